@@ -310,21 +310,32 @@ TRecoverySnapshot UnsavedWork(std::string_view debugStateOf) {
         if (TDocModule* module = weak.Get(); module && module->GetModified())
             if (const auto kept = Supports<IModuleKeptSources>(module))
                 Guarded([&] {
-                    for (auto& [name, text] : kept->GetKeptSources())
+                    // Only while its form is viewed as text: the editor of a unit holds the unit otherwise.
+                    auto sources = kept->GetKeptSources();
+                    if (sources.empty())
+                        return;
+                    for (auto& [name, text] : sources)
                         snapshot.push_back({TRecoveryKind::Text, std::move(name), std::move(text)});
                     formTexts.push_back(module->GetFileName());
                 });
     for (TEditBuffer* buffer : EditBufferList())
         if (buffer->GetIsModified())
             Guarded([&] {
+                // The form's text comes back as the form of its unit, unless it does not read as a form as it stands.
+                const auto isFormText = [&](const std::string& name) { return SameFileName(name, buffer->FileName()); };
+                const bool formText = std::ranges::any_of(formTexts, isFormText);
+                // A text is written from the editor's own pieces, which its later edits leave alone: a large unit is
+                // not copied on this thread, nor held twice until it is written.
+                if (auto pieces = formText ? std::nullopt : buffer->TextSnapshot()) {
+                    snapshot.push_back({TRecoveryKind::Text, buffer->FileName(), {}, std::move(pieces->Pieces)});
+                    return;
+                }
                 // Into memory of the text's size, taken at once: a large unit's copy is not copied again as it grows.
                 std::string bytes;
                 bytes.reserve(static_cast<size_t>(buffer->GetEditorFileSize()));
                 TMemoryStream text(std::move(bytes));
                 buffer->WriteToStreamUTF8(text);
-                // The form's text comes back as the form of its unit, unless it does not read as a form as it stands.
-                const auto isFormText = [&](const std::string& name) { return SameFileName(name, buffer->FileName()); };
-                if (std::ranges::any_of(formTexts, isFormText))
+                if (formText)
                     try {
                         snapshot.push_back({TRecoveryKind::Form, buffer->FileName(), FormStreamToBinary(text.Bytes())});
                         return;

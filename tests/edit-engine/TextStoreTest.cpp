@@ -197,6 +197,39 @@ TEST(TextStore, EditsAcrossChunkEdgesKeepLinesAndInfo) {
 }
 
 /// Random edits of every size against plain bytes, with classes, flags and frozen numbers set on the way.
+std::string Joined(const TTextSnapshot& snapshot) {
+    std::string text;
+    snapshot.Write([&](std::string_view piece) { text += piece; });
+    return text;
+}
+
+TEST(TextStore, SnapshotsAndCopiesKeepTheirTextWhileTheStoreIsEdited) {
+    TFixture fixture(ManyLines(3000));
+    TTextStore& store = fixture.Store;
+    std::vector<std::pair<TTextSnapshot, std::string>> taken;
+    const auto take = [&] {
+        taken.emplace_back(store.Snapshot(), fixture.Plain.Text);
+        EXPECT_EQ(taken.back().first.Size, std::ssize(fixture.Plain.Text));
+    };
+    take();
+    const TTextStore copy = store;
+    // Typing inside a chunk, a line end inside one, an edit across chunk edges and one that empties the text.
+    fixture.Replace({3, 10}, {3, 10}, "typed");
+    take();
+    fixture.Replace({0, 20}, {2, 20}, "one\ntwo\n");
+    take();
+    fixture.Replace({2, 100}, {4, 2400}, std::string(40000, 'x') + "\n");
+    take();
+    fixture.Replace({0, 1}, store.End(), "");
+    take();
+    ASSERT_NO_FATAL_FAILURE(ExpectSame(store, fixture.Plain));
+    for (const auto& [snapshot, text] : taken) {
+        EXPECT_EQ(Joined(snapshot), text);
+        EXPECT_EQ(snapshot.Size, std::ssize(text));
+    }
+    EXPECT_EQ(copy.Bytes(0, copy.Size()), taken.front().second);
+}
+
 TEST(TextStore, RandomEditsAgreeWithPlainText) {
     std::mt19937 random(7);
     auto below = [&](size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(random); };

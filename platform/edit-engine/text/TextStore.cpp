@@ -1,6 +1,7 @@
 #include "edit-engine/text/TextStore.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 
 #if defined(__SSE2__)
@@ -53,6 +54,23 @@ void ReplaceRows(std::vector<T>& rows, size_t first, size_t last, size_t count) 
 }
 
 }  // namespace
+
+const std::string& TTextStore::TChunkText::Empty() {
+    static const std::string empty;
+    return empty;
+}
+
+std::string& TTextStore::TChunkText::Edit() {
+    if (!FBytes)
+        FBytes = std::make_shared<std::string>();
+    else if (FBytes.use_count() > 1)
+        FBytes = std::make_shared<std::string>(*FBytes);
+    else
+        // The last snapshot that held these bytes may have let them go on another thread just now: what it read of
+        // them comes before what is written here.
+        std::atomic_thread_fence(std::memory_order_acquire);
+    return *FBytes;
+}
 
 TTextStore::TMarks TTextStore::TChunk::MarksAt(size_t row) const {
     if (!Marks.empty())
@@ -125,7 +143,7 @@ size_t TTextStore::CutUp(const TSpan& whole, std::vector<TChunk>& pieces, bool a
         if (!all && after == whole.Ends.size() && after - first < ChunkLines)
             break;
         TChunk& piece = pieces.emplace_back();
-        piece.Text.assign(whole.Text, start, whole.Ends[after - 1] - start);
+        piece.Text.Assign(std::string_view(whole.Text).substr(start, whole.Ends[after - 1] - start));
         piece.Ends.reserve(after - first - 1);
         for (size_t row = first; row + 1 < after; ++row)
             piece.Ends.push_back(static_cast<uint16_t>(whole.Ends[row] - start));
@@ -307,6 +325,16 @@ std::string TTextStore::Bytes(int64_t from, int64_t to) const {
     return bytes;
 }
 
+TTextSnapshot TTextStore::Snapshot() const {
+    TTextSnapshot snapshot;
+    snapshot.Pieces.reserve(FChunks.size());
+    for (const TChunk& chunk : FChunks)
+        if (chunk.Text.size())
+            snapshot.Pieces.push_back(chunk.Text.Share());
+    snapshot.Size = Size();
+    return snapshot;
+}
+
 TCharPos TTextStore::Replace(TCharRange range, std::string_view text) {
     TPlace place = Locate(range.Start.LineNum), endPlace = Locate(range.After.LineNum);
     size_t firstRow = range.Start.LineNum - 1 - place.Before.Lines;
@@ -332,7 +360,7 @@ TCharPos TTextStore::Replace(TCharRange range, std::string_view text) {
     TExtent before = chunk.Extent();
     if (chunk.FrozenFrom && (!newEnds.empty() || lastRow != firstRow))
         chunk.MakeMarks();
-    chunk.Text.replace(from, to - from, text);
+    chunk.Text.Edit().replace(from, to - from, text);
     size_t growth = text.size() - (to - from);
     for (size_t row = lastRow; row < chunk.Ends.size(); ++row)
         chunk.Ends[row] = static_cast<uint16_t>(chunk.Ends[row] + growth);
@@ -357,7 +385,7 @@ void TTextStore::Rebuild(TPlace place, size_t lastChunk, size_t from, size_t to,
     const TChunk &first = FChunks[place.Chunk], &last = FChunks[lastChunk];
     TSpan span;
     span.Text.reserve(from + text.size() + last.Text.size() - to);
-    span.Text.append(first.Text, 0, from).append(text).append(last.Text, to);
+    span.Text.append(first.Text.str(), 0, from).append(text).append(last.Text.str(), to);
     for (size_t row = 0; row < firstRow; ++row)
         span.Ends.push_back(first.End(row));
     span.Ends.insert(span.Ends.end(), newEnds.begin(), newEnds.end());

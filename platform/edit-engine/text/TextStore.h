@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,20 @@ using TEkReadProc = std::function<size_t(char* buffer, size_t size)>;
 using TEkWriteProc = std::function<void(std::string_view bytes)>;
 
 std::string_view LineBreakText(TLineBreakStyle style);
+
+/// The bytes of a text as they were when it was taken, in pieces that stay as they are however the text changes
+/// afterwards: for a reader on another thread, such as a writer of the copy that recovery keeps. Holding one costs
+/// only the pieces that the text has changed since, which are copied before they change.
+struct TTextSnapshot {
+    std::vector<std::shared_ptr<const std::string>> Pieces;
+    int64_t Size = 0;
+
+    /// Hands over the pieces in order.
+    void Write(const TEkWriteProc& write) const {
+        for (const auto& piece : Pieces)
+            write(*piece);
+    }
+};
 
 /// What is kept with each line besides its text.
 struct TLineInfo {
@@ -69,6 +84,8 @@ public:
     /// Hands over the bytes between two offsets, in a few pieces.
     void Write(int64_t from, int64_t to, const TEkWriteProc& write) const;
     std::string Bytes(int64_t from, int64_t to) const;
+    /// The whole text as it stands, without copying it.
+    TTextSnapshot Snapshot() const;
 
     /// Answers where the new text ends. The range must lie in the text, and the edit must not bring a CR before an
     /// LF at either of its edges. The line of the range's end keeps its info; the lines before it get a blank one.
@@ -91,8 +108,25 @@ private:
 
         uint32_t Start(size_t row) const { return row ? Ends[row - 1] : 0; }
     };
+    /// A chunk's bytes, shared with the snapshots taken of them: a change copies them first while one holds them.
+    class TChunkText {
+    public:
+        const std::string& str() const { return FBytes ? *FBytes : Empty(); }
+        operator std::string_view() const { return str(); }
+        size_t size() const { return FBytes ? FBytes->size() : 0; }
+        const char* data() const { return str().data(); }
+        void Assign(std::string_view bytes) { FBytes = std::make_shared<std::string>(bytes); }
+        /// The bytes to change, this chunk's own.
+        std::string& Edit();
+        /// Null for no bytes.
+        std::shared_ptr<const std::string> Share() const { return FBytes; }
+
+    private:
+        static const std::string& Empty();
+        std::shared_ptr<std::string> FBytes;
+    };
     struct TChunk {
-        std::string Text;
+        TChunkText Text;
         /// Where each line but the last ends, after its line end; the last ends with the text. The text of a chunk
         /// of more than one line fits these.
         std::vector<uint16_t> Ends;

@@ -328,7 +328,7 @@ TEST_F(RecoverySet, AFormWhoseSaveIsOnItsWayToTheDiskStaysInTheSetWithItsUnit) {
         const auto kept = [](TRecoveryKind kind, std::string_view name) {
             for (const TRecoveryItem& item : host::UnsavedWork())
                 if (item.Kind == kind && item.Original.ends_with(name))
-                    return std::optional(item.Bytes);
+                    return std::optional(item.Whole());
             return std::optional<std::string>();
         };
         EXPECT_THAT(kept(TRecoveryKind::Text, "/Unit1.pas").value_or(""), Not(HasSubstr("Button2")));

@@ -96,15 +96,42 @@ TEST_F(Recovery, AnUnchangedCopyStaysAndAChangedOneIsWrittenAgain) {
     EXPECT_THAT(after.at("Unit1.sfm"), EndsWith("=FORM"));
 }
 
+/// A text held in pieces, as an editor's text is handed over, is written as its bytes, and stands for them as they
+/// would be held whole.
+TEST_F(Recovery, ATextInPiecesIsWrittenWholeAndIsTheSameAsItsBytesWhole) {
+    const auto piece = [](std::string bytes) { return std::make_shared<const std::string>(std::move(bytes)); };
+    const TRecoveryItem pieces{TRecoveryKind::Text, Unit.Original, {}, {piece("un"), piece(""), piece("it 3")}},
+        whole{TRecoveryKind::Text, Unit.Original, "unit 3"};
+    EXPECT_EQ(pieces, whole);
+    EXPECT_NE(pieces, Unit);
+    const auto names = [] {
+        std::vector<std::string> names;
+        for (const TFileInfo& file : ListDirectory(RecoveryDirectory(), "*-*-*-Unit1.pas"))
+            names.push_back(file.Name);
+        return names;
+    };
+    {
+        TRecoveryKeeper keeper;
+        keeper.KeepNow({pieces});
+        const auto written = names();
+        keeper.KeepNow({whole});
+        EXPECT_EQ(names(), written) << "the same bytes are not written again";
+    }
+    EXPECT_THAT(Originals(), ElementsAre("/p/Unit1.pas=unit 3"));
+}
+
 /// The writer works off the caller's thread; a session killed while it writes leaves the last set whole.
 TEST_F(Recovery, AKilledSessionLeavesAWholeSet) {
     const pid_t session = fork();
     ASSERT_GE(session, 0);
     if (session == 0) {
         TRecoveryKeeper keeper;
+        // The unit is large and held in pieces, as an editor's text is, so that the kill falls inside its writing.
+        const auto padding = std::make_shared<const std::string>(size_t{4} << 20, ' ');
         for (int number = 0;; ++number) {
             const std::string mark = std::to_string(number);
-            keeper.Keep({{TRecoveryKind::Text, Unit.Original, mark}, {TRecoveryKind::Form, Form.Original, mark}});
+            keeper.Keep({{TRecoveryKind::Text, Unit.Original, {}, {std::make_shared<const std::string>(mark), padding}},
+                         {TRecoveryKind::Form, Form.Original, mark}});
             if (number == 0)
                 while (!FileExists(keeper.Manifest())) {
                 }
@@ -118,7 +145,8 @@ TEST_F(Recovery, AKilledSessionLeavesAWholeSet) {
     waitpid(session, nullptr, 0);
     const auto copies = RecoveryCopies();
     ASSERT_EQ(copies.size(), 2u);
-    EXPECT_EQ(ReadFile(copies[0].Copy), ReadFile(copies[1].Copy)) << "the unit and the form of one snapshot";
+    EXPECT_EQ(ReadFile(copies[0].Copy), ReadFile(copies[1].Copy) + std::string(size_t{4} << 20, ' '))
+        << "the unit and the form of one snapshot";
     EXPECT_EQ(FilesLeft(), 4u) << "what no manifest names is gone";
 }
 

@@ -283,6 +283,10 @@ void TEditBuffer::WriteToStreamUTF8(TStream& stream) {
     WriteToStream(FEkView, stream, PreserveLineEnds);
 }
 
+std::optional<TTextSnapshot> TEditBuffer::TextSnapshot() {
+    return tavrin::TextSnapshot(FEkView, PreserveLineEnds);
+}
+
 void TEditBuffer::WriteToStreamAnsi(TStream& stream) {
     TMemoryStream text;
     WriteToStreamUTF8(text);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 #include "base/DateTime.h"
 #include "base/Event.h"
@@ -78,6 +79,9 @@ public:
     void ReadFromStreamUTF8(TStream& stream);
     void ReadFromStreamAnsi(TStream& stream);
     void WriteToStreamUTF8(TStream& stream);
+    /// The bytes that WriteToStreamUTF8 writes, in pieces that later edits leave alone, so that another thread may
+    /// write them; nothing where writing changes the line ends.
+    std::optional<TTextSnapshot> TextSnapshot();
     void WriteToStreamAnsi(TStream& stream);
 
     // The file

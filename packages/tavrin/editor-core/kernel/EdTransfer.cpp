@@ -113,6 +113,13 @@ void WriteToStream(TEkView& view, TStream& stream, bool preserveEnds) {
     });
 }
 
+std::optional<TTextSnapshot> TextSnapshot(const TEkView& view, bool preserveEnds) {
+    if (!preserveEnds)
+        return std::nullopt;
+    std::lock_guard lock(EkCriticalSection);
+    return view.Editor ? std::optional(view.Editor->Text().Snapshot()) : std::nullopt;
+}
+
 bool WriteBlockToStream(const TEkView& view, TStream& stream, bool preserveEnds) {
     try {
         WriteBuffered(stream,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,8 @@ void ReadFromStream(TEkView& view, TStream& stream);
 /// Replaces the text with one made already, on another thread, as ReadFromStream would have made it.
 void AdoptText(TEkView& view, TTextStore text);
 void WriteToStream(TEkView& view, TStream& stream, bool preserveEnds);
+/// The bytes that WriteToStream would write, without copying them; nothing where it would change line ends.
+std::optional<TTextSnapshot> TextSnapshot(const TEkView& view, bool preserveEnds);
 
 /// False without a block, or when the stream fails.
 bool WriteBlockToStream(const TEkView& view, TStream& stream, bool preserveEnds);

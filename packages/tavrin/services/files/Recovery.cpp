@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <map>
 
 #include "base/Environment.h"
@@ -30,11 +31,18 @@ std::string NoteOf(std::string_view copy) {
     return Concat({copy, NoteExtension});
 }
 
-/// Edits may hold what others should not read.
-void WritePrivate(const std::string& name, std::string_view bytes) {
+/// Edits may hold what others should not read. Written whole under a name of its own, and only then under this one:
+/// a session killed meanwhile leaves what was there.
+using TPieceWriter = std::function<void(std::string_view)>;
+
+void WritePrivate(const std::string& name, const std::function<void(const TPieceWriter&)>& bytes) {
     TSafeFileStream file(name, TSafeFileStream::TAccess::OwnerOnly);
-    file.Write(bytes);
+    bytes([&](std::string_view piece) { file.Write(piece); });
     file.Commit();
+}
+
+void WritePrivate(const std::string& name, std::string_view bytes) {
+    WritePrivate(name, [&](const auto& write) { write(bytes); });
 }
 
 std::optional<TRecoveryKind> KindNamed(std::string_view name) {
@@ -161,6 +169,30 @@ void DiscardRecoveryCopy(const TRecoveryCopy& copy) {
     }
 }
 
+void TRecoveryItem::Write(const std::function<void(std::string_view)>& write) const {
+    if (Pieces.empty())
+        return write(Bytes);
+    for (const auto& piece : Pieces)
+        write(*piece);
+}
+
+std::string TRecoveryItem::Whole() const {
+    std::string bytes;
+    bytes.reserve(Size());
+    Write([&](std::string_view piece) { bytes += piece; });
+    return bytes;
+}
+
+size_t TRecoveryItem::Size() const {
+    size_t size = 0;
+    Write([&](std::string_view piece) { size += piece.size(); });
+    return size;
+}
+
+bool TRecoveryItem::operator==(const TRecoveryItem& other) const {
+    return Kind == other.Kind && Original == other.Original && Size() == other.Size() && Whole() == other.Whole();
+}
+
 // The keeper of this session's set
 
 TRecoveryKeeper::TRecoveryKeeper() : FFolder(RecoveryDirectory()) {
@@ -222,14 +254,18 @@ void TRecoveryKeeper::Run() {
     }
 }
 
-TRecoveryKeeper::TWritten::TWritten(const TRecoveryItem& item, std::string copy)
-    : Kind(item.Kind), Original(item.Original), Size(item.Bytes.size()), Copy(std::move(copy)) {
+TRecoveryKeeper::TWritten::TWritten(const TRecoveryItem& item) : Kind(item.Kind), Original(item.Original) {
     // A changed text that both hashes took for the old one would not be written: two unrelated ones make that as
-    // good as impossible.
-    uint64_t fnv = 14695981039346656037u;
-    for (const char c : item.Bytes)
-        fnv = (fnv ^ uint8_t(c)) * 1099511628211u;
-    Hashes[0] = std::hash<std::string_view>{}(item.Bytes);
+    // good as impossible. Both go byte by byte, so that they do not depend on where the pieces are cut.
+    uint64_t fnv = 14695981039346656037u, mixed = 0x9E3779B97F4A7C15u;
+    item.Write([&](std::string_view piece) {
+        Size += piece.size();
+        for (const char c : piece) {
+            fnv = (fnv ^ uint8_t(c)) * 1099511628211u;
+            mixed = std::rotl(mixed ^ uint8_t(c), 29) * 0xBF58476D1CE4E5B9u;
+        }
+    });
+    Hashes[0] = mixed;
     Hashes[1] = fnv;
 }
 
@@ -262,7 +298,7 @@ void TRecoveryKeeper::Store(const TRecoverySnapshot& snapshot) {
                                ? same->Copy
                                : Format("%s-%d-%d-%s", FSession, FGeneration, ++number, ExtractFileName(item.Original));
         if (same == FWritten.end())
-            WritePrivate(JoinPath(FFolder, copy), item.Bytes);
+            WritePrivate(JoinPath(FFolder, copy), [&](const auto& write) { item.Write(write); });
         lines.push_back({item.Kind, item.Original, copy});
         items[at].Copy = std::move(copy);
         written.push_back(std::move(items[at]));

@@ -2,6 +2,8 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -41,7 +43,16 @@ struct TRecoveryItem {
     TRecoveryKind Kind = TRecoveryKind::Text;
     std::string Original;
     std::string Bytes;
-    bool operator==(const TRecoveryItem&) const = default;
+    /// Where not empty, the bytes in place of `Bytes`: pieces that nobody changes, such as those of an editor's text
+    /// that later edits leave alone, so that a large unsaved text is written without a copy of it.
+    std::vector<std::shared_ptr<const std::string>> Pieces;
+
+    /// Hands over the bytes in order, whichever way they are held.
+    void Write(const std::function<void(std::string_view)>& write) const;
+    std::string Whole() const;
+    size_t Size() const;
+    /// The same document with the same bytes.
+    bool operator==(const TRecoveryItem& other) const;
 };
 using TRecoverySnapshot = std::vector<TRecoveryItem>;
 
@@ -83,7 +94,7 @@ private:
         uint64_t Hashes[2] = {};
         std::string Copy;
 
-        explicit TWritten(const TRecoveryItem& item, std::string copy = {});
+        explicit TWritten(const TRecoveryItem& item);
         /// Whether it stands for the same item, its bytes alike.
         bool Alike(const TWritten& other) const;
     };
