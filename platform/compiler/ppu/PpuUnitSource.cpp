@@ -29,6 +29,9 @@ constexpr TMilliseconds ClosingCheck(100);
 constexpr TJsonOptions DumpSyntax{.NonFiniteNumbers = true};
 constexpr std::string_view UnitFileExtensions[] = {".ppu", ".pas", ".pp", ".p"};
 
+/// While this thread reads a unit ahead of any request: the unit files it read and kept in the cache folder.
+thread_local std::vector<std::string>* KeptAhead = nullptr;
+
 /// A folder's time of change in nanoseconds, which moves when a file is added, removed or renamed; -1 when there is
 /// no such folder.
 int64_t FolderTime(const std::string& folder) {
@@ -464,6 +467,8 @@ void TPpuUnitSource::ReadClaimed(const std::string& path, TClaim& claim, const s
                 if (auto stamp = StampOf(Locate(used, searchPath)); stamp && stamp->Path != path)
                     depends.push_back(std::move(*stamp));
             Keep(stored, StoreUnit(*unit, *reader.Names(), depends));
+            if (KeptAhead)
+                KeptAhead->push_back(path);
             // Earlier versions kept the dumper's text itself, ten times as large, under the same name.
             DeleteFile(ChangeFileExt(stored, ".json"));
         }
@@ -508,7 +513,8 @@ void TPpuUnitSource::ReadNamesOf(const std::vector<std::string>& units, const st
     std::vector<std::jthread> helpers;
     // A unit's names are published before the units that it refers to are read, so a helper never waits for one
     // that waits for it; the count bounds the dumpers of all readings together.
-    while (helpers.size() + 1 < units.size()) {
+    // Nobody waits for a reading ahead: one dump at a time keeps its memory to that of one unit.
+    while (!KeptAhead && helpers.size() + 1 < units.size()) {
         size_t running = FHelpersRunning.load();
         if (running >= FOptions.Helpers)
             break;
@@ -539,13 +545,47 @@ std::shared_ptr<const TCodeUnit> TPpuUnitSource::Find(std::string_view unitName,
             return nullptr;
         if (!path.empty())
             if (const std::optional<TClaim> claim = Claim(path, false);
-                claim && claim->Entry->Unit.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+                claim && claim->Entry->Unit.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+                MarkRequested(path);
                 return claim->Entry->Unit.get();
+            }
         ReadBehind(std::string(unitName), searchPath);
         return nullptr;
     }
     const std::shared_ptr<TEntry> entry = ReadEntry(unitName, searchPath);
-    return entry ? entry->Unit.get() : nullptr;
+    if (!entry)
+        return nullptr;
+    MarkRequested(Locate(unitName, searchPath));
+    return entry->Unit.get();
+}
+
+void TPpuUnitSource::MarkRequested(const std::string& path) {
+    std::lock_guard lock(FMutex);
+    if (const auto known = FPaths.find(path); known != FPaths.end())
+        if (const auto found = FEntries.find(known->second); found != FEntries.end())
+            found->second->Requested = true;
+}
+
+void TPpuUnitSource::ReadAheadOf(const std::string& unitName, const std::vector<std::string>& searchPath,
+                                 std::vector<std::string>& kept) {
+    KeptAhead = &kept;
+    try {
+        ReadEntry(unitName, searchPath);
+    } catch (...) {
+        KeptAhead = nullptr;
+        throw;
+    }
+    KeptAhead = nullptr;
+}
+
+void TPpuUnitSource::ForgetReadAhead(const std::vector<std::string>& paths) {
+    std::lock_guard lock(FMutex);
+    for (const std::string& path : paths)
+        if (const auto known = FPaths.find(path); known != FPaths.end())
+            if (const auto found = FEntries.find(known->second);
+                found != FEntries.end() && !found->second->Requested &&
+                found->second->Unit.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+                FEntries.erase(found);
 }
 
 std::shared_ptr<const std::vector<std::string>> TPpuUnitSource::UnitNames(const std::vector<std::string>& searchPath) {
@@ -666,12 +706,24 @@ void TPpuUnitSource::ReadBehind(std::string unitName, std::vector<std::string> s
                 const bool ahead = next->Ahead;
                 lock.unlock();
                 bool left = false;
+                std::vector<std::string> keptAhead;
                 if (name.empty())
                     UnitNames(path);
                 else if (ahead && LeftForARequest(name, path))
                     left = true;
+                else if (ahead)
+                    ReadAheadOf(name, path, keptAhead);
                 else
                     Find(name, path);
+                if (!keptAhead.empty()) {
+                    const std::string target = Locate(name, path);
+                    lock.lock();
+                    // A request for the unit itself that came meanwhile waits for the notice, and finds it here.
+                    if (!next->Ahead)
+                        std::erase(keptAhead, target);
+                    lock.unlock();
+                    ForgetReadAhead(keptAhead);
+                }
                 lock.lock();
                 if (left) {
                     // A request that came meanwhile found this work listed, and waits for its notice.

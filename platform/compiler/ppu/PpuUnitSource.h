@@ -83,6 +83,8 @@ private:
         int64_t Modified = 0, Size = 0;
         std::shared_future<std::shared_ptr<const TPpuTypeNames>> Names;
         std::shared_future<std::shared_ptr<const insight::TCodeUnit>> Unit;
+        /// Asked for by a request, not only read ahead of one: it stays in memory. Guarded by FMutex.
+        bool Requested = false;
     };
     struct TClaim {
         std::shared_ptr<TEntry> Entry;
@@ -115,7 +117,17 @@ private:
     static std::optional<TStoredUnit> ReadStored(const std::string& file);
     std::shared_ptr<const TPpuTypeNames> NamesOf(const std::string& unitName,
                                                  const std::vector<std::string>& searchPath);
-    /// Reads the names of the units, side by side on as many helpers as are free, and returns once all are known.
+    /// Reads the unit for work ahead of any request, and gives the unit files that it read and kept in the cache
+    /// folder, itself and those it refers to.
+    void ReadAheadOf(const std::string& unitName, const std::vector<std::string>& searchPath,
+                     std::vector<std::string>& kept);
+    /// Marks the entry of the file as asked for, so that it stays in memory.
+    void MarkRequested(const std::string& path);
+    /// Lets go of the units read ahead of any request that were kept in the cache folder and that no request asked
+    /// for meanwhile: the request that comes reads them from there in a few milliseconds.
+    void ForgetReadAhead(const std::vector<std::string>& paths);
+    /// Reads the names of the units, side by side on as many helpers as are free (one after another when reading
+    /// ahead), and returns once all are known.
     void ReadNamesOf(const std::vector<std::string>& units, const std::vector<std::string>& searchPath);
     /// Leaves the work to the worker; an empty unit name lists the names of the folders. Work `ahead` of any request
     /// may be left for one (`LeftForARequest`); a request for it that comes meanwhile has it done after all.

@@ -672,7 +672,7 @@ TEST_F(FakeDumper, TellsTheMainThreadWhenAUnitItAskedForIsRead) {
     EXPECT_EQ(read[1], "broken");
 }
 
-TEST_F(FakeDumper, ReadsAheadOnlyWhatWouldNeedTheDumperAndLeavesAKeptUnitToTheRequest) {
+TEST_F(FakeDumper, ReadsAheadOnlyWhatWouldNeedTheDumperAndLeavesWhatIsKeptToTheRequest) {
     NeedApplication();
     TPpuSourceOptions options = Options();
     options.CacheFolder = FTemp / "cache";
@@ -695,12 +695,18 @@ TEST_F(FakeDumper, ReadsAheadOnlyWhatWouldNeedTheDumperAndLeavesAKeptUnitToTheRe
     ASSERT_TRUE(WaitUntil([&] { return !source->Reading("kept") && !source->Reading("fresh") && read.size() == 2; }));
     EXPECT_THAT(read, testing::UnorderedElementsAre("fresh", "other"));
     EXPECT_EQ(source->DumpCount(), 1u) << "only the unit that no session kept is dumped";
+    EXPECT_TRUE(source->Find("other", path)) << "a request came for it";
+
+    // What was read ahead waits in the cache folder, not in memory, for the request that reads it from there.
+    EXPECT_EQ(source->Find("fresh", path), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return read.size() == 3; }));
     EXPECT_TRUE(source->Find("fresh", path));
-    EXPECT_TRUE(source->Find("other", path));
+    EXPECT_TRUE(source->Find("fresh", path)) << "once asked for, it stays";
+    EXPECT_EQ(source->DumpCount(), 1u);
 
     // The kept one is read when a request asks for it, from what was kept.
     EXPECT_EQ(source->Find("kept", path), nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return read.size() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return read.size() == 4; }));
     const auto kept = source->Find("kept", path);
     ASSERT_TRUE(kept);
     EXPECT_TRUE(kept->Interface.Find("Kept"));
