@@ -446,6 +446,8 @@ void TPpuUnitSource::ReadClaimed(const std::string& path, TClaim& claim, const s
         // A unit kept by an earlier session is read whole, without the dumper and without the units it refers to.
         const std::string stored = StoredUnitOf(path, claim.Entry->Modified, claim.Entry->Size);
         if (std::optional<TStoredUnit> kept = ReadStored(stored)) {
+            if (KeptAhead)
+                KeptAhead->push_back(path);
             claim.Names->set_value(std::move(kept->Names));
             namesKept = true;
             claim.Unit->set_value(std::move(kept->Unit));
@@ -676,18 +678,24 @@ void TPpuUnitSource::ReadAhead(std::string_view unitName, const std::vector<std:
 
 void TPpuUnitSource::ReadBehind(std::string unitName, std::vector<std::string> searchPath, bool ahead) {
     std::lock_guard lock(FMutex);
-    // The editor asks again at every key while a unit is being read; one reading is enough.
-    for (TWork& work : FWork)
-        if (SameText(work.UnitName, unitName) && work.SearchPath == searchPath) {
-            work.Ahead = work.Ahead && ahead;
+    // The editor asks again at every key while a unit is being read; one reading is enough. A request for what
+    // waits to be read ahead may need a worker of its own, though.
+    const auto listed = std::ranges::find_if(FWork, [&](const TWork& work) {
+        return SameText(work.UnitName, unitName) && work.SearchPath == searchPath;
+    });
+    if (listed != FWork.end()) {
+        if (ahead || !std::exchange(listed->Ahead, false) || listed->Taken)
             return;
-        }
-    FWork.push_back({std::move(unitName), std::move(searchPath), false, ahead});
+    } else {
+        FWork.push_back({std::move(unitName), std::move(searchPath), false, ahead});
+    }
     // Pascal looks a name up from the last unit named backwards, so the first asked for is often the largest, such as
     // Generics.Collections: a request that a small unit answers is not left waiting behind it. The workers live as
-    // long as the source.
+    // long as the source. Work ahead of any request starts no second one: nobody waits for it, and what one worker
+    // reads, one after another, comes from one arena rather than leaving one more half-free for the session.
     const auto waiting = size_t(std::ranges::count(FWork, false, &TWork::Taken));
-    if (waiting > FIdleWorkers && FWorkers.size() < std::max<size_t>(1, FOptions.Helpers))
+    const bool mayStart = !ahead || FWorkers.empty();
+    if (mayStart && waiting > FIdleWorkers && FWorkers.size() < std::max<size_t>(1, FOptions.Helpers))
         FWorkers.push_back(std::make_unique<TWorkerThread>("compiled units", [this](TWorkerThread& self) {
             std::unique_lock lock(FMutex);
             for (;;) {
