@@ -166,7 +166,8 @@ void RenameFile(std::string_view from, std::string_view to, TOverwrite overwrite
 }
 
 bool DeleteFile(std::string_view path) {
-    return unlink(std::string(path).c_str()) == 0 || errno == ENOENT;
+    // A path through a plain file names no file either.
+    return unlink(std::string(path).c_str()) == 0 || errno == ENOENT || errno == ENOTDIR;
 }
 
 bool DeleteTree(std::string_view directory) {
