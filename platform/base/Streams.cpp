@@ -291,6 +291,20 @@ void TSafeFileStream::Commit() {
     NoteOwnChange(ExtractFilePath(FTarget));
 }
 
+int TSafeFileStream::CommitWithoutWaiting() {
+    const int written = fcntl(FHandle, F_DUPFD_CLOEXEC, 0);
+    if (written < 0)
+        FailToSave("no handle is left to finish it with", errno);
+    TFinally closeOnFailure([&] { close(written); });
+    sync_file_range(written, 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (rename(FTemporary.c_str(), FTarget.c_str()) != 0)
+        FailToSave(Format("the temporary file cannot replace \"%s\"", FTarget), errno);
+    FTemporary.clear();
+    NoteOwnChange(ExtractFilePath(FTarget));
+    closeOnFailure.Dismiss();
+    return written;
+}
+
 namespace {
 
 thread_local TSaveTogether* CurrentGroup = nullptr;
@@ -362,8 +376,9 @@ public:
         int Lock, Written;
     };
 
-    TFinishing(std::string folder, std::string journal, std::vector<TMember> members)
-        : FFolder(std::move(folder)), FJournal(std::move(journal)), FMembers(std::move(members)) {}
+    TFinishing(std::string folder, std::string journal, int journalWritten, std::vector<TMember> members)
+        : FFolder(std::move(folder)), FJournal(std::move(journal)), FJournalWritten(journalWritten),
+          FMembers(std::move(members)) {}
     ~TFinishing() { ReleaseHandles(); }
 
     bool Holds(const std::string& target) const {
@@ -398,6 +413,9 @@ private:
     enum class TState { Waiting, Running, Ended };
 
     void Finish() {
+        // The journal first: until the files' bytes are there too, a power cut finds it and puts the old files back.
+        if (FJournalWritten >= 0)
+            fdatasync(FJournalWritten);
         for (TMember& member : FMembers) {
             if (member.Written < 0 || fdatasync(member.Written) == 0)
                 continue;
@@ -422,6 +440,8 @@ private:
     }
 
     void ReleaseHandles() {
+        if (FJournalWritten >= 0)
+            close(std::exchange(FJournalWritten, -1));
         for (TMember& member : FMembers)
             for (int* handle : {&member.Lock, &member.Written})
                 if (*handle >= 0)
@@ -429,6 +449,7 @@ private:
     }
 
     const std::string FFolder, FJournal;
+    int FJournalWritten;
     std::vector<TMember> FMembers;
     std::mutex FLock;
     std::condition_variable FEnded;
@@ -488,6 +509,8 @@ TSaveTogether::~TSaveTogether() {
 }
 
 void TSaveTogether::ReleaseLocks() {
+    if (FJournalWritten >= 0)
+        close(std::exchange(FJournalWritten, -1));
     for (TMember& member : FMembers)
         for (int* handle : {&member.Lock, &member.Written})
             if (*handle >= 0)
@@ -518,7 +541,8 @@ std::function<void()> TSaveTogether::HandOver() {
     for (TMember& member : FMembers)
         members.push_back(
             {member.Name, member.Kept, std::exchange(member.Lock, -1), std::exchange(member.Written, -1)});
-    auto finishing = std::make_shared<TFinishing>(FFolder, FJournal, std::move(members));
+    auto finishing =
+        std::make_shared<TFinishing>(FFolder, FJournal, std::exchange(FJournalWritten, -1), std::move(members));
     FDone = true;
     FMembers.clear();
     {
@@ -603,12 +627,11 @@ bool TSaveTogether::SyncsInDone(const std::string& target, int handle) {
     TMember* member = FDone ? nullptr : Member(target);
     if (!member)
         return false;
-    // A plan of one file needs no journal: its new file replaces the old one whole, once its bytes are on the disk.
-    if (FJournal.empty() && FMembers.size() == 1) {
+    // A plan of one file needs no journal: its new file replaces the old one whole, and the kept one goes back if
+    // its bytes cannot reach the disk.
+    if (FJournal.empty() && FMembers.size() == 1)
         FReplacedAlone = true;
-        return false;
-    }
-    if (FJournal.empty())
+    else if (FJournal.empty())
         WriteJournal();
     const int written = fcntl(handle, F_DUPFD_CLOEXEC, 0);
     if (written < 0)
@@ -629,8 +652,21 @@ void TSaveTogether::WriteJournal() {
     for (const TMember& member : FMembers)
         text += Concat({member.Kept ? KeptWord : NewWord, member.Name, "\n"});
     const std::string journal = FJournal.empty() ? Hidden(FFolder, FMembers.front().Name, JournalSuffix) : FJournal;
-    WriteFile(journal, text);
+    TSafeFileStream stream(journal);
+    stream.Write(text);
+    const int written = stream.CommitWithoutWaiting();
+    if (FJournalWritten >= 0)
+        close(FJournalWritten);
+    FJournalWritten = written;
     FJournal = journal;
+}
+
+bool TSaveTogether::KeepsTheOldFile(std::string_view target) {
+    const TMember* member = Member(RealPath(target));
+    struct stat file{}, kept{};
+    return member && member->Kept && stat(std::string(target).c_str(), &file) == 0 &&
+           stat(KeptName(member->Name).c_str(), &kept) == 0 && file.st_dev == kept.st_dev &&
+           file.st_ino == kept.st_ino && file.st_nlink == 2;
 }
 
 void TSaveTogether::Done() {
@@ -638,6 +674,8 @@ void TSaveTogether::Done() {
         FDone = true;
         return;
     }
+    if (FJournalWritten >= 0)
+        fdatasync(FJournalWritten);
     for (TMember& member : FMembers) {
         if (member.Written < 0)
             continue;

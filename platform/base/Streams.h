@@ -101,6 +101,9 @@ public:
     ~TSafeFileStream() override;
 
     void Commit() override;
+    /// Commit without waiting for the disk: the new file takes its name at once, whole, and its bytes are only on
+    /// their way there. Answers a handle on it, which the caller makes durable and closes.
+    int CommitWithoutWaiting();
     /// Where the bytes are until Commit.
     const std::string& TemporaryName() const { return FTemporary; }
 
@@ -128,7 +131,11 @@ void RemoveStaleSaveTemporaries(std::string_view folder);
 ///
 /// The files of a group reach the disk together: each new file replaces its old one at once, and Done waits until
 /// the bytes of all of them are on the disk before it removes the journal, so that a save of several files waits for
-/// the disk about once. A power cut before then leaves the journal, which puts the old files back.
+/// the disk about once, and one that is handed over does not wait at all. The journal does not wait either: its
+/// bytes are sent to the disk before the first file is replaced, which a file system that keeps the order of its
+/// writes (ext4's default) keeps, and Done makes it durable first. A power cut before then leaves the journal, which
+/// puts the old files back. A file saved alone replaces its old one whole just as well, and Done makes it durable;
+/// what it kept of the old file until then is put back if that fails.
 
 class TSaveTogether {
 public:
@@ -160,6 +167,9 @@ public:
     /// Called by TSafeFileStream before its new file replaces `target`: whether the group makes the file's bytes
     /// durable in Done, for which it takes a handle of its own on the file.
     bool SyncsInDone(const std::string& target, int handle);
+    /// Whether the other name of the file that `target` names now is the group's own copy of it: a second name that
+    /// no one else writes through.
+    bool KeepsTheOldFile(std::string_view target);
 
 private:
     struct TMember {
@@ -183,6 +193,8 @@ private:
 
     std::string FFolder;
     std::string FJournal;
+    /// On the journal, until Done has its bytes on the disk.
+    int FJournalWritten = -1;
     std::vector<TMember> FMembers;
     TSaveTogether* FOuter;
     /// Its files were named by Expect before the first was written, and the journal waits for a replacement.

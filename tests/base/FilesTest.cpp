@@ -379,13 +379,30 @@ TEST(Files, AGroupFinishedAsideStandsOnlyOnceItsFilesAreOnTheDisk) {
     EXPECT_EQ(ReadFile(desktop), "desktop");
     EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
 
-    {  // A group of one file is on the disk when its stream is committed: it waits for nothing more.
+    // A group of one file writes no journal: its file replaces the old one at once, whole, and reaches the disk
+    // aside, where the old one, kept meanwhile, goes.
+    held.Reset();
+    auto busy = std::make_unique<TSafeFileStream>(desktop);
+    busy->Write("busy");
+    CommitAside(std::move(busy), "busy", [&] { held.Wait(); });
+    {
         TSaveTogether group(folder.Path());
         group.Expect(std::vector{unit});
         WriteFile(unit, "alone");
-        EXPECT_FALSE(group.WaitsForTheDisk());
-        group.Done();
+        EXPECT_TRUE(group.WaitsForTheDisk());
+        DoneAside(group, tell("alone"));
     }
+    EXPECT_EQ(ReadFile(unit), "alone");
+    EXPECT_EQ(journals(), 0u);
+    EXPECT_THAT(ListDirectory(folder.Path(), ".*.orvo-old"), testing::SizeIs(1));
+    // Killed now, the IDE leaves the new file, and the next start the kept one no more.
+    EXPECT_EQ(FinishInterruptedSaves(folder.Path()), 0);
+    EXPECT_EQ(ReadFile(unit), "alone");
+    held.Set();
+    FinishWritesAside();
+    ProcessPostedCalls();
+    EXPECT_EQ(told.back(), "alone");
+    EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
 }
 
 /// Files written aside replace theirs one after another, the last write standing, and are read back from what is on
