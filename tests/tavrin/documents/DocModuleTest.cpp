@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QFileDialog>
 #include <QLineEdit>
 #include <filesystem>
@@ -5,6 +7,8 @@
 
 #include "Documents.h"
 #include "base/Paths.h"
+#include "base/Streams.h"
+#include "base/WritesAside.h"
 #include "plugin-api/GeneralServices.h"
 #include "plugin-api/Services.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
@@ -85,6 +89,9 @@ TEST_F(DocModule, ABackupKeepsTheOldTextWhateverIsWrittenAfterwardsToTheFileOrTo
     std::filesystem::create_hard_link(Folder / "b.txt", Folder / "other.txt");
     linked->Type("two");
     ASSERT_TRUE(linked->Save(false, true));
+    // The copy is made at once and reaches the disk aside, with the old file's time.
+    FinishWritesAside();
+    EXPECT_EQ(FileAge(Folder / "__history/b.txt.~1~"), FileAge(Folder / "other.txt"));
     appendTo(Folder / "other.txt", " changed");
     EXPECT_EQ(ReadFile(Folder / "__history/b.txt.~1~"), "old");
     EXPECT_EQ(ReadFile(Folder / "other.txt"), "old changed");
@@ -96,9 +103,30 @@ TEST_F(DocModule, ABackupKeepsTheOldTextWhateverIsWrittenAfterwardsToTheFileOrTo
     auto* throughLink = NewModule<TTextDocument>(Folder / "c.txt");
     throughLink->Type("three");
     ASSERT_TRUE(throughLink->Save(false, true));
+    FinishWritesAside();
     EXPECT_EQ(ReadFile(Folder / "__history/c.txt.~1~"), "old");
     EXPECT_EQ(ReadFile(Folder / "real/c.txt"), "three");
     EXPECT_TRUE(std::filesystem::is_symlink(Folder / "c.txt"));
+}
+
+/// A file saved with others keeps a second name on its old file until they all stand: its backup is still that old
+/// file, not a copy read and written on the main thread.
+TEST_F(DocModule, AFileSavedWithOthersHasTheOldFileItselfAsItsBackup) {
+    auto* module = Open("a.txt");
+    struct stat old{}, backup{};
+    ASSERT_EQ(stat((Folder / "a.txt").c_str(), &old), 0);
+    module->Type("new");
+    {
+        TSaveTogether group(Folder.Path());
+        group.Expect(std::vector{Folder / "a.txt"});
+        ASSERT_TRUE(module->Save(false, true));
+        group.Done();
+    }
+    ASSERT_EQ(stat((Folder / "__history/a.txt.~1~").c_str(), &backup), 0);
+    EXPECT_EQ(backup.st_ino, old.st_ino);
+    EXPECT_EQ(PendingWrite(Folder / "__history/a.txt.~1~"), std::nullopt);
+    EXPECT_EQ(ReadFile(Folder / "__history/a.txt.~1~"), "old");
+    EXPECT_EQ(ReadFile(Folder / "a.txt"), "new");
 }
 
 TEST_F(DocModule, SaveAsKeepsTheExtensionAndGoesBackWhenItFails) {

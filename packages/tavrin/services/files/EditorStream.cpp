@@ -6,6 +6,8 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Scope.h"
+#include "base/Streams.h"
+#include "base/WritesAside.h"
 #include "tavrin/services/files/BackupFiles.h"
 #include "tavrin/services/files/VirtFile.h"
 
@@ -34,15 +36,30 @@ Ref<TVirtualStream> Fill(TVirtualFileSystem& fileSystem, std::string_view fileNa
     return stream;
 }
 
-/// The old file takes the backup's name as well: once the new file has replaced it, the backup is the old file
-/// itself, neither read nor written again (a large unit's save copied it on the main thread). A file with names
-/// elsewhere, which would share the backup, a symbolic link, or a file on a file system without links, is copied.
-void KeepAsBackup(std::string_view fileName, const std::string& backup) {
+/// Whether the file has no name but its own, apart from the copy that the files saved with it keep until they stand.
+bool HasNoOtherName(std::string_view fileName) {
     struct stat status{};
-    if (lstat(std::string(fileName).c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1 &&
-        DeleteFile(backup) && link(std::string(fileName).c_str(), backup.c_str()) == 0)
+    if (lstat(std::string(fileName).c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    TSaveTogether* group = TSaveTogether::Current();
+    return status.st_nlink == 1 || (group && group->KeepsTheOldFile(fileName));
+}
+
+/// The old file takes the backup's name as well: once the new file has replaced it, the backup is the old file
+/// itself, neither read nor written again (a large unit's save copied it on the main thread, and waited for the disk
+/// to take the copy). A file with names elsewhere, which would share the backup, a symbolic link, or a file on a file
+/// system without links, is copied, and the copy reaches the disk aside.
+void KeepAsBackup(std::string_view fileName, const std::string& backup) {
+    if (HasNoOtherName(fileName) && DeleteFile(backup) && link(std::string(fileName).c_str(), backup.c_str()) == 0)
         return;
-    CopyFile(fileName, backup, TOverwrite::Yes);
+    std::string bytes = ReadFile(fileName);
+    auto copy = std::make_unique<TSafeFileStream>(backup, TSafeFileStream::TAccess::OwnerOnly);
+    copy->Write(bytes);
+    struct stat status{};
+    if (stat(std::string(fileName).c_str(), &status) == 0)
+        chmod(copy->TemporaryName().c_str(), (status.st_mode & ACCESSPERMS) | S_IWUSR);
+    FileSetAge(copy->TemporaryName(), FileAge(fileName));
+    CommitAside(std::move(copy), std::move(bytes));
 }
 
 /// The disk's streams replace their file in one step, so the file is never missing.
