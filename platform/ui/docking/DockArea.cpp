@@ -150,9 +150,6 @@ TDockArea::TDockArea(QWidget* center, QWidget* parent) : TFrame(parent), FCenter
         TPanel& panel = FPanels[static_cast<size_t>(info.Edge)];
         panel = {new TDockSite(info.Name, this), new TDockSplitter(this), info.UsualSize};
         panel.Site->FArea = this;
-        panel.Site->FSlidOut = [area = TWeak<TDockArea>(this)]() -> const TDockClient* {
-            return area ? area->SlidOut() : nullptr;
-        };
         panel.Site->FCanAutoHide = info.Side != TDockSide::Top;
         panel.Splitter->OnDrag = [this, edge = info.Edge](int position) { DragSplitter(edge, position); };
     }
@@ -163,15 +160,6 @@ TDockArea::TDockArea(QWidget* center, QWidget* parent) : TFrame(parent), FCenter
         tabs->installEventFilter(this);
         FStrips.push_back({info.Side, tabs});
     }
-}
-
-TDockArea* TDockArea::Main() {
-    TDockArea* outermost = nullptr;
-    for (TDockSite* site : DockManager().Sites())
-        if (TDockArea* area = site->Area(); area && area->window() == Application().MainForm())
-            if (!outermost || area->isAncestorOf(outermost))
-                outermost = area;
-    return outermost;
 }
 
 TDockArea::~TDockArea() {

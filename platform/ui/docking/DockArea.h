@@ -10,14 +10,12 @@ class TDockFlyout;
 
 /// A widget with five dock panels around it, and strips for auto-hidden forms at its left, right and bottom. The main
 /// window and each editor window have one. An empty panel or strip takes no room.
-class TDockArea : public TFrame {
+class TDockArea : public TFrame, public IDockArea {
 public:
     explicit TDockArea(QWidget* center, QWidget* parent = nullptr);
     ~TDockArea() override;
 
-    /// The outermost area of the main form, or null.
-    static TDockArea* Main();
-
+    QWidget& Widget() override { return *this; }
     QWidget* Center() const { return FCenter; }
     TDockSite& Panel(TDockEdge edge) const { return *PanelAt(edge).Site; }
     /// The width or height that the panel has while there is room for it.
@@ -25,14 +23,14 @@ public:
     void SetPanelSize(TDockEdge edge, int size);
 
     /// Adds the forms, as one group, to a panel: below the others at the sides, as more tabs at the top and bottom.
-    void Dock(const TStrings& names, TDockEdge edge);
+    void Dock(const TStrings& names, TDockEdge edge) override;
     /// The edge whose panel a form dropped at that point goes to, and the room that it would take.
     std::optional<TDockEdge> EdgeAt(QPoint position) const;
     QRect PreviewBounds(TDockEdge edge) const;
 
     /// Shows an auto-hidden form over the rest, until it has neither the focus nor the mouse.
-    void SlideOut(TDockClient& client);
-    TDockClient* SlidOut() const;
+    void SlideOut(TDockClient& client) override;
+    TDockClient* SlidOut() const override;
 
     /// "LeftPanelSize", "LeftPanelClients", "LeftPanelData", "TabDockLeftClients" and the like.
     void SaveState(TCustomIniFile& ini, std::string_view section) const;

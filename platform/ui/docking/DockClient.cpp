@@ -4,7 +4,6 @@
 #include "base/Scope.h"
 #include "ui/Application.h"
 #include "ui/Components.h"
-#include "ui/docking/DockArea.h"
 #include "ui/docking/DockHost.h"
 #include "ui/docking/DockManager.h"
 
@@ -16,6 +15,16 @@ constexpr QSize UsualToolSize{280, 320};
 std::string UnusedName() {
     static int count = 0;
     return Format("Unnamed Window %d", ++count);
+}
+
+/// The outermost area of the main form, or null.
+IDockArea* MainArea() {
+    IDockArea* outermost = nullptr;
+    for (TDockSite* site : DockManager().Sites())
+        if (IDockArea* area = site->Area(); area && area->Widget().window() == Application().MainForm())
+            if (!outermost || area->Widget().isAncestorOf(&outermost->Widget()))
+                outermost = area;
+    return outermost;
 }
 
 }  // namespace
@@ -108,7 +117,7 @@ void TDockClient::Dock(TDockSite& site, TDockSide side, const TDockClient* besid
 }
 
 bool TDockClient::DockInMainWindow(TDockEdge edge) {
-    TDockArea* area = FDockable ? TDockArea::Main() : nullptr;
+    IDockArea* area = FDockable ? MainArea() : nullptr;
     if (area)
         area->Dock({FDockName}, edge);
     return area;

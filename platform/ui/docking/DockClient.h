@@ -14,6 +14,19 @@ class TDockSite;
 /// The places around the middle of a TDockArea. BottomCenter lies between the left and the right panel.
 enum class TDockEdge { Top, Left, Right, Bottom, BottomCenter };
 
+class TDockClient;
+
+/// A TDockArea as its panels know it: it docks forms into its panels, and slides an auto-hidden form out over the
+/// rest. The area hands itself so to each panel that it makes.
+class IDockArea : public virtual TObject {
+public:
+    /// The area itself, whose children the panels are.
+    virtual QWidget& Widget() = 0;
+    virtual void Dock(const TStrings& names, TDockEdge edge) = 0;
+    virtual void SlideOut(TDockClient& client) = 0;
+    virtual TDockClient* SlidOut() const = 0;
+};
+
 /// A form that can sit in a dock site. `show` and `hide` open and close it; an open form may still be out of sight,
 /// behind another tab or auto-hidden, and `Show` brings it forward.
 ///

@@ -119,7 +119,7 @@ private:
         for (TDockSite* site : DockManager().Sites()) {
             if (site->window() != window)
                 continue;
-            TDockArea* area = site->Area();
+            auto* area = static_cast<TDockArea*>(site->Area());
             // An editor window that fills the main window leaves the edges to that.
             if (area && area->isVisible() && (!atEdge.Widget || area->isAncestorOf(atEdge.Widget)))
                 if (auto edge = area->EdgeAt(area->mapFromGlobal(position)))

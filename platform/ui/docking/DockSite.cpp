@@ -140,7 +140,7 @@ void TDockSite::Arrange() {
 
     for (const auto& name : FLayout.Names())
         if (TDockClient* client = DockManager().FindClient(name); client && !Shows(name) && Accepts(*client))
-            if (!FSlidOut || FSlidOut() != client)
+            if (!FArea || FArea->SlidOut() != client)
                 client->Place(this, false);
     QWidget::update();
 }

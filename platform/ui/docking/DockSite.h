@@ -6,7 +6,6 @@
 inline namespace tessel {
 
 class TCustomIniFile;
-class TDockArea;
 class TDockCaption;
 class TDockHost;
 class TDockSplitter;
@@ -25,7 +24,7 @@ public:
     /// Forms that are still open go to their default places.
     ~TDockSite() override;
 
-    TDockArea* Area() const { return FArea.Get(); }
+    IDockArea* Area() const { return FArea.Get(); }
     TDockHost* Host() const { return FHost.Get(); }
     bool IsWorkArea() const { return !FArea && !FHost; }
     bool Accepts(const TDockClient& client) const;
@@ -60,7 +59,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    friend TDockArea;
+    friend class TDockArea;
     friend TDockClient;
     friend TDockHost;
     friend class TDockManager;
@@ -73,11 +72,10 @@ private:
     void ArrangeGaps();
 
     TDockLayout FLayout;
-    /// The form that the area around a panel shows slid out over the rest; a panel leaves that one alone.
-    std::function<const TDockClient*()> FSlidOut;
     TDockArrangement FArrangement;
     TTextSet FAutoHidden;
-    TWeak<TDockArea> FArea;
+    /// The area around a panel, whose slid-out form the panel leaves alone.
+    TWeak<IDockArea> FArea;
     TWeak<TDockHost> FHost;
     bool FCanAutoHide = false;
     /// These are used again rather than deleted, since the change often comes from one of their handlers.

@@ -4,6 +4,7 @@
 #include "base/Scope.h"
 #include "tavrin/editor/window/EditWindowEvents.h"
 #include "tavrin/editor/window/EditorDockableForm.h"
+#include "ui/docking/DockArea.h"
 #include "ui/docking/DockManager.h"
 #include "ui/docking/DockSite.h"
 
