@@ -9,7 +9,6 @@
 #include "base/Format.h"
 #include "base/Settings.h"
 #include "pellam/packages/designpackages/CachedWizards.h"
-#include "pellam/packages/designpackages/DesignPackages.h"
 #include "plugin-api/MainWindowServices.h"
 #include "plugin-api/Services.h"
 #include "ui/Actions.h"

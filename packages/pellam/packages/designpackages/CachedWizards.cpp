@@ -9,7 +9,7 @@
 #include "base/Errors.h"
 #include "base/Scope.h"
 #include "pellam/packages/designpackages/CachedWizards.h"
-#include "pellam/packages/designpackages/DesignPackages.h"
+#include "pellam/packages/designpackages/ProfiledPackage.h"
 #include "plugin-api/Gallery.h"
 #include "plugin-api/MainWindowServices.h"
 #include "plugin-api/Services.h"
@@ -23,7 +23,7 @@ namespace {
 /// What every cached wizard answers, whichever of the repository interfaces it offers.
 class TCachedWizardData {
 public:
-    TCachedWizardData(const TWizardCacheItem& item, TIDEDesignPackage& package) : FItem(item), FPackage(&package) {
+    TCachedWizardData(const TWizardCacheItem& item, TProfiledPackage& package) : FItem(item), FPackage(&package) {
         if (!item.Glyph.empty()) {
             QPixmap pixmap;
             if (pixmap.loadFromData(reinterpret_cast<const uchar*>(item.Glyph.data()),
@@ -53,7 +53,7 @@ public:
         // The real wizard has this one's identifier; one that the package no longer registers leaves nothing to run.
         if (auto wizard = tavrin::FindWizard(FItem.IDString); wizard && !IsCachedWizard(wizard))
             wizard->Execute();
-        else if (const auto* own = dynamic_cast<const TIDEDesignPackage*>(package.Get()); own && own->IsPascal())
+        else if (const auto* own = dynamic_cast<const TProfiledPackage*>(package.Get()); own && own->IsPascal())
             // Its code is in the design library, which is on its way: the wizard runs once that has registered it.
             RunWizardWhenRegistered(FItem.IDString);
     }
@@ -73,7 +73,7 @@ struct ICachedWizard : virtual IInterface {};
 template <class... Interfaces>
 class TCachedWizard : public Interfaces..., public ICachedWizard {
 public:
-    TCachedWizard(const TWizardCacheItem& item, TIDEDesignPackage& package) : FData(item, package) {}
+    TCachedWizard(const TWizardCacheItem& item, TProfiledPackage& package) : FData(item, package) {}
 
     std::string GetIDString() override { return FData.Item().IDString; }
     std::string GetName() override { return FData.Item().Name; }
@@ -111,7 +111,7 @@ public:
 /// The stand-in of the newest interface that the record fills: one without a designer answers no
 /// IOTARepositoryWizard60, one with neither a category nor a personality no IOTARepositoryWizard80.
 template <class Kind>
-Ref<IOTARepositoryWizard> MakeCachedWizard(const TWizardCacheItem& item, TIDEDesignPackage& package) {
+Ref<IOTARepositoryWizard> MakeCachedWizard(const TWizardCacheItem& item, TProfiledPackage& package) {
     if (!item.GalleryCategoryIdent.empty() || !item.Personality.empty())
         return New<TCachedWizard80<Kind>>(item, package);
     if (!item.Designer.empty())
@@ -137,7 +137,7 @@ bool IsCachedWizard(const Ref<IOTAWizard>& wizard) {
     return Supports<ICachedWizard>(wizard) != nullptr;
 }
 
-Ref<IOTARepositoryWizard> TWizardCacheItem::ConstructWizard(TIDEDesignPackage& package) const {
+Ref<IOTARepositoryWizard> TWizardCacheItem::ConstructWizard(TProfiledPackage& package) const {
     switch (WizardType) {
         case TWizardType::wtForm:
             return MakeCachedWizard<IOTAFormWizard>(*this, package);

@@ -32,7 +32,6 @@ using tavrin::TRegModule;
 
 /// The unit whose registration routine runs.
 TRegModule* RegistrationModule = nullptr;
-int LoadCount = 0;
 TEventBase::THandlerId BeforeDesignUse = 0;
 /// The last group handed to a package: what it registers goes with it when it unloads.
 int LastGroup = NoPackageGroup;
@@ -320,27 +319,8 @@ void LoadPendingDesignPackages() {
         LoadPending(*package);
 }
 
-std::string CapitalizedUnitName(std::string_view unitName) {
-    std::string name = LowerCase(unitName);
-    if (!name.empty())
-        name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
-    return name;
-}
-
-std::string RegistrationSymbol(std::string_view unitName) {
-    return ormic::RegistrationSymbol(unitName);
-}
-
-int PackageLoadCount() {
-    return LoadCount;
-}
-
-void IncrementPackageLoadCount() {
-    ++LoadCount;
-}
-
 TIDEDesignPackage::TIDEDesignPackage(std::string_view fileName, tavrin::TDesignPackages& list)
-    : TDesignPackage(fileName, list) {
+    : TProfiledPackage(fileName, list) {
     if (tavrin::PackageCacheEnabled())
         FProfileData = std::make_unique<TProfileData>(*this, *tavrin::ComponentPackageCache);
 }

@@ -10,6 +10,7 @@
 #include "base/Event.h"
 #include "pellam/packages/designpackages/LibraryEditors.h"
 #include "pellam/packages/designpackages/PackageCache.h"
+#include "pellam/packages/designpackages/ProfiledPackage.h"
 #include "tavrin/services/packages/PakMgr.h"
 
 /// The Pascal personality's design-time packages: loading one runs the registration routines of its units, which put
@@ -17,14 +18,9 @@
 /// shows the components without loading the library. Main thread only.
 namespace pellam {
 
-/// A class of that name is registered already.
-struct EFilerError : Exception {
-    using Exception::Exception;
-};
-
 /// A design-time package (".qpl") of the IDE: written in C++ and loaded into the IDE, or written in Pascal and
 /// linked into the design library.
-class TIDEDesignPackage : public tavrin::TDesignPackage {
+class TIDEDesignPackage : public TProfiledPackage {
 public:
     TIDEDesignPackage(std::string_view fileName, tavrin::TDesignPackages& list);
     ~TIDEDesignPackage() override;
@@ -39,16 +35,13 @@ public:
     bool FailedAsItStands() const;
     /// Installed again, it is tried again.
     void ForgetFailure() { FFailedAge.reset(); }
-    /// Written in Pascal and linked into the design library, never loaded into the IDE.
-    bool IsPascal() const { return FPascal; }
-    /// The units of a Pascal package, which the design library holds while it is installed.
-    const TStrings& PascalUnits() const { return FPascalUnits; }
+    bool IsPascal() const override { return FPascal; }
+    const TStrings& PascalUnits() const override { return FPascalUnits; }
     /// What its units registered in the design library that was loaded beside their components: the designer's
     /// local menu offers the commands of their component and selection editors, the inspector uses their property
     /// editors, the gallery offers their wizards, all of which run there. Those of the library before go.
     void RegisterLibraryEditors(const TLibraryRegistrations& registrations);
-    /// Null when the package cache is off.
-    TProfileData* Profile() const { return FProfileData.get(); }
+    TProfileData* Profile() const override { return FProfileData.get(); }
     void LoadRequiredDesignPackages();
 
 protected:
@@ -79,12 +72,6 @@ private:
 /// The package of the file, loaded or registered from the cache as need be.
 Ref<tavrin::TDesignPackage> LoadDesignPackage(std::string_view fileName);
 
-/// "Vendor.grids": the unit's name as registration messages spell it, in lower case but its first letter.
-std::string CapitalizedUnitName(std::string_view unitName);
-/// "@Unit@Register$qqrv", the capitalized unit name with "." as "_": the key under which a package's export table
-/// holds a unit's registration routine, in a package loaded here as in the design library.
-std::string RegistrationSymbol(std::string_view unitName);
-
 /// What a unit's registration routine calls. Outside a package's load nothing reaches the palette.
 void RegisterComponents(std::string_view page, const std::vector<TComponentClassRef>& classes);
 /// Components that are placed by name only, never from the palette.
@@ -102,10 +89,5 @@ void LoadPendingDesignPackages();
 /// Sent when the Pascal units that the installed packages bring to the design library may have changed, with
 /// whether one of those packages was built anew; the design library's side follows it (`UpdateDesignLibrary`).
 TEvent<bool>& DesignLibraryUnitsChanged();
-
-/// Completed loads; the package cache saves once per change of it.
-int PackageLoadCount();
-void IncrementPackageLoadCount();
-
 
 }  // namespace pellam

@@ -11,7 +11,7 @@
 #include "base/StringList.h"
 #include "pellam/packages/designpackages/CachedWizards.h"
 #include "pellam/packages/designpackages/LibraryEditors.h"
-#include "pellam/packages/designpackages/DesignPackages.h"
+#include "pellam/packages/designpackages/ProfiledPackage.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/Experts.h"
 #include "plugin-api/Gallery.h"
@@ -126,7 +126,7 @@ TProfileData* TProfileData::Active() {
     return ActiveProfile;
 }
 
-TProfileData::TProfileData(TIDEDesignPackage& package, TRegistryIniFile& cache) : FDesignPackage(package) {
+TProfileData::TProfileData(TProfiledPackage& package, TRegistryIniFile& cache) : FDesignPackage(package) {
     LoadPackageCache(cache);
 }
 
@@ -309,7 +309,7 @@ void TProfileData::SavePackageCache(TRegistryIniFile& iniFile, bool doReport) {
 
     for (const std::string& requirement : FDesignPackage.Info().Requires) {
         const std::string name = HasExtension(requirement, ".qpl") ? requirement : requirement + ".qpl";
-        if (auto* required = dynamic_cast<TIDEDesignPackage*>(tavrin::Packages().FindPackage(name).Get()))
+        if (auto* required = dynamic_cast<TProfiledPackage*>(tavrin::Packages().FindPackage(name).Get()))
             if (required->Profile())
                 required->Profile()->SavePackageCache(iniFile, doReport);
     }
@@ -358,7 +358,7 @@ void TProfileData::AddGroupMember(tavrin::TDesignPackage& package) {
     for (const std::string& unit : package.Info().Contains)
         FGroupUnits.push_back(unit);
     // What a member that loaded before links into the design library is the group's too.
-    if (auto* member = dynamic_cast<TIDEDesignPackage*>(&package); member && member != &FDesignPackage &&
+    if (auto* member = dynamic_cast<TProfiledPackage*>(&package); member && member != &FDesignPackage &&
                                                                    member->Profile())
         for (const auto& unit : member->Profile()->DesignUnits()) {
             FGroupUnits.push_back(unit.Name);
@@ -817,7 +817,7 @@ void TProfileData::LoadIntersectingPackageGroups() {
         return;
     std::vector<Ref<tavrin::TDesignPackage>> collected;
     for (const auto& package : tavrin::Packages().Items()) {
-        auto* design = dynamic_cast<TIDEDesignPackage*>(package.Get());
+        auto* design = dynamic_cast<TProfiledPackage*>(package.Get());
         // A Pascal package is never loaded here: the one design library holds them all.
         if (design && design != &FDesignPackage && !design->OfIDE && !design->IsPascal() &&
             !design->Info().Flags.RuntimeOnly() &&
@@ -827,7 +827,7 @@ void TProfileData::LoadIntersectingPackageGroups() {
     std::vector<Ref<tavrin::TDesignPackage>> load;
     for (const std::string& member : FPackageGroup)
         for (size_t index = collected.size(); index-- > 0;) {
-            auto* profile = dynamic_cast<TIDEDesignPackage&>(*collected[index]).Profile();
+            auto* profile = dynamic_cast<TProfiledPackage&>(*collected[index]).Profile();
             if (std::ranges::find(profile->PackageGroup(), member) != profile->PackageGroup().end()) {
                 load.push_back(collected[index]);
                 collected.erase(collected.begin() + static_cast<std::ptrdiff_t>(index));

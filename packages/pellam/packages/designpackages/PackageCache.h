@@ -8,6 +8,7 @@
 
 #include "base/Text.h"
 #include "pellam/packages/designpackages/CachedMenuItems.h"
+#include "pellam/packages/designpackages/CachedWizards.h"
 #include "pellam/packages/designpackages/DeclaredClasses.h"
 #include "pellam/packages/palette/CompPalMgr.h"
 #include "plugin-api/DesignEditors.h"
@@ -16,8 +17,6 @@
 inline namespace dravel {
 struct IDesignClasses;
 struct IOTAGalleryCategory;
-struct IOTAGalleryCategoryManager;
-struct IOTARepositoryWizard;
 struct IOTAWizard;
 }
 
@@ -34,7 +33,7 @@ class TDesignPackage;
 /// palette without loading its library. Main thread only.
 namespace pellam {
 
-class TIDEDesignPackage;
+class TProfiledPackage;
 
 /// "Package Cache": the key below which every package has its own.
 inline constexpr char sPackageCacheKey[] = "Package Cache";
@@ -57,31 +56,6 @@ struct TNoIconComponentItem {
     bool Valid = false;
 };
 
-struct TGalleryCategoryCacheItem {
-    /// Another item of the same profile, or null for a category at the top.
-    const TGalleryCategoryCacheItem* Parent = nullptr;
-    std::string Ident, DisplayName;
-
-    /// Adds it to the gallery below its parent, which is added first; answers the gallery's category.
-    Ref<IOTAGalleryCategory> RegisterCategory(IOTAGalleryCategoryManager& manager) const;
-};
-
-enum class TWizardType { wtForm, wtProject };
-
-struct TWizardCacheItem {
-    std::string IDString, Name, Author, Comment, Page, Designer, GalleryCategoryIdent, Personality;
-    int State = 0;
-    TWizardType WizardType = TWizardType::wtForm;
-    /// The icon as a PNG file holds it; empty for none.
-    std::string Glyph;
-    /// Registered again by the package's last load.
-    bool Valid = false;
-
-    /// The wizard that stands in for the package's own until the package loads: running it loads the package and
-    /// runs the real one.
-    Ref<IOTARepositoryWizard> ConstructWizard(TIDEDesignPackage& package) const;
-};
-
 /// A value name of a package's "Components": page, unit, group, class and consumer, "|" between them. A page name may
 /// hold "|" itself, so the last four fields are taken from the right. Empty fields stay empty; a consumer that is
 /// not a number reads as 0.
@@ -96,7 +70,7 @@ bool RegistersFromCache(TRegistryIniFile& cache, std::string_view fileName);
 class TProfileData {
 public:
     /// Reads the package's entry of the cache at once.
-    TProfileData(TIDEDesignPackage& package, TRegistryIniFile& cache);
+    TProfileData(TProfiledPackage& package, TRegistryIniFile& cache);
     ~TProfileData();
 
     void LoadPackageCache(TRegistryIniFile& iniFile);
@@ -190,7 +164,7 @@ private:
     void SaveMenuItems(TRegistryIniFile& iniFile, const std::string& key) const;
     void RunCachedMenuItem(const std::string& name);
 
-    TIDEDesignPackage& FDesignPackage;
+    TProfiledPackage& FDesignPackage;
     bool FCanDemandLoad = false;
     bool FOutOfDate = true;
     bool FSomethingWasRegistered = false;

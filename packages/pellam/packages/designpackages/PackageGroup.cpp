@@ -8,8 +8,8 @@
 #include "base/StringList.h"
 #include "form-designer/DesignEnvironment.h"
 #include "pellam/packages/designer/FormDesignEnvironment.h"
-#include "pellam/packages/designpackages/DesignPackages.h"
 #include "pellam/packages/designpackages/PackageCache.h"
+#include "pellam/packages/designpackages/ProfiledPackage.h"
 #include "plugin-api/DesignEditors.h"
 #include "plugin-api/DesignIntf.h"
 

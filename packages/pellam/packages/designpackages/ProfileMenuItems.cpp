@@ -5,8 +5,8 @@
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Settings.h"
-#include "pellam/packages/designpackages/DesignPackages.h"
 #include "pellam/packages/designpackages/PackageCache.h"
+#include "pellam/packages/designpackages/ProfiledPackage.h"
 
 namespace pellam {
 
