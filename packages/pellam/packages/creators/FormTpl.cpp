@@ -84,7 +84,8 @@ private:
             throw Exception("Choose the form to add.");
         }
         FModuleFileName = StoredName(*module);
-        if (module->GetModified()) {
+        // A save on its way to the disk has written the files already.
+        if (module->NeedsSave()) {
             if (!Agrees(Format("%s must be saved before adding to Repository. Save now?",
                                ExtractFileName(FModuleFileName))))
                 return;
