@@ -14,8 +14,13 @@
 #include <QHeaderView>
 #include <QTreeView>
 
+#include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Scope.h"
+#include "base/Streams.h"
+#include "base/Threads.h"
+#include "base/WritesAside.h"
 #include "plugin-api/EditView.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
@@ -286,6 +291,30 @@ TEST_F(FileMenu, SavesLeaveHistoryAndClosedFilesReturnAfterARestart) {
     });
 }
 
+/// A file saved alone is written at once and reaches the disk aside: the window goes on, the file holds the new
+/// text and the old one is its backup at once, and it shows as saved only once the new text is durable.
+TEST_F(FileMenu, AFileSavedAloneShowsAsSavedOnceItIsOnTheDisk) {
+    Run({"-NS", Write("src/a.txt", "old")}, [&] {
+        // The thread that makes files durable is kept busy.
+        TSignal held;
+        auto busy = std::make_unique<TSafeFileStream>(Path("Busy.txt"));
+        busy->Write("busy");
+        CommitAside(std::move(busy), "busy", [&] { held.Wait(); });
+        TFinally release([&] { held.Set(); });
+
+        Prepend("src/a.txt", "new ");
+        Menu("FileSaveItem");
+        EXPECT_EQ(ReadFile(Path("src/a.txt")), "new old");
+        EXPECT_THAT(Title(), StartsWith("a.txt* - "));
+        EXPECT_EQ(ReadFile(Path("src/__history/a.txt.~1~")), "old");
+
+        held.Set();
+        WaitFor([&] { return !FindDocModule(Path("src/a.txt"))->GetModified(); });
+        EXPECT_THAT(Title(), StartsWith("a.txt - "));
+        EXPECT_THAT(ListDirectory(Path("src"), ".*"), testing::IsEmpty()) << "the kept old file is gone";
+    });
+}
+
 TEST_F(FileMenu, FailedSaveKeepsTheOldFileAndTheChanges) {
     Run({"-NS", Write("gone/a.txt", "old")}, [&] {
         Prepend("gone/a.txt", "new ");
@@ -297,7 +326,8 @@ TEST_F(FileMenu, FailedSaveKeepsTheOldFileAndTheChanges) {
 
         ExpectFileDialog({Path("b.txt")});
         Menu("FileSaveAsItem");
-        EXPECT_THAT(Title(), StartsWith("b.txt - "));
+        // It shows as saved once the file is on the disk.
+        WaitFor([&] { return Title().starts_with("b.txt - "); });
     });
     EXPECT_EQ(Read("moved/a.txt"), "old");
     EXPECT_EQ(Read("b.txt"), "new old");

@@ -118,7 +118,8 @@ TEST_F(EditorControl, AnyCharacterIsTypedAndTheUnitIsModifiedUntilSaved) {
         Press("Down Down");
         EXPECT_EQ(Top().StatusBar().PanelText(spModified), "Modified");
         Press("Ctrl+S");
-        EXPECT_EQ(Top().StatusBar().PanelText(spModified), "");
+        // Saved once the file is on the disk.
+        WaitFor([&] { return Top().StatusBar().PanelText(spModified).empty(); });
     });
     EXPECT_EQ(Read("Unit1.pas"), "unit Unit1;\r\nx日😀@é\r\n{ a comment }\r\nend.\r\n");
 }

@@ -36,7 +36,8 @@ TEST_F(EditorWindow, AUnitIsTypedInUndoneAndSaved) {
             EXPECT_TRUE(Shows(look)) << look.Word;
         Screenshot("editor-window");
         Press("Ctrl+S");
-        EXPECT_EQ(Status(spModified), "");
+        // Saved once the file is on the disk.
+        WaitFor([&] { return Status(spModified).empty(); });
     });
     EXPECT_EQ(Read("Unit1.pas"), ReplaceStr(Unit, "1;\r\n", "1;\r\n{ new }"));
 }

@@ -286,9 +286,10 @@ bool TSourceModule::UpdateBeforeSave() {
 }
 
 void TSourceModule::SaveFile() {
-    // A unit and its form are saved as one: a kill or a power cut part way leaves both as they were.
+    // A unit and its form are saved as one: a kill or a power cut part way leaves both as they were. A unit alone
+    // is saved in a group of its own as well, which makes its file durable aside.
     std::optional<TSaveTogether> together;
-    if (GetFileSystemId().empty() && (GetSourceBuffers().size() > 1 || Supports<IRoot>(this))) {
+    if (GetFileSystemId().empty()) {
         together.emplace(ExtractFilePath(GetFileName()));
         together->Expect(GetAssociatedFiles());
     }
