@@ -92,7 +92,7 @@ private:
 };
 
 TDockFlyout::TDockFlyout(QWidget* area)
-    : TFrame(area), FCaption(new TDockCaption(this)), FSplitter(new TDockSplitter(this)) {
+    : TFrame(area), FCaption(new TDockCaption(this, DockManager())), FSplitter(new TDockSplitter(this)) {
     setAutoFillBackground(true);
     FSplitter->OnDrag = [this](int position) {
         const int extent = FSide == TDockSide::Bottom ? height() : width();
@@ -130,7 +130,8 @@ void TDockFlyout::ShowAt(const QRect& bounds, TDockSide side) {
 
 void TDockFlyout::HideIfLeft() {
     auto* strip = dynamic_cast<TDockTabs*>(QApplication::widgetAt(QCursor::pos()));
-    const bool overItsTab = strip && strip->ClientAt(strip->mapFromGlobal(QCursor::pos())) == Client();
+    const bool overItsTab =
+        strip && DockManager().FindClient(strip->NameAt(strip->mapFromGlobal(QCursor::pos()))) == Client();
     const bool inUse = underMouse() || overItsTab || ContainsFocus(this) || QApplication::activePopupWidget() ||
                        QApplication::activeModalWidget() || QApplication::mouseButtons();
     if (FClient && (inUse || !FClient->ShouldAutoHide()))
@@ -155,7 +156,7 @@ TDockArea::TDockArea(QWidget* center, QWidget* parent) : TFrame(parent), FCenter
     }
     Panel(TDockEdge::Top).Changed.Add(this, &TDockArea::Arrange);  // A refresh tells every site; one will do.
     for (const auto& info : StripInfos) {
-        auto* tabs = Named<TDockTabs>(info.Name, this, info.Shape);
+        auto* tabs = Named<TDockTabs>(info.Name, this, DockManager(), info.Shape);
         tabs->setMouseTracking(true);
         tabs->installEventFilter(this);
         FStrips.push_back({info.Side, tabs});
@@ -261,7 +262,8 @@ bool TDockArea::IsReadable(const TCustomIniFile& ini, std::string_view section) 
 bool TDockArea::eventFilter(QObject* watched, QEvent* event) {
     if (auto* strip = dynamic_cast<TDockTabs*>(watched); strip && event->type() == QEvent::MouseMove) {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (TDockClient* client = strip->ClientAt(mouse->pos()); client && client != SlidOut() && !mouse->buttons())
+        TDockClient* client = DockManager().FindClient(strip->NameAt(mouse->pos()));
+        if (client && client != SlidOut() && !mouse->buttons())
             SlideOut(*client);
     }
     return false;

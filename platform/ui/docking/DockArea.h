@@ -24,9 +24,8 @@ public:
 
     /// Adds the forms, as one group, to a panel: below the others at the sides, as more tabs at the top and bottom.
     void Dock(const TStrings& names, TDockEdge edge) override;
-    /// The edge whose panel a form dropped at that point goes to, and the room that it would take.
-    std::optional<TDockEdge> EdgeAt(QPoint position) const;
-    QRect PreviewBounds(TDockEdge edge) const;
+    std::optional<TDockEdge> EdgeAt(QPoint position) const override;
+    QRect PreviewBounds(TDockEdge edge) const override;
 
     /// Shows an auto-hidden form over the rest, until it has neither the focus nor the mouse.
     void SlideOut(TDockClient& client) override;

@@ -7,10 +7,9 @@
 #include "base/Scope.h"
 #include "ui/Application.h"
 #include "ui/Images.h"
+#include "ui/Forms.h"
 #include "ui/Menus.h"
-#include "ui/docking/DockClient.h"
-#include "ui/docking/DockDrag.h"
-#include "ui/docking/DockManager.h"
+#include "ui/docking/DockLayout.h"
 
 inline namespace tessel {
 namespace {
@@ -45,8 +44,8 @@ void DrawDockBorder(QPainter& painter, const QRect& bounds) {
     painter.fillRect(bounds.right(), bounds.top(), 1, bounds.height(), line);
 }
 
-TDockCaption::TDockCaption(QWidget* parent)
-    : QWidget(parent), FPin(CaptionButton("DockPinButton")), FClose(CaptionButton("DockCloseButton")) {
+TDockCaption::TDockCaption(QWidget* parent, IDockForms& forms)
+    : QWidget(parent), FForms(forms), FPin(CaptionButton("DockPinButton")), FClose(CaptionButton("DockCloseButton")) {
     SetComponentName(this, "DockCaption");
     SetLayout(this, Tight(Row{Stretch(), FPin, FClose}), TMargins::None);
     FClose->setIcon(ThemeIcon("dock-close"));
@@ -54,7 +53,7 @@ TDockCaption::TDockCaption(QWidget* parent)
     FPin->setToolTip("Auto Hide");
     Connect(FPin, &QToolButton::clicked, this, &TDockCaption::TogglePin);
     Connect(FClose, &QToolButton::clicked, this, [this] {
-        if (TDockClient* client = Current())
+        if (TForm* client = Current())
             client->close();
     });
     Application().FocusChanged.Add(this, &TDockCaption::UpdateActive);
@@ -63,15 +62,14 @@ TDockCaption::TDockCaption(QWidget* parent)
 void TDockCaption::SetClients(const TStrings& names, const std::string& current) {
     FNames = names;
     FCurrent = current;
-    TDockClient* client = Current();
-    FPin->setVisible(client && client->CanAutoHide());
-    FPin->setIcon(ThemeIcon(client && client->IsAutoHidden() ? "dock-unpinned" : "dock-pinned"));
+    FPin->setVisible(FForms.CanAutoHide(current));
+    FPin->setIcon(ThemeIcon(FForms.IsAutoHidden(current) ? "dock-unpinned" : "dock-pinned"));
     UpdateActive();
     update();
 }
 
-TDockClient* TDockCaption::Current() const {
-    return DockManager().FindClient(FCurrent);
+TForm* TDockCaption::Current() const {
+    return FForms.Form(FCurrent);
 }
 
 QSize TDockCaption::sizeHint() const {
@@ -84,9 +82,7 @@ void TDockCaption::UpdateActive() {
 }
 
 void TDockCaption::TogglePin() {
-    TDockClient* client = Current();
-    if (client && client->Site())
-        DockManager().SetAutoHidden(FNames, !client->IsAutoHidden());
+    FForms.TogglePin(FNames, FCurrent);
 }
 
 void TDockCaption::paintEvent(QPaintEvent*) {
@@ -94,7 +90,7 @@ void TDockCaption::paintEvent(QPaintEvent*) {
     const QColor window = palette().color(QPalette::Window);
     painter.fillRect(rect(), FActive ? Blend(window, palette().color(QPalette::Highlight), 0.3f)
                                      : Blend(window, palette().color(QPalette::WindowText), 0.07f));
-    if (TDockClient* client = Current()) {
+    if (TForm* client = Current()) {
         QRect room = rect().adjusted(CaptionPadding, 0, 0, 0);
         room.setRight((FPin->isVisible() ? FPin : FClose)->x());
         painter.drawText(room, Qt::AlignVCenter,
@@ -103,29 +99,19 @@ void TDockCaption::paintEvent(QPaintEvent*) {
 }
 
 void TDockCaption::mousePressEvent(QMouseEvent* event) {
-    if (TDockClient* client = Current(); client && event->button() == Qt::LeftButton) {
-        client->Show();
-        BeginDockDrag(FNames, FCurrent, event->globalPosition().toPoint());
-    }
+    if (Current() && event->button() == Qt::LeftButton)
+        FForms.PressCaption(FNames, FCurrent, event->globalPosition().toPoint());
 }
 
 void TDockCaption::mouseDoubleClickEvent(QMouseEvent*) {
-    TDockClient* client = Current();
-    if (!client)
-        return;
-    if (client->IsDocked())
-        client->Undock();
-    else
-        client->DockInMainWindow(client->DefaultEdge.value_or(TDockEdge::Right));
-    client->Show();
+    FForms.ToggleDocked(FCurrent);
 }
 
 void TDockCaption::contextMenuEvent(QContextMenuEvent* event) {
-    if (TDockClient* client = Current())
-        client->ShowDockMenu(event->globalPos());
+    FForms.ShowMenu(FCurrent, event->globalPos());
 }
 
-TDockTabs::TDockTabs(QWidget* parent, Shape shape) : QTabBar(parent) {
+TDockTabs::TDockTabs(QWidget* parent, IDockForms& forms, Shape shape) : QTabBar(parent), FForms(forms) {
     SetComponentName(this, "DockTabs");
     setShape(shape);
     setDrawBase(false);
@@ -133,8 +119,8 @@ TDockTabs::TDockTabs(QWidget* parent, Shape shape) : QTabBar(parent) {
     setElideMode(Qt::ElideRight);
     setFocusPolicy(Qt::NoFocus);
     Connect(this, &QTabBar::currentChanged, this, [this](int index) {
-        if (TDockClient* client = index < 0 ? nullptr : DockManager().FindClient(FNames[index]))
-            client->Reveal();
+        if (index >= 0)
+            FForms.Reveal(FNames[index]);
     });
 }
 
@@ -147,25 +133,22 @@ void TDockTabs::SetClients(const TStrings& names, const std::string& current) {
     while (count() < wanted)
         addTab({});
     for (int index = 0; index < wanted; ++index)
-        if (TDockClient* client = DockManager().FindClient(names[index])) {
+        if (TForm* client = FForms.Form(names[index])) {
             setTabText(index, ToQt(EscapeHotkeys(client->Caption())));
             setTabIcon(index, client->testAttribute(Qt::WA_SetWindowIcon) ? client->windowIcon() : QIcon());
         }
     setCurrentIndex(IndexText(current, names));
 }
 
-TDockClient* TDockTabs::ClientAt(QPoint position) const {
+std::string TDockTabs::NameAt(QPoint position) const {
     const int index = tabAt(position);
-    return index < 0 ? nullptr : DockManager().FindClient(FNames[index]);
+    return index < 0 ? std::string() : FNames[index];
 }
 
 void TDockTabs::mousePressEvent(QMouseEvent* event) {
-    TDockClient* client = ClientAt(event->pos());
-    if (!client || event->button() != Qt::LeftButton)
-        return;
-    client->Show();
-    if (client->IsToolWindow())
-        BeginDockDrag({client->DockName()}, client->DockName(), event->globalPosition().toPoint());
+    const std::string name = NameAt(event->pos());
+    if (FForms.Form(name) && event->button() == Qt::LeftButton)
+        FForms.PressTab(name, event->globalPosition().toPoint());
 }
 
 void TDockSplitter::Place(const QRect& bounds, Qt::Orientation direction) {

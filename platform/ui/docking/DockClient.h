@@ -23,6 +23,9 @@ public:
     /// The area itself, whose children the panels are.
     virtual QWidget& Widget() = 0;
     virtual void Dock(const TStrings& names, TDockEdge edge) = 0;
+    /// The edge whose panel a form dropped at a point of the area goes to, and the room that it would take there.
+    virtual std::optional<TDockEdge> EdgeAt(QPoint position) const = 0;
+    virtual QRect PreviewBounds(TDockEdge edge) const = 0;
     virtual void SlideOut(TDockClient& client) = 0;
     virtual TDockClient* SlidOut() const = 0;
 };

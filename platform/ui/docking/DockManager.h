@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/Text.h"
+#include "ui/docking/DockChrome.h"
 
 inline namespace tessel {
 
@@ -13,8 +14,8 @@ class TDockHost;
 class TDockSite;
 
 /// Knows all dock clients and sites. The sites' layouts are the truth, and a name is in at most one of them; after
-/// every change, Refresh makes the widgets agree.
-class TDockManager {
+/// every change, Refresh makes the widgets agree. It answers the chrome for the forms that it stands for.
+class TDockManager : public IDockForms {
 public:
     const std::vector<TDockClient*>& Clients() const { return FClients; }
     const std::vector<TDockSite*>& Sites() const { return FSites; }
@@ -43,6 +44,18 @@ private:
 
     void FindPlace(TDockClient& client);
     void RefreshOnce();
+    /// Lets the mouse move the named forms from where they are docked.
+    void BeginDrag(const TStrings& names, const std::string& current, QPoint pressed);
+
+    TForm* Form(std::string_view name) const override;
+    bool CanAutoHide(std::string_view name) const override;
+    bool IsAutoHidden(std::string_view name) const override;
+    void TogglePin(const TStrings& names, std::string_view current) override;
+    void PressCaption(const TStrings& names, const std::string& current, QPoint pressed) override;
+    void PressTab(const std::string& name, QPoint pressed) override;
+    void ToggleDocked(std::string_view name) override;
+    void ShowMenu(std::string_view name, QPoint position) override;
+    void Reveal(std::string_view name) override;
 
     std::vector<TDockClient*> FClients;
     std::vector<TDockSite*> FSites;

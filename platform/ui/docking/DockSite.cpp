@@ -15,10 +15,10 @@ namespace {
 constexpr size_t MaxListedClients = 256;
 
 /// The widget at that index of the pool, made if need be.
-template <class T>
-T& Pooled(std::vector<T*>& pool, size_t index, QWidget* parent) {
+template <class T, class... TArgs>
+T& Pooled(std::vector<T*>& pool, size_t index, QWidget* parent, TArgs&... args) {
     while (pool.size() <= index)
-        pool.push_back(new T(parent));
+        pool.push_back(new T(parent, args...));
     return *pool[index];
 }
 
@@ -149,7 +149,7 @@ void TDockSite::ArrangeGroup(size_t index) {
     const TDockArrangement::TGroup group = Groups()[index];
     QRect inside = IsWorkArea() ? group.Bounds : group.Bounds.adjusted(1, 1, -1, -1);
 
-    TDockCaption& caption = Pooled(FCaptions, index, this);
+    TDockCaption& caption = Pooled(FCaptions, index, this, DockManager());
     caption.SetClients(group.Names, group.Current);
     caption.setVisible(!IsWorkArea());
     if (!IsWorkArea()) {
@@ -157,7 +157,7 @@ void TDockSite::ArrangeGroup(size_t index) {
         inside.setTop(caption.geometry().bottom() + 1);
     }
 
-    TDockTabs& tabs = Pooled(FTabs, index, this);
+    TDockTabs& tabs = Pooled(FTabs, index, this, DockManager());
     tabs.SetClients(group.Names, group.Current);
     tabs.setVisible(group.Names.size() > 1);
     if (group.Names.size() > 1) {
