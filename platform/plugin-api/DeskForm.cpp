@@ -1,8 +1,8 @@
 #include "plugin-api/DeskForm.h"
 
 #include "base/Scope.h"
-#include "ui/docking/DockHost.h"
-#include "ui/docking/DockManager.h"
+#include "ui/docking/DockDesktop.h"
+#include "ui/docking/DockModel.h"
 
 inline namespace dravel {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "base/IniFile.h"
 #include "plugin-api/EditHandler.h"
-#include "ui/docking/DockClient.h"
+#include "ui/docking/DockModel.h"
 
 inline namespace dravel {
 

@@ -5,7 +5,7 @@
 
 #include "base/Scope.h"
 #include "plugin-api/DeskForm.h"
-#include "ui/docking/DockManager.h"
+#include "ui/docking/DockModel.h"
 
 inline namespace dravel {
 namespace {

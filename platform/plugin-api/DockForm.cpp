@@ -6,7 +6,7 @@
 
 #include "base/Scope.h"
 #include "plugin-api/DeskUtil.h"
-#include "ui/docking/DockManager.h"
+#include "ui/docking/DockModel.h"
 
 inline namespace dravel {
 

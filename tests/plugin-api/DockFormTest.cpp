@@ -11,8 +11,8 @@
 #include "tests/support/Gui.h"
 #include "ui/docking/DockArea.h"
 #include "ui/docking/DockChrome.h"
-#include "ui/docking/DockHost.h"
-#include "ui/docking/DockManager.h"
+#include "ui/docking/DockDesktop.h"
+#include "ui/docking/DockModel.h"
 
 namespace {
 

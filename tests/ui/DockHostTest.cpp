@@ -1,4 +1,4 @@
-#include "ui/docking/DockHost.h"
+#include "ui/docking/DockDesktop.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -9,7 +9,7 @@
 #include "tests/support/Gui.h"
 #include "ui/Layout.h"
 #include "ui/docking/DockArea.h"
-#include "ui/docking/DockManager.h"
+#include "ui/docking/DockModel.h"
 
 namespace {
 

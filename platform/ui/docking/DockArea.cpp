@@ -8,7 +8,7 @@
 #include "base/StringList.h"
 #include "ui/Application.h"
 #include "ui/docking/DockChrome.h"
-#include "ui/docking/DockManager.h"
+#include "ui/docking/DockModel.h"
 
 inline namespace tessel {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "ui/docking/DockSite.h"
+#include "ui/docking/DockModel.h"
 
 inline namespace tessel {
 

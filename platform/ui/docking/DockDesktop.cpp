@@ -1,10 +1,12 @@
-// The floating hosts as a desktop stores them (DockHost.h).
+#include "ui/docking/DockDesktop.h"
+
+#include <QGuiApplication>
+#include <QScreen>
 
 #include "base/Format.h"
 #include "base/IniFile.h"
 #include "base/Scope.h"
-#include "ui/docking/DockHost.h"
-#include "ui/docking/DockManager.h"
+#include "ui/docking/DockModel.h"
 
 inline namespace tessel {
 namespace {
@@ -41,6 +43,29 @@ void LoadDockHosts(const TCustomIniFile& desktop) {
         if (auto bounds = ReadWindowBounds(desktop, section); bounds && (type == JoinHost || type == TabHost))
             TDockHost::Create(*bounds).Site().LoadState(desktop, section, HostKeys);
     }
+}
+
+void WriteWindowBounds(TCustomIniFile& ini, std::string_view section, const QRect& bounds) {
+    ini.WriteBool(section, "PercentageSizes", false);
+    ini.WriteInteger(section, "Left", bounds.x());
+    ini.WriteInteger(section, "Top", bounds.y());
+    ini.WriteInteger(section, "Width", bounds.width());
+    ini.WriteInteger(section, "Height", bounds.height());
+}
+
+std::optional<QRect> ReadWindowBounds(const TCustomIniFile& ini, std::string_view section) {
+    constexpr int Farthest = 32'000;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const bool percentages = ini.ReadBool(section, "PercentageSizes");
+    auto read = [&](std::string_view key, int origin, int whole) {
+        const int value = std::clamp(ini.ReadInteger(section, key), -Farthest, Farthest);
+        return percentages ? origin + value * whole / 100 : value;
+    };
+    const QSize size(read("Width", 0, screen.width()), read("Height", 0, screen.height()));
+    if (size.isEmpty())
+        return std::nullopt;
+    const QPoint corner(read("Left", screen.x(), screen.width()), read("Top", screen.y(), screen.height()));
+    return FitToScreen({corner, size.expandedTo(MinDockWindowSize)});
 }
 
 }  // namespace tessel

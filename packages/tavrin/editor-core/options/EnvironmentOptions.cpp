@@ -7,7 +7,7 @@
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/BackupFiles.h"
 #include "tavrin/services/packages/PackageList.h"
-#include "ui/docking/DockManager.h"
+#include "ui/docking/DockModel.h"
 
 namespace tavrin {
 namespace {

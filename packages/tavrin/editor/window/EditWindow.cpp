@@ -11,7 +11,7 @@
 #include "tavrin/editor/window/FileTabs.h"
 #include "ui/Application.h"
 #include "ui/Menus.h"
-#include "ui/docking/DockManager.h"
+#include "ui/docking/DockModel.h"
 
 namespace tavrin {
 namespace {

@@ -4,7 +4,7 @@
 #include "plugin-api/DockForm.h"
 #include "tavrin/editor/window/EditWindowDocks.h"
 #include "tavrin/services/ui/WorkForm.h"
-#include "ui/docking/DockManager.h"
+#include "ui/docking/DockModel.h"
 
 namespace tavrin {
 

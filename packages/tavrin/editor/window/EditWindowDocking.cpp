@@ -1,6 +1,6 @@
 #include "base/Scope.h"
 #include "tavrin/editor/window/EditWindow.h"
-#include "ui/docking/DockManager.h"
+#include "ui/docking/DockModel.h"
 
 namespace tavrin {
 

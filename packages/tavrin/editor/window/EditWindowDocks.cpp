@@ -5,8 +5,7 @@
 #include "tavrin/editor/window/EditWindowEvents.h"
 #include "tavrin/editor/window/EditorDockableForm.h"
 #include "ui/docking/DockArea.h"
-#include "ui/docking/DockManager.h"
-#include "ui/docking/DockSite.h"
+#include "ui/docking/DockModel.h"
 
 namespace tavrin {
 

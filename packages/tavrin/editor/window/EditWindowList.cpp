@@ -7,7 +7,7 @@
 #include "tavrin/editor/window/EditorStatusBar.h"
 #include "tavrin/projects/documents/BatchOpenClose.h"
 #include "tavrin/services/IDEIntf.h"
-#include "ui/docking/DockManager.h"
+#include "ui/docking/DockModel.h"
 
 namespace tavrin {
 namespace {

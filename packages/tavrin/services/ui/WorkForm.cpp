@@ -5,8 +5,8 @@
 #include "base/Scope.h"
 #include "ui/Application.h"
 #include "ui/Images.h"
-#include "ui/docking/DockHost.h"
-#include "ui/docking/DockManager.h"
+#include "ui/docking/DockDesktop.h"
+#include "ui/docking/DockModel.h"
 
 namespace tavrin {
 

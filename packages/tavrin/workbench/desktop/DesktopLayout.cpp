@@ -6,7 +6,7 @@
 #include "tavrin/services/startup/IDETimerServices.h"
 #include "tavrin/services/ui/WorkForm.h"
 #include "tavrin/workbench/desktop/EditWindowDesktop.h"
-#include "ui/docking/DockHost.h"
+#include "ui/docking/DockDesktop.h"
 
 namespace tavrin {
 namespace {

@@ -9,7 +9,7 @@
 #include "tavrin/editor-core/views/EditWindowIntf.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/workbench/desktop/DesktopFile.h"
-#include "ui/docking/DockHost.h"
+#include "ui/docking/DockDesktop.h"
 
 namespace tavrin {
 namespace {
