@@ -11,8 +11,6 @@
 #include "base/Text.h"
 #include "form-designer/DesignClasses.h"
 #include "form-designer/DesignNotify.h"
-#include "form-designer/FormDesigner.h"
-#include "form-designer/ProjectForms.h"
 
 namespace designer {
 namespace {
@@ -38,12 +36,7 @@ TDesignEnvironment::TDesignEnvironment(std::string cacheDirectory, std::vector<T
     : FCacheDirectory(std::move(cacheDirectory)),
       FUnits(std::move(units)),
       FMaker(std::move(maker)),
-      FRuntime(JoinPath(FCacheDirectory, "descriptions")) {
-    // A frame placed on a form is read from the frame as it is open in the designer, or from its form file.
-    FRuntime.SetFrameFinder([this](const std::string& frameClass) -> std::optional<std::string> {
-        return FrameStream(frameClass, FRuntime.Loaded() ? Classes() : nullptr);
-    });
-}
+      FRuntime(JoinPath(FCacheDirectory, "descriptions")) {}
 
 std::string TDesignEnvironment::LibraryFolder(const std::vector<TDesignUnit>& units) const {
     std::string key = FMaker.Source(units);
@@ -132,8 +125,7 @@ void TDesignEnvironment::Build() {
     };
     FRuntime.RebuildInBackground(std::move(build), [this](const std::string& error) { Finished(error); },
                                  &ReadClasses);
-    for (const auto& open : OpenDesigners())
-        open->LibraryBuilding();
+    BuildStarted.Send();
 }
 
 void TDesignEnvironment::Finished(const std::string& error) {
@@ -145,10 +137,8 @@ void TDesignEnvironment::Finished(const std::string& error) {
             throw Exception(Format("These design packages could not register their components:\n%s",
                                    FRuntime.Library().RegisterFailures()));
         });
-    // The open forms moved to the library now in use: their designers take up the new components and widgets.
     if (error.empty() && FRuntime.Loaded())
-        for (const auto& open : OpenDesigners())
-            Guarded([&] { open->LibraryReplaced(); });
+        LibraryReplaced.Send();
     // The palette and the inspector refill from the classes of the library now in use.
     if (error.empty() && FRuntime.Loaded())
         if (auto classes = Classes())

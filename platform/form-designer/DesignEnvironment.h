@@ -74,6 +74,11 @@ public:
     /// The folder that the library for these units is kept in: the key of what goes into it.
     std::string LibraryFolder(const std::vector<TDesignUnit>& units) const;
 
+    /// A build began in the background: a root that waits for a library says so.
+    TEvent<> BuildStarted;
+    /// The open forms moved to the library now in use: their roots take up the new components and widgets. Sent
+    /// before the designers hear of the new classes and before Loaded.
+    TEvent<> LibraryReplaced;
     /// After each build or load, with its error or empty.
     TEvent<const std::string&> Loaded;
 

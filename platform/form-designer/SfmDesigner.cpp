@@ -91,6 +91,21 @@ TFormDesigner::TOptions RootOptions(TDesignEnvironment& environment, const Ref<I
 
 }  // namespace
 
+TSfmDesigner::TSfmDesigner(TDesignEnvironment& environment) : FEnvironment(environment) {
+    // A frame placed on a form is read from the frame as it is open in the designer, or from its form file.
+    environment.Runtime().SetFrameFinder([&environment](const std::string& frameClass) -> std::optional<std::string> {
+        return FrameStream(frameClass, environment.Ready() ? environment.Classes() : nullptr);
+    });
+    environment.BuildStarted.Add(this, [] {
+        for (const auto& open : OpenDesigners())
+            open->LibraryBuilding();
+    });
+    environment.LibraryReplaced.Add(this, [] {
+        for (const auto& open : OpenDesigners())
+            Guarded([&] { open->LibraryReplaced(); });
+    });
+}
+
 Ref<IRoot> TSfmDesigner::CreateRoot(const Ref<IDesignerModule>& module, std::string_view fileName,
                                     const Ref<IOTACreator>& creator) {
     std::string ancestor = "TForm", formName;

@@ -18,7 +18,9 @@ class TDesignEnvironment;
 /// The designer of ".sfm" forms: roots made in the design library, from a creator or from their form file.
 class TSfmDesigner : public IComponentDesigner {
 public:
-    explicit TSfmDesigner(TDesignEnvironment& environment) : FEnvironment(environment) {}
+    /// The roots open now follow the environment's library: they hear when a build begins and when the library is
+    /// replaced, in the order they were opened, and the library reads the frames that forms place inline from them.
+    explicit TSfmDesigner(TDesignEnvironment& environment);
 
     std::string GetFormExtension() override { return "sfm"; }
     Ref<IRoot> CreateRoot(const Ref<IDesignerModule>& module, std::string_view fileName,
