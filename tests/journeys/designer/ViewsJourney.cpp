@@ -26,6 +26,7 @@
 namespace {
 
 using testing::AllOf;
+using testing::Contains;
 
 /// A user who moves between a form and its text, makes frames and inherits forms.
 class Views : public DesignerUser {
@@ -229,6 +230,34 @@ TEST_F(Views, ViewAsTextAndBackShowsTheEditedCaptionAndKeepsTheUnsavedCode) {
         EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("{ typed before the swap }"));
 
         // The program is built from what the IDE holds, saved or not.
+        EXPECT_EQ(ProgramOutput("Writeln(Form1.Caption);\n  "), "Hello Form1\nexit code 0");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+TEST_F(Views, ATextThatMakesNoFormSaysWhyAndTheUnitStaysInItsNewProject) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        const std::string unit = Page().GetEditBuffer()->FileName();
+        DesignerMenu(RootOf(unit), "ViewAsTextItem");
+        TypeBefore("Form1'\r\n", "Hello ");
+        TypeBefore("\r\nend", "\r\n  Width = )");
+        ExpectMessage("Error creating form");
+        EditorMenuItem("ecViewAsFormItem").trigger();
+        Settle();
+        // The text stays as typed, and the unit in the project that the program is made of.
+        EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("Width = )"));
+        EXPECT_THAT(ListedFiles(), Contains(ExtractFileName(unit)));
+        EXPECT_THAT(MainSource(), HasSubstr("Application.CreateForm(TForm1, Form1);"));
+
+        Press("BackSpace");
+        Type("300");
+        EditorMenuItem("ecViewAsFormItem").trigger();
+        Settle();
+        const auto back = RootOf(unit);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->GetDesigner()->GetRootComponent()->GetPropValue("Width"), "300");
+        EXPECT_THAT(ListedFiles(), Contains(ExtractFileName(unit)));
         EXPECT_EQ(ProgramOutput("Writeln(Form1.Caption);\n  "), "Hello Form1\nexit code 0");
         ExpectMessage("Save changes", "NoButton");
     });

@@ -144,6 +144,15 @@ void CarryModifiedState(TSourceModule& from, TSourceModule& to) {
     }
 }
 
+/// Frees the module that a swap made before it failed. The module that it was to replace still holds the unit, so
+/// the unit stays in its projects even if it was never saved.
+void Discard(const TWeak<TDocModule>& made) {
+    if (!made)
+        return;
+    made->CantRemove = true;
+    made->Free();
+}
+
 void CheckFileDates(TSourceModule& module) {
     if (module.IsUnnamed)
         return;
@@ -257,8 +266,7 @@ TDocModule* TViewSwap::SwapToText() {
     auto* textModule = dynamic_cast<TSourceModule*>(made.Get());
     TViewSwap* text = FHost.SwapOf(textModule);
     if (!textModule || !text) {
-        if (made)
-            made->Free();
+        Discard(made);
         throw EModuleError(Format("The form of %s cannot be shown as text", old.GetFileName()));
     }
 
@@ -331,8 +339,7 @@ TDocModule* TViewSwap::SwapToForm() {
             ShowError(Format("Error creating form: %s.", error.Message()));
         }
     if (!formed) {
-        if (made)
-            made->Free();
+        Discard(made);
         return nullptr;
     }
 
