@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "pellam/packages/palette/CompPalItems.h"
+#include "pellam/packages/palette/CompPalMgr.h"
 #include "tests/support/DesignFakes.h"
 #include "tests/support/Gui.h"
 

@@ -8,6 +8,7 @@
 #include "tavrin/services/packages/PakMgr.h"
 #include "base/forms/FormStreams.h"
 #include "pellam/packages/palette/CompPalItems.h"
+#include "pellam/packages/palette/CompPalMgr.h"
 #include "tavrin/designer/palette/PalMgr.h"
 #include "tests/support/DesignFakes.h"
 #include "tests/support/Gui.h"
@@ -292,7 +293,7 @@ TEST_F(PaletteManager, ItemsPlaceTheirComponentInTheActiveDesigner) {
 TEST_F(PaletteManager, HintsAndHelpNames) {
     auto item = [&](std::string className, std::string group, std::string unit, std::string package) {
         return New<TComponentPalettePageItem>(className, "id", className, group, unit, package, tavrin::pcCompat,
-                                              Manager);
+                                              Manager.Self());
     };
     EXPECT_EQ(item("TButton", "", "StdCtrls", "/lib/Tessel.qpl")->GetHintText(),
               "Name: TButton\nUnit: StdCtrls\nPackage: /lib/Tessel.qpl");
@@ -322,7 +323,7 @@ TEST_F(PaletteManager, AnItemsCacheEntryKeepsItsIconsAndWhereItIsValid) {
     Supports<IInternalComponentItem>(Item("TButton"))->SaveData(cache);
 
     auto copy = New<TComponentPalettePageItem>("TButton", "id", "TButton", "Classes.TPersistent", "StdCtrls", "",
-                                               tavrin::pcCompat, Manager);
+                                               tavrin::pcCompat, Manager.Self());
     copy->SetPackageName("/lib/Tessel.qpl");
     Supports<IInternalComponentItem>(copy)->LoadData(cache);
     for (const TPaintIconSize size : PaintIconSizes) {
@@ -371,7 +372,7 @@ TEST_F(PaletteManager, TheSettingsCacheWhatDesignPackagesRegisterAsTheyAreFirstC
     EXPECT_EQ(image.size(), QSize(32, 32));
 
     auto parked = New<TComponentPalettePageItem>("TShape", "id", "TShape", "Classes.TPersistent", "", "/lib/Shapes.qpl",
-                                                 tavrin::pcCompat, Manager);
+                                                 tavrin::pcCompat, Manager.Self());
     Supports<IInternalComponentItem>(parked)->LoadData(settings);
     EXPECT_TRUE(parked->FImages[pisLarge]);
 }

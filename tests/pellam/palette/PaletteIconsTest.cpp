@@ -9,6 +9,7 @@
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/SfmDesigner.h"
 #include "pellam/packages/palette/CompPalItems.h"
+#include "pellam/packages/palette/CompPalMgr.h"
 #include "tests/support/DesignLibrary.h"
 #include "tests/support/Gui.h"
 #include "tests/support/StandardPackage.h"
@@ -126,7 +127,7 @@ TEST_F(PaletteBitmaps, AComponentShowsTheIconOfItsNearestAncestorThatHasOne) {
     Write("TFoo32", Filled(24, 24, Qt::red));
     TComponentPaletteManager manager(nullptr);
     auto item = [&](std::string name, TStrings ancestors) {
-        auto item = New<TComponentPalettePageItem>(name, "id", name, "", "", "", tavrin::pcCompat, manager);
+        auto item = New<TComponentPalettePageItem>(name, "id", name, "", "", "", tavrin::pcCompat, manager.Self());
         TClassDescription description;
         description.Name = name;
         description.Ancestors = std::move(ancestors);
@@ -159,7 +160,7 @@ TEST(StandardPackageIcons, EveryComponentOnItsPagesHasItsIconInEachSize) {
             continue;
         ++placed;
         auto item = New<TComponentPalettePageItem>(description.Name, "id", description.Name, "", "", "",
-                                                   tavrin::pcCompat, manager);
+                                                   tavrin::pcCompat, manager.Self());
         Supports<IInternalComponentItem>(item)->SetComponentClass(MakeComponentClass(description));
         TComponentIconStatus status;
         EXPECT_TRUE(Supports<IInternalComponentItem>(item)->ValidateIconStatus(status))

@@ -122,9 +122,9 @@ std::string CreateFakeTemplate(std::string_view className, const TRect& rect) {
 
 TPalettePageItem::TPalettePageItem(std::string name, std::string idString, std::string className,
                                    std::string groupName, std::string unitName, std::string packageName,
-                                   TPackageConsumer consumer, TComponentPaletteManager& parentGroup)
+                                   TPackageConsumer consumer, std::weak_ptr<TPaletteItemOwner> parentGroup)
     : TBasePaletteItem(std::move(name), std::move(idString)),
-      FParentGroup(parentGroup.Self()),
+      FParentGroup(std::move(parentGroup)),
       FClassName(std::move(className)),
       FGroupName(std::move(groupName)),
       FUnitName(std::move(unitName)),
@@ -134,8 +134,13 @@ TPalettePageItem::TPalettePageItem(std::string name, std::string idString, std::
 TPalettePageItem::~TPalettePageItem() = default;
 
 TComponentPaletteManager* TPalettePageItem::ParentGroup() const {
-    auto manager = FParentGroup.lock();
-    return manager ? *manager : nullptr;
+    auto owner = FParentGroup.lock();
+    return owner ? owner->Manager : nullptr;
+}
+
+TBasePaletteIcons* TPalettePageItem::PaletteIcons() const {
+    auto owner = FParentGroup.lock();
+    return owner ? owner->Icons : nullptr;
 }
 
 TPaletteItemDelegate& TPalettePageItem::GetItemDelegate() {
@@ -169,11 +174,11 @@ void TPalettePageItem::Execute() {
 std::optional<QImage> TPalettePageItem::GetImage(TPaintIconSize size) { return GetItemDelegate().GetImage(size); }
 
 void TPalettePageItem::AllocIcon(TPaintIconSize size) {
-    auto* manager = ParentGroup();
-    if (!manager || FIconIndecies[size] >= 0)
+    auto* icons = PaletteIcons();
+    if (!icons || FIconIndecies[size] >= 0)
         return;
     const auto image = GetImage(size);
-    FIconIndecies[size] = manager->PaletteIcons().Allocate(image ? &*image : nullptr, size);
+    FIconIndecies[size] = icons->Allocate(image ? &*image : nullptr, size);
 }
 
 void TPalettePageItem::Paint(QPainter& painter, int x, int y, int iconSize) {
@@ -181,8 +186,8 @@ void TPalettePageItem::Paint(QPainter& painter, int x, int y, int iconSize) {
         return;
     const auto size = static_cast<TPaintIconSize>(iconSize);
     AllocIcon(size);
-    if (auto* manager = ParentGroup(); manager && FIconIndecies[size] >= 0)
-        manager->PaletteIcons().Draw(FIconIndecies[size], painter, x, y, size);
+    if (auto* icons = PaletteIcons(); icons && FIconIndecies[size] >= 0)
+        icons->Draw(FIconIndecies[size], painter, x, y, size);
 }
 
 std::string TComponentPalettePageItem::GetHelpName() {
@@ -209,8 +214,9 @@ Owned<TPaletteItemDelegate> TComponentPalettePageItem::CreateItemDelegate() {
 }
 
 TFramePalettePageItem::TFramePalettePageItem(std::string name, std::string idString,
-                                             TComponentPaletteManager& parentGroup)
-    : TPalettePageItem(std::move(name), std::move(idString), {}, {}, {}, {}, tavrin::pcCompat, parentGroup) {
+                                             std::weak_ptr<TPaletteItemOwner> parentGroup)
+    : TPalettePageItem(std::move(name), std::move(idString), {}, {}, {}, {}, tavrin::pcCompat,
+                       std::move(parentGroup)) {
     SetVisible(false);
 }
 
@@ -227,10 +233,10 @@ Owned<TPaletteItemDelegate> TFramePalettePageItem::CreateItemDelegate() {
 // Delegates
 
 void TPaletteItemDelegate::Invalidate() {
-    auto* manager = FOuter.ParentGroup();
+    auto* icons = FOuter.PaletteIcons();
     for (const TPaintIconSize size : PaintIconSizes) {
-        if (manager && FOuter.FIconIndecies[size] > 0)
-            manager->PaletteIcons().Release(FOuter.FIconIndecies[size], size);
+        if (icons && FOuter.FIconIndecies[size] > 0)
+            icons->Release(FOuter.FIconIndecies[size], size);
         FOuter.FIconIndecies[size] = -1;
     }
 }
@@ -393,7 +399,7 @@ void TComponentPalettePageItemDelegate::LoadData(TCustomIniFile& iniFile) {
     auto& item = FComponentPalettePageItem;
     const std::string section = PaletteCacheSection(item.GetPackageName(), item.GetGroupName(), item.GetName());
     item.SetPackageName(iniFile.ReadString(section, "Package Name", item.GetPackageName()));
-    auto* manager = item.ParentGroup();
+    auto* icons = item.PaletteIcons();
     for (const TPaintIconSize size : PaintIconSizes) {
         const auto bytes = ReadBinary(iniFile, section, Format("Icon%d", cActualIconSize[size]));
         if (!bytes || bytes->empty())
@@ -403,12 +409,12 @@ void TComponentPalettePageItemDelegate::LoadData(TCustomIniFile& iniFile) {
             throw Exception(Format("The cached %d-pixel icon of %s cannot be read.", cActualIconSize[size],
                                    item.GetName()));
         item.FImages[size] = image;
-        if (!manager)
+        if (!icons)
             continue;
         // An entry read again takes the place of the slot that the last reading filled.
         if (int& slot = item.FIconIndecies[size]; slot > 0)
-            manager->PaletteIcons().Release(slot, size);
-        item.FIconIndecies[size] = manager->PaletteIcons().Allocate(&image, size);
+            icons->Release(slot, size);
+        item.FIconIndecies[size] = icons->Allocate(&image, size);
     }
     item.FValidCustomModules.emplace();
     for (const auto& designer : iniFile.ReadSection(section + "\\Modules"))

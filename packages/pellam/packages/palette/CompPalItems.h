@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/Interfaces.h"
-#include "pellam/packages/palette/CompPalMgr.h"
+#include "pellam/packages/palette/PaletteItemIntf.h"
 #include "plugin-api/DesignIntf.h"
 #include "tavrin/designer/palette/PalMgr.h"
 
@@ -25,7 +25,7 @@ class TPalettePageItem : public tavrin::TBasePaletteItem,
 public:
     TPalettePageItem(std::string name, std::string idString, std::string className, std::string groupName,
                      std::string unitName, std::string packageName, TPackageConsumer consumer,
-                     TComponentPaletteManager& parentGroup);
+                     std::weak_ptr<TPaletteItemOwner> parentGroup);
     ~TPalettePageItem() override;
 
     bool QueryDelegates(TInterfaceQuery& query) override;
@@ -52,6 +52,8 @@ public:
     TPaletteItemDelegate& GetItemDelegate();
     /// Null once the manager is gone.
     TComponentPaletteManager* ParentGroup() const;
+    /// The manager's store of icons; null once the manager is gone.
+    TBasePaletteIcons* PaletteIcons() const;
     /// -1 while the size has no slot.
     std::array<int, 3> FIconIndecies = {-1, -1, -1};
 
@@ -71,7 +73,7 @@ protected:
     virtual Owned<TPaletteItemDelegate> CreateItemDelegate() = 0;
 
 private:
-    std::weak_ptr<TComponentPaletteManager*> FParentGroup;
+    std::weak_ptr<TPaletteItemOwner> FParentGroup;
     std::string FClassName, FGroupName, FUnitName, FPackageName;
     TPackageConsumer FPackageConsumer;
     Owned<TPaletteItemDelegate> FPaletteItemDelegate;
@@ -99,7 +101,7 @@ protected:
 /// "Frames": places one of the project's frames, picked from a list.
 class TFramePalettePageItem : public TPalettePageItem {
 public:
-    TFramePalettePageItem(std::string name, std::string idString, TComponentPaletteManager& parentGroup);
+    TFramePalettePageItem(std::string name, std::string idString, std::weak_ptr<TPaletteItemOwner> parentGroup);
 
     std::string GetHelpName() override { return sFrames; }
     std::optional<QImage> GetImage(TPaintIconSize size) override;

@@ -127,72 +127,10 @@ bool RemoveFromBelow(const Ref<IOTABasePaletteItem>& item, IOTAPaletteGroup& gro
 
 }  // namespace
 
-TComponentClassRef MakeComponentClass(const TClassDescription& description) {
-    auto copy = std::make_shared<TClassDescription>(description);
-    copy->Properties.clear();
-    return copy;
-}
-
 std::string GetComponentClassGroupName(const TClassDescription* componentClass) {
     if (!componentClass)
         return {};
     return componentClass->InheritsFrom("TPersistent") ? "Classes.TPersistent" : std::string();
-}
-
-std::string DesignerName(const Ref<IDesigner>& designer) {
-    if (auto root = designer ? designer->GetRoot() : nullptr) {
-        std::string extension = LowerCase(ExtractFileExt(root->GetFileName()));
-        if (extension.starts_with('.'))
-            extension.erase(0, 1);
-        if (!extension.empty())
-            return extension;
-    }
-    return "sfm";
-}
-
-namespace {
-
-const TClassDescription* RootClass(const Ref<IDesigner>& designer) {
-    auto root = designer ? designer->GetRoot() : nullptr;
-    auto designers = LoadedDesigners();
-    auto classes = designers ? designers->GetClasses() : nullptr;
-    return root && classes ? classes->FindClass(root->GetAncestorClassName()) : nullptr;
-}
-
-/// The custom module registered for the class of the designer's root or one of its ancestors; empty for none.
-std::string RootCustomModule(const Ref<IDesigner>& designer) {
-    const TClassDescription* rootClass = RootClass(designer);
-    return rootClass ? CustomModuleOf(*rootClass) : std::string();
-}
-
-}  // namespace
-
-bool DesignerShowsControls(const Ref<IDesigner>& designer) {
-    const TClassDescription* rootClass = RootClass(designer);
-    return !rootClass || rootClass->IsControl;
-}
-
-std::string CustomModuleName(const Ref<IDesigner>& designer) {
-    std::string name = DesignerName(designer);
-    if (const std::string module = RootCustomModule(designer); !module.empty())
-        return Concat({name, ":", module});
-    return DesignerShowsControls(designer) ? name : name + ":nonvisual";
-}
-
-bool DesignerAcceptsClass(const Ref<IDesigner>& designer, const TClassDescription& componentClass) {
-    if (!designer || componentClass.IsRoot)
-        return false;
-    if (componentClass.IsControl && !DesignerShowsControls(designer))
-        return false;
-    if (RootCustomModule(designer).empty())
-        return true;
-    // The root's custom module refuses a class by saying why; the palette only needs to know that it does.
-    try {
-        designer->ValidateComponent(componentClass.Name);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
 }
 
 // The manager
@@ -203,19 +141,19 @@ TComponentPaletteManager::TComponentPaletteManager(Ref<IOTAPaletteServices> serv
       FPaletteIcons(std::make_unique<TPaletteIcons>()),
       FUnregisteredComponents(New<tavrin::TBasePaletteGroup>("", "")) {
     auto page = FComponentsGroup->AddGroup(srStandard, srStandard);
-    page->AddItem(New<TFramePalettePageItem>(sFrames, GenIDString("", sFrames), *this));
+    page->AddItem(New<TFramePalettePageItem>(sFrames, GenIDString("", sFrames), Self()));
     if (FServices)
         FIndexWatchIndex = FServices->AddNotifier(New<TTreeWatch>([self = std::weak_ptr(FSelf)] {
             // What the manager announces itself it has entered already; anybody else's change is walked anew.
-            if (auto manager = self.lock(); manager && *manager && !(*manager)->FAnnouncing)
-                (*manager)->FIndexValid = false;
+            if (auto owner = self.lock(); owner && owner->Manager && !owner->Manager->FAnnouncing)
+                owner->Manager->FIndexValid = false;
         }));
 }
 
 TComponentPaletteManager::~TComponentPaletteManager() {
     if (FServices && FIndexWatchIndex >= 0)
         Guarded([&] { FServices->RemoveNotifier(FIndexWatchIndex); });
-    *FSelf = nullptr;
+    *FSelf = {};
     // The items outlive the manager only in views that still hold them; they must not paint from its store.
     RemoveComponentsThatSupport(TInterfaceId::Of<TPalettePageItem>());
     FUnregisteredComponents->Clear();
@@ -408,7 +346,7 @@ Ref<IOTAComponentPaletteItem> TComponentPaletteManager::TakeItem(
     } else {
         item = New<TComponentPalettePageItem>(std::string(name), std::string(idString), std::string(className),
                                               std::string(groupName), std::string(unitName),
-                                              std::string(packageName), consumer, *this);
+                                              std::string(packageName), consumer, Self());
     }
     return item;
 }

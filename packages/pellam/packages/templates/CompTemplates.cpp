@@ -106,7 +106,7 @@ TTemplatePalettePageItem::TTemplatePalettePageItem(const std::string* stream, co
                                                    const std::string& designerType,
                                                    TComponentPaletteManager& parentGroup, const QImage* bitmap,
                                                    const TStrings* units, const std::string& pageName)
-    : TPalettePageItem(name, GenIDString(name), {}, {}, {}, {}, tavrin::pcCompat, parentGroup),
+    : TPalettePageItem(name, GenIDString(name), {}, {}, {}, {}, tavrin::pcCompat, parentGroup.Self()),
       FOriginalPageName(pageName) {
     AllocateBuffer(stream);
     const auto designer = ActiveDesigner();

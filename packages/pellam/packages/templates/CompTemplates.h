@@ -9,6 +9,7 @@
 #include "base/Errors.h"
 #include "base/Text.h"
 #include "pellam/packages/palette/CompPalItems.h"
+#include "pellam/packages/palette/CompPalMgr.h"
 #include "pellam/packages/templates/TemplateNames.h"
 
 /// Component templates: groups of components saved from a form that the palette shows as one item, which pastes
