@@ -22,8 +22,8 @@
 #include "tavrin/editor-core/kernel/EdProcs.h"
 #include "tavrin/projects/documents/DesktopFormHandlers.h"
 #include "tavrin/projects/documents/DocModule.h"
-#include "tavrin/projects/documents/ModuleHandlers.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
+#include "tavrin/projects/documents/ModuleHandlers.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
 #include "tavrin/projects/project/ProjectEvents.h"
 #include "tavrin/projects/project/ProjectIntf.h"
@@ -241,8 +241,9 @@ TRecoveryWatch::TRecoveryWatch()
 }
 
 TRecoveryWatch::~TRecoveryWatch() {
-    for (auto* event : std::initializer_list<TEventBase*>{&EvEditBufferModified, &EvModuleModified, &EvModuleSaved,
-                                                          &EvProjectSaved, &EvOptionValueChange, &EvEditBufferDestroyed})
+    for (auto* event :
+         std::initializer_list<TEventBase*>{&EvEditBufferModified, &EvModuleModified, &EvModuleSaved, &EvProjectSaved,
+                                            &EvOptionValueChange, &EvEditBufferDestroyed})
         event->Remove(this);
     if (auto& debugger = FState->Debugger)
         for (auto* event : std::initializer_list<TEventBase*>{
@@ -326,8 +327,10 @@ TRecoverySnapshot UnsavedWork(std::string_view debugStateOf) {
                 const bool formText = std::ranges::any_of(formTexts, isFormText);
                 // A text is written from the editor's own pieces, which its later edits leave alone: a large unit is
                 // not copied on this thread, nor held twice until it is written.
-                if (auto pieces = formText ? std::nullopt : buffer->TextSnapshot()) {
-                    snapshot.push_back({TRecoveryKind::Text, buffer->FileName(), {}, std::move(pieces->Pieces)});
+                if (const auto pieces = formText ? std::nullopt : buffer->TextSnapshot()) {
+                    TRecoveryItem& item = snapshot.emplace_back(TRecoveryItem{TRecoveryKind::Text, buffer->FileName()});
+                    for (const auto& [block, bytes] : pieces->Pieces)
+                        item.Pieces.push_back({block, bytes});
                     return;
                 }
                 // Into memory of the text's size, taken at once: a large unit's copy is not copied again as it grows.

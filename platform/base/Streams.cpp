@@ -183,6 +183,20 @@ void TMemoryStream::Seek(int64_t position) {
     FPosition = std::clamp<int64_t>(position, 0, Size());
 }
 
+size_t TSharedBytesStream::Read(void* buffer, size_t count) {
+    count = FBytes->copy(static_cast<char*>(buffer), count, FPosition);
+    FPosition += count;
+    return count;
+}
+
+void TSharedBytesStream::Write(std::string_view) {
+    throw EStreamError("The bytes are shared and cannot be written");
+}
+
+void TSharedBytesStream::Seek(int64_t position) {
+    FPosition = std::clamp<int64_t>(position, 0, Size());
+}
+
 std::string TMemoryStream::TakeBytes() {
     FPosition = 0;
     return std::exchange(FBytes, {});

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -64,6 +65,26 @@ public:
 
 private:
     std::string FBytes;
+    size_t FPosition = 0;
+};
+
+/// Bytes that others share and nobody changes, such as a large file read ahead whose text an editor holds as parts
+/// of them: read without a copy, and never written.
+class TSharedBytesStream : public TStream {
+public:
+    explicit TSharedBytesStream(std::shared_ptr<const std::string> bytes) : FBytes(std::move(bytes)) {}
+
+    size_t Read(void* buffer, size_t count) override;
+    /// Throws EStreamError.
+    void Write(std::string_view bytes) override;
+    int64_t Position() const override { return static_cast<int64_t>(FPosition); }
+    void Seek(int64_t position) override;
+    int64_t Size() const override { return static_cast<int64_t>(FBytes->size()); }
+
+    const std::string& Bytes() const { return *FBytes; }
+
+private:
+    std::shared_ptr<const std::string> FBytes;
     size_t FPosition = 0;
 };
 

@@ -53,6 +53,8 @@ public:
 
     bool Has(TEdMode mode) const { return EdModes.Has(mode); }
     const TTextStore& Text() const { return FText; }
+    /// The text in one block that the caller shares with the buffer (`TTextStore::Join`): neither changes it.
+    std::shared_ptr<const std::string> JoinedText() { return FText.Join(); }
     /// The last line that the caret can stand on: at least 1.
     int LastLine() const { return FText.LineCount(); }
     /// Rises with every change of the text.

@@ -579,4 +579,18 @@ TEST(IniFile, AValueCannotStartANewLine) {
     EXPECT_TRUE(read.ReadBool("S", "A"));
 }
 
+TEST(Streams, SharedBytesAreReadInPlaceButNeverWritten) {
+    const auto bytes = std::make_shared<const std::string>("unit U;");
+    TSharedBytesStream stream(bytes);
+    EXPECT_EQ(stream.Size(), 7);
+    EXPECT_EQ(stream.ReadBytes(4), "unit");
+    stream.Seek(100);
+    EXPECT_EQ(stream.Position(), 7) << "a seek past the end stops there";
+    stream.Seek(5);
+    EXPECT_EQ(stream.ReadToEnd(), "U;");
+    EXPECT_THROW(stream.Write("x"), EStreamError);
+    EXPECT_EQ(*bytes, "unit U;");
+    EXPECT_EQ(&stream.Bytes(), bytes.get());
+}
+
 }  // namespace

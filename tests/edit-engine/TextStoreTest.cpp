@@ -230,6 +230,54 @@ TEST(TextStore, SnapshotsAndCopiesKeepTheirTextWhileTheStoreIsEdited) {
     EXPECT_EQ(copy.Bytes(0, copy.Size()), taken.front().second);
 }
 
+TEST(TextStore, AJoinedTextIsOneBlockSharedUntilItsLinesChange) {
+    TFixture fixture(ManyLines(3000));
+    TTextStore& store = fixture.Store;
+    EXPECT_FALSE(store.Whole()) << "loaded, the lines lie in chunks of their own";
+    const auto joined = store.Join();
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(*joined, fixture.Plain.Text);
+    EXPECT_EQ(store.Whole(), joined);
+    EXPECT_EQ(store.Join(), joined) << "joined once";
+    const TTextSnapshot snapshot = store.Snapshot();
+    ASSERT_FALSE(snapshot.Pieces.empty());
+    EXPECT_EQ(snapshot.Pieces.front().Block, joined) << "a snapshot of a joined text holds parts of its block";
+
+    const std::string before = fixture.Plain.Text;
+    fixture.Replace({3, 10}, {3, 10}, "typed");
+    fixture.Replace({2, 100}, {4, 2400}, "across\n");
+    EXPECT_FALSE(store.Whole());
+    EXPECT_EQ(*joined, before) << "the shared block stays as it was";
+    EXPECT_EQ(Joined(snapshot), before);
+    ASSERT_NO_FATAL_FAILURE(ExpectSame(store, fixture.Plain));
+    const auto again = store.Join();
+    const std::string edited = fixture.Plain.Text;
+    EXPECT_EQ(*again, edited);
+    ASSERT_NO_FATAL_FAILURE(ExpectSame(store, fixture.Plain));
+    fixture.Replace({0, 1}, store.End(), "");
+    EXPECT_EQ(*again, edited) << "nor does the next";
+    ASSERT_TRUE(store.Whole()) << "an empty text is whole";
+    EXPECT_EQ(*store.Whole(), "");
+}
+
+TEST(TextStore, AnAdoptedTextIsItsBytesWhole) {
+    // The last: a CR LF split where the bytes are looked at in pieces.
+    const std::string texts[] = {ManyLines(30000), ManyLines(10, false), DenseLineEnds(), "",
+                                 std::string((128 << 10) - 1, 'x') + "\r\n" + ManyLines(100)};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.size());
+        const auto bytes = std::make_shared<const std::string>(text);
+        const TTextStore store = TTextStore::Adopt(bytes);
+        TPlainText plain{text};
+        plain.Infos.resize(store.LineCount());
+        ASSERT_NO_FATAL_FAILURE(ExpectSame(store, plain));
+        ASSERT_TRUE(store.Whole());
+        EXPECT_EQ(*store.Whole(), text);
+        if (!text.empty())
+            EXPECT_EQ(store.Whole(), bytes) << "shared, not copied";
+    }
+}
+
 TEST(TextStore, RandomEditsAgreeWithPlainText) {
     std::mt19937 random(7);
     auto below = [&](size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(random); };

@@ -55,21 +55,32 @@ void ReplaceRows(std::vector<T>& rows, size_t first, size_t last, size_t count) 
 
 }  // namespace
 
-const std::string& TTextStore::TChunkText::Empty() {
-    static const std::string empty;
-    return empty;
+void TTextStore::TChunkText::Assign(std::string_view bytes) {
+    FBlock = std::make_shared<std::string>(bytes);
+    FFrom = FSize = 0;
+    FOwn = true;
+}
+
+void TTextStore::TChunkText::Share(std::shared_ptr<const std::string> block, size_t from, size_t size) {
+    FBlock = std::move(block);
+    FFrom = static_cast<uint32_t>(from);
+    FSize = static_cast<uint32_t>(size);
+    FOwn = false;
 }
 
 std::string& TTextStore::TChunkText::Edit() {
-    if (!FBytes)
-        FBytes = std::make_shared<std::string>();
-    else if (FBytes.use_count() > 1)
-        FBytes = std::make_shared<std::string>(*FBytes);
-    else
+    if (FBlock && FOwn && FBlock.use_count() == 1) {
         // The last snapshot that held these bytes may have let them go on another thread just now: what it read of
         // them comes before what is written here.
         std::atomic_thread_fence(std::memory_order_acquire);
-    return *FBytes;
+        // Made as a string of its own to be changed (`Assign`, below), so it may be.
+        return const_cast<std::string&>(*FBlock);
+    }
+    auto own = std::make_shared<std::string>(View());
+    FBlock = own;
+    FFrom = FSize = 0;
+    FOwn = true;
+    return *own;
 }
 
 TTextStore::TMarks TTextStore::TChunk::MarksAt(size_t row) const {
@@ -133,7 +144,8 @@ void TTextStore::ScanLines(std::string_view text, size_t base, std::vector<uint3
 
 /// Adds the lines of a span of any size as chunks of the proper size. Unless it takes `all`, it leaves a last piece
 /// that could take more lines. Answers how many lines it took.
-size_t TTextStore::CutUp(const TSpan& whole, std::vector<TChunk>& pieces, bool all) {
+size_t TTextStore::CutUp(const TSpan& whole, std::vector<TChunk>& pieces, bool all,
+                         const std::shared_ptr<const std::string>* block, size_t base) {
     size_t first = 0;
     for (size_t after; first < whole.Ends.size(); first = after) {
         uint32_t start = whole.Start(first);
@@ -143,7 +155,10 @@ size_t TTextStore::CutUp(const TSpan& whole, std::vector<TChunk>& pieces, bool a
         if (!all && after == whole.Ends.size() && after - first < ChunkLines)
             break;
         TChunk& piece = pieces.emplace_back();
-        piece.Text.Assign(std::string_view(whole.Text).substr(start, whole.Ends[after - 1] - start));
+        if (block)
+            piece.Text.Share(*block, base + start, whole.Ends[after - 1] - start);
+        else
+            piece.Text.Assign(std::string_view(whole.Text).substr(start, whole.Ends[after - 1] - start));
         piece.Ends.reserve(after - first - 1);
         for (size_t row = first; row + 1 < after; ++row)
             piece.Ends.push_back(static_cast<uint16_t>(whole.Ends[row] - start));
@@ -178,6 +193,43 @@ TTextStore TTextStore::Load(const TEkReadProc& read) {
         size_t lines = CutUp(pending, store.FChunks, atEnd);
         uint32_t taken = pending.Start(lines);
         pending.Text.erase(0, taken);
+        pending.Ends.erase(pending.Ends.begin(), pending.Ends.begin() + static_cast<ptrdiff_t>(lines));
+        for (uint32_t& end : pending.Ends)
+            end -= taken;
+        scanned = known - taken;
+    }
+    store.Reindex();
+    return store;
+}
+
+TTextStore TTextStore::Adopt(std::shared_ptr<const std::string> bytes) {
+    if (bytes->size() > size_t{UINT32_MAX})
+        return Load([text = std::string_view(*bytes)](char* buffer, size_t size) mutable {
+            const size_t count = text.copy(buffer, size);
+            text.remove_prefix(count);
+            return count;
+        });
+    TTextStore store;
+    store.FChunks.clear();
+    // As Load goes, but the lines not yet cut into chunks are those of the bytes from `from` on, where they lie.
+    const std::string_view text = *bytes;
+    TSpan pending;
+    size_t from = 0, read = 0, scanned = 0;
+    for (bool atEnd = false; !atEnd;) {
+        const size_t count = std::min(ReadSize, text.size() - read);
+        read += count;
+        atEnd = count == 0;
+        const std::string_view window = text.substr(from, read - from);
+        if (window.size() > LongestLine)
+            throw Exception("A line is too long");
+
+        size_t known = window.size() - (!atEnd && window.back() == '\r');
+        ScanLines(window.substr(scanned, known - scanned), scanned, pending.Ends);
+        if (atEnd)
+            pending.Ends.push_back(static_cast<uint32_t>(known));
+        size_t lines = CutUp(pending, store.FChunks, atEnd, &bytes, from);
+        uint32_t taken = pending.Start(lines);
+        from += taken;
         pending.Ends.erase(pending.Ends.begin(), pending.Ends.begin() + static_cast<ptrdiff_t>(lines));
         for (uint32_t& end : pending.Ends)
             end -= taken;
@@ -330,9 +382,42 @@ TTextSnapshot TTextStore::Snapshot() const {
     snapshot.Pieces.reserve(FChunks.size());
     for (const TChunk& chunk : FChunks)
         if (chunk.Text.size())
-            snapshot.Pieces.push_back(chunk.Text.Share());
+            snapshot.Pieces.push_back({chunk.Text.Block(), chunk.Text.View()});
     snapshot.Size = Size();
     return snapshot;
+}
+
+std::shared_ptr<const std::string> TTextStore::Whole() const {
+    const std::shared_ptr<const std::string>* block = nullptr;
+    size_t at = 0;
+    for (const TChunk& chunk : FChunks) {
+        if (!chunk.Text.size())
+            continue;
+        if (!block)
+            block = &chunk.Text.Block();
+        if (chunk.Text.Block() != *block || chunk.Text.data() != (*block)->data() + at)
+            return nullptr;
+        at += chunk.Text.size();
+    }
+    if (!block)
+        return std::make_shared<const std::string>();
+    return at == (*block)->size() ? *block : nullptr;
+}
+
+std::shared_ptr<const std::string> TTextStore::Join() {
+    if (auto whole = Whole())
+        return whole;
+    // A chunk finds its part of the block within 32 bits.
+    if (Size() > int64_t{UINT32_MAX})
+        return nullptr;
+    auto block = std::make_shared<const std::string>(Bytes(0, Size()));
+    size_t at = 0;
+    for (TChunk& chunk : FChunks) {
+        const size_t size = chunk.Text.size();
+        chunk.Text.Share(block, at, size);
+        at += size;
+    }
+    return block;
 }
 
 TCharPos TTextStore::Replace(TCharRange range, std::string_view text) {
@@ -385,7 +470,7 @@ void TTextStore::Rebuild(TPlace place, size_t lastChunk, size_t from, size_t to,
     const TChunk &first = FChunks[place.Chunk], &last = FChunks[lastChunk];
     TSpan span;
     span.Text.reserve(from + text.size() + last.Text.size() - to);
-    span.Text.append(first.Text.str(), 0, from).append(text).append(last.Text.str(), to);
+    span.Text.append(first.Text.View().substr(0, from)).append(text).append(last.Text.View().substr(to));
     for (size_t row = 0; row < firstRow; ++row)
         span.Ends.push_back(first.End(row));
     span.Ends.insert(span.Ends.end(), newEnds.begin(), newEnds.end());

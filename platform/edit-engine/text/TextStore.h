@@ -22,13 +22,18 @@ std::string_view LineBreakText(TLineBreakStyle style);
 /// afterwards: for a reader on another thread, such as a writer of the copy that recovery keeps. Holding one costs
 /// only the pieces that the text has changed since, which are copied before they change.
 struct TTextSnapshot {
-    std::vector<std::shared_ptr<const std::string>> Pieces;
+    /// Bytes of the block that holds them, which stays for as long as the piece.
+    struct TPiece {
+        std::shared_ptr<const std::string> Block;
+        std::string_view Bytes;
+    };
+    std::vector<TPiece> Pieces;
     int64_t Size = 0;
 
     /// Hands over the pieces in order.
     void Write(const TEkWriteProc& write) const {
-        for (const auto& piece : Pieces)
-            write(*piece);
+        for (const TPiece& piece : Pieces)
+            write(piece.Bytes);
     }
 };
 
@@ -54,6 +59,8 @@ class TTextStore {
 public:
     TTextStore();
     static TTextStore Load(const TEkReadProc& read);
+    /// The store of those bytes, whose lines are parts of them (as after `Join`) rather than a copy. Throws as Load.
+    static TTextStore Adopt(std::shared_ptr<const std::string> bytes);
 
     int LineCount() const { return FTotal.Lines; }
     int64_t Size() const { return FTotal.Bytes; }
@@ -86,6 +93,11 @@ public:
     std::string Bytes(int64_t from, int64_t to) const;
     /// The whole text as it stands, without copying it.
     TTextSnapshot Snapshot() const;
+    /// The whole text as one block that nobody changes, where the lines lie in one already; null where they do not.
+    std::shared_ptr<const std::string> Whole() const;
+    /// The same, putting the lines in one block first where they are not: they are then parts of the block that the
+    /// caller shares, rather than a copy beside it, until they change. Null only for a text of 4 GB or more.
+    std::shared_ptr<const std::string> Join();
 
     /// Answers where the new text ends. The range must lie in the text, and the edit must not bring a CR before an
     /// LF at either of its edges. The line of the range's end keeps its info; the lines before it get a blank one.
@@ -108,22 +120,30 @@ private:
 
         uint32_t Start(size_t row) const { return row ? Ends[row - 1] : 0; }
     };
-    /// A chunk's bytes, shared with the snapshots taken of them: a change copies them first while one holds them.
+    /// A chunk's bytes: a block of its own, or a part of the block that the whole text was joined into, shared with
+    /// whoever holds that block. A change makes them the chunk's own first, and copies them while a snapshot holds
+    /// them.
     class TChunkText {
     public:
-        const std::string& str() const { return FBytes ? *FBytes : Empty(); }
-        operator std::string_view() const { return str(); }
-        size_t size() const { return FBytes ? FBytes->size() : 0; }
-        const char* data() const { return str().data(); }
-        void Assign(std::string_view bytes) { FBytes = std::make_shared<std::string>(bytes); }
+        std::string_view View() const {
+            return FBlock ? std::string_view(*FBlock).substr(FFrom, FOwn ? std::string_view::npos : FSize)
+                          : std::string_view();
+        }
+        operator std::string_view() const { return View(); }
+        size_t size() const { return View().size(); }
+        const char* data() const { return View().data(); }
+        const std::shared_ptr<const std::string>& Block() const { return FBlock; }
+        void Assign(std::string_view bytes);
+        /// Becomes that part of the block.
+        void Share(std::shared_ptr<const std::string> block, size_t from, size_t size);
         /// The bytes to change, this chunk's own.
         std::string& Edit();
-        /// Null for no bytes.
-        std::shared_ptr<const std::string> Share() const { return FBytes; }
 
     private:
-        static const std::string& Empty();
-        std::shared_ptr<std::string> FBytes;
+        std::shared_ptr<const std::string> FBlock;
+        uint32_t FFrom = 0, FSize = 0;
+        /// The block is the chunk's own, made to be changed while nobody else holds it, and all of it is the chunk's.
+        bool FOwn = true;
     };
     struct TChunk {
         TChunkText Text;
@@ -155,7 +175,9 @@ private:
     using TPlace = TLineIndex::TPlace;
 
     static void ScanLines(std::string_view text, size_t base, std::vector<uint32_t>& ends);
-    static size_t CutUp(const TSpan& whole, std::vector<TChunk>& pieces, bool all = true);
+    /// Given a block, the span's text is that block's from `base` on, and the pieces are parts of it.
+    static size_t CutUp(const TSpan& whole, std::vector<TChunk>& pieces, bool all = true,
+                        const std::shared_ptr<const std::string>* block = nullptr, size_t base = 0);
     TPlace Locate(int line) const;
     /// The chunk and row of a line that exists.
     std::pair<const TChunk*, size_t> Find(int line) const;

@@ -99,7 +99,10 @@ TEST_F(Recovery, AnUnchangedCopyStaysAndAChangedOneIsWrittenAgain) {
 /// A text held in pieces, as an editor's text is handed over, is written as its bytes, and stands for them as they
 /// would be held whole.
 TEST_F(Recovery, ATextInPiecesIsWrittenWholeAndIsTheSameAsItsBytesWhole) {
-    const auto piece = [](std::string bytes) { return std::make_shared<const std::string>(std::move(bytes)); };
+    const auto piece = [](std::string bytes) {
+        const auto block = std::make_shared<const std::string>(std::move(bytes));
+        return TRecoveryItem::TPiece{block, *block};
+    };
     const TRecoveryItem pieces{TRecoveryKind::Text, Unit.Original, {}, {piece("un"), piece(""), piece("it 3")}},
         whole{TRecoveryKind::Text, Unit.Original, "unit 3"};
     EXPECT_EQ(pieces, whole);
@@ -130,7 +133,8 @@ TEST_F(Recovery, AKilledSessionLeavesAWholeSet) {
         const auto padding = std::make_shared<const std::string>(size_t{4} << 20, ' ');
         for (int number = 0;; ++number) {
             const std::string mark = std::to_string(number);
-            keeper.Keep({{TRecoveryKind::Text, Unit.Original, {}, {std::make_shared<const std::string>(mark), padding}},
+            const auto start = std::make_shared<const std::string>(mark);
+            keeper.Keep({{TRecoveryKind::Text, Unit.Original, {}, {{start, *start}, {padding, *padding}}},
                          {TRecoveryKind::Form, Form.Original, mark}});
             if (number == 0)
                 while (!FileExists(keeper.Manifest())) {

@@ -87,7 +87,7 @@ std::string PrepareReadAheadForm(const std::string& fileName) {
     if (read->FormError)
         std::rethrow_exception(read->FormError);
     std::string className = FormClassName(*read->Form);
-    const auto format = TestStreamFormat(std::string_view(read->Bytes).substr(0, 256));
+    const auto format = TestStreamFormat(std::string_view(*read->Bytes).substr(0, 256));
     tavrin::FormDesigner().PrepareForm(
         fileName, {.Binary = std::move(*read->Form),
                    .IsText = format == TStreamOriginalFormat::Text || format == TStreamOriginalFormat::Utf8Text});

@@ -44,6 +44,8 @@ bool HoldsUtf8(TStream& stream) {
     // A file that was read whole is looked at where it lies.
     if (const auto* memory = dynamic_cast<const TMemoryStream*>(&stream))
         return IsValidUtf8(std::string_view(memory->Bytes()).substr(static_cast<size_t>(memory->Position())));
+    if (const auto* shared = dynamic_cast<const TSharedBytesStream*>(&stream))
+        return IsValidUtf8(std::string_view(shared->Bytes()).substr(static_cast<size_t>(shared->Position())));
     constexpr int64_t pieceSize = 64 * 1024;
     std::string piece;
     while (const int64_t remaining = stream.Remaining()) {

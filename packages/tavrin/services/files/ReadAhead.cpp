@@ -32,7 +32,9 @@ struct TReadFile {
     TTimeStamp Modified = NoTime;
     int64_t Size = 0;
     bool IsForm = false;
+    /// As they are read; once read, those of a text are `Shared`.
     std::string Bytes;
+    std::shared_ptr<const std::string> Shared;
     std::optional<qvreditu::TTextStore> Text;
     std::optional<std::string> Form;
     std::exception_ptr FormError;
@@ -45,19 +47,15 @@ int64_t Work(const TReadFile& file) {
 
 std::function<TStrings(std::string_view)> FormsOpenedWith;
 
-/// The editor's text of the bytes as they stand, which is what it reads of a file that no filter converts. The bytes
-/// stay, for the filters to look at; a file with a byte order mark is converted, so it gets none.
-std::optional<qvreditu::TTextStore> TextOf(std::string_view bytes) {
+/// The editor's text of the bytes as they stand, which is what it reads of a file that no filter converts: its lines
+/// are parts of the bytes, which stay for the filters to look at. A file with a byte order mark is converted, so it
+/// gets none.
+std::optional<qvreditu::TTextStore> TextOf(const std::shared_ptr<const std::string>& bytes) {
     constexpr std::string_view Marks[] = {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
-    if (std::ranges::any_of(Marks, [&](std::string_view mark) { return bytes.starts_with(mark); }))
+    if (std::ranges::any_of(Marks, [&](std::string_view mark) { return bytes->starts_with(mark); }))
         return std::nullopt;
-    size_t at = 0;
     try {
-        return qvreditu::TTextStore::Load([&](char* buffer, size_t size) {
-            const size_t count = bytes.copy(buffer, size, at);
-            at += count;
-            return count;
-        });
+        return qvreditu::TTextStore::Adopt(bytes);
     } catch (const Exception&) {
         return std::nullopt;  // the editor says why, when it reads the file itself
     }
@@ -133,7 +131,7 @@ private:
                 if (file.IsForm)
                     Convert(file, done, advance, thread);
                 else
-                    file.Text = TextOf(file.Bytes);
+                    file.Text = TextOf(file.Shared = std::make_shared<const std::string>(std::move(file.Bytes)));
             }
         } catch (...) {
             FFailure = std::current_exception();
@@ -224,7 +222,9 @@ std::optional<TReadAheadFile> TakeReadAhead(std::string_view fileName, TTimeStam
     const auto found = std::ranges::find(ReadAhead, fileName, &TReadFile::Name);
     if (found == ReadAhead.end() || found->Modified != modified || modified == NoTime)
         return std::nullopt;
-    TReadAheadFile read{std::move(found->Bytes), std::move(found->Text), std::move(found->Form), found->FormError};
+    auto bytes =
+        found->Shared ? std::move(found->Shared) : std::make_shared<const std::string>(std::move(found->Bytes));
+    TReadAheadFile read{std::move(bytes), std::move(found->Text), std::move(found->Form), found->FormError};
     ReadAhead.erase(found);
     return read;
 }

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,7 +34,8 @@ void SetFormsOpenedWith(std::function<TStrings(std::string_view fileName)> forms
 /// What was read ahead of a file: its bytes, and the editor's text of them, made on the reading thread so that the
 /// main thread only adopts it. No text where the bytes are not plain UTF-8 text, or hold a line too long for it.
 struct TReadAheadFile {
-    std::string Bytes;
+    /// Shared with the text, whose lines are parts of them.
+    std::shared_ptr<const std::string> Bytes;
     std::optional<qvreditu::TTextStore> Text;
     /// For a form file: its binary stream, or why its bytes are no form.
     std::optional<std::string> Form;

@@ -172,8 +172,8 @@ void DiscardRecoveryCopy(const TRecoveryCopy& copy) {
 void TRecoveryItem::Write(const std::function<void(std::string_view)>& write) const {
     if (Pieces.empty())
         return write(Bytes);
-    for (const auto& piece : Pieces)
-        write(*piece);
+    for (const TPiece& piece : Pieces)
+        write(piece.Bytes);
 }
 
 std::string TRecoveryItem::Whole() const {

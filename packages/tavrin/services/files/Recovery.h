@@ -43,9 +43,14 @@ struct TRecoveryItem {
     TRecoveryKind Kind = TRecoveryKind::Text;
     std::string Original;
     std::string Bytes;
-    /// Where not empty, the bytes in place of `Bytes`: pieces that nobody changes, such as those of an editor's text
-    /// that later edits leave alone, so that a large unsaved text is written without a copy of it.
-    std::vector<std::shared_ptr<const std::string>> Pieces;
+    /// Bytes that nobody changes, of a block that stays for as long as the piece.
+    struct TPiece {
+        std::shared_ptr<const void> Block;
+        std::string_view Bytes;
+    };
+    /// Where not empty, the bytes in place of `Bytes`: pieces such as those of an editor's text, which later edits
+    /// leave alone, so that a large unsaved text is written without a copy of it.
+    std::vector<TPiece> Pieces;
 
     /// Hands over the bytes in order, whichever way they are held.
     void Write(const std::function<void(std::string_view)>& write) const;
