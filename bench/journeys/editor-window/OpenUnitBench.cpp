@@ -58,6 +58,14 @@
 // was made. What the peak holds now: the settled IDE and, some time after a key, the copy of the text that recovery
 // writes (18 MB); settled, code insight's model (some 58 MB), its copy of the text (18 MB) and its tokens (7 MB), the
 // editor's text (20 MB) and some 60 MB of the IDE.
+// Measured again side by side in one run (release, 3 starts each, the light editor 289 MB and ready in 4.0 s), before
+// and after recovery wrote an unsaved text from the editor's own pieces rather than a copy taken after each pause in
+// typing: peak 171 -> 160 MB (0.55 times the light editor), ready 0.25 / 0.24 s, a key 4.3 / 1.9 ms. Again (the light
+// editor 288 MB, ready in 4.4 s), before and after the editor's text was made of the bytes read ahead in place and
+// shared with code insight's model as one block, so that the unit's text is held once: 170 -> 142 MB (0.49 times the
+// light editor, limit 0.35), ready 0.40 / 0.39 s, a key 7.4 / 3.6 ms. Opened and typed in on a private X server:
+// peak 176 -> 146 MB, settled 158 -> 137 MB. What is left, settled: code insight's model (some 58 MB), the text
+// (18 MB), the tokens (7 MB) and some 55 MB of the IDE.
 // Where a 1,000,000-line unit's memory lies (debug, heap profile): code insight's declarations of the unit about
 // 280 MB (its routines' copied locals among them); its tokens 32 MB (88 MB of 12-byte tokens before, the list
 // copied once as it grew); three copies of the text of 18 MB each (the editor's, code insight's, and that of the

@@ -478,7 +478,8 @@ TEST(SourceTokens, AnEditOfTokensCutAgainGivesThoseOfTheNewText) {
             const size_t at = text.find("X.Begin", begin);
             edited.insert(at, typed);
             const size_t first = previous->TokenAt(int(begin)), last = previous->TokenAt(int(end));
-            auto after = TSourceTokens::AfterEdit(*previous, edited, first, last, ptrdiff_t(typed.size()));
+            auto shared = std::make_shared<const std::string>(std::move(edited));
+            auto after = TSourceTokens::AfterEdit(*previous, shared, first, last, ptrdiff_t(typed.size()));
             ASSERT_TRUE(after) << body << " " << typed;
             const TSourceTokens expected(after->Text(), "u.pas", std::string::npos);
             ASSERT_EQ(after->Tokens().size(), expected.Tokens().size());
@@ -500,7 +501,8 @@ TEST(SourceTokens, AnEditOfTokensCutAgainGivesThoseOfTheNewText) {
         const std::string typed = edit % 3 == 0 ? "Q := 1; " : edit % 3 == 1 ? "A.B(" : "Z";
         std::string edited = now;
         edited.insert(now.find("X.Begin", begin), typed);
-        auto after = TSourceTokens::AfterEdit(*current, edited, current->TokenAt(int(begin)),
+        auto shared = std::make_shared<const std::string>(std::move(edited));
+        auto after = TSourceTokens::AfterEdit(*current, shared, current->TokenAt(int(begin)),
                                               current->TokenAt(int(end)), ptrdiff_t(typed.size()));
         ASSERT_TRUE(after) << "edit " << edit;
         mostShort = std::max(mostShort, after->Tokens().ShortRuns());

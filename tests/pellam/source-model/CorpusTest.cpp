@@ -259,9 +259,10 @@ TEST(Corpus, AnEditInsideARoutineKeepsTheModelOfTheUnitsOwnParse) {
             }
         const size_t begin = body->Routine->BodyBegin;
         const size_t at = size_t(before.Tokens->Tokens()[before.Tokens->TokenAt(int(begin))].End());
-        std::string after = text.substr(0, at) + "\n  Edited := Edited + 1;" + text.substr(at);
+        auto after =
+            std::make_shared<const std::string>(text.substr(0, at) + "\n  Edited := Edited + 1;" + text.substr(at));
         ++edited;
-        const auto whole = ModelOfOwnParse(after, path.string());
+        const auto whole = ModelOfOwnParse(*after, path.string());
         auto reread = semantics::KeepAfterEdit(before, after);
         if (!reread.Parsed)
             continue;

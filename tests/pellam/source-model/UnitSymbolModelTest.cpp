@@ -345,8 +345,8 @@ TEST(UnitSymbolModel, AnEditInsideANestedRoutinesStatementsKeepsTheModel) {
     const std::string text(NestedUnit);
     const semantics::TParsedUnit before = ParsedUnitSymbol(text);
     const size_t at = text.find("Here := 0;") + 10;
-    std::string typed = text.substr(0, at) + "\n    Extra := 1;" + text.substr(at);
-    const std::string after = typed;
+    auto typed = std::make_shared<const std::string>(text.substr(0, at) + "\n    Extra := 1;" + text.substr(at));
+    const std::string after = *typed;
     semantics::TKeptAfterEdit kept = semantics::KeepAfterEdit(before, typed);
     ASSERT_TRUE(kept.Parsed);
     EXPECT_EQ(kept.Parsed->Unit, before.Unit);
@@ -360,7 +360,8 @@ TEST(UnitSymbolModel, AnEditInsideANestedRoutinesStatementsKeepsTheModel) {
 
     std::string declared = text;
     declared.insert(text.find("  var Inner"), "  var Added: Integer;\n");
-    EXPECT_FALSE(semantics::KeepAfterEdit(ParsedUnitSymbol(text), declared).Parsed);
+    auto shared = std::make_shared<const std::string>(std::move(declared));
+    EXPECT_FALSE(semantics::KeepAfterEdit(ParsedUnitSymbol(text), shared).Parsed);
 }
 
 /// The comment that hints show with a declaration: the one right above it, a run of line comments as one.
@@ -470,8 +471,8 @@ end.
 TEST(UnitSymbolModel, AModelMadeAsTheParseGoesIsThatOfTheWholeParse) {
     std::string routines;
     for (int i = 0; i < 3000; ++i)
-        routines += Format("function F%d(A: Integer): string;\n  procedure N; begin end;\nbegin N; Result := ''; end;\n",
-                           i);
+        routines +=
+            Format("function F%d(A: Integer): string;\n  procedure N; begin end;\nbegin N; Result := ''; end;\n", i);
     const std::string mixed = R"(unit u;
 interface
 type TItem = class

@@ -34,17 +34,23 @@ Ref<IOTAModule> OpenModule(const std::string& fileName) {
 }
 
 /// The text of an open module's buffer, else of the file.
-std::optional<std::string> ReadSource(const std::string& fileName) {
+/// The text of an open module's buffer is shared with it where it can be: the declarations of a large unit then
+/// hold no copy of its text beside the editor's.
+std::shared_ptr<const std::string> ReadSource(const std::string& fileName) {
     if (const auto module = OpenModule(fileName))
         if (const auto own = Supports<IModule>(dynamic_cast<TObject*>(module.Get())))
-            if (const auto source = own->GetSource())
-                return ReadAllText(*source->GetReader());
+            if (const auto source = own->GetSource()) {
+                const auto reader = source->GetReader();
+                if (auto shared = reader->SharedText())
+                    return shared;
+                return std::make_shared<const std::string>(ReadAllText(*reader));
+            }
     if (!FileExists(fileName))
-        return std::nullopt;
+        return nullptr;
     try {
-        return ReadDocumentFile(fileName);
+        return std::make_shared<const std::string>(ReadDocumentFile(fileName));
     } catch (const std::exception&) {
-        return std::nullopt;
+        return nullptr;
     }
 }
 
@@ -146,7 +152,11 @@ void TSymbolBrowser::SetParseFinder(TParseFinder finder) {
 
 void TSymbolBrowser::SetSourceReader(TSourceReader reader) {
     std::lock_guard lock(FLock);
-    FReader = reader ? std::move(reader) : TSourceReader(ReadSource);
+    FReader = reader ? TSharedReader([reader = std::move(reader)](const std::string& fileName) {
+        auto text = reader(fileName);
+        return text ? std::make_shared<const std::string>(std::move(*text)) : nullptr;
+    })
+                     : TSharedReader(ReadSource);
     FCache.clear();
     ++FReaderGeneration;
 }
@@ -173,8 +183,8 @@ std::shared_ptr<const semantics::TParsedUnit> TSymbolBrowser::Parse(const std::s
     // The editor's parse may not yet have heard that a used unit declares otherwise.
     const TUnitParse* parse = editors && !editors->UnitNamesAsked.Outdated() ? &*editors : nullptr;
     entry->Parsed = std::make_shared<semantics::TParsedUnit>(
-        cached ? semantics::ParseUnitModelAfterEdit(*cached->Parsed, std::move(*text), fileName, parse)
-               : semantics::ParseUnitModel(std::move(*text), fileName, parse));
+        cached ? semantics::ParseUnitModelAfterEdit(*cached->Parsed, std::move(text), fileName, parse)
+               : semantics::ParseUnitModel(std::move(text), fileName, parse));
     cached = entry;
     return entry->Parsed;
 }
@@ -296,7 +306,7 @@ void TSymbolBrowser::ReadAhead(const TKibitzRequest& request) {
         return ReadBehind(request.FileName, std::move(text));
     if (!text)
         return;
-    TReadAheadJob job{std::move(*text), {}, CompiledUnitFolders(request.Options), std::move(compiled)};
+    TReadAheadJob job{*text, {}, CompiledUnitFolders(request.Options), std::move(compiled)};
     for (const auto& unit : request.Units)
         job.ProjectUnits.push_back(unit.UnitName);
     // Only the text is taken here: what it names is found out behind, off the caller's thread.
@@ -359,7 +369,7 @@ void TSymbolBrowser::ReadAheadUnitsOf(const TReadAheadJob& job) {
             }
 }
 
-void TSymbolBrowser::ReadBehind(const std::string& fileName, std::optional<std::string> text) {
+void TSymbolBrowser::ReadBehind(const std::string& fileName, std::shared_ptr<const std::string> text) {
     std::erase_if(FReadingAhead, [](const auto& worker) { return worker->Finished(); });
     // The text is taken where its buffer may be read; only the parse runs behind, without the lock.
     if (!text || FCache.contains(fileName))
@@ -368,12 +378,12 @@ void TSymbolBrowser::ReadBehind(const std::string& fileName, std::optional<std::
     std::optional<TUnitParse> editors = FParseFinder ? FParseFinder(fileName, *text) : std::nullopt;
     FReadingAhead.push_back(std::make_unique<TWorkerThread>(
         "Declarations", [this, fileName, generation = FReaderGeneration, editors = std::move(editors),
-                         text = std::make_shared<std::string>(std::move(*text))](TWorkerThread& worker) {
+                         text = std::move(text)](TWorkerThread& worker) mutable {
             auto entry = std::make_shared<TCachedUnit>();
             entry->Hash = std::hash<std::string>{}(*text);
             entry->Size = text->size();
             entry->Parsed = std::make_shared<semantics::TParsedUnit>(
-                semantics::ParseUnitModel(std::move(*text), fileName, editors ? &*editors : nullptr));
+                semantics::ParseUnitModel(std::move(text), fileName, editors ? &*editors : nullptr));
             std::lock_guard lock(FLock);
             // A request that came first has read the file itself, perhaps edited since.
             if (!worker.Terminated() && generation == FReaderGeneration && !FCache.contains(fileName))

@@ -205,14 +205,16 @@ private:
     const ormic::insight::TCodeType* TypeOf(PSymbol symbol);
     PSymbol SymbolOfType(const ormic::insight::TCodeType* type) const;
     /// Starts reading the declarations of the file's text on a thread of its own, for the cache.
-    void ReadBehind(const std::string& fileName, std::optional<std::string> text);
+    void ReadBehind(const std::string& fileName, std::shared_ptr<const std::string> text);
     /// Adds the units that a `uses` clause can name at the last compile's position to the valid symbols.
     void ListUnitNames(const TKibitzRequest& request, std::string_view prefix, std::string_view partial);
 
     std::recursive_mutex FLock;
     std::shared_ptr<ormic::insight::ICompiledUnitSource> FCompiled;
     bool FCompiledSet = false;
-    TSourceReader FReader;
+    /// The text of a source, shared with its buffer where that can share it (`IReader::SharedText`).
+    using TSharedReader = std::function<std::shared_ptr<const std::string>(const std::string& fileName)>;
+    TSharedReader FReader;
     TParseFinder FParseFinder;
     /// Parses by file name, kept while their text stays the same.
     std::map<std::string, std::shared_ptr<TCachedUnit>> FCache;

@@ -65,6 +65,6 @@ struct TKeptAfterEdit {
 /// locals of its routines where they are asked (`TParsedUnit::ReadLocals`) keeps no locals to move, and its nested
 /// routines' bodies count as blocks too. The text is moved into the tokens that either answer holds; without any, it
 /// stays as it was.
-TKeptAfterEdit KeepAfterEdit(const TParsedUnit& previous, std::string& text);
+TKeptAfterEdit KeepAfterEdit(const TParsedUnit& previous, std::shared_ptr<const std::string>& text);
 
 }  // namespace pellam::semantics

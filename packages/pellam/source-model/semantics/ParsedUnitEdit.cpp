@@ -204,10 +204,10 @@ bool SameAroundBlock(const TTokenList& old, const TTokenList& now, size_t first,
 
 }  // namespace
 
-TKeptAfterEdit KeepAfterEdit(const TParsedUnit& previous, std::string& text) {
+TKeptAfterEdit KeepAfterEdit(const TParsedUnit& previous, std::shared_ptr<const std::string>& text) {
     if (!previous.Tokens || !previous.Unit)
         return {};
-    const TTextEdit edit = EditBetween(previous.Tokens->Text(), text);
+    const TTextEdit edit = EditBetween(previous.Tokens->Text(), *text);
     const auto block = BlockAround(previous, edit);
     if (!block)
         return {};

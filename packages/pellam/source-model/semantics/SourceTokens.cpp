@@ -39,19 +39,19 @@ std::string ModeOf(std::string_view directive) {
 void TSourceTokens::FindLines() {
     FLineStarts.assign(1, 0);
     FLineCount = 1;
-    const char* const end = FText.data() + FText.size();
-    for (const char* at = FText.data(); (at = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at))));) {
+    const char* const end = FText->data() + FText->size();
+    for (const char* at = FText->data(); (at = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at))));) {
         ++at;
         if (FLineCount++ % LineStride == 0)
-            FLineStarts.push_back(int(at - FText.data()));
+            FLineStarts.push_back(int(at - FText->data()));
     }
 }
 
 int TSourceTokens::StartOfLine(int line) const {
-    const char* const text = FText.data();
+    const char* const text = FText->data();
     const char* at = text + FLineStarts[size_t((line - 1) / LineStride)];
     for (int more = (line - 1) % LineStride; more > 0; --more)
-        at = static_cast<const char*>(std::memchr(at, '\n', size_t(text + FText.size() - at))) + 1;
+        at = static_cast<const char*>(std::memchr(at, '\n', size_t(text + FText->size() - at))) + 1;
     return int(at - text);
 }
 
@@ -119,7 +119,10 @@ size_t CutSpanAgain(std::string_view text, int start, int end, TToken first, std
 }  // namespace
 
 TSourceTokens::TSourceTokens(std::string text, std::string_view fileName, size_t cutAgainAbove)
-    : FText(std::move(text)), FCutAgain(FText.size() > cutAgainAbove), FFileName(fileName) {
+    : TSourceTokens(std::make_shared<const std::string>(std::move(text)), fileName, cutAgainAbove) {}
+
+TSourceTokens::TSourceTokens(std::shared_ptr<const std::string> text, std::string_view fileName, size_t cutAgainAbove)
+    : FText(std::move(text)), FCutAgain(FText->size() > cutAgainAbove), FFileName(fileName) {
     FindLines();
 
     TPascalScanner scanner;
@@ -128,7 +131,7 @@ TSourceTokens::TSourceTokens(std::string text, std::string_view fileName, size_t
     scanner.OnComment = [this](const TComment& c) {
         if (c.End <= c.Start)
             return;
-        const std::string_view whole = std::string_view(FText).substr(size_t(c.Start), size_t(c.End - c.Start));
+        const std::string_view whole = std::string_view(*FText).substr(size_t(c.Start), size_t(c.End - c.Start));
         // Directives steer the scanner; they describe nothing, but the mode tells the names that every unit has.
         if (whole.starts_with("{$") || whole.starts_with("(*$")) {
             FDirectives.emplace_back(c.Start, c.End);
@@ -140,14 +143,14 @@ TSourceTokens::TSourceTokens(std::string text, std::string_view fileName, size_t
         FComments.emplace_back(c.Start, c.End, c.StartText, size_t(std::max(0, c.EndText - c.StartText)),
                                whole.starts_with("//"));
     };
-    scanner.StartScannerText(FText);
+    scanner.StartScannerText(*FText);
     // Pascal has a token every four or five bytes; room for one every two is never outgrown by code, so the list is
     // not copied as it grows (at a million lines that copy held both lists at once), and the pages left unused are
     // never touched. Tokens cut again when read need none.
     if (FCutAgain)
-        FTokens.CutAgainWhenRead(FText, CutSpanAgain);
+        FTokens.CutAgainWhenRead(*FText, CutSpanAgain);
     else
-        FTokens.reserve(FText.size() / 2 + 16);
+        FTokens.reserve(FText->size() / 2 + 16);
     TSourceToken before;
     for (TToken t = scanner.TokenToSymbol(); t != tk::EndOfFile; t = scanner.NextSymbol()) {
         if (const auto use = scanner.MacroUse())
@@ -155,7 +158,7 @@ TSourceTokens::TSourceTokens(std::string text, std::string_view fileName, size_t
         if (scanner.MacrosOn() || scanner.MacroUse())
             FTokens.KeepRunFilling();
         TSourceToken token(t, scanner.GetTokenPos(), scanner.GetSourcePos());
-        token.Kind = KindAfter(FText, before, token);
+        token.Kind = KindAfter(*FText, before, token);
         FTokens.push_back(token);
         before = token;
         FMacrosOn = FMacrosOn || scanner.MacrosOn();
@@ -167,28 +170,29 @@ TSourceTokens::TSourceTokens(std::string text, std::string_view fileName, size_t
     size_t rest = FTokens.empty() ? 0 : size_t(FTokens.back().End());
     for (const auto& c : FComments)
         rest = std::max(rest, size_t(c.End));
-    rest = std::min(FText.find_first_not_of(" \t\r\n", rest), FText.size());
-    if (const std::string_view open = std::string_view(FText).substr(rest);
+    rest = std::min(FText->find_first_not_of(" \t\r\n", rest), FText->size());
+    if (const std::string_view open = std::string_view(*FText).substr(rest);
         open.starts_with('{') || open.starts_with("(*"))
-        FComments.emplace_back(int(rest), int(FText.size()), int(rest) + (open.front() == '{' ? 1 : 2),
+        FComments.emplace_back(int(rest), int(FText->size()), int(rest) + (open.front() == '{' ? 1 : 2),
                                open.size() - (open.front() == '{' ? 1 : 2), false);
     std::sort(FComments.begin(), FComments.end(), [](auto& a, auto& b) { return a.Start < b.Start; });
 }
 
-std::shared_ptr<const TSourceTokens> TSourceTokens::AfterEdit(const TSourceTokens& previous, std::string& text,
-                                                              size_t first, size_t last, ptrdiff_t shift) {
+std::shared_ptr<const TSourceTokens> TSourceTokens::AfterEdit(const TSourceTokens& previous,
+                                                              std::shared_ptr<const std::string>& text, size_t first,
+                                                              size_t last, ptrdiff_t shift) {
     const auto& old = previous.FTokens;
     if (previous.FMacrosOn || !previous.FExpanded.empty() || last >= old.size() || first > last)
         return nullptr;
     const int start = old[first].Pos, oldEnd = old[last].End(), newEnd = int(oldEnd + shift);
-    if (newEnd <= start || size_t(newEnd) > text.size())
+    if (newEnd <= start || size_t(newEnd) > text->size())
         return nullptr;
     // The scanner's state at the block is what the directives above it made it: they are scanned in front of it.
     std::string scanned;
     for (const auto& [from, to] : previous.FDirectives) {
         if (to > start)
             break;
-        const std::string_view directive = std::string_view(previous.FText).substr(size_t(from), size_t(to - from));
+        const std::string_view directive = std::string_view(*previous.FText).substr(size_t(from), size_t(to - from));
         if (AsksCondition(directive))
             return nullptr;
         scanned.append(directive).push_back('\n');
@@ -196,7 +200,7 @@ std::shared_ptr<const TSourceTokens> TSourceTokens::AfterEdit(const TSourceToken
     if (std::ranges::any_of(previous.FDirectives, [&](const auto& d) { return d.second > start && d.first < oldEnd; }))
         return nullptr;
     const int offset = start - int(scanned.size());
-    scanned.append(std::string_view(text).substr(size_t(start), size_t(newEnd - start)));
+    scanned.append(std::string_view(*text).substr(size_t(start), size_t(newEnd - start)));
 
     std::vector<TSourceToken> block;
     std::vector<TSourceComment> comments;
@@ -218,7 +222,7 @@ std::shared_ptr<const TSourceTokens> TSourceTokens::AfterEdit(const TSourceToken
         block.push_back({t, scanner.GetTokenPos() + offset, scanner.GetSourcePos() + offset});
     }
     scanner.StopScanner();
-    ReservedAfterUnfinishedLine(text, block, 1, block.size());
+    ReservedAfterUnfinishedLine(*text, block, 1, block.size());
     // The block must be cut as before at both ends, its END where the edit moved it.
     if (directive || block.empty() || block.front().Kind != old[first].Kind || block.front().Pos != start ||
         block.front().End() != old[first].End() || block.back().Kind != tk::End ||
@@ -238,7 +242,7 @@ std::shared_ptr<const TSourceTokens> TSourceTokens::AfterEdit(const TSourceToken
         tokens->FDirectives.emplace_back(from < start ? from : int(from + shift), to < start ? to : int(to + shift));
     auto& now = tokens->FTokens;
     if (tokens->FCutAgain) {
-        now.CutAgainWhenRead(tokens->FText, CutSpanAgain);
+        now.CutAgainWhenRead(*tokens->FText, CutSpanAgain);
         // The runs before the block stand in the same text, and those behind it in the text moved by the edit. The
         // list is made whole again once edits have left many runs short. A run with a directive before one of its
         // tokens keeps its tokens, as the scan of the whole text had them.
@@ -294,8 +298,8 @@ int TSourceTokens::LineOf(int position) const {
     // between the stride's start and the position.
     const size_t stride = size_t(after - FLineStarts.begin()) - 1;
     const int from = FLineStarts[stride];
-    const int to = std::min(position, int(FText.size()));
-    const auto breaks = std::count(FText.begin() + from, FText.begin() + std::max(from, to), '\n');
+    const int to = std::min(position, int(FText->size()));
+    const auto breaks = std::count(FText->begin() + from, FText->begin() + std::max(from, to), '\n');
     return int(stride) * LineStride + 1 + int(breaks);
 }
 
@@ -312,11 +316,11 @@ int TSourceTokens::PositionOf(int line, int column) const {
     if (line < 1)
         return 0;
     if (line > FLineCount)
-        return int(FText.size());
+        return int(FText->size());
     const int start = StartOfLine(line);
-    const auto lineEnd = std::string_view(FText).find('\n', size_t(start));
-    int end = lineEnd == std::string_view::npos ? int(FText.size()) : int(lineEnd);
-    if (end > start && FText[size_t(end - 1)] == '\r')
+    const auto lineEnd = std::string_view(*FText).find('\n', size_t(start));
+    int end = lineEnd == std::string_view::npos ? int(FText->size()) : int(lineEnd);
+    if (end > start && (*FText)[size_t(end - 1)] == '\r')
         --end;
     return std::clamp(start + std::max(column, 1) - 1, start, end);
 }
@@ -342,7 +346,7 @@ bool TSourceTokens::InCommentOrString(int position) const {
         --c;
         // Inside it, or at the end of a line comment, which goes on while the user types.
         if (position > c->Start && (position < c->End || (c->Line && position == c->End &&
-                                                          (position == 0 || FText[size_t(position - 1)] != '\n'))))
+                                                          (position == 0 || (*FText)[size_t(position - 1)] != '\n'))))
             return true;
     }
     const size_t i = TokenAt(position);
@@ -364,7 +368,7 @@ std::string TSourceTokens::DirectivesBefore(int position) const {
     for (const auto& [from, to] : FDirectives) {
         if (to > position)
             break;
-        const std::string_view directive = std::string_view(FText).substr(size_t(from), size_t(to - from));
+        const std::string_view directive = std::string_view(*FText).substr(size_t(from), size_t(to - from));
         if (!LeavesScannerAlone(directive))
             directives.append(directive).push_back('\n');
     }
@@ -374,7 +378,7 @@ std::string TSourceTokens::DirectivesBefore(int position) const {
 std::string TSourceTokens::CommentAbove(int position) const {
     auto blanks = [&](int from, int to) {
         for (int i = from; i < to; ++i)
-            if (!std::isspace(static_cast<unsigned char>(FText[size_t(i)])))
+            if (!std::isspace(static_cast<unsigned char>((*FText)[size_t(i)])))
                 return false;
         return true;
     };

@@ -27,7 +27,7 @@ struct TSourceComment {
 static_assert(sizeof(TSourceComment) == 16);
 
 /// A text cut into tokens once, for the declarations parser and for questions at a position. Conditionals are
-/// evaluated and macros expanded as the scanner does. Holds its own copy of the text.
+/// evaluated and macros expanded as the scanner does. Holds the text, its own copy or one shared with its source.
 class TSourceTokens {
 public:
     /// A text larger than this keeps most of its tokens as the spans of plain code that they stand in, and cuts such
@@ -36,6 +36,9 @@ public:
     static constexpr size_t LargeText = 4 << 20;
 
     explicit TSourceTokens(std::string text, std::string_view fileName = {}, size_t cutAgainAbove = LargeText);
+    /// Shares the text, which nobody changes, with whoever gave it, such as the editor whose text it is.
+    explicit TSourceTokens(std::shared_ptr<const std::string> text, std::string_view fileName = {},
+                           size_t cutAgainAbove = LargeText);
     TSourceTokens(const TSourceTokens&) = delete;
     TSourceTokens& operator=(const TSourceTokens&) = delete;
 
@@ -43,10 +46,12 @@ public:
     /// and `last` of `previous` (a block's BEGIN and END), and moved what follows by `shift` bytes: only that block is
     /// cut again. Null, with `text` left as it was, where the scanner's state there cannot be had without reading
     /// from the start: with macros on, a directive in the block, or a condition above it that asks what is declared.
-    static std::shared_ptr<const TSourceTokens> AfterEdit(const TSourceTokens& previous, std::string& text,
-                                                          size_t first, size_t last, ptrdiff_t shift);
+    static std::shared_ptr<const TSourceTokens> AfterEdit(const TSourceTokens& previous,
+                                                          std::shared_ptr<const std::string>& text, size_t first,
+                                                          size_t last, ptrdiff_t shift);
 
-    const std::string& Text() const { return FText; }
+    const std::string& Text() const { return *FText; }
+    const std::shared_ptr<const std::string>& SharedText() const { return FText; }
     const TTokenList& Tokens() const { return FTokens; }
     const std::vector<TSourceComment>& Comments() const { return FComments; }
     /// The compiler mode that the first `{$mode}` directive sets, in lower case; empty when none does.
@@ -57,10 +62,10 @@ public:
     const TUnitNamesAsked& UnitNamesAsked() const { return FUnitNamesAsked; }
 
     std::string_view TextOf(const TSourceToken& t) const {
-        return std::string_view(FText).substr(size_t(t.Pos), size_t(t.End() - t.Pos));
+        return std::string_view(*FText).substr(size_t(t.Pos), size_t(t.End() - t.Pos));
     }
     std::string_view TextOf(const TSourceComment& c) const {
-        return std::string_view(FText).substr(size_t(c.TextStart), c.TextLength);
+        return std::string_view(*FText).substr(size_t(c.TextStart), c.TextLength);
     }
     /// 1-based line and byte column of an offset.
     int LineOf(int position) const;
@@ -90,7 +95,7 @@ private:
     /// Where a line of the text starts, 1-based; there must be such a line.
     int StartOfLine(int line) const;
 
-    std::string FText;
+    std::shared_ptr<const std::string> FText;
     TTokenList FTokens;
     /// The tokens that a macro's value gave, by index, with where the macro's name stands.
     std::vector<std::pair<size_t, std::pair<int, int>>> FExpanded;

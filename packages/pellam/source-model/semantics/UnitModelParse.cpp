@@ -199,18 +199,23 @@ TParsedUnit ModelOfTokens(std::shared_ptr<const TSourceTokens> tokens, const std
 }  // namespace
 
 TParsedUnit ParseUnitModel(std::string text, const std::string& fileName, const TUnitParse* parse) {
-    const size_t size = text.size();
+    return ParseUnitModel(std::make_shared<const std::string>(std::move(text)), fileName, parse);
+}
+
+TParsedUnit ParseUnitModel(std::shared_ptr<const std::string> text, const std::string& fileName,
+                           const TUnitParse* parse) {
+    const size_t size = text->size();
     // The tokens take the text once the model is made.
     auto parsed =
-        ModelOf(text, fileName, parse, [&] { return std::make_shared<TSourceTokens>(std::move(text), fileName); });
+        ModelOf(*text, fileName, parse, [&] { return std::make_shared<TSourceTokens>(std::move(text), fileName); });
     // What cutting the text up and linking the model freed would stay with the process too.
     if (size > LargeUnit)
         malloc_trim(0);
     return parsed;
 }
 
-TParsedUnit ParseUnitModelAfterEdit(const TParsedUnit& previous, std::string text, const std::string& fileName,
-                                    const TUnitParse* parse) {
+TParsedUnit ParseUnitModelAfterEdit(const TParsedUnit& previous, std::shared_ptr<const std::string> text,
+                                    const std::string& fileName, const TUnitParse* parse) {
     // A model whose conditions were told otherwise than the units now declare is no start for the next.
     if (!previous.Unit || previous.Unit->FileName != fileName || previous.AwaitsUnitNames ||
         previous.UnitNamesAsked.Outdated())
@@ -220,6 +225,11 @@ TParsedUnit ParseUnitModelAfterEdit(const TParsedUnit& previous, std::string tex
         return std::move(*kept.Parsed);
     return kept.Tokens ? ModelOfTokens(std::move(kept.Tokens), fileName, parse)
                        : ParseUnitModel(std::move(text), fileName, parse);
+}
+
+TParsedUnit ParseUnitModelAfterEdit(const TParsedUnit& previous, std::string text, const std::string& fileName,
+                                    const TUnitParse* parse) {
+    return ParseUnitModelAfterEdit(previous, std::make_shared<const std::string>(std::move(text)), fileName, parse);
 }
 
 }  // namespace pellam::semantics

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "pellam/source-model/semantics/ParsedUnit.h"
@@ -16,11 +17,17 @@ namespace pellam::semantics {
 /// parse of this same text that another reader made, such as the editor's, the model is made from that one instead.
 /// Never throws but for lack of memory.
 TParsedUnit ParseUnitModel(std::string text, const std::string& fileName, const TUnitParse* parse = nullptr);
+/// The same, sharing the text, which nobody changes, with whoever gave it, such as the editor whose text it is: the
+/// tokens hold it rather than a copy.
+TParsedUnit ParseUnitModel(std::shared_ptr<const std::string> text, const std::string& fileName,
+                           const TUnitParse* parse = nullptr);
 
 /// Reads a unit again after an edit of the text that `previous` was read from, as `ParseUnitModel` would: where the
 /// edit stays inside the statements of one body, the model is kept, moved with the text (`KeepAfterEdit`), so that
 /// nobody may read `previous.Unit` while this runs; any other edit has the whole text read again, or its model made
 /// from `parse`.
+TParsedUnit ParseUnitModelAfterEdit(const TParsedUnit& previous, std::shared_ptr<const std::string> text,
+                                    const std::string& fileName, const TUnitParse* parse = nullptr);
 TParsedUnit ParseUnitModelAfterEdit(const TParsedUnit& previous, std::string text, const std::string& fileName,
                                     const TUnitParse* parse = nullptr);
 

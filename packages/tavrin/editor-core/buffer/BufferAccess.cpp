@@ -3,6 +3,7 @@
 #include "base/Encodings.h"
 #include "base/Errors.h"
 #include "base/Format.h"
+#include "base/Threads.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/kernel/EdProcs.h"
 #include "tavrin/editor-core/kernel/EdTransfer.h"
@@ -35,6 +36,14 @@ std::optional<int64_t> TEditReader::TextSize() {
     if (!buffer || FModificationCount != BufferModificationCount)
         throw EAbort();
     return buffer->Text().Size();
+}
+
+std::shared_ptr<const std::string> TEditReader::SharedText() {
+    const std::scoped_lock engine(EkCriticalSection);
+    const auto buffer = FText.lock();
+    if (!buffer || FModificationCount != BufferModificationCount)
+        throw EAbort();
+    return IsMainThread() ? buffer->JoinedText() : buffer->Text().Whole();
 }
 
 TEditWriter::TEditWriter(IWrittenBuffer& buffer, bool undoable) : FBuffer(&buffer), FUndoable(undoable) {}

@@ -24,6 +24,9 @@ public:
 
     std::string GetText(int position, int count) override;
     std::optional<int64_t> TextSize() override;
+    /// On the main thread, which alone changes a buffer, the text is joined into one block where it is not; another
+    /// thread shares it only where it is in one already.
+    std::shared_ptr<const std::string> SharedText() override;
 
 private:
     std::weak_ptr<TEditorBuffer> FText;

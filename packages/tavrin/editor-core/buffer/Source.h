@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,9 @@ struct IReader : virtual IInterface {
     /// The whole text, where the reader keeps it in one piece that stays as it is for as long as the reader lives, so
     /// that a scan may read it in place; null where it does not.
     virtual const std::string* HeldText() { return nullptr; }
+    /// The whole text as one block that nobody changes, shared with the reader's source rather than copied from it;
+    /// null where the source cannot share it.
+    virtual std::shared_ptr<const std::string> SharedText() { return nullptr; }
 };
 
 /// One pass over the text, from its start. Positions are those before the first change, and one that has been passed
