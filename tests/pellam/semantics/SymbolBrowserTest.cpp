@@ -428,7 +428,7 @@ TEST_F(SymbolBrowserTest, ReadsAheadTheCompiledUnitsThatTheFileWillNeed) {
     // Each once, those of the project not at all; none found by a request of their own.
     ASSERT_TRUE(Compiled->AwaitReadAhead(6));
     EXPECT_THAT(Compiled->ReadAhead(),
-                testing::UnorderedElementsAre("System", "ObjPas", "SysUtils", "Classes", "StrUtils", "Math"));
+                testing::UnorderedElementsAre("System", "ObjPas", "Classes", "StrUtils", "Math", "sysutils"));
     EXPECT_THAT(Compiled->Asked, testing::IsEmpty());
 
     // A file that names no unit, and one that cannot be read, leave even the compiler's own to the first request.
@@ -444,10 +444,10 @@ TEST_F(SymbolBrowserTest, ReadsAheadTheCompiledUnitsThatTheFileWillNeed) {
     // The files are looked through in their order: what the last one names comes after all that the others did.
     Files["/p/last.pas"] = "program Last;\nuses DateUtils;\nbegin\nend.\n";
     Browser.ReadAhead({.FileName = "/p/last.pas"});
-    ASSERT_TRUE(Compiled->AwaitReadAhead(11));
+    // Nor is a unit that the file does not name, however common.
+    ASSERT_TRUE(Compiled->AwaitReadAhead(9));
     const auto ahead = Compiled->ReadAhead();
-    EXPECT_THAT(std::vector(ahead.begin() + 6, ahead.end()),
-                testing::ElementsAre("System", "ObjPas", "SysUtils", "Classes", "DateUtils"));
+    EXPECT_THAT(std::vector(ahead.begin() + 6, ahead.end()), testing::ElementsAre("System", "ObjPas", "DateUtils"));
 }
 
 TEST_F(SymbolBrowserTest, ReadsAheadTheUnitsThatAFileIsAboutToName) {

@@ -346,11 +346,12 @@ void TSymbolBrowser::QueueReadAhead(TReadAheadJob job) {
 
 void TSymbolBrowser::ReadAheadUnitsOf(const TReadAheadJob& job) {
     // Only a file that names units has them read now: one that names none leaves even the compiler's own units to
-    // the first request. ObjPas, which the mode brings in, does not count.
+    // the first request. ObjPas, which the mode brings in, does not count. A unit that the file does not name is
+    // not read: its compile never sees it, and a reading costs megabytes while it runs.
     std::vector<std::string> names = job.Named;
     if (names.empty()) {
         const ormic::TSourceOutline outline(job.Text);
-        names = {"System", "ObjPas", "SysUtils", "Classes"};
+        names = {"System", "ObjPas"};
         bool namesUnits = false;
         for (const auto& used : outline.Units) {
             namesUnits = namesUnits || (!SameIdent(used.Name, "System") && !SameIdent(used.Name, "ObjPas"));

@@ -137,8 +137,8 @@ public:
 
     TKibitzResult Kibitz(const TKibitzRequest&);
     /// Starts reading the compiled units that a compile of the request's file will need, so that its first request
-    /// finds them ready: System, ObjPas, SysUtils and Classes, and the units that the file's `uses` clauses name but
-    /// the project does not hold. A file of more than a megabyte, or one that names no unit, has none read. Takes the
+    /// finds them ready: System and ObjPas, and the units that the file's `uses` clauses name but the project does
+    /// not hold. A file of more than a megabyte, or one that names no unit, has none read. Takes the
     /// file's text and returns: the text is looked through on a thread of the browser's, and the units are read
     /// behind by their provider (`ICompiledUnitSource::ReadAhead`). A file of more than a megabyte has its
     /// declarations read behind instead, so that its first request finds them and holds up nobody meanwhile; a
