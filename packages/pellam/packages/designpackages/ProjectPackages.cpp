@@ -167,10 +167,26 @@ void LoadProjectPackages(tavrin::TOptionsPackageList& list) {
     LoadComponentTemplatesOnce();
 }
 
+namespace {
+
+bool WaitsToLoad(tavrin::TOptionsPackageList& list, int index) {
+    const std::string& file = list.GetFile(index);
+    return !list.IsDisabled(index) && !Packages().FindPackage(ExtractFileName(file)) && !FailedAsItStands(file);
+}
+
+}  // namespace
+
+bool HasNextProjectPackage(tavrin::TOptionsPackageList& list) {
+    for (int index = 0; index < list.GetCount(); ++index)
+        if (WaitsToLoad(list, index))
+            return true;
+    return false;
+}
+
 bool LoadNextProjectPackage(tavrin::TOptionsPackageList& list) {
     for (int index = 0; index < list.GetCount(); ++index) {
         const std::string& file = list.GetFile(index);
-        if (list.IsDisabled(index) || Packages().FindPackage(ExtractFileName(file)) || FailedAsItStands(file))
+        if (!WaitsToLoad(list, index))
             continue;
         try {
             // As the whole list's load does before its first package, but only once for all those loaded alone.

@@ -32,6 +32,8 @@ void LoadProjectPackages(tavrin::TOptionsPackageList& list);
 /// whether it loaded one: false when none is left, or when that one failed, whose error LoadProjectPackages then
 /// reports. Loaded one at a time, many packages leave the window live between them.
 bool LoadNextProjectPackage(tavrin::TOptionsPackageList& list);
+/// Whether LoadNextProjectPackage would try one of the list's packages.
+bool HasNextProjectPackage(tavrin::TOptionsPackageList& list);
 void UnloadProjectPackages();
 /// Installs the package for every project: "Known Packages" lists it, and it loads. A package that fails to load is
 /// not listed; its error passes on.

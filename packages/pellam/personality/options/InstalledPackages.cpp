@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QMainWindow>
 #include <QMenu>
+#include <QTimer>
 
 #include "base/Files.h"
 #include "base/Format.h"
@@ -448,13 +449,30 @@ bool TProjOptsManager::LoadPackageInTurn() {
         // Closed before the last turn, the project still leaves the packages of a new project behind it.
         LoadedList = TLoadedList::Project;
     }
-    Post(this, [this] {
-        Guarded([this] {
-            if (FPackageTurns)
-                LoadPackages();
+    PostPackageTurn();
+    return true;
+}
+
+bool TProjOptsManager::NextPackageWaits() {
+    ListInstalledPackages();
+    return HasNextProjectPackage(InstalledPackages);
+}
+
+void TProjOptsManager::BeginPackageTurns() {
+    FPackageTurns = std::make_shared<TPackageTurns>([this] { FinishPackageTurns(); }, PackageLoadCount());
+    LoadedList = TLoadedList::Project;
+    PostPackageTurn();
+}
+
+void TProjOptsManager::PostPackageTurn() {
+    // On a timer rather than posted, so that the input and the timers that came meanwhile are served before it, and a
+    // load never follows the command before it, or the load before it, in one stretch without them.
+    QTimer::singleShot(1, QCoreApplication::instance(), [self = TWeak(this)] {
+        Guarded([&] {
+            if (self && self->FPackageTurns)
+                self->LoadPackages();
         });
     });
-    return true;
 }
 
 void TProjOptsManager::FinishPackageTurns() {
@@ -467,6 +485,12 @@ void TProjOptsManager::FinishPackageTurns() {
 void TProjOptsManager::LoadPackages() {
     if (DefaultProject && DefaultProject->GetProjectOptions()->GetLoadingDesktop())
         return;
+    // A new project's first package, with its library mapped and its registration, made the command that created
+    // the project, its form and its editor a good deal longer: it loads in a turn of its own too.
+    if (Project() && WindowShown && !FPackageTurns && !LoadingInTurn && NextPackageWaits()) {
+        BeginPackageTurns();
+        return;
+    }
     if (Project() && WindowShown && LoadPackageInTurn())
         return;
     ListInstalledPackages();

@@ -124,6 +124,11 @@ private:
     void ListInstalledPackages();
     /// Loads the next package in this turn of the event loop and posts the next turn; false when none is left.
     bool LoadPackageInTurn();
+    /// Whether a package of the list is still to be loaded.
+    bool NextPackageWaits();
+    /// The packages' turns begin in the next turn: the command that opened the project ends first.
+    void BeginPackageTurns();
+    void PostPackageTurn();
     /// Loads the rest at once, for one who needs what they register now.
     void FinishPackageTurns();
     std::string OptionFileNameOf(std::string_view projectFileName) const;
