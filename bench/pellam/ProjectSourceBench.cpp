@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "base/Files.h"
 #include "base/Format.h"
 #include "pellam/source-model/project/ProjectCodeManager.h"
 #include "tests/support/TextModule.h"
@@ -28,9 +29,9 @@ void ParseRepeatedly(benchmark::State& state, const Ref<TTextModule>& module, TP
 
 /// The parse that opening a project runs on its main source: about 20 MB at 340,000 lines.
 void ParseProgramSource(benchmark::State& state) {
-    const auto module = New<TTextModule>(SourceOfComments("program Big;\n\nuses\n  SysUtils;\n\n{$R *.res}\n\n",
-                                                          "begin\nend.\n", int(state.range(0))),
-                                         "/project/Big.spr");
+    const auto module = New<TTextModule>(
+        SourceOfComments("program Big;\n\nuses\n  SysUtils;\n\n{$R *.res}\n\n", "begin\nend.\n", int(state.range(0))),
+        "/project/Big.spr");
     ParseRepeatedly(state, module, *New<TPascalProjectCodeManager>(module, TModuleTarget::Unknown));
 }
 
@@ -41,6 +42,43 @@ void ParsePackageSource(benchmark::State& state) {
     ParseRepeatedly(state, module, *New<TPascalPackageCodeManager>(module, TModuleTarget::Package));
 }
 
+/// A large program as people write them: each of its units named with its file and form, and a long body of
+/// statements before the application starts.
+std::string LargeProgram(int units, int bodyLines) {
+    std::string source = "program Large;\n\nuses\n  Forms,\n  SysUtils";
+    for (int unit = 1000; unit < 1000 + units; ++unit)
+        source += Format(",\n  Unit%d in 'units\\Unit%d.pas' {Form%d}", unit, unit, unit);
+    source += ";\n\n{$R *.res}\n\nvar\n  Total: Integer;\n\nbegin\n";
+    for (int line = 0; line < bodyLines; ++line)
+        source += Format("  Total := Total + %d; // step %d of the start\n", line, line);
+    source += "  Application.Initialize;\n  Application.Title := 'Large';\n";
+    for (int unit = 1000; unit < 1000 + units; ++unit)
+        source += Format("  Application.CreateForm(TForm%d, Form%d);\n", unit, unit);
+    return source + "  Application.Run;\nend.\n";
+}
+
+/// Its units are on the disk, as they are for a project that is being worked on.
+void ParseLargeProgram(benchmark::State& state) {
+    const int units = int(state.range(0));
+    const TTempDirectory folder;
+    ForceDirectories(folder / "units");
+    for (int unit = 1000; unit < 1000 + units; ++unit)
+        WriteFile(folder / Format("units/Unit%d.pas", unit),
+                  Format("unit Unit%d;\ninterface\nimplementation\nend.\n", unit));
+    const auto module = New<TTextModule>(LargeProgram(units, int(state.range(1))), folder / "Large.spr");
+    const auto manager = New<TPascalProjectCodeManager>(module, TModuleTarget::Unknown);
+    ParseRepeatedly(state, module, *manager);
+    if (manager->GetUsesList().Entries().size() != size_t(units) + 2 ||
+        manager->Layout().CreateForms.size() != size_t(units))
+        state.SkipWithError("The parse did not find every unit and form");
+}
+
+BENCHMARK(ParseLargeProgram)
+    ->ArgNames({"units", "lines"})
+    ->Args({300, 20'000})
+    ->Args({300, 0})
+    ->Args({0, 20'000})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(ParseProgramSource)->ArgName("lines")->Arg(340'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParsePackageSource)->ArgName("lines")->Arg(340'000)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 #include <thread>
 
 #include "MarkedSource.h"
+#include "base/Format.h"
 #include "compiler/CompilerModes.h"
 #include "pellam/source-model/parsing/MethodText.h"
 #include "pellam/source-model/parsing/Routines.h"
@@ -73,9 +74,9 @@ std::string InCompilerModes(std::string text) {
     const auto plain = std::ranges::find_if(modes.Modes(), [](const auto& mode) { return !mode.LongStrings; });
     if (!sd || !so || plain == modes.Modes().end() || sd->Symbols.empty() || so->Symbols.empty())
         throw Exception("The compiler's help lists no modes");
-    for (const auto& [placeholder, name] : {std::pair{"%SdSymbol%", sd->Symbols.front()},
-                                            std::pair{"%SoSymbol%", so->Symbols.front()}, std::pair{"%Sd%", sd->Name},
-                                            std::pair{"%So%", so->Name}, std::pair{"%Plain%", plain->Name}})
+    for (const auto& [placeholder, name] :
+         {std::pair{"%SdSymbol%", sd->Symbols.front()}, std::pair{"%SoSymbol%", so->Symbols.front()},
+          std::pair{"%Sd%", sd->Name}, std::pair{"%So%", so->Name}, std::pair{"%Plain%", plain->Name}})
         text = ReplaceStr(text, placeholder, name);
     return text;
 }
@@ -271,6 +272,47 @@ TEST(PascalScanner, FindsANameThatStartsOutsideAscii) {
     EXPECT_EQ(scanner.GetTokenPos(), text.find("Ärger;"));
 }
 
+/// Where each use of the word stands, with the two symbols after it, and where the search ends.
+TStrings UsesOfWord(const std::string& text, std::string_view word, bool (*find)(TPascalScanner&, std::string_view)) {
+    TPascalScanner scanner;
+    scanner.StartScannerString(text);
+    TStrings found;
+    while (find(scanner, word)) {
+        std::string use = Format("%d:%s", scanner.GetTokenPos(), scanner.TokenText());
+        for (int symbol = 0; symbol < 2; ++symbol)
+            use += Format(" %d", scanner.NextSymbol());
+        found.push_back(use);
+    }
+    found.push_back(Format("end %d %d", scanner.GetTokenPos(), scanner.GetSymbolPos()));
+    return found;
+}
+
+TEST(PascalScanner, FindsAWordFastWhereATokenByTokenSearchDoes) {
+    const std::string cases[] = {
+        "begin Apple Applications Application.Run; APPLICATION.Title := 'x'; end.",
+        "x := 'Application'; { Application } (* Application *) // Application\n Application",
+        "a:=b*(c+d)/e-[f]^;@Application &Application Application1 1Application $Application #13Application",
+        "{$IFDEF NEVER} Application {$ELSE} Other.Application.Type {$ENDIF} x..Application a.(*c*)Application",
+        "{$MACRO ON}{$DEFINE App := Application} App.Run; Application",
+        "var Foo: Integer; {$IF declared(Foo)} Application.Title {$ENDIF} Application",
+        "Größe Application xÄ Application Äpplication Application",
+        std::string(3000, ';') + " x Application" + std::string(3000, ' '),
+        "Application",
+        "",
+    };
+    const auto tokenByToken = [](TPascalScanner& scanner, std::string_view word) {
+        return scanner.ScanFindSymbol(word);
+    };
+    const auto fast = [](TPascalScanner& scanner, std::string_view word) { return scanner.FindWord(word); };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text.substr(0, 100));
+        const TStrings expected = UsesOfWord(text, "application", tokenByToken);
+        EXPECT_EQ(UsesOfWord(text, "application", fast), expected);
+        EXPECT_EQ(UsesOfWord(text, "Ärger", fast), UsesOfWord(text, "Ärger", tokenByToken));
+    }
+    EXPECT_THAT(UsesOfWord(cases[0], "Application", tokenByToken), testing::SizeIs(3));
+}
+
 WITH_BOTH_LINE_ENDS(ScannerLines);
 
 TEST_P(ScannerLines, FindsTheFormSection) {
@@ -306,9 +348,8 @@ TEST_P(ScannerLines, ReadsByLines) {
 TEST(PascalScanner, CountsLinesEndedByLfCrLfOrALoneCrMixed) {
     TPascalScanner scanner;
     scanner.StartScannerString("a\nb\r\nc\rd\r\r\ne\r");
-    const std::pair<int, TOTACharPos> places[] = {{0, {1, 0}},  {2, {2, 0}},  {4, {2, 2}},  {5, {3, 0}},
-                                                  {7, {4, 0}},  {9, {5, 0}},  {10, {5, 1}}, {11, {6, 0}},
-                                                  {12, {6, 1}}, {13, {7, 0}}};
+    const std::pair<int, TOTACharPos> places[] = {{0, {1, 0}}, {2, {2, 0}},  {4, {2, 2}},  {5, {3, 0}},  {7, {4, 0}},
+                                                  {9, {5, 0}}, {10, {5, 1}}, {11, {6, 0}}, {12, {6, 1}}, {13, {7, 0}}};
     for (const auto& [position, place] : places)
         EXPECT_EQ(scanner.SourcePosToLineCol(position), place) << position;
     EXPECT_FALSE(scanner.SourcePosToLineCol(14));
@@ -384,10 +425,8 @@ TEST(PascalScanner, LiteralsKeepTheirQuotes) {
 
 TEST(PascalScanner, NamesWhatItExpectedAndFound) {
     const TCase cases[] = {
-        {")", "')'"},           {"", "the end of the file"},
-        {"x", "an identifier"}, {"begin", "BEGIN"},
-        {"Then", "Then"},       {"until", "UNTIL"},
-        {"'s'", "a string"},    {"\x80", "invalid character #128"},
+        {")", "')'"},     {"", "the end of the file"}, {"x", "an identifier"}, {"begin", "BEGIN"},
+        {"Then", "Then"}, {"until", "UNTIL"},          {"'s'", "a string"},    {"\x80", "invalid character #128"},
     };
     for (const auto& [text, found] : cases)
         EXPECT_THAT([&] { TStarted(text).Expect(';'); },

@@ -13,7 +13,7 @@ public:
     bool Parse() {
         // What the IDE adds goes where the program first names its application, before whatever it does with it.
         std::optional<int> first;
-        for (bool ran = false; !ran && FScanner.ScanFindSymbol("Application");) {
+        for (bool ran = false; !ran && FScanner.FindWord("Application");) {
             FStatementPos = FScanner.GetTokenPos();
             if (FScanner.NextToken() != '.' || FScanner.NextToken() != tk::Ident)
                 continue;

@@ -15,9 +15,10 @@ namespace {
 
 constexpr int ModuleHeaderHelp = 5100, ContainsHelp = 5203, RequiresHelp = 5204, DirectiveHelp = 5205;
 constexpr std::string_view UnitSearchPathOption = "ORMIC_UnitSearchPath";
+constexpr std::string_view ApplicationWord = "Application";
 
-/// Whether a comment may name a file of the project: {$R file} or {%kind file}. Every comment of a large source is asked,
-/// so this looks at its first bytes only.
+/// Whether a comment may name a file of the project: {$R file} or {%kind file}. Every comment of a large source is
+/// asked, so this looks at its first bytes only.
 bool MayNameAFile(std::string_view comment) {
     return comment.starts_with("{%") ||
            (comment.size() > 3 && comment[1] == '$' && AsciiLower(comment[2]) == 'r' && comment[3] == ' ');
@@ -128,9 +129,15 @@ void TPascalProjectCodeManager::AfterParse() {
 }
 
 void TPascalProjectCodeManager::ParseDirectivesUntilCode(bool beforeUses, TDirectiveOptions& options) {
-    for (; FScanner.Token() != tk::EndOfFile; FScanner.NextToken()) {
+    // After the uses clause, the code up to the application is passed over at the speed of a search for it. A comment
+    // is mostly followed by another, which NextToken reads at once.
+    const auto next = [&] {
+        return beforeUses || FScanner.Token() == tk::Comment ? FScanner.NextToken()
+                                                             : FScanner.NextTokenTowards(ApplicationWord);
+    };
+    for (; FScanner.Token() != tk::EndOfFile; next()) {
         if (FScanner.Token() != tk::Comment) {
-            if (beforeUses || FScanner.TokenIdentIs("Application"))
+            if (beforeUses || (FScanner.Token() == tk::Ident && FScanner.TokenIdentIs(ApplicationWord)))
                 return;
         } else if (TakeStandardDirective()) {
             continue;

@@ -219,6 +219,62 @@ TToken TPascalScanner::NextToken() {
     }
 }
 
+TToken TPascalScanner::NextTokenTowards(std::string_view word) {
+    // Macros and declared() read every name, and in code that a condition leaves out no token counts.
+    if (!FMacros && !FNoteDeclarations && FExpansions.empty() && FConditionals.Active())
+        PassPlainCode(word);
+    return NextToken();
+}
+
+bool TPascalScanner::FindWord(std::string_view word) {
+    for (; FToken != tk::EndOfFile; NextTokenTowards(word))
+        if (FToken == tk::Ident && TokenIdentIs(word))
+            return true;
+    return false;
+}
+
+void TPascalScanner::PassPlainCode(std::string_view word) {
+    using enum TCharClass;
+    const char* text = Text().data();
+    const int size = TextSize();
+    int passed = FSourcePos;
+    for (int position = passed;; passed = position) {
+        while (position < size && ClassOf(text[position]) == Blank)
+            ++position;
+        if (position >= size)
+            break;
+        const char c = text[position], next = text[position + 1];
+        const TCharClass charClass = ClassOf(c);
+        const int start = position++;
+        if (charClass == Letter || charClass == Digit) {
+            while (ClassOf(text[position]) == Letter || ClassOf(text[position]) == Digit)
+                ++position;
+            const std::string_view name(text + start, size_t(position - start));
+            // Such a name is ASCII, which an ASCII word equals only at the same length.
+            const auto mayBeTheWord = [&] {
+                return name.size() == word.size() ||
+                       std::ranges::any_of(word, [](char w) { return static_cast<unsigned char>(w) >= 0x80; });
+            };
+            if (ClassOf(text[position]) == LeadByte || (charClass == Letter && mayBeTheWord() && SameText(name, word)))
+                break;
+        } else if (charClass != Symbol || c == '.' || (c == '(' && next == '*') || (c == '/' && next == '/')) {
+            // Dots, comments, literals and the rest are NextToken's.
+            break;
+        }
+        // As SetToken has it: no dot is passed here.
+        using enum TReservedState;
+        FReservedState = charClass != Letter ? Normal : FReservedState == IdentDot ? IdentDotIdent : Ident;
+        if (Cancelled && ++FTokensUnchecked >= TokensPerCancelCheck) {
+            FTokensUnchecked = 0;
+            if (Cancelled()) {
+                FSourcePos = position;
+                throw EParseCancelled();
+            }
+        }
+    }
+    FSourcePos = passed;
+}
+
 bool TPascalScanner::ExpandMacro(int start) {
     if (FMacroValues.empty())
         return false;

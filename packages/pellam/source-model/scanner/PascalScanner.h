@@ -73,6 +73,12 @@ public:
     /// Every word is tk::Ident.
     TToken NextToken() override;
     TToken NextTokenComment() override;
+    /// As NextToken for a search of the word: first it passes over the names, numbers and symbols that are neither the
+    /// word nor open anything, and what it stops at (the word, a comment, a literal, a dot, whatever else a plain look
+    /// cannot tell) NextToken reads as it would have. Conditions and macros see the same text as without it.
+    TToken NextTokenTowards(std::string_view word);
+    /// ScanFindSymbol, at that speed.
+    bool FindWord(std::string_view word);
     /// A reserved word has its own code, unless it follows "&" or a name and a dot.
     TToken NextSymbol();
     /// Gives the current token the code of its reserved word, whatever it follows.
@@ -186,6 +192,7 @@ private:
 
     TToken ScanToken();
     void SetToken(TToken token, int start);
+    void PassPlainCode(std::string_view word);
     int WordEndFrom(int position) const;
     TToken ScanLiteral();
     TToken ScanLineComment();

@@ -140,7 +140,15 @@ std::string_view TScanner::TextBetween(int start, int end) const {
 }
 
 bool TScanner::TokenIdentEq(std::string_view ident) const {
-    return SameText(TokenText(), ident);
+    const std::string_view token = TokenText();
+    // Scans that look for a word ask this of every token, nearly all of which differ in their first letter: that is
+    // told without decoding either text.
+    const auto isAscii = [](std::string_view text) {
+        return !text.empty() && static_cast<unsigned char>(text[0]) < 0x80;
+    };
+    if (isAscii(token) && isAscii(ident) && AsciiLower(token[0]) != AsciiLower(ident[0]))
+        return false;
+    return SameText(token, ident);
 }
 
 int TScanner::LineEndFrom(int position) const {
