@@ -58,4 +58,51 @@ TEST_F(PascalProjects, AProjectWithALargeMainSourceOpensBehindProgressWhileTheUs
     }
 }
 
+/// Whether a large text has the part; a failure would show all of it otherwise.
+bool Has(std::string_view text, std::string_view part) {
+    return text.find(part) != text.npos;
+}
+
+/// A program as a large one is written: 300 units, each named with its file, and a body of 20,000 lines.
+TEST_F(PascalProjects, ALargeProgramKeepsItsUnitsThroughEditsAddsAndRemovesAndBuilds) {
+    constexpr int Units = 300, BodyLines = 20'000;
+    std::string uses = "SysUtils";
+    for (int unit = 1000; unit < 1000 + Units; ++unit) {
+        WriteUnit(Format("big/parts/Part%d.pas", unit), Format("ValuePart%d", unit), Format("Part%d", unit));
+        uses += Format(",\n  Part%d in 'parts\\Part%d.pas'", unit, unit);
+    }
+    std::string body = "Total := 0;\n";
+    int total = 0;
+    for (int line = 0; line < BodyLines; ++line) {
+        body += Format("  Total := Total + %d; { step %d }\n", line % 7, line);
+        total += line % 7;
+    }
+    body += "  Writeln(ValuePart1000, ' ', ValuePart1299, ' ', Total);";
+    const std::string program = WriteProgram("big/Big.spr", "", uses);
+    Write("big/Big.spr", ReplaceStr(ReadFile(program), "begin\n", "var\n  Total: Integer;\n\nbegin\n  " + body));
+    const std::string extra = WriteUnit("big/Extra.pas", "ValueExtra", "extra");
+
+    Run({"-NS", program}, [&] {
+        ASSERT_EQ(ListedFiles().size(), size_t{Units});
+        EXPECT_EQ(ListedFiles().back(), "Part1299.pas");
+
+        // An edit of the source, then a unit added and one removed: the uses clause is written anew each time.
+        Menu("ProjectViewSourceItem");
+        TypeBefore("Total := 0;", "Total := 1; ");
+        ExpectFileDialog({extra});
+        Menu("ProjectAddItem");
+        EXPECT_TRUE(Has(MainSource(), "Part1299 in 'parts\\Part1299.pas',\n  Extra in 'Extra.pas';"));
+        Project().RemoveModule(Path("big/parts/Part1150.pas"));
+        EXPECT_FALSE(Has(MainSource(), "Part1150"));
+        EXPECT_TRUE(Has(MainSource(), "Part1149 in 'parts\\Part1149.pas',\n  Part1151 in"));
+        ASSERT_EQ(ListedFiles().size(), size_t{Units});
+        EXPECT_EQ(ListedFiles().back(), "Extra.pas");
+        EXPECT_TRUE(Has(MainSource(), "Total := 1; Total := 0;"));
+
+        EXPECT_EQ(CompileAndRun(), Format("Part1000 Part1299 %d\n", total));
+        Menu("FileSaveAllItem");
+    });
+    EXPECT_TRUE(Has(Read("big/Big.spr"), "Extra in 'Extra.pas';"));
+}
+
 }  // namespace
