@@ -47,6 +47,14 @@ bool ReadItemComment(std::string_view comment, TUsesInfo& info) {
     return true;
 }
 
+/// The source of a unit on the path, as the compiler looks for it.
+std::string FindUnitSource(std::string_view unitName, std::string_view path) {
+    for (const char* extension : {".pp", ".pas", ".p"})
+        if (std::string found = FileSearch(Concat({unitName, extension}), path); !found.empty())
+            return found;
+    return {};
+}
+
 }  // namespace
 
 TEntryText TPascalProjectCodeManager::EntryText() const {
@@ -210,17 +218,25 @@ bool TPascalProjectCodeManager::TakeFileDirective() {
     return true;
 }
 
+struct TPascalProjectCodeManager::TClauseContext {
+    TEntryText Names;
+    ICustomProject* Project;
+    /// Asked for with the first unit named without its file.
+    std::optional<std::string> UnitSearchPath;
+};
+
 void TPascalProjectCodeManager::ParseClause(std::string_view keyword, TUnitClause& clause, bool ofPackages) {
     clause.Span = {FScanner.GetTokenPos(), FScanner.GetTokenPos()};
     if (!FScanner.TokenIdentIs(keyword))
         return;
     clause.Malformed = true;
+    TClauseContext context{.Names = EntryText(), .Project = Supports<ICustomProject>(Module()).Get()};
     do {
         FScanner.NextToken();
         SkipOtherComments(clause);
         if (FScanner.Token() == ';' && clause.Items.empty() && !clause.HasOtherComments)
             break;
-        const auto item = ParseClauseItem(clause, ofPackages);
+        const auto item = ParseClauseItem(clause, ofPackages, context);
         if (!item) {
             clause.ErrorPos = FScanner.GetTokenPos();
             return;
@@ -246,8 +262,9 @@ void TPascalProjectCodeManager::SkipOtherComments(TUnitClause& clause) {
         clause.HasOtherComments = true;
 }
 
-std::optional<TUnitClause::TItem> TPascalProjectCodeManager::ParseClauseItem(TUnitClause& clause, bool ofPackages) {
-    const TEntryText names = EntryText();
+std::optional<TUnitClause::TItem> TPascalProjectCodeManager::ParseClauseItem(TUnitClause& clause, bool ofPackages,
+                                                                             TClauseContext& context) {
+    const TEntryText& names = context.Names;
     TUsesInfo info{.UsesFormType = TUsesFormType::Form};
     TTextSpan span{FScanner.GetNameStartPos()};
     const auto pass = [&] {
@@ -277,17 +294,19 @@ std::optional<TUnitClause::TItem> TPascalProjectCodeManager::ParseClauseItem(TUn
             pass();
         SkipOtherComments(clause);
     } else if (!ofPackages) {
-        info.FileName = FindUsedUnit(info.UnitName);
+        if (!context.UnitSearchPath)
+            context.UnitSearchPath = UnitSearchPath();
+        info.FileName = FindUnitSource(info.UnitName, *context.UnitSearchPath);
         info.FoundOnSearchPath = !info.FileName.empty();
     }
 
-    ICustomProject* project = Supports<ICustomProject>(Module()).Get();
+    ICustomProject* project = context.Project;
     const auto entry =
         ofPackages ? CreateRequiresEntry(info.UnitName, project) : New<TUsesEntry>(std::move(info), project);
     return TUnitClause::TItem{entry, names.ClauseItem(*entry), span, FScanner.GetTokenPos()};
 }
 
-std::string TPascalProjectCodeManager::FindUsedUnit(std::string_view unitName) const {
+std::string TPascalProjectCodeManager::UnitSearchPath() const {
     const auto project = Supports<ICustomProject>(Module());
     TStrings directories{ExtractFileDir(Source()->GetFileName())};
     const auto configurations = project ? ConfigurationsOf(project) : nullptr;
@@ -296,12 +315,7 @@ std::string TPascalProjectCodeManager::FindUsedUnit(std::string_view unitName) c
         for (const auto& directory : SplitList(ExpandRootMacro(active->GetValue(UnitSearchPathOption))))
             directories.push_back(ExpandFileName(directory, base));
     }
-    const std::string path = Join(directories, ";");
-    // The compiler looks for these, in this order.
-    for (const char* extension : {".pp", ".pas", ".p"})
-        if (std::string found = FileSearch(Concat({unitName, extension}), path); !found.empty())
-            return found;
-    return {};
+    return Join(directories, ";");
 }
 
 void TPascalProjectCodeManager::ChooseDesignerType(std::initializer_list<std::string_view> sfmUnits,

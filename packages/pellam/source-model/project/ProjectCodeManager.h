@@ -62,9 +62,12 @@ private:
     };
     mutable TConditionsSoFar FConditions;
 
-    std::optional<TUnitClause::TItem> ParseClauseItem(TUnitClause& clause, bool ofPackages);
-    /// The source of a unit that the clause names without its file: beside the program, or on the search path.
-    std::string FindUsedUnit(std::string_view unitName) const;
+    /// What each item of a clause needs of the project, which a clause of hundreds of units asks for once.
+    struct TClauseContext;
+    std::optional<TUnitClause::TItem> ParseClauseItem(TUnitClause& clause, bool ofPackages, TClauseContext& context);
+    /// Where the units that a clause names without their files are looked for: beside the program, then on the
+    /// search path.
+    std::string UnitSearchPath() const;
     void SkipOtherComments(TUnitClause& clause);
     void ParseDirectivesUntilCode(bool beforeUses, TDirectiveOptions& options);
 };
