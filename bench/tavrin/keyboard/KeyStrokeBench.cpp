@@ -2,6 +2,7 @@
 
 #include "base/Environment.h"
 #include "tavrin/editor-core/highlight/HighlightMgr.h"
+#include "tavrin/editor-core/views/BufferPages.h"
 #include "tests/tavrin/keyboard/Keyboards.h"
 
 namespace {
@@ -24,7 +25,7 @@ struct TTypedUnit : TKeyboardTest {
         TEditBuffer& buffer = Open(Unit(lines), "Counts.pas");
         if (buffer.GetSyntaxLang() == slNone)
             throw Exception("The unit is not coloured");
-        Control->SetEditView(buffer.OpenNewView());
+        Control->SetEditView(OpenNewView(buffer));
         Control->ShowLineCol(lines / 2, 3);
         QApplication::processEvents();
     }

@@ -11,6 +11,7 @@
 #include "drossel/engine/Thread.h"
 #include "drossel/engine/VornDebugOpts.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/editor/actions/EditorActions.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "ui/Actions.h"
@@ -94,7 +95,7 @@ TEST_F(CpuView, StepsAnInstructionChangesARegisterWritesMemoryAndStopsAtAnAddres
         // View CPU in the editor shows the code of the caret's line.
         const uint64_t done = CodeOf(program, LineOf(program, "Writeln('done')"));
         TEditBuffer& buffer = *Page().GetEditBuffer();
-        buffer.ShowText(-1, static_cast<int>(buffer.GetText().find("Writeln('done')")));
+        ShowText(buffer, -1, static_cast<int>(buffer.GetText().find("Writeln('done')")));
         TAction* viewCPU = EditorActionLists().DebugActionList->Find("ecViewCPU");
         ASSERT_NE(viewCPU, nullptr);
         ASSERT_TRUE(viewCPU->Execute());

@@ -28,6 +28,7 @@
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/marks/EditorDebugger.h"
+#include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/editor/actions/EditorActions.h"
 #include "tavrin/services/IDEServices.h"
 #include "tests/journeys/pascal/PascalProjects.h"
@@ -877,7 +878,7 @@ TEST_F(Debugging, ADataBreakpointOnAGlobalFires) {
 TEST_F(Debugging, ADataBreakpointAddedAtTheFirstStepStopsAtEachWriteThatChangesItAndRunsOnFromEach) {
     Run({"-NS"}, [&] {
         Menu("File|New|Console Application");
-        Page().GetEditBuffer()->ShowEditor(true);
+        ShowEditor(*Page().GetEditBuffer(), true);
         Press("Ctrl+A");
         Type("program Project1;\nvar\nTotal, K: Integer;\nbegin\nTotal := 0;\nfor K := 1 to 3 do\n"
              "Total := Total + K;\nWriteln(Total);\nend.\n");

@@ -5,6 +5,7 @@
 #include "compiler/ppu/PpuUnitSource.h"
 #include "pellam/personality/compiler/CompilerLock.h"
 #include "pellam/personality/insight/PasCodCmplt.h"
+#include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditorStatusBar.h"
@@ -166,7 +167,7 @@ end.
 TEST_F(EverydayPascal, TakingAMethodOfTheFileItselfShowsItsParameters) {
     const std::string program = Write("Everyday/Everyday.spr", Everyday.substr(1));
     Run({"-NS", program}, [&] {
-        Page().GetEditBuffer()->ShowEditor(true);
+        ShowEditor(*Page().GetEditBuffer(), true);
         // The list's rows are drawn once more as it closes, after the compile that the parameters ask for.
         AtEndOf(30);
         EXPECT_THAT(Completed("Self."), Contains("Resize"));
@@ -259,7 +260,7 @@ TEST_F(EverydayPascal, CompletionDuringABackgroundBuildStopsItAndOpensOnceItHasE
     std::string program(Everyday.substr(1));
     program.insert(program.rfind("\nbegin\n"), "\n{$I Slow.inc}\n");
     Run({"-NS", Write("Everyday/Everyday.spr", program)}, [&] {
-        Page().GetEditBuffer()->ShowEditor(true);
+        ShowEditor(*Page().GetEditBuffer(), true);
         // The main block, below the include.
         AtEndOf(59);
         EXPECT_THAT(Completed("L."), Contains("Sorted"));
@@ -338,7 +339,7 @@ TEST_F(EverydayPascal, ALongUnitCompletesAtItsEnd) {
         text += Format("procedure Step%d(N: Integer);\nbegin\n  WriteLn(N + %d);\nend;\n\n", i, i);
     text += "var\n  L: TStringList;\n\nbegin\n  \nend.\n";
     Run({"-NS", Write("Long/Long.spr", text)}, [&] {
-        Page().GetEditBuffer()->ShowEditor(true);
+        ShowEditor(*Page().GetEditBuffer(), true);
         AtEndOf(5010);
         EXPECT_THAT(Completed("L."), IsSupersetOf({"Sorted", "Add", "Count"}));
         Press("Escape");
@@ -354,7 +355,7 @@ TEST_F(EverydayPascal, ALongUnitCompletesAtItsEnd) {
 TEST_F(EverydayPascal, CompletesInTheShapesOfCodeThatUsersWrite) {
     const std::string program = Write("Everyday/Everyday.spr", Everyday.substr(1));
     Run({"-NS", program}, [&] {
-        Page().GetEditBuffer()->ShowEditor(true);
+        ShowEditor(*Page().GetEditBuffer(), true);
         // The compiler's units are read on the first request, from those kept before.
         AtEndOf(57);
         EXPECT_THAT(Completed("L."), Contains("Sorted"));
@@ -482,7 +483,7 @@ TEST_F(EverydayPascal, ANestedRoutineIsOfferedOnlyTheOuterLocalsDeclaredBeforeIt
         "  procedure Inner;\n  begin\n    \n  end;\n\nvar\n  After: Integer;\n"
         "begin\n  \nend;\n\nbegin\nend.\n";
     Run({"-NS", Write("Nested/Nested.spr", Nested)}, [&] {
-        Page().GetEditBuffer()->ShowEditor(true);
+        ShowEditor(*Page().GetEditBuffer(), true);
         AtEndOf(9);
         Type("Be");
         Press("Ctrl+Space");
@@ -513,7 +514,7 @@ TEST_F(EverydayPascal, CompletionReadsTheBranchOfIfAndElseIfThatFpcCompiles) {
         "    Width, Height: Integer;\n  end;\n{$ELSE}\n  TShape = record\n    Other: Byte;\n  end;\n{$ENDIF}\n\n"
         "var\n  Shape: TShape;\n\nbegin\n  \nend.\n";
     Run({"-NS", Write("Branches/Branches.spr", Branches)}, [&] {
-        Page().GetEditBuffer()->ShowEditor(true);
+        ShowEditor(*Page().GetEditBuffer(), true);
         AtEndOf(24);
         EXPECT_THAT(Completed("Shape."), IsSupersetOf({"Width", "Height"}));
         EXPECT_THAT(Rows(), Not(Contains("Handle")));
@@ -531,7 +532,7 @@ TEST_F(EverydayPascal, CompletionReadsTheBranchThatWhatSystemAndTheUsedUnitsDecl
         "  end;\n{$ELSE}\n  TShape = record\n    Other: Byte;\n  end;\n{$ENDIF}\n\n"
         "var\n  Shape: TShape;\n\nbegin\n  \nend.\n";
     Run({"-NS", Write("Branches/Branches.spr", Branches)}, [&] {
-        Page().GetEditBuffer()->ShowEditor(true);
+        ShowEditor(*Page().GetEditBuffer(), true);
         AtEndOf(22);
         EXPECT_THAT(Completed("Shape."), IsSupersetOf({"Width", "Height"}));
         EXPECT_THAT(Rows(), Not(Contains("Other")));
@@ -550,7 +551,7 @@ TEST_F(EverydayPascal, AUsedUnitsConditionsTakeTheBranchThatWhatSystemDeclaresTa
                                       "program Drawing;\n\n{$mode objfpc}\n\nuses Shapes;\n\n"
                                       "var\n  Shape: TShape;\n\nbegin\n  \nend.\n");
     Run({"-NS", program}, [&] {
-        Page().GetEditBuffer()->ShowEditor(true);
+        ShowEditor(*Page().GetEditBuffer(), true);
         AtEndOf(11);
         EXPECT_THAT(Completed("Shape."), IsSupersetOf({"Width", "Height"}));
         EXPECT_THAT(Rows(), Not(Contains("Other")));
@@ -629,7 +630,7 @@ begin
 end.
 )");
     Run({"-NS", program}, [&] {
-        Page().GetEditBuffer()->ShowEditor(true);
+        ShowEditor(*Page().GetEditBuffer(), true);
         for (const char* method : {"_Release", "_AddRef", "QueryInterface"}) {
             AtEndOf(6);
             Press("Enter");
@@ -683,7 +684,7 @@ TEST_F(EverydayPascal, MembersOfAClassListWhatItInheritsFromCompiledUnitsStillBe
                 Menu("File|New|Unit");
                 Page().GetEditBuffer()->SetText(std::string(Component));
             }
-            Page().GetEditBuffer()->ShowEditor(true);
+            ShowEditor(*Page().GetEditBuffer(), true);
             AtEndOf(17);
             EXPECT_THAT(Completed("Self."), IsSupersetOf({"Cells", "Clear", "Owner", "Components", "Name"}));
             Press("Escape");
@@ -701,7 +702,7 @@ TEST_F(EverydayPascal, MembersOfAClassWhoseAncestorsUnitIsMissingListWhatTheClas
     text.replace(text.find("uses Classes;"), 13, "uses Classes, Missing;");
     text.replace(text.find("class(TComponent)"), 17, "class(TMissing)");
     Run({"-NS", Write("Everyday/Board.pas", text)}, [&] {
-        Page().GetEditBuffer()->ShowEditor(true);
+        ShowEditor(*Page().GetEditBuffer(), true);
         AtEndOf(17);
         EXPECT_THAT(Completed("Self."), IsSupersetOf({"Cells", "Clear"}));
         EXPECT_EQ(GetTopEditWindow().StatusBar().SimpleText(), "Unit not found for code completion: Missing");

@@ -6,6 +6,7 @@
 #include "pellam/personality/insight/PasCodCmplt.h"
 #include "plugin-api/EditorServices.h"
 #include "plugin-api/Services.h"
+#include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
@@ -123,7 +124,7 @@ TEST_F(PascalInsight, TheUserCompletesMembersAndCallsWithTheCompilersOwnUnits) {
     Write("Lists/Shapes.pas", Shapes);
     const std::string program = Write("Lists/Lists.spr", Lists);
     Run({"-NS", program}, [&] {
-        Page().GetEditBuffer()->ShowEditor(true);
+        ShowEditor(*Page().GetEditBuffer(), true);
         // The first request of the session: the list shows the string list's members once Classes has been read.
         AtEndOf(24);
         const auto members = Completed("L.");
@@ -202,7 +203,7 @@ TEST_F(PascalInsight, HintsAndListOpenAtTheCaretAndHintsStayWhileAStringIsTyped)
     };
     const auto anchorOnScreen = [] { return Editor().viewport()->mapToGlobal(Editor().AnchorPoint()); };
     Run({"-NS", program}, [&] {
-        Page().GetEditBuffer()->ShowEditor(true);
+        ShowEditor(*Page().GetEditBuffer(), true);
         // The hints that open by themselves stand under the call from the first moment, not only after a key.
         AtEndOf(24);
         Type("S := Format(");
@@ -245,7 +246,7 @@ TEST_F(PascalInsight, OnATabIndentedLineHintsTheMouseAndTheListKeepToTheText) {
     const std::string program = Write("Calls/Calls.spr", Calls);
     const auto onScreen = [](QPoint point) { return Editor().viewport()->mapToGlobal(point); };
     Run({"-NS", program}, [&] {
-        Page().GetEditBuffer()->ShowEditor(true);
+        ShowEditor(*Page().GetEditBuffer(), true);
         Service<IOTAEditorServices>()->GetTopBuffer()->GetBufferOptions()->SetOptionValue(
             TOTABufferOption::UseTabCharacter, true);
         // Each tab takes one byte and several columns.
@@ -297,7 +298,7 @@ TEST_F(PascalInsight, TheUserGoesToADeclarationInTheCompilersUnitAndBack) {
     Write("Lists/Shapes.pas", Shapes);
     const std::string program = Write("Lists/Lists.spr", Lists);
     Run({"-NS", program}, [&] {
-        Page().GetEditBuffer()->ShowEditor(true);
+        ShowEditor(*Page().GetEditBuffer(), true);
         // Once the compiler's units have been read.
         AtEndOf(24);
         Completed("L.");
@@ -378,7 +379,7 @@ begin
 end.
 )");
     Run({"-NS", program}, [&] {
-        Page().GetEditBuffer()->ShowEditor(true);
+        ShowEditor(*Page().GetEditBuffer(), true);
         AtEndOf(10);
         EXPECT_THAT(Completed("Board."), IsSupersetOf({"Width", "Height", "Caption"}));
         ExpectMessage("Save changes", "NoButton");
@@ -405,7 +406,7 @@ begin
 end.
 )");
     Run({"-NS", program}, [&] {
-        Page().GetEditBuffer()->ShowEditor(true);
+        ShowEditor(*Page().GetEditBuffer(), true);
         AtEndOf(9);
         Press("Enter");
         Press("Ctrl+Space");
@@ -472,7 +473,7 @@ begin
 end.
 )");
     Run({"-NS", program}, [&] {
-        Page().GetEditBuffer()->ShowEditor(true);
+        ShowEditor(*Page().GetEditBuffer(), true);
         AtEndOf(9);
         Press("Enter");
         Press("Ctrl+Space");
@@ -526,7 +527,7 @@ end;
 end.
 )");
     Run({"-NS", unit}, [&] {
-        Page().GetEditBuffer()->ShowEditor(true);
+        ShowEditor(*Page().GetEditBuffer(), true);
         AtEndOf(16);
         EXPECT_THAT(Completed("Pair."), IsSupersetOf({"Left", "Right"}));
         Press("Escape");
@@ -604,7 +605,7 @@ TEST_F(PascalInsight, ParameterHintsBeforeSystemIsReadShowTheRoutineOfTheBranchT
                                       "procedure Paint(Width: Integer);\nbegin\nend;\n{$ELSE}\n"
                                       "procedure Paint(Other: Byte);\nbegin\nend;\n{$ENDIF}\n\nbegin\n  \nend.\n");
     Run({"-NS", program}, [&] {
-        Page().GetEditBuffer()->ShowEditor(true);
+        ShowEditor(*Page().GetEditBuffer(), true);
         AtEndOf(16);
         Type("Paint(");
         WaitFor(HintsShown);

@@ -12,6 +12,7 @@
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/messages/MsgLines.h"
+#include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
@@ -92,8 +93,8 @@ protected:
         const size_t offset = buffer.GetText().find(place);
         if (offset == std::string::npos)
             throw Exception(Format("%s has no \"%s\"", buffer.FileName(), place));
-        buffer.ShowText(-1, static_cast<int>(offset));
-        buffer.ShowEditor(true);
+        ShowText(buffer, -1, static_cast<int>(offset));
+        ShowEditor(buffer, true);
         Type(text);
     }
     /// From the caret to the end of its line.

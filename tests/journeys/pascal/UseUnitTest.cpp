@@ -2,6 +2,7 @@
 #include <QRadioButton>
 
 #include "tavrin/services/ui/ProjectImages.h"
+#include "tavrin/editor-core/views/BufferPages.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 
 namespace {
@@ -13,7 +14,7 @@ TEST_F(PascalProjects, UseUnitAddsAUnitOfTheProjectToTheUsesClause) {
     const std::string source = WriteProgram("Use/Say.spr", "Writeln(Hello);",
                                             "Words in 'Words.pas', Extra in 'Extra.pas', Greet in 'Greet.pas'");
     Run({"-NS", source, greet}, [&] {
-        Page().GetEditBuffer()->ShowEditor(true);
+        ShowEditor(*Page().GetEditBuffer(), true);
         // The unit's tab and node show a Pascal unit.
         EXPECT_EQ(GetDefaultImageIndex(greet), piPascalFile);
         ExpectDialog("UseUnitDialog", [&](QWidget&) {
@@ -35,7 +36,7 @@ TEST_F(PascalProjects, UseUnitAddsAUnitOfTheProjectToTheUsesClause) {
             Click("CancelBtn");
         });
         Menu("FileUseUnitItem");
-        Page().GetEditBuffer()->ShowEditor(true);
+        ShowEditor(*Page().GetEditBuffer(), true);
         ExpectDialog("UseUnitDialog", [&](QWidget&) {
             auto& units = Get<TVirtualTree>("DrawTree");
             EXPECT_THAT(Titles(units), ElementsAre("Extra.pas"));

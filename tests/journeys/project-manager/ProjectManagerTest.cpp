@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "tavrin/editor/window/FileTabs.h"
+#include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/project-manager/window/ProjectFrm.h"
 #include "plugin-api/ModuleServices.h"
@@ -159,7 +160,7 @@ TEST_F(ProjectManagerWindow, ShowsTheGroupInThreeStylesAndFollowsTheEditor) {
         QTest::mouseDClick(Tree().viewport(), Qt::LeftButton, {}, main);
         Settle();
         EXPECT_EQ(Page().GetFileName(), Path("app/Main.pas"));
-        disk.GetEditBuffer()->ShowEditor(true);
+        ShowEditor(*disk.GetEditBuffer(), true);
         Settle();
         EXPECT_THAT(Rows(), HasSubstr("src(io([Disk.pas]) Core.pas) Main.pas Words.pas)"));
         Screenshot("project-manager");
@@ -168,7 +169,7 @@ TEST_F(ProjectManagerWindow, ShowsTheGroupInThreeStylesAndFollowsTheEditor) {
         Menu("FileOpenItem");
         EXPECT_EQ(Selected(), "Words.pas");
         Command("AutoTrackCmd");
-        disk.GetEditBuffer()->ShowEditor(true);
+        ShowEditor(*disk.GetEditBuffer(), true);
         EXPECT_EQ(Selected(), "Words.pas");
         Select({"Words.pas"});
         Press("Ctrl+Return");

@@ -6,6 +6,7 @@
 #include "controls/FilterEdit.h"
 #include "controls/VirtualTree.h"
 #include "form-designer/sprigs/Sprigs.h"
+#include "tavrin/editor-core/views/BufferPages.h"
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/journeys/web/WebPackage.h"
 #include "tests/support/Sanitized.h"
@@ -336,8 +337,8 @@ TEST_F(WebComponentEditors, AWebComponentWithoutANameInTheFormTextShowsInTheStru
         const size_t column = text.find("object ", text.find("object " + grid->GetName()) + 1);
         const size_t gridEnd = text.find("end", text.find("end", column) + 3);
         ASSERT_NE(gridEnd, std::string::npos) << text;
-        buffer.ShowText(-1, static_cast<int>(text.rfind('\n', gridEnd) + 1));
-        buffer.ShowEditor(true);
+        ShowText(buffer, -1, static_cast<int>(text.rfind('\n', gridEnd) + 1));
+        ShowEditor(buffer, true);
         Type("object TAdapterDisplayColumn\nFieldName = 'Price'\nend\n");
         Settle();
         // The text's local menu offers the way back.

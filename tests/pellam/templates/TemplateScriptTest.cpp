@@ -3,6 +3,7 @@
 #include "pellam/personality/templates/SarvikTemplateScript.h"
 #include "plugin-api/EditView.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/insight/DeclareVariable.h"
 #include "tests/tavrin/editor-core/Buffers.h"
@@ -111,7 +112,7 @@ struct TemplateScriptOnABuffer : tavrin::TBufferTest {
 
 TEST_F(TemplateScriptOnABuffer, ADeclarationAboveLeavesThePlacesOnTheirTexts) {
     tavrin::TEditBuffer& buffer = Open("begin\n  for K := 1 to N do\n    W(K);\nend.\n");
-    const Ref<IOTAEditView> view = buffer.OpenNewView()->GetOTAEditView();
+    const Ref<IOTAEditView> view = OpenNewView(buffer)->GetOTAEditView();
     const auto variable = New<TPlace>("var", "K", std::vector<TOTACharPos>{{2, 6}, {3, 6}});
     const auto bound = New<TPlace>("to", "N", std::vector<TOTACharPos>{{2, 16}});
     // A script that moved an occurrence itself keeps it where it put it.

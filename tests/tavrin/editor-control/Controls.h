@@ -6,6 +6,7 @@
 #include "tavrin/editor-core/highlight/HighlightMgr.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
+#include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/control/EditorKeyboard.h"
 #include "tests/tavrin/editor-core/Buffers.h"
@@ -52,7 +53,7 @@ struct TControlTest : TBufferTest {
 
     void Show(std::string_view text, std::string_view name = "Unit1.pas") {
         Buffer = &Open(text, name);
-        Control->SetEditView(Buffer->OpenNewView());
+        Control->SetEditView(OpenNewView(*Buffer));
         QApplication::processEvents();
     }
 

@@ -2,6 +2,7 @@
 
 #include "tavrin/editor-core/buffer/EditSource.h"
 #include "tavrin/editor-core/marks/EditorDebugger.h"
+#include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/projects/documents/ShowSource.h"
 #include "tests/tavrin/editor-core/Buffers.h"
 
@@ -112,7 +113,7 @@ TEST_F(DebugMarks, BreakpointsFollowTheDebuggerAReloadAndARename) {
 }
 
 TEST_F(DebugMarks, TheLastLineCanHaveCode) {
-    TEditView& view = *Open("a\nb").OpenNewView();
+    TEditView& view = *OpenNewView(Open("a\nb"));
     Debugger->CodeLines = {2, 900};
     view.ViewAssignedToEditor();
     EXPECT_FALSE(view.IsBreakpointableLine(1));
@@ -143,7 +144,7 @@ TEST_F(DebugMarks, EachProcessHasItsExecutionPointInTheLinesAsCompiled) {
 // Also in a file that was opened after the program was built, as where the debugger stops.
 TEST_F(DebugMarks, LinesWithCodeFollowTheTextAsItIsEdited) {
     TEditBuffer& buffer = Open("a\nb\nc");
-    TEditView& view = *buffer.OpenNewView();
+    TEditView& view = *OpenNewView(buffer);
     Debugger->CodeLines = {2};
     view.ViewAssignedToEditor();
     Replace(buffer, 0, 0, "\n");
@@ -156,7 +157,7 @@ TEST_F(DebugMarks, LinesWithCodeFollowTheTextAsItIsEdited) {
 // Read again at the next stop, after lines above were deleted: the last line built still has its mark.
 TEST_F(DebugMarks, LinesWithCodeReadAgainAfterLinesWereDeletedKeepTheLastOnes) {
     TEditBuffer& buffer = Open("a\nb\nc\nd");
-    TEditView& view = *buffer.OpenNewView();
+    TEditView& view = *OpenNewView(buffer);
     Debugger->CodeLines = {3, 4};
     view.ViewAssignedToEditor();
     Replace(buffer, 0, 4, "");

@@ -2,6 +2,7 @@
 #include "plugin-api/PackageGroups.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/editor-core/views/ActionFlags.h"
+#include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/editor-core/views/EditWindowIntf.h"
 #include "tavrin/editor-core/views/EditorTokens.h"
 #include "tavrin/editor-core/views/EditorViewSupport.h"
@@ -53,7 +54,7 @@ struct EditView : TBufferTest {
             return offset;
         };
         const size_t caret = take("|"), start = take("«"), end = take("»");
-        TEditView& view = *Open(text).OpenNewView();
+        TEditView& view = *OpenNewView(Open(text));
         TEditorBuffer& buffer = *view.EkView.Editor;
         if (caret != text.npos)
             view.EkView.Cursor = buffer.ToEdPos(buffer.Text().PosOf(caret));
@@ -67,7 +68,7 @@ struct EditView : TBufferTest {
 
 TEST_F(EditView, PagesOfOneBufferAreNumberedAndGoWithIt) {
     TEditBuffer& buffer = Open("a\nb");
-    TEditView* first = buffer.OpenNewView();
+    TEditView* first = OpenNewView(buffer);
     first->MoveTo({2, 2}, 1, 1);
     const TWeak<TEditView> second = first->CloneEditView(Window);
     EXPECT_THAT(second->GetCaption(), EndsWith("Unit1.pas:2"));

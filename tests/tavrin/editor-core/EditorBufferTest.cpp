@@ -3,6 +3,7 @@
 #include "base/forms/FormStreams.h"
 #include "tavrin/editor-core/buffer/EditSource.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
+#include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/services/files/EditorStream.h"
 #include "tavrin/services/files/VirtFile.h"
 #include "tests/tavrin/editor-core/Buffers.h"
@@ -122,7 +123,7 @@ TEST_F(EditorBuffer, ABinaryFormIsEditedAsTextKeepsItsLayoutAndAMalformedOneIsNo
 
 TEST_F(EditorBuffer, ReloadsAFileThatChangedAndKeepsTheCaret) {
     TEditBuffer& buffer = Open("1\n2\n3\n4");
-    TEditView& view = *buffer.OpenNewView();
+    TEditView& view = *OpenNewView(buffer);
     view.MoveTo({2, 4}, 2, 1);
     WriteFile(buffer.FileName(), "1\n2\n3");
     FileSetAge(buffer.FileName(), buffer.DiskAge + NanosecondsPerSecond);
@@ -181,7 +182,7 @@ TEST_F(EditorBuffer, DebuggingUnlocksOnlyWhatItLocked) {
 
 TEST_F(EditorBuffer, AWritersPassIsOneStepAndCaretsStayWithTheirText) {
     TEditBuffer& buffer = Open("0123456789ABCDEFGHIJ\r\n");
-    TEditView& view = *buffer.OpenNewView();
+    TEditView& view = *OpenNewView(buffer);
     view.MoveTo({17, 1}, 1, 1);
     {
         const auto writer = buffer.CreateUndoableWriter();
@@ -210,7 +211,7 @@ TEST_F(EditorBuffer, AReadOnlyFileStopsAWriterButAMarkedPageDoesNot) {
     buffer.GetSourceEditable();
     EXPECT_THAT([&] { Replace(buffer, 0, 1, ""); }, testing::ThrowsMessage<Exception>(HasSubstr("marked read-only")));
 
-    TEditView& view = *buffer.OpenNewView();
+    TEditView& view = *OpenNewView(buffer);
     view.MarkReadOnly();
     buffer.SetReadOnly(false);
     InsertString(view.EkView, "typed");

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
+#include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/keyboard/KbClient.h"
 #include "tavrin/editor/keyboard/KeyboardServices.h"
@@ -35,7 +36,7 @@ struct TKeyboardTest : TBufferTest {
     /// "|" stands for the caret.
     void Show(std::string_view text) {
         TEditBuffer& buffer = Open(ReplaceStr(text, "|", ""), "Text" + std::to_string(Buffers.size()) + ".txt");
-        Control->SetEditView(buffer.OpenNewView());
+        Control->SetEditView(OpenNewView(buffer));
         GotoCharPos(View(), ConvertPosToCharPos(View(), text.find('|')));
     }
 

@@ -13,6 +13,7 @@
 #include "tavrin/editor-core/kernel/EdTrackr.h"
 #include "tavrin/editor-core/kernel/EdTransfer.h"
 #include "tavrin/editor-core/options/EditorOptions.h"
+#include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/editor-core/views/EditControlIntf.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditWindowIntf.h"
@@ -405,17 +406,17 @@ Ref<IOTAEditBlock> TEditSource::GetEditBlock() {
 
 void TEditSource::Show() {
     if (FEditBuffer)
-        FEditBuffer->ShowEditor(true);
+        ShowEditor(*FEditBuffer, true);
 }
 
 void TEditSource::ShowText(int topPosition, int position) {
     if (FEditBuffer)
-        FEditBuffer->ShowText(topPosition, position);
+        tavrin::ShowText(*FEditBuffer, topPosition, position);
 }
 
 void TEditSource::ShowTextIndented(int topPosition, int position, int columns) {
     if (FEditBuffer)
-        FEditBuffer->ShowText(topPosition, position, columns);
+        tavrin::ShowText(*FEditBuffer, topPosition, position, columns);
 }
 
 bool TEditSource::Print() {

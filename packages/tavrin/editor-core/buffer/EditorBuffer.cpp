@@ -12,6 +12,7 @@
 #include "tavrin/editor-core/buffer/BufferList.h"
 #include "tavrin/editor-core/buffer/EditModule.h"
 #include "tavrin/editor-core/buffer/BufferFace.h"
+#include "tavrin/editor-core/buffer/BufferPage.h"
 #include "tavrin/editor-core/buffer/FormFilters.h"
 #include "tavrin/editor-core/highlight/HighlightMgr.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
@@ -20,8 +21,6 @@
 #include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/editor-core/marks/LineMarks.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
-#include "tavrin/editor-core/views/EditView.h"
-#include "tavrin/editor-core/views/EditWindowIntf.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/parser/ParserThread.h"
 #include "tavrin/services/AppStrs.h"
@@ -117,8 +116,8 @@ void TEditBuffer::AfterConstruction() {
     EnvironmentOptions().EvEditorOptionsChanged.Add(this, &TEditBuffer::BufferModesChanged);
     if (FOwner) {
         FOwner->FChildren.push_back(this);
-        for (TEditView* parent : FOwner->FViews)
-            FOwner->CreateChildViews(*parent);
+        for (IBufferPage* parent : FOwner->FPages)
+            parent->ChildBufferAdded(*this);
         FOwner->UpdateEditorViews();
     }
     EvEditBufferCreated.Send(*this);
@@ -335,11 +334,11 @@ void TEditBuffer::LoadFile() {
 }
 
 void TEditBuffer::ReloadFile() {
-    for (TEditView* view : FViews)
-        view->SaveState();
+    for (IBufferPage* page : FPages)
+        page->KeepPlace();
     LoadFile();
-    for (TEditView* view : FViews)
-        view->RestoreState();
+    for (IBufferPage* page : FPages)
+        page->RestorePlace();
     SendEditBufferAgeChanged(FFileName);
     UpdateViews(true);
 }
@@ -489,9 +488,8 @@ void TEditBuffer::SourceReloaded() {
 void TEditBuffer::TextChanged() {
     FileAge = Now();
     SourceModified();
-    for (TEditView* view : std::vector(FViews))
-        if (view->GetOwner())
-            SendEditViewEvent(&IEditViewEvents::EvEditorViewModified, *view);
+    for (IBufferPage* page : std::vector(FPages))
+        page->PageTextChanged();
 }
 
 void TEditBuffer::TextRestored() {

@@ -14,8 +14,6 @@
 #include "tavrin/editor-core/kernel/EK.h"
 #include "tavrin/editor-core/options/EditorTypes.h"
 
-class QWidget;
-
 inline namespace tessel {
 class TStream;
 }
@@ -32,6 +30,7 @@ class TEditView;
 class TEditWriter;
 class TVirtualFileSystem;
 struct IBufferFace;
+struct IBufferPage;
 
 /// What a module keeps of a buffer while it replaces the text.
 struct TEditorState {
@@ -130,6 +129,9 @@ public:
     void ReportChanges();
     /// The user works here now.
     void ActivateSource();
+    /// What a page's control reports: the text has changed, or is back as it was saved.
+    void TextChanged();
+    void TextRestored();
 
     // Its parts
     /// The master view, which no page shows.
@@ -142,20 +144,10 @@ public:
     TDebugMarks& DebugMarks() { return *FDebugMarks; }
 
     // Pages
-    /// The one activated last first.
+    /// The one activated last first. Opening and showing a page is `BufferPages.h`'s.
     const std::vector<TEditView*>& Views() const { return FViews; }
     int GetViewCount() const { return static_cast<int>(FViews.size()); }
     bool AnyViewsVisible() const;
-    /// In the top window; for a child buffer, under its owner's page. It starts on the view tab with that identifier,
-    /// which may be the name of a child's file.
-    TEditView* OpenNewView(std::string_view viewIdentifier = {});
-    /// Selects its page, or opens one.
-    void ShowEditor(bool activate, std::string_view viewIdentifier = {});
-    /// Puts the caret at a byte offset, with `topOffset` on the top line; a negative one centres the caret's line.
-    /// The caret goes `columns` further along the line of `offset`, past its end if need be.
-    void ShowText(int topOffset, int offset, int columns = 0);
-    /// `form` is the one to stay in front with smBehind.
-    void ShowLineCol(int line, int column, TShowModes mode = {}, QWidget* form = nullptr);
     /// Frees all its pages.
     void HideViews();
     /// Repaints what has changed, or everything, and the status bars.
@@ -165,6 +157,21 @@ public:
     /// Has the windows list their view tabs anew.
     void UpdateEditorViews();
     void CancelViewMouseActions();
+
+    // For its pages
+    /// A page takes up the text, or lets it go.
+    void InsertView(IBufferPage& page);
+    void RemoveView(IBufferPage& page);
+    /// Makes it the first page, if it is not; with `force` tells of it even then.
+    void ViewActivated(IBufferPage& page, bool force);
+    /// Makes it read-only while the debugged program runs, or writable again as it was.
+    void LockForDebugging(bool lock);
+    /// What a page that is marked read-only takes off the engine's LockRefCount.
+    static constexpr int ReadOnlyPageWeight = 32767;
+    /// The view tab that its pages showed last, for the next page: an index among its children, or the pages'
+    /// ViewSavedByIdentifier and the tab's identifier.
+    int SavedChildIndex = 0;
+    std::string SavedViewIdentifier;
 
     // Child buffers
     TEditBuffer* Owner() const { return FOwner; }
@@ -193,12 +200,8 @@ protected:
     void BeforeDestruction() override;
 
 private:
-    friend class TEditView;
     friend class TLockedBuffer;
     friend void DebugMarkAllReadOnly(bool);
-
-    /// What a page that is marked read-only takes off the engine's LockRefCount.
-    static constexpr int ReadOnlyPageWeight = 32767;
 
     void ApplyOptions();
     void ApplyHighlighter();
@@ -206,9 +209,6 @@ private:
     void WatchEngine();
     void WriteFile();
     void WriteFileAskingAboutLoss();
-    void TextChanged();
-    void TextRestored();
-    void LockForDebugging(bool lock);
     void NotifyFace(void (IOTANotifier::*event)());
 
     // IWrittenBuffer
@@ -217,12 +217,9 @@ private:
     void ReportWrittenChanges() override;
     void UpdateWrittenViews() override { UpdateViews(false); }
 
-    void InsertView(TEditView& view);
-    void RemoveView(TEditView& view);
     void UpdateViewNumbers();
-    void ViewActivated(TEditView& view, bool force);
-    void CreateChildViews(TEditView& parent);
-    TEditView* ViewToShow(std::string_view viewIdentifier = {});
+    /// A copy, since what a page does may reorder or close the pages.
+    std::vector<TWeak<IBufferPage>> PagesSnapshot() const;
 
     Ref<IEditModule> FModule;
     std::string FFileName, FOldFileName;
@@ -234,11 +231,11 @@ private:
     /// The last WriteSave was for a compile, whose save keeps the undo history.
     bool FSavedForCompile = false;
 
+    /// The pages, and the same as views: each page's Page().
+    std::vector<IBufferPage*> FPages;
     std::vector<TEditView*> FViews;
     TEditBuffer* FOwner;
     std::vector<TEditBuffer*> FChildren;
-    int FSavedChildIndex = 0;
-    std::string FSavedViewIdentifier;
 
     Ref<IBufferFace> FFace;
     bool FFaceClosed = false;

@@ -1,164 +1,73 @@
-#include "tavrin/editor-core/buffer/BufferFace.h"
+#include "tavrin/editor-core/buffer/BufferPage.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
-#include "tavrin/editor-core/kernel/EdKrnl.h"
-#include "tavrin/editor-core/marks/EditorDebugger.h"
-#include "tavrin/editor-core/views/EditControlIntf.h"
-#include "tavrin/editor-core/views/EditView.h"
-#include "plugin-api/PaletteAPI.h"
-#include "tavrin/editor-core/views/EditWindowIntf.h"
 
 namespace tavrin {
-namespace {
 
-/// Copied, since what a control or a window does may reorder or close the pages.
-std::vector<TWeak<TEditView>> Snapshot(const std::vector<TEditView*>& views) {
-    return {views.begin(), views.end()};
+std::vector<TWeak<IBufferPage>> TEditBuffer::PagesSnapshot() const {
+    return {FPages.begin(), FPages.end()};
 }
 
-void ForEachControl(const std::vector<TEditView*>& views, const std::function<void(IEditControl&)>& visit) {
-    for (const auto& view : Snapshot(views))
-        if (view && view->Editor)
-            visit(*view->Editor);
-}
-
-void ForEachInWindow(const std::vector<TEditView*>& views, void (IEditWindow::*update)(TCustomEditView&)) {
-    for (const auto& view : Snapshot(views))
-        if (view && view->GetOwner() && !view->IsDestroying())
-            (view->GetOwner()->*update)(*view);
-}
-
-}  // namespace
-
-void TEditBuffer::InsertView(TEditView& view) {
-    FViews.push_back(&view);
+void TEditBuffer::InsertView(IBufferPage& page) {
+    FPages.push_back(&page);
+    FViews.push_back(&page.Page());
     UpdateViewNumbers();
 }
 
-void TEditBuffer::RemoveView(TEditView& view) {
-    std::erase(FViews, &view);
+void TEditBuffer::RemoveView(IBufferPage& page) {
+    std::erase(FPages, &page);
+    std::erase(FViews, &page.Page());
     UpdateViewNumbers();
 }
 
 void TEditBuffer::UpdateViewNumbers() {
-    for (int number = 0; TEditView * view : FViews)
-        view->ViewNum = FViews.size() > 1 ? ++number : 0;
-    ForEachInWindow(FViews, &IEditWindow::UpdateNames);
+    for (int number = 0; IBufferPage * page : FPages)
+        page->SetPageNumber(FPages.size() > 1 ? ++number : 0);
+    for (const auto& page : PagesSnapshot())
+        if (page)
+            page->ShowPageName();
 }
 
-void TEditBuffer::ViewActivated(TEditView& view, bool force) {
-    const auto place = std::ranges::find(FViews, &view);
-    if (place == FViews.end() || (place == FViews.begin() && !force))
+void TEditBuffer::ViewActivated(IBufferPage& page, bool force) {
+    const auto place = std::ranges::find(FPages, &page);
+    if (place == FPages.end() || (place == FPages.begin() && !force))
         return;
-    std::rotate(FViews.begin(), place, place + 1);
-    if (FFace)
-        FFace->ViewActivated(view);
-    if (view.GetOwner())
-        SendEditViewEvent(&IEditViewEvents::EvEditorViewActivated, view);
-}
-
-void TEditBuffer::CreateChildViews(TEditView& parent) {
-    for (TEditBuffer* child : FChildren)
-        if (!parent.FindChildView(child))
-            NewEditView<TEditView>(parent.GetOwner(), child, &parent);
+    const auto index = place - FPages.begin();
+    std::rotate(FPages.begin(), place, place + 1);
+    std::rotate(FViews.begin(), FViews.begin() + index, FViews.begin() + index + 1);
+    page.PageActivated();
 }
 
 void TEditBuffer::HideViews() {
-    while (!FViews.empty()) {
-        TEditView& last = *FViews.back();
-        if (last.IsDestroying())
-            last.SetEditBuffer(nullptr);
-        else
-            last.Free();
-    }
+    while (!FPages.empty())
+        FPages.back()->LeaveEndingBuffer();
 }
 
 bool TEditBuffer::AnyViewsVisible() const {
-    return std::ranges::any_of(FViews, [](const TEditView* view) { return bool(view->Editor); });
+    return std::ranges::any_of(FPages, &IBufferPage::IsShown);
 }
 
 void TEditBuffer::UpdateViews(bool full) {
-    ForEachControl(FViews, [&](IEditControl& control) {
-        if (full)
-            control.RefreshAll();
-        else
-            control.EdRefresh(false);
-        control.UpdateStatus();
-    });
+    for (const auto& page : PagesSnapshot())
+        if (page)
+            page->RepaintPage(full, true);
 }
 
 void TEditBuffer::RefreshViews() {
-    ForEachControl(FViews, [](IEditControl& control) { control.EdRefresh(false); });
+    for (const auto& page : PagesSnapshot())
+        if (page)
+            page->RepaintPage(false, false);
 }
 
 void TEditBuffer::CancelViewMouseActions() {
-    ForEachControl(FViews, &IEditControl::CancelMouseActions);
+    for (const auto& page : PagesSnapshot())
+        if (page)
+            page->CancelPageMouseActions();
 }
 
 void TEditBuffer::UpdateEditorViews() {
-    for (const auto& view : Snapshot(FViews))
-        if (view && view->GetOwner() && view->GetOwner()->SelectedPage() == &view->TopLevelView())
-            view->GetOwner()->UpdateViewInfo(view->TopLevelView());
-}
-
-TEditView* TEditBuffer::OpenNewView(std::string_view viewIdentifier) {
-    if (FOwner)
-        return FOwner->ViewToShow(FFileName)->FindChildView(this);
-    if (EditorDebugger && EditorDebugger->GetCurrentProcess() && EditorDebugger->GetReadOnlyOnRun())
-        LockForDebugging(true);
-    IEditWindow* window = EditWindows ? &EditWindows->NeedTopWindow() : nullptr;
-    auto* view = NewEditView<TEditView>(window, this, nullptr, nullptr, viewIdentifier);
-    if (window)
-        window->Raise(TWindowRaise::Show);
-    return view;
-}
-
-/// Its top page, opened if need be, and selected in its window.
-TEditView* TEditBuffer::ViewToShow(std::string_view viewIdentifier) {
-    const TPaletteUpdate paletteUpdate;
-    TEditView* view = FindTopEditView(this);
-    if (!view)
-        view = OpenNewView(viewIdentifier);
-    if (IEditWindow* window = view->GetOwner())
-        window->SelectEditView(*view, viewIdentifier);
-    return view;
-}
-
-void TEditBuffer::ShowEditor(bool activate, std::string_view viewIdentifier) {
-    if (IEditWindow* window = ViewToShow(viewIdentifier)->GetOwner())
-        window->Raise(activate ? TWindowRaise::Activate : TWindowRaise::Show);
-}
-
-void TEditBuffer::ShowText(int topOffset, int offset, int columns) {
-    TEditView& view = *ViewToShow();
-    if (IEditWindow* window = view.GetOwner())
-        window->Raise(TWindowRaise::Show);
-    if (offset < 0)
-        return;
-    if (view.Editor)
-        return view.Editor->ShowText(topOffset, offset, columns);
-    TCharPos place = ConvertPosToCharPos(view.EkView, offset);
-    place.Index += columns;
-    GotoCharPos(view.EkView, place, true);
-    view.EkView.WinTopLine = ConvertPosToCharPos(view.EkView, topOffset < 0 ? offset : topOffset).LineNum;
-}
-
-void TEditBuffer::ShowLineCol(int line, int column, TShowModes mode, QWidget* form) {
-    TEditView& view = *ViewToShow();
-    if (mode.Has(smOpenedDuringDebugging))
-        view.SetOpenedDuringDebug(true);
-    if (IEditWindow* window = view.GetOwner(); window && mode.Has(smBehind))
-        window->ShowBehind(form);
-    else if (window)
-        window->Raise(mode.Has(smNoFocus) ? TWindowRaise::Show : TWindowRaise::Activate);
-
-    if (mode.Has(smFrozenLine))
-        line = FEkView.Editor->FrozenToReal(line);
-    // Going beyond the last line would add one to the text.
-    const TCharPos place{std::max(column - 1, 0), std::clamp(line, 1, FEkView.Editor->LastLine())};
-    if (view.Editor)
-        return view.Editor->ShowLineCol(place.LineNum, place.Index + 1, mode - smFrozenLine);
-    GotoCharPos(view.EkView, place, true);
-    view.EkView.WinTopLine = place.LineNum;
+    for (const auto& page : PagesSnapshot())
+        if (page)
+            page->ShowPageInfo();
 }
 
 }  // namespace tavrin

@@ -193,6 +193,8 @@ void ClearLineModifiedFlags(TEkView& view);
 /// Both reach every view of the buffer.
 void MarkLineDirty(TEkView& view, int line);
 void MarkGutterDirty(TEkView& view, int line);
+/// Brings the caret and the top of every view of that text back into it.
+void ClampViews(TEkView& view);
 
 void FreezeLineNumbers(TEkView& view);
 bool LinesAreFrozen(const TEkView& view);

@@ -207,4 +207,11 @@ TAttributeAtPos GetAttributeAtPos(TEkView& view, TEdPos pos, bool ignoreBlock, b
             lineElement};
 }
 
+void ClampViews(TEkView& view) {
+    view.ForEachInRing([last = view.Editor->LastLine()](TEkView& each) {
+        each.Cursor.LineNum = std::min(each.Cursor.LineNum, last);
+        each.WinTopLine = std::min(each.WinTopLine, last);
+    });
+}
+
 }  // namespace tavrin

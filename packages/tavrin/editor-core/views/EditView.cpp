@@ -97,7 +97,8 @@ bool TEditView::CanInsertInOwner() {
 void TEditView::JoinBuffer() {
     EkView.Attach(FEditBuffer->GetEkView());
     FEditBuffer->InsertView(*this);
-    FEditBuffer->CreateChildViews(*this);
+    for (TEditBuffer* child : FEditBuffer->Children())
+        ChildBufferAdded(*child);
 }
 
 /// Leaves the page without any text.
@@ -111,6 +112,58 @@ void TEditView::LeaveBuffer() {
     }
     if (FEditBuffer)
         std::exchange(FEditBuffer, nullptr)->RemoveView(*this);
+}
+
+// What its buffer tells it
+
+void TEditView::ShowPageName() {
+    if (GetOwner() && !IsDestroying())
+        GetOwner()->UpdateNames(*this);
+}
+
+void TEditView::ShowPageInfo() {
+    if (GetOwner() && GetOwner()->SelectedPage() == &TopLevelView())
+        GetOwner()->UpdateViewInfo(TopLevelView());
+}
+
+void TEditView::RepaintPage(bool full, bool status) {
+    if (!Editor)
+        return;
+    if (full)
+        Editor->RefreshAll();
+    else
+        Editor->EdRefresh(false);
+    if (status)
+        Editor->UpdateStatus();
+}
+
+void TEditView::CancelPageMouseActions() {
+    if (Editor)
+        Editor->CancelMouseActions();
+}
+
+void TEditView::PageTextChanged() {
+    if (GetOwner())
+        SendEditViewEvent(&IEditViewEvents::EvEditorViewModified, *this);
+}
+
+void TEditView::PageActivated() {
+    if (IBufferFace* face = FEditBuffer->Face())
+        face->ViewActivated(*this);
+    if (GetOwner())
+        SendEditViewEvent(&IEditViewEvents::EvEditorViewActivated, *this);
+}
+
+void TEditView::ChildBufferAdded(TEditBuffer& child) {
+    if (!FindChildView(&child))
+        NewEditView<TEditView>(GetOwner(), &child, this);
+}
+
+void TEditView::LeaveEndingBuffer() {
+    if (IsDestroying())
+        SetEditBuffer(nullptr);
+    else
+        Free();
 }
 
 void TEditView::NotifyView(TOperation operation) {
@@ -380,19 +433,19 @@ int TEditView::GetSavedChildIndex() {
     const TEditBuffer* buffer = TopLevelBuffer();
     if (!buffer)
         return 0;
-    if (buffer->FSavedChildIndex != ViewSavedByIdentifier)
-        return buffer->FSavedChildIndex;
-    return GetOwner() ? GetOwner()->ViewIdentifierToIndex(buffer->FSavedViewIdentifier).value_or(0) : 0;
+    if (buffer->SavedChildIndex != ViewSavedByIdentifier)
+        return buffer->SavedChildIndex;
+    return GetOwner() ? GetOwner()->ViewIdentifierToIndex(buffer->SavedViewIdentifier).value_or(0) : 0;
 }
 
 std::string TEditView::GetSavedViewIdentifier() {
-    return TopLevelBuffer() ? TopLevelBuffer()->FSavedViewIdentifier : "";
+    return TopLevelBuffer() ? TopLevelBuffer()->SavedViewIdentifier : "";
 }
 
 void TEditView::SaveChildIndexAndViewIdentifier(int index, std::string_view identifier) {
     if (TEditBuffer* buffer = TopLevelBuffer()) {
-        buffer->FSavedChildIndex = index;
-        buffer->FSavedViewIdentifier = identifier;
+        buffer->SavedChildIndex = index;
+        buffer->SavedViewIdentifier = identifier;
     }
 }
 
@@ -521,13 +574,6 @@ IEditWindow* FindEditWindow(const TEditBuffer* buffer) {
         return EditWindows && !EditWindows->Windows().empty() ? EditWindows->Windows().front() : nullptr;
     const TEditView* view = FindTopEditView(buffer);
     return view ? view->GetOwner() : nullptr;
-}
-
-void ClampViews(TEkView& view) {
-    view.ForEachInRing([last = view.Editor->LastLine()](TEkView& each) {
-        each.Cursor.LineNum = std::min(each.Cursor.LineNum, last);
-        each.WinTopLine = std::min(each.WinTopLine, last);
-    });
 }
 
 void RefreshEditors(TEkView& view) {

@@ -2,6 +2,7 @@
 
 #include "base/Event.h"
 #include "plugin-api/SourceEditor.h"
+#include "tavrin/editor-core/buffer/BufferPage.h"
 #include "tavrin/editor-core/kernel/EK.h"
 #include "tavrin/editor-core/views/CustomEditView.h"
 
@@ -22,7 +23,7 @@ void SetSourceStructureProvider(TSourceStructureProvider provider);
 ///
 /// The text is a buffer's, whose child buffers each get a child page. A page without a buffer is a free agent: it
 /// shows a text that belongs to no file.
-class TEditView : public TCustomEditView {
+class TEditView : public TCustomEditView, public IBufferPage {
 public:
     /// A free agent shares the text of `shareWith`, or else has its own.
     TEditView(IEditWindow* window, TEditBuffer* buffer, TEditView* parent = nullptr, TEditView* shareWith = nullptr,
@@ -128,6 +129,21 @@ protected:
     bool CanInsertInOwner() override;
 
 private:
+    // IBufferPage
+    TEditView& Page() override { return *this; }
+    void SetPageNumber(int number) override { ViewNum = number; }
+    void ShowPageName() override;
+    void ShowPageInfo() override;
+    bool IsShown() const override { return bool(Editor); }
+    void RepaintPage(bool full, bool status) override;
+    void CancelPageMouseActions() override;
+    void KeepPlace() override { SaveState(); }
+    void RestorePlace() override { RestoreState(); }
+    void PageTextChanged() override;
+    void PageActivated() override;
+    void ChildBufferAdded(TEditBuffer& child) override;
+    void LeaveEndingBuffer() override;
+
     void InitFreeAgent(TEditView* shareWith);
     void JoinBuffer();
     void LeaveBuffer();
@@ -170,8 +186,6 @@ TEditView* FindTopEditView(const TEditBuffer* buffer = nullptr);
 /// The window of that page. Without a buffer, the top window.
 IEditWindow* FindEditWindow(const TEditBuffer* buffer = nullptr);
 
-/// Brings the caret and the top of every view of that text back into it.
-void ClampViews(TEkView& view);
 /// Repaints every control that shows that text.
 void RefreshEditors(TEkView& view);
 

@@ -9,6 +9,7 @@
 #include "plugin-api/Services.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
+#include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "ui/Hints.h"
@@ -115,7 +116,7 @@ public:
         if (!buffer)
             return false;
         const TCharPos at{FError.Start.CharIndex, FError.Start.Line};
-        buffer->ShowText(-1, static_cast<int>(ConvertCharPosToPos(buffer->GetEkView(), at)));
+        ShowText(*buffer, -1, static_cast<int>(ConvertCharPosToPos(buffer->GetEkView(), at)));
         return true;
     }
 

@@ -9,6 +9,7 @@
 #include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
+#include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/projects/code/CompilerEnvOptions.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
@@ -97,7 +98,7 @@ void ShowInEditor(std::string_view fileName, int line, int column, TShowModes mo
         mode -= smOpenedDuringDebugging;
     const TWeak<TEditBuffer> buffer = OpenBufferForShow(name, mode);
     if (buffer)
-        buffer->ShowLineCol(line, column, mode, form);
+        ShowLineCol(*buffer, line, column, mode, form);
     if (buffer && keptPlace())
         MarkPlace(*keptPlace(), *buffer, line, mode);
 }

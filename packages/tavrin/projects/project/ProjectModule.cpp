@@ -16,6 +16,7 @@
 #include "plugin-api/ProjectFileStorage.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/messages/MsgLines.h"
+#include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/NodeIntf.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
@@ -323,7 +324,7 @@ IProjectPart* TBaseProject::GetPart() {
 
 void TBaseProject::ShowEditor(bool activate) {
     if (TEditBuffer* source = GetMainSource())
-        source->ShowEditor(activate);
+        tavrin::ShowEditor(*source, activate);
     TDocModule::ShowEditor(activate);
 }
 

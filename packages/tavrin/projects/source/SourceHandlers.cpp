@@ -1,5 +1,6 @@
 #include "base/Format.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/kernel/EdTransfer.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/projects/documents/DesktopFormHandlers.h"

@@ -10,6 +10,7 @@
 #include "plugin-api/DesignIntf.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
+#include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditWindowIntf.h"
 #include "tavrin/editor-core/views/EditorViewFiles.h"
@@ -407,7 +408,7 @@ void TSourceModule::RenameFiles(const std::string& oldFileName, const std::strin
 
 void TSourceModule::ShowBuffer(TEditBuffer* buffer, bool activate, std::string_view viewIdentifier) {
     if (buffer)
-        buffer->ShowEditor(activate, viewIdentifier);
+        tavrin::ShowEditor(*buffer, activate, viewIdentifier);
     RestoreModule();
 }
 
