@@ -1,10 +1,13 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <climits>
+#include <cstdlib>
 
 #include "base/Format.h"
 #include "form-designer/properties/PropKinds.h"
@@ -29,6 +32,26 @@ std::optional<TColor> PickColor(TColor current, std::string_view title) {
     return FromQColor(chosen);
 }
 
+/// The family's own name for a weight and slant, such as "Book" or "Regular". The dialog finds the style to show by
+/// its name and takes the family's first one, which may be "Oblique", where a generic name such as "Normal" is not
+/// among the family's styles. Of styles that weigh alike, the shortest name is the plain one ("Bold", not
+/// "Condensed Bold").
+QString StyleOf(const QString& family, bool bold, bool italic) {
+    const int weight = bold ? QFont::Bold : QFont::Normal;
+    QString found;
+    int nearest = INT_MAX;
+    for (const QString& style : QFontDatabase::styles(family)) {
+        if (QFontDatabase::italic(family, style) != italic)
+            continue;
+        const int distance = std::abs(QFontDatabase::weight(family, style) - weight);
+        if (distance < nearest || (distance == nearest && style.size() < found.size())) {
+            found = style;
+            nearest = distance;
+        }
+    }
+    return found;
+}
+
 std::optional<TPropertyDialogs::TFontChoice> PickFont(const TPropertyDialogs::TFontChoice& current,
                                                      std::string_view title) {
     QFont font(ToQt(current.Name));
@@ -42,6 +65,8 @@ std::optional<TPropertyDialogs::TFontChoice> PickFont(const TPropertyDialogs::TF
     // styles, Bold among them. The stored name stays as it was unless the user picks another family.
     const QString family = QFontInfo(font).family();
     font.setFamily(family);
+    if (const QString style = StyleOf(family, current.Bold, current.Italic); !style.isEmpty())
+        font.setStyleName(style);
     bool accepted = false;
     const QFont chosen = QFontDialog::getFont(&accepted, font, DialogParent(), ToQt(title));
     if (!accepted)

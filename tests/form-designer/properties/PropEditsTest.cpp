@@ -205,6 +205,20 @@ TEST(FontDialog, TheDefaultFontOffersTheStylesOfTheFamilyItStandsFor) {
     EXPECT_EQ(chosen->Size, 9);
 }
 
+TEST(FontDialog, OkWithoutAChoiceKeepsTheFontsStyle) {
+    NeedApplication();
+    const struct { bool Bold, Italic; } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const auto& [bold, italic] : cases) {
+        OnNextDialog([](QWidget& window) { dynamic_cast<QFontDialog&>(window).accept(); });
+        const auto chosen =
+            DefaultPropertyDialogs().PickFont({.Name = "Sans Serif", .Size = 9, .Bold = bold, .Italic = italic}, "Font");
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(chosen->Bold, bold) << "bold " << bold << ", italic " << italic;
+        EXPECT_EQ(chosen->Italic, italic) << "bold " << bold << ", italic " << italic;
+        EXPECT_EQ(chosen->Size, 9);
+    }
+}
+
 TEST_F(PropEdits, FontExpandsIntoItsPartsAndTakesTheFontDialog) {
     const auto font = Row({Button1, Button2}, "Font");
     EXPECT_EQ(font->GetValue(), "(TFont)");
