@@ -505,6 +505,38 @@ end.
     });
 }
 
+TEST_F(PascalInsight, AUnitNamedInTheUsesClauseLeadsToItsFile) {
+    Write("Lists/Shapes.pas", Shapes);
+    const std::string program = Write("Lists/Lists.spr", Lists);
+    Run({"-NS", program}, [&] {
+        Page().GetEditBuffer()->ShowEditor(true);
+        // Once the compiler's units have been read.
+        AtEndOf(24);
+        Completed("L.");
+        Press("Escape");
+        Press("Backspace");
+        Press("Backspace");
+
+        // The project's own unit opens for editing, at its heading.
+        GotoLineCol(*Editor().EkView(), 4, 24);
+        EXPECT_THAT(Manager().GetHotlinkHint(Editor(), 4, 24), HasSubstr("Shapes.pas"));
+        Press("Alt+Up");
+        WaitFor([] { return ExtractFileName(File()) == "Shapes.pas"; });
+        EXPECT_EQ(Editor().CaretY(), 1);
+        EXPECT_FALSE(Page().GetEditBuffer()->GetReadOnly());
+
+        // A unit of the compiler's own is shown as it is.
+        Press("Alt+Left");
+        WaitFor([] { return ExtractFileName(File()) == "Lists.spr"; });
+        GotoLineCol(*Editor().EkView(), 4, 14);
+        Press("Alt+Up");
+        WaitFor([] { return ExtractFileName(File()) != "Lists.spr"; });
+        EXPECT_THAT(ExtractFileName(File()), StartsWith("classes."));
+        EXPECT_TRUE(Page().GetEditBuffer()->GetReadOnly());
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(PascalInsight, AUnitOpenedWithoutAProjectCompletesAndLeadsToItsDeclarations) {
     const std::string unit = Write("Alone/Alone.pas", R"(unit Alone;
 

@@ -491,8 +491,13 @@ PSymbol TSymbolBrowser::FindSymbol(std::string_view name, PSymbol scope) {
     if (!scope) {
         // As seen where the last compile stopped.
         for (auto* s : FValid)
-            if (SameIdent(s->Name, name))
+            if (SameIdent(s->Name, name)) {
+                // A name in a uses clause stands for the unit itself, which knows where its heading is.
+                if (s->Kind == TSymbolKind::Unit && !s->Declared.Known())
+                    if (const TCodeUnit* unit = FResolver->FindUnit(s->Name))
+                        return &unit->Symbol;
                 return s;
+            }
         const int position = FResolver->Unit().Tokens->PositionOf(FLastRequest.StopLine, FLastRequest.StopCol);
         const auto found = FResolver->Find(name, position);
         return found.empty() ? nullptr : found.front();
@@ -750,6 +755,9 @@ TSourceSpot TSymbolBrowser::FindDeclaration(PSymbol symbol) {
     TSourceSpot spot = symbol->Declared;
     if (spot.File.empty() && symbol->Unit)
         spot.File = symbol->Unit->FileName;
+    // A compiled unit tells its source but not the line of its heading: the source is shown from its top.
+    if (symbol->Kind == TSymbolKind::Unit && !spot.Known() && !spot.File.empty())
+        spot.Line = 1;
     return spot;
 }
 
