@@ -118,8 +118,13 @@ TDocModule* OpenDocument(const std::string& fileName) {
 }
 
 void RestoreText(const TRecoveryCopy& copy) {
-    OpenDocument(copy.Original);
+    TDocModule* module = OpenDocument(copy.Original);
     TEditBuffer* buffer = FindEditBuffer(copy.Original);
+    // A form's text that did not read as a form was being mended as text: the form opens as text again.
+    if (const auto root = buffer ? nullptr : RootOf(*module); root && SameFileName(root->GetFileName(), copy.Original)) {
+        module->GetModuleIntf()->SwapSourceFormView();
+        buffer = FindEditBuffer(copy.Original);
+    }
     if (!buffer)
         throw Exception(Format("Cannot open \"%s\" to recover its edits", copy.Original));
     buffer->SetText(ReadFile(copy.Copy));

@@ -426,6 +426,51 @@ TEST_F(RecoverySet, AFormViewedAsTextComesBackAfterSigkillWithTheUnsavedCodeOfIt
     EXPECT_THAT(Read("App/Unit1.sfm"), AllOf(HasSubstr("Recovered"), HasSubstr("Button2")));
 }
 
+TEST_F(RecoverySet, AFormTextThatDoesNotReadAsAFormComesBackAsTextAfterSigkill) {
+    ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
+    RunUntilEnded(
+        {"-NS", Path("App/App.sproj"), Path("App/Unit1.pas")},
+        [&] {
+            Source("App/Unit1.pas")->GetUndoableWriter()->Insert("{ typed before the swap }\n");
+            Press("F12");
+            Ref<IDesigner> designer;
+            WaitFor([&] { return (designer = ActiveDesigner()) && designer->FindComponent("Button2"); });
+            QMenu menu;
+            designer->FillLocalMenu(menu);
+            auto* viewAsText = FindComponent<QAction>(&menu, "ViewAsTextItem");
+            ASSERT_TRUE(viewAsText);
+            viewAsText->trigger();
+            Settle();
+            // Half way through an edit, the text is no form.
+            const auto writer = Source("App/Unit1.sfm")->GetUndoableWriter();
+            writer->CopyTo(int(TextOf("App/Unit1.sfm").find('\n')) + 1);
+            writer->Insert("  Caption = 'Recovered'\n  Tag = )\n");
+            WaitFor([&] { return ContainsStr(LiveSets(), "text\t" + std::string(Path("App/Unit1.sfm"))); });
+            kill(getpid(), SIGKILL);
+        },
+        SIGKILL);
+
+    ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
+    Run({"-NS"}, [&] {
+        EXPECT_TRUE(RecoveryCopies().empty());
+        // The form is shown as the text it was, to be mended there.
+        TEditBuffer* text = FindEditBuffer(Path("App/Unit1.sfm"));
+        ASSERT_TRUE(text);
+        EXPECT_THAT(text->GetText(), AllOf(HasSubstr("Caption = 'Recovered'"), HasSubstr("Tag = )")));
+        EXPECT_TRUE(text->GetIsModified());
+        text->SetText(ReplaceStr(text->GetText(), "Tag = )", "Tag = 7"));
+        text->ShowEditor(true);
+        Press("Alt+F12");
+        const auto root = Supports<IRoot>(FindDocModule(Path("App/Unit1.pas")));
+        ASSERT_TRUE(root);
+        EXPECT_THAT(root->GetStream(true), AllOf(HasSubstr("Caption = 'Recovered'"), HasSubstr("Tag = 7")));
+        EXPECT_THAT(TextOf("App/Unit1.pas"), HasSubstr("{ typed before the swap }"));
+        Menu("FileSaveAllItem");
+    });
+    EXPECT_THAT(Read("App/Unit1.pas"), HasSubstr("{ typed before the swap }"));
+    EXPECT_THAT(Read("App/Unit1.sfm"), HasSubstr("Recovered"));
+}
+
 TEST_F(RecoverySet, ANewApplicationThatWasNeverSavedComesBackWholeAfterSigkill) {
     RunUntilEnded(
         {"-NS"},
