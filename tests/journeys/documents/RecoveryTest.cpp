@@ -24,6 +24,7 @@
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/buffer/Source.h"
+#include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/projects/project/ProjectIntf.h"
@@ -459,7 +460,7 @@ TEST_F(RecoverySet, AFormTextThatDoesNotReadAsAFormComesBackAsTextAfterSigkill) 
         EXPECT_THAT(text->GetText(), AllOf(HasSubstr("Caption = 'Recovered'"), HasSubstr("Tag = )")));
         EXPECT_TRUE(text->GetIsModified());
         text->SetText(ReplaceStr(text->GetText(), "Tag = )", "Tag = 7"));
-        text->ShowEditor(true);
+        ShowEditor(*text, true);
         Press("Alt+F12");
         const auto root = Supports<IRoot>(FindDocModule(Path("App/Unit1.pas")));
         ASSERT_TRUE(root);

@@ -509,7 +509,7 @@ TEST_F(PascalInsight, AUnitNamedInTheUsesClauseLeadsToItsFile) {
     Write("Lists/Shapes.pas", Shapes);
     const std::string program = Write("Lists/Lists.spr", Lists);
     Run({"-NS", program}, [&] {
-        Page().GetEditBuffer()->ShowEditor(true);
+        ShowEditor(*Page().GetEditBuffer(), true);
         // Once the compiler's units have been read.
         AtEndOf(24);
         Completed("L.");
