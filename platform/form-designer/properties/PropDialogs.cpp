@@ -29,6 +29,9 @@ std::optional<TColor> PickColor(TColor current, std::string_view title) {
                                                  ToQt(title));
     if (!chosen.isValid())
         return std::nullopt;
+    // A colour of the desktop's palette is shown by what it is now; taken as it was shown, it stays the desktop's.
+    if (start.isValid() && chosen == start)
+        return current;
     return FromQColor(chosen);
 }
 

@@ -219,6 +219,15 @@ TEST(FontDialog, OkWithoutAChoiceKeepsTheFontsStyle) {
     }
 }
 
+TEST(ColorDialog, OkWithoutAChoiceKeepsTheColourAsItWas) {
+    NeedApplication();
+    // A colour of the desktop's palette, and one of its own.
+    for (const TColor color : {TColor(clBtnFace), TColor(0x00336699)}) {
+        OnNextDialog([](QWidget& window) { dynamic_cast<QDialog&>(window).accept(); });
+        EXPECT_EQ(DefaultPropertyDialogs().PickColor(color, "Color"), std::optional<TColor>(color));
+    }
+}
+
 TEST_F(PropEdits, FontExpandsIntoItsPartsAndTakesTheFontDialog) {
     const auto font = Row({Button1, Button2}, "Font");
     EXPECT_EQ(font->GetValue(), "(TFont)");
