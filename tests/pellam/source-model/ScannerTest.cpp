@@ -313,6 +313,34 @@ TEST(PascalScanner, FindsAWordFastWhereATokenByTokenSearchDoes) {
     EXPECT_THAT(UsesOfWord(cases[0], "Application", tokenByToken), testing::SizeIs(3));
 }
 
+/// The tokens, comments included, but for those that a reader lets go: a comment that says "skip".
+TStrings TokensKept(const std::string& text, bool passing) {
+    constexpr auto letGo = [](std::string_view comment) { return comment.find("skip") != comment.npos; };
+    TPascalScanner scanner;
+    scanner.StartScannerString(text);
+    scanner.ReturnComments = true;
+    TStrings kept;
+    for (; scanner.Token() != tk::EndOfFile; passing ? scanner.NextTokenPassingComments(letGo) : scanner.NextToken())
+        if (scanner.Token() != tk::Comment || !letGo(scanner.TokenText()))
+            kept.push_back(Format("%d:%s", scanner.GetTokenPos(), scanner.TokenText()));
+    kept.push_back(Format("end %d", scanner.GetSymbolPos()));
+    return kept;
+}
+
+TEST(PascalScanner, PassesTheCommentsThatAReaderLetsGoAsIfItHadReadThem) {
+    const std::string cases[] = {
+        "a { skip } {skip} { keep } b",
+        "{ skip }{$IFDEF NEVER} { skip } c {$ELSE} { skip } d {$ENDIF} { skip {$skip} } e",
+        "{ skip { nested skip } } f (* skip *) // skip\n g { skip",
+        "{$DEFINE X}{ skip }{$IFDEF X} { skip } h {$ENDIF}{$MACRO ON}{$DEFINE i := { skip } j} i",
+        "{ skip }",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(TokensKept(text, true), TokensKept(text, false));
+    }
+}
+
 WITH_BOTH_LINE_ENDS(ScannerLines);
 
 TEST_P(ScannerLines, FindsTheFormSection) {

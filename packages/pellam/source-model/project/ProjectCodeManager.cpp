@@ -24,6 +24,11 @@ bool MayNameAFile(std::string_view comment) {
            (comment.size() > 3 && comment[1] == '$' && AsciiLower(comment[2]) == 'r' && comment[3] == ' ');
 }
 
+/// Whether a program's parse lets the comment go: it is no directive, names no file and is no {CORBA}.
+bool IsPlainComment(std::string_view comment) {
+    return comment.size() < 2 || (comment[1] != '$' && comment[1] != '%' && AsciiLower(comment[1]) != 'c');
+}
+
 /// Takes what a comment after a unit's name says of its form. Any other comment is the user's.
 bool ReadItemComment(std::string_view comment, TUsesInfo& info) {
     if (!comment.starts_with('{') || info.FileName.empty())
@@ -138,10 +143,12 @@ void TPascalProjectCodeManager::AfterParse() {
 
 void TPascalProjectCodeManager::ParseDirectivesUntilCode(bool beforeUses, TDirectiveOptions& options) {
     // After the uses clause, the code up to the application is passed over at the speed of a search for it. A comment
-    // is mostly followed by another, which NextToken reads at once.
+    // is mostly followed by another: of a program, those that no step below would take are passed over at once.
+    const bool ofLibrary = FModuleTarget == TModuleTarget::Library;
     const auto next = [&] {
-        return beforeUses || FScanner.Token() == tk::Comment ? FScanner.NextToken()
-                                                             : FScanner.NextTokenTowards(ApplicationWord);
+        if (FScanner.Token() == tk::Comment && !ofLibrary)
+            return FScanner.NextTokenPassingComments(IsPlainComment);
+        return beforeUses ? FScanner.NextToken() : FScanner.NextTokenTowards(ApplicationWord);
     };
     for (; FScanner.Token() != tk::EndOfFile; next()) {
         if (FScanner.Token() != tk::Comment) {

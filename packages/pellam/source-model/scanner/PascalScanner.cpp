@@ -226,6 +226,34 @@ TToken TPascalScanner::NextTokenTowards(std::string_view word) {
     return NextToken();
 }
 
+TToken TPascalScanner::NextTokenPassingComments(bool (*letGo)(std::string_view comment)) {
+    if (ReturnComments && !FMacros && FExpansions.empty() && FConditionals.Active() && !OnComment)
+        PassComments(letGo);
+    return NextToken();
+}
+
+void TPascalScanner::PassComments(bool (*letGo)(std::string_view comment)) {
+    const std::string_view text = Text();
+    const int size = TextSize();
+    for (int position = FSourcePos;;) {
+        while (position < size && IsBlank(text[position]))
+            ++position;
+        // A directive, a comment that holds an opener of its own or the cursor, and any other token are NextToken's.
+        if (position >= size || text[position] != '{' || text[position + 1] == '$' || position < Blocks.CursorPos)
+            return;
+        const size_t closer = text.find('}', position + 1);
+        if (closer == text.npos || text.substr(position + 1, closer - position - 1).find('{') != text.npos ||
+            !letGo(text.substr(position, closer + 1 - position)))
+            return;
+        FSourcePos = position = static_cast<int>(closer) + 1;
+        if (Cancelled && ++FTokensUnchecked >= TokensPerCancelCheck) {
+            FTokensUnchecked = 0;
+            if (Cancelled())
+                throw EParseCancelled();
+        }
+    }
+}
+
 bool TPascalScanner::FindWord(std::string_view word) {
     for (; FToken != tk::EndOfFile; NextTokenTowards(word))
         if (FToken == tk::Ident && TokenIdentIs(word))

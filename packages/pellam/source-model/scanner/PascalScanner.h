@@ -79,6 +79,9 @@ public:
     TToken NextTokenTowards(std::string_view word);
     /// ScanFindSymbol, at that speed.
     bool FindWord(std::string_view word);
+    /// As NextToken where comments are returned, for a reader that lets most of them go: first it passes over the
+    /// { } comments that are no directive and that `letGo` lets go, which leave Comment as it was.
+    TToken NextTokenPassingComments(bool (*letGo)(std::string_view comment));
     /// A reserved word has its own code, unless it follows "&" or a name and a dot.
     TToken NextSymbol();
     /// Gives the current token the code of its reserved word, whatever it follows.
@@ -193,6 +196,7 @@ private:
     TToken ScanToken();
     void SetToken(TToken token, int start);
     void PassPlainCode(std::string_view word);
+    void PassComments(bool (*letGo)(std::string_view comment));
     int WordEndFrom(int position) const;
     TToken ScanLiteral();
     TToken ScanLineComment();
