@@ -153,7 +153,8 @@ TEST_F(Outsider, SearchPathsFollowTheirListAndTheDisk) {
         Write("p/lib/a.inc", "");
         Write("p/lib/sub/x", "");
         CallDefaultOpenProc(Path("p/src/a.txt"), true)->Save(false, true);
-        EXPECT_EQ(Tree(project), "Paths($(MORE) new lib(a.inc sub(v.txt x) u.pas)) src(a.txt)");
+        // The paths are read again once the saved file is on the disk.
+        WaitFor([&] { return Tree(project) == "Paths($(MORE) new lib(a.inc sub(v.txt x) u.pas)) src(a.txt)"; });
         EXPECT_EQ(Node("lib/u.pas"), kept);
     });
 }
