@@ -31,7 +31,8 @@ TScriptOutcome RunToTheEnd(const std::string& templateText, int timeout, int* ti
     timer.start(50);
     site.RunExpression({.ApplicationName = "Site", .ScriptText = PageScriptOf(templateText)}, timeout,
                        [&](const TScriptOutcome& result) { outcome = result; });
-    EXPECT_TRUE(WaitUntil([&] { return outcome.has_value(); }, TMilliseconds(20'000)));
+    // Longer than any script's own time-out, so that a slow run shows how the script ended rather than nothing.
+    EXPECT_TRUE(WaitUntil([&] { return outcome.has_value(); }, TMilliseconds(timeout * 1000 + 30'000)));
     return outcome.value_or(TScriptOutcome{});
 }
 
