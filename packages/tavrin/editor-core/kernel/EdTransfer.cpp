@@ -1,5 +1,7 @@
 #include "tavrin/editor-core/kernel/EdTransfer.h"
 
+#include <optional>
+
 #include "base/Streams.h"
 #include "base/Text.h"
 #include "base/Threads.h"
@@ -40,9 +42,17 @@ void WriteBuffered(TStream& stream, const std::function<void(const TEkWriteProc&
     stream.Write(pending);
 }
 
-/// Runs a transfer. If it fails, the error says what was tried and then why it failed.
-void Transfer(std::string_view failure, const std::function<void()>& work) {
-    TWaitCursor wait;
+/// From this size on a transfer may take long enough for the wait cursor to be seen; a smaller one ends before the
+/// cursor could show, and setting it would cost more than the transfer, the first time above all, when the cursor
+/// is read from its theme (a first save waited for that).
+constexpr int64_t LargeTransferBytes = 4 << 20;
+constexpr int LargeTransferLines = 100'000;
+
+/// Runs a transfer, `large` or not. If it fails, the error says what was tried and then why it failed.
+void Transfer(std::string_view failure, bool large, const std::function<void()>& work) {
+    std::optional<TWaitCursor> wait;
+    if (large)
+        wait.emplace();
     try {
         work();
     } catch (const EAbort&) {
@@ -98,16 +108,17 @@ void ClipPaste(TEkView& view) {
 
 void ReadFromStream(TEkView& view, TStream& stream) {
     TEkReadProc read = [&](char* buffer, size_t size) { return stream.Read(buffer, size); };
-    Transfer("Cannot load file", [&] { EkEval(view, {TReadBufferArgs{&read}}); });
+    Transfer("Cannot load file", stream.Size() >= LargeTransferBytes, [&] { EkEval(view, {TReadBufferArgs{&read}}); });
 }
 
 void AdoptText(TEkView& view, TTextStore text) {
-    Transfer("Cannot load file", [&] { EkEval(view, {TReadBufferArgs{nullptr, &text}}); });
+    Transfer("Cannot load file", text.LineCount() >= LargeTransferLines,
+             [&] { EkEval(view, {TReadBufferArgs{nullptr, &text}}); });
 }
 
 void WriteToStream(TEkView& view, TStream& stream, bool preserveEnds) {
     std::lock_guard lock(EkCriticalSection);
-    Transfer("Cannot save file", [&] {
+    Transfer("Cannot save file", view.Editor->LastLine() >= LargeTransferLines, [&] {
         WriteBuffered(stream,
                       [&](const TEkWriteProc& write) { queries::WriteText(*view.Editor, preserveEnds, write); });
     });
