@@ -21,6 +21,10 @@ add_compile_definitions(QT_NO_KEYWORDS)
 # (cmake/Targets.cmake).
 add_compile_options($<$<CONFIG:Release>:-ffunction-sections>)
 add_link_options(-fuse-ld=mold LINKER:--as-needed LINKER:-Bsymbolic-functions)
+# The loader binds every function that a library calls in other libraries as the library loads, not at its first
+# call: a start would otherwise read the symbol tables of all libraries again through its first calls, after they
+# were given back once the packages had loaded, and its peak of memory held them.
+add_link_options(LINKER:-z,now)
 
 option(LINTERA_SANITIZE "Check addresses and undefined behaviour, and build the fuzzers" OFF)
 if(LINTERA_SANITIZE)
