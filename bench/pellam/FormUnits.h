@@ -5,6 +5,7 @@
 #include "pellam/packages/modules/SarvikModule.h"
 #include "pellam/personality/registration/PasUpdaters.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEServices.h"
@@ -28,6 +29,7 @@ public:
         InitFileFilters();
         InitDirectoryServices();
         InitEditorBuffers();
+        InitEditViews();
         InitSourceModule();
         RegisterPascalUpdaters<TPascalUpdaters>();
         InitSarvikModule();

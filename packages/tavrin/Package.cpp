@@ -33,6 +33,7 @@
 #include "tavrin/editor-core/highlight/HighlightMgr.h"
 #include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
+#include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditorViewSupport.h"
 #include "tavrin/editor/actions/EditorActions.h"
 #include "tavrin/editor/control/EditEventHandler.h"
@@ -165,6 +166,7 @@ constexpr TUnit Units[] = {
 
     // The buffers must outlive the documents that own them.
     {"EditorBuffer", InitEditorBuffers, DoneEditorBuffers},
+    {"EditView", InitEditViews, DoneEditViews},
 
     // Messages track places in buffers, and are written by documents.
     {"MsgLines", nullptr, DoneMsgLines},

@@ -7,6 +7,7 @@
 #include "pellam/personality/registration/PasUpdaters.h"
 #include "plugin-api/EventInfo.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/services/modules/Creators.h"
 #include "tests/pellam/modules/FormUnit.h"
 #include "tests/support/DesignLibrary.h"
@@ -53,6 +54,7 @@ protected:
 
     FormDesigner() {
         InitEditorBuffers();
+        InitEditViews();
         InitSourceModule();
         RegisterPascalUpdaters<TPascalUpdaters>();
         InitSarvikModule();

@@ -10,6 +10,7 @@
 #include "plugin-api/Modules.h"
 #include "base/Scope.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
+#include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/services/IDEIntf.h"
 #include "plugin-api/DeskUtil.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
@@ -81,6 +82,7 @@ class FormViews : public TDocumentTest {
 protected:
     FormViews() {
         InitEditorBuffers();
+        InitEditViews();
         InitSourceModule();
         RegisterPascalUpdaters<TPascalUpdaters>();
         InitSarvikModule();

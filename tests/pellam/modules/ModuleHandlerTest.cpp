@@ -4,6 +4,7 @@
 #include "plugin-api/EventInfo.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/buffer/Source.h"
+#include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/projects/code/Updaters.h"
 #include "tavrin/services/modules/Creators.h"
 #include "tests/support/DesignFakes.h"
@@ -65,6 +66,7 @@ class ModuleHandler : public TDocumentTest {
 protected:
     ModuleHandler() {
         InitEditorBuffers();
+        InitEditViews();
         InitSourceModule();
         RegisterPascalUpdaters<TPascalUpdaters>();
         InitSarvikModule();

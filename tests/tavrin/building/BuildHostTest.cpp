@@ -12,6 +12,7 @@
 #include "tavrin/build/msbuild/OrvoHostObject.h"
 #include "tavrin/build/progress/ProgressMonitor.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/views/EditView.h"
 #include "ui/Application.h"
 #include "ui/Components.h"
 #include "ui/QtText.h"
@@ -201,6 +202,7 @@ TEST_F(BuildHost, ProjectOptionsAreSavedOnTheMainThreadBeforeABackgroundBuild) {
 
 TEST_F(BuildHost, ABackgroundBuildReadsTheTextAsItWasAtTheStart) {
     InitEditorBuffers();
+    InitEditViews();
     const std::string name = Folder / "Unit1.pas";
     WriteFile(name, "saved");
     auto buffer = NewOwned<TEditBuffer>(nullptr, name, "", true);

@@ -5,6 +5,7 @@
 #include "tavrin/build/configurations/NamedOptionSet.h"
 #include "tavrin/build/configurations/OptionSetModule.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/project-manager/config-manager/ConfigOperations.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/services/CompileEvents.h"
@@ -120,6 +121,7 @@ TEST_F(OptionSets, AreMadeByThePersonalityThatTheUserChooses) {
 
 TEST_F(OptionSets, FollowTheirTextInTheEditor) {
     InitEditorBuffers();
+    InitEditViews();
     InitSourceModule();
     InitOptionSetModule();
     const std::string file = Folder / "a.optset";

@@ -26,6 +26,7 @@ struct TCreator : ISourceCreator, IAdditionalFilesCreator, IExtendedSourceCreato
 struct SourceModule : TDocumentTest {
     SourceModule() {
         InitEditorBuffers();
+        InitEditViews();
         InitSourceModule();
     }
 

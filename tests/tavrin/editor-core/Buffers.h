@@ -47,6 +47,7 @@ struct TBufferTest : testing::Test {
         InitFileFilters();
         RegisterSFMFilters();
         InitEditorBuffers();
+        InitEditViews();
         // What the editor offers at start-up: the plug-ins' face of a page.
         InitOTAEditViews();
     }
@@ -54,6 +55,7 @@ struct TBufferTest : testing::Test {
     ~TBufferTest() override {
         Buffers.clear();
         DoneOTAEditViews();
+        DoneEditViews();
         DoneEditorBuffers();
         UnregisterSFMFilters();
         DoneFileFilters();

@@ -6,12 +6,10 @@
 #include "tavrin/editor-core/highlight/HighlightMgr.h"
 #include "tavrin/editor-core/kernel/EdProcs.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
-#include "tavrin/editor-core/views/EditView.h"
 
 namespace tavrin {
 namespace {
 
-constexpr std::string_view EditViewClassName = "TEditView";
 TEventBase::THandlerId HighlighterHook = 0;
 
 TEditBuffer* FindBuffer(const std::function<bool(const TEditBuffer&)>& matches) {
@@ -93,17 +91,13 @@ void UpdateCacheFromEditors() {
 void InitEditorBuffers() {
     InitEditorKernel();
     InitDebugMarks();
-    InitEditViewEvents();
     InitEditBufferAges();
     HighlighterHook = EvHighlighterChanged().Add(RecolourBuffers);
-    EditViewManager().RegisterEditView(EditViewClassName, TEditView::LoadViewState);
 }
 
 void DoneEditorBuffers() {
-    EditViewManager().UnregisterEditView(EditViewClassName);
     EvHighlighterChanged().Remove(HighlighterHook);
     DoneEditBufferAges();
-    DoneEditViewEvents();
     DoneDebugMarks();
     DoneEditorKernel();
 }

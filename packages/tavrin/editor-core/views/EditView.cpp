@@ -25,6 +25,8 @@ TEvent<TEditView&, TOperation> EvViewNotification;
 
 namespace {
 
+constexpr std::string_view EditViewClassName = "TEditView";
+
 class TEditViewEvents : public IEditViewEvents {};
 
 Ref<TEditViewEvents> ViewEvents;
@@ -37,12 +39,14 @@ void SendEditViewEvent(TEvent<TEditView&> IEditViewEvents::*event, TEditView& vi
         ((*ViewEvents).*event).Send(view);
 }
 
-void InitEditViewEvents() {
+void InitEditViews() {
     ViewEvents = New<TEditViewEvents>();
     ViewEventsIndex = AddOTAExtension(ViewEvents);
+    EditViewManager().RegisterEditView(EditViewClassName, TEditView::LoadViewState);
 }
 
-void DoneEditViewEvents() {
+void DoneEditViews() {
+    EditViewManager().UnregisterEditView(EditViewClassName);
     if (ViewEventsIndex >= 0)
         RemoveOTAExtension(std::exchange(ViewEventsIndex, -1));
     ViewEvents = nullptr;

@@ -176,9 +176,9 @@ struct IEditViewEvents : virtual IInterface {
 };
 /// Sends the event of the service; before start-up nobody hears it.
 void SendEditViewEvent(TEvent<TEditView&> IEditViewEvents::*event, TEditView& view);
-/// Offers IEditViewEvents.
-void InitEditViewEvents();
-void DoneEditViewEvents();
+/// Offers IEditViewEvents, and lets desktops open the pages that they list. After the buffers' start-up.
+void InitEditViews();
+void DoneEditViews();
 
 /// The page of the buffer in the first window that has one, else its first page. Without a buffer, the page that the
 /// top window shows, if that is a text.
