@@ -1,8 +1,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "tavrin/services/ui/ProjectImages.h"
 #include "tavrin/editor-core/views/BufferPages.h"
+#include "tavrin/services/ui/ProjectImages.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 
 namespace {
