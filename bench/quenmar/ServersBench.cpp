@@ -126,7 +126,7 @@ void WebAnswersWhileOthersHold(benchmark::State& state) {
 BENCHMARK(WebAnswersWhileOthersHold)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void LinkvaultAnswersWhileOthersHold(benchmark::State& state) {
-    static const TServer server(LinkvaultProgram, {"datavell"});
+    static const TServer server(LinkvaultProgram, {"pagewell", "datavell"});
     AnswerWhileOthersHold(state, server, "methods\n", "call TEcho.Echo\t" + std::string(1 << 20, 'z'), "TEcho.Echo");
 }
 BENCHMARK(LinkvaultAnswersWhileOthersHold)->Unit(benchmark::kMillisecond)->Iterations(200);
