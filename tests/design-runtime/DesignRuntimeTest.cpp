@@ -130,6 +130,24 @@ TEST_F(DesignLibraryTest, AFormWithAButtonShowsInTheHostAndKeepsWhatIsSetByPath)
     EXPECT_FALSE(Widget(Host, "Button1"));
 }
 
+TEST_F(DesignLibraryTest, AComponentIsNamedWithTheLowestNumberThatNoNameOfItsFormHasIgnoringCase) {
+    const auto form = Runtime.CreateRoot("TForm", "TForm1", &Host);
+    const auto& library = Runtime.Library();
+    const auto made = [&] { return library.GetProperty(library.CreateComponent(form->Handle(), "TButton"), "Name"); };
+    const THandle first = library.CreateComponent(form->Handle(), "TButton");
+    const THandle second = library.CreateComponent(form->Handle(), "TButton");
+    EXPECT_EQ(made(), "Button3");
+    // "Button02" takes no number; another case does; so does the form's own name.
+    library.SetProperty(first, "Name", "BUTTON4");
+    library.SetProperty(second, "Name", "Button02");
+    library.SetProperty(form->Handle(), "Name", "Button6");
+    EXPECT_EQ(made(), "Button1");
+    EXPECT_EQ(made(), "Button2");
+    EXPECT_EQ(made(), "Button5");
+    EXPECT_EQ(made(), "Button7");
+    Runtime.Close(*form);
+}
+
 TEST_F(DesignLibraryTest, ASavedFormLoadsIntoANewRootAndSavesToTheSameBytes) {
     const auto form = Runtime.CreateRoot("TForm", "TForm1", &Host);
     const auto& library = Runtime.Library();
