@@ -84,6 +84,7 @@
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include "base/Errors.h"
 #include "base/Format.h"
@@ -215,11 +216,14 @@ std::string LargeUnit(int64_t bytes) {
     return text + "end.\n";
 }
 
-/// Whether a thread of that name runs in this process.
+/// Whether a thread of that name runs in this process. One that ends while they are listed has no name to read.
 bool ThreadRuns(std::string_view name) {
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
-        if (TrimView(ReadFile((task.path() / "comm").string())) == name)
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string text;
+        if (std::getline(comm, text) && text == name)
             return true;
+    }
     return false;
 }
 
