@@ -46,6 +46,8 @@ struct TButtonFormBench {
         SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
         NeedApplication();
         designer::InstallFormDesigner(Temporary / "design", {StandardPackageUnit()}, FpcDesignLibrary());
+        // The form is read once the library has described its classes.
+        WaitForDesignLibrary();
         std::string form = "object Form1: TForm1\n  Width = 800\n  Height = 600\n";
         for (int i = 1; i <= 300; ++i)
             form += "  object Button" + std::to_string(i) + ": TButton\n    Left = " + std::to_string(i % 20 * 30) +

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Environment.h"
 #include "base/Files.h"
 #include "form-designer/DesignEnvironment.h"
 #include "pellam/packages/modules/SarvikModule.h"
@@ -49,8 +50,8 @@ public:
     TFormUnits& operator=(const TFormUnits&) = delete;
 
 private:
-    /// The application comes before the home of its own.
-    const bool Application = (NeedApplication(), true);
+    /// The application comes before the home of its own, offscreen as on a machine without a display.
+    const bool Application = (SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen"), NeedApplication(), true);
     const THomeOfItsOwn Home;
     const TScopedUserSettings Settings;
 

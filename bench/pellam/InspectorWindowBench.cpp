@@ -32,13 +32,10 @@ struct TWindowBench : bench::TButtonFormBench {
     std::unique_ptr<tavrin::TPropertyInspector> Window;
 };
 
-TWindowBench& Bench() {
-    static TWindowBench bench;
-    return bench;
-}
-
 void WindowFilling(benchmark::State& state) {
-    auto& bench = Bench();
+    // The window goes with the measurement, while the application still has its devices: one left to the end of
+    // the program would be hidden after them.
+    TWindowBench bench;
     const auto selection = New<TDesignerPropSelection>();
     const TDesignSelection buttons = bench.Buttons(static_cast<size_t>(state.range(0)));
     const TDesignSelection other = {bench.Designer->GetComponents().back()};

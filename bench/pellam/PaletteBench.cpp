@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "base/Environment.h"
 #include "pellam/packages/palette/CompPalItems.h"
 #include "pellam/packages/palette/CompPalMgr.h"
 #include "tests/support/DesignFakes.h"
@@ -35,10 +36,16 @@ std::vector<TClassDescription> TesselClasses() {
     return classes;
 }
 
+/// Offscreen, as on a machine without a display.
+void StartApplication() {
+    SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+    NeedApplication();
+}
+
 /// From the design library's description to every item checked for a form and its icon painted, as the Tool
 /// Palette does when the first form comes to the front.
 void PaletteFill(benchmark::State& state) {
-    NeedApplication();
+    StartApplication();
     const auto classes = TesselClasses();
     const auto size = static_cast<TPaintIconSize>(state.range(0));
     QImage canvas(40, 40, QImage::Format_ARGB32_Premultiplied);
@@ -57,7 +64,7 @@ BENCHMARK(PaletteFill)->Arg(pisSmall)->Arg(pisMedium)->Arg(pisLarge)->Unit(bench
 
 /// Another form to the front: every item checked again, from what it learnt of forms of that kind.
 void PaletteRecheck(benchmark::State& state) {
-    NeedApplication();
+    StartApplication();
     TComponentPaletteManager manager(nullptr);
     manager.RegisterClasses(TesselClasses());
     for (auto _ : state)
