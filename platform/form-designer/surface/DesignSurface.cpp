@@ -33,6 +33,12 @@ TGrid& Grid() {
     return grid;
 }
 
+/// Sent after the grid or the captions changed: every surface draws its grid again.
+TEvent<>& GridChanged() {
+    static TEvent<> event;
+    return event;
+}
+
 bool& ShowCaptions() {
     static bool show = true;
     return show;
@@ -91,7 +97,7 @@ void SetSurfaceGrid(const TGrid& grid) {
     Grid() = grid;
     Grid().X = std::max(grid.X, 1);
     Grid().Y = std::max(grid.Y, 1);
-    EvSurfaceGridChanged().Send();
+    GridChanged().Send();
 }
 
 const TSurfaceHints& SurfaceHints() { return Hints(); }
@@ -102,12 +108,7 @@ bool SurfaceShowsCaptions() { return ShowCaptions(); }
 
 void SetSurfaceShowsCaptions(bool show) {
     if (std::exchange(ShowCaptions(), show) != show)
-        EvSurfaceGridChanged().Send();
-}
-
-TEvent<>& EvSurfaceGridChanged() {
-    static TEvent<> event;
-    return event;
+        GridChanged().Send();
 }
 
 void ReadSurfaceGrid() {
@@ -387,7 +388,7 @@ TDesignSurface::TDesignSurface(Ref<IDesigner> designer, QWidget* parent)
     FNotification = RegisterDesignNotification(New<TSurfaceNotification>(*this));
     if (const auto palette = Service<IOTAPaletteServices>())
         FDragAcceptor = palette->RegisterDragAcceptor(New<TSurfaceDragAcceptor>(FOverlay));
-    EvSurfaceGridChanged().Add(this, [this] {
+    GridChanged().Add(this, [this] {
         FGridStale = true;
         FOverlay->update();
     });

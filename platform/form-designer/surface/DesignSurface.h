@@ -34,8 +34,6 @@ const TSurfaceHints& SurfaceHints();
 void SetSurfaceHints(const TSurfaceHints& hints);
 /// Takes the grid, the guidelines, the captions and the hints from the environment options, where the IDE has them.
 void ReadSurfaceGrid();
-/// Sent after the grid or the captions changed.
-TEvent<>& EvSurfaceGridChanged();
 
 class TSurfaceOverlay;
 class TCaptionBar;
