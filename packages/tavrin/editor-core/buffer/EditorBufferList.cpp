@@ -10,6 +10,7 @@
 namespace tavrin {
 namespace {
 
+TWeak<THighlightManager> Highlighters;
 TEventBase::THandlerId HighlighterHook = 0;
 
 TEditBuffer* FindBuffer(const std::function<bool(const TEditBuffer&)>& matches) {
@@ -92,11 +93,14 @@ void InitEditorBuffers() {
     InitEditorKernel();
     InitDebugMarks();
     InitEditBufferAges();
-    HighlighterHook = EvHighlighterChanged().Add(RecolourBuffers);
+    Highlighters = &HighlightManager();
+    HighlighterHook = Highlighters->HighlighterChanged.Add(RecolourBuffers);
 }
 
 void DoneEditorBuffers() {
-    EvHighlighterChanged().Remove(HighlighterHook);
+    if (Highlighters)  // The highlighters may have gone first, and their event with them.
+        Highlighters->HighlighterChanged.Remove(HighlighterHook);
+    Highlighters = nullptr;
     DoneEditBufferAges();
     DoneDebugMarks();
     DoneEditorKernel();

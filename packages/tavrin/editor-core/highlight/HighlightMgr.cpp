@@ -82,7 +82,7 @@ int THighlightManager::AddInternalHighlighter(Ref<IOTAHighlighter> highlighter, 
     std::erase_if(FFreeContainerList, [&](const auto& container) { return container->SyntaxID == syntaxId; });
     if (syntaxId != slNone) {
         EditKernel().EkRegisterTokenizer(syntaxId, FContainerList.back());
-        EvHighlighterChanged().Send(syntaxId);
+        HighlighterChanged.Send(syntaxId);
     }
     return GetHighlighterCount() - 1;
 }
@@ -96,7 +96,7 @@ void THighlightManager::RemoveHighlighter(int index) {
     container->Highlighter = nullptr;
     if (const int replaced = LookupHighlighter(container->SyntaxID); replaced >= 0)
         EditKernel().EkRegisterTokenizer(container->SyntaxID, FContainerList[replaced]);
-    EvHighlighterChanged().Send(container->SyntaxID);
+    HighlighterChanged.Send(container->SyntaxID);
     highlighter->Destroyed();
 }
 
@@ -126,11 +126,6 @@ void THighlightManager::RemoveGroup(int group) {
     for (int index = GetHighlighterCount() - 1; index >= 0; --index)
         if (FContainerList[index]->Group == group)
             RemoveHighlighter(index);
-}
-
-TEvent<uint8_t>& EvHighlighterChanged() {
-    static TEvent<uint8_t> event;
-    return event;
 }
 
 THighlightManager& HighlightManager() {

@@ -28,6 +28,10 @@ public:
     /// 0, the id without highlighting, when there is none.
     uint8_t GetSyntaxLangFromID(std::string_view idString) const;
 
+    /// The highlighter of the syntax id has come or gone: the buffers of that language are to colour their lines
+    /// again.
+    TEvent<uint8_t> HighlighterChanged;
+
 private:
     class THighlighterContainer;
     using TContainers = std::vector<std::shared_ptr<THighlighterContainer>>;
@@ -41,9 +45,6 @@ private:
 
 /// Made on first use, with the built-in highlighters.
 THighlightManager& HighlightManager();
-
-/// The highlighter of the syntax id has come or gone: the buffers of that language are to colour their lines again.
-TEvent<uint8_t>& EvHighlighterChanged();
 
 void InitHighlightMgr();
 void DoneHighlightMgr();
