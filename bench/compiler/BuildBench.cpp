@@ -9,6 +9,7 @@
 #include "bench/compiler/GeneratedProgram.h"
 #include "compiler/Compilation.h"
 #include "compiler/Ormic.h"
+#include "pellam/source-model/project/SourceOutlineReader.h"
 
 namespace ormic {
 namespace {
@@ -19,6 +20,7 @@ const TStrings Switches{"-gw2", "-O-", "-Cg", "-FUunits"};
 /// A program whose units form a binary tree.
 struct TGeneratedProject {
     TGeneratedProject() {
+        pellam::InitSourceOutlineReader();
         for (int unit = 1; unit <= UnitCount; ++unit)
             WriteUnit(unit, 0);
         WriteFile(Main, generated::ProgramSource());

@@ -9,6 +9,7 @@
 #include "base/forms/FormStreams.h"
 #include "bench/support/Screen.h"
 #include "compiler/Ormic.h"
+#include "pellam/source-model/project/SourceOutlineReader.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ std::string FormUnit(std::string_view name) {
 class TFormProgram {
 public:
     TFormProgram(std::string_view name, std::string formText, std::string_view body) {
+        pellam::InitSourceOutlineReader();
         WriteFile(FFolder / Format("Unit%s.pas", name), FormUnit(name));
         WriteFile(FFolder / Format("Unit%s.sfm", name), ObjectTextToResource(formText));
         const std::string main = FFolder / "Program1.spr";

@@ -27,6 +27,7 @@
 #include "pellam/personality/registration/CommonPasReg.h"
 #include "pellam/source-model/PasMgr.h"
 #include "pellam/source-model/assist/PasCFileHandler.h"
+#include "pellam/source-model/project/SourceOutlineReader.h"
 
 namespace pellam {
 namespace {
@@ -36,6 +37,7 @@ constexpr TUnit Units[] = {
     // source-model
     {"PasMgr", nullptr, DonePasMgr},
     {"PasCFileHandler", nullptr, UnregisterHandler},
+    {"SourceOutlineReader", InitSourceOutlineReader, DoneSourceOutlineReader},
 
     // personality
     {"PasCppComInOut", InitPasCppComInOut, DonePasCppComInOut},

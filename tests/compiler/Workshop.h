@@ -8,13 +8,17 @@
 #include "base/Process.h"
 #include "compiler/Ormic.h"
 #include "compiler/Pirrel.h"
+#include "pellam/source-model/project/SourceOutlineReader.h"
 
 namespace ormic {
 
 /// A host for the tools, with a folder whose name is hard on them.
 class Workshop : public testing::Test {
 protected:
-    Workshop() { RcInitialize(Callbacks); }
+    Workshop() {
+        RcInitialize(Callbacks);
+        pellam::InitSourceOutlineReader();
+    }
 
     std::string Path(std::string_view name) const { return ExpandFileName(name, Folder); }
     void Write(std::string_view name, std::string_view bytes) const {

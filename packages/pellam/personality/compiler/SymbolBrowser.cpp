@@ -12,6 +12,7 @@
 #include "compiler/insight/CompiledUnitSource.h"
 #include "pellam/source-model/managers/ModuleRegions.h"
 #include "pellam/source-model/managers/UnitManager.h"
+#include "pellam/source-model/project/SourceOutlineReader.h"
 #include "pellam/source-model/semantics/Resolver.h"
 #include "pellam/source-model/semantics/UnitModelParse.h"
 #include "plugin-api/ModuleServices.h"
@@ -350,7 +351,8 @@ void TSymbolBrowser::ReadAheadUnitsOf(const TReadAheadJob& job) {
     // not read: its compile never sees it, and a reading costs megabytes while it runs.
     std::vector<std::string> names = job.Named;
     if (names.empty()) {
-        const ormic::TSourceOutline outline(job.Text);
+        ormic::TSourceOutline outline;
+        ReadSourceOutline(job.Text, outline);
         names = {"System", "ObjPas"};
         bool namesUnits = false;
         for (const auto& used : outline.Units) {

@@ -159,7 +159,7 @@ void TPascalScanner::ResetScan() {
     FReservedState = TReservedState::Normal;
     FComment = {};
     ReturnComments = false;
-    FConditionals = FPlainCode ? TConditionals() : TConditionals(DefaultCondSyms(FileName()));
+    FConditionals = FPlainCode || AllBranches ? TConditionals() : TConditionals(DefaultCondSyms(FileName()));
     FRecent = {};
     FDeclared.clear();
     FUsedUnits = FUsedBefore;
@@ -168,9 +168,9 @@ void TPascalScanner::ResetScan() {
     FUnitNamesAsked.Clear();
     FConstants.clear();
     // Only a condition asks what is declared, and what a constant is: a text without one is scanned at full speed.
-    FNoteDeclarations = HasConditionExpression(Text());
+    FNoteDeclarations = !AllBranches && HasConditionExpression(Text());
     FFreeWords = nullptr;
-    FNestedComments = true;
+    FNestedComments = !AllBranches;
     FConditionals.Declared = [this](std::string_view name) { return IsDeclared(name); };
     FConditionals.Constant = [this](std::string_view name) -> std::optional<std::string> {
         const auto constant = FConstants.find(name);
@@ -563,6 +563,8 @@ void TPascalScanner::RecordComment(TComment comment) {
 }
 
 void TPascalScanner::CheckDirective(TComment& comment) {
+    if (AllBranches)
+        return;
     const std::string& text = Text();
     int position = comment.StartText + 1;
     while (IsAsciiLetter(text[position]) || text[position] == '_')

@@ -143,6 +143,9 @@ public:
     std::function<void(const TComment&)> OnComment;
     /// Makes comments tokens, until the scanner is started again.
     bool ReturnComments = false;
+    /// Reads the code of every branch of every condition, as the compiler's -Sd reads comments (none inside another),
+    /// and acts on no directive: no symbol, macro or mode. Set before starting; it holds for the scans after.
+    bool AllBranches = false;
     /// Whether {$MACRO ON} holds, so that a name may stand for any text. Then a macro that this text gives a value
     /// (`{$DEFINE Name := Text}`) is replaced by the tokens of that value, which stand where the directive has them.
     bool MacrosOn() const { return FMacros; }
