@@ -37,6 +37,7 @@
 #include "tavrin/services/resources/ResUtils.h"
 #include "ui/Application.h"
 #include "ui/Connect.h"
+#include "ui/DesktopWindows.h"
 #include "ui/Forms.h"
 #include "ui/Layout.h"
 #include "ui/QtText.h"
@@ -293,6 +294,7 @@ struct TSessionGuard::TState {
     struct sigaction Previous[std::size(EndingSignals)]{};
     TRecoveryWatch Recovery;
     std::thread Watcher;
+    std::unique_ptr<TLostWindowWatch> LostWindow;
 };
 
 TSessionGuard::TSessionGuard(TMainForm& form) : FState(std::make_unique<TState>()) {
@@ -314,6 +316,9 @@ TSessionGuard::TSessionGuard(TMainForm& form) : FState(std::make_unique<TState>(
     sigemptyset(&action.sa_mask);
     for (size_t index = 0; index < std::size(EndingSignals); ++index)
         sigaction(EndingSignals[index], &action, &FState->Previous[index]);
+    // A main window that another program destroyed leaves an IDE that nobody can reach, which holds the edits that
+    // the next start would offer: it ends as the session does.
+    FState->LostWindow = std::make_unique<TLostWindowWatch>(form, [&form] { EndSession(form); });
 #ifndef QT_NO_SESSIONMANAGER
     Connect(qApp, &QGuiApplication::commitDataRequest, FState->Notifier.get(),
             [&form](QSessionManager&) { EndSession(form); });
@@ -321,6 +326,7 @@ TSessionGuard::TSessionGuard(TMainForm& form) : FState(std::make_unique<TState>(
 }
 
 TSessionGuard::~TSessionGuard() {
+    FState->LostWindow.reset();
     for (size_t index = 0; index < std::size(EndingSignals); ++index)
         sigaction(EndingSignals[index], &FState->Previous[index], nullptr);
     FState->Notifier.reset();

@@ -3,7 +3,13 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <xcb/xcb.h>
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QWidget>
 #include <vector>
 
 inline namespace tessel {
@@ -66,6 +72,41 @@ bool ActivateProcessWindow(Display* display, int processId) {
         return true;
     }
     return false;
+}
+
+class TLostWindowWatch::TFilter : public QAbstractNativeEventFilter {
+public:
+    TFilter(QWidget& window, std::function<void()> lost) : FWindow(&window), FLost(std::move(lost)) {}
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (!FLost || eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & ~0x80) != XCB_DESTROY_NOTIFY)
+            return false;
+        // When Qt destroys the window itself, the widget is hidden or has let go of the window before this comes.
+        const auto* destroyed = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
+        if (!FWindow || !FWindow->isVisible() || FWindow->internalWinId() != destroyed->window)
+            return false;
+        QMetaObject::invokeMethod(FWindow, std::exchange(FLost, nullptr), Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QPointer<QWidget> FWindow;
+    std::function<void()> FLost;
+};
+
+TLostWindowWatch::TLostWindowWatch(QWidget& window, std::function<void()> lost) {
+    if (QGuiApplication::platformName() != "xcb")
+        return;
+    FFilter = std::make_unique<TFilter>(window, std::move(lost));
+    QCoreApplication::instance()->installNativeEventFilter(FFilter.get());
+}
+
+TLostWindowWatch::~TLostWindowWatch() {
+    if (FFilter && QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(FFilter.get());
 }
 
 }  // namespace tessel

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
 struct _XDisplay;
+class QWidget;
 
 inline namespace tessel {
 
@@ -11,5 +15,21 @@ inline namespace tessel {
 bool ActivateProcessWindow(int processId);
 /// The same on a given X display.
 bool ActivateProcessWindow(_XDisplay* display, int processId);
+
+/// Tells when another program destroys the native window of a shown top-level window, as a tool that closes windows
+/// by force does: Qt keeps the widget, which nobody sees or can reach any more. `lost` runs once, from the event
+/// loop, never for the window's own end. Only on an X11 desktop; elsewhere it never runs. The watch lasts as long
+/// as the object.
+class TLostWindowWatch {
+public:
+    TLostWindowWatch(QWidget& window, std::function<void()> lost);
+    TLostWindowWatch(const TLostWindowWatch&) = delete;
+    TLostWindowWatch& operator=(const TLostWindowWatch&) = delete;
+    ~TLostWindowWatch();
+
+private:
+    class TFilter;
+    std::unique_ptr<TFilter> FFilter;
+};
 
 }  // namespace tessel
