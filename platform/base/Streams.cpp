@@ -610,6 +610,9 @@ void TSaveTogether::EnrollAll(std::span<const std::string> targets) {
             if (FDone || ExcludeTrailingPathDelimiter(ExtractFilePath(target)) != FFolder || name.empty() ||
                 ContainsStr(name, "\n") || Member(target))
                 continue;
+            // The old file is kept beside it, which a folder that takes no new file refuses: say so of the file.
+            if (const auto refusal = FolderRefusal(target); refusal && FileExists(target))
+                throw EOSError(Format("Cannot save \"%s\": %s", target, refusal->first), refusal->second);
             FinishHandedOver(target);
             const std::string kept = KeptName(name);
             DeleteFile(kept);

@@ -72,6 +72,8 @@ TEST(Files, HoldsOnlyTheSameBytesAndForOwnerOnlyNoOthersAccess) {
 TEST(Files, SaveErrorsSayWhatFailedOnWhatAndWhy) {
     const TTempDirectory folder;
     ForceDirectories(folder / "locked");
+    const std::string unit = folder / "locked/Unit1.pas";
+    WriteFile(unit, "old");
     FileSetReadOnly(folder / "locked", true);
     ForceDirectories(folder / "dir");
     const struct {
@@ -86,6 +88,17 @@ TEST(Files, SaveErrorsSayWhatFailedOnWhatAndWhy) {
                     testing::ThrowsMessage<EOSError>(testing::HasSubstr("Cannot save \"" + path + "\": " + reason)));
     EXPECT_THAT([&] { TFileStream(folder / "missing/b.o", TFileStream::TMode::Create); },
                 testing::ThrowsMessage<EOSError>(testing::HasSubstr(cases[1].reason)));
+    // A unit saved with its form names the unit, not the copy of the old file that the pair would keep beside it.
+    EXPECT_THAT(
+        [&] {
+            TSaveTogether pair(folder / "locked");
+            pair.Expect(std::vector{unit, folder / "locked/Unit1.sfm"});
+            WriteFile(unit, "new");
+            pair.Done();
+        },
+        testing::ThrowsMessage<EOSError>(testing::HasSubstr("Cannot save \"" + unit + "\": " + cases[0].reason)));
+    EXPECT_EQ(ReadFile(unit), "old");
+    EXPECT_EQ(ListDirectory(folder / "locked", ".*").size(), 0u);
     FileSetReadOnly(folder / "locked", false);
 }
 
