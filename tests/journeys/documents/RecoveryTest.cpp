@@ -248,6 +248,14 @@ protected:
         return names;
     }
 
+    /// Whether a recovery copy of the file holds the text; a form's binary copy holds its strings as they are.
+    static bool ACopyHolds(std::string_view name, std::string_view text) {
+        for (const TFileInfo& copy : ListDirectory(RecoveryDirectory(), "*-" + std::string(name)))
+            if (ContainsStr(ReadFile(JoinPath(RecoveryDirectory(), copy.Name)), text))
+                return true;
+        return false;
+    }
+
     /// The next start offers the set; opening it brings all back, and Save All writes it.
     void OpenTheSetAndSaveAll() {
         ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
@@ -404,10 +412,12 @@ TEST_F(RecoverySet, AFormViewedAsTextComesBackAfterSigkillWithTheUnsavedCodeOfIt
             const auto writer = form->GetUndoableWriter();
             writer->CopyTo(int(TextOf("App/Unit1.sfm").find('\n')) + 1);
             writer->Insert("  Caption = 'Recovered'\n");
+            // The form may have had a copy before the change: wait for the one that holds it.
             WaitFor([&] {
                 const std::string sets = LiveSets();
                 return ContainsStr(sets, "text\t" + std::string(Path("App/Unit1.pas"))) &&
-                       ContainsStr(sets, "form\t" + std::string(Path("App/Unit1.sfm")));
+                       ContainsStr(sets, "form\t" + std::string(Path("App/Unit1.sfm"))) &&
+                       ACopyHolds("Unit1.sfm", "Recovered");
             });
             kill(getpid(), SIGKILL);
         },
