@@ -194,6 +194,39 @@ TEST_F(Recovery, SighupKeepsEditsTooAndADiscardedCopyIsGone) {
     EXPECT_EQ(Read("b.txt"), "b\n");
 }
 
+/// Whether a recovery copy of a.txt holds the text.
+bool ACopyOfTheTextHolds(std::string_view text) {
+    for (const TFileInfo& copy : ListDirectory(RecoveryDirectory(), "*-a.txt"))
+        if (ContainsStr(ReadFile(JoinPath(RecoveryDirectory(), copy.Name)), text))
+            return true;
+    return false;
+}
+
+TEST_F(Recovery, ACopyThatCannotBeWrittenIsReportedOnceNotAfterEveryPauseInTyping) {
+    Write("a.txt", "old\n");
+    Run({"-NS", Path("a.txt")}, [&] {
+        const auto writer = Source("a.txt")->GetUndoableWriter();
+        writer->Insert("one ");
+        WaitFor([] { return ACopyOfTheTextHolds("one ") && !ListDirectory(RecoveryDirectory(), "*.set").empty(); });
+        const std::string set = JoinPath(RecoveryDirectory(), ListDirectory(RecoveryDirectory(), "*.set")[0].Name);
+        // As a full disk does, the set cannot be written from now on, though each copy still can.
+        DeleteFile(set);
+        ForceDirectories(set);
+        ExpectMessage("Cannot save");
+        writer->Insert("two ");
+        WaitFor([] { return ACopyOfTheTextHolds("one two "); });
+        WaitForDialogs();
+        writer->Insert("three ");
+        WaitFor([] { return ACopyOfTheTextHolds("one two three "); });
+        // Then the set is written again, with the latest text.
+        DeleteTree(set);
+        writer->Insert("four ");
+        WaitFor([&] { return FileExists(set) && !DirectoryExists(set) && ACopyOfTheTextHolds("one two three four "); });
+        ExpectMessage("Save changes to a.txt?", "NoButton");
+    });
+    EXPECT_EQ(Read("a.txt"), "old\n");
+}
+
 /// A program with a form whose unit has two buttons, and a project file made by a first start.
 class RecoverySet : public Recovery {
 protected:

@@ -249,7 +249,15 @@ void TRecoveryKeeper::Run() {
         // The session's main thread may write at its end meanwhile; it takes the writing lock first.
         const std::scoped_lock writing(FWriting);
         lock.unlock();
-        Guarded([&] { Store(snapshot); });
+        try {
+            Store(snapshot);
+            FFailing = false;
+        } catch (...) {
+            // The last good set stays, and the next change tries again; the user hears of the failure once, until a
+            // set is written again, rather than after every pause in typing.
+            if (!std::exchange(FFailing, true))
+                Guarded([failure = std::current_exception()] { std::rethrow_exception(failure); });
+        }
         lock.lock();
     }
 }

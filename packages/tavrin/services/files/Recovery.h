@@ -117,6 +117,8 @@ private:
 
     /// Taken by whoever writes; guards what follows.
     std::mutex FWriting;
+    /// The writer's last set failed and the user was told: a full disk fails each set alike, and is told of once.
+    bool FFailing = false;
     std::vector<TWritten> FWritten;
     int FGeneration = 0;
 
