@@ -18,6 +18,30 @@ const mi::TValue* Description(const TReply& reply) {
     return found;
 }
 
+/// Why a source breakpoint that gdb answered for cannot stand: a line of a file that the program has, where gdb found
+/// no code or placed it at another line, the next one with code. Such a breakpoint would stop where the user set none.
+std::string SourceRefusal(TBreakpoint& placed, const TReply& reply, bool known, const std::string& file,
+                          uint32_t line) {
+    if (!known)
+        return {};
+    if (placed.GetVerified()) {
+        const mi::TValue* description = Description(reply);
+        std::vector<uint32_t> lines;
+        if (description) {
+            if (const mi::TValue* locations = description->Find("locations"))
+                for (const auto& [name, location] : locations->Items())
+                    lines.push_back(static_cast<uint32_t>(ParseNumber(location.Get("line")).value_or(0)));
+            else
+                lines.push_back(static_cast<uint32_t>(ParseNumber(description->Get("line")).value_or(0)));
+        }
+        if (std::ranges::none_of(lines, [&](uint32_t at) { return at != 0 && at != line; }))
+            return {};
+        return Format("No code at line %d in file \"%s\".", line, file);
+    }
+    const std::string why = Trim(reply.Log);
+    return why.empty() ? Format("No line %d in file \"%s\".", line, file) : why;
+}
+
 }  // namespace
 
 void TBreakpoint::Update(const mi::TValue& description) {
@@ -231,12 +255,8 @@ TResult TProc::NewSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>
     // A file that the program does not have may come with a library later; a line of one that it has, never.
     const bool known = FGdbSourceNames.contains(SourcePath(client->GetFn()));
     const TResult result = InsertBreakpoint(
-        *created, Format("-break-insert -f --source %s --line %d", mi::Quote(file), line), [&](const TReply& reply) {
-            if (created->FVerified || !known)
-                return std::string();
-            const std::string why = Trim(reply.Log);
-            return why.empty() ? Format("No line %d in file \"%s\".", line, file) : why;
-        });
+        *created, Format("-break-insert -f --source %s --line %d", mi::Quote(file), line),
+        [&](const TReply& reply) { return SourceRefusal(*created, reply, known, file, line); });
     if (!IsOk(result))
         return result;
     bkpt = created;
@@ -265,10 +285,7 @@ TResult TProc::PostSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt
         const bool known = self->FGdbSourceNames.contains(SourcePath(source->GetFn()));
         self->PostInsertion(placing, Format("-break-insert -f --source %s --line %d", mi::Quote(file), line),
                             [known, file, line](TBreakpoint& placed, const TReply& answer) {
-                                if (placed.FVerified || !known)
-                                    return std::string();
-                                const std::string why = Trim(answer.Log);
-                                return why.empty() ? Format("No line %d in file \"%s\".", line, file) : why;
+                                return SourceRefusal(placed, answer, known, file, line);
                             });
     });
     bkpt = created;

@@ -1256,6 +1256,10 @@ TEST_F(GdbKernel, ABreakpointThatGdbCannotPlaceIsRefusedWithItsReasonAndRunsGoOn
     EXPECT_EQ(ErrCode(proc->NewSourceBreakpoint(pastTheCode, source)),
               static_cast<uint16_t>(TKernelError::InvalidRequest));
     EXPECT_THAT(LastError(), HasSubstr("No line 9999"));
+    // gdb would move one on a blank line to the next line with code, where the user set none.
+    const auto blank = New<TBreakpointClient>(Source("values"), 27);
+    EXPECT_EQ(ErrCode(proc->NewSourceBreakpoint(blank, source)), static_cast<uint16_t>(TKernelError::InvalidRequest));
+    EXPECT_THAT(LastError(), HasSubstr("No code at line 27"));
     Ref<IVornAddrBkPt> address;
     EXPECT_EQ(ErrCode(proc->NewAddressBreakpoint(New<TBreakpointClient>("", 0), GetNativeProcAddr(1), 1,
                                                  TAccessType::Execute, address)),
@@ -1276,8 +1280,10 @@ TEST_F(GdbKernel, APostedBreakpointComesAtOnceAndGdbsAnswerVerifiesRefusesOrDele
     const auto placed = New<TBreakpointClient>(Source("values"), 42);
     const auto refused = New<TBreakpointClient>(Source("values"), 9999);
     const auto dropped = New<TBreakpointClient>(Source("values"), 41);
-    Ref<IVornSrcBkPt> first, second, third;
+    const auto blank = New<TBreakpointClient>(Source("values"), 27);
+    Ref<IVornSrcBkPt> first, second, third, fourth;
     ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(placed, first))) << LastError();
+    ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(blank, fourth))) << LastError();
     ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(refused, second))) << LastError();
     ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(dropped, third))) << LastError();
     EXPECT_FALSE(first->GetVerified());
@@ -1285,7 +1291,9 @@ TEST_F(GdbKernel, APostedBreakpointComesAtOnceAndGdbsAnswerVerifiesRefusesOrDele
     EXPECT_TRUE(IsOk(third->Enable(false)));
     EXPECT_TRUE(IsOk(proc->DeleteBreakpoint(third)));
     third = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return first->GetVerified() && second->GetError() != 0; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return first->GetVerified() && second->GetError() != 0 && fourth->GetError() != 0; }));
+    EXPECT_FALSE(fourth->GetVerified());
     EXPECT_TRUE(placed->Verified);
     EXPECT_FALSE(refused->Verified);
     EXPECT_FALSE(second->GetVerified());
@@ -1293,7 +1301,7 @@ TEST_F(GdbKernel, APostedBreakpointComesAtOnceAndGdbsAnswerVerifiesRefusesOrDele
     std::vector<TProcAddr> addresses;
     first->GetAddresses(addresses);
     EXPECT_EQ(addresses.size(), 1u);
-    // The run passes line 41 and stops at 42 only.
+    // The run passes the blank line and line 41 and stops at 42 only.
     RunToStop([&] { return proc->Run(); });
     EXPECT_EQ(dropped->Hits, 0);
     EXPECT_EQ(placed->Hits, 1) << Where(*proc, *MainThread(*proc)) << Join(Client->Events, ", ");

@@ -163,6 +163,31 @@ TEST_F(Debugging, ABreakpointStopsTheProgramAndStepsMoveOn) {
     });
 }
 
+TEST_F(Debugging, ABreakpointOnALineWithoutCodeIsInvalidAndTheProgramRunsPastIt) {
+    const std::string program = WriteProgram(
+        "nocode/NoCode.spr", "  Writeln('one');\n\n  Writeln('two');\n  Writeln('three');", {});
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        const int blank = LineOf(program, "Writeln('one')") + 1;
+        tavrin::DebugMgr->ToggleBreakpoint(program, blank);
+        tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('three')"));
+        std::string shown;
+        ExpectDialog("MessageDialog", [&](QWidget&) {
+            shown = Text(&Get("Message"));
+            Click("OKButton");
+        });
+        drossel::TDebugger& debugger = CurrentDebugger();
+        Await(debugger, [&] { debugger.Run(); });
+        WaitForDialogs();
+        EXPECT_THAT(shown, HasSubstr("No code at line " + std::to_string(blank)));
+        // It does not stop at the next line with code, where no breakpoint is.
+        EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('three')"));
+        EXPECT_FALSE(tavrin::DebugMgr->Breakpoints.Find(program, blank)->ValidInCurrentProcess());
+        debugger.Reset();
+        WaitFor([&] { return debugger.Processes().empty(); });
+    });
+}
+
 TEST_F(Debugging, StepIntoARoutineAndOutOfItAgain) {
     const std::string program = WriteProgram("into/Into.spr", "  Inner;\n  Writeln('after');", {});
     WriteFile(program, std::string(ReadFile(program))
