@@ -1,6 +1,7 @@
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Threads.h"
 #include "drossel/engine/Breakpoints.h"
 #include "drossel/engine/Process.h"
 #include "drossel/engine/Thread.h"
@@ -73,12 +74,13 @@ void TVornBreakpoint::OnVerified(bool enabled, bool failed) {
     FEnabled = FEnabled && enabled;
     breakpoint->NotifyVerified(FEnabled, !failed);
     breakpoint->Changed(false);
-    // A refusal that comes with gdb's answer says why, as one at the making would have.
+    // A refusal that comes with gdb's answer says why, as one at the making would have: once the answer is over, as the
+    // message waits for the user while the program runs on and may end, and the kernel that answered with it.
     if (failed)
         try {
             vorn::CheckRetVal(vorn::ErrorResult(vorn::TKernelError::InvalidRequest));
         } catch (...) {
-            HandleException();
+            tessel::Post(nullptr, [refusal = std::current_exception()] { std::rethrow_exception(refusal); });
         }
 }
 
