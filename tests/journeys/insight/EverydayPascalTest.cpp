@@ -373,6 +373,13 @@ TEST_F(EverydayPascal, CompletesInTheShapesOfCodeThatUsersWrite) {
         Press("Escape");
         ClearLine();
 
+        // The members of what a `with` of the main block opens, beside the names outside it.
+        Type("with L do So");
+        Press("Ctrl+Space");
+        EXPECT_THAT(Opened(), Contains("Sorted"));
+        Press("Escape");
+        ClearLine();
+
         // Typing on before the list has opened: it opens filtered, and Enter takes the one typed.
         Type("L.Cou");
         EXPECT_THAT(Opened(), Contains("Count"));

@@ -67,8 +67,14 @@ std::vector<TResolver::TScopeEntry> TResolver::ScopeChain(int position, size_t f
     const TCodeUnit& unit = *FUnit.Unit;
     const auto& tokens = FUnit.Tokens->Tokens();
     const std::vector<const TCodeSymbol*> bodies = BodiesAt(position);
-    // `with` statements of the innermost body whose statement holds the position, innermost last.
-    if (!bodies.empty() && bodies.back()->Routine->BodyBegin && int(bodies.back()->Routine->BodyBegin) < position) {
+    // `with` statements of the innermost body whose statement holds the position, innermost last: a routine's, or a
+    // program's main block outside every routine.
+    int bodyBegin = 0;
+    if (!bodies.empty())
+        bodyBegin = int(bodies.back()->Routine->BodyBegin);
+    else if (FUnit.MainBlockBegin && FUnit.MainBlockBegin < position && position <= FUnit.MainBlockEnd)
+        bodyBegin = FUnit.MainBlockBegin;
+    if (bodyBegin && bodyBegin < position) {
         /// A `with` expression, or the exception variable of an `on E: EType do` handler (`Handler`, its name's token).
         struct TWith {
             size_t First, End;
@@ -78,7 +84,7 @@ std::vector<TResolver::TScopeEntry> TResolver::ScopeChain(int position, size_t f
         };
         std::vector<TWith> withs;
         int depth = 0;
-        size_t i = FUnit.Tokens->TokenAt(int(bodies.back()->Routine->BodyBegin));
+        size_t i = FUnit.Tokens->TokenAt(bodyBegin);
         const size_t stop = std::min(firstToken, tokens.size());
         for (; i < stop; ++i) {
             const auto& t = tokens[i];
