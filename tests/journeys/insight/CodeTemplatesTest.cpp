@@ -75,6 +75,18 @@ TEST_F(CodeTemplates, ForAndTabThenTheVariableAndTheBounds) {
         EXPECT_EQ(Selected(), "'Hello'");
         Press("Enter");
         EXPECT_FALSE(Filling());
+
+        // The first that fits is chosen already: Enter takes it.
+        Press("End");
+        Press("Enter");
+        Type("for");
+        Press("Ctrl+J");
+        WaitFor([&] { return (list = Editor().findChild<QMenu*>("CodeTemplateList")) && list->isVisible(); });
+        QTest::keyClick(list, Qt::Key_Return);
+        Settle();
+        EXPECT_FALSE(list);
+        EXPECT_THAT(Editor().LineText(), testing::HasSubstr("for I := 0 to List.Count - 1 do"));
+        Press("Esc");
         ExpectMessage("Save changes", "NoButton");
     });
 }

@@ -301,6 +301,8 @@ void ShowTemplateList(TCustomEditControl& control) {
         });
     }
     menu->popup(control.mapToGlobal(control.CaretRect().bottomLeft()));
+    // The first that fits is chosen already, so that Enter takes it.
+    menu->setActiveAction(menu->actions().front());
 }
 
 bool ExpandOnKey(TCustomEditControl& control, char32_t key) {
