@@ -137,7 +137,10 @@ TEST(TextStore, KeepsEveryKindOfText) {
                                  DenseLineEnds(),
                                  DenseLineEnds() + "\r",
                                  ManyLines(3) + std::string(70'000, 'x'),
-                                 std::string(70'000, 'x') + "\n" + ManyLines(600)};
+                                 std::string(70'000, 'x') + "\n" + ManyLines(600),
+                                 // More than one read, cut up as it comes; a CR LF split between the reads.
+                                 ManyLines(30000),
+                                 std::string((128 << 10) - 1, 'x') + "\r\n" + ManyLines(100)};
     for (const std::string& text : texts) {
         SCOPED_TRACE(text.substr(0, 20));
         for (size_t piece : {size_t{1} << 16, size_t{7}}) {
@@ -233,7 +236,12 @@ TEST(TextStore, SnapshotsAndCopiesKeepTheirTextWhileTheStoreIsEdited) {
 TEST(TextStore, AJoinedTextIsOneBlockSharedUntilItsLinesChange) {
     TFixture fixture(ManyLines(3000));
     TTextStore& store = fixture.Store;
-    EXPECT_FALSE(store.Whole()) << "loaded, the lines lie in chunks of their own";
+    const auto loaded = store.Whole();
+    ASSERT_TRUE(loaded) << "a text that came in one read is cut up where it lies";
+    EXPECT_EQ(*loaded, fixture.Plain.Text);
+    fixture.Replace({0, 2000}, {0, 2000}, "x");
+    EXPECT_FALSE(store.Whole()) << "the edited lines lie in a chunk of their own";
+    EXPECT_EQ(*loaded, ManyLines(3000));
     const auto joined = store.Join();
     ASSERT_TRUE(joined);
     EXPECT_EQ(*joined, fixture.Plain.Text);

@@ -189,8 +189,25 @@ TTextStore TTextStore::Load(const TEkReadProc& read) {
         ScanLines(std::string_view(pending.Text).substr(scanned, known - scanned), scanned, pending.Ends);
         if (atEnd)
             pending.Ends.push_back(static_cast<uint32_t>(known));
-        // A piece that is not full yet waits for the next lines.
+        // A text that came whole before it was cut up, as most do, is cut up where it lies: its chunks are parts of
+        // one block rather than each a copy of its own.
+        if (atEnd && store.FChunks.empty()) {
+            if (pending.Text.capacity() - pending.Text.size() > pending.Text.size() / 8)
+                pending.Text.shrink_to_fit();
+            const auto block = std::make_shared<const std::string>(std::move(pending.Text));
+            CutUp(pending, store.FChunks, true, &block, 0);
+            break;
+        }
+        // Up to a read's worth waits to be cut up; then a piece that is not full yet waits for the next lines.
+        if (!atEnd && pending.Text.size() <= ReadSize) {
+            scanned = known;
+            continue;
+        }
         size_t lines = CutUp(pending, store.FChunks, atEnd);
+        if (lines == 0) {
+            scanned = known;
+            continue;
+        }
         uint32_t taken = pending.Start(lines);
         pending.Text.erase(0, taken);
         pending.Ends.erase(pending.Ends.begin(), pending.Ends.begin() + static_cast<ptrdiff_t>(lines));
