@@ -49,7 +49,10 @@ void OpenAll(TDefaultFileSystem& files, qvreditu::TEkView& view, qvreditu::TEkIn
 
 /// "vs_cat" is our time over that of cat on the same files, which it writes to /dev/null. Last measured (release; 15
 /// cores under a load of 8 to 10, five runs each): 1.27 to 1.66 times cat before the text store found line ends
-/// sixteen bytes at a time, 1.13 to 1.55 after, 31 to 40 us a file; cat's own time varies more than ours.
+/// sixteen bytes at a time, 1.13 to 1.55 after, 31 to 40 us a file; cat's own time varies more than ours. Under a
+/// load of 26 to 31, the builds before and after the chunks came to share their bytes, interleaved: 1.25 to 1.34 and
+/// 1.30 to 1.39 times cat, 26 to 28 us a file each; with a text read in one go left where it lies, 1.26 to 1.35 and
+/// 26 us a file. The ratio follows the load, which slows cat's start more than our steady CPU time.
 void OpenTheFpcSourcesAgainstCat(benchmark::State& state) {
     if (Sources().empty())
         return state.SkipWithError("The fpc sources are not installed");
