@@ -88,6 +88,17 @@ void TProgramConsole::Ended(unsigned run, std::string_view program, const TProgr
         FEndLine = Format("%s %s\n", ExtractFileName(program), DescribeEnd(end));
 }
 
+std::function<void(TProgramEnd)> TProgramConsole::EndTeller(std::string program) {
+    // Made here, on the main thread: the watching thread must not reach the console itself, which may have been
+    // freed by then, and only the main thread, which frees it, can tell whether it still is there.
+    return [console = TWeak<TProgramConsole>(this), run = CurrentRun(), program = std::move(program)](TProgramEnd end) {
+        Post(nullptr, [console, run, program, end] {
+            if (TProgramConsole* alive = console.Get())
+                alive->Ended(run, program, end);
+        });
+    };
+}
+
 void TProgramConsole::TakePending() {
     std::string text;
     {

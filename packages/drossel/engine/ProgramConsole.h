@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -33,6 +34,9 @@ public:
     /// The program of that run ended: if the run is still the current one, a line that says how follows all that the
     /// program printed. Any thread.
     void Ended(unsigned run, std::string_view program, const TProgramEnd& end);
+    /// For a program of the current run that the IDE does not debug: tells its end from the thread that watches it.
+    /// The console may be gone by the time the program ends, even while the IDE is closing: the end is let go then.
+    std::function<void(TProgramEnd)> EndTeller(std::string program);
     /// Counts the runs, so that news of an earlier one can be told from the current one's.
     unsigned CurrentRun() const { return FRun; }
 

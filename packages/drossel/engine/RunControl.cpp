@@ -162,10 +162,7 @@ void TRunControl::RunWithoutDebugging(const TRunStart& start, const Ref<IOTARemo
         std::function<void(TProgramEnd)> ended;
         if (TProgramConsole* console = ProgramConsole()) {
             options.Terminal = console->Begin();
-            // The console may be gone by the time the program ends: a post to it is dropped then.
-            ended = [console, run = console->CurrentRun(), program](TProgramEnd end) {
-                Post(console, [console, run, program, end] { console->Ended(run, program, end); });
-            };
+            ended = console->EndTeller(program);
         }
         StartDetached(options, std::move(ended));
     } catch (const Exception& e) {
