@@ -2,6 +2,7 @@
 
 #include "Documents.h"
 #include "base/Paths.h"
+#include "base/WritesAside.h"
 #include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/files/ProjectXmlFile.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
@@ -81,6 +82,24 @@ TEST_F(ProjectModule, SavingAnOpenedProjectChangesNoByte) {
     EXPECT_EQ(ReadFile(Folder / "Demo.sproj"), before);
     EXPECT_TRUE(FileExists(Folder / "Demo.sproj.local"));
     EXPECT_FALSE(project->CheckFileDate());
+}
+
+TEST_F(ProjectModule, ItsLocalFileSavedAloneStandsAtOnceAndReachesTheDiskAside) {
+    auto* project = OpenProject();
+    const std::string local = Folder / "Demo.sproj.local";
+    for (const std::string text : {"first", "second"}) {
+        project->GetLocalProjectDocument()->FindOrAddRoot("Local")->FindOrAddChild("Mark")->SetText(text);
+        // Named and unchanged, the project writes only its local file.
+        EXPECT_TRUE(project->Save(false, false));
+        EXPECT_THAT(ReadFile(local), HasSubstr(text));
+    }
+    FinishWritesAside();
+    EXPECT_THAT(ReadFile(local), HasSubstr("second"));
+    // Its group was finished: nothing of the old file is kept beside it, nor put back.
+    std::vector<std::string> hidden;
+    for (const TFileInfo& file : ListDirectory(ExtractFileDir(local), ".*"))
+        hidden.push_back(file.Name);
+    EXPECT_THAT(hidden, testing::IsEmpty());
 }
 
 TEST_F(ProjectModule, TheOlderFormKeepsItsIdentity) {

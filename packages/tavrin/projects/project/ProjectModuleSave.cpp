@@ -1,9 +1,12 @@
 #include <algorithm>
+#include <optional>
 
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "base/Streams.h"
+#include "base/WritesAside.h"
 #include "plugin-api/Services.h"
 #include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
@@ -144,10 +147,33 @@ void TBaseProject::SaveLocalFile() {
     std::string xml = FLocalProjectDocument->Xml();
     if (xml == FLocalXmlOnDisk && FFileSystem->FileExists(LocalFileName()))
         return;
-    GuardWrite([&] {
+    // With the project's files it reaches the disk when they do; saved alone, it gets there aside, the window going
+    // on meanwhile, unless the save must be on the disk when it returns.
+    std::optional<TSaveTogether> alone;
+    if (!TSaveTogether::Current() && !SavesWaitForTheDisk && FFileSystem->GetIDString().empty())
+        alone.emplace(ExtractFilePath(LocalFileName()));
+    const bool written = GuardWrite([&] {
+        // A plan of the one file needs no journal: the kept old file goes back if the new one fails.
+        if (alone) {
+            const std::string planned[] = {LocalFileName()};
+            alone->Expect(planned);
+        }
         TTimeStamp age = NoTime;
         WriteEditorStream(LocalFileName(), *FFileSystem, age, age, [&](TStream& stream) { WriteXml(stream, xml); });
         FLocalXmlOnDisk = xml;
+    });
+    // A group left unfinished puts the old file back.
+    if (!alone || !written)
+        return;
+    if (!alone->WaitsForTheDisk())
+        return alone->Done();
+    DoneAside(*alone, [self = TWeak(this), xml](std::exception_ptr error) {
+        if (!error)
+            return;
+        // The old file is back: the next save writes this one again.
+        if (self && self->FLocalXmlOnDisk == xml)
+            self->FLocalXmlOnDisk.clear();
+        std::rethrow_exception(error);
     });
 }
 
