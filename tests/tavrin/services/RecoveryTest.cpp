@@ -154,6 +154,27 @@ TEST_F(Recovery, AKilledSessionLeavesAWholeSet) {
     EXPECT_EQ(FilesLeft(), 4u) << "what no manifest names is gone";
 }
 
+/// A set whose manifest cannot be written fails whole: the last good set stays, and the copies that the failed one
+/// wrote go, before and after the next good set.
+TEST_F(Recovery, AFailedSetLeavesNoCopyBehindAndTheGoodSetStays) {
+    {
+        TRecoveryKeeper keeper;
+        keeper.KeepNow({Unit});
+        // A folder in the manifest's place: every copy can be written, the manifest cannot replace it.
+        const std::string manifest = ReadFile(keeper.Manifest());
+        DeleteFile(keeper.Manifest());
+        ForceDirectories(keeper.Manifest());
+        EXPECT_THROW(keeper.KeepNow({Unit, Form, Options}), std::exception);
+        EXPECT_THAT(ListDirectory(RecoveryDirectory(), "*-Unit1.sfm"), IsEmpty());
+        EXPECT_THAT(ListDirectory(RecoveryDirectory(), "*-P.sproj"), IsEmpty());
+        rmdir(keeper.Manifest().c_str());
+        WriteFile(keeper.Manifest(), manifest);
+        keeper.KeepNow({{TRecoveryKind::Text, Unit.Original, "unit 2"}});
+        EXPECT_EQ(FilesLeft(), 3u) << "the unit's copy, the manifest and the session's lock";
+    }
+    EXPECT_THAT(Originals(), ElementsAre("/p/Unit1.pas=unit 2"));
+}
+
 TEST_F(Recovery, EveryKindComesBackAsItWasKeptAndALineOfAKindUnknownHereIsPassedOver) {
     const TRecoverySnapshot all = {Unit,
                                    Form,

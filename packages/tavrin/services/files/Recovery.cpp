@@ -73,6 +73,17 @@ std::vector<TManifestLine> ReadManifest(const std::string& manifest) {
     return entries;
 }
 
+/// The copies that the manifest names; none where it cannot be read.
+TStrings ManifestCopies(const std::string& manifest) {
+    TStrings copies;
+    try {
+        for (const auto& line : ReadManifest(manifest))
+            copies.push_back(line.Copy);
+    } catch (const EOSError&) {
+    }
+    return copies;
+}
+
 void WriteManifest(const std::string& manifest, const std::vector<TManifestLine>& entries) {
     if (entries.empty()) {
         DeleteFile(manifest);
@@ -296,26 +307,49 @@ void TRecoveryKeeper::Store(const TRecoverySnapshot& snapshot) {
     std::vector<TWritten> written;
     std::vector<TManifestLine> lines;
     int number = 0;
-    for (size_t at = 0; at < snapshot.size(); ++at) {
-        const TRecoveryItem& item = snapshot[at];
-        if (ContainsStr(item.Original, "\t") || ContainsStr(item.Original, "\n"))
-            continue;
-        // A copy that has not changed since the last set stays as it is, under the same name.
-        const auto same = std::ranges::find_if(FWritten, [&](const TWritten& each) { return each.Alike(items[at]); });
-        std::string copy = same != FWritten.end()
-                               ? same->Copy
-                               : Format("%s-%d-%d-%s", FSession, FGeneration, ++number, ExtractFileName(item.Original));
-        if (same == FWritten.end())
-            WritePrivate(JoinPath(FFolder, copy), [&](const auto& write) { item.Write(write); });
-        lines.push_back({item.Kind, item.Original, copy});
-        items[at].Copy = std::move(copy);
-        written.push_back(std::move(items[at]));
+    try {
+        for (size_t at = 0; at < snapshot.size(); ++at) {
+            const TRecoveryItem& item = snapshot[at];
+            if (ContainsStr(item.Original, "\t") || ContainsStr(item.Original, "\n"))
+                continue;
+            // A copy that has not changed since the last set stays as it is, under the same name.
+            const auto same =
+                std::ranges::find_if(FWritten, [&](const TWritten& each) { return each.Alike(items[at]); });
+            std::string copy = same != FWritten.end() ? same->Copy
+                                                      : Format("%s-%d-%d-%s", FSession, FGeneration, ++number,
+                                                               ExtractFileName(item.Original));
+            if (same == FWritten.end()) {
+                // Named before it is written: a copy cut short by a full disk may still be there.
+                FUnnamed.push_back(copy);
+                WritePrivate(JoinPath(FFolder, copy), [&](const auto& write) { item.Write(write); });
+            }
+            lines.push_back({item.Kind, item.Original, copy});
+            items[at].Copy = std::move(copy);
+            written.push_back(std::move(items[at]));
+        }
+        WriteManifest(FManifest, lines);
+    } catch (...) {
+        // The set was not written, and the last good one stays: what this one wrote of its copies goes, unless the
+        // manifest names it after all.
+        RemoveUnnamed(FileExists(FManifest) ? ManifestCopies(FManifest) : TStrings{});
+        throw;
     }
-    WriteManifest(FManifest, lines);
+    TStrings named;
+    for (const auto& line : lines)
+        named.push_back(line.Copy);
+    RemoveUnnamed(named);
     for (const TWritten& old : FWritten)
         if (std::ranges::none_of(written, [&](const TWritten& now) { return now.Copy == old.Copy; }))
             DeleteFile(JoinPath(FFolder, old.Copy));
     FWritten = std::move(written);
+}
+
+void TRecoveryKeeper::RemoveUnnamed(const TStrings& named) {
+    // A copy that cannot be removed now, as in a folder that became read-only, is tried again after the next set.
+    std::erase_if(FUnnamed, [&](const std::string& copy) {
+        return std::ranges::find(named, copy) != named.end() || DeleteFile(JoinPath(FFolder, copy)) ||
+               !FileExists(JoinPath(FFolder, copy));
+    });
 }
 
 }  // namespace tavrin

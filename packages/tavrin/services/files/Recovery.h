@@ -106,6 +106,8 @@ private:
 
     void Run();
     void Store(const TRecoverySnapshot& snapshot);
+    /// Removes the copies of failed sets, and the new ones of a set, that `named`, the written set, does not name.
+    void RemoveUnnamed(const std::vector<std::string>& named);
 
     std::string FFolder, FSession, FManifest;
     int FAlive = -1;
@@ -121,6 +123,8 @@ private:
     bool FFailing = false;
     std::vector<TWritten> FWritten;
     int FGeneration = 0;
+    /// Copies written since the last good set: a set that fails leaves them, which only its writer can tell apart.
+    std::vector<std::string> FUnnamed;
 
     std::thread FThread;
 };
