@@ -209,15 +209,18 @@ TEST_F(Recovery, ACopyThatCannotBeWrittenIsReportedOnceNotAfterEveryPauseInTypin
         writer->Insert("one ");
         WaitFor([] { return ACopyOfTheTextHolds("one ") && !ListDirectory(RecoveryDirectory(), "*.set").empty(); });
         const std::string set = JoinPath(RecoveryDirectory(), ListDirectory(RecoveryDirectory(), "*.set")[0].Name);
-        // As a full disk does, the set cannot be written from now on, though each copy still can.
+        // As a full disk does, the set cannot be written from now on, though each copy still can. A failed set takes
+        // its copies away again, which leaves the folder changed.
         DeleteFile(set);
         ForceDirectories(set);
         ExpectMessage("Cannot save");
         writer->Insert("two ");
-        WaitFor([] { return ACopyOfTheTextHolds("one two "); });
         WaitForDialogs();
+        const TTimeStamp tried = FileAge(RecoveryDirectory());
+        EXPECT_FALSE(ACopyOfTheTextHolds("one two ")) << "the failed set's copy is gone";
         writer->Insert("three ");
-        WaitFor([] { return ACopyOfTheTextHolds("one two three "); });
+        WaitFor([&] { return FileAge(RecoveryDirectory()) != tried; });
+        EXPECT_FALSE(ACopyOfTheTextHolds("one two three "));
         // Then the set is written again, with the latest text.
         DeleteTree(set);
         writer->Insert("four ");
