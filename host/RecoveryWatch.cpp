@@ -109,6 +109,14 @@ std::string DebugState() {
     return state.Text();
 }
 
+/// The saved group that is open, or else the saved active project: what opens the user's units in their project.
+std::string OpenProjectFile() {
+    for (TDocModule* module : {static_cast<TDocModule*>(MainProjectGroup().GetProjectGroup()), ActiveProjectModule()})
+        if (module && !module->IsUnnamed && !module->IsDiscardable && FileExists(module->GetFileName()))
+            return module->GetFileName();
+    return {};
+}
+
 TDocModule* OpenDocument(const std::string& fileName) {
     OpenFile(fileName);
     TDocModule* module = FindDocModule(fileName);
@@ -370,6 +378,10 @@ TRecoverySnapshot UnsavedWork(std::string_view debugStateOf) {
                     {TRecoveryKind::Resources, ResourcesOf(*module)->GetResourceFileName(), std::move(*resources)});
         });
     }
+    // The edits come back inside the project, or the group, that was open, even when it had no changes of its own.
+    if (!snapshot.empty())
+        if (const std::string open = OpenProjectFile(); !open.empty())
+            snapshot.push_back({TRecoveryKind::Project, open, {}});
     return snapshot;
 }
 
@@ -385,6 +397,12 @@ void RestoreRecoveryCopies(const std::vector<TRecoveryCopy>& copies) {
                 ForceDirectories(ExtractFilePath(copy.Original));
                 WriteFile(copy.Original, ReadFile(copy.Copy));
             }
+    // The project or group that was open, where no copy of its own opens it, before everything else: the units come
+    // back inside it.
+    if (const std::string project = copies.empty() ? "" : copies.front().Project;
+        !project.empty() && FileExists(project) && !FindDocModule(project) &&
+        std::ranges::none_of(copies, [&](const TRecoveryCopy& copy) { return SameFileName(copy.Original, project); }))
+        OpenDocument(project);
     // The group first, since opening a group closes the projects open before it; then the options, so that the units
     // open in their project; then the units, then their forms, and last the project's resources, once its main
     // source, which names them, is as it was; the breakpoints and watches once their project is open.

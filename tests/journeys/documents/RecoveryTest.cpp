@@ -40,6 +40,7 @@ using namespace tavrin;
 using testing::AllOf;
 using testing::HasSubstr;
 using testing::Not;
+using testing::StartsWith;
 
 class Recovery : public Journey {
 protected:
@@ -325,6 +326,29 @@ TEST_F(RecoverySet, SigtermAfterDesignerWorkAndProjectOptionsKeepsUnitFormAndOpt
     EXPECT_THAT(Read("App/Unit1.pas"), Not(HasSubstr("Button2")));
     EXPECT_THAT(Read("App/Unit1.sfm"), AllOf(HasSubstr("Button1"), Not(HasSubstr("Button2"))));
     EXPECT_THAT(Read("App/App.sproj"), HasSubstr("RECOVERED"));
+}
+
+TEST_F(RecoverySet, AUnitChangedAloneComesBackInsideItsProject) {
+    ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
+    RunUntilEnded(
+        {"-NS", Path("App/App.sproj"), Path("App/Unit1.pas")},
+        [&] {
+            Source("App/Unit1.pas")->GetUndoableWriter()->Insert("{ typed }\n");
+            WaitFor([] { return ContainsStr(LiveSets(), "Unit1.pas"); });
+            kill(getpid(), SIGKILL);
+        },
+        SIGKILL);
+    ASSERT_EQ(RecoveryCopies().size(), 1u) << "the unit alone: the project had no changes";
+
+    ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
+    Run({"-NS"}, [&] {
+        EXPECT_TRUE(FindDocModule(Path("App/App.sproj"))) << "the project that was open";
+        ASSERT_TRUE(ActiveProjectModule());
+        EXPECT_EQ(ActiveProjectModule()->GetFileName(), Path("App/App.sproj"));
+        EXPECT_THAT(TextOf("App/Unit1.pas"), StartsWith("{ typed }\nunit Unit1;"));
+        Menu("FileSaveAllItem");
+    });
+    EXPECT_THAT(Read("App/Unit1.pas"), StartsWith("{ typed }\n"));
 }
 
 TEST_F(RecoverySet, OptionsCopiedForRecoveryStillAskToBeSavedAtClose) {

@@ -175,6 +175,24 @@ TEST_F(Recovery, AFailedSetLeavesNoCopyBehindAndTheGoodSetStays) {
     EXPECT_THAT(Originals(), ElementsAre("/p/Unit1.pas=unit 2"));
 }
 
+/// The project that was open is named with its set, which is offered and ends as it would without it.
+TEST_F(Recovery, ASetNamesItsOpenProjectWhichIsNoCopy) {
+    const TRecoveryItem project{TRecoveryKind::Project, "/p/P.sproj", {}};
+    {
+        TRecoveryKeeper keeper;
+        keeper.KeepNow({Unit, project});
+        keeper.KeepNow({Unit, Form, project});
+    }
+    const auto copies = RecoveryCopies();
+    EXPECT_THAT(Originals(), ElementsAre("/p/Unit1.pas=unit", "/p/Unit1.sfm=form"));
+    for (const auto& copy : copies)
+        EXPECT_EQ(copy.Project, "/p/P.sproj") << copy.Original;
+    DiscardRecoveryCopy(copies[0]);
+    EXPECT_EQ(RecoveryCopies().at(0).Project, "/p/P.sproj") << "the rest of the set keeps it";
+    DiscardRecoveryCopy(copies[1]);
+    EXPECT_EQ(FilesLeft(), 0u) << "a set left with its project alone holds no edits";
+}
+
 TEST_F(Recovery, EveryKindComesBackAsItWasKeptAndALineOfAKindUnknownHereIsPassedOver) {
     const TRecoverySnapshot all = {Unit,
                                    Form,

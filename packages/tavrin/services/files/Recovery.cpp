@@ -25,7 +25,7 @@ namespace {
 constexpr std::string_view NoteExtension = ".origin";
 constexpr std::string_view ManifestExtension = ".set", AliveExtension = ".alive", ManifestHeader = "orvo recovery set";
 /// A manifest line of a kind that this session does not know, written by a later one, is not read.
-constexpr std::string_view KindNames[] = {"text", "form", "options", "resources", "group", "debug"};
+constexpr std::string_view KindNames[] = {"text", "form", "options", "resources", "group", "debug", "project"};
 
 std::string NoteOf(std::string_view copy) {
     return Concat({copy, NoteExtension});
@@ -52,11 +52,16 @@ std::optional<TRecoveryKind> KindNamed(std::string_view name) {
     return std::nullopt;
 }
 
-/// One line of a manifest: "<kind>\t<original>\t<copy's name>".
+/// One line of a manifest: "<kind>\t<original>\t<copy's name>", or "project\t<file>" for the project that was open,
+/// which has no copy and which sessions that do not know it pass over.
 struct TManifestLine {
     TRecoveryKind Kind;
     std::string Original, Copy;
 };
+
+bool NamesCopies(const std::vector<TManifestLine>& entries) {
+    return std::ranges::any_of(entries, [](const TManifestLine& line) { return !line.Copy.empty(); });
+}
 
 std::vector<TManifestLine> ReadManifest(const std::string& manifest) {
     const TStrings lines = SplitLines(ReadFile(manifest));
@@ -65,9 +70,11 @@ std::vector<TManifestLine> ReadManifest(const std::string& manifest) {
         return entries;
     for (size_t index = 1; index < lines.size(); ++index) {
         const TStrings fields = Split(lines[index], "\t");
-        if (fields.size() != 3)
-            continue;
-        if (const auto kind = KindNamed(fields[0]); kind && !fields[2].empty() && !ContainsStr(fields[2], "/"))
+        const auto kind = fields.empty() ? std::nullopt : KindNamed(fields[0]);
+        if (fields.size() == 2 && kind == TRecoveryKind::Project)
+            entries.push_back({*kind, fields[1], {}});
+        else if (fields.size() == 3 && kind && kind != TRecoveryKind::Project && !fields[2].empty() &&
+                 !ContainsStr(fields[2], "/"))
             entries.push_back({*kind, fields[1], fields[2]});
     }
     return entries;
@@ -85,13 +92,15 @@ TStrings ManifestCopies(const std::string& manifest) {
 }
 
 void WriteManifest(const std::string& manifest, const std::vector<TManifestLine>& entries) {
-    if (entries.empty()) {
+    if (!NamesCopies(entries)) {
         DeleteFile(manifest);
         return;
     }
     std::string text = Concat({ManifestHeader, "\n"});
     for (const auto& entry : entries)
-        text += Concat({KindNames[static_cast<int>(entry.Kind)], "\t", entry.Original, "\t", entry.Copy, "\n"});
+        text += entry.Copy.empty()
+                    ? Concat({KindNames[static_cast<int>(entry.Kind)], "\t", entry.Original, "\n"})
+                    : Concat({KindNames[static_cast<int>(entry.Kind)], "\t", entry.Original, "\t", entry.Copy, "\n"});
     WritePrivate(manifest, text);
 }
 
@@ -112,7 +121,7 @@ void RemoveLeftovers(const std::string& folder, std::string_view session, const 
         if (std::ranges::none_of(named, [&](const TManifestLine& line) { return line.Copy == file.Name; }) &&
             !file.Name.ends_with(NoteExtension))
             DeleteFile(JoinPath(folder, file.Name));
-    if (named.empty())
+    if (!NamesCopies(named))
         DeleteFile(JoinPath(folder, Concat({session, AliveExtension})));
 }
 
@@ -144,9 +153,11 @@ std::vector<TRecoveryCopy> RecoveryCopies() {
             RemoveLeftovers(folder, session, entries);
             // The set is offered as it was written: its copies share the manifest's time.
             const TTimeStamp written = FileAge(manifest);
+            const auto project = std::ranges::find(entries, TRecoveryKind::Project, &TManifestLine::Kind);
             for (const auto& entry : entries)
-                if (const std::string copy = JoinPath(folder, entry.Copy); FileExists(copy))
-                    copies.push_back({entry.Original, copy, written, entry.Kind, manifest});
+                if (const std::string copy = JoinPath(folder, entry.Copy); !entry.Copy.empty() && FileExists(copy))
+                    copies.push_back({entry.Original, copy, written, entry.Kind, manifest,
+                                      project != entries.end() ? project->Original : std::string()});
         } catch (const EOSError&) {
         }
     }
@@ -173,7 +184,7 @@ void DiscardRecoveryCopy(const TRecoveryCopy& copy) {
     auto entries = ReadManifest(copy.Manifest);
     std::erase_if(entries, [&](const TManifestLine& line) { return line.Copy == ExtractFileName(copy.Copy); });
     WriteManifest(copy.Manifest, entries);
-    if (entries.empty()) {
+    if (!NamesCopies(entries)) {
         const std::string name = ExtractFileName(copy.Manifest);
         DeleteFile(JoinPath(ExtractFileDir(copy.Manifest),
                             Concat({name.substr(0, name.size() - ManifestExtension.size()), AliveExtension})));
@@ -312,6 +323,11 @@ void TRecoveryKeeper::Store(const TRecoverySnapshot& snapshot) {
             const TRecoveryItem& item = snapshot[at];
             if (ContainsStr(item.Original, "\t") || ContainsStr(item.Original, "\n"))
                 continue;
+            if (item.Kind == TRecoveryKind::Project) {
+                lines.push_back({item.Kind, item.Original, {}});
+                written.push_back(std::move(items[at]));
+                continue;
+            }
             // A copy that has not changed since the last set stays as it is, under the same name.
             const auto same =
                 std::ranges::find_if(FWritten, [&](const TWritten& each) { return each.Alike(items[at]); });
@@ -336,10 +352,11 @@ void TRecoveryKeeper::Store(const TRecoverySnapshot& snapshot) {
     }
     TStrings named;
     for (const auto& line : lines)
-        named.push_back(line.Copy);
+        if (!line.Copy.empty())
+            named.push_back(line.Copy);
     RemoveUnnamed(named);
     for (const TWritten& old : FWritten)
-        if (std::ranges::none_of(written, [&](const TWritten& now) { return now.Copy == old.Copy; }))
+        if (!old.Copy.empty() && std::ranges::none_of(written, [&](const TWritten& now) { return now.Copy == old.Copy; }))
             DeleteFile(JoinPath(FFolder, old.Copy));
     FWritten = std::move(written);
 }

@@ -24,8 +24,9 @@ namespace tavrin {
 
 /// What a copy holds: an editor's text, a designed form's binary stream, the project file with its options, the
 /// compiled resource file of a project, which holds its icon and version information, a project group's file, which
-/// lists its projects, or the breakpoints and watches as the desktop file of a project or group keeps them.
-enum class TRecoveryKind { Text, Form, Options, Resources, Group, Debug };
+/// lists its projects, or the breakpoints and watches as the desktop file of a project or group keeps them. A set also
+/// names the project or group that was open, without a copy, so that its edits come back inside it.
+enum class TRecoveryKind { Text, Form, Options, Resources, Group, Debug, Project };
 
 struct TRecoveryCopy {
     /// The file whose edits these are.
@@ -36,6 +37,8 @@ struct TRecoveryCopy {
     TRecoveryKind Kind = TRecoveryKind::Text;
     /// The manifest that names the copy together with those of its set; empty for a copy of its own.
     std::string Manifest;
+    /// The project or group that was open when the set was written; empty if none was, or it was never saved.
+    std::string Project;
 };
 
 /// One document of a snapshot.
@@ -63,7 +66,7 @@ using TRecoverySnapshot = std::vector<TRecoveryItem>;
 
 /// <data folder>/Olvanta/recovery.
 std::string RecoveryDirectory();
-/// The copies that ended sessions left, oldest first, each set's together. A copy whose note or manifest is missing
+/// The copies that ended sessions left, oldest first, each set's together; a set's open project is no copy. A copy whose note or manifest is missing
 /// or unreadable is not one. What a running session keeps is not offered.
 std::vector<TRecoveryCopy> RecoveryCopies();
 /// Removes the copy, and its name from its set.
