@@ -41,11 +41,18 @@ TEST(FileFilterManager, AsksFormFiltersThenByNameThenTheLatest) {
     manager.SetDefaultFilter(manager.GetFileFilter(removed));
     manager.RemoveFileFilter(removed);
     manager.AddFileFilter(New<TProbe<>>("in a's place", log));
-    manager.AddFileFilter(New<TProbe<>>("c", log));
+    const int c = manager.AddFileFilter(New<TProbe<>>("c", log));
 
     TMemoryStream stream(",");
     EXPECT_FALSE(manager.GetFilterHandler("file", stream));
     EXPECT_EQ(log, "form,name,c,b,in a's place,");
+
+    // The order asked changes with the filters registered after a lookup.
+    log.clear();
+    manager.RemoveFileFilter(c);
+    manager.AddFileFilter(New<TProbe<IOTAFileFilterByName>>("name2", log));
+    EXPECT_FALSE(manager.GetFilterHandler("file", stream));
+    EXPECT_EQ(log, "form,name2,name,b,in a's place,");
 }
 
 TEST(FileFilterManager, AFilterGoesWithItsPackage) {

@@ -31,21 +31,23 @@ TFileFilterManager::TFileFilterManager() {
 }
 
 Ref<IOTAFileFilter> TFileFilterManager::GetFilterHandler(std::string_view fileName, TStream& stored) {
-    std::vector<Ref<IOTAFileFilter>> filters;
-    for (bool formFilters : {true, false})
-        for (const auto* places : {&FNamesIndices, &FBytesIndices})
-            for (auto place = places->rbegin(); place != places->rend(); ++place)
-                if (auto filter = GetFileFilter(*place); filter && IsFormFilter(filter) == formFilters)
-                    filters.push_back(filter);
-
     const int64_t start = stored.Position();
-    for (const auto& filter : filters) {
+    for (const auto& filter : FAskOrder) {
         const bool handles = filter->HandlesStream(fileName, stored);
         stored.Seek(start);
         if (handles)
             return filter;
     }
     return FDefFilter;
+}
+
+void TFileFilterManager::SortAskOrder() {
+    FAskOrder.clear();
+    for (bool formFilters : {true, false})
+        for (const auto* places : {&FNamesIndices, &FBytesIndices})
+            for (auto place = places->rbegin(); place != places->rend(); ++place)
+                if (const auto& entry = FFilterList[*place]; entry.Filter && entry.IsForm == formFilters)
+                    FAskOrder.push_back(entry.Filter);
 }
 
 Ref<IOTAFileFilter> TFileFilterManager::GetFileFilter(int index) {
@@ -56,7 +58,7 @@ int TFileFilterManager::AddFileFilter(Ref<IOTAFileFilter> filter) {
     if (FindIn(*this, filter->GetIDString()))
         return -1;
     const int index = GetFileFilterCount();
-    FFilterList.push_back({CurrentGroup, filter});
+    FFilterList.push_back({CurrentGroup, filter, IsFormFilter(filter)});
 
     auto& places = Supports<IOTAFileFilterByName>(filter) ? FNamesIndices : FBytesIndices;
     const auto vacant = std::ranges::find_if(places, [this](int held) { return !GetFileFilter(held); });
@@ -64,6 +66,7 @@ int TFileFilterManager::AddFileFilter(Ref<IOTAFileFilter> filter) {
         *vacant = index;
     else
         places.push_back(index);
+    SortAskOrder();
     return index;
 }
 
@@ -74,6 +77,7 @@ void TFileFilterManager::RemoveFileFilter(int index) {
     if (FDefFilter && SameText(FDefFilter->GetIDString(), filter->GetIDString()))
         FDefFilter = nullptr;
     FFilterList[index].Filter = nullptr;
+    SortAskOrder();
 }
 
 void TFileFilterManager::RemoveGroup(int group) {

@@ -29,14 +29,19 @@ private:
     struct TFileFilterEntry {
         int Group;
         Ref<IOTAFileFilter> Filter;
+        bool IsForm;
     };
 
     void RemoveGroup(int group);
+    /// Puts the live filters in the order GetFilterHandler asks them.
+    void SortAskOrder();
 
     std::vector<TFileFilterEntry> FFilterList;
     /// Indexes into FFilterList, asked from last to first. A new filter takes the first place of a removed one.
     std::vector<int> FNamesIndices;
     std::vector<int> FBytesIndices;
+    /// The live filters in the order they are asked, made again whenever one is added or removed.
+    std::vector<Ref<IOTAFileFilter>> FAskOrder;
     Ref<IOTAFileFilter> FDefFilter;
 };
 
