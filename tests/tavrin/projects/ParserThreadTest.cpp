@@ -109,6 +109,16 @@ TEST_F(ParserThread, APassBeginningAndEndingIsPostedToTheMainThreadInItsOrder) {
     EXPECT_EQ(heard.size(), before);
 }
 
+// Whoever waits for a parse has it at once, also while the thread sleeps out the delay of an earlier change.
+TEST_F(ParserThread, AWaitedForParseSkipsTheDelay) {
+    Start([&] { FParsed = FSource.load(); });
+    FThread.SetDelay(std::chrono::hours(1));
+    FThread.Modified();
+    FSource = 3;
+    ASSERT_TRUE(FThread.WaitForParse(false, Patience));
+    EXPECT_EQ(FParsed, 3);
+}
+
 TEST_F(ParserThread, NothingRunsUnderTheLockAndTheThreadCanStillEnd) {
     FThread.Lock();
     Start([] { FAIL(); });

@@ -149,6 +149,8 @@ bool TParseThread::WaitForParse(bool checkSynchronize, TMilliseconds timeout) {
         FWaiters.push_back(parsed);
     }
     ParseNow();
+    // The thread may be sleeping out the delay of an earlier change.
+    FWake.Set();
     if (!parsed->Wait(timeout)) {
         std::scoped_lock lock(FStateLock);
         std::erase(FWaiters, parsed);
@@ -203,7 +205,7 @@ void TParseThread::PostParsing(bool parsing) {
 /// Zero or less when there is work to do now.
 TMilliseconds TParseThread::TimeToNextPass() {
     std::scoped_lock lock(FStateLock);
-    if (!FTasks.empty())
+    if (!FTasks.empty() || (FLastModified && !FWaiters.empty()))
         return TMilliseconds::zero();
     return FLastModified ? std::chrono::ceil<TMilliseconds>(*FLastModified + FDelay - TClock::now()) : Forever;
 }
@@ -235,7 +237,8 @@ void TParseThread::Parse() {
     std::vector<std::shared_ptr<TSignal>> waiters;
     {
         std::scoped_lock lock(FStateLock);
-        if (!FLastModified || TClock::now() < *FLastModified + FDelay)
+        // Whoever waits for the parse has it at once: the delay only lets typing go on undisturbed.
+        if (!FLastModified || (FWaiters.empty() && TClock::now() < *FLastModified + FDelay))
             return;
         FLastModified.reset();
         waiters.swap(FWaiters);

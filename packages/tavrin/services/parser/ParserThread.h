@@ -79,7 +79,8 @@ public:
     void Modified();
     void ParseNow() { Modified(); }
     void SetDelay(TMilliseconds delay);
-    /// Asks for a parse and waits until one that began after the call has ended. False when the time ran out.
+    /// Asks for a parse, which begins without the delay, and waits until one that began after the call has ended.
+    /// False when the time ran out.
     bool WaitForParse(bool checkSynchronize, TMilliseconds timeout);
 
     /// Tasks run in the order of starting, before the next parse. Without an action there is no task.
