@@ -9,11 +9,13 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QWindow>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ranges>
+#include <thread>
 
 #include <QAbstractItemView>
 #include "base/Environment.h"
@@ -26,6 +28,7 @@
 #include "host/Host.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/parser/ParserThread.h"
 #include "tests/support/Gui.h"
 #include "ui/Actions.h"
 #include "ui/WidgetApplication.h"
@@ -609,6 +612,16 @@ void Journey::WaitFor(const std::function<bool()>& condition, TWhere where) {
     Doing(Format("the wait at %s:%d", ExtractFileName(where.file_name()), where.line()));
     if (!WaitUntil(condition, WaitLimit))
         throw Exception(Format("%s:%d: waited in vain", where.file_name(), where.line()));
+}
+
+void Journey::WaitForParse(TWhere where) {
+    // The parser thread's own wait blocks its caller, so another thread does it while this one serves the loop.
+    std::atomic<int> parsed = -1;
+    std::jthread waiter([&parsed] { parsed = tavrin::ParseThread->WaitForParse(false, WaitLimit) ? 1 : 0; });
+    WaitFor([&] { return parsed >= 0; }, where);
+    waiter.join();
+    if (!parsed)
+        throw Exception(Format("%s:%d: the parser did not parse", where.file_name(), where.line()));
 }
 
 void Journey::Settle() {

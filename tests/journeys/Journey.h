@@ -96,6 +96,9 @@ protected:
     /// Replaces what an edit or combo box of the front window holds.
     static void Fill(std::string_view name, std::string_view text);
     static void WaitFor(const std::function<bool()>& condition, TWhere where = TWhere::current());
+    /// Asks for a parse and serves the event loop, as a user who pauses does, until one that began after the call has
+    /// ended; what it posted may still be on its way.
+    static void WaitForParse(TWhere where = TWhere::current());
     /// Handles all that is waiting: events, posted calls, idle work; and waits for the forms that wait for the
     /// design library to open, unless WaitsForForms is cleared.
     static void Settle();

@@ -132,7 +132,7 @@ TEST_F(PascalStructure, AParseThatFindsNoErrorsLeavesTheRowsAlone) {
         TVirtualTree& tree = Tree();
         Open(tree, {"Classes", "TForm1(TBase)"});
         // What the first parse brought has been shown.
-        ASSERT_TRUE(tavrin::ParseThread->WaitForParse(true, std::chrono::seconds(30)));
+        WaitForParse();
         Settle();
         Settle();
         tree.SelectOnly(Row(tree, "TForm1(TBase)"));
@@ -141,7 +141,7 @@ TEST_F(PascalStructure, AParseThatFindsNoErrorsLeavesTheRowsAlone) {
 
         // Each parse also brings the unit's errors: none, as before. A rebuild would end every row and its index.
         for (int pass = 0; pass < 2; ++pass) {
-            ASSERT_TRUE(tavrin::ParseThread->WaitForParse(true, std::chrono::seconds(30)));
+            WaitForParse();
             Settle();
             Settle();
         }
@@ -219,7 +219,7 @@ TEST_F(PascalStructure, ASourceTooLargeToParseSaysSoAndGetsNoFolds) {
         Menu("FileOpenItem");
         TVirtualTree& tree = Tree();
         WaitFor([&] { return Row(tree, "Too large to show its structure"); });
-        ASSERT_TRUE(tavrin::ParseThread->WaitForParse(true, std::chrono::seconds(30)));
+        WaitForParse();
         Settle();
         EXPECT_FALSE(tavrin::IsElisionTreePresent(Editor().CurEditView()->GetEditBuffer()->GetEkView()));
         Editor().CurEditView()->GetEditBuffer()->SetModified(false);

@@ -202,8 +202,7 @@ protected:
     /// Types, or presses keys, so that a parse follows, and waits until its result has come.
     static void TypeAndPause(std::string_view text, bool keys = false) {
         keys ? Press(text) : Type(text);
-        if (!ParseThread->WaitForParse(true, std::chrono::seconds(30)))
-            throw Exception("The parser did not parse");
+        WaitForParse();
         Settle();
     }
 };
