@@ -4,6 +4,7 @@
 
 #include "base/Errors.h"
 #include "base/Format.h"
+#include "base/Text.h"
 #include "plugin-api/DesignEditors.h"
 #include "plugin-api/EventInfo.h"
 
@@ -152,6 +153,12 @@ TIPropertyArray FilteredRows(const Ref<IDesigner>& designer, const TPersistentLi
     TIPropertyArray rows;
     AddPropertyEditors(designer, objects, basePath, properties, kinds,
                        [&](const Ref<IProperty>& row) { rows.push_back(row); }, filter);
+    // The inspector lists a class's properties by name, whatever order the class declares them in;
+    // a selection's editors then place the rows they add where they choose.
+    std::erase_if(rows, [](const Ref<IProperty>& row) { return !row; });
+    std::ranges::stable_sort(rows, [](const Ref<IProperty>& left, const Ref<IProperty>& right) {
+        return CompareText(left->GetName(), right->GetName()) < 0;
+    });
     // The selection's editors see the rows of the objects themselves, or of their parts below basePath.
     TPersistentList selection;
     if (basePath.empty())

@@ -60,7 +60,9 @@ TEST_F(PropEdits, ListsWhatEverySelectedObjectHasOfTheKindsAsked) {
 
     const TStrings one = Names(Rows({Button1}));
     EXPECT_EQ(one.size(), Button1->GetProperties().size());
-    EXPECT_EQ(one.front(), "Anchors");
+    // Listed by name, though the class declares Align after Name.
+    EXPECT_THAT(TStrings(one.begin(), one.begin() + 3), ElementsAre("Align", "Anchors", "Caption"));
+    EXPECT_TRUE(std::ranges::is_sorted(one, [](const auto& a, const auto& b) { return CompareText(a, b) < 0; }));
 
     // A name belongs to one component, and Caption is not the edit's.
     const TStrings both = Names(Rows({Button1, edit1}));

@@ -4,6 +4,7 @@
 #include <QTabBar>
 #include <QTest>
 
+#include "base/Text.h"
 #include "plugin-api/DesignIntf.h"
 #include "tavrin/designer/inspector/PropInsp.h"
 #include "tests/journeys/pascal/PascalProjects.h"
@@ -181,6 +182,25 @@ TEST_F(InspectorJourney, AHiddenCategoryStaysHiddenAfterARestart) {
         EXPECT_EQ(window.GetArrangeMode(), TInspArrangeMode::ByCategory);
         for (int index = 0; index < window.PropList().RootNodeCount(); ++index)
             EXPECT_NE(window.PropList().OnGetText(*window.PropList().Child(nullptr, index), 0), hidden);
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+TEST_F(InspectorJourney, ArrangedByNameTheRowsComeInTheOrderOfTheirNames) {
+    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        FormDesigner()->CreateComponent("TButton", nullptr, {});
+        TPropertyInspector& window = Inspector();
+        WaitFor([&] { return window.GetActiveComponentName() == "Button1"; });
+        EXPECT_EQ(window.GetArrangeMode(), TInspArrangeMode::ByName);
+        TStrings names;
+        for (int index = 0; index < window.PropList().RootNodeCount(); ++index)
+            names.push_back(window.PropList().OnGetText(*window.PropList().Child(nullptr, index), 0));
+        // The button declares Name, Tag and Left long before Action and Caption.
+        EXPECT_THAT(names, testing::IsSupersetOf({"Action", "Caption", "Left", "Name", "Tag"}));
+        EXPECT_TRUE(std::ranges::is_sorted(names, [](const auto& a, const auto& b) { return CompareText(a, b) < 0; }))
+            << testing::PrintToString(names);
         ExpectMessage("Save changes", "NoButton");
     });
 }

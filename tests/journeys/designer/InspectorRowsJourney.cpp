@@ -144,7 +144,7 @@ TEST_F(InspectorRowsJourney, AValueClickedFromTheFormIsReplacedAndTheRowsStayWhe
         InspectorPage(0);
         WaitFor([] { return Inspector().GetActiveComponentName() == "Form1"; });
         EXPECT_EQ(TopRow(), List().OnGetText(*List().First(), 0)) << "the rows open at the first";
-        EXPECT_TRUE(InSight("Left"));
+        EXPECT_TRUE(InSight("Align"));
 
         // The caption's value is made current, the user goes to the form and comes back to type a new one.
         ClickValue("Caption");

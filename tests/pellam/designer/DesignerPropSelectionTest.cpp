@@ -76,7 +76,8 @@ TEST_F(DesignerPropSelection, ADesignersSelectionBecomesTheInspectorsWithTwoPage
     EXPECT_EQ(pages->GetItem(1), "Events");
 
     SetPage(1);
-    EXPECT_THAT(Rows(), ElementsAre("PopupMenu", "OnClick", "OnEnter"));
+    // By name, references among the events.
+    EXPECT_THAT(Rows(), ElementsAre("OnClick", "OnEnter", "PopupMenu"));
     tavrin::EnvironmentOptions().ObjInspReferenceOnEvents.Set(false);
     Select({Button1, Button2});
     EXPECT_THAT(Rows(), ElementsAre("OnClick", "OnEnter"));
@@ -160,13 +161,13 @@ TEST_F(DesignerPropSelection, ExpandingAReferenceOnTheEventsPageListsItsEvents) 
     Select({Button1});
     SetPage(1);
     const auto selection = Current();
-    const auto reference = selection->GetItem(0);
+    const auto reference = selection->GetItem(2);
     ASSERT_EQ(reference->GetName(), "PopupMenu");
     selection->SetCurrentSubItem(reference);
     TStrings children;
     for (int index = 0; index < selection->GetSubItemCount(); ++index)
         children.push_back(selection->GetSubItem(index)->GetName());
-    EXPECT_THAT(children, ElementsAre("PopupMenu", "OnClick", "OnEnter"));
+    EXPECT_THAT(children, ElementsAre("OnClick", "OnEnter", "PopupMenu"));
     SetPage(0);
 }
 

@@ -72,22 +72,23 @@ struct InspectorSelection : testing::Test {
 TEST_F(InspectorSelection, ArrangedByCategoryAPropertyStandsUnderEveryVisibleCategoryThatTakesIt) {
     Arrange(TInspArrangeMode::ByCategory);
     auto selection = New<TObjectSelection>(TPersistentList{A});
-    // Width is Layout, Localizable and Visual; Tag only Miscellaneous; the reference is Linkage.
-    EXPECT_THAT(Rows(*selection), ElementsAre("Layout(Width)", "Localizable(Width)", "Visual(Width)",
-                                              "Miscellaneous(Tag)", "Linkage(PopupMenu)"));
+    // Width is Layout, Localizable and Visual; Tag only Miscellaneous; the reference is Linkage. A category's row
+    // comes in where the first of its properties does by name.
+    EXPECT_THAT(Rows(*selection), ElementsAre("Linkage(PopupMenu)", "Miscellaneous(Tag)", "Layout(Width)",
+                                              "Localizable(Width)", "Visual(Width)"));
     EXPECT_TRUE(selection->GetExpandAll());
 
     PropertyCategoryList().FindCategory("Layout")->SetVisible(false);
     PropertyCategoryList().FindCategory("Linkage")->SetVisible(false);
     selection->SelectObjects({A});
     // A hidden category does not send its properties to Miscellaneous.
-    EXPECT_THAT(Rows(*selection), ElementsAre("Localizable(Width)", "Visual(Width)", "Miscellaneous(Tag)"));
+    EXPECT_THAT(Rows(*selection), ElementsAre("Miscellaneous(Tag)", "Localizable(Width)", "Visual(Width)"));
 }
 
 TEST_F(InspectorSelection, ArrangedByNameAPropertyStandsOnceUnlessOnlyHiddenCategoriesTakeIt) {
     Arrange(TInspArrangeMode::ByName);
     auto selection = New<TObjectSelection>(TPersistentList{A, B});
-    EXPECT_THAT(Rows(*selection), ElementsAre("Width", "Tag", "PopupMenu"));
+    EXPECT_THAT(Rows(*selection), ElementsAre("PopupMenu", "Tag", "Width"));
     PropertyCategoryList().FindCategory("Linkage")->SetVisible(false);
     PropertyCategoryList().MiscCategory().SetVisible(false);
     selection->SelectObjects({A});
@@ -112,7 +113,7 @@ TEST_F(InspectorSelection, TheArrangeModeIsStoredAndRefillsOnlyWhenItChanges) {
     EXPECT_TRUE(listener->Heard.empty());
     selection->SetArrangeMode(TInspArrangeMode::ByCategory);
     EXPECT_EQ(EnvironmentOptions().ObjInspArrangeMode.Value(), 0);
-    EXPECT_EQ(Rows(*selection).front(), "Layout(Width)");
+    EXPECT_EQ(Rows(*selection).front(), "Linkage(PopupMenu)");
     EXPECT_THAT(listener->Heard, ElementsAre("modified"));
     // Another selection reads the stored mode.
     EXPECT_EQ(New<TObjectSelection>(TPersistentList{A})->GetArrangeMode(), TInspArrangeMode::ByCategory);
@@ -137,9 +138,9 @@ TEST_F(InspectorSelection, TheFilterListsMatchedCategoriesAndHidesThemEverywhere
     EXPECT_EQ(filter->GetValue("Linkage"), "0");
     EXPECT_EQ(stored, "Linkage");
     EXPECT_THAT(listener->Heard, ElementsAre("modified"));
-    EXPECT_THAT(Rows(*selection), ElementsAre("Width", "Tag"));
+    EXPECT_THAT(Rows(*selection), ElementsAre("Tag", "Width"));
     EXPECT_FALSE(New<TObjectSelection>(TPersistentList{B})->ObjectsSelected({A}));
-    EXPECT_THAT(Rows(*New<TObjectSelection>(TPersistentList{B})), ElementsAre("Width", "Tag"));
+    EXPECT_THAT(Rows(*New<TObjectSelection>(TPersistentList{B})), ElementsAre("Tag", "Width"));
 
     filter->ViewAll();
     EXPECT_EQ(stored, "");
