@@ -408,11 +408,12 @@ void ReleaseExceptionTablePages() {
     std::lock_guard guard(lock);
     dl_iterate_phdr(
         [](dl_phdr_info* library, size_t, void*) {
-            // The program itself has no name here, and the kernel's own library no file.
+            // The program itself has no name here.
             if (!*library->dlpi_name)
                 return 0;
             const auto [entry, added] = known.try_emplace({library->dlpi_name, library->dlpi_addr});
-            if (added)
+            // The kernel's own library ("linux-vdso.so.1") has no file behind its name, and no tables to give back.
+            if (added && FileExists(library->dlpi_name))
                 entry->second = ExceptionTablePages(*library);
             for (const auto [start, end] : entry->second)
                 madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
