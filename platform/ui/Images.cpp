@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QBitmap>
+#include <QBuffer>
+#include <QImageReader>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmapCache>
@@ -295,11 +297,34 @@ bool ThemeIconExists(std::string_view name) {
     return !FindIconFile(name, 16).empty();
 }
 
+namespace {
+
+/// The kind of picture its first bytes say, null where they say none that is known. Left to guess, the reader asks
+/// every image plugin in turn, loading each library.
+const char* PictureFormat(std::string_view bytes) {
+    static constexpr std::pair<std::string_view, const char*> Signatures[] = {
+        {"\x89PNG\r\n\x1A\n", "PNG"}, {"\xFF\xD8\xFF", "JPEG"}, {"GIF87a", "GIF"}, {"GIF89a", "GIF"},
+        {"BM", "BMP"},  {std::string_view("\0\0\1\0", 4), "ICO"}};
+    for (const auto& [signature, format] : Signatures)
+        if (bytes.starts_with(signature))
+            return format;
+    return nullptr;
+}
+
+}  // namespace
+
 QPixmap DecodeImage(std::string_view bytes) {
-    QPixmap picture;
-    if (!picture.loadFromData(QByteArray::fromRawData(bytes.data(), std::ssize(bytes))))
+    QByteArray data = QByteArray::fromRawData(bytes.data(), std::ssize(bytes));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    const char* format = PictureFormat(bytes);
+    QImageReader reader(&buffer, format);
+    // Even with the kind given, the reader would first ask every plugin whether it reads it.
+    reader.setAutoDetectImageFormat(!format);
+    QImage picture = reader.read();
+    if (picture.isNull())
         throw EConvertError("The picture is damaged, or of an unknown kind");
-    return picture;
+    return QPixmap::fromImage(std::move(picture));
 }
 
 TImageList::TImageList(std::initializer_list<std::string_view> themeIcons) {

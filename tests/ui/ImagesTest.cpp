@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
 #include <QPixmapCache>
 #include <cstring>
 
 #include "base/Environment.h"
+#include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "tests/support/Gui.h"
@@ -74,4 +76,44 @@ TEST(Images, AnIconDrawnOnceIsReadBackFromTheCacheFolderWhileItsKeyStillHolds) {
         QPixmapCache::clear();
         EXPECT_EQ(Drawn(ThemeIcon("document-open"), QIcon::Normal), drawn);
     }
+}
+
+namespace {
+
+bool PluginMapped(std::string_view library) {
+    return ReadFile("/proc/self/maps").find(library) != std::string::npos;
+}
+
+std::string Encoded(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format)) << format;
+    return bytes.toStdString();
+}
+
+}  // namespace
+
+TEST(Images, APictureIsDecodedByTheKindItsBytesSayAndOnlyThatKindsPluginLoads) {
+    NeedApplication();
+    // Written out by hand: writing a picture through the library asks every plugin whether it writes one.
+    const std::string png("\x89\x50\x4E\x47\x0D\x0A\x1A\x0A\x00\x00\x00\x0D\x49\x48\x44\x52\x00\x00\x00\x07\x00\x00\x00"
+                          "\x05\x08\x02\x00\x00\x00\x06\xF8\x61\x8F\x00\x00\x00\x10\x49\x44\x41\x54\x78\xDA\x63\x60\x68"
+                          "\x68\xC0\x82\x68\x24\x0A\x00\x74\x57\x23\x01\xD6\x28\x99\x0A\x00\x00\x00\x00\x49\x45\x4E\x44"
+                          "\xAE\x42\x60\x82",
+                          73);
+    // A picture the decoder reads itself asks no plugin of the others.
+    const bool gifLoaded = PluginMapped("libqgif.so");
+    EXPECT_EQ(DecodeImage(png).size(), QSize(7, 5));
+    if (!gifLoaded)
+        EXPECT_FALSE(PluginMapped("libqgif.so"));
+
+    QImage image(7, 5, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    for (const char* format : {"PNG", "JPEG", "BMP", "ICO"})
+        EXPECT_EQ(DecodeImage(Encoded(image, format)).size(), QSize(7, 5)) << format;
+    // Bytes of no known kind are still tried against every decoder, and damaged ones are refused.
+    EXPECT_THROW(DecodeImage(png.substr(0, 40)), EConvertError);
+    EXPECT_THROW(DecodeImage("not a picture"), EConvertError);
+    EXPECT_THROW(DecodeImage(""), EConvertError);
 }
