@@ -1,4 +1,5 @@
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QPointer>
 #include <QToolBar>
 
@@ -11,6 +12,7 @@
 #include "tavrin/services/ui/WorkForm.h"
 #include "tavrin/workbench/desktop/DesktopStates.h"
 #include "ui/Actions.h"
+#include "ui/Components.h"
 #include "ui/Connect.h"
 #include "ui/Menus.h"
 
@@ -107,14 +109,14 @@ void MainIDEFormInitialized() {
                                            },
                                        .Visible = [] { return Toolbar && Toolbar->isVisible(); }});
     SetMenuItemName(ViewAction, "ComponentToolbarItem");
-    for (const char* anchor : {"ViewToolPaletteItem", "ViewPrjMgrItem"}) {
-        try {
+    // At start this runs before the views add their items (the last handler added hears first), so the anchors are
+    // not there yet: the item goes first in the Views menu, and the Project Manager's, put first after it, and the Tool
+    // Palette's, put after that one, end up above it as they would have been. A package loaded later finds them.
+    for (const char* anchor : {"ViewToolPaletteItem", "ViewPrjMgrItem"})
+        if (FindMenuItem(services->GetMainMenu(), anchor)) {
             services->AddActionMenu(anchor, ViewAction, ViewAction);
             return;
-        } catch (const Exception&) {
-            // Not on this main window; the next place will do.
         }
-    }
     services->AddActionMenu("ViewsMenu", ViewAction, ViewAction, TOTAMenuPlace::FirstChild);
 }
 
