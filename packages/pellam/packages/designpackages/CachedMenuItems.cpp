@@ -6,12 +6,14 @@
 #include <QPointer>
 #include <algorithm>
 
+#include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Settings.h"
 #include "pellam/packages/designpackages/CachedWizards.h"
 #include "plugin-api/MainWindowServices.h"
 #include "plugin-api/Services.h"
 #include "ui/Actions.h"
+#include "ui/Images.h"
 #include "ui/Menus.h"
 #include "ui/QtText.h"
 
@@ -147,10 +149,12 @@ TMenuStandIns::TMenuStandIns(const std::vector<TMenuItemCacheItem>& items, std::
                                                   .Category = cached.Category,
                                                   .Hint = cached.Hint,
                                                   .Execute = [run, name = cached.Name] { run(name); }});
-            QPixmap pixmap;
-            if (!cached.Glyph.empty() && pixmap.loadFromData(reinterpret_cast<const uchar*>(cached.Glyph.data()),
-                                                             static_cast<uint>(cached.Glyph.size()), "PNG"))
-                command->setIcon(QIcon(pixmap));
+            if (!cached.Glyph.empty())
+                try {
+                    command->setIcon(QIcon(DecodeImage(cached.Glyph)));
+                } catch (const EConvertError&) {
+                    // A damaged picture in the cache leaves the command without one until its package loads.
+                }
             item = command;
         }
         SetMenuItemName(item, cached.Name);

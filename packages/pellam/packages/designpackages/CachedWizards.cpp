@@ -16,6 +16,7 @@
 #include "plugin-api/Wizards.h"
 #include "tavrin/services/packages/ExpertReg.h"
 #include "ui/Actions.h"
+#include "ui/Images.h"
 
 namespace pellam {
 namespace {
@@ -25,10 +26,11 @@ class TCachedWizardData {
 public:
     TCachedWizardData(const TWizardCacheItem& item, TProfiledPackage& package) : FItem(item), FPackage(&package) {
         if (!item.Glyph.empty()) {
-            QPixmap pixmap;
-            if (pixmap.loadFromData(reinterpret_cast<const uchar*>(item.Glyph.data()),
-                                    static_cast<uint>(item.Glyph.size()), "PNG"))
-                FGlyph = QIcon(pixmap);
+            try {
+                FGlyph = QIcon(DecodeImage(item.Glyph));
+            } catch (const EConvertError&) {
+                // A damaged picture in the cache leaves the wizard without one until its package loads.
+            }
         }
     }
 
