@@ -3,7 +3,7 @@
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "tavrin/editor/templates/CodeTemplates.h"
-#include "tavrin/editor/templates/TemplateService.h"
+#include "tavrin/services/AppStrs.h"
 #include "tests/support/Gui.h"
 
 namespace tavrin {
@@ -123,11 +123,12 @@ TEST(CodeTemplateFiles, TheUsersTemplatesReplaceAndAdd) {
 
 TEST(CodeTemplateFiles, TheShippedPascalSetIsComplete) {
     NeedApplication();
-    ReloadCodeTemplates();
-    EXPECT_THAT(CodeTemplates().Errors(), testing::IsEmpty());
+    TCodeTemplateLibrary templates;
+    templates.Load({JoinPath(fnRootDir(), "share/code-templates")});
+    EXPECT_THAT(templates.Errors(), testing::IsEmpty());
     for (std::string_view name : {"for", "forin", "fors", "if", "ifeb", "while", "repeat", "case", "trye", "tryf",
                                   "procedure", "function", "class", "record", "property", "inherited", "writeln"})
-        EXPECT_NE(CodeTemplates().Find(name, "pascal"), nullptr) << name;
+        EXPECT_NE(templates.Find(name, "pascal"), nullptr) << name;
 }
 
 }  // namespace

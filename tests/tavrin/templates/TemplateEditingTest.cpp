@@ -17,7 +17,6 @@ struct TemplateEditing : TControlTest {
         static const bool syncing = (InitSyncEdit(), true);
         (void)syncing;
         InitCodeTemplates();
-        ReloadCodeTemplates();
     }
     ~TemplateEditing() override { DoneCodeTemplates(); }
 
@@ -97,7 +96,7 @@ TEST_F(TemplateEditing, ASecondTemplateEndsTheFirstAndIsFilledInItself) {
     After("begin\n  while\nend.\n", 2);
     Key(Qt::Key_Tab);
     ASSERT_EQ(Selected(), "True");
-    const TCodeTemplate* repeat = CodeTemplates().Find("repeat", "pascal");
+    const TCodeTemplate* repeat = Service<ICodeTemplateLibrary>()->Templates().Find("repeat", "pascal");
     ASSERT_NE(repeat, nullptr);
     GotoLineCol(View(), 4, 5);
     ASSERT_TRUE(ExpandCodeTemplate(*Control, *repeat));

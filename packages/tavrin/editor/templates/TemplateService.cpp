@@ -26,8 +26,6 @@
 namespace tavrin {
 namespace {
 
-std::optional<TCodeTemplateLibrary> Library;
-
 struct TEngineSlot {
     Ref<IOTACodeTemplateScriptEngine> Engine;
 };
@@ -277,11 +275,11 @@ bool AcceptedByScripts(const TCodeTemplate& t) {
     return accepted;
 }
 
-void ShowTemplateList(TCustomEditControl& control) {
+void ShowTemplateList(TCustomEditControl& control, const TCodeTemplateLibrary& templates) {
     if (!control.CanEdit() || IsFillingCodeTemplate(control))
         return;
     const std::string word = WordBeforeCaret(control).Word;
-    std::vector<const TCodeTemplate*> fitting = CodeTemplates().ForLanguage(LanguageOf(control));
+    std::vector<const TCodeTemplate*> fitting = templates.ForLanguage(LanguageOf(control));
     std::erase_if(fitting, [&](const TCodeTemplate* t) { return !StartsText(t->Name, word); });
     if (fitting.empty())
         return;
@@ -295,8 +293,10 @@ void ShowTemplateList(TCustomEditControl& control) {
     for (const TCodeTemplate* t : fitting) {
         QAction* action = menu->addAction(ToQt(t->Description.empty() ? t->Name : t->Name + "\t" + t->Description));
         action->setObjectName(ToQt(t->Name));
+        // The templates may have been read anew while the menu was open: the chosen one is found by its name.
         Connect(action, &QAction::triggered, &control, [&control, name = t->Name, language = LanguageOf(control)] {
-            if (const TCodeTemplate* chosen = CodeTemplates().Find(name, language))
+            const auto library = Service<ICodeTemplateLibrary>();
+            if (const TCodeTemplate* chosen = library ? library->Templates().Find(name, language) : nullptr)
                 ExpandCodeTemplate(control, *chosen);
         });
     }
@@ -305,14 +305,14 @@ void ShowTemplateList(TCustomEditControl& control) {
     menu->setActiveAction(menu->actions().front());
 }
 
-bool ExpandOnKey(TCustomEditControl& control, char32_t key) {
+bool ExpandOnKey(TCustomEditControl& control, char32_t key, const TCodeTemplateLibrary& templates) {
     if (key != '\t' || !EnvironmentOptions().CodeInsightCodeTemplates.Value() || IsFillingCodeTemplate(control) ||
         !control.CanEdit())
         return false;
     const std::string word = WordBeforeCaret(control).Word;
     if (word.empty())
         return false;
-    const TCodeTemplate* t = CodeTemplates().Find(word, LanguageOf(control));
+    const TCodeTemplate* t = templates.Find(word, LanguageOf(control));
     return t && t->ExpandsOnTab && ExpandCodeTemplate(control, *t);
 }
 
@@ -321,9 +321,21 @@ TCustomEditControl* ControlOf(IOTAEditView& view) {
     return editView ? dynamic_cast<TCustomEditControl*>(editView->Editor.Get()) : nullptr;
 }
 
-class TCodeTemplateServices : public IOTACodeTemplateServices, public ICodeTemplateKeys {
+class TCodeTemplateServices : public IOTACodeTemplateServices, public ICodeTemplateKeys, public ICodeTemplateLibrary {
 public:
-    bool ExpandOnKey(TCustomEditControl& control, char32_t key) override { return tavrin::ExpandOnKey(control, key); }
+    bool ExpandOnKey(TCustomEditControl& control, char32_t key) override {
+        return tavrin::ExpandOnKey(control, key, Templates());
+    }
+
+    const TCodeTemplateLibrary& Templates() override {
+        if (!FLibrary) {
+            FLibrary.emplace();
+            FLibrary->Load(
+                {JoinPath(fnRootDir(), "share/code-templates"), JoinPath(fnAppDataDir(), "code-templates")});
+        }
+        return *FLibrary;
+    }
+    void Reload() override { FLibrary.reset(); }
 
     int RegisterScriptEngine(Ref<IOTACodeTemplateScriptEngine> engine) override {
         for (size_t i = 0; i < Engines.size(); ++i)
@@ -348,39 +360,30 @@ public:
     std::vector<std::string> GetTemplateNames(IOTAEditView& view) override {
         std::vector<std::string> names;
         if (TCustomEditControl* control = ControlOf(view))
-            for (const TCodeTemplate* t : CodeTemplates().ForLanguage(LanguageOf(*control)))
+            for (const TCodeTemplate* t : Templates().ForLanguage(LanguageOf(*control)))
                 names.push_back(t->Name);
         return names;
     }
     std::vector<Ref<IOTACodeTemplate>> GetTemplates(IOTAEditView& view) override {
         std::vector<Ref<IOTACodeTemplate>> templates;
         if (TCustomEditControl* control = ControlOf(view))
-            for (const TCodeTemplate* t : CodeTemplates().ForLanguage(LanguageOf(*control)))
+            for (const TCodeTemplate* t : Templates().ForLanguage(LanguageOf(*control)))
                 templates.push_back(New<TTemplateFace>(*t));
         return templates;
     }
     bool InsertTemplate(IOTAEditView& view, std::string_view name) override {
         TCustomEditControl* control = ControlOf(view);
-        const TCodeTemplate* t = control ? CodeTemplates().Find(name, LanguageOf(*control)) : nullptr;
+        const TCodeTemplate* t = control ? Templates().Find(name, LanguageOf(*control)) : nullptr;
         return t && ExpandCodeTemplate(*control, *t);
     }
+
+private:
+    std::optional<TCodeTemplateLibrary> FLibrary;
 };
 
 int ServicesIndex = -1;
 
 }  // namespace
-
-const TCodeTemplateLibrary& CodeTemplates() {
-    if (!Library) {
-        Library.emplace();
-        Library->Load({JoinPath(fnRootDir(), "share/code-templates"), JoinPath(fnAppDataDir(), "code-templates")});
-    }
-    return *Library;
-}
-
-void ReloadCodeTemplates() {
-    Library.reset();
-}
 
 bool IsFillingCodeTemplate(const TCustomEditControl& control) {
     return Active && Active->Control() == &control;
@@ -444,7 +447,10 @@ bool ExpandCodeTemplate(TCustomEditControl& control, const TCodeTemplate& t) {
 
 void InitCodeTemplates() {
     ServicesIndex = AddOTAExtension(New<TCodeTemplateServices>());
-    InvokeCodeTemplate = ShowTemplateList;
+    InvokeCodeTemplate = [](TCustomEditControl& control) {
+        if (const auto library = Service<ICodeTemplateLibrary>())
+            ShowTemplateList(control, library->Templates());
+    };
 }
 
 void DoneCodeTemplates() {
@@ -453,7 +459,6 @@ void DoneCodeTemplates() {
     InvokeCodeTemplate = {};
     RemoveOTAExtension(ServicesIndex);
     Engines.clear();
-    Library.reset();
 }
 
 }  // namespace tavrin

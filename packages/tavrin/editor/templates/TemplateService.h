@@ -2,16 +2,22 @@
 
 #include <string_view>
 
+#include "base/Interfaces.h"
+
 namespace tavrin {
 
 class TCodeTemplateLibrary;
 struct TCodeTemplate;
 class TCustomEditControl;
 
-/// The templates of the installation and of the user, read on first use.
-const TCodeTemplateLibrary& CodeTemplates();
-/// Reads them anew, for one who changed a template file.
-void ReloadCodeTemplates();
+/// The templates that the code-template service holds, through `Service<ICodeTemplateLibrary>()` once it has
+/// started.
+struct ICodeTemplateLibrary : virtual IInterface {
+    /// The templates of the installation and of the user, read on first use.
+    virtual const TCodeTemplateLibrary& Templates() = 0;
+    /// Reads them anew, for one who changed a template file.
+    virtual void Reload() = 0;
+};
 
 /// Expands the template at the control's caret, in place of the word before it, as one step of undo, and lets the
 /// user fill its places: Tab and Shift+Tab move between them, Enter or Esc leave. Answers false when a script of the
