@@ -169,7 +169,7 @@ public:
         }
     }
 
-    void DesignUnitsChanged() override { DesignLibraryUnitsChanged().Send(false); }
+    void DesignUnitsChanged() override { tavrin::Packages().EvDesignUnitsChanged.Send(false); }
 
 private:
     static void CheckLoading() {
@@ -280,11 +280,6 @@ void TPendingTurns::Finish() {
 
 }  // namespace
 
-TEvent<bool>& DesignLibraryUnitsChanged() {
-    static TEvent<bool> changed;
-    return changed;
-}
-
 void InitDesignPackages() {
     InstallDesignRegistrationHost(New<TDesignRegistrationHost>());
     ForceDemandLoadStateProc = [](int state) {
@@ -360,7 +355,7 @@ void TIDEDesignPackage::JoinDesignLibrary() {
     OfProject = true;
     OfIDE = IndexText(Name(), List().HostPackages()) >= 0;
     // What its units register reaches the package cache once the design library has loaded (RecordPascalPackages).
-    DesignLibraryUnitsChanged().Send(rebuilt);
+    List().EvDesignUnitsChanged.Send(rebuilt);
 }
 
 bool TIDEDesignPackage::IsPascalFile() const {
@@ -519,7 +514,7 @@ void TIDEDesignPackage::UnregisterDesignItems() {
         tavrin::UnregisterWizard(idString);
     // Its Pascal units leave the design library with it.
     if (UnregisterDesignPackage(RegistrationKey(*this)))
-        DesignLibraryUnitsChanged().Send(false);
+        List().EvDesignUnitsChanged.Send(false);
 }
 
 void TIDEDesignPackage::FreeGroup() {
@@ -542,7 +537,7 @@ void TIDEDesignPackage::ClearModules() {
     FProfileData->UnregisterComponentCache();
     // The units that the cache had the design library link for it leave with it.
     if (linkedFromCache)
-        DesignLibraryUnitsChanged().Send(false);
+        List().EvDesignUnitsChanged.Send(false);
 }
 
 Ref<TDesignPackage> LoadDesignPackage(std::string_view fileName) {

@@ -86,8 +86,4 @@ void DoneDesignPackages();
 /// each turn of the event loop, and the library after them.
 void LoadPendingDesignPackages();
 
-/// Sent when the Pascal units that the installed packages bring to the design library may have changed, with
-/// whether one of those packages was built anew; the design library's side follows it (`UpdateDesignLibrary`).
-TEvent<bool>& DesignLibraryUnitsChanged();
-
 }  // namespace pellam

@@ -136,7 +136,8 @@ void RecordPascalPackages(std::string_view registrations, IDesignClasses* classe
 
 void InitPascalPackages() {
     InitLibraryEditors();
-    UnitsChangedId = DesignLibraryUnitsChanged().Add([](bool rebuilt) { UpdateDesignLibrary(rebuilt); });
+    UnitsChangedId =
+        tavrin::Packages().EvDesignUnitsChanged.Add([](bool rebuilt) { UpdateDesignLibrary(rebuilt); });
     if (auto* manager = ComponentPaletteManager()) {
         manager->SetClassPackageEvent(PascalPackageOfClass);
         if (auto designers = LoadedDesigners(); designers && designers->GetClasses())
@@ -148,7 +149,7 @@ void InitPascalPackages() {
 
 void DonePascalPackages() {
     DoneLibraryEditors();
-    DesignLibraryUnitsChanged().Remove(std::exchange(UnitsChangedId, 0));
+    tavrin::Packages().EvDesignUnitsChanged.Remove(std::exchange(UnitsChangedId, 0));
     UnregisterDesignNotification(WatchIndex);
     WatchIndex = -1;
     if (auto* manager = ComponentPaletteManager())

@@ -179,6 +179,9 @@ public:
 
     TEvent<> EvBeginUpdate, EvEndUpdate;
     TEvent<TDesignPackage&> EvInstalled, EvUninstalling, EvUninstalled;
+    /// Sent when the Pascal units that the installed packages bring to the design library may have changed, with
+    /// whether one of those packages was built anew; the design library's side follows it.
+    TEvent<bool> EvDesignUnitsChanged;
 
 private:
     friend TDesignPackage;
