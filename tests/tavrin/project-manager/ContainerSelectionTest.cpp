@@ -30,7 +30,7 @@ TEST(ContainerSelection, AFileEntryShowsItsRowsInTheInspectorAndRefusesChangesTo
         if (row->GetName() == "FullPath")
             fullPath = row;
     });
-    EXPECT_THAT(names, ElementsAre("FileName", "FullPath", "BuildTool", "DesignClass", "FormName"));
+    EXPECT_THAT(names, ElementsAre("BuildTool", "DesignClass", "FileName", "FormName", "FullPath"));
     EXPECT_EQ(fullPath->GetValue(), "/home/app");
     EXPECT_TRUE(fullPath->GetAttributes().Has(TPropertyAttribute::ReadOnly));
     EXPECT_THROW(fullPath->SetValue("/elsewhere/Main.pas"), Exception);
