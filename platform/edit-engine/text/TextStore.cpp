@@ -208,11 +208,8 @@ TTextStore TTextStore::Load(const TEkReadProc& read) {
             scanned = known;
             continue;
         }
-        uint32_t taken = pending.Start(lines);
+        const uint32_t taken = pending.ForgetEnds(lines);
         pending.Text.erase(0, taken);
-        pending.Ends.erase(pending.Ends.begin(), pending.Ends.begin() + static_cast<ptrdiff_t>(lines));
-        for (uint32_t& end : pending.Ends)
-            end -= taken;
         scanned = known - taken;
     }
     store.Reindex();
@@ -245,11 +242,8 @@ TTextStore TTextStore::Adopt(std::shared_ptr<const std::string> bytes) {
         if (atEnd)
             pending.Ends.push_back(static_cast<uint32_t>(known));
         size_t lines = CutUp(pending, store.FChunks, atEnd, &bytes, from);
-        uint32_t taken = pending.Start(lines);
+        const uint32_t taken = pending.ForgetEnds(lines);
         from += taken;
-        pending.Ends.erase(pending.Ends.begin(), pending.Ends.begin() + static_cast<ptrdiff_t>(lines));
-        for (uint32_t& end : pending.Ends)
-            end -= taken;
         scanned = known - taken;
     }
     store.Reindex();

@@ -119,6 +119,15 @@ private:
         std::vector<TMarks> Marks;
 
         uint32_t Start(size_t row) const { return row ? Ends[row - 1] : 0; }
+        /// Forgets the ends of the first `lines` lines, which have been cut off, and counts the others from where
+        /// those ended. Answers how many bytes they took; the text itself is the caller's.
+        uint32_t ForgetEnds(size_t lines) {
+            const uint32_t taken = Start(lines);
+            Ends.erase(Ends.begin(), Ends.begin() + static_cast<ptrdiff_t>(lines));
+            for (uint32_t& end : Ends)
+                end -= taken;
+            return taken;
+        }
     };
     /// A chunk's bytes: a block of its own, or a part of the block that the whole text was joined into, shared with
     /// whoever holds that block. A change makes them the chunk's own first, and copies them while a snapshot holds

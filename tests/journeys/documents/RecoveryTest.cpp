@@ -234,6 +234,27 @@ TEST_F(Recovery, ACopyThatCannotBeWrittenIsReportedOnceNotAfterEveryPauseInTypin
 /// A program with a form whose unit has two buttons, and a project file made by a first start.
 class RecoverySet : public Recovery {
 protected:
+    /// Types into the open Unit1, shows its form and turns it into text from the form's local menu: the unit then
+    /// lives in the memory of the form's text. Answers a writer at the start of the text's second line.
+    Ref<IWriter> TypeThenViewTheFormAsText() {
+        Source("App/Unit1.pas")->GetUndoableWriter()->Insert("{ typed before the swap }\n");
+        Press("F12");
+        Ref<IDesigner> designer;
+        WaitFor([&] { return (designer = ActiveDesigner()) && designer->FindComponent("Button2"); });
+        QMenu menu;
+        designer->FillLocalMenu(menu);
+        auto* viewAsText = FindComponent<QAction>(&menu, "ViewAsTextItem");
+        EXPECT_TRUE(viewAsText);
+        if (!viewAsText)
+            return nullptr;
+        viewAsText->trigger();
+        Settle();
+        EXPECT_FALSE(FindEditBuffer(Path("App/Unit1.pas")));
+        const auto writer = Source("App/Unit1.sfm")->GetUndoableWriter();
+        writer->CopyTo(int(TextOf("App/Unit1.sfm").find('\n')) + 1);
+        return writer;
+    }
+
     void WriteFormProgram() {
         Write("App/App.spr",
               "program App;\n\nuses\n  Forms,\n  Unit1 in 'Unit1.pas' {Form1};\n\n{$R *.res}\n\n"
@@ -456,21 +477,8 @@ TEST_F(RecoverySet, AFormViewedAsTextComesBackAfterSigkillWithTheUnsavedCodeOfIt
     RunUntilEnded(
         {"-NS", Path("App/App.sproj"), Path("App/Unit1.pas")},
         [&] {
-            Source("App/Unit1.pas")->GetUndoableWriter()->Insert("{ typed before the swap }\n");
-            Press("F12");
-            Ref<IDesigner> designer;
-            WaitFor([&] { return (designer = ActiveDesigner()) && designer->FindComponent("Button2"); });
-            // View as Text, from the form's local menu: the unit now lives in the memory of the form's text.
-            QMenu menu;
-            designer->FillLocalMenu(menu);
-            auto* viewAsText = FindComponent<QAction>(&menu, "ViewAsTextItem");
-            ASSERT_TRUE(viewAsText);
-            viewAsText->trigger();
-            Settle();
-            ASSERT_FALSE(FindEditBuffer(Path("App/Unit1.pas")));
-            const auto form = Source("App/Unit1.sfm");
-            const auto writer = form->GetUndoableWriter();
-            writer->CopyTo(int(TextOf("App/Unit1.sfm").find('\n')) + 1);
+            const auto writer = TypeThenViewTheFormAsText();
+            ASSERT_TRUE(writer);
             writer->Insert("  Caption = 'Recovered'\n");
             // The form may have had a copy before the change: wait for the one that holds it.
             WaitFor([&] {
@@ -502,19 +510,9 @@ TEST_F(RecoverySet, AFormTextThatDoesNotReadAsAFormComesBackAsTextAfterSigkill) 
     RunUntilEnded(
         {"-NS", Path("App/App.sproj"), Path("App/Unit1.pas")},
         [&] {
-            Source("App/Unit1.pas")->GetUndoableWriter()->Insert("{ typed before the swap }\n");
-            Press("F12");
-            Ref<IDesigner> designer;
-            WaitFor([&] { return (designer = ActiveDesigner()) && designer->FindComponent("Button2"); });
-            QMenu menu;
-            designer->FillLocalMenu(menu);
-            auto* viewAsText = FindComponent<QAction>(&menu, "ViewAsTextItem");
-            ASSERT_TRUE(viewAsText);
-            viewAsText->trigger();
-            Settle();
             // Half way through an edit, the text is no form.
-            const auto writer = Source("App/Unit1.sfm")->GetUndoableWriter();
-            writer->CopyTo(int(TextOf("App/Unit1.sfm").find('\n')) + 1);
+            const auto writer = TypeThenViewTheFormAsText();
+            ASSERT_TRUE(writer);
             writer->Insert("  Caption = 'Recovered'\n  Tag = )\n");
             WaitFor([&] { return ContainsStr(LiveSets(), "text\t" + std::string(Path("App/Unit1.sfm"))); });
             kill(getpid(), SIGKILL);

@@ -38,6 +38,8 @@ protected:
         Editor().Navigation().GotoLine(line);
         Press("End");
     }
+    /// Opens the Lists program, waits for the compiler's units through a first completion, and takes it back.
+    void RunTheListsProgram(const std::function<void()>& steps);
     /// Adds StrUtils to the uses of the program of the words, leaving the caret on ReverseString.
     /// What the hint that shows tells: the declaration's description, or the plain hint where there is none.
     static std::string ShownHint() {
@@ -119,6 +121,21 @@ end;
 
 end.
 )";
+
+void PascalInsight::RunTheListsProgram(const std::function<void()>& steps) {
+    Write("Lists/Shapes.pas", Shapes);
+    const std::string program = Write("Lists/Lists.spr", Lists);
+    Run({"-NS", program}, [&] {
+        ShowEditor(*Page().GetEditBuffer(), true);
+        // Once the compiler's units have been read.
+        AtEndOf(24);
+        Completed("L.");
+        Press("Escape");
+        Press("Backspace");
+        Press("Backspace");
+        steps();
+    });
+}
 
 TEST_F(PascalInsight, TheUserCompletesMembersAndCallsWithTheCompilersOwnUnits) {
     Write("Lists/Shapes.pas", Shapes);
@@ -295,16 +312,7 @@ TEST_F(PascalInsight, OnATabIndentedLineHintsTheMouseAndTheListKeepToTheText) {
 }
 
 TEST_F(PascalInsight, TheUserGoesToADeclarationInTheCompilersUnitAndBack) {
-    Write("Lists/Shapes.pas", Shapes);
-    const std::string program = Write("Lists/Lists.spr", Lists);
-    Run({"-NS", program}, [&] {
-        ShowEditor(*Page().GetEditBuffer(), true);
-        // Once the compiler's units have been read.
-        AtEndOf(24);
-        Completed("L.");
-        Press("Escape");
-        Press("Backspace");
-        Press("Backspace");
+    RunTheListsProgram([&] {
         Editor().Navigation().GotoLine(15);
         Press("End");
         Press("Left");  // on TStringList
@@ -506,16 +514,7 @@ end.
 }
 
 TEST_F(PascalInsight, AUnitNamedInTheUsesClauseLeadsToItsFile) {
-    Write("Lists/Shapes.pas", Shapes);
-    const std::string program = Write("Lists/Lists.spr", Lists);
-    Run({"-NS", program}, [&] {
-        ShowEditor(*Page().GetEditBuffer(), true);
-        // Once the compiler's units have been read.
-        AtEndOf(24);
-        Completed("L.");
-        Press("Escape");
-        Press("Backspace");
-        Press("Backspace");
+    RunTheListsProgram([&] {
 
         // The project's own unit opens for editing, at its heading.
         GotoLineCol(*Editor().EkView(), 4, 24);

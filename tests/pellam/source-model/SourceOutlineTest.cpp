@@ -60,7 +60,7 @@ TEST(SourceOutline, ReadsTheHeading) {
         std::string_view Keyword, Name;
     } cases[] = {
         {"program Hello;", TMainFileKind::Program, "program", "Hello"},
-        {"{$MODE DELPHI} Library My.Lib;", TMainFileKind::Library, "Library", "My.Lib"},
+        {"{$MODE OBJFPC} Library My.Lib;", TMainFileKind::Library, "Library", "My.Lib"},
         {"package Pkg; end.", TMainFileKind::Package, "package", "Pkg"},
         {"unit U1; interface end.", TMainFileKind::Unit, "unit", "U1"},
         {"uses A; begin end.", TMainFileKind::Program, "", ""},
@@ -90,12 +90,12 @@ TEST(SourceOutline, ReadsDirectivesAsPartsOfTheText) {
 
 TEST(SourceOutline, ReadsWhatAPackageRequiresAndContains) {
     const std::string_view text =
-        "package Pkg;\n{$DESCRIPTION 'x'}\nrequires\n  rtl, {$IFDEF D} Dsg.Pkg, {$ENDIF}\n  vcl;\n"
+        "package Pkg;\n{$DESCRIPTION 'x'}\nrequires\n  rtl, {$IFDEF D} Dsg.Pkg, {$ENDIF}\n  widgets;\n"
         "contains\n  U1 in 'U1.pas',\n  U2;\nend.\n";
     const auto outline = Outline(text);
-    EXPECT_THAT(outline.Requires, ElementsAre("rtl", "Dsg.Pkg", "vcl"));
+    EXPECT_THAT(outline.Requires, ElementsAre("rtl", "Dsg.Pkg", "widgets"));
     EXPECT_EQ(outline.RequiresClause.substr(0, 8), "requires");
-    EXPECT_TRUE(outline.RequiresClause.ends_with("vcl;"));
+    EXPECT_TRUE(outline.RequiresClause.ends_with("widgets;"));
     EXPECT_EQ(outline.ContainsKeyword, "contains");
     EXPECT_EQ(outline.ContainsKeyword.data(), text.data() + text.find("contains"));
     EXPECT_THAT(Units(outline), ElementsAre("U1 in 'U1.pas'", "U2"));

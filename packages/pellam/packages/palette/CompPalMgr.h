@@ -10,19 +10,8 @@
 
 #include "base/Interfaces.h"
 #include "base/Text.h"
-#include "pellam/packages/palette/PaletteIcons.h"
 #include "pellam/packages/palette/PaletteItemIntf.h"
 #include "plugin-api/PaletteAPI.h"
-#include "tavrin/services/packages/PakLoad.h"
-
-inline namespace tessel {
-class TCustomIniFile;
-}
-
-inline namespace dravel {
-struct IDesigner;
-struct TClassDescription;
-}  // namespace dravel
 
 namespace pellam {
 
