@@ -29,4 +29,34 @@ TEST_F(HandlersJourney, AHandlerOfANewFormShowsAMessage) {
     });
 }
 
+/// The user renames a handler in the code: the build asks whether the form lets go of the name it no longer finds,
+/// and the Object Inspector shows the event as the answer left it.
+TEST_F(HandlersJourney, AHandlerRenamedInTheCodeIsLetGoOfAsTheInspectorShows) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ShowDesign();
+        const auto button = Place("TButton", {61, 43});
+        ASSERT_TRUE(button);
+        DoubleClickEvent("OnClick");
+        WaitFor([] { return UnitText().find("procedure TForm1.Button1Click") != std::string::npos; });
+        Settle();
+        Type("Caption := 'Hi';");
+        TypeBefore("Button1Click(Sender: TObject);\r\n  private", "Say");
+        TypeBefore("Button1Click(Sender: TObject);\r\nbegin", "Say");
+        ShowDesign();
+        QLineEdit& value = [&]() -> QLineEdit& {
+            InspectorPage(1);
+            return GoTo("OnClick");
+        }();
+        ASSERT_EQ(FromQt(value.text()), "Button1Click");
+
+        ExpectMessage("The Button1Click method referenced by Button1.OnClick does not exist", "YesButton");
+        EXPECT_TRUE(Compile()) << BuildMessages();
+        EXPECT_EQ(button->GetPropValue("OnClick"), "");
+        EXPECT_EQ(FromQt(value.text()), "");
+        EXPECT_THAT(UnitText(), HasSubstr("procedure TForm1.SayButton1Click(Sender: TObject);"));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 }  // namespace

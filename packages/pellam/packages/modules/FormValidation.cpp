@@ -68,6 +68,12 @@ bool TFormValidation::Methods() {
     if (!FForm || !FDesigner)
         return true;
     FUnit->Validate();
+    // The references let go of are one change of the form, which the inspector and the surface then show; also when
+    // the user cancels after some went.
+    TFinally told([this] {
+        if (FClearedEvents)
+            FDesigner->Modified();
+    });
     for (const auto& component : FDesigner->GetComponents())
         if (!ComponentEvents(component, component->IsRoot() ? FFormName : component->GetName()))
             return false;
@@ -103,7 +109,7 @@ bool TFormValidation::Event(IPersistentObject& object, const TPropertyDescriptio
         ancestor = handler->GetAncestorModule();
     }
     if (found && found->Signature().Empty) {
-        object.SetPropValue(path, "");
+        ClearEvent(object, path);
         return true;
     }
     if (found && found->IsCompatibleWith(EventInfoToTypeData(*EventInfoOf(event))))
@@ -115,9 +121,14 @@ bool TFormValidation::Event(IPersistentObject& object, const TPropertyDescriptio
                        shownName, ".", path);
     switch (AskAboutMismatch(question, found ? IncompatibleMethodHelp : MissingMethodHelp)) {
         case TModalResult::Cancel: return false;
-        case TModalResult::Yes: object.SetPropValue(path, ""); return true;
+        case TModalResult::Yes: ClearEvent(object, path); return true;
         default: return true;
     }
+}
+
+void TFormValidation::ClearEvent(IPersistentObject& object, std::string_view path) {
+    object.SetPropValue(path, "");
+    FClearedEvents = true;
 }
 
 }  // namespace pellam

@@ -33,6 +33,7 @@ private:
     bool ComponentEvents(const Ref<IDesignComponent>& component, std::string_view shownName);
     bool Event(IPersistentObject& object, const TPropertyDescription& event, std::string_view path,
                std::string_view shownName);
+    void ClearEvent(IPersistentObject& object, std::string_view path);
 
     IFormUpdater* FForm;
     IModuleUpdater* FUnit;
@@ -40,6 +41,7 @@ private:
     std::string FFormName;
     /// Where a method that the form's class leaves out may be inherited from.
     TDocModule* FAncestor;
+    bool FClearedEvents = false;
 };
 
 }  // namespace pellam
