@@ -99,6 +99,9 @@ private:
     void BeginDrag(std::vector<int> indexes);
     void DragTo(TPoint point);
     void EndDrag();
+    /// Controls of one parent let go over another container go onto it, where they were let go, as one change.
+    /// Answers whether they went.
+    bool MoveOntoOtherParent(const std::vector<TDragged>& dragged);
     void CancelDrag();
     void EndBand(bool extend);
     /// Whether the component under the point takes a design package's drag, and with drop, gives it to it.

@@ -129,6 +129,8 @@ void TDesignSurface::EndDrag() {
     for (const TDragged& each : dragged)
         moving.push_back(each.Index);
     try {
+        if (mode == TMode::Moving && MoveOntoOtherParent(dragged))
+            return;
         for (const TDragged& each : dragged) {
             const TSurfaceItem& item = FLayout.Items()[each.Index];
             if (!item.Control) {
@@ -162,6 +164,39 @@ void TDesignSurface::EndDrag() {
     }
     if (changed)
         FDesigner->Modified();
+}
+
+bool TDesignSurface::MoveOntoOtherParent(const std::vector<TDragged>& dragged) {
+    if (dragged.empty())
+        return false;
+    const auto& items = FLayout.Items();
+    std::vector<int> moving;
+    TDesignSelection controls;
+    const int parent = items[dragged.front().Index].Parent;
+    for (const TDragged& each : dragged) {
+        const TSurfaceItem& item = items[each.Index];
+        if (!item.Control || !item.Movable || item.Parent != parent)
+            return false;
+        moving.push_back(each.Index);
+        controls.push_back(item.Component);
+    }
+    const int target = FLayout.DropContainerAt(FCurrent, moving);
+    if (target < 0 || target == parent || !FDesigner->CanReparent(controls, items[target].Component))
+        return false;
+    // The control under the mouse keeps to the grid of its new parent; the others keep their distance to it.
+    const TPoint origin = FLayout.ClientOrigin(target);
+    const TSurfaceItem& lead = items[std::ranges::find(moving, FPressed) != moving.end() ? FPressed : moving.front()];
+    const TPoint wanted{lead.Bounds.Left + FDelta.X - origin.X, lead.Bounds.Top + FDelta.Y - origin.Y};
+    const TPoint snapped = Snapped(target, wanted);
+    const TPoint shift{snapped.X - wanted.X, snapped.Y - wanted.Y};
+    // Their places are written in the new parent's terms before they go there, so that the move is one change.
+    for (const TDragged& each : dragged) {
+        const TSurfaceItem& item = items[each.Index];
+        item.Component->SetPropValue("Left", std::to_string(item.Bounds.Left + FDelta.X - origin.X + shift.X));
+        item.Component->SetPropValue("Top", std::to_string(item.Bounds.Top + FDelta.Y - origin.Y + shift.Y));
+    }
+    FDesigner->Reparent(controls, items[target].Component);
+    return true;
 }
 
 bool TDesignSurface::PackageDrag(const QMimeData& data, TPoint point, bool drop) {

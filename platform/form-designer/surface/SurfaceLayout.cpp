@@ -355,6 +355,17 @@ int TSurfaceLayout::ContainerAt(TPoint point) const {
     return index;
 }
 
+int TSurfaceLayout::DropContainerAt(TPoint point, std::span<const int> moving) const {
+    int index = ContainerAt(point);
+    // Under the mouse may lie where a moved container was, or a container on it: what moves cannot take itself.
+    const auto onMoving = [&](int candidate) {
+        return std::ranges::any_of(moving, [&](int moved) { return IsWithin(candidate, moved); });
+    };
+    while (index > 0 && (onMoving(index) || !FItems[index].Container))
+        index = FItems[index].Parent;
+    return index;
+}
+
 std::vector<int> TSurfaceLayout::InBand(const TRect& band, int parent) const {
     std::vector<int> result;
     for (int index = 1; index < static_cast<int>(FItems.size()); ++index)

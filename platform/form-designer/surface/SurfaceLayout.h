@@ -107,6 +107,9 @@ public:
     int HitTest(TPoint point) const;
     /// The deepest container under the point, the root when no other is; -1 outside the root.
     int ContainerAt(TPoint point) const;
+    /// The container that controls moved with the mouse go onto where it lets them go: the deepest one under the
+    /// point that is none of them and lies on none of them; -1 outside the root.
+    int DropContainerAt(TPoint point, std::span<const int> moving) const;
     /// The surface position of the client area of a container.
     TPoint ClientOrigin(int index) const;
     /// The components that lie on the parent and touch the band, in creation order.

@@ -173,6 +173,25 @@ TEST_F(SurfaceTest, FindsTheComponentUnderAPointByGeometry) {
     }
 }
 
+TEST_F(SurfaceTest, ControlsLetGoOverAContainerGoOntoItButNeverOntoThemselves) {
+    auto panel3 = designer->Add("Panel3", "TPanel", panel1, {100, 60, 80, 60});
+    TSurfaceLayout layout;
+    layout.Build(*designer);
+    const struct { Ref<fake::TComponent> moving; TPoint point; std::string container; } cases[] = {
+        {button1, {150, 150}, "Panel1"},
+        {button1, {220, 170}, "Panel3"},  // the deepest
+        {panel1, {150, 150}, "Form1"},    // where it lay itself
+        {panel1, {220, 170}, "Form1"},    // on a panel that lies on it
+        {button2, {50, 250}, "Form1"},
+        {button1, {450, 20}, ""},  // beyond the form
+    };
+    for (const auto& [moving, point, container] : cases) {
+        const int index = layout.IndexOf(moving);
+        EXPECT_EQ(NameAt(layout, layout.DropContainerAt(point, std::span(&index, 1))), container)
+            << moving->GetName() << " at " << point.X << "," << point.Y;
+    }
+}
+
 TEST(SurfaceLayoutOfAModule, ARootWithoutASizeIsAsLargeAsItsComponentsNeedAndNoSmallerThanAnEmptyForm) {
     for (const int left : {16, 600}) {
         const auto designer = New<fake::TDesigner>();
