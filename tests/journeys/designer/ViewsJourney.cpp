@@ -15,6 +15,8 @@
 #include "tavrin/designer/inspector/PropInsp.h"
 #include "tavrin/designer/toolpalette/ToolFrm.h"
 #include "tavrin/editor/control/EditorControl.h"
+#include "tavrin/editor/control/EditorStatus.h"
+#include "tavrin/editor/window/EditorStatusBar.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/project/ProjectIntf.h"
@@ -201,6 +203,35 @@ TEST_F(Views, APluginReachesTheFormEditorDesignerAndRootOfAUnitsContextAndWakesA
         EXPECT_FALSE(services->ContextToDesigner(project));
         EXPECT_FALSE(services->ContextToRootComponent(formEditor));
         EXPECT_FALSE(services->ContextResurrect(nullptr));
+    });
+}
+
+/// The status bar's line and column are the editor's: on the Design tab, where no editor shows, it shows none, and
+/// back on the code it shows where the caret is.
+TEST_F(Views, TheDesignTabShowsNoLineAndColumnOfTheHiddenEditor) {
+    Run({"-NS"}, [&] {
+        const auto caret = [] {
+            return ReplaceStr(tavrin::GetTopEditWindow().StatusBar().PanelText(tavrin::spCaret), " ", "");
+        };
+        Menu("File|New|Application");
+        ShowDesign();
+        EXPECT_EQ(caret(), "") << "a new form";
+        ClickViewTab("Code");
+        TypeBefore("implementation", "{ here }");
+        WaitFor([&] { return caret() != ""; });
+        const std::string where = caret();
+        EXPECT_NE(where, "0:0");
+        ShowDesign();
+        EXPECT_EQ(caret(), "") << "after the code";
+        const auto button = Place("TButton", {61, 43});
+        ASSERT_TRUE(button);
+        EXPECT_EQ(caret(), "") << "after a change that the designer made in the code";
+        // The button's field went in above the caret.
+        ClickViewTab("Code");
+        const auto column = [](const std::string& place) { return place.substr(place.find(':')); };
+        EXPECT_NE(caret(), "");
+        EXPECT_EQ(column(caret()), column(where));
+        ExpectMessage("Save changes", "NoButton");
     });
 }
 

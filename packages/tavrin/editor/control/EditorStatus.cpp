@@ -63,8 +63,9 @@ void TCustomStatus::ForceUpdate() {
 }
 
 void TStatus::UpdateCursor() {
-    if (FEditWindow.ShowsCodeView())
-        FEditWindow.SetPanelText(spCaret, Format("%6d:%4d", EdCursor().LineNum, EdCursor().Col));
+    // A view without code, such as a form's designer, has no caret to show.
+    FEditWindow.SetPanelText(
+        spCaret, FEditWindow.ShowsCodeView() ? Format("%6d:%4d", EdCursor().LineNum, EdCursor().Col) : std::string());
 }
 
 void TStatus::UpdateInsert() {

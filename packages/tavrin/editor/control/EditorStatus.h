@@ -64,7 +64,7 @@ enum TStatusPanel { spMacroBar, spCaret, spMode, spModified, spViewTabs };
 
 /// What TStatus asks of its edit window.
 struct IStatusWindow : virtual IInterface {
-    /// Whether the page that it shows is a TEditView.
+    /// Whether it shows the code of a TEditView, rather than a sub-view in its place.
     virtual bool ShowsCodeView() = 0;
     /// Ignores a panel that the bar lacks now.
     virtual void SetPanelText(int panel, std::string_view text) = 0;

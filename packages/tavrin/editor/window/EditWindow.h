@@ -199,7 +199,8 @@ private:
                              .FocusEditor = [this] { FocusCurrentEditor(); }}};
     TEditWindowDesktop FDesktop{*this, FDocks};
     TEditWindowMenus FMenus{*this, FPages, FViewTabs};
-    TEditWindowBars FBars{FPages, [this] { ActivateForm(false); }};
+    TEditWindowBars FBars{FPages, [this] { ActivateForm(false); },
+                          [this] { return FViewTabs.Shown().Frame != nullptr; }};
     TEditWindowHandlers FHandlers{this};
     TEditWindowDragDrop FDragDrop{
         {.Window = *this,

@@ -61,12 +61,13 @@ void TEditWindowBars::ConfigureStatusBar(TCustomEditView* page) {
     FStatusBar->setVisible(page);
     if (page && !FindComponent<TMacroBar>(FStatusBar, RecordToolBarName))
         new TMacroBar(FStatusBar, FActivateEditor);
-    if (FStatusBar->Configure(page ? page->TopLevelView().GetStatusPanels() : std::vector<TViewStatusPanel>()))
+    // Also with the same panels: the caret's place belongs to the code tab, not to a sub-view's frame.
+    if (FStatusBar->Configure(page ? page->TopLevelView().GetStatusPanels() : std::vector<TViewStatusPanel>()) || page)
         FStatus.ForceUpdate();
 }
 
 bool TEditWindowBars::ShowsCodeView() {
-    return dynamic_cast<TEditView*>(FPages.CurrentEditView());
+    return dynamic_cast<TEditView*>(FPages.CurrentEditView()) && !(FShowsFrame && FShowsFrame());
 }
 
 void TEditWindowBars::SetPanelText(int panel, std::string_view text) {

@@ -20,9 +20,12 @@ class TSearchBar;
 /// bar, made on first use above or below the text as the settings want it.
 class TEditWindowBars : public IStatusWindow, public ISearchPanel {
 public:
-    /// `activateEditor` brings the window to the front with the focus in its editor, for the macro buttons.
-    TEditWindowBars(const TEditWindowPages& pages, std::function<void()> activateEditor)
-        : FPages(pages), FActivateEditor(std::move(activateEditor)) {}
+    /// `activateEditor` brings the window to the front with the focus in its editor, for the macro buttons;
+    /// `showsFrame` says whether a sub-view's frame, such as a form's designer, fills the editor panel in place of
+    /// the page's code.
+    TEditWindowBars(const TEditWindowPages& pages, std::function<void()> activateEditor,
+                    std::function<bool()> showsFrame)
+        : FPages(pages), FActivateEditor(std::move(activateEditor)), FShowsFrame(std::move(showsFrame)) {}
 
     /// The code panel is the column that holds the editor panel; the search bar goes into it.
     void Place(TEditorStatusBar& statusBar, QWidget& codePanel, QWidget& editorPanel);
@@ -31,7 +34,8 @@ public:
     void Leave() { Expire(); }
 
     TStatus& Status() { return FStatus; }
-    /// Gives the status bar the panels that the page wants now; without a page it hides.
+    /// Gives the status bar the panels that the page wants now, filled in for the view tab that shows; without a page
+    /// it hides.
     void ConfigureStatusBar(TCustomEditView* page);
     /// The focus is in the search bar, or elsewhere around the text but not in the editor.
     bool SearchBoxHasFocus() const;
@@ -52,6 +56,7 @@ private:
 
     const TEditWindowPages& FPages;
     std::function<void()> FActivateEditor;
+    std::function<bool()> FShowsFrame;
     TEditorStatusBar* FStatusBar = nullptr;
     QWidget* FCodePanel = nullptr;
     QWidget* FEditorPanel = nullptr;
