@@ -329,6 +329,12 @@ public:
     TResult GetOsProcessInfo(uint32_t& osProcessId, TProcAddr& baseAddress) override;
     TResult GetHostId(THostId& host) override;
     TResult Run() override;
+    TResult GoOnFromHit(bool& stepEnds) override;
+    /// How a thread steps: into calls, over them, or out of its routine.
+    enum class TStepKind { Into, Over, Return };
+    /// Takes a step of the thread that `post` posts: once posted, it is under way until the program stops, and how
+    /// deep the thread's stack was when it began comes from gdb without waiting.
+    TResult Step(uint32_t thread, TStepKind kind, const std::function<TResult()>& post);
     /// Posts a command that runs or steps the program and answers at once: what gdb refuses reaches the client as an
     /// ApiComplete of kind RunRefused.
     TResult PostRun(std::string command);
@@ -547,7 +553,9 @@ private:
     /// hold them in turn.
     void DropParts();
     TBreakpoint* FindBreakpoint(int number);
-    bool HandleBreakpointHit(TThread& thread, TBreakpoint& bkpt, const TProcAddr& addr);
+    /// Asks the engine what a hit does: answers whether the stop is told, and sets `flags` to how (at a breakpoint,
+    /// or at the end of a step that a hit which does not break lets end there).
+    bool HandleBreakpointHit(TThread& thread, TBreakpoint& bkpt, const TProcAddr& addr, uint32_t& flags);
     bool HandleException(TThread& thread);
     TExceptionInfo ReadException(TThread& thread);
     /// What a fault signal tells: for an access violation the instruction's address, whether it read or wrote, and
@@ -632,6 +640,21 @@ private:
     std::vector<std::function<void()>> FAsideDoneWaiters;
     /// The thread of a statement step under way, which ends only on a line of Pascal source.
     std::optional<uint32_t> FStatementStep;
+    struct TStep {
+        uint32_t Thread = 0;
+        TStepKind Kind = TStepKind::Over;
+        /// How many calls deep the stack was when the step began; 0 until gdb has told.
+        size_t Depth = 0;
+        uint64_t Serial = 0;
+    };
+    uint64_t FStepSerial = 0;
+    /// The step under way, which gdb gives up where the program reaches a breakpoint on the way.
+    std::optional<TStep> FStep;
+    /// The step that the last stop, a breakpoint's hit, cut short; kept until the program moves, for GoOnFromHit.
+    std::optional<TStep> FStepCutShort;
+    /// Once gdb has told how deep the thread stands at the hit: the step ends there when that is its own frame or one
+    /// that it returned to, else it returns to its own frame and goes on.
+    void GoOnWithStep(const TStep& step, size_t depth);
     bool FRunning = false, FGone = false, FInitialStopDone = false, FStopRequested = false, FDetached = false;
     /// Let go to run on as it would have without us (a spawned child that nobody debugs).
     bool FRunsOn = false;

@@ -115,6 +115,8 @@ TResult TProc::Run() {
 
 TResult TProc::PostRun(std::string command) {
     FStatementStep.reset();
+    FStep.reset();
+    FStepCutShort.reset();
     if (FRunning || FRunPosted)
         return Fail(TKernelError::AlreadyRunning, "Debug process is already running");
     if (AsideElsewhere() && !FStarter && LinkAlive()) {
@@ -147,6 +149,69 @@ TResult TProc::PostRun(std::string command) {
             Guarded([&] { client->ApiComplete(info); });
     });
     return Ok;
+}
+
+TResult TProc::Step(uint32_t thread, TStepKind kind, const std::function<TResult()>& post) {
+    const uint64_t serial = ++FStepSerial;
+    // Asked before the step's own command, so answered before the step can end.
+    if (!FRunning && !FRunPosted && LinkAlive())
+        Post(Format("-stack-info-depth --thread %d", thread),
+             [owner = TWeak<TProc>(this), serial](std::optional<TReply> reply) {
+                 TProc* proc = owner.Get();
+                 if (proc && reply && reply->Done() && proc->FStep && proc->FStep->Serial == serial)
+                     proc->FStep->Depth = ParseNumber(reply->Result.Results.Get("depth")).value_or(0);
+             });
+    const TResult result = post();
+    if (IsOk(result))
+        FStep = TStep{.Thread = thread, .Kind = kind, .Serial = serial};
+    return result;
+}
+
+TResult TProc::GoOnFromHit(bool& stepEnds) {
+    stepEnds = false;
+    const std::optional<TStep> step = std::exchange(FStepCutShort, std::nullopt);
+    if (!step || !FindThread(step->Thread) || FRunning || FRunPosted || !LinkAlive())
+        return Run();
+    // A step into calls ends at the first line that it reaches: the hit is where gdb would have ended it.
+    if (step->Kind == TStepKind::Into || step->Depth == 0) {
+        stepEnds = true;
+        return Ok;
+    }
+    // Whether the hit lies in a routine that the step passes over is asked without waiting; nothing else runs the
+    // program meanwhile.
+    FRunPosted = true;
+    Post(Format("-stack-info-depth --thread %d", step->Thread),
+         [owner = TWeak<TProc>(this), step = *step](std::optional<TReply> reply) {
+             TProc* proc = owner.Get();
+             if (!proc || proc->FGone)
+                 return;
+             proc->FRunPosted = false;
+             proc->GoOnWithStep(step, reply && reply->Done()
+                                          ? ParseNumber(reply->Result.Results.Get("depth")).value_or(0)
+                                          : 0);
+         });
+    return Ok;
+}
+
+void TProc::GoOnWithStep(const TStep& step, size_t depth) {
+    TThread* thread = FindThread(step.Thread);
+    if (!thread)
+        return RunOn();
+    // The frame that the step ends in: its own, or its caller's for a step out of the routine.
+    const size_t target = step.Kind == TStepKind::Return ? step.Depth - 1 : step.Depth;
+    if (depth == 0 || depth <= target) {
+        thread->FStopFlags = stop::Stepped;
+        if (thread->Client)
+            thread->Client->NtfyThread(TThreadReason::Stopped);
+        return;
+    }
+    // It returns to the step's frame, and a statement step goes on from the middle of its line to the next.
+    const int frame = static_cast<int>(depth - target - 1);
+    if (IsOk(PostRun(Format("-exec-finish --thread %d --frame %d", step.Thread, frame)))) {
+        FStep = step;
+        if (step.Kind == TStepKind::Over)
+            FStatementStep = step.Thread;
+    }
 }
 
 TResult TProc::StepStatement(uint32_t thread, std::string_view command) {

@@ -489,6 +489,9 @@ void TProc::ReportStop(const mi::TValue& results) {
     uint32_t threadId = ThreadIdOf(results);
     if (!FThreads.contains(threadId) && !FThreads.empty())
         threadId = FThreads.begin()->first;
+    // Any stop ends the step under way; one at a breakpoint's hit may let it go on (GoOnFromHit).
+    const std::optional<TStep> step = std::exchange(FStep, std::nullopt);
+    FStepCutShort.reset();
     TThread* thread = FindThread(threadId);
     if (!thread)
         return;
@@ -527,9 +530,11 @@ void TProc::ReportStop(const mi::TValue& results) {
             RunOn();
             return;
         }
-        if (bkpt && !HandleBreakpointHit(*thread, *bkpt, addr))
+        flags = stop::OtherBreak;
+        if (bkpt && step && step->Thread == threadId)
+            FStepCutShort = step;
+        if (bkpt && !HandleBreakpointHit(*thread, *bkpt, addr, flags))
             return;
-        flags = bkpt ? stop::Breakpoint : stop::OtherBreak;
     } else if (reason == "end-stepping-range" || reason == "function-finished" || reason == "location-reached") {
         flags = stop::Stepped;
     } else if (reason == "signal-received") {
@@ -552,15 +557,18 @@ void TProc::ReportStop(const mi::TValue& results) {
         thread->Client->NtfyThread(TThreadReason::Stopped);
 }
 
-bool TProc::HandleBreakpointHit(TThread& thread, TBreakpoint& bkpt, const TProcAddr& addr) {
-    thread.FStopFlags = stop::Breakpoint;
+bool TProc::HandleBreakpointHit(TThread& thread, TBreakpoint& bkpt, const TProcAddr& addr, uint32_t& flags) {
+    thread.FStopFlags = flags = stop::Breakpoint;
     const Ref<TBreakpoint> keep = &bkpt;
     const TBkptAction action =
         bkpt.FClient ? bkpt.FClient->WhenOccurs(addr, Ref<IVornThread>(&thread)) : TBkptAction::Stop;
     if (action == TBkptAction::Stop || FGone)
         return true;
-    RunOn();
-    return false;
+    bool stepEnds = false;
+    GoOnFromHit(stepEnds);
+    if (stepEnds)
+        flags = stop::Stepped;
+    return stepEnds;
 }
 
 TExceptionInfo TProc::ReadFault(TThread& thread, const std::string& signal, const std::string& meaning,

@@ -630,10 +630,14 @@ TResult TThread::Resume(std::string_view command) {
 }
 
 TResult TThread::StepInto(int32_t untilSource) {
-    return untilSource < 0 ? FProc.StepStatement(FId, "-exec-step") : Resume("-exec-step");
+    return FProc.Step(FId, TProc::TStepKind::Into, [&] {
+        return untilSource < 0 ? FProc.StepStatement(FId, "-exec-step") : Resume("-exec-step");
+    });
 }
 TResult TThread::StepOver(int32_t untilSource) {
-    return untilSource < 0 ? FProc.StepStatement(FId, "-exec-next") : Resume("-exec-next");
+    return FProc.Step(FId, TProc::TStepKind::Over, [&] {
+        return untilSource < 0 ? FProc.StepStatement(FId, "-exec-next") : Resume("-exec-next");
+    });
 }
 TResult TThread::InstructionStepInto() {
     return Resume("-exec-step-instruction");
@@ -643,7 +647,8 @@ TResult TThread::InstructionStepOver() {
 }
 
 TResult TThread::RunUntilReturn() {
-    return FProc.PostRun(Format("-exec-finish %s", Select()));
+    return FProc.Step(FId, TProc::TStepKind::Return,
+                      [&] { return FProc.PostRun(Format("-exec-finish %s", Select())); });
 }
 
 TResult TThread::RunToAddress(const TProcAddr& addr) {

@@ -362,6 +362,13 @@ struct IVornProc : virtual IInterface {
 
     /// Runs from a stop. RunToFirstSource runs until code that has a source line.
     virtual TResult Run() = 0;
+    /// Goes on from a breakpoint's hit that does not break (its condition does not hold, its pass count is not
+    /// reached): a step that the hit cut short goes on as stepped, and where the hit is the step's own end nothing
+    /// runs and `stepEnds` is set. Without such a step the program runs.
+    virtual TResult GoOnFromHit(bool& stepEnds) {
+        stepEnds = false;
+        return Run();
+    }
     virtual TResult RunToFirstSource() = 0;
     /// Asks a running process to stop; the stop is reported like any other.
     virtual TResult Stop() = 0;

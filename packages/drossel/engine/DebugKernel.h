@@ -17,6 +17,8 @@ enum class TDebugMsg {
     SendLinkUnitCreatedEvent = 4,
     SetProcessStateStopped = 5,
     ReInitSession = 6,
+    /// A breakpoint's hit that does not break: a step that it cut short goes on, else the program runs.
+    RunOnFromHit = 7,
 };
 
 /// There between InitVornSession and DoneVornSession; the first debugger starts it and the last one ends it. The

@@ -34,6 +34,16 @@ void TDebugMessages::Handle(int message, const std::any& parameter) {
             vorn::CheckRetVal(process->VornProcess().Run());
         }
         break;
+    case TDebugMsg::RunOnFromHit:
+        if (live()) {
+            process->HearRunRefusals();
+            bool stepEnds = false;
+            vorn::CheckRetVal(process->VornProcess().GoOnFromHit(stepEnds));
+            // The hit stands where the step ends: the step's stop is shown.
+            if (stepEnds)
+                process->SetProcessState(TProcessState::Stopped);
+        }
+        break;
     case TDebugMsg::RunToFirstSource:
         if (live()) {
             process->HearRunRefusals();

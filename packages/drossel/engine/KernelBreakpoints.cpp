@@ -240,7 +240,7 @@ void TVornBreakpoint::EvalConditionComplete(const vorn::TErrInfo& info, uint16_t
     debugger->Evaluator().Unlock();
     const int32_t code = info.ConditionResult.ReturnCode;
     if (code == 0)
-        return debugger->PostDebugMessage(TDebugMsg::Run, process);
+        return debugger->PostDebugMessage(TDebugMsg::RunOnFromHit, process);
     if (code > 0) {
         FError = true;
         FErrorString = info.ConditionResult.ErrStr.substr(0, 255);
@@ -262,7 +262,7 @@ void TVornBreakpoint::EvalConditionComplete(const vorn::TErrInfo& info, uint16_t
         return;  // The evaluate action's completion decides.
     if (stop)
         debugger->SetLastBreakpoint(FBreakpoint.Get());
-    debugger->PostDebugMessage(stop ? TDebugMsg::SetProcessStateStopped : TDebugMsg::Run, process);
+    debugger->PostDebugMessage(stop ? TDebugMsg::SetProcessStateStopped : TDebugMsg::RunOnFromHit, process);
 }
 
 bool TVornBreakpoint::EvalAction() {
@@ -313,7 +313,9 @@ void TVornBreakpoint::EvalActionComplete(const vorn::TErrInfo& info) {
                             TLogItemType::BreakpointEvaluation, process);
     if (properties.DoBreak)
         debugger->SetLastBreakpoint(breakpoint);
-    debugger->PostDebugMessage(properties.DoBreak ? TDebugMsg::SetProcessStateStopped : TDebugMsg::Run, process);
+    debugger->PostDebugMessage(properties.DoBreak ? TDebugMsg::SetProcessStateStopped
+                                                  : TDebugMsg::RunOnFromHit,
+                               process);
 }
 
 void TVornBreakpoint::EnableGroup(std::string_view group, bool enable) {

@@ -417,7 +417,7 @@ TEST_F(RunControl, PostedMessagesBeyondTheKnownOnesAndForEndedProcessesDoNothing
     TProcess& process = Start();
     Proc().StopThread(1, vorn::stop::Plain, Line4);
     const Ref<TProcess> keep = &process;
-    Debugger->HandleDebugMessage(7, TWeak<TObject>(keep.Get()));
+    Debugger->HandleDebugMessage(8, TWeak<TObject>(keep.Get()));
     process.SetProcessState(TOTAProcessState::Terminated);
     Debugger->HandleDebugMessage(static_cast<int>(TDebugMsg::Run), TWeak<TObject>(keep.Get()));
     EXPECT_THAT(Proc().Calls, ElementsAre("run"));

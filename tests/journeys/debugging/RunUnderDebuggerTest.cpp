@@ -252,6 +252,46 @@ TEST_F(Debugging, APassCountAndAConditionStopAtTheRightPassAndABadConditionSaysS
     });
 }
 
+TEST_F(Debugging, StepsOverBreakpointsThatDoNotBreakEndOnTheNextLineAsWithoutThem) {
+    const std::string program = WriteProgram(
+        "paced/Paced.spr",
+        "  Total := 0;\n  for I := 1 to 3 do\n    Total := Total + I;\n  Total := Twice(Total);\n  Writeln(Total);", {});
+    WriteFile(program, std::string(ReadFile(program))
+                           .replace(ReadFile(program).find("begin"), 5,
+                                    "var\n  I, Total: Integer;\n\nfunction Twice(N: Integer): Integer;\nbegin\n"
+                                    "  Result := N * 2;\nend;\n\nbegin"));
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        const int loop = LineOf(program, "for I := 1 to 3"), body = LineOf(program, "Total := Total + I"),
+                  call = LineOf(program, "Total := Twice(Total)");
+        tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "Total := 0"));
+        // Neither breaks while the user steps: the condition never holds, the pass count is never reached.
+        tavrin::DebugMgr->Breakpoints.Add(program, body, {.Expression = "I > 5"});
+        tavrin::DebugMgr->Breakpoints.Add(program, LineOf(program, "Result := N * 2"), {.PassCount = 2});
+        drossel::TDebugger& debugger = CurrentDebugger();
+        Await(debugger, [&] { debugger.Run(); });
+        Await(debugger, [&] { tavrin::DebugMgr->RunCommands.StepOver(); });
+        ASSERT_EQ(CurrentLine(), loop);
+        // Onto the line whose breakpoint does not break: the step ends there all the same.
+        Await(debugger, [&] { tavrin::DebugMgr->RunCommands.StepOver(); });
+        ASSERT_EQ(CurrentLine(), body);
+        EXPECT_EQ(debugger.Evaluate({.Expression = "I"}).Text, "1");
+        for (int step = 0; step < 8 && CurrentLine() != call; ++step) {
+            Await(debugger, [&] { tavrin::DebugMgr->RunCommands.StepOver(); });
+            ASSERT_FALSE(debugger.Processes().empty()) << "The program ran on to its end";
+            ASSERT_THAT(CurrentLine(), testing::AnyOf(loop, body, call));
+        }
+        ASSERT_EQ(CurrentLine(), call);
+        // Over a call whose routine holds one: the step comes back from it to the next line.
+        Await(debugger, [&] { tavrin::DebugMgr->RunCommands.StepOver(); });
+        ASSERT_FALSE(debugger.Processes().empty()) << "The program ran on to its end";
+        EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln(Total)"));
+        EXPECT_EQ(debugger.Evaluate({.Expression = "Total"}).Text, "12");
+        debugger.Reset();
+        WaitFor([&] { return debugger.Processes().empty(); });
+    });
+}
+
 TEST_F(Debugging, ALogExpressionLogsEachValueWithoutStopping) {
     const std::string program =
         WriteProgram("logged/Logged.spr", "  for I := 1 to 3 do\n    Total := Total + I;\n  Writeln(Total);", {});
