@@ -5,11 +5,14 @@
 
 #include "base/DateTime.h"
 #include "base/Files.h"
+#include "base/Scope.h"
 #include "base/Text.h"
 #include "base/Threads.h"
 #include "compiler/insight/CompiledUnitSource.h"
 #include "pellam/personality/compiler/CompiledUnits.h"
 #include "pellam/source-model/scanner/Conditionals.h"
+#include "plugin-api/Services.h"
+#include "tavrin/services/IDEServices.h"
 
 namespace pellam {
 namespace {
@@ -40,11 +43,15 @@ std::shared_ptr<const TTextSet> NamesOnceRead(std::string_view unitName, const s
 }
 
 TEST(CompiledUnits, ConditionsKnowWhatTheUnitsBesideTheSourceDeclareAndOnlyThoseOfItsFolder) {
-    InitCompiledUnits();
     const TTempDirectory folder;
     ForceDirectories(folder / "other");
+    InitPersonalityServices();
+    TFinally ended([] { DonePersonalityServices(); });
+    InitCompiledUnits();
     int arrived = 0;
-    const auto told = UnitNamesArrived().Add([&arrived] { ++arrived; });
+    const auto finder = Service<IUnitNamesFinder>();
+    ASSERT_TRUE(finder);
+    const auto told = finder->Arrived.Add([&arrived] { ++arrived; });
     WriteFile(folder / "Unit2.pas",
               "unit Unit2;\ninterface\ntype\n  TThing = class end;\n  TShade = (shLight, shDark);\n"
               "procedure Paint;\nimplementation\nprocedure Hidden; begin end;\nprocedure Paint; begin end;\nend.\n");
@@ -81,7 +88,7 @@ TEST(CompiledUnits, ConditionsKnowWhatTheUnitsBesideTheSourceDeclareAndOnlyThose
     ASSERT_TRUE(changed);
     EXPECT_TRUE(changed->contains("Later"));
     EXPECT_FALSE(changed->contains("TThing"));
-    UnitNamesArrived().Remove(told);
+    finder->Arrived.Remove(told);
     DoneCompiledUnits();
 }
 

@@ -166,10 +166,11 @@ TEST_F(SymbolBrowserTest, CompletesFromTheBufferAsItStands) {
 TEST_F(SymbolBrowserTest, AConditionOnWhatAUsedUnitDeclaresGoesByWhatItDeclaresNow) {
     auto declared =
         std::make_shared<std::shared_ptr<const TTextSet>>(std::make_shared<const TTextSet>(TTextSet{"TThing"}));
-    SetUnitNamesFinder([declared](std::string_view unit, std::string_view) -> std::shared_ptr<const TTextSet> {
-        static const auto none = std::make_shared<const TTextSet>();
-        return SameText(unit, "Shapes") ? *declared : none;
-    });
+    SetUnitNamesFinder(
+        New<TUnitNamesFunction>([declared](std::string_view unit, std::string_view) -> std::shared_ptr<const TTextSet> {
+            static const auto none = std::make_shared<const TTextSet>();
+            return SameText(unit, "Shapes") ? *declared : none;
+        }));
     TFinally forget([] { SetUnitNamesFinder(nullptr); });
     const std::string unit = std::string(Main) +
                              "{$IF declared(TThing)}\nvar Thing: Integer;\n{$ELSE}\nvar Other: Integer;\n{$ENDIF}\n"
@@ -187,10 +188,11 @@ TEST_F(SymbolBrowserTest, ARoutinesLocalsTakeTheBranchThatWhatAUnitBesideTheFile
     // As the compiler finds it from the file: the unit beside it declares TThing once it has been read; no unit of
     // that name lies anywhere else.
     std::shared_ptr<const TTextSet> beside;
-    SetUnitNamesFinder([&](std::string_view unit, std::string_view file) -> std::shared_ptr<const TTextSet> {
-        static const auto none = std::make_shared<const TTextSet>();
-        return SameText(unit, "Shapes") && file == Request.FileName ? beside : none;
-    });
+    SetUnitNamesFinder(
+        New<TUnitNamesFunction>([&](std::string_view unit, std::string_view file) -> std::shared_ptr<const TTextSet> {
+            static const auto none = std::make_shared<const TTextSet>();
+            return SameText(unit, "Shapes") && file == Request.FileName ? beside : none;
+        }));
     TFinally forget([] { SetUnitNamesFinder(nullptr); });
     const std::string unit = std::string(Main) +
                              "procedure Run;\n{$IF declared(TThing)}\nvar Thing: Integer;\n{$ELSE}\n"

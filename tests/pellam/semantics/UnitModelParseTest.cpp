@@ -76,14 +76,16 @@ TEST(UnitModelParse, ListsEachPartInTheOrderOfTheText) {
 /// an as cast, on the model that the unit's own parse gives.
 TEST(UnitModelParse, ReadsTheBranchThatAUsedUnitsNamesTakeOnceTheyHaveBeenRead) {
     auto read = std::make_shared<bool>(false);
-    SetUnitNamesFinder([read](std::string_view unit, std::string_view) -> std::shared_ptr<const TTextSet> {
-        if (!SameText(unit, "Later"))
-            return std::make_shared<const TTextSet>();
-        return *read ? std::make_shared<const TTextSet>(TTextSet{"TThing"}) : nullptr;
-    });
+    SetUnitNamesFinder(
+        New<TUnitNamesFunction>([read](std::string_view unit, std::string_view) -> std::shared_ptr<const TTextSet> {
+            if (!SameText(unit, "Later"))
+                return std::make_shared<const TTextSet>();
+            return *read ? std::make_shared<const TTextSet>(TTextSet{"TThing"}) : nullptr;
+        }));
     TFinally forget([] { SetUnitNamesFinder(nullptr); });
-    const std::string text = "unit U;\ninterface\nuses Later;\n{$IF declared(TThing)}\nvar A: Integer;\n{$ELSE}\n"
-                             "var B: Integer;\n{$ENDIF}\nimplementation\nend.\n";
+    const std::string text =
+        "unit U;\ninterface\nuses Later;\n{$IF declared(TThing)}\nvar A: Integer;\n{$ELSE}\n"
+        "var B: Integer;\n{$ENDIF}\nimplementation\nend.\n";
     auto names = [](const TParsedUnit& parsed) {
         TStrings found;
         for (const TCodeSymbol& symbol : parsed.Unit->Interface.Symbols)

@@ -390,9 +390,10 @@ end.
 
 TEST(ClassCompleter, FindsAClassThatAConditionDeclaresOnceTheUnitItAsksAboutHasBeenRead) {
     std::shared_ptr<const TTextSet> declared;  // Shapes is being read.
-    SetUnitNamesFinder([&](std::string_view unit, std::string_view) -> std::shared_ptr<const TTextSet> {
-        return SameText(unit, "Shapes") ? declared : std::make_shared<const TTextSet>();
-    });
+    SetUnitNamesFinder(
+        New<TUnitNamesFunction>([&](std::string_view unit, std::string_view) -> std::shared_ptr<const TTextSet> {
+            return SameText(unit, "Shapes") ? declared : std::make_shared<const TTextSet>();
+        }));
     auto module = New<TTextModule>(
         "unit U;\ninterface\nuses Shapes;\ntype\n{$IF declared(TThing)}\n"
         "  TShown = class\n    procedure Paint;\n  end;\n{$ENDIF}\nimplementation\nend.\n");

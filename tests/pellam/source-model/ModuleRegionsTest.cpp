@@ -2,6 +2,7 @@
 #include "pellam/source-model/managers/ModuleRegions.h"
 #include "pellam/source-model/managers/UnitManager.h"
 #include "pellam/source-model/scanner/Conditionals.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/services/parser/ParserThread.h"
 
 namespace pellam {
@@ -61,37 +62,57 @@ constexpr char GuardedByLater[] =
     "unit U;\ninterface\nuses Later;\n{$IF declared(TThing)}\nvar A: Integer\n{$ENDIF}\nimplementation\nend.\n";
 const TMark GuardedLineError{7, 0, 14, "Expected ';' but IMPLEMENTATION found"};
 
+/// A finder that the scans ask and that the module handlers hear through the services, as the personality offers its
+/// own, until the test ends.
+class TOfferedFinder {
+public:
+    explicit TOfferedFinder(TUnitNamesFunction::TFind find) : Finder(New<TUnitNamesFunction>(std::move(find))) {
+        InitPersonalityServices();
+        FIndex = AddOTAExtension(Finder);
+        SetUnitNamesFinder(Finder);
+    }
+    ~TOfferedFinder() {
+        SetUnitNamesFinder(nullptr);
+        RemoveOTAExtension(FIndex);
+        DonePersonalityServices();
+    }
+
+    const Ref<IUnitNamesFinder> Finder;
+
+private:
+    int FIndex = -1;
+};
+
 TEST(ModuleErrors, CheckTheBranchThatAUsedUnitsNamesTakeOnceTheyHaveBeenRead) {
     auto read = std::make_shared<bool>(false);
-    SetUnitNamesFinder([read](std::string_view unit, std::string_view) -> std::shared_ptr<const TTextSet> {
+    const TOfferedFinder offered([read](std::string_view unit, std::string_view) -> std::shared_ptr<const TTextSet> {
         if (!SameText(unit, "Later"))
             return std::make_shared<const TTextSet>();
         return *read ? std::make_shared<const TTextSet>(TTextSet{"TThing"}) : nullptr;
     });
-    TFinally forget([] { SetUnitNamesFinder(nullptr); });
     const TMarkedSource source(GuardedByLater);
     auto handler = New<TModuleRegions>(source.Module);
     EXPECT_THAT(MarksOf(handler->GetErrors(source.Module->FileName)), testing::IsEmpty());
 
     *read = true;
-    UnitNamesArrived().Send();
+    offered.Finder->Arrived.Send();
     EXPECT_THAT(MarksOf(handler->GetErrors(source.Module->FileName)), ElementsAre(GuardedLineError));
 }
 
 TEST(ModuleErrors, CheckTheOtherBranchOnceAUsedUnitDeclaresOtherwise) {
     auto declared = std::make_shared<std::shared_ptr<const TTextSet>>(std::make_shared<const TTextSet>());
-    SetUnitNamesFinder([declared](std::string_view unit, std::string_view) -> std::shared_ptr<const TTextSet> {
-        static const auto none = std::make_shared<const TTextSet>();
-        return SameText(unit, "Later") ? *declared : none;
-    });
-    TFinally forget([] { SetUnitNamesFinder(nullptr); });
+    const TOfferedFinder offered(
+        [declared](std::string_view unit, std::string_view) -> std::shared_ptr<const TTextSet> {
+            static const auto none = std::make_shared<const TTextSet>();
+            return SameText(unit, "Later") ? *declared : none;
+        });
     const TMarkedSource source(GuardedByLater);
     auto handler = New<TModuleRegions>(source.Module);
     EXPECT_THAT(MarksOf(handler->GetErrors(source.Module->FileName)), testing::IsEmpty());
 
     // Later has come to declare TThing, in its buffer or on disk; U itself is not touched.
     *declared = std::make_shared<const TTextSet>(TTextSet{"TThing"});
-    UnitNamesArrived().Send();
+    offered.Finder->Arrived.Send();
     EXPECT_THAT(MarksOf(handler->GetErrors(source.Module->FileName)), ElementsAre(GuardedLineError));
 }
 

@@ -151,14 +151,15 @@ TEST(PascalScanner, EvaluatesConditionsAsTheCompilerDoes) {
 /// Compiled units as a finder of their names tells them: Later's are still being read.
 struct TFakeUnitNames {
     TFakeUnitNames() {
-        SetUnitNamesFinder([](std::string_view unit, std::string_view) -> std::shared_ptr<const TTextSet> {
+        SetUnitNamesFinder(New<TUnitNamesFunction>([](std::string_view unit,
+                                                      std::string_view) -> std::shared_ptr<const TTextSet> {
             if (SameText(unit, "Later"))
                 return nullptr;
             const TTextMap<TTextSet> known{
                 {"System", {"TObject", "Integer"}}, {"objpas", {"TEndian"}}, {"SysUtils", {"Exception", "FreeAndNil"}}};
             const auto found = known.find(unit);
             return std::make_shared<const TTextSet>(found == known.end() ? TTextSet{} : found->second);
-        });
+        }));
     }
     ~TFakeUnitNames() { SetUnitNamesFinder(nullptr); }
 };

@@ -24,6 +24,7 @@
 #include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/groups/GroupServices.h"
 #include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/services/IDEServices.h"
 
 namespace pellam {
 namespace {
@@ -108,7 +109,9 @@ std::optional<std::string> BufferOf(const std::string& fileName) {
 /// buffer, again after each change and save, so that the scans that asked are done again once it declares otherwise.
 class TUnitNames : public std::enable_shared_from_this<TUnitNames> {
 public:
-    explicit TUnitNames(std::shared_ptr<ICompiledUnitSource> source) : FSource(std::move(source)) {
+    /// The scans that asked are told through `finder`'s event.
+    TUnitNames(std::shared_ptr<ICompiledUnitSource> source, Ref<IUnitNamesFinder> finder)
+        : FSource(std::move(source)), FFinder(std::move(finder)) {
         FModified =
             EvModuleModified.Add([this](TDocModule*, const std::string& fileName) { SourceChanged(fileName, false); });
         FSaved = EvModuleSaved.Add(
@@ -210,7 +213,7 @@ private:
         auto names = NamesOf(unit.get());
         Keep(key, {names, {}, {}});
         if (late)
-            UnitNamesArrived().Send();
+            FFinder->Arrived.Send();
         return names;
     }
 
@@ -278,7 +281,7 @@ private:
         if (again)
             ReadAside(key, source);
         if (changed)
-            UnitNamesArrived().Send();
+            FFinder->Arrived.Send();
     }
 
     void Keep(const std::string& key, TKnown known) {
@@ -287,6 +290,7 @@ private:
     }
 
     const std::shared_ptr<ICompiledUnitSource> FSource;
+    const Ref<IUnitNamesFinder> FFinder;
     std::mutex FLock;
     std::map<std::string, TKnown> FNames;
     std::map<std::string, TQuestion> FAsked;
@@ -299,6 +303,7 @@ private:
 
 std::shared_ptr<TUnitNames> UnitNames;
 TEventBase::THandlerId UnitReadHandler = 0;
+int FinderIndex = -1;
 
 }  // namespace
 
@@ -313,18 +318,26 @@ void UseCompiledUnits(const std::shared_ptr<ICompiledUnitSource>& source) {
     ormic::insight::SetDefaultCompiledUnitSource(source);
 
     // `{$IF declared(TObject)}` asks what System declares, `{$IF declared(TThing)}` what the project's Unit2 does.
-    UnitNames = std::make_shared<TUnitNames>(source);
+    // The finder answers for the names while they exist; a scan that asks after them learns that nothing is declared.
+    auto names = std::make_shared<std::weak_ptr<TUnitNames>>();
+    Ref<IUnitNamesFinder> finder =
+        New<TUnitNamesFunction>([names](std::string_view unitName, std::string_view fileName) {
+            const auto known = names->lock();
+            return known ? known->Find(unitName, fileName) : std::make_shared<const TTextSet>();
+        });
+    UnitNames = std::make_shared<TUnitNames>(source, finder);
+    *names = UnitNames;
     UnitReadHandler = source->Notices()->UnitRead.Add([weak = std::weak_ptr(UnitNames)](const std::string& name) {
-        if (const auto names = weak.lock())
-            names->UnitRead(name);
+        if (const auto known = weak.lock())
+            known->UnitRead(name);
     });
-    SetUnitNamesFinder([weak = std::weak_ptr(UnitNames)](std::string_view unitName, std::string_view fileName) {
-        const auto names = weak.lock();
-        return names ? names->Find(unitName, fileName) : std::make_shared<const TTextSet>();
-    });
+    SetUnitNamesFinder(finder);
+    FinderIndex = AddOTAExtension(finder);
 }
 
 void DoneCompiledUnits() {
+    if (FinderIndex >= 0)
+        RemoveOTAExtension(std::exchange(FinderIndex, -1));
     SetUnitNamesFinder(nullptr);
     if (const auto source = ormic::insight::DefaultCompiledUnitSource())
         source->Notices()->UnitRead.Remove(UnitReadHandler);

@@ -12,8 +12,8 @@
 #include "plugin-api/EditorServices.h"
 #include "plugin-api/Services.h"
 #include "tavrin/editor-core/buffer/EditSource.h"
-#include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/buffer/Source.h"
+#include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/services/parser/ParserThread.h"
 #include "ui/Images.h"
@@ -85,18 +85,18 @@ TPasExplorerModel::TPasExplorerModel(TPasExplorerController* controller) : FCont
     NewRoot();
     // A condition that asked what a used unit declares before that was read, or before the unit changed, may go
     // otherwise now: the parser thread reads the text again, and the tree shows the branch that the compiler takes.
-    UnitNamesArrived().Add(this, [this] {
-        if (!FManager || (!FManager->AwaitsUnitNames() && !FManager->UnitNamesOutdated()))
-            return;
-        FModified = true;
-        if (ParseThread)
-            ParseThread->Modified();
-    });
+    // The handler goes with the model.
+    if (const auto finder = Service<IUnitNamesFinder>())
+        finder->Arrived.Add(this, [this] {
+            if (!FManager || (!FManager->AwaitsUnitNames() && !FManager->UnitNamesOutdated()))
+                return;
+            FModified = true;
+            if (ParseThread)
+                ParseThread->Modified();
+        });
 }
 
-TPasExplorerModel::~TPasExplorerModel() {
-    UnitNamesArrived().Remove(this);
-}
+TPasExplorerModel::~TPasExplorerModel() = default;
 
 void TPasExplorerModel::NewRoot() {
     SetExplorerSettings(TPasExplorerSettings::Current());

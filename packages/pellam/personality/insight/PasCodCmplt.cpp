@@ -357,7 +357,8 @@ void TPascalKibitzManager::WatchCompiledUnits(const std::shared_ptr<ormic::insig
     if (FWatchedNotices) {
         FWatchedNotices->UnitRead.Remove(this);
         FWatchedNotices->UnitNamesListed.Remove(this);
-        UnitNamesArrived().Remove(this);
+        if (const auto finder = Service<IUnitNamesFinder>())
+            finder->Arrived.Remove(this);
     }
     FWatchedNotices = notices;
     if (!notices)
@@ -365,7 +366,8 @@ void TPascalKibitzManager::WatchCompiledUnits(const std::shared_ptr<ormic::insig
     notices->UnitRead.Add(this, [this](const std::string&) { UnitsArrived(); });
     notices->UnitNamesListed.Add(this, [this] { UnitsArrived(); });
     // What a unit declares reaches the conditions after the unit itself has been read.
-    UnitNamesArrived().Add(this, [this] { UnitsArrived(); });
+    if (const auto finder = Service<IUnitNamesFinder>())
+        finder->Arrived.Add(this, [this] { UnitsArrived(); });
 }
 
 std::string TPascalKibitzManager::GetKibitzFileName() {
@@ -614,7 +616,8 @@ void RegisterPascalKibitzManager() {
     // request asks for them; once the IDE's window is up and nothing else is waiting.
     EvModuleCreated.Add(Registered, [](TDocModule* module) {
         std::string file = module ? module->GetFileName() : std::string();
-        if (file.empty() || !Registered->HandlesFile(file) || std::ranges::find(FilesToReadAhead, file) != FilesToReadAhead.end())
+        if (file.empty() || !Registered->HandlesFile(file) ||
+            std::ranges::find(FilesToReadAhead, file) != FilesToReadAhead.end())
             return;
         FilesToReadAhead.push_back(std::move(file));
         ReadAheadWhenIdle();

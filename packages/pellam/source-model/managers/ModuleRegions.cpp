@@ -3,6 +3,7 @@
 #include "base/Paths.h"
 #include "pellam/source-model/managers/UnitManager.h"
 #include "pellam/source-model/scanner/Conditionals.h"
+#include "plugin-api/Services.h"
 #include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/services/parser/ParserThread.h"
 
@@ -12,13 +13,14 @@ TModuleRegions::TModuleRegions(const Ref<IModule>& module) : FManager(New<TUnitM
     // A condition that asked what a used unit declares before that was read, or before the unit changed, may go
     // otherwise now. The handler goes with the manager.
     TUnitManager* manager = FManager.Get();
-    UnitNamesArrived().Add(manager, [manager] {
-        if (!manager->AwaitsUnitNames() && !manager->UnitNamesOutdated())
-            return;
-        manager->Modified();
-        if (ParseThread)
-            ParseThread->Modified();
-    });
+    if (const auto finder = Service<IUnitNamesFinder>())
+        finder->Arrived.Add(manager, [manager] {
+            if (!manager->AwaitsUnitNames() && !manager->UnitNamesOutdated())
+                return;
+            manager->Modified();
+            if (ParseThread)
+                ParseThread->Modified();
+        });
 }
 
 bool TModuleRegions::IsModuleFile(std::string_view fileName) const {

@@ -242,34 +242,29 @@ void SetProjectDefinesFinder(TFindProjectDefines finder) {
 namespace {
 /// Never destroyed: a scan on a worker thread, such as the reading of the run-time library's sources behind the
 /// debugger, may still ask while the IDE ends.
-struct TUnitNamesFinder {
+struct TScanFinder {
     std::mutex Lock;
-    TFindUnitNames Find;
+    Ref<IUnitNamesFinder> Finder;
     const std::shared_ptr<const TTextSet> None = std::make_shared<const TTextSet>();
 };
-TUnitNamesFinder& UnitNamesFinder() {
-    static auto& finder = *new TUnitNamesFinder;
+TScanFinder& ScanFinder() {
+    static auto& finder = *new TScanFinder;
     return finder;
 }
 }  // namespace
 
-void SetUnitNamesFinder(TFindUnitNames finder) {
-    std::scoped_lock lock(UnitNamesFinder().Lock);
-    UnitNamesFinder().Find = std::move(finder);
+void SetUnitNamesFinder(Ref<IUnitNamesFinder> finder) {
+    std::scoped_lock lock(ScanFinder().Lock);
+    ScanFinder().Finder = std::move(finder);
 }
 
 std::shared_ptr<const TTextSet> UnitNamesOf(std::string_view unitName, std::string_view fileName) {
-    TFindUnitNames finder;
+    Ref<IUnitNamesFinder> finder;
     {
-        std::scoped_lock lock(UnitNamesFinder().Lock);
-        finder = UnitNamesFinder().Find;
+        std::scoped_lock lock(ScanFinder().Lock);
+        finder = ScanFinder().Finder;
     }
-    return finder ? finder(unitName, fileName) : UnitNamesFinder().None;
-}
-
-TEvent<>& UnitNamesArrived() {
-    static TEvent<> arrived;
-    return arrived;
+    return finder ? finder->Find(unitName, fileName) : ScanFinder().None;
 }
 
 void TUnitNamesAsked::Note(std::string_view unitName, std::string_view fileName,

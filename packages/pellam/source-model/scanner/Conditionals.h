@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Event.h"
+#include "base/Interfaces.h"
 #include "base/Text.h"
 #include "pellam/Pellam.h"
 
@@ -85,17 +86,36 @@ struct TProjectDefines {
 using TFindProjectDefines = std::function<std::optional<TProjectDefines>(std::string_view fileName)>;
 void SetProjectDefinesFinder(TFindProjectDefines finder);
 
-/// The names that a unit used by `fileName` declares in its interface, for `declared()` in a condition: the unit found
-/// as the compiler finds it from that file, as source or compiled. Null while they are being read, after which
-/// `UnitNamesArrived` is sent. Any thread; it never waits.
-using TFindUnitNames =
-    std::function<std::shared_ptr<const TTextSet>(std::string_view unitName, std::string_view fileName)>;
-void SetUnitNamesFinder(TFindUnitNames finder);
-/// Those of the finder; none for a unit that it does not know, or without a finder.
+/// What the units that a source uses declare, for `declared()` in a condition: each unit found as the compiler finds
+/// it from that source, as source or compiled. The personality offers its finder as `Service<IUnitNamesFinder>()`
+/// while it is loaded, and hands the same one to the scans (SetUnitNamesFinder).
+struct IUnitNamesFinder : virtual IInterface {
+    /// The names that `unitName`, used by `fileName`, declares in its interface. Null while they are being read, after
+    /// which `Arrived` is sent. Any thread; it never waits.
+    virtual std::shared_ptr<const TTextSet> Find(std::string_view unitName, std::string_view fileName) = 0;
+
+    /// Sent on the main thread when the names of units that were being read have come, or when what a unit declares
+    /// has changed (its source was saved, or edited in the editor): a scan that asked for them is to be done again.
+    TEvent<> Arrived;
+};
+
+/// A finder that answers through a function.
+class TUnitNamesFunction : public IUnitNamesFinder {
+public:
+    using TFind = std::function<std::shared_ptr<const TTextSet>(std::string_view unitName, std::string_view fileName)>;
+    explicit TUnitNamesFunction(TFind find) : FFind(std::move(find)) {}
+    std::shared_ptr<const TTextSet> Find(std::string_view unitName, std::string_view fileName) override {
+        return FFind(unitName, fileName);
+    }
+
+private:
+    const TFind FFind;
+};
+
+/// The finder that the scans ask, on any thread; none, so that every unit declares nothing, with null.
+void SetUnitNamesFinder(Ref<IUnitNamesFinder> finder);
+/// Those of the scans' finder; none for a unit that it does not know, or without a finder.
 std::shared_ptr<const TTextSet> UnitNamesOf(std::string_view unitName, std::string_view fileName = {});
-/// Sent on the main thread when the names of units that were being read have come, or when what a unit declares has
-/// changed (its source was saved, or edited in the editor): a scan that asked for them is to be done again.
-TEvent<>& UnitNamesArrived();
 
 /// The names of used units that the conditions of one scan of a file went by, as the finder answered them then.
 class TUnitNamesAsked {

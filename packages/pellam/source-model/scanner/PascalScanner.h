@@ -172,7 +172,7 @@ public:
     std::string_view ScannedText() const { return Text(); }
     bool IsDefined(std::string_view symbol) const { return FConditionals.IsDefined(symbol); }
     /// Whether a condition of the last scan asked what a compiled unit declares while its names were being read, so
-    /// that the scan may go otherwise once they are there (`UnitNamesArrived`).
+    /// that the scan may go otherwise once they are there (`IUnitNamesFinder::Arrived`).
     bool AwaitsUnitNames() const { return FAwaitsUnitNames; }
     /// What the used units that its conditions asked about declared, as the last scan was told.
     const TUnitNamesAsked& UnitNamesAsked() const { return FUnitNamesAsked; }
