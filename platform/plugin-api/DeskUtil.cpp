@@ -5,6 +5,7 @@
 
 #include "base/Scope.h"
 #include "plugin-api/DeskForm.h"
+#include "plugin-api/Services.h"
 #include "ui/docking/DockModel.h"
 
 inline namespace dravel {
@@ -136,27 +137,19 @@ void RegisterMenu(QMenu* menu) {
     std::erase(Menus, nullptr);
     if (std::ranges::count(Menus, QPointer(menu)) == 0)
         Menus.push_back(menu);
-    MenuRegistered().Send(menu);
+    if (const auto handler = Service<IRegisteredMenuHandler>())
+        handler->MenuRegistered(menu);
 }
 
 void UnregisterMenu(QMenu* menu) {
     if (menu && std::erase(Menus, menu) > 0)
-        MenuUnregistered().Send(menu);
+        if (const auto handler = Service<IRegisteredMenuHandler>())
+            handler->MenuUnregistered(menu);
 }
 
 std::vector<QMenu*> RegisteredMenus() {
     std::erase(Menus, nullptr);
     return {Menus.begin(), Menus.end()};
-}
-
-TEvent<QMenu*>& MenuRegistered() {
-    static TEvent<QMenu*> event;
-    return event;
-}
-
-TEvent<QMenu*>& MenuUnregistered() {
-    static TEvent<QMenu*> event;
-    return event;
 }
 
 }  // namespace dravel

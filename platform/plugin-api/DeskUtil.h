@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base/Event.h"
 #include "base/IniFile.h"
+#include "base/Interfaces.h"
 
 class QMenu;
 
@@ -55,7 +55,12 @@ void ShowDockableForm(TDesktopForm& form);
 void RegisterMenu(QMenu* menu);
 void UnregisterMenu(QMenu* menu);
 std::vector<QMenu*> RegisteredMenus();
-TEvent<QMenu*>& MenuRegistered();
-TEvent<QMenu*>& MenuUnregistered();
+
+/// What gives the registered menus' items their shortcuts, told of each menu that comes or leaves: the keyboard,
+/// which offers it as `Service<IRegisteredMenuHandler>()` and takes the menus registered before it on its own.
+struct IRegisteredMenuHandler : virtual IInterface {
+    virtual void MenuRegistered(QMenu* menu) = 0;
+    virtual void MenuUnregistered(QMenu* menu) = 0;
+};
 
 }  // namespace dravel

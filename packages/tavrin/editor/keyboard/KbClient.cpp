@@ -43,6 +43,17 @@ Ref<IEditorKeyboard> ToolWindowKeys(std::string_view keyMapName) {
     return keys;
 }
 
+/// Gives each menu that a unit registers the keys of the mapping, and lets go of each that leaves.
+class TMenuHandler : public IRegisteredMenuHandler {
+public:
+    explicit TMenuHandler(TIDEKBDFrameAPI& frame) : FFrame(frame) {}
+    void MenuRegistered(QMenu* menu) override { FFrame.RegisterMenu(menu); }
+    void MenuUnregistered(QMenu* menu) override { FFrame.UnRegisterMenu(menu); }
+
+private:
+    TIDEKBDFrameAPI& FFrame;
+};
+
 /// A paused key program goes on from a timer, while the event loop serves the user.
 void ResumeLater(TMilliseconds delay, std::function<void()> resume) {
     QTimer::singleShot(delay, &Application(), [resume = std::move(resume)] { Guarded(resume); });
@@ -86,13 +97,14 @@ TIDEKBDFrameAPI::TIDEKBDFrameAPI(TKbdMac& kbd)
 
     for (QMenu* menu : RegisteredMenus())
         RegisterMenu(menu);
-    MenuRegistered().Add(this, [this](QMenu* menu) { RegisterMenu(menu); });
-    MenuUnregistered().Add(this, [this](QMenu* menu) { UnRegisterMenu(menu); });
+    FMenuHandler = New<TMenuHandler>(*this);
+    FMenuHandlerIndex = AddOTAExtension(FMenuHandler);
     // By now the packages have added their items.
     MainFormShown().Add(this, [this] { RegisterMenu(QuorvelIDE->GetMainMenu()); });
 }
 
 TIDEKBDFrameAPI::~TIDEKBDFrameAPI() {
+    RemoveOTAExtension(FMenuHandlerIndex);
     FServices->ReleaseBindings();
     RemoveOTAExtension(FExtensionIndex);
 }

@@ -9,6 +9,10 @@
 #include "tavrin/editor/keyboard/KeyStroke.h"
 #include "tavrin/editor/keyboard/KeyboardServices.h"
 
+inline namespace dravel {
+struct IRegisteredMenuHandler;
+}
+
 class QWidget;
 
 /// The keyboard host: it takes the keys of the focused control through the stack of key maps. Main thread only.
@@ -80,6 +84,9 @@ private:
     std::unique_ptr<TMenuShortcuts> FMenus;
     std::unique_ptr<TKeyRouter> FRouter;
     int FExtensionIndex = -1;
+    /// Gives the menus that units register their keys, through the services.
+    Ref<IRegisteredMenuHandler> FMenuHandler;
+    int FMenuHandlerIndex = -1;
     int FKeysProcessed = 0;
 
     TIDEKBDChildAPI* FFocusedChild = nullptr;
