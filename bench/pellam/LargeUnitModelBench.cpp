@@ -13,7 +13,8 @@
 
 // Code insight reading a unit of functions, six lines each, as a large unit opened in the editor is read: its time,
 // the peak of the process's memory above what it held before (`peak_mb`) and what it holds once read (`kept_mb`),
-// the copy of the text that it is handed among them.
+// the copy of the text that it is handed among them, and what the model of the unit alone holds once the tokens
+// and the text they hold are let go (`model_mb`).
 // At 1,000,000 lines (release, 15 cores under a load of about 8), before and after the parse was taken apart a batch
 // of routines at a time as the model was made: peak 194 -> 137 MB, kept 128 MB, 1.0 s. After the tokens were packed
 // in four bytes each: peak 125 MB, kept 111 MB, 1.0-1.1 s. With the routines' headings side by side in one block:
@@ -61,6 +62,10 @@ void ReadALargeUnit(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         state.counters["peak_mb"] = Megabytes("VmHWM:") - before;
         state.counters["kept_mb"] = Megabytes("VmRSS:") - before;
+        // The model alone: what the heap still holds once the tokens, with the text they hold, are let go.
+        parsed.Tokens.reset();
+        malloc_trim(0);
+        state.counters["model_mb"] = Megabytes("VmRSS:") - before;
         benchmark::DoNotOptimize(parsed.Unit.get());
     }
 }
