@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <ostream>
@@ -165,6 +166,43 @@ private:
     std::unique_ptr<T> FPart;
 };
 
+/// A shared part that most holders leave out, such as a type written in place: the size of a pointer while it is out,
+/// and a small block of its own beside the part while it is in. It reads as the `std::shared_ptr` that it holds, and
+/// copies share the part as that pointer's do.
+template <class T>
+class TSparseShared {
+public:
+    TSparseShared() = default;
+    TSparseShared(std::nullptr_t) {}
+    template <class U>
+        requires std::convertible_to<U*, T*>
+    TSparseShared(std::shared_ptr<U> part)
+        : FPart(part ? std::make_unique<std::shared_ptr<T>>(std::move(part)) : nullptr) {}
+    TSparseShared(const TSparseShared& other) : TSparseShared(other.Shared()) {}
+    TSparseShared(TSparseShared&&) noexcept = default;
+    TSparseShared& operator=(const TSparseShared& other) {
+        if (this != &other)
+            FPart = other.FPart ? std::make_unique<std::shared_ptr<T>>(*other.FPart) : nullptr;
+        return *this;
+    }
+    TSparseShared& operator=(TSparseShared&&) noexcept = default;
+
+    /// The pointer held, a null one while the part is out.
+    const std::shared_ptr<T>& Shared() const { return FPart ? *FPart : None(); }
+    operator const std::shared_ptr<T>&() const { return Shared(); }
+    T* get() const { return FPart ? FPart->get() : nullptr; }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+
+private:
+    static const std::shared_ptr<T>& None() {
+        static const std::shared_ptr<T> none;
+        return none;
+    }
+    std::unique_ptr<std::shared_ptr<T>> FPart;
+};
+
 struct TSourceSpot {
     TSpotFile File;
     int Line = 0, Column = 0;
@@ -241,21 +279,25 @@ struct TCodeUnit;
 struct TTypeRef {
     /// The name, as written: "Integer", "Classes.TStringList", "TList<Integer>". Empty for a type written in place.
     TPooledName Name;
-    std::shared_ptr<TCodeType> Inline;
+    TSparseShared<TCodeType> Inline;
     bool Empty() const { return Name.empty() && !Inline; }
 };
+static_assert(sizeof(TTypeRef) == 16);
 
+/// A routine's parameter. The small fields come last, so that they share the tail of the record: a unit of a million
+/// lines holds some hundred thousand of these.
 struct TCodeParam {
     TPooledName Name;
-    TParamMode Mode = TParamMode::Value;
     /// Empty for an untyped `var`, `const` or `out` parameter.
     TTypeRef Type;
-    /// `array of` in front of the type.
-    bool OpenArray = false;
     /// The default value's text, empty for none.
     TSparseText Default;
     TSourceSpot Declared;
+    TParamMode Mode = TParamMode::Value;
+    /// `array of` in front of the type.
+    bool OpenArray = false;
 };
+static_assert(sizeof(TCodeParam) == 56);
 
 enum class TRoutineKind : uint8_t { Procedure, Function, Constructor, Destructor, Operator };
 enum class TDispatch : uint8_t { Static, Virtual, Dynamic, Override, Message };
@@ -294,8 +336,9 @@ struct TCodeRoutine {
     TSourceSpot Implementation;
     /// Source only: what the routine's declarations (from `DeclBegin`) declare, null for nothing. Its parameters,
     /// `Result` and `Self` are not among them: they come from the heading.
-    std::shared_ptr<TCodeScope> Locals;
+    TSparseShared<TCodeScope> Locals;
 };
+static_assert(sizeof(TCodeRoutine) == 112);
 
 /// One declared name.
 struct TCodeSymbol {
@@ -334,6 +377,7 @@ struct TCodeSymbol {
     bool IsType() const { return Kind == TSymbolKind::Type; }
     bool IsFunction() const { return Routine && Routine->Kind == TRoutineKind::Function; }
 };
+static_assert(sizeof(TCodeSymbol) == 144);
 
 /// A type's definition.
 struct TCodeType {

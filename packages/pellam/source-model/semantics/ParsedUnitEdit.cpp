@@ -138,7 +138,7 @@ private:
             Offset(routine->BodyEnd);
             Offset(routine->DeclBegin);
         }
-        if (FirstVisit(routine->Locals))
+        if (FirstVisit(routine->Locals.Shared()))
             Scope(*routine->Locals);
     }
 

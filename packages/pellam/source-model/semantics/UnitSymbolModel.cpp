@@ -222,8 +222,8 @@ void TModelWalker::FillHeading(TCodeRoutine& routine, const TMethodRecord& headi
     routine.ClassMethod = heading.Kind >= TMethodKind::ClassProcedure && heading.Kind <= TMethodKind::ClassDestructor;
     for (const TMethodParam& param : heading.Params)
         routine.Params.push_back({.Name = param.Name,
-                                  .Mode = ParamMode(param.Flags),
                                   .Type = {.Name = param.TypeName},
+                                  .Mode = ParamMode(param.Flags),
                                   .OpenArray = param.Flags.Has(TParamFlag::Array)});
     if (!heading.ResultType.empty()) {
         routine.Kind = TRoutineKind::Function;
