@@ -6,8 +6,11 @@
 # Runs each journey program (all of build/release/tests when none is named; "journeys-designer" or
 # "test-journeys-designer") with its XML report, JOBS of them at once (3 when unset), and prints for each program the
 # number of journeys that measured a stall, the median and the longest of their longest stalls, and every journey whose
-# longest stall is above LIMIT ms (50 when unset) with the step it was in. BUILD names another build folder. The
-# reports and each program's output are kept in OUT (a new temporary folder when unset).
+# longest stall is above LIMIT ms (50 when unset) with the step it was in. Beside each longest stall stands what the
+# main thread spent over it: its CPU time, its major and minor page faults, the times it waited (gave the processor
+# up itself: a lock, a file, a worker) and the times it was preempted (a busy machine); for a program, those of its
+# longest. A stall far longer than its CPU time was waiting or preempted, not working. BUILD names another build
+# folder. The reports and each program's output are kept in OUT (a new temporary folder when unset).
 set -euo pipefail
 root=$(dirname "$(realpath "$0")")/../..
 build=${BUILD:-$root/build/release}
@@ -36,7 +39,8 @@ printf '%s\n' "${programs[@]}" | xargs -P "$jobs" -I{} sh -c \
      echo "$name: some journeys failed (see $2/$name.log)"' sh {} "$out"
 echo "Load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-printf '%-28s %5s %10s %10s\n' program count "median ms" "max ms"
+printf '%-28s %5s %10s %10s %10s %6s %6s %6s %6s\n' program count "median ms" "max ms" "cpu ms" major minor waits \
+    preempt
 for program in "${programs[@]}"; do
     name=$(basename "$program")
     report=$out/$name.xml
@@ -55,22 +59,41 @@ for program in "${programs[@]}"; do
             gsub(/&amp;/, "\\&", text)
             return text
         }
+        function spent() {
+            if (cpu == "") return ""
+            return sprintf("  [cpu %s ms, %s major, %s minor faults, %s waits, %s preempted]", cpu, major, minor,
+                           waits, preempted)
+        }
         function finish() {
             if (journey != "" && ms != "") {
                 values[++count] = ms + 0
-                if (ms + 0 > limit) over[++overs] = sprintf("  %8.1f ms  %s, in %s", ms, journey, unescape(step))
+                if (ms + 0 > longest || count == 1) {
+                    longest = ms + 0
+                    longestSpent = sprintf("%10s %6s %6s %6s %6s", cpu == "" ? "-" : cpu, major, minor, waits,
+                                           preempted)
+                }
+                if (ms + 0 > limit)
+                    over[++overs] = sprintf("  %8.1f ms  %s, in %s%s", ms, journey, unescape(step), spent())
             }
-            journey = ""; ms = ""; step = ""
+            journey = ""; ms = ""; step = ""; cpu = ""; major = ""; minor = ""; waits = ""; preempted = ""
         }
         /<testcase / {
             finish()
             journey = attribute($0, "classname") "." attribute($0, "name")
             ms = attribute($0, "longest_stall_ms"); step = attribute($0, "longest_stall_step")
+            cpu = attribute($0, "longest_stall_cpu_ms"); major = attribute($0, "longest_stall_major_faults")
+            minor = attribute($0, "longest_stall_minor_faults"); waits = attribute($0, "longest_stall_waits")
+            preempted = attribute($0, "longest_stall_preemptions")
         }
         /<property / {
             key = attribute($0, "name")
             if (key == "longest_stall_ms") ms = attribute($0, "value")
             if (key == "longest_stall_step") step = attribute($0, "value")
+            if (key == "longest_stall_cpu_ms") cpu = attribute($0, "value")
+            if (key == "longest_stall_major_faults") major = attribute($0, "value")
+            if (key == "longest_stall_minor_faults") minor = attribute($0, "value")
+            if (key == "longest_stall_waits") waits = attribute($0, "value")
+            if (key == "longest_stall_preemptions") preempted = attribute($0, "value")
         }
         END {
             finish()
@@ -79,7 +102,7 @@ for program in "${programs[@]}"; do
             for (i = 2; i <= count; ++i)
                 for (j = i; j > 1 && values[j - 1] > values[j]; --j) { t = values[j]; values[j] = values[j - 1]; values[j - 1] = t }
             median = count % 2 ? values[(count + 1) / 2] : (values[count / 2] + values[count / 2 + 1]) / 2
-            printf "%-28s %5d %10.1f %10.1f\n", program, count, median, values[count]
+            printf "%-28s %5d %10.1f %10.1f %s\n", program, count, median, values[count], longestSpent
             for (i = 1; i <= overs; ++i) print over[i]
         }' "$report"
 done

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <ranges>
@@ -62,9 +64,46 @@ private:
     std::function<void()> FExposed;
 };
 
+/// What the main thread spent of the machine over a stretch of time: its own CPU time, the page faults it took (the
+/// major ones read the disk; the minor ones map pages that are in memory already, as a library's first use does),
+/// and how often it gave the processor up: by waiting (on a lock, a file, a worker) or by being preempted (on a busy
+/// machine). Beside a stall's wall time they tell the IDE's work from the machine's load.
+struct TThreadUsage {
+    double CpuMs = 0;
+    long MajorFaults = 0, MinorFaults = 0, Waits = 0, Preemptions = 0;
+
+    static TThreadUsage Now() {
+        TThreadUsage usage;
+        timespec cpu{};
+        if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu) == 0)
+            usage.CpuMs = static_cast<double>(cpu.tv_sec) * 1e3 + static_cast<double>(cpu.tv_nsec) / 1e6;
+        rusage counts{};
+        if (getrusage(RUSAGE_THREAD, &counts) == 0) {
+            usage.MajorFaults = counts.ru_majflt;
+            usage.MinorFaults = counts.ru_minflt;
+            usage.Waits = counts.ru_nvcsw;
+            usage.Preemptions = counts.ru_nivcsw;
+        }
+        return usage;
+    }
+    TThreadUsage operator-(const TThreadUsage& earlier) const {
+        return {CpuMs - earlier.CpuMs, MajorFaults - earlier.MajorFaults, MinorFaults - earlier.MinorFaults,
+                Waits - earlier.Waits, Preemptions - earlier.Preemptions};
+    }
+    TThreadUsage& operator+=(const TThreadUsage& more) {
+        CpuMs += more.CpuMs;
+        MajorFaults += more.MajorFaults;
+        MinorFaults += more.MinorFaults;
+        Waits += more.Waits;
+        Preemptions += more.Preemptions;
+        return *this;
+    }
+};
+
 /// How long the main thread kept its event loop from serving anything: the longest gap between the ticks of a timer
 /// that asks for one each millisecond, from the main window's first drawing until it is closed. The step under way
-/// when the longest gap began is kept with it, so that a stall can be traced to what the user did.
+/// when the longest gap began is kept with it, so that a stall can be traced to what the user did, and so is what the
+/// thread spent over the gap (`TThreadUsage`), read at the same ticks.
 class TStallMeter {
 public:
     TStallMeter() {
@@ -76,6 +115,7 @@ public:
     /// it.
     void Start(QWindow* window) {
         FLast = std::chrono::steady_clock::now();
+        FUsageAtLast = TThreadUsage::Now();
         FTimer.start(1);
         if (!window || window->isExposed())
             return;
@@ -99,43 +139,55 @@ public:
             Tick();
         FStep = FStepAtLast = std::move(step);
     }
-    /// From Pause to Resume the test works outside the IDE: that time is taken out of the gap that it falls in.
+    /// From Pause to Resume the test works outside the IDE: that time is taken out of the gap that it falls in, and
+    /// so is what the thread spent on it.
     void Pause() {
-        if (FPauses++ == 0)
+        if (FPauses++ == 0) {
             FPausedAt = std::chrono::steady_clock::now();
+            FUsageAtPause = TThreadUsage::Now();
+        }
     }
     void Resume() {
-        if (--FPauses == 0)
+        if (--FPauses == 0) {
             FLast += std::chrono::steady_clock::now() - FPausedAt;
+            FUsageAtLast += TThreadUsage::Now() - FUsageAtPause;
+        }
     }
     /// How long closing the main window took.
     void Closed(double milliseconds) { FClosing = milliseconds; }
     double Closing() const { return FClosing; }
 
     double Longest() const { return FLongest; }
+    /// What the main thread spent over the longest stall.
+    const TThreadUsage& LongestUsage() const { return FLongestUsage; }
     /// What the user was doing when the longest stall began, and what when it ended if that was something else.
     const std::string& Where() const { return FWhere; }
 
 private:
     void Tick() {
         const auto now = std::chrono::steady_clock::now();
+        const TThreadUsage usage = TThreadUsage::Now();
         // The first tick after the window's exposure comes once its first frame is drawn.
         if (FBeforeFirstFrame) {
             FBeforeFirstFrame = !FExposed;
             FLast = now;
+            FUsageAtLast = usage;
             FStepAtLast = FStep;
             return;
         }
         if (const double gap = std::chrono::duration<double, std::milli>(now - FLast).count(); gap > FLongest) {
             FLongest = gap;
+            FLongestUsage = usage - FUsageAtLast;
             FWhere = FStepAtLast == FStep ? FStep : FStepAtLast + ", until " + FStep;
         }
         FLast = now;
+        FUsageAtLast = usage;
         FStepAtLast = FStep;
     }
 
     QTimer FTimer;
     std::chrono::steady_clock::time_point FLast, FPausedAt;
+    TThreadUsage FUsageAtLast, FUsageAtPause, FLongestUsage;
     int FPauses = 0;
     std::string FStep = "start", FStepAtLast = "start", FWhere;
     double FLongest = 0, FClosing = 0;
@@ -383,17 +435,28 @@ void Journey::ReportStall() {
     DeleteFile(file);
     const auto fields = Split(text, "\t");
     const auto longest = TryStrToFloat(fields.front());
-    if (!longest || fields.size() < 3)
+    constexpr size_t StepField = 7;
+    if (!longest || fields.size() <= StepField)
         return;
-    const std::string& where = fields[2];
-    // Shown for every run; the properties hold the longest of the test's runs.
-    std::printf("[ STALLED  ] The main thread served no event for %.1f ms at most, in %s; closing took %s ms\n",
-                *longest, where.c_str(), fields[1].c_str());
+    const std::string where = Join(TStrings(fields.begin() + StepField, fields.end()), "\t");
+    // Shown for every run, with what the main thread spent over that stall; the properties hold the longest of the
+    // test's runs.
+    std::printf("[ STALLED  ] The main thread served no event for %.1f ms at most, in %s; closing took %s ms; over the "
+                "stall it spent %s ms of CPU, took %s major and %s minor page faults, waited %s times and was "
+                "preempted %s times\n",
+                *longest, where.c_str(), fields[1].c_str(), fields[2].c_str(), fields[3].c_str(), fields[4].c_str(),
+                fields[5].c_str(), fields[6].c_str());
     std::fflush(stdout);
     if (*longest > FLongestStall) {
         FLongestStall = *longest;
+        FLongestStallCpu = TryStrToFloat(fields[2]).value_or(-1);
         RecordProperty("longest_stall_ms", Format("%.1f", *longest));
         RecordProperty("longest_stall_step", where);
+        RecordProperty("longest_stall_cpu_ms", fields[2]);
+        RecordProperty("longest_stall_major_faults", fields[3]);
+        RecordProperty("longest_stall_minor_faults", fields[4]);
+        RecordProperty("longest_stall_waits", fields[5]);
+        RecordProperty("longest_stall_preemptions", fields[6]);
     }
 }
 
@@ -444,7 +507,11 @@ void Journey::RunInThisProcess(const TStrings& arguments, const std::function<vo
         EXPECT_EQ(host::RunIDE(), EXIT_SUCCESS);
         meter.Stop();
         Meter = nullptr;
-        WriteFile(Path(StallFile), Format("%.1f\t%.1f\t%s", meter.Longest(), meter.Closing(), meter.Where()));
+        // The step goes last, as it may hold a tab of what was typed.
+        const TThreadUsage& spent = meter.LongestUsage();
+        WriteFile(Path(StallFile), Format("%.1f\t%.1f\t%.1f\t%d\t%d\t%d\t%d\t%s", meter.Longest(), meter.Closing(),
+                                          spent.CpuMs, spent.MajorFaults, spent.MinorFaults, spent.Waits,
+                                          spent.Preemptions, meter.Where()));
     }
     for (const auto& missing : FScript)
         ADD_FAILURE() << "This dialog never came: " << missing.Name;

@@ -57,6 +57,8 @@ protected:
     /// The longest time that the main thread of the test's runs so far served no event, in milliseconds; below zero
     /// until a run has measured it.
     double LongestStall() const { return FLongestStall; }
+    /// The main thread's CPU time over that stall, in milliseconds.
+    double LongestStallCpu() const { return FLongestStallCpu; }
 
     /// A run that takes longer is ended as stuck; 150 seconds unless a measurement of something large needs more.
     void LimitRunsTo(unsigned seconds) { FRunLimitSeconds = seconds; }
@@ -142,6 +144,6 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> FOverridden;
     std::deque<TExpectedDialog> FScript;
     TStrings FTolerated;
-    double FLongestStall = -1;
+    double FLongestStall = -1, FLongestStallCpu = -1;
     unsigned FRunLimitSeconds = 150;
 };

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <ctime>
 #include <thread>
 
 #include "base/Environment.h"
@@ -30,7 +31,8 @@ TEST_F(StartUp, ExitEndsTheIDE) {
 
 // The stall meter measures the IDE: a tool that the test runs beside it, as the user acts from outside, holds the
 // main thread without counting, while the same wait in the IDE's own turn counts whole; two steps that follow each
-// other count apart, as two inputs that the event loop hands over one after the other.
+// other count apart, as two inputs that the event loop hands over one after the other. Beside a stall's wall time it
+// tells the thread's work: a wait costs next to no CPU time, a turn that computes costs all it lasts.
 TEST_F(StartUp, TheStallMeterLeavesOutWhatTheTestDoesBesideTheIDEAndCountsEachStepApart) {
     const auto holdTheThread = [] { RunProcess({.Arguments = {"sleep", "1"}}); };
     Run({"-NS"}, [&] { Aside(holdTheThread); });
@@ -43,6 +45,19 @@ TEST_F(StartUp, TheStallMeterLeavesOutWhatTheTestDoesBesideTheIDEAndCountsEachSt
     });
     EXPECT_GE(LongestStall(), 1000);
     EXPECT_LT(LongestStall(), 2000);
+    EXPECT_LT(LongestStallCpu(), 500);
+    Run({"-NS"}, [&] {
+        const auto cpu = [] {
+            timespec now{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+            return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+        };
+        for (const double until = cpu() + 2100; cpu() < until;) {
+        }
+    });
+    EXPECT_GE(LongestStall(), 2100);
+    EXPECT_GE(LongestStallCpu(), 2000);
+    EXPECT_LE(LongestStallCpu(), LongestStall() + 1);
 }
 
 // A process may run one IDE after another; one closed as soon as its window shows, before any idle moment, is to
