@@ -59,7 +59,7 @@ void SaveEnvOptionsWhenIdle(const TObject& receiver, std::optional<TWorkerThread
         Application().Idle.Remove(once);
         Guarded(SaveEnvOptions);
         Post(&receiver, [&receiver, &sweeper] {
-            sweeper.emplace("Temp sweeper", [](TWorkerThread&) {
+            sweeper.emplace("Temp sweeper", [](TWorkerThread& worker) {
                 // The exceptions of the start are behind: the packages' tables go back to their files until another
                 // is thrown. Reading the libraries' section tables for that takes a few milliseconds, which the
                 // user's first keys need not wait for. So do the symbol tables, which the start's first calls read
@@ -67,6 +67,11 @@ void SaveEnvOptionsWhenIdle(const TObject& receiver, std::optional<TWorkerThread
                 ReleaseExceptionTablePages();
                 ReleaseSymbolTablePages();
                 RemoveStaleTempDirectories();
+                // The code that the start did not run, and the packages that load on demand (the designer's, as the
+                // first form opens), would be read from the disk at their first call, a page at a time, while the
+                // window waits: 150 ms for one page of the design runtime on a busy disk. Their files go to the
+                // system's cache now, which the process's memory does not count.
+                ReadFilesAhead(InstalledLibraryFiles(), [&worker] { return worker.Terminated(); });
             });
             Post(&receiver, FinishInterruptedSavesOfKnownFiles);
         });

@@ -1,9 +1,11 @@
 #include "base/Packages.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <elf.h>
 #include <link.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -450,6 +452,30 @@ void ReleaseSymbolTablePages() {
             return 0;
         },
         nullptr);
+}
+
+TStrings InstalledLibraryFiles() {
+    TStrings files;
+    for (const std::string& folder : {BinDirectory(), JoinPath(InstallDirectory(), "lib")})
+        for (const auto& file : ListDirectory(folder))
+            if (file.IsRegular && (SameText(ExtractFileExt(file.Name), PackageExtension) ||
+                                   SameText(ExtractFileExt(file.Name), ".so")))
+                files.push_back(JoinPath(folder, file.Name));
+    return files;
+}
+
+void ReadFilesAhead(const TStrings& fileNames, const std::function<bool()>& stopped) {
+    for (const std::string& name : fileNames) {
+        if (stopped && stopped())
+            return;
+        const int file = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (file < 0)
+            continue;
+        struct stat status {};
+        if (fstat(file, &status) == 0 && status.st_size > 0)
+            readahead(file, 0, static_cast<size_t>(status.st_size));
+        close(file);
+    }
 }
 
 }  // namespace tessel

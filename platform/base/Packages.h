@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -122,5 +123,15 @@ void ReleaseSymbolTablePages();
 /// what it needs from the file again. Reading the libraries' section tables costs a few milliseconds the first time,
 /// so the IDE does this once its window is up and idle, not as it loads each package.
 void ReleaseExceptionTablePages();
+
+/// The libraries that the installation brings, loaded or not: its packages and the libraries beside them.
+TStrings InstalledLibraryFiles();
+
+/// Has the system read the files into its file cache, so that the first call into code of theirs that has not run
+/// yet finds its pages in memory instead of waiting for the disk on the thread that makes it: the loader maps a
+/// library's code, and the kernel reads a page of it in at its first use. The reads are started here and end on
+/// their own a moment later; for a worker thread, as opening the files may wait for the disk. Nothing is mapped, so
+/// the process's memory stays as it is. A file that cannot be read is left out; `stopped` is asked between files.
+void ReadFilesAhead(const TStrings& fileNames, const std::function<bool()>& stopped);
 
 }  // namespace tessel

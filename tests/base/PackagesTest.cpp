@@ -3,14 +3,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <link.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <QString>
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/Files.h"
@@ -169,6 +172,58 @@ TEST(Packages, GivesBackTheSymbolTablesOfLoadedLibrariesWhichALookupReadsAgain) 
               reinterpret_cast<void*>(&ReleaseSymbolTablePages));
     ASSERT_EQ(dlopen("libQt6Concurrent.so.6", RTLD_NOW | RTLD_NOLOAD), nullptr);
     EXPECT_NE(dlopen("libQt6Concurrent.so.6", RTLD_NOW | RTLD_NODELETE), nullptr) << dlerror();
+}
+
+/// How many of the file's pages the system's file cache holds; the file is mapped to ask, but no page is read.
+size_t CachedPages(const std::string& fileName, size_t size) {
+    const int file = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    void* mapped = mmap(nullptr, size, PROT_READ, MAP_SHARED, file, 0);
+    close(file);
+    const size_t page = size_t(sysconf(_SC_PAGESIZE)), pages = (size + page - 1) / page;
+    std::vector<unsigned char> resident(pages);
+    size_t cached = 0;
+    if (mapped != MAP_FAILED && mincore(mapped, size, resident.data()) == 0)
+        cached = size_t(std::ranges::count_if(resident, [](unsigned char flags) { return flags & 1; }));
+    if (mapped != MAP_FAILED)
+        munmap(mapped, size);
+    return cached;
+}
+
+/// Has the system's file cache let go of the file's pages, once they are on the disk.
+void Evict(const std::string& fileName) {
+    const int file = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    fsync(file);
+    posix_fadvise(file, 0, 0, POSIX_FADV_DONTNEED);
+    close(file);
+}
+
+TEST(Packages, ReadsFilesAheadIntoTheSystemsCacheWithoutMappingThemAndStopsWhenAsked) {
+    const TTempDirectory folder;
+    constexpr size_t Size = 256 * 1024;
+    const std::string file = folder / "Code.qpl";
+    WriteFile(file, std::string(Size, 'x'));
+    Evict(file);
+    if (CachedPages(file, Size) != 0)
+        GTEST_SKIP() << "The file system of " << folder.Path() << " keeps its files in memory";
+    ReadFilesAhead({folder / "Missing.qpl", file}, [] { return true; });
+    EXPECT_EQ(CachedPages(file, Size), 0u);
+    // A file that is not there is left out, and the others are read: the disk answers a moment later.
+    ReadFilesAhead({folder / "Missing.qpl", file}, [] { return false; });
+    const size_t pages = Size / size_t(sysconf(_SC_PAGESIZE));
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         CachedPages(file, Size) < pages && std::chrono::steady_clock::now() < deadline;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(CachedPages(file, Size), pages);
+
+    // The installation's own libraries, which the IDE reads ahead: those loaded and the packages beside them.
+    const TLoadedSections base = Loaded("liborvo-base.so");
+    ASSERT_FALSE(base.FileName.empty());
+    const TStrings installed = InstalledLibraryFiles();
+    EXPECT_TRUE(std::ranges::any_of(
+        installed, [&](const std::string& name) { return RealPath(name) == RealPath(base.FileName); }));
+    EXPECT_TRUE(std::ranges::all_of(installed, [](const std::string& name) {
+        return SameText(ExtractFileExt(name), ".qpl") || SameText(ExtractFileExt(name), ".so");
+    }));
 }
 
 TEST(Packages, ReadsTheLibrariesThatALibraryNeedsFromItsFile) {
