@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "base/Environment.h"
@@ -168,7 +169,7 @@ public:
             return;
         if (!HasApplication())
             return Write();
-        FIdleHandler = Application().Idle.Add(&FReceiver, [this] { Write(); });
+        FIdleHandler = Application().Idle.Add(&FReceiver, [this] { Write(TWhere::Aside); });
         // A program that ends before it is idle writes them as it ends, and leaves no idle work behind.
         if (FQuitWatched != qApp) {
             FQuitWatched = qApp;
@@ -194,17 +195,38 @@ private:
         return JoinPath(Folder(), IntToHex(std::hash<std::string>{}(key), 16) + ".icon");
     }
 
-    void Write() {
+    /// Where the files are made: on the thread that asks, or on one of their own.
+    enum class TWhere { Here, Aside };
+
+    void Write(TWhere where = TWhere::Here) {
         if (HasApplication() && FIdleHandler)
             Application().Idle.Remove(std::exchange(FIdleHandler, 0));
-        for (const auto& [key, picture] : std::exchange(FPending, {}))
+        std::vector<std::pair<std::string, std::string>> files;
+        for (const auto& [key, picture] : std::exchange(FPending, {})) {
+            std::string bytes = key + '\n';
+            for (int y = 0; y < picture.height(); ++y)
+                bytes.append(reinterpret_cast<const char*>(picture.constScanLine(y)), picture.width() * 4);
+            files.emplace_back(FileOf(key), std::move(bytes));
+        }
+        if (files.empty())
+            return;
+        // Making each file beside its target, which may list the folder first, took the window's first idle moment
+        // some milliseconds for the dozens of icons of the first menus and trees: the pixels are taken here, the
+        // files are made aside.
+        if (where == TWhere::Here)
+            return WriteFiles(std::move(files));
+        std::thread([files = std::move(files)]() mutable {
+            NameCurrentThread("drawn icons");
+            WriteFiles(std::move(files));
+        }).detach();
+    }
+
+    static void WriteFiles(std::vector<std::pair<std::string, std::string>> files) {
+        for (auto& [path, bytes] : files)
             try {
                 ForceDirectories(Folder());
-                std::string bytes = key + '\n';
-                for (int y = 0; y < picture.height(); ++y)
-                    bytes.append(reinterpret_cast<const char*>(picture.constScanLine(y)), picture.width() * 4);
                 // Whole or not at all, and without waiting for the disk.
-                auto file = std::make_unique<TSafeFileStream>(FileOf(key));
+                auto file = std::make_unique<TSafeFileStream>(path);
                 file->Write(bytes);
                 CommitAside(std::move(file), std::move(bytes), {}, TAsideFailure::Ignored);
             } catch (const Exception&) {
