@@ -14,6 +14,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Process.h"
+#include "base/Scope.h"
 #include "compiler/ppu/PpuUnitStore.h"
 
 namespace ormic::ppu {
@@ -254,13 +255,14 @@ TPpuUnitSource::TPpuUnitSource(TPpuSourceOptions options)
     : FOptions(std::move(options)), FUnitPathKnown(FOptions.CompilerUnitPath.has_value()) {}
 
 TPpuUnitSource::~TPpuUnitSource() {
-    FClosing = true;
     {
         std::lock_guard lock(FMutex);
+        FClosing = true;
         for (const auto& worker : FWorkers)
             worker->Terminate();
     }
     FWorkArrived.notify_all();
+    FReadAsideDone.notify_all();
     FWorkers.clear();
 }
 
@@ -488,6 +490,11 @@ std::shared_ptr<TPpuUnitSource::TEntry> TPpuUnitSource::ReadEntry(std::string_vi
     const std::string path = Locate(unitName, searchPath);
     if (path.empty())
         return nullptr;
+    {
+        // What the ahead reader keeps of this very unit is read in its place.
+        std::unique_lock lock(FMutex);
+        FReadAsideDone.wait(lock, [&] { return !FReadAside.contains(path) || FClosing; });
+    }
     std::optional<TClaim> claim = Claim(path, true);
     if (!claim)
         return nullptr;
@@ -578,6 +585,57 @@ void TPpuUnitSource::ReadAheadOf(const std::string& unitName, const std::vector<
         throw;
     }
     KeptAhead = nullptr;
+}
+
+bool TPpuUnitSource::KeepAhead(std::string_view unitName, const std::vector<std::string>& searchPath) {
+    std::vector<std::string> kept;
+    ReadAheadOf(std::string(unitName), searchPath, kept);
+    return std::ranges::find(kept, Locate(unitName, searchPath)) != kept.end();
+}
+
+bool TPpuUnitSource::ReadAheadAside(const std::string& unitName, const std::vector<std::string>& searchPath) {
+    if (FOptions.AheadReader.empty() || FOptions.CacheFolder.empty())
+        return false;
+    const std::string path = Locate(unitName, searchPath);
+    if (path.empty())
+        return false;
+    TProcessOptions options;
+    options.Arguments = {FOptions.AheadReader,
+                         "--cache",
+                         FOptions.CacheFolder,
+                         "--dumper",
+                         FOptions.Dumper,
+                         "--time-limit",
+                         std::to_string(FOptions.TimeLimit.count()),
+                         "--sources",
+                         FOptions.CompilerSources ? *FOptions.CompilerSources : CompilerFacts().Sources};
+    for (const std::string& folder : CompilerUnitPath())
+        options.Arguments.insert(options.Arguments.end(), {"--unit-folder", folder});
+    for (const std::string& folder : searchPath)
+        options.Arguments.insert(options.Arguments.end(), {"--search", folder});
+    options.Arguments.insert(options.Arguments.end(), {"--", unitName});
+    {
+        std::lock_guard lock(FMutex);
+        FReadAside.insert(path);
+    }
+    TFinally done([&] {
+        {
+            std::lock_guard lock(FMutex);
+            FReadAside.erase(path);
+        }
+        FReadAsideDone.notify_all();
+    });
+    std::unique_ptr<TChildProcess> reader;
+    try {
+        reader = std::make_unique<TChildProcess>(options);
+    } catch (const EOSError&) {
+        return false;
+    }
+    // Its output only says why a unit was not kept, which the request for it finds out again. A reader that is no
+    // longer wanted is killed with its dumpers as it goes.
+    while (!FClosing && reader->Read(ClosingCheck)) {
+    }
+    return true;
 }
 
 void TPpuUnitSource::ForgetReadAhead(const std::vector<std::string>& paths) {
@@ -719,7 +777,14 @@ void TPpuUnitSource::ReadBehind(std::string unitName, std::vector<std::string> s
                     UnitNames(path);
                 else if (ahead && LeftForARequest(name, path))
                     left = true;
-                else if (ahead)
+                else if (ahead && ReadAheadAside(name, path)) {
+                    // What the ahead reader kept waits in the cache folder, unless a request for it came meanwhile.
+                    lock.lock();
+                    const bool asked = !next->Ahead;
+                    lock.unlock();
+                    if (asked)
+                        Find(name, path);
+                } else if (ahead)
                     ReadAheadOf(name, path, keptAhead);
                 else
                     Find(name, path);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -41,6 +42,11 @@ struct TPpuSourceOptions {
     /// not read whole, or whose referenced units were rebuilt since, is dropped and dumped again. The compiler's unit
     /// folders and the place of its sources are kept there too, under the compiler file's path, time and size.
     std::string CacheFolder;
+    /// The program that reads a unit ahead of any request in a process of its own (`ppustore`) and keeps it in the
+    /// cache folder, so that neither the dump nor the declarations read from it take this process's memory: the
+    /// request that comes reads the kept form in a few milliseconds. Empty, or without a cache folder, or when it
+    /// cannot be started, this process reads ahead itself.
+    std::string AheadReader;
 };
 
 /// The compiler's unit folders as its configuration sets them, in its order of search; none when it cannot be run.
@@ -69,6 +75,9 @@ public:
     /// that needs it, which reads it in a few milliseconds: holding it meanwhile would cost a megabyte or more of a
     /// unit that may never be asked for.
     void ReadAhead(std::string_view unitName, const std::vector<std::string>& searchPath) override;
+    /// Off the main thread: reads the unit now as reading ahead does, in this process, one dump at a time, and
+    /// keeps it and the units that it refers to in the cache folder. Whether the unit is kept there now.
+    bool KeepAhead(std::string_view unitName, const std::vector<std::string>& searchPath);
     /// The file that Find reads for the unit, or empty.
     std::string Locate(std::string_view unitName, const std::vector<std::string>& searchPath);
     /// How often a unit has been dumped (its two forms, each by a dumper of its own, count once).
@@ -121,6 +130,8 @@ private:
     /// folder, itself and those it refers to.
     void ReadAheadOf(const std::string& unitName, const std::vector<std::string>& searchPath,
                      std::vector<std::string>& kept);
+    /// Has the ahead reader read the unit into the cache folder and waits for it; false when it cannot be started.
+    bool ReadAheadAside(const std::string& unitName, const std::vector<std::string>& searchPath);
     /// Marks the entry of the file as asked for, so that it stays in memory.
     void MarkRequested(const std::string& path);
     /// Lets go of the units read ahead of any request that were kept in the cache folder and that no request asked
@@ -156,6 +167,10 @@ private:
     std::atomic<bool> FClosing = false;
 
     std::mutex FMutex;
+    /// The unit files that the ahead reader reads meanwhile: a request for one of them waits for it, then reads what
+    /// it kept, rather than dumping the unit a second time.
+    std::set<std::string> FReadAside;
+    std::condition_variable FReadAsideDone;
     std::map<TFileId, std::shared_ptr<TEntry>> FEntries;
     std::unordered_map<std::string, TFileId> FPaths;
 

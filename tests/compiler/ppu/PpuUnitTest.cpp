@@ -713,6 +713,41 @@ TEST_F(FakeDumper, ReadsAheadOnlyWhatWouldNeedTheDumperAndLeavesWhatIsKeptToTheR
     EXPECT_EQ(source->DumpCount(), 1u);
 }
 
+TEST_F(FakeDumper, ReadsAheadInAProcessOfItsOwnIntoTheCacheFolder) {
+    NeedApplication();
+    TPpuSourceOptions options = Options();
+    options.CacheFolder = FTemp / "cache";
+    options.AheadReader = JoinPath(InstallDirectory(), "bin/ppustore");
+    Unit("outer", R"([{"Name": "Outer", "Units": ["Inner"], "Interface": [
+                       {"Type": "var", "Name": "Shared", "VarType": {"Unit": 0, "Id": 4}}]}])");
+    Unit("inner", R"([{"Name": "Inner", "Interface": [{"Type": "rec", "Name": "TInner", "Id": 4, "SymId": 1,
+                       "Fields": []}]}])");
+    WriteFile(FTemp / "outer.delay", "0.5");
+    const std::vector<std::string> path{FTemp.Path()};
+    const auto source = std::make_unique<TPpuUnitSource>(options);
+    std::vector<std::string> read;
+    source->Notices()->UnitRead.Add([&](const std::string& name) { read.push_back(name); });
+    std::thread([&] { source->ReadAhead("Outer", path); }).join();
+
+    // A request from a worker while it reads waits for it, and reads what it kept rather than dumping the unit again.
+    ASSERT_TRUE(WaitUntil([&] { return FileExists(FTemp / "outer.started"); }));
+    const auto outer = Find(*source, "Outer", path);
+    ASSERT_TRUE(outer);
+    EXPECT_EQ(TypeText(outer->Interface.Find("Shared")->Type), "TInner");
+    ASSERT_TRUE(WaitUntil([&] { return read.size() == 1; }));
+    EXPECT_EQ(source->DumpCount(), 0u) << "the ahead reader dumped both units";
+    EXPECT_EQ(ListDirectory(FTemp / "cache").size(), 2u);
+
+    // Without a reader to run, the source reads ahead itself.
+    options.AheadReader = FTemp / "no-such-reader";
+    Unit("fresh", UnitText("Fresh"));
+    const auto itself = std::make_unique<TPpuUnitSource>(options);
+    itself->Notices()->UnitRead.Add([&](const std::string& name) { read.push_back(name); });
+    std::thread([&] { itself->ReadAhead("fresh", path); }).join();
+    ASSERT_TRUE(WaitUntil([&] { return read.size() == 2; }));
+    EXPECT_EQ(itself->DumpCount(), 1u);
+}
+
 TEST_F(FakeDumper, ListsTheUnitNamesOfTheFoldersBehindTheMainThread) {
     NeedApplication();
     ForceDirectories(FTemp / "names/folder.ppu");

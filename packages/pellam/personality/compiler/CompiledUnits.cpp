@@ -311,6 +311,8 @@ void InitCompiledUnits() {
     ormic::ppu::TPpuSourceOptions options;
     // A later session reads the dumps of this one in place of running the dumper again.
     options.CacheFolder = JoinPath(CacheDirectory(), "Olvanta/compiled-units");
+    // What is read ahead of any request is read by a process of its own: the IDE's memory never holds the dump.
+    options.AheadReader = JoinPath(InstallDirectory(), "bin/ppustore");
     UseCompiledUnits(std::make_shared<ormic::ppu::TPpuUnitSource>(std::move(options)));
 }
 
