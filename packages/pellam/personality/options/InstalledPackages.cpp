@@ -161,14 +161,17 @@ bool LoadingInTurn = false;
 /// component class meanwhile has them finished at once.
 class TLoadTurns {
 public:
-    explicit TLoadTurns(std::function<void()> finish)
-        : FNumber(Packages().AddPendingLoads([finish = std::move(finish)] {
+    TLoadTurns(std::function<void()> finish, int loadsBefore)
+        : LoadsBefore(loadsBefore), FNumber(Packages().AddPendingLoads([finish = std::move(finish)] {
               if (!LoadingInTurn)
                   finish();
           })) {}
     ~TLoadTurns() { Packages().RemovePendingLoads(FNumber); }
     TLoadTurns(const TLoadTurns&) = delete;
     TLoadTurns& operator=(const TLoadTurns&) = delete;
+
+    /// How many packages had loaded before the first turn: the package cache is written when more have since.
+    const int LoadsBefore;
 
 private:
     TDesignLibraryHold FHold;
@@ -179,6 +182,7 @@ private:
 std::optional<TLoadTurns> DefaultTurns;
 
 void LoadDefaultPackages();
+void KeepPackageCache();
 
 void FinishDefaultTurns() {
     while (DefaultTurns)
@@ -202,6 +206,7 @@ void LoadDefaultPackages() {
         DefaultTurns.reset();
         return;
     }
+    const int loadsBefore = DefaultTurns ? DefaultTurns->LoadsBefore : PackageLoadCount();
     bool loaded = false;
     {
         const TScopedValue inTurn(LoadingInTurn, true);
@@ -209,12 +214,16 @@ void LoadDefaultPackages() {
     }
     if (loaded) {
         if (!DefaultTurns)
-            DefaultTurns.emplace(FinishDefaultTurns);
+            DefaultTurns.emplace(FinishDefaultTurns, loadsBefore);
         Post(&*Listener, [] { Guarded(LoadDefaultPackages); });
         return;
     }
     defaults->Manager().LoadPackages();
     DefaultTurns.reset();
+    // The last turn finds the packages of the turns before loaded already: what they registered is written here, so
+    // that a start that ends soon after, as a kill ends it, does not leave the next one to load them again.
+    if (PackageLoadCount() != loadsBefore && tavrin::ComponentPackageCache)
+        KeepPackageCache();
 }
 
 /// What the packages that loaded registered is written at once, so that the next start registers them from the cache
@@ -430,11 +439,9 @@ bool TProjOptsManager::LoadNextPackage() {
     return LoadNextProjectPackage(InstalledPackages);
 }
 
+/// Whether the package cache is to be written is told by the loads since the first turn.
 struct TProjOptsManager::TPackageTurns : TLoadTurns {
-    TPackageTurns(std::function<void()> finish, int loadsBefore)
-        : TLoadTurns(std::move(finish)), LoadsBefore(loadsBefore) {}
-    /// Whether the package cache is to be written is told by the loads since the first turn.
-    int LoadsBefore;
+    using TLoadTurns::TLoadTurns;
 };
 
 bool TProjOptsManager::LoadPackageInTurn() {
