@@ -5,8 +5,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "base/Environment.h"
 #include "base/Files.h"
 #include "base/Format.h"
+#include "base/Paths.h"
 #include "bench/pellam/SampleUnit.h"
 #include "compiler/insight/CompiledUnitSource.h"
 #include "compiler/ppu/PpuUnitSource.h"
@@ -245,6 +247,37 @@ void CompleteInASecondSessionWithTheCompilersUnits(benchmark::State& state) {
             state.SkipWithError("nothing listed after the dot");
 }
 
+/// The first request after opening, as the IDE makes it: with an empty cache folder, the compiler's own SysUtils and
+/// Classes, named by the main unit, are read ahead meanwhile by the ahead reader in a process of its own, and the
+/// request reads what it kept.
+void CompleteFirstAfterOpeningWithTheCompilersUnitsReadAside(benchmark::State& state) {
+    TProject project(5000, 3);
+    for (auto _ : state) {
+        state.PauseTiming();
+        TTempDirectory cache;
+        ormic::ppu::TPpuSourceOptions options;
+        options.CacheFolder = cache / "compiled-units";
+        options.AheadReader = JoinPath(InstallDirectory(), "bin/ppustore");
+        const auto units = std::make_shared<ormic::ppu::TPpuUnitSource>(options);
+        TSymbolBrowser browser;
+        project.Attach(browser);
+        browser.SetCompiledUnits(units);
+        browser.ReadAhead(project.Request);
+        const auto kept = [&](std::string_view unit) {
+            return std::ranges::any_of(ListDirectory(options.CacheFolder), [&](const TFileInfo& file) {
+                return file.Name.starts_with(Concat({unit, "-"}));
+            }) && !units->Reading(unit);
+        };
+        while (!kept("sysutils") || !kept("classes"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        state.ResumeTiming();
+        size_t listed = 0;
+        std::thread([&] { listed = browser.GetValidSymbols(browser.Kibitz(project.Request)).size(); }).join();
+        if (listed == 0 || units->DumpCount() != 0)
+            state.SkipWithError("nothing listed after the dot, or a unit dumped in this process");
+    }
+}
+
 /// Parameters of a call and the declaration of a name, warm.
 void HintAndDeclaration(benchmark::State& state) {
     TProject project(5000, 3);
@@ -294,6 +327,7 @@ BENCHMARK(CompleteCold)
 BENCHMARK(CompleteFirstAfterOpening)->Arg(76'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(CompleteColdWithTheCompilersUnits)->Arg(0)->Arg(3)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(CompleteInASecondSessionWithTheCompilersUnits)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(CompleteFirstAfterOpeningWithTheCompilersUnitsReadAside)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(HintAndDeclaration)->Unit(benchmark::kMillisecond);
 
 }  // namespace
