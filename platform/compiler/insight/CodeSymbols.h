@@ -363,7 +363,7 @@ struct TCodeSymbol {
     TSparseText Value;
 
     /// A type symbol's definition; for `TFoo = class;` (forward) the full declaration found later, when there is one.
-    std::shared_ptr<TCodeType> Definition;
+    TSparseShared<TCodeType> Definition;
 
     /// A property's accessors and indexes; empty for any other symbol, which holds none.
     TSparse<TPropertyParts> Property;
@@ -377,7 +377,7 @@ struct TCodeSymbol {
     bool IsType() const { return Kind == TSymbolKind::Type; }
     bool IsFunction() const { return Routine && Routine->Kind == TRoutineKind::Function; }
 };
-static_assert(sizeof(TCodeSymbol) == 144);
+static_assert(sizeof(TCodeSymbol) == 136);
 
 /// A type's definition.
 struct TCodeType {
