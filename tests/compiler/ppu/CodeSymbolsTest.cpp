@@ -52,6 +52,34 @@ TEST(SparseText, CopiesAreTheirOwnAndEmptyTextHoldsNothing) {
     EXPECT_TRUE(fieldCopy.Property->Indexes.empty());
 }
 
+TEST(SparseShared, CopiesShareThePartAndOneLeftOutHoldsNothing) {
+    TCodeSymbol type{.Kind = TSymbolKind::Type, .Name = "TPoint"};
+    type.Definition = std::make_shared<TCodeType>();
+    type.Definition->Kind = TTypeKind::Record;
+    TCodeSymbol copy = type;
+    EXPECT_EQ(copy.Definition.get(), type.Definition.get());
+    EXPECT_EQ(type.Definition.Shared().use_count(), 2);
+
+    // Another part for the copy leaves the original's as it was; so does giving the copy itself.
+    copy.Definition = std::make_shared<TCodeType>();
+    EXPECT_EQ(type.Definition->Kind, TTypeKind::Record);
+    EXPECT_EQ(copy.Definition->Kind, TTypeKind::Unknown);
+    const TCodeType* before = copy.Definition.get();
+    const TCodeSymbol& itself = copy;
+    copy = itself;
+    EXPECT_EQ(copy.Definition.get(), before);
+    copy.Definition = nullptr;
+    EXPECT_FALSE(copy.Definition);
+    EXPECT_EQ(type.Definition.Shared().use_count(), 1);
+
+    // A type named, not written in place, has no part, and reads as a null pointer.
+    const TTypeRef named{.Name = "Integer", .Inline = {}}, namedCopy = named;
+    EXPECT_FALSE(namedCopy.Inline);
+    EXPECT_EQ(namedCopy.Inline.get(), nullptr);
+    EXPECT_EQ(static_cast<const std::shared_ptr<TCodeType>&>(namedCopy.Inline), nullptr);
+    EXPECT_EQ(namedCopy.Name, "Integer");
+}
+
 TEST(CodeScope, FindsEveryDeclarationOfANameInOrderWithoutRegardToCase) {
     TCodeUnit unit;
     for (const char* name : {"Draw", "Count", "DRAW", "Area", "draw", "Größe"})
