@@ -1,10 +1,13 @@
 #include "jostrin/VornDebugProCmd.h"
 
+#include <QPointer>
+
 #include "drossel/engine/Debugger.h"
 #include "drossel/engine/Process.h"
 #include "jostrin/DbgInsp.h"
 #include "jostrin/VornInspector.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/debugger/views/CallStac.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
 
@@ -83,6 +86,22 @@ public:
 
 int FServiceIndex = -1;
 
+/// The window that shows the locals of a frame of the call stack, while it is open.
+QPointer<TDebugInspector> FLocalsWindow;
+
+/// The call stack's locals view: "View Locals" opens the window, or brings it to the front; a frame chosen with the
+/// window open shows its locals there.
+void ViewLocals(QObject* /*sender*/, int frame, bool focus) {
+    TDebugInspector* window = FLocalsWindow.data();
+    if (!window && !focus)
+        return;
+    TOTAEvaluateResult result;
+    const auto inspector = TDebuggerExpressionInspector::Create({}, result, WindowOptions, {}, 0, true, frame);
+    FLocalsWindow = CreateDebugInspector(Ref<IOTAExpressionInspector>(inspector), window, {}, NoPoint, 0, false);
+    if (focus && FLocalsWindow)
+        FLocalsWindow->Activate();
+}
+
 }  // namespace
 
 void AssignInspectHooks() {
@@ -102,6 +121,8 @@ void ClearInspectHooks() {
 }
 
 void IDERegisterDebugProCmd() {
+    // Before the call stack window is made, which offers the locals once it knows of them.
+    tavrin::OnCallStackViewLocals = ViewLocals;
     if (!FStartupHandler)
         FStartupHandler = tavrin::MainFormCreated().Add([] { AssignInspectHooks(); });
 }
@@ -110,6 +131,7 @@ void DoneDebugProCmd() {
     if (FStartupHandler)
         tavrin::MainFormCreated().Remove(FStartupHandler);
     FStartupHandler = 0;
+    tavrin::OnCallStackViewLocals = nullptr;
     ClearInspectHooks();
 }
 

@@ -108,6 +108,32 @@ end.
 )";
 constexpr int ItemsPrintLine = 29;
 
+constexpr char LocalsProgram[] = R"(program Locals;
+
+type
+  TPoint = record
+    X, Y: Integer;
+  end;
+
+procedure Fill;
+var
+  P: TPoint;
+  A: array[1..3] of Integer;
+  I: Integer;
+begin
+  P.X := 1;
+  P.Y := 2;
+  for I := 1 to 3 do
+    A[I] := I * I;
+  Writeln(P.X + A[3]);
+end;
+
+begin
+  Fill;
+end.
+)";
+constexpr int LocalsSecondLine = 15, LocalsPrintLine = 18;
+
 /// A user who looks into the values of a stopped program.
 struct Inspecting : Hovering {
     static drossel::TDebugger& Debugger() {
@@ -205,6 +231,43 @@ TEST_F(Inspecting, AnObjectIsInspectedAFieldDescendedIntoAndChangedAndTheWindowC
         WaitFor([] { return jostrin::InspectorWindows().empty(); });
         // The program goes on with the changed value.
         WaitFor([] { return FromQt(Get<QPlainTextEdit>("ConsoleOutput").toPlainText()).starts_with("5"); });
+    });
+}
+
+TEST_F(Inspecting, TheCallStackShowsAFramesLocalsWhoseValuesFollowTheSteps) {
+    const std::string program = Write("locals/Locals.spr", LocalsProgram);
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        StopAt(program, LocalsSecondLine);
+        Menu("DebugCallStackCommand");
+        auto& calls = Get<TVirtualTree>("CallStackTree");
+        WaitFor([&] { return calls.RootNodeCount() == 2 && !calls.OnGetText(*calls.Child(nullptr, 0), 0).empty(); });
+        calls.setFocus();
+        calls.SelectOnly(calls.Child(nullptr, 0));
+        calls.SetFocusedNode(calls.Child(nullptr, 0));
+        // The row's local menu offers the frame's locals.
+        auto& viewLocals = Get<TAction>("ViewLocalsItem");
+        viewLocals.Update();
+        ASSERT_TRUE(viewLocals.isVisible()) << "The call stack offers no locals";
+        ASSERT_TRUE(Get<TAction>("ViewLocalsItem").Execute());
+        WaitFor([] { return !jostrin::InspectorWindows().empty(); });
+        jostrin::TDebugInspector& window = *jostrin::InspectorWindows().front();
+        // The record and the array of the routine, and its counter, with what they hold so far.
+        WaitFor([&] { return Shows(window, "I = 0") || RowTexts(window).size() >= 3; });
+        WaitFor([&] { return RowTexts(window).size() >= 3; });
+        EXPECT_THAT(RowTexts(window), Contains(HasSubstr("P = (X: 1; Y: ")));
+        EXPECT_THAT(RowTexts(window), Contains(HasSubstr("A = (")));
+        Screenshot("locals");
+
+        // Stepping on, the same window shows the values that the steps gave them.
+        tavrin::DebugMgr->ToggleBreakpoint(program, LocalsPrintLine);
+        Continue();
+        ASSERT_EQ(CurrentLine(), LocalsPrintLine);
+        WaitFor([&] { return Shows(window, "A = (1, 4, 9)"); });
+        EXPECT_TRUE(Shows(window, "P = (X: 1; Y: 2)")) << Join(RowTexts(window), "\n");
+        EXPECT_EQ(jostrin::InspectorWindows().size(), 1u);
+        Debugger().Reset();
+        WaitFor([] { return Debugger().Processes().empty(); });
     });
 }
 
