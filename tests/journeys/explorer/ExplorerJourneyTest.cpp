@@ -21,6 +21,8 @@
 
 namespace {
 
+using testing::ElementsAre;
+
 constexpr std::string_view Unit = R"(unit Unit1;
 
 interface
@@ -147,6 +149,31 @@ TEST_F(PascalStructure, AParseThatFindsNoErrorsLeavesTheRowsAlone) {
         }
         EXPECT_TRUE(shown.isValid());
         EXPECT_EQ(FromQt(shown.data().toString()), "TForm1(TBase)");
+    });
+}
+
+TEST_F(PascalStructure, AFolderThatAnEditBringsTakesItsPlaceAmongTheOthers) {
+    Run({"-NS"}, [&] {
+        OpenUnit();
+        TVirtualTree& tree = Tree();
+        WaitFor([&] { return Row(tree, "Classes"); });
+        const auto folders = [&] {
+            TStrings captions;
+            for (int index = 0; index < tree.ChildCount(nullptr); ++index)
+                captions.push_back(tree.OnGetText(*tree.Child(nullptr, index), 0));
+            return captions;
+        };
+        // A uses clause, then a variable: each folder comes where it stands when the unit is opened with both.
+        auto view = Service<IOTAEditorServices>()->GetTopView();
+        view->SetCursorPos({1, 4});
+        Editor().setFocus();
+        Type("uses\n  SysUtils;\n");
+        WaitFor([&] { return Row(tree, "Uses"); });
+        view->SetCursorPos({1, 18});
+        Type("var\n  Total: Integer;\n");
+        WaitFor([&] { return Row(tree, "Variables/Constants"); });
+        EXPECT_THAT(folders(), ElementsAre("Classes", "Variables/Constants", "Uses"));
+        ExpectMessage("Save changes", "NoButton");
     });
 }
 

@@ -1,5 +1,7 @@
 #include "tavrin/insight/explorer/SymbolGroups.h"
 
+#include <unordered_map>
+
 namespace tavrin {
 
 namespace {
@@ -37,6 +39,39 @@ TBaseSymbol* FindSymbolFor(const TChildSources& sources, TNode& child) {
             return symbol;
     }
     return nullptr;
+}
+
+bool HasPlace(TNode& node) {
+    int top = 0, position = 0;
+    if (auto* positioning = node.Positioning())
+        positioning->GetPosition(top, position);
+    return position != 0;
+}
+
+/// Children without a place in the source (folders) keep among themselves the order of the sources, wherever a new one
+/// was appended: the sort by position that follows leaves them as they are.
+void OrderFolders(TNodeList& children, const TChildSources& sources) {
+    std::vector<size_t> slots;
+    for (size_t i = 0; i < children.size(); ++i)
+        if (!HasPlace(*children[i]))
+            slots.push_back(i);
+    if (slots.size() < 2)
+        return;
+    std::unordered_map<const TBaseSymbol*, size_t> rank;
+    for (const auto& source : sources)
+        for (int i = 0; source.Table && i < source.Table->Count(); ++i)
+            rank.emplace(&source.Table->SymbolAt(i), rank.size());
+    const auto rankOf = [&](const Ref<TNode>& node) {
+        auto* symbolNode = node->AsSymbolNode();
+        const auto found = symbolNode ? rank.find(symbolNode->Symbol()) : rank.end();
+        return found == rank.end() ? rank.size() : found->second;
+    };
+    TNodeList folders;
+    for (size_t slot : slots)
+        folders.push_back(children[slot]);
+    std::ranges::stable_sort(folders, {}, rankOf);
+    for (size_t i = 0; i < slots.size(); ++i)
+        children[slots[i]] = std::move(folders[i]);
 }
 
 }  // namespace
@@ -107,6 +142,8 @@ void UpdateChildren(TNode& parent, const TChildSources& oldSources, const TChild
             recordChange(child, ckAdded);
         }
     }
+    if (order == noPosition && children->size() != kept)
+        OrderFolders(*children, newSources);
     // Nodes that stayed but now stand in another order change how the parent shows. The sort is stable, so they
     // move among themselves only when they are out of order now.
     const bool inOrder = IsSortedBy(*children, kept, order);
