@@ -647,6 +647,40 @@ TEST_F(PascalInsight, ParameterHintsBeforeSystemIsReadShowTheRoutineOfTheBranchT
     });
 }
 
+TEST_F(PascalInsight, TheRoutinesThatTheCompilerKnowsByItselfCompleteHintAndShowTheirParameters) {
+    const std::string program =
+        Write("Counting/Counting.spr", "program Counting;\n\nvar\n  N: Integer;\n\nbegin\n  \nend.\n");
+    Run({"-NS", program}, [&] {
+        ShowEditor(*Page().GetEditBuffer(), true);
+        AtEndOf(7);
+        Type("Writ");
+        Press("Ctrl+Space");
+        WaitFor(ListShown);
+        EXPECT_THAT(Rows(), testing::IsSupersetOf({"Write", "WriteLn"}));
+        Press("Escape");
+        // A call shows the forms that the routine takes.
+        Type("eln(");
+        WaitFor(HintsShown);
+        TStrings forms;
+        for (int group = 0; group < Manager().TokenWindow()->GetGroupCount(); ++group)
+            forms.push_back(Manager().TokenWindow()->GetGroupString(group));
+        EXPECT_THAT(forms, Contains("var F: Text\nArgs: Arguments\n"));
+        Press("Escape");
+        Type("N);\nInc(N);");
+        ASSERT_EQ(SplitLines(Text())[7], "  Inc(N);");
+        // The mouse rests on Inc.
+        QWidget* area = Editor().viewport();
+        const QPoint point(Editor().XFromCol(4), Editor().LineRect(8).center().y());
+        QCursor::setPos(area->mapToGlobal(point));
+        tessel::ActivateHint(area, point);
+        WaitFor([&] { return ShownHint().find("Inc") != std::string::npos; });
+        EXPECT_THAT(ShownHint(), HasSubstr("var X: TOrdinal"));
+        EXPECT_THAT(ShownHint(), HasSubstr("System"));
+        tessel::CancelHint();
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(PascalInsight, AUserWhoMovesOnBeforeTheUnitsArriveStaysWhereTheyAre) {
     const std::string program = Write("Words/Words.spr", Words);
     Run({"-NS", program}, [&] {

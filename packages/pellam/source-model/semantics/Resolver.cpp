@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "pellam/source-model/semantics/Intrinsics.h"
 #include "pellam/source-model/semantics/ResolverDepth.h"
 
 namespace pellam::semantics {
@@ -799,6 +800,8 @@ TPositionAnswer TResolver::At(int position) {
         if (const TCodeUnit* system = FindUnit("System"))
             for (const auto& s : system->Interface.Symbols)
                 add(s);
+    for (const auto& s : IntrinsicRoutines().Interface.Symbols)
+        add(s);
     return answer;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Text.h"
+#include "pellam/source-model/semantics/Intrinsics.h"
 #include "pellam/source-model/semantics/Resolver.h"
 #include "pellam/source-model/semantics/ResolverDepth.h"
 
@@ -133,6 +134,9 @@ std::vector<const TCodeSymbol*> TResolver::LookupInUnit(const TCodeUnit& unit, s
     if (found.empty() && !SameIdent(unit.Name, "System"))
         if (const TCodeUnit* system = FindUnit("System"))
             add(system->Interface.FindAll(name));
+    // What the compiler knows by itself comes last: any declaration of the name hides it.
+    if (found.empty())
+        add(IntrinsicRoutines().Interface.FindAll(name));
     DropForwardDeclarations(found);
     return found;
 }
