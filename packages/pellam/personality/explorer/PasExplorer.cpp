@@ -15,6 +15,7 @@
 #include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/services/parser/ParserThread.h"
 #include "ui/Images.h"
 
@@ -574,7 +575,15 @@ void TPasEditorWatcher::DropClosed() {
     }
 }
 
-int WatcherIndex = -1;
+/// The structure of a page of Pascal, which the structure view shows.
+class TPasSourceStructure : public ISourceStructureProvider {
+public:
+    Ref<IInterface> StructureOf(TEditBuffer& buffer) override {
+        return Watcher ? Watcher->ContextFor(SourceEditorOf(buffer)) : nullptr;
+    }
+};
+
+int WatcherIndex = -1, StructureIndex = -1;
 TEventBase::THandlerId OptionsHandler = 0;
 
 }  // namespace
@@ -604,7 +613,7 @@ void InitPasExplorer() {
     Watcher = New<TPasEditorWatcher>();
     if (auto editors = Service<IOTAEditorServices>())
         WatcherIndex = editors->AddNotifier(Watcher);
-    SetSourceStructureProvider([](TEditBuffer& buffer) { return Watcher->ContextFor(SourceEditorOf(buffer)); });
+    StructureIndex = AddOTAExtension(New<TPasSourceStructure>());
     if (ModExplorerOpts)
         OptionsHandler = ModExplorerOpts->EvModuleExplorerOptionsChanged.Add(nullptr, [] {
             if (Controller)
@@ -616,7 +625,8 @@ void DonePasExplorer() {
     if (ModExplorerOpts && OptionsHandler)
         ModExplorerOpts->EvModuleExplorerOptionsChanged.Remove(OptionsHandler);
     OptionsHandler = 0;
-    SetSourceStructureProvider(nullptr);
+    if (StructureIndex >= 0)
+        RemoveOTAExtension(std::exchange(StructureIndex, -1));
     if (auto editors = Service<IOTAEditorServices>(); editors && WatcherIndex >= 0)
         editors->RemoveNotifier(WatcherIndex);
     WatcherIndex = -1;

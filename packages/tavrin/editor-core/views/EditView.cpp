@@ -34,7 +34,7 @@ int ViewEventsIndex = -1;
 
 }  // namespace
 
-void SendEditViewEvent(TEvent<TEditView&> IEditViewEvents::*event, TEditView& view) {
+void SendEditViewEvent(TEvent<TEditView&> IEditViewEvents::* event, TEditView& view) {
     if (ViewEvents)
         ((*ViewEvents).*event).Send(view);
 }
@@ -315,22 +315,9 @@ Ref<IInterface> TEditView::GetModule() {
     return FEditBuffer ? FEditBuffer->Module() : nullptr;
 }
 
-namespace {
-
-TSourceStructureProvider& SourceStructureProvider() {
-    static TSourceStructureProvider provider;
-    return provider;
-}
-
-}  // namespace
-
-void SetSourceStructureProvider(TSourceStructureProvider provider) {
-    SourceStructureProvider() = std::move(provider);
-}
-
 Ref<IInterface> TEditView::GetStructureContext() {
-    const auto& provider = SourceStructureProvider();
-    return FEditBuffer && provider ? provider(*FEditBuffer) : nullptr;
+    const auto provider = FEditBuffer ? Service<ISourceStructureProvider>() : nullptr;
+    return provider ? provider->StructureOf(*FEditBuffer) : nullptr;
 }
 
 bool TEditView::GetIsReadOnly() {

@@ -15,9 +15,10 @@ struct IEditControl;
 struct IEditModule;
 
 /// The structure that the structure view shows for a page of source, as a language personality answers it for the
-/// page's buffer; nothing for a language without one.
-using TSourceStructureProvider = std::function<Ref<IInterface>(TEditBuffer& buffer)>;
-void SetSourceStructureProvider(TSourceStructureProvider provider);
+/// page's buffer, offering this as `Service<ISourceStructureProvider>()`; nothing for a language without one.
+struct ISourceStructureProvider : virtual IInterface {
+    virtual Ref<IInterface> StructureOf(TEditBuffer& buffer) = 0;
+};
 
 /// A page that shows a text, with a caret and a scroll position of its own. Make it with NewEditView.
 ///
@@ -175,7 +176,7 @@ struct IEditViewEvents : virtual IInterface {
     TEvent<TEditView&> EvPageActivated;
 };
 /// Sends the event of the service; before start-up nobody hears it.
-void SendEditViewEvent(TEvent<TEditView&> IEditViewEvents::*event, TEditView& view);
+void SendEditViewEvent(TEvent<TEditView&> IEditViewEvents::* event, TEditView& view);
 /// Offers IEditViewEvents, and lets desktops open the pages that they list. After the buffers' start-up.
 void InitEditViews();
 void DoneEditViews();
