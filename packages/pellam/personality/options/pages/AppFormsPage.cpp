@@ -121,8 +121,9 @@ TPropertySheet* NewApplicationFormsPage() {
     return new TApplicationFormsPage;
 }
 
-const TPageDescription& ApplicationFormsDescription() {
-    return FormsPage;
+void RegisterApplicationFormsPage() {
+    RegisterPageDescription(FormsPage);
+    RegisterPropertySheetClass(FormsPage.ClassName, NewApplicationFormsPage);
 }
 
 }  // namespace pellam

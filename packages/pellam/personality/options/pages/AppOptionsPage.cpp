@@ -147,8 +147,9 @@ TPropertySheet* NewApplicationOptionsPage() {
     return new TApplicationOptionsPage;
 }
 
-const TPageDescription& ApplicationOptionsDescription() {
-    return ApplicationPage;
+void RegisterApplicationOptionsPage() {
+    RegisterPageDescription(ApplicationPage);
+    RegisterPropertySheetClass(ApplicationPage.ClassName, NewApplicationOptionsPage);
 }
 
 }  // namespace pellam

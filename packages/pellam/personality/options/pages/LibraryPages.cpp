@@ -157,10 +157,6 @@ TPropertySheet* NewSarvikOptionsPage() {
     return page;
 }
 
-const TPageDescription& SarvikOptionsDescription() {
-    return SarvikPage;
-}
-
 TPropertySheet* NewLibraryOptionsPage(std::string_view platform) {
     const TPageDescription& d = LibraryPage(platform);
     auto* page = new TPropertySheet(d);
@@ -172,10 +168,6 @@ TPropertySheet* NewLibraryOptionsPage(std::string_view platform) {
     return page;
 }
 
-const TPageDescription& LibraryOptionsDescription(std::string_view platform) {
-    return LibraryPage(platform);
-}
-
 TPropertySheet* NewLocaleLibraryOptionsPage() {
     auto* page = new TPropertySheet(TranslatedPage);
     page->SetBody(
@@ -185,8 +177,17 @@ TPropertySheet* NewLocaleLibraryOptionsPage() {
     return page;
 }
 
-const TPageDescription& LocaleLibraryOptionsDescription() {
-    return TranslatedPage;
+void RegisterLibraryPages() {
+    RegisterPageDescription(SarvikPage);
+    RegisterPropertySheetClass(SarvikPage.ClassName, NewSarvikOptionsPage);
+    // The page of the paths that all platforms share has no platform.
+    for (const TPageDescription& page : LibraryPages) {
+        const std::string platform = page.Caption == "Library" ? std::string() : std::string(page.Caption);
+        RegisterPageDescription(page);
+        RegisterPropertySheetClass(page.ClassName, [platform] { return NewLibraryOptionsPage(platform); });
+    }
+    RegisterPageDescription(TranslatedPage);
+    RegisterPropertySheetClass(TranslatedPage.ClassName, NewLocaleLibraryOptionsPage);
 }
 
 }  // namespace pellam

@@ -1,7 +1,6 @@
 #include "pellam/personality/options/pages/OptionPages.h"
 
 #include "pellam/personality/options/ProjectOptions.h"
-#include "plugin-api/Platforms.h"
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
 #include "tavrin/build/option-dialog/ProjectPageMessages.h"
 #include "tavrin/services/ui/Verify.h"
@@ -9,26 +8,11 @@
 namespace pellam {
 namespace {
 
-constexpr struct {
-    const char* ClassName;
-    TPropertySheet* (*Create)();
-    const TPageDescription& (*Describe)() = nullptr;
-} PageClasses[] = {
-    {"TApplicationFormsPage", NewApplicationFormsPage, ApplicationFormsDescription},
-    {"TApplicationOptionsPage", NewApplicationOptionsPage, ApplicationOptionsDescription},
-    {"TCustomPackageDescription", NewPackageDescriptionPage, PackageDescriptionDescription},
-    {"TPackageInstall", NewPackageInstallPage, PackageInstallDescription},
-    {"TVersionInfoPage", NewVersionInfoPage, VersionInfoDescription},
-    {"TSarvikOptions", NewSarvikOptionsPage, SarvikOptionsDescription},
-    {"TLocaleLIbraryOptions", NewLocaleLibraryOptionsPage, LocaleLibraryOptionsDescription},
-    {"TLibraryOptions", [] { return NewLibraryOptionsPage({}); },
-     []() -> const TPageDescription& { return LibraryOptionsDescription({}); }},
-    {"TLibraryOptionsWin32", [] { return NewLibraryOptionsPage(cWin32Platform); },
-     []() -> const TPageDescription& { return LibraryOptionsDescription(cWin32Platform); }},
-    {"TLibraryOptionsLinux32", [] { return NewLibraryOptionsPage(cLinux32Platform); },
-     []() -> const TPageDescription& { return LibraryOptionsDescription(cLinux32Platform); }},
-    {"TLibraryOptionsOSX32", [] { return NewLibraryOptionsPage(cOSX32Platform); },
-     []() -> const TPageDescription& { return LibraryOptionsDescription(cOSX32Platform); }},
+/// The pages registered below, for their unregistering.
+constexpr std::string_view PageClasses[] = {
+    "TApplicationFormsPage", "TApplicationOptionsPage", "TCustomPackageDescription", "TPackageInstall",
+    "TVersionInfoPage",      "TSarvikOptions",          "TLocaleLIbraryOptions",     "TLibraryOptions",
+    "TLibraryOptionsWin32",  "TLibraryOptionsLinux32",  "TLibraryOptionsOSX32",
 };
 
 TProjOptsManager& ManagerOf(const TProjectOptionsMessage& message) {
@@ -76,16 +60,16 @@ bool TLibraryNameGroup::Validate() const {
 }
 
 void RegisterOptionPages() {
-    for (const auto& [className, create, describe] : PageClasses) {
-        if (describe)
-            RegisterPageDescription(describe());
-        RegisterPropertySheetClass(className, create);
-    }
+    RegisterApplicationFormsPage();
+    RegisterApplicationOptionsPage();
+    RegisterPackagePages();
+    RegisterVersionInfoPage();
+    RegisterLibraryPages();
 }
 
 void UnregisterOptionPages() {
-    for (const auto& page : PageClasses)
-        UnregisterPropertySheetClass(page.ClassName);
+    for (const std::string_view className : PageClasses)
+        UnregisterPropertySheetClass(className);
 }
 
 }  // namespace pellam

@@ -51,21 +51,18 @@ TPropertySheet* NewApplicationOptionsPage();
 TPropertySheet* NewPackageDescriptionPage();
 TPropertySheet* NewPackageInstallPage();
 TPropertySheet* NewVersionInfoPage();
-/// What those pages show, read without making them.
-const TPageDescription& ApplicationFormsDescription();
-const TPageDescription& ApplicationOptionsDescription();
-const TPageDescription& PackageDescriptionDescription();
-const TPageDescription& PackageInstallDescription();
-const TPageDescription& VersionInfoDescription();
+/// Each registers its pages with what they show, which the IDE's search reads without making them.
+void RegisterApplicationFormsPage();
+void RegisterApplicationOptionsPage();
+void RegisterPackagePages();
+void RegisterVersionInfoPage();
 
 TPropertySheet* NewSarvikOptionsPage();
 /// Without a platform, the page of the paths that all share.
 TPropertySheet* NewLibraryOptionsPage(std::string_view platform);
 TPropertySheet* NewLocaleLibraryOptionsPage();
-const TPageDescription& SarvikOptionsDescription();
-/// Throws for a platform that has no page.
-const TPageDescription& LibraryOptionsDescription(std::string_view platform);
-const TPageDescription& LocaleLibraryOptionsDescription();
+/// The Sarvik options, the library pages of every platform and the translated library's.
+void RegisterLibraryPages();
 
 void RegisterOptionPages();
 void UnregisterOptionPages();

@@ -453,16 +453,15 @@ TPropertySheet* NewPackageDescriptionPage() {
     return new TCustomPackageDescription;
 }
 
-const TPageDescription& PackageDescriptionDescription() {
-    return DescriptionPage;
-}
-
 TPropertySheet* NewPackageInstallPage() {
     return new TPackageInstall;
 }
 
-const TPageDescription& PackageInstallDescription() {
-    return PackagesPage;
+void RegisterPackagePages() {
+    RegisterPageDescription(DescriptionPage);
+    RegisterPropertySheetClass(DescriptionPage.ClassName, NewPackageDescriptionPage);
+    RegisterPageDescription(PackagesPage);
+    RegisterPropertySheetClass(PackagesPage.ClassName, NewPackageInstallPage);
 }
 
 }  // namespace pellam

@@ -214,8 +214,9 @@ TPropertySheet* NewVersionInfoPage() {
     return new TVersionInfoPage;
 }
 
-const TPageDescription& VersionInfoDescription() {
-    return VersionPage;
+void RegisterVersionInfoPage() {
+    RegisterPageDescription(VersionPage);
+    RegisterPropertySheetClass(VersionPage.ClassName, NewVersionInfoPage);
 }
 
 }  // namespace pellam
