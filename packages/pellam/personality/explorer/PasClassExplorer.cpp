@@ -92,7 +92,7 @@ Ref<IOTAStructureNode> TPasClassViewNode::GetMember(int index) {
 namespace {
 
 /// The top of the class tree: it holds the classes that are shown first.
-class TClassListNode : public TNode {
+class TClassListNode : public TNode, public TPasSettingsHolder {
 public:
     TClassListNode() : TNode(nullptr, noAlphabetical) { FChildren.emplace(); }
 
@@ -186,6 +186,7 @@ void TPasClassExplorer::Repopulate() {
 
     std::vector<Ref<TPasClassViewNode>> roots;
     auto top = New<TClassListNode>();
+    top->SetSettings(TPasExplorerSettings::Current());
     for (int index : tree->Roots)
         roots.push_back(New<TPasClassViewNode>(top.Get(), tree, index));
     SortByCaption(roots);

@@ -42,11 +42,13 @@ private:
 
 }  // namespace
 
-/// The top of a model's tree, which knows its model.
+/// The top of a model's tree, which knows its model. Its nodes, made as it binds its symbol, go by the settings.
 class TPasRootNode : public TPasUnitNode, public INodeGraphModel {
 public:
-    TPasRootNode(TNodeOrder order, TBaseSymbol* symbol, TPasExplorerModel& model)
-        : TPasUnitNode(nullptr, order, symbol), FModel(&model) {}
+    TPasRootNode(TPasExplorerSettings settings, TBaseSymbol* symbol, TPasExplorerModel& model)
+        : TPasUnitNode(nullptr, settings.Order, symbol), FModel(&model) {
+        SetSettings(std::move(settings));
+    }
 
     Ref<IGraphModel> GetOwnerModel() override { return FModel.Lock(); }
     /// Without symbols, the note that says why.
@@ -100,8 +102,7 @@ TPasExplorerModel::TPasExplorerModel(TPasExplorerController* controller) : FCont
 TPasExplorerModel::~TPasExplorerModel() = default;
 
 void TPasExplorerModel::NewRoot() {
-    SetExplorerSettings(TPasExplorerSettings::Current());
-    FRoot = New<TPasRootNode>(ExplorerSettings().Order, FUnit.get(), *this);
+    FRoot = New<TPasRootNode>(TPasExplorerSettings::Current(), FUnit.get(), *this);
 }
 
 TPasUnitNode& TPasExplorerModel::Root() const {
@@ -181,9 +182,10 @@ void TPasExplorerModel::PostSlice(std::chrono::steady_clock::duration slice) {
 }
 
 void TPasExplorerModel::BeginApply(std::shared_ptr<TUnitSymbol> unit) {
-    SetExplorerSettings(TPasExplorerSettings::Current());
     if (std::exchange(FTooLarge, false))
         NewRoot();
+    else
+        FRoot->SetSettings(TPasExplorerSettings::Current());
     // The old symbols stay until every node has let go of them.
     if (auto old = std::exchange(FUnit, std::move(unit)))
         FHeld.push_back(std::move(old));

@@ -11,11 +11,6 @@ constexpr const char* NodeImageNames[] = {"code-class",     "code-variable",  "s
                                           "code-typedef",   "structure-interface", "node-unit",
                                           "structure-procedure", "code-function", "node-folder"};
 
-TPasExplorerSettings& Settings() {
-    static TPasExplorerSettings settings;
-    return settings;
-}
-
 /// The category folders of a class or interface, in the options' order. With visibility grouping the folders are the
 /// visibilities and hold members of every kind.
 struct TMemberTables {
@@ -50,8 +45,7 @@ bool InVisibility(const TBaseSymbol& symbol, TAccess access) {
     return own == access || (access == TAccess::Published && own == TAccess::Default);
 }
 
-std::unique_ptr<TGroupTable> MemberGroups(const TMemberTables& tables) {
-    const auto& settings = ExplorerSettings();
+std::unique_ptr<TGroupTable> MemberGroups(const TPasExplorerSettings& settings, const TMemberTables& tables) {
     auto list = std::make_unique<TGroupTable>();
     if (settings.Grouping == TExplorerGrouping::Visibility) {
         for (const auto& category : settings.Categories)
@@ -89,8 +83,8 @@ std::string FullNameOf(TNode* node) {
     return owner ? owner->FullName() : std::string();
 }
 
-std::string Typed(std::string text, std::string_view type) {
-    if (ExplorerSettings().DeclarationSyntax && !type.empty())
+std::string Typed(const TPasExplorerSettings& settings, std::string text, std::string_view type) {
+    if (settings.DeclarationSyntax && !type.empty())
         text = Concat({text, ": ", type});
     return text;
 }
@@ -131,17 +125,17 @@ bool TPasExplorerSettings::Expands(std::string_view category) const {
     return IndexText(category, Expanded) >= 0;
 }
 
-const TPasExplorerSettings& ExplorerSettings() {
-    return Settings();
-}
-
-void SetExplorerSettings(TPasExplorerSettings settings) {
-    Settings() = std::move(settings);
+const TPasExplorerSettings& SettingsOf(TNode* node) {
+    for (; node; node = node->Parent())
+        if (auto* top = dynamic_cast<TPasSettingsHolder*>(node))
+            return top->Settings();
+    static const TPasExplorerSettings defaults;
+    return defaults;
 }
 
 TPasFolderNode::TPasFolderNode(TNode* parent, TNodeOrder order, TBaseSymbol* symbol)
     : TGroupSymbolNode(parent, order, symbol) {
-    FExpanded = symbol && ExplorerSettings().Expands(symbol->GetIdent());
+    FExpanded = symbol && SettingsOf(parent).Expands(symbol->GetIdent());
 }
 
 TClassSymbol* OwnerClass(TNode* node) {
@@ -156,7 +150,7 @@ std::unique_ptr<TGroupTable> TPasUnitNode::GetSubList(TBaseSymbol& symbol) {
     if (!unit)
         return nullptr;
     auto list = std::make_unique<TGroupTable>();
-    for (const auto& category : ExplorerSettings().Categories) {
+    for (const auto& category : Settings().Categories) {
         const auto add = [&](const char* name, const TSymbolTableBase& table, TSymbolNodeClass nodeClass) {
             if (SameText(category, name))
                 AddTable(*list, name == std::string_view("Variables") ? "Variables/Constants" : name, &table, nodeClass);
@@ -179,7 +173,7 @@ std::unique_ptr<TGroupTable> TPasUnitNode::GetSubList(TBaseSymbol& symbol) {
 
 TPasClassNode::TPasClassNode(TNode* parent, TNodeOrder order, TBaseSymbol* symbol)
     : TSubListNode(parent, order, symbol) {
-    FCollapsed = ExplorerSettings().Grouping == TExplorerGrouping::None;
+    FCollapsed = SettingsOf(parent).Grouping == TExplorerGrouping::None;
 }
 
 void TPasClassNode::GetPosition(int& top, int& position) {
@@ -207,7 +201,7 @@ std::string TPasClassNode::GetString() {
     auto* symbol = ClassSymbol();
     if (!symbol)
         return {};
-    if (!ExplorerSettings().DeclarationSyntax || symbol->Ancestor.empty())
+    if (!SettingsOf(this).DeclarationSyntax || symbol->Ancestor.empty())
         return symbol->GetIdent();
     return Concat({symbol->GetIdent(), "(", symbol->Ancestor, ")"});
 }
@@ -216,8 +210,8 @@ std::unique_ptr<TGroupTable> TPasClassNode::GetSubList(TBaseSymbol& symbol) {
     auto* owner = dynamic_cast<TClassSymbol*>(&symbol);
     if (!owner)
         return nullptr;
-    return MemberGroups(
-        {&owner->Fields, &owner->Properties, &owner->Methods, &owner->Nested.Classes, &owner->Nested.Types});
+    return MemberGroups(SettingsOf(this), {&owner->Fields, &owner->Properties, &owner->Methods, &owner->Nested.Classes,
+                                           &owner->Nested.Types});
 }
 
 TPasInterfaceNode::TPasInterfaceNode(TNode* parent, TNodeOrder order, TBaseSymbol* symbol)
@@ -240,7 +234,8 @@ std::string TPasFieldNode::GetClassName() {
 }
 
 std::string TPasFieldNode::GetString() {
-    return FFieldSymbol ? Typed(FFieldSymbol->GetIdent(), FFieldSymbol->GetTypeIdent()) : std::string();
+    return FFieldSymbol ? Typed(SettingsOf(this), FFieldSymbol->GetIdent(), FFieldSymbol->GetTypeIdent())
+                        : std::string();
 }
 
 void TPasPropertyNode::NewSymbol(TBaseSymbol* symbol, const TRecordChange& recordChange) {
@@ -256,7 +251,7 @@ std::string TPasPropertyNode::GetClassName() {
 }
 
 std::string TPasPropertyNode::GetString() {
-    return FProperty ? Typed(FProperty->GetIdent(), FProperty->TypeIdent) : std::string();
+    return FProperty ? Typed(SettingsOf(this), FProperty->GetIdent(), FProperty->TypeIdent) : std::string();
 }
 
 void TPasPropertyNode::GetPosition(int& top, int& position) {
@@ -277,13 +272,13 @@ std::string TPasMethodNode::GetClassName() {
 std::string TPasMethodNode::GetString() {
     if (!FMethodSymbol)
         return {};
-    if (!ExplorerSettings().DeclarationSyntax)
+    if (!SettingsOf(this).DeclarationSyntax)
         return FMethodSymbol->GetIdent();
     return FMethodSymbol->GetIdent() + SignatureText(FMethodSymbol->Signature().TypeData);
 }
 
 bool TPasMethodNode::GetIncomplete(const TBaseSymbol* symbol) {
-    return ExplorerSettings().HighlightIncomplete && TMethodSymbolNode::GetIncomplete(symbol);
+    return SettingsOf(this).HighlightIncomplete && TMethodSymbolNode::GetIncomplete(symbol);
 }
 
 Ref<TNode> TPasMethodNode::NewSignatureNode(TMethodSignature& signature) {

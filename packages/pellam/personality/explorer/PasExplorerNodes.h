@@ -14,7 +14,7 @@ enum class TPasNodeImage { Class, Field, Property, Type, Interface, Unit, Proced
 /// The icon of each kind, in the icon theme's names.
 std::span<const char* const> PasNodeImageNames();
 
-/// What the options say when the nodes are made.
+/// What the options say when the nodes are made. The top of each tree holds those that its nodes go by.
 struct TPasExplorerSettings {
     TNodeOrder Order = noPosition;
     TExplorerGrouping Grouping = TExplorerGrouping::Categories;
@@ -29,9 +29,21 @@ struct TPasExplorerSettings {
     bool Expands(std::string_view category) const;
 };
 
-/// Read once per parse, by whoever applies it.
-const TPasExplorerSettings& ExplorerSettings();
-void SetExplorerSettings(TPasExplorerSettings settings);
+/// The top of a tree of Pascal nodes holds the settings that they go by, given before it binds its symbols.
+class TPasSettingsHolder {
+public:
+    virtual ~TPasSettingsHolder() = default;
+
+    /// Read once per parse, by whoever applies it.
+    const TPasExplorerSettings& Settings() const { return FSettings; }
+    void SetSettings(TPasExplorerSettings settings) { FSettings = std::move(settings); }
+
+private:
+    TPasExplorerSettings FSettings;
+};
+
+/// Those of the tree that holds the node: the defaults for a node of none.
+const TPasExplorerSettings& SettingsOf(TNode* node);
 
 /// A folder of categories; it starts expanded when its category says so.
 class TPasFolderNode : public TGroupSymbolNode {
@@ -43,7 +55,7 @@ public:
 TClassSymbol* OwnerClass(TNode* node);
 
 /// The top of the tree: the unit's folders.
-class TPasUnitNode : public TSubListNode {
+class TPasUnitNode : public TSubListNode, public TPasSettingsHolder {
 public:
     using TSubListNode::TSubListNode;
 
