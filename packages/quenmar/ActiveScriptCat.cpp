@@ -1,16 +1,10 @@
 #include "quenmar/ActiveScriptCat.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "quenmar/DbgSiteAS.h"
 
 namespace quenmar {
-namespace {
-
-std::unique_ptr<TStrings> Languages;
-
-}  // namespace
 
 bool PassesLanguageFilter(std::string_view programId) {
     constexpr std::string_view encode = ".Encode";
@@ -21,17 +15,13 @@ bool PassesLanguageFilter(std::string_view programId) {
     return !ContainsText(programId, "SIGNED");
 }
 
-const TStrings& ScriptLanguages() {
-    if (!Languages) {
-        Languages = std::make_unique<TStrings>();
-        for (const auto& language : InstalledScriptEngines())
-            if (PassesLanguageFilter(language))
-                Languages->push_back(language);
-        std::ranges::sort(*Languages, [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
-    }
-    return *Languages;
+TStrings ScriptLanguages() {
+    TStrings languages;
+    for (const auto& language : InstalledScriptEngines())
+        if (PassesLanguageFilter(language))
+            languages.push_back(language);
+    std::ranges::sort(languages, [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
+    return languages;
 }
-
-void DoneScriptLanguages() { Languages.reset(); }
 
 }  // namespace quenmar

@@ -10,8 +10,7 @@ namespace quenmar {
 
 /// Whether a language of that program identifier is offered.
 bool PassesLanguageFilter(std::string_view programId);
-/// Built on first use, kept until the package unloads.
-const TStrings& ScriptLanguages();
-void DoneScriptLanguages();
+/// Asked anew each time, so that it says what is installed now.
+TStrings ScriptLanguages();
 
 }  // namespace quenmar

@@ -1,6 +1,5 @@
 #include "base/Packages.h"
 #include "plugin-api/DesignEditors.h"
-#include "quenmar/ActiveScriptCat.h"
 #include "quenmar/Addwfld.h"
 #include "quenmar/DsgnCntxt.h"
 #include "quenmar/SiteReg.h"
@@ -23,7 +22,7 @@ constexpr TUnit Units[] = {
          RegisterSiteReg();
          RegisterDesignLibraryUnits();
      }},
-    {.Name = "ActiveScriptCat", .Done = DoneScriptLanguages},
+    {.Name = "ActiveScriptCat"},
 };
 
 }  // namespace
