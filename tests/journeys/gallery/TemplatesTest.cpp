@@ -3,6 +3,7 @@
 #include "pellam/packages/creators/FormTemplates.h"
 #include "pellam/packages/creators/SarvikRepositoryItems.h"
 #include "plugin-api/ExpertFilter.h"
+#include "plugin-api/Services.h"
 #include "tavrin/editor/actions/EditorActions.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
@@ -177,7 +178,7 @@ TEST_F(Templates, ALibrarysTemplateGivesAnUnsavedProjectAndLeavesNoFile) {
         </Item></Items></TemplateLibrary>)");
     Run({"-NS"}, [&] {
         SaveLibraryList({library});
-        TemplateWizardForms().Register("TWordForm", [] { return std::make_unique<TWordForm>(); });
+        Service<ITemplateWizardForms>()->Forms.Register("TWordForm", [] { return std::make_unique<TWordForm>(); });
         Choose("Demo", [&] { ExpectDialog("Word", [](QWidget&) { Click("CancelButton"); }); });
         EXPECT_FALSE(ActiveProjectModule());
 

@@ -159,9 +159,11 @@ void InitTemplates() {
     GalleryManager->RegisterCreator(New<TRepositoryCreator<TProjectTemplateRepositoryItem>>());
     GalleryManager->RegisterCreator(New<TRepositoryCreator<TSourceRepositoryItem>>());
     HandlerIndex = RegisterRepositoryAddHandler(New<TAddModuleToRepositoryHandler>());
+    InitTemplateWizardForms();
 }
 
 void DoneTemplates() {
+    DoneTemplateWizardForms();
     UnregisterRepositoryAddHandler(std::exchange(HandlerIndex, -1));
 }
 

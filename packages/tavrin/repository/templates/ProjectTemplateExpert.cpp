@@ -7,6 +7,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "plugin-api/ExpertFilter.h"
+#include "plugin-api/Services.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
@@ -21,6 +22,7 @@
 #include "tavrin/repository/templates/SourceTemplate.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/FileUtils.h"
 #include "ui/Dialogs.h"
 
@@ -163,9 +165,22 @@ void AddFiles(const Ref<IXMLNode>& node, const TStrings& files) {
 
 }  // namespace
 
-TClassRegistry<std::unique_ptr<TTemplateWizardForm>()>& TemplateWizardForms() {
-    static TClassRegistry<std::unique_ptr<TTemplateWizardForm>()> forms;
-    return forms;
+namespace {
+
+class TTemplateWizardForms : public ITemplateWizardForms {};
+
+int WizardFormsIndex = -1;
+
+}  // namespace
+
+void InitTemplateWizardForms() {
+    if (WizardFormsIndex < 0)
+        WizardFormsIndex = AddOTAExtension(New<TTemplateWizardForms>());
+}
+
+void DoneTemplateWizardForms() {
+    if (WizardFormsIndex >= 0)
+        RemoveOTAExtension(std::exchange(WizardFormsIndex, -1));
 }
 
 // TProjectTemplateExpert
@@ -215,7 +230,8 @@ void TProjectTemplateExpert::Selected(TBrowseOption option) {
 }
 
 bool TProjectTemplateExpert::ShowUI(IExpertFilter& filter, std::set<std::string>& looseFiles) const {
-    const auto createForm = TemplateWizardForms().Find(FormClassName);
+    const auto forms = Service<ITemplateWizardForms>();
+    const auto createForm = forms ? forms->Forms.Find(FormClassName) : nullptr;
     if (!createForm)
         return true;
     const auto form = createForm();

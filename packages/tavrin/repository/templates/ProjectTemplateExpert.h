@@ -21,8 +21,13 @@ public:
     virtual void GetProjectFiles(std::set<std::string>&) {}
 };
 
-/// The dialogs that a template can name as its "FormClass".
-TClassRegistry<std::unique_ptr<TTemplateWizardForm>()>& TemplateWizardForms();
+/// The dialogs that a template can name as its "FormClass", which the project templates offer as
+/// `Service<ITemplateWizardForms>()` from InitTemplateWizardForms to DoneTemplateWizardForms.
+struct ITemplateWizardForms : virtual IInterface {
+    TClassRegistry<std::unique_ptr<TTemplateWizardForm>()> Forms;
+};
+void InitTemplateWizardForms();
+void DoneTemplateWizardForms();
 
 struct TProjectTemplateExpertInfo {
     /// What the names of all its files are relative to.
