@@ -213,18 +213,19 @@ private:
         // Making each file beside its target, which may list the folder first, took the window's first idle moment
         // some milliseconds for the dozens of icons of the first menus and trees: the pixels are taken here, the
         // files are made aside.
+        // The thread takes what it needs with it: it may still run as the process ends and its statics go.
         if (where == TWhere::Here)
-            return WriteFiles(std::move(files));
-        std::thread([files = std::move(files)]() mutable {
+            return WriteFiles(Folder(), std::move(files));
+        std::thread([folder = Folder(), files = std::move(files)]() mutable {
             NameCurrentThread("drawn icons");
-            WriteFiles(std::move(files));
+            WriteFiles(folder, std::move(files));
         }).detach();
     }
 
-    static void WriteFiles(std::vector<std::pair<std::string, std::string>> files) {
+    static void WriteFiles(const std::string& folder, std::vector<std::pair<std::string, std::string>> files) {
         for (auto& [path, bytes] : files)
             try {
-                ForceDirectories(Folder());
+                ForceDirectories(folder);
                 // Whole or not at all, and without waiting for the disk.
                 auto file = std::make_unique<TSafeFileStream>(path);
                 file->Write(bytes);
