@@ -46,9 +46,9 @@ std::string TDesignEnvironment::LibraryFolder(const std::vector<TDesignUnit>& un
     return JoinPath(FCacheDirectory, Format("library-%.16x", static_cast<uint64_t>(std::hash<std::string>{}(key))));
 }
 
-std::string TDesignEnvironment::KeptLibrary() const {
-    const auto kept = ListDirectory(LibraryFolder(FUnits), "libdesign-*.so");
-    return kept.empty() ? std::string() : JoinPath(LibraryFolder(FUnits), kept.back().Name);
+std::string TDesignEnvironment::KeptLibrary(const std::string& folder) {
+    const auto kept = ListDirectory(folder, "libdesign-*.so");
+    return kept.empty() ? std::string() : JoinPath(folder, kept.back().Name);
 }
 
 void TDesignEnvironment::UseKept(const std::string& path) {
@@ -59,15 +59,19 @@ void TDesignEnvironment::UseKept(const std::string& path) {
             return Finished({});
         // A damaged or outdated copy is built anew.
         --FBuilds;
-        Build();
+        Build(LibraryFolder(FUnits));
     }, &ReadClasses);
 }
 
 void TDesignEnvironment::Start() {
-    const std::string kept = KeptLibrary();
-    // Without a library kept from before, the first form that opens builds it.
-    if (kept.empty() || FRuntime.Loaded() || FBuilds > 0 || FStarting)
+    if (FRuntime.Loaded() || FBuilds > 0 || FStarting)
         return;
+    // Without a library kept from before, the first form that opens builds it.
+    if (const std::string kept = KeptLibrary(LibraryFolder(FUnits)); !kept.empty())
+        StartKept(kept);
+}
+
+void TDesignEnvironment::StartKept(const std::string& kept) {
     // Loading is quick but runs the packages' start-up: after what the caller does now.
     FStarting = true;
     Post(this, [this, kept] {
@@ -85,9 +89,11 @@ void TDesignEnvironment::Require() {
         FRequired = true;
         return;
     }
-    if (KeptLibrary().empty())
-        return Build();
-    Start();
+    // The folder's key lists the files that go into the library: made once for both ways on.
+    const std::string folder = LibraryFolder(FUnits);
+    if (const std::string kept = KeptLibrary(folder); !kept.empty())
+        return StartKept(kept);
+    Build(folder);
 }
 
 void TDesignEnvironment::SetUnits(std::vector<TDesignUnit> units) {
@@ -100,7 +106,7 @@ void TDesignEnvironment::SetUnits(std::vector<TDesignUnit> units) {
         FUnitsChanged = true;
         return;
     }
-    Build();
+    Build(LibraryFolder(FUnits));
 }
 
 void TDesignEnvironment::Hold() {
@@ -111,13 +117,12 @@ void TDesignEnvironment::Resume() {
     if (FHolds == 0 || --FHolds > 0)
         return;
     if (std::exchange(FUnitsChanged, false))
-        Build();
+        Build(LibraryFolder(FUnits));
     else if (std::exchange(FRequired, false))
         Require();
 }
 
-void TDesignEnvironment::Build() {
-    const std::string folder = LibraryFolder(FUnits);
+void TDesignEnvironment::Build(const std::string& folder) {
     ForceDirectories(folder);
     ++FBuilds;
     auto build = [make = FMaker.Build, folder, units = FUnits](const std::function<bool()>& stopped) {

@@ -83,9 +83,12 @@ public:
     TEvent<const std::string&> Loaded;
 
 private:
-    void Build();
-    /// The library kept for the units, or empty.
-    std::string KeptLibrary() const;
+    /// Builds the library of the units in their folder, as LibraryFolder names it.
+    void Build(const std::string& folder);
+    /// The library kept in the units' folder, or empty.
+    static std::string KeptLibrary(const std::string& folder);
+    /// Loads the library kept from before after what the caller does now.
+    void StartKept(const std::string& kept);
     /// Loads it as the library in use, or builds the library anew when it cannot be loaded.
     void UseKept(const std::string& path);
     void Finished(const std::string& error);
