@@ -3,11 +3,13 @@
 #include <random>
 
 #include "Controls.h"
+#include "edit-engine/search/SearchPattern.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/editor-core/marks/LineMarks.h"
 #include "tavrin/editor/control/EditorFolds.h"
 #include "tavrin/editor/control/paint/BracePair.h"
 #include "tavrin/editor/control/paint/RunColors.h"
+#include "tavrin/editor/search/SearchHighlighter.h"
 #include "ui/QtText.h"
 
 namespace tavrin {
@@ -150,6 +152,56 @@ TEST_F(Painting, TakesJunkAndHugeLines) {
         EXPECT_TRUE(Client()->rect().intersects(Control->CaretRect()));
         EXPECT_EQ(Control->PosFromPoint(Control->CaretRect().topLeft()), View().Cursor);
     }
+}
+
+TEST_F(Painting, MarksOfALongLineGetTheColumnsThatTheWindowShows) {
+    struct TTextMark : TCustomEditorLineMark {
+        void DrawMark(const TMarkedLine& line, QPainter&) override { Shown = {std::string(line.Text), line.FirstCol}; }
+        TShownText Shown;
+    };
+    std::string line = "\t";
+    while (line.size() < 300'000)
+        line += "0123456789 ";
+    Show(line + "\n");
+    const std::string expanded = Control->GetTextAtLine(1);
+    auto* mark = static_cast<TTextMark*>(Buffer->LineMarks().AddLineMark(0, std::make_unique<TTextMark>()));
+    // The signs for tabs and spaces are not the text that a mark reads.
+    for (const bool signs : {false, true}) {
+        if (signs)
+            View().Editor->EdModes |= {TEdMode::ShowTabCharacter, TEdMode::ShowSpaceCharacter};
+        for (const int col : {2, 150'000, static_cast<int>(expanded.size()) + 1}) {
+            GotoLineCol(View(), 1, col);
+            FixEd(View());
+            Control->Refresh();
+            OnScreen();
+            const auto& [text, firstCol] = mark->Shown;
+            EXPECT_LE(firstCol, View().WinLeftCol) << col;
+            EXPECT_LT(text.size(), 10'000u) << col;
+            EXPECT_EQ(text, expanded.substr(firstCol - 1, text.size())) << col;
+        }
+    }
+
+    // A further match that starts left of the window is marked from its first cell on.
+    Buffer->LineMarks().RemoveLineMark(0, mark);
+    GotoLineCol(View(), 1, 150'000);
+    FixEd(View());
+    const int left = View().WinLeftCol;
+    GotoLineCol(View(), 1, left + 40);  // The caret keeps out of the cells looked at.
+    const TLineRuler ruler = View().Editor->Ruler(1);
+    HighlightMatches(View(), std::make_shared<TSearchPattern>("x", TEdSearchFlags{}),
+                     {{{ruler.AtCell(left - 3).Index, 1}, {ruler.AtCell(left + 3).Index, 1}}});
+    const QImage picture = OnScreen();
+    const QColor paper = ToQColor(Control->SyntaxAttributes()[aiAdditionalSearchMatch].Background());
+    const QRect row = Control->LineRect(1);
+    const auto marked = [&](int cell) { return picture.pixelColor(Control->XFromCol(cell) + 1, row.top()) == paper; };
+    EXPECT_TRUE(marked(left) && marked(left + 2));
+    EXPECT_FALSE(marked(left + 3));
+    // Its letters are drawn on the mark.
+    bool lettered = false;
+    for (int x = Control->XFromCol(left); x < Control->XFromCol(left + 3); ++x)
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            lettered = lettered || picture.pixelColor(x, y) != paper;
+    EXPECT_TRUE(lettered);
 }
 
 TEST_F(Painting, ScrollsOverFoldsToBothEnds) {

@@ -21,10 +21,12 @@ class TEditView;
 struct TMarkedLine {
     TEditView& View;
     int Line;
-    /// With its tabs expanded: column n is Text[n - 1].
+    /// With its tabs expanded, from the window's first column to a little beyond its last: column n is
+    /// Text[n - FirstCol]. A line of any length is quick to paint.
     std::string_view Text;
     /// The pixels of its row.
     const QRect& Rect;
+    int FirstCol = 1;
 };
 
 /// Something that is drawn on a line, such as the underline of an error.

@@ -59,7 +59,7 @@ TCustomEditControl::TCustomEditControl(QWidget* parent)
           .ShowModifiedLines = FViewOptions.ShowModifiedLines(),
           .DisplayLineNumbers = DisplayLineNumbers,
           .TintSpecialBlock = TintSpecialBlock,
-          .TextAtLine = [this](int line) { return GetTextAtLine(line); },
+          .ShownTextAtLine = [this](int line) { return GetShownTextAtLine(line); },
       })),
       FHotlink(std::make_unique<TEditorHotlink>(TEditorHotlink::THost{
           .Painter = *FPainter,

@@ -136,6 +136,7 @@ public:
     std::string LineText() const { return GetTextAtLine(CaretY()); }
     /// With its tabs expanded.
     std::string GetTextAtLine(int line) const { return FPageState.TextAtLine(line); }
+    TShownText GetShownTextAtLine(int line) const { return FPageState.ShownTextAtLine(line); }
     /// It has a page, and neither of them is read-only.
     bool CanEdit() const { return CanEditPage(*this); }
     virtual bool GetModified() const { return FPageState.Modified(); }

@@ -125,11 +125,11 @@ bool TEditorHints::LineMarkHint(THintInfo& hint, TEdPos pos) {
     const TEditorLineMarks* marks = page.GetEditorLineMarks();
     if (!marks || marks->GetMarkCount(pos.LineNum) == 0)
         return false;
-    const std::string text = FControl.GetTextAtLine(pos.LineNum);
+    const TShownText text = FControl.GetShownTextAtLine(pos.LineNum);
     const QRect row = FControl.LineRect(pos.LineNum);
     for (const int key : {pos.LineNum, 0})
         for (const auto& mark : marks->MarksOf(key))
-            if (mark->HasHintInfo({page, pos.LineNum, text, row}, pos.Col, hint))
+            if (mark->HasHintInfo({page, pos.LineNum, text.Text, row, text.FirstCol}, pos.Col, hint))
                 return true;
     return false;
 }

@@ -1,6 +1,7 @@
 #include "tavrin/editor/control/EditorPageState.h"
 
 #include "edit-engine/Queries.h"
+#include "tavrin/editor-core/kernel/EdProcs.h"
 
 namespace tavrin {
 
@@ -39,6 +40,17 @@ std::string TEditorPageState::TextAtLine(int line) const {
     if (TEkView* view = FPage.EkView(); view && view->Editor->Text().HasLine(line))
         GetLineContents(*view, line, context, false);
     return context.Buf;
+}
+
+TShownText TEditorPageState::ShownTextAtLine(int line) const {
+    TEkView* view = FPage.EkView();
+    if (!view || !view->Editor->Text().HasLine(line))
+        return {};
+    TPaintContext context;
+    context.FirstCell = view->WinLeftCol;
+    context.LastCell = view->WinLeftCol + view->WinWidth;
+    EditKernel().EkGetLineContents(*view, line, context, false);
+    return {std::move(context.Buf), context.SkippedCols + 1};
 }
 
 bool TEditorPageState::Modified() const {

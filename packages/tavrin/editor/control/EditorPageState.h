@@ -8,6 +8,12 @@
 
 namespace tavrin {
 
+/// The columns of a line that the window shows and a little beyond, tabs expanded: column n is Text[n - FirstCol].
+struct TShownText {
+    std::string Text;
+    int FirstCol = 1;
+};
+
 /// What an editor control answers about the page it shows: where the caret is, which lines the window holds, a
 /// line's text, whether the buffer is modified and how keys insert, and the text's attributes at a position.
 /// Without a page the answers are 0, empty or plain text.
@@ -24,6 +30,8 @@ public:
     int TopLine() const;
     /// With its tabs expanded.
     std::string TextAtLine(int line) const;
+    /// What the window shows of it, so that a line of any length costs what the window holds.
+    TShownText ShownTextAtLine(int line) const;
     bool Modified() const;
     TInsertState Insert() const;
     TAttributeAtPos AttributeAtPos(TEdPos pos, bool reportMargin, bool allLineFlags) const;

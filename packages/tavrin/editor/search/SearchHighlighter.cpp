@@ -55,11 +55,14 @@ public:
                 continue;
             const TSpot start = ruler.AtIndex(match.Start.Index), after = ruler.AtIndex(match.After.Index);
             const QRect box = boxOf(start, after);
-            const std::string_view text =
-                line.Text.substr(std::min<size_t>(start.Col - 1, line.Text.size()), after.Col - start.Col);
+            // A match that begins left of the window is drawn from the first column that the line's text holds.
+            const TSpot from = start.Col >= line.FirstCol ? start : ruler.AtCol(line.FirstCol);
+            const std::string_view text = line.Text.substr(std::min<size_t>(from.Col - line.FirstCol, line.Text.size()),
+                                                           std::max(after.Col - from.Col, 0));
             painter.setClipRegion(room & box);
             painter.fillRect(box, ToQColor(look.Background()));
-            FText.Draw(painter, box.topLeft(), text, look.Modifier, ToQColor(look.Foreground()));
+            FText.Draw(painter, {geometry.XFromCol(from.Cell), box.top()}, text, look.Modifier,
+                       ToQColor(look.Foreground()));
         }
     }
 

@@ -196,14 +196,17 @@ void TLinePainter::PaintMargin(int top, int height) {
 
 void TLinePainter::PaintMarks(int top, int line) {
     const QRect row(0, top, FControl.Client.width(), FControl.Geometry.CharHeight());
-    std::optional<std::string> text;
+    // The row's own text serves, unless it shows signs in place of tabs and spaces.
+    const bool signs = FContext.TabChar || FContext.SpaceChar;
+    std::optional<TShownText> plain;
     ForEachMark(FControl, line, [&](TCustomEditorLineMark& mark) {
-        if (!text)
-            text = FContext.TabChar || FContext.SpaceChar || FContext.SkippedCols > 0 ? FControl.TextAtLine(line)
-                                                                                      : FContext.Buf;
+        if (signs && !plain)
+            plain = FControl.ShownTextAtLine(line);
+        const std::string_view text = plain ? std::string_view(plain->Text) : FContext.Buf;
+        const int firstCol = plain ? plain->FirstCol : FContext.SkippedCols + 1;
         FPainter.save();
         FPainter.setClipRect(row);
-        mark.DrawMark({*FControl.Page.CurEditView(), line, *text, row}, FPainter);
+        mark.DrawMark({*FControl.Page.CurEditView(), line, text, row, firstCol}, FPainter);
         FPainter.restore();
     });
 }

@@ -7,6 +7,7 @@
 #include "tavrin/editor-core/options/EditorOptions.h"
 #include "tavrin/editor/control/ControlPage.h"
 #include "tavrin/editor/control/EditorGeometry.h"
+#include "tavrin/editor/control/EditorPageState.h"
 
 class QWidget;
 
@@ -28,8 +29,8 @@ struct TPaintedControl {
     const bool& DisplayLineNumbers;
     /// Whether the engine's special block has the background of sync edit.
     const bool& TintSpecialBlock;
-    /// The text of a line from 1, with its tabs expanded.
-    std::function<std::string(int)> TextAtLine;
+    /// What the window shows of a line from 1, with its tabs expanded.
+    std::function<TShownText(int)> ShownTextAtLine;
 
     /// Marks the line's rows for painting; without a page does nothing.
     void InvalidateLine(int line, int flags) const {
