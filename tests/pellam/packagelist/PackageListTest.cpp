@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <QListWidget>
+#include <future>
 
 #include "base/Files.h"
 #include "base/Format.h"
@@ -299,6 +300,14 @@ TEST_F(PackageList, ThePackageSourceIsFoundAlongTheSearchPathByTheSymbolName) {
     // Looked for once.
     DeleteFile(source);
     EXPECT_TRUE(meters->GetIsEditable());
+
+    // A list of many looks on a thread of its own, with what it read of the IDE beforehand.
+    const TPackageSourceSearch search = meters->SourceSearch();
+    list.SearchPath.clear();
+    const auto found = [&] { return std::async(std::launch::async, [&] { return search.Find(); }).get(); };
+    EXPECT_EQ(found(), "");
+    WriteFile(source, "package MetersRun;\n\nend.\n");
+    EXPECT_EQ(found(), source);
 }
 
 TEST_F(PackageList, ExchangesTheRunTimePackagesWithTheProjectOptions) {

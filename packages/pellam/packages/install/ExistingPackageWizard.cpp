@@ -138,11 +138,17 @@ void TWin32TesselPackageSelectionManager::Initialize() {
     FPackageList->SearchPath = FExistingPackageSearchPath;
     FPackageList->FetchPackages();
     for (const auto& item : FPackageList->Items())
-        if (item->GetIsEditable() && SameText(ExtractFileExt(item->GetSPKFileName()), FProjectExt))
-            FPackages.push_back({item->GetDisplayName(), item->GetDescription(), item->GetSPKFileName()});
+        FCandidates.push_back({item->GetDisplayName(), item->GetDescription(), item->SourceSearch()});
 }
 
 int TWin32TesselPackageSelectionManager::Count() {
+    // Looking may walk the folders below the start-up folder for each package: the page's thread does it.
+    std::call_once(FSearched, [this] {
+        for (const TCandidate& candidate : FCandidates)
+            if (std::string source = candidate.Source.Find();
+                !source.empty() && SameText(ExtractFileExt(source), FProjectExt))
+                FPackages.push_back({candidate.Name, candidate.Description, std::move(source)});
+    });
     return static_cast<int>(FPackages.size());
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/Text.h"
+#include "pellam/personality/project/PackageFileSearch.h"
 #include "plugin-api/WizardFramework.h"
 
 /// What the wizards' selection pages list when a new component is made: the packages it can go into, and the
@@ -44,7 +46,8 @@ public:
     int Count() override;
     TSelectionItem GetItems(int index) override;
 
-    /// The package list is the IDE's, so it is read on the main thread, before the page reads from its own.
+    /// The package list is the IDE's, so it is read on the main thread, before the page reads from its own; the
+    /// packages' sources are looked for on the page's thread, as it first counts them.
     void Initialize();
 
 protected:
@@ -52,7 +55,15 @@ protected:
     std::string FProjectExt;
 
 private:
+    /// A package of the list with how to look for its source.
+    struct TCandidate {
+        std::string Name, Description;
+        TPackageSourceSearch Source;
+    };
+
     std::unique_ptr<TPackageList> FPackageList;
+    std::vector<TCandidate> FCandidates;
+    std::once_flag FSearched;
     std::vector<TSelectionItem> FPackages;
 };
 

@@ -31,8 +31,6 @@ constexpr char KnownPackagesKey[] = "Known Packages", DisabledPackagesKey[] = "D
 constexpr char PackageSearchHistory[] = "hIPackageSearchPath";
 constexpr char PackageSourceExt[] = ".spk", PlatformPackageSourceExt[] = ".spkw", ProjectSourceExt[] = ".spr";
 constexpr char SymbolFileExt[] = ".scp", UntitledPackage[] = "(untitled)";
-/// How deep the search for a package's source goes below the start-up folder.
-constexpr int SourceSearchDepth = 8;
 
 std::string LibraryPath() {
     const auto options = GetCompilerEnvOptions(sSarvikPersonality);
@@ -41,28 +39,6 @@ std::string LibraryPath() {
 
 bool SameName(std::string_view a, std::string_view b) {
     return SameText(a, b);
-}
-
-/// The first of the names in the folder or below, following no link and entering each folder once.
-std::string FindBelow(const std::string& root, const std::vector<std::pair<std::string, std::string>>& candidates) {
-    std::set<std::string> visited;
-    const std::function<std::string(const std::string&, int)> walk = [&](const std::string& folder,
-                                                                          int depth) -> std::string {
-        if (depth > SourceSearchDepth || !visited.insert(RealPath(folder)).second)
-            return {};
-        for (const auto& [bare, full] : candidates) {
-            if (const std::string here = JoinPath(folder, bare); FileExists(here))
-                return here;
-            if (!full.empty() && FileExists(full))
-                return full;
-        }
-        for (const TFileInfo& entry : ListDirectory(folder))
-            if (entry.IsDirectory && !entry.IsLink && !entry.Name.starts_with("."))
-                if (std::string found = walk(JoinPath(folder, entry.Name), depth + 1); !found.empty())
-                    return found;
-        return {};
-    };
-    return walk(root, 0);
 }
 
 }  // namespace
@@ -278,27 +254,30 @@ bool TPackageListItem::PromptCanRemove() {
 }
 
 const std::string& TPackageListItem::GetSPKFileName() {
-    if (FSearchedForSPKFile)
-        return FSPKFileName;
+    if (!FSearchedForSPKFile)
+        FSPKFileName = SourceSearch().Find();
     FSearchedForSPKFile = true;
+    return FSPKFileName;
+}
+
+TPackageSourceSearch TPackageListItem::SourceSearch() const {
     const std::string directory = ExtractFilePath(FFileName);
     const std::string symbol = FSymbolFileName.empty() ? ExtractFileStem(FFileName) : FSymbolFileName;
     const auto full = [&](const char* ext) { return directory.empty() ? std::string() : directory + symbol + ext; };
     const auto bare = [&](const char* ext) { return symbol + ext; };
-    for (const std::string& candidate : {full(PackageSourceExt), full(PlatformPackageSourceExt),
-                                         bare(PackageSourceExt), bare(PlatformPackageSourceExt)})
+    TPackageSourceSearch search{
+        .Files = TPackageFileSearch(FPackageList.SearchPath),
+        .History = Join(EnvironmentOptions().HistoryLists.GetHistoryList(PackageSearchHistory), ";"),
+        .Root = fnRootDir()};
+    for (std::string candidate : {full(PackageSourceExt), full(PlatformPackageSourceExt), bare(PackageSourceExt),
+                                  bare(PlatformPackageSourceExt)})
         if (!candidate.empty())
-            if (FSPKFileName = FindPackageFile(candidate, FPackageList.SearchPath); !FSPKFileName.empty())
-                return FSPKFileName;
-    const std::string history = Join(EnvironmentOptions().HistoryLists.GetHistoryList(PackageSearchHistory), ";");
+            search.Candidates.push_back(std::move(candidate));
     for (const char* ext : {PackageSourceExt, PlatformPackageSourceExt})
-        if (FSPKFileName = FileSearch(bare(ext), history); !FSPKFileName.empty())
-            return FSPKFileName;
-    std::vector<std::pair<std::string, std::string>> candidates;
+        search.Bare.push_back(bare(ext));
     for (const char* ext : {PackageSourceExt, PlatformPackageSourceExt, ProjectSourceExt})
-        candidates.emplace_back(bare(ext), full(ext));
-    FSPKFileName = FindBelow(fnRootDir(), candidates);
-    return FSPKFileName;
+        search.Below.emplace_back(bare(ext), full(ext));
+    return search;
 }
 
 void TPackageListItem::Remove() {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "pellam/Pellam.h"
+#include "pellam/personality/project/PackageFileSearch.h"
 #include "tavrin/services/packages/PakMgr.h"
 
 namespace tavrin {
@@ -71,6 +72,8 @@ public:
     bool PromptCanRemove();
     /// The package's source, looked for once; empty when none was found.
     const std::string& GetSPKFileName();
+    /// The same search, to be made elsewhere, as a worker does for a list of many.
+    TPackageSourceSearch SourceSearch() const;
     bool GetIsEditable() { return !GetSPKFileName().empty(); }
     /// Takes it out of the list, which keeps it until the editing ends.
     void Remove();
