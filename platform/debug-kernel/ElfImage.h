@@ -24,5 +24,7 @@ struct TElfImage {
 
 /// Nothing for a file that is no 64-bit little-endian ELF file, or that cannot be read.
 std::optional<TElfImage> ReadElfImage(const std::string& fileName);
+/// The image's FirstLoad alone, read from its headers: no more than a few kilobytes of any file.
+std::optional<uint64_t> ReadElfFirstLoad(const std::string& fileName);
 
 }  // namespace vorn

@@ -83,6 +83,7 @@ private:
     std::vector<std::string> FFullNames, FNames;
     std::optional<std::vector<TDwarfUnit>> FDwarfUnits;
     std::optional<std::optional<TElfImage>> FImage;
+    std::optional<uint64_t> FFirstLoad;
     /// What the reading aside read, handed over once it has arrived; the thread ends before it goes.
     std::optional<TElfImage> FImageRead;
     std::atomic<bool> FImageArrived = false;

@@ -80,10 +80,12 @@ TResult TLinkUnit::GetBaseAddress(TProcAddr& addr) {
         addr = GetNativeProcAddr(FBase);
         return Ok;
     }
-    const auto image = ReadElfImage(FPath);
-    if (!image)
+    // Asked as each library arrives: its headers tell, without its symbols.
+    if (!FFirstLoad)
+        FFirstLoad = FImage && *FImage ? std::optional((*FImage)->FirstLoad) : ReadElfFirstLoad(FPath);
+    if (!FFirstLoad)
         return FProc.Fail(TKernelError::ScanHeader, Format("Unable to scan program's header: %s", FPath));
-    addr = GetNativeProcAddr(image->FirstLoad);
+    addr = GetNativeProcAddr(*FFirstLoad);
     return Ok;
 }
 

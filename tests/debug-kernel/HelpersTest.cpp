@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <climits>
@@ -7,7 +8,9 @@
 
 #include "base/Files.h"
 #include "base/Format.h"
+#include "base/Paths.h"
 #include "base/Process.h"
+#include "debug-kernel/ElfImage.h"
 #include "debug-kernel/GdbKernel.h"
 #include "debug-kernel/Launcher.h"
 #include "debug-kernel/MiOutput.h"
@@ -16,6 +19,11 @@
 #include "debug-kernel/ProcAddr.h"
 #include "debug-kernel/Results.h"
 #include "debug-kernel/Terminal.h"
+
+/// A function of this program that its symbol table names.
+extern "C" [[gnu::noinline]] int ElfImageProbe() {
+    return 42;
+}
 
 namespace vorn {
 namespace {
@@ -78,6 +86,31 @@ TEST(Launcher, TheSystemRunsAScriptThroughTheInterpreterOfItsFirstLine) {
     EXPECT_EQ(SystemCommand({folder / "missing"}, ""), TStrings{});
     EXPECT_TRUE(IsScript(plain));
     EXPECT_FALSE(IsScript(program));
+}
+
+TEST(ElfImage, GivesTheLoadAddressFromTheHeadersAndTheFunctionsFromTheSymbolTable) {
+    const std::string program = "/proc/self/exe";
+    const auto image = ReadElfImage(program);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(ReadElfFirstLoad(program), image->FirstLoad);
+    const auto probe = std::ranges::find(image->Functions, "ElfImageProbe", &TElfImage::TFunction::Name);
+    ASSERT_NE(probe, image->Functions.end());
+    Dl_info loaded{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&ElfImageProbe), &loaded), 0);
+    const uint64_t shift = image->Relocatable ? reinterpret_cast<uint64_t>(loaded.dli_fbase) - image->FirstLoad : 0;
+    EXPECT_EQ(probe->Address + shift, reinterpret_cast<uint64_t>(&ElfImageProbe));
+
+    // Cut short, a file keeps its headers and loses its symbols; one that is no ELF file gives nothing.
+    TTempDirectory folder;
+    const std::string cut = JoinPath(folder.Path(), "cut"), text = JoinPath(folder.Path(), "text");
+    WriteFile(cut, ReadFile(program).substr(0, 4096));
+    WriteFile(text, "#!/bin/sh\n");
+    const auto shortened = ReadElfImage(cut);
+    ASSERT_TRUE(shortened);
+    EXPECT_EQ(shortened->FirstLoad, image->FirstLoad);
+    EXPECT_TRUE(shortened->Functions.empty());
+    EXPECT_FALSE(ReadElfImage(text));
+    EXPECT_FALSE(ReadElfFirstLoad(text));
 }
 
 TEST(KernelResults, ReadTheTopBitsAndTheCallNumber) {
