@@ -168,6 +168,15 @@ void Run() {
     LoadExpertLibraries(mainForm);
     TFinally forgetExpertMenu([] { ExpertMenuBuilt = false; });
 
+    // The packages have loaded, and the start has thrown the exceptions of their loading: the symbol and exception
+    // tables that this read go back to their files while the window shows, rather than at the first idle moment, so
+    // that they do not add to the memory of the first paint and the first keys. The sweeper gives back at idle what
+    // is read of them after this.
+    const TWorkerThread tablesSweeper("Table sweeper", [](TWorkerThread&) {
+        ReleaseExceptionTablePages();
+        ReleaseSymbolTablePages();
+    });
+
     TDocumentKeeper documents;
     const TSessionGuard session(mainForm);
     TFinally stopSearch(TerminateFindInFiles);
