@@ -13,8 +13,9 @@
 
 // Code insight reading a unit of functions, six lines each, as a large unit opened in the editor is read: its time,
 // the peak of the process's memory above what it held before (`peak_mb`) and what it holds once read (`kept_mb`),
-// the copy of the text that it is handed among them, and what the model of the unit alone holds once the tokens
-// and the text they hold are let go (`model_mb`).
+// the copy of the text that it is handed among them, and what the model of the unit alone holds once the parse's
+// own hold on the tokens is let go (`model_mb`): the tokens and their text go with it unless the model reads its
+// routines' parameters from them.
 // At 1,000,000 lines (release, 15 cores under a load of about 8), before and after the parse was taken apart a batch
 // of routines at a time as the model was made: peak 194 -> 137 MB, kept 128 MB, 1.0 s. After the tokens were packed
 // in four bytes each: peak 125 MB, kept 111 MB, 1.0-1.1 s. With the routines' headings side by side in one block:
@@ -26,6 +27,12 @@
 // peak 120 -> 92 MB, kept 98.6 -> 82.6 MB, 1.17-1.20 / 1.21-1.28 s; the tokens alone (`CutALargeUnitIntoTokens`)
 // 210-244 / 385-661 ms and kept 22.6 -> 6.7 MB beside the text; an edit inside a body near the end 69-75 / 35-46 ms,
 // near the start 73-76 / 31-36 ms.
+// In one run (release, 15 cores under a load of about 10), before and after code insight's declarations held a type
+// written in place, a routine's locals and a type's definition behind one pointer each: the model alone 60.1 ->
+// 52.7 MB, kept 80.7 -> 73.3 MB. Then, with the parameters of the routines read from the text where they are asked
+// rather than kept (the model now holds the tokens and their text, 25 MB, for that): kept 73.3 -> 63.9 MB, peak 82.0
+// -> 71.2 MB, 1.0 -> 1.2 s, since each parameter list is read again once to be sure that it reads as the parse read
+// it; an edit inside a body 45 / 35 ms.
 namespace pellam {
 namespace {
 

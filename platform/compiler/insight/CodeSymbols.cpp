@@ -218,21 +218,27 @@ std::string TypeText(const TTypeRef& ref) {
     }
 }
 
-std::string SignatureText(const TCodeRoutine& routine) {
+std::vector<TCodeParam> ParamsOf(const TCodeRoutine& routine, const TCodeUnit* unit) {
+    if (routine.ParamsInText && unit && unit->Headings) return unit->Headings->Params(routine);
+    return routine.Params;
+}
+
+std::string SignatureText(const TCodeRoutine& routine, const TCodeUnit* unit) {
     std::string text;
-    if (!routine.Params.empty()) {
+    const std::vector<TCodeParam> params = ParamsOf(routine, unit);
+    if (!params.empty()) {
         text += '(';
         // Parameters of one mode and type are written as one group, as they were most likely declared.
         auto sameGroup = [&](const TCodeParam& a, const TCodeParam& b) {
             return a.Mode == b.Mode && a.OpenArray == b.OpenArray && a.Default.empty() && b.Default.empty() &&
                    !a.Type.Empty() && !a.Type.Name.empty() && SameIdent(a.Type.Name, b.Type.Name);
         };
-        for (size_t i = 0; i < routine.Params.size(); ++i) {
-            const auto& p = routine.Params[i];
-            if (i) text += i && sameGroup(routine.Params[i - 1], p) ? ", " : "; ";
-            if (!i || !sameGroup(routine.Params[i - 1], p)) text += ModeText(p.Mode);
+        for (size_t i = 0; i < params.size(); ++i) {
+            const auto& p = params[i];
+            if (i) text += i && sameGroup(params[i - 1], p) ? ", " : "; ";
+            if (!i || !sameGroup(params[i - 1], p)) text += ModeText(p.Mode);
             text += p.Name;
-            if (i + 1 < routine.Params.size() && sameGroup(p, routine.Params[i + 1])) continue;
+            if (i + 1 < params.size() && sameGroup(p, params[i + 1])) continue;
             if (!p.Type.Empty()) {
                 text += ": ";
                 if (p.OpenArray) text += "array of ";
@@ -296,7 +302,7 @@ std::string DeclarationText(const TCodeSymbol& s) {
         }
         case TSymbolKind::Routine: {
             if (!s.Routine) return "procedure " + s.Name;
-            std::string text = prefix + RoutineWord(s.Routine->Kind) + " " + s.Name + SignatureText(*s.Routine);
+            std::string text = prefix + RoutineWord(s.Routine->Kind) + " " + s.Name + SignatureText(*s.Routine, s.Unit);
             return text;
         }
     }

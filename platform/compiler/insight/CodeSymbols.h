@@ -318,10 +318,14 @@ struct TCodeRoutine {
     bool External = false, Forward = false;
     /// `class procedure`, `class function`, ... (with `Static` a static class method).
     bool ClassMethod = false;
+    /// Source only: `Params` is empty, for the parameters are read from the unit's text where they are asked
+    /// (`ParamsOf`), as the declaration writes them.
+    bool ParamsInText = false;
     /// Source only: the byte offsets of the body's `begin` and of its closing `end`, 0 when there is no body, and
     /// where the routine's declarations start (after its heading). A source's text is read as such only below 2 GB:
     /// its tokens' places are `int`s.
     uint32_t BodyBegin = 0, BodyEnd = 0, DeclBegin = 0;
+    /// Read them through `ParamsOf`, which also answers those that stand in the text.
     std::vector<TCodeParam> Params;
     /// Empty for a procedure, constructor or destructor.
     TTypeRef Result;
@@ -449,6 +453,15 @@ struct TCodeScope {
 
 enum class TUnitKind { Unit, Program, Library, Package };
 
+/// What reads the parameters of a unit's routines from its text (`TCodeRoutine::ParamsInText`), for as long as the
+/// unit is held. Read from any thread.
+class THeadingText {
+public:
+    virtual ~THeadingText() = default;
+    /// The parameters of one of the unit's routines.
+    virtual std::vector<TCodeParam> Params(const TCodeRoutine& routine) const = 0;
+};
+
 struct TCodeUnit {
     TUnitKind Kind = TUnitKind::Unit;
     std::string Name;
@@ -463,6 +476,8 @@ struct TCodeUnit {
 
     /// The unit as a symbol (kind Unit), so that `SysUtils.` can be resolved like any other name.
     TCodeSymbol Symbol;
+    /// Reads the parameters that its routines leave in the text; null where they hold all their own.
+    std::shared_ptr<const THeadingText> Headings;
 
     /// Sets the back pointers and the name indexes, recursively. Call once, after filling and before sharing.
     void Link();
@@ -470,8 +485,10 @@ struct TCodeUnit {
 
 /// The type text of a reference for a hint: its name, or the written text of a type in place.
 std::string TypeText(const TTypeRef&);
-/// The parameter list and result of a heading: "(const S: string; Index: Integer = 0): Boolean".
-std::string SignatureText(const TCodeRoutine&);
+/// The parameters of a routine of `unit` (null for one of no unit), those that stand in its text too.
+std::vector<TCodeParam> ParamsOf(const TCodeRoutine& routine, const TCodeUnit* unit);
+/// The parameter list and result of a heading of `unit`: "(const S: string; Index: Integer = 0): Boolean".
+std::string SignatureText(const TCodeRoutine&, const TCodeUnit* unit = nullptr);
 /// A declaration in one line, as the hint of a symbol shows it: "function Add(const S: string): Integer",
 /// "property Count: Integer read GetCount", "const MaxSize = 10", "type TFoo = class(TObject)".
 std::string DeclarationText(const TCodeSymbol&);

@@ -123,7 +123,7 @@ end.
     const auto make = maker->Definition->FindMembers("Make");
     ASSERT_EQ(make.size(), 1u);
     // The first declared parameter of a static method is shown like any other.
-    EXPECT_THAT(ParamLines(*make.front()->Routine),
+    EXPECT_THAT(ParamLines(*make.front()->Routine, make.front()->Unit),
                 ElementsAre("A: Integer", "[const B: string = 'x']", "var C", "out D: array of Byte"));
 }
 

@@ -353,7 +353,7 @@ TEST_F(ResolverTest, DeclarationOfANameAtAPosition) {
     EXPECT_EQ(draw->Kind, ormic::insight::TSymbolKind::Routine);
     EXPECT_EQ(draw->Declared.Line, 17);
     // Its body was found in the implementation.
-    EXPECT_EQ(draw->Routine->Params.size(), 2u);
+    EXPECT_EQ(ormic::insight::ParamsOf(*draw->Routine, draw->Unit).size(), 2u);
     const auto* list = FResolver->SymbolAt(int(text.find("TStringList")) + 3);
     ASSERT_TRUE(list);
     EXPECT_EQ(list->Unit->Name, "Classes");

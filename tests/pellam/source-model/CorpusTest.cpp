@@ -88,7 +88,7 @@ std::vector<std::string> BodyLines(const ormic::insight::TCodeUnit& unit, const 
             if (s.Kind != TSymbolKind::Routine || !s.Routine)
                 continue;
             std::string params;
-            for (const TCodeParam& param : s.Routine->Params)
+            for (const TCodeParam& param : ParamsOf(*s.Routine, s.Unit))
                 params += Format("%d %s at %s: %s = %s; ", int(param.Mode), param.Name.str(), spot(param.Declared),
                                  TypeText(param.Type), param.Default.str());
             lines.push_back(Format("%s.%s routine %d at %s (%s): %s", path, s.Name, int(s.Routine->Kind),

@@ -15,7 +15,7 @@ namespace pellam {
 /// give the same lines, so a check compares the lists and shows the first line that differs.
 class TDeclarationModelLines {
 public:
-    explicit TDeclarationModelLines(const ormic::insight::TCodeUnit& unit) {
+    explicit TDeclarationModelLines(const ormic::insight::TCodeUnit& unit) : FUnit(unit) {
         Add(Format("%s %s%s", unit.Name, Spot(unit.Declared),
                    unit.Error.empty() ? "" : " error " + Spot(unit.ErrorAt)));
         Scope("interface", unit.Interface);
@@ -77,10 +77,10 @@ private:
 
     void Routine(const std::string& path, const ormic::insight::TCodeRoutine& r) {
         Add(Format("%s %s kind %d dispatch %d flags %d%d%d%d%d%d%d%d '%s' '%s' in '%s' implemented %s", path,
-                   ormic::insight::SignatureText(r), int(r.Kind), int(r.Dispatch), int(r.Abstract), int(r.Overload),
+                   ormic::insight::SignatureText(r, &FUnit), int(r.Kind), int(r.Dispatch), int(r.Abstract), int(r.Overload),
                    int(r.Reintroduce), int(r.Static), int(r.Inline), int(r.External), int(r.Forward),
                    int(r.ClassMethod), r.CallingConvention.str(), r.Message.str(), r.ClassPath.str(), Spot(r.Implementation)));
-        for (const auto& param : r.Params)
+        for (const auto& param : ormic::insight::ParamsOf(r, &FUnit))
             Add(Format("%s param %s mode %d at %s", path, param.Name.str(), int(param.Mode), Spot(param.Declared)));
         Add(Format("%s body %u..%u declarations %u", path, unsigned(r.BodyBegin), unsigned(r.BodyEnd),
                    unsigned(r.DeclBegin)));
@@ -88,6 +88,7 @@ private:
             Scope(path + "/", *r.Locals);
     }
 
+    const ormic::insight::TCodeUnit& FUnit;
     std::vector<std::string> FLines;
 };
 
@@ -103,7 +104,7 @@ inline std::vector<std::string> TypeModelLines(const ormic::insight::TCodeUnit& 
     std::function<void(const std::string&, const TCodeType&)> type;
     auto routine = [&](const std::string& path, const TCodeRoutine& r, bool procedural) {
         std::string params;
-        for (const TCodeParam& param : r.Params)
+        for (const TCodeParam& param : ParamsOf(r, &unit))
             params += Format("%d %s: %s%s; ", int(param.Mode), param.Name.str(), param.OpenArray ? "array of " : "",
                              TypeText(param.Type));
         lines.push_back(Format("%s (%s): %s kind %d dispatch %d flags %d%d%d%d%d '%s'", path, params,
@@ -161,7 +162,7 @@ inline std::vector<std::string> MethodImplementationLines(const ormic::insight::
         for (const TCodeSymbol& member : t.Members) {
             if (member.Routine && member.Routine->Implementation.Known()) {
                 std::string params;
-                for (const TCodeParam& param : member.Routine->Params)
+                for (const TCodeParam& param : ParamsOf(*member.Routine, &unit))
                     params += Format("%d %s: %s; ", int(param.Mode), param.Name.str(), TypeText(param.Type));
                 lines.push_back(Format("%s.%s at %d:%d (%s) in '%s' implemented %d:%d", path, member.Name,
                                        member.Declared.Line, member.Declared.Column, params, member.Routine->ClassPath.str(),

@@ -4,6 +4,7 @@
 #include "pellam/source-model/managers/UnitManager.h"
 #include "pellam/source-model/semantics/Resolver.h"
 #include "pellam/source-model/semantics/UnitSymbolModel.h"
+#include "pellam/source-model/semantics/UnitModelParse.h"
 #include "pellam/source-model/semantics/UnitSymbolModelLocals.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tests/pellam/source-model/DeclarationModel.h"
@@ -468,6 +469,75 @@ end.
 /// parse once its body is read, is the model of the parse kept whole, with routines declared in the interface,
 /// forward declarations, methods and nested routines left to the parse; a later routine of a name taken before, such
 /// as an overload, spoils it.
+/// Each parameter of the routine of that name, as callers read it: mode, name, type, default and where it stands.
+TStrings ParamsOfRoutine(const TCodeUnit& unit, std::string_view name) {
+    TStrings lines;
+    const TCodeSymbol* routine = unit.Interface.Find(name);
+    routine = routine ? routine : unit.Implementation.Find(name);
+    if (!routine || !routine->Routine)
+        return {"no routine"};
+    for (const TCodeParam& p : ParamsOf(*routine->Routine, &unit))
+        lines.push_back(Format("%d %s: %s%s = %s at %s %d:%d", int(p.Mode), p.Name.str(), p.OpenArray ? "array of " : "",
+                               TypeText(p.Type), p.Default.str(), p.Declared.File.str(), p.Declared.Line,
+                               p.Declared.Column));
+    return lines;
+}
+
+TEST(UnitSymbolModel, ParametersLeftInTheTextReadAsThoseOfAModelThatKeepsThemAlsoAfterAnEdit) {
+    const std::string text = R"(unit u;
+interface
+procedure Plain(const A, B: Integer; var C; out D: array of Byte; E: string = 'it''s (x)'; F: TList<string> = nil);
+implementation
+procedure Plain(const A, B: Integer; var C; out D: array of Byte; E: string = 'it''s (x)'; F: TList<string> = nil);
+begin
+  B := 1;
+end;
+function Commented(A: Integer { the count }): Integer;
+begin
+  Result := A;
+end;
+procedure Spread(
+  A: Integer;
+  B: Double);
+begin
+end;
+procedure Chosen({$IFDEF CPU64}A: Int64{$ELSE}A: Integer{$ENDIF});
+begin
+end;
+end.
+)";
+    const semantics::TParsedUnit parsed = semantics::ParseUnitModel(text, "u.pas");
+    const TCodeUnit kept = ModelOf(text);
+    // A list that a comment or a directive interrupts is kept by the model, which read it with the conditions of the
+    // file; the others stand in the text alone.
+    const struct {
+        std::string_view Name;
+        bool InText;
+    } routines[] = {{"Plain", true}, {"Commented", false}, {"Spread", true}, {"Chosen", false}};
+    for (const auto& [name, inText] : routines) {
+        const TCodeSymbol* routine = parsed.Unit->Interface.Find(name);
+        routine = routine ? routine : parsed.Unit->Implementation.Find(name);
+        ASSERT_TRUE(routine && routine->Routine) << name;
+        EXPECT_EQ(routine->Routine->ParamsInText, inText) << name;
+        EXPECT_EQ(routine->Routine->Params.empty(), inText) << name;
+        EXPECT_EQ(ParamsOfRoutine(*parsed.Unit, name), ParamsOfRoutine(kept, name)) << name;
+    }
+    EXPECT_EQ(DeclarationText(*parsed.Unit->Interface.Find("Plain")),
+              "procedure Plain(const A, B: Integer; var C; out D: array of Byte; E: string = 'it''s (x)'; "
+              "F: TList<string> = nil)");
+
+    // An edit inside a body keeps the model, whose parameters behind the edit are read where they now stand.
+    const std::string edited = text.substr(0, text.find("  B := 1;")) + "  C := 2;\n\n" +
+                               text.substr(text.find("  B := 1;"));
+    const semantics::TParsedUnit after = semantics::ParseUnitModelAfterEdit(parsed, edited, "u.pas");
+    ASSERT_EQ(after.Unit, parsed.Unit);
+    const TCodeUnit keptAfter = ModelOf(edited);
+    for (const std::string_view name : {"Plain", "Spread"})
+        EXPECT_EQ(ParamsOfRoutine(*after.Unit, name), ParamsOfRoutine(keptAfter, name)) << name;
+    EXPECT_THAT(ParamsOfRoutine(*after.Unit, "Spread"), ElementsAre("0 A: Integer =  at u.pas 16:3",
+                                                                    "0 B: Double =  at u.pas 17:3"));
+}
+
 TEST(UnitSymbolModel, AModelMadeAsTheParseGoesIsThatOfTheWholeParse) {
     std::string routines;
     for (int i = 0; i < 3000; ++i)

@@ -713,7 +713,7 @@ std::string TypeTextOf(const TCodeSymbol& s) {
                            : kind == TRoutineKind::Constructor ? "constructor"
                            : kind == TRoutineKind::Destructor  ? "destructor"
                                                                : "procedure";
-        return word + SignatureText(*s.Routine);
+        return word + SignatureText(*s.Routine, s.Unit);
     }
     if (s.Kind == TSymbolKind::EnumValue || (s.Kind == TSymbolKind::Constant && s.Type.Empty()))
         return s.Value;

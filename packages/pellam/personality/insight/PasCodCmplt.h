@@ -30,11 +30,12 @@ struct TParmsInfo {
     std::vector<TParmInfo> Parms;
 };
 
-/// The lines of one overload of a call, one parameter a line: "const S: string", "[Index: Integer = 0]".
-std::vector<std::string> ParamLines(const ormic::insight::TCodeRoutine& routine);
-/// What follows a method's name in the heading of its implementation: "(const S: string; N: Integer): Boolean;",
-/// the parameters without their defaults.
-std::string ImplementationHeading(const ormic::insight::TCodeRoutine& routine);
+/// The lines of one overload of a call, a routine of `unit`, one parameter a line: "const S: string",
+/// "[Index: Integer = 0]".
+std::vector<std::string> ParamLines(const ormic::insight::TCodeRoutine& routine, const ormic::insight::TCodeUnit* unit);
+/// What follows a method's name in the heading of its implementation, a routine of `unit`: "(const S: string;
+/// N: Integer): Boolean;", the parameters without their defaults.
+std::string ImplementationHeading(const ormic::insight::TCodeRoutine& routine, const ormic::insight::TCodeUnit* unit);
 /// The parameter that holds a position of a call, given where the call's bracket and each argument start: -1 at or
 /// before the bracket, else the 0-based parameter.
 int ParamIndexAt(const std::vector<TLineCol>& positions, TLineCol at);
@@ -178,11 +179,11 @@ private:
     void AcceptInterface();
     /// With "Sync Edit Params" on, puts the parameters' names between the brackets of an inserted call and records
     /// their places, counted from the bracket.
-    void TemplateModeInsert(const ormic::insight::TCodeRoutine& routine, std::string& text, int line);
+    void TemplateModeInsert(const ormic::insight::TCodeSymbol& routine, std::string& text, int line);
     /// The file of the view that code insight runs in; empty for none.
     std::string GetKibitzFileName();
     PSymbol QuerySymbol() const;
-    std::vector<const ormic::insight::TCodeParam*> QueryParams() const;
+    std::vector<ormic::insight::TCodeParam> QueryParams() const;
 
     bool FActive = true;
     TKibitzKind FKibitzKind = TKibitzKind::None;

@@ -246,7 +246,7 @@ bool TPascalKibitzManager::AcceptImplementation() {
         EnvironmentOptions().MoveToOptionsForFileType(GetKibitzFileName());
         const std::string indent(size_t(std::clamp(EnvironmentOptions().BlockIndent.Value(), 0, 32)), ' ');
         const std::string lead = line.substr(0, line.find_first_not_of(" \t"));
-        services->InsertText(text + ImplementationHeading(*chosen->Routine) + "\n" + lead + "begin\n" + lead +
+        services->InsertText(text + ImplementationHeading(*chosen->Routine, chosen->Unit) + "\n" + lead + "begin\n" + lead +
                                  indent + "\n" + lead + "end;",
                              !FSymbolList->Filter().empty());
         if (const auto position = view->GetPosition()) {
@@ -303,7 +303,7 @@ bool TPascalKibitzManager::AcceptImplementation() {
                 tavrin::ImportScopeProc(unit);
         }
         if (parens && symbol->Routine)
-            TemplateModeInsert(*symbol->Routine, text, caret.Line);
+            TemplateModeInsert(*symbol, text, caret.Line);
     }
     services->InsertText(text, replace);
 
@@ -326,14 +326,14 @@ bool TPascalKibitzManager::AcceptImplementation() {
     return parens;
 }
 
-void TPascalKibitzManager::TemplateModeInsert(const ormic::insight::TCodeRoutine& routine, std::string& text,
+void TPascalKibitzManager::TemplateModeInsert(const ormic::insight::TCodeSymbol& routine, std::string& text,
                                               int line) {
     const size_t open = text.find("()");
     if (open == std::string::npos)
         return;
     const std::string tail = text.substr(open + 1);
     text.resize(open + 1);
-    const std::vector<std::string> lines = ParamLines(routine);
+    const std::vector<std::string> lines = ParamLines(*routine.Routine, routine.Unit);
     if (!lines.empty() && AppIniFile().ReadBool("Code Insight", "Sync Edit Params", false)) {
         // The names go between the brackets, and sync edit lets the user replace them one by one.
         TParmsInfo info;

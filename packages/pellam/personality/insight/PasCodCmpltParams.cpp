@@ -73,9 +73,9 @@ int ParamIndexInCall(std::string_view text) {
 
 }  // namespace
 
-std::vector<std::string> ParamLines(const TCodeRoutine& routine) {
+std::vector<std::string> ParamLines(const TCodeRoutine& routine, const TCodeUnit* unit) {
     std::vector<std::string> lines;
-    for (const TCodeParam& param : routine.Params) {
+    for (const TCodeParam& param : ParamsOf(routine, unit)) {
         std::string type = TypeTextOf(param);
         std::string line = ModifierOf(param.Mode) + param.Name + (type.empty() ? "" : ": " + type);
         if (!param.Default.empty())
@@ -85,9 +85,9 @@ std::vector<std::string> ParamLines(const TCodeRoutine& routine) {
     return lines;
 }
 
-std::string ImplementationHeading(const TCodeRoutine& routine) {
+std::string ImplementationHeading(const TCodeRoutine& routine, const TCodeUnit* unit) {
     std::vector<std::string> params;
-    for (const TCodeParam& param : routine.Params) {
+    for (const TCodeParam& param : ParamsOf(routine, unit)) {
         const std::string type = TypeTextOf(param);
         params.push_back(ModifierOf(param.Mode) + param.Name + (type.empty() ? "" : ": " + type));
     }
@@ -158,7 +158,7 @@ bool TPascalKibitzManager::InvokeParameterCodeInsight(TOTAInvokeType howInvoked,
     for (PSymbol proc : overloads) {
         if (!proc || !proc->Routine)
             continue;
-        std::vector<std::string> lines = ParamLines(*proc->Routine);
+        std::vector<std::string> lines = ParamLines(*proc->Routine, proc->Unit);
         if (lines.empty())
             lines.emplace_back("<no parameters expected>");
         FProcedureList.push_back(std::move(lines));
@@ -227,14 +227,12 @@ PSymbol TPascalKibitzManager::QuerySymbol() const {
                                                                                  : nullptr;
 }
 
-std::vector<const TCodeParam*> TPascalKibitzManager::QueryParams() const {
+std::vector<TCodeParam> TPascalKibitzManager::QueryParams() const {
     // The declared parameters: the instance or class of a method is never among them, so none is skipped, static
     // methods and plain routines included.
-    std::vector<const TCodeParam*> params;
     if (const PSymbol proc = QuerySymbol(); proc && proc->Routine)
-        for (const TCodeParam& p : proc->Routine->Params)
-            params.push_back(&p);
-    return params;
+        return ParamsOf(*proc->Routine, proc->Unit);
+    return {};
 }
 
 int TPascalKibitzManager::GetQueryParamCount() {
@@ -251,25 +249,25 @@ std::string TPascalKibitzManager::GetQueryRetVal() {
 
 std::string TPascalKibitzManager::GetQueryParamSymText(int index) {
     const auto params = QueryParams();
-    return FPascalCompiler && index >= 0 && size_t(index) < params.size() ? params[size_t(index)]->Name.str() : std::string();
+    return FPascalCompiler && index >= 0 && size_t(index) < params.size() ? params[size_t(index)].Name.str() : std::string();
 }
 
 std::string TPascalKibitzManager::GetQueryParamTypeText(int index) {
     const auto params = QueryParams();
-    return FPascalCompiler && index >= 0 && size_t(index) < params.size() ? TypeTextOf(*params[size_t(index)])
+    return FPascalCompiler && index >= 0 && size_t(index) < params.size() ? TypeTextOf(params[size_t(index)])
                                                                           : std::string();
 }
 
 bool TPascalKibitzManager::GetQueryParamHasDefaultVal(int index) {
     const auto params = QueryParams();
-    return FPascalCompiler && index >= 0 && size_t(index) < params.size() && !params[size_t(index)]->Default.empty();
+    return FPascalCompiler && index >= 0 && size_t(index) < params.size() && !params[size_t(index)].Default.empty();
 }
 
 std::string TPascalKibitzManager::GetQueryParamInvokeTypeText(int index) {
     const auto params = QueryParams();
     if (!FPascalCompiler || index < 0 || size_t(index) >= params.size())
         return {};
-    switch (params[size_t(index)]->Mode) {
+    switch (params[size_t(index)].Mode) {
         case TParamMode::Var: return "var";
         case TParamMode::Const:
         case TParamMode::ConstRef: return "const";

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "pellam/source-model/semantics/ParsedUnit.h"
+#include "pellam/source-model/semantics/RoutineHeadings.h"
 
 namespace pellam::semantics {
 
@@ -83,6 +84,8 @@ public:
         Spot(unit.Symbol.Declared);
         Scope(unit.Interface);
         Scope(unit.Implementation);
+        if (const auto* headings = dynamic_cast<const TRoutineHeadings*>(unit.Headings.get()))
+            headings->MovePlaces([this](uint32_t& at) { Offset(at); });
     }
 
 private:
@@ -235,6 +238,9 @@ TKeptAfterEdit KeepAfterEdit(const TParsedUnit& previous, std::shared_ptr<const 
         moved.Offset(parsed.MainBlockEnd);
     }
     parsed.Tokens = std::move(tokens);
+    // The parameters that the routines leave in the text are read from the new one.
+    if (const auto* headings = dynamic_cast<const TRoutineHeadings*>(parsed.Unit->Headings.get()))
+        headings->ReadFrom(parsed.Tokens);
     parsed.AwaitsUnitNames = parsed.AwaitsUnitNames || parsed.Tokens->AwaitsUnitNames();
     parsed.UnitNamesAsked.Add(parsed.Tokens->UnitNamesAsked());
     return {.Parsed = std::move(parsed)};

@@ -197,7 +197,7 @@ const TCodeScope& TResolver::ImplicitLocals(const TCodeSymbol& routine) {
         s.Unit = routine.Unit;
         return s;
     };
-    for (const TCodeParam& p : heading.Params) {
+    for (const TCodeParam& p : ParamsOf(heading, routine.Unit)) {
         TCodeSymbol& s = add(TSymbolKind::Parameter, p.Name, p.Declared);
         s.Mode = p.Mode;
         s.Value = p.Default;

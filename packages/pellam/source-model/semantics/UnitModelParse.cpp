@@ -8,6 +8,7 @@
 #include "base/Text.h"
 
 #include "pellam/source-model/managers/UnitManager.h"
+#include "pellam/source-model/semantics/RoutineHeadings.h"
 #include "pellam/source-model/semantics/UnitSymbolModel.h"
 #include "pellam/source-model/semantics/UnitSymbolModelLocals.h"
 #include "pellam/source-model/semantics/UnitSymbolModelWalker.h"
@@ -108,7 +109,7 @@ TParsedUnit ModelOf(const std::string& source, const std::string& fileName, cons
     if (!given) {
         // A routine takes some 20 bytes of text at the least.
         if (source.size() > LargeUnit) {
-            asParsed.emplace(source, fileName, source.size() / 20);
+            asParsed.emplace(source, fileName, source.size() / 20, true);
             own.emplace(ParseOf(source, fileName, ownTree, &*asParsed));
             // A later routine of a name read before found none in the parse: read it again whole.
             if (asParsed->Spoilt()) {
@@ -130,9 +131,9 @@ TParsedUnit ModelOf(const std::string& source, const std::string& fileName, cons
     if (asParsed && symbol)
         *unit = asParsed->Finish(*symbol, ownOnly ? ownTree.get() : nullptr, isUnit);
     else if (ownOnly)
-        *unit = ModelTakingApart(*ownTree, isUnit, source, fileName);
+        *unit = ModelTakingApart(*ownTree, isUnit, source, fileName, true);
     else if (symbol)
-        *unit = ModelOfUnitSymbol(*symbol, isUnit, source, fileName);
+        *unit = ModelOfUnitSymbol(*symbol, isUnit, source, fileName, true);
     asParsed.reset();
     const bool parsedUnit = symbol != nullptr;
     const int implementationStart = symbol ? symbol->ImplementationStartPos : 0;
@@ -147,6 +148,9 @@ TParsedUnit ModelOf(const std::string& source, const std::string& fileName, cons
 
     TParsedUnit parsed;
     parsed.Tokens = tokenize();
+    // The parameters that the routines leave in the text are read from its tokens.
+    if (const auto* headings = dynamic_cast<const TRoutineHeadings*>(unit->Headings.get()))
+        headings->ReadFrom(parsed.Tokens);
     const std::string& text = parsed.Tokens->Text();
     unit->FileName = fileName;
     unit->Kind = UnitKindOf(parse.Target);

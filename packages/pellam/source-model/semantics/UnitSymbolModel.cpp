@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "base/Text.h"
+#include "pellam/source-model/semantics/RoutineHeadings.h"
 #include "pellam/source-model/semantics/UnitSymbolModelComments.h"
 #include "pellam/source-model/semantics/UnitSymbolModelWalker.h"
 
@@ -26,16 +27,6 @@ TRoutineKind RoutineKind(TMethodKind kind) {
         case TMethodKind::ClassOperator: return TRoutineKind::Operator;
         default: return TRoutineKind::Procedure;
     }
-}
-
-TParamMode ParamMode(TParamFlags flags) {
-    if (flags.Has(TParamFlag::Var))
-        return TParamMode::Var;
-    if (flags.Has(TParamFlag::Out))
-        return TParamMode::Out;
-    if (flags.Has(TParamFlag::Const))
-        return flags.Has(TParamFlag::Reference) ? TParamMode::ConstRef : TParamMode::Const;
-    return TParamMode::Value;
 }
 
 bool IsNameChar(char c) {
@@ -122,19 +113,19 @@ private:
 /// beside its own 128 (5 MB for the 166,666 routines of a unit of a million lines).
 class TRoutineBlock {
 public:
-    explicit TRoutineBlock(size_t count) : FHeadings(std::make_shared<std::vector<TCodeRoutine>>()) {
-        FHeadings->reserve(count);
-    }
+    TRoutineBlock(size_t count, std::string_view fileName)
+        : FHeadings(std::make_shared<TRoutineHeadings>(count, fileName)) {}
 
     std::shared_ptr<TCodeRoutine> Make() {
-        // Never more than counted, so that no heading moves.
-        if (FHeadings->size() == FHeadings->capacity())
-            return std::make_shared<TCodeRoutine>();
-        return {FHeadings, &FHeadings->emplace_back()};
+        if (TCodeRoutine* heading = FHeadings->Make())
+            return {FHeadings, heading};
+        return std::make_shared<TCodeRoutine>();
     }
+    TRoutineHeadings& Headings() const { return *FHeadings; }
+    std::shared_ptr<const THeadingText> Shared() const { return FHeadings; }
 
 private:
-    std::shared_ptr<std::vector<TCodeRoutine>> FHeadings;
+    std::shared_ptr<TRoutineHeadings> FHeadings;
 };
 
 }  // namespace
@@ -220,23 +211,10 @@ void TModelWalker::FillHeading(TCodeRoutine& routine, const TMethodRecord& headi
                                const std::vector<TWrittenParam>& written, TWrittenSpan result) const {
     routine.Kind = RoutineKind(heading.Kind);
     routine.ClassMethod = heading.Kind >= TMethodKind::ClassProcedure && heading.Kind <= TMethodKind::ClassDestructor;
-    for (const TMethodParam& param : heading.Params)
-        routine.Params.push_back({.Name = param.Name,
-                                  .Type = {.Name = param.TypeName},
-                                  .Mode = ParamMode(param.Flags),
-                                  .OpenArray = param.Flags.Has(TParamFlag::Array)});
+    routine.Params = ParamsAsWritten(heading.Params, written, 0, FText, [this](int position) { return Spot(position); });
     if (!heading.ResultType.empty()) {
         routine.Kind = TRoutineKind::Function;
         routine.Result.Name = heading.ResultType;
-    }
-    // Types as they are written, for the resolver: the heading's own are those that the designer compares.
-    if (written.size() == routine.Params.size()) {
-        for (size_t i = 0; i < routine.Params.size(); ++i) {
-            const TWrittenParam& param = written[i];
-            routine.Params[i].Declared = Spot(param.NamePos);
-            routine.Params[i].Type.Name = WrittenType(FText, param.TypeStart, param.TypeEnd);
-            routine.Params[i].Default = WrittenValue(FText, param.DefaultStart, param.DefaultEnd);
-        }
     }
     if (!result.Empty())
         routine.Result.Name = WrittenType(FText, result.Start, result.End);
@@ -264,7 +242,7 @@ void TModelWalker::FillHeading(TCodeRoutine& routine, const TMethodRecord& headi
 }
 
 TCodeSymbol TModelWalker::Routine(const TMethodSymbol& method, const TMethodSignature& signature, int namePos,
-                                  std::shared_ptr<TCodeRoutine> routine) const {
+                                  std::shared_ptr<TCodeRoutine> routine, TRoutineHeadings* inText) const {
     const TMethodRecord& heading = signature.TypeData;
     if (!routine)
         routine = std::make_shared<TCodeRoutine>();
@@ -291,6 +269,10 @@ TCodeSymbol TModelWalker::Routine(const TMethodSymbol& method, const TMethodSign
     } else if (namePos > 0 && size_t(namePos) + name.size() <= FText.size() &&
                SameText(FText.substr(size_t(namePos), name.size()), name))
         name = FText.substr(size_t(namePos), name.size());
+    // A parameter list right after the name that reads again as it was read stays in the text.
+    if (inText && heading.Kind != TMethodKind::ClassOperator && namePos > 0)
+        inText->LeaveInText(*routine, namePos + int(name.size()), FText,
+                            [this](int position) { return Spot(position); });
     TCodeSymbol symbol{.Kind = TSymbolKind::Routine, .Name = std::move(name), .Declared = Spot(namePos)};
     symbol.Comment = CommentAboveIn(FText, signature.HeaderNamePos ? signature.HeaderPos : signature.CodePos);
     symbol.Routine = std::move(routine);
@@ -332,8 +314,8 @@ int NamePosOf(const TMethodSignature& signature) {
 /// The parts of a unit's model as they are filled: routines as they come, the rest once the parse is done.
 class TModelBuilder {
 public:
-    TModelBuilder(std::string_view text, const std::string& fileName, size_t routines)
-        : FWalker(text, fileName), FHeadings(routines) {}
+    TModelBuilder(std::string_view text, const std::string& fileName, size_t routines, bool paramsInText)
+        : FWalker(text, fileName), FHeadings(routines, fileName), FParamsInText(paramsInText) {}
 
     /// Room for so many more symbols in each part.
     void Reserve(size_t interfaceCount, size_t implementationCount) {
@@ -346,8 +328,9 @@ public:
     void AddRoutine(const TMethodSymbol& method, const TInImplementation& inImplementation) {
         for (const TMethodSignature& signature : method.Signatures()) {
             const int namePos = NamePosOf(signature);
-            FParts[inImplementation(namePos)].Add(namePos,
-                                                  FWalker.Routine(method, signature, namePos, FHeadings.Make()));
+            FParts[inImplementation(namePos)].Add(
+                namePos, FWalker.Routine(method, signature, namePos, FHeadings.Make(),
+                                         FParamsInText ? &FHeadings.Headings() : nullptr));
         }
     }
     /// Puts what the second part holds in the first.
@@ -358,6 +341,7 @@ public:
 private:
     const TModelWalker FWalker;
     TRoutineBlock FHeadings;
+    const bool FParamsInText;
     TPartSymbols FParts[2];
 };
 
@@ -426,6 +410,8 @@ TCodeUnit TModelBuilder::Finish(const TUnitSymbol& unit, TUnitSymbol* takeApart,
         parts[inImplementation(type.Position)].Add(type.Position, std::move(type.Symbol));
     model.Interface.Symbols = std::move(parts[0]).InTextOrder();
     model.Implementation.Symbols = std::move(parts[1]).InTextOrder();
+    if (FParamsInText)
+        model.Headings = FHeadings.Shared();
     model.Link();
     return model;
 }
@@ -434,26 +420,30 @@ namespace {
 
 /// The model of `unit`; with `takeApart`, which is `unit`, its routines are freed as they go into the model.
 TCodeUnit Model(const TUnitSymbol& unit, TUnitSymbol* takeApart, bool isUnit, std::string_view text,
-                const std::string& fileName) {
+                const std::string& fileName, bool paramsInText) {
     size_t routineCount = 0;
     for (const TMethodSymbol& method : unit.Procedures.Symbols())
         routineCount += size_t(std::ranges::distance(method.Signatures()));
-    TModelBuilder builder(text, fileName, routineCount);
+    TModelBuilder builder(text, fileName, routineCount, paramsInText);
     return builder.Finish(unit, takeApart, isUnit, fileName);
 }
 
 }  // namespace
 
-TCodeUnit ModelOfUnitSymbol(const TUnitSymbol& unit, bool isUnit, std::string_view text, const std::string& fileName) {
-    return Model(unit, nullptr, isUnit, text, fileName);
+TCodeUnit ModelOfUnitSymbol(const TUnitSymbol& unit, bool isUnit, std::string_view text, const std::string& fileName,
+                            bool paramsInText) {
+    return Model(unit, nullptr, isUnit, text, fileName, paramsInText);
 }
 
-TCodeUnit ModelTakingApart(TUnitSymbol& unit, bool isUnit, std::string_view text, const std::string& fileName) {
-    return Model(unit, &unit, isUnit, text, fileName);
+TCodeUnit ModelTakingApart(TUnitSymbol& unit, bool isUnit, std::string_view text, const std::string& fileName,
+                           bool paramsInText) {
+    return Model(unit, &unit, isUnit, text, fileName, paramsInText);
 }
 
-TModelAsParsed::TModelAsParsed(std::string_view text, const std::string& fileName, size_t routines)
-    : FFileName(fileName), FRoutines(routines), FBuilder(std::make_unique<TModelBuilder>(text, FFileName, routines)) {}
+TModelAsParsed::TModelAsParsed(std::string_view text, const std::string& fileName, size_t routines, bool paramsInText)
+    : FFileName(fileName),
+      FRoutines(routines),
+      FBuilder(std::make_unique<TModelBuilder>(text, FFileName, routines, paramsInText)) {}
 
 TModelAsParsed::~TModelAsParsed() = default;
 

@@ -24,12 +24,15 @@ namespace pellam::semantics {
 /// scope is asked (`ReadRoutineLocals`). After an edit inside a body's statements `KeepAfterEdit` keeps the model.
 /// Positions become lines and columns of `text`, the text that was parsed. Completion and the class browser read it
 /// through `ParseUnitModel`.
+/// With `paramsInText`, a routine whose parameters read again from `text` as they were read leaves them there
+/// (`TCodeRoutine::ParamsInText`): the model's `Headings` reads them from the tokens of that text, which it must be
+/// given before the model is shared (`TRoutineHeadings::ReadFrom`).
 ormic::insight::TCodeUnit ModelOfUnitSymbol(const TUnitSymbol& unit, bool isUnit, std::string_view text,
-                                            const std::string& fileName);
+                                            const std::string& fileName, bool paramsInText = false);
 /// The same, taking `unit` apart as the model is made: each of the unit's routines leaves the parse once it is in the
 /// model, so that a large unit never holds the whole of both. `unit` keeps no routines afterwards.
 ormic::insight::TCodeUnit ModelTakingApart(TUnitSymbol& unit, bool isUnit, std::string_view text,
-                                           const std::string& fileName);
+                                           const std::string& fileName, bool paramsInText = false);
 
 class TModelBuilder;
 
@@ -40,7 +43,7 @@ class TModelBuilder;
 /// parse that kept all. `routines` is as many as the text may hold; room that stays unused is never touched.
 class TModelAsParsed : public TRoutineTaker {
 public:
-    TModelAsParsed(std::string_view text, const std::string& fileName, size_t routines);
+    TModelAsParsed(std::string_view text, const std::string& fileName, size_t routines, bool paramsInText = false);
     ~TModelAsParsed() override;
 
     void Named(std::string_view name) override;

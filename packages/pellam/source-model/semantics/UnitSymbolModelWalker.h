@@ -25,6 +25,8 @@ std::string WrittenType(std::string_view text, int start, int end);
 /// A value as written, each run of blanks and line breaks in it one blank.
 std::string WrittenValue(std::string_view text, int start, int end);
 
+class TRoutineHeadings;
+
 /// A symbol of the model with the position where the text declares it, so that those of one scope can be put in the
 /// order of the text.
 struct TPlacedSymbol {
@@ -39,9 +41,11 @@ public:
 
     ormic::insight::TSourceSpot Spot(int position) const;
     void Uses(const TUsesClause& clause, ormic::insight::TCodeScope& into) const;
-    /// A routine with its heading in `heading`, or in one of its own where that is null.
+    /// A routine with its heading in `heading`, or in one of its own where that is null. Given `inText`, the block
+    /// of headings that holds `heading`, parameters that read again from the text as they were read stay there.
     ormic::insight::TCodeSymbol Routine(const TMethodSymbol& method, const TMethodSignature& signature, int namePos,
-                                        std::shared_ptr<ormic::insight::TCodeRoutine> heading = nullptr) const;
+                                        std::shared_ptr<ormic::insight::TCodeRoutine> heading = nullptr,
+                                        TRoutineHeadings* inText = nullptr) const;
     /// A constant, typed or not, a resource string or a variable of the unit.
     ormic::insight::TCodeSymbol Global(const TFieldSymbol& global, int declStart, const TGlobalDecl& decl) const;
 

@@ -1,0 +1,166 @@
+#include "pellam/source-model/semantics/RoutineHeadings.h"
+
+#include "pellam/source-model/parsing/Headings.h"
+#include "pellam/source-model/semantics/UnitSymbolModelWalker.h"
+
+namespace pellam::semantics {
+namespace {
+
+using namespace ormic::insight;
+
+TParamMode ParamMode(TParamFlags flags) {
+    if (flags.Has(TParamFlag::Var))
+        return TParamMode::Var;
+    if (flags.Has(TParamFlag::Out))
+        return TParamMode::Out;
+    if (flags.Has(TParamFlag::Const))
+        return flags.Has(TParamFlag::Reference) ? TParamMode::ConstRef : TParamMode::Const;
+    return TParamMode::Value;
+}
+
+/// A parameter list longer than this is left to the model: none is, but for a text that never closes its "(".
+constexpr size_t LongestList = 1 << 16;
+
+/// Where the ")" that closes the "(" at `open` stands; -1 where none does, or where a comment or a directive, which a
+/// plain scan would read otherwise than the parse, comes first.
+int CloserOf(std::string_view text, size_t open) {
+    if (open >= text.size() || text[open] != '(')
+        return -1;
+    int depth = 0;
+    bool quoted = false;
+    for (size_t at = open; at < text.size() && at - open < LongestList; ++at) {
+        const char c = text[at];
+        const char next = at + 1 < text.size() ? text[at + 1] : '\0';
+        if (quoted) {
+            // A quote inside a literal is written twice, which closes the literal and opens it again.
+            quoted = c != '\'';
+            continue;
+        }
+        switch (c) {
+            case '\'': quoted = true; break;
+            case '{': return -1;
+            case '/':
+                if (next == '/')
+                    return -1;
+                break;
+            case '(':
+                if (next == '*')
+                    return -1;
+                ++depth;
+                break;
+            case ')':
+                if (--depth == 0)
+                    return int(at);
+                break;
+            default: break;
+        }
+    }
+    return -1;
+}
+
+bool SameParams(const std::vector<TCodeParam>& a, const std::vector<TCodeParam>& b) {
+    const auto same = [](const TCodeParam& x, const TCodeParam& y) {
+        return x.Name.str() == y.Name.str() && x.Type.Name.str() == y.Type.Name.str() && !x.Type.Inline &&
+               !y.Type.Inline && x.Default.str() == y.Default.str() && x.Declared.File == y.Declared.File &&
+               x.Declared.Line == y.Declared.Line && x.Declared.Column == y.Declared.Column && x.Mode == y.Mode &&
+               x.OpenArray == y.OpenArray;
+    };
+    return std::ranges::equal(a, b, same);
+}
+
+}  // namespace
+
+std::vector<TCodeParam> ParamsAsWritten(const std::vector<tavrin::TMethodParam>& params,
+                                        const std::vector<TWrittenParam>& written, int shift, std::string_view text,
+                                        const TSpotOf& spot) {
+    std::vector<TCodeParam> made;
+    made.reserve(params.size());
+    for (const tavrin::TMethodParam& param : params)
+        made.push_back({.Name = param.Name,
+                        .Type = {.Name = param.TypeName},
+                        .Mode = ParamMode(param.Flags),
+                        .OpenArray = param.Flags.Has(TParamFlag::Array)});
+    // Types as they are written, for the resolver: the heading's own are those that the designer compares.
+    if (written.size() == made.size()) {
+        const auto at = [shift](int position) { return position > 0 ? position + shift : 0; };
+        for (size_t i = 0; i < made.size(); ++i) {
+            const TWrittenParam& param = written[i];
+            made[i].Declared = spot(at(param.NamePos));
+            made[i].Type.Name = WrittenType(text, at(param.TypeStart), at(param.TypeEnd));
+            made[i].Default = WrittenValue(text, at(param.DefaultStart), at(param.DefaultEnd));
+        }
+    }
+    return made;
+}
+
+std::optional<std::vector<TCodeParam>> ReadParamList(std::string_view text, int open, const TSpotOf& spot) {
+    const int close = open > 0 ? CloserOf(text, size_t(open)) : -1;
+    if (close < 0)
+        return std::nullopt;
+    thread_local TPascalScanner scanner;
+    scanner.StartScannerPlainCode(std::string(text.substr(size_t(open), size_t(close + 1 - open))));
+    std::optional<std::vector<tavrin::TMethodParam>> params;
+    std::vector<TWrittenParam> written;
+    try {
+        scanner.TokenToSymbol();
+        params = ParseParamList(scanner, ')', &written);
+        if (scanner.Token() != ')')
+            params.reset();
+    } catch (const std::exception&) {
+        params.reset();
+    }
+    scanner.StopScanner();
+    if (!params)
+        return std::nullopt;
+    return ParamsAsWritten(*params, written, open, text, spot);
+}
+
+TRoutineHeadings::TRoutineHeadings(size_t count, std::string_view fileName) : FFile(fileName) {
+    FRoutines.reserve(count);
+    FParamsAt.reserve(count);
+}
+
+TCodeRoutine* TRoutineHeadings::Make() {
+    if (FRoutines.size() == FRoutines.capacity())
+        return nullptr;
+    FParamsAt.push_back(0);
+    return &FRoutines.emplace_back();
+}
+
+void TRoutineHeadings::LeaveInText(TCodeRoutine& routine, int open, std::string_view text, const TSpotOf& spot) {
+    const size_t index = size_t(&routine - FRoutines.data());
+    if (&routine < FRoutines.data() || index >= FRoutines.size() || routine.Params.empty())
+        return;
+    // Only where the text reads as the parse did, so that every caller sees the same parameters.
+    if (const auto again = ReadParamList(text, open, spot); again && SameParams(*again, routine.Params)) {
+        std::vector<TCodeParam>().swap(routine.Params);
+        routine.ParamsInText = true;
+        FParamsAt[index] = uint32_t(open);
+    }
+}
+
+std::vector<TCodeParam> TRoutineHeadings::Params(const TCodeRoutine& routine) const {
+    const size_t index = size_t(&routine - FRoutines.data());
+    if (&routine < FRoutines.data() || index >= FRoutines.size() || !FParamsAt[index] || !FTokens)
+        return routine.Params;
+    const TSourceTokens& tokens = *FTokens;
+    const auto spot = [&](int position) -> TSourceSpot {
+        if (position <= 0)
+            return {};
+        const auto [line, column] = tokens.LineAndColumnOf(position);
+        return {FFile, line, column};
+    };
+    return ReadParamList(tokens.Text(), int(FParamsAt[index]), spot).value_or(std::vector<TCodeParam>());
+}
+
+void TRoutineHeadings::ReadFrom(std::shared_ptr<const TSourceTokens> tokens) const {
+    FTokens = std::move(tokens);
+}
+
+void TRoutineHeadings::MovePlaces(const std::function<void(uint32_t&)>& move) const {
+    for (uint32_t& at : FParamsAt)
+        if (at)
+            move(at);
+}
+
+}  // namespace pellam::semantics
