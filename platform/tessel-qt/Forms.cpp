@@ -53,6 +53,10 @@ TQ_API int32_t tq_form_set_border(tq_handle form, int32_t style) {
             case TQ_BORDER_TOOLWINDOW: flags = Qt::Tool; break;
             default: Fail(TQ_BAD_ARGUMENT, "There is no such border style");
         }
+        // A designed form keeps its border for the program: in the designer it stays a widget of the surface, which
+        // sizes it as it sizes any.
+        if (window->property(EmbeddedProperty).toBool())
+            return;
         const bool visible = window->isVisible();
         window->setWindowFlags(flags);
         if (style == TQ_BORDER_SINGLE || style == TQ_BORDER_DIALOG)
@@ -95,6 +99,9 @@ TQ_API int32_t tq_form_activate(tq_handle form) {
 TQ_API int32_t tq_form_set_state(tq_handle form, int32_t state) {
     return Entry([&] {
         auto* window = GetForm(form);
+        // A designed form keeps its state for the program: minimized it would leave the designer nothing to show.
+        if (window->property(EmbeddedProperty).toBool())
+            return;
         switch (state) {
             case TQ_NORMAL: window->setWindowState(Qt::WindowNoState); break;
             case TQ_MINIMIZED: window->setWindowState(Qt::WindowMinimized); break;
@@ -123,6 +130,9 @@ TQ_API int32_t tq_embed(tq_handle widget, void* host) {
         const QSize size = window->size();
         window->setProperty(EmbeddedProperty, true);
         window->setParent(target, Qt::Widget);
+        // What a fixed border set before it came here holds no more.
+        window->setMinimumSize(0, 0);
+        window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         window->setGeometry(QRect(QPoint(0, 0), size));
         window->show();
     });
