@@ -137,6 +137,7 @@ void TFormDesigner::SelectionChanged() {
 
 void TFormDesigner::ItemsModified() {
     Notify([&](IDesignNotification& n) { n.ItemsModified(GetDesigner()); });
+    TellPlacingRoots();
 }
 
 std::vector<TDesignedComponent*> TFormDesigner::SelectedControls() {

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Text.h"
@@ -140,6 +141,34 @@ void TFormDesigner::AncestorChanged(std::string_view ancestorStream) {
         });
     Refresh();
     ItemsModified();
+}
+
+void TFormDesigner::FrameChanged(std::string_view frameClass) {
+    if (!FDesign)
+        return;  // a dormant root reads the frame when it wakes
+    const bool places = std::ranges::any_of(FComponents, [&](const auto& component) {
+        return !component->FIsRoot && !component->FBaseClass.empty() && SameText(component->FClassName, frameClass);
+    });
+    if (!places)
+        return;
+    // The root's own stream holds only what it sets on its instances; the frame comes from the frame finder.
+    const std::string own = FDesign->Save();
+    Runtime().Reload(
+        *FDesign, FAncestorStreams, own, [this](const std::string& message) { return AskReadError(message); },
+        [this](const std::string& name, const std::vector<std::string>& candidates, std::string& newName) {
+            return AskRecovery(name, candidates, newName);
+        });
+    Refresh();
+    ItemsModified();
+}
+
+void TFormDesigner::TellPlacingRoots() {
+    if (!FDesign || OpenFrame(GetDesignClassName()).Get() != this)
+        return;
+    const std::string frameClass = GetDesignClassName();
+    for (const auto& open : OpenDesigners())
+        if (open.Get() != this)
+            Guarded([&] { open->FrameChanged(frameClass); });
 }
 
 void TFormDesigner::RevertToInherited(const Ref<IDesignComponent>& component, std::string_view path) {

@@ -146,6 +146,9 @@ public:
     void RemoveLinksTo(std::string_view rootName) override;
     void RootRenamed(std::string_view oldName, std::string_view newName) override;
     void AncestorChanged(std::string_view ancestorStream) override;
+    /// The frame of that class, open in the designer, changed: what this root places of it is read anew, with what
+    /// the root sets on its instances kept.
+    void FrameChanged(std::string_view frameClass);
 
     // IDesigner
     Ref<IRoot> GetRoot() override { return Ref<IRoot>(this); }
@@ -290,6 +293,8 @@ private:
     std::vector<TDesignedComponent*> SelectedControls();
     void SelectionChanged();
     void ItemsModified();
+    /// Has the roots that place this one as a frame read it anew.
+    void TellPlacingRoots();
     QWidget* Host();
     /// The widget the root's form is shown in, or null.
     QWidget* RootWidget() const;

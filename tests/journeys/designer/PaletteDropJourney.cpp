@@ -198,6 +198,47 @@ TEST_F(PaletteDrop, AFrameOfTheProjectIsPlacedOnAFormThroughFrames) {
     });
 }
 
+/// A frame changed after a form placed it: the form shows the frame as it is now, and keeps what it set on its own
+/// instance.
+TEST_F(PaletteDrop, AFormFollowsTheFrameItPlacedWhenTheFrameChanges) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        Menu("File|New|Frame");
+        ClickViewTab("Design");
+        WaitFor([] { return ActiveRoot() && ActiveRoot()->GetName() == "Frame2"; });
+        ActiveDesigner()->CreateComponent("TButton", nullptr, std::nullopt);
+        ClickTab("TabControl", "Unit1");
+        ClickViewTab("Design");
+        WaitFor([] { return ActiveRoot() && ActiveRoot()->GetName() == "Form1"; });
+        TCategoryButtons& palette = OpenPalette();
+        WaitFor([&] { return Buttons(palette, "Standard").starts_with("Frames"); });
+        ExpectDialog("ViewDialog", [](QWidget&) { Click("OKButton"); });
+        ClickButton(palette, "Frames", 2);
+        WaitFor([] { return ActiveDesigner()->FindComponent("Frame21.Button1") != nullptr; });
+        // What the form sets on its instance, as the Object Inspector sets it.
+        const auto instance = [] { return ActiveDesigner()->FindComponent("Frame21.Button1"); };
+        instance()->SetPropValue("Top", "80");
+        ActiveDesigner()->Modified();
+
+        ClickTab("TabControl", "Unit2");
+        ClickViewTab("Design");
+        WaitFor([] { return ActiveRoot() && ActiveRoot()->GetName() == "Frame2"; });
+        const auto button = ActiveDesigner()->FindComponent("Button1");
+        button->SetPropValue("Caption", "Framed");
+        button->SetPropValue("Left", "96");
+        ActiveDesigner()->Modified();
+
+        ClickTab("TabControl", "Unit1");
+        ClickViewTab("Design");
+        WaitFor([] { return ActiveRoot() && ActiveRoot()->GetName() == "Form1"; });
+        ASSERT_TRUE(instance());
+        EXPECT_EQ(instance()->GetPropValue("Caption"), "Framed");
+        EXPECT_EQ(instance()->GetPropValue("Left"), "96");
+        EXPECT_EQ(instance()->GetPropValue("Top"), "80");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(PaletteDrop, AFrameOfTheProjectThatIsNotOpenIsPlacedFromItsSavedForm) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
