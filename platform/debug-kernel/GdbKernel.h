@@ -329,6 +329,8 @@ public:
     TResult GetProcessInfo(TProcessType& type, THowCreated& how, uint32_t& debugAs) override;
     TResult GetOsProcessInfo(uint32_t& osProcessId, TProcAddr& baseAddress) override;
     TResult GetHostId(THostId& host) override;
+    /// The program that the process runs.
+    const std::string& ExeName() const { return FExeName; }
     TResult Run() override;
     TResult GoOnFromHit(bool& stepEnds) override;
     /// How a thread steps: into calls, over them, or out of its routine.
@@ -538,6 +540,8 @@ private:
     void TakeInstructionLine(uint64_t at, const TReply& reply);
     void OnLibrary(const mi::TValue& results, bool loaded);
     void OnThreadCreated(uint32_t id);
+    /// Takes the system's id and name of a thread from gdb's answer to -thread-info.
+    static void TakeThreadInfo(TThread& thread, const TReply& reply);
     /// The process runs another program now (a spawned one, whose parent started it through exec): the units of the
     /// old one go, and the new program is the first unit.
     void TakeNewProgram(std::string path);

@@ -186,23 +186,28 @@ void TProc::OnThreadCreated(uint32_t id) {
         TThread* created = known.Get();
         if (!proc || !created || proc->FGone)
             return;
-        if (reply && reply->Done())
-            if (const mi::TValue* threads = reply->Result.Results.Find("threads"); threads && !threads->Items().empty()) {
-                const auto& info = threads->Items().front().second;
-                const std::string target = info.Get("target-id");
-                const size_t lwp = target.find("LWP ");
-                const size_t process = target.find("process ");
-                const size_t at = lwp != std::string::npos       ? lwp + 4
-                                  : process != std::string::npos ? process + 8
-                                                                 : target.size();
-                created->FOsId = static_cast<uint32_t>(ParseNumber(target.substr(at)).value_or(created->FOsId));
-                created->FName = info.Get("name");
-            }
+        if (reply)
+            TakeThreadInfo(*created, *reply);
         proc->Log({.Type = TLogEventType::ThreadStart, .ThreadId = created->FOsId});
     });
     // Threads are made known at the first stop, when the program can be asked about them.
     if (FInitialStopDone)
         AnnounceThreads();
+}
+
+void TProc::TakeThreadInfo(TThread& thread, const TReply& reply) {
+    const mi::TValue* threads = reply.Done() ? reply.Result.Results.Find("threads") : nullptr;
+    if (!threads || threads->Items().empty())
+        return;
+    const auto& info = threads->Items().front().second;
+    const std::string target = info.Get("target-id");
+    const size_t lwp = target.find("LWP ");
+    const size_t process = target.find("process ");
+    const size_t at = lwp != std::string::npos       ? lwp + 4
+                      : process != std::string::npos ? process + 8
+                                                     : target.size();
+    thread.FOsId = static_cast<uint32_t>(ParseNumber(target.substr(at)).value_or(thread.FOsId));
+    thread.FName = info.Get("name");
 }
 
 void TProc::OnChildStarted(const std::string& group, uint32_t pid) {
@@ -420,6 +425,14 @@ void TProc::ReadForStop(const mi::TValue& results) {
         thread->ReadContextLater(part());
     if (exception || fault)
         thread->ReadFramesLater(part());
+    // A thread that stops as soon as it has begun may not be known to the system yet: the stop shows it by its id.
+    if (!thread->FOsId)
+        Post(Format("-thread-info %d", threadId), [alive, thread = Ref<TThread>(thread), done = part()](
+                                                      std::optional<TReply> reply) {
+            if (reply && alive())
+                TakeThreadInfo(*thread, *reply);
+            done(reply.has_value());
+        });
     partDone(true);
 }
 

@@ -2,8 +2,10 @@
 #include <sstream>
 
 #include "base/Encodings.h"
+#include "base/Files.h"
 #include "base/Format.h"
 #include "base/Identifiers.h"
+#include "base/Paths.h"
 #include "base/Scope.h"
 #include "base/Text.h"
 #include "debug-kernel/Decoder.h"
@@ -155,7 +157,20 @@ TResult TThread::GetCurrentAddress(TProcAddr& addr) {
 
 TResult TThread::GetOsInfo(TThreadOsInfo& info) {
     info.ThreadId = FOsId;
-    info.Name = FName;
+    // A program names its threads as it runs: the name is the one that the system has now. Until it is named, a
+    // thread has the program's, which is no name of its own.
+    std::string name = FName;
+    uint32_t pid = 0;
+    TProcAddr base;
+    FProc.GetOsProcessInfo(pid, base);
+    if (pid && FOsId)
+        try {
+            name = Trim(ReadFile(Format("/proc/%d/task/%d/comm", pid, FOsId)));
+        } catch (const Exception&) {
+            // The thread has ended meanwhile.
+        }
+    constexpr size_t SystemNameLimit = 15;
+    info.Name = name == ExtractFileName(FProc.ExeName()).substr(0, SystemNameLimit) ? std::string() : name;
     return Ok;
 }
 

@@ -359,6 +359,10 @@ void TThread::NtfyThread(vorn::TThreadReason reason) {
 void TThread::Stopped() {
     const Ref<TProcess> process = FProcess.Get();
     IProcessDebugger& debugger = *process->Debugger();
+    // The name that the program gave the thread since it last stopped, which the windows show it by.
+    if (vorn::TThreadOsInfo info; vorn::IsOk(VornThread().GetOsInfo(info)) && !info.Name.empty() &&
+                                  info.Name != FThreadName)
+        SetThreadName(info.Name);
     const uint32_t flags = VornThread().GetStopFlags();
     const bool passive = flags & (stop::Passive | stop::PassiveOther);
     if (!passive && process->GetProcessState() != TOTAProcessState::Stopped)

@@ -21,6 +21,7 @@
 #include "drossel/cpu/DisViewEditView.h"
 #include "drossel/engine/Breakpoints.h"
 #include "drossel/engine/Debugger.h"
+#include "drossel/engine/Process.h"
 #include "drossel/engine/Thread.h"
 #include "jostrin/DbgInsp.h"
 #include "jostrin/VornDebugProCmd.h"
@@ -31,6 +32,7 @@
 #include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/editor/actions/EditorActions.h"
 #include "tavrin/services/IDEServices.h"
+#include "tavrin/services/utils/IDEInfo.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "ui/Actions.h"
 #include "ui/QtText.h"
@@ -287,6 +289,57 @@ TEST_F(Debugging, StepsOverBreakpointsThatDoNotBreakEndOnTheNextLineAsWithoutThe
         ASSERT_FALSE(debugger.Processes().empty()) << "The program ran on to its end";
         EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln(Total)"));
         EXPECT_EQ(debugger.Evaluate({.Expression = "Total"}).Text, "12");
+        debugger.Reset();
+        WaitFor([&] { return debugger.Processes().empty(); });
+    });
+}
+
+TEST_F(Debugging, AThreadIsShownByTheNameThatTheProgramGaveItAndOneWithoutByItsNumber) {
+    const std::string program = Write("named/Named.spr", R"(program Named;
+
+uses
+  cthreads, Classes;
+
+type
+  TWorker = class(TThread)
+  protected
+    procedure Execute; override;
+  end;
+
+procedure TWorker.Execute;
+begin
+  NameThreadForDebugging('Worker');
+  Writeln('named');
+end;
+
+begin
+  with TWorker.Create(False) do
+  begin
+    WaitFor;
+    Free;
+  end;
+  Writeln('done');
+end.
+)");
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('named')"));
+        tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('done')"));
+        drossel::TDebugger& debugger = CurrentDebugger();
+        Await(debugger, [&] { debugger.Run(); });
+        ASSERT_EQ(CurrentLine(), LineOf(program, "Writeln('named')"));
+        drossel::TThread* worker = debugger.CurrentProcess()->CurrentThread();
+        ASSERT_TRUE(worker);
+        EXPECT_EQ(worker->GetThreadName(), "Worker");
+        EXPECT_EQ(worker->GetDisplayString(), Format("Worker (%d)", worker->GetOSThreadID()));
+        EXPECT_EQ(tavrin::GetDebugViewCaption("Call Stack"), "Call Stack - Thread Worker");
+        // The main thread has only the program's name, which is no name of its own.
+        Await(debugger, [&] { debugger.Run(); });
+        ASSERT_EQ(CurrentLine(), LineOf(program, "Writeln('done')"));
+        drossel::TThread* main = debugger.CurrentProcess()->CurrentThread();
+        ASSERT_TRUE(main);
+        EXPECT_EQ(main->GetThreadName(), "");
+        EXPECT_EQ(main->GetDisplayString(), std::to_string(main->GetOSThreadID()));
         debugger.Reset();
         WaitFor([&] { return debugger.Processes().empty(); });
     });
