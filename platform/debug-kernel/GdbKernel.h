@@ -460,6 +460,8 @@ public:
     std::string SpellingIn(const std::string& fullName, std::string_view name);
     /// As SpellingIn, else as another source file that was read spells it.
     std::string SpellingNear(const std::string& fullName, std::string_view name);
+    /// The same, but nothing where no source of the program spells the name.
+    std::optional<std::string> ProgramSpelling(const std::string& fullName, std::string_view name);
     /// The name that follows "program" in the source file, as it is spelt there.
     std::optional<std::string> ProgramName(const std::string& fullName);
     /// A source file's text as the IDE has it, else as on disk; throws where neither has it.

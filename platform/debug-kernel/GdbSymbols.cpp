@@ -52,7 +52,7 @@ std::string TProc::SpellingIn(const std::string& fullName, std::string_view name
     return found == words.Spellings.end() ? std::string(name) : found->second;
 }
 
-std::string TProc::SpellingNear(const std::string& fullName, std::string_view name) {
+std::optional<std::string> TProc::ProgramSpelling(const std::string& fullName, std::string_view name) {
     const std::string upper = UpperCase(std::string(name));
     if (!fullName.empty())
         if (const auto found = SourceWords(fullName).Spellings.find(upper);
@@ -61,7 +61,11 @@ std::string TProc::SpellingNear(const std::string& fullName, std::string_view na
     for (const auto& [file, words] : FSourceWords)
         if (const auto found = words.Spellings.find(upper); found != words.Spellings.end())
             return found->second;
-    return std::string(name);
+    return std::nullopt;
+}
+
+std::string TProc::SpellingNear(const std::string& fullName, std::string_view name) {
+    return ProgramSpelling(fullName, name).value_or(std::string(name));
 }
 
 std::optional<std::string> TProc::ProgramName(const std::string& fullName) {

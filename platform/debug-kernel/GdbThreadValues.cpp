@@ -347,15 +347,16 @@ std::string TThread::Respell(std::string_view value, uint32_t frame) {
     const auto& frames = Frames();
     const std::string file = frame < frames.size() ? frames[frame].FullName : std::string();
     // A name that no source of the program holds, such as a field of a class of the libraries, as they declare it.
+    // The program's own spelling wins, even where it is the compiler's upper case: "X" of a record of the program is
+    // not "x" of TPoint in types.pp.
     return RespellNames(value, [&](std::string_view word) {
         const std::string standard = StandardCase(word);
         if (standard != word)
             return standard;
-        std::string near = FProc.SpellingNear(file, word);
-        if (near != word)
-            return near;
+        if (std::optional<std::string> own = FProc.ProgramSpelling(file, word))
+            return *std::move(own);
         std::string declared = FProc.DeclaredSpelling(word);
-        return declared.empty() ? near : declared;
+        return declared.empty() ? std::string(word) : declared;
     });
 }
 

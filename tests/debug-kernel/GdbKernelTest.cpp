@@ -1063,7 +1063,8 @@ TEST_F(GdbKernel, AUnitWithoutDebugInformationIsNamedAsItDeclaresItselfNotAsAFie
 
 TEST_F(GdbKernel, FieldsThatNoSourceOfTheProgramHoldsShowAsTheLibraryDeclaresThem) {
     const std::map<std::string, std::string, std::less<>> declared = {{"FREFCOUNT", "FRefCount"},
-                                                                      {"SIZE", "size"}};
+                                                                      {"SIZE", "size"},
+                                                                      {"A", "a"}};
     const auto proc = Start("pointers", {}, {}, [&](std::string_view upper) {
         const auto found = declared.find(upper);
         return found == declared.end() ? std::string() : found->second;
@@ -1072,6 +1073,8 @@ TEST_F(GdbKernel, FieldsThatNoSourceOfTheProgramHoldsShowAsTheLibraryDeclaresThe
     RunToLine(*proc, "pointers", 33);
     // The program's own spelling comes first; what neither declares stays as the compiler has it.
     EXPECT_EQ(Evaluate(*thread, "Shape"), "TSquare(FRefCount: 1; FDESTROYCOUNT: 0; REFCOUNT: 1; Size: 7)");
+    // Also where the program spells it as the compiler does.
+    EXPECT_EQ(Evaluate(*thread, "Pair"), "(A: 1; B: 'x')");
 }
 
 TEST_F(GdbKernel, TheEvaluatorKnowsWhatAClassDerivesFrom) {
