@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 
 #include "tavrin/editor-core/kernel/EdKrnl.h"
@@ -103,6 +104,39 @@ TEST_F(EditorControl, MarksInTheGutterMoveWithTheirLinesAndABracketShowsItsMate)
         Press("Ctrl+S");
     });
     EXPECT_EQ(Read("Marks.pas"), "\n\nbegin\n  Greet('x');\n  Greet(Name);\nend.\n");
+}
+
+TEST_F(EditorControl, TheGutterMenuActsOnTheBreakpointOfTheLineItWasOpenedFor) {
+    Run({"-NS", Write("Marks.pas", "begin\n  Greet('x');\n  Greet(Name);\nend.\n")}, [&] {
+        // The actions of a filled menu stand at its top, and belong to their lists.
+        const auto item = [](const char* name) -> QAction* {
+            for (QAction* action : Top().GetEditorLocalMenu().actions())
+                if (action->objectName() == name)
+                    return action;
+            return nullptr;
+        };
+        const auto menuInGutter = [](int line) {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, InGutter(line), Client()->mapToGlobal(InGutter(line)));
+            QApplication::sendEvent(Client(), &event);
+            Settle();
+        };
+        Click(InGutter(2));
+        Click(InGutter(3));
+        Click(At(3, 3));
+        menuInGutter(3);
+        ASSERT_TRUE(item("BreakpointEnable"));
+        EXPECT_TRUE(item("BreakpointEnable")->isEnabled());
+        EXPECT_TRUE(item("BreakpointEnable")->isChecked());
+        Choose("EditorLocalMenu", "BreakpointEnable");
+        EXPECT_EQ(Behind(3, 10), Background(aiDisabledBreak));
+        EXPECT_EQ(Behind(2, 10), Background(aiEnabledBreak));
+
+        // Opened for the other line, the menu speaks of that line's breakpoint.
+        Click(At(2, 3));
+        menuInGutter(2);
+        ASSERT_TRUE(item("BreakpointEnable"));
+        EXPECT_TRUE(item("BreakpointEnable")->isChecked());
+    });
 }
 
 TEST_F(EditorControl, AnyCharacterIsTypedAndTheUnitIsModifiedUntilSaved) {

@@ -21,7 +21,6 @@ struct TActionFlag {
 };
 
 std::vector<TActionFlag> ActionFlagList;
-TActionPopupContext LastContext;
 
 /// The items that one filling has put at the top of a menu, whose child it is.
 class TPopupItems : public QObject {
@@ -86,15 +85,10 @@ void ClearActionPopup(TMenu& menu) {
 
 void FillActionPopup(TMenu& menu, const TActionPopupContext& context) {
     ClearActionPopup(menu);
-    LastContext = context;
     auto* items = new TPopupItems(menu);
     for (const TActionFlag& flag : ActionFlagList)
         if (flag.ActionList && flag.AppliesTo(context))
             items->AddList(*flag.ActionList);
-}
-
-const TActionPopupContext& ActionPopupContext() {
-    return LastContext;
 }
 
 }  // namespace tavrin

@@ -38,7 +38,5 @@ struct TActionPopupContext {
 void FillActionPopup(TMenu& menu, const TActionPopupContext& context);
 /// Takes them away.
 void ClearActionPopup(TMenu& menu);
-/// That of the last FillActionPopup: it tells an action which control and line are meant.
-const TActionPopupContext& ActionPopupContext();
 
 }  // namespace tavrin

@@ -104,6 +104,9 @@ public:
     bool EditAction(TEditAction action) override;
     bool WindowCommand(TWindowCommand command, int parameter) override;
     void FillPopupMenu(TMenu& menu, TPageMenu kind) override;
+    /// The line that the last menu of the page was filled for, which tells its actions which line is meant; -1 for a
+    /// menu that is not about a line.
+    int PopupLine() const { return FPopupLine; }
     TEditView* CloneEditView(IEditWindow& window) override;
     bool Save() override;
     void TryCloseView() override;
@@ -156,6 +159,7 @@ private:
     void InsertInto(IEditWindow& window, std::string_view viewIdentifier);
 
     TEditBuffer* FEditBuffer;
+    int FPopupLine = -1;
     std::string FDefaultEditViewName;
     TWeak<TEditView> FCurEditView;
     Ref<IOTAEditView> FOTAEditView;

@@ -77,9 +77,11 @@ bool TEditView::WindowCommand(TWindowCommand command, int) {
 }
 
 void TEditView::FillPopupMenu(TMenu& menu, TPageMenu kind) {
+    FPopupLine = -1;
     if (kind != TPageMenu::Local || !Editor)
         return FillActionPopup(menu,
                                {.Control = Editor, .State = kind == TPageMenu::ModuleTab ? asfModuleTab : asfNone});
+    FPopupLine = EkView.Cursor.LineNum;
     const TAttributeAtPos attribute = GetAttributeAtPos(EkView, EkView.Cursor, true, false, true);
     FillActionPopup(menu, {.Control = Editor,
                            .Line = EkView.Cursor.LineNum,

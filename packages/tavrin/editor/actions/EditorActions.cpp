@@ -80,8 +80,10 @@ bool HasFileTrait() {
 
 // Breakpoints
 
+/// That of the line that the page's menu was opened for.
 Ref<IOTASourceBreakpoint> MenuBreakpoint() {
-    return Buffer() ? FindLineBreakpoint(Buffer()->FileName(), ActionPopupContext().Line) : nullptr;
+    const TEditView* view = EditorActionControl() ? EditorActionControl()->CurEditView() : nullptr;
+    return Buffer() && view ? FindLineBreakpoint(Buffer()->FileName(), view->PopupLine()) : nullptr;
 }
 
 void AddBreakActions(TActionList& list) {
