@@ -176,7 +176,11 @@ Ref<IDesignComponent> TFormDesigner::CreateComponent(std::string_view className,
     if (!holder && FSelection.size() == 1)
         if (auto selected = FSelection.front().Lock(); selected && selected->IsContainer())
             holder = selected.Get();
-    if (!holder || (described->IsControl && !holder->IsContainer()) || !described->IsControl)
+    // A menu's item goes into the menu or item it is given; any other non-visual component lies on the root.
+    const auto* holderClass = holder ? classes->FindClass(holder->FClassName) : nullptr;
+    const bool menuItem = holderClass && described->InheritsFrom("TMenuItem") &&
+                          (holderClass->InheritsFrom("TMenu") || holderClass->InheritsFrom("TMenuItem"));
+    if (!menuItem && (!holder || (described->IsControl && !holder->IsContainer()) || !described->IsControl))
         holder = FComponents.front().Get();
     // The custom module registered for the root's class may refuse the component; it says why, and nothing is placed.
     ValidateComponent(described->Name);
@@ -188,6 +192,13 @@ Ref<IDesignComponent> TFormDesigner::CreateComponent(std::string_view className,
         const std::string name = library.GetProperty(made, "Name");
         if (auto module = FModule.Lock())
             module->RenameComponent("", name, frame ? std::string(className) : described->Name);
+        // The first main menu placed on a form is the form's menu, which the program shows.
+        if (auto& root = *FComponents.front();
+            described->InheritsFrom("TMainMenu") &&
+            std::ranges::any_of(root.GetProperties(),
+                                [](const auto& property) { return SameText(property.Name, "Menu"); }) &&
+            library.GetProperty(root.FHandle, "Menu").empty())
+            library.SetProperty(root.FHandle, "Menu", name);
         if (described->IsControl) {
             TRect place = rect.value_or(TRect{});
             if (!rect) {

@@ -10,6 +10,7 @@
 #include "design-runtime/CallWatch.h"
 #include "design-runtime/Faults.h"
 #include "form-designer/DesignEnvironment.h"
+#include "form-designer/MenuDesigner.h"
 #include "form-designer/DesignNotify.h"
 #include "form-designer/FormDesigner.h"
 #include "form-designer/FormFiles.h"
@@ -219,6 +220,7 @@ void InstallFormDesigner(std::string cacheDirectory, std::vector<TDesignUnit> un
     designers->Register(New<TSfmDesigner>(*Environment()));
     InstallDesigners(designers);
     SetCollectionEditor(EditCollection);
+    RegisterMenuEditor();
     // The library loads with the first form that is designed, or the first use of a design package's code.
 }
 

@@ -1,0 +1,75 @@
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+
+#include "tests/journeys/designer/DesignerUser.h"
+#include "tests/support/Sanitized.h"
+
+namespace {
+
+/// A user who gives a form a main menu and makes its items in the Menu Designer.
+class MenusJourney : public DesignerUser {
+protected:
+    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
+
+    static Ref<IDesignComponent> Component(std::string_view name) { return ActiveDesigner()->FindComponent(name); }
+    static std::string ParentOf(std::string_view name) {
+        const auto parent = Component(name)->GetParentComponent();
+        return parent ? parent->GetName() : "";
+    }
+    /// Types the caption of the item that the Menu Designer shows.
+    static void TypeCaption(QWidget& dialog, std::string_view caption) {
+        auto* edit = dialog.findChild<QLineEdit*>("CaptionEdit");
+        ASSERT_TRUE(edit);
+        edit->setFocus();
+        edit->selectAll();
+        Type(caption);
+        Press("Return");
+    }
+};
+
+/// A double click on the menu opens the Menu Designer, where items and a submenu are made and captioned; the
+/// program's menu has them.
+TEST_F(MenusJourney, ItemsMadeInTheMenuDesignerAreTheProgramsMenu) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ShowDesign();
+        const auto menu = Place("TMainMenu", {200, 100});
+        ASSERT_TRUE(menu);
+        ExpectDialog("MenuDesignerDialog", [](QWidget& dialog) {
+            Click("AddButton");
+            TypeCaption(dialog, "&File");
+            Click("SubmenuButton");
+            TypeCaption(dialog, "E&xit");
+            auto* list = dialog.findChild<QListWidget*>("ItemList");
+            ASSERT_EQ(list->count(), 2);
+            EXPECT_EQ(FromQt(list->item(0)->text()), "&File");
+            EXPECT_EQ(FromQt(list->item(1)->text()), "    E&xit");
+            Click("OKButton");
+        });
+        QTest::mouseDClick(&Overlay(), Qt::LeftButton, {}, Where(menu));
+        WaitForDialogs();
+        ASSERT_TRUE(Component("MenuItem1") && Component("MenuItem2"));
+        EXPECT_EQ(ParentOf("MenuItem1"), "MainMenu1");
+        EXPECT_EQ(ParentOf("MenuItem2"), "MenuItem1");
+        EXPECT_EQ(Component("MenuItem2")->GetPropValue("Caption"), "E&xit");
+
+        // One change each: Ctrl+Z takes the last caption back.
+        Press("Ctrl+Z");
+        WaitFor(
+            [] { return Component("MenuItem2") && Component("MenuItem2")->GetPropValue("Caption") == "MenuItem2"; });
+        Press("Ctrl+Shift+Z");
+        WaitFor([] { return Component("MenuItem2") && Component("MenuItem2")->GetPropValue("Caption") == "E&xit"; });
+
+        Project().ShowEditor(true);
+        TypeBefore("Application.Run;",
+                   "Writeln(Form1.Menu = Form1.MainMenu1, ' ', Form1.MainMenu1.Items.Count);\n  "
+                   "Writeln(Form1.MainMenu1.Items[0].Caption, ' ', Form1.MainMenu1.Items[0].Items[0].Caption);\n  "
+                   "Application.Terminate;\n  ");
+        ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
+        EXPECT_EQ(RunOffscreen(), "TRUE 1\n&File E&xit\nexit code 0");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+}  // namespace
