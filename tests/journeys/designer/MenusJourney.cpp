@@ -72,4 +72,32 @@ TEST_F(MenusJourney, ItemsMadeInTheMenuDesignerAreTheProgramsMenu) {
     });
 }
 
+/// Deleting an item in the Menu Designer takes its submenu with it, and Ctrl+Z brings both back.
+TEST_F(MenusJourney, AnItemDeletedInTheMenuDesignerTakesItsSubmenu) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ShowDesign();
+        const auto menu = Place("TMainMenu", {200, 100});
+        ASSERT_TRUE(menu);
+        ExpectDialog("MenuDesignerDialog", [](QWidget& dialog) {
+            Click("AddButton");
+            Click("SubmenuButton");
+            Click("AddButton");
+            auto* list = dialog.findChild<QListWidget*>("ItemList");
+            ASSERT_EQ(list->count(), 3);
+            list->setCurrentRow(0);
+            Click("DeleteButton");
+            ASSERT_EQ(list->count(), 0);
+            Click("OKButton");
+        });
+        QTest::mouseDClick(&Overlay(), Qt::LeftButton, {}, Where(menu));
+        WaitForDialogs();
+        EXPECT_FALSE(Component("MenuItem1") || Component("MenuItem2") || Component("MenuItem3"));
+        Press("Ctrl+Z");
+        WaitFor([] { return Component("MenuItem1") && Component("MenuItem3"); });
+        EXPECT_EQ(ParentOf("MenuItem3"), "MenuItem1");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 }  // namespace
