@@ -15,6 +15,18 @@
 // Evaluating and changing: what an expression may do, Modify, and how a string gets a new text.
 namespace vorn::gdb {
 
+namespace {
+
+/// What gdb says where it may run no code of the program, as the user can change it: gdb's own setting is ours.
+std::string Explained(std::string error, TSideEffects sideEffects) {
+    if (sideEffects == TSideEffects::None && error.starts_with("Cannot call functions in the program"))
+        return "An expression that calls a function cannot be shown here unless side effects and function calls "
+               "are allowed";
+    return error;
+}
+
+}  // namespace
+
 bool TThread::PrepareEvaluation(const std::string& text, TSideEffects sideEffects, std::string& error) {
     if (sideEffects == TSideEffects::None && HasAssignment(text)) {
         error = "An expression that changes the program cannot be shown here";
@@ -99,7 +111,7 @@ TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSide
             return Ok;
         }
         result.ReturnCode = 1;
-        result.Result = error;
+        result.Result = Explained(std::move(error), sideEffects);
         return Ok;
     }
     result.Result = ApplyFormats(Respell(PascalValue(value), frame), formats);

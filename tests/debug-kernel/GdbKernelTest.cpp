@@ -305,7 +305,9 @@ TEST_F(GdbKernel, ShowsValuesAsPascalAndReadsMemoryAndRegisters) {
         {"Counter\n+ 1", "", "16"},  // a line break is a blank
         {"Counter + $10", "", "31"},
         {"Counter := 3", "", "error: An expression that changes the program cannot be shown here"},
-        {"Bump(1)", "", "error: Cannot call functions in the program: may-call-functions is off."},
+        {"Bump(1)", "",
+         "error: An expression that calls a function cannot be shown here unless side effects and function calls are "
+         "allowed"},
         {"NoSuchName", "", "error: No symbol \"NoSuchName\" in current context."},
     };
     for (const auto& c : cases)
