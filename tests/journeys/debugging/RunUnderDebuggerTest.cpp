@@ -257,7 +257,9 @@ TEST_F(Debugging, APassCountAndAConditionStopAtTheRightPassAndABadConditionSaysS
 TEST_F(Debugging, StepsOverBreakpointsThatDoNotBreakEndOnTheNextLineAsWithoutThem) {
     const std::string program = WriteProgram(
         "paced/Paced.spr",
-        "  Total := 0;\n  for I := 1 to 3 do\n    Total := Total + I;\n  Total := Twice(Total);\n  Writeln(Total);", {});
+        "  Total := 0;\n  for I := 1 to 3 do\n    Total := Total + I;\n  Total := Twice(Total);\n"
+        "  Writeln(Total);",
+        {});
     WriteFile(program, std::string(ReadFile(program))
                            .replace(ReadFile(program).find("begin"), 5,
                                     "var\n  I, Total: Integer;\n\nfunction Twice(N: Integer): Integer;\nbegin\n"
@@ -289,6 +291,45 @@ TEST_F(Debugging, StepsOverBreakpointsThatDoNotBreakEndOnTheNextLineAsWithoutThe
         ASSERT_FALSE(debugger.Processes().empty()) << "The program ran on to its end";
         EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln(Total)"));
         EXPECT_EQ(debugger.Evaluate({.Expression = "Total"}).Text, "12");
+        debugger.Reset();
+        WaitFor([&] { return debugger.Processes().empty(); });
+    });
+}
+
+TEST_F(Debugging, RunUntilReturnPastABreakpointThatDoesNotBreakComesBackToTheCaller) {
+    const std::string program = Write("outward/Outward.spr", R"(program Outward;
+
+var
+  Total: Integer;
+
+function Twice(N: Integer): Integer;
+begin
+  Result := N * 2;
+end;
+
+function Quad(N: Integer): Integer;
+begin
+  Result := Twice(N);
+  Result := Twice(Result);
+end;
+
+begin
+  Total := Quad(3);
+  Writeln(Total);
+end.
+)");
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "Result := Twice(N);"));
+        tavrin::DebugMgr->Breakpoints.Add(program, LineOf(program, "Result := N * 2;"), {.PassCount = 5});
+        drossel::TDebugger& debugger = CurrentDebugger();
+        Await(debugger, [&] { debugger.Run(); });
+        ASSERT_EQ(CurrentLine(), LineOf(program, "Result := Twice(N);"));
+        // Out of Quad, through the two calls of Twice that pass the breakpoint by.
+        Await(debugger, [&] { tavrin::DebugMgr->RunCommands.StepOut(); });
+        ASSERT_FALSE(debugger.Processes().empty()) << "The program ran on to its end";
+        EXPECT_THAT(CurrentLine(),
+                    testing::AnyOf(LineOf(program, "Total := Quad(3)"), LineOf(program, "Writeln(Total)")));
         debugger.Reset();
         WaitFor([&] { return debugger.Processes().empty(); });
     });
