@@ -205,6 +205,19 @@ TEST(ModuleErrors, AnswerOnlyForTheModulesFileAndFromTheParseThatFoldsServe) {
     EXPECT_TRUE(handler->GetErrors(source.Module->FileName).empty());
 }
 
+TEST(ModuleRegions, AMethodOfAClassThatTheUnitDoesNotDeclareFoldsAsTheOthers) {
+    // The class is being renamed: its method's body still folds, from its heading to its end.
+    const TMarkedSource source("unit U;\ninterface\ntype\n  TRenamed = class\n    procedure Run;\n  end;\n"
+                               "implementation\nprocedure TOld.Run;\nbegin\n  Run;\nend;\n\nprocedure Other;\nbegin\n"
+                               "end;\nend.\n");
+    auto handler = New<TModuleRegions>(source.Module);
+    std::vector<std::pair<int, int>> methods;
+    for (const TOTARegion& region : handler->GetRegions(source.Module->FileName))
+        if (region.RegionKind == TOTARegionKind::Method)
+            methods.emplace_back(region.Start.Line, region.Stop.Line);
+    EXPECT_THAT(methods, ElementsAre(std::pair(8, 11), std::pair(13, 15)));
+}
+
 std::string LargeUnit(int routines) {
     std::string text = "unit U;\ninterface\nimplementation\n";
     for (int i = 0; i < routines; ++i)

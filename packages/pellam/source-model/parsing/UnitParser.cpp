@@ -375,6 +375,8 @@ void TUnitParser::SkipMethodOfUnknownClass(TMethodKind kind) {
     TPascalMethodSignature ignored;
     ignored.CodeHeaderEnd = FScanner.GetTokenPos();
     ParseRoutineBody(FScanner, ignored, &FLocals);
+    if (ignored.ImplEnd > 0)
+        FUnit.ForeignMethodBodies.emplace_back(heading->EndPos, ignored.ImplEnd);
 }
 
 /// After a heading that could not be read, in the implementation: the declarations and statements of a body that

@@ -47,6 +47,8 @@ std::vector<TFoldRange> FoldRangesOf(const TUnitSymbol& unit) {
     TRangeCollector found;
     found.AddTypes(unit);
     found.AddMethods(unit.Procedures);
+    for (const auto& [start, end] : unit.ForeignMethodBodies)
+        found.Add(TOTARegionKind::Method, start, end);
     for (const TRegionSymbol& region : unit.Regions)
         found.Ranges.push_back({TOTARegionKind::Region, region.RegionStart, region.RegionEnd, region.Title});
     found.Add(TOTARegionKind::Namespace, unit.UnitStartPos, unit.UnitEndPos);

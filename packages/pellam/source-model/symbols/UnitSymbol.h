@@ -47,6 +47,9 @@ struct TUnitSymbol : TBaseSymbol, TDeclaredTypes {
     TSymbolTable<TMethodSymbol> Procedures;
     /// In the order in which they close.
     std::vector<TRegionSymbol> Regions;
+    /// The bodies of methods of classes that the unit does not declare where they stand (a class that is being
+    /// renamed, one of an include file), from the end of the heading to the end of the body: they fold as any other.
+    std::vector<std::pair<int, int>> ForeignMethodBodies;
 
     /// Each starts after the word, or header, that opens it.
     int UnitStartPos = 0, UnitEndPos = 0;
