@@ -1,5 +1,7 @@
 #include "pellam/source-model/semantics/RoutineHeadings.h"
 
+#include <atomic>
+
 #include "pellam/source-model/parsing/Headings.h"
 #include "pellam/source-model/semantics/UnitSymbolModelWalker.h"
 
@@ -143,6 +145,15 @@ std::vector<TCodeParam> TRoutineHeadings::Params(const TCodeRoutine& routine) co
     const size_t index = size_t(&routine - FRoutines.data());
     if (&routine < FRoutines.data() || index >= FRoutines.size() || !FParamsAt[index] || !FTokens)
         return routine.Params;
+    // The routine whose scope or call is being completed is asked for again and again as the user types.
+    struct TLastRead {
+        uint64_t Reading = 0;
+        size_t Index = 0;
+        std::vector<TCodeParam> Params;
+    };
+    thread_local TLastRead last;
+    if (last.Reading == FReading && last.Index == index)
+        return last.Params;
     const TSourceTokens& tokens = *FTokens;
     const auto spot = [&](int position) -> TSourceSpot {
         if (position <= 0)
@@ -150,17 +161,26 @@ std::vector<TCodeParam> TRoutineHeadings::Params(const TCodeRoutine& routine) co
         const auto [line, column] = tokens.LineAndColumnOf(position);
         return {FFile, line, column};
     };
-    return ReadParamList(tokens.Text(), int(FParamsAt[index]), spot).value_or(std::vector<TCodeParam>());
+    auto params = ReadParamList(tokens.Text(), int(FParamsAt[index]), spot).value_or(std::vector<TCodeParam>());
+    last = {FReading, index, params};
+    return params;
 }
 
 void TRoutineHeadings::ReadFrom(std::shared_ptr<const TSourceTokens> tokens) const {
     FTokens = std::move(tokens);
+    FReading = NextReading();
 }
 
 void TRoutineHeadings::MovePlaces(const std::function<void(uint32_t&)>& move) const {
     for (uint32_t& at : FParamsAt)
         if (at)
             move(at);
+    FReading = NextReading();
+}
+
+uint64_t TRoutineHeadings::NextReading() {
+    static std::atomic<uint64_t> readings = 0;
+    return ++readings;
 }
 
 }  // namespace pellam::semantics

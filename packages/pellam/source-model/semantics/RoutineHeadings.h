@@ -56,7 +56,12 @@ private:
     /// Where the parameters of each heading stand, by its place in the block; 0 for those it holds itself.
     mutable std::vector<uint32_t> FParamsAt;
     mutable std::shared_ptr<const TSourceTokens> FTokens;
+    /// Which text and places the parameters are read from, never the same for two of them in this process: what a
+    /// thread read last is kept by it for as long as that holds.
+    mutable uint64_t FReading = 0;
     ormic::insight::TSpotFile FFile;
+
+    static uint64_t NextReading();
 };
 
 }  // namespace pellam::semantics
