@@ -66,6 +66,14 @@
 // light editor, limit 0.35), ready 0.40 / 0.39 s, a key 7.4 / 3.6 ms. Opened and typed in on a private X server:
 // peak 176 -> 146 MB, settled 158 -> 137 MB. What is left, settled: code insight's model (some 58 MB), the text
 // (18 MB), the tokens (7 MB) and some 55 MB of the IDE.
+// Measured again side by side in one run (release, 3 starts each under a load of about 10, the light editor 288 MB
+// and ready in 4.0-5.1 s), before and after code insight's declarations held a type written in place, a routine's
+// locals and a type's definition behind one pointer each: peak 139 -> 130 MB; and after a routine's parameters that
+// its heading writes plainly were read from the unit's text where they are asked, rather than kept beside it:
+// 139 -> 121 MB (0.42 times the light editor, limit 0.35), ready 0.21 / 0.20 s and 0.43 / 0.31 s in two runs, a key
+// 2.9 / 3.7 and 4.2 / 1.2 ms, within what the load moves them. At 3,000 lines: 53 / 52 MB. What is left, settled:
+// the model's symbols (136 bytes each, 23 MB) and routines' headings (112 bytes each, 19 MB), most of whose fields a
+// routine of this unit leaves empty, the text (18 MB), the tokens (7 MB) and some 50 MB of the IDE.
 // Where a 1,000,000-line unit's memory lies (debug, heap profile): code insight's declarations of the unit about
 // 280 MB (its routines' copied locals among them); its tokens 32 MB (88 MB of 12-byte tokens before, the list
 // copied once as it grew); three copies of the text of 18 MB each (the editor's, code insight's, and that of the
