@@ -1,6 +1,7 @@
 #include "pellam/source-model/semantics/RoutineHeadings.h"
 
 #include <atomic>
+#include <cstdint>
 
 #include "pellam/source-model/parsing/Headings.h"
 #include "pellam/source-model/semantics/UnitSymbolModelWalker.h"
@@ -129,22 +130,31 @@ TCodeRoutine* TRoutineHeadings::Make() {
     return &FRoutines.emplace_back();
 }
 
+std::optional<size_t> TRoutineHeadings::IndexOf(const TCodeRoutine& routine) const {
+    // Compared as numbers: a routine made on its own lies outside the block.
+    const auto at = reinterpret_cast<uintptr_t>(&routine), first = reinterpret_cast<uintptr_t>(FRoutines.data());
+    if (at < first || at >= first + FRoutines.size() * sizeof(TCodeRoutine))
+        return std::nullopt;
+    return (at - first) / sizeof(TCodeRoutine);
+}
+
 void TRoutineHeadings::LeaveInText(TCodeRoutine& routine, int open, std::string_view text, const TSpotOf& spot) {
-    const size_t index = size_t(&routine - FRoutines.data());
-    if (&routine < FRoutines.data() || index >= FRoutines.size() || routine.Params.empty())
+    const auto index = IndexOf(routine);
+    if (!index || routine.Params.empty())
         return;
     // Only where the text reads as the parse did, so that every caller sees the same parameters.
     if (const auto again = ReadParamList(text, open, spot); again && SameParams(*again, routine.Params)) {
         std::vector<TCodeParam>().swap(routine.Params);
         routine.ParamsInText = true;
-        FParamsAt[index] = uint32_t(open);
+        FParamsAt[*index] = uint32_t(open);
     }
 }
 
 std::vector<TCodeParam> TRoutineHeadings::Params(const TCodeRoutine& routine) const {
-    const size_t index = size_t(&routine - FRoutines.data());
-    if (&routine < FRoutines.data() || index >= FRoutines.size() || !FParamsAt[index] || !FTokens)
+    const auto place = IndexOf(routine);
+    if (!place || !FParamsAt[*place] || !FTokens)
         return routine.Params;
+    const size_t index = *place;
     // The routine whose scope or call is being completed is asked for again and again as the user types.
     struct TLastRead {
         uint64_t Reading = 0;

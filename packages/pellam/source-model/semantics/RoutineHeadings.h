@@ -62,6 +62,8 @@ private:
     ormic::insight::TSpotFile FFile;
 
     static uint64_t NextReading();
+    /// The place of a heading in the block, nothing for one outside it.
+    std::optional<size_t> IndexOf(const ormic::insight::TCodeRoutine& routine) const;
 };
 
 }  // namespace pellam::semantics
