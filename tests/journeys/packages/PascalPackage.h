@@ -12,6 +12,7 @@
 #include "tavrin/project-manager/menus/StandardMenus.h"
 #include "tavrin/project-manager/model/ProjectMgr.h"
 #include "tavrin/project-manager/window/ProjectFrm.h"
+#include "tests/tavrin/project-manager/ProjectManagerWindow.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tests/journeys/pascal/PascalProjects.h"
@@ -25,7 +26,7 @@ protected:
     static void Choose(std::string_view row, std::string_view item) {
         Tree().setFocus();
         Tree().SelectOnly(FindRow(Tree(), row));
-        ProjectManagerForm().LocalMenu()->Update();
+        DesktopProjectManager().LocalMenu()->Update();
         if (!Get<TAction>(item).Execute())
             throw Exception(Format("%s is disabled", item));
         Settle();

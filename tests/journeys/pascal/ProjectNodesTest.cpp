@@ -1,5 +1,6 @@
 #include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/project-manager/window/ProjectFrm.h"
+#include "tests/tavrin/project-manager/ProjectManagerWindow.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/tavrin/project-manager/ProjectRows.h"
 
@@ -17,16 +18,16 @@ protected:
     /// The enabled items of the row's local menu, by their captions.
     static TStrings MenuOf(std::string_view row) {
         Select(row);
-        ProjectManagerForm().LocalMenu()->Update();
+        DesktopProjectManager().LocalMenu()->Update();
         TStrings captions;
-        for (QAction* action : ProjectManagerForm().LocalMenu()->actions())
+        for (QAction* action : DesktopProjectManager().LocalMenu()->actions())
             if (!action->isSeparator() && action->isEnabled())
                 captions.push_back(FromQt(action->text()));
         return captions;
     }
     static void Choose(std::string_view row, std::string_view item) {
         Select(row);
-        ProjectManagerForm().LocalMenu()->Update();
+        DesktopProjectManager().LocalMenu()->Update();
         if (!Get<TAction>(item).Execute())
             throw Exception(Format("%s is disabled", item));
         Settle();

@@ -10,6 +10,7 @@
 #include "tavrin/project-manager/model/ProjectMgr.h"
 #include "tavrin/project-manager/version-control/VersionControl.h"
 #include "tavrin/project-manager/window/ProjectFrm.h"
+#include "tests/tavrin/project-manager/ProjectManagerWindow.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/services/ui/ProjectImages.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
@@ -85,7 +86,7 @@ TEST_F(Outsider, AFolderJoinsTheProjectWithWhatTheUserWantsOfIt) {
 
         Choose(Node("src/x"), "Add");
         As<IFileDropContainer>(Node("src/z"))->DropFiles({"/new"});
-        ProjectManagerForm().Show();
+        DesktopProjectManager().Show();
         Choose(Node("src/x"), "NewFolder");
         // The window focuses the new folder, for the user to name it.
         EXPECT_EQ(GetActiveContainer(), Node("src/x/NewFolder1"));

@@ -5,6 +5,7 @@
 #include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/project-manager/window/ProjectFrm.h"
+#include "tests/tavrin/project-manager/ProjectManagerWindow.h"
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/Services.h"
 #include "tavrin/services/BackgroundCompile.h"
@@ -60,7 +61,7 @@ protected:
     /// From the local menu of the rows.
     static void Choose(const TStrings& rows, std::string_view item) {
         Select(rows);
-        ProjectManagerForm().LocalMenu()->Update();
+        DesktopProjectManager().LocalMenu()->Update();
         Command(item);
     }
     static void Command(std::string_view name) {
@@ -148,7 +149,7 @@ TEST_F(ProjectManagerWindow, ShowsTheGroupInThreeStylesAndFollowsTheEditor) {
     Run({"-NS", Group}, [&] {
         EXPECT_TRUE(IsBold("App"));
         EXPECT_FALSE(IsBold("Tool"));
-        EXPECT_EQ(ProjectManagerForm().Caption(), "App.sproj - Project Manager");
+        EXPECT_EQ(DesktopProjectManager().Caption(), "App.sproj - Project Manager");
 
         Select({"Disk.pas"});
         Press("Return");
@@ -188,7 +189,7 @@ TEST_F(ProjectManagerWindow, ShowsTheGroupInThreeStylesAndFollowsTheEditor) {
     Run({"-NS", Group}, [&] {
         EXPECT_THAT(Rows(), HasSubstr("Core.pas Disk.pas Main.pas"));
         EXPECT_FALSE(Tree().isColumnHidden(TProjectTree::PathColumn));
-        ProjectManagerForm().close();
+        DesktopProjectManager().close();
         Menu("ViewPrjMgrItem");
         EXPECT_TRUE(Tree().hasFocus());
     });

@@ -9,6 +9,7 @@
 #include "tavrin/project-manager/nodes/ProjectContainer.h"
 #include "tavrin/project-manager/window/ContainerSelection.h"
 #include "tavrin/project-manager/window/ProjectFrm.h"
+#include "tests/tavrin/project-manager/ProjectManagerWindow.h"
 #include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/files/FileEntryWrappers.h"
 #include "tests/tavrin/project-manager/ProjectRows.h"
@@ -60,8 +61,8 @@ protected:
 
 TEST_F(ProjectManagerInInspector, TheSelectedFileShowsWhileTheWindowHasTheFocusOrWasShownLast) {
     Project("P", {"a.x", "b.x"});
-    auto& tree = ProjectManagerForm().Tree();
-    ProjectManagerForm().show();
+    auto& tree = DesktopProjectManager().Tree();
+    DesktopProjectManager().show();
     tree.SelectOnly(FindRow(tree, "a.x"));
     EXPECT_EQ(Inspected(), "") << "without the focus the window keeps to itself";
 

@@ -6,6 +6,7 @@
 #include "tavrin/project-manager/menus/MenuObjects.h"
 #include "tavrin/project-manager/menus/ProjectManagerServices.h"
 #include "tavrin/project-manager/window/ProjectFrm.h"
+#include "tests/tavrin/project-manager/ProjectManagerWindow.h"
 #include "tavrin/services/IDEServices.h"
 #include "tests/tavrin/project-manager/Projects.h"
 #include "ui/Menus.h"
@@ -97,7 +98,7 @@ TEST_F(ProjectManagerServices, MenuItemCreatorsReachTheProjectMenuManager) {
 TEST_F(ProjectManagerServices, TheCurrentSelectionIsTheSelectedProjectOrItem) {
     auto& project = Project("P", {"a.txt"});
     const auto services = Service<IOTAProjectManager>();
-    ProjectManagerForm().show();
+    DesktopProjectManager().show();
     std::string ident = "untouched";
     EXPECT_FALSE(services->GetCurrentSelection(ident));
     EXPECT_EQ(ident, "untouched") << "nothing is selected";

@@ -4,6 +4,7 @@
 #include "tavrin/project-manager/model/TreeSearch.h"
 #include "tavrin/project-manager/window/DroppedFiles.h"
 #include "tavrin/project-manager/window/ProjectFrm.h"
+#include "tests/tavrin/project-manager/ProjectManagerWindow.h"
 #include "tavrin/project-manager/window/ProjectItem.h"
 #include "tests/tavrin/project-manager/ProjectRows.h"
 #include "tests/tavrin/project-manager/Projects.h"
@@ -21,18 +22,18 @@ protected:
     ~ProjectWindow() override { DoneProjectFrm(); }
 
     static TProjectTree& View() {
-        ProjectManagerForm().show();
-        return ProjectManagerForm().Tree();
+        DesktopProjectManager().show();
+        return DesktopProjectManager().Tree();
     }
     static std::string Rows() { return RowsOf(View(), View().First()); }
     static TVirtualNode* Row(std::string_view text) { return FindRow(View(), text); }
-    static void Run(std::string_view action) { FindComponent<TAction>(&ProjectManagerForm(), action)->Execute(); }
+    static void Run(std::string_view action) { FindComponent<TAction>(&DesktopProjectManager(), action)->Execute(); }
 };
 
 TEST_F(ProjectWindow, RowsKeepTheirStateWhileTheModelChanges) {
     auto& project = Project("P", {"b.x", "c.y", "lib/l", "src/s"});
     EXPECT_EQ(Rows(), "P.tproj(lib+ src+ b.x c.y)");
-    EXPECT_EQ(ProjectManagerForm().Caption(), "P.tproj - Project Manager");
+    EXPECT_EQ(DesktopProjectManager().Caption(), "P.tproj - Project Manager");
     SetActiveContainer(Node(project, "src/s"));
     const TVirtualNode* kept = View().GetNodeFromLocation(Node(project, "b.x"), false);
 
@@ -62,7 +63,7 @@ TEST_F(ProjectWindow, ANeighbourTakesTheSelectionFromWhatIsRemoved) {
     EXPECT_EQ(Rows(), "[B.tproj]");
     MainProjectGroup().CloseProjectGroup();
     EXPECT_EQ(Rows(), "");
-    EXPECT_EQ(ProjectManagerForm().Caption(), "Project Manager");
+    EXPECT_EQ(DesktopProjectManager().Caption(), "Project Manager");
 }
 
 TEST_F(ProjectWindow, ExpandsAndCollapses) {
@@ -85,7 +86,7 @@ TEST_F(ProjectWindow, TypingFindsAFileThatHasNoRowYet) {
     auto& project = Project("P", {"a", "src/ABC"});
     QTest::keyClicks(&View(), "ab");
     EXPECT_EQ(Rows(), "P.tproj(src([ABC]) a)");
-    const auto* status = FindComponent<QLabel>(&ProjectManagerForm(), "StatusBar1");
+    const auto* status = FindComponent<QLabel>(&DesktopProjectManager(), "StatusBar1");
     EXPECT_EQ(Text(status), "Searching for: ab");
     QTest::keyClick(&View(), Qt::Key_Escape);
     EXPECT_EQ(Text(status), project.Path("src/ABC"));
@@ -93,7 +94,7 @@ TEST_F(ProjectWindow, TypingFindsAFileThatHasNoRowYet) {
 
 TEST_F(ProjectWindow, TheMenuIsTheNodesOrElseTheWindows) {
     Project("P", {"a"});
-    TMenu& menu = *ProjectManagerForm().LocalMenu();
+    TMenu& menu = *DesktopProjectManager().LocalMenu();
     for (const bool selected : {false, true, false}) {
         View().SelectOnly(selected ? Row("a") : nullptr);
         menu.Update();
@@ -146,14 +147,14 @@ TEST_F(ProjectWindow, CopiesAPathAndPastesItIntoAnotherProject) {
     auto& b = Project("B");
     auto& a = Project("A", {"a"});
     View().SelectOnly(Row("a"));
-    ProjectManagerForm().EditAction(TEditAction::Copy);
+    DesktopProjectManager().EditAction(TEditAction::Copy);
     EXPECT_EQ(ClipboardText(), a.Path("a"));
 
     View().SelectOnly(Row("B.tproj"));
-    ProjectManagerForm().EditAction(TEditAction::Paste);
+    DesktopProjectManager().EditAction(TEditAction::Paste);
     EXPECT_EQ(Active(), "A") << "there is no such file";
     WriteFile(a.Path("a"), "");
-    ProjectManagerForm().EditAction(TEditAction::Paste);
+    DesktopProjectManager().EditAction(TEditAction::Paste);
     EXPECT_EQ(Active(), "B");
     EXPECT_TRUE(b.FileInProject(a.Path("a")));
 }

@@ -10,6 +10,7 @@
 #include "plugin-api/DeskForm.h"
 #include "plugin-api/DeskUtil.h"
 #include "tavrin/project-manager/window/ProjectFrm.h"
+#include "tests/tavrin/project-manager/ProjectManagerWindow.h"
 #include "tavrin/services/ui/WorkForm.h"
 #include "tavrin/workbench/messages/MessageView.h"
 #include "ui/WidgetApplication.h"
@@ -35,7 +36,7 @@ namespace {
     main->setCentralWidget(new TMainWorkForm);
     Application().SetMainForm(main);
     main->show();
-    for (QWidget* window : std::initializer_list<QWidget*>{GetDesktopForm("MessageView"), &ProjectManagerForm()})
+    for (QWidget* window : std::initializer_list<QWidget*>{GetDesktopForm("MessageView"), &DesktopProjectManager()})
         window->show();
     Application().ProcessMessages();
     std::exit(EXIT_SUCCESS);

@@ -80,7 +80,7 @@ void AddViewMenuItem() {
                                           .Category = "View",
                                           .Icon = "view-list-tree",
                                           .Hint = "View Project Manager",
-                                          .Execute = [] { FocusWindow(ProjectManagerForm()); }});
+                                          .Execute = [] { FocusWindow(ProjectMgrForm.Get()); }});
     SetMenuItemName(command, "ViewPrjMgrItem");
     Service<INTAServices>()->AddActionMenu("ViewsMenu", command, command, TOTAMenuPlace::FirstChild);
 }
@@ -268,10 +268,6 @@ void LoadProjectManagerStates(const TCustomIniFile& desktop, bool isGroup) {
         MainProjectGroup().ActivateProject(projects[index]);
 }
 
-TProjectManagerForm& ProjectManagerForm() {
-    return ProjectMgrForm.Get();
-}
-
 Ref<IGraphLocation> GetActiveContainer() {
     return ProjectMgrForm ? ProjectMgrForm->Tree().GetSelectedGraphLocation() : nullptr;
 }
@@ -307,7 +303,7 @@ void InitProjectFrm() {
     if (style == List || style == FlatDirs)
         ProjectManager->SetViewStyle(style);
 
-    RegisterDesktopFormClass(Section, "ProjectMgrForm", [] { return &ProjectManagerForm(); });
+    RegisterDesktopFormClass(Section, "ProjectMgrForm", [] { return &ProjectMgrForm.Get(); });
     Listener.emplace();
     MainFormCreated().Add(&*Listener, AddViewMenuItem);
     MainFormDestroyed().Add(&*Listener, [] { ProjectMgrForm.Reset(); });

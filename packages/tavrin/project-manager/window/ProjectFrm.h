@@ -70,11 +70,9 @@ private:
     Ref<IPersistentObject> FInspected;
 };
 
-/// The window's section in desktops and in the settings.
+/// The window's section in desktops and in the settings, by which `GetDesktopForm` answers the window, made on first
+/// use.
 inline constexpr char ProjectManagerSection[] = "ProjectManager";
-
-/// Made on first use.
-TProjectManagerForm& ProjectManagerForm();
 
 // Until the window is made these do nothing, and answer nothing.
 

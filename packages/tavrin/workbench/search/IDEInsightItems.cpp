@@ -148,7 +148,7 @@ std::string TFAIProject::GetTitle() {
 }
 
 void TFAIProject::Execute() {
-    FocusWindow(ProjectManagerForm());
+    FocusWindow(*GetDesktopForm(ProjectManagerSection));
     for (TBaseProject* project : MainProjectGroup().GetItems())
         if (project->GetFileName() == FileName()) {
             MainProjectGroup().ActivateProject(project);
