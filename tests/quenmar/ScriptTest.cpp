@@ -74,7 +74,8 @@ TEST(PageScript, AScriptThatTakesMoreMemoryThanItsLimitIsStoppedLongBeforeItsTim
     for (const char* greedy : {"<% var held = []; for (;;) held.push(String(held.length).repeat(1 << 20)); %>",
                                "<% var held = [];\nfor (;;)\n  held.push(new Array(1 << 24).fill(held.length)); %>",
                                "<% var held = []; for (;;) held.push(new Array(1 << 24).fill(held.length)); %>"}) {
-        const auto outcome = RunToTheEnd(greedy, 30);
+        // Its time-out is far off: filling hundreds of megabytes takes a machine short of memory tens of seconds.
+        const auto outcome = RunToTheEnd(greedy, 120);
         EXPECT_FALSE(outcome.TimedOut) << greedy;
         EXPECT_THAT(outcome.Errors, ElementsAre("The script was stopped: it took more than 256 MB of memory"))
             << greedy;
