@@ -130,7 +130,6 @@ TApplication::TApplication() : QApplication(ArgumentCount, Arguments()) {
 }
 
 TApplication::~TApplication() {
-    Guarded([this] { Ending.Send(); });
     Expire();
     disconnect(this);
     SetMainThreadWaker(nullptr);
