@@ -677,6 +677,12 @@ TEST_F(PascalInsight, TheRoutinesThatTheCompilerKnowsByItselfCompleteHintAndShow
         EXPECT_THAT(ShownHint(), HasSubstr("var X: TOrdinal"));
         EXPECT_THAT(ShownHint(), HasSubstr("System"));
         tessel::CancelHint();
+        // Its declaration is in no file, and going there says so rather than naming a file.
+        AtEndOf(8);
+        Type("\n  Writeln");
+        ExpectMessage("WriteLn is built into the compiler: no source file declares it");
+        Press("Alt+Up");
+        WaitForDialogs();
         ExpectMessage("Save changes", "NoButton");
     });
 }

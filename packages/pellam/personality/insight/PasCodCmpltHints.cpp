@@ -1,4 +1,5 @@
 #include "base/Files.h"
+#include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Text.h"
 #include "base/Threads.h"
@@ -6,20 +7,22 @@
 #include "pellam/personality/compiler/KibitzCompile.h"
 #include "pellam/personality/compiler/PasNativeCompilerAdapter.h"
 #include "pellam/personality/insight/PasCodCmplt.h"
+#include "pellam/source-model/semantics/Intrinsics.h"
 #include "plugin-api/EditorServices.h"
+#include "plugin-api/Exceptions.h"
 #include "plugin-api/HelpInsight.h"
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/Modules.h"
 #include "plugin-api/Services.h"
 #include "plugin-api/SourceEditor.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
-#include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/insight/completion/CompletionListView.h"
 #include "tavrin/insight/help-insight/HelpInsight.h"
 #include "tavrin/insight/help-insight/HelpInsightPages.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
+#include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/projects/groups/GroupServices.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 
@@ -200,6 +203,10 @@ bool TPascalKibitzManager::GotoDefinition(std::string& fileName, int& lineNum, i
         if (declared.File.empty() && symbol->Unit)
             declared.File = symbol->Unit->FileName;
     }
+    // A routine that the compiler knows by itself is declared in no file: saying so tells more than a file name
+    // that is not there.
+    if (symbol && symbol->Unit == &pellam::semantics::IntrinsicRoutines())
+        throw ENonAIRException(Format("%s is built into the compiler: no source file declares it", symbol->Name));
     // Nothing found answers so, with no line, rather than a success that leads nowhere.
     if (!symbol || !declared.Known() || declared.File.empty())
         return false;
