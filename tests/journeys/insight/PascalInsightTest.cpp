@@ -653,6 +653,14 @@ TEST_F(PascalInsight, TheRoutinesThatTheCompilerKnowsByItselfCompleteHintAndShow
     Run({"-NS", program}, [&] {
         ShowEditor(*Page().GetEditBuffer(), true);
         AtEndOf(7);
+        // What fpc keeps for itself is not offered.
+        Type("F");
+        Press("Ctrl+Space");
+        WaitFor(ListShown);
+        EXPECT_THAT(Rows(), Contains("FillChar"));
+        EXPECT_THAT(Rows(), Each(Not(testing::MatchesRegex("[Ff][Pp][Cc]_.*"))));
+        Press("Escape");
+        Press("Backspace");
         Type("Writ");
         Press("Ctrl+Space");
         WaitFor(ListShown);

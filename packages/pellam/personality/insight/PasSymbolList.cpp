@@ -4,6 +4,7 @@
 
 #include "base/Text.h"
 #include "base/Threads.h"
+#include "compiler/insight/CompiledUnitSource.h"
 #include "pellam/personality/compiler/CompilerLock.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor/control/EditorControl.h"
@@ -17,6 +18,20 @@ using namespace symflags;
 using tavrin::IdentCmp;
 
 namespace {
+
+/// fpc names what it keeps for itself "fpc_": the numbers of its intrinsics (fpc_in_sizeof_x), the helpers it
+/// calls behind the code (fpc_x86_inportb) and the types it lays sets out in. A compiled unit exports them, yet no
+/// program is meant to use them, so completion leaves them out; a source's own such names are still offered.
+bool CompilerInternal(TSymbolBrowser& browser, PSymbol symbol) {
+    if (!StartsText(symbol->Name, "fpc_") || !symbol->Unit)
+        return false;
+    const auto compiled = browser.CompiledUnits();
+    try {
+        return compiled && compiled->Find(symbol->Unit->Name, {}).get() == symbol->Unit;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 constexpr std::string_view PascalOptionsSection = "Code Insight\\Quorvel.EditOptions.Pascal";
 
@@ -296,7 +311,7 @@ void TSymbolList::GetValidSymbols(const TKibitzResult& result) {
     FSortOrder = TOTASortOrder::Scope;
     FSymbolList.reserve(found.size());
     for (PSymbol sym : found)
-        if (sym)
+        if (sym && !CompilerInternal(*browser, sym))
             AddSymbol(sym);
     AddReservedWordsToList(result.Kind);
     AlphaSort();
