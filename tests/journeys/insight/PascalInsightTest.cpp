@@ -320,6 +320,9 @@ TEST_F(PascalInsight, TheUserGoesToADeclarationInTheCompilersUnitAndBack) {
         WaitFor([] { return ExtractFileName(File()) != "Lists.spr"; });
         const std::string classes = File();
         EXPECT_THAT(Editor().LineText(), HasSubstr("TStringList"));
+        // The caret is on the name, not on the "class" that follows it.
+        const int name = int(Editor().LineText().find("TStringList")) + 1;
+        WaitFor([&] { return Editor().CaretX() == name; });
         EXPECT_TRUE(Page().GetEditBuffer()->GetReadOnly());
         Press("Alt+Left");
         WaitFor([] { return ExtractFileName(File()) == "Lists.spr"; });

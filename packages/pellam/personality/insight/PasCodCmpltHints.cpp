@@ -73,6 +73,36 @@ std::string LineText(IOTAEditView& view, int line) {
 
 /// Whether the symbol belongs to a unit that exists only compiled, as the compiler's own do: their sources are
 /// shown, not edited.
+/// Where `name` stands in `line` as a whole identifier, compared without case: the last place at or before the
+/// 1-based `column` that a compiled unit records (it may be the keyword after the name, as in "Exception = class"),
+/// else the first; npos when the line does not hold the name.
+size_t NameOffset(std::string_view line, std::string_view name, int column) {
+    size_t chosen = std::string_view::npos;
+    for (size_t at = 0; !name.empty() && at + name.size() <= line.size(); ++at) {
+        const bool whole = (at == 0 || !IsIdentChar(line[at - 1])) &&
+                           (at + name.size() == line.size() || !IsIdentChar(line[at + name.size()]));
+        if (!whole || !SameText(line.substr(at, name.size()), name))
+            continue;
+        if (chosen != std::string_view::npos && int(at) >= column)
+            break;
+        chosen = at;
+    }
+    return chosen;
+}
+
+/// Once the IDE shows the declaration's line, the caret moves from the line's start to the declared name, unless
+/// the user is elsewhere by then.
+void PlaceCaretOnName(const std::string& fileName, int line, int column, const std::string& name) {
+    const auto editors = Service<IOTAEditorServices>();
+    const Ref<IOTAEditView> view = editors ? editors->GetTopView() : nullptr;
+    const auto buffer = view ? view->GetBuffer() : nullptr;
+    if (!buffer || !SameFileName(buffer->GetFileName(), fileName) ||
+        view->ConvertPos(view->GetCursorPos()).Line != line)
+        return;
+    if (const size_t at = NameOffset(LineText(*view, line), name, column); at != std::string_view::npos)
+        view->SetCursorPos(view->ConvertPos(TOTACharPos{line, int(at)}));
+}
+
 bool FromCompiledUnit(TSymbolBrowser& browser, PSymbol symbol) {
     const auto compiled = browser.CompiledUnits();
     if (!symbol || !symbol->Unit || !compiled)
@@ -232,6 +262,9 @@ bool TPascalKibitzManager::GotoDefinition(std::string& fileName, int& lineNum, i
         return false;
     }
     lineNum = declared.Line;
+    Post(this, [fileName, declared, name = symbol->Name] {
+        PlaceCaretOnName(fileName, declared.Line, declared.Column, name);
+    });
     if (FromCompiledUnit(*BoundBrowser(), symbol) && !tavrin::FindEditBuffer(fileName))
         // Shown once the IDE has opened it.
         Post(this, [fileName] {
