@@ -185,6 +185,16 @@ TEST_F(Debugging, ABreakpointOnALineWithoutCodeIsInvalidAndTheProgramRunsPastIt)
         // It does not stop at the next line with code, where no breakpoint is.
         EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('three')"));
         EXPECT_FALSE(tavrin::DebugMgr->Breakpoints.Find(program, blank)->ValidInCurrentProcess());
+        // Set again while the program is stopped, it says what it said when the program started.
+        tavrin::DebugMgr->ToggleBreakpoint(program, blank);
+        std::string shownWhileStopped;
+        ExpectDialog("MessageDialog", [&](QWidget&) {
+            shownWhileStopped = Text(&Get("Message"));
+            Click("OKButton");
+        });
+        tavrin::DebugMgr->ToggleBreakpoint(program, blank);
+        WaitForDialogs();
+        EXPECT_EQ(shownWhileStopped, shown);
         debugger.Reset();
         WaitFor([&] { return debugger.Processes().empty(); });
     });
