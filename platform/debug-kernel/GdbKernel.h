@@ -653,15 +653,24 @@ private:
         /// How many calls deep the stack was when the step began; 0 until gdb has told.
         size_t Depth = 0;
         uint64_t Serial = 0;
+        /// Where the thread stood when the user took the step, if it was the one that stopped there.
+        std::optional<TProcAddr> From;
+        /// Taken again after another thread's hit stopped it.
+        bool Again = false;
     };
     uint64_t FStepSerial = 0;
     /// The step under way, which gdb gives up where the program reaches a breakpoint on the way.
     std::optional<TStep> FStep;
     /// The step that the last stop, a breakpoint's hit, cut short; kept until the program moves, for GoOnFromHit.
     std::optional<TStep> FStepCutShort;
+    /// The thread whose hit cut it short: the stepping one, or another that stopped it on the way.
+    uint32_t FCutShortBy = 0;
     /// Once gdb has told how deep the thread stands at the hit: the step ends there when that is its own frame or one
-    /// that it returned to, else it returns to its own frame and goes on.
-    void GoOnWithStep(const TStep& step, size_t depth);
+    /// that it returned to, else it returns to its own frame and goes on. A step out of a routine that another
+    /// thread's hit stopped finishes the routine from where the thread stands.
+    void GoOnWithStep(const TStep& step, size_t depth, bool ownHit);
+    /// Takes the step again from where its thread stands, as the same step.
+    void StepAgain(const TStep& step);
     bool FRunning = false, FGone = false, FInitialStopDone = false, FStopRequested = false, FDetached = false;
     /// Let go to run on as it would have without us (a spawned child that nobody debugs).
     bool FRunsOn = false;

@@ -161,9 +161,11 @@ TResult TProc::Step(uint32_t thread, TStepKind kind, const std::function<TResult
                  if (proc && reply && reply->Done() && proc->FStep && proc->FStep->Serial == serial)
                      proc->FStep->Depth = ParseNumber(reply->Result.Results.Get("depth")).value_or(0);
              });
+    const TThread* stepping = FindThread(thread);
+    std::optional<TProcAddr> from = stepping ? stepping->FStopAddr : std::nullopt;
     const TResult result = post();
     if (IsOk(result))
-        FStep = TStep{.Thread = thread, .Kind = kind, .Serial = serial};
+        FStep = TStep{.Thread = thread, .Kind = kind, .Serial = serial, .From = std::move(from)};
     return result;
 }
 
@@ -172,28 +174,41 @@ TResult TProc::GoOnFromHit(bool& stepEnds) {
     const std::optional<TStep> step = std::exchange(FStepCutShort, std::nullopt);
     if (!step || !FindThread(step->Thread) || FRunning || FRunPosted || !LinkAlive())
         return Run();
+    const bool ownHit = FCutShortBy == step->Thread;
     // A step into calls ends at the first line that it reaches: the hit is where gdb would have ended it.
-    if (step->Kind == TStepKind::Into || step->Depth == 0) {
+    if (ownHit && (step->Kind == TStepKind::Into || step->Depth == 0)) {
         stepEnds = true;
+        return Ok;
+    }
+    // Another thread's hit stopped the stepping one wherever it was, maybe in code whose frames gdb cannot unwind:
+    // a statement step is taken again from there, and where it ends is weighed as a hit of its own would be.
+    if (!ownHit && step->Kind != TStepKind::Return) {
+        StepAgain(*step);
         return Ok;
     }
     // Whether the hit lies in a routine that the step passes over is asked without waiting; nothing else runs the
     // program meanwhile.
     FRunPosted = true;
-    Post(Format("-stack-info-depth --thread %d", step->Thread),
-         [owner = TWeak<TProc>(this), step = *step](std::optional<TReply> reply) {
-             TProc* proc = owner.Get();
-             if (!proc || proc->FGone)
-                 return;
-             proc->FRunPosted = false;
-             proc->GoOnWithStep(step, reply && reply->Done()
-                                          ? ParseNumber(reply->Result.Results.Get("depth")).value_or(0)
-                                          : 0);
-         });
+    Post(Format("-stack-info-depth --thread %d", step->Thread), [owner = TWeak<TProc>(this), step = *step,
+                                                                 ownHit](std::optional<TReply> reply) {
+        TProc* proc = owner.Get();
+        if (!proc || proc->FGone)
+            return;
+        proc->FRunPosted = false;
+        proc->GoOnWithStep(
+            step, reply && reply->Done() ? ParseNumber(reply->Result.Results.Get("depth")).value_or(0) : 0, ownHit);
+    });
     return Ok;
 }
 
-void TProc::GoOnWithStep(const TStep& step, size_t depth) {
+void TProc::StepAgain(const TStep& step) {
+    if (IsOk(StepStatement(step.Thread, step.Kind == TStepKind::Into ? "-exec-step" : "-exec-next"))) {
+        FStep = step;
+        FStep->Again = true;
+    }
+}
+
+void TProc::GoOnWithStep(const TStep& step, size_t depth, bool ownHit) {
     TThread* thread = FindThread(step.Thread);
     if (!thread)
         return RunOn();
@@ -207,6 +222,9 @@ void TProc::GoOnWithStep(const TStep& step, size_t depth) {
     }
     // It returns to the step's frame, and a statement step goes on from the middle of its line to the next.
     const int frame = static_cast<int>(depth - target - 1);
+    // gdb reads the frame's number in the thread that it has selected, which another thread's hit selected.
+    if (!ownHit)
+        Post(Format("-thread-select %d", step.Thread), [](std::optional<TReply>) {});
     if (IsOk(PostRun(Format("-exec-finish --thread %d --frame %d", step.Thread, frame)))) {
         FStep = step;
         if (step.Kind == TStepKind::Over)

@@ -530,6 +530,11 @@ void TProc::ReportStop(const mi::TValue& results) {
         flags = stop::Exception;
     } else if (reason == "breakpoint-hit" && FStepBreakpoints.erase(number)) {
         flags = stop::Stepped;
+    } else if (reason == "breakpoint-hit" && step && step->Again && step->Thread == threadId && step->From &&
+               SameAddr(*step->From, addr)) {
+        // Stopped by another thread's hit before it had left the breakpoint it stood at, the stepping thread is
+        // told as having hit that one once more: it has not moved, and the step goes on.
+        return StepAgain(*step);
     } else if (reason == "breakpoint-hit" || reason.ends_with("watchpoint-trigger")) {
         const mi::TValue* watch = results.Find("wpt");
         if (!watch)
@@ -544,10 +549,23 @@ void TProc::ReportStop(const mi::TValue& results) {
             return;
         }
         flags = stop::OtherBreak;
-        if (bkpt && step && step->Thread == threadId)
+        if (bkpt && step) {
             FStepCutShort = step;
+            FCutShortBy = threadId;
+        }
         if (bkpt && !HandleBreakpointHit(*thread, *bkpt, addr, flags))
             return;
+    } else if (step && step->Again && step->Kind == TStepKind::Over && step->Thread == threadId &&
+               (reason == "end-stepping-range" || reason == "function-finished")) {
+        // A step taken again from a routine that it was passing over may end in that routine: it is weighed as a
+        // step cut short there, which returns to its own frame and goes on.
+        FStepCutShort = step;
+        FCutShortBy = threadId;
+        bool stepEnds = false;
+        GoOnFromHit(stepEnds);
+        if (!stepEnds)
+            return;
+        flags = stop::Stepped;
     } else if (reason == "end-stepping-range" || reason == "function-finished" || reason == "location-reached") {
         flags = stop::Stepped;
     } else if (reason == "signal-received") {

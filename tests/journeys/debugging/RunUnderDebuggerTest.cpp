@@ -345,6 +345,70 @@ end.
     });
 }
 
+// A thread spins past a breakpoint whose condition never holds while the user steps and runs to the cursor in the
+// main thread: each hit stops the whole program for a moment, and what the user asked for goes on from there.
+TEST_F(Debugging, AStepAndRunToCursorPastAnotherThreadsBreakpointThatDoesNotBreakEndWhereTheyWould) {
+    const std::string program = Write("crossed/Crossed.spr", R"(program Crossed;
+
+uses
+  cthreads, Classes, SysUtils;
+
+type
+  TWorker = class(TThread)
+  protected
+    procedure Execute; override;
+  end;
+
+var
+  Spins: Integer;
+  Done: Boolean;
+  Worker: TWorker;
+
+procedure TWorker.Execute;
+begin
+  while not Done do
+  begin
+    Inc(Spins);
+    Sleep(2);
+  end;
+end;
+
+procedure Slow;
+begin
+  Sleep(300);
+end;
+
+begin
+  Worker := TWorker.Create(False);
+  Slow;
+  Writeln('stepped');
+  Slow;
+  Writeln('reached');
+  Done := True;
+  Worker.WaitFor;
+  Worker.Free;
+end.
+)");
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "  Slow;"));
+        drossel::TDebugger& debugger = CurrentDebugger();
+        Await(debugger, [&] { debugger.Run(); });
+        ASSERT_EQ(CurrentLine(), LineOf(program, "  Slow;"));
+        tavrin::DebugMgr->Breakpoints.Add(program, LineOf(program, "Inc(Spins)"), {.Expression = "Spins < 0"});
+        Await(debugger, [&] { tavrin::DebugMgr->RunCommands.StepOver(); });
+        ASSERT_FALSE(debugger.Processes().empty()) << "The program ran on to its end";
+        EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('stepped')"));
+        EXPECT_NE(debugger.Evaluate({.Expression = "Spins"}).Text, "0") << "the worker passed its breakpoint by";
+        TypeBefore("Writeln('reached')", "");
+        Await(debugger, [&] { Press("F4"); });
+        ASSERT_FALSE(debugger.Processes().empty()) << "The program ran on to its end";
+        EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('reached')"));
+        debugger.Reset();
+        WaitFor([&] { return debugger.Processes().empty(); });
+    });
+}
+
 TEST_F(Debugging, AThreadIsShownByTheNameThatTheProgramGaveItAndOneWithoutByItsNumber) {
     const std::string program = Write("named/Named.spr", R"(program Named;
 
