@@ -400,6 +400,8 @@ end.
         ASSERT_FALSE(debugger.Processes().empty()) << "The program ran on to its end";
         EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('stepped')"));
         EXPECT_NE(debugger.Evaluate({.Expression = "Spins"}).Text, "0") << "the worker passed its breakpoint by";
+        // Past the worker's and one on the way whose pass count is not reached.
+        tavrin::DebugMgr->Breakpoints.Add(program, LineOf(program, "Sleep(300)"), {.PassCount = 5});
         TypeBefore("Writeln('reached')", "");
         Await(debugger, [&] { Press("F4"); });
         ASSERT_FALSE(debugger.Processes().empty()) << "The program ran on to its end";
