@@ -105,6 +105,26 @@ std::function<void()> DoneAside(TSaveTogether& group, std::function<void(std::ex
     return finish;
 }
 
+void WriteFileAside(std::string_view fileName, std::string_view bytes, TSafeFileStream::TAccess access) {
+    std::optional<TSaveTogether> alone;
+    if (!TSaveTogether::Current()) {
+        alone.emplace(ExtractFilePath(fileName));
+        const std::string planned[] = {std::string(fileName)};
+        alone->Expect(planned);
+    }
+    TSafeFileStream file(fileName, access);
+    file.Write(bytes);
+    file.Commit();
+    if (!alone)
+        return;
+    if (!alone->WaitsForTheDisk())
+        return alone->Done();
+    DoneAside(*alone, [](std::exception_ptr error) {
+        if (error)
+            std::rethrow_exception(error);
+    });
+}
+
 std::optional<std::string> PendingWrite(std::string_view fileName) {
     TWriter& writer = Writer();
     const std::string target = RealPath(fileName);

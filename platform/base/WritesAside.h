@@ -29,6 +29,11 @@ void CommitAside(std::unique_ptr<TSafeFileStream> file, std::string bytes, std::
 /// call that finishes the group on the calling thread, or waits for the writer to, and throws if it failed: for
 /// whoever must have the files on the disk before it goes on.
 std::function<void()> DoneAside(TSaveTogether& group, std::function<void(std::exception_ptr)> then);
+/// Saves one file as a group of its own, finished aside: the new file has its name at once, and the old one is
+/// kept until the new bytes are on the disk, and put back, with the failure shown, if they cannot get there. Within
+/// a group of this thread the file is saved with that group instead.
+void WriteFileAside(std::string_view fileName, std::string_view bytes,
+                    TSafeFileStream::TAccess access = TSafeFileStream::TAccess::Usual);
 /// What the file will hold once the writes aside that have not ended yet are done; nothing when none is under way.
 std::optional<std::string> PendingWrite(std::string_view fileName);
 /// Waits for the last write aside, and the last group finished aside: for the end of the process.

@@ -463,6 +463,38 @@ TEST(Files, WritesAsideStandInTheirOrderAndAreReadBackMeanwhile) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+/// A file written aside alone can be read at once, keeps the old one beside it until its bytes are on the disk, and
+/// leaves nothing behind; within a group of the thread it is saved with the group.
+TEST(Files, AFileWrittenAsideIsReadAtOnceAndTheOldOneKeptUntilTheDiskHasIt) {
+    const TTempDirectory folder;
+    const std::string settings = folder / "EnvOptions.proj", layout = folder / "Default.dst";
+    WriteFile(settings, "old");
+    TSignal held;
+    auto busy = std::make_unique<TSafeFileStream>(layout);
+    busy->Write("busy");
+    CommitAside(std::move(busy), "busy", [&] { held.Wait(); });
+    WriteFileAside(settings, "new", TSafeFileStream::TAccess::OwnerOnly);
+    WriteFileAside(folder / "New.proj", "first");
+    EXPECT_EQ(ReadFile(settings), "new");
+    EXPECT_EQ(ReadFile(folder / "New.proj"), "first");
+    EXPECT_TRUE(FileHolds(settings, "new", TFileAccess::OwnerOnly));
+    EXPECT_THAT(ListDirectory(folder.Path(), ".*.orvo-old"), testing::SizeIs(1)) << "the old file is kept";
+    held.Set();
+    FinishWritesAside();
+    ProcessPostedCalls();
+    EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
+
+    {
+        TSaveTogether group(folder.Path());
+        group.Expect(std::vector{settings});
+        WriteFileAside(settings, "with the group");
+        EXPECT_TRUE(group.WaitsForTheDisk());
+        group.Done();
+    }
+    EXPECT_EQ(ReadFile(settings), "with the group");
+    EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
+}
+
 TEST(Files, MovesAndCopiesNeverReplaceUnasked) {
     const TTempDirectory folder;
     WriteFile(folder / "a", "a");

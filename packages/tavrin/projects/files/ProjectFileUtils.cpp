@@ -4,6 +4,7 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/WritesAside.h"
 #include "plugin-api/Modules.h"
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Personalities.h"
@@ -237,9 +238,10 @@ Ref<IMSProjectFile> BeginEnvFileSave() {
 
 void EndEnvFileSave(const Ref<IMSProjectFile>& msProject) {
     // Each start writes the options again, mostly as they were: a file that holds them already is left as it is,
-    // which spares the disk a sync while the user's first keys wait.
-    if (const std::string fileName = EnvOptionsFileName(); !FileHolds(fileName, ProjectFileBytes(*msProject)))
-        msProject->SaveToFile(fileName);
+    // which spares the disk a sync. What changed is there at once for the builds, and reaches the disk aside.
+    const std::string fileName = EnvOptionsFileName();
+    if (std::string bytes = ProjectFileBytes(*msProject); !FileHolds(fileName, bytes))
+        WriteFileAside(fileName, bytes);
     EnvPathsChanged();
 }
 

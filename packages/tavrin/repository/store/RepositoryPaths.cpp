@@ -4,6 +4,7 @@
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "base/WritesAside.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/FileUtils.h"
@@ -18,9 +19,10 @@ std::string ConfiguredDir() {
     return IncludeTrailingPathDelimiter(ExpandFileName(ExpandRootMacro(EnvironmentOptions().RepositoryDir.Value())));
 }
 
-/// By its contents alone: what is installed may be read-only, and the copy must not be.
+/// By its contents alone: what is installed may be read-only, and the copy must not be. The copy can be read at
+/// once, and reaches the disk aside.
 void Seed(std::string_view shipped, std::string_view copy) {
-    WriteFile(copy, ReadFile(shipped));
+    WriteFileAside(copy, ReadFile(shipped));
 }
 
 /// Leaves no half of it behind, which would be taken for the whole next time.

@@ -9,6 +9,7 @@
 #include "base/Paths.h"
 #include "base/Resources.h"
 #include "base/Scope.h"
+#include "base/WritesAside.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/services/parser/ParserThread.h"
 #include "tavrin/services/AppStrs.h"
@@ -39,7 +40,7 @@ void CopyShippedLayouts() {
         const std::string copy = TDesktopState(name).FileName();
         try {
             if (!FileExists(copy))
-                CopyFile(ResourcePath("layouts/" + name + ".dst"), copy);
+                WriteFileAside(copy, ReadFile(ResourcePath("layouts/" + name + ".dst")));
         } catch (const EOSError&) {
             // The IDE works without: it then falls back on the shipped default layout.
         }

@@ -6,6 +6,7 @@
 #include "base/Streams.h"
 #include "base/StringList.h"
 #include "base/Utf8.h"
+#include "base/WritesAside.h"
 #include "tavrin/build/PropertyNames.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
 #include "tavrin/projects/xml/MSProjectFile.h"
@@ -72,9 +73,7 @@ void ReflectEnvironmentToMSBuild(bool deleteFirst) {
     const std::string xml = file->GetXml();
     if (FileHolds(fileName, xml, TFileAccess::OwnerOnly))
         return;
-    TSafeFileStream stream(fileName, TSafeFileStream::TAccess::OwnerOnly);
-    stream.Write(xml);
-    stream.Commit();
+    WriteFileAside(fileName, xml, TSafeFileStream::TAccess::OwnerOnly);
 }
 
 }  // namespace tavrin
