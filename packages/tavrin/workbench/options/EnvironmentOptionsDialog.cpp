@@ -117,7 +117,11 @@ bool TEnvironmentOptions::RunDialog(TBaseOptionsForm& dialog, std::string_view a
     }
     SendModified();
     SaveOptions();
-    UserSettings().Flush();
+    // The disk is waited for aside; while an earlier write still runs, the idle saver writes these changes after it.
+    UserSettings().FlushAside(nullptr, [](std::exception_ptr error) {
+        if (error)
+            std::rethrow_exception(error);
+    });
     return true;
 }
 
