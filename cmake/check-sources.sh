@@ -7,7 +7,7 @@
 #   letting it cross Qt: no QObject::connect and no bare connect.
 # - The main thread never waits for work: no message pump (ProcessMessages, processEvents), no nested event loop
 #   (QEventLoop, TEventWait), no sleep, and none of the calls that block until work is done (RunProcess,
-#   waits on signals, threads, futures, conditions and timed locks) outside the places listed in
+#   waits on signals, threads, futures, conditions and timed locks, syncs to the disk) outside the places listed in
 #   cmake/main-thread-waits.txt. Each entry there names a file and a text of the line, and says why it may stay:
 #   the call runs on a worker, it is the primitive itself, or it is a wait that remains to be removed. A modal
 #   dialog that the user answers is no wait for work, and Tessel's own library (platform/tessel-qt), which
@@ -32,7 +32,8 @@ fi
 
 waits='\bProcessMessages\s*\(|\bprocessEvents\s*\(|\bQEventLoop\b|\bTEventWait\b|\bsleep_for\s*\(|\bsleep_until\s*\(|'
 waits+='\busleep\s*\(|\bnanosleep\s*\(|(?<![\w.>:])sleep\s*\(|\bRunProcess\s*\(|'
-waits+='\.(wait|wait_for|wait_until)\s*\(|\bWaitFor\s*\(|\.Wait\s*\(|\btry_lock_for\s*\(|std::(future|shared_future)\b'
+waits+='\.(wait|wait_for|wait_until)\s*\(|\bWaitFor\s*\(|\.Wait\s*\(|\btry_lock_for\s*\(|std::(future|shared_future)\b|'
+waits+='\b(fsync|fdatasync|syncfs)\s*\('
 allowed=cmake/main-thread-waits.txt
 # The lines of `grep -n` (file:line:text) that no entry of the allowed list names.
 Unlisted() {
