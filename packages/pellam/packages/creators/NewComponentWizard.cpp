@@ -256,8 +256,13 @@ private:
     void BrowsePackage();
     /// The package that the unit goes into, made or opened; null for the other choices.
     Ref<ICustomProject> TargetPackage(const TComponentOrder& order);
-    /// Makes the component that Finish read from the pages.
+    /// Makes the component that Finish read from the pages, in steps that each post the next, so that the window
+    /// is served between them: the package it goes into, then the unit, then the package's build and install.
     void Complete(const TComponentOrder& order);
+    void CreateUnit(const TComponentOrder& order, const Ref<ICustomProject>& project);
+    void AddToPackage(const Ref<ICustomProject>& project, const std::string& unitFile);
+    /// Posts a step, which runs under the wizard's personality, as Finish does.
+    void Then(std::function<void(TNewComponentWizard&)> step);
     void InstallPackage(const Ref<ICustomProject>& project);
 
     Ref<IWizard> FWizard;
@@ -542,13 +547,34 @@ void TNewComponentWizard::Finish() {
     Complete(order);
 }
 
+void TNewComponentWizard::Then(std::function<void(TNewComponentWizard&)> step) {
+    Post(this, [wizard = Ref<TNewComponentWizard>(this), step = std::move(step)] {
+        const auto personalities = PersonalityServices();
+        const std::string personality = wizard->GetPersonality();
+        std::string previous;
+        if (personalities && !personality.empty()) {
+            previous = personalities->GetCurrentPersonality();
+            personalities->SetCurrentPersonality(personality);
+        }
+        const TFinally restore([&] {
+            if (!previous.empty())
+                personalities->SetCurrentPersonality(previous);
+        });
+        step(*wizard);
+    });
+}
+
 void TNewComponentWizard::Complete(const TComponentOrder& order) {
-    const bool installing = order.Installing();
     Ref<ICustomProject> project;
     if (order.Process == ipAddToActiveProject)
         project = tavrin::MainProjectGroup().GetActiveProject();
-    else if (installing)
+    else if (order.Installing())
         project = TargetPackage(order);
+    Then([order, project](TNewComponentWizard& wizard) { wizard.CreateUnit(order, project); });
+}
+
+void TNewComponentWizard::CreateUnit(const TComponentOrder& order, const Ref<ICustomProject>& project) {
+    const bool installing = order.Installing();
     std::string unitFile = order.UnitFile;
     if (ExtractFilePath(unitFile).empty()) {
         const std::string folder = project ? ExtractFilePath(project->GetFileName())
@@ -569,10 +595,15 @@ void TNewComponentWizard::Complete(const TComponentOrder& order) {
         tavrin::AppIniFile().WriteString(SettingsSection, "PalettePage", order.PalettePage);
         tavrin::AppIniFile().WriteString(SettingsSection, "UnitDirName", ExtractFileDir(unitFile));
     }
-    if (!installing || !project)
-        return;
+    if (installing && project)
+        Then([project, unit = module->GetFileName()](TNewComponentWizard& wizard) {
+            wizard.AddToPackage(project, unit);
+        });
+}
+
+void TNewComponentWizard::AddToPackage(const Ref<ICustomProject>& project, const std::string& unitFile) {
     if (const auto package = Supports<IOTAProject>(project))
-        package->AddFile(module->GetFileName(), true);
+        package->AddFile(unitFile, true);
     InstallPackage(project);
 }
 
