@@ -4,6 +4,8 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "base/Streams.h"
+#include "base/WritesAside.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/repository/store/RepositoryPaths.h"
 #include "tavrin/services/AppStrs.h"
@@ -20,14 +22,25 @@ void CheckWritable(const std::string& fileName) {
 }
 
 /// The backup is a copy, so that there is no moment without a repository.
+/// The file and its backup are saved together, and reach the disk aside: a crash leaves both old or both new.
 void SaveWithBackup(IXMLDocument& document, const std::string& fileName) {
     CheckWritable(fileName);
+    std::vector<std::string> files{fileName};
     if (EnvironmentOptions().CreateBackup.Value() && FileExists(fileName)) {
-        const std::string backup = MakeBackupFileName(fileName, false);
-        CheckWritable(backup);
-        CopyFile(fileName, backup, TOverwrite::Yes);
+        files.push_back(MakeBackupFileName(fileName, false));
+        CheckWritable(files.back());
     }
+    TSaveTogether group(ExtractFilePath(fileName));
+    group.Expect(files);
+    if (files.size() > 1)
+        CopyFile(fileName, files.back(), TOverwrite::Yes);
     document.SaveToFile(fileName);
+    if (!group.WaitsForTheDisk())
+        return group.Done();
+    DoneAside(group, [](std::exception_ptr error) {
+        if (error)
+            std::rethrow_exception(error);
+    });
 }
 
 }  // namespace
