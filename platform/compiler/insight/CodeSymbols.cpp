@@ -103,7 +103,8 @@ void LinkRef(TTypeRef& ref, const TCodeUnit* unit) {
 }
 
 void LinkRoutine(TCodeRoutine& routine, const TCodeUnit* unit) {
-    for (auto& p : routine.Params) LinkRef(p.Type, unit);
+    for (auto& p : routine.OwnParams)
+        LinkRef(p.Type, unit);
     LinkRef(routine.Result, unit);
     if (routine.Locals) LinkSymbols(routine.Locals->Symbols, routine.Locals->Index, nullptr, unit);
 }
@@ -220,7 +221,7 @@ std::string TypeText(const TTypeRef& ref) {
 
 std::vector<TCodeParam> ParamsOf(const TCodeRoutine& routine, const TCodeUnit* unit) {
     if (routine.ParamsInText && unit && unit->Headings) return unit->Headings->Params(routine);
-    return routine.Params;
+    return routine.OwnParams;
 }
 
 std::string SignatureText(const TCodeRoutine& routine, const TCodeUnit* unit) {

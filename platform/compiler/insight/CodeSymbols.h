@@ -318,15 +318,16 @@ struct TCodeRoutine {
     bool External = false, Forward = false;
     /// `class procedure`, `class function`, ... (with `Static` a static class method).
     bool ClassMethod = false;
-    /// Source only: `Params` is empty, for the parameters are read from the unit's text where they are asked
+    /// Source only: `OwnParams` is empty, for the parameters are read from the unit's text where they are asked
     /// (`ParamsOf`), as the declaration writes them.
     bool ParamsInText = false;
     /// Source only: the byte offsets of the body's `begin` and of its closing `end`, 0 when there is no body, and
     /// where the routine's declarations start (after its heading). A source's text is read as such only below 2 GB:
     /// its tokens' places are `int`s.
     uint32_t BodyBegin = 0, BodyEnd = 0, DeclBegin = 0;
-    /// Read them through `ParamsOf`, which also answers those that stand in the text.
-    std::vector<TCodeParam> Params;
+    /// The parameters the routine holds itself: all of them from a compiled unit, none where `ParamsInText` is set.
+    /// What fills, walks or stores the routine uses this list; what asks for the parameters reads `ParamsOf`.
+    std::vector<TCodeParam> OwnParams;
     /// Empty for a procedure, constructor or destructor.
     TTypeRef Result;
     /// "cdecl", "stdcall", ...; empty for the default.

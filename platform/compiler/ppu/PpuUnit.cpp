@@ -244,9 +244,9 @@ public:
             // The overloads of one name share its symbol, and with it the place of the first; the parameters
             // still tell the line of each.
             const int64_t symbolId = entry["SymId"].AsInteger(-1);
-            if (symbolId == lastRoutine && !symbol.Routine->Params.empty() &&
-                symbol.Routine->Params[0].Declared.Line != symbol.Declared.Line) {
-                symbol.Declared.Line = symbol.Routine->Params[0].Declared.Line;
+            if (symbolId == lastRoutine && !symbol.Routine->OwnParams.empty() &&
+                symbol.Routine->OwnParams[0].Declared.Line != symbol.Declared.Line) {
+                symbol.Declared.Line = symbol.Routine->OwnParams[0].Declared.Line;
                 symbol.Declared.Column = 0;
             }
             lastRoutine = symbolId;
@@ -376,7 +376,7 @@ public:
         for (const TJsonValue& param : entry["Params"].Items()) {
             if (param["Type"].Text() == "param") {
                 if (!IsInternal(param["Name"].Text()))
-                    routine.Params.push_back(MapParam(param));
+                    routine.OwnParams.push_back(MapParam(param));
             } else if (param.Find("Id")) {
                 Define(param, {});  // the type of an open array parameter
             }

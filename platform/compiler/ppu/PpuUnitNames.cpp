@@ -101,7 +101,7 @@ private:
     }
 
     void Routine(TCodeRoutine& routine) {
-        for (TCodeParam& param : routine.Params)
+        for (TCodeParam& param : routine.OwnParams)
             Param(param);
         Ref(routine.Result);
     }
@@ -428,7 +428,7 @@ private:
     }
 
     void Routine(TCodeRoutine& routine) {
-        Params(routine.Params);
+        Params(routine.OwnParams);
         Ref(routine.Result);
     }
 

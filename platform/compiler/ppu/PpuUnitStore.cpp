@@ -81,7 +81,7 @@ public:
             return;
         const TCodeRoutine& r = *routine;
         Enum(r.Kind);
-        Params(r.Params);
+        Params(r.OwnParams);
         TypeRef(r.Result);
         Enum(r.Dispatch);
         Number(Flags(r.Abstract, r.Overload, r.Reintroduce, r.Static, r.Inline, r.External, r.Forward, r.ClassMethod));
@@ -278,7 +278,7 @@ public:
             return routine.first;
         TCodeRoutine& r = *routine.first;
         r.Kind = Enum(TRoutineKind::Operator);
-        r.Params = Params();
+        r.OwnParams = Params();
         r.Result = TypeRef();
         r.Dispatch = Enum(TDispatch::Message);
         const uint64_t flags = Number();

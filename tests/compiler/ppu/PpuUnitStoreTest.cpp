@@ -58,7 +58,7 @@ private:
     void Routine(const TCodeRoutine& routine) {
         Line("routine " + SignatureText(routine) + " " + routine.CallingConvention + " " + routine.Message,
              routine.Implementation);
-        for (const TCodeParam& param : routine.Params) {
+        for (const TCodeParam& param : routine.OwnParams) {
             Line("param " + param.Name + " = " + param.Default, param.Declared);
             Ref(param.Type);
         }

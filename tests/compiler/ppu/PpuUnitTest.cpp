@@ -63,16 +63,18 @@ TEST(PpuUnits, ReadTheCompilersOwnUnits) {
     const TCodeRoutine& first = *formats[0]->Routine;
     EXPECT_EQ(first.Kind, TRoutineKind::Function);
     EXPECT_EQ(TypeText(first.Result), "AnsiString");
-    ASSERT_EQ(first.Params.size(), 2u);
-    EXPECT_EQ(first.Params[0].Mode, TParamMode::Const);
-    EXPECT_TRUE(first.Params[1].OpenArray);
-    EXPECT_EQ(formats[1]->Routine->Params.size(), 3u);
+    const auto firstParams = ParamsOf(first, sysUtils.get());
+    const auto secondParams = ParamsOf(*formats[1]->Routine, sysUtils.get());
+    ASSERT_EQ(firstParams.size(), 2u);
+    EXPECT_EQ(firstParams[0].Mode, TParamMode::Const);
+    EXPECT_TRUE(firstParams[1].OpenArray);
+    ASSERT_EQ(secondParams.size(), 3u);
     // The helpers of the language's own types help a type of another unit.
     const TCodeType* stringHelper = TypeNamed(*sysUtils, "TStringHelper");
     ASSERT_TRUE(stringHelper);
     EXPECT_EQ(stringHelper->Kind, TTypeKind::RecordHelper);
     EXPECT_EQ(TypeText(stringHelper->HelperFor), "AnsiString");
-    EXPECT_EQ(TypeText(formats[1]->Routine->Params[2].Type), "TFormatSettings");
+    EXPECT_EQ(TypeText(secondParams[2].Type), "TFormatSettings");
     EXPECT_NE(formats[0]->Declared.Line, formats[1]->Declared.Line);
     // The compiler's sources lie apart from its units; the declaration is found in them at its line.
     EXPECT_THAT(formats[0]->Declared.File, EndsWith("/rtl/objpas/sysutils/sysstrh.inc"));
@@ -286,10 +288,11 @@ TEST_F(PpuSample, MapsEveryKindOfDeclaration) {
     EXPECT_EQ(TypeText(FUnit->Interface.Find("Global")->Type), "TThing");
 
     const TCodeRoutine& clear = *FUnit->Interface.Find("Clear")->Routine;
-    ASSERT_EQ(clear.Params.size(), 2u);
-    EXPECT_EQ(clear.Params[0].Mode, TParamMode::Var);
-    EXPECT_TRUE(clear.Params[0].Type.Empty());
-    EXPECT_TRUE(clear.Params[1].OpenArray);
+    const auto clearParams = ParamsOf(clear, FUnit.get());
+    ASSERT_EQ(clearParams.size(), 2u);
+    EXPECT_EQ(clearParams[0].Mode, TParamMode::Var);
+    EXPECT_TRUE(clearParams[0].Type.Empty());
+    EXPECT_TRUE(clearParams[1].OpenArray);
     EXPECT_EQ(SignatureText(clear), "(var Buffer; const Items: array of LongInt)");
 }
 

@@ -409,7 +409,7 @@ TEST(UnitSymbolModel, AParametersDefaultIsKeptAsWritten) {
     const TCodeUnit model = semantics::ModelOfUnitSymbol(*manager->UnitSymbol(), true, text, "u.pas");
     ASSERT_EQ(model.Interface.Symbols.size(), 1u);
     std::vector<std::string> defaults;
-    for (const TCodeParam& param : model.Interface.Symbols.front().Routine->Params)
+    for (const TCodeParam& param : ParamsOf(*model.Interface.Symbols.front().Routine, &model))
         defaults.push_back(param.Default);
     EXPECT_THAT(defaults, ElementsAre("", "'a;b'", "2 * 3", "[]", "nil"));
 }
@@ -519,7 +519,7 @@ end.
         routine = routine ? routine : parsed.Unit->Implementation.Find(name);
         ASSERT_TRUE(routine && routine->Routine) << name;
         EXPECT_EQ(routine->Routine->ParamsInText, inText) << name;
-        EXPECT_EQ(routine->Routine->Params.empty(), inText) << name;
+        EXPECT_EQ(routine->Routine->OwnParams.empty(), inText) << name;
         EXPECT_EQ(ParamsOfRoutine(*parsed.Unit, name), ParamsOfRoutine(kept, name)) << name;
     }
     EXPECT_EQ(DeclarationText(*parsed.Unit->Interface.Find("Plain")),

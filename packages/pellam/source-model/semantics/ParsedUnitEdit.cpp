@@ -133,7 +133,7 @@ private:
     void Routine(const std::shared_ptr<TCodeRoutine>& routine) {
         if (!FirstVisit(routine))
             return;
-        Params(routine->Params);
+        Params(routine->OwnParams);
         Type(routine->Result);
         Spot(routine->Implementation);
         if (routine->BodyBegin) {

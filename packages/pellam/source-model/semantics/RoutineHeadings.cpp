@@ -140,11 +140,11 @@ std::optional<size_t> TRoutineHeadings::IndexOf(const TCodeRoutine& routine) con
 
 void TRoutineHeadings::LeaveInText(TCodeRoutine& routine, int open, std::string_view text, const TSpotOf& spot) {
     const auto index = IndexOf(routine);
-    if (!index || routine.Params.empty())
+    if (!index || routine.OwnParams.empty())
         return;
     // Only where the text reads as the parse did, so that every caller sees the same parameters.
-    if (const auto again = ReadParamList(text, open, spot); again && SameParams(*again, routine.Params)) {
-        std::vector<TCodeParam>().swap(routine.Params);
+    if (const auto again = ReadParamList(text, open, spot); again && SameParams(*again, routine.OwnParams)) {
+        std::vector<TCodeParam>().swap(routine.OwnParams);
         routine.ParamsInText = true;
         FParamsAt[*index] = uint32_t(open);
     }
@@ -153,7 +153,7 @@ void TRoutineHeadings::LeaveInText(TCodeRoutine& routine, int open, std::string_
 std::vector<TCodeParam> TRoutineHeadings::Params(const TCodeRoutine& routine) const {
     const auto place = IndexOf(routine);
     if (!place || !FParamsAt[*place] || !FTokens)
-        return routine.Params;
+        return routine.OwnParams;
     const size_t index = *place;
     // The routine whose scope or call is being completed is asked for again and again as the user types.
     struct TLastRead {

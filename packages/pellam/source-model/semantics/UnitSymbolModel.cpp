@@ -211,7 +211,8 @@ void TModelWalker::FillHeading(TCodeRoutine& routine, const TMethodRecord& headi
                                const std::vector<TWrittenParam>& written, TWrittenSpan result) const {
     routine.Kind = RoutineKind(heading.Kind);
     routine.ClassMethod = heading.Kind >= TMethodKind::ClassProcedure && heading.Kind <= TMethodKind::ClassDestructor;
-    routine.Params = ParamsAsWritten(heading.Params, written, 0, FText, [this](int position) { return Spot(position); });
+    routine.OwnParams =
+        ParamsAsWritten(heading.Params, written, 0, FText, [this](int position) { return Spot(position); });
     if (!heading.ResultType.empty()) {
         routine.Kind = TRoutineKind::Function;
         routine.Result.Name = heading.ResultType;

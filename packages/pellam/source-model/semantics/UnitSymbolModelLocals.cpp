@@ -59,7 +59,7 @@ private:
     void Routine(const std::shared_ptr<TCodeRoutine>& routine) {
         if (!routine || !FVisited.insert(routine.get()).second)
             return;
-        for (TCodeParam& param : routine->Params)
+        for (TCodeParam& param : routine->OwnParams)
             Param(param);
         Type(routine->Result);
         Spot(routine->Implementation);

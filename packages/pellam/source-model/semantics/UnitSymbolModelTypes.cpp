@@ -351,7 +351,7 @@ void TModelWalker::Properties(const TStructuredTypeSymbol& symbol, std::vector<T
         parts.DefaultValue = Text(property.DefaultValue);
         TCodeRoutine indexes;
         FillHeading(indexes, {.Params = property.Params}, property.WrittenParams, {});
-        parts.Indexes = std::move(indexes.Params);
+        parts.Indexes = std::move(indexes.OwnParams);
         into.push_back({property.IdentPos, std::move(member)});
     }
 }
