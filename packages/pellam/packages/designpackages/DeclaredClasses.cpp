@@ -177,21 +177,21 @@ void TDeclaredClasses::AddCompiled(std::string compiled) {
 }
 
 void TDeclaredClasses::Add(std::shared_ptr<const TUnitDeclarations> unit) {
-    FNames.insert(unit->Names.begin(), unit->Names.end());
+    // Its names stay in the unit, which is kept for the loads after: a load asks for a few classes, and copying
+    // every unit's names into one set would cost more than looking in each.
     FUnits.push_back(std::move(unit));
 }
 
 bool TDeclaredClasses::Declares(std::string_view className) const {
     const std::string name = AsciiLower(std::string(className));
     if (IsIdentifier(name))
-        return FNames.contains(name);
+        return std::ranges::any_of(FUnits, [&](const auto& unit) { return unit->Names.contains(name); });
     return std::ranges::any_of(FUnits, [&](const auto& unit) {
         return unit->Compiled ? CompiledDeclares(unit->Text, unit->Lower, name) : SourceDeclares(unit->Lower, name);
     });
 }
 
 void TDeclaredClasses::Clear() {
-    FNames.clear();
     FUnits.clear();
 }
 

@@ -37,9 +37,7 @@ public:
 private:
     void Add(std::shared_ptr<const TUnitDeclarations> unit);
 
-    /// The identifiers declared by all units, in lower case.
-    std::unordered_set<std::string> FNames;
-    /// The units themselves, for a name that is no identifier, which the names above cannot answer.
+    /// The units, with the identifiers each declares; gone over whole for a name that is no identifier.
     std::vector<std::shared_ptr<const TUnitDeclarations>> FUnits;
 };
 

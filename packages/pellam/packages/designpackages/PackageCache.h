@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -180,8 +181,10 @@ private:
     TStrings FPackageGroup;
     /// The units of the group's packages, and the folders of the Pascal units they link, while a load is profiled.
     TStrings FGroupUnits, FGroupFolders;
-    /// The units whose sources or compiled units lie in the group folders, listed once per load.
-    TStrings FGroupFolderUnits;
+    /// The units whose sources or compiled units lie in the group folders, in lower case, listed once per load; and
+    /// those files, with whether each is a compiled unit.
+    std::unordered_set<std::string> FGroupFolderUnits;
+    std::vector<std::pair<std::string, bool>> FGroupFolderFiles;
     bool FGroupSourcesRead = false;
     /// What the group folders' Pascal sources and compiled units declare, read once per load.
     TDeclaredClasses FGroupDeclared;

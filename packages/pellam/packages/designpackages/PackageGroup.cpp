@@ -1,6 +1,7 @@
 // Which classes belong to the package group whose load is profiled: those of the units its packages contain, and
 // those of the Pascal units they link into the design library, as the cache decides whether a package can wait.
 #include <algorithm>
+#include <unordered_set>
 
 #include "base/Files.h"
 #include "base/Format.h"
@@ -36,11 +37,21 @@ void TProfileData::ReadGroupFolders() {
         return;
     FGroupSourcesRead = true;
     FGroupFolderUnits.clear();
-    for (const std::string& folder : FGroupFolders)
-        for (const auto& file : ListDirectory(folder))
-            if (file.IsRegular && IndexText(ExtractFileExt(file.Name), {".pas", ".pp", ".ppu"}) >= 0)
-                // Its source, or the compiled unit that the design library links.
-                FGroupFolderUnits.push_back(ExtractFileStem(file.Name));
+    FGroupFolderFiles.clear();
+    // Each folder once, though several design units of the group name it.
+    std::unordered_set<std::string> listed;
+    for (const std::string& folder : FGroupFolders) {
+        if (!listed.insert(folder).second)
+            continue;
+        for (const auto& file : ListDirectory(folder)) {
+            const std::string extension = ExtractFileExt(file.Name);
+            if (!file.IsRegular || IndexText(extension, {".pas", ".pp", ".ppu"}) < 0)
+                continue;
+            // Its source, or the compiled unit that the design library links.
+            FGroupFolderUnits.insert(LowerCase(ExtractFileStem(file.Name)));
+            FGroupFolderFiles.emplace_back(JoinPath(folder, file.Name), SameText(extension, ".ppu"));
+        }
+    }
 }
 
 bool TProfileData::DeclaredInGroupFolders(std::string_view className) {
@@ -48,12 +59,8 @@ bool TProfileData::DeclaredInGroupFolders(std::string_view className) {
     // Read only for a class that no library describes, once a load.
     if (!FGroupFilesRead) {
         FGroupFilesRead = true;
-        for (const std::string& folder : FGroupFolders)
-            for (const auto& file : ListDirectory(folder))
-                if (file.IsRegular && IndexText(ExtractFileExt(file.Name), {".pas", ".pp", ".ppu"}) >= 0)
-                    Guarded([&] {
-                        FGroupDeclared.AddFile(JoinPath(folder, file.Name), SameText(ExtractFileExt(file.Name), ".ppu"));
-                    });
+        for (const auto& [path, compiled] : FGroupFolderFiles)
+            Guarded([&] { FGroupDeclared.AddFile(path, compiled); });
     }
     return FGroupDeclared.Declares(className);
 }
@@ -77,7 +84,7 @@ bool TProfileData::InGroup(std::string_view className, std::string_view unitName
     if (IndexText(unit, FGroupUnits) >= 0)
         return true;
     ReadGroupFolders();
-    return IndexText(unit, FGroupFolderUnits) >= 0;
+    return FGroupFolderUnits.contains(LowerCase(unit));
 }
 
 void TProfileData::RegisterDesignUnits(std::string_view directory, const TStrings& units) {
