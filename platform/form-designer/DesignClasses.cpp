@@ -91,6 +91,11 @@ Ref<IDesignClasses> ClassesOfLibrary(const std::string& libraryPath, const std::
     return classes;
 }
 
+Ref<IDesignClasses> ClassesReadOfLibrary(const std::string& libraryPath) {
+    const auto found = Libraries().find(libraryPath);
+    return found == Libraries().end() ? nullptr : found->second;
+}
+
 void KeepClassesOfLibrary(const std::string& libraryPath, Ref<IDesignClasses> classes) {
     if (auto& kept = Libraries()[libraryPath]; !kept)
         kept = std::move(classes);

@@ -27,6 +27,8 @@ private:
 /// The classes of the library at that path, read from its description the first time and then kept, so that every
 /// caller of the same library shares one copy.
 Ref<IDesignClasses> ClassesOfLibrary(const std::string& libraryPath, const std::function<std::string()>& describe);
+/// The classes of the library at that path if they have been read, else null.
+Ref<IDesignClasses> ClassesReadOfLibrary(const std::string& libraryPath);
 /// Keeps classes read elsewhere (on another thread) as those of the library, unless it has some already.
 void KeepClassesOfLibrary(const std::string& libraryPath, Ref<IDesignClasses> classes);
 

@@ -185,7 +185,8 @@ std::optional<TClassDescription> TDesignEnvironment::KnownClass(std::string_view
         return described ? std::optional(*described) : std::nullopt;
     }
     // The libraries kept from before, newest first: a class is declared in the same unit in each one that holds it.
-    // Listed once; each is read when a class is first looked for in it.
+    // Listed once; the description of each is read and parsed when a class is first looked for in it, and an older
+    // one only for a class that the newer ones lack.
     if (!FKeptListed) {
         FKeptListed = true;
         std::vector<std::pair<int64_t, std::string>> kept;
@@ -195,14 +196,22 @@ std::optional<TClassDescription> TDesignEnvironment::KnownClass(std::string_view
                     kept.emplace_back(file.Modified, JoinPath(JoinPath(FCacheDirectory, folder.Name), file.Name));
         std::ranges::sort(kept, std::greater<>());
         for (auto& [modified, path] : kept)
-            if (FRuntime.CachedDescription(path))
-                FKeptLibraries.push_back(std::move(path));
+            FKeptLibraries.push_back(std::move(path));
     }
-    for (const std::string& path : FKeptLibraries) {
-        const auto classes =
-            ClassesOfLibrary(path, [&] { return FRuntime.CachedDescription(path).value_or(std::string("{}")); });
+    for (auto path = FKeptLibraries.begin(); path != FKeptLibraries.end();) {
+        auto classes = ClassesReadOfLibrary(*path);
+        if (!classes) {
+            auto description = FRuntime.CachedDescription(*path);
+            // One that was never described tells nothing.
+            if (!description) {
+                path = FKeptLibraries.erase(path);
+                continue;
+            }
+            classes = ClassesOfLibrary(*path, [&] { return std::move(*description); });
+        }
         if (const auto* described = classes->FindClass(name))
             return *described;
+        ++path;
     }
     return std::nullopt;
 }
