@@ -29,7 +29,7 @@ void TSettingsSaver::Save() {
 }
 
 void TSettingsSaver::SaveAside() {
-    // The disk is waited for on a thread of its own; while the last write still runs, the next idle time tries again.
+    // The disk is waited for on a thread of its own; asked while the last write still runs, this one follows it.
     UserSettings().FlushAside(this, [this](std::exception_ptr error) {
         FRetrying = false;
         if (!error) {

@@ -203,8 +203,45 @@ struct TSettingsStore::TState {
     std::vector<TChange> Pending;
     /// Held while the file is written, by one flush at a time.
     std::mutex Writing;
-    /// The last flush aside. Last, so that it has ended before the rest goes.
+
+    /// Who asked for a flush aside that has not begun yet, and is told when it ends.
+    struct TAsker {
+        const TObject* Receiver;
+        std::function<void(std::exception_ptr)> Done;
+    };
+    /// Guards Askers and AsideRunning.
+    std::mutex AsideMutex;
+    std::vector<TAsker> Askers;
+    /// Set while the thread aside flushes or is about to: a flush asked for meanwhile is its to run.
+    bool AsideRunning = false;
+    /// The thread of the flushes aside. Last, so that it has ended before the rest goes.
     std::unique_ptr<TWorkerThread> Aside;
+
+    /// Runs on the thread aside: one flush for all who asked before it began, until nobody has asked again.
+    void FlushForAskers(TSettingsStore& store) {
+        for (;;) {
+            std::vector<TAsker> askers;
+            {
+                const std::lock_guard lock(AsideMutex);
+                if (Askers.empty()) {
+                    AsideRunning = false;
+                    return;
+                }
+                askers.swap(Askers);
+            }
+            std::exception_ptr error;
+            try {
+                store.Flush();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            // Merging made and dropped a copy of the whole tree or two, in an arena that this thread leaves behind.
+            GiveBackFreedMemory();
+            for (TAsker& asker : askers)
+                if (asker.Done)
+                    Post(asker.Receiver, [done = std::move(asker.Done), error] { done(error); });
+        }
+    }
 };
 
 TSettingsStore::TSettingsStore(std::string fileName) : FState(new TState{std::move(fileName)}) {}
@@ -258,20 +295,12 @@ void TSettingsStore::Flush() {
 }
 
 bool TSettingsStore::FlushAside(const TObject* receiver, std::function<void(std::exception_ptr)> done) {
-    if (FState->Aside && !FState->Aside->Finished())
+    const std::lock_guard lock(FState->AsideMutex);
+    FState->Askers.push_back({receiver, std::move(done)});
+    if (std::exchange(FState->AsideRunning, true))
         return false;
-    FState->Aside = std::make_unique<TWorkerThread>("settings", [this, receiver, done = std::move(done)](auto&) {
-        std::exception_ptr error;
-        try {
-            Flush();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        // Merging made and dropped a copy of the whole tree or two, in an arena that this thread leaves behind.
-        GiveBackFreedMemory();
-        if (done)
-            Post(receiver, [done, error] { done(error); });
-    });
+    // The thread before, if any, has found nobody waiting and is ending.
+    FState->Aside = std::make_unique<TWorkerThread>("settings", [this](auto&) { FState->FlushForAskers(*this); });
     return true;
 }
 

@@ -53,8 +53,8 @@ public:
     /// written: what changes meanwhile is left for the next flush.
     void Flush();
     /// Flushes on a thread of its own, so that the caller does not wait for the disk, and then calls `done` through
-    /// `receiver` on the main thread with what Flush threw, if anything. Answers false, and starts nothing, while
-    /// the last flush aside still runs.
+    /// `receiver` on the main thread with what Flush threw, if anything. Asked while a flush aside runs, it follows
+    /// that, one flush for all asked meanwhile. Answers whether it began now rather than after the running one.
     bool FlushAside(const TObject* receiver, std::function<void(std::exception_ptr)> done);
     bool HasPendingChanges() const;
 

@@ -587,7 +587,6 @@ TEST(Settings, AFlushAsideKeepsWhatChangesWhileTheFileIsWritten) {
     {
         const TFileLock otherIDE(folder / "s.lock");
         ASSERT_TRUE(store.FlushAside(receiver.get(), [&](std::exception_ptr error) { result = error; }));
-        EXPECT_FALSE(store.FlushAside(receiver.get(), {})) << "a second flush while the first one waits";
         store.Write("K", "meanwhile", TSettingValue::Integer(2));
         EXPECT_EQ(store.Find("K", "meanwhile"), TSettingValue::Integer(2));
     }
@@ -601,6 +600,43 @@ TEST(Settings, AFlushAsideKeepsWhatChangesWhileTheFileIsWritten) {
     store.Flush();
     EXPECT_FALSE(store.HasPendingChanges());
     EXPECT_EQ(ReadFile(folder / "s"), "[K]\n\"before\"=1\n\"meanwhile\"=2\n\n");
+}
+
+/// A flush asked for while one still waits for the file runs after it, once for all who asked meanwhile, and writes
+/// what changed before it was asked for: nothing waits for a later flush that may never come.
+TEST(Settings, AFlushAsideAskedWhileOneRunsFollowsIt) {
+    const TTempDirectory folder;
+    TSettingsStore store(folder / "s");
+    store.Write("K", "first", TSettingValue::Integer(1));
+    const auto receiver = std::make_unique<TObject>();
+    std::vector<std::string> told;
+    const auto tell = [&](std::string who) {
+        return [&told, who](std::exception_ptr error) { told.push_back(error ? who + " failed" : who); };
+    };
+    {
+        const TFileLock otherIDE(folder / "s.lock");
+        EXPECT_TRUE(store.FlushAside(receiver.get(), tell("first")));
+        store.Write("K", "second", TSettingValue::Integer(2));
+        EXPECT_FALSE(store.FlushAside(receiver.get(), tell("second"))) << "it follows the first";
+        store.Write("K", "third", TSettingValue::Integer(3));
+        EXPECT_FALSE(store.FlushAside(receiver.get(), tell("third")));
+    }
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         told.size() < 3 && std::chrono::steady_clock::now() < until;)
+        ProcessPostedCalls();
+    EXPECT_EQ(told, (std::vector<std::string>{"first", "second", "third"}));
+    EXPECT_FALSE(store.HasPendingChanges());
+    EXPECT_EQ(ReadFile(folder / "s"), "[K]\n\"first\"=1\n\"second\"=2\n\"third\"=3\n\n");
+
+    // Asked after the last has been told, it is flushed too, whether the thread aside had ended by then or not.
+    told.clear();
+    store.Write("K", "fourth", TSettingValue::Integer(4));
+    store.FlushAside(receiver.get(), tell("fourth"));
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         told.empty() && std::chrono::steady_clock::now() < until;)
+        ProcessPostedCalls();
+    EXPECT_EQ(told, std::vector<std::string>{"fourth"});
+    EXPECT_THAT(ReadFile(folder / "s"), testing::HasSubstr("\"fourth\"=4"));
 }
 
 TEST(Settings, ADamagedFileIsKeptAside) {

@@ -230,7 +230,7 @@ void LoadDefaultPackages() {
 /// even when this one ends soon after, as a crash or a kill ends it.
 void KeepPackageCache() {
     // Written aside, without a word if it fails: a file that cannot be written was reported at start-up, and the
-    // settings are tried again once the IDE is idle, as they are while the last write still runs.
+    // settings are tried again once the IDE is idle. While the settings' own write runs, this one follows it.
     tavrin::ComponentPackageCache->Store().FlushAside(nullptr, {});
 }
 
