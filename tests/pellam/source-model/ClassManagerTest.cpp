@@ -91,6 +91,12 @@ TEST(CodeManager, ShowsAnErrorUnlessItIsAtTheEnd) {
     auto manager = New<TPascalCodeManager>(source.Module, TModuleTarget::Unit);
     EXPECT_FALSE(manager->SourceIsValid());
     EXPECT_FALSE(source.Module->ShownPos);
+    // The everyday failure is answered, not thrown: a unit being typed is parsed at every save.
+    const TParseResult failure = manager->TryParse();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->Message, "Error in module Unit1: Module header is missing or incorrect");
+    EXPECT_EQ(failure->Position, source["error"]);
+    EXPECT_FALSE(manager->IsParsed());
     EXPECT_THAT([&] { manager->Validate(); },
                 testing::ThrowsMessage<EParseError>("Error in module Unit1: Module header is missing or incorrect"));
     EXPECT_EQ(std::exchange(source.Module->ShownPos, {}), source["error"]);

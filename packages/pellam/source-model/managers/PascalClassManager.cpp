@@ -34,22 +34,26 @@ void TPascalClassManager::RecordError(const EParseError& error, TClassSymbol* in
     }
 }
 
-void TPascalClassManager::ParseSource() {
+TParseResult TPascalClassManager::ParseSource() {
     ClearError();
     FStatementPos = FInitPos = 0;
     FClassSymbols.Clear();
     try {
-        TPascalCodeManager::ParseSource();
-        TImplementationScan scan(FScanner, FClassSymbols);
-        scan.ParseMethodImpls();
-        FStatementPos = scan.StatementPos;
-        FInitPos = scan.InitPos;
-        scan.ParseToEOF();
+        if (const TParseResult failure = TPascalCodeManager::ParseSource()) {
+            RecordError(failure->Error());
+        } else {
+            TImplementationScan scan(FScanner, FClassSymbols);
+            scan.ParseMethodImpls();
+            FStatementPos = scan.StatementPos;
+            FInitPos = scan.InitPos;
+            scan.ParseToEOF();
+        }
     } catch (const EParseError& error) {
         RecordError(error);
     }
     for (TClassSymbol& symbol : FClassSymbols.Symbols())
         symbol.MethodCodePos = FStatementPos;
+    return {};
 }
 
 bool TPascalClassManager::ParseClasses() {

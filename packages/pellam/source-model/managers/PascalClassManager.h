@@ -32,7 +32,7 @@ public:
     const std::vector<TSyntaxError>& SyntaxErrors() const { return FSyntaxErrors; }
 
 protected:
-    void ParseSource() override;
+    TParseResult ParseSource() override;
     bool ParseClasses() override;
 
     void ClearError();

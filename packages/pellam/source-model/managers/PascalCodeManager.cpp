@@ -140,15 +140,14 @@ bool IsProgramSourceFile(std::string_view fileName) {
 TPascalCodeManager::TPascalCodeManager(const Ref<IModule>& module, TModuleTarget moduleTarget)
     : TCodeManager(module), FModuleTarget(moduleTarget), FSource(module->GetSource()) {
     RegisterScanner(FScanner);
-    RegisterSource(FSource, [this] { ParseSource(); });
+    RegisterSource(FSource, [this] { return ParseSource(); });
     // A parse on the parser thread gives way to whoever locks that thread.
     FScanner.Cancelled = [] { return TParseThread::IsCurrent() && TParseThread::GetCancelState(); };
 }
 
 bool TPascalCodeManager::SourceIsValid() {
     try {
-        CheckParsed();
-        return true;
+        return !TryParse() || IsParsed();
     } catch (const EParseCancelled&) {
         throw;
     } catch (const std::exception&) {
@@ -180,19 +179,21 @@ void TPascalCodeManager::Destroyed() {
     ReleaseModule();
 }
 
-void TPascalCodeManager::ParseError(std::string_view message, int helpContext, std::optional<int> position) const {
-    throw EParseError(Format("Error in module %s: %s", FindModuleName(), message),
-                      position.value_or(FScanner.GetTokenPos()), helpContext);
+TParseFailure TPascalCodeManager::ParseError(std::string_view message, int helpContext,
+                                             std::optional<int> position) const {
+    return {Format("Error in module %s: %s", FindModuleName(), message), position.value_or(FScanner.GetTokenPos()),
+            helpContext};
 }
 
-void TPascalCodeManager::ParseSource() {
+TParseResult TPascalCodeManager::ParseSource() {
     Uses = {};
     Imports = {};
     if (!ParseHeader())
-        ParseError("Module header is missing or incorrect", ModuleHeaderHelp);
+        return ParseError("Module header is missing or incorrect", ModuleHeaderHelp);
     ParseUsesClause();
     ParseClasses();
     ParseImportUsesClause();
+    return {};
 }
 
 bool TPascalCodeManager::ParseHeader() {

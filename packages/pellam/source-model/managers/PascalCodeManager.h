@@ -56,8 +56,9 @@ public:
     /// The extensions that {*.ext} comments list after the directive that links in the form.
     TStrings GetAdditionalFileExt() const;
 
-    /// Throws an EParseError that names the module, at the current token unless told where.
-    [[noreturn]] void ParseError(std::string_view message, int helpContext, std::optional<int> position = {}) const;
+    /// The failure of a parse, named after the module, at the current token unless told where.
+    [[nodiscard]] TParseFailure ParseError(std::string_view message, int helpContext,
+                                           std::optional<int> position = {}) const;
     /// A parse on the parser thread that was asked to stop throws EParseCancelled here too.
     bool SourceIsValid() override;
     /// Lets go of the module. Called when that goes away, or sooner by whoever knows the manager is finished with.
@@ -73,7 +74,7 @@ protected:
     void BeforeDestruction() override;
 
     /// Runs with the scanner on the first token.
-    virtual void ParseSource();
+    virtual TParseResult ParseSource();
     /// The steps after the header, in this order. Each answers whether its part was well formed.
     virtual bool ParseUsesClause();
     virtual bool ParseClasses();

@@ -64,7 +64,7 @@ void TUnitManager::HandleComment(const TComment& comment) {
     }
 }
 
-void TUnitManager::ParseSource() {
+TParseResult TUnitManager::ParseSource() {
     TFinally forgetRegions([this] {
         FOpenRegions.clear();
         FClosedRegions.clear();
@@ -94,6 +94,7 @@ void TUnitManager::ParseSource() {
     TFinally restore([&] { FUnit = old; });
     OnNewUnitSymbol.Send(old.get(), *unit);
     restore.Dismiss();
+    return {};
 }
 
 void TUnitManager::Validate() {

@@ -88,7 +88,7 @@ public:
     TEvent<TUnitSymbol*, TUnitSymbol&> OnNewUnitSymbol;
 
 protected:
-    void ParseSource() override;
+    TParseResult ParseSource() override;
 
 private:
     void HandleComment(const TComment& comment);

@@ -103,7 +103,7 @@ void TPascalProjectCodeManager::BeginParse() {
     Uses = {};
 }
 
-void TPascalProjectCodeManager::ParseSource() {
+TParseResult TPascalProjectCodeManager::ParseSource() {
     BeginParse();
     if (!ParseHeader()) {
         // Program parameters are legal, and so is a program without a header. Of another header that went wrong
@@ -129,6 +129,7 @@ void TPascalProjectCodeManager::ParseSource() {
     FScanner.ReturnComments = false;
     if (!ParseApplication(FScanner, FLayout) && FModuleTarget == TModuleTarget::Program)
         FModuleTarget = TModuleTarget::ConsoleApp;
+    return {};
 }
 
 void TPascalProjectCodeManager::AfterParse() {
@@ -346,18 +347,19 @@ Ref<TUsesEntry> CreateRequiresEntry(std::string_view name, ICustomProject* proje
                            project);
 }
 
-void TPascalPackageCodeManager::ParseSource() {
+TParseResult TPascalPackageCodeManager::ParseSource() {
     BeginParse();
     if (!ParseHeader() || FModuleTarget != TModuleTarget::Package)
-        ParseError("Module header is missing or incorrect", ModuleHeaderHelp);
+        return ParseError("Module header is missing or incorrect", ModuleHeaderHelp);
     FScanner.ReturnComments = true;
     FLayout.DirectivesPlace = SkipBlanksFrom(FLayout.Text, FScanner.GetSourcePos());
     FScanner.NextToken();
-    ParseDirectiveBlock();
+    if (TParseResult failure = ParseDirectiveBlock())
+        return failure;
 
     ParseClause("requires", FLayout.Requires, true);
     if (FLayout.Requires.Malformed)
-        ParseError("REQUIRES clause is incorrect", RequiresHelp);
+        return ParseError("REQUIRES clause is incorrect", RequiresHelp);
     ChooseDesignerType({"tessel"}, "corvin");
 
     for (; FScanner.Token() == tk::Comment; FScanner.NextToken())
@@ -365,10 +367,11 @@ void TPascalPackageCodeManager::ParseSource() {
             TakeFileDirective();
     ParseClause("contains", FLayout.Uses);
     if (FLayout.Uses.Malformed)
-        ParseError("CONTAINS clause is incorrect", ContainsHelp);
+        return ParseError("CONTAINS clause is incorrect", ContainsHelp);
+    return {};
 }
 
-void TPascalPackageCodeManager::ParseDirectiveBlock() {
+TParseResult TPascalPackageCodeManager::ParseDirectiveBlock() {
     TDirectiveOptions options = Options() ? Options()->GetDirectiveOptions() : TDirectiveOptions{};
     options.Defines.clear();
     options.SOPrefix.reset();
@@ -380,13 +383,14 @@ void TPascalPackageCodeManager::ParseDirectiveBlock() {
             continue;
         const auto read = ReadPackageDirective(FScanner.TokenText(), options, FLayout.DisabledSwitches);
         if (read == TDirectiveRead::ParameterMissing)
-            ParseError("Invalid compiler directive", DirectiveHelp);
+            return ParseError("Invalid compiler directive", DirectiveHelp);
         // Without options to keep their values, the directives must stay as they are.
         if (read == TDirectiveRead::Taken ? bool(Options())
                                           : StartsText(FScanner.TokenText(), "{$R ") && TakeStandardDirective())
             FLayout.Directives.Directives.push_back(TokenSpan());
     }
     StoreOptions(options);
+    return {};
 }
 
 TUsesEntry* TPascalPackageCodeManager::FindUsesEntry(std::string_view name, TUsesNameType nameType) {

@@ -36,7 +36,7 @@ public:
     bool ProjectUpdating = false;
 
 protected:
-    void ParseSource() override;
+    TParseResult ParseSource() override;
     void AfterParse() override;
 
     void BeginParse();
@@ -80,10 +80,10 @@ public:
     TUsesEntry* FindUsesEntry(std::string_view name, TUsesNameType nameType) override;
 
 protected:
-    void ParseSource() override;
+    TParseResult ParseSource() override;
 
 private:
-    void ParseDirectiveBlock();
+    TParseResult ParseDirectiveBlock();
 };
 
 /// The entry of a package that a package requires.

@@ -80,7 +80,8 @@ void TPascalProjectUpdater::QueueFileList() {
     if (layout.Uses.Malformed) {
         // The parse let it pass, so that what does not write the clause can go on; this must show it.
         FSource->ShowSource(layout.Uses.ErrorPos);
-        FProjectMgr->ParseError("USES clause is missing or incorrect", UsesClauseHelp, layout.Uses.ErrorPos);
+        throw FProjectMgr->ParseError("USES clause is missing or incorrect", UsesClauseHelp, layout.Uses.ErrorPos)
+            .Error();
     }
     if (!std::ranges::all_of(List().Entries(), [&](const auto& entry) { return Allowed.Has(KindOf(*entry)); }))
         throw EModuleError("Cannot add files of this type to project");

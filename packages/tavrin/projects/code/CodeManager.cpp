@@ -25,17 +25,24 @@ void TCodeManager::UnregisterSource(const Ref<ISource>& source) {
 }
 
 void TCodeManager::CheckParsed() {
+    if (const TParseResult failure = TryParse())
+        throw failure->Error();
+}
+
+TParseResult TCodeManager::TryParse() {
     auto lock = Lock();
     if (FParsing || IsParsed())
-        return;
+        return {};
     const unsigned version = FVersion;
-    ParseSources();
+    if (TParseResult failure = ParseSources())
+        return failure;
     FParsedVersion = version;
     AfterParse();
     Validated();
+    return {};
 }
 
-void TCodeManager::ParseSources() {
+TParseResult TCodeManager::ParseSources() {
     TScopedValue parsing(FParsing, true);
     for (const TSourceFile& file : std::vector(FSources)) {  // A copy, since a routine may unregister its source.
         FLastScanned = file.Source;
@@ -46,8 +53,10 @@ void TCodeManager::ParseSources() {
             FScanner->LetLargeTextGo(MaxBackgroundParseSize);
         });
         FScanner->StartScanner(file.Source);
-        file.ParseRoutine();
+        if (TParseResult failure = file.ParseRoutine())
+            return failure;
     }
+    return {};
 }
 
 void TCodeManager::Validated() {
@@ -58,8 +67,7 @@ void TCodeManager::Validated() {
 
 bool TCodeManager::SourceIsValid() {
     try {
-        CheckParsed();
-        return true;
+        return !TryParse() || IsParsed();
     } catch (const std::exception&) {
         return IsParsed();
     }
@@ -67,12 +75,20 @@ bool TCodeManager::SourceIsValid() {
 
 void TCodeManager::Validate() {
     auto lock = Lock();
-    try {
-        CheckParsed();
-    } catch (const EParseError&) {
+    const auto showWhere = [this] {
         if (FScanner->Token() != tk::EndOfFile && FLastScanned)
             FLastScanned->ShowSource(FScanner->GetTokenPos());
+    };
+    TParseResult failure;
+    try {
+        failure = TryParse();
+    } catch (const EParseError&) {
+        showWhere();
         throw;
+    }
+    if (failure) {
+        showWhere();
+        throw failure->Error();
     }
 }
 

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "base/Event.h"
@@ -22,6 +24,19 @@ struct EParseError : ENonAIRException {
     int Position;
 };
 
+/// Why a source did not parse, where, and the help topic that explains it. A source that does not parse is an
+/// everyday result of editing, so a parse routine answers it rather than throwing: each throw pulls the unwinding
+/// tables in, and a unit with a typing error is parsed at every save.
+struct TParseFailure {
+    std::string Message;
+    int Position = 0;
+    int HelpContext = 0;
+
+    EParseError Error() const { return EParseError(Message, Position, HelpContext); }
+};
+/// Empty when the source parsed.
+using TParseResult = std::optional<TParseFailure>;
+
 /// Parses the sources of a module when somebody needs the result, and again after each change. Any thread may ask;
 /// one that reads the result while another may parse holds Lock meanwhile. The main thread keeps serving Synchronize
 /// while it waits for the lock, since a parse on another thread may hand work to it.
@@ -37,6 +52,8 @@ public:
 
     /// Parses unless the last parse is still good. Called from within a parse it does nothing.
     void CheckParsed();
+    /// CheckParsed, answering why the source did not parse rather than throwing that. Other errors still throw.
+    TParseResult TryParse();
     bool IsParsed() const { return FParsedVersion == FVersion; }
     virtual void Modified() { ++FVersion; }
     /// CheckParsed, without its exception.
@@ -49,7 +66,7 @@ public:
 
 protected:
     /// Runs while the scanner is started on the source.
-    using TParseRoutine = std::function<void()>;
+    using TParseRoutine = std::function<TParseResult()>;
 
     void RegisterScanner(TScanner& scanner) { FScanner = &scanner; }
     void RegisterSource(Ref<ISource> source, TParseRoutine parseRoutine);
@@ -65,7 +82,7 @@ private:
         TParseRoutine ParseRoutine;
     };
 
-    void ParseSources();
+    TParseResult ParseSources();
 
     TWeak<IModule> FModule;
     TScanner* FScanner = nullptr;

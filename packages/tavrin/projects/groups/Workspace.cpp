@@ -118,6 +118,7 @@ public:
         RegisterScanner(FScanner);
         RegisterSource(module->GetSource(), [this, source = module->GetSource()] {
             FParsed = ParseMakeSource(FScanner, source->GetFileName());
+            return TParseResult();
         });
     }
 
