@@ -362,18 +362,22 @@ void TSprigStructureContext::MarkSelection(const TDesignSelection& selection) {
     if (!FMarkedItem.empty()) {
         bool marked = false;
         for (auto& [identity, node] : FByItem)
-            if (node->FItem && node->FItem->GetNamePath() == FMarkedItem) {
-                node->FSelected = marked = true;
-                // The view shows only rows below open ones.
-                for (auto parent = node->FParent.Lock(); parent; parent = parent->FParent.Lock())
-                    parent->SetExpanded(true);
-            }
+            if (node->FItem && node->FItem->GetNamePath() == FMarkedItem)
+                RevealSelected(*node), marked = true;
         if (marked)
             return;
     }
     for (const auto& component : selection)
         if (const auto found = FByItem.find(component.Identity()); found != FByItem.end())
-            found->second->FSelected = true;
+            RevealSelected(*found->second);
+}
+
+void TSprigStructureContext::RevealSelected(TSprigStructureNode& node) {
+    node.FSelected = true;
+    // The view shows only rows below open ones, and takes its selection from the rows it shows: a selected node
+    // without a row would stay selected through the user's next click and join the selection that click makes.
+    for (auto parent = node.FParent.Lock(); parent; parent = parent->FParent.Lock())
+        parent->SetExpanded(true);
 }
 
 void MarkStructureItem(const Ref<IDesigner>& designer, const Ref<IPersistentObject>& item) {

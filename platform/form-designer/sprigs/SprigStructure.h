@@ -138,6 +138,7 @@ private:
     void EnsureNodes();
     Ref<TSprigStructureNode> MakeNode(TSprigStructureNode* parent, const TSprig& sprig);
     void MarkSelection(const TDesignSelection& selection);
+    void RevealSelected(TSprigStructureNode& node);
     friend void MarkStructureItem(const Ref<IDesigner>& designer, const Ref<IPersistentObject>& item);
     /// The sprig of a row that is not out of date; null for another context's row.
     TSprig* SprigOf(const Ref<IOTAStructureNode>& node) const;

@@ -225,6 +225,26 @@ TEST_F(TreeJourney, TheFormsComponentsAreSelectedFromTheTreeTheSearchAndTheStruc
         WaitFor([] { return Selected() == "Edit1"; });
         EXPECT_TRUE(tree.IsSelected(Row(tree, "Edit1: TEdit")));
 
+        // Opening the panel's row in the Structure window by its arrow keeps the row that the user selected there.
+        WaitFor([&] { return Row(structure, "Button10: TButton") && Row(structure, "Panel1: TPanel"); });
+        const auto clickPanelArrow = [&] {
+            const QRect cell = structure.CellRect(Row(structure, "Panel1: TPanel"));
+            QTest::mouseClick(structure.viewport(), Qt::LeftButton, {},
+                              {cell.left() - structure.indentation() / 2, cell.center().y()});
+            Settle();
+        };
+        if (Row(structure, "Panel1: TPanel")->Expanded())
+            clickPanelArrow();
+        ASSERT_FALSE(Row(structure, "Panel1: TPanel")->Expanded());
+        ClickRow(structure, "Button10: TButton");
+        ASSERT_EQ(Selected(), "Button10");
+        ASSERT_TRUE(structure.IsSelected(Row(structure, "Button10: TButton")));
+        clickPanelArrow();
+        WaitFor([&] { return Row(structure, "Edit1: TEdit") && Row(structure, "Panel1: TPanel")->Expanded(); });
+        EXPECT_TRUE(structure.IsSelected(Row(structure, "Button10: TButton"))) << structure.SelectedText();
+        EXPECT_EQ(Selected(), "Button10");
+        Screenshot("structure-expanded");
+
         // The tree's local menu prints it, here to a file.
         const QPoint panel = Center(tree, "Panel1: TPanel");
         QTest::mouseClick(tree.viewport(), Qt::RightButton, {}, panel);
