@@ -1,6 +1,8 @@
 #include <QLabel>
 #include <QTest>
 
+#include "controls/TabSet.h"
+#include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/FileTabs.h"
 #include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/projects/documents/DocModule.h"
@@ -122,6 +124,18 @@ protected:
     const std::string Group = Path("All.groupproj");
 };
 
+TEST_F(ProjectTreeUser, TheRowOfANewUnitIsSelectedAsItsPageComesToTheFront) {
+    Run({"-NS"}, [&] {
+        const auto selected = [] { return ExtractFileName(PathOfNode(GetActiveContainer())); };
+        Menu("File|New|Application");
+        WaitFor([&] { return selected() == "Unit1.pas"; });
+        Menu("File|New|Form");
+        WaitFor([&] { return selected() == "Unit2.pas"; });
+        Screenshot("new-form-selected");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(ProjectTreeUser, UnitsThatTheProgramUsesByNameAreItsOwn) {
     WriteUnit("ledger/LedgerTypes.pas", "Kind", "k");
     WriteUnit("ledger/Money.pp", "Coin", "c");
@@ -169,6 +183,19 @@ TEST_F(ProjectManagerWindow, ShowsTheGroupInThreeStylesAndFollowsTheEditor) {
         ExpectFileDialog({Path("app/Words.pas")});
         Menu("FileOpenItem");
         EXPECT_EQ(Selected(), "Words.pas");
+        // A click on another page's tab brings its unit's row forward too.
+        {
+            auto& strip = *FindComponent<TTabSet>(FindTopEditWindow(), "TabControl");
+            for (const char* caption : {"Main", "Disk", "Words"}) {
+                int index = 0;
+                while (index < strip.Count() && strip.Caption(index) != caption)
+                    ++index;
+                ASSERT_LT(index, strip.Count()) << caption;
+                QTest::mouseClick(&strip, Qt::LeftButton, {}, strip.tabRect(index).center() - QPoint(10, 0));
+                Settle();
+                EXPECT_EQ(Selected(), std::string(caption) + ".pas");
+            }
+        }
         Command("AutoTrackCmd");
         ShowEditor(*disk.GetEditBuffer(), true);
         EXPECT_EQ(Selected(), "Words.pas");

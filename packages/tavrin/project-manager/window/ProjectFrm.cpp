@@ -126,6 +126,7 @@ TProjectManagerForm::TProjectManagerForm()
         RefreshDisplay();
     });
     FTree->Changed.Add(this, &TProjectManagerForm::RefreshDisplay);
+    FTree->Changed.Add(this, &TProjectManagerForm::TrackPendingModule);
     FTree->FocusGained.Add(this, [this] {
         EvProjectFormFocusGained.Send(*this);
         ShowInInspector();
@@ -163,11 +164,17 @@ void TProjectManagerForm::ShowInInspector() {
 }
 
 void TProjectManagerForm::ModuleActivated(TDocModule* module) {
-    if (!IsOpen() || !FAutoTrack || ProjectManager->Updating())
+    FTrackPending = false;
+    if (!IsOpen() || !FAutoTrack)
         return;
     const auto own = Supports<IGraphLocation>(module->GetContainer());
+    // A new unit is in front before the project lists it: its row is selected when the tree shows it.
+    if (ProjectManager->Updating() || !own) {
+        FTrackPending = true;
+        return;
+    }
     const auto selected = FTree->GetSelectedGraphLocation();
-    if (!own || (selected && selected->GetParent() == own && HasSeveralFiles(*module)))
+    if ((selected && selected->GetParent() == own && HasSeveralFiles(*module)))
         return;
     if (selected && SameFileName(PathOfNode(selected), PathOfNode(own)))
         return module->SetContainer(selected);
@@ -176,6 +183,13 @@ void TProjectManagerForm::ModuleActivated(TDocModule* module) {
     const auto active = ProjectManager->FindProjectContainer(MainProjectGroup().GetActiveProjectObject());
     if (!active || !FTree->SetSelectedGraphLocation(ProjectManager->FindContainer(module->GetFileName(), active)))
         FTree->SetSelectedGraphLocation(own);
+}
+
+void TProjectManagerForm::TrackPendingModule() {
+    if (!FTrackPending)
+        return;
+    if (TDocModule* module = ActiveModule(); module && module->GetContainer())
+        ModuleActivated(module);
 }
 
 TEditState TProjectManagerForm::GetEditState() {

@@ -38,6 +38,8 @@ private:
     /// While the focus is here, or the Object Inspector still shows the last node, it shows the selected node.
     void ShowInInspector();
     void ModuleActivated(TDocModule* module);
+    /// Follows the active module once its node is there.
+    void TrackPendingModule();
     void SetShowPath(bool show);
     void ShowBuildGroups(bool show);
     bool ShowsBuildGroups() const;
@@ -66,6 +68,8 @@ private:
     QList<QAction*> FViewCommands;
     std::string FSearchText;
     bool FAutoTrack;
+    /// The active module came to the front before the tree had its node, as a new one does.
+    bool FTrackPending = false;
     /// What this window last gave the Object Inspector.
     Ref<IPersistentObject> FInspected;
 };
