@@ -29,6 +29,36 @@ TEST_F(HandlersJourney, AHandlerOfANewFormShowsAMessage) {
     });
 }
 
+/// A handler left empty goes when the unit is saved; the page stays where the user was, as near as the lines that
+/// went allow, rather than scrolling to the unit's last line.
+TEST_F(HandlersJourney, AnEmptyHandlerGoesOnSaveAndThePageStaysWhereTheUserWas) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ShowDesign();
+        const auto button = Place("TButton", {61, 43});
+        ASSERT_TRUE(button);
+        QTest::mouseDClick(&Overlay(), Qt::LeftButton, {}, Where(button));
+        WaitFor([] { return UnitText().find("procedure TForm1.Button1Click") != std::string::npos; });
+        Settle();
+        const TEkView& view = Page().EkView;
+        const int caretLine = view.Cursor.LineNum, topLine = view.WinTopLine;
+        ExpectFileDialog({Path("Unit1.pas")});
+        Menu("FileSaveItem");
+        WaitForDialogs();
+        Settle();
+        ASSERT_THAT(UnitText(), Not(HasSubstr("Button1Click")));
+        EXPECT_EQ(button->GetPropValue("OnClick"), "");
+        EXPECT_FALSE(Page().GetEditBuffer()->GetIsModified()) << "what was saved is what shows";
+        const int lastLine = view.Editor->LastLine();
+        EXPECT_LE(view.WinTopLine, topLine) << "top " << topLine << " caret " << caretLine << " last " << lastLine;
+        EXPECT_LE(view.Cursor.LineNum, caretLine);
+        EXPECT_GE(view.Cursor.LineNum, view.WinTopLine);
+        EXPECT_LT(view.WinTopLine, lastLine - 5) << "only the last lines show";
+        Screenshot("empty-handler-saved");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 /// The user renames a handler in the code: the build asks whether the form lets go of the name it no longer finds,
 /// and the Object Inspector shows the event as the answer left it.
 TEST_F(HandlersJourney, AHandlerRenamedInTheCodeIsLetGoOfAsTheInspectorShows) {

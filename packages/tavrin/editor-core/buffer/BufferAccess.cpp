@@ -55,9 +55,25 @@ void TEditWriter::BeforeDestruction() {
     if (FUndoable)
         StopPlayback(view);
     EndMac(view);
+    KeepRowsShown(view);
     FBuffer->ReportWrittenChanges();
     if (FBuffer)
         FBuffer->UpdateWrittenViews();
+}
+
+void TEditWriter::KeepRowsShown(TEkView& view) {
+    // Lines that went below a page's top would leave it showing the unit's last lines alone, as if the user had
+    // scrolled there: a page that shows fewer rows of text than it did goes back until its last full row shows the
+    // last line, or its top shows the first.
+    const int last = view.Editor->LastLine();
+    view.ForEachInRing([&](TEkView& each) {
+        const auto shown = std::ranges::find(FShownRows, &each, &std::pair<const TEkView*, int>::first);
+        if (shown == FShownRows.end() || last - each.WinTopLine + 1 >= shown->second)
+            return;
+        each.WinTopLine = std::clamp(last - std::max(each.WinLength - 1, 1) + 1, 1, each.WinTopLine);
+        each.ScrollRangeChanged = true;
+        each.MarkAllDirty();
+    });
 }
 
 void TEditWriter::CopyTo(int position) {
@@ -91,6 +107,10 @@ void TEditWriter::Insert(std::string_view text) {
 bool TEditWriter::Edit(const std::function<bool(TEkView&)>& edit) {
     TEkView& view = FBuffer->WrittenView();
     if (!std::exchange(FChanged, true)) {
+        const int last = view.Editor->LastLine();
+        view.ForEachInRing([&](TEkView& each) {
+            FShownRows.emplace_back(&each, std::clamp(last - each.WinTopLine + 1, 1, std::max(each.WinLength, 1)));
+        });
         EndMac(view);
         if (FUndoable)
             StartPlayback(view);

@@ -48,6 +48,7 @@ public:
 private:
     void BeforeDestruction() override;
     bool Edit(const std::function<bool(TEkView&)>& edit);
+    void KeepRowsShown(TEkView& view);
 
     TWeak<IWrittenBuffer> FBuffer;
     bool FUndoable;
@@ -56,6 +57,8 @@ private:
     TEdFile FEdFile;
     /// In the text as it was.
     int FFilePos = 0;
+    /// How many rows of text each view of the buffer showed before the first change.
+    std::vector<std::pair<const TEkView*, int>> FShownRows;
 };
 
 /// The text as a stream that can only be read, on any thread. It throws EAbort once that text has changed.
