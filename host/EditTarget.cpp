@@ -58,6 +58,16 @@ TEditTarget::TEditTarget() {
     });
 }
 
+IEditHandler* TEditTarget::BoxOwner() const {
+    const QLineEdit* box = AsTextBox(FFocused);
+    if (!box || !box->property(RowUndoProperty).toBool() || box->isUndoAvailable() || box->isRedoAvailable())
+        return nullptr;
+    for (QWidget* widget = FFocused->parentWidget(); widget; widget = widget->parentWidget())
+        if (auto* handler = dynamic_cast<IEditHandler*>(widget))
+            return handler;
+    return nullptr;
+}
+
 IEditHandler* TEditTarget::FocusedWindow() const {
     for (QWidget* widget = FFocused; widget; widget = widget->parentWidget())
         if (auto* handler = dynamic_cast<IEditHandler*>(widget))
@@ -67,8 +77,14 @@ IEditHandler* TEditTarget::FocusedWindow() const {
 
 TEditState TEditTarget::GetEditState() {
     if (const QLineEdit* box = AsTextBox(FFocused)) {
+        using enum TEditAbility;
         TEditState state = StateOf(*box);
-        state.Set(TEditAbility::CanCopy, state.Has(TEditAbility::CanCopy) || WindowCopies(box));
+        state.Set(CanCopy, state.Has(CanCopy) || WindowCopies(box));
+        if (IEditHandler* owner = BoxOwner()) {
+            const TEditState owners = owner->GetEditState();
+            state.Set(CanUndo, owners.Has(CanUndo));
+            state.Set(CanRedo, owners.Has(CanRedo));
+        }
         return state;
     }
     return FocusedWindow() ? FocusedWindow()->GetEditState() : TEditState();
@@ -76,6 +92,8 @@ TEditState TEditTarget::GetEditState() {
 
 bool TEditTarget::EditAction(TEditAction action) {
     QLineEdit* box = AsTextBox(FFocused);
+    if (IEditHandler* owner = BoxOwner(); owner && (action == TEditAction::Undo || action == TEditAction::Redo))
+        return owner->EditAction(action);
     if (box && !(action == TEditAction::Copy && WindowCopies(box)))
         return Perform(*box, action);
     return FocusedWindow() && FocusedWindow()->EditAction(action);

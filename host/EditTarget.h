@@ -17,6 +17,8 @@ public:
 
 private:
     IEditHandler* FocusedWindow() const;
+    /// The window around the focused text box that takes its Undo and Redo while it has none of its own.
+    IEditHandler* BoxOwner() const;
 
     /// Never a menu: opening one with the keyboard must not change what it acts on.
     QPointer<QWidget> FFocused;

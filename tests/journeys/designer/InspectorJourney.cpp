@@ -89,6 +89,14 @@ TEST_F(InspectorJourney, ButtonsGetTheirCaptionAndFontFromTheRowsAndARefusedNumb
         Press("F11");
         Enter("Caption", "Press me");
         EXPECT_EQ(Property(button, "Caption"), "Press me");
+        // The change is the designer's: with the focus still in the row, Edit > Undo offers it and Ctrl+Z takes it
+        // back.
+        WaitFor([] { return FindItem("EditUndoItem")->isEnabled(); });
+        Press("Ctrl+Z");
+        WaitFor([&] { return Property(button, "Caption") == "Button1"; });
+        EXPECT_EQ(Typed(), "Button1");
+        Enter("Caption", "Press me");
+        EXPECT_EQ(Property(button, "Caption"), "Press me");
         GoTo("Font");
         Press("Alt+Right");
         Enter("Font.Size", "14");

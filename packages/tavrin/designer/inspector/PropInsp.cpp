@@ -263,6 +263,8 @@ TPropertyInspector::TPropertyInspector(Ref<IOTAPropInspServices> services)
     FPropList->OnExpanded.Add(this, [this](TVirtualNode&) { UpdateState(); });
     FPropList->OnCollapsed.Add(this, [this](TVirtualNode&) { UpdateState(); });
     FPropList->installEventFilter(this);
+    FPropList->Editor().installEventFilter(this);
+    FPropList->Editor().setProperty(RowUndoProperty, true);
     ServeCustomRows(*FPropList);
 
     for (const auto& [command, context] : {std::pair{ExpandCmd, 2378}, {CollapseCmd, 2379}, {HelpCmd, 2377}})

@@ -10,6 +10,10 @@
 #include "plugin-api/PropInsp.h"
 #include "plugin-api/Services.h"
 
+inline namespace dravel {
+struct IDesigner;
+}  // namespace dravel
+
 class QLabel;
 class QSplitter;
 class QTabBar;
@@ -94,6 +98,9 @@ public:
     void LoadWindowState(const TCustomIniFile& desktop) override;
     TEditState GetEditState() override;
     bool EditAction(TEditAction action) override;
+    /// The designer in front while the inspector shows a selection, whose changes its rows make.
+    Ref<IDesigner> InspectedDesigner() const;
+    TEditState DesignerEditState() const;
     bool ShouldAutoHide() const override;
 
     TAction *const ViewAllCmd, *const ViewToggleCmd, *const ViewNoneCmd;

@@ -8,6 +8,7 @@
 #include <QTabBar>
 #include <QToolButton>
 
+#include "plugin-api/DesignIntf.h"
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/HelpServices.h"
 #include "plugin-api/Services.h"
@@ -104,6 +105,13 @@ void TPropertyInspector::keyPressEvent(QKeyEvent* event) {
 bool TPropertyInspector::eventFilter(QObject* watched, QEvent* event) {
     if (watched == FPropList && event->type() == QEvent::KeyPress && PageKey(*static_cast<QKeyEvent*>(event)))
         return true;
+    // A value with nothing typed leaves Ctrl+Z and its like to the Edit menu, which undoes the designer's change.
+    if (QLineEdit& editor = FPropList->Editor(); watched == &editor && event->type() == QEvent::ShortcutOverride) {
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        if ((key.matches(QKeySequence::Undo) || key.matches(QKeySequence::Redo)) && !editor.isUndoAvailable() &&
+            !editor.isRedoAvailable())
+            return true;
+    }
     return TDockableForm::eventFilter(watched, event);
 }
 
@@ -159,8 +167,10 @@ TEditState TPropertyInspector::GetEditState() {
         return {};
     using enum TEditAbility;
     TEditState state;
-    if (editor.isUndoAvailable())
-        state |= CanUndo;
+    // While nothing is typed in the value, Undo and Redo are the designer's, whose last change may be this row's.
+    const TEditState designed = DesignerEditState();
+    state.Set(CanUndo, editor.isUndoAvailable() || designed.Has(CanUndo));
+    state.Set(CanRedo, (!editor.isUndoAvailable() && designed.Has(CanRedo)));
     if (!QApplication::clipboard()->text().isEmpty() && !editor.isReadOnly())
         state |= CanPaste;
     if (editor.hasSelectedText()) {
@@ -175,6 +185,10 @@ bool TPropertyInspector::EditAction(TEditAction action) {
     QLineEdit& editor = FPropList->Editor();
     if (!editor.hasFocus())
         return false;
+    if (!editor.isUndoAvailable() && (action == TEditAction::Undo || action == TEditAction::Redo)) {
+        const auto designer = InspectedDesigner();
+        return designer && designer->EditAction(action);
+    }
     switch (action) {
         case TEditAction::Undo: editor.undo(); return true;
         case TEditAction::Cut: editor.cut(); return true;
@@ -183,6 +197,15 @@ bool TPropertyInspector::EditAction(TEditAction action) {
         case TEditAction::Delete: editor.del(); return true;
         default: return false;
     }
+}
+
+Ref<IDesigner> TPropertyInspector::InspectedDesigner() const {
+    return FSelection ? ActiveDesigner() : nullptr;
+}
+
+TEditState TPropertyInspector::DesignerEditState() const {
+    const auto designer = InspectedDesigner();
+    return designer ? designer->GetEditState() : TEditState();
 }
 
 // Help
