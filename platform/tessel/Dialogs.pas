@@ -311,9 +311,10 @@ begin
   Bits := 0;
   for Button in Buttons do
     Bits := Bits or (1 shl Ord(Button));
-  Title := '';
   if Application <> nil then
-    Title := Application.Title;
+    Title := Application.Title
+  else
+    Title := ChangeFileExt(ExtractFileName(ParamStr(0)), '');
   Check(tq_message_box(ActiveHandle, Ord(DlgType), TextPtr(Title), TextPtr(Msg), Bits, Pressed));
   if (Pressed < Ord(Low(TMsgDlgBtn))) or (Pressed > Ord(High(TMsgDlgBtn))) then
     Result := mrCancel

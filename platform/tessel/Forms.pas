@@ -256,6 +256,7 @@ type
     FOnException: TExceptionEvent;
     FOnIdle: TIdleEvent;
     procedure SetTitle(const Value: string);
+    function GetTitle: string;
     function GetExeName: string;
     procedure WakeMainThread(Sender: TObject);
   public
@@ -275,7 +276,9 @@ type
     property MainForm: TForm read FMainForm;
     property ShowHint: Boolean read FShowHint write FShowHint;
     property Terminated: Boolean read FTerminated;
-    property Title: string read FTitle write SetTitle;
+    { What the program's message boxes and the desktop call it: the program's name until it is given another, and
+      again when it is given an empty one. }
+    property Title: string read GetTitle write SetTitle;
     property OnException: TExceptionEvent read FOnException write FOnException;
     { Runs whenever the program has handled all that waits, after the actions of its forms were updated; it runs
       again when the program next has nothing to do, whatever Done says. }
@@ -900,7 +903,6 @@ constructor TApplication.Create(AOwner: TComponent);
 begin
   inherited Create(AOwner);
   FShowHint := True;
-  FTitle := ChangeFileExt(ExtractFileName(ParamStr(0)), '');
 end;
 
 destructor TApplication.Destroy;
@@ -926,9 +928,12 @@ begin
 end;
 
 procedure TApplication.Initialize;
+var
+  Name: string;
 begin
   StartBridge;
-  Check(tq_set_application_name(TextPtr(FTitle), Length(FTitle)));
+  Name := Title;
+  Check(tq_set_application_name(TextPtr(Name), Length(Name)));
   Check(tq_set_idle_handler(@RunIdle, nil));
   Classes.WakeMainThread := WakeMainThread;
 end;
@@ -1025,14 +1030,15 @@ end;
 
 procedure TApplication.ShowException(E: Exception);
 var
-  Text: string;
+  Text, Caption: string;
   Pressed: Int32;
 begin
+  Caption := Title;
   Text := E.Message;
   if (Text <> '') and not (Text[Length(Text)] in ['.', '!', '?']) then
     Text := Text + '.';
   WriteLn(StdErr, E.ClassName, ': ', E.Message);
-  if tq_message_box(0, TQ_MSG_ERROR, TextPtr(FTitle), TextPtr(Text), 1 shl 2, Pressed) <> TQ_OK then
+  if tq_message_box(0, TQ_MSG_ERROR, TextPtr(Caption), TextPtr(Text), 1 shl 2, Pressed) <> TQ_OK then
     WriteLn(StdErr, 'The error could not be shown in a window.');
 end;
 
@@ -1045,16 +1051,30 @@ end;
 function TApplication.MessageBox(const Text, Caption: string; Flags: Longint): Integer;
 var
   Pressed: Int32;
+  Shown: string;
 begin
-  Check(tq_message_box(0, TQ_MSG_INFORMATION, TextPtr(Caption), TextPtr(Text), 1 shl 2, Pressed));
+  Shown := Caption;
+  if Shown = '' then
+    Shown := Title;
+  Check(tq_message_box(0, TQ_MSG_INFORMATION, TextPtr(Shown), TextPtr(Text), 1 shl 2, Pressed));
   Result := mrOk;
 end;
 
 procedure TApplication.SetTitle(const Value: string);
+var
+  Name: string;
 begin
   FTitle := Value;
   StartBridge;
-  Check(tq_set_application_name(TextPtr(Value), Length(Value)));
+  Name := Title;
+  Check(tq_set_application_name(TextPtr(Name), Length(Name)));
+end;
+
+function TApplication.GetTitle: string;
+begin
+  Result := FTitle;
+  if Result = '' then
+    Result := ChangeFileExt(ExtractFileName(ParamStr(0)), '');
 end;
 
 function TApplication.GetExeName: string;

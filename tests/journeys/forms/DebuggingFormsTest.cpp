@@ -334,6 +334,34 @@ TEST_F(NewApplications, NeverSavedABreakpointInAHandlerStopsAndTheCallStackNames
     });
 }
 
+/// A message box that a handler shows is titled with the application's title: the program's name at first, and again
+/// when the program empties the title.
+TEST_F(NewApplications, AHandlersMessageBoxIsTitledWithTheProgramsName) {
+    Run({"-NS"}, [&] {
+        OnTheDesktop();
+        Menu("File|New|Application");
+        ShowDesign();
+        const Ref<IDesignComponent> button = Place("TButton", {40, 40});
+        ASSERT_TRUE(button);
+        const auto at = [&](std::string_view property) { return std::stoi(button->GetPropValue(property)); };
+        const int x = at("Left") + at("Width") / 2, y = at("Top") + at("Height") / 2;
+        QTest::mouseDClick(&Overlay(), Qt::LeftButton, {}, Where(button));
+        Settle();
+        WaitFor([&] { return ContainsStr(Page().GetEditBuffer()->GetText(), "procedure TForm1.Button1Click"); });
+        Type("ShowMessage('Bye'); Application.Title := ''; ShowMessage('Bye again');");
+        Press("F9");
+        const std::string window = AwaitWindow("Form1");
+        Desktop.Click(window, x, y);
+        for (int box = 0; box < 2; ++box) {
+            const std::string message = AwaitWindow("Project1");
+            Desktop.Press(message, "Return");
+            WaitFor([&] { return Desktop.FindWindow("Project1") != message; });
+        }
+        ResetProgram("Form1");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(FormPrograms, SteppingOverTheEventLoopLeavesTheIdeFreeUntilTheWindowCloses) {
     Run({"-NS", Program}, [&] {
         OnTheDesktop();
