@@ -306,11 +306,16 @@ protected:
         return names;
     }
 
-    /// Whether a recovery copy of the file holds the text; a form's binary copy holds its strings as they are.
-    static bool ACopyHolds(std::string_view name, std::string_view text) {
-        for (const TFileInfo& copy : ListDirectory(RecoveryDirectory(), "*-" + std::string(name)))
-            if (ContainsStr(ReadFile(JoinPath(RecoveryDirectory(), copy.Name)), text))
-                return true;
+    /// Whether the copy of the file that a set names holds the text; a form's binary copy holds its strings as they
+    /// are. A newer copy that no set names yet would not come back after a kill.
+    static bool TheNamedCopyHolds(std::string_view original, std::string_view text) {
+        for (const TFileInfo& set : ListDirectory(RecoveryDirectory(), "*.set"))
+            for (const std::string& line : Split(ReadFile(JoinPath(RecoveryDirectory(), set.Name)), "\n"))
+                if (const TStrings fields = Split(line, "\t"); fields.size() == 3 && fields[1] == original &&
+                                                                ContainsStr(ReadFile(JoinPath(RecoveryDirectory(),
+                                                                                              fields[2])),
+                                                                            text))
+                    return true;
         return false;
     }
 
@@ -480,12 +485,12 @@ TEST_F(RecoverySet, AFormViewedAsTextComesBackAfterSigkillWithTheUnsavedCodeOfIt
             const auto writer = TypeThenViewTheFormAsText();
             ASSERT_TRUE(writer);
             writer->Insert("  Caption = 'Recovered'\n");
-            // The form may have had a copy before the change: wait for the one that holds it.
+            // The form may have had a copy before the change: wait for a set that names one that holds it.
             WaitFor([&] {
                 const std::string sets = LiveSets();
                 return ContainsStr(sets, "text\t" + std::string(Path("App/Unit1.pas"))) &&
                        ContainsStr(sets, "form\t" + std::string(Path("App/Unit1.sfm"))) &&
-                       ACopyHolds("Unit1.sfm", "Recovered");
+                       TheNamedCopyHolds(Path("App/Unit1.sfm"), "Recovered");
             });
             kill(getpid(), SIGKILL);
         },
