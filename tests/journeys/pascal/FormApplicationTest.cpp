@@ -37,7 +37,9 @@ TEST_F(FormApplications, ANewApplicationCreatesItsMainFormAndANewFormJoinsIt) {
         EXPECT_THAT(ListedFiles(), ElementsAre("Unit1.pas", "Unit2.pas"));
         Tree().SetExpanded(FindRow(Tree(), "Unit1.pas"), true);
         Tree().SetExpanded(FindRow(Tree(), "Unit2.pas"), true);
-        EXPECT_THAT(RowsOf(Tree(), nullptr), HasSubstr("Unit1.pas(Unit1.sfm) Unit2.pas(Unit2.sfm)"));
+        // The new form's unit, whose page is in front, is the one the tree selects.
+        WaitFor([&] { return Tree().IsSelected(FindRow(Tree(), "Unit2.pas")); });
+        EXPECT_THAT(RowsOf(Tree(), nullptr), HasSubstr("Unit1.pas(Unit1.sfm) [Unit2.pas](Unit2.sfm)"));
 
         ForceDirectories(Path("Windows"));
         // The newest is saved first.
