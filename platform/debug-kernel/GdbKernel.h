@@ -32,7 +32,13 @@ struct TLineTable {
         uint64_t Pc;
         uint32_t Line;
     };
+    /// In the order of their addresses.
     std::vector<TEntry> Entries;
+
+    /// The line whose code holds the address: that of the last entry at or before it; 0 before the first.
+    uint32_t LineAt(uint64_t at) const;
+    /// Whether an entry begins at the address.
+    bool Begins(uint64_t at) const;
 };
 
 /// A loaded image: the program or a shared library.
@@ -456,6 +462,9 @@ public:
     /// The unit and index of a file that gdb names by its full path; a zero position when none has it.
     TCodePos PosOf(std::string_view fullName, uint32_t line);
     const TLineTable& LineTable(const std::string& fullName);
+    /// Runs `then` once the file's line table is known: at once when it is, else when gdb has answered for it or has
+    /// gone. Nobody waits meanwhile.
+    void WhenLineTableKnown(const std::string& fullName, std::function<void()> then);
     /// A name as the source file spells it where it first stands as a word there; as given when it does not.
     std::string SpellingIn(const std::string& fullName, std::string_view name);
     /// As SpellingIn, else as another source file that was read spells it.
@@ -528,8 +537,11 @@ private:
     std::optional<TExceptionInfo> FStopDetails;
     /// Lets the program run on from a stop that is not told, without waiting for gdb to take it.
     void RunOn();
-    /// At a stop that ends a statement step outside the program's Pascal source: steps on, and answers true.
+    /// At a stop that ends a statement step outside the program's Pascal source, or back in it from a routine left by
+    /// its end: steps on where the step has not ended, and answers true; the stop is then told once that is known.
     bool StepsOnToSource(const mi::TValue& results);
+    /// Posts the command that takes a statement step on from a stop that did not end it.
+    void StepOnToSource(uint32_t thread, std::string_view command);
     /// Tells the engine of a stop whose reading has arrived.
     void ReportStop(const mi::TValue& results);
     /// Takes a line table as -symbol-list-lines answers it.

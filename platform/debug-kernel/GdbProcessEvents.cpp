@@ -340,13 +340,35 @@ bool TProc::StepsOnToSource(const mi::TValue& results) {
     const bool pascal = hasLine && IsPascalSource(frame->Get("fullname"));
     if (pascal && reason == "end-stepping-range")
         return false;
-    // Back in Pascal from a routine left by its end, in the middle of the calling line, gdb's step goes on to the
-    // next line; in code without lines it steps until the code returns, and code of other languages is left whole.
-    const std::string command =
-        Format("%s --thread %d", hasLine && !pascal ? "-exec-finish" : "-exec-next", *thread);
+    if (pascal) {
+        // Back in Pascal from a routine left by its end: in the middle of the calling line the step goes on to the
+        // next line, but where the call was the last code of its line, the next begins here and the step ends, as
+        // gdb's own step over the call would have. The line table tells; nothing runs the program meanwhile.
+        const std::string fullName = SourceName(frame->Get("fullname"));
+        const uint64_t at = ParseNumber(frame->Get("addr")).value_or(0);
+        FRunPosted = true;
+        WhenLineTableKnown(fullName, [owner = TWeak<TProc>(this), results, thread = *thread, fullName, at] {
+            TProc* proc = owner.Get();
+            if (!proc || proc->FGone)
+                return;
+            proc->FRunPosted = false;
+            const auto table = proc->FLineTables.find(fullName);
+            if (at && table != proc->FLineTables.end() && table->second.Begins(at) &&
+                table->second.LineAt(at) != table->second.LineAt(at - 1))
+                return proc->ReadForStop(results);
+            proc->StepOnToSource(thread, "-exec-next");
+        });
+        return true;
+    }
+    // In code without lines the step goes on until the code returns, and code of other languages is left whole.
+    StepOnToSource(*thread, hasLine ? "-exec-finish" : "-exec-next");
+    return true;
+}
+
+void TProc::StepOnToSource(uint32_t thread, std::string_view command) {
     FRunPosted = true;
     FStatementStep = thread;
-    Post(command, [owner = TWeak<TProc>(this)](std::optional<TReply> reply) {
+    Post(Format("%s --thread %d", command, thread), [owner = TWeak<TProc>(this)](std::optional<TReply> reply) {
         TProc* proc = owner.Get();
         if (!proc)
             return;
@@ -357,7 +379,6 @@ bool TProc::StepsOnToSource(const mi::TValue& results) {
         // source comes, and the program runs on.
         proc->RunOn();
     });
-    return true;
 }
 
 void TProc::ReadForStop(const mi::TValue& results) {

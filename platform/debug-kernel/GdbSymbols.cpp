@@ -73,6 +73,18 @@ std::optional<std::string> TProc::ProgramName(const std::string& fullName) {
     return words.Program.empty() ? std::nullopt : std::optional(words.Program);
 }
 
+uint32_t TLineTable::LineAt(uint64_t at) const {
+    const auto after = std::upper_bound(Entries.begin(), Entries.end(), at,
+                                        [](uint64_t pc, const TEntry& entry) { return pc < entry.Pc; });
+    return after == Entries.begin() ? 0 : std::prev(after)->Line;
+}
+
+bool TLineTable::Begins(uint64_t at) const {
+    const auto found = std::lower_bound(Entries.begin(), Entries.end(), at,
+                                        [](const TEntry& entry, uint64_t pc) { return entry.Pc < pc; });
+    return found != Entries.end() && found->Pc == at;
+}
+
 const TLineTable& TProc::LineTable(const std::string& fullName) {
     if (AsideElsewhere()) {
         // Not read meanwhile, and so not kept as empty.
@@ -197,10 +209,17 @@ bool TProc::PrepareSourceLines(const TCodePos& pos, std::function<void()> ready)
     const std::string fullName = FullNameOf(pos);
     if (fullName.empty() || FLineTables.contains(fullName) || !LinkAlive())
         return true;
+    WhenLineTableKnown(fullName, std::move(ready));
+    return false;
+}
+
+void TProc::WhenLineTableKnown(const std::string& fullName, std::function<void()> then) {
+    if (FLineTables.contains(fullName) || !LinkAlive())
+        return then();
     auto& waiters = FLineTableWaiters[fullName];
-    waiters.push_back(std::move(ready));
+    waiters.push_back(std::move(then));
     if (waiters.size() > 1)
-        return false;
+        return;
     // A table does not change while the program stands still or runs: what comes is kept whenever it comes.
     Post("-symbol-list-lines " + mi::Quote(GdbSpelling(fullName)),
          [owner = TWeak<TProc>(this), fullName](std::optional<TReply> reply) {
@@ -218,7 +237,6 @@ bool TProc::PrepareSourceLines(const TCodePos& pos, std::function<void()> ready)
                  if (waiter)
                      Guarded(waiter);
          });
-    return false;
 }
 
 bool TProc::ReadInstructions(uint64_t at, bool lines) {

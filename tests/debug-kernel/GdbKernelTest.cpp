@@ -136,6 +136,41 @@ TEST_F(GdbKernel, StopsOnTheMainProgramsFirstLineThenStepsIntoOverAndOut) {
     EXPECT_TRUE(Client->Gone);
 }
 
+TEST_F(GdbKernel, AStepOverACallThatEndsItsLineEndsOnTheNextLineThoughABreakpointInTheCallDoesNotBreak) {
+    const auto proc = Start("values");
+    const auto thread = MainThread(*proc);
+    const auto call = New<TBreakpointClient>(Source("values"), 41);
+    Ref<IVornSrcBkPt> callBkpt;
+    ASSERT_TRUE(IsOk(proc->NewSourceBreakpoint(call, callBkpt))) << LastError();
+    RunToStop([&] { return proc->Run(); });
+    ASSERT_EQ(Where(*proc, *thread), "values.pas:41");
+    callBkpt->Enable(false);
+    // As one whose condition does not hold: each hit runs on.
+    const auto inside = New<TBreakpointClient>(Source("values"), 25);
+    inside->OnHit = [](IVornThread&) { return TBkptAction::Continue; };
+    Ref<IVornSrcBkPt> insideBkpt;
+    ASSERT_TRUE(IsOk(proc->NewSourceBreakpoint(inside, insideBkpt))) << LastError();
+
+    // Bump(I) is the last code of its line: the call returns to where the loop's line begins, and the step ends there.
+    RunToStop([&] { return thread->StepOver(-1); });
+    EXPECT_EQ(inside->Hits, 1);
+    EXPECT_EQ(thread->GetStopFlags(), stop::Stepped);
+    EXPECT_EQ(Where(*proc, *thread), "values.pas:40");
+    EXPECT_EQ(Evaluate(*thread, "Counter"), "1");
+    RunToStop([&] { return thread->StepOver(-1); });
+    EXPECT_EQ(Where(*proc, *thread), "values.pas:41");
+    EXPECT_EQ(Evaluate(*thread, "I"), "2");
+    // Out of the routine from its hit, the step over its end comes back to the same place.
+    inside->OnHit = nullptr;
+    RunToStop([&] { return thread->StepInto(-1); });
+    ASSERT_EQ(Where(*proc, *thread), "values.pas:25");
+    insideBkpt->Enable(false);
+    RunToStop([&] { return thread->StepOver(-1); });
+    RunToStop([&] { return thread->StepOver(-1); });
+    EXPECT_EQ(Where(*proc, *thread), "values.pas:40");
+    EXPECT_EQ(Evaluate(*thread, "Counter"), "3");
+}
+
 TEST_F(GdbKernel, ARunThatGdbRefusesIsToldAsItsOwnCompletionAndNothingWaitsForGdb) {
     const auto proc = Start("values");
     const auto thread = MainThread(*proc);
