@@ -667,6 +667,9 @@ private:
         uint64_t Serial = 0;
         /// Where the thread stood when the user took the step, if it was the one that stopped there.
         std::optional<TProcAddr> From;
+        /// The source line that the step left, where the stop there told it: the file as SourceName has it.
+        std::string FromFile;
+        uint32_t FromLine = 0;
         /// Taken again after another thread's hit stopped it.
         bool Again = false;
     };
@@ -683,6 +686,15 @@ private:
     void GoOnWithStep(const TStep& step, size_t depth, bool ownHit);
     /// Takes the step again from where its thread stands, as the same step.
     void StepAgain(const TStep& step);
+    /// Another thread's hit stopped the program while the thread stepped: gdb tells the hit alone, also where the
+    /// step had just ended. Once gdb has told where the thread stands, the step's end is told there, or it is taken
+    /// again.
+    void WeighStepStoppedByAnother(const TStep& step);
+    /// Whether the step has ended at the address, in its own frame or a caller's: where a line other than the one
+    /// that it left begins, as gdb's statement step would have stopped there.
+    bool StepEndsAt(const TStep& step, const std::string& fullName, uint64_t at);
+    /// Tells the stop at the end of a step that gdb did not report, with the thread's frame as gdb tells it.
+    void ReportStepEnd(uint32_t thread, const mi::TValue& frame);
     bool FRunning = false, FGone = false, FInitialStopDone = false, FStopRequested = false, FDetached = false;
     /// Let go to run on as it would have without us (a spawned child that nobody debugs).
     bool FRunsOn = false;

@@ -1,4 +1,5 @@
 #include <csignal>
+#include <memory>
 
 #include "base/Files.h"
 #include "base/Format.h"
@@ -162,10 +163,17 @@ TResult TProc::Step(uint32_t thread, TStepKind kind, const std::function<TResult
                      proc->FStep->Depth = ParseNumber(reply->Result.Results.Get("depth")).value_or(0);
              });
     const TThread* stepping = FindThread(thread);
-    std::optional<TProcAddr> from = stepping ? stepping->FStopAddr : std::nullopt;
+    TStep step{.Thread = thread, .Kind = kind, .Serial = serial};
+    step.From = stepping ? stepping->FStopAddr : std::nullopt;
+    // The line that it leaves is known from the stop there, and forgotten once the program runs.
+    if (const auto line = step.From ? FInstructionLines.find(GetFlatAddr(*step.From)) : FInstructionLines.end();
+        line != FInstructionLines.end() && !line->second.FullName.empty()) {
+        step.FromFile = SourceName(line->second.FullName);
+        step.FromLine = line->second.Line;
+    }
     const TResult result = post();
     if (IsOk(result))
-        FStep = TStep{.Thread = thread, .Kind = kind, .Serial = serial, .From = std::move(from)};
+        FStep = std::move(step);
     return result;
 }
 
@@ -180,10 +188,10 @@ TResult TProc::GoOnFromHit(bool& stepEnds) {
         stepEnds = true;
         return Ok;
     }
-    // Another thread's hit stopped the stepping one wherever it was, maybe in code whose frames gdb cannot unwind:
-    // a statement step is taken again from there, and where it ends is weighed as a hit of its own would be.
+    // Another thread's hit stopped the stepping one wherever it was: maybe where its step had just ended, maybe in
+    // code whose frames gdb cannot unwind. Where it stands decides.
     if (!ownHit && step->Kind != TStepKind::Return) {
-        StepAgain(*step);
+        WeighStepStoppedByAnother(*step);
         return Ok;
     }
     // Whether the hit lies in a routine that the step passes over is asked without waiting; nothing else runs the
@@ -206,6 +214,57 @@ void TProc::StepAgain(const TStep& step) {
         FStep = step;
         FStep->Again = true;
     }
+}
+
+void TProc::WeighStepStoppedByAnother(const TStep& step) {
+    // Nothing else runs the program meanwhile.
+    FRunPosted = true;
+    const auto frame = std::make_shared<std::optional<TReply>>();
+    Post(Format("-stack-info-frame --thread %d", step.Thread),
+         [frame](std::optional<TReply> reply) { *frame = std::move(reply); });
+    Post(Format("-stack-info-depth --thread %d", step.Thread), [owner = TWeak<TProc>(this), step,
+                                                                frame](std::optional<TReply> reply) {
+        TProc* proc = owner.Get();
+        if (!proc || proc->FGone)
+            return;
+        const mi::TValue* where = *frame && (*frame)->Done() ? (*frame)->Result.Results.Find("frame") : nullptr;
+        const size_t depth = reply && reply->Done() ? ParseNumber(reply->Result.Results.Get("depth")).value_or(0) : 0;
+        // Deeper than the step's own frame, or where there is no line, the step goes on from there; so it does where
+        // the line that it left or its depth is not known.
+        if (!where || where->Get("fullname").empty() || !ParseNumber(where->Get("addr")) || step.FromLine == 0 ||
+            step.Depth == 0 || depth == 0 || depth > step.Depth) {
+            proc->FRunPosted = false;
+            return proc->StepAgain(step);
+        }
+        const std::string fullName = proc->SourceName(where->Get("fullname"));
+        proc->WhenLineTableKnown(fullName, [owner, step, fullName, where = *where] {
+            TProc* proc = owner.Get();
+            if (!proc || proc->FGone)
+                return;
+            proc->FRunPosted = false;
+            if (proc->StepEndsAt(step, fullName, ParseNumber(where.Get("addr")).value_or(0)))
+                return proc->ReportStepEnd(step.Thread, where);
+            proc->StepAgain(step);
+        });
+    });
+}
+
+bool TProc::StepEndsAt(const TStep& step, const std::string& fullName, uint64_t at) {
+    const auto table = FLineTables.find(fullName);
+    if (table == FLineTables.end() || !table->second.Begins(at))
+        return false;
+    return fullName != step.FromFile || table->second.LineAt(at) != step.FromLine;
+}
+
+void TProc::ReportStepEnd(uint32_t thread, const mi::TValue& frame) {
+    mi::TValue results = mi::TValue::Tuple();
+    results.Add("reason", mi::TValue("end-stepping-range"));
+    results.Add("frame", frame);
+    results.Add("thread-id", mi::TValue(std::to_string(thread)));
+    // As at any stop, the threads that did not end it stand by; the other thread's hit did not break.
+    for (const auto& [id, other] : FThreads)
+        other->FStopFlags = stop::Passive;
+    ReadForStop(results);
 }
 
 void TProc::GoOnWithStep(const TStep& step, size_t depth, bool ownHit) {
