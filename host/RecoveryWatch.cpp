@@ -314,6 +314,10 @@ void TRecoveryWatch::Flush() {
     FKeeper.KeepNow(UnsavedWork(DebugStateToKeep()));
 }
 
+bool TRecoveryWatch::Settled() const {
+    return !FState->Snapshot.Running() && FKeeper.Idle();
+}
+
 TRecoverySnapshot UnsavedWork(std::string_view debugStateOf) {
     TRecoverySnapshot snapshot;
     if (!debugStateOf.empty() && SameFileName(DeskFileOf(DebugStateOwner()), debugStateOf))

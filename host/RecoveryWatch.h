@@ -22,6 +22,10 @@ public:
     /// then on. Throws.
     void Flush();
 
+    /// Whether every change so far is in a snapshot that the writer is done with, whether its set was written or
+    /// failed.
+    bool Settled() const;
+
 private:
     void Changed();
     void DebugStateChanged();

@@ -343,6 +343,10 @@ bool WriteRecoveryCopies() {
     return LiveRecovery && Guarded([] { LiveRecovery->Flush(); });
 }
 
+bool RecoveryCopiesSettled() {
+    return !LiveRecovery || LiveRecovery->Settled();
+}
+
 void OfferRecoveryCopies() {
     if (auto copies = RecoveryCopies(); !copies.empty())
         TRecoveryDialog(std::move(copies)).ShowModal();

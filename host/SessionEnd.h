@@ -25,6 +25,10 @@ private:
 /// Brings the recovery copies up to date with what is unsaved now. A failure is reported, and answers false.
 bool WriteRecoveryCopies();
 
+/// Whether the recovery copies have caught up with the changes made so far, written or failed; true outside a
+/// session.
+bool RecoveryCopiesSettled();
+
 /// Offers the recovery copies that an earlier session left: open, compare or discard each.
 void OfferRecoveryCopies();
 

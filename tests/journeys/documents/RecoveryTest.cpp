@@ -18,6 +18,7 @@
 #include "base/Text.h"
 #include "controls/InspListBox.h"
 #include "host/RecoveryWatch.h"
+#include "host/SessionEnd.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/EditHandler.h"
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
@@ -217,15 +218,18 @@ TEST_F(Recovery, ACopyThatCannotBeWrittenIsReportedOnceNotAfterEveryPauseInTypin
         ExpectMessage("Cannot save");
         writer->Insert("two ");
         WaitForDialogs();
-        const TTimeStamp tried = FileAge(RecoveryDirectory());
         EXPECT_FALSE(ACopyOfTheTextHolds("one two ")) << "the failed set's copy is gone";
+        // The next pause fails alike, and says nothing: a second message would come while the steps go on. A copy is
+        // only looked at once the writer is done, as it takes away what it wrote of a set that failed.
         writer->Insert("three ");
-        WaitFor([&] { return FileAge(RecoveryDirectory()) != tried; });
+        WaitFor(host::RecoveryCopiesSettled);
         EXPECT_FALSE(ACopyOfTheTextHolds("one two three "));
         // Then the set is written again, with the latest text.
         DeleteTree(set);
         writer->Insert("four ");
-        WaitFor([&] { return FileExists(set) && !DirectoryExists(set) && ACopyOfTheTextHolds("one two three four "); });
+        WaitFor(host::RecoveryCopiesSettled);
+        EXPECT_TRUE(FileExists(set) && !DirectoryExists(set));
+        EXPECT_TRUE(ACopyOfTheTextHolds("one two three four "));
         ExpectMessage("Save changes to a.txt?", "NoButton");
     });
     EXPECT_EQ(Read("a.txt"), "old\n");

@@ -259,6 +259,11 @@ void TRecoveryKeeper::KeepNow(TRecoverySnapshot snapshot) {
     Store(snapshot);
 }
 
+bool TRecoveryKeeper::Idle() const {
+    const std::scoped_lock lock(FLock);
+    return !FPending && !FBusy;
+}
+
 void TRecoveryKeeper::Run() {
     NameCurrentThread("recovery");
     std::unique_lock lock(FLock);
@@ -268,6 +273,7 @@ void TRecoveryKeeper::Run() {
             return;
         TRecoverySnapshot snapshot = std::move(*FPending);
         FPending.reset();
+        FBusy = true;
         // The session's main thread may write at its end meanwhile; it takes the writing lock first.
         const std::scoped_lock writing(FWriting);
         lock.unlock();
@@ -281,6 +287,7 @@ void TRecoveryKeeper::Run() {
                 Guarded([failure = std::current_exception()] { std::rethrow_exception(failure); });
         }
         lock.lock();
+        FBusy = false;
     }
 }
 

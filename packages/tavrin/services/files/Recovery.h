@@ -91,6 +91,9 @@ public:
 
     /// The manifest of this session's set, whether or not it exists yet.
     const std::string& Manifest() const { return FManifest; }
+    /// Whether the writer is done with every snapshot handed to it so far: its set is written, or it failed and the
+    /// failure is on its way to the user, if it is to be told.
+    bool Idle() const;
 
 private:
     /// What a copy was written of: the item without its bytes, which only their size and two unrelated hashes of
@@ -115,9 +118,11 @@ private:
     std::string FFolder, FSession, FManifest;
     int FAlive = -1;
 
-    std::mutex FLock;
+    mutable std::mutex FLock;
     std::condition_variable FWake;
     std::optional<TRecoverySnapshot> FPending;
+    /// The writer took a snapshot up and has not finished with it.
+    bool FBusy = false;
     bool FStopping = false;
 
     /// Taken by whoever writes; guards what follows.
