@@ -23,8 +23,8 @@ void TSettingsSaver::Save() {
         UserSettings().Flush();
         FFailing = false;
     } catch (...) {
-        if (!std::exchange(FFailing, true))
-            HandleException();
+        FFailing = true;
+        UserSettings().ShowFailure(std::current_exception());
     }
 }
 
@@ -36,8 +36,8 @@ void TSettingsSaver::SaveAside() {
             FFailing = false;
             return;
         }
-        if (!std::exchange(FFailing, true))
-            Guarded([&] { std::rethrow_exception(error); });
+        FFailing = true;
+        UserSettings().ShowFailure(error);
     });
 }
 

@@ -16,7 +16,7 @@ private:
     void SaveAside();
 
     TTimer FDelay{[this] { SaveAside(); }};
-    /// A failure is shown once, not at every further try.
+    /// Then the idle moments try no more. The store shows a failure once, not at every try.
     bool FFailing = false;
     /// Failing since start-up, which said so, and yet to be tried once more.
     bool FRetrying = false;

@@ -701,7 +701,7 @@ void TCustomizeActnEditDesigner::SaveSettings() {
     settings->WriteInteger(EditorClassName, "Top", y());
     settings->WriteInteger(EditorClassName, "Left", x());
     settings->WriteString(EditorClassName, "ActionClass", FCommonActionClass);
-    settings->UpdateFile();
+    settings->UpdateFileAside();
 }
 
 void TCustomizeActnEditDesigner::RestoreSettings() {

@@ -24,6 +24,9 @@ public:
     virtual bool SectionExists(std::string_view section) const;
     /// Stores the changes; throws when that fails.
     virtual void UpdateFile() {}
+    /// Stores the changes without waiting for the disk, where the file can; a failure is shown on the main thread.
+    /// What this process reads meanwhile already holds them.
+    virtual void UpdateFileAside() { UpdateFile(); }
 
     virtual void WriteInteger(std::string_view section, std::string_view name, int64_t value);
     /// As 1 or 0.

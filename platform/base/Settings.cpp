@@ -208,14 +208,44 @@ struct TSettingsStore::TState {
     struct TAsker {
         const TObject* Receiver;
         std::function<void(std::exception_ptr)> Done;
+        /// The failure is shown for this asker, once for all such askers of one flush.
+        bool ShowsFailure = false;
     };
-    /// Guards Askers and AsideRunning.
-    std::mutex AsideMutex;
+    /// Guards Askers, AsideRunning and the runs of failures.
+    mutable std::mutex AsideMutex;
     std::vector<TAsker> Askers;
     /// Set while the thread aside flushes or is about to: a flush asked for meanwhile is its to run.
     bool AsideRunning = false;
+    /// A run of failures goes from a flush that failed after one that succeeded to the next that succeeds; each
+    /// is shown once. Numbered from 1; ShownRun is the last shown.
+    uint64_t FailingRun = 0, ShownRun = 0;
+    bool Failing = false;
+
+    void NoteFlush(bool failed) {
+        const std::lock_guard lock(AsideMutex);
+        if (failed && !Failing)
+            ++FailingRun;
+        Failing = failed;
+    }
+
+    /// Whether the failure that was just thrown is the first to be shown of its run.
+    bool TakeFailureToShow() {
+        const std::lock_guard lock(AsideMutex);
+        return std::exchange(ShownRun, FailingRun) != FailingRun;
+    }
     /// The thread of the flushes aside. Last, so that it has ended before the rest goes.
     std::unique_ptr<TWorkerThread> Aside;
+
+    /// Answers whether the thread aside begins now rather than after the flush that it runs.
+    bool Ask(TSettingsStore& store, TAsker asker) {
+        const std::lock_guard lock(AsideMutex);
+        Askers.push_back(std::move(asker));
+        if (std::exchange(AsideRunning, true))
+            return false;
+        // The thread before, if any, has found nobody waiting and is ending.
+        Aside = std::make_unique<TWorkerThread>("settings", [this, &store](auto&) { FlushForAskers(store); });
+        return true;
+    }
 
     /// Runs on the thread aside: one flush for all who asked before it began, until nobody has asked again.
     void FlushForAskers(TSettingsStore& store) {
@@ -237,6 +267,9 @@ struct TSettingsStore::TState {
             }
             // Merging made and dropped a copy of the whole tree or two, in an arena that this thread leaves behind.
             GiveBackFreedMemory();
+            const bool shown = std::ranges::any_of(askers, &TAsker::ShowsFailure);
+            if (error && shown && TakeFailureToShow())
+                Post(nullptr, [error] { Guarded([&] { std::rethrow_exception(error); }); });
             for (TAsker& asker : askers)
                 if (asker.Done)
                     Post(asker.Receiver, [done = std::move(asker.Done), error] { done(error); });
@@ -265,6 +298,16 @@ void TSettingsStore::Load() {
 }
 
 void TSettingsStore::Flush() {
+    try {
+        FlushChanges();
+    } catch (...) {
+        FState->NoteFlush(true);
+        throw;
+    }
+    FState->NoteFlush(false);
+}
+
+void TSettingsStore::FlushChanges() {
     const std::lock_guard writing(FState->Writing);
     std::vector<TState::TChange> changes;
     {
@@ -295,13 +338,25 @@ void TSettingsStore::Flush() {
 }
 
 bool TSettingsStore::FlushAside(const TObject* receiver, std::function<void(std::exception_ptr)> done) {
+    return FState->Ask(*this, {receiver, std::move(done)});
+}
+
+void TSettingsStore::FlushAside() {
+    FState->Ask(*this, {nullptr, {}, true});
+}
+
+void TSettingsStore::ShowFailure(std::exception_ptr error) {
+    if (error && FState->TakeFailureToShow())
+        Guarded([&] { std::rethrow_exception(error); });
+}
+
+void TSettingsStore::FailureShown() {
+    FState->TakeFailureToShow();
+}
+
+bool TSettingsStore::FlushingAside() const {
     const std::lock_guard lock(FState->AsideMutex);
-    FState->Askers.push_back({receiver, std::move(done)});
-    if (std::exchange(FState->AsideRunning, true))
-        return false;
-    // The thread before, if any, has found nobody waiting and is ending.
-    FState->Aside = std::make_unique<TWorkerThread>("settings", [this](auto&) { FState->FlushForAskers(*this); });
-    return true;
+    return FState->AsideRunning;
 }
 
 bool TSettingsStore::HasPendingChanges() const {
@@ -440,6 +495,10 @@ TStrings TRegistryIniFile::ReadSection(std::string_view section) const {
 
 bool TRegistryIniFile::SectionExists(std::string_view section) const {
     return FStore.KeyExists(JoinKey(FBaseKey, section));
+}
+
+void TRegistryIniFile::UpdateFileAside() {
+    FStore.FlushAside();
 }
 
 TStrings TRegistryIniFile::ReadSubSections(std::string_view section) const {

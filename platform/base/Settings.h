@@ -56,6 +56,15 @@ public:
     /// `receiver` on the main thread with what Flush threw, if anything. Asked while a flush aside runs, it follows
     /// that, one flush for all asked meanwhile. Answers whether it began now rather than after the running one.
     bool FlushAside(const TObject* receiver, std::function<void(std::exception_ptr)> done);
+    /// As FlushAside, for a caller that goes on at once: what fails is shown on the main thread, once for a flush
+    /// that several asked for, and not again while the flushes go on failing.
+    void FlushAside();
+    /// Shows what a flush threw, unless a failure of this store has been shown since its last flush that succeeded.
+    void ShowFailure(std::exception_ptr error);
+    /// Counts the failure that the flushes are failing with as shown, for one that its caller has told of itself.
+    void FailureShown();
+    /// Whether a flush aside has been asked for and not ended yet: until then, only this store holds what it wrote.
+    bool FlushingAside() const;
     bool HasPendingChanges() const;
 
     /// Replaces the contents. Answers the number of the first line that could not be read, or 0.
@@ -75,6 +84,8 @@ public:
     TStrings ValueNames(std::string_view key) const;
 
 private:
+    void FlushChanges();
+
     struct TState;
     std::unique_ptr<TState> FState;
 };
@@ -103,6 +114,7 @@ public:
     TStrings ReadSection(std::string_view section) const override;
     bool SectionExists(std::string_view section) const override;
     void UpdateFile() override { FStore.Flush(); }
+    void UpdateFileAside() override;
 
     TStrings ReadSubSections(std::string_view section) const;
     const std::string& BaseKey() const { return FBaseKey; }

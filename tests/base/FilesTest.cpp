@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <random>
 
@@ -14,6 +15,7 @@
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Scope.h"
 #include "base/Settings.h"
 #include "base/Streams.h"
 #include "base/Threads.h"
@@ -637,6 +639,73 @@ TEST(Settings, AFlushAsideAskedWhileOneRunsFollowsIt) {
         ProcessPostedCalls();
     EXPECT_EQ(told, std::vector<std::string>{"fourth"});
     EXPECT_THAT(ReadFile(folder / "s"), testing::HasSubstr("\"fourth\"=4"));
+}
+
+/// Stored aside, a change is read back at once and reaches the file after the flush aside that runs: the caller
+/// never waits for the file, even while another IDE holds it.
+TEST(Settings, AnIniFileUpdatedAsideReachesTheFile) {
+    const TTempDirectory folder;
+    TSettingsStore store(folder / "s");
+    TRegistryIniFile ini("Base", store);
+    ini.WriteString("Tools", "First", "1");
+    {
+        const TFileLock otherIDE(folder / "s.lock");
+        ASSERT_TRUE(store.FlushAside(nullptr, {}));
+        ini.WriteString("Tools", "Second", "2");
+        ini.UpdateFileAside();
+        ini.WriteString("Tools", "Second", "3");
+        ini.UpdateFileAside();
+        EXPECT_EQ(ini.ReadString("Tools", "Second", ""), "3");
+        EXPECT_TRUE(store.FlushingAside());
+        EXPECT_FALSE(FileExists(folder / "s"));
+    }
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         store.FlushingAside() && std::chrono::steady_clock::now() < until;)
+        ProcessPostedCalls();
+    ASSERT_FALSE(store.FlushingAside());
+    EXPECT_FALSE(store.HasPendingChanges()) << "the change was left pending";
+    EXPECT_EQ(ReadFile(folder / "s"), "[Base\\Tools]\n\"First\"=\"1\"\n\"Second\"=\"3\"\n\n");
+}
+
+/// A settings file that cannot be written is told of once: not for each caller that a flush served, nor for each
+/// further try, until a flush has succeeded again.
+TEST(Settings, AFailingUpdateAsideIsShownOnce) {
+    const TTempDirectory folder;
+    WriteFile(folder / "file", "");
+    TSettingsStore store(JoinPath(folder / "file", "s"));
+    TRegistryIniFile ini("Base", store);
+    std::vector<std::string> shown;
+    const auto previous = SetErrorReporter([&](const std::exception& e) { shown.emplace_back(e.what()); });
+    const TFinally restore([&] { SetErrorReporter(previous); });
+    const auto settle = [&] {
+        for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+             store.FlushingAside() && std::chrono::steady_clock::now() < until;)
+            ProcessPostedCalls();
+        ProcessPostedCalls();
+    };
+    for (const char* value : {"1", "2", "3"}) {
+        ini.WriteString("Tools", "Value", value);
+        ini.UpdateFileAside();
+    }
+    settle();
+    ini.WriteString("Tools", "Value", "4");
+    ini.UpdateFileAside();
+    settle();
+    EXPECT_EQ(shown.size(), 1u) << testing::PrintToString(shown);
+    EXPECT_TRUE(store.HasPendingChanges()) << "what could not be written is kept";
+    EXPECT_EQ(ini.ReadString("Tools", "Value", ""), "4");
+
+    // Once it can be written, what was kept reaches it, and the next failure is news again.
+    DeleteFile(folder / "file");
+    ini.UpdateFileAside();
+    settle();
+    EXPECT_THAT(ReadFile(JoinPath(folder / "file", "s")), testing::HasSubstr("\"Value\"=\"4\""));
+    std::filesystem::remove_all(folder / "file");
+    WriteFile(folder / "file", "");
+    ini.WriteString("Tools", "Value", "5");
+    ini.UpdateFileAside();
+    settle();
+    EXPECT_EQ(shown.size(), 2u) << testing::PrintToString(shown);
 }
 
 TEST(Settings, ADamagedFileIsKeptAside) {

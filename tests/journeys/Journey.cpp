@@ -565,6 +565,10 @@ std::string Journey::Write(std::string_view name, std::string_view bytes) const 
 }
 
 void Journey::WithSettings(const std::function<void(TRegistryIniFile&)>& use, std::string_view product) const {
+    // In the IDE's run, its own writes aside reach the file first, or this would read it without them. Outside a run
+    // the user's store is left alone: it takes its file's name when first used, and the runs forked later keep it.
+    if (Meter && UserSettings().FlushingAside())
+        WaitFor([] { return !UserSettings().FlushingAside(); });
     TSettingsStore store(UserSettingsFileName());
     store.Load();
     TRegistryIniFile settings(Format("Software\\Olvanta\\%s\\8.0", product), store);

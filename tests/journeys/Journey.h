@@ -70,7 +70,8 @@ protected:
     std::string Write(std::string_view name, std::string_view bytes) const;
     /// Once what the IDE writes aside to it is on the disk.
     std::string Read(std::string_view name) const;
-    /// Between runs: the user's settings below the base key. What `use` changes is stored.
+    /// Between runs, or once the IDE's writes aside to them have ended: the user's settings below the base key. What
+    /// `use` changes is stored.
     void WithSettings(const std::function<void(TRegistryIniFile&)>& use, std::string_view product = "Orvo") const;
 
     // Dialogs. Announce each, in order, before the step that opens it; those of start-up before Run. One that is not

@@ -136,9 +136,9 @@ bool TMakeBeforeRun::RebuildWhileDebugging(ICustomProject& project, const std::f
         case NoToAll:
             SetState(project, TProjectState::ModifyPrompted);
             FHost.Options.Set(&TDebugSettings::PromptToRebuild, false);
-            // "Never" holds also should the IDE end abruptly: on disk now, not at the end.
+            // "Never" holds also should the IDE end abruptly: written now, not at the end.
             FHost.Options.SaveOptions(AppIniFile());
-            AppIniFile().UpdateFile();
+            AppIniFile().UpdateFileAside();
             return true;
         default: return false;
     }

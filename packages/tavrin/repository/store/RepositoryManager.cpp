@@ -79,7 +79,7 @@ void SaveLibraryList(const TStrings& fileNames) {
     AppIniFile().EraseSection(LibrariesSection);
     for (const auto& fileName : fileNames)
         AppIniFile().WriteString(LibrariesSection, fileName, "(untitled)");
-    AppIniFile().UpdateFile();
+    AppIniFile().UpdateFileAside();
 }
 
 void InitRepositoryManager() {

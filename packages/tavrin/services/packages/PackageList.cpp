@@ -43,7 +43,7 @@ void TOptionsPackageList::Save(TRegistryIniFile& iniFile, std::string_view key) 
             iniFile.WriteString(JoinKey(key, subKey), name, entry.Description);
         iniFile.WriteString(key, name, entry.Description);
     }
-    iniFile.UpdateFile();
+    iniFile.UpdateFileAside();
     FModified = false;
 }
 

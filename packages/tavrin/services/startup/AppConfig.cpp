@@ -32,6 +32,7 @@ void LoadUserSettings() {
     } catch (const Exception&) {
         if (loaded)
             HandleException();
+        UserSettings().FailureShown();
     }
 }
 

@@ -234,7 +234,7 @@ void TBaseDifferenceManager::SaveItems() {
     FSettings.WriteString(Section(), diff ? "DefaultExternalDiffViewer" : "DefaultExternalMergeViewer",
                           DefaultExternal);
     FSettings.WriteBool(Section(), "PreferredViewer", Preferred == TPreferredViewer::Internal);
-    FSettings.UpdateFile();
+    FSettings.UpdateFileAside();
 }
 
 int TBaseDifferenceManager::Register(Ref<IOTABaseCustomDifferenceViewer> viewer) {

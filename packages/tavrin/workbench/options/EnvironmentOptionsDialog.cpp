@@ -117,11 +117,8 @@ bool TEnvironmentOptions::RunDialog(TBaseOptionsForm& dialog, std::string_view a
     }
     SendModified();
     SaveOptions();
-    // The disk is waited for aside; while an earlier write still runs, the idle saver writes these changes after it.
-    UserSettings().FlushAside(nullptr, [](std::exception_ptr error) {
-        if (error)
-            std::rethrow_exception(error);
-    });
+    // The disk is waited for aside; while an earlier write still runs, this one follows it.
+    UserSettings().FlushAside();
     return true;
 }
 

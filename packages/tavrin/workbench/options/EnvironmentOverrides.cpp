@@ -37,7 +37,7 @@ void StoreEnvironmentOverrides(const TStrings& overrides) {
     AppIniFile().EraseSection(EnvironmentVariablesSection);
     for (const std::string& variable : overrides)
         AppIniFile().WriteString(EnvironmentVariablesSection, NameOf(variable), ValueOf(variable));
-    AppIniFile().UpdateFile();
+    AppIniFile().UpdateFileAside();
     ReflectEnvironmentToMSBuild(false);
 }
 

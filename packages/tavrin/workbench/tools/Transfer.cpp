@@ -286,7 +286,7 @@ void TTransferList::Save(TCustomIniFile& settings) const {
         keys.push_back(item.Key);
     }
     settings.WriteString(Section, "Order", Join(keys, ";"));
-    settings.UpdateFile();
+    settings.UpdateFileAside();
 }
 
 const TTransferItem* TTransferList::Find(std::string_view name) const {
