@@ -222,6 +222,24 @@ TEST(PascalScanner, TakesTheProjectsDefinesAtEachStartOnAnyThread) {
     SetProjectDefinesFinder({});
 }
 
+// Scans that start alike share their first symbols: what one source defines, undefines or selects by its mode is its
+// own, and the next scan starts from the defaults again.
+TEST(PascalScanner, ASourcesOwnSymbolsStayWithItsScan) {
+    const TCase cases[] = {
+        {"{$UNDEF LINUX}{$IFDEF LINUX}a{$ENDIF}{$DEFINE LINUX}{$IFDEF LINUX}b{$ENDIF}", "b"},
+        {"{$DEFINE OWN}{$UNDEF OWN}{$IFDEF OWN}a{$ENDIF}{$IFDEF CPUX86_64}b{$ENDIF}", "b"},
+        {"{$MODE %So%}{$IFDEF %SdSymbol%}a{$ENDIF}{$IFDEF %SoSymbol%}b{$ENDIF}", "b"},
+        {"{$MODESWITCH UNICODESTRINGS}{$IFDEF FPC_UNICODESTRINGS}a{$ENDIF}", "a"},
+    };
+    const std::string fresh =
+        InCompilerModes("{$IFDEF LINUX}a{$ENDIF}{$IFDEF OWN}b{$ENDIF}{$IFDEF %SdSymbol%}c{$ENDIF}"
+                        "{$IFDEF %SoSymbol%}d{$ENDIF}{$IFDEF FPC_UNICODESTRINGS}e{$ENDIF}");
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(Tokens(TStarted(InCompilerModes(text))), expected) << text;
+        EXPECT_EQ(Tokens(TStarted(fresh)), "a c") << "after " << text;
+    }
+}
+
 // A worker scans with the personality that the main thread found last: the personalities are the main thread's,
 // and may be gone while the worker still reads the installed sources.
 TEST(PascalScanner, TakesThePersonalityThatTheMainThreadKnowsOnAWorker) {

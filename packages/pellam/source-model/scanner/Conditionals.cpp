@@ -1,6 +1,7 @@
 #include "pellam/source-model/scanner/Conditionals.h"
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 
 #include "base/Threads.h"
@@ -114,7 +115,7 @@ void TConditionals::Apply(std::string_view directive, std::string_view argument)
     else if (is("DEFINE") && Active() && !symbol.empty())
         Define(argument);
     else if (is("UNDEF") && Active()) {
-        FCondSyms.erase(std::string(symbol));
+        RemoveSymbol(symbol);
         FMacros.erase(std::string(symbol));
     } else if (Active())
         SetSwitches(directive, argument);
@@ -177,14 +178,15 @@ void TConditionals::SetMode(std::string_view mode) {
     const ormic::TCompilerModes& modes = ormic::CompilerModes();
     for (const ormic::TCompilerMode& each : modes.Modes())
         for (const std::string& symbol : each.Symbols)
-            FCondSyms.erase(symbol);
+            RemoveSymbol(symbol);
     const ormic::TCompilerMode* named = modes.Find(mode);
     if (!named)
         return;
     // A mode brings its own kind of string; the other switches stay as they are.
     if (named->LongStrings)
         FSwitches.set('H' - 'A', *named->LongStrings);
-    FCondSyms.insert(named->Symbols.begin(), named->Symbols.end());
+    for (const std::string& symbol : named->Symbols)
+        AddSymbol(symbol);
 }
 
 void TConditionals::SetModeSwitch(std::string_view argument) {
@@ -193,14 +195,28 @@ void TConditionals::SetModeSwitch(std::string_view argument) {
         return;
     const std::string_view rest = TrimView(argument.substr(name.size()));
     if (rest.starts_with('-') || StartsText(rest, "OFF"))
-        FCondSyms.erase(std::string(UnicodeStringsSymbol));
+        RemoveSymbol(UnicodeStringsSymbol);
     else
-        FCondSyms.emplace(UnicodeStringsSymbol);
+        AddSymbol(UnicodeStringsSymbol);
+}
+
+void TConditionals::AddSymbol(std::string_view symbol) {
+    if (const auto undefined = FUndefined.find(symbol); undefined != FUndefined.end())
+        FUndefined.erase(undefined);
+    if (!FDefaults || !FDefaults->contains(symbol))
+        FDefined.emplace(symbol);
+}
+
+void TConditionals::RemoveSymbol(std::string_view symbol) {
+    if (const auto defined = FDefined.find(symbol); defined != FDefined.end())
+        FDefined.erase(defined);
+    if (FDefaults && FDefaults->contains(symbol))
+        FUndefined.emplace(symbol);
 }
 
 void TConditionals::Define(std::string_view argument) {
     const std::string_view symbol = FirstWord(argument);
-    FCondSyms.emplace(symbol);
+    AddSymbol(symbol);
     // `{$DEFINE Name := Text}` gives the macro a value.
     std::string_view rest = TrimView(argument.substr(symbol.size()));
     if (rest.starts_with(":="))
@@ -292,20 +308,58 @@ bool TUnitNamesAsked::Outdated() const {
         FAsked, [](const TAsked& asked) { return UnitNamesOf(asked.UnitName, asked.FileName) != asked.Names; });
 }
 
-TTextSet DefaultCondSyms(std::string_view fileName) {
+namespace {
+
+/// What the default symbols depend on. The target is this machine's alone, whose symbols are fixed.
+struct TCondSymsKey {
+    const ormic::TCompilerMode* Mode;
+    bool Managed;
+    TStrings Defines;
+    auto operator<=>(const TCondSymsKey&) const = default;
+};
+
+TTextSet BuildCondSyms(const TCondSymsKey& key) {
     TTextSet symbols(std::begin(ormic::TargetSymbols), std::end(ormic::TargetSymbols));
     symbols.insert({"ORMIC150", "CONDITIONALEXPRESSIONS"});
-    // The compiler runs in the mode that the IDE's -Sd switch selects until a file names a mode of its own.
-    if (const ormic::TCompilerMode* mode = ormic::CompilerModes().SelectedBy('d'))
-        symbols.insert(mode->Symbols.begin(), mode->Symbols.end());
-
-    const auto project = ProjectDefinesOf(std::string(fileName));
-    if (SameText(project ? project->Personality : DefaultPersonality(), ManagedPersonality))
+    if (key.Mode)
+        symbols.insert(key.Mode->Symbols.begin(), key.Mode->Symbols.end());
+    if (key.Managed)
         symbols.insert({"CIL", "MANAGEDCODE", "CLR"});
     else
         symbols.insert({"NATIVECODE", "ASSEMBLER", "UNICODE"});
-    if (project)
-        symbols.insert(project->Defines.begin(), project->Defines.end());
+    symbols.insert(key.Defines.begin(), key.Defines.end());
+    return symbols;
+}
+
+/// The sets built lately, one for each key. Never destroyed, as a scan on a worker thread may still ask while the
+/// IDE ends.
+struct TCondSymsCache {
+    /// The projects of a session have a few keys between them; more are dropped all at once.
+    static constexpr size_t MostKeys = 16;
+    std::mutex Lock;
+    std::map<TCondSymsKey, std::shared_ptr<const TTextSet>> Sets;
+};
+TCondSymsCache& CondSymsCache() {
+    static auto& cache = *new TCondSymsCache;
+    return cache;
+}
+
+}  // namespace
+
+std::shared_ptr<const TTextSet> DefaultCondSyms(std::string_view fileName) {
+    const auto project = ProjectDefinesOf(std::string(fileName));
+    // The compiler runs in the mode that the IDE's -Sd switch selects until a file names a mode of its own.
+    TCondSymsKey key{ormic::CompilerModes().SelectedBy('d'),
+                     SameText(project ? project->Personality : DefaultPersonality(), ManagedPersonality),
+                     project ? project->Defines : TStrings{}};
+    TCondSymsCache& cache = CondSymsCache();
+    const std::scoped_lock lock(cache.Lock);
+    if (const auto known = cache.Sets.find(key); known != cache.Sets.end())
+        return known->second;
+    if (cache.Sets.size() >= TCondSymsCache::MostKeys)
+        cache.Sets.clear();
+    auto symbols = std::make_shared<const TTextSet>(BuildCondSyms(key));
+    cache.Sets.emplace(std::move(key), symbols);
     return symbols;
 }
 

@@ -20,11 +20,13 @@ namespace pellam {
 class TConditionals {
 public:
     TConditionals() = default;
-    explicit TConditionals(TTextSet symbols) : FCondSyms(std::move(symbols)) {}
+    explicit TConditionals(std::shared_ptr<const TTextSet> symbols) : FDefaults(std::move(symbols)) {}
 
     /// Whether the compiler sees the code here.
     bool Active() const { return FInactiveLevels == 0; }
-    bool IsDefined(std::string_view symbol) const { return FCondSyms.contains(symbol); }
+    bool IsDefined(std::string_view symbol) const {
+        return FDefined.contains(symbol) || (FDefaults && FDefaults->contains(symbol) && !FUndefined.contains(symbol));
+    }
 
     /// Acts on a directive, given its name and the text after it. One that is not about conditions is ignored.
     void Apply(std::string_view directive, std::string_view argument);
@@ -49,6 +51,8 @@ private:
     void NextBranch(bool condition);
     void Pop();
     void Define(std::string_view argument);
+    void AddSymbol(std::string_view symbol);
+    void RemoveSymbol(std::string_view symbol);
     /// {$MODE Name}: the compiler names its syntax mode with symbols, and a mode starts without the last one's
     /// switches.
     void SetMode(std::string_view mode);
@@ -66,7 +70,10 @@ private:
         return on;
     }
 
-    TTextSet FCondSyms;
+    /// The symbols that the scan began with, shared with the other scans that began alike; FDefined and FUndefined
+    /// are what the source changed of them. No symbol is in both.
+    std::shared_ptr<const TTextSet> FDefaults;
+    TTextSet FDefined, FUndefined;
     TTextMap<std::string> FMacros;
     std::vector<TLevel> FCondStack;
     /// The one-letter switches, A to Z, that are on: those of the mode that -Sd selects, at first.
@@ -138,6 +145,8 @@ private:
 
 /// The symbols with which a scan of the file starts. The name may be empty. On a worker thread the project's and the
 /// personality's come from what the main thread found last, as the projects and personalities are the main thread's.
-TTextSet DefaultCondSyms(std::string_view fileName);
+/// The set is built once for each compiler mode, personality and project defines, and shared by the scans that ask
+/// for the same ones.
+std::shared_ptr<const TTextSet> DefaultCondSyms(std::string_view fileName);
 
 }  // namespace pellam
