@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
 
 #include "base/Files.h"
 #include "form-designer/sprigs/SprigStructure.h"
@@ -11,6 +13,7 @@
 #include "quenmar/WProdReg.h"
 #include "tests/support/DesignFakes.h"
 #include "tests/support/Gui.h"
+#include "ui/Forms.h"
 
 namespace quenmar {
 namespace {
@@ -225,9 +228,11 @@ TEST(HTMLFileProperty, OffersTheHTMLFilesAndNamesOnesBesideTheModuleRelatively) 
 
     const auto choose = [&](std::string file) {
         OnNextDialog([file](QWidget& dialog) {
-            auto& files = dynamic_cast<QFileDialog&>(dialog);
-            files.selectFile(QString::fromStdString(file));
-            QMetaObject::invokeMethod(&files, "accept");
+            ASSERT_TRUE(dynamic_cast<QFileDialog*>(&dialog));
+            // Typed, as the user does: a name set on the dialog would not replace what the focused field holds.
+            auto* name = FindComponent<QLineEdit>(&dialog, "fileNameEdit");
+            SetText(name, file);
+            QTest::keyClick(name, Qt::Key_Return);
         });
         editor.Edit();
     };

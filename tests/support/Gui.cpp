@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QMessageBox>
 #include <deque>
+#include <map>
 #include <utility>
 
 #include "ui/Forms.h"
@@ -11,7 +13,9 @@
 
 namespace {
 
-/// Gives each modal window that shows to the next answer in line.
+/// Gives each modal window that shows to the next answer in line, every time it shows: a dialog that is kept and shown
+/// again is answered again. The answer comes as the user's would, once the dialog is the active window with the focus
+/// where it puts it, whether it is new or was shown before (and then may still be the active window when it shows).
 class TDialogAnswers : public QObject {
 public:
     TDialogAnswers() : QObject(&NeedApplication()) { Application().installEventFilter(this); }
@@ -24,20 +28,48 @@ protected:
         if (!dialog || !dialog->isModal() || event->spontaneous())
             return false;
         std::function<void(QWidget&)> answer = [](QWidget& unexpected) {
-            auto* message = FindComponent<QWidget>(&unexpected, "Message");
-            ADD_FAILURE() << "Unexpected dialog: " << Text(message ? message : &unexpected);
+            ADD_FAILURE() << "Unexpected dialog: " << Describe(unexpected);
         };
         if (!Waiting.empty()) {
             answer = std::move(Waiting.front());
             Waiting.pop_front();
         }
-        QTimer::singleShot(0, dialog, [dialog = QPointer(dialog), answer] {
-            answer(*dialog);
-            if (dialog && dialog->isVisible())
-                dialog->reject();
+        const unsigned showing = ++FShowings[dialog];
+        QTimer::singleShot(0, dialog, [answers = QPointer(this), dialog = QPointer(dialog), showing, answer] {
+            if (answers)  // else gone with the test that waited for it
+                answers->Answer(dialog, showing, answer);
         });
         return false;
     }
+
+private:
+    void Answer(const QPointer<QDialog>& dialog, unsigned showing, const std::function<void(QWidget&)>& answer) {
+        if (StillShowing(dialog, showing) && !dialog->isActiveWindow()) {
+            dialog->activateWindow();
+            if (!WaitUntil([&] { return !StillShowing(dialog, showing) || dialog->isActiveWindow(); }))
+                ADD_FAILURE() << "The dialog never became the active window: " << Describe(*dialog);
+        }
+        if (!StillShowing(dialog, showing))
+            return;
+        answer(*dialog);
+        if (dialog && dialog->isVisible())
+            dialog->reject();
+    }
+
+    /// The dialog has not closed nor shown again since that showing: an answer acts on the showing it was meant for.
+    bool StillShowing(const QPointer<QDialog>& dialog, unsigned showing) const {
+        return dialog && dialog->isVisible() && FShowings.at(dialog.data()) == showing;
+    }
+
+    static std::string Describe(QWidget& dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+            return FromQt(box->windowTitle() + ": " + box->text());
+        auto* message = FindComponent<QWidget>(&dialog, "Message");
+        return Text(message ? message : &dialog);
+    }
+
+    /// How many times each dialog showed.
+    std::map<const QObject*, unsigned> FShowings;
 };
 
 /// The answers of the test that runs; a test's answers and its refusal of other dialogs end with it.

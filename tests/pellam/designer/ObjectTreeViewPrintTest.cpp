@@ -1,6 +1,8 @@
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include "pellam/packages/designer/ObjectTreeViewPrint.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tests/support/Gui.h"
+#include "ui/Components.h"
 #include "ui/QtText.h"
 
 namespace pellam {
@@ -155,9 +158,10 @@ TEST_F(TreePrinting, TheChoicesAreKeptOnlyWhenTheTreeWasWritten) {
     choose(true);
     const std::string path = folder / "tree.svg";
     OnNextDialog([&path](QWidget& dialog) {
-        auto& files = dynamic_cast<QFileDialog&>(dialog);
-        files.selectFile(ToQt(path));
-        static_cast<QDialog&>(files).accept();
+        ASSERT_TRUE(dynamic_cast<QFileDialog*>(&dialog));
+        auto* name = FindComponent<QLineEdit>(&dialog, "fileNameEdit");
+        SetText(name, path);
+        QTest::keyClick(name, Qt::Key_Return);
     });
     PrintObjectTree(Tree, "Unit1.sfm");
     EXPECT_TRUE(options.MetaPrintSelected.Value());
