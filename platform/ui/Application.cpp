@@ -130,6 +130,7 @@ TApplication::TApplication() : QApplication(ArgumentCount, Arguments()) {
 }
 
 TApplication::~TApplication() {
+    Guarded([this] { Ending.Send(); });
     Expire();
     disconnect(this);
     SetMainThreadWaker(nullptr);

@@ -51,6 +51,8 @@ public:
     /// The widget that has the focus now, or null.
     TEvent<QWidget*> FocusChanged;
     TEvent<int> HelpRequested;
+    /// The application ends: the windows that are kept for later can still be freed.
+    TEvent<> Ending;
 
     bool notify(QObject* receiver, QEvent* event) override;
 

@@ -1,6 +1,9 @@
 #include "ui/Dialogs.h"
 
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPointer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -9,6 +12,7 @@
 
 #include "base/Files.h"
 #include "base/Paths.h"
+#include "base/Scope.h"
 #include "ui/Application.h"
 #include "ui/Connect.h"
 #include "ui/Forms.h"
@@ -87,14 +91,36 @@ QStringList NameFilters(std::string_view filter) {
     return filters;
 }
 
+/// Qt's file dialog, made for one kind of question ("OpenDialog", "SaveDialog" or "FolderDialog") and asked it again
+/// and again: each question sets all that it asks of the dialog, and what Qt keeps between them (the folder, the
+/// history, the view) is what a new dialog would have read from Qt's settings.
 class TQtFileDialog : public QFileDialog {
 public:
-    TQtFileDialog(std::string_view name, std::string_view title, FileMode mode) {
+    TQtFileDialog(std::string_view name, AcceptMode purpose, FileMode mode) {
         SetComponentName(this, name);
         setOptions(DontUseNativeDialog | HideNameFilterDetails);
         setFileMode(mode);
-        if (!title.empty())
-            setWindowTitle(ToQt(title));
+        setAcceptMode(purpose);
+        // As they are before any question sets them.
+        FDefaultTitle = windowTitle();
+        FDefaultFilter = filter();
+    }
+
+    /// The dialog as a new one would show it, with the title and the mode.
+    void Prepare(std::string_view title, FileMode mode) {
+        setOptions(DontUseNativeDialog | HideNameFilterDetails);
+        setFileMode(mode);
+        setWindowTitle(title.empty() ? FDefaultTitle : ToQt(title));
+        setFilter(FDefaultFilter);
+        if (mode != Directory)
+            setNameFilter(QFileDialog::tr("All Files (*)"));
+        setDefaultSuffix({});
+        if (auto* name = FindComponent<QLineEdit>(this, "fileNameEdit"))
+            name->clear();
+        if (auto* files = FindComponent<QAbstractItemView>(this, "listView"); files && files->selectionModel())
+            files->selectionModel()->clear();
+        if (FEncodings)
+            ShowEncodings(false);
         resize(800, 500);
         FitColumns();
     }
@@ -111,14 +137,16 @@ public:
             setNameFilters(filters);
             selectNameFilter(filters.value(options.FilterIndex - 1, filters.front()));
         }
+        QMetaObject::Connection showingExecutables;
         if (options.ExecutablesFirst) {
             const QDir::Filters all = QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot;
             auto show = [this, all, first = filters.value(0)](const QString& chosen) {
                 setFilter(chosen == first ? all | QDir::Executable : all);
             };
             show(selectedNameFilter());
-            Connect(this, &QFileDialog::filterSelected, this, show);
+            showingExecutables = Connect(this, &QFileDialog::filterSelected, this, show);
         }
+        TFinally forget([&] { disconnect(showingExecutables); });
         setDefaultSuffix(ToQt(options.DefaultExt));
         setOption(DontConfirmOverwrite, !options.OverwritePrompt);
         for (const auto& directory : {options.InitialDir, ExtractFileDir(options.FileName)})
@@ -146,13 +174,25 @@ private:
         auto* grid = qobject_cast<QGridLayout*>(layout());
         if (!grid || options.Encodings.empty())
             return nullptr;
-        QComboBox* box = ComboBox("EncodingBox", options.Encodings, options.EncodingIndex);
-        QLabel* label = Label("EncodingLabel", "&Encoding:");
-        label->setBuddy(box);
-        const int row = grid->rowCount();
-        grid->addWidget(label, row, 0);
-        grid->addWidget(box, row, 1);
-        return box;
+        if (!FEncodings) {
+            FEncodings = ComboBox("EncodingBox");
+            FEncodingLabel = Label("EncodingLabel", "&Encoding:");
+            FEncodingLabel->setBuddy(FEncodings);
+            const int row = grid->rowCount();
+            grid->addWidget(FEncodingLabel, row, 0);
+            grid->addWidget(FEncodings, row, 1);
+        }
+        FEncodings->clear();
+        for (const auto& encoding : options.Encodings)
+            FEncodings->addItem(ToQt(encoding));
+        FEncodings->setCurrentIndex(options.EncodingIndex);
+        ShowEncodings(true);
+        return FEncodings;
+    }
+
+    void ShowEncodings(bool shown) {
+        FEncodings->setVisible(shown);
+        FEncodingLabel->setVisible(shown);
     }
 
     /// Left to itself, Qt clips the places, the sizes, the types and the dates, and keeps the clipped widths for the
@@ -175,19 +215,58 @@ private:
         TModalScope modal(*this);
         return exec() == Accepted ? FromQt(selectedFiles()) : TStrings{};
     }
+
+    QString FDefaultTitle;
+    QDir::Filters FDefaultFilter;
+    QComboBox* FEncodings = nullptr;
+    QLabel* FEncodingLabel = nullptr;
 };
 
-/// Qt's file dialog takes its icons from the theme that is set when it is made.
-void UseThemeInFileDialogs() {
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == "hicolor")
-        QIcon::setThemeName("breeze");
-}
+/// Qt's file dialog reads Qt's settings file when it is made, and when it is destroyed writes that file, waits for
+/// the disk to take it and waits for the thread that reads its folders, all on the main thread. So each kind of
+/// dialog is made once, when first asked for, and kept until the application ends; a question asked while that one
+/// is open, from within it, gets a dialog of its own.
+class TFileDialogs {
+public:
+    /// Answers the dialog, and keeps it if it is the kept one.
+    template <class F>
+    static TStrings Ask(std::string_view name, QFileDialog::AcceptMode purpose, QFileDialog::FileMode mode,
+                        std::string_view title, F ask) {
+        // Qt's file dialog takes its icons from the theme that is set when it is made.
+        if (QIcon::themeName().isEmpty() || QIcon::themeName() == "hicolor")
+            QIcon::setThemeName("breeze");
+        QPointer<TQtFileDialog>& kept = Kept()[std::string(name)];
+        if (kept && kept->isVisible()) {
+            TQtFileDialog once(name, purpose, mode);
+            once.Prepare(title, mode);
+            return ask(once);
+        }
+        if (!kept)
+            kept = new TQtFileDialog(name, purpose, mode);
+        kept->Prepare(title, mode);
+        return ask(*kept);
+    }
+
+private:
+    using TKept = std::map<std::string, QPointer<TQtFileDialog>, std::less<>>;
+
+    /// Those of the application that runs, which frees them as it ends.
+    static TKept& Kept() {
+        static TKept kept;
+        static bool freedAtEnd = false;
+        if (!std::exchange(freedAtEnd, true))
+            Application().Ending.Add([] {
+                freedAtEnd = false;
+                for (auto& [name, dialog] : std::exchange(kept, {}))
+                    delete dialog.data();
+            });
+        return kept;
+    }
+};
 
 TStrings AskForFiles(TFileDialog& options, QFileDialog::AcceptMode purpose, QFileDialog::FileMode mode) {
-    UseThemeInFileDialogs();
-    TQtFileDialog dialog(purpose == QFileDialog::AcceptSave ? "SaveDialog" : "OpenDialog", options.Title, mode);
-    dialog.setAcceptMode(purpose);
-    return dialog.Run(options);
+    return TFileDialogs::Ask(purpose == QFileDialog::AcceptSave ? "SaveDialog" : "OpenDialog", purpose, mode,
+                             options.Title, [&](TQtFileDialog& dialog) { return dialog.Run(options); });
 }
 
 std::optional<std::string> First(const TStrings& files) {
@@ -273,10 +352,11 @@ bool BrowseForProgram(QLineEdit& program, QLineEdit& workingDirectory) {
 }
 
 std::optional<std::string> SelectDirectory(std::string_view title, std::string_view initialDir) {
-    UseThemeInFileDialogs();
-    TQtFileDialog dialog("FolderDialog", title, QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    return First(dialog.Run(initialDir));
+    return First(TFileDialogs::Ask("FolderDialog", QFileDialog::AcceptOpen, QFileDialog::Directory, title,
+                                   [&](TQtFileDialog& dialog) {
+                                       dialog.setOption(QFileDialog::ShowDirsOnly);
+                                       return dialog.Run(initialDir);
+                                   }));
 }
 
 }  // namespace tessel

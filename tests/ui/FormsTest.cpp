@@ -179,6 +179,46 @@ TEST_F(Forms, TheSaveDialogAddsTheExtensionAndTellsTheChosenFilter) {
     EXPECT_EQ(save.FilterIndex, 2);
 }
 
+// The dialog is made once and asked again: nothing of one question may reach the next.
+TEST_F(Forms, AFileDialogAskedAgainShowsOnlyWhatTheNewQuestionSets) {
+    TTempDirectory folder;
+    TFileDialog first{.Title = "Save Unit As",
+                      .Filter = "Units (*.pas)|*.pas",
+                      .FileName = folder / "Unit1.pas",
+                      .DefaultExt = ".pas",
+                      .Encodings = {"UTF-8", "Latin-1"},
+                      .EncodingIndex = 1};
+    QString firstTitle;
+    OnNextDialog([&](QWidget& dialog) {
+        firstTitle = dialog.windowTitle();
+        EXPECT_EQ(FindComponent<QComboBox>(&dialog, "EncodingBox")->currentIndex(), 1);
+        auto* name = FindComponent<QLineEdit>(&dialog, "fileNameEdit");
+        SetText(name, "Other");
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    ASSERT_EQ(first.Save(), folder / "Other.pas");
+    EXPECT_EQ(firstTitle, "Save Unit As");
+
+    TFileDialog second{.FileName = folder / "Unit2"};
+    OnNextDialog([](QWidget& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Save As");
+        EXPECT_THAT(Items(FindComponent<QComboBox>(&dialog, "fileTypeCombo")), testing::ElementsAre("All Files"));
+        EXPECT_FALSE(FindComponent<QComboBox>(&dialog, "EncodingBox")->isVisible());
+        auto* name = FindComponent<QLineEdit>(&dialog, "fileNameEdit");
+        EXPECT_EQ(Text(name), "Unit2");
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    // No extension is added, as none is asked for now.
+    EXPECT_EQ(second.Save(), folder / "Unit2");
+
+    TFileDialog third{.InitialDir = folder.Path()};
+    OnNextDialog([](QWidget& dialog) {
+        EXPECT_EQ(Text(FindComponent<QLineEdit>(&dialog, "fileNameEdit")), "");
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    EXPECT_EQ(third.Save(), std::nullopt);
+}
+
 TEST_F(Forms, AHintIsAskedForAgainAndGoesWhenTheMouseLeavesItsRectangle) {
     TForm form;
     form.Show();
