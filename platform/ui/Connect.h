@@ -35,4 +35,11 @@ QMetaObject::Connection Connect(const std::type_identity_t<TSender>* sender, voi
                                 detail::GuardedSlot<>(std::move(handler), static_cast<void (*)(TArgs...)>(nullptr)));
 }
 
+/// Joins a signal again to a slot of Qt's own, named by their signatures, after it was parted from it: no handler of
+/// ours runs, so none is guarded.
+inline QMetaObject::Connection ReconnectQtSlot(const QObject* sender, const char* signal, const QObject* receiver,
+                                               const char* slot) {
+    return QObject::connect(sender, signal, receiver, slot);
+}
+
 }  // namespace tessel

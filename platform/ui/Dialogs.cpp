@@ -1,6 +1,7 @@
 #include "ui/Dialogs.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
@@ -104,6 +105,7 @@ public:
         // As they are before any question sets them.
         FDefaultTitle = windowTitle();
         FDefaultFilter = filter();
+        FollowOnlyWhileShown();
     }
 
     /// The dialog as a new one would show it, with the title and the mode.
@@ -115,6 +117,8 @@ public:
         if (mode != Directory)
             setNameFilter(QFileDialog::tr("All Files (*)"));
         setDefaultSuffix({});
+        FAsking = true;
+        Wake();
         if (auto* name = FindComponent<QLineEdit>(this, "fileNameEdit"))
             name->clear();
         if (auto* files = FindComponent<QAbstractItemView>(this, "listView"); files && files->selectionModel())
@@ -213,13 +217,54 @@ private:
 
     TStrings Run() {
         TModalScope modal(*this);
+        const TFinally asked([this] { FAsking = false; });
         return exec() == Accepted ? FromQt(selectedFiles()) : TStrings{};
     }
+
+    /// Hidden, the dialog follows no folder once it changes: Qt's model would read each change of the one it was in,
+    /// on the main thread, as a build writes there. It stops watching then, not as it closes, since that waits for the
+    /// kernel to let go of what watched; it stays in that folder, which Qt keeps as the last one visited.
+    void FollowOnlyWhileShown() {
+        auto* model = findChild<QFileSystemModel*>();
+        // Without the slot that Wake parts the dialog from, the dialog could not read the folder anew.
+        if (!model || metaObject()->indexOfSlot(FollowingSlot) < 0)
+            return;
+        auto rest = [this, model] {
+            if (!FAsking && !isVisible() && !std::exchange(FResting, true))
+                model->setOption(QFileSystemModel::DontWatchForChanges);
+        };
+        Connect(model, &QAbstractItemModel::rowsInserted, this, rest);
+        Connect(model, &QAbstractItemModel::rowsRemoved, this, rest);
+        Connect(model, &QAbstractItemModel::dataChanged, this, rest);
+    }
+
+    /// Shown again, the dialog watches again and reads its folder anew, as a new one would: the model forgets what it
+    /// read there as it leaves for the top of the tree, which joins neither the dialog's history nor the folders last
+    /// visited, and reads it again as it comes back.
+    void Wake() {
+        auto* model = findChild<QFileSystemModel*>();
+        if (!model || !std::exchange(FResting, false))
+            return;
+        model->setOption(QFileSystemModel::DontWatchForChanges, false);
+        const QString folder = directory().absolutePath();
+        const QByteArray following = QByteArray::number(QSLOT_CODE) + FollowingSlot;
+        disconnect(model, SIGNAL(rootPathChanged(QString)), this, following.constData());
+        model->setRootPath({});
+        ReconnectQtSlot(model, SIGNAL(rootPathChanged(QString)), this, following.constData());
+        setDirectory(folder);
+    }
+
+    /// Qt's own slot, through which the dialog follows its model from folder to folder.
+    static constexpr char FollowingSlot[] = "_q_pathChanged(QString)";
 
     QString FDefaultTitle;
     QDir::Filters FDefaultFilter;
     QComboBox* FEncodings = nullptr;
     QLabel* FEncodingLabel = nullptr;
+    /// Made ready for a question, or showing it.
+    bool FAsking = false;
+    /// Hidden, and no longer watching its folder.
+    bool FResting = false;
 };
 
 /// Qt's file dialog reads Qt's settings file when it is made, and when it is destroyed writes that file, waits for

@@ -219,6 +219,43 @@ TEST_F(Forms, AFileDialogAskedAgainShowsOnlyWhatTheNewQuestionSets) {
     EXPECT_EQ(third.Save(), std::nullopt);
 }
 
+// Hidden, the dialog does not follow its folder: shown again, it reads it as it is now and follows it again, and the way
+// it takes to read it again leaves nothing to go back to.
+TEST_F(Forms, AFileDialogShownAgainListsItsFolderAsItIsNow) {
+    TTempDirectory folder;
+    bool followed = false, wentBackToAFolder = false;
+    auto shows = [&](std::string_view only, bool goBack = false) {
+        bool shown = false;
+        TFileDialog open{.InitialDir = folder.Path()};
+        OnNextDialog([&](QWidget& dialog) {
+            const auto* files = FindComponent<QAbstractItemView>(&dialog, "listView");
+            const auto listed = [&] { return files->model()->rowCount(files->rootIndex()); };
+            shown = WaitUntil([&] {
+                return listed() == 1 &&
+                       FromQt(files->model()->index(0, 0, files->rootIndex()).data().toString()) == only;
+            });
+            WriteFile(folder / "Shown.pas", "unit Shown;");
+            followed = WaitUntil([&] { return listed() == 2; });
+            DeleteFile(folder / "Shown.pas");
+            if (goBack) {
+                FindComponent<QAbstractButton>(&dialog, "backButton")->click();
+                wentBackToAFolder = files->rootIndex().isValid();
+            }
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        });
+        open.Open();
+        return shown;
+    };
+    WriteFile(folder / "Old.pas", "unit Old;");
+    EXPECT_TRUE(shows("Old.pas"));
+    EXPECT_TRUE(followed);
+    DeleteFile(folder / "Old.pas");
+    WriteFile(folder / "New.pas", "unit New;");
+    EXPECT_TRUE(shows("New.pas", true));
+    EXPECT_TRUE(followed);
+    EXPECT_TRUE(wentBackToAFolder);
+}
+
 TEST_F(Forms, AHintIsAskedForAgainAndGoesWhenTheMouseLeavesItsRectangle) {
     TForm form;
     form.Show();
