@@ -311,15 +311,17 @@ protected:
     }
 
     /// Whether the copy of the file that a set names holds the text; a form's binary copy holds its strings as they
-    /// are. A newer copy that no set names yet would not come back after a kill.
+    /// are. A newer copy that no set names yet would not come back after a kill. A named copy that is gone when it is
+    /// read was replaced meanwhile by a newer set, which the next look reads.
     static bool TheNamedCopyHolds(std::string_view original, std::string_view text) {
         for (const TFileInfo& set : ListDirectory(RecoveryDirectory(), "*.set"))
             for (const std::string& line : Split(ReadFile(JoinPath(RecoveryDirectory(), set.Name)), "\n"))
-                if (const TStrings fields = Split(line, "\t"); fields.size() == 3 && fields[1] == original &&
-                                                                ContainsStr(ReadFile(JoinPath(RecoveryDirectory(),
-                                                                                              fields[2])),
-                                                                            text))
-                    return true;
+                if (const TStrings fields = Split(line, "\t"); fields.size() == 3 && fields[1] == original)
+                    try {
+                        if (ContainsStr(ReadFile(JoinPath(RecoveryDirectory(), fields[2])), text))
+                            return true;
+                    } catch (const EOSError&) {
+                    }
         return false;
     }
 
