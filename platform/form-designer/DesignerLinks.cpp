@@ -133,14 +133,7 @@ void TFormDesigner::AncestorChanged(std::string_view ancestorStream) {
     FAncestorStreams.back() = BinaryStream(ancestorStream);
     if (!FDesign)
         return;  // a dormant root reads the new ancestor when it wakes
-    const std::string own = FDesign->Save();
-    Runtime().Reload(
-        *FDesign, FAncestorStreams, own, [this](const std::string& message) { return AskReadError(message); },
-        [this](const std::string& name, const std::vector<std::string>& candidates, std::string& newName) {
-            return AskRecovery(name, candidates, newName);
-        });
-    Refresh();
-    ItemsModified();
+    ReadOverAncestors();
 }
 
 void TFormDesigner::FrameChanged(std::string_view frameClass) {
@@ -152,6 +145,10 @@ void TFormDesigner::FrameChanged(std::string_view frameClass) {
     if (!places)
         return;
     // The root's own stream holds only what it sets on its instances; the frame comes from the frame finder.
+    ReadOverAncestors();
+}
+
+void TFormDesigner::ReadOverAncestors() {
     const std::string own = FDesign->Save();
     Runtime().Reload(
         *FDesign, FAncestorStreams, own, [this](const std::string& message) { return AskReadError(message); },

@@ -293,6 +293,9 @@ private:
     std::vector<TDesignedComponent*> SelectedControls();
     void SelectionChanged();
     void ItemsModified();
+    /// Reads the root anew over its ancestors and the frames it places as they are now, keeping what it sets itself;
+    /// asks the user about what it set on a component that is gone.
+    void ReadOverAncestors();
     /// Has the roots that place this one as a frame read it anew.
     void TellPlacingRoots();
     QWidget* Host();
