@@ -129,7 +129,6 @@ public:
     int GetVerbCount() override { return 1; }
     std::string GetVerb(int index) override;
     void ExecuteVerb(int index) override;
-    void Edit() override { ExecuteVerb(0); }
 };
 
 /// "UserItems Editor...".
@@ -139,7 +138,6 @@ public:
     int GetVerbCount() override { return 1; }
     std::string GetVerb(int index) override;
     void ExecuteVerb(int index) override;
-    void Edit() override { ExecuteVerb(0); }
 };
 
 /// "Web Page Editor...": the producer's page, its script run.

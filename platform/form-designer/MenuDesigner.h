@@ -13,7 +13,6 @@ public:
     int GetVerbCount() override { return 1; }
     std::string GetVerb(int index) override;
     void ExecuteVerb(int index) override;
-    void Edit() override { ExecuteVerb(0); }
 };
 
 /// Registers the menus' editor, once.
