@@ -69,6 +69,24 @@ protected:
         FAIL() << "no tab " << caption << " in " << bar << ": " << texts;
     }
 
+    /// Shows the Design tab of the page in front and waits for the designer of the root.
+    static void Design(std::string_view root) {
+        ClickViewTab("Design");
+        WaitFor([&] { return ActiveRoot() && ActiveRoot()->GetName() == root; });
+    }
+    /// Brings a unit's page forward by its tab and shows the root in its Design tab.
+    static void DesignUnit(std::string_view unit, std::string_view root) {
+        ClickTab("TabControl", unit);
+        Design(root);
+    }
+    /// A new application with a new frame, Frame2, that holds a button; the frame is in front.
+    static void NewFrameWithAButton() {
+        Menu("File|New|Application");
+        Menu("File|New|Frame");
+        Design("Frame2");
+        ActiveDesigner()->CreateComponent("TButton", nullptr, std::nullopt);
+    }
+
     /// Clicks the design surface at a point of the form.
     static void ClickForm(QPoint point) {
         auto* overlay = ActiveDesigner()->GetSurface()->findChild<QWidget*>("DesignerOverlay");
@@ -180,11 +198,8 @@ TEST_F(PaletteDrop, AFrameOfTheProjectIsPlacedOnAFormThroughFrames) {
         WaitForDialogs();
 
         Menu("File|New|Frame");
-        ClickViewTab("Design");
-        WaitFor([] { return ActiveRoot() && ActiveRoot()->GetName() == "Frame2"; });
-        ClickTab("TabControl", "Unit1");
-        ClickViewTab("Design");
-        WaitFor([] { return ActiveRoot() && ActiveRoot()->GetName() == "Form1"; });
+        Design("Frame2");
+        DesignUnit("Unit1", "Form1");
         ExpectDialog("ViewDialog", [](QWidget& dialog) {
             auto* list = dialog.findChild<QListWidget*>("ListBox");
             ASSERT_EQ(list->count(), 1);
@@ -202,14 +217,8 @@ TEST_F(PaletteDrop, AFrameOfTheProjectIsPlacedOnAFormThroughFrames) {
 /// instance.
 TEST_F(PaletteDrop, AFormFollowsTheFrameItPlacedWhenTheFrameChanges) {
     Run({"-NS"}, [&] {
-        Menu("File|New|Application");
-        Menu("File|New|Frame");
-        ClickViewTab("Design");
-        WaitFor([] { return ActiveRoot() && ActiveRoot()->GetName() == "Frame2"; });
-        ActiveDesigner()->CreateComponent("TButton", nullptr, std::nullopt);
-        ClickTab("TabControl", "Unit1");
-        ClickViewTab("Design");
-        WaitFor([] { return ActiveRoot() && ActiveRoot()->GetName() == "Form1"; });
+        NewFrameWithAButton();
+        DesignUnit("Unit1", "Form1");
         TCategoryButtons& palette = OpenPalette();
         WaitFor([&] { return Buttons(palette, "Standard").starts_with("Frames"); });
         ExpectDialog("ViewDialog", [](QWidget&) { Click("OKButton"); });
@@ -220,17 +229,13 @@ TEST_F(PaletteDrop, AFormFollowsTheFrameItPlacedWhenTheFrameChanges) {
         instance()->SetPropValue("Top", "80");
         ActiveDesigner()->Modified();
 
-        ClickTab("TabControl", "Unit2");
-        ClickViewTab("Design");
-        WaitFor([] { return ActiveRoot() && ActiveRoot()->GetName() == "Frame2"; });
+        DesignUnit("Unit2", "Frame2");
         const auto button = ActiveDesigner()->FindComponent("Button1");
         button->SetPropValue("Caption", "Framed");
         button->SetPropValue("Left", "96");
         ActiveDesigner()->Modified();
 
-        ClickTab("TabControl", "Unit1");
-        ClickViewTab("Design");
-        WaitFor([] { return ActiveRoot() && ActiveRoot()->GetName() == "Form1"; });
+        DesignUnit("Unit1", "Form1");
         ASSERT_TRUE(instance());
         EXPECT_EQ(instance()->GetPropValue("Caption"), "Framed");
         EXPECT_EQ(instance()->GetPropValue("Left"), "96");
@@ -241,18 +246,12 @@ TEST_F(PaletteDrop, AFormFollowsTheFrameItPlacedWhenTheFrameChanges) {
 
 TEST_F(PaletteDrop, AFrameOfTheProjectThatIsNotOpenIsPlacedFromItsSavedForm) {
     Run({"-NS"}, [&] {
-        Menu("File|New|Application");
-        Menu("File|New|Frame");
-        ClickViewTab("Design");
-        WaitFor([] { return ActiveRoot() && ActiveRoot()->GetName() == "Frame2"; });
-        ActiveDesigner()->CreateComponent("TButton", nullptr, std::nullopt);
+        NewFrameWithAButton();
         ForceDirectories(Path("Frames"));
         ExpectFileDialog({Path("Frames/FrameUnit.pas")});
         Menu("FileSaveItem");
         Menu("FileCloseItem");
-        ClickTab("TabControl", "Unit1");
-        ClickViewTab("Design");
-        WaitFor([] { return ActiveRoot() && ActiveRoot()->GetName() == "Form1"; });
+        DesignUnit("Unit1", "Form1");
 
         TCategoryButtons& palette = OpenPalette();
         WaitFor([&] { return Buttons(palette, "Standard").starts_with("Frames"); });
