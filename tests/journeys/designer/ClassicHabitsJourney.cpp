@@ -37,16 +37,6 @@ protected:
         const TRect& r = Item(name).Bounds;
         return {r.Left + r.Width / 2, r.Top + r.Height / 2};
     }
-    static int Int(std::string_view name, std::string_view property) {
-        return std::stoi(Surface().Designer()->FindComponent(name)->GetPropValue(property));
-    }
-    static void Drag(QPoint from, QPoint to) {
-        QTest::mousePress(&Overlay(), Qt::LeftButton, {}, from);
-        QTest::mouseMove(&Overlay(), (from + to) / 2);
-        QTest::mouseMove(&Overlay(), to);
-        QTest::mouseRelease(&Overlay(), Qt::LeftButton, {}, to);
-        Settle();
-    }
     /// The non-visual components without a place of their own lie inside the form, on no control and no other box.
     static void ExpectBoxesApartInsideTheForm(const std::vector<std::string>& names) {
         const auto& items = Surface().Layout().Items();

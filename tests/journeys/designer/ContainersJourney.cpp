@@ -10,21 +10,6 @@ class ContainersJourney : public DesignerUser {
 protected:
     void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
 
-    static Ref<IDesignComponent> Component(std::string_view name) { return ActiveDesigner()->FindComponent(name); }
-    static std::string ParentOf(std::string_view name) {
-        const auto parent = Component(name)->GetParentComponent();
-        return parent ? parent->GetName() : "";
-    }
-    static int Int(std::string_view name, std::string_view property) {
-        return std::stoi(Component(name)->GetPropValue(property));
-    }
-    static void Drag(QPoint from, QPoint to) {
-        QTest::mousePress(&Overlay(), Qt::LeftButton, {}, from);
-        QTest::mouseMove(&Overlay(), (from + to) / 2);
-        QTest::mouseMove(&Overlay(), to);
-        QTest::mouseRelease(&Overlay(), Qt::LeftButton, {}, to);
-        Settle();
-    }
     /// A container at a place, as large as the user drags it.
     static void PlaceContainer(std::string_view caption, QPoint from, QPoint to) {
         PickTool(caption);

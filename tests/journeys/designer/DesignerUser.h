@@ -69,6 +69,30 @@ protected:
         return {item->Bounds.Left + item->Bounds.Width / 2, item->Bounds.Top + item->Bounds.Height / 2};
     }
 
+    /// A component of the root in front, by name; null when there is none, or no designer yet.
+    static Ref<IDesignComponent> Component(std::string_view name) {
+        const auto designer = ActiveDesigner();
+        return designer ? designer->FindComponent(name) : nullptr;
+    }
+    /// The name of the component's parent, empty for none.
+    static std::string ParentOf(std::string_view name) {
+        const auto parent = Component(name)->GetParentComponent();
+        return parent ? parent->GetName() : "";
+    }
+    /// A whole-number property of a component, such as its Left.
+    static int Int(std::string_view name, std::string_view property) {
+        return std::stoi(Component(name)->GetPropValue(property));
+    }
+
+    /// Drags on the surface with the left button, by way of the middle.
+    static void Drag(QPoint from, QPoint to) {
+        QTest::mousePress(&Overlay(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(&Overlay(), (from + to) / 2);
+        QTest::mouseMove(&Overlay(), to);
+        QTest::mouseRelease(&Overlay(), Qt::LeftButton, {}, to);
+        Settle();
+    }
+
     /// Clicks the form on the surface; with a tool picked in the palette, the component goes there.
     static void ClickForm(QPoint point) {
         QTest::mouseClick(&Overlay(), Qt::LeftButton, {}, point);

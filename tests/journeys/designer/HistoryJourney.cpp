@@ -23,13 +23,6 @@ protected:
         ADD_FAILURE() << name << " is not on the surface";
         return {};
     }
-    static void Drag(QPoint from, QPoint to) {
-        QTest::mousePress(&Overlay(), Qt::LeftButton, {}, from);
-        QTest::mouseMove(&Overlay(), (from + to) / 2);
-        QTest::mouseMove(&Overlay(), to);
-        QTest::mouseRelease(&Overlay(), Qt::LeftButton, {}, to);
-        Settle();
-    }
     /// The form's components as a line: "Button1@64 Label1@64:Name".
     static std::string Form() {
         std::string line;

@@ -12,11 +12,6 @@ class MenusJourney : public DesignerUser {
 protected:
     void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
 
-    static Ref<IDesignComponent> Component(std::string_view name) { return ActiveDesigner()->FindComponent(name); }
-    static std::string ParentOf(std::string_view name) {
-        const auto parent = Component(name)->GetParentComponent();
-        return parent ? parent->GetName() : "";
-    }
     /// Types the caption of the item that the Menu Designer shows.
     static void TypeCaption(QWidget& dialog, std::string_view caption) {
         auto* edit = dialog.findChild<QLineEdit*>("CaptionEdit");

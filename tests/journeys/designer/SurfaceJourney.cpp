@@ -10,7 +10,7 @@
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/project-manager/window/ProjectTree.h"
-#include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/journeys/designer/DesignerUser.h"
 #include "tests/support/Sanitized.h"
 #include "ui/Actions.h"
 #include "tests/tavrin/project-manager/ProjectRows.h"
@@ -18,13 +18,13 @@
 namespace {
 
 /// A user who designs a form with the mouse and the keys.
-class SurfaceJourney : public PascalProjects {
+class SurfaceJourney : public DesignerUser {
 protected:
     void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
 
     static TEditWindow& Window() { return *TWeak(FindTopEditWindow()); }
     static design::TDesignSurface& Surface() { return Get<design::TDesignSurface>("DesignSurface"); }
-    static QWidget& Overlay() { return *Surface().Overlay(); }
+    /// Of the surface's designer, which answers while the code is in front too, when no designer is active.
     static Ref<IDesignComponent> Component(std::string_view name) {
         return Surface().Designer()->FindComponent(name);
     }
@@ -39,27 +39,13 @@ protected:
     }
     static std::string UnitText() { return Page().GetEditBuffer()->GetText(); }
 
-    static TButtonItem* PaletteButton(const TCategoryButtons& palette, std::string_view caption) {
-        for (int index = 0; index < palette.CategoryCount(); ++index)
-            for (const auto& button : palette.Category(index).Items)
-                if (button->Caption == caption)
-                    return button.get();
-        return nullptr;
-    }
     /// Clicks the palette's button of a component, once the design library has shown it.
     static void PickTool(std::string_view caption) {
         WaitFor([] { return ToolForm() && ToolForm()->isVisible(); });
         TCategoryButtons& palette = ToolForm()->Palette();
-        WaitFor([&] { return PaletteButton(palette, caption) != nullptr; });
+        WaitFor([&] { return Button(palette, caption) != nullptr; });
         QTest::mouseClick(palette.viewport(), Qt::LeftButton, {},
-                          palette.ButtonRect(*PaletteButton(palette, caption)).center());
-    }
-    static void Drag(QPoint from, QPoint to) {
-        QTest::mousePress(&Overlay(), Qt::LeftButton, {}, from);
-        QTest::mouseMove(&Overlay(), (from + to) / 2);
-        QTest::mouseMove(&Overlay(), to);
-        QTest::mouseRelease(&Overlay(), Qt::LeftButton, {}, to);
-        Settle();
+                          palette.ButtonRect(*Button(palette, caption)).center());
     }
 };
 
