@@ -7,6 +7,7 @@
 #include <QTabBar>
 #include <QTest>
 
+#include "base/Text.h"
 #include "controls/CategoryButtons.h"
 #include "controls/InspListBox.h"
 #include "form-designer/surface/DesignSurface.h"
@@ -133,6 +134,22 @@ protected:
         WaitFor([&] { return ActiveDesigner()->GetComponents().size() > before; });
         const auto selection = ActiveDesigner()->GetSelection();
         return selection.size() == 1 ? selection.front() : nullptr;
+    }
+
+    /// A new application whose form gets a button, double-clicked: its OnClick handler is made and the caret waits
+    /// in its body. Answers the button.
+    static Ref<IDesignComponent> NewFormsButtonDoubleClicked(QPoint point) {
+        Menu("File|New|Application");
+        ShowDesign();
+        const auto button = Place("TButton", point);
+        if (!button)
+            throw Exception("The form got no button");
+        QTest::mouseDClick(&Overlay(), Qt::LeftButton, {}, Where(button));
+        WaitFor([] {
+            return ContainsStr(Page().GetEditBuffer()->GetText(), "procedure TForm1.Button1Click(Sender: TObject);");
+        });
+        Settle();
+        return button;
     }
 
     static tavrin::TPropertyInspector& Inspector() {

@@ -16,13 +16,7 @@ protected:
 /// The first thing many write in a handler is a message box: a new form's unit uses what it needs.
 TEST_F(HandlersJourney, AHandlerOfANewFormShowsAMessage) {
     Run({"-NS"}, [&] {
-        Menu("File|New|Application");
-        ShowDesign();
-        const auto button = Place("TButton", {61, 43});
-        ASSERT_TRUE(button);
-        QTest::mouseDClick(&Overlay(), Qt::LeftButton, {}, Where(button));
-        WaitFor([] { return UnitText().find("procedure TForm1.Button1Click") != std::string::npos; });
-        Settle();
+        NewFormsButtonDoubleClicked({61, 43});
         Type("ShowMessage('Hello');");
         EXPECT_TRUE(Compile()) << BuildMessages();
         ExpectMessage("Save changes", "NoButton");
@@ -33,13 +27,7 @@ TEST_F(HandlersJourney, AHandlerOfANewFormShowsAMessage) {
 /// went allow, rather than scrolling to the unit's last line.
 TEST_F(HandlersJourney, AnEmptyHandlerGoesOnSaveAndThePageStaysWhereTheUserWas) {
     Run({"-NS"}, [&] {
-        Menu("File|New|Application");
-        ShowDesign();
-        const auto button = Place("TButton", {61, 43});
-        ASSERT_TRUE(button);
-        QTest::mouseDClick(&Overlay(), Qt::LeftButton, {}, Where(button));
-        WaitFor([] { return UnitText().find("procedure TForm1.Button1Click") != std::string::npos; });
-        Settle();
+        const auto button = NewFormsButtonDoubleClicked({61, 43});
         const TEkView& view = Page().EkView;
         const int caretLine = view.Cursor.LineNum, topLine = view.WinTopLine;
         ExpectFileDialog({Path("Unit1.pas")});

@@ -45,14 +45,8 @@ protected:
 
 TEST_F(FormUnitInsight, AButtonsClickHandlerCompletesTheButtonAndTheForm) {
     Run({"-NS"}, [&] {
-        Menu("File|New|Application");
-        ShowDesign();
-        const auto button = Place("TButton", {60, 40});
-        ASSERT_TRUE(button);
         // A double click on the button writes its handler and puts the caret in its body.
-        QTest::mouseDClick(&Overlay(), Qt::LeftButton, {}, Where(button));
-        WaitFor([] { return UnitText().find("procedure TForm1.Button1Click(Sender: TObject);") != std::string::npos; });
-        Settle();
+        NewFormsButtonDoubleClicked({60, 40});
 
         // Nothing is kept from an earlier session: while the class library's units are read, the status says so.
         Type("Button1.");
