@@ -152,6 +152,16 @@ protected:
         return button;
     }
 
+    /// What the project's program writes, run offscreen, once these lines are typed before its Application.Run,
+    /// ending it there; the IDE builds it from what it holds, saved or not.
+    static std::string ProgramOutput(std::string_view lines) {
+        Project().ShowEditor(true);
+        TypeBefore("Application.Run;", std::string(lines) + "Application.Terminate;\n  ");
+        if (!Compile("ProjectBuildItem"))
+            return "The program was not built: " + BuildMessages();
+        return RunOffscreen();
+    }
+
     static tavrin::TPropertyInspector& Inspector() {
         WaitFor([] { return tavrin::PropertyInspector() && tavrin::PropertyInspector()->isVisible(); });
         return *tavrin::PropertyInspector();

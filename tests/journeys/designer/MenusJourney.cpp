@@ -56,13 +56,10 @@ TEST_F(MenusJourney, ItemsMadeInTheMenuDesignerAreTheProgramsMenu) {
         Press("Ctrl+Shift+Z");
         WaitFor([] { return Component("MenuItem2") && Component("MenuItem2")->GetPropValue("Caption") == "E&xit"; });
 
-        Project().ShowEditor(true);
-        TypeBefore("Application.Run;",
-                   "Writeln(Form1.Menu = Form1.MainMenu1, ' ', Form1.MainMenu1.Items.Count);\n  "
-                   "Writeln(Form1.MainMenu1.Items[0].Caption, ' ', Form1.MainMenu1.Items[0].Items[0].Caption);\n  "
-                   "Application.Terminate;\n  ");
-        ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
-        EXPECT_EQ(RunOffscreen(), "TRUE 1\n&File E&xit\nexit code 0");
+        EXPECT_EQ(ProgramOutput("Writeln(Form1.Menu = Form1.MainMenu1, ' ', Form1.MainMenu1.Items.Count);\n  "
+                                "Writeln(Form1.MainMenu1.Items[0].Caption, ' ', "
+                                "Form1.MainMenu1.Items[0].Items[0].Caption);\n  "),
+                  "TRUE 1\n&File E&xit\nexit code 0");
         ExpectMessage("Save changes", "NoButton");
     });
 }

@@ -49,10 +49,8 @@ TEST_F(UnitWithForm, ADroppedButtonsHandlerIsInTheUnitAndRunsInTheProgram) {
                                                HasSubstr("StdCtrls")));
         EXPECT_THAT(UnitText(), testing::ContainsRegex("begin\r?\n *Writeln\\('clicked '"));
 
-        Project().ShowEditor(true);
-        TypeBefore("Application.Run;", Format("Form1.%s.Click;\n  Application.Terminate;\n  ", button->GetName()));
-        ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
-        EXPECT_EQ(RunOffscreen(), Format("clicked %s\nexit code 0", button->GetName()));
+        EXPECT_EQ(ProgramOutput(Format("Form1.%s.Click;\n  ", button->GetName())),
+                  Format("clicked %s\nexit code 0", button->GetName()));
         ExpectMessage("Save changes", "NoButton");
     });
 }

@@ -125,13 +125,10 @@ TEST_F(SqlComponents, TableNameListsTheFilesTablesTheFieldsEditorAddsTheirFields
         fennick::Ask(connection, "Execute", {"insert into customers values (3, 'Maximiliane von Hohenberg-Ast')"});
         Screenshot("sql-table");
 
-        Project().ShowEditor(true);
-        TypeBefore("Application.Run;", Format("Form1.%s.Open;\n  while not Form1.%s.EOF do\n  begin\n"
-                                              "    Writeln(Form1.%s.AsString);\n"
-                                              "    Form1.%s.Next;\n  end;\n  Application.Terminate;\n  ",
-                                              table->GetName(), table->GetName(), nameField, table->GetName()));
-        ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
-        EXPECT_EQ(RunOffscreen(), "Ann\nBob\nMaximiliane von Hohenberg-Ast\nexit code 0");
+        EXPECT_EQ(ProgramOutput(Format("Form1.%s.Open;\n  while not Form1.%s.EOF do\n  begin\n"
+                                       "    Writeln(Form1.%s.AsString);\n    Form1.%s.Next;\n  end;\n  ",
+                                       table->GetName(), table->GetName(), nameField, table->GetName())),
+                  "Ann\nBob\nMaximiliane von Hohenberg-Ast\nexit code 0");
         ExpectMessage("Save changes", "NoButton");
     });
 }
@@ -230,14 +227,11 @@ TEST_F(SqlComponents, TheSqlBuilderQuotesAFieldWithAQuoteAndTheProgramPrintsTheR
         WaitForDialogs();
         EXPECT_EQ(dataSet->GetPropValue("CommandText"), "select \"say \"\"hi\"\"\" from \"customers\" where id > 1");
 
-        Project().ShowEditor(true);
-        TypeBefore("Application.Run;", Format("Form1.%s.Open;\n  while not Form1.%s.EOF do\n  begin\n"
-                                              "    Writeln(Form1.%s.Fields[0].AsString);\n"
-                                              "    Form1.%s.Next;\n  end;\n  Application.Terminate;\n  ",
-                                              dataSet->GetName(), dataSet->GetName(), dataSet->GetName(),
-                                              dataSet->GetName()));
-        ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
-        EXPECT_EQ(RunOffscreen(), "bye\nciao\nexit code 0");
+        EXPECT_EQ(ProgramOutput(Format("Form1.%s.Open;\n  while not Form1.%s.EOF do\n  begin\n"
+                                       "    Writeln(Form1.%s.Fields[0].AsString);\n    Form1.%s.Next;\n  end;\n  ",
+                                       dataSet->GetName(), dataSet->GetName(), dataSet->GetName(),
+                                       dataSet->GetName())),
+                  "bye\nciao\nexit code 0");
         ExpectMessage("Save changes", "NoButton");
     });
 }
@@ -296,17 +290,14 @@ TEST_F(SqlComponents, TheLinkEditorMakesATableTheDetailOfAnotherAndTheProgramPri
         EXPECT_EQ(orders->GetPropValue("IndexFieldNames"), "customer");
         Screenshot("master-detail");
 
-        Project().ShowEditor(true);
         const auto master = "Form1." + customers->GetName(), detail = "Form1." + orders->GetName();
-        TypeBefore("Application.Run;",
-                   Format("%s.Open;\n  %s.Open;\n  while not %s.EOF do\n  begin\n"
-                          "    Write(%s.FieldByName('name').AsString, ':');\n"
-                          "    while not %s.EOF do\n    begin\n"
-                          "      Write(' ', %s.FieldByName('no').AsString);\n      %s.Next;\n    end;\n"
-                          "    Writeln;\n    %s.Next;\n  end;\n  Application.Terminate;\n  ",
-                          master, detail, master, master, detail, detail, detail, master));
-        ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
-        EXPECT_EQ(RunOffscreen(), "Ann: 11 12\nBob: 21\nCy:\nexit code 0");
+        EXPECT_EQ(ProgramOutput(Format("%s.Open;\n  %s.Open;\n  while not %s.EOF do\n  begin\n"
+                                       "    Write(%s.FieldByName('name').AsString, ':');\n"
+                                       "    while not %s.EOF do\n    begin\n"
+                                       "      Write(' ', %s.FieldByName('no').AsString);\n      %s.Next;\n    end;\n"
+                                       "    Writeln;\n    %s.Next;\n  end;\n  ",
+                                       master, detail, master, master, detail, detail, detail, master)),
+                  "Ann: 11 12\nBob: 21\nCy:\nexit code 0");
         ExpectMessage("Save changes", "NoButton");
     });
 }
@@ -351,17 +342,16 @@ TEST_F(SqlComponents, AStoredProcedureOfAPostgresServerTakesItsParametersAndTheP
         // The form keeps no password and this desktop no secret store: the program gives it before connecting.
         connection->SetPropValue("Connected", "False");
 
-        Project().ShowEditor(true);
         const auto tax = "Form1." + proc->GetName(), hello = "Form1." + greet->GetName();
-        TypeBefore("Application.Run;",
-                   Format("Form1.%s.Params.Values['Password'] := '%s';\n  ", connection->GetName(), server.Password) +
-                   Format("%s.ParamByName('amount').AsFloat := 200;\n  %s.ParamByName('rate').AsFloat := 0.25;\n"
-                          "  %s.ExecProc;\n  Writeln(%s.ParamByName('ReturnValue').AsFloat:0:2);\n"
-                          "  %s.ParamByName('who').AsString := 'O''Neil';\n  %s.ExecProc;\n"
-                          "  Writeln(%s.ParamByName('greeting').AsString);\n  Application.Terminate;\n  ",
-                          tax, tax, tax, tax, hello, hello, hello));
-        ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
-        EXPECT_EQ(RunOffscreen(), "250.00\nHello, O'Neil\nexit code 0");
+        EXPECT_EQ(
+            ProgramOutput(
+                Format("Form1.%s.Params.Values['Password'] := '%s';\n  ", connection->GetName(), server.Password) +
+                Format("%s.ParamByName('amount').AsFloat := 200;\n  %s.ParamByName('rate').AsFloat := 0.25;\n"
+                       "  %s.ExecProc;\n  Writeln(%s.ParamByName('ReturnValue').AsFloat:0:2);\n"
+                       "  %s.ParamByName('who').AsString := 'O''Neil';\n  %s.ExecProc;\n"
+                       "  Writeln(%s.ParamByName('greeting').AsString);\n  ",
+                       tax, tax, tax, tax, hello, hello, hello)),
+            "250.00\nHello, O'Neil\nexit code 0");
         ExpectMessage("Save changes", "NoButton");
     });
 }
@@ -405,18 +395,15 @@ TEST_F(SqlComponents, TheSqlEditorWritesTheCommandOfAClientDataSetWhoseChangesTh
         WaitForDialogs();
         EXPECT_EQ(client->GetPropValue("CommandText"), "select \"name\" from \"customers\" order by id desc");
 
-        Project().ShowEditor(true);
+        // The program changes a row and sends the change; read again, the row holds it.
         const auto name = "Form1." + client->GetName();
-        TypeBefore("Application.Run;",
-                   // The program changes a row and sends the change; read again, the row holds it.
-                   Format("%s.Open;\n  %s.Edit;\n  %s.Fields[0].AsString := 'Bea';\n  %s.Post;\n"
-                          "  Writeln(%s.ChangeCount);\n  Writeln(%s.ApplyUpdates(0));\n  %s.Close;\n",
-                          name, name, name, name, name, name, name) +
-                   Format("%s.Open;\n  while not %s.EOF do\n  begin\n    Writeln(%s.Fields[0].AsString);\n"
-                          "    %s.Next;\n  end;\n  Application.Terminate;\n  ",
-                          name, name, name, name));
-        ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
-        EXPECT_EQ(RunOffscreen(), "1\n0\nBea\nAnn\nexit code 0");
+        EXPECT_EQ(ProgramOutput(Format("%s.Open;\n  %s.Edit;\n  %s.Fields[0].AsString := 'Bea';\n  %s.Post;\n"
+                                       "  Writeln(%s.ChangeCount);\n  Writeln(%s.ApplyUpdates(0));\n  %s.Close;\n",
+                                       name, name, name, name, name, name, name) +
+                                Format("%s.Open;\n  while not %s.EOF do\n  begin\n    Writeln(%s.Fields[0].AsString);\n"
+                                       "    %s.Next;\n  end;\n  ",
+                                       name, name, name, name)),
+                  "1\n0\nBea\nAnn\nexit code 0");
         ExpectMessage("Save changes", "NoButton");
     });
 }

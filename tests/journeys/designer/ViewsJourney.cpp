@@ -44,15 +44,6 @@ protected:
         auto* module = tavrin::FindFormModule(formName);
         return module ? Supports<IRoot>(module) : nullptr;
     }
-    /// What the project's program writes, run offscreen, once these lines are typed before its Application.Run,
-    /// ending it there; the IDE builds it from what it holds, saved or not.
-    std::string ProgramOutput(std::string_view lines) {
-        Project().ShowEditor(true);
-        TypeBefore("Application.Run;", std::string(lines) + "Application.Terminate;\n  ");
-        if (!Compile("ProjectBuildItem"))
-            return "The program was not built: " + BuildMessages();
-        return RunOffscreen();
-    }
     /// Chooses an item of the designer's local menu, as a right click on the form offers it.
     static void DesignerMenu(const Ref<IRoot>& root, std::string_view item) {
         QMenu menu;
