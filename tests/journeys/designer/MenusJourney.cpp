@@ -21,17 +21,25 @@ protected:
         Type(caption);
         Press("Return");
     }
+    /// Double-clicks a main menu on a new application's form: the Menu Designer opens, and the user does there what
+    /// `inDesigner` does, OK last.
+    void DesignNewMainMenu(TAnswer inDesigner) {
+        Menu("File|New|Application");
+        ShowDesign();
+        const auto menu = Place("TMainMenu", {200, 100});
+        if (!menu)
+            throw Exception("The form got no main menu");
+        ExpectDialog("MenuDesignerDialog", std::move(inDesigner));
+        QTest::mouseDClick(&Overlay(), Qt::LeftButton, {}, Where(menu));
+        WaitForDialogs();
+    }
 };
 
 /// A double click on the menu opens the Menu Designer, where items and a submenu are made and captioned; the
 /// program's menu has them.
 TEST_F(MenusJourney, ItemsMadeInTheMenuDesignerAreTheProgramsMenu) {
     Run({"-NS"}, [&] {
-        Menu("File|New|Application");
-        ShowDesign();
-        const auto menu = Place("TMainMenu", {200, 100});
-        ASSERT_TRUE(menu);
-        ExpectDialog("MenuDesignerDialog", [](QWidget& dialog) {
+        DesignNewMainMenu([](QWidget& dialog) {
             Click("AddButton");
             TypeCaption(dialog, "&File");
             Click("SubmenuButton");
@@ -42,8 +50,6 @@ TEST_F(MenusJourney, ItemsMadeInTheMenuDesignerAreTheProgramsMenu) {
             EXPECT_EQ(FromQt(list->item(1)->text()), "    E&xit");
             Click("OKButton");
         });
-        QTest::mouseDClick(&Overlay(), Qt::LeftButton, {}, Where(menu));
-        WaitForDialogs();
         ASSERT_TRUE(Component("MenuItem1") && Component("MenuItem2"));
         EXPECT_EQ(ParentOf("MenuItem1"), "MainMenu1");
         EXPECT_EQ(ParentOf("MenuItem2"), "MenuItem1");
@@ -67,11 +73,7 @@ TEST_F(MenusJourney, ItemsMadeInTheMenuDesignerAreTheProgramsMenu) {
 /// Deleting an item in the Menu Designer takes its submenu with it, and Ctrl+Z brings both back.
 TEST_F(MenusJourney, AnItemDeletedInTheMenuDesignerTakesItsSubmenu) {
     Run({"-NS"}, [&] {
-        Menu("File|New|Application");
-        ShowDesign();
-        const auto menu = Place("TMainMenu", {200, 100});
-        ASSERT_TRUE(menu);
-        ExpectDialog("MenuDesignerDialog", [](QWidget& dialog) {
+        DesignNewMainMenu([](QWidget& dialog) {
             Click("AddButton");
             Click("SubmenuButton");
             Click("AddButton");
@@ -82,8 +84,6 @@ TEST_F(MenusJourney, AnItemDeletedInTheMenuDesignerTakesItsSubmenu) {
             ASSERT_EQ(list->count(), 0);
             Click("OKButton");
         });
-        QTest::mouseDClick(&Overlay(), Qt::LeftButton, {}, Where(menu));
-        WaitForDialogs();
         EXPECT_FALSE(Component("MenuItem1") || Component("MenuItem2") || Component("MenuItem3"));
         Press("Ctrl+Z");
         WaitFor([] { return Component("MenuItem1") && Component("MenuItem3"); });
