@@ -292,7 +292,14 @@ TEST_F(FormPrograms, StoppedInAHandlerTheCallStackNamesTheCallsAsDeclaredWithPas
 
 /// A new application, designed and debugged before it was ever saved: nothing of it is on disk but what the build
 /// makes.
-using NewApplications = WindowedPrograms;
+class NewApplications : public WindowedPrograms {
+protected:
+    /// Where the program's window shows the middle of a control of its form, by the form's own numbers.
+    static QPoint MiddleOf(const Ref<IDesignComponent>& control) {
+        const auto at = [&](std::string_view property) { return std::stoi(control->GetPropValue(property)); };
+        return {at("Left") + at("Width") / 2, at("Top") + at("Height") / 2};
+    }
+};
 
 TEST_F(NewApplications, NeverSavedABreakpointInAHandlerStopsAndTheCallStackNamesItAsDeclared) {
     Run({"-NS"}, [&] {
@@ -302,8 +309,7 @@ TEST_F(NewApplications, NeverSavedABreakpointInAHandlerStopsAndTheCallStackNames
         Place("TEdit", {40, 24});
         const Ref<IDesignComponent> button = Place("TButton", {40, 80});
         ASSERT_TRUE(button);
-        const auto at = [&](std::string_view property) { return std::stoi(button->GetPropValue(property)); };
-        const int x = at("Left") + at("Width") / 2, y = at("Top") + at("Height") / 2;
+        const QPoint middle = MiddleOf(button);
         QTest::mouseDClick(&Overlay(), Qt::LeftButton, {}, Where(button));
         Settle();
         TEditBuffer& unit = *Page().GetEditBuffer();
@@ -318,7 +324,7 @@ TEST_F(NewApplications, NeverSavedABreakpointInAHandlerStopsAndTheCallStackNames
         Press("F5");
         Press("F9");
         const std::string window = AwaitWindow("Form1");
-        ClickToStop(window, x, y);
+        ClickToStop(window, middle.x(), middle.y());
         EXPECT_EQ(CurrentLine(), handler - lines.begin() + 1);
 
         // The unit is named as it declares itself, from the text the IDE has of it.
@@ -339,19 +345,11 @@ TEST_F(NewApplications, NeverSavedABreakpointInAHandlerStopsAndTheCallStackNames
 TEST_F(NewApplications, AHandlersMessageBoxIsTitledWithTheProgramsName) {
     Run({"-NS"}, [&] {
         OnTheDesktop();
-        Menu("File|New|Application");
-        ShowDesign();
-        const Ref<IDesignComponent> button = Place("TButton", {40, 40});
-        ASSERT_TRUE(button);
-        const auto at = [&](std::string_view property) { return std::stoi(button->GetPropValue(property)); };
-        const int x = at("Left") + at("Width") / 2, y = at("Top") + at("Height") / 2;
-        QTest::mouseDClick(&Overlay(), Qt::LeftButton, {}, Where(button));
-        Settle();
-        WaitFor([&] { return ContainsStr(Page().GetEditBuffer()->GetText(), "procedure TForm1.Button1Click"); });
+        const QPoint middle = MiddleOf(NewFormsButtonDoubleClicked({40, 40}));
         Type("ShowMessage('Bye'); Application.Title := ''; ShowMessage('Bye again');");
         Press("F9");
         const std::string window = AwaitWindow("Form1");
-        Desktop.Click(window, x, y);
+        Desktop.Click(window, middle.x(), middle.y());
         for (int box = 0; box < 2; ++box) {
             const std::string message = AwaitWindow("Project1");
             Desktop.Press(message, "Return");
