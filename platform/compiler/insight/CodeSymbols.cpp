@@ -282,7 +282,7 @@ std::string DeclarationText(const TCodeSymbol& s) {
         case TSymbolKind::Variable: return typed("var ");
         case TSymbolKind::Field: return typed("var ");
         case TSymbolKind::Parameter: return std::string(ModeText(s.Mode)) + typed("");
-        case TSymbolKind::EnumValue: return s.Owner && s.Owner->Symbol ? s.Name + ": " + s.Owner->Symbol->Name : s.Name;
+        case TSymbolKind::EnumValue: return s.Owner && s.Owner->Symbol ? s.Name + ": " + s.Owner->Symbol->Name : s.Name.str();
         case TSymbolKind::Label: return "label " + s.Name;
         case TSymbolKind::Property: {
             std::string text = prefix + "property " + s.Name;

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace ormic::insight {
@@ -97,6 +99,122 @@ private:
     /// Null for the empty name; else the pool's only copy of the name.
     const std::string* FName = nullptr;
 };
+
+/// A declared name, in sixteen bytes: a name of up to fifteen bytes is held in place, a longer one in a block of its
+/// own. A unit of a million lines declares some hundred thousand names, nearly all short. It reads as the text that it
+/// holds, which always ends in a null byte.
+class TSymbolName {
+public:
+    TSymbolName() { Clear(); }
+    TSymbolName(std::string_view name) { Assign(name); }
+    TSymbolName(const std::string& name) : TSymbolName(std::string_view(name)) {}
+    TSymbolName(const char* name) : TSymbolName(std::string_view(name)) {}
+    TSymbolName(const TSymbolName& other) : TSymbolName(other.view()) {}
+    TSymbolName(TSymbolName&& other) noexcept {
+        std::memcpy(FBytes, other.FBytes, sizeof FBytes);
+        other.Clear();
+    }
+    ~TSymbolName() { Free(); }
+    TSymbolName& operator=(const TSymbolName& other) {
+        if (this != &other)
+            *this = other.view();
+        return *this;
+    }
+    TSymbolName& operator=(TSymbolName&& other) noexcept {
+        if (this != &other) {
+            Free();
+            std::memcpy(FBytes, other.FBytes, sizeof FBytes);
+            other.Clear();
+        }
+        return *this;
+    }
+    TSymbolName& operator=(std::string_view name) {
+        // A name assigned from part of itself is copied before the old one goes.
+        TSymbolName made(name);
+        return *this = std::move(made);
+    }
+    TSymbolName& operator=(const std::string& name) { return *this = std::string_view(name); }
+    TSymbolName& operator=(const char* name) { return *this = std::string_view(name); }
+
+    std::string_view view() const { return {data(), size()}; }
+    std::string str() const { return std::string(view()); }
+    operator std::string_view() const { return view(); }
+    operator std::string() const { return str(); }
+    const char* data() const { return InPlace() ? FBytes : Held(); }
+    const char* c_str() const { return data(); }
+    size_t size() const {
+        if (InPlace())
+            return InPlaceCapacity - size_t(FBytes[InPlaceCapacity]);
+        uint32_t size;
+        std::memcpy(&size, FBytes + sizeof(char*), sizeof size);
+        return size;
+    }
+    size_t length() const { return size(); }
+    bool empty() const { return size() == 0; }
+    char operator[](size_t at) const { return data()[at]; }
+    char front() const { return data()[0]; }
+    char back() const { return data()[size() - 1]; }
+    size_t find(std::string_view what, size_t from = 0) const { return view().find(what, from); }
+    size_t find(char what, size_t from = 0) const { return view().find(what, from); }
+    size_t rfind(char what, size_t from = std::string::npos) const { return view().rfind(what, from); }
+    std::string substr(size_t from, size_t count = std::string::npos) const {
+        return std::string(view().substr(from, count));
+    }
+    bool starts_with(std::string_view start) const { return view().starts_with(start); }
+    bool ends_with(std::string_view end) const { return view().ends_with(end); }
+
+    friend bool operator==(const TSymbolName& a, const TSymbolName& b) { return a.view() == b.view(); }
+    friend bool operator==(const TSymbolName& a, std::string_view b) { return a.view() == b; }
+    friend bool operator==(const TSymbolName& a, const std::string& b) { return a.view() == b; }
+    friend bool operator==(const TSymbolName& a, const char* b) { return a.view() == b; }
+    friend auto operator<=>(const TSymbolName& a, const TSymbolName& b) { return a.view() <=> b.view(); }
+    friend auto operator<=>(const TSymbolName& a, std::string_view b) { return a.view() <=> b; }
+    friend std::string operator+(std::string a, const TSymbolName& b) { return a.append(b.view()); }
+    friend std::string operator+(const char* a, const TSymbolName& b) { return std::string(a).append(b.view()); }
+    friend std::string operator+(char a, const TSymbolName& b) { return std::string(1, a).append(b.view()); }
+    friend std::string operator+(const TSymbolName& a, std::string_view b) { return a.str().append(b); }
+    friend std::string operator+(const TSymbolName& a, const std::string& b) { return a.str().append(b); }
+    friend std::string operator+(const TSymbolName& a, const char* b) { return a.str().append(b); }
+    friend std::string operator+(const TSymbolName& a, char b) { return a.str() + b; }
+    friend std::ostream& operator<<(std::ostream& out, const TSymbolName& name) { return out << name.view(); }
+
+private:
+    /// In place, the last byte counts the room left, so that a name of fifteen bytes ends in the null that it is;
+    /// held, the bytes start with the block's address and its size, and the last is `HeldMark`.
+    static constexpr size_t InPlaceCapacity = 15;
+    static constexpr char HeldMark = char(0xFF);
+    bool InPlace() const { return FBytes[InPlaceCapacity] != HeldMark; }
+    const char* Held() const {
+        const char* held;
+        std::memcpy(&held, FBytes, sizeof held);
+        return held;
+    }
+    void Clear() {
+        FBytes[0] = 0;
+        FBytes[InPlaceCapacity] = char(InPlaceCapacity);
+    }
+    void Free() {
+        if (!InPlace())
+            delete[] Held();
+    }
+    void Assign(std::string_view name) {
+        if (name.size() <= InPlaceCapacity) {
+            std::copy(name.begin(), name.end(), FBytes);
+            FBytes[name.size()] = 0;
+            FBytes[InPlaceCapacity] = char(InPlaceCapacity - name.size());
+            return;
+        }
+        char* held = new char[name.size() + 1];
+        std::copy(name.begin(), name.end(), held);
+        held[name.size()] = 0;
+        const auto size = uint32_t(name.size());
+        std::memcpy(FBytes, &held, sizeof held);
+        std::memcpy(FBytes + sizeof held, &size, sizeof size);
+        FBytes[InPlaceCapacity] = HeldMark;
+    }
+    alignas(char*) char FBytes[InPlaceCapacity + 1];
+};
+static_assert(sizeof(TSymbolName) == 16);
 
 /// A text that most symbols leave empty, such as a property's accessors: the size of a pointer while it is empty.
 class TSparseText {
@@ -310,40 +428,108 @@ struct TPropertyParts {
     std::vector<TCodeParam> Indexes;
 };
 
-/// A routine's heading and, from source, where its body lies and what it declares.
+/// A list of parameters that most holders leave empty, such as the parameters a routine of a source keeps itself,
+/// which stay in the unit's text: the size of a pointer while it is empty. It reads as the vector that it holds;
+/// copies are deep.
+class TParamList {
+public:
+    TParamList() = default;
+    TParamList(std::vector<TCodeParam> params) { *this = std::move(params); }
+    TParamList(const TParamList& other) : TParamList(other.Items()) {}
+    TParamList(TParamList&&) noexcept = default;
+    TParamList& operator=(const TParamList& other) {
+        if (this != &other)
+            *this = other.Items();
+        return *this;
+    }
+    TParamList& operator=(TParamList&&) noexcept = default;
+    TParamList& operator=(std::vector<TCodeParam> params) {
+        FParams = params.empty() ? nullptr : std::make_unique<std::vector<TCodeParam>>(std::move(params));
+        return *this;
+    }
+
+    const std::vector<TCodeParam>& Items() const { return FParams ? *FParams : None(); }
+    operator const std::vector<TCodeParam>&() const { return Items(); }
+    /// The list to change in place, null while it is empty.
+    std::vector<TCodeParam>* Get() { return FParams.get(); }
+    /// The list as it stands, which this one no longer holds.
+    std::vector<TCodeParam> Take() && { return FParams ? std::move(*std::exchange(FParams, nullptr)) : None(); }
+
+    bool empty() const { return !FParams; }
+    size_t size() const { return Items().size(); }
+    const TCodeParam& operator[](size_t at) const { return Items()[at]; }
+    const TCodeParam* begin() const { return FParams ? FParams->data() : nullptr; }
+    const TCodeParam* end() const { return begin() + size(); }
+    TCodeParam* begin() { return FParams ? FParams->data() : nullptr; }
+    TCodeParam* end() { return begin() + size(); }
+    void push_back(TCodeParam param) {
+        if (!FParams)
+            FParams = std::make_unique<std::vector<TCodeParam>>();
+        FParams->push_back(std::move(param));
+    }
+    void clear() { FParams.reset(); }
+
+private:
+    static const std::vector<TCodeParam>& None() {
+        static const std::vector<TCodeParam> none;
+        return none;
+    }
+    std::unique_ptr<std::vector<TCodeParam>> FParams;
+};
+static_assert(sizeof(TParamList) == 8);
+
+/// The texts of a heading that most routines leave empty: the size of a pointer while all are empty.
+struct TRoutineTexts {
+    std::string CallingConvention, Message, ClassPath;
+};
+
+/// A routine's heading and, from source, where its body lies and what it declares. A unit of a million lines holds
+/// some hundred thousand of these, side by side: its small fields are bits, and what most routines leave empty is
+/// held behind one pointer.
 struct TCodeRoutine {
     TRoutineKind Kind = TRoutineKind::Procedure;
     TDispatch Dispatch = TDispatch::Static;
-    bool Abstract = false, Overload = false, Reintroduce = false, Static = false, Inline = false;
-    bool External = false, Forward = false;
+    bool Abstract : 1 = false, Overload : 1 = false, Reintroduce : 1 = false, Static : 1 = false, Inline : 1 = false;
+    bool External : 1 = false, Forward : 1 = false;
     /// `class procedure`, `class function`, ... (with `Static` a static class method).
-    bool ClassMethod = false;
+    bool ClassMethod : 1 = false;
     /// Source only: `OwnParams` is empty, for the parameters are read from the unit's text where they are asked
     /// (`ParamsOf`), as the declaration writes them.
-    bool ParamsInText = false;
+    bool ParamsInText : 1 = false;
     /// Source only: the byte offsets of the body's `begin` and of its closing `end`, 0 when there is no body, and
     /// where the routine's declarations start (after its heading). A source's text is read as such only below 2 GB:
     /// its tokens' places are `int`s.
     uint32_t BodyBegin = 0, BodyEnd = 0, DeclBegin = 0;
     /// The parameters the routine holds itself: all of them from a compiled unit, none where `ParamsInText` is set.
     /// What fills, walks or stores the routine uses this list; what asks for the parameters reads `ParamsOf`.
-    std::vector<TCodeParam> OwnParams;
+    TParamList OwnParams;
     /// Empty for a procedure, constructor or destructor.
     TTypeRef Result;
-    /// "cdecl", "stdcall", ...; empty for the default.
-    TSparseText CallingConvention;
-    /// The message of a message method, as written.
-    TSparseText Message;
-    /// For a method implemented outside its class ("TFoo.TBar.Baz"), the class path "TFoo.TBar"; empty otherwise.
-    TSparseText ClassPath;
     /// Where the implementation's heading stands (source only; for a declaration inside a class, filled when the
     /// implementation was found).
     TSourceSpot Implementation;
     /// Source only: what the routine's declarations (from `DeclBegin`) declare, null for nothing. Its parameters,
     /// `Result` and `Self` are not among them: they come from the heading.
     TSparseShared<TCodeScope> Locals;
+
+    /// "cdecl", "stdcall", ...; empty for the default.
+    const std::string& CallingConvention() const { return FTexts->CallingConvention; }
+    /// The message of a message method, as written.
+    const std::string& Message() const { return FTexts->Message; }
+    /// For a method implemented outside its class ("TFoo.TBar.Baz"), the class path "TFoo.TBar"; empty otherwise.
+    const std::string& ClassPath() const { return FTexts->ClassPath; }
+    void SetCallingConvention(std::string_view text) { SetText(&TRoutineTexts::CallingConvention, text); }
+    void SetMessage(std::string_view text) { SetText(&TRoutineTexts::Message, text); }
+    void SetClassPath(std::string_view text) { SetText(&TRoutineTexts::ClassPath, text); }
+
+private:
+    void SetText(std::string TRoutineTexts::*which, std::string_view text) {
+        if (!text.empty() || FTexts.Get())
+            FTexts.Edit().*which = text;
+    }
+    TSparse<TRoutineTexts> FTexts;
 };
-static_assert(sizeof(TCodeRoutine) == 112);
+static_assert(sizeof(TCodeRoutine) == 72);
 
 /// One declared name.
 struct TCodeSymbol {
@@ -356,7 +542,7 @@ struct TCodeSymbol {
     bool ResourceString = false;
     /// `default` on an array property.
     bool DefaultProperty = false;
-    std::string Name;
+    TSymbolName Name;
     TSourceSpot Declared;
     /// The comment right above the declaration (or at its end, on the same line), without its delimiters.
     TSparseText Comment;
@@ -382,7 +568,7 @@ struct TCodeSymbol {
     bool IsType() const { return Kind == TSymbolKind::Type; }
     bool IsFunction() const { return Routine && Routine->Kind == TRoutineKind::Function; }
 };
-static_assert(sizeof(TCodeSymbol) == 136);
+static_assert(sizeof(TCodeSymbol) == 120);
 
 /// A type's definition.
 struct TCodeType {

@@ -370,7 +370,7 @@ public:
         routine.External = HasOption(entry, "external");
         routine.ClassMethod = HasOption(entry, "classmethod");
         if (const std::optional<int64_t> id = entry["Id"].AsInteger())
-            routine.CallingConvention = FState.ConventionOf(*id);
+            routine.SetCallingConvention(FState.ConventionOf(*id));
         if (routine.Kind == TRoutineKind::Function || routine.Kind == TRoutineKind::Operator)
             routine.Result = Ref(entry["RetType"]);
         for (const TJsonValue& param : entry["Params"].Items()) {

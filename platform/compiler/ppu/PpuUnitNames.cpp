@@ -428,7 +428,8 @@ private:
     }
 
     void Routine(TCodeRoutine& routine) {
-        Params(routine.OwnParams);
+        if (std::vector<TCodeParam>* params = routine.OwnParams.Get())
+            Params(*params);
         Ref(routine.Result);
     }
 

@@ -85,9 +85,9 @@ public:
         TypeRef(r.Result);
         Enum(r.Dispatch);
         Number(Flags(r.Abstract, r.Overload, r.Reintroduce, r.Static, r.Inline, r.External, r.Forward, r.ClassMethod));
-        Text_(r.CallingConvention);
-        Text_(r.Message);
-        Text_(r.ClassPath);
+        Text_(r.CallingConvention());
+        Text_(r.Message());
+        Text_(r.ClassPath());
         Spot(r.Implementation);
         Number(r.BodyBegin);
         Number(r.BodyEnd);
@@ -282,12 +282,17 @@ public:
         r.Result = TypeRef();
         r.Dispatch = Enum(TDispatch::Message);
         const uint64_t flags = Number();
-        for (int bit = 0; bool* flag : {&r.Abstract, &r.Overload, &r.Reintroduce, &r.Static, &r.Inline, &r.External,
-                                        &r.Forward, &r.ClassMethod})
-            *flag = Flag(flags, bit++);
-        r.CallingConvention = Text();
-        r.Message = Text();
-        r.ClassPath = Text();
+        r.Abstract = Flag(flags, 0);
+        r.Overload = Flag(flags, 1);
+        r.Reintroduce = Flag(flags, 2);
+        r.Static = Flag(flags, 3);
+        r.Inline = Flag(flags, 4);
+        r.External = Flag(flags, 5);
+        r.Forward = Flag(flags, 6);
+        r.ClassMethod = Flag(flags, 7);
+        r.SetCallingConvention(Text());
+        r.SetMessage(Text());
+        r.SetClassPath(Text());
         r.Implementation = Spot();
         r.BodyBegin = Number();
         r.BodyEnd = Number();

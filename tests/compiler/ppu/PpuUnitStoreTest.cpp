@@ -56,7 +56,7 @@ private:
     }
 
     void Routine(const TCodeRoutine& routine) {
-        Line("routine " + SignatureText(routine) + " " + routine.CallingConvention + " " + routine.Message,
+        Line("routine " + SignatureText(routine) + " " + routine.CallingConvention() + " " + routine.Message(),
              routine.Implementation);
         for (const TCodeParam& param : routine.OwnParams) {
             Line("param " + param.Name + " = " + param.Default, param.Declared);

@@ -106,10 +106,10 @@ TEST(PpuUnits, GiveRoutinesTheCallingConventionsThatTheyState) {
     ASSERT_TRUE(system);
     const TCodeType* unknown = TypeNamed(*system, "IUnknown");
     ASSERT_TRUE(unknown);
-    EXPECT_EQ(Member(*unknown, "_AddRef")->Routine->CallingConvention, "cdecl");
+    EXPECT_EQ(Member(*unknown, "_AddRef")->Routine->CallingConvention(), "cdecl");
     const TCodeType* object = TypeNamed(*system, "TObject");
     ASSERT_TRUE(object);
-    EXPECT_EQ(Member(*object, "Free")->Routine->CallingConvention, "");
+    EXPECT_EQ(Member(*object, "Free")->Routine->CallingConvention(), "");
 }
 
 TEST(PpuUnits, GiveClassesWithTheirMembersAndAncestors) {
@@ -394,10 +394,10 @@ TEST_F(FakeDumper, GivesRoutinesTheCallingConventionsThatTheTextFormStates) {
         TPpuUnitSource source(options);
         const auto unit = Find(source, "Called", {FTemp.Path()});
         ASSERT_TRUE(unit);
-        EXPECT_EQ(unit->Interface.Find("Cee")->Routine->CallingConvention, "cdecl") << kept;
-        EXPECT_EQ(unit->Interface.Find("Plain")->Routine->CallingConvention, "") << kept;
+        EXPECT_EQ(unit->Interface.Find("Cee")->Routine->CallingConvention(), "cdecl") << kept;
+        EXPECT_EQ(unit->Interface.Find("Plain")->Routine->CallingConvention(), "") << kept;
         // What a nested definition states is its own.
-        EXPECT_EQ(unit->Interface.Find("Std")->Routine->CallingConvention, "") << kept;
+        EXPECT_EQ(unit->Interface.Find("Std")->Routine->CallingConvention(), "") << kept;
         EXPECT_EQ(source.DumpCount(), kept ? 0u : 1u);
     }
 

@@ -83,7 +83,7 @@ std::vector<std::string> BodyLines(const ormic::insight::TCodeUnit& unit, const 
         const auto locals = localsOf(routine);
         for (const TCodeSymbol& s : locals ? locals->Symbols : none) {
             if (s.Kind == TSymbolKind::Constant || s.Kind == TSymbolKind::Variable)
-                lines.push_back(Format("%s.%s kind %d at %s: %s = %s", path, s.Name, int(s.Kind), spot(s.Declared),
+                lines.push_back(Format("%s.%s kind %d at %s: %s = %s", path, s.Name.view(), int(s.Kind), spot(s.Declared),
                                        s.Type.Inline ? "(in place)" : s.Type.Name.str(), s.Value.str()));
             if (s.Kind != TSymbolKind::Routine || !s.Routine)
                 continue;
@@ -91,7 +91,7 @@ std::vector<std::string> BodyLines(const ormic::insight::TCodeUnit& unit, const 
             for (const TCodeParam& param : ParamsOf(*s.Routine, s.Unit))
                 params += Format("%d %s at %s: %s = %s; ", int(param.Mode), param.Name.str(), spot(param.Declared),
                                  TypeText(param.Type), param.Default.str());
-            lines.push_back(Format("%s.%s routine %d at %s (%s): %s", path, s.Name, int(s.Routine->Kind),
+            lines.push_back(Format("%s.%s routine %d at %s (%s): %s", path, s.Name.view(), int(s.Routine->Kind),
                                    spot(s.Declared), params, TypeText(s.Routine->Result)));
             if (s.Routine->BodyBegin)
                 body(path + "." + s.Name, s);
@@ -99,7 +99,7 @@ std::vector<std::string> BodyLines(const ormic::insight::TCodeUnit& unit, const 
     };
     for (const TCodeScope* scope : {&unit.Interface, &unit.Implementation})
         for (const TCodeSymbol& s : scope->Symbols)
-            if (s.Kind == TSymbolKind::Routine && s.Routine && s.Routine->BodyBegin && s.Routine->ClassPath.empty())
+            if (s.Kind == TSymbolKind::Routine && s.Routine && s.Routine->BodyBegin && s.Routine->ClassPath().empty())
                 body(s.Name, s);
     std::ranges::sort(lines);
     return lines;

@@ -79,7 +79,7 @@ private:
         Add(Format("%s %s kind %d dispatch %d flags %d%d%d%d%d%d%d%d '%s' '%s' in '%s' implemented %s", path,
                    ormic::insight::SignatureText(r, &FUnit), int(r.Kind), int(r.Dispatch), int(r.Abstract), int(r.Overload),
                    int(r.Reintroduce), int(r.Static), int(r.Inline), int(r.External), int(r.Forward),
-                   int(r.ClassMethod), r.CallingConvention.str(), r.Message.str(), r.ClassPath.str(), Spot(r.Implementation)));
+                   int(r.ClassMethod), r.CallingConvention(), r.Message(), r.ClassPath(), Spot(r.Implementation)));
         for (const auto& param : ormic::insight::ParamsOf(r, &FUnit))
             Add(Format("%s param %s mode %d at %s", path, param.Name.str(), int(param.Mode), Spot(param.Declared)));
         Add(Format("%s body %u..%u declarations %u", path, unsigned(r.BodyBegin), unsigned(r.BodyEnd),
@@ -110,7 +110,7 @@ inline std::vector<std::string> TypeModelLines(const ormic::insight::TCodeUnit& 
         lines.push_back(Format("%s (%s): %s kind %d dispatch %d flags %d%d%d%d%d '%s'", path, params,
                                TypeText(r.Result), int(r.Kind), int(r.Dispatch), int(r.Abstract), int(r.Overload),
                                int(r.Reintroduce), int(r.Static), int(r.ClassMethod),
-                               procedural ? "" : r.CallingConvention.str()));
+                               procedural ? "" : r.CallingConvention()));
     };
     auto symbol = [&](const std::string& path, const TCodeSymbol& s) {
         const std::string name = path + "." + s.Name;
@@ -164,8 +164,8 @@ inline std::vector<std::string> MethodImplementationLines(const ormic::insight::
                 std::string params;
                 for (const TCodeParam& param : ParamsOf(*member.Routine, &unit))
                     params += Format("%d %s: %s; ", int(param.Mode), param.Name.str(), TypeText(param.Type));
-                lines.push_back(Format("%s.%s at %d:%d (%s) in '%s' implemented %d:%d", path, member.Name,
-                                       member.Declared.Line, member.Declared.Column, params, member.Routine->ClassPath.str(),
+                lines.push_back(Format("%s.%s at %d:%d (%s) in '%s' implemented %d:%d", path, member.Name.view(),
+                                       member.Declared.Line, member.Declared.Column, params, member.Routine->ClassPath(),
                                        member.Routine->Implementation.Line, member.Routine->Implementation.Column));
             }
             if (member.IsType() && member.Definition)

@@ -42,7 +42,7 @@ TStrings Globals(std::string_view text) {
                                      : s.Type.Name.empty() ? std::string()
                                                            : s.Type.Name + " ";
             lines.push_back(Format("%s %s %s %d:%d %s= %s%s", part, s.Kind == TSymbolKind::Constant ? "const" : "var",
-                                   s.Name, s.Declared.Line, s.Declared.Column, type, s.Value.str(),
+                                   s.Name.view(), s.Declared.Line, s.Declared.Column, type, s.Value.str(),
                                    s.ResourceString ? " resourcestring" : ""));
         }
     };

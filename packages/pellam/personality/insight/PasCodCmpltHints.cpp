@@ -236,7 +236,7 @@ bool TPascalKibitzManager::GotoDefinition(std::string& fileName, int& lineNum, i
     // A routine that the compiler knows by itself is declared in no file: saying so tells more than a file name
     // that is not there.
     if (symbol && symbol->Unit == &pellam::semantics::IntrinsicRoutines())
-        throw ENonAIRException(Format("%s is built into the compiler: no source file declares it", symbol->Name));
+        throw ENonAIRException(Format("%s is built into the compiler: no source file declares it", symbol->Name.view()));
     // Nothing found answers so, with no line, rather than a success that leads nowhere.
     if (!symbol || !declared.Known() || declared.File.empty())
         return false;

@@ -611,8 +611,8 @@ std::string TSymbolList::GetSymbolTypeText(int index) {
         if (kind == KindProcedure || kind == KindFunction || (flags & (Constructor | Destructor))) {
             if ((flags & (Virtual | Dynamic)) && !(info->Flags & InterfaceMethodFlag))
                 t += "; override";
-            if (const auto& routine = info->Sym->Routine; routine && !routine->CallingConvention.empty())
-                t += "; " + LowerCase(routine->CallingConvention);
+            if (const auto& routine = info->Sym->Routine; routine && !routine->CallingConvention().empty())
+                t += "; " + LowerCase(routine->CallingConvention());
         } else if (kind == KindConst) {
             const std::string& name = info->Sym->Name;
             const bool known = name.starts_with("WM_") || name.starts_with("CM_") || name.starts_with("CN_");

@@ -133,7 +133,8 @@ private:
     void Routine(const std::shared_ptr<TCodeRoutine>& routine) {
         if (!FirstVisit(routine))
             return;
-        Params(routine->OwnParams);
+        if (std::vector<TCodeParam>* params = routine->OwnParams.Get())
+            Params(*params);
         Type(routine->Result);
         Spot(routine->Implementation);
         if (routine->BodyBegin) {

@@ -172,7 +172,7 @@ std::vector<TResolver::TScopeEntry> TResolver::ScopeChain(int position, size_t f
         // The nested routine's own name lies before its end, its locals are its own.
         nestedAt = r.BodyEnd ? int(r.BodyEnd) : std::numeric_limits<int>::max();
         if (!methodClass) {
-            methodClass = (*it)->Owner ? (*it)->Owner : ClassOf(r.ClassPath, &unit);
+            methodClass = (*it)->Owner ? (*it)->Owner : ClassOf(r.ClassPath(), &unit);
             if (methodClass)
                 chain.push_back({nullptr, methodClass, &unit, true});
         }
@@ -213,8 +213,8 @@ const TCodeScope& TResolver::ImplicitLocals(const TCodeSymbol& routine) {
     }
     if (!heading.Result.Empty())
         add(TSymbolKind::Variable, "Result", heading.Implementation).Type = heading.Result;
-    if (!heading.ClassPath.empty())
-        add(TSymbolKind::Parameter, "Self", heading.Implementation).Type.Name = heading.ClassPath.str();
+    if (!heading.ClassPath().empty())
+        add(TSymbolKind::Parameter, "Self", heading.Implementation).Type.Name = heading.ClassPath();
     for (size_t i = 0; i < scope.Symbols.size(); ++i)
         scope.Index.emplace(IdentKey(scope.Symbols[i].Name), i);
     return scope;
@@ -274,7 +274,7 @@ std::vector<const TCodeSymbol*> TResolver::Lookup(const std::vector<TScopeEntry>
         else if (e.Members)
             found = MembersNamed(*e.Members, name);
         std::erase_if(found, [&](auto* s) {
-            return (s->Routine && !s->Routine->ClassPath.empty() && !s->Owner) || !InScope(e, *s);
+            return (s->Routine && !s->Routine->ClassPath().empty() && !s->Owner) || !InScope(e, *s);
         });
         DropForwardDeclarations(found);
         if (!found.empty())
@@ -756,7 +756,7 @@ TPositionAnswer TResolver::At(int position) {
     // Everything in scope, innermost first; a type position takes only types and units.
     const bool typesOnly = answer.Kind == TPositionKind::Type;
     auto add = [&](const TCodeSymbol& s, const TCodeScope* scope = nullptr) {
-        if (s.Routine && !s.Routine->ClassPath.empty() && !s.Owner)
+        if (s.Routine && !s.Routine->ClassPath().empty() && !s.Owner)
             return;
         // A class declared forward is listed once, as its full declaration.
         if (scope && s.IsType() && s.Definition && s.Definition->Forward) {
@@ -859,7 +859,7 @@ TResolver::TTypeArguments TResolver::TypeArgumentsOf(const TValue& owner, const 
         if (!arg.Written.empty()) {
             bound.emplace_back(arg.Name, arg.Written);
         } else if (const TCodeType* type = arg.Bound.Type) {
-            const std::string name = type->Symbol ? type->Symbol->Name : type->Name;
+            const std::string name = type->Symbol ? type->Symbol->Name.str() : type->Name;
             bound.emplace_back(arg.Name, name.empty() ? type->Text : name);
         }
     return bound;

@@ -102,7 +102,7 @@ std::vector<const TCodeSymbol*> TResolver::LookupInUnit(const TCodeUnit& unit, s
     std::vector<const TCodeSymbol*> found;
     auto add = [&](std::vector<const TCodeSymbol*> more) {
         for (auto* s : more)
-            if (!(s->Routine && !s->Routine->ClassPath.empty() && !s->Owner) && HasArity(*s, arity))
+            if (!(s->Routine && !s->Routine->ClassPath().empty() && !s->Owner) && HasArity(*s, arity))
                 found.push_back(s);
     };
     // Later declarations hide earlier ones, so the implementation comes first.

@@ -144,7 +144,7 @@ void TRoutineHeadings::LeaveInText(TCodeRoutine& routine, int open, std::string_
         return;
     // Only where the text reads as the parse did, so that every caller sees the same parameters.
     if (const auto again = ReadParamList(text, open, spot); again && SameParams(*again, routine.OwnParams)) {
-        std::vector<TCodeParam>().swap(routine.OwnParams);
+        routine.OwnParams.clear();
         routine.ParamsInText = true;
         FParamsAt[*index] = uint32_t(open);
     }

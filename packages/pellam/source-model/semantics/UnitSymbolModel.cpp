@@ -239,7 +239,7 @@ void TModelWalker::FillHeading(TCodeRoutine& routine, const TMethodRecord& headi
     };
     for (const auto& [directive, word] : Conventions)
         if (directives.Has(directive))
-            routine.CallingConvention = word;
+            routine.SetCallingConvention(word);
 }
 
 TCodeSymbol TModelWalker::Routine(const TMethodSymbol& method, const TMethodSignature& signature, int namePos,

@@ -318,9 +318,9 @@ void TModelWalker::Methods(const TStructuredTypeSymbol& symbol, std::vector<TPla
             // An implemented method is known by the class path that its implementation names.
             if (owner && member.Routine->Implementation.Known()) {
                 const int start = QualifiedNameStart(FText, signature.CodeNamePos);
-                member.Routine->ClassPath = ClassPathAt(FText, start, signature.CodeNamePos);
-                if (member.Routine->ClassPath.empty())
-                    member.Routine->ClassPath = ClassPathOf(*owner);
+                member.Routine->SetClassPath(ClassPathAt(FText, start, signature.CodeNamePos));
+                if (member.Routine->ClassPath().empty())
+                    member.Routine->SetClassPath(ClassPathOf(*owner));
                 member.Routine->Implementation = Spot(start);
             }
             member.Visibility = VisibilityOf(signature.Access);
@@ -351,7 +351,7 @@ void TModelWalker::Properties(const TStructuredTypeSymbol& symbol, std::vector<T
         parts.DefaultValue = Text(property.DefaultValue);
         TCodeRoutine indexes;
         FillHeading(indexes, {.Params = property.Params}, property.WrittenParams, {});
-        parts.Indexes = std::move(indexes.OwnParams);
+        parts.Indexes = std::move(indexes.OwnParams).Take();
         into.push_back({property.IdentPos, std::move(member)});
     }
 }
