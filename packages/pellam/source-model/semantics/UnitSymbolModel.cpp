@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 #include "base/Text.h"
@@ -139,17 +140,29 @@ std::vector<TCodeSymbol> InTextOrder(std::vector<TPlacedSymbol> placed) {
     return symbols;
 }
 
-TLineIndex::TLineIndex(std::string_view text) {
+TLineIndex::TLineIndex(std::string_view text) : FText(text) {
     FStarts.push_back(0);
-    for (size_t i = 0; i < text.size(); ++i)
-        if (text[i] == '\n')
-            FStarts.push_back(int(i + 1));
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    int line = 1;
+    for (const char* at = begin; (at = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at))));)
+        if (++at, line++ % Stride == 0)
+            FStarts.push_back(int(at - begin));
 }
 
 std::pair<int, int> TLineIndex::LineAndColumnOf(int position) const {
     const auto after = std::ranges::upper_bound(FStarts, position);
-    const int line = int(after - FStarts.begin());
-    return {line, position - FStarts[size_t(line - 1)] + 1};
+    const size_t stride = after == FStarts.begin() ? 0 : size_t(after - FStarts.begin()) - 1;
+    // The lines of the strides before, and one for each line break between the stride's start and the position.
+    int line = int(stride) * Stride + 1;
+    const char* const text = FText.data();
+    const char* start = text + FStarts[stride];
+    const char* const to = text + std::clamp(position, FStarts[stride], int(FText.size()));
+    for (const char* at = start; (at = static_cast<const char*>(std::memchr(at, '\n', size_t(to - at))));) {
+        start = ++at;
+        ++line;
+    }
+    return {line, position - int(start - text) + 1};
 }
 
 std::string WrittenType(std::string_view text, int start, int end) {

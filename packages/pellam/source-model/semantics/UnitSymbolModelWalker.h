@@ -10,13 +10,17 @@
 // What the sources of `ModelOfUnitSymbol` share: the walk from one parse's symbols to completion's model.
 namespace pellam::semantics {
 
-/// Lines and columns of the offsets of one text, as completion counts them.
+/// Lines and columns of the offsets of one text, as completion counts them, for as long as the text lives. It keeps
+/// the start of every 64th line and counts the rest in the text: a unit of a million lines would otherwise hold 4 MB
+/// of line starts while its model is made.
 class TLineIndex {
 public:
     explicit TLineIndex(std::string_view text);
     std::pair<int, int> LineAndColumnOf(int position) const;
 
 private:
+    static constexpr int Stride = 64;
+    std::string_view FText;
     std::vector<int> FStarts;
 };
 
