@@ -64,10 +64,10 @@ void TNameIndex::emplace(std::string_view key, size_t place) {
     FEntries.insert(std::upper_bound(FEntries.begin(), FEntries.end(), entry), entry);
 }
 
-void TNameIndex::Assign(const std::vector<std::string_view>& names) {
+void TNameIndex::Assign(size_t count, const std::function<std::string_view(size_t place)>& nameAt) {
     FEntries.clear();
-    FEntries.reserve(names.size());
-    for (size_t i = 0; i < names.size(); ++i) FEntries.emplace_back(Hash(IdentKey(names[i])), uint32_t(i));
+    FEntries.reserve(count);
+    for (size_t i = 0; i < count; ++i) FEntries.emplace_back(Hash(IdentKey(nameAt(i))), uint32_t(i));
     std::sort(FEntries.begin(), FEntries.end());
     FEntries.shrink_to_fit();
 }
@@ -119,15 +119,13 @@ void LinkType(TCodeType& type, const TCodeSymbol* symbol, const TCodeUnit* unit)
 }
 
 void LinkSymbols(std::vector<TCodeSymbol>& symbols, TNameIndex& index, const TCodeType* owner, const TCodeUnit* unit) {
-    std::vector<std::string_view> names;
-    names.reserve(symbols.size());
-    for (const auto& s : symbols) names.push_back(s.Name);
-    index.Assign(names);
+    // Straight from the symbols, rather than from a list of their names that a large unit would hold at its peak.
+    index.Assign(symbols.size(), [&](size_t place) { return symbols[place].Name.view(); });
     for (auto& s : symbols) {
         s.Owner = owner;
         s.Unit = unit;
         LinkRef(s.Type, unit);
-        if (TPropertyParts* property = s.Property.Get())
+        if (TPropertyParts* property = s.PropertyToChange())
             for (auto& p : property->Indexes) LinkRef(p.Type, unit);
         // A forward declaration may share its definition with the full one, which comes later and so wins.
         if (s.Definition) LinkType(*s.Definition, &s, unit);
@@ -195,7 +193,7 @@ void TCodeUnit::Link() {
     Symbol.Kind = TSymbolKind::Unit;
     if (Symbol.Name.empty()) Symbol.Name = Name;
     if (!Symbol.Declared.Known()) Symbol.Declared = Declared;
-    if (Symbol.Comment.empty()) Symbol.Comment = Comment;
+    if (Symbol.Comment().empty()) Symbol.SetComment(Comment);
     Symbol.Unit = this;
     LinkSymbols(Interface.Symbols, Interface.Index, nullptr, this);
     LinkSymbols(Implementation.Symbols, Implementation.Index, nullptr, this);
@@ -265,7 +263,7 @@ std::string DeclarationText(const TCodeSymbol& s) {
         case TSymbolKind::Constant: {
             std::string text = (s.ResourceString ? "resourcestring " : "const ") + s.Name;
             if (!s.Type.Empty()) text += ": " + TypeText(s.Type);
-            if (!s.Value.empty()) text += " = " + s.Value;
+            if (!s.Value().empty()) text += " = " + s.Value();
             return text;
         }
         case TSymbolKind::Type: {
@@ -286,7 +284,7 @@ std::string DeclarationText(const TCodeSymbol& s) {
         case TSymbolKind::Label: return "label " + s.Name;
         case TSymbolKind::Property: {
             std::string text = prefix + "property " + s.Name;
-            const TPropertyParts& property = *s.Property;
+            const TPropertyParts& property = s.Property();
             if (!property.Indexes.empty()) {
                 text += '[';
                 for (size_t i = 0; i < property.Indexes.size(); ++i) {

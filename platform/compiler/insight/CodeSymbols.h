@@ -4,6 +4,7 @@
 #include <concepts>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -378,8 +379,8 @@ public:
     void reserve(size_t count) { FEntries.reserve(count); }
     /// Keeps the order; the key is the name's `IdentKey`.
     void emplace(std::string_view key, size_t place);
-    /// Replaces all entries with those of the names' keys, each at its place in the list.
-    void Assign(const std::vector<std::string_view>& names);
+    /// Replaces all entries with those of the `count` names that `nameAt` gives, each at its place in the list.
+    void Assign(size_t count, const std::function<std::string_view(size_t place)>& nameAt);
     /// The places whose names may be the one of this key, in declaration order; a caller compares the names.
     std::vector<size_t> Candidates(std::string_view key) const;
 
@@ -483,6 +484,12 @@ struct TRoutineTexts {
     std::string CallingConvention, Message, ClassPath;
 };
 
+/// What few symbols have: the comment above the declaration, a value, a property's accessors and indexes.
+struct TSymbolParts {
+    TSparseText Comment, Value;
+    TSparse<TPropertyParts> Property;
+};
+
 /// A routine's heading and, from source, where its body lies and what it declares. A unit of a million lines holds
 /// some hundred thousand of these, side by side: its small fields are bits, and what most routines leave empty is
 /// held behind one pointer.
@@ -544,20 +551,14 @@ struct TCodeSymbol {
     bool DefaultProperty = false;
     TSymbolName Name;
     TSourceSpot Declared;
-    /// The comment right above the declaration (or at its end, on the same line), without its delimiters.
-    TSparseText Comment;
-
     /// The type of a constant, variable, field, property, parameter or enumeration value; a function's is in
     /// `Routine->Result`. Empty for an untyped constant.
     TTypeRef Type;
-    /// A constant's value, an enumeration value's ordinal or a parameter's default, as written.
-    TSparseText Value;
-
     /// A type symbol's definition; for `TFoo = class;` (forward) the full declaration found later, when there is one.
     TSparseShared<TCodeType> Definition;
 
-    /// A property's accessors and indexes; empty for any other symbol, which holds none.
-    TSparse<TPropertyParts> Property;
+    /// What most symbols leave out: their comment, value and property parts (`Comment`, `Value`, `Property`).
+    TSparse<TSymbolParts> Parts;
 
     std::shared_ptr<TCodeRoutine> Routine;
 
@@ -567,8 +568,30 @@ struct TCodeSymbol {
 
     bool IsType() const { return Kind == TSymbolKind::Type; }
     bool IsFunction() const { return Routine && Routine->Kind == TRoutineKind::Function; }
+
+    /// The comment right above the declaration (or at its end, on the same line), without its delimiters.
+    const std::string& Comment() const { return Parts->Comment; }
+    /// A constant's value, an enumeration value's ordinal or a parameter's default, as written.
+    const std::string& Value() const { return Parts->Value; }
+    /// A property's accessors and indexes; empty for any other symbol, which holds none.
+    const TPropertyParts& Property() const { return *Parts->Property; }
+    void SetComment(std::string_view text) {
+        if (!text.empty() || Parts.Get())
+            Parts.Edit().Comment = text;
+    }
+    void SetValue(std::string_view text) {
+        if (!text.empty() || Parts.Get())
+            Parts.Edit().Value = text;
+    }
+    /// A property's parts to fill, made if they are out.
+    TPropertyParts& EditProperty() { return Parts.Edit().Property.Edit(); }
+    /// A property's parts to change, null while they are out.
+    TPropertyParts* PropertyToChange() {
+        TSymbolParts* parts = Parts.Get();
+        return parts ? parts->Property.Get() : nullptr;
+    }
 };
-static_assert(sizeof(TCodeSymbol) == 120);
+static_assert(sizeof(TCodeSymbol) == 104);
 
 /// A type's definition.
 struct TCodeType {

@@ -203,7 +203,7 @@ public:
             TCodeSymbol value;
             value.Kind = TSymbolKind::EnumValue;
             value.Name = element["Name"].Text();
-            value.Value = element["Value"].Text();
+            value.SetValue(element["Value"].Text());
             value.Declared = FState.Spot(element);
             type.Members.push_back(std::move(value));
         }
@@ -265,13 +265,13 @@ public:
             if (IsInternal(name))
                 return std::nullopt;
             symbol.Kind = TSymbolKind::Constant;
-            symbol.Value = ConstantValue(entry);
+            symbol.SetValue(ConstantValue(entry));
             return symbol;
         }
         if (kind == "prop") {
             symbol.Kind = TSymbolKind::Property;
             symbol.Type = Ref(entry["PropType"]);
-            TPropertyParts& parts = symbol.Property.Edit();
+            TPropertyParts& parts = symbol.EditProperty();
             parts.Reader = Accessor(entry["Getter"]);
             parts.Writer = Accessor(entry["Setter"]);
             symbol.DefaultProperty = HasOption(entry, "default");

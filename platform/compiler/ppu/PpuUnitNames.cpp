@@ -73,7 +73,7 @@ private:
     void Symbol(TCodeSymbol& s) {
         SpotResolver(s.Declared);
         Ref(s.Type);
-        if (TPropertyParts* property = s.Property.Get()) {
+        if (TPropertyParts* property = s.PropertyToChange()) {
             for (TCodeParam& index : property->Indexes)
                 Param(index);
             property->Reader = Accessor(property->Reader);
@@ -83,7 +83,7 @@ private:
             Type(*s.Definition);
         if (s.Routine)
             Routine(*s.Routine);
-        s.Value = Value(s.Value);
+        s.SetValue(Value(s.Value()));
     }
 
     void Type(TCodeType& type) {
@@ -214,7 +214,7 @@ private:
             return number ? "True" : "False";
         if (local && local->Kind == TTypeKind::Enumeration)
             for (const TCodeSymbol& element : local->Members)
-                if (element.Value == mark->Raw)
+                if (element.Value() == mark->Raw)
                     return element.Name;
         return mark->Raw;
     }
@@ -230,7 +230,7 @@ private:
             std::string item = std::to_string(element);
             if (elements && elements->Kind == TTypeKind::Enumeration)
                 for (const TCodeSymbol& value : elements->Members)
-                    if (value.Value == item)
+                    if (value.Value() == item)
                         item = value.Name;
             text += (text.empty() ? "" : ", ") + item;
         }
@@ -411,7 +411,7 @@ private:
         Shrink(symbols);
         for (TCodeSymbol& symbol : symbols) {
             Ref(symbol.Type);
-            if (TPropertyParts* property = symbol.Property.Get())
+            if (TPropertyParts* property = symbol.PropertyToChange())
                 Params(property->Indexes);
             if (symbol.Definition)
                 Type(*symbol.Definition);

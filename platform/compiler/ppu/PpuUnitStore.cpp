@@ -99,13 +99,13 @@ public:
         Enum(s.Kind);
         Text_(s.Name);
         Spot(s.Declared);
-        Text_(s.Comment);
+        Text_(s.Comment());
         Enum(s.Visibility);
         Number(Flags(s.ClassMember, s.ResourceString, s.DefaultProperty));
         TypeRef(s.Type);
-        Text_(s.Value);
+        Text_(s.Value());
         Type(s.Definition);
-        const TPropertyParts& property = *s.Property;
+        const TPropertyParts& property = s.Property();
         for (const TSparseText* text : {&property.Reader, &property.Writer, &property.Stored, &property.DefaultValue})
             Text_(*text);
         Params(property.Indexes);
@@ -305,14 +305,14 @@ public:
         s.Kind = Enum(TSymbolKind::Label);
         s.Name = Text();
         s.Declared = Spot();
-        s.Comment = Text();
+        s.SetComment(Text());
         s.Visibility = Enum(TVisibility::Automated);
         const uint64_t flags = Number();
         s.ClassMember = Flag(flags, 0);
         s.ResourceString = Flag(flags, 1);
         s.DefaultProperty = Flag(flags, 2);
         s.Type = TypeRef();
-        s.Value = Text();
+        s.SetValue(Text());
         s.Definition = Type();
         TPropertyParts property;
         for (TSparseText* text : {&property.Reader, &property.Writer, &property.Stored, &property.DefaultValue})
@@ -320,7 +320,7 @@ public:
         property.Indexes = Params();
         if (!property.Reader.empty() || !property.Writer.empty() || !property.Stored.empty() ||
             !property.DefaultValue.empty() || !property.Indexes.empty())
-            s.Property.Edit() = std::move(property);
+            s.EditProperty() = std::move(property);
         s.Routine = Routine();
         s.Mode = Enum(TParamMode::ConstRef);
     }

@@ -31,25 +31,78 @@ TEST(SpotFile, NoFileIsEmpty) {
     EXPECT_NE(unknown.File, TSpotFile("a.pas"));
 }
 
+/// Names held in place and in a block of their own read back whole and end in a null byte, through copies, moves
+/// and assignments, one from a part of itself among them.
+TEST(SymbolName, ReadsBackAsWrittenInPlaceAndHeld) {
+    const std::string names[] = {"", "A", std::string(14, 'b'), std::string(15, 'c'), std::string(16, 'd'),
+                                 "TVeryLongClassNameOfSomeGeneratedUnit.Method"};
+    for (const std::string& name : names) {
+        const TSymbolName made(name);
+        EXPECT_EQ(made.view(), name);
+        EXPECT_EQ(made.size(), name.size());
+        EXPECT_EQ(made.empty(), name.empty());
+        EXPECT_STREQ(made.c_str(), name.c_str());
+
+        TSymbolName copy = made;
+        EXPECT_EQ(copy, made);
+        TSymbolName moved = std::move(copy);
+        EXPECT_EQ(moved.view(), name);
+        EXPECT_TRUE(copy.empty());  // What a name was moved from is empty.
+        copy = moved;
+        EXPECT_EQ(copy.view(), name);
+
+        if (!name.empty()) {
+            moved = moved.view().substr(1);
+            EXPECT_EQ(moved.view(), name.substr(1));
+        }
+        moved = "X";
+        EXPECT_EQ(moved.str(), "X");
+    }
+}
+
+TEST(SymbolName, ComparesAndJoinsAsItsText) {
+    const TSymbolName name("TList");
+    EXPECT_TRUE(name == "TList");
+    EXPECT_TRUE(name == std::string("TList"));
+    EXPECT_FALSE(name == "TLis");
+    EXPECT_LT(TSymbolName("Alpha"), TSymbolName("Beta"));
+    EXPECT_EQ(name + ".Add", "TList.Add");
+    EXPECT_EQ("type " + name, "type TList");
+    EXPECT_EQ(std::string(name), "TList");
+    EXPECT_TRUE(SameIdent(name, "tlist"));
+}
+
 TEST(SparseText, CopiesAreTheirOwnAndEmptyTextHoldsNothing) {
     TCodeSymbol property{.Kind = TSymbolKind::Property, .Name = "Count"};
-    property.Property.Edit().Reader = std::string("GetCount");
+    property.EditProperty().Reader = std::string("GetCount");
     TCodeSymbol copy = property;
-    copy.Property.Edit().Reader = "FCount";
-    EXPECT_EQ(property.Property->Reader, "GetCount");
-    EXPECT_EQ(" read " + copy.Property->Reader, " read FCount");
-    copy.Property.Edit().Reader = "";
-    EXPECT_TRUE(copy.Property->Reader.empty());
-    EXPECT_EQ(copy.Property->Reader.str(), "");
-    EXPECT_TRUE(property.Property->Writer.empty());
+    copy.EditProperty().Reader = "FCount";
+    EXPECT_EQ(property.Property().Reader, "GetCount");
+    EXPECT_EQ(" read " + copy.Property().Reader, " read FCount");
+    copy.EditProperty().Reader = "";
+    EXPECT_TRUE(copy.Property().Reader.empty());
+    EXPECT_EQ(copy.Property().Reader.str(), "");
+    EXPECT_TRUE(property.Property().Writer.empty());
 
     // A symbol that is no property holds no parts of one, and its copies hold none either.
     TCodeSymbol field{.Kind = TSymbolKind::Field, .Name = "FCount"};
     TCodeSymbol fieldCopy = field;
-    EXPECT_EQ(field.Property.Get(), nullptr);
-    EXPECT_EQ(fieldCopy.Property.Get(), nullptr);
-    EXPECT_TRUE(fieldCopy.Property->Reader.empty());
-    EXPECT_TRUE(fieldCopy.Property->Indexes.empty());
+    EXPECT_EQ(field.PropertyToChange(), nullptr);
+    EXPECT_EQ(fieldCopy.PropertyToChange(), nullptr);
+    EXPECT_TRUE(fieldCopy.Property().Reader.empty());
+    EXPECT_TRUE(fieldCopy.Property().Indexes.empty());
+
+    // The comment and the value share one part, which empty texts leave out; copies are their own.
+    field.SetComment("");
+    field.SetValue("");
+    EXPECT_EQ(field.Parts.Get(), nullptr);
+    field.SetComment("how many");
+    TCodeSymbol commented = field;
+    commented.SetValue("0");
+    EXPECT_EQ(field.Comment(), "how many");
+    EXPECT_EQ(field.Value(), "");
+    EXPECT_EQ(commented.Comment(), "how many");
+    EXPECT_EQ(commented.Value(), "0");
 }
 
 TEST(SparseShared, CopiesShareThePartAndOneLeftOutHoldsNothing) {

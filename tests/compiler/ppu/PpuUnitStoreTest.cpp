@@ -43,11 +43,11 @@ private:
     }
 
     void Symbol(const TCodeSymbol& symbol) {
-        Line(DeclarationText(symbol) + " /" + symbol.Comment + "/ " + std::to_string(int(symbol.Visibility)) +
-                 (symbol.ClassMember ? " class" : "") + " " + symbol.Value + " " + symbol.Property->DefaultValue,
+        Line(DeclarationText(symbol) + " /" + symbol.Comment() + "/ " + std::to_string(int(symbol.Visibility)) +
+                 (symbol.ClassMember ? " class" : "") + " " + symbol.Value() + " " + symbol.Property().DefaultValue,
              symbol.Declared);
         Ref(symbol.Type);
-        for (const TCodeParam& index : symbol.Property->Indexes)
+        for (const TCodeParam& index : symbol.Property().Indexes)
             Ref(index.Type);
         if (symbol.Definition)
             Type(*symbol.Definition);
@@ -134,7 +134,7 @@ TEST(PpuUnitStore, RefusesATextCutShortOrOfAnotherVersion) {
     TCodeSymbol& constant = unit.Interface.Symbols.emplace_back();
     constant.Kind = TSymbolKind::Constant;
     constant.Name = "Answer";
-    constant.Value = "42";
+    constant.SetValue("42");
     constant.Declared = {"/src/small.pas", 3, 7};
     TCodeSymbol& type = unit.Interface.Symbols.emplace_back();
     type.Kind = TSymbolKind::Type;

@@ -124,8 +124,8 @@ TEST(PpuUnits, GiveClassesWithTheirMembersAndAncestors) {
         EXPECT_TRUE(Member(*list, name)) << name;
     const TCodeSymbol* sorted = Member(*list, "Sorted");
     EXPECT_EQ(sorted->Kind, TSymbolKind::Property);
-    EXPECT_EQ(sorted->Property->Reader, "GetSorted");
-    EXPECT_EQ(sorted->Property->Writer, "SetSorted");
+    EXPECT_EQ(sorted->Property().Reader, "GetSorted");
+    EXPECT_EQ(sorted->Property().Writer, "SetSorted");
     EXPECT_EQ(TypeText(sorted->Type), "Boolean");
     EXPECT_EQ(Member(*list, "Add")->Routine->Dispatch, TDispatch::Override);
     EXPECT_EQ(Member(*list, "Grow")->Visibility, TVisibility::Private);
@@ -136,10 +136,10 @@ TEST(PpuUnits, GiveClassesWithTheirMembersAndAncestors) {
     const TCodeSymbol* items = Member(*strings, "Strings");
     ASSERT_TRUE(items);
     EXPECT_TRUE(items->DefaultProperty);
-    ASSERT_EQ(items->Property->Indexes.size(), 1u);
-    EXPECT_EQ(items->Property->Indexes[0].Name, "Index");
-    EXPECT_EQ(Member(*strings, "Count")->Property->Reader, "GetCount");
-    EXPECT_EQ(Member(*strings, "Count")->Property->Writer, "");
+    ASSERT_EQ(items->Property().Indexes.size(), 1u);
+    EXPECT_EQ(items->Property().Indexes[0].Name, "Index");
+    EXPECT_EQ(Member(*strings, "Count")->Property().Reader, "GetCount");
+    EXPECT_EQ(Member(*strings, "Count")->Property().Writer, "");
     EXPECT_EQ(Member(*strings, "Add")->Routine->Dispatch, TDispatch::Virtual);
     EXPECT_EQ(TypeNamed(*classes, "TPersistent")->Ancestor.Name, "TObject");
 }
@@ -153,7 +153,7 @@ TEST(PpuUnits, KeepGenericsWithTheirParameters) {
     const TCodeSymbol* items = Member(*list, "Items");
     ASSERT_TRUE(items);
     EXPECT_EQ(TypeText(items->Type), "T");
-    EXPECT_EQ(items->Property->Reader, "Get");
+    EXPECT_EQ(items->Property().Reader, "Get");
     EXPECT_THAT(TypeNamed(*fgl, "TFPGObjectList")->GenericParams, ElementsAre("T"));
     EXPECT_THAT(TypeNamed(*fgl, "TFPGMapObject")->GenericParams, ElementsAre("TKey", "TData"));
     EXPECT_FALSE(fgl->Interface.Find("T"));
@@ -253,7 +253,7 @@ protected:
 
 TEST_F(PpuSample, MapsEveryKindOfDeclaration) {
     EXPECT_EQ(Type("TColor").Text, "(Red, Green, Blue)");
-    EXPECT_EQ(Type("TColor").Members[1].Value, "5");
+    EXPECT_EQ(Type("TColor").Members[1].Value(), "5");
     EXPECT_EQ(Type("TColors").Text, "set of TColor");
     EXPECT_EQ(Type("TRec").Kind, TTypeKind::Record);
     EXPECT_EQ(Type("PRec").Text, "^TRec");
@@ -281,9 +281,9 @@ TEST_F(PpuSample, MapsEveryKindOfDeclaration) {
     EXPECT_EQ(TypeText(Type("TRecHelper").HelperFor), "TRec");
     EXPECT_TRUE(Member(Type("TRecHelper"), "Sum"));
 
-    EXPECT_EQ(FUnit->Interface.Find("Max")->Value, "10");
-    EXPECT_EQ(FUnit->Interface.Find("Title")->Value, "'it''s'");
-    EXPECT_EQ(FUnit->Interface.Find("Both")->Value, "[Red, Blue]");
+    EXPECT_EQ(FUnit->Interface.Find("Max")->Value(), "10");
+    EXPECT_EQ(FUnit->Interface.Find("Title")->Value(), "'it''s'");
+    EXPECT_EQ(FUnit->Interface.Find("Both")->Value(), "[Red, Blue]");
     EXPECT_EQ(FUnit->Interface.Find("Global")->Kind, TSymbolKind::Variable);
     EXPECT_EQ(TypeText(FUnit->Interface.Find("Global")->Type), "TThing");
 
@@ -309,10 +309,10 @@ TEST_F(PpuSample, MapsMembersWithVisibilityDefaultsAndAccessors) {
     ASSERT_EQ(gets.size(), 2u);
     EXPECT_EQ(gets[0]->Declared.Line, 14);
     EXPECT_EQ(gets[1]->Declared.Line, 15);
-    EXPECT_EQ(Member(thing, "Name")->Property->Reader, "FName");
-    EXPECT_EQ(Member(thing, "Name")->Property->Writer, "SetName");
+    EXPECT_EQ(Member(thing, "Name")->Property().Reader, "FName");
+    EXPECT_EQ(Member(thing, "Name")->Property().Writer, "SetName");
     EXPECT_TRUE(Member(thing, "Items")->DefaultProperty);
-    EXPECT_EQ(Member(thing, "Items")->Property->Reader, "Get");
+    EXPECT_EQ(Member(thing, "Items")->Property().Reader, "Get");
     // The source is found on the search path, where go to definition can open it.
     EXPECT_EQ(create->Declared.File, FTemp / "src/sample.pas");
     EXPECT_EQ(create->Declared.Line, 13);
@@ -368,7 +368,7 @@ TEST_F(FakeDumper, KeepsWhatStandsAboveABreakAndRefusesWhatHoldsNoUnit) {
                    {"Type": "const", "Name": "Lost", "Val)");
     const auto cut = Find(source, "Cut", {FTemp.Path()});
     ASSERT_TRUE(cut);
-    EXPECT_EQ(cut->Interface.Find("Kept")->Value, "7");
+    EXPECT_EQ(cut->Interface.Find("Kept")->Value(), "7");
     EXPECT_FALSE(cut->Interface.Find("Lost"));
     EXPECT_THAT(cut->Error, HasSubstr("line 2"));
 

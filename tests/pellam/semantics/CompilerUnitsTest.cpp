@@ -117,7 +117,7 @@ TEST_F(CompilerUnits, AnIntegerIsALongIntInTheModesThatHaveObjPas) {
         const TSymList symbols = Browser.GetValidSymbols(result);
         const auto max = std::ranges::find_if(symbols, [](PSymbol s) { return s->Name == "MaxValue"; });
         ASSERT_NE(max, symbols.end());
-        EXPECT_EQ((*max)->Value, maxValue);
+        EXPECT_EQ((*max)->Value(), maxValue);
     }
 }
 

@@ -134,14 +134,14 @@ end.
     const TCodeSymbol* title = one("Title", "Here :=");
     ASSERT_TRUE(title);
     EXPECT_EQ(title->Mode, ormic::insight::TParamMode::Const);
-    EXPECT_EQ(title->Value, "'x'") << "the default of the class's declaration";
+    EXPECT_EQ(title->Value(), "'x'") << "the default of the class's declaration";
     EXPECT_FALSE(one("Result", "Here :="));
 
     const TCodeSymbol* values = one("Values", "There :=");
     ASSERT_TRUE(values);
     ASSERT_TRUE(values->Type.Inline);
     EXPECT_EQ(values->Type.Inline->Text, "array of Integer");
-    EXPECT_EQ(one("Start", "There :=")->Value, "0");
+    EXPECT_EQ(one("Start", "There :=")->Value(), "0");
     const TCodeSymbol* result = one("Result", "There :=");
     ASSERT_TRUE(result);
     EXPECT_EQ(result->Type.Name, "Integer");

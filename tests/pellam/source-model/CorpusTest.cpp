@@ -84,7 +84,7 @@ std::vector<std::string> BodyLines(const ormic::insight::TCodeUnit& unit, const 
         for (const TCodeSymbol& s : locals ? locals->Symbols : none) {
             if (s.Kind == TSymbolKind::Constant || s.Kind == TSymbolKind::Variable)
                 lines.push_back(Format("%s.%s kind %d at %s: %s = %s", path, s.Name.view(), int(s.Kind), spot(s.Declared),
-                                       s.Type.Inline ? "(in place)" : s.Type.Name.str(), s.Value.str()));
+                                       s.Type.Inline ? "(in place)" : s.Type.Name.str(), s.Value()));
             if (s.Kind != TSymbolKind::Routine || !s.Routine)
                 continue;
             std::string params;

@@ -41,11 +41,11 @@ private:
     void Symbol(const std::string& path, const TCodeSymbol& s) {
         const std::string name = path + "." + s.Name;
         Add(Format("%s kind %d at %s visibility %d%s type '%s' value '%s'%s {%s}", name, int(s.Kind), Spot(s.Declared),
-                   int(s.Visibility), s.ClassMember ? " class" : "", ormic::insight::TypeText(s.Type), s.Value.str(),
-                   s.ResourceString ? " resourcestring" : "", s.Comment.str()));
+                   int(s.Visibility), s.ClassMember ? " class" : "", ormic::insight::TypeText(s.Type), s.Value(),
+                   s.ResourceString ? " resourcestring" : "", s.Comment()));
         if (s.Kind == ormic::insight::TSymbolKind::Property)
-            Add(Format("%s read %s write %s stored %s default %s%s", name, s.Property->Reader.str(), s.Property->Writer.str(),
-                       s.Property->Stored.str(), s.Property->DefaultValue.str(), s.DefaultProperty ? " default property" : ""));
+            Add(Format("%s read %s write %s stored %s default %s%s", name, s.Property().Reader.str(), s.Property().Writer.str(),
+                       s.Property().Stored.str(), s.Property().DefaultValue.str(), s.DefaultProperty ? " default property" : ""));
         if (s.Type.Inline)
             Type(name + ":", *s.Type.Inline);
         if (s.Definition && s.Kind == ormic::insight::TSymbolKind::Type)
@@ -116,10 +116,10 @@ inline std::vector<std::string> TypeModelLines(const ormic::insight::TCodeUnit& 
         const std::string name = path + "." + s.Name;
         lines.push_back(Format("%s kind %d at %s visibility %d%s type '%s' value '%s'", name, int(s.Kind),
                                spot(s.Declared), int(s.Visibility), s.ClassMember ? " class" : "", TypeText(s.Type),
-                               s.Value.str()));
+                               s.Value()));
         if (s.Kind == TSymbolKind::Property)
-            lines.push_back(Format("%s read %s write %s stored %s default %s%s", name, s.Property->Reader.str(), s.Property->Writer.str(),
-                                   s.Property->Stored.str(), s.Property->DefaultValue.str(), s.DefaultProperty ? " default property" : ""));
+            lines.push_back(Format("%s read %s write %s stored %s default %s%s", name, s.Property().Reader.str(), s.Property().Writer.str(),
+                                   s.Property().Stored.str(), s.Property().DefaultValue.str(), s.DefaultProperty ? " default property" : ""));
         if (s.Type.Inline)
             type(name + ":", *s.Type.Inline);
         if (s.Definition && s.Kind == TSymbolKind::Type)

@@ -42,7 +42,7 @@ TStrings Globals(std::string_view text) {
                                      : s.Type.Name.empty() ? std::string()
                                                            : s.Type.Name + " ";
             lines.push_back(Format("%s %s %s %d:%d %s= %s%s", part, s.Kind == TSymbolKind::Constant ? "const" : "var",
-                                   s.Name.view(), s.Declared.Line, s.Declared.Column, type, s.Value.str(),
+                                   s.Name.view(), s.Declared.Line, s.Declared.Column, type, s.Value(),
                                    s.ResourceString ? " resourcestring" : ""));
         }
     };
@@ -333,10 +333,10 @@ TEST(UnitSymbolModel, ARoutinesLocalsAreReadWhereItsScopeIsAskedAndANestedOneSee
     EXPECT_EQ(one("Later", "There :=")->Type.Name, "string");
     ASSERT_TRUE(one("Size", "There :="));
     EXPECT_EQ(one("Size", "There :=")->Type.Name, "Int64") << "as the condition above the routine has it";
-    EXPECT_EQ(one("Limit", "There :=")->Value, "10");
+    EXPECT_EQ(one("Limit", "There :=")->Value(), "10");
     const TCodeSymbol* depth = one("Depth", "Here :=");
     ASSERT_TRUE(depth);
-    EXPECT_EQ(depth->Value, "2");
+    EXPECT_EQ(depth->Value(), "2");
     EXPECT_EQ(std::tuple(depth->Declared.Line, depth->Declared.Column), std::tuple(8, 20));
 }
 
@@ -395,7 +395,7 @@ TEST(UnitSymbolModel, ADeclarationKeepsTheCommentAboveIt) {
     const TCodeUnit model = semantics::ModelOfUnitSymbol(*manager->UnitSymbol(), true, text, "u.pas");
     std::vector<std::string> comments;
     for (const TCodeSymbol& s : model.Interface.Symbols)
-        comments.push_back(s.Name + ": " + s.Comment);
+        comments.push_back(s.Name + ": " + s.Comment());
     EXPECT_THAT(comments, ElementsAre("Count: The number of items.", "Show: Shows it.\nTwice.", "Limit: The limit",
                                       "Width: ", "Name: ", "Plain: ", "Site: See\n    http://example.org"));
 }

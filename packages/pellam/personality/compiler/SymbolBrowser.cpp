@@ -716,7 +716,7 @@ std::string TypeTextOf(const TCodeSymbol& s) {
         return word + SignatureText(*s.Routine, s.Unit);
     }
     if (s.Kind == TSymbolKind::EnumValue || (s.Kind == TSymbolKind::Constant && s.Type.Empty()))
-        return s.Value;
+        return s.Value();
     if (s.Kind == TSymbolKind::Type)
         return s.Definition ? s.Definition->Text : std::string();
     return TypeText(s.Type);
@@ -737,7 +737,7 @@ std::string TSymbolBrowser::GetSymbolText(PSymbol s, uint16_t flags) {
 }
 
 std::string TSymbolBrowser::GetSymbolDocumentation(PSymbol symbol) {
-    return symbol ? symbol->Comment.str() : std::string();
+    return symbol ? symbol->Comment() : std::string();
 }
 
 std::string TSymbolBrowser::GetSymbolPath(PSymbol symbol) {

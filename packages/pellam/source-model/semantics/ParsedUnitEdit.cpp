@@ -108,7 +108,7 @@ private:
         Spot(s.Declared);
         Type(s.Type);
         Type(s.Definition);
-        if (TPropertyParts* property = s.Property.Get())
+        if (TPropertyParts* property = s.PropertyToChange())
             Params(property->Indexes);
         Routine(s.Routine);
     }

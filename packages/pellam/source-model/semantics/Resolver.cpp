@@ -200,7 +200,7 @@ const TCodeScope& TResolver::ImplicitLocals(const TCodeSymbol& routine) {
     for (const TCodeParam& p : ParamsOf(heading, routine.Unit)) {
         TCodeSymbol& s = add(TSymbolKind::Parameter, p.Name, p.Declared);
         s.Mode = p.Mode;
-        s.Value = p.Default;
+        s.SetValue(p.Default);
         if (p.OpenArray) {
             auto array = std::make_shared<TCodeType>();
             array->Kind = TTypeKind::Array;
@@ -459,7 +459,7 @@ TResolver::TValue TResolver::Evaluate(const std::vector<TScopeEntry>& chain, siz
             const TCodeType* t = v.Type;
             // `L.Strings[0]`: an array property's index gives the property's own type.
             const bool arrayProperty =
-                v.Symbol && v.Symbol->Kind == TSymbolKind::Property && !v.Symbol->Property->Indexes.empty();
+                v.Symbol && v.Symbol->Kind == TSymbolKind::Property && !v.Symbol->Property().Indexes.empty();
             v.Symbol = nullptr;
             v.TypeName = false;
             if (!t)

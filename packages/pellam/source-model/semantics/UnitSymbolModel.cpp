@@ -86,6 +86,11 @@ public:
 
     /// Those declared at one place keep the order in which they were added.
     std::vector<TCodeSymbol> InTextOrder() && {
+        // Routines taken as they are read come in the order of the text, and a large unit has little else.
+        if (std::ranges::is_sorted(FPositions)) {
+            std::vector<int>().swap(FPositions);
+            return std::move(FSymbols);
+        }
         std::vector<uint32_t> order(FSymbols.size());
         std::iota(order.begin(), order.end(), 0u);
         std::ranges::stable_sort(order, {}, [this](uint32_t index) { return FPositions[index]; });
@@ -288,7 +293,7 @@ TCodeSymbol TModelWalker::Routine(const TMethodSymbol& method, const TMethodSign
         inText->LeaveInText(*routine, namePos + int(name.size()), FText,
                             [this](int position) { return Spot(position); });
     TCodeSymbol symbol{.Kind = TSymbolKind::Routine, .Name = std::move(name), .Declared = Spot(namePos)};
-    symbol.Comment = CommentAboveIn(FText, signature.HeaderNamePos ? signature.HeaderPos : signature.CodePos);
+    symbol.SetComment(CommentAboveIn(FText, signature.HeaderNamePos ? signature.HeaderPos : signature.CodePos));
     symbol.Routine = std::move(routine);
     return symbol;
 }
@@ -299,7 +304,7 @@ TCodeSymbol TModelWalker::Global(const TFieldSymbol& global, int declStart, cons
                        .Name = global.GetIdent(),
                        .Declared = Spot(global.IdentPos)};
     symbol.ResourceString = decl.Section == TLastSection::ResourceString;
-    symbol.Comment = CommentAboveIn(FText, declStart);
+    symbol.SetComment(CommentAboveIn(FText, declStart));
     const std::string_view written = decl.TypeEnd > decl.TypeStart
                                          ? FText.substr(size_t(decl.TypeStart), size_t(decl.TypeEnd - decl.TypeStart))
                                          : std::string_view();
@@ -312,7 +317,7 @@ TCodeSymbol TModelWalker::Global(const TFieldSymbol& global, int declStart, cons
         symbol.Type.Inline = std::make_shared<TCodeType>();
         symbol.Type.Inline->Text = WrittenValue(FText, decl.TypeStart, decl.TypeEnd);
     }
-    symbol.Value = WrittenValue(FText, decl.ValueStart, decl.ValueEnd);
+    symbol.SetValue(WrittenValue(FText, decl.ValueStart, decl.ValueEnd));
     return symbol;
 }
 
@@ -511,6 +516,10 @@ void TModelAsParsed::Take(std::unique_ptr<TMethodSymbol> routine, int implementa
 }
 
 TCodeUnit TModelAsParsed::Finish(const TUnitSymbol& unit, TUnitSymbol* takeApart, bool isUnit) {
+    // The names taken are asked about no more: their table goes before the model is finished, which is when the
+    // reading of a large unit holds the most.
+    std::vector<uint64_t>().swap(FTaken);
+    FTakenCount = 0;
     // A program's routines stand in its one part, where a unit without an implementation has its own.
     if (!isUnit)
         FBuilder->MovePartsTogether();

@@ -38,7 +38,7 @@ private:
             Spot(symbol.Declared);
             Type(symbol.Type);
             Definition(symbol.Definition);
-            if (TPropertyParts* property = symbol.Property.Get())
+            if (TPropertyParts* property = symbol.PropertyToChange())
                 for (TCodeParam& index : property->Indexes)
                     Param(index);
             Routine(symbol.Routine);

@@ -105,8 +105,8 @@ std::shared_ptr<TCodeType> TModelWalker::Definition(const TWrittenType& written)
                     name.erase(0, 1);
                 TCodeSymbol symbol{
                     .Kind = TSymbolKind::EnumValue, .Name = std::move(name), .Declared = Spot(value.Name.Start)};
-                symbol.Value = value.Value.Empty() ? std::to_string(ordinal) : Text(value.Value);
-                symbol.Comment = CommentAboveIn(FText, value.Name.Start);
+                symbol.SetValue(value.Value.Empty() ? std::to_string(ordinal) : Text(value.Value));
+                symbol.SetComment(CommentAboveIn(FText, value.Name.Start));
                 ++ordinal;
                 type->Members.push_back(std::move(symbol));
             }
@@ -228,9 +228,9 @@ void TModelWalker::Data(const TClassSymbol& symbol, std::vector<TPlacedSymbol>& 
                 .ClassMember = decl.Kind == TDataDecl::TKind::ClassVar,
                 .Name = name.Ident,
                 .Declared = Spot(name.Pos),
-                .Comment = comment,
-                .Type = type,
-                .Value = value};
+                .Type = type};
+            member.SetComment(comment);
+            member.SetValue(value);
             if (&name == &decl.Names.front())
                 AddEnumValues(type, name.Pos, into);
             into.push_back({name.Pos, std::move(member)});
@@ -314,7 +314,7 @@ void TModelWalker::Methods(const TStructuredTypeSymbol& symbol, std::vector<TPla
             if (signature.HeaderNamePos == 0)
                 continue;
             TCodeSymbol member = Routine(method, signature, signature.HeaderNamePos);
-            member.Comment = CommentAboveIn(FText, CodeStartAfter(FText, signature.HeaderPos));
+            member.SetComment(CommentAboveIn(FText, CodeStartAfter(FText, signature.HeaderPos)));
             // An implemented method is known by the class path that its implementation names.
             if (owner && member.Routine->Implementation.Known()) {
                 const int start = QualifiedNameStart(FText, signature.CodeNamePos);
@@ -340,11 +340,11 @@ void TModelWalker::Properties(const TStructuredTypeSymbol& symbol, std::vector<T
                            .ClassMember = property.IsClassProperty,
                            .DefaultProperty = property.IsDefault,
                            .Name = property.GetIdent(),
-                           .Declared = Spot(property.IdentPos),
-                           .Comment = CommentAboveIn(FText, property.FirstPos)};
+                           .Declared = Spot(property.IdentPos)};
+        member.SetComment(CommentAboveIn(FText, property.FirstPos));
         // A reserved word, which completion writes as the compiler's messages do.
         member.Type.Name = SameText(property.TypeIdent, "string") ? "string" : property.TypeIdent;
-        TPropertyParts& parts = member.Property.Edit();
+        TPropertyParts& parts = member.EditProperty();
         parts.Reader = Text(property.ReadWritten);
         parts.Writer = Text(property.WriteWritten);
         parts.Stored = Text(property.StoredWritten);
@@ -381,8 +381,8 @@ void TModelWalker::AddType(std::string_view name, int namePos, TAccess access, s
     TCodeSymbol symbol{.Kind = TSymbolKind::Type,
                        .Visibility = inType ? VisibilityOf(access) : TVisibility::Default,
                        .Name = std::move(plainName),
-                       .Declared = Spot(namePos),
-                       .Comment = CommentAboveIn(FText, namePos)};
+                       .Declared = Spot(namePos)};
+    symbol.SetComment(CommentAboveIn(FText, namePos));
     symbol.Definition = std::move(type);
     into.push_back({namePos, std::move(symbol)});
 }
