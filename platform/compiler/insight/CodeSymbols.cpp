@@ -1,6 +1,8 @@
 #include "compiler/insight/CodeSymbols.h"
 
+#include <atomic>
 #include <mutex>
+#include <stdexcept>
 #include <unordered_set>
 
 namespace ormic::insight {
@@ -25,15 +27,55 @@ const std::string* Pooled(std::string_view name) {
 
 }  // namespace
 
+namespace {
+
+/// The pool's names of files by number from 1, in blocks that never move, so that a name is read by its number
+/// without a lock: a number is handed out only once its name is in place, under the lock of the pool.
+class TFileNumbers {
+public:
+    uint32_t NumberOf(std::string_view name) {
+        std::lock_guard guard(FLock);
+        auto found = FNumbers.find(name);
+        if (found != FNumbers.end())
+            return found->second;
+        const auto number = uint32_t(FNumbers.size() + 1);
+        const size_t block = number / BlockSize;
+        if (block >= Blocks)
+            throw std::length_error("Too many files for code insight");
+        if (!FBlocks[block].load(std::memory_order_relaxed))
+            FBlocks[block].store(new const std::string*[BlockSize](), std::memory_order_release);
+        const std::string* pooled = Pooled(name);
+        FBlocks[block].load(std::memory_order_relaxed)[number % BlockSize] = pooled;
+        FNumbers.emplace(*pooled, number);
+        return number;
+    }
+    const std::string& NameOf(uint32_t number) const {
+        return *FBlocks[number / BlockSize].load(std::memory_order_acquire)[number % BlockSize];
+    }
+
+private:
+    static constexpr size_t BlockSize = 4096, Blocks = 4096;
+    std::mutex FLock;
+    std::unordered_map<std::string_view, uint32_t> FNumbers;
+    std::atomic<const std::string**> FBlocks[Blocks] = {};
+};
+
+TFileNumbers& FileNumbers() {
+    static auto& numbers = *new TFileNumbers;
+    return numbers;
+}
+
+}  // namespace
+
 TSpotFile::TSpotFile(std::string_view name) {
     if (name.empty())
         return;
     // Spots are made a unit at a time, so the last name made is nearly always the next one asked for: it is found
     // without the pool's lock. The files that code insight reads are few beside their spots.
-    thread_local const std::string* last = nullptr;
-    if (!last || *last != name)
-        last = Pooled(name);
-    FName = last;
+    thread_local uint32_t last = 0;
+    if (!last || FileNumbers().NameOf(last) != name)
+        last = FileNumbers().NumberOf(name);
+    FNumber = last;
 }
 
 TPooledName::TPooledName(std::string_view name) {
@@ -87,7 +129,7 @@ const std::string& TSparseText::str() const {
 
 const std::string& TSpotFile::str() const {
     static const std::string none;
-    return FName ? *FName : none;
+    return FNumber ? FileNumbers().NameOf(FNumber) : none;
 }
 
 namespace {

@@ -37,9 +37,9 @@ bool SameIdent(std::string_view a, std::string_view b);
 /// The identifier in ASCII lower case, to key maps with.
 std::string IdentKey(std::string_view name);
 
-/// The name of the file that a spot lies in, the size of a pointer. Every name is kept once for the life of the
-/// process, in one pool that all threads share: the thousands of spots of a unit hold its name once, and two spots
-/// of one file compare by address.
+/// The name of the file that a spot lies in, in four bytes. Every name is kept once for the life of the process, in one
+/// pool that all threads share, and numbered: the thousands of spots of a unit hold its name's number, and two spots
+/// of one file compare by it.
 class TSpotFile {
 public:
     TSpotFile() = default;
@@ -50,18 +50,19 @@ public:
     const std::string& str() const;
     operator const std::string&() const { return str(); }
     operator std::string_view() const { return str(); }
-    bool empty() const { return !FName; }
+    bool empty() const { return !FNumber; }
     size_t size() const { return str().size(); }
 
-    friend bool operator==(const TSpotFile& a, const TSpotFile& b) { return a.FName == b.FName; }
+    friend bool operator==(const TSpotFile& a, const TSpotFile& b) { return a.FNumber == b.FNumber; }
     friend std::string operator+(std::string a, const TSpotFile& b) { return a.append(b.str()); }
     friend std::string operator+(const TSpotFile& a, std::string_view b) { return std::string(a.str()).append(b); }
     friend std::ostream& operator<<(std::ostream& out, const TSpotFile& file) { return out << file.str(); }
 
 private:
-    /// Null for no file; else the pool's only copy of the name.
-    const std::string* FName = nullptr;
+    /// 0 for no file; else the number of the pool's only copy of the name.
+    uint32_t FNumber = 0;
 };
+static_assert(sizeof(TSpotFile) == 4);
 
 /// A name that many declarations write alike, such as a type's at a use ("Integer", "string") or a parameter's, the
 /// size of a pointer. Each name is kept once for the life of the process, in one pool that all threads share: a unit
@@ -213,7 +214,8 @@ private:
         std::memcpy(FBytes + sizeof held, &size, sizeof size);
         FBytes[InPlaceCapacity] = HeldMark;
     }
-    alignas(char*) char FBytes[InPlaceCapacity + 1];
+    /// Bytes alone, so that a record may hold the name beside its small fields.
+    char FBytes[InPlaceCapacity + 1];
 };
 static_assert(sizeof(TSymbolName) == 16);
 
@@ -327,6 +329,7 @@ struct TSourceSpot {
     int Line = 0, Column = 0;
     bool Known() const { return Line > 0; }
 };
+static_assert(sizeof(TSourceSpot) == 12);
 
 enum class TSymbolKind : uint8_t {
     Unit,
@@ -416,7 +419,7 @@ struct TCodeParam {
     /// `array of` in front of the type.
     bool OpenArray = false;
 };
-static_assert(sizeof(TCodeParam) == 56);
+static_assert(sizeof(TCodeParam) == 48);
 
 enum class TRoutineKind : uint8_t { Procedure, Function, Constructor, Destructor, Operator };
 enum class TDispatch : uint8_t { Static, Virtual, Dynamic, Override, Message };
@@ -538,17 +541,18 @@ private:
 };
 static_assert(sizeof(TCodeRoutine) == 72);
 
-/// One declared name.
+/// One declared name. A unit of a million lines holds some hundred thousand of these side by side: the small fields,
+/// the name and where it is declared share the first 32 bytes, and what most symbols leave out is behind a pointer.
 struct TCodeSymbol {
     TSymbolKind Kind = TSymbolKind::Variable;
     /// A parameter's mode, when this is a parameter in a routine's locals.
     TParamMode Mode = TParamMode::Value;
     TVisibility Visibility = TVisibility::Default;
     /// A `class var`, a `class property`, a class method.
-    bool ClassMember = false;
-    bool ResourceString = false;
+    bool ClassMember : 1 = false;
+    bool ResourceString : 1 = false;
     /// `default` on an array property.
-    bool DefaultProperty = false;
+    bool DefaultProperty : 1 = false;
     TSymbolName Name;
     TSourceSpot Declared;
     /// The type of a constant, variable, field, property, parameter or enumeration value; a function's is in
@@ -591,7 +595,7 @@ struct TCodeSymbol {
         return parts ? parts->Property.Get() : nullptr;
     }
 };
-static_assert(sizeof(TCodeSymbol) == 104);
+static_assert(sizeof(TCodeSymbol) == 96);
 
 /// A type's definition.
 struct TCodeType {

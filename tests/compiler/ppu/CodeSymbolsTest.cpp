@@ -23,6 +23,17 @@ TEST(SpotFile, SpotsOfOneFileHoldItsNameOnceAndCompareByText) {
     EXPECT_EQ("@" + elsewhere, "@" + name);
 }
 
+TEST(SpotFile, ManyFilesEachReadBackTheirOwnName) {
+    // More than one block of the pool's numbers.
+    std::vector<TSpotFile> files;
+    for (int i = 0; i < 5000; ++i) files.emplace_back("/projects/many/unit" + std::to_string(i) + ".pas");
+    for (int i = 0; i < 5000; ++i) {
+        ASSERT_EQ(files[size_t(i)].str(), "/projects/many/unit" + std::to_string(i) + ".pas");
+        ASSERT_EQ(files[size_t(i)], TSpotFile("/projects/many/unit" + std::to_string(i) + ".pas"));
+    }
+    EXPECT_NE(files[0], files[4999]);
+}
+
 TEST(SpotFile, NoFileIsEmpty) {
     const TSourceSpot unknown;
     EXPECT_TRUE(unknown.File.empty());
