@@ -518,6 +518,8 @@ struct TCodeRoutine {
     /// Where the implementation's heading stands (source only; for a declaration inside a class, filled when the
     /// implementation was found).
     TSourceSpot Implementation;
+    /// Source only, where `ParamsInText` is set: the byte offset of the "(" that opens the parameters; 0 otherwise.
+    uint32_t ParamsAt = 0;
     /// Source only: what the routine's declarations (from `DeclBegin`) declare, null for nothing. Its parameters,
     /// `Result` and `Self` are not among them: they come from the heading.
     TSparseShared<TCodeScope> Locals;

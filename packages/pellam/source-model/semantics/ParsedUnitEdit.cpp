@@ -84,8 +84,6 @@ public:
         Spot(unit.Symbol.Declared);
         Scope(unit.Interface);
         Scope(unit.Implementation);
-        if (const auto* headings = dynamic_cast<const TRoutineHeadings*>(unit.Headings.get()))
-            headings->MovePlaces([this](uint32_t& at) { Offset(at); });
     }
 
 private:
@@ -142,6 +140,8 @@ private:
             Offset(routine->BodyEnd);
             Offset(routine->DeclBegin);
         }
+        if (routine->ParamsAt)
+            Offset(routine->ParamsAt);
         if (FirstVisit(routine->Locals.Shared()))
             Scope(*routine->Locals);
     }

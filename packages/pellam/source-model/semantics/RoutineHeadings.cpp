@@ -120,13 +120,11 @@ std::optional<std::vector<TCodeParam>> ReadParamList(std::string_view text, int 
 
 TRoutineHeadings::TRoutineHeadings(size_t count, std::string_view fileName) : FFile(fileName) {
     FRoutines.reserve(count);
-    FParamsAt.reserve(count);
 }
 
 TCodeRoutine* TRoutineHeadings::Make() {
     if (FRoutines.size() == FRoutines.capacity())
         return nullptr;
-    FParamsAt.push_back(0);
     return &FRoutines.emplace_back();
 }
 
@@ -146,13 +144,13 @@ void TRoutineHeadings::LeaveInText(TCodeRoutine& routine, int open, std::string_
     if (const auto again = ReadParamList(text, open, spot); again && SameParams(*again, routine.OwnParams)) {
         routine.OwnParams.clear();
         routine.ParamsInText = true;
-        FParamsAt[*index] = uint32_t(open);
+        routine.ParamsAt = uint32_t(open);
     }
 }
 
 std::vector<TCodeParam> TRoutineHeadings::Params(const TCodeRoutine& routine) const {
     const auto place = IndexOf(routine);
-    if (!place || !FParamsAt[*place] || !FTokens)
+    if (!place || !routine.ParamsAt || !FTokens)
         return routine.OwnParams;
     const size_t index = *place;
     // The routine whose scope or call is being completed is asked for again and again as the user types.
@@ -171,20 +169,13 @@ std::vector<TCodeParam> TRoutineHeadings::Params(const TCodeRoutine& routine) co
         const auto [line, column] = tokens.LineAndColumnOf(position);
         return {FFile, line, column};
     };
-    auto params = ReadParamList(tokens.Text(), int(FParamsAt[index]), spot).value_or(std::vector<TCodeParam>());
+    auto params = ReadParamList(tokens.Text(), int(routine.ParamsAt), spot).value_or(std::vector<TCodeParam>());
     last = {FReading, index, params};
     return params;
 }
 
 void TRoutineHeadings::ReadFrom(std::shared_ptr<const TSourceTokens> tokens) const {
     FTokens = std::move(tokens);
-    FReading = NextReading();
-}
-
-void TRoutineHeadings::MovePlaces(const std::function<void(uint32_t&)>& move) const {
-    for (uint32_t& at : FParamsAt)
-        if (at)
-            move(at);
     FReading = NextReading();
 }
 

@@ -45,16 +45,13 @@ public:
 
     std::vector<ormic::insight::TCodeParam> Params(const ormic::insight::TCodeRoutine& routine) const override;
 
-    /// The tokens of the text that the parameters stand in: once the model is made, before it is shared, and after an
-    /// edit that keeps the model, while nobody reads it.
+    /// The tokens of the text that the parameters stand in (each where its heading's `ParamsAt` says): once the model
+    /// is made, before it is shared, and after an edit that keeps the model, while nobody reads it, once the places of
+    /// the headings were moved with the text.
     void ReadFrom(std::shared_ptr<const TSourceTokens> tokens) const;
-    /// After such an edit, before `ReadFrom`: moves each place as `move` moves a position of the text.
-    void MovePlaces(const std::function<void(uint32_t&)>& move) const;
 
 private:
     std::vector<ormic::insight::TCodeRoutine> FRoutines;
-    /// Where the parameters of each heading stand, by its place in the block; 0 for those it holds itself.
-    mutable std::vector<uint32_t> FParamsAt;
     mutable std::shared_ptr<const TSourceTokens> FTokens;
     /// Which text and places the parameters are read from, never the same for two of them in this process: what a
     /// thread read last is kept by it for as long as that holds.
