@@ -33,6 +33,10 @@
 // rather than kept (the model now holds the tokens and their text, 25 MB, for that): kept 73.3 -> 63.9 MB, peak 82.0
 // -> 71.2 MB, 1.0 -> 1.2 s, since each parameter list is read again once to be sure that it reads as the parse read
 // it; an edit inside a body 45 / 35 ms.
+// Side by side (release, under a load of about 35), before and after a declaration held a short name in place, its
+// small fields as bits, its file as a number and what most leave out behind one pointer (a routine's record 112 -> 72
+// bytes, a symbol's 136 -> 96), and the model was made with every 64th line's start: kept 68.8 -> 51.7 MB, peak
+// 76.7 -> 55.3 MB, 1.2-1.9 / 1.3-1.8 s; an edit inside a body near the end 44 / 41 ms, near the start 30 / 29 ms.
 namespace pellam {
 namespace {
 
