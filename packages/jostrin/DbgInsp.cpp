@@ -669,11 +669,11 @@ void TDebugInspector::SetPosition(QPoint point, bool relativeToEditPos) {
         const tavrin::TEditView* view = relativeToEditPos ? tavrin::FindTopEditView() : nullptr;
         if (auto* editor = view ? dynamic_cast<tavrin::TCustomEditControl*>(view->Editor.Get()) : nullptr) {
             // Beside the caret, and inside the screen.
-            place = editor->viewport()->mapToGlobal(editor->CaretRect().bottomLeft());
+            place = editor->viewport()->mapToGlobal(editor->Geometry().CaretRect().bottomLeft());
             if (place.x() + width() > screen.right())
                 place.setX(screen.right() - width());
             if (place.y() + height() > screen.bottom())
-                place.setY(screen.bottom() - height() - editor->CharHeight());
+                place.setY(screen.bottom() - height() - editor->Geometry().CharHeight());
         }
     }
     place.setX(std::max(0, place.x()));

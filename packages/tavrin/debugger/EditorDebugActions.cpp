@@ -25,7 +25,7 @@ std::optional<TOTASourceLocation> CaretLocation() {
     TEditView* view = control ? control->CurEditView() : nullptr;
     if (!view || view->GetFileName().empty())
         return std::nullopt;
-    return TOTASourceLocation{view->GetFileName(), control->CaretY()};
+    return TOTASourceLocation{view->GetFileName(), control->PageState().CaretY()};
 }
 
 bool SetNextStatementSupported() {

@@ -56,7 +56,7 @@ protected:
     /// Ctrl and a click on a cell of a line, the pointer having come there with Ctrl held.
     static void CtrlClick(int line, int cell) {
         Editor().Navigation().GotoLine(line);
-        const QPoint at{Editor().XFromCol(cell) + 1, Editor().LineRect(line).center().y()};
+        const QPoint at{Editor().Geometry().XFromCol(cell) + 1, Editor().Geometry().LineRect(line).center().y()};
         QMouseEvent move(QEvent::MouseMove, at, Editor().viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                          Qt::ControlModifier);
         QApplication::sendEvent(Editor().viewport(), &move);
@@ -394,7 +394,7 @@ end.
         // The click waited for nothing: the build stops, and the editor goes to the body of Greet once the compile
         // thread has ended.
         EXPECT_TRUE(CompileThreadActive());
-        WaitFor([] { return Editor().CaretY() == 10; });
+        WaitFor([] { return Editor().PageState().CaretY() == 10; });
         EXPECT_FALSE(BuildInProgress());
         EXPECT_THAT(BuildMessages(), HasSubstr("Failed"));
         Write("app/Slow.inc", "");

@@ -61,7 +61,7 @@ TEST_F(EditorPages, OpenEditorsFollowANewColourSchemeAndFont) {
     };
     Run({"-NS", file}, [&] {
         // A fresh home's editor draws in the face that the IDE's packages install, and the page names it.
-        EXPECT_EQ(FromQt(QFontInfo(Editor().FontRecord().Font({})).family()), "DejaVu Sans Mono");
+        EXPECT_EQ(FromQt(QFontInfo(Editor().ViewOptions().FontRecord().Font({})).family()), "DejaVu Sans Mono");
         ExpectDialog("Options", [&](QWidget&) {
             ShowPageOf("FontName");
             EXPECT_EQ(FromQt(Get<QComboBox>("FontName").currentText()), "DejaVu Sans Mono");
@@ -69,13 +69,13 @@ TEST_F(EditorPages, OpenEditorsFollowANewColourSchemeAndFont) {
         });
         Menu("Tools|Options");
         WaitForDialogs();
-        const int width = Editor().CharWidth();
+        const int width = Editor().Geometry().CharWidth();
         choose("CancelButton");
         EXPECT_FALSE(Shows(classic));
-        EXPECT_EQ(Editor().CharWidth(), width);
+        EXPECT_EQ(Editor().Geometry().CharWidth(), width);
         choose("OKButton");
         EXPECT_TRUE(Shows(classic));
-        EXPECT_GT(Editor().CharWidth(), width);
+        EXPECT_GT(Editor().Geometry().CharWidth(), width);
     });
     Run({"-NS", file}, [&] { EXPECT_TRUE(Shows(classic)); });
 }

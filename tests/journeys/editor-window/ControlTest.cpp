@@ -16,10 +16,10 @@ protected:
 
     /// The left edge of a cell, half way down its row.
     static QPoint At(int line, int cell) {
-        return {Editor().XFromCol(cell) + 1, Editor().LineRect(line).center().y()};
+        return {Editor().Geometry().XFromCol(cell) + 1, Editor().Geometry().LineRect(line).center().y()};
     }
     /// Where breakpoints are toggled.
-    static QPoint InGutter(int line) { return {Editor().Gutter().Glyphs / 2, At(line, 1).y()}; }
+    static QPoint InGutter(int line) { return {Editor().Geometry().Gutter().Glyphs / 2, At(line, 1).y()}; }
 
     static void Click(QPoint point, Qt::KeyboardModifiers keys = {}) {
         QTest::mouseClick(Client(), Qt::LeftButton, keys, point);
@@ -37,9 +37,10 @@ protected:
     static TColor Behind(int line, int cell) {
         Settle();
         const QImage picture = Client()->grab().toImage();
-        return FromQColor(picture.pixelColor(Editor().XFromCol(cell) + 1, Editor().LineRect(line).top() + 1));
+        return FromQColor(
+            picture.pixelColor(Editor().Geometry().XFromCol(cell) + 1, Editor().Geometry().LineRect(line).top() + 1));
     }
-    static TColor Background(int element) { return Editor().SyntaxAttributes()[element].BackgroundColor; }
+    static TColor Background(int element) { return Editor().ViewOptions().SyntaxAttributes()[element].BackgroundColor; }
 
     static std::string Text() {
         TStrings lines;
@@ -53,7 +54,7 @@ TEST_F(EditorControl, TheMouseSelectsAndDragsAndEachEditUndoesInOneStep) {
     const std::string original = "one two\nthree four\nfive six\n";
     Run({"-NS", Write("Blocks.pas", original)}, [&] {
         Drag(At(1, 1), At(1, 4));
-        EXPECT_EQ(Editor().GetBlockText(), "one");
+        EXPECT_EQ(Editor().Block().Text(), "one");
         Drag(At(1, 2), At(3, 1));
         EXPECT_EQ(Text(), " two\nthree four\nonefive six\n");
         Press("Ctrl+Z");

@@ -79,9 +79,9 @@ protected:
             throw Exception(Format("Line %d has no %s", look.Line, look.Word));
         const int column = static_cast<int>(at) + 1;
         const QRect word =
-            editor.RangeRect({column, look.Line}, {column + static_cast<int>(look.Word.size()), look.Line});
+            editor.Geometry().RangeRect({column, look.Line}, {column + static_cast<int>(look.Word.size()), look.Line});
         const QImage picture = editor.grab().toImage();
-        const QColor wanted = ToQColor(editor.SyntaxAttributes()[look.Attribute].Foreground());
+        const QColor wanted = ToQColor(editor.ViewOptions().SyntaxAttributes()[look.Attribute].Foreground());
         for (int y = word.top(); y <= word.bottom(); ++y)
             for (int x = word.left(); x <= word.right(); ++x)
                 if (picture.pixelColor(x, y) == wanted)

@@ -84,7 +84,7 @@ TEST_F(EditorWindow, TwoWindowsShowOneTextAndReturnAfterARestart) {
         Press("Down");
         Type("2nd ");
         EXPECT_EQ(Editor(first).Lines().Get(1), "2nd second");
-        EXPECT_EQ(Editor(first).CaretY(), 1);
+        EXPECT_EQ(Editor(first).PageState().CaretY(), 1);
         EXPECT_EQ(first.StatusBar().PanelText(spModified), "Modified");
         Screenshot("second-window");
         Press("Ctrl+S");
@@ -95,12 +95,12 @@ TEST_F(EditorWindow, TwoWindowsShowOneTextAndReturnAfterARestart) {
         EXPECT_TRUE(first.IsInWorkArea());
         EXPECT_EQ(Tabs(Strip(second)), "[a.txt]");
         EXPECT_EQ(second.geometry(), bounds);
-        EXPECT_EQ(Editor(second).CaretY(), 2);
-        EXPECT_EQ(Editor(second).CaretX(), 5);
+        EXPECT_EQ(Editor(second).PageState().CaretY(), 2);
+        EXPECT_EQ(Editor(second).PageState().CaretX(), 5);
         // Each window's status bar tells where its caret stands from the start, before any key.
         for (TEditWindow* window : {&first, &second})
             EXPECT_EQ(ReplaceStr(window->StatusBar().PanelText(spCaret), " ", ""),
-                      Format("%d:%d", Editor(*window).CaretY(), Editor(*window).CaretX()));
+                      Format("%d:%d", Editor(*window).PageState().CaretY(), Editor(*window).PageState().CaretX()));
         EXPECT_EQ(first.StatusBar().PanelText(spMode), "Insert");
         EXPECT_EQ(second.StatusBar().PanelText(spMode), "Insert");
     });
@@ -121,7 +121,7 @@ TEST_F(EditorWindow, GoToLineRefusesWhatIsNoLineAndRemembersTheLast) {
         });
         Menu("SearchGoToItem");
         WaitForDialogs();
-        EXPECT_EQ(Editor().LineText(), "second");
+        EXPECT_EQ(Editor().PageState().LineText(), "second");
 
         Press("Up");
         ExpectDialog("GotoLineDialog", [&](QWidget&) {
@@ -130,7 +130,7 @@ TEST_F(EditorWindow, GoToLineRefusesWhatIsNoLineAndRemembersTheLast) {
         });
         Menu("SearchGoToItem");
         WaitForDialogs();
-        EXPECT_EQ(Editor().CaretY(), 1);
+        EXPECT_EQ(Editor().PageState().CaretY(), 1);
     });
 }
 
@@ -147,7 +147,7 @@ TEST_F(EditorWindow, TheLocalMenuSetsBookmarksLocksAndChangesTheFormat) {
         EXPECT_EQ(marked(), 2);
         Choose("EditorLocalMenu", "ClearBookmarks");
         EXPECT_EQ(marked(), 0);
-        EXPECT_EQ(Editor().CaretY(), 1);
+        EXPECT_EQ(Editor().PageState().CaretY(), 1);
 
         Choose("EditorLocalMenu", "ecReadOnlyItem");
         EXPECT_EQ(Editor().GetInsert(), TInsertState::ReadOnly);
@@ -171,7 +171,7 @@ TEST_F(EditorWindow, TheMacroBarRecordsAndPlays) {
         EXPECT_FALSE(Get("PlayButton").isEnabled());
         Click("StopButton");
         Click("PlayButton");
-        EXPECT_EQ(Editor().LineText(), "ababalpha");
+        EXPECT_EQ(Editor().PageState().LineText(), "ababalpha");
         Press("Ctrl+S");
     });
 }
@@ -189,7 +189,7 @@ TEST_F(EditorWindow, JunkALongLineAndAReadOnlyFileOpenWithoutHarm) {
         EXPECT_EQ(Tabs(), "junk.bin long.txt [locked.txt]");
         EXPECT_EQ(Status(spMode), "Readonly");
         Type("lost");
-        EXPECT_EQ(Editor().LineText(), "kept");
+        EXPECT_EQ(Editor().PageState().LineText(), "kept");
         EXPECT_EQ(Status(spModified), "");
 
         ClickTab(1);
@@ -198,7 +198,7 @@ TEST_F(EditorWindow, JunkALongLineAndAReadOnlyFileOpenWithoutHarm) {
         Press("Ctrl+Z");
         EXPECT_EQ(Status(spModified), "");
         Press("End");
-        EXPECT_EQ(Editor().CaretX(), 10'000'001);
+        EXPECT_EQ(Editor().PageState().CaretX(), 10'000'001);
 
         ClickTab(0);
         Press("Ctrl+End");

@@ -79,7 +79,7 @@ TEST_F(EditorWindow, SubViewsAreOrderedRememberedAndRemoved) {
         UnregisterEditorSubView(small);
         EXPECT_EQ(Tabs(views), "[Code]");
         EXPECT_TRUE(Editor().isVisible());
-        EXPECT_EQ(Editor().LineText(), "alpha");
+        EXPECT_EQ(Editor().PageState().LineText(), "alpha");
     });
 }
 
@@ -92,10 +92,10 @@ TEST_F(EditorWindow, ASubViewBorrowsTheEditorAndOutlivesThePage) {
         EXPECT_EQ(Editor().CurEditView(), diff->Page);
         EXPECT_EQ(Editor().GetInsert(), TInsertState::ReadOnly);
         Top().NextBufferView();
-        EXPECT_EQ(Editor().LineText(), "beta");
+        EXPECT_EQ(Editor().PageState().LineText(), "beta");
         Top().PrevBufferView();
         Top().ClosePage();
-        EXPECT_EQ(Editor().LineText(), "alpha");
+        EXPECT_EQ(Editor().PageState().LineText(), "alpha");
         EXPECT_FALSE(diff->Page->GetViewOwner());
         UnregisterEditorSubView(handle);
     });

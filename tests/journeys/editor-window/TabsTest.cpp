@@ -22,13 +22,13 @@ TEST_F(EditorWindow, TabsAreSelectedMovedAndClosed) {
         EXPECT_TRUE(Top().IsInWorkArea());
         EXPECT_EQ(Tabs(), "a.txt b.txt [c.txt]");
         ClickTab(0);
-        EXPECT_EQ(Editor().LineText(), "alpha");
+        EXPECT_EQ(Editor().PageState().LineText(), "alpha");
         EXPECT_EQ(ActiveModule()->GetFileName(), A);
         EXPECT_TRUE(Editor().hasFocus());
 
         DragTab(0, 1);
         EXPECT_EQ(Tabs(), "b.txt [a.txt] c.txt");
-        EXPECT_EQ(Editor().LineText(), "alpha") << "the dragged page stays shown";
+        EXPECT_EQ(Editor().PageState().LineText(), "alpha") << "the dragged page stays shown";
         ClickTab(2, Qt::MiddleButton);
         EXPECT_EQ(Tabs(), "b.txt [a.txt]");
         EXPECT_FALSE(FindDocModule(C));
@@ -40,7 +40,7 @@ TEST_F(EditorWindow, TabsAreSelectedMovedAndClosed) {
         EXPECT_EQ(Tabs(), "b.txt [c.txt] a.txt") << "opens beside the selected one";
         Menu("FileCloseItem");
         EXPECT_EQ(Tabs(), "[b.txt] a.txt");
-        EXPECT_EQ(Editor().LineText(), "beta");
+        EXPECT_EQ(Editor().PageState().LineText(), "beta");
 
         Strip().tabButton(1, QTabBar::RightSide)->setObjectName("SecondClose");
         Click("SecondClose");
@@ -74,7 +74,7 @@ TEST_F(EditorWindow, PagesOpenedWhileDebuggingCloseTogether) {
         EXPECT_EQ(Tabs(), "a.txt [c.txt]");
         Top().CloseDebuggingPages(true);
         EXPECT_EQ(Tabs(), "[a.txt]");
-        EXPECT_EQ(Editor().LineText(), "alpha");
+        EXPECT_EQ(Editor().PageState().LineText(), "alpha");
     });
 }
 

@@ -101,7 +101,7 @@ TEST_F(ConverterExample, StoppedInItsHandlerTheClassLibrarysCallsAndFieldsReadAs
         const std::string source = ReadFile(unit);
         auto& editor = *FindComponent<tavrin::TEditControl>(&tavrin::GetTopEditWindow(), "Editor");
         const auto [line, column] = Hovering::PlaceOf(source, "DescribeConversion(ValueEdit.Text");
-        const QPoint point(editor.XFromCol(column + 20), editor.LineRect(line).center().y());
+        const QPoint point(editor.Geometry().XFromCol(column + 20), editor.Geometry().LineRect(line).center().y());
         QCursor::setPos(editor.viewport()->mapToGlobal(point));
         tessel::ActivateHint(editor.viewport(), point);
         WaitFor([] { return Hovering::ValueWindows().size() == 1; });

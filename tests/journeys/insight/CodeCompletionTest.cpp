@@ -31,7 +31,9 @@ protected:
         language->Symbols = {{"Sorted", "Boolean", "property"}, {"Add", "(const S: string): Integer"},
                              {"Count", "Integer", "property"}, {"Sort", "", "procedure"}};
         language->Overloads = {"const Format: string\nconst Args: array of const"};
-        language->TextBeforeCaret = [] { return Editor().LineText().substr(0, Editor().CharXIndex()); };
+        language->TextBeforeCaret = [] {
+            return Editor().PageState().LineText().substr(0, Editor().PageState().CharXIndex());
+        };
         const int slot = services->AddCodeInsightManager(language);
         steps(*language);
         services->RemoveCodeInsightManager(slot);

@@ -56,7 +56,7 @@ TEST_F(CodeTemplates, ForAndTabThenTheVariableAndTheBounds) {
         Press("Esc");
         EXPECT_FALSE(Filling());
         EXPECT_EQ(Line(9), "  for Index := 1 to List.Count - 1 do");
-        EXPECT_EQ(Editor().CaretY(), 11);
+        EXPECT_EQ(Editor().PageState().CaretY(), 11);
 
         // Ctrl+J lists what fits the word; the user picks one.
         Editor().Navigation().GotoLine(12);
@@ -85,7 +85,7 @@ TEST_F(CodeTemplates, ForAndTabThenTheVariableAndTheBounds) {
         QTest::keyClick(list, Qt::Key_Return);
         Settle();
         EXPECT_FALSE(list);
-        EXPECT_THAT(Editor().LineText(), testing::HasSubstr("for I := 0 to List.Count - 1 do"));
+        EXPECT_THAT(Editor().PageState().LineText(), testing::HasSubstr("for I := 0 to List.Count - 1 do"));
         Press("Esc");
         ExpectMessage("Save changes", "NoButton");
     });

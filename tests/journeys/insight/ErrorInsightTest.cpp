@@ -155,9 +155,10 @@ protected:
         TEditControl& editor = Editor();
         TEditView& page = *editor.CurEditView();
         const TLineRuler ruler = page.EkView.Editor->Ruler(line);
-        const int left = editor.XFromCol(ruler.AtIndex(start).Cell), right = editor.XFromCol(ruler.AtIndex(after).Cell);
-        const std::string text = editor.GetTextAtLine(line);
-        const QRect row = editor.LineRect(line);
+        const int left = editor.Geometry().XFromCol(ruler.AtIndex(start).Cell),
+                  right = editor.Geometry().XFromCol(ruler.AtIndex(after).Cell);
+        const std::string text = editor.PageState().TextAtLine(line);
+        const QRect row = editor.Geometry().LineRect(line);
         TStrings hints;
         for (const int x : {left - 1, left, right, right + 1}) {
             THintInfo hint;
@@ -172,10 +173,10 @@ protected:
     /// Whether some pixel of the line's row, below its text, is red.
     static bool WavyAt(int line) {
         TEditControl& editor = Editor();
-        const QRect row = editor.LineRect(line);
+        const QRect row = editor.Geometry().LineRect(line);
         const QImage picture = editor.viewport()->grab().toImage();
         for (int y = row.bottom() - 4; y <= row.bottom(); ++y)
-            for (int x = editor.LeftGutter() + 1; x < row.right(); ++x)
+            for (int x = editor.Geometry().LeftGutter() + 1; x < row.right(); ++x)
                 if (picture.pixelColor(x, y) == QColor(255, 0, 0))
                     return true;
         return false;
@@ -465,7 +466,7 @@ TEST_F(ErrorInsight, AnEditOfAUsedUnitChecksTheUnitsThatUseItAgain) {
         // Unit2 renames its class, unsaved: Unit1, not touched, is checked again behind.
         ClickTab(tabOf("Unit2"));
         renameThing("Other");
-        ASSERT_EQ(Editor().GetTextAtLine(6), "  TOther = class");
+        ASSERT_EQ(Editor().PageState().TextAtLine(6), "  TOther = class");
         ClickTab(tabOf("Unit1"));
         WaitFor([] { return Marks().size() == 1 && Marks()[0].first == 11; });
         EXPECT_THAT(Marks(), testing::ElementsAre(testing::Pair(11, "Illegal character '!'")));

@@ -88,7 +88,7 @@ protected:
     /// Ctrl and a click on a cell of a line, the pointer having come there with Ctrl held.
     static void CtrlClick(int line, int cell) {
         Editor().Navigation().GotoLine(line);
-        const QPoint at{Editor().XFromCol(cell) + 1, Editor().LineRect(line).center().y()};
+        const QPoint at{Editor().Geometry().XFromCol(cell) + 1, Editor().Geometry().LineRect(line).center().y()};
         QMouseEvent move(QEvent::MouseMove, at, Editor().viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                          Qt::ControlModifier);
         QApplication::sendEvent(Editor().viewport(), &move);
@@ -173,7 +173,7 @@ TEST_F(EverydayPascal, TakingAMethodOfTheFileItselfShowsItsParameters) {
         EXPECT_THAT(Completed("Self."), Contains("Resize"));
         Type("Resi");
         Press("Enter");
-        EXPECT_THAT(Editor().LineText(), HasSubstr("Self.Resize("));
+        EXPECT_THAT(Editor().PageState().LineText(), HasSubstr("Self.Resize("));
         if (!WaitUntil(HintsShown))
             ADD_FAILURE() << "no parameters shown";
         // A plug-in asks about the routine after a compile of the text as it has become since.
@@ -208,7 +208,7 @@ TEST_F(EverydayPascal, ParametersAskedWhileABuildHoldsTheCompilerShowOnceItLetsG
         EXPECT_FALSE(HintsShown());
         // The mouse's hint over the name, likewise.
         pellam::TPascalKibitzManager& pascal = *pellam::PascalKibitzManager();
-        const int column = static_cast<int>(Editor().LineText().find("Create")) + 2;
+        const int column = static_cast<int>(Editor().PageState().LineText().find("Create")) + 2;
         EXPECT_EQ(pascal.GetHintText(30, column), "");
         for (int typed = 0; typed < 3; ++typed)
             Press("Backspace");
@@ -470,7 +470,7 @@ TEST_F(EverydayPascal, CompletesInTheShapesOfCodeThatUsersWrite) {
         Press("Enter");
         EXPECT_THAT(Text(),
                     HasSubstr("\nprocedure TChild.Resize(Factor: Integer; const Why: string);\nbegin\n  \nend;\n"));
-        EXPECT_EQ(Editor().CaretY(), 35);
+        EXPECT_EQ(Editor().PageState().CaretY(), 35);
         Type("Tag := Factor;");
         EXPECT_THAT(Text(), HasSubstr("begin\n  Tag := Factor;\nend;"));
 
@@ -479,7 +479,7 @@ TEST_F(EverydayPascal, CompletesInTheShapesOfCodeThatUsersWrite) {
         Type("Resize(1, 'x');");
         Press("Escape");
         CtrlClick(30, 4);
-        WaitFor([] { return Editor().CaretY() == 33; });
+        WaitFor([] { return Editor().PageState().CaretY() == 33; });
         ExpectMessage("Save changes", "NoButton");
     });
 }
@@ -601,8 +601,8 @@ TEST_F(EverydayPascal, CompletesAfterCastsToAClassDeclaredForwardInARealUnit) {
         Type("TBaseSingleInstance(Owner).Stop;");
         Press("Escape");
         CtrlClick(statement + 1, 4);
-        WaitUntil([&] { return Editor().CaretY() == body; }, TMilliseconds(5'000));
-        EXPECT_EQ(Editor().CaretY(), body);
+        WaitUntil([&] { return Editor().PageState().CaretY() == body; }, TMilliseconds(5'000));
+        EXPECT_EQ(Editor().PageState().CaretY(), body);
         ExpectMessage("Save changes", "NoButton");
     });
 }

@@ -8,6 +8,7 @@
 #include "plugin-api/Services.h"
 #include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/editor/control/EditorControl.h"
+#include "tavrin/editor/control/EditorReports.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/insight/completion/CodeCompletionManager.h"
@@ -218,7 +219,7 @@ TEST_F(PascalInsight, HintsAndListOpenAtTheCaretAndHintsStayWhileAStringIsTyped)
         for (const char c : text)
             Type(std::string_view(&c, 1));
     };
-    const auto anchorOnScreen = [] { return Editor().viewport()->mapToGlobal(Editor().AnchorPoint()); };
+    const auto anchorOnScreen = [] { return Editor().viewport()->mapToGlobal(Editor().Reports().AnchorPoint()); };
     Run({"-NS", program}, [&] {
         ShowEditor(*Page().GetEditBuffer(), true);
         // The hints that open by themselves stand under the call from the first moment, not only after a key.
@@ -249,7 +250,7 @@ TEST_F(PascalInsight, HintsAndListOpenAtTheCaretAndHintsStayWhileAStringIsTyped)
         Type("L.");
         WaitFor(ListShown);
         const QPoint underCaret =
-            Editor().viewport()->mapToGlobal(Editor().CaretRect().bottomLeft() + QPoint(0, 1));
+            Editor().viewport()->mapToGlobal(Editor().Geometry().CaretRect().bottomLeft() + QPoint(0, 1));
         EXPECT_EQ(Manager().Viewer()->pos(), underCaret);
         Type("'");
         EXPECT_FALSE(ListShown());
@@ -273,20 +274,20 @@ TEST_F(PascalInsight, OnATabIndentedLineHintsTheMouseAndTheListKeepToTheText) {
         ASSERT_EQ(SplitLines(Text())[9], "\t\tS := Format(");
         TTokenWindow& hints = *Manager().TokenWindow();
         // Just right of the bracket, where the caret is.
-        const QPoint bracket = Editor().CaretRect().topLeft();
-        EXPECT_EQ(Editor().AnchorPos(), (TEdPos{Editor().CaretX(), 10}));
+        const QPoint bracket = Editor().Geometry().CaretRect().topLeft();
+        EXPECT_EQ(Editor().Reports().AnchorPos(), (TEdPos{Editor().PageState().CaretX(), 10}));
         EXPECT_EQ(hints.pos().x(), onScreen(bracket).x());
         // They stay there while the arguments are typed.
         Type("'%d', ");
         ASSERT_TRUE(HintsShown());
         EXPECT_EQ(hints.ItemIndex(), 1);
         EXPECT_EQ(hints.pos().x(), onScreen(bracket).x());
-        EXPECT_LT(hints.pos().x(), onScreen(Editor().CaretRect().topLeft()).x());
+        EXPECT_LT(hints.pos().x(), onScreen(Editor().Geometry().CaretRect().topLeft()).x());
         Type("[1]);");
         WaitFor([] { return !HintsShown(); });
 
         // The hint under the mouse names what the mouse is on, in the columns that the user sees.
-        const int variableCol = int(Editor().GetTextAtLine(10).find('S')) + 1;
+        const int variableCol = int(Editor().PageState().TextAtLine(10).find('S')) + 1;
         ASSERT_GT(variableCol, 4);
         // Over the last letter of "Format"; the byte there would be past the name.
         EXPECT_THAT(Manager().GetHotlinkHint(Editor(), 10, variableCol + 10), HasSubstr("Format"));
@@ -319,14 +320,14 @@ TEST_F(PascalInsight, TheUserGoesToADeclarationInTheCompilersUnitAndBack) {
         Press("Alt+Up");
         WaitFor([] { return ExtractFileName(File()) != "Lists.spr"; });
         const std::string classes = File();
-        EXPECT_THAT(Editor().LineText(), HasSubstr("TStringList"));
+        EXPECT_THAT(Editor().PageState().LineText(), HasSubstr("TStringList"));
         // The caret is on the name, not on the "class" that follows it.
-        const int name = int(Editor().LineText().find("TStringList")) + 1;
-        WaitFor([&] { return Editor().CaretX() == name; });
+        const int name = int(Editor().PageState().LineText().find("TStringList")) + 1;
+        WaitFor([&] { return Editor().PageState().CaretX() == name; });
         EXPECT_TRUE(Page().GetEditBuffer()->GetReadOnly());
         Press("Alt+Left");
         WaitFor([] { return ExtractFileName(File()) == "Lists.spr"; });
-        EXPECT_EQ(Editor().CaretY(), 15);
+        EXPECT_EQ(Editor().PageState().CaretY(), 15);
         // The hint over the name tells what and where it is.
         const std::string hint = Manager().GetHotlinkHint(Editor(), 15, 8);
         EXPECT_THAT(hint, HasSubstr("TStringList"));
@@ -366,8 +367,8 @@ TEST_F(PascalInsight, TheUserGoesToADeclarationInTheCompilersUnitAndBack) {
         Type("Area");
         Press("Alt+Up");
         WaitFor([] { return ExtractFileName(File()) == "Shapes.pas"; });
-        EXPECT_THAT(Editor().LineText(), HasSubstr("function Area"));
-        EXPECT_EQ(Editor().CaretY(), 26);  // its implementation
+        EXPECT_THAT(Editor().PageState().LineText(), HasSubstr("function Area"));
+        EXPECT_EQ(Editor().PageState().CaretY(), 26);  // its implementation
         EXPECT_FALSE(Page().GetEditBuffer()->GetReadOnly());
         ExpectMessage("Save changes", "NoButton");
     });
@@ -524,7 +525,7 @@ TEST_F(PascalInsight, AUnitNamedInTheUsesClauseLeadsToItsFile) {
         EXPECT_THAT(Manager().GetHotlinkHint(Editor(), 4, 24), HasSubstr("Shapes.pas"));
         Press("Alt+Up");
         WaitFor([] { return ExtractFileName(File()) == "Shapes.pas"; });
-        EXPECT_EQ(Editor().CaretY(), 1);
+        EXPECT_EQ(Editor().PageState().CaretY(), 1);
         EXPECT_FALSE(Page().GetEditBuffer()->GetReadOnly());
 
         // A unit of the compiler's own is shown as it is.
@@ -569,7 +570,7 @@ end.
         Press("Home");
         Press("Ctrl+Right");  // on Swap
         Press("Alt+Up");
-        WaitFor([] { return Editor().CaretY() == 14; });
+        WaitFor([] { return Editor().PageState().CaretY() == 14; });
         ExpectMessage("Save changes", "NoButton");
     });
 }
@@ -597,11 +598,11 @@ TEST_F(PascalInsight, AltUpBeforeTheCompilersUnitsAreReadLandsWhenTheyArrive) {
         // No "Unable to locate file": the declaration opens once StrUtils has been read.
         Press("Alt+Up");
         WaitFor([] { return ExtractFileName(File()) != "Words.spr"; });
-        EXPECT_THAT(Editor().LineText(), HasSubstr("ReverseString"));
+        EXPECT_THAT(Editor().PageState().LineText(), HasSubstr("ReverseString"));
         WaitFor([] { return Page().GetEditBuffer()->GetReadOnly(); });
         Press("Alt+Left");
         WaitFor([] { return ExtractFileName(File()) == "Words.spr"; });
-        EXPECT_EQ(Editor().CaretY(), 6);
+        EXPECT_EQ(Editor().PageState().CaretY(), 6);
         ExpectMessage("Save changes", "NoButton");
     });
 }
@@ -616,15 +617,15 @@ TEST_F(PascalInsight, AltUpBeforeSystemIsReadLandsInTheBranchThatFpcCompiles) {
         // On the type of "Shape: TShape;", before anything of System has been read this session.
         GotoLineCol(*Editor().EkView(), 17, 12);
         Press("Alt+Up");
-        WaitFor([] { return Editor().CaretY() != 17; });
-        EXPECT_EQ(Editor().CaretY(), 7);
+        WaitFor([] { return Editor().PageState().CaretY() != 17; });
+        EXPECT_EQ(Editor().PageState().CaretY(), 7);
     });
 }
 
 TEST_F(PascalInsight, AHoverBeforeSystemIsReadTellsTheDeclarationOfTheBranchThatFpcCompiles) {
     Run({"-NS", Write("Branches/Branches.spr", Branches)}, [&] {
         QWidget* area = Editor().viewport();
-        const QPoint point(Editor().XFromCol(12), Editor().LineRect(17).center().y());
+        const QPoint point(Editor().Geometry().XFromCol(12), Editor().Geometry().LineRect(17).center().y());
         QCursor::setPos(area->mapToGlobal(point));
         tessel::ActivateHint(area, point);
         WaitFor([&] { return ShownHint().find("TShape") != std::string::npos; });
@@ -681,7 +682,7 @@ TEST_F(PascalInsight, TheRoutinesThatTheCompilerKnowsByItselfCompleteHintAndShow
         ASSERT_EQ(SplitLines(Text())[7], "  Inc(N);");
         // The mouse rests on Inc.
         QWidget* area = Editor().viewport();
-        const QPoint point(Editor().XFromCol(4), Editor().LineRect(8).center().y());
+        const QPoint point(Editor().Geometry().XFromCol(4), Editor().Geometry().LineRect(8).center().y());
         QCursor::setPos(area->mapToGlobal(point));
         tessel::ActivateHint(area, point);
         WaitFor([&] { return ShownHint().find("Inc") != std::string::npos; });
@@ -709,7 +710,7 @@ TEST_F(PascalInsight, AUserWhoMovesOnBeforeTheUnitsArriveStaysWhereTheyAre) {
         WaitFor([&] { return !units->Reading("StrUtils"); });
         Settle();
         EXPECT_EQ(ExtractFileName(File()), "Words.spr");
-        EXPECT_EQ(Editor().CaretY(), 5);
+        EXPECT_EQ(Editor().PageState().CaretY(), 5);
         // Coming back to where it was asked, once the rest has arrived, does not take the user away of itself.
         // Another unit that arrives then, as one that another window asked for would.
         Press("Down");
@@ -721,7 +722,7 @@ TEST_F(PascalInsight, AUserWhoMovesOnBeforeTheUnitsArriveStaysWhereTheyAre) {
         // Asked again where the user is now, it goes there.
         Press("Alt+Up");
         WaitFor([] { return ExtractFileName(File()) != "Words.spr"; });
-        EXPECT_THAT(Editor().LineText(), HasSubstr("ReverseString"));
+        EXPECT_THAT(Editor().PageState().LineText(), HasSubstr("ReverseString"));
         ExpectMessage("Save changes", "NoButton");
     });
 }
@@ -741,7 +742,7 @@ TEST_F(PascalInsight, AHoverBeforeTheCompilersUnitsAreReadShowsItsHintWhenTheyAr
         AddStrUtils();
         // The mouse rests on ReverseString.
         QWidget* area = Editor().viewport();
-        const QPoint point(Editor().XFromCol(14), Editor().LineRect(6).center().y());
+        const QPoint point(Editor().Geometry().XFromCol(14), Editor().Geometry().LineRect(6).center().y());
         QCursor::setPos(area->mapToGlobal(point));
         tessel::ActivateHint(area, point);
         WaitFor([&] { return ShownHint().find("ReverseString") != std::string::npos; });

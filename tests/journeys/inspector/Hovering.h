@@ -53,7 +53,7 @@ struct Hovering : PascalProjects {
                                  std::string_view name) {
         const auto [line, column] = PlaceOf(program, place);
         const int at = column + static_cast<int>(place.find(name));
-        const QPoint point(editor.XFromCol(at + 1), editor.LineRect(line).center().y());
+        const QPoint point(editor.Geometry().XFromCol(at + 1), editor.Geometry().LineRect(line).center().y());
         QCursor::setPos(editor.viewport()->mapToGlobal(point));
         tessel::ActivateHint(editor.viewport(), point);
         // The value may take a moment, while the hint says it is evaluating; a hint that went meanwhile (the mouse
@@ -80,8 +80,8 @@ struct Hovering : PascalProjects {
                               std::string_view name) {
         const auto [line, column] = PlaceOf(program, place);
         const int at = column + static_cast<int>(place.find(name));
-        const QPoint point(editor.XFromCol(at + 1), editor.LineRect(line).center().y());
-        QTest::mouseMove(editor.viewport(), point - QPoint(editor.CharWidth(), 0));
+        const QPoint point(editor.Geometry().XFromCol(at + 1), editor.Geometry().LineRect(line).center().y());
+        QTest::mouseMove(editor.viewport(), point - QPoint(editor.Geometry().CharWidth(), 0));
         QTest::mouseMove(editor.viewport(), point);
         WaitFor([&] { return ValueWindows().size() == 1; });
         const TStrings rows = Rows(*ValueWindows().front());

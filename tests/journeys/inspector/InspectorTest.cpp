@@ -398,8 +398,8 @@ TEST_F(Inspecting, HoveringOverARecordShowsItsValueWhoseMembersOpenBesideIt) {
         StopAt(program, LoopBodyLine);
         auto& editor = *FindComponent<tavrin::TEditControl>(&tavrin::GetTopEditWindow(), "Editor");
         // The mouse rests on the P at the start of the loop's body.
-        const QPoint point(editor.XFromCol(5), editor.LineRect(LoopBodyLine).center().y());
-        QTest::mouseMove(editor.viewport(), point - QPoint(0, editor.CharHeight()));
+        const QPoint point(editor.Geometry().XFromCol(5), editor.Geometry().LineRect(LoopBodyLine).center().y());
+        QTest::mouseMove(editor.viewport(), point - QPoint(0, editor.Geometry().CharHeight()));
         QTest::mouseMove(editor.viewport(), point);
         WaitFor([] { return ValueWindows().size() == 1; });
         TVirtualTree& value = *ValueWindows().front();
@@ -428,8 +428,8 @@ TEST_F(Inspecting, HoveringOverAnObjectOpensItsRecordFieldOnceTheFieldsOwnMember
         auto& editor = *FindComponent<tavrin::TEditControl>(&tavrin::GetTopEditWindow(), "Editor");
         // The mouse rests on Shape where its origin is set.
         const int line = PrintLine - 5;
-        const QPoint point(editor.XFromCol(4), editor.LineRect(line).center().y());
-        QTest::mouseMove(editor.viewport(), point - QPoint(0, editor.CharHeight()));
+        const QPoint point(editor.Geometry().XFromCol(4), editor.Geometry().LineRect(line).center().y());
+        QTest::mouseMove(editor.viewport(), point - QPoint(0, editor.Geometry().CharHeight()));
         QTest::mouseMove(editor.viewport(), point);
         WaitFor([] { return ValueWindows().size() == 1 && ValueWindows().front()->Child(nullptr, 0)->HasChildren(); });
         const auto restOnButton = [](TVirtualTree& tree, TVirtualNode* node) {
@@ -498,7 +498,7 @@ TEST_F(Inspecting, AVisualizerOfAPlugInShowsInWatchesAndInspectorsAndOpensItsVie
 
         // The value under the mouse has the viewer's glyph, and a click on it opens the one viewer at once.
         auto& editor = *FindComponent<tavrin::TEditControl>(&tavrin::GetTopEditWindow(), "Editor");
-        const QPoint point(editor.XFromCol(5), editor.LineRect(LoopBodyLine).center().y());
+        const QPoint point(editor.Geometry().XFromCol(5), editor.Geometry().LineRect(LoopBodyLine).center().y());
         QCursor::setPos(editor.viewport()->mapToGlobal(point));
         ActivateHint(editor.viewport(), point);
         WaitFor([] { return ValueWindows().size() == 1; });

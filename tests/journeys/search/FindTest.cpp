@@ -9,8 +9,8 @@ struct Find : Searching {
     /// Whether the cell has the colour of a further match.
     static bool Marked(int line, int cell) {
         const QImage picture = Editor().viewport()->grab().toImage();
-        const QColor mark = ToQColor(Editor().SyntaxAttributes()[aiAdditionalSearchMatch].Background());
-        return picture.pixelColor(Editor().XFromCol(cell), Editor().LineRect(line).top()) == mark;
+        const QColor mark = ToQColor(Editor().ViewOptions().SyntaxAttributes()[aiAdditionalSearchMatch].Background());
+        return picture.pixelColor(Editor().Geometry().XFromCol(cell), Editor().Geometry().LineRect(line).top()) == mark;
     }
 
     static void WaitForBar() {

@@ -13,15 +13,16 @@ protected:
     }
 
     static std::string Contents() { return Editor().CurEditView()->GetEditBuffer()->GetText(); }
-    static std::string Caret() { return Format("%d:%d", Editor().CaretY(), Editor().CaretX()); }
+    static std::string Caret() { return Format("%d:%d", Editor().PageState().CaretY(), Editor().PageState().CaretX()); }
     /// Empty while it is hidden.
     static std::string Shown(std::string_view name) { return Get(name).isVisible() ? Text(&Get(name)) : ""; }
 
     /// Puts the caret before that cell with the mouse, which also gives the editor the focus.
     static void ClickText(int line, int column) {
         Settle();
-        QTest::mouseClick(Editor().viewport(), Qt::LeftButton, {},
-                          QPoint(Editor().XFromCol(column), Editor().LineRect(line).center().y()));
+        QTest::mouseClick(
+            Editor().viewport(), Qt::LeftButton, {},
+            QPoint(Editor().Geometry().XFromCol(column), Editor().Geometry().LineRect(line).center().y()));
         Settle();
     }
 

@@ -78,8 +78,8 @@ protected:
         MarkRoutine();
         // The button sits in the gutter, on the block's first line while the caret is at the block's end.
         TSyncButton& button = *Button();
-        const QRect lineRect = Editor().RangeRect({1, 7}, {2, 7});
-        EXPECT_LT(button.geometry().left(), Editor().LeftGutter());
+        const QRect lineRect = Editor().Geometry().RangeRect({1, 7}, {2, 7});
+        EXPECT_LT(button.geometry().left(), Editor().Geometry().LeftGutter());
         EXPECT_NEAR(button.geometry().center().y(), lineRect.center().y(), 2);
         EXPECT_EQ(button.toolTip().toStdString(), "Sync Edit Mode (Shift+Ctrl+J)");
         start();
@@ -165,15 +165,15 @@ TEST_F(SyncEdit, TheOtherOccurrencesAreFramedAndOtherLinkedWordsUnderlined) {
         Press("Ctrl+Shift+J");
         Screenshot("sync-edit-run");
         const QImage image = Editor().viewport()->grab().toImage();
-        const QRgb pen = ToQColor(Editor().SyntaxAttributes()[aiSyncEditHighlight].Foreground()).rgb();
-        const int height = Editor().CharHeight();
+        const QRgb pen = ToQColor(Editor().ViewOptions().SyntaxAttributes()[aiSyncEditHighlight].Foreground()).rgb();
+        const int height = Editor().Geometry().CharHeight();
         // Pixels a little way into a word's top edge and into its underline.
         const auto top = [&](int line, int col) {
-            const QRect rect = Editor().RangeRect({col, line}, {col + 5, line});
+            const QRect rect = Editor().Geometry().RangeRect({col, line}, {col + 5, line});
             return image.pixel(rect.left() + 2, rect.top()) == pen;
         };
         const auto under = [&](int line, int col) {
-            const QRect rect = Editor().RangeRect({col, line}, {col + 5, line});
+            const QRect rect = Editor().Geometry().RangeRect({col, line}, {col + 5, line});
             return image.pixel(rect.left() + 2, rect.top() + height - 2) == pen;
         };
         EXPECT_FALSE(top(9, 3)) << "the word being typed in has no frame";

@@ -78,14 +78,14 @@ TEST_F(Commands, GoesFromOneRunOfChangesToTheNext) {
     for (const auto& [from, command, to] : cases) {
         Control->Navigation().GotoLine(from);
         Control->ControlCommand(command);
-        EXPECT_EQ(Control->CaretY(), to) << from;
+        EXPECT_EQ(Control->PageState().CaretY(), to) << from;
     }
 }
 
 TEST_F(Commands, InsertsATemplateInOneUndoStep) {
     Show("  ifb x\n");
     Control->ShowLineCol(1, 6);
-    Control->InsertTemplate(
+    Control->TextCommands().InsertTemplate(
         {.Lines = {"if", "end"}, .Line = 1, .Col = 1, .Indent = true, .ReplaceToken = true, .HighlightToken = true});
     EXPECT_EQ(Buffer->GetText(), "  if\n  end\n x\n");
     EXPECT_EQ(View().Cursor, (TEdPos{4, 2}));
@@ -118,11 +118,11 @@ TEST_F(Commands, AnswersQueriesAboutItsState) {
 
 TEST_F(Commands, BlockEndsBeyondLine32767) {
     Show(NumberedLines(40'000));
-    EXPECT_EQ(Control->BlockAfter(), 0);
-    Control->SelectAll();
-    EXPECT_EQ(Control->BlockAfter(), int64_t{40'001} << 16);
-    Control->Cut();
-    Control->Paste();
+    EXPECT_EQ(Control->Block().After(), 0);
+    Control->Block().SelectAll();
+    EXPECT_EQ(Control->Block().After(), int64_t{40'001} << 16);
+    Control->Block().Cut();
+    Control->Block().Paste();
     EXPECT_EQ(Control->LineCount(), 40'001);
 }
 

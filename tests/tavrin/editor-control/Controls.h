@@ -9,6 +9,7 @@
 #include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/control/EditorKeyboard.h"
+#include "tavrin/editor/control/input/EditorKeys.h"
 #include "tests/tavrin/editor-core/Buffers.h"
 
 namespace tavrin {
@@ -23,7 +24,7 @@ struct TPlainKeyboard : IEditorKeyboard {
         return test || MapAndEval(event.text().front().unicode());
     }
     bool MapAndEval(char32_t character) override {
-        if (const char32_t typed = LastEditControl()->HandleKeyPress(character))
+        if (const char32_t typed = LastEditControl()->Keys().HandleKeyPress(character))
             InsertLiteral(*LastEditControl()->EkView(), typed);
         return true;
     }
@@ -67,7 +68,9 @@ struct TControlTest : TBufferTest {
     TEkView& View() const { return *Control->EkView(); }
     QWidget* Client() const { return Control->viewport(); }
     /// The left edge of a cell, half way down its row.
-    QPoint At(int line, int cell) const { return {Control->XFromCol(cell), Control->LineRect(line).center().y()}; }
+    QPoint At(int line, int cell) const {
+        return {Control->Geometry().XFromCol(cell), Control->Geometry().LineRect(line).center().y()};
+    }
     QPoint InGutter(int line, int x = 5) const { return {x, At(line, 1).y()}; }
 
     void Click(QPoint point, Qt::KeyboardModifiers keys = {}) {

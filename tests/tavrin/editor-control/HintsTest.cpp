@@ -106,7 +106,8 @@ TEST_F(Debugging, WhileTheDebuggerAnswersAnotherWindowTheHintWaitsAndAsksAgain) 
 TEST_F(Debugging, RestingTheMouseOnANameShowsItsValueOnEveryVisibleLine) {
     Show(NumberedLines(100));
     Debugger->Thread = New<TThread>();
-    const int top = Control->TopLine(), shown = Control->viewport()->height() / Control->CharHeight();
+    const int top = Control->PageState().TopLine(),
+              shown = Control->viewport()->height() / Control->Geometry().CharHeight();
     QWidget elsewhere;
     for (const int line : {top, top + shown / 2, top + shown - 1, top + shown}) {
         Debugger->Tip.clear();

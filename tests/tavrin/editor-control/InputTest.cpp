@@ -31,21 +31,22 @@ struct Input : TControlTest {
 TEST_F(Input, MouseSelects) {
     Show("one two\n你好 world\nthree four\n");
     Drag(At(1, 5), At(2, 3));
-    EXPECT_EQ(Control->GetBlockText(), "two\n你");
+    EXPECT_EQ(Control->Block().Text(), "two\n你");
     Click(At(3, 6), Qt::ShiftModifier);
-    EXPECT_EQ(Control->GetBlockText(), "two\n你好 world\nthree");
+    EXPECT_EQ(Control->Block().Text(), "two\n你好 world\nthree");
     Drag(At(1, 1), At(3, 5), Qt::AltModifier);
-    EXPECT_EQ(Control->GetBlockText(), "one \n你好\nthre");
+    EXPECT_EQ(Control->Block().Text(), "one \n你好\nthre");
     QTest::mouseDClick(Client(), Qt::LeftButton, {}, At(2, 8));
-    EXPECT_EQ(Control->GetBlockText(), "world");
-    Click(InGutter(3, Control->LeftGutter() - Control->Gutter().Folds - Control->CharHeight() - 1));
-    EXPECT_EQ(Control->GetBlockText(), "three four\n");
+    EXPECT_EQ(Control->Block().Text(), "world");
+    Click(InGutter(3, Control->Geometry().LeftGutter() - Control->Geometry().Gutter().Folds -
+                          Control->Geometry().CharHeight() - 1));
+    EXPECT_EQ(Control->Block().Text(), "three four\n");
 }
 
 TEST_F(Input, SelectingScrollsWhileThePointerIsOutside) {
     Show(NumberedLines(60));
     Hold(At(1, 1), {200, Client()->height() + 100});
-    EXPECT_TRUE(WaitUntil([&] { return Control->GetBlockText() == Buffer->GetText(); }));
+    EXPECT_TRUE(WaitUntil([&] { return Control->Block().Text() == Buffer->GetText(); }));
 }
 
 TEST_F(Input, DragsABlockInOneUndoStep) {
@@ -56,11 +57,11 @@ TEST_F(Input, DragsABlockInOneUndoStep) {
     } cases[] = {{{}, 8, " twoone"}, {Qt::ControlModifier, 8, "one twoone"}, {{}, 4, "one two"}};
     Show("one two");
     for (const auto& [keys, toCell, text] : cases) {
-        Control->HideBlock();
+        Control->Block().Hide();
         Drag(At(1, 1), At(1, 4));
         Drag(At(1, 2), At(1, toCell), keys);
         EXPECT_EQ(Buffer->GetText(), text);
-        EXPECT_EQ(Control->GetBlockText(), "one");
+        EXPECT_EQ(Control->Block().Text(), "one");
         Control->TextCommands().Undo();
         EXPECT_EQ(Buffer->GetText(), "one two");
     }
@@ -69,7 +70,7 @@ TEST_F(Input, DragsABlockInOneUndoStep) {
 TEST_F(Input, ACancelledDragChangesNothing) {
     Show("one\ntwo three");
     for (const bool escape : {false, true}) {
-        Control->HideBlock();
+        Control->Block().Hide();
         Drag(At(2, 1), At(2, 4));
         Hold(At(2, 2), At(1, 1));
         escape ? QTest::keyClick(Control.get(), Qt::Key_Escape) : Control->CancelMouseActions();
@@ -85,7 +86,7 @@ TEST_F(Input, GutterFoldsAndMovesBookmarks) {
     EXPECT_EQ(GetMarkerLines(View())[4], 8);
 
     AddElisionBlock(View(), {4, 2}, {-1, 5}, {}, false);
-    Click(InGutter(2, Control->Gutter().FoldsLeft() + 2));
+    Click(InGutter(2, Control->Geometry().Gutter().FoldsLeft() + 2));
     EXPECT_TRUE(LineIsElided(View(), 3));
     QTest::mouseDClick(Client(), Qt::LeftButton, {}, At(2, 6));
     EXPECT_FALSE(LineIsElided(View(), 3));
@@ -110,7 +111,7 @@ TEST_F(Input, SmallTurnsOfTheWheelAddUp) {
         QWheelEvent wheel(At(1, 1), {}, {}, {0, -10}, {}, {}, Qt::ScrollUpdate, false);
         QApplication::sendEvent(Client(), &wheel);
     }
-    EXPECT_EQ(Control->TopLine(), 1 + QApplication::wheelScrollLines());
+    EXPECT_EQ(Control->PageState().TopLine(), 1 + QApplication::wheelScrollLines());
 }
 
 TEST_F(Input, DroppedAndComposedTextKeepsCharactersWhole) {
@@ -130,8 +131,8 @@ TEST_F(Input, AReadOnlyControlTakesNoText) {
     DropText("x", At(1, 3));
     Commit("y");
     QTest::keyClick(Control.get(), 'z');
-    Control->SelectAll();
-    Control->Cut();
+    Control->Block().SelectAll();
+    Control->Block().Cut();
     EXPECT_EQ(Buffer->GetText(), "text");
 }
 

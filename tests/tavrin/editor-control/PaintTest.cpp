@@ -78,9 +78,9 @@ TEST_F(Painting, ShowsColoursAndMarks) {
 
     const QImage picture = OnScreen();
     const auto behind = [&](int line, int cell) {
-        return FromQColor(picture.pixelColor(At(line, cell).x() + 1, Control->LineRect(line).top() + 1));
+        return FromQColor(picture.pixelColor(At(line, cell).x() + 1, Control->Geometry().LineRect(line).top() + 1));
     };
-    const TSyntaxAttributes& colors = Control->SyntaxAttributes();
+    const TSyntaxAttributes& colors = Control->ViewOptions().SyntaxAttributes();
     EXPECT_EQ(behind(5, 7), colors[aiMarkedBlock].BackgroundColor);
     EXPECT_EQ(behind(19, 70), colors[aiEnabledBreak].BackgroundColor);
     EXPECT_EQ(behind(23, 70), colors[aiLineHighlight].BackgroundColor);
@@ -104,7 +104,7 @@ TEST_F(Painting, WhatIsLeftOnScreenEqualsAFullRepaint) {
         [&] { QTest::keyClick(Control.get(), "x{}()'"[any(6)]); },
         [&] { QTest::keyClick(Control.get(), Qt::Key_Return); },
         [&] { Control->TextCommands().Undo(); },
-        [&] { Control->Clear(); },
+        [&] { Control->Block().Clear(); },
         [&] { any(2) ? Control->Folds().Elide({0, 11}, false) : Control->Folds().UnElide({0, 11}, false); },
         [&] { Replace(*Buffer, 0, any(20), "a\n"); },
     };
@@ -149,8 +149,8 @@ TEST_F(Painting, TakesJunkAndHugeLines) {
         FixEd(View());
         Control->Refresh();
         OnScreen();
-        EXPECT_TRUE(Client()->rect().intersects(Control->CaretRect()));
-        EXPECT_EQ(Control->PosFromPoint(Control->CaretRect().topLeft()), View().Cursor);
+        EXPECT_TRUE(Client()->rect().intersects(Control->Geometry().CaretRect()));
+        EXPECT_EQ(Control->Geometry().PosFromPoint(Control->Geometry().CaretRect().topLeft()), View().Cursor);
     }
 }
 
@@ -163,7 +163,7 @@ TEST_F(Painting, MarksOfALongLineGetTheColumnsThatTheWindowShows) {
     while (line.size() < 300'000)
         line += "0123456789 ";
     Show(line + "\n");
-    const std::string expanded = Control->GetTextAtLine(1);
+    const std::string expanded = Control->PageState().TextAtLine(1);
     auto* mark = static_cast<TTextMark*>(Buffer->LineMarks().AddLineMark(0, std::make_unique<TTextMark>()));
     // The signs for tabs and spaces are not the text that a mark reads.
     for (const bool signs : {false, true}) {
@@ -191,14 +191,16 @@ TEST_F(Painting, MarksOfALongLineGetTheColumnsThatTheWindowShows) {
     HighlightMatches(View(), std::make_shared<TSearchPattern>("x", TEdSearchFlags{}),
                      {{{ruler.AtCell(left - 3).Index, 1}, {ruler.AtCell(left + 3).Index, 1}}});
     const QImage picture = OnScreen();
-    const QColor paper = ToQColor(Control->SyntaxAttributes()[aiAdditionalSearchMatch].Background());
-    const QRect row = Control->LineRect(1);
-    const auto marked = [&](int cell) { return picture.pixelColor(Control->XFromCol(cell) + 1, row.top()) == paper; };
+    const QColor paper = ToQColor(Control->ViewOptions().SyntaxAttributes()[aiAdditionalSearchMatch].Background());
+    const QRect row = Control->Geometry().LineRect(1);
+    const auto marked = [&](int cell) {
+        return picture.pixelColor(Control->Geometry().XFromCol(cell) + 1, row.top()) == paper;
+    };
     EXPECT_TRUE(marked(left) && marked(left + 2));
     EXPECT_FALSE(marked(left + 3));
     // Its letters are drawn on the mark.
     bool lettered = false;
-    for (int x = Control->XFromCol(left); x < Control->XFromCol(left + 3); ++x)
+    for (int x = Control->Geometry().XFromCol(left); x < Control->Geometry().XFromCol(left + 3); ++x)
         for (int y = row.top(); y <= row.bottom(); ++y)
             lettered = lettered || picture.pixelColor(x, y) != paper;
     EXPECT_TRUE(lettered);
@@ -209,14 +211,14 @@ TEST_F(Painting, ScrollsOverFoldsToBothEnds) {
     AddElisionBlock(View(), {4, 2}, {-1, 50}, {}, true);
     Control->Refresh();
     Control->ScrollBars().ScrollLines(2);
-    EXPECT_EQ(Control->TopLine(), 51);
+    EXPECT_EQ(Control->PageState().TopLine(), 51);
     Control->ScrollBars().ScrollLines(-1);
-    EXPECT_EQ(Control->TopLine(), 2);
+    EXPECT_EQ(Control->PageState().TopLine(), 2);
     Control->verticalScrollBar()->triggerAction(QScrollBar::SliderToMaximum);
-    EXPECT_EQ(Control->TopLine(), 100'001);
+    EXPECT_EQ(Control->PageState().TopLine(), 100'001);
     Control->verticalScrollBar()->triggerAction(QScrollBar::SliderToMinimum);
-    EXPECT_EQ(Control->TopLine(), 1);
-    EXPECT_EQ(Control->Gutter().LineNumbers, 7 * Control->CharWidth());
+    EXPECT_EQ(Control->PageState().TopLine(), 1);
+    EXPECT_EQ(Control->Geometry().Gutter().LineNumbers, 7 * Control->Geometry().CharWidth());
 }
 
 TEST_F(Painting, FindsTheMateOfABracket) {

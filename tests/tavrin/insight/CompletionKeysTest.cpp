@@ -21,7 +21,9 @@ struct CompletionKeys : TKeyboardTest {
         Fake->Symbols = {{"Sorted", "Boolean", "property"}, {"Add", "(const S: string): Integer"},
                          {"Count", "Integer", "property"}, {"Sort", "", "procedure"}};
         Fake->Overloads = {"const Format: string\nconst Args: array of const"};
-        Fake->TextBeforeCaret = [this] { return Control->LineText().substr(0, Control->CharXIndex()); };
+        Fake->TextBeforeCaret = [this] {
+            return Control->PageState().LineText().substr(0, Control->PageState().CharXIndex());
+        };
         Manager->AddCodeInsightManager(Fake);
         // As the edit window binds its control.
         Control->OnCodeCompletion.Add(Manager.Get(), [this](char32_t key, bool automatic) {

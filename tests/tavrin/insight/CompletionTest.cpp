@@ -33,7 +33,9 @@ const std::vector<TFakeSymbol> Members = {
 struct Completion : TControlTest {
     Completion() {
         Fake->Symbols = Members;
-        Fake->TextBeforeCaret = [this] { return Control->LineText().substr(0, Control->CharXIndex()); };
+        Fake->TextBeforeCaret = [this] {
+            return Control->PageState().LineText().substr(0, Control->PageState().CharXIndex());
+        };
         Manager->AddCodeInsightManager(Fake);
         InvokeCodeCompletion = [this](TCustomEditControl& editor, char32_t key, bool automatic) {
             Manager->Invoke(editor, key, automatic);
@@ -84,7 +86,7 @@ struct Completion : TControlTest {
     }
     void Type(const char* text) { QTest::keyClicks(Control.get(), text); }
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(Control.get(), key, modifiers); }
-    std::string Line() const { return Control->LineText(); }
+    std::string Line() const { return Control->PageState().LineText(); }
 
     Ref<TCodeCompletionManager> Manager = New<TCodeCompletionManager>();
     Ref<TFakeInsightManager> Fake = New<TFakeInsightManager>(*Manager);

@@ -57,8 +57,8 @@ TEST_F(TemplateEditing, ForAndTabSelectsTheVariableThenTheBounds) {
     Key(Qt::Key_Escape);
     EXPECT_FALSE(IsFillingCodeTemplate(*Control));
     EXPECT_EQ(Selected(), "");
-    EXPECT_EQ(Control->CaretY(), 4);
-    EXPECT_EQ(Control->CharXIndex(), 4);
+    EXPECT_EQ(Control->PageState().CaretY(), 4);
+    EXPECT_EQ(Control->PageState().CharXIndex(), 4);
 }
 
 TEST_F(TemplateEditing, OneUndoRevertsTheExpansion) {

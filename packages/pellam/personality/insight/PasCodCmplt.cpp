@@ -584,7 +584,7 @@ void TPascalKibitzManager::UnitsArrived() {
         // The hint shows if the mouse still rests on the name it was asked for.
         QWidget* area = editor->viewport();
         const QPoint mouse = area->mapFromGlobal(QCursor::pos());
-        const TEdPos under = editor->CharAtPoint(mouse);
+        const TEdPos under = editor->Geometry().CharAtPoint(mouse);
         if (!area->rect().contains(mouse) || !(TLineCol{under.LineNum, under.Col} == FPending->Caret))
             return;
         FPending.reset();

@@ -63,31 +63,31 @@ void TEditEventHandler::HideEditor() {
         FEditControl->hide();
 }
 
-void TEditEventHandler::RunInControl(void (TCustomEditControl::*command)()) {
+void TEditEventHandler::RunInControl(std::string_view command) {
     if (TCustomEditControl* control = FEditControl.Get()) {
         control->setFocus();
-        (control->*command)();
+        control->DoCommandExecute(command);
     }
 }
 
 void TEditEventHandler::DoSearchFind() {
-    RunInControl(&TCustomEditControl::MenuSearch);
+    RunInControl("GetFindString");
 }
 
 void TEditEventHandler::DoSearchReplace() {
-    RunInControl(&TCustomEditControl::MenuReplace);
+    RunInControl("Replace");
 }
 
 void TEditEventHandler::DoSearchAgain() {
-    RunInControl(&TCustomEditControl::MenuRepeatSearch);
+    RunInControl("RepeatSearch");
 }
 
 void TEditEventHandler::DoSearchIncremental() {
-    RunInControl(&TCustomEditControl::MenuIncrementalSearch);
+    RunInControl("IncrementalSearch");
 }
 
 void TEditEventHandler::DoSearchGotoLine() {
-    RunInControl(&TCustomEditControl::MenuGotoLine);
+    RunInControl("GoToLine");
 }
 
 TValidSearchCommands TEditEventHandler::GetValidSearchCommands() {
@@ -99,7 +99,7 @@ void TEditEventHandler::EditReadBlock() {
             TFileDialog{.Title = "Read File as Block", .Filter = ReadWriteBlockFilter, .DefaultExt = "pas"}.Open()) {
         const TWaitCursor wait;
         TFileStream stream(*fileName);
-        FEditControl->ReadBlockFromStream(stream);
+        FEditControl->Block().ReadFromStream(stream);
     }
 }
 
@@ -110,7 +110,7 @@ void TEditEventHandler::EditWriteBlock() {
             TFileDialog{.Title = "Write Block to File", .Filter = ReadWriteBlockFilter, .DefaultExt = "pas"}.Save()) {
         const TWaitCursor wait;
         TSafeFileStream stream(*fileName);
-        FEditControl->WriteBlockToStream(stream);
+        FEditControl->Block().WriteToStream(stream);
         stream.Commit();
     }
 }

@@ -36,7 +36,8 @@ public:
 private:
     void HookEditControl(TCustomEditControl& control);
     void UnhookEditControl(TCustomEditControl& control);
-    void RunInControl(void (TCustomEditControl::*command)());
+    /// Runs a command of the key map by its name in the control, which takes the focus.
+    void RunInControl(std::string_view command);
     void EditReadBlock();
     void EditWriteBlock();
 

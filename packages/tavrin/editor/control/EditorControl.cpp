@@ -59,7 +59,7 @@ TCustomEditControl::TCustomEditControl(QWidget* parent)
           .ShowModifiedLines = FViewOptions.ShowModifiedLines(),
           .DisplayLineNumbers = DisplayLineNumbers,
           .TintSpecialBlock = TintSpecialBlock,
-          .ShownTextAtLine = [this](int line) { return GetShownTextAtLine(line); },
+          .ShownTextAtLine = [this](int line) { return PageState().ShownTextAtLine(line); },
       })),
       FHotlink(std::make_unique<TEditorHotlink>(TEditorHotlink::THost{
           .Painter = *FPainter,
@@ -79,7 +79,7 @@ TCustomEditControl::TCustomEditControl(QWidget* parent)
           .Control = *this,
           .Page = *this,
           .Widget = *this,
-          .PosFromPoint = [this](QPoint point) { return PosFromPoint(point); },
+          .PosFromPoint = [this](QPoint point) { return Geometry().PosFromPoint(point); },
           .OnOpenFiles = OnOpenFiles,
       })),
       FSearch(std::make_unique<TEditorSearch>(TEditorSearch::THost{
@@ -88,7 +88,7 @@ TCustomEditControl::TCustomEditControl(QWidget* parent)
           .Page = *this,
           .SearchPanel = SearchPanel,
           .Status = FStatus,
-          .CaretOnScreen = [this] { return CaretRect().translated(viewport()->mapToGlobal(QPoint())); },
+          .CaretOnScreen = [this] { return Geometry().CaretRect().translated(viewport()->mapToGlobal(QPoint())); },
           .OnRepeatSearch = OnRepeatSearch,
       })),
       FScrollBars(std::make_unique<TEditorScrollBars>(TEditorScrollBars::THost{
@@ -139,7 +139,7 @@ TCustomEditControl::TCustomEditControl(QWidget* parent)
           .SetHotlink = [this](std::optional<TEdPos> pos) { SetHotlink(pos); },
           .PressStarts =
               [this] {
-                  EndIncrSearch();
+                  Searcher().EndIncremental();
                   CheckError();
               },
           .Execute = [this](std::string_view name) { DoCommandExecute(name); },
@@ -171,7 +171,7 @@ TCustomEditControl::TCustomEditControl(QWidget* parent)
           .EnableStatusUpdate = EnableStatusUpdate,
           .Modified = [this] { return GetModified(); },
           .Insert = [this] { return GetInsert(); },
-          .PointFromEdPos = [this](TEdPos pos) { return PointFromEdPos(pos); },
+          .PointFromEdPos = [this](TEdPos pos) { return Geometry().PointFromEdPos(pos); },
           .BufferChanged = [this] { EvBufferChanged.Send(*this); },
           .CaretLineChanged = [this] { EvCaretLineChange.Send(*this); },
           .CaretColChanged = [this] { EvCaretColChange.Send(*this); },
@@ -179,7 +179,7 @@ TCustomEditControl::TCustomEditControl(QWidget* parent)
       })),
       FLines(TEditStrings::THost{
           .Page = *this,
-          .TextAtLine = [this](int line) { return GetTextAtLine(line); },
+          .TextAtLine = [this](int line) { return PageState().TextAtLine(line); },
           .CancelMouseActions = [this] { CancelMouseActions(); },
           .Updating = Updating,
       }) {
@@ -209,9 +209,9 @@ TCustomEditControl::~TCustomEditControl() {
     std::erase(Controls, this);
 }
 
-void TCustomEditControl::MoveToFrontOfList() {
-    std::erase(Controls, this);
-    Controls.insert(Controls.begin(), this);
+void MoveToFrontOfEditControlList(TCustomEditControl& control) {
+    std::erase(Controls, &control);
+    Controls.insert(Controls.begin(), &control);
 }
 
 void TCustomEditControl::CancelMouseActions() {
@@ -256,7 +256,7 @@ void TCustomEditControl::CheckHighlighter() {
 }
 
 void TCustomEditControl::ChangeFont() {
-    const TEdFontRecord& fonts = FontRecord();
+    const TEdFontRecord& fonts = ViewOptions().FontRecord();
     FCell = {fonts.AttrCharWidth, fonts.AttrCharHeight};
     FPainter->SetFonts(fonts);
     FPainter->Reset();
@@ -285,7 +285,7 @@ void TCustomEditControl::RefreshOne() {
         FCaret->Scrolled(FPainter->Flush());
     }
     FScrollBars->Update();
-    UpdateCaret();
+    FCaretShape->Update();
 }
 
 void TCustomEditControl::Refresh() {
@@ -310,7 +310,7 @@ void TCustomEditControl::Invalidate() {
 void TCustomEditControl::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     if (!EkView())
-        return painter.fillRect(event->rect(), ToQColor(SyntaxAttributes()[aiPlainText].Background()));
+        return painter.fillRect(event->rect(), ToQColor(ViewOptions().SyntaxAttributes()[aiPlainText].Background()));
     // Somebody has scrolled the page and not said so: what is painted now does not fit the rest of the picture.
     if (!FPainter->InStep()) {
         Post(this, [this] {
@@ -336,26 +336,6 @@ void TCustomEditControl::SetStatus(TCustomStatus* status) {
 
 void TCustomEditControl::UpdateStatus() {
     FReports->UpdateStatus();
-}
-
-void TCustomEditControl::dragEnterEvent(QDragEnterEvent* event) {
-    FDrops->Enter(*event);
-}
-
-void TCustomEditControl::dragMoveEvent(QDragMoveEvent* event) {
-    FDrops->Move(*event);
-}
-
-void TCustomEditControl::dropEvent(QDropEvent* event) {
-    FDrops->Drop(*event);
-}
-
-TEdPos TCustomEditControl::AnchorPos() const {
-    return FReports->AnchorPos();
-}
-
-void TCustomEditControl::SetAnchorPos(TEdPos pos) {
-    FReports->SetAnchorPos(pos);
 }
 
 }  // namespace tavrin

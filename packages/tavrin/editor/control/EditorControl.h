@@ -96,17 +96,9 @@ public:
     /// Where the caret stands and its shape, which TEditorCaretShape works out.
     bool HideCaret() const { return FCaretShape->Hidden(); }
     void SetHideCaret(bool value) { FCaretShape->SetHidden(value); }
-    /// How the page shows, which TEditorViewOptions keeps.
-    const TEdFontRecord& FontRecord() const { return *FViewOptions.Fonts(); }
-    void SetFontRecord(const TEdFontRecord& fonts) { FViewOptions.SetFonts(fonts); }
-    const TSyntaxAttributes& SyntaxAttributes() const { return *FViewOptions.Colors(); }
-    void SetSyntaxAttributes(const TSyntaxAttributes& attributes) { FViewOptions.SetColors(attributes); }
-    bool ShowModifiedLines() const { return FViewOptions.ShowModifiedLines(); }
-    void SetShowModifiedLines(bool value) { FViewOptions.SetShowModifiedLines(value); }
-    const Ref<IOTAAnnotationLineProvider>& AnnotationLineProvider() const { return FViewOptions.Annotations(); }
-    void SetAnnotationLineProvider(Ref<IOTAAnnotationLineProvider> provider) {
-        FViewOptions.SetAnnotations(std::move(provider));
-    }
+    /// How the page shows: the syntax's colours, the fonts, the marks of modified lines and the annotations.
+    TEditorViewOptions& ViewOptions() { return FViewOptions; }
+    const TEditorViewOptions& ViewOptions() const { return FViewOptions; }
     TCustomStatus* Status() const { return FStatus.Get(); }
     void SetStatus(TCustomStatus* status);
 
@@ -126,32 +118,18 @@ public:
     /// Keys that a dialog would otherwise take: Tab; the arrows; Enter and Escape.
     bool WantTabs = true, WantArrows = true, WantAllKeys = true;
 
-    // State, which TEditorPageState reads off the page.
-    int CaretX() const { return FPageState.CaretX(); }
-    int CaretY() const { return FPageState.CaretY(); }
-    int CharXIndex() const { return FPageState.CharXIndex(); }
+    /// What the page says: the caret, the window's lines, a line's text and the attributes at a position.
+    const TEditorPageState& PageState() const { return FPageState; }
     int LineCount() const override { return FPageState.LineCount(); }
-    int LinesInWindow() const { return FPageState.LinesInWindow(); }
-    int TopLine() const { return FPageState.TopLine(); }
-    std::string LineText() const { return GetTextAtLine(CaretY()); }
-    /// With its tabs expanded.
-    std::string GetTextAtLine(int line) const { return FPageState.TextAtLine(line); }
-    TShownText GetShownTextAtLine(int line) const { return FPageState.ShownTextAtLine(line); }
     /// It has a page, and neither of them is read-only.
     bool CanEdit() const { return CanEditPage(*this); }
     virtual bool GetModified() const { return FPageState.Modified(); }
     virtual TInsertState GetInsert() const { return FPageState.Insert(); }
-    TAttributeAtPos GetAttributeAtPos(TEdPos pos, bool reportMargin = false, bool allLineFlags = false) const {
-        return FPageState.AttributeAtPos(pos, reportMargin, allLineFlags);
-    }
-    TAttributeAtPos GetAttributeAtCursor(bool ignoreBlock, bool reportMargin = false, bool allLineFlags = false) const {
-        return FPageState.AttributeAtCursor(ignoreBlock, reportMargin, allLineFlags);
-    }
     /// In the identifier that Ctrl and the mouse have made a link.
     std::optional<TEdPos> Hotlink() const { return FHotlink->Get(); }
     void SetHotlink(std::optional<TEdPos> pos) { FHotlink->Set(pos); }
     std::string HotlinkText() const { return FHotlink->Text(); }
-    bool ClickedInGutter() override { return LastMouseClick.x() < LeftGutter(); }
+    bool ClickedInGutter() override { return LastMouseClick.x() < Geometry().LeftGutter(); }
     void CancelMouseActions() override;
     /// Also where the local menu was opened.
     QPoint LastMouseClick;
@@ -159,38 +137,11 @@ public:
     /// The text of the hint shown last, for programs that drive the IDE from outside (TEditorStateQueries).
     std::string ZombieLastHintText;
 
-    // Geometry
-    int CharWidth() const { return FCell.width(); }
-    int CharHeight() const { return FCell.height(); }
-    const TGutterLayout& Gutter() const { return FGutter; }
-    int LeftGutter() const { return FGutter.Width(); }
-    /// Where the page lies on the screen, which the forwarders below ask.
+    /// Where the page lies on the screen: the cells, the gutter, lines and rows, positions and pixels.
     const TEditorGeometry& Geometry() const { return FGeometry; }
     const TPaintedControl& Painted() const override;
-    int LineFromY(int y, bool noFolding = false) const { return FGeometry.LineFromY(y, noFolding); }
-    /// The cell that starts nearest to x.
-    int ColFromX(int x) const { return FGeometry.ColFromX(x); }
-    int XFromCol(int cell) const { return FGeometry.XFromCol(cell); }
-    /// Where a click there puts the caret.
-    TEdPos PosFromPoint(QPoint point) const { return FGeometry.PosFromPoint(point); }
-    /// The character that lies under the point.
-    TEdPos CharAtPoint(QPoint point) const { return FGeometry.CharAtPoint(point); }
-    /// The bottom left corner of the position's cell.
-    QPoint PointFromEdPos(TEdPos pos) const { return FGeometry.PointFromEdPos(pos); }
-    QRect LineRect(int line) const { return FGeometry.LineRect(line); }
-    QRect RangeRect(TEdPos start, TEdPos after) const { return FGeometry.RangeRect(start, after); }
-    /// The caret's cell.
-    QRect CaretRect() const { return FGeometry.CaretRect(); }
-    int IndexPosToCurPos(int col, int line) const { return FGeometry.IndexPosToCurPos(col, line); }
-    int CurPosToIndexPos(int cell, int line) const { return FGeometry.CurPosToIndexPos(cell, line); }
-    bool PointInBlock(QPoint point, bool inGutter = false) const { return FGeometry.PointInBlock(point, inGutter); }
-    int RealToFrozen(int line) const { return FGeometry.RealToFrozen(line); }
-
-    /// A position whose place on the screen OnAnchorPosChange reports.
-    TEdPos AnchorPos() const;
-    void SetAnchorPos(TEdPos pos);
-    QPoint AnchorPoint() const { return PointFromEdPos(AnchorPos()); }
-    void SetAnchorPoint(QPoint point) { SetAnchorPos(PosFromPoint(point)); }
+    /// What the control tells others after a change, and the anchor whose place OnAnchorPosChange reports.
+    TEditorReports& Reports() const { return *FReports; }
 
     /// Scrolling, which leaves the caret where it is.
     TEditorScrollBars& ScrollBars() { return *FScrollBars; }
@@ -205,50 +156,22 @@ public:
     void EditAction(TEditAction action) override;
     /// What every key and named command ends with.
     void KeyProcessed();
-    /// For a character about to be inserted: answers the one to insert, or 0 when it has been dealt with.
-    char32_t HandleKeyPress(char32_t key);
+    /// The keys, an input method's text and the character typed.
+    TEditorKeys& Keys() const { return *FKeys; }
 
-    // The block and the clipboard, which are the work of TEditorBlock.
-    void Copy() { FBlock.Copy(); }
-    void Cut() { FBlock.Cut(); }
-    void Paste() { FBlock.Paste(); }
-    void Append() { FBlock.Append(); }
-    void Clear() { FBlock.Clear(); }
-    void SelectAll() { FBlock.SelectAll(); }
-    void HideBlock() { FBlock.Hide(); }
-    /// As line * 65536 + index; 0 without a block.
-    int64_t BlockBegin() const { return FBlock.Begin(); }
-    int64_t BlockAfter() const { return FBlock.After(); }
-    size_t GetBlockSize() const { return FBlock.Size(); }
-    std::string GetBlockText() const { return FBlock.Text(); }
-    void ReadBlockFromStream(TStream& stream) { FBlock.ReadFromStream(stream); }
-    void WriteBlockToStream(TStream& stream) { FBlock.WriteToStream(stream); }
-    void InsertString(TStream& stream) { FBlock.InsertString(stream); }
+    /// The marked block, and what the clipboard, streams and the block commands do with it.
+    TEditorBlock& Block() { return FBlock; }
+    const TEditorBlock& Block() const { return FBlock; }
     /// Undo, redo, and inserting and commenting out text, which are the work of TEditorTextCommands.
     TEditorTextCommands& TextCommands() { return *FTextCommands; }
-    void InsertTemplate(const TEditTemplate& code);
 
     void ShowText(int topOffset, int offset, int columns) override;
     void ShowLineCol(int line, int column, TShowModes mode = {}) override;
     /// Going to places: lines, bookmarks, changed lines, and back and forward.
     TEditorNavigation& Navigation() { return *FNavigation; }
-    void MenuSearch() { DoCommandExecute("GetFindString"); }
-    void MenuReplace() { DoCommandExecute("Replace"); }
-    void MenuRepeatSearch() { DoCommandExecute("RepeatSearch"); }
-    void MenuIncrementalSearch() { DoCommandExecute("IncrementalSearch"); }
-    void MenuGotoLine() { DoCommandExecute("GoToLine"); }
 
-    // Searching, which is the work of Searcher().
-    void Search() { FSearch->Open(); }
-    bool Search(const TEdSearchRec& search) { return FSearch->Find(search); }
-    void RepeatSearch() { FSearch->Repeat(); }
-    int Replace() { return FSearch->Replace(); }
-    int Replace(TEdSearchRec& search) { return FSearch->Replace(search); }
-    int64_t SearchBegin() const { return FSearch->MatchBegin(); }
-    int64_t SearchAfter() const { return FSearch->MatchAfter(); }
-    void IncrementalSearch() { FSearch->StartIncremental(); }
-    void EndIncrSearch() { FSearch->EndIncremental(); }
-    TEditorSearch& Searcher() { return *FSearch; }
+    /// Searching and replacing, the incremental search, and the last match.
+    TEditorSearch& Searcher() const { return *FSearch; }
 
     /// Folding that shows at once.
     TEditorFolds& Folds() { return *FFolds; }
@@ -296,15 +219,10 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
 private:
     void SetLeftGutter();
     void NewWinSize();
-    void UpdateCaret() { FCaretShape->Update(); }
-    void MoveToFrontOfList();
     void PopUpAt(QPoint point);
 
     TWeak<TEditView> FCurEditView;
@@ -349,6 +267,8 @@ public:
 const std::vector<TCustomEditControl*>& EditControlList();
 /// The first of them, or null.
 TCustomEditControl* LastEditControl();
+/// When the control takes the focus.
+void MoveToFrontOfEditControlList(TCustomEditControl& control);
 
 extern TEvent<TCustomEditControl&> EvEditorControlSetFocus, EvEditorControlKillFocus;
 

@@ -32,9 +32,9 @@ void TEditControl::ControlCommand(TControlCommand command, int parameter) {
         case GoToLine: return Navigation().GotoLine();
         case ToggleBreakpoint: return TCustomEditControl::ToggleBreakpoint(false);
         case LocalMenu: return TCustomEditControl::LocalMenu();
-        case GetFindString: return Search();
-        case Replace: TCustomEditControl::Replace(); return;
-        case RepeatSearch: return TCustomEditControl::RepeatSearch();
+        case GetFindString: return Searcher().Open();
+        case Replace: Searcher().Replace(); return;
+        case RepeatSearch: return Searcher().Repeat();
         case Help: return Application().HelpContext(HelpContextOf(this));
         case PrintBlock: return EditAction(TEditAction::Print);
         default: return TCustomEditControl::ControlCommand(command, parameter);
@@ -56,11 +56,11 @@ void TCustomEditControl::ControlCommand(TControlCommand command, int parameter) 
         case C::HelpKeywordSearch: return OnHelpKeyword.Send();
         case C::SaveFile: return OnSaveFile.Send();
         case C::SaveFileAs: return OnSaveFileAs.Send();
-        case C::ClipCut: return Cut();
-        case C::ClipCopy: return Copy();
-        case C::ClipPaste: return Paste();
-        case C::ClipAppend: return Append();
-        case C::ClipClear: return Clear();
+        case C::ClipCut: return Block().Cut();
+        case C::ClipCopy: return Block().Copy();
+        case C::ClipPaste: return Block().Paste();
+        case C::ClipAppend: return Block().Append();
+        case C::ClipClear: return Block().Clear();
         case C::BrowseForward: return FNavigation->CodeNavigate(true);
         case C::BrowseBack: return FNavigation->CodeNavigate(false);
         case C::InvokeHotLink: return EvHotlinkClicked.Send(*this);
@@ -100,18 +100,14 @@ void TCustomEditControl::EditAction(TEditAction action) {
         case TEditAction::Undo: return FTextCommands->Undo();
         case TEditAction::Redo: return FTextCommands->Redo();
         case TEditAction::Cut: return run("ClipCut");
-        case TEditAction::Copy: return FReadOnly ? Copy() : run("ClipCopy");
+        case TEditAction::Copy: return FReadOnly ? Block().Copy() : run("ClipCopy");
         case TEditAction::Paste: return run("ClipPaste");
         case TEditAction::Delete: return run("ClipClear");
-        case TEditAction::SelectAll: return SelectAll();
+        case TEditAction::SelectAll: return Block().SelectAll();
         case TEditAction::Elide: return FFolds->ElideAtCaret();
         case TEditAction::Print: return FCurEditView ? PrintSelection(*FCurEditView) : void();
         default: return;
     }
-}
-
-void TCustomEditControl::InsertTemplate(const TEditTemplate& code) {
-    FTextCommands->InsertTemplate(code);
 }
 
 void TCustomEditControl::ShowText(int topOffset, int offset, int columns) {
@@ -128,14 +124,14 @@ void TCustomEditControl::ToggleBreakpoint(bool toggleDisable) {
 
 void TCustomEditControl::EnableBreakpoint() {
     if (FCurEditView)
-        if (const auto breakpoint = FindLineBreakpoint(FCurEditView->GetFileName(), CaretY()))
+        if (const auto breakpoint = FindLineBreakpoint(FCurEditView->GetFileName(), PageState().CaretY()))
             breakpoint->SetEnabled(!breakpoint->GetEnabled());
 }
 
 void TCustomEditControl::LocalMenu() {
     const QRect client = viewport()->rect();
-    const QPoint caret = CaretRect().bottomLeft();
-    PopUpAt({std::clamp(caret.x(), LeftGutter(), std::max(client.right(), LeftGutter())),
+    const QPoint caret = Geometry().CaretRect().bottomLeft();
+    PopUpAt({std::clamp(caret.x(), Geometry().LeftGutter(), std::max(client.right(), Geometry().LeftGutter())),
              std::clamp(caret.y(), 0, client.height())});
 }
 

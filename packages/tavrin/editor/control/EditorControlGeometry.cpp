@@ -18,17 +18,19 @@ void TCustomEditControl::SetLeftGutter() {
     const int digits = std::max(static_cast<int>(std::to_string(buffer.NLines).size()), 2);
     const bool numbered = DisplayLineNumbers && options.ShowLineNumbers.Value();
     const TGutterLayout layout{.Glyphs = buffer.LeftMargin,
-                               .LineNumbers = (numbered ? digits + 1 : 1) * CharWidth(),
-                               .Annotations = FViewOptions.AnnotationCells() * CharWidth(),
-                               .Folds = options.EnableElisions.Value() ? CharHeight() / 2 | 1 : 0};
+                               .LineNumbers = (numbered ? digits + 1 : 1) * Geometry().CharWidth(),
+                               .Annotations = FViewOptions.AnnotationCells() * Geometry().CharWidth(),
+                               .Folds = options.EnableElisions.Value() ? Geometry().CharHeight() / 2 | 1 : 0};
     if (std::exchange(FGutter, layout) != layout)
         Invalidate();
 }
 
 void TCustomEditControl::NewWinSize() {
     TEkView& view = *EkView();
-    view.VisibleLines = view.WinLength = viewport()->height() / CharHeight() + 1;
-    view.WinWidth = std::max(viewport()->width() - LeftGutter() + CharWidth() / 2, 0) / CharWidth() + 1;
+    view.VisibleLines = view.WinLength = viewport()->height() / Geometry().CharHeight() + 1;
+    view.WinWidth = std::max(viewport()->width() - Geometry().LeftGutter() + Geometry().CharWidth() / 2, 0) /
+                        Geometry().CharWidth() +
+                    1;
     view.WinTopLine = view.Editor->Folds.ShownLine(std::clamp(view.WinTopLine, 1, view.Editor->LastLine()));
     view.WinLeftCol = std::max(view.WinLeftCol, 1);
 }

@@ -8,6 +8,7 @@
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/control/EditorKeyboard.h"
+#include "tavrin/editor/control/input/EditorDragDrop.h"
 #include "tavrin/editor/control/input/EditorKeys.h"
 #include "tavrin/editor/control/input/EditorMouse.h"
 #include "tavrin/services/utils/UIIntf.h"
@@ -28,7 +29,7 @@ bool TCustomEditControl::event(QEvent* event) {
 }
 
 bool TCustomEditControl::viewportEvent(QEvent* event) {
-    return FMouse->Handle(*event) || QAbstractScrollArea::viewportEvent(event);
+    return FMouse->Handle(*event) || FDrops->Handle(*event) || QAbstractScrollArea::viewportEvent(event);
 }
 
 void TCustomEditControl::keyPressEvent(QKeyEvent* event) {
@@ -39,7 +40,7 @@ void TCustomEditControl::keyPressEvent(QKeyEvent* event) {
     }
     // The result shows now, ahead of whatever else the key has set going.
     if (event->isAccepted())
-        viewport()->repaint(CaretRect());
+        viewport()->repaint(Geometry().CaretRect());
 }
 
 void TCustomEditControl::keyReleaseEvent(QKeyEvent* event) {
@@ -63,19 +64,15 @@ void TCustomEditControl::inputMethodEvent(QInputMethodEvent* event) {
 QVariant TCustomEditControl::inputMethodQuery(Qt::InputMethodQuery query) const {
     switch (query) {
         case Qt::ImEnabled: return !FReadOnly;
-        case Qt::ImCursorRectangle: return CaretRect().translated(viewport()->pos());
-        case Qt::ImFont: return FontRecord().Font({});
+        case Qt::ImCursorRectangle: return Geometry().CaretRect().translated(viewport()->pos());
+        case Qt::ImFont: return ViewOptions().FontRecord().Font({});
         case Qt::ImHints: return int{Qt::ImhMultiLine | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText};
         default: return QAbstractScrollArea::inputMethodQuery(query);
     }
 }
 
-char32_t TCustomEditControl::HandleKeyPress(char32_t key) {
-    return FKeys->HandleKeyPress(key);
-}
-
 void TCustomEditControl::focusInEvent(QFocusEvent* event) {
-    MoveToFrontOfList();
+    MoveToFrontOfEditControlList(*this);
     if (FKeys->Keyboard())
         FKeys->Keyboard()->KBDSetPrimFocus(*this);
     Refresh();
@@ -98,12 +95,12 @@ void TCustomEditControl::focusInEvent(QFocusEvent* event) {
 void TCustomEditControl::focusOutEvent(QFocusEvent* event) {
     CancelMouseActions();
     SetHotlink({});
-    UpdateCaret();
+    FCaretShape->Update();
     // A menu only borrows the focus, and its commands are meant for this control.
     if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::MenuBarFocusReason)
         return;
     HookControls.CancelMode(true);
-    EndIncrSearch();
+    Searcher().EndIncremental();
     FMacros->EndRecord();
     if (FKeys->Keyboard())
         FKeys->Keyboard()->KBDClearPrimFocus();

@@ -51,7 +51,7 @@ TEditorHints::TEditorHints(TCustomEditControl& control) : FControl(control) {
 }
 
 void TEditorHints::FormHintShow(THintInfo& hint, bool& canShow) {
-    const TEdPos pos = FControl.CharAtPoint(hint.CursorPos);
+    const TEdPos pos = FControl.Geometry().CharAtPoint(hint.CursorPos);
     if (const std::optional<TEdPos> awaited = std::exchange(FReshowPos, {}); awaited && awaited != pos) {
         if (const auto helpInsight = Service<IEditorHelpInsight>())
             helpInsight->CancelTip();
@@ -72,7 +72,7 @@ bool TEditorHints::ChooseHint(THintInfo& hint, TEdPos pos) {
         FEvaluation = TEvaluation::Idle;
         return false;
     }
-    const bool inGutter = hint.CursorPos.x() < FControl.LeftGutter();
+    const bool inGutter = hint.CursorPos.x() < FControl.Geometry().LeftGutter();
     if (FControl.OnlyShowAnnotateHints)
         return inGutter && AnnotationHint(hint, pos.LineNum);
     if (pos.LineNum > FControl.LineCount())
@@ -82,7 +82,7 @@ bool TEditorHints::ChooseHint(THintInfo& hint, TEdPos pos) {
     if (inGutter)
         return BreakpointHint(hint, pos.LineNum);
 
-    const int element = FControl.GetAttributeAtPos(pos, true).Element;
+    const int element = FControl.PageState().AttributeAtPos(pos, true).Element;
     if (!thread)
         return element == aiIdentifier && (FControl.CheckHelpInsight(hint) || DeclarationHint(hint, pos));
     if (ControlDebugger()->EvalToolTipShowing())
@@ -92,8 +92,8 @@ bool TEditorHints::ChooseHint(THintInfo& hint, TEdPos pos) {
 }
 
 QRect TEditorHints::GutterRect(int line) const {
-    QRect rect = FControl.LineRect(line);
-    rect.setWidth(FControl.LeftGutter());
+    QRect rect = FControl.Geometry().LineRect(line);
+    rect.setWidth(FControl.Geometry().LeftGutter());
     return rect;
 }
 
@@ -105,10 +105,10 @@ void TEditorHints::PlaceBelow(THintInfo& hint, const QRect& rect) const {
 }
 
 bool TEditorHints::AnnotationHint(THintInfo& hint, int line) {
-    const Ref<IOTAAnnotationLineProvider>& provider = FControl.AnnotationLineProvider();
+    const Ref<IOTAAnnotationLineProvider>& provider = FControl.ViewOptions().Annotations();
     if (!provider || line > provider->GetCount())
         return false;
-    const size_t mostLines = std::max(FControl.screen()->size().height() / FControl.CharHeight() / 2 - 6, 1);
+    const size_t mostLines = std::max(FControl.screen()->size().height() / FControl.Geometry().CharHeight() / 2 - 6, 1);
     TStrings lines = SplitLines(provider->GetHintStr(line));
     std::erase(lines, "");
     if (lines.size() > mostLines) {
@@ -125,8 +125,8 @@ bool TEditorHints::LineMarkHint(THintInfo& hint, TEdPos pos) {
     const TEditorLineMarks* marks = page.GetEditorLineMarks();
     if (!marks || marks->GetMarkCount(pos.LineNum) == 0)
         return false;
-    const TShownText text = FControl.GetShownTextAtLine(pos.LineNum);
-    const QRect row = FControl.LineRect(pos.LineNum);
+    const TShownText text = FControl.PageState().ShownTextAtLine(pos.LineNum);
+    const QRect row = FControl.Geometry().LineRect(pos.LineNum);
     for (const int key : {pos.LineNum, 0})
         for (const auto& mark : marks->MarksOf(key))
             if (mark->HasHintInfo({page, pos.LineNum, text.Text, row, text.FirstCol}, pos.Col, hint))
@@ -153,14 +153,14 @@ bool TEditorHints::DeclarationHint(THintInfo& hint, TEdPos pos) {
         const TFinally finished([] { TKibitzingMonitor::Finished(); });
         hint.HintStr = InvokeGetHotlinkHint(FControl, pos.LineNum, pos.Col);
     }
-    PlaceBelow(hint, FControl.RangeRect(token.StartPos, token.EndPos));
+    PlaceBelow(hint, FControl.Geometry().RangeRect(token.StartPos, token.EndPos));
     return !hint.HintStr.empty();
 }
 
 bool TEditorHints::Evaluate(THintInfo& hint, TEdPos pos, ITipEvaluator& thread) {
     using enum TTipValue::TResult;
     const TEditorToken token = GetEvalTokenBlock(FControl.CurEditView(), AnyLength, true, pos);
-    FTokenRect = FControl.RangeRect(token.StartPos, token.EndPos);
+    FTokenRect = FControl.Geometry().RangeRect(token.StartPos, token.EndPos);
     if (token.Text.empty() || !FTokenRect.contains(hint.CursorPos))
         return false;
 

@@ -29,13 +29,15 @@ public:
     int LinesInWindow() const;
     int TopLine() const;
     /// With its tabs expanded.
+    /// With its tabs expanded.
     std::string TextAtLine(int line) const;
+    std::string LineText() const { return TextAtLine(CaretY()); }
     /// What the window shows of it, so that a line of any length costs what the window holds.
     TShownText ShownTextAtLine(int line) const;
     bool Modified() const;
     TInsertState Insert() const;
-    TAttributeAtPos AttributeAtPos(TEdPos pos, bool reportMargin, bool allLineFlags) const;
-    TAttributeAtPos AttributeAtCursor(bool ignoreBlock, bool reportMargin, bool allLineFlags) const;
+    TAttributeAtPos AttributeAtPos(TEdPos pos, bool reportMargin = false, bool allLineFlags = false) const;
+    TAttributeAtPos AttributeAtCursor(bool ignoreBlock, bool reportMargin = false, bool allLineFlags = false) const;
 
 private:
     const IControlPage& FPage;

@@ -42,6 +42,7 @@ public:
     void UpdateStatus();
 
     TEdPos AnchorPos() const { return FAnchorPos; }
+    QPoint AnchorPoint() const { return FHost.PointFromEdPos(FAnchorPos); }
     void SetAnchorPos(TEdPos pos);
     /// Tells OnAnchorPosChange where the anchor is when that has changed, or with `force` in any case.
     void CheckAnchorPos(bool force);

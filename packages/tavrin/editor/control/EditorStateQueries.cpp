@@ -9,12 +9,12 @@ namespace tavrin {
 
 TZombieAnswer TEditorStateQueries::Answer(TZombieQuery query, int parameter) const {
     switch (query) {
-        case TZombieQuery::CaretCol: return FControl.CaretX();
-        case TZombieQuery::CaretLine: return FControl.CaretY();
+        case TZombieQuery::CaretCol: return FControl.PageState().CaretX();
+        case TZombieQuery::CaretLine: return FControl.PageState().CaretY();
         case TZombieQuery::LineCount: return FControl.LineCount();
-        case TZombieQuery::LinesInWindow: return FControl.LinesInWindow();
-        case TZombieQuery::LineText: return FControl.LineText();
-        case TZombieQuery::TopLine: return FControl.TopLine();
+        case TZombieQuery::LinesInWindow: return FControl.PageState().LinesInWindow();
+        case TZombieQuery::LineText: return FControl.PageState().LineText();
+        case TZombieQuery::TopLine: return FControl.PageState().TopLine();
         case TZombieQuery::Keymapping: return EnvironmentOptions().EditorKeymapping.Value();
         case TZombieQuery::LineLength: return FControl.EkView() ? GetLineLength(*FControl.EkView(), parameter) : 0;
     }
@@ -27,13 +27,13 @@ int TEditorStateQueries::HistoryDiffState() const {
 }
 
 int TEditorStateQueries::AnnotationIntensity() const {
-    const auto& provider = FControl.AnnotationLineProvider();
-    return provider ? provider->GetIntensity(FControl.CaretY()) : -1;
+    const auto& provider = FControl.ViewOptions().Annotations();
+    return provider ? provider->GetIntensity(FControl.PageState().CaretY()) : -1;
 }
 
 std::string TEditorStateQueries::AnnotationGutterText() const {
-    const auto& provider = FControl.AnnotationLineProvider();
-    return provider ? provider->GetGutterInfo(FControl.CaretY()) : "";
+    const auto& provider = FControl.ViewOptions().Annotations();
+    return provider ? provider->GetGutterInfo(FControl.PageState().CaretY()) : "";
 }
 
 const std::string& TEditorStateQueries::LastHintText() const {

@@ -31,6 +31,8 @@ public:
     const bool& ShowModifiedLines() const { return FShowModifiedLines; }
     /// How many cells the annotations take in the gutter.
     int AnnotationCells() const { return FAnnotationCells; }
+    const TEdFontRecord& FontRecord() const { return *FFonts; }
+    const TSyntaxAttributes& SyntaxAttributes() const { return *FColors; }
 
     void SetColors(const TSyntaxAttributes& colors);
     void SetFonts(const TEdFontRecord& fonts);

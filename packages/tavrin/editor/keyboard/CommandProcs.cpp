@@ -10,6 +10,7 @@
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditWindowIntf.h"
 #include "tavrin/editor/control/EditorControl.h"
+#include "tavrin/editor/control/input/EditorKeys.h"
 #include "tavrin/editor/keyboard/KeyboardServices.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
@@ -134,7 +135,7 @@ void PairMatchProc(TCmdObject& object, int forward) {
 
 /// The character as the control lets it pass; 0 if there is nothing left to type, or nowhere to type it.
 char32_t FilterCharacter(const TKeyContext& context, char32_t character) {
-    character = ViewOf(context) ? context.Control->HandleKeyPress(character) : 0;
+    character = ViewOf(context) ? context.Control->Keys().HandleKeyPress(character) : 0;
     return ViewOf(context) ? character : 0;
 }
 
@@ -359,7 +360,7 @@ void RepeatReplaceProc(TCmdObject& object, int command) {
 
 void ISearchCmdProc(TCmdObject& object, int) {
     if (TCustomEditControl* control = ControlOf(object))
-        control->IncrementalSearch();
+        control->Searcher().StartIncremental();
 }
 
 void MethodNavigateProc(TCmdObject& object, int) {

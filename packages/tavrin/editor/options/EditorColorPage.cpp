@@ -133,14 +133,14 @@ private:
     TSyntaxAttribute& Attribute() { return FColors[Element().Attribute]; }
 
     void SetUpSample() {
-        FSample->SetSyntaxAttributes(FColors);
-        FSample->SetFontRecord(FFont.FontRecord());
+        FSample->ViewOptions().SetColors(FColors);
+        FSample->ViewOptions().SetFonts(FFont.FontRecord());
         FSample->SetEditView(FView.get());
         FSample->SetReadOnly(true);
         FSample->setFocusPolicy(Qt::ClickFocus);
         FSample->setMinimumHeight(10 * fontMetrics().height());
         FSample->OnClick.Add(this, [this] {
-            const auto [element, ofLine] = FSample->GetAttributeAtCursor(false, true);
+            const auto [element, ofLine] = FSample->PageState().AttributeAtCursor(false, true);
             FElements->setCurrentIndex(std::max(AttributeToElement(std::max(element, ofLine)), 0));
         });
 
@@ -190,8 +190,8 @@ private:
 
     void Changed() {
         FFont.SetNewFont();
-        FSample->SetFontRecord(FFont.FontRecord());
-        FSample->SetSyntaxAttributes(FColors);
+        FSample->ViewOptions().SetFonts(FFont.FontRecord());
+        FSample->ViewOptions().SetColors(FColors);
         FSample->RefreshAll();
         ShowElement();
     }

@@ -89,7 +89,7 @@ private:
     void Exit() {
         TCustomEditControl& control = *FControl;
         ShowMatch(View(), false);
-        control.EndIncrSearch();
+        control.Searcher().EndIncremental();
         control.Refresh();
     }
 

@@ -167,7 +167,7 @@ void TSearchBar::Close() {
     if (ContainsFocus(this))
         FControl.setFocus();
     hide();
-    FControl.EndIncrSearch();
+    FControl.Searcher().EndIncremental();
     FTextBox->SetText({});
     RestoreFromCursor();
     if (std::string& text = EnvironmentOptions().SearchText; text.empty())
@@ -267,7 +267,7 @@ void TSearchBar::Search(TDirection direction) {
 
 void TSearchBar::SearchIncrementally(TDirection direction) {
     if (direction != TDirection::Restart)
-        return FControl.RepeatSearch();
+        return FControl.Searcher().Repeat();
     const TEnvironmentOptions& options = EnvironmentOptions();
     if (options.SearchText.empty())
         return;
@@ -288,7 +288,7 @@ void TSearchBar::DoSearch(const std::string& text, TDirection direction) {
         search.SearchFlags -= sfFromCursor;
     else if (again)
         search.SearchFlags |= sfFromCursor;
-    FControl.Search(search);
+    FControl.Searcher().Find(search);
 }
 
 }  // namespace tavrin

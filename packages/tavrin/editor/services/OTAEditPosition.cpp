@@ -4,6 +4,7 @@
 #include "tavrin/editor-core/kernel/EdTransfer.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditorTokens.h"
+#include "tavrin/editor/control/input/EditorKeys.h"
 #include "tavrin/editor/search/ReplaceDialog.h"
 #include "tavrin/editor/search/VClient.h"
 #include "tavrin/editor/services/OTAEditView.h"
@@ -143,7 +144,7 @@ public:
     void InsertText(std::string_view text) override { InsertString(Ek(), text); }
     void InsertBlock(IOTAEditBlock& block) override { InsertText(block.GetText()); }
     void InsertCharacter(char32_t character) override {
-        InsertWideCharacter(Control() ? Control()->HandleKeyPress(character) : character);
+        InsertWideCharacter(Control() ? Control()->Keys().HandleKeyPress(character) : character);
     }
     void InsertWideCharacter(char32_t character) override {
         if (character != 0)

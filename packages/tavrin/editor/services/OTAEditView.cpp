@@ -99,16 +99,16 @@ public:
     // Positions
 
     TOTAEditPos ToCells(TEdPos position) {
-        return {Control() ? Control()->IndexPosToCurPos(position.Col, position.LineNum) : position.Col,
+        return {Control() ? Control()->Geometry().IndexPosToCurPos(position.Col, position.LineNum) : position.Col,
                 position.LineNum};
     }
     TOTAEditPos GetCursorPos() override {
         const auto [col, line] = Ek().Cursor;
-        return {Control() ? Control()->IndexPosToCurPos(col, line) : col, line};
+        return {Control() ? Control()->Geometry().IndexPosToCurPos(col, line) : col, line};
     }
     void SetCursorPos(TOTAEditPos position) override {
         const int line = ClampedLine(position.Line), col = std::max(position.Col, 1);
-        Ek().Cursor = {Control() ? Control()->CurPosToIndexPos(col, line) : col, line};
+        Ek().Cursor = {Control() ? Control()->Geometry().CurPosToIndexPos(col, line) : col, line};
     }
     TOTAEditPos GetTopPos() override { return {Ek().WinLeftCol, Ek().WinTopLine}; }
     void SetTopPos(TOTAEditPos position) override {
@@ -126,7 +126,7 @@ public:
     // An edit position counts the cells that the line shows, as the cursor's does; a character of several bytes
     // takes one column of them.
     TOTACharPos ConvertPos(TOTAEditPos at) override {
-        const int col = Control() ? Control()->CurPosToIndexPos(std::max(at.Col, 1), at.Line) : at.Col;
+        const int col = Control() ? Control()->Geometry().CurPosToIndexPos(std::max(at.Col, 1), at.Line) : at.Col;
         return ToOTA(EdPosToCharPos(Ek(), {col, at.Line}));
     }
     TOTAEditPos ConvertPos(TOTACharPos at) override { return ToCells(CharPosToEdPos(Ek(), {at.CharIndex, at.Line})); }
@@ -198,7 +198,7 @@ public:
             case A::CodeTemplate: return PostToControl(C::CodeTemplate);
             case A::ClassNavigate: return PostToControl(C::ClassNavigate);
             case A::ClassComplete: return PostToControl(C::ClassComplete);
-            case A::IncrementalSearch: return Control()->MenuIncrementalSearch();
+            case A::IncrementalSearch: return Control()->DoCommandExecute("IncrementalSearch");
             case A::SaveAll: return Window()->WindowCommand(W::SaveAll);
             default:
                 return Window()->PostWindowCommand(

@@ -14,6 +14,7 @@
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/control/EditorControl.h"
+#include "tavrin/editor/control/EditorReports.h"
 #include "tavrin/editor/syncedit/SyncButton.h"
 #include "tavrin/editor/syncedit/SyncEditPainter.h"
 #include "tavrin/services/IDEServices.h"
@@ -110,9 +111,9 @@ void TSyncEditManager::ShowHint(std::string_view hint, const Ref<IOTAEditView>& 
         if (std::exchange(FFirstHint, false))
             window.AddGroup({std::string(NavigationHint)});
     }
-    control->SetAnchorPos(view->EkView.Cursor);
-    window.VerticalSpacing = control->CharHeight();
-    window.SetCursorPos(control->viewport()->mapToGlobal(control->AnchorPoint()));
+    control->Reports().SetAnchorPos(view->EkView.Cursor);
+    window.VerticalSpacing = control->Geometry().CharHeight();
+    window.SetCursorPos(control->viewport()->mapToGlobal(control->Reports().AnchorPoint()));
     if (!hint.empty()) {
         window.show();
         window.raise();

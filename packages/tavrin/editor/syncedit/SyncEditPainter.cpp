@@ -139,7 +139,7 @@ void TSyncEditPainter::DrawMark(const TMarkedLine& line, QPainter& painter) {
     }
     if (line.Line == buttonLine || check) {
         TSyncButton& placed = GetSyncButton(*control);
-        const QRect row = line.Line == buttonLine ? line.Rect : control->LineRect(buttonLine);
+        const QRect row = line.Line == buttonLine ? line.Rect : control->Geometry().LineRect(buttonLine);
         placed.setGeometry(row.left() + 2, row.top() + row.height() / 2 - 10, 20, 20);
         placed.setToolTip(ToQt(SyncButtonHint()));
         if (IsTopView(view) && !inSync)
@@ -153,9 +153,9 @@ void TSyncEditPainter::DrawMark(const TMarkedLine& line, QPainter& painter) {
         return;
     const TCharPos begin = FBeginMark > 0 ? GetMarkerPos(ek, FBeginMark) : TCharPos{-1, -1};
     const TLineRuler ruler = ek.Editor->Ruler(line.Line);
-    const QColor pen = ToQColor(control->SyntaxAttributes()[aiSyncEditHighlight].Foreground());
+    const QColor pen = ToQColor(control->ViewOptions().SyntaxAttributes()[aiSyncEditHighlight].Foreground());
     painter.save();
-    painter.setClipRect(line.Rect.adjusted(control->LeftGutter(), 0, 0, 0));
+    painter.setClipRect(line.Rect.adjusted(control->Geometry().LeftGutter(), 0, 0, 0));
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     for (const TSymbolCharPos& entry : *row) {
@@ -165,11 +165,11 @@ void TSyncEditPainter::DrawMark(const TMarkedLine& line, QPainter& painter) {
             continue;
         if (const Ref<IOTASyncEditPoint> point = PointOf(entry.SyncSymbolIndex); point && !point->GetEditable())
             continue;
-        const int left = control->XFromCol(ruler.AtIndex(location->Index).Cell);
-        const int right = control->XFromCol(ruler.AtIndex(location->Index + Bytes(*symbol)).Cell);
+        const int left = control->Geometry().XFromCol(ruler.AtIndex(location->Index).Cell);
+        const int right = control->Geometry().XFromCol(ruler.AtIndex(location->Index + Bytes(*symbol)).Cell);
         if (right <= left)
             continue;
-        const int top = line.Rect.top(), height = control->CharHeight();
+        const int top = line.Rect.top(), height = control->Geometry().CharHeight();
         if (symbol->Active || Mode() == TOTASyncMode::Points) {
             if (Mode() == TOTASyncMode::Identifiers && *location == begin)
                 continue;  // the one being typed in

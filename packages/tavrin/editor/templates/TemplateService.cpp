@@ -47,9 +47,9 @@ struct TWordAtCaret {
 
 TWordAtCaret WordBeforeCaret(const TCustomEditControl& control) {
     const TEkView& view = *control.EkView();
-    const int line = control.CaretY();
+    const int line = control.PageState().CaretY();
     const std::string text = GetLineText(view, line);
-    const int end = std::min<int>(control.CharXIndex(), static_cast<int>(text.size()));
+    const int end = std::min<int>(control.PageState().CharXIndex(), static_cast<int>(text.size()));
     int start = end;
     while (start > 0 && IsWordChar(text[start - 1]))
         --start;
@@ -300,7 +300,7 @@ void ShowTemplateList(TCustomEditControl& control, const TCodeTemplateLibrary& t
                 ExpandCodeTemplate(control, *chosen);
         });
     }
-    menu->popup(control.mapToGlobal(control.CaretRect().bottomLeft()));
+    menu->popup(control.mapToGlobal(control.Geometry().CaretRect().bottomLeft()));
     // The first that fits is chosen already, so that Enter takes it.
     menu->setActiveAction(menu->actions().front());
 }
@@ -402,7 +402,7 @@ bool ExpandCodeTemplate(TCustomEditControl& control, const TCodeTemplate& t) {
     const std::string line = GetLineText(view, word.End.LineNum);
     // A caret beyond the end of the line, as after Enter on an indented line, stands in blanks that are not there
     // yet: the template goes where the caret is.
-    const int beyond = replacesWord ? 0 : std::max(control.CharXIndex() - static_cast<int>(line.size()), 0);
+    const int beyond = replacesWord ? 0 : std::max(control.PageState().CharXIndex() - static_cast<int>(line.size()), 0);
     const std::string padding(beyond, ' ');
     const TCharPos start = replacesWord ? word.Start : TCharPos{word.End.Index + beyond, word.End.LineNum};
     const std::string before = line.substr(0, word.End.Index) + padding;

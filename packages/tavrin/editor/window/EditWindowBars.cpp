@@ -33,7 +33,7 @@ void TEditWindowBars::SearchPanelClose() {
     if (FSearchBar)
         FSearchBar->Close();
     if (FEditControl)
-        FEditControl->EndIncrSearch();
+        FEditControl->Searcher().EndIncremental();
 }
 
 void TEditWindowBars::SetMatchCount(std::optional<int> count) {

@@ -189,7 +189,7 @@ void TCodeCompletionManager::InsertText(std::string_view str, bool replace) {
     code.Indent = true;
     code.ReplaceToken = replace;
     code.HighlightToken = replace;
-    FEditor->InsertTemplate(code);
+    FEditor->TextCommands().InsertTemplate(code);
 }
 
 void TCodeCompletionManager::SetQueryContext(const Ref<IOTAEditView>& editView,
@@ -395,8 +395,8 @@ bool TCodeCompletionManager::AutoInvokeAllowed(char32_t key) {
     if (!trait || key > 255 || !trait->IdentFirstSet().Contains(key) || !FEditor->EkView())
         return false;
     // The character is typed after this: the one before the caret is the one before it.
-    const std::string line = FEditor->LineText();
-    const size_t caret = std::min<size_t>(FEditor->CharXIndex(), line.size());
+    const std::string line = FEditor->PageState().LineText();
+    const size_t caret = std::min<size_t>(FEditor->PageState().CharXIndex(), line.size());
     const char before = caret == 0 ? '\n' : line[PreviousCharOffset(line, caret)];
     return trait->IdentPrevSet().ContainsByte(static_cast<unsigned char>(before));
 }
@@ -447,8 +447,8 @@ void TCodeCompletionManager::InvokeKibitzManager(char32_t key, bool automatic) {
     if (key <= CodeInsightKey::Hint)
         type = static_cast<TOTACodeInsightType>(key + 1);
     const TAttributeAtPos element = type == TOTACodeInsightType::Hint
-                                        ? FEditor->GetAttributeAtPos({FHintCol, FHintLine})
-                                        : FEditor->GetAttributeAtCursor(false);
+                                        ? FEditor->PageState().AttributeAtPos({FHintCol, FHintLine})
+                                        : FEditor->PageState().AttributeAtCursor(false);
     GetCurrentCodeInsightManager()->GetCodeInsightType(key, element.Element, type, FInvokeType);
     FManuallyInvoked = FInvokeType == TOTAInvokeType::Manual;
     const int delay = Options().CodeCompleteDelay.Value();
@@ -657,9 +657,9 @@ void TCodeCompletionManager::PrepareViewer(const TEditorToken& token, std::strin
     for (const Ref<IOTACodeInsightManager>& manager : FActiveManagers)
         FSymbolClassWidth = std::max(FSymbolClassWidth, metrics.horizontalAdvance(ToQt(manager->GetLongestItem())));
     FViewer->resize(Options().CodeCompleteWidth.Value(), Options().CodeCompleteHeight.Value());
-    FViewer->SetItemHeight(Options().CodeInsightUseEditorFontPropField.Value() ? FEditor->CharHeight()
-                                                                              : FOrgViewerItemHeight);
-    FViewer->SetColor(ToQColor(FEditor->SyntaxAttributes()[aiWhitespace].Background()));
+    FViewer->SetItemHeight(Options().CodeInsightUseEditorFontPropField.Value() ? FEditor->Geometry().CharHeight()
+                                                                               : FOrgViewerItemHeight);
+    FViewer->SetColor(ToQColor(FEditor->ViewOptions().SyntaxAttributes()[aiWhitespace].Background()));
     FViewer->OnAccept = [this] { AcceptCompletion(); };
     FViewer->SetEditor(FEditor);
     FViewer->SetHookEditor(true);

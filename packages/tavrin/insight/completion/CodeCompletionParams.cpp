@@ -11,6 +11,7 @@
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/control/EditorControl.h"
+#include "tavrin/editor/control/EditorReports.h"
 #include "tavrin/editor/syncedit/SyncEditManager.h"
 #include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/insight/completion/CompletionListView.h"
@@ -85,7 +86,8 @@ void TCodeCompletionManager::ShowParameterHints(TOTAInvokeType invokeType) {
         // Halfway through an argument, an open string say, the source may not compile: hints already shown stay
         // while the caret is still inside the call, the bold parameter following its commas.
         if (FTokenWindowActive && FTokenWindow && FTokenWindow->isVisible())
-            if (const int index = current->ParameterCodeInsightParamIndex({FEditor->CaretX(), FEditor->CaretY()});
+            if (const int index = current->ParameterCodeInsightParamIndex(
+                    {FEditor->PageState().CaretX(), FEditor->PageState().CaretY()});
                 index >= 0) {
                 FTokenWindow->SetItemIndex(index);
                 return;
@@ -120,10 +122,10 @@ void TCodeCompletionManager::ShowParameterHints(TOTAInvokeType invokeType) {
         return abandon();
 
     FTokenWindow->SetDelimiter(params->GetParamDelimiter());
-    TOTAEditPos anchor{FEditor->CaretX(), FEditor->CaretY()};
+    TOTAEditPos anchor{FEditor->PageState().CaretX(), FEditor->PageState().CaretY()};
     current->ParameterCodeInsightAnchorPos(anchor);
-    FEditor->SetAnchorPos({anchor.Col, anchor.Line});
-    const QPoint point = FEditor->viewport()->mapToGlobal(FEditor->AnchorPoint());
+    FEditor->Reports().SetAnchorPos({anchor.Col, anchor.Line});
+    const QPoint point = FEditor->viewport()->mapToGlobal(FEditor->Reports().AnchorPoint());
     if (!FTokenWindow->isVisible()) {
         FParameterHandlers.emplace_back(
             &FEditor->OnAnchorPosChange,
@@ -157,7 +159,7 @@ void TCodeCompletionManager::ShowParameterWindow() {
     if (!FTokenWindowActive || !FTokenWindow || FTokenWindow->isVisible())
         return;
     TrackParameters();
-    FTokenWindow->VerticalSpacing = FEditor ? FEditor->CharHeight() : 0;
+    FTokenWindow->VerticalSpacing = FEditor ? FEditor->Geometry().CharHeight() : 0;
     FTokenWindow->show();
     FTokenWindow->raise();
 }
@@ -168,7 +170,9 @@ void TCodeCompletionManager::UpdateParameterIndex() {
     RefreshActiveManagers();
     const Ref<IOTACodeInsightManager> current = GetCurrentCodeInsightManager();
     const int index =
-        current ? current->ParameterCodeInsightParamIndex({FEditor->CaretX(), FEditor->CaretY()}) : -1;
+        current
+            ? current->ParameterCodeInsightParamIndex({FEditor->PageState().CaretX(), FEditor->PageState().CaretY()})
+            : -1;
     if (index >= 0)
         FTokenWindow->SetItemIndex(index);
     else
@@ -213,7 +217,7 @@ void TCodeCompletionManager::CloseParameterHints() {
     if (FTokenWindow)
         FEditor->HookControls.Remove(FTokenWindow);
     UntrackParameters();
-    FEditor->SetAnchorPos({0, 0});
+    FEditor->Reports().SetAnchorPos({0, 0});
     if (!wasActive)
         return;
     if (FKibitzing)

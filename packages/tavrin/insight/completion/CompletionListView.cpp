@@ -250,13 +250,13 @@ void TIDEPopupListBox::ShowList(const std::string& seedText) {
         }
         if (width() > FEditor->width())
             resize(FEditor->width(), height());
-        QPoint at = FEditor->viewport()->mapToGlobal(FEditor->CaretRect().bottomLeft() + QPoint(0, 1));
+        QPoint at = FEditor->viewport()->mapToGlobal(FEditor->Geometry().CaretRect().bottomLeft() + QPoint(0, 1));
         const QScreen* screen = QGuiApplication::screenAt(at);
         const QRect area = (screen ? screen : QGuiApplication::primaryScreen())->availableGeometry();
         if (at.x() + width() > area.right() + 1)
             at.setX(area.right() + 1 - width());
         if (at.y() + height() > area.bottom() + 1)
-            at.setY(at.y() - height() - FEditor->CharHeight());
+            at.setY(at.y() - height() - FEditor->Geometry().CharHeight());
         move(at);
     }
     FBuffer = seedText;
@@ -304,7 +304,7 @@ void TIDEPopupListBox::Unhook() {
     }
     // A sync run lives in the block: hiding it would end the run.
     if (!InSyncEdit(*FEditor))
-        FEditor->HideBlock();
+        FEditor->Block().Hide();
     for (const TEventBase::THandlerId id : FEditorHandlers) {
         FEditor->OnKeyPress.Remove(id);
         FEditor->EvBufferChanged.Remove(id);
@@ -392,8 +392,8 @@ THookResult TIDEPopupListBox::KeyDown(const QKeyEvent& event) {
         case Qt::Key_Right: {
             if (FEditor && FEditor->EkView()) {
                 // The caret's index counts the line's own bytes, not the blanks that show its tabs.
-                const std::string line = GetLineText(*FEditor->EkView(), FEditor->CaretY());
-                const size_t caret = FEditor->CharXIndex();
+                const std::string line = GetLineText(*FEditor->EkView(), FEditor->PageState().CaretY());
+                const size_t caret = FEditor->PageState().CharXIndex();
                 if (caret < line.size())
                     FBuffer += line.substr(caret, DecodeUtf8(line, caret).Length);
             }
@@ -420,7 +420,7 @@ void TIDEPopupListBox::EditorChanged() {
     if (token.StartPos.Col != FTokenStart)
         return CloseUp(false);
     FBuffer = token.Text;
-    const int caret = FEditor->CaretX();
+    const int caret = FEditor->PageState().CaretX();
     if (caret >= token.StartPos.Col && caret < token.EndPos.Col)
         FBuffer = std::string(LeftChars(FBuffer, static_cast<size_t>(caret - token.StartPos.Col)));
     FTokenEnd = token.EndPos.Col;
@@ -431,7 +431,7 @@ void TIDEPopupListBox::EditorColChanged() {
     if (!FEditor || !isVisible())
         return;
     // The caret may stand right after the token, where the user types.
-    const int caret = FEditor->CaretX();
+    const int caret = FEditor->PageState().CaretX();
     if (caret < FTokenStart || caret > FTokenEnd)
         CloseUp(false);
 }

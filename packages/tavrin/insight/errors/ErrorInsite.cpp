@@ -217,7 +217,8 @@ std::optional<std::pair<int, int>> TErrorMark::Extent(const TMarkedLine& line) c
         return std::nullopt;
     // Through the line's ruler, which expands tabs as painting does.
     const TLineRuler ruler = line.View.EkView.Editor->Ruler(FLine);
-    return std::pair(control->XFromCol(ruler.AtIndex(FStartCol).Cell), control->XFromCol(ruler.AtIndex(FEndCol).Cell));
+    return std::pair(control->Geometry().XFromCol(ruler.AtIndex(FStartCol).Cell),
+                     control->Geometry().XFromCol(ruler.AtIndex(FEndCol).Cell));
 }
 
 void TErrorMark::DrawMark(const TMarkedLine& line, QPainter& painter) {
@@ -229,7 +230,7 @@ void TErrorMark::DrawMark(const TMarkedLine& line, QPainter& painter) {
     const int bottom = line.Rect.top() + line.Rect.height();
     painter.setPen(QColor(255, 0, 0));
     for (int x = extent->first; x <= extent->second; ++x) {
-        if (x <= control->LeftGutter())
+        if (x <= control->Geometry().LeftGutter())
             continue;
         const int phase = (x - extent->first) % 4;
         painter.drawPoint(x, bottom - 4 + (phase <= 2 ? phase : 4 - phase));

@@ -68,7 +68,7 @@ void AskAgainWhileParsing(QPoint at) {
 /// Where the symbol starts, in the control's coordinates: the top left of its first character.
 QPoint SymbolPoint(const TCustomEditControl& control, int line, int col) {
     const TEdPos pos = CharPosToEdPos(*control.EkView(), {std::max(col - 1, 0), line});
-    return control.PointFromEdPos(pos);
+    return control.Geometry().PointFromEdPos(pos);
 }
 
 void OpenFileLink(const TFileLink& link, QWidget* oldFocus) {
@@ -336,7 +336,7 @@ bool ShowHelpInsightTip(TCustomEditControl& control, int line, int col, THintInf
     }
     TipControl = nullptr;
     const QPoint at = SymbolPoint(control, result->Line, result->Col);
-    const int cell = control.CharWidth(), lineHeight = control.LineRect(result->Line).height();
+    const int cell = control.Geometry().CharWidth(), lineHeight = control.Geometry().LineRect(result->Line).height();
     info.HintPos = control.viewport()->mapToGlobal(at + QPoint(0, lineHeight));
     info.CursorRect = QRect(QPoint(at.x() - cell, at.y()), QPoint(at.x() + result->Width * cell + cell, at.y() + lineHeight + 2));
     info.HintStr = result->Info;
@@ -377,10 +377,10 @@ THelpInsightWindow* ShowEditorHelpInsightTip(TCustomEditControl& control, const 
     if (html.empty())
         return nullptr;
     if (line <= 0 || col <= 0) {
-        line = control.CaretY();
-        col = control.CharXIndex() + 1;
+        line = control.PageState().CaretY();
+        col = control.PageState().CharXIndex() + 1;
     }
-    const QPoint at = SymbolPoint(control, line, col) + QPoint(0, control.LineRect(line).height());
+    const QPoint at = SymbolPoint(control, line, col) + QPoint(0, control.Geometry().LineRect(line).height());
     if (!SharedHelpInsightWindow)
         SharedHelpInsightWindow = new THelpInsightWindow;
     SharedHelpInsightWindow->AddHook(&control);

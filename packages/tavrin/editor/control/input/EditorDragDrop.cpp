@@ -34,6 +34,15 @@ bool TEditorDrops::Accepts(const QDropEvent& event) const {
     return data.hasText() && CanEditPage(FHost.Page) && !(block && block->Editor == &FHost.Control);
 }
 
+bool TEditorDrops::Handle(QEvent& event) {
+    switch (event.type()) {
+        case QEvent::DragEnter: Enter(static_cast<QDropEvent&>(event)); return true;
+        case QEvent::DragMove: Move(static_cast<QDropEvent&>(event)); return true;
+        case QEvent::Drop: Drop(static_cast<QDropEvent&>(event)); return true;
+        default: return false;
+    }
+}
+
 void TEditorDrops::Enter(QDropEvent& event) {
     // A refusal here would also end the questions about other points.
     Answer(event, Accepts(event) || dynamic_cast<const IEditorDropItem*>(event.mimeData()));

@@ -33,6 +33,8 @@ public:
 
     explicit TEditorDrops(THost host) : FHost(std::move(host)) {}
 
+    /// Takes the drag and drop events of the control's viewport; answers whether it was one.
+    bool Handle(QEvent& event);
     void Enter(QDropEvent& event);
     void Move(QDropEvent& event);
     void Drop(QDropEvent& event);
