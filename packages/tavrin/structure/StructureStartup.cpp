@@ -34,9 +34,9 @@ void FollowEditor() {
     if (!Services || windows.empty())
         return;
     TEditWindow& top = *windows.front();
-    const int view = top.ViewTabIndex();
-    Services->OnEditorViewsChanged(Supports<IOTAStructureContext>(top.GetStructureContext(view)),
-                                 top.GetStructureType(view));
+    const int view = top.ViewTabs().Index();
+    Services->OnEditorViewsChanged(Supports<IOTAStructureContext>(top.ViewTabs().StructureContext(view)),
+                                   top.ViewTabs().StructureType(view));
 }
 
 void CreateStructureView() {

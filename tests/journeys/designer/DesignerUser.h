@@ -43,7 +43,7 @@ protected:
         editor.setFocus();
         editor.LocalMenu();
         Settle();
-        TMenu& local = tavrin::GetTopEditWindow().GetEditorLocalMenu();
+        TMenu& local = tavrin::GetTopEditWindow().Menus().LocalMenu();
         local.Update();
         local.hide();
         QAction* item = FindMenuItem(&local, name);

@@ -54,9 +54,9 @@ TEST_F(SurfaceJourney, AButtonFromThePaletteIsPlacedMovedNudgedUndoneAndGetsItsH
         Menu("File|New|Application");
         const std::optional<int> design = Window().ViewIdentifierToIndex(pellam::FormDesignerViewIdentifier);
         ASSERT_TRUE(design) << "a unit with a form has a Design tab";
-        if (Window().ViewTabIndex() != *design)
+        if (Window().ViewTabs().Index() != *design)
             Press("F12");
-        WaitFor([&] { return Window().ViewTabIndex() == *design && Surface().isVisible(); });
+        WaitFor([&] { return Window().ViewTabs().Index() == *design && Surface().isVisible(); });
         EXPECT_EQ(Surface().Designer()->GetRoot()->GetName(), "Form1");
 
         // Button in the palette, then a click on the form: the button lies there on the grid, selected.
@@ -99,13 +99,13 @@ TEST_F(SurfaceJourney, AButtonFromThePaletteIsPlacedMovedNudgedUndoneAndGetsItsH
 
         // F12 goes back to the code, and again to the form.
         Press("F12");
-        WaitFor([&] { return Window().ViewTabIndex() != *design; });
+        WaitFor([&] { return Window().ViewTabs().Index() != *design; });
         Press("F12");
-        WaitFor([&] { return Window().ViewTabIndex() == *design; });
+        WaitFor([&] { return Window().ViewTabs().Index() == *design; });
 
         // A double click on the button makes its OnClick handler and shows it in the code.
         QTest::mouseDClick(&Overlay(), Qt::LeftButton, {}, QPoint(90, 64));
-        WaitFor([&] { return Window().ViewTabIndex() != *design; });
+        WaitFor([&] { return Window().ViewTabs().Index() != *design; });
         EXPECT_THAT(UnitText(), HasSubstr("procedure TForm1.Button1Click(Sender: TObject);"));
         EXPECT_EQ(Component("Button1")->GetPropValue("OnClick"), "Button1Click");
         // The caret stands where the first statement goes, indented as the unit is.
@@ -114,7 +114,7 @@ TEST_F(SurfaceJourney, AButtonFromThePaletteIsPlacedMovedNudgedUndoneAndGetsItsH
 
         // Del on the form takes the selected button and its field away; the inspector shows the form instead.
         Press("F12");
-        WaitFor([&] { return Window().ViewTabIndex() == *design && Surface().isVisible(); });
+        WaitFor([&] { return Window().ViewTabs().Index() == *design && Surface().isVisible(); });
         ASSERT_EQ(Selected(), "Button1");
         Press("Delete");
         WaitFor([] { return Component("Button1") == nullptr; });
@@ -139,9 +139,9 @@ TEST_F(SurfaceJourney, TheFormOnShowIsTheCurrentOneForTheTitleAndTheInspector) {
         const auto showDesign = [&] {
             const std::optional<int> design = Window().ViewIdentifierToIndex(pellam::FormDesignerViewIdentifier);
             ASSERT_TRUE(design);
-            if (Window().ViewTabIndex() != *design)
+            if (Window().ViewTabs().Index() != *design)
                 Press("F12");
-            WaitFor([&] { return Window().ViewTabIndex() == *design && Surface().isVisible(); });
+            WaitFor([&] { return Window().ViewTabs().Index() == *design && Surface().isVisible(); });
         };
         Menu("File|New|Application");
         showDesign();
@@ -183,9 +183,9 @@ TEST_F(SurfaceJourney, BackOnTheFormFromTheProjectManagerTheInspectorShowsTheFor
         Menu("File|New|Application");
         const std::optional<int> design = Window().ViewIdentifierToIndex(pellam::FormDesignerViewIdentifier);
         ASSERT_TRUE(design);
-        if (Window().ViewTabIndex() != *design)
+        if (Window().ViewTabs().Index() != *design)
             Press("F12");
-        WaitFor([&] { return Window().ViewTabIndex() == *design && Surface().isVisible(); });
+        WaitFor([&] { return Window().ViewTabs().Index() == *design && Surface().isVisible(); });
         PickTool("TButton");
         QTest::mouseClick(&Overlay(), Qt::LeftButton, {}, QPoint(61, 43));
         WaitFor([] { return Component("Button1") != nullptr; });
@@ -217,7 +217,7 @@ TEST_F(SurfaceJourney, BackOnTheFormFromTheProjectManagerTheInspectorShowsTheFor
         Menu("RunResetItem");
         WaitFor([] { return DebugMgr->GetProcessCount() == 0; });
         Settle();
-        ASSERT_EQ(Window().ViewTabIndex(), *design);
+        ASSERT_EQ(Window().ViewTabs().Index(), *design);
         EXPECT_EQ(inspected(), "Button1") << "after a run";
 
         ExpectMessage("Save changes", "NoButton");

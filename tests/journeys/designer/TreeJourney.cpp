@@ -106,9 +106,9 @@ TEST_F(TreeJourney, TheFormsComponentsAreSelectedFromTheTreeTheSearchAndTheStruc
         Menu("File|New|Application");
         const std::optional<int> design = Window().ViewIdentifierToIndex(pellam::FormDesignerViewIdentifier);
         ASSERT_TRUE(design);
-        if (Window().ViewTabIndex() != *design)
+        if (Window().ViewTabs().Index() != *design)
             Press("F12");
-        WaitFor([&] { return Window().ViewTabIndex() == *design && Surface().isVisible(); });
+        WaitFor([&] { return Window().ViewTabs().Index() == *design && Surface().isVisible(); });
         Place("TPanel", {41, 41});
         WaitFor([] { return Component("Panel1") != nullptr; });
         Place("TButton", {61, 201});
@@ -270,11 +270,11 @@ TEST_F(TreeJourney, TheFormsComponentsAreSelectedFromTheTreeTheSearchAndTheStruc
         Settle();
         ASSERT_TRUE(TreeWindow()->isAncestorOf(QApplication::focusWidget()));
         Menu("ViewObjTreeViewItem");
-        WaitFor([&] { return Window().ViewTabIndex() != *design; });
+        WaitFor([&] { return Window().ViewTabs().Index() != *design; });
 
         // Del in the tree takes the button away: its row and the unit's field go, and nothing asks about it after.
         Press("F12");
-        WaitFor([&] { return Window().ViewTabIndex() == *design; });
+        WaitFor([&] { return Window().ViewTabs().Index() == *design; });
         ClickRow(tree, "Button1: TButton");
         tree.setFocus(Qt::MouseFocusReason);
         Press("Delete");

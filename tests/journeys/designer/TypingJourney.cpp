@@ -35,9 +35,9 @@ TEST_F(TypingJourney, ACharacterTypedOnASelectedControlStartsEditingItsCaptionIn
         Menu("File|New|Application");
         const std::optional<int> design = Window().ViewIdentifierToIndex(pellam::FormDesignerViewIdentifier);
         ASSERT_TRUE(design);
-        if (Window().ViewTabIndex() != *design)
+        if (Window().ViewTabs().Index() != *design)
             Press("F12");
-        WaitFor([&] { return Window().ViewTabIndex() == *design && Surface().isVisible(); });
+        WaitFor([&] { return Window().ViewTabs().Index() == *design && Surface().isVisible(); });
         if (!tavrin::PropertyInspector() || !tavrin::PropertyInspector()->isVisible())
             Press("F11");
         WaitFor([] { return tavrin::PropertyInspector() && tavrin::PropertyInspector()->isVisible(); });

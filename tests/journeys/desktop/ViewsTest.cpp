@@ -43,7 +43,7 @@ TEST_F(DesktopJourney, AFrameShowsAsAPageOfTheEditor) {
             EXPECT_FALSE(welcome.isVisible());
         }
         EXPECT_TRUE(welcome.isVisible());
-        GetTopEditWindow().ClosePage();
+        GetTopEditWindow().PageTabs().CloseCurrent();
         Settle();
         EXPECT_EQ(heard, "-+cd");
         EXPECT_EQ(welcome.View(), nullptr);
@@ -85,7 +85,7 @@ TEST_F(DesktopJourney, AViewFramesMenusAndCommandsComeAndGoWithIt) {
         Service<IOTADesignerCommandServices>()->GetActiveDesignerCommands()->DesignerCommand("Flip");
         EXPECT_EQ(heard, "find Flip");
 
-        window.SwitchToEditorView();
+        window.SelectViewTab(0);
         Settle();
         EXPECT_FALSE(title->isVisible());
         UnregisterEditorSubView(handle);
@@ -115,7 +115,7 @@ TEST_F(DesktopJourney, PagesAndSecondWindowsComeBackAndSurviveLayouts) {
         EXPECT_TRUE(GetTopEditWindow().isVisible() && GetTopEditWindow().IsInWorkArea());
         Screenshot("desktop-with-editor");
         Menu("View|Desktops|<None>");
-        GetTopEditWindow().SelectBuffer(1);
+        GetTopEditWindow().PageTabs().SelectAt(1);
         OpenNewEditWindow();
     });
     DeleteFile(Path("gone.txt"));
@@ -125,7 +125,7 @@ TEST_F(DesktopJourney, PagesAndSecondWindowsComeBackAndSurviveLayouts) {
         auto& second = dynamic_cast<TEditWindow&>(Tool("EditWindow1"));
         EXPECT_TRUE(first.isVisible() && first.IsInWorkArea());
         EXPECT_TRUE(second.isVisible() && second.isWindow());
-        EXPECT_EQ(first.PageCount(), 2);
+        EXPECT_EQ(first.PageTabs().Count(), 2);
         EXPECT_EQ(first.SelectedPage()->GetFileName(), Path("b.txt"));
         EXPECT_EQ(second.SelectedPage()->GetFileName(), Path("b.txt"));
     });

@@ -111,7 +111,7 @@ TEST_F(EditorControl, TheGutterMenuActsOnTheBreakpointOfTheLineItWasOpenedFor) {
     Run({"-NS", Write("Marks.pas", "begin\n  Greet('x');\n  Greet(Name);\nend.\n")}, [&] {
         // The actions of a filled menu stand at its top, and belong to their lists.
         const auto item = [](const char* name) -> QAction* {
-            for (QAction* action : Top().GetEditorLocalMenu().actions())
+            for (QAction* action : Top().Menus().LocalMenu().actions())
                 if (action->objectName() == name)
                     return action;
             return nullptr;

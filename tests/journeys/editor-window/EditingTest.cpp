@@ -139,7 +139,7 @@ TEST_F(EditorWindow, TheLocalMenuSetsBookmarksLocksAndChangesTheFormat) {
         const auto marked = [] { return std::ranges::count_if(GetMarkerLines(*Editor().EkView()), std::identity()); };
         Editor().LocalMenu();
         Settle();
-        EXPECT_TRUE(FindMenuItem(&Top().GetEditorLocalMenu(), "ecOpenFileAtCursor")->isEnabled());
+        EXPECT_TRUE(FindMenuItem(&Top().Menus().LocalMenu(), "ecOpenFileAtCursor")->isEnabled());
         Choose("EditorLocalMenu", "Toggle3");
         Editor().Navigation().GotoLine(2);
         Choose("EditorLocalMenu", "Toggle7");
@@ -154,7 +154,7 @@ TEST_F(EditorWindow, TheLocalMenuSetsBookmarksLocksAndChangesTheFormat) {
         Choose("EditorLocalMenu", "ecReadOnlyItem");
         EXPECT_EQ(Editor().GetInsert(), TInsertState::Insert);
 
-        TMenu& formats = *FindMenu(&Top().GetEditorLocalMenu(), "ecEditorFileFormat");
+        TMenu& formats = *FindMenu(&Top().Menus().LocalMenu(), "ecEditorFileFormat");
         formats.Update();
         FindMenuItem(&formats, "Quorvel.FileFilter.UTF8ToUTF8")->trigger();
         Menu("FileSaveItem");

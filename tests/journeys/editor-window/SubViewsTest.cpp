@@ -88,13 +88,13 @@ TEST_F(EditorWindow, ASubViewBorrowsTheEditorAndOutlivesThePage) {
         DoneHistoryView();
         const auto diff = New<TDiffView>();
         const int handle = RegisterEditorSubView(diff);
-        Top().NextBufferView();
+        Top().ViewTabs().Cycle(1);
         EXPECT_EQ(Editor().CurEditView(), diff->Page);
         EXPECT_EQ(Editor().GetInsert(), TInsertState::ReadOnly);
-        Top().NextBufferView();
+        Top().ViewTabs().Cycle(1);
         EXPECT_EQ(Editor().PageState().LineText(), "beta");
-        Top().PrevBufferView();
-        Top().ClosePage();
+        Top().ViewTabs().Cycle(-1);
+        Top().PageTabs().CloseCurrent();
         EXPECT_EQ(Editor().PageState().LineText(), "alpha");
         EXPECT_FALSE(diff->Page->GetViewOwner());
         UnregisterEditorSubView(handle);
@@ -119,23 +119,23 @@ TEST_F(EditorWindow, APageThatCannotBeClonedMovesAndItsSubViewIsSaved) {
         TEditWindow& second = *OpenNewEditWindow();
         EXPECT_EQ(Tabs(Strip(first)), "[d.txt]");
         EXPECT_EQ(Tabs(Strip(second)), "[b.txt]");
-        EXPECT_EQ(second.ActiveViewIdentifier(), "Id.Note");
+        EXPECT_EQ(second.ViewIndexToViewIdentifier(second.ViewTabs().Index()), "Id.Note");
         UnregisterEditorSubView(handle);
     });
 }
 
 TEST_F(EditorWindow, ItsOwnDockableFormsAreKeptAndStored) {
     Run({"-NS", A}, [&] {
-        TEditorDockableForm& form = Top().CreateDockableForm("Outline");
-        EXPECT_EQ(&Top().CreateDockableForm("Outline"), &form);
-        EXPECT_THROW(Top().CreateDockableForm("EditorPanel"), Exception);
+        TEditorDockableForm& form = Top().Docks().Create("Outline");
+        EXPECT_EQ(&Top().Docks().Create("Outline"), &form);
+        EXPECT_THROW(Top().Docks().Create("EditorPanel"), Exception);
         auto* frame = new QLineEdit(&form);
-        Top().ShowDockableFormFrame("Outline", "Units", frame);
+        Top().Docks().ShowFrame("Outline", "Units", frame);
         form.Dock(Top().DockArea().Panel(TDockEdge::Left));
         form.Show();
         Settle();
         EXPECT_TRUE(frame->isVisible());
-        EXPECT_EQ(Top().GetActiveDockableForm(), &form);
+        EXPECT_EQ(Top().Docks().Active(), &form);
 
         TMemIniFile desktop;
         Top().SaveWindowState(desktop, false);
@@ -147,7 +147,7 @@ TEST_F(EditorWindow, ItsOwnDockableFormsAreKeptAndStored) {
 
         Top().LoadDesktopFormInstances(desktop);
         Top().LoadWindowState(desktop);
-        EXPECT_TRUE(Top().WasDocked() && Top().IsInWorkArea());
+        EXPECT_TRUE(Top().Desktop().WasDocked() && Top().IsInWorkArea());
         EXPECT_TRUE(form.IsOpen() && Top().isAncestorOf(&form));
     });
 }

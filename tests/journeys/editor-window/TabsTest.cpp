@@ -68,11 +68,11 @@ TEST_F(EditorWindow, ClosingOtherPagesKeepsWhatTheUserKeeps) {
 
 TEST_F(EditorWindow, PagesOpenedWhileDebuggingCloseTogether) {
     Run({"-NS", A, B, C}, [&] {
-        Top().GetEditView(1)->SetOpenedDuringDebug(true);
-        Top().GetEditView(2)->SetOpenedDuringDebug(true);
-        Top().CloseDebuggingPages(false);
+        Top().PageTabs().EditView(1)->SetOpenedDuringDebug(true);
+        Top().PageTabs().EditView(2)->SetOpenedDuringDebug(true);
+        Top().PageTabs().CloseOpenedDuringDebug(false);
         EXPECT_EQ(Tabs(), "a.txt [c.txt]");
-        Top().CloseDebuggingPages(true);
+        Top().PageTabs().CloseOpenedDuringDebug(true);
         EXPECT_EQ(Tabs(), "[a.txt]");
         EXPECT_EQ(Editor().PageState().LineText(), "alpha");
     });
@@ -111,7 +111,7 @@ TEST_F(EditorWindow, TheListAndThePagesMenuAreSortedAndSelect) {
 TEST_F(EditorWindow, FurtherWindowsAreNumberedAndExchangeTabs) {
     Run({"-NS", A, B}, [&] {
         TEditWindow& first = Top();
-        const TWeak second = OpenNewEditWindow(), third = OpenNewEditWindow(first.GetEditView(0));
+        const TWeak second = OpenNewEditWindow(), third = OpenNewEditWindow(first.PageTabs().EditView(0));
         Settle();
         EXPECT_FALSE(second->IsDocked());
         EXPECT_EQ(third->EditWindowId(), 2);

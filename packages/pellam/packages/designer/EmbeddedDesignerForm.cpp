@@ -348,7 +348,7 @@ bool ToggleEmbeddedDesigner() {
     const auto design = window ? window->ViewIdentifierToIndex(FormDesignerViewIdentifier) : std::nullopt;
     if (!design)
         return false;
-    window->SelectViewTab(window->ViewTabIndex() == *design ? 0 : *design);
+    window->SelectViewTab(window->ViewTabs().Index() == *design ? 0 : *design);
     return true;
 }
 

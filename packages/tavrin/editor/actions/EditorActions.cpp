@@ -195,11 +195,11 @@ void AddHiddenActions(TActionList& list) {
     };
     add("ecNextBufferView", "Next Buffer View", [] {
         if (Window())
-            Window()->NextBufferView();
+            Window()->ViewTabs().Cycle(1);
     });
     add("ecPrevBufferView", "Prev Buffer View", [] {
         if (Window())
-            Window()->PrevBufferView();
+            Window()->ViewTabs().Cycle(-1);
     });
     add("ecNextModification", "Next Modification", modification(true, TModificationType::Any));
     add("ecPrevModification", "Previous Modification", modification(false, TModificationType::Any));
@@ -430,7 +430,7 @@ TCustomEditControl* EditorActionControl() {
     // Not the menu's context: a shortcut may run an action long after that was open, and in another window.
     auto* control = dynamic_cast<TControl*>(QApplication::focusWidget());
     if (!control && Window())
-        control = dynamic_cast<TControl*>(Window()->CurrentEditor());
+        control = dynamic_cast<TControl*>(Window()->Editor().Active());
     return control && control->EkView() ? control : nullptr;
 }
 

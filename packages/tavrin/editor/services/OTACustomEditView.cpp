@@ -75,7 +75,7 @@ void TOTACustomEditView::SelectView(int) {
     GetOwner()->SetActiveEditorControl(FFrame);
     auto* window = dynamic_cast<TEditWindow*>(GetOwner());
     if (const auto panels = Supports<INTACustomEditorViewStatusPanel>(FView); panels && window) {
-        window->ConfigureStatusBar(this);
+        window->Bars().ConfigureStatusBar(this);
         for (int index = 0; const auto& text : panels->GetStatusTexts())
             window->StatusBar().SetPanelText(index++, text);
     }

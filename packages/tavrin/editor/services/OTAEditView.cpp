@@ -68,10 +68,10 @@ public:
     QWidget* GetForm() override { return FEditWindow.Get(); }
     QWidget* GetStatusBar() override { return &FEditWindow->StatusBar(); }
     TDockableForm* CreateDockableForm(std::string_view formName) override {
-        return &FEditWindow->CreateDockableForm(formName);
+        return &FEditWindow->Docks().Create(formName);
     }
     void ShowDockableFormFrame(std::string_view formName, std::string_view caption, QWidget* frame) override {
-        FEditWindow->ShowDockableFormFrame(formName, caption, frame);
+        FEditWindow->Docks().ShowFrame(formName, caption, frame);
     }
 
 private:

@@ -77,19 +77,19 @@ void TEditWindow::BuildForm() {
 
 void TEditWindow::Subscribe() {
     TTabSet& strip = *FFileTabs->Strip;
-    strip.OnChange.Add(this, [this](int index) { SelectBuffer(index); });
+    strip.OnChange.Add(this, [this](int index) { FPages.SelectAt(index); });
     strip.OnCloseTab.Add(this, [this](int index) {
         if (TCustomEditView* page = FFileTabs->Page(index))
             page->TryCloseView();
     });
     strip.OnContextMenu.Add(this, [this](int tab, QPoint position) { FMenus.PopUpModuleMenu(tab, position); });
     strip.OnDragOut.Add(this, [this](int index) { FDragDrop.DragPage(index); });
-    FFileTabs->OnSelectedClick.Add(this, &TEditWindow::FocusCurrentEditor);
+    FFileTabs->OnSelectedClick.Add(this, [this] { FEditor.Focus(); });
     FFileTabs->OnDropDown.Add(this, &TEditWindow::ModuleSelect);
     FStatusBar->ViewBar->OnChange.Add(this, &TEditWindow::SelectViewTab);
-    Connect(FStatusBar->ViewBar, &QTabBar::tabBarClicked, this, [this](int) { FocusCurrentEditor(); });
+    Connect(FStatusBar->ViewBar, &QTabBar::tabBarClicked, this, [this](int) { FEditor.Focus(); });
 
-    Activated.Add(this, [this] { WindowActivate(false); });
+    Activated.Add(this, [this] { FActivation.Activate(false); });
     Shown.Add(this, [this] { FEditor.UpdateStatus(); });
     Closed.Add(this, &TEditWindow::WindowClosed);
     OpenChanged.Add(this, &TEditWindow::OpenStateChanged);
@@ -189,7 +189,7 @@ void TEditWindow::OpenStateChanged() {
     if (FFreed)
         return;
     if (IsOpen())
-        SelectLastBuffer();
+        FPages.SelectWanted();
     EditWindowEvents.Show.Send(*this, IsOpen(), IsOpen() && LoadedFromDesktop());
 }
 
@@ -215,10 +215,10 @@ void TEditWindow::ActivateForm(bool showCode) {
     Reveal();
     window()->activateWindow();
     if (showCode)
-        SwitchToEditorView();
+        SelectViewTab(0);
     if (!FBars.SearchBoxHasFocus())
-        FocusCurrentEditor();
-    WindowActivate(false);
+        FEditor.Focus();
+    FActivation.Activate(false);
 }
 
 void TEditWindow::UpdateCaption() {

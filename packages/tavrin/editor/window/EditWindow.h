@@ -54,36 +54,24 @@ public:
     void ShowBehind(QWidget* form) override;
     /// With `showCode` it also goes to the first view tab.
     void ActivateForm(bool showCode);
-    /// Makes it the first of the list. `force` has a docked window announce that too.
-    void WindowActivate(bool force) { FActivation.Activate(force); }
-    void ActivateModule() { FActivation.ActivateModule(); }
     void UpdateCaption();
-    void FocusCurrentEditor() { FEditor.Focus(); }
+    /// Making it the first of the list, and its module the IDE's.
+    TEditWindowActivation& Activation() { return FActivation; }
 
-    // File tabs: TEditWindowPages
+    // File tabs
     std::vector<TCustomEditView*> Pages() override { return FPages.All(); }
-    int PageCount() const { return FPages.Count(); }
     TCustomEditView* SelectedPage() override { return FPages.Selected(); }
-    /// The index of the selected tab, or -1.
-    int CurEditView() const { return FPages.SelectedIndex(); }
-    /// What a page shows now, which may be a child of it. Null without such a tab.
-    TCustomEditView* GetEditView(int index) const { return FPages.EditView(index); }
-    TCustomEditView* GetCurrentEditView() const { return FPages.CurrentEditView(); }
-    Ref<IInterface> CurrentModule() const { return FPages.CurrentModule(); }
+    /// The pages in their file tabs, which is selected, what each shows now, and closing them.
+    TEditWindowPages& PageTabs() { return FPages; }
+    const TEditWindowPages& PageTabs() const { return FPages; }
 
     void InsertView(TCustomEditView& page, std::string_view viewIdentifier) override {
         FPages.Insert(page, viewIdentifier);
     }
     void RemoveView(TCustomEditView& page) override { FPages.Remove(page); }
-    /// An index beyond the tabs stands for the last.
-    void SelectBuffer(int index, std::string_view viewIdentifier = {}) { FPages.SelectAt(index, viewIdentifier); }
     bool SelectEditView(TCustomEditView& page, std::string_view viewIdentifier) override {
         return FSelection.Select(page, viewIdentifier);
     }
-    /// Selects the page that was asked for during a batch.
-    void SelectLastBuffer() { FPages.SelectWanted(); }
-    void NextEditView() { FPages.Cycle(1); }
-    void PrevEditView() { FPages.Cycle(-1); }
     /// Between these new tabs go to the end and none is selected. The last end selects one if none is.
     void BeginUpdate() override { FPages.BeginUpdate(); }
     void EndUpdate() override { FPages.EndUpdate(); }
@@ -94,50 +82,32 @@ public:
     /// Lets the user pick a page from a list.
     void ModuleSelect();
 
-    void ClosePage() { FPages.CloseCurrent(); }
-    void CloseAllOtherPages() { FPages.CloseOthers(); }
-    /// Closes the pages that the debugger opened; the selected one only with `all`.
-    void CloseDebuggingPages(bool all) { FPages.CloseOpenedDuringDebug(all); }
-
-    // View tabs: TEditWindowViewTabs
+    // View tabs
     int ViewTabCount() override { return FViewTabs.Count(); }
-    /// -1 while none shows.
-    int ViewTabIndex() const { return FViewTabs.Index(); }
     void SelectViewTab(int index) override { FViewTabs.Select(index); }
-    void SwitchToEditorView() { SelectViewTab(0); }
-    void NextBufferView() { FViewTabs.Cycle(1); }
-    void PrevBufferView() { FViewTabs.Cycle(-1); }
     void UpdateViewInfo(TCustomEditView& page) override { FViewTabs.UpdateViewInfo(page); }
     std::string ViewIndexToViewIdentifier(int index) override { return FViewTabs.IndexToIdentifier(index); }
     std::optional<int> ViewIdentifierToIndex(std::string_view identifier) override {
         return FViewTabs.IdentifierToIndex(identifier);
     }
-    std::string ActiveViewIdentifier() { return ViewIndexToViewIdentifier(FViewTabs.Index()); }
     void SaveCurrentViewTab() override { FViewTabs.SaveCurrent(); }
-    Ref<IInterface> GetStructureContext(int viewIndex) { return FViewTabs.StructureContext(viewIndex); }
-    std::string GetStructureType(int viewIndex) { return FViewTabs.StructureType(viewIndex); }
-
-    // Sub-views. Each of the look-ups answers nothing for a tab or frame that is no sub-view's.
-    int EditorViewCount() const { return FViewTabs.SubViews().Count(); }
-    Ref<INTACustomEditorSubView> ViewIndexToEditorView(int index) const { return FViewTabs.At(index).SubView; }
-    QWidget* ViewIndexToFrame(int index) const { return FViewTabs.At(index).Frame; }
-    Ref<INTACustomEditorSubView> FrameToEditorView(const QWidget* frame) const {
-        return FViewTabs.SubViews().FrameToEditorView(frame);
-    }
-    /// Whether the page, and every sub-view of its module, can show in two windows.
-    bool CanCloneView(TCustomEditView& page) const { return FViewTabs.CanClone(page); }
+    /// The view tabs of the selected page, the sub-views behind them, and what each tab's structure is.
+    TEditWindowViewTabs& ViewTabs() { return FViewTabs; }
+    const TEditWindowViewTabs& ViewTabs() const { return FViewTabs; }
 
     // The middle of the window: TEditWindowEditor
     IEditControl& GetEditControl() override;
     /// The control is taken into the editor panel if it is not there yet.
     void SetActiveEditorControl(QWidget* control) override { FEditor.SetActive(control); }
-    QWidget* CurrentEditor() const { return FEditor.Active(); }
+    /// The editor panel, the control or frame that it shows, and the focus.
+    TEditWindowEditor& Editor() { return FEditor; }
     QWidget* EditorPanel() const;
     TEditorStatusBar& StatusBar() const { return *FStatusBar; }
-    /// Gives the status bar the panels that the page wants now.
-    void ConfigureStatusBar(TCustomEditView* page) { FBars.ConfigureStatusBar(page); }
-    TMenu& GetEditorLocalMenu() const { return FMenus.LocalMenu(); }
+    /// The status bar's panels and the search bar.
+    TEditWindowBars& Bars() { return FBars; }
     void SearchPanelClose() override { FBars.SearchPanelClose(); }
+    /// The local menu of the editor and of the file tabs.
+    const TEditWindowMenus& Menus() const { return FMenus; }
 
     // Commands: TEditWindowCommands
     void WindowCommand(TWindowCommand command, int parameter = 0) override { FCommands.Run(command, parameter); }
@@ -154,18 +124,15 @@ public:
 
     // Docked forms
     TDockArea& DockArea() const { return *FDockArea; }
-    TEditorDockableForm& CreateDockableForm(std::string_view name) { return FDocks.Create(name); }
-    void ShowDockableFormFrame(std::string_view formName, std::string_view caption, QWidget* frame) {
-        FDocks.ShowFrame(formName, caption, frame);
-    }
-    TDockableForm* GetActiveDockableForm() const { return FDocks.Active(); }
+    /// The forms docked in it, and making and showing them.
+    TEditWindowDocks& Docks() { return FDocks; }
 
     // Desktops: TEditWindowDesktop
     void SaveWindowState(TCustomIniFile& desktop, bool isProject) override;
     void LoadWindowState(const TCustomIniFile& desktop) override;
     void LoadDesktopFormInstances(const TCustomIniFile& desktop) override;
-    /// Whether the desktop loaded last had it in the main window.
-    bool WasDocked() const { return FDesktop.WasDocked(); }
+    /// What a desktop keeps of it, and whether the desktop loaded last had it in the main window.
+    const TEditWindowDesktop& Desktop() const { return FDesktop; }
 
 protected:
     bool CloseQuery() override;
@@ -195,8 +162,8 @@ private:
     TEditWindowDocks FDocks{{.Window = *this,
                              .Form = *this,
                              .ActivateForm = [this](bool showCode) { ActivateForm(showCode); },
-                             .HasPage = [this] { return GetCurrentEditView() != nullptr; },
-                             .FocusEditor = [this] { FocusCurrentEditor(); }}};
+                             .HasPage = [this] { return FPages.CurrentEditView() != nullptr; },
+                             .FocusEditor = [this] { FEditor.Focus(); }}};
     TEditWindowDesktop FDesktop{*this, FDocks};
     TEditWindowMenus FMenus{*this, FPages, FViewTabs};
     TEditWindowBars FBars{FPages, [this] { ActivateForm(false); },
@@ -204,10 +171,10 @@ private:
     TEditWindowHandlers FHandlers{this};
     TEditWindowDragDrop FDragDrop{
         {.Window = *this,
-         .PageCount = [this] { return PageCount(); },
+         .PageCount = [this] { return FPages.Count(); },
          .MovePageHere = [this](TCustomEditView& page, int position) { MovePageHere(page, position); },
          .ActivateForm = [this](bool showCode) { ActivateForm(showCode); },
-         .WindowActivate = [this](bool force) { WindowActivate(force); }}};
+         .WindowActivate = [this](bool force) { FActivation.Activate(force); }}};
     TEditWindowEditor FEditor{*this, FBars, FMenus, FDragDrop};
 
     TEditWindowPages FPages{
@@ -217,12 +184,13 @@ private:
          .LeavePage = [this] { FSelection.Leave(); },
          .PageRemoving = [this] { PageRemoving(); },
          .LastPageRemoved = [this] { LastPageRemoved(); }}};
-    TEditWindowViewTabs FViewTabs{{.Pages = FPages,
-                                   .ConfigureStatusBar = [this](TCustomEditView* page) { ConfigureStatusBar(page); },
-                                   .ShowInEditorPanel = [this](QWidget* control) { FEditor.Show(control); },
-                                   .FocusCurrentEditor = [this] { FocusCurrentEditor(); },
-                                   .SearchPanelClose = [this] { SearchPanelClose(); },
-                                   .Announce = [this](bool showsFrame) { FActivation.Announce(showsFrame); }}};
+    TEditWindowViewTabs FViewTabs{
+        {.Pages = FPages,
+         .ConfigureStatusBar = [this](TCustomEditView* page) { FBars.ConfigureStatusBar(page); },
+         .ShowInEditorPanel = [this](QWidget* control) { FEditor.Show(control); },
+         .FocusCurrentEditor = [this] { FEditor.Focus(); },
+         .SearchPanelClose = [this] { SearchPanelClose(); },
+         .Announce = [this](bool showsFrame) { FActivation.Announce(showsFrame); }}};
     TEditWindowCommands FCommands{{.Window = *this,
                                    .Form = *this,
                                    .Pages = FPages,

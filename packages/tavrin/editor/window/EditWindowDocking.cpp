@@ -14,7 +14,7 @@ void TEditWindow::SaveWindowState(TCustomIniFile& desktop, bool isProject) {
 void TEditWindow::LoadWindowState(const TCustomIniFile& desktop) {
     auto update = Updating(DockManager());
     TWorkForm::LoadWindowState(desktop);
-    setVisible(FDesktop.Load(desktop, FEditWindowId == 0, PageCount() > 0));
+    setVisible(FDesktop.Load(desktop, FEditWindowId == 0, FPages.Count() > 0));
 }
 
 void TEditWindow::LoadDesktopFormInstances(const TCustomIniFile& desktop) {

@@ -53,7 +53,7 @@ TEditWindow& GetTopEditWindow() {
 }
 
 TCustomEditView* GetTopEditView() {
-    return EditWindowList().empty() ? nullptr : FindTopEditWindow()->GetCurrentEditView();
+    return EditWindowList().empty() ? nullptr : FindTopEditWindow()->PageTabs().CurrentEditView();
 }
 
 TEditWindow* OpenNewEditWindow(TCustomEditView* page) {
@@ -62,8 +62,8 @@ TEditWindow* OpenNewEditWindow(TCustomEditView* page) {
     if (!source)
         return nullptr;
     TCustomEditView& top = page->TopLevelView();
-    const bool clones = source->CanCloneView(top);
-    if (!clones && source->PageCount() == 1)
+    const bool clones = source->ViewTabs().CanClone(top);
+    if (!clones && source->PageTabs().Count() == 1)
         throw EAbort();
 
     source->SaveCurrentViewTab();
@@ -87,7 +87,7 @@ void UpdateEditorCaptions() {
 }
 
 void SwitchToEditorViews() {
-    ForEachWindow(&TEditWindow::SwitchToEditorView);
+    ForEachWindow([](TEditWindow& window) { window.SelectViewTab(0); });
 }
 
 void CloseMiscEditViews() {
@@ -107,7 +107,8 @@ void InitEditWindows() {
             if (TEditWindow* window = FindTopEditWindow())
                 window->StatusBar().SetSimpleText(text);
         });
-    BatchEndedHandler = BatchOpenCloseEnded.Add([] { ForEachWindow(&TEditWindow::SelectLastBuffer); });
+    BatchEndedHandler =
+        BatchOpenCloseEnded.Add([] { ForEachWindow([](TEditWindow& window) { window.PageTabs().SelectWanted(); }); });
 }
 
 void DoneEditWindows() {

@@ -16,7 +16,7 @@ void TEditWindow::PageRemoving() {
 void TEditWindow::LastPageRemoved() {
     FHandlers.ClearEditors(true);
     FEditor.Show(nullptr);
-    ConfigureStatusBar(nullptr);
+    FBars.ConfigureStatusBar(nullptr);
     FViewTabs.UpdateNames();
     SetCaption({});
     FDocks.Update(false);
@@ -28,7 +28,7 @@ void TEditWindow::LastPageRemoved() {
 }
 
 void TEditWindow::ModuleSelect() {
-    if (PageCount() == 0)
+    if (FPages.Count() == 0)
         return;
     TExpanderForm list(Pages(), SelectedPage());
     const TWeak self(this);
