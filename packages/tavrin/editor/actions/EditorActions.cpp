@@ -142,7 +142,11 @@ void AddBaseActions(TActionList& list, TMenu& fileFormatMenu) {
     list.Add({.Name = "ecClosePage",
               .Caption = "&Close Page",
               .Icon = "tab-close",
-              .Execute = InControl(&TControl::CloseView)});
+              .Execute = InControl([](TControl& control) {
+                  TEditView* page = control.CurEditView();
+                  if (auto* top = page ? dynamic_cast<TEditView*>(&page->TopLevelView()) : nullptr)
+                      top->SaveAndClose();
+              })});
     list.Add({.Name = "ecOpenFileAtCursor",
               .Caption = "Ope&n File at Cursor",
               .Execute = EditorCommand("OpenFileAtCursor"),

@@ -278,16 +278,6 @@ void TCustomEditControl::EdRefresh(bool) {
     }
 }
 
-void TCustomEditControl::RefreshOne() {
-    if (EkView()) {
-        SetLeftGutter();
-        NewWinSize();
-        FCaret->Scrolled(FPainter->Flush());
-    }
-    FScrollBars->Update();
-    FCaretShape->Update();
-}
-
 void TCustomEditControl::Refresh() {
     EdRefresh();
     UpdateStatus();

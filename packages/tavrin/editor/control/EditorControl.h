@@ -180,9 +180,7 @@ public:
     TEditorInsightCommands& InsightCommands() { return *FInsight; }
     virtual bool CheckHelpInsight(THintInfo& hint) { return FInsight->HelpInsightTip(hint); }
     void ToggleBreakpoint(bool toggleDisable);
-    void EnableBreakpoint();
     void LocalMenu();
-    void CloseView();
     /// Recording and playing back key macros.
     TEditorMacros& Macros() { return *FMacros; }
 
@@ -221,9 +219,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void SetLeftGutter();
-    void NewWinSize();
-    void PopUpAt(QPoint point);
 
     TWeak<TEditView> FCurEditView;
     TWeak<TCustomStatus> FStatus;

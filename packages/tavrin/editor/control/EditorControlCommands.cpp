@@ -21,6 +21,22 @@
 #include "ui/Components.h"
 
 namespace tavrin {
+namespace {
+
+void PopUpLocalMenu(TCustomEditControl& control, QPoint point) {
+    control.LastMouseClick = point;
+    if (control.PopupMenu)
+        control.PopupMenu->popup(control.viewport()->mapToGlobal(point));
+}
+
+/// Of the breakpoint on the caret's line.
+void SwitchBreakpointEnabled(const TCustomEditControl& control) {
+    if (TEditView* page = control.CurEditView())
+        if (const auto breakpoint = FindLineBreakpoint(page->GetFileName(), control.PageState().CaretY()))
+            breakpoint->SetEnabled(!breakpoint->GetEnabled());
+}
+
+}  // namespace
 
 void TEditControl::ControlCommand(TControlCommand command, int parameter) {
     switch (command) {
@@ -71,7 +87,7 @@ void TCustomEditControl::ControlCommand(TControlCommand command, int parameter) 
         case C::ClassComplete: return OnClassComplete.Send();
         case C::SyncEdit: return OnSyncEdit.Send();
         case C::ToggleComment: return FTextCommands->ToggleComment(true);
-        case C::EnableBreakpoint: return EnableBreakpoint();
+        case C::EnableBreakpoint: return SwitchBreakpointEnabled(*this);
         case C::PrevModification: return FNavigation->NextModification(false, TModificationType::Any);
         case C::PrevSavedModification: return FNavigation->NextModification(false, TModificationType::Saved);
         case C::PrevUnsavedModification: return FNavigation->NextModification(false, TModificationType::Unsaved);
@@ -122,37 +138,21 @@ void TCustomEditControl::ToggleBreakpoint(bool toggleDisable) {
     WithPage(*this, [&](TEkView&) { FCurEditView->ToggleBreakpoint(toggleDisable); });
 }
 
-void TCustomEditControl::EnableBreakpoint() {
-    if (FCurEditView)
-        if (const auto breakpoint = FindLineBreakpoint(FCurEditView->GetFileName(), PageState().CaretY()))
-            breakpoint->SetEnabled(!breakpoint->GetEnabled());
-}
-
 void TCustomEditControl::LocalMenu() {
     const QRect client = viewport()->rect();
-    const QPoint caret = Geometry().CaretRect().bottomLeft();
-    PopUpAt({std::clamp(caret.x(), Geometry().LeftGutter(), std::max(client.right(), Geometry().LeftGutter())),
-             std::clamp(caret.y(), 0, client.height())});
+    const QPoint caret = FGeometry.CaretRect().bottomLeft();
+    const int gutter = FGutter.Width();
+    PopUpLocalMenu(*this, {std::clamp(caret.x(), gutter, std::max(client.right(), gutter)),
+                           std::clamp(caret.y(), 0, client.height())});
 }
 
 void TCustomEditControl::contextMenuEvent(QContextMenuEvent* event) {
     if (!PopupMenu)
         event->ignore();
     else if (event->reason() == QContextMenuEvent::Mouse)
-        PopUpAt(event->pos());
+        PopUpLocalMenu(*this, event->pos());
     else
         LocalMenu();
-}
-
-void TCustomEditControl::PopUpAt(QPoint point) {
-    LastMouseClick = point;
-    if (PopupMenu)
-        PopupMenu->popup(viewport()->mapToGlobal(point));
-}
-
-void TCustomEditControl::CloseView() {
-    if (auto* page = FCurEditView ? dynamic_cast<TEditView*>(&FCurEditView->TopLevelView()) : nullptr)
-        page->SaveAndClose();
 }
 
 }  // namespace tavrin
