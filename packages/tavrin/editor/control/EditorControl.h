@@ -161,7 +161,6 @@ public:
 
     /// The marked block, and what the clipboard, streams and the block commands do with it.
     TEditorBlock& Block() { return FBlock; }
-    const TEditorBlock& Block() const { return FBlock; }
     /// Undo, redo, and inserting and commenting out text, which are the work of TEditorTextCommands.
     TEditorTextCommands& TextCommands() { return *FTextCommands; }
 

@@ -65,7 +65,7 @@ QVariant TCustomEditControl::inputMethodQuery(Qt::InputMethodQuery query) const 
     switch (query) {
         case Qt::ImEnabled: return !FReadOnly;
         case Qt::ImCursorRectangle: return Geometry().CaretRect().translated(viewport()->pos());
-        case Qt::ImFont: return ViewOptions().FontRecord().Font({});
+        case Qt::ImFont: return FViewOptions.FontRecord().Font({});
         case Qt::ImHints: return int{Qt::ImhMultiLine | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText};
         default: return QAbstractScrollArea::inputMethodQuery(query);
     }

@@ -63,7 +63,6 @@ public:
     TCustomEditView* SelectedPage() override { return FPages.Selected(); }
     /// The pages in their file tabs, which is selected, what each shows now, and closing them.
     TEditWindowPages& PageTabs() { return FPages; }
-    const TEditWindowPages& PageTabs() const { return FPages; }
 
     void InsertView(TCustomEditView& page, std::string_view viewIdentifier) override {
         FPages.Insert(page, viewIdentifier);
@@ -93,7 +92,6 @@ public:
     void SaveCurrentViewTab() override { FViewTabs.SaveCurrent(); }
     /// The view tabs of the selected page, the sub-views behind them, and what each tab's structure is.
     TEditWindowViewTabs& ViewTabs() { return FViewTabs; }
-    const TEditWindowViewTabs& ViewTabs() const { return FViewTabs; }
 
     // The middle of the window: TEditWindowEditor
     IEditControl& GetEditControl() override;
