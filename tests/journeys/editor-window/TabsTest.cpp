@@ -3,6 +3,7 @@
 #include "controls/VirtualTree.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/editor/actions/EditorActions.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tests/journeys/editor-window/EditWindows.h"
 
@@ -63,6 +64,16 @@ TEST_F(EditorWindow, ClosingOtherPagesKeepsWhatTheUserKeeps) {
         Choose("ModuleMenu", "ecCloseAllOtherPages");
         EXPECT_EQ(Tabs(), "[b.txt] c.txt");
         ExpectMessage("c.txt", "NoButton");
+    });
+}
+
+TEST_F(EditorWindow, ClosePageClosesThePageOfTheFocusedEditor) {
+    Run({"-NS", A, B, C}, [&] {
+        ClickTab(1);
+        ASSERT_TRUE(EditorActionLists().BaseActionList->Find("ecClosePage")->Execute());
+        EXPECT_FALSE(FindDocModule(B));
+        EXPECT_EQ(Tabs().find("b.txt"), std::string::npos);
+        EXPECT_EQ(Top().PageTabs().Count(), 2);
     });
 }
 
