@@ -15,6 +15,8 @@
 # - Nor does it poll: a timer that repeats (StartRepeating, a QTimer given an interval and not made single-shot)
 #   is listed in the same file with what it paints or watches. One that asks whether work has ended, to close a
 #   dialog or go on, is a wait in disguise: the work's end is posted instead.
+# - A folder includes only what its README says it may: the host, each package and each platform folder, and the
+#   areas of Tavrin whose README narrows their order; the platform includes no package.
 # - An area of Tavrin includes only the areas before it in its order (packages/tavrin/README.md), but for the
 #   includes listed in cmake/tavrin-order-remaining.txt, which remain to be turned round; a listed one that is gone
 #   fails as well, so that the list only shrinks.
@@ -72,6 +74,78 @@ if [[ -n $timers ]]; then
     echo "$timers"
     echo "A timer that repeats on the main thread paints or watches the user; one that asks whether work has ended" >&2
     echo "is a wait: post the work's end instead. A timer that animates goes into $allowed with what it shows." >&2
+    broken=1
+fi
+# Each folder includes only what its README says it may: the host, each package and each platform folder, and the
+# areas of Tavrin whose README allows fewer than the areas before them. A word is a platform folder, a package, an
+# area of Tavrin (tavrin/services) or the whole platform; a folder always includes itself, and the platform
+# includes no package. What a README says and this table go together: a change of one changes the other.
+declare -A mayInclude=(
+    [host]='platform tavrin'
+    [packages/caddow]='platform'
+    [packages/drossel]='platform tavrin'
+    [packages/fennick]='plugin-api form-designer ui base'
+    [packages/jostrin]='platform tavrin drossel'
+    [packages/nimbrel]='platform'
+    [packages/pellam]='platform tavrin'
+    [packages/pellory]='platform tavrin'
+    [packages/quenmar]='platform'
+    [packages/sarvik]='platform tavrin pellam drossel'
+    [packages/tamsel]='plugin-api form-designer design-runtime ui base'
+    [packages/tavrin]='platform'
+    [packages/tavrin/projects]='platform tavrin/services tavrin/editor-core'
+    [packages/tavrin/insight]='platform tavrin/services tavrin/projects tavrin/build tavrin/workbench tavrin/editor-core
+        tavrin/editor'
+    [packages/tavrin/structure]='platform tavrin/services tavrin/projects tavrin/editor'
+    [platform/base]=''
+    [platform/compiler]='base'
+    [platform/controls]='base ui'
+    [platform/debug-kernel]='base'
+    [platform/design-runtime]='base'
+    [platform/edit-engine]='base'
+    [platform/form-designer]='plugin-api controls ui design-runtime base'
+    [platform/msbuild]='base'
+    [platform/pagewell]='script-engine base'
+    [platform/plugin-api]='platform'
+    [platform/script-engine]='base'
+    [platform/tessel-qt]='ui base'
+    [platform/ui]='base'
+)
+# file|header of each include of a folder of ours (the first part of its path).
+sideways=$(grep -rnoP --include='*.cpp' --include='*.h' '^\s*#\s*include\s*"\K[\w-]+/[^"]+' "$@" |
+    while IFS=: read -r file _ header; do
+        first=${header%%/*}
+        if [[ -d platform/$first ]]; then
+            target=platform/$first words=" platform $first "
+        elif [[ $first != tavrin && -d packages/$first ]]; then
+            target=packages/$first words=" $first "
+        elif [[ $first == tavrin ]]; then
+            area=${header#tavrin/} area=${area%%/*}
+            target=packages/tavrin/$area words=" tavrin tavrin/$area "
+        else
+            continue
+        fi
+        # The folder whose rule holds: a Tavrin area with a rule of its own, else the package or platform folder.
+        top=${file%%/*} rest=${file#*/}
+        folder=$top
+        [[ $top == host ]] || folder=$top/${rest%%/*}
+        if [[ $file == packages/tavrin/*/* ]]; then
+            area=${file#packages/tavrin/} area=packages/tavrin/${area%%/*}
+            [[ -n ${mayInclude[$area]+set} ]] && folder=$area
+        fi
+        [[ $target == "$folder" || $target == "$folder"/* ]] && continue
+        [[ $top == platform && $target == packages/* ]] && { echo "$file|$header"; continue; }
+        [[ -n ${mayInclude[$folder]+set} ]] || continue
+        allowed=0
+        for word in ${mayInclude[$folder]}; do
+            [[ $words == *" $word "* ]] && { allowed=1; break; }
+        done
+        ((allowed)) || echo "$file|$header"
+    done || true)
+if [[ -n $sideways ]]; then
+    echo "$sideways"
+    echo "A folder includes only what its README allows (the table in cmake/check-sources.sh): let the one that" >&2
+    echo "may be included offer an interface, an event or a callback that the other fills in, or move the unit." >&2
     broken=1
 fi
 # Tavrin's areas include only those before them in its order (packages/tavrin/README.md); the includes that still
