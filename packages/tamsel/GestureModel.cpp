@@ -9,108 +9,20 @@
 
 #include "base/Errors.h"
 #include "base/Paths.h"
+#include "base/Text.h"
+#include "base/forms/FormTree.h"
 #include "plugin-api/PascalSymbols.h"
 
 namespace tamsel {
 namespace {
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
-bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-/// Reads the text of a collection as the design library writes it.
-class TCollectionReader {
-public:
-    explicit TCollectionReader(std::string_view text) : FText(text) {}
-
-    template <class F>
-    void Items(F&& property) {
-        SkipBlanks();
-        if (!Take('<'))
-            throw Exception("A collection starts with <");
-        for (;;) {
-            SkipBlanks();
-            if (Take('>'))
-                return;
-            if (!SameText(Word(), "item"))
-                throw Exception("An item of the collection starts with item");
-            property(std::string_view{}, std::string_view{});  // a new item
-            for (;;) {
-                const std::string name = Word();
-                if (name.empty())
-                    throw Exception("An item of the collection ends with end");
-                if (SameText(name, "end"))
-                    break;
-                SkipBlanks();
-                if (!Take('='))
-                    throw Exception(name + " has no value");
-                property(name, Value());
-            }
-        }
-    }
-
-private:
-    void SkipBlanks() {
-        while (FAt < FText.size() && IsBlank(FText[FAt]))
-            ++FAt;
-    }
-    bool Take(char c) {
-        if (FAt < FText.size() && FText[FAt] == c) {
-            ++FAt;
-            return true;
-        }
-        return false;
-    }
-    std::string Word() {
-        SkipBlanks();
-        const size_t start = FAt;
-        while (FAt < FText.size() && IsWordChar(FText[FAt]))
-            ++FAt;
-        return std::string(FText.substr(start, FAt - start));
-    }
-    /// To the end of its line; quoted strings and #n joined into their text.
-    std::string Value() {
-        SkipBlanks();
-        if (FAt >= FText.size() || (FText[FAt] != '\'' && FText[FAt] != '#')) {
-            const size_t start = FAt;
-            while (FAt < FText.size() && FText[FAt] != '\n' && FText[FAt] != '\r')
-                ++FAt;
-            return Trim(FText.substr(start, FAt - start));
-        }
-        std::string result;
-        while (FAt < FText.size() && (FText[FAt] == '\'' || FText[FAt] == '#')) {
-            if (Take('#')) {
-                const size_t start = FAt;
-                while (FAt < FText.size() && IsDigit(FText[FAt]))
-                    ++FAt;
-                int code = 0;
-                std::from_chars(FText.data() + start, FText.data() + FAt, code);
-                result += static_cast<char>(code);
-                continue;
-            }
-            ++FAt;
-            for (;;) {
-                if (FAt >= FText.size())
-                    throw Exception("A string is not closed");
-                if (FText[FAt] == '\'') {
-                    if (FAt + 1 < FText.size() && FText[FAt + 1] == '\'') {
-                        result += '\'';
-                        FAt += 2;
-                        continue;
-                    }
-                    ++FAt;
-                    break;
-                }
-                result += FText[FAt++];
-            }
-        }
-        return result;
-    }
-
-    std::string_view FText;
-    size_t FAt = 0;
-};
+/// A property's value as a gesture item holds it: a string's text, anything else as written.
+std::string ValueText(const forms::TFormValue& value, std::string_view text) {
+    return value.Kind == forms::TFormValueKind::String ? value.Text : std::string(value.Span.Of(text));
+}
 
 std::optional<int> ParseInt(std::string_view text) {
     text = TrimView(text);
@@ -137,6 +49,27 @@ TStrings SetElements(std::string_view text) {
     return SplitList(text.substr(1, text.size() - 2), ',');
 }
 
+/// One property of an item of a gesture collection.
+void ReadGestureProperty(TGestureItem& item, std::string_view name, const std::string& value,
+                         const std::vector<TGesture>& standard) {
+    if (SameText(name, "GestureID"))
+        item.Id = GestureIdOf(value, standard);
+    else if (SameText(name, "Name"))
+        item.Name = std::string(value);
+    else if (SameText(name, "Action"))
+        item.Action = std::string(value);
+    else if (SameText(name, "Deviation") || SameText(name, "ErrorMargin")) {
+        const auto number = ParseInt(value);
+        if (!number)
+            throw Exception(std::string(name) + " is no number: " + std::string(value));
+        (SameText(name, "Deviation") ? item.Deviation : item.ErrorMargin) = *number;
+    } else if (SameText(name, "Options"))
+        item.Options = SetElements(value);
+    else if (SameText(name, "Path"))
+        item.Points = design::GesturePointsFromText(value);
+    // Other properties of an item are not the editors' business.
+}
+
 }  // namespace
 
 TGestureType GestureTypeOf(int id) {
@@ -150,31 +83,15 @@ TGestureType GestureTypeOf(int id) {
 }
 
 TGestureItems GesturesFromCollection(std::string_view text, const std::vector<TGesture>& standard) {
+    if (!TrimView(text).starts_with('<'))
+        throw Exception("A collection starts with <");
+    const forms::TFormValue collection = forms::ReadFormValue(text);
     TGestureItems items;
-    TCollectionReader reader(text);
-    reader.Items([&](std::string_view name, std::string_view value) {
-        if (name.empty()) {
-            items.emplace_back();
-            return;
-        }
-        auto& item = items.back();
-        if (SameText(name, "GestureID"))
-            item.Id = GestureIdOf(value, standard);
-        else if (SameText(name, "Name"))
-            item.Name = std::string(value);
-        else if (SameText(name, "Action"))
-            item.Action = std::string(value);
-        else if (SameText(name, "Deviation") || SameText(name, "ErrorMargin")) {
-            const auto number = ParseInt(value);
-            if (!number)
-                throw Exception(std::string(name) + " is no number: " + std::string(value));
-            (SameText(name, "Deviation") ? item.Deviation : item.ErrorMargin) = *number;
-        } else if (SameText(name, "Options"))
-            item.Options = SetElements(value);
-        else if (SameText(name, "Path"))
-            item.Points = design::GesturePointsFromText(value);
-        // Other properties of an item are not the editors' business.
-    });
+    for (const forms::TFormItem& read : collection.CollectionItems) {
+        auto& item = items.emplace_back();
+        for (const forms::TFormProperty& property : read.Properties)
+            ReadGestureProperty(item, property.Name, ValueText(property.Value, text), standard);
+    }
     for (auto& item : items)
         if (item.Name.empty())
             if (const auto it = std::ranges::find(standard, item.Id, &TGesture::Id); it != standard.end())

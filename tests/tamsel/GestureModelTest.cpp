@@ -32,6 +32,10 @@ TEST(GestureModel, CollectionTextRoundTripsGesturesWithQuotesActionsAndNamedIden
     EXPECT_EQ(touch[0].Name, "Right");
     EXPECT_EQ(touch[1].Action, "Form2.Zed");
     EXPECT_THAT(GesturesToCollection(touch, false), Not(HasSubstr("Path")));
+    // Character codes stand for characters, as in a form file, and a string may go on over lines.
+    const auto named = GesturesFromCollection("<item Name = 'Caf'#233 +\n 'ina' end>", {});
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_EQ(named[0].Name, "Caf\u00e9ina");
     EXPECT_THROW(GesturesFromCollection("item end", {}), Exception);
     EXPECT_THROW(GesturesFromCollection("<item GestureID = gidNowhere end>", standard), Exception);
 }
