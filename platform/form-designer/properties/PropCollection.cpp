@@ -6,27 +6,13 @@
 
 #include "base/Errors.h"
 #include "base/Format.h"
+#include "base/forms/FormTree.h"
 #include "ui/Connect.h"
 #include "ui/Forms.h"
 #include "ui/Layout.h"
 #include "ui/QtText.h"
 
 inline namespace dravel {
-
-namespace {
-
-bool IsWordChar(char c) { return IsAsciiLetter(c) || IsDigit(c) || c == '_'; }
-
-/// Whether the word at position stands alone.
-bool WordAt(std::string_view text, size_t position, std::string_view word) {
-    if (text.size() - position < word.size() || !SameText(text.substr(position, word.size()), word))
-        return false;
-    const bool before = position == 0 || !IsWordChar(text[position - 1]);
-    const bool after = position + word.size() == text.size() || !IsWordChar(text[position + word.size()]);
-    return before && after;
-}
-
-}  // namespace
 
 bool IsCollectionText(std::string_view text) {
     const std::string_view trimmed = TrimView(text);
@@ -36,36 +22,13 @@ bool IsCollectionText(std::string_view text) {
 TCollectionText::TCollectionText(std::string_view text) {
     if (!IsCollectionText(text))
         throw Exception(Format("The value is no collection: %s", text));
-    const std::string_view inner = TrimView(text).substr(1, TrimView(text).size() - 2);
-    // Words count only outside quoted strings and outside the collections that items hold.
-    int nesting = 0;
-    bool quoted = false;
-    size_t itemStart = std::string_view::npos;
-    for (size_t position = 0; position < inner.size(); ++position) {
-        const char c = inner[position];
-        if (c == '\'') {
-            quoted = !quoted;
-            continue;
-        }
-        if (quoted)
-            continue;
-        if (c == '<' || c == '>') {
-            nesting += c == '<' ? 1 : -1;
-            continue;
-        }
-        if (nesting != 0)
-            continue;
-        if (itemStart == std::string_view::npos && WordAt(inner, position, "item")) {
-            itemStart = position + 4;
-            position += 3;
-        } else if (itemStart != std::string_view::npos && WordAt(inner, position, "end")) {
-            FItems.emplace_back(inner.substr(itemStart, position - itemStart));
-            itemStart = std::string_view::npos;
-            position += 2;
-        }
+    // Read by the one reader of form text, which says where a text that is no collection goes wrong.
+    for (const auto& item : forms::ReadFormValue(text).CollectionItems) {
+        // Between its "item" and its "end", as written.
+        constexpr size_t itemWord = std::string_view("item").size(), endWord = std::string_view("end").size();
+        const std::string_view whole = item.Span.Of(text);
+        FItems.emplace_back(whole.substr(itemWord, whole.size() - itemWord - endWord));
     }
-    if (itemStart != std::string_view::npos || quoted || nesting != 0)
-        throw Exception(Format("The collection is not complete: %s", text));
 }
 
 void TCollectionText::Delete(size_t index) { FItems.erase(FItems.begin() + static_cast<ptrdiff_t>(index)); }

@@ -354,7 +354,7 @@ TEST(CollectionText, FindsItemsOutsideStringsAndNestedCollections) {
     EXPECT_EQ(items.Caption(2, "TPanel"), "2 - TPanel");
     EXPECT_EQ(TCollectionText(items.Text()).Items(), items.Items());
     EXPECT_EQ(TCollectionText("<>").Items().size(), 0u);
-    for (const char* bad : {"(TStatusPanels)", "<\n  item\n>", "<item 'open end>"})
+    for (const char* bad : {"(TStatusPanels)", "<\n  item\n>", "<item 'open end>", "<\n  item\n    Width 50\n  end>"})
         EXPECT_THROW(TCollectionText{bad}, Exception) << bad;
 }
 
