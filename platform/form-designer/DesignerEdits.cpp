@@ -6,6 +6,7 @@
 #include "base/Format.h"
 #include "base/Text.h"
 #include "base/forms/FormStreams.h"
+#include "base/forms/FormTree.h"
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/DesignNotify.h"
 #include "form-designer/FormDesigner.h"
@@ -214,22 +215,15 @@ Ref<IDesignComponent> TFormDesigner::PasteStream(std::string_view stream, const 
 }
 
 std::string TFormDesigner::CopySelectionStream() {
-    // The selection's text has each outermost component at the line start, what it holds indented below it.
-    std::string stream, block;
-    const auto flush = [&] {
-        if (block.empty())
-            return;
-        const std::string binary = ObjectTextToBinary(block);
+    // One signature, then each outermost component of the selection as the stream holds it.
+    const std::string text = SelectionText();
+    std::string stream;
+    if (TrimView(text).empty())
+        return stream;  // the root alone, or nothing
+    for (const auto& object : forms::ReadFormObjects(text)) {
+        const std::string binary = ObjectTextToBinary(object.Span.Of(text));
         stream += stream.empty() ? binary : binary.substr(4);
-        block.clear();
-    };
-    for (const auto& line : SplitLines(SelectionText())) {
-        const bool top = !line.empty() && line[0] != ' ' && !SameText(Trim(line), "end");
-        if (top)
-            flush();
-        (block += line) += "\r\n";
     }
-    flush();
     return stream;
 }
 
