@@ -49,6 +49,7 @@ function(bind_within name)
                        COMMAND ${PROJECT_SOURCE_DIR}/cmake/weak-data-list.sh ${list} $<TARGET_OBJECTS:${name}>
                        COMMAND_EXPAND_LISTS VERBATIM)
     target_link_options(${name} PRIVATE -fuse-ld=lld LINKER:--dynamic-list=${list})
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/weak-data-list.sh)
     pack_relocations(${name})
     # What a start runs lies side by side (cmake/startup-functions.sh), so that a start reads a few pages of the
     # library's code, not all of them: the kernel maps a library's code 128 kB at a time, and a start that calls into
