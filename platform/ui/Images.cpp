@@ -9,7 +9,6 @@
 #include <QPixmapCache>
 #include <QPointer>
 #include <QStandardPaths>
-#include <QSvgRenderer>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -31,6 +30,7 @@
 #include "base/Threads.h"
 #include "base/WritesAside.h"
 #include "ui/Application.h"
+#include "ui/PrintingLibrary.h"
 #include "ui/QtText.h"
 
 inline namespace tessel {
@@ -290,7 +290,13 @@ private:
         if (!file.empty()) {
             {
                 QPainter painter(&picture);
-                QSvgRenderer(ToQt(file)).render(&painter);
+                // Qt asks for the picture as it paints, where nothing may be thrown: an installation that lacks the
+                // library shows the icon empty, and keeps no empty drawing of it.
+                try {
+                    QtPrinting().DrawSvgFile(file, painter);
+                } catch (const Exception&) {
+                    return picture;
+                }
             }
             DrawnIcons().Keep(file, pixels, picture.toImage());
         }

@@ -6,7 +6,6 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
 
@@ -17,6 +16,7 @@
 #include "base/Text.h"
 #include "ui/Dialogs.h"
 #include "ui/Printing.h"
+#include "ui/PrintingLibrary.h"
 #include "ui/QtText.h"
 
 inline namespace tessel {
@@ -73,18 +73,8 @@ QByteArray Rendered(const TMetafile& metafile, std::string_view path, std::strin
             throw Exception("The picture could not be made into a PDF document");
         painter.drawPicture(0, 0, metafile.Picture);
         painter.end();
-    } else {
-        QSvgGenerator generator;
-        generator.setOutputDevice(&buffer);
-        generator.setTitle(ToQt(title));
-        generator.setResolution(metafile.Dpi);
-        generator.setSize(size);
-        generator.setViewBox(QRect(QPoint(), size));
-        QPainter painter;
-        if (!painter.begin(&generator))
-            throw Exception("The picture could not be made into an SVG picture");
-        painter.drawPicture(0, 0, metafile.Picture);
-        painter.end();
+    } else if (!QtPrinting().WriteSvg(buffer, title, metafile.Dpi, size, metafile.Picture)) {
+        throw Exception("The picture could not be made into an SVG picture");
     }
     return bytes;
 }

@@ -1,13 +1,12 @@
 #include "ui/Printing.h"
 
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 
 #include "base/Files.h"
 #include "base/Scope.h"
 #include "ui/Application.h"
-#include "ui/Forms.h"
+#include "ui/PrintingLibrary.h"
 
 inline namespace tessel {
 namespace {
@@ -15,11 +14,8 @@ namespace {
 constexpr int DotsPerInch = 600;
 constexpr qreal MarginMillimetres = 15;
 
-std::unique_ptr<QPrinter> DefaultPrinter() {
-    auto printer = std::make_unique<QPrinter>();
-    printer->setResolution(DotsPerInch);
-    printer->setPageMargins(QMarginsF() + MarginMillimetres, QPageLayout::Millimeter);
-    return printer;
+std::unique_ptr<IPrinterDevice> DefaultPrinter() {
+    return QtPrinting().NewPrinter(DotsPerInch, MarginMillimetres);
 }
 
 }  // namespace
@@ -28,27 +24,24 @@ TPrinter::TPrinter() : FPrinter(DefaultPrinter()) {}
 TPrinter::~TPrinter() = default;
 
 bool TPrinter::Setup() {
-    QPrintDialog dialog(FPrinter.get());
-    SetComponentName(&dialog, "PrintDialog");
-    dialog.setOptions(QPrintDialog::PrintToFile | QPrintDialog::PrintShowPageSize | QPrintDialog::PrintCollateCopies);
-    const TModalScope modal(dialog);
-    return dialog.exec() == QDialog::Accepted;
+    return FPrinter->Setup();
 }
 
 void TPrinter::SetOutputFile(std::string_view fileName) {
-    FPrinter->setOutputFileName(ToQt(fileName));
+    FPrinter->SetOutputFile(fileName);
 }
 
 bool TPrinter::IsMonochrome() const {
-    return FPrinter->colorMode() == QPrinter::GrayScale;
+    return FPrinter->IsMonochrome();
 }
 
 const QPaintDevice& TPrinter::Device() const {
-    return *FPrinter;
+    return FPrinter->Device();
 }
 
 QSize TPrinter::PageSize() const {
-    return {FPrinter->width(), FPrinter->height()};
+    const QPaintDevice& device = FPrinter->Device();
+    return {device.width(), device.height()};
 }
 
 void TPrinter::Print(std::string_view title, int pageCount, const std::function<void(QPainter&, int)>& drawPage) {
@@ -68,17 +61,15 @@ void Check(bool succeeded) {
 }  // namespace
 
 TPrintJob::TPrintJob(TPrinter& printer, std::string_view title)
-    : FPrinter(printer), FTarget(FromQt(printer.FPrinter->outputFileName())) {
-    QPrinter& device = *printer.FPrinter;
-    device.setDocName(ToQt(title));
-    device.setCreator(ToQt(Application().Title()));
+    : FPrinter(printer), FTarget(printer.FPrinter->OutputFile()) {
+    printer.FPrinter->SetDocument(title, Application().Title());
     if (!FTarget.empty()) {
         FDraftFolder = std::make_unique<TTempDirectory>();
         FDraft = *FDraftFolder / "draft.pdf";
         printer.SetOutputFile(FDraft);
     }
     FPainter = std::make_unique<QPainter>();
-    if (!FPainter->begin(&device)) {
+    if (!FPainter->begin(&printer.FPrinter->Device())) {
         PutBackTarget();
         Check(false);
     }
@@ -90,7 +81,7 @@ TPrintJob::~TPrintJob() {
 }
 
 void TPrintJob::DrawPage(const std::function<void(QPainter&)>& draw) {
-    Check(FPages == 0 || FPrinter.FPrinter->newPage());
+    Check(FPages == 0 || FPrinter.FPrinter->Device().newPage());
     ++FPages;
     draw(*FPainter);
 }
@@ -106,7 +97,7 @@ void TPrintJob::Finish() {
 void TPrintJob::Abandon() {
     FEnded = true;
     // Qt cannot abort a job on this platform: ending its painter hands it to the spooler. So it is left unended.
-    if (FDraft.empty() && !FPrinter.FPrinter->abort()) {
+    if (FDraft.empty() && !FPrinter.FPrinter->Abort()) {
         std::ignore = FPainter.release();
         std::ignore = std::exchange(FPrinter.FPrinter, DefaultPrinter()).release();
     }

@@ -7,7 +7,6 @@
 
 class QPaintDevice;
 class QPainter;
-class QPrinter;
 
 inline namespace tessel {
 
@@ -32,7 +31,8 @@ public:
 
 private:
     friend class TPrintJob;
-    std::unique_ptr<QPrinter> FPrinter;
+    /// Qt's printing module is loaded with the first printer.
+    std::unique_ptr<class IPrinterDevice> FPrinter;
 };
 
 /// A print job whose pages are drawn one call at a time, so that the event loop can run between them. Ended without
