@@ -3,7 +3,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSvgGenerator>
-#include <QSvgRenderer>
 
 #include "ui/Components.h"
 #include "ui/Forms.h"
@@ -50,10 +49,6 @@ class TQtPrinting final : public IPrintingLibrary {
 public:
     std::unique_ptr<IPrinterDevice> NewPrinter(int dotsPerInch, double marginMillimetres) override {
         return std::make_unique<TQtPrinter>(dotsPerInch, marginMillimetres);
-    }
-
-    void DrawSvgFile(const std::string& fileName, QPainter& painter) override {
-        QSvgRenderer(ToQt(fileName)).render(&painter);
     }
 
     bool WriteSvg(QIODevice& output, std::string_view title, int dotsPerInch, QSize size,

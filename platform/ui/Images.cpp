@@ -30,7 +30,6 @@
 #include "base/Threads.h"
 #include "base/WritesAside.h"
 #include "ui/Application.h"
-#include "ui/PrintingLibrary.h"
 #include "ui/QtText.h"
 
 inline namespace tessel {
@@ -288,15 +287,15 @@ private:
         QPixmap picture(pixels, pixels);
         picture.fill(Qt::transparent);
         if (!file.empty()) {
+            // Through Qt's SVG image plugin, which loads its module at the first such picture, not at start.
+            QImageReader reader(ToQt(file), "svg");
+            reader.setScaledSize(QSize(pixels, pixels));
+            const QImage drawn = reader.read();
+            if (drawn.isNull())
+                return picture;
             {
                 QPainter painter(&picture);
-                // Qt asks for the picture as it paints, where nothing may be thrown: an installation that lacks the
-                // library shows the icon empty, and keeps no empty drawing of it.
-                try {
-                    QtPrinting().DrawSvgFile(file, painter);
-                } catch (const Exception&) {
-                    return picture;
-                }
+                painter.drawImage(0, 0, drawn);
             }
             DrawnIcons().Keep(file, pixels, picture.toImage());
         }

@@ -1,12 +1,10 @@
 #pragma once
 
 #include <memory>
-#include <string>
 #include <string_view>
 
 class QIODevice;
 class QPagedPaintDevice;
-class QPainter;
 class QPicture;
 class QSize;
 
@@ -32,12 +30,11 @@ public:
 };
 
 /// What needs Qt's printing and SVG modules, which a start does not: they live in a library of their own, which is
-/// loaded at its first use and answers this through its one exported entry, `PrintingLibrary`. Main thread only.
+/// loaded at its first use and answers this through its one exported entry, `PrintingLibrary`. (Icons are drawn from
+/// their SVG files by Qt's image plugin, which needs no printing.) Main thread only.
 class IPrintingLibrary {
 public:
     virtual std::unique_ptr<IPrinterDevice> NewPrinter(int dotsPerInch, double marginMillimetres) = 0;
-    /// Draws the SVG picture of the file over the whole device of the painter; nothing when the file holds none.
-    virtual void DrawSvgFile(const std::string& fileName, QPainter& painter) = 0;
     /// Writes the picture as an SVG document of that size, in pixels of that resolution. Answers false when it
     /// could not be painted.
     virtual bool WriteSvg(QIODevice& output, std::string_view title, int dotsPerInch, QSize size,
