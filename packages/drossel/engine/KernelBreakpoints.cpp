@@ -6,6 +6,7 @@
 #include "drossel/engine/Process.h"
 #include "drossel/engine/Thread.h"
 #include "drossel/engine/VornDebugOpts.h"
+#include "tavrin/projects/documents/ShowSource.h"
 
 namespace drossel {
 namespace {
@@ -420,7 +421,13 @@ std::string TVornSrcBreakpoint::GetFn() {
 }
 
 uint32_t TVornSrcBreakpoint::GetLn() {
-    return FBreakpoint ? static_cast<uint32_t>(std::max(FBreakpoint->GetLineNumber(), 0)) : 0;
+    if (!FBreakpoint)
+        return 0;
+    int line = FBreakpoint->GetLineNumber();
+    // The user's breakpoint stands where the text now has it; the program knows its lines as they were compiled.
+    if (const auto* source = dynamic_cast<TBreakpoint*>(FBreakpoint.Get()); source && source->Managed())
+        line = tavrin::CompiledLine(FBreakpoint->GetFileName(), line);
+    return static_cast<uint32_t>(std::max(line, 0));
 }
 
 void TVornSrcBreakpoint::LogBreakpointMessages() {

@@ -9,6 +9,7 @@
 #include "drossel/engine/DebugKernel.h"
 #include "drossel/engine/Process.h"
 #include "drossel/engine/Thread.h"
+#include "tavrin/projects/documents/ShowSource.h"
 
 namespace drossel {
 namespace {
@@ -32,7 +33,8 @@ void MoveProcessOn(TProcess& process, TOTARunMode mode, const TOTASourceLocation
     if (state == TProcessState::Nothing || state == TProcessState::Terminated)
         return;
     if (mode == TOTARunMode::RunToCursor && !cursor.FileName.empty())
-        process.FTempBreakpoint = New<TBreakpoint>(cursor.FileName, cursor.Line, *process.Debugger(), &process);
+        process.FTempBreakpoint = New<TBreakpoint>(cursor.FileName, tavrin::CompiledLine(cursor.FileName, cursor.Line),
+                                                   *process.Debugger(), &process);
     process.FStepping = IsStepMode(mode);
     process.FInstrStepping = mode == TOTARunMode::InstStepInto || mode == TOTARunMode::InstStepOver;
     process.FRunRequested = true;

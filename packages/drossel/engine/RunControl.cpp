@@ -212,7 +212,8 @@ void TRunControl::Run(const Ref<tavrin::ICustomProject>& project, TOTARunMode mo
             process.FStepping = true;
         }
         if (mode == TOTARunMode::RunToCursor && !cursor.FileName.empty())
-            process.FTempBreakpoint = New<TBreakpoint>(cursor.FileName, cursor.Line, FHost.Debugger, &process);
+            process.FTempBreakpoint = New<TBreakpoint>(
+                cursor.FileName, tavrin::CompiledLine(cursor.FileName, cursor.Line), FHost.Debugger, &process);
         return;
     }
     MoveProcessOn(*Current(), mode, cursor);

@@ -8,6 +8,7 @@
 #include "drossel/engine/DebugKernel.h"
 #include "drossel/engine/SourceLocations.h"
 #include "drossel/engine/VornDebugOpts.h"
+#include "tavrin/projects/documents/ShowSource.h"
 
 namespace drossel {
 
@@ -479,7 +480,8 @@ void TThread::InitialStop(uint32_t /*flags*/, bool& stopHere) {
     const bool tempHit = temp && !file.empty() && SameFileName(temp->GetFileName(), file) &&
                          temp->GetLineNumber() == static_cast<int>(current.LineNo);
     const TAddressBreakpoint* atAddress = debugger.BkptAddressList().Find(GetCurAddr());
-    const int sourceIndex = file.empty() ? -1 : debugger.Breakpoints().Find(file, static_cast<int>(current.LineNo));
+    const int sourceIndex =
+        file.empty() ? -1 : debugger.Breakpoints().Find(file, tavrin::ShownLine(file, static_cast<int>(current.LineNo)));
     const bool sourceHit = sourceIndex >= 0 && debugger.Breakpoints().Items()[sourceIndex]->GetEnabled();
     if ((atAddress && atAddress->IsModuleLoadBreakpoint()) || sourceHit || tempHit) {
         process.FRunToFirstSource = process.FRunToMain = process.FRunAfterCreate = false;

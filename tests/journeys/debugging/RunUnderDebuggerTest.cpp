@@ -977,6 +977,47 @@ TEST_F(Debugging, TheMarksOfLinesWithCodeStayBesideTheirLinesAsLinesAreTypedAbov
     });
 }
 
+// Lines typed while the program is stopped move its breakpoints in the text, but the program runs as it was built: a
+// breakpoint, moved or new, and Run to Cursor stop at the statement beside which they stand, never at the one that
+// the same line number held when it was built.
+TEST_F(Debugging, BreakpointsAndRunToCursorBelowLinesTypedWhileStoppedStopAtTheirStatements) {
+    const std::string program = WriteProgram(
+        "moved/Moved.spr",
+        "  Writeln('one');\n  Writeln('two');\n  Writeln('three');\n  Writeln('four');\n  Writeln('five');\n"
+        "  Writeln('six');");
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        const auto shown = [](std::string_view part) {
+            const TStrings lines = SplitLines(Page().GetEditBuffer()->GetText());
+            return static_cast<int>(
+                       std::ranges::find_if(lines, [&](auto& line) { return line.find(part) != std::string::npos; }) -
+                       lines.begin()) +
+                   1;
+        };
+        tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('one')"));
+        tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('two')"));
+        drossel::TDebugger& debugger = CurrentDebugger();
+        Await(debugger, [&] { tavrin::DebugMgr->RunCommands.Run(); });
+        ASSERT_EQ(CurrentLine(), LineOf(program, "Writeln('one')"));
+
+        TypeBefore("  Writeln('two')", "\n\n");
+        ASSERT_TRUE(tavrin::DebugMgr->Breakpoints.Find(program, shown("Writeln('two')")));
+        tavrin::DebugMgr->ToggleBreakpoint(program, shown("Writeln('three')"));
+        ExpectMessage("Source has been modified. Rebuild?", "NoToAllButton");
+        Await(debugger, [&] { tavrin::DebugMgr->RunCommands.Run(); });
+        WaitForDialogs();
+        EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('two')"));
+        Await(debugger, [&] { tavrin::DebugMgr->RunCommands.Run(); });
+        EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('three')"));
+        TypeBefore("Writeln('five')", "");
+        Await(debugger, [&] { tavrin::DebugMgr->RunCommands.RunToCursor(); });
+        EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('five')"));
+        debugger.Reset();
+        WaitFor([&] { return debugger.Processes().empty(); });
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(Debugging, ClosingTheIDEWhileStoppedLeavesNoProgramAndNoGdbBehind) {
     const std::string program = WriteProgram("left/Left.spr", "  Writeln('one');\n  Writeln('two');");
     Run({"-NS", program}, [&] {

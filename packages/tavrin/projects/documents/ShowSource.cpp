@@ -124,6 +124,16 @@ void MoveEditorCPU(std::string_view fileName, int line) {
     ShowInEditor(name, line, 1, {smFrozenLine, smExecutionPoint, smNoFocus, smOpenedDuringDebugging});
 }
 
+int CompiledLine(std::string_view fileName, int line) {
+    TEditBuffer* buffer = ExpandedFindEditBuffer(fileName);
+    return buffer ? buffer->GetEkView().Editor->RealToFrozen(line) : line;
+}
+
+int ShownLine(std::string_view fileName, int compiledLine) {
+    TEditBuffer* buffer = ExpandedFindEditBuffer(fileName);
+    return buffer ? buffer->GetEkView().Editor->FrozenToReal(compiledLine) : compiledLine;
+}
+
 std::string AddFileNamePath(std::string_view fileName, std::string_view personality) {
     const auto project = Supports<ICustomProject>(ActiveProjectModule());
     if (project && FileExists(project->GetModuleFileName(fileName)))

@@ -22,6 +22,11 @@ using tessel::ShowError;
 /// Moves the execution point of the current process, to a line as it was numbered when the file was compiled.
 /// An empty name takes it away.
 void MoveEditorCPU(std::string_view fileName, int line);
+/// A line of a file as the running program was compiled from it, for one as the text stands now: lines typed
+/// since have none (0). A file whose lines are not kept as compiled answers the line itself.
+int CompiledLine(std::string_view fileName, int line);
+/// Where a line as compiled stands in the text now.
+int ShownLine(std::string_view fileName, int compiledLine);
 
 /// The file's buffer, opened if the mode allows that; or null.
 TEditBuffer* OpenBufferForShow(std::string_view fileName, TShowModes mode);
