@@ -6,6 +6,7 @@
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/services/IDEIntf.h"
 #include "ui/Application.h"
 #include "ui/QtText.h"
 
@@ -15,7 +16,10 @@ using namespace tavrin;
 
 TWindowTitle::TWindowTitle(QWidget& window) : FWindow(window) {
     ProjectChangedProc = ResetSourceModifiedProc = UpdateModuleDisplayProc = [this] { Invalidate(); };
-    SourceModifiedProc = [this](std::string_view) { SetBuildStatus({}); };
+    SourceModifiedProc = [this](std::string_view) {
+        if (FBuildStatus == BuiltStatus)
+            SetBuildStatus({});
+    };
     EvFileNotification.Add(this, &TWindowTitle::Invalidate);
     EvModuleSaved.Add(this, &TWindowTitle::Invalidate);
     if (const auto changes = Service<IProjectGroupChanges>())

@@ -68,6 +68,8 @@ extern Ref<ISplashScreen> SplashScreen;
 
 /// Does nothing while there is no main window.
 void SetBuildStatus(std::string_view status);
+/// The build status of a project that is built. An edit takes it away; a word on a running program stays.
+inline constexpr std::string_view BuiltStatus = "Built";
 /// As IQuorvelIDE::ChangeProjectsThen; without a main window, a build is stopped and `then` follows.
 void ChangeProjectsThen(std::function<void()> then, const void* waiter);
 

@@ -1000,8 +1000,15 @@ TEST_F(Debugging, BreakpointsAndRunToCursorBelowLinesTypedWhileStoppedStopAtThei
         Await(debugger, [&] { tavrin::DebugMgr->RunCommands.Run(); });
         ASSERT_EQ(CurrentLine(), LineOf(program, "Writeln('one')"));
 
+        const auto title = [] { return FromQt(MainWindow().windowTitle()); };
+        WaitFor([&] { return title().ends_with("[Stopped]"); });
         TypeBefore("  Writeln('two')", "\n\n");
         ASSERT_TRUE(tavrin::DebugMgr->Breakpoints.Find(program, shown("Writeln('two')")));
+        // The title tells of the edit, and goes on telling that the program is stopped.
+        WaitFor([&] { return title().find("*") != std::string::npos; });
+        WaitForParse();
+        Settle();
+        EXPECT_THAT(title(), testing::EndsWith("[Stopped]"));
         tavrin::DebugMgr->ToggleBreakpoint(program, shown("Writeln('three')"));
         ExpectMessage("Source has been modified. Rebuild?", "NoToAllButton");
         Await(debugger, [&] { tavrin::DebugMgr->RunCommands.Run(); });

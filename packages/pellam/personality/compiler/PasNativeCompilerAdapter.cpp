@@ -132,7 +132,7 @@ void TCompilerAdapter::LoadCompState(std::string_view symbolFile, std::string_vi
         throw EReadingSymbols("Error reading symbol file");
     FCompiler->SetCompiledName(execName);
     SymbolsUpToDate = true;
-    SetBuildStatus("Built");
+    SetBuildStatus(BuiltStatus);
 }
 
 void TCompilerAdapter::SaveCompState(std::string_view symbolFile) {

@@ -45,7 +45,7 @@ TModeTraits TraitsOf(TCompileMode mode) {
 }
 
 void ShowBuildStatus(bool built) {
-    SetBuildStatus(built ? "Built" : "");
+    SetBuildStatus(built ? BuiltStatus : "");
 }
 
 class TProjectGroupBuilder : public IBuilder {
