@@ -225,6 +225,34 @@ TEST(ClassCompleter, DeclaresWhatIsOnlyImplementedAndPlacesNewBodiesByName) {
     EXPECT_EQ(nested.Result, "Go");
 }
 
+// A program's main block comes after its declarations: a new body whose name sorts after the others still stands
+// beside them, not after the program's variables.
+TEST(ClassCompleter, PlacesANewBodyThatSortsLastAfterTheLastOneInAProgram) {
+    constexpr std::string_view program = R"(program P;
+
+type
+  TSquare = class
+    function Area: Double;
+    procedure Grow;
+  end;
+
+function TSquare.Area: Double;
+begin
+  Result := 0;
+end;
+
+var
+  S: TSquare;
+
+begin
+end.
+)";
+    const auto [module, result] = CompleteIn(program, "TSquare");
+    EXPECT_EQ(module->Text, Replaced(program, {{"  Result := 0;\nend;\n\n",
+                                                "  Result := 0;\nend;\n\nprocedure TSquare.Grow;\nbegin\n\nend;\n\n"}}));
+    EXPECT_EQ(result, "Grow");
+}
+
 TEST(ClassCompleter, ChangesNothingWhenItCannot) {
     const auto unknown = CompleteIn(Methods, "TMissing");
     EXPECT_EQ(unknown.Module->Text, Methods);

@@ -24,7 +24,11 @@ int NeighbourPos(std::vector<const TMethodSymbol*> methods, bool inOrder, std::s
         if (!hasNext || CommonPrefixLength(name, (*next)->GetIdent()) <= CommonPrefixLength(name, previous.GetIdent()))
             return previous.Signature().CodeEnd;
     }
-    return hasNext ? (*next)->Signature().CodePos : 0;
+    if (hasNext)
+        return (*next)->Signature().CodePos;
+    // After all the others by name: after the last of them, which in a program stands before its declarations
+    // rather than before its main block.
+    return same != methods.begin() ? same[-1]->Signature().CodeEnd : 0;
 }
 
 }  // namespace
