@@ -24,16 +24,6 @@ TDebuggerMgr::TDebuggerMgr(std::function<std::optional<std::string>()> askExpres
 
 TDebuggerMgr::~TDebuggerMgr() = default;
 
-void TDebuggerMgr::RegisterDebugger(Ref<IOTADebugger> debugger) {
-    if (FDebuggers.Has(debugger))
-        return;
-    FDebuggers.Add(debugger, debugger->AddNotifier(this));
-    EvDebuggerAdded.Send(debugger);
-    for (const auto& notifier : FNotifiers)
-        notifier->DebuggerAdded(debugger);
-    EvCurrentDebuggerChanged.Send();
-}
-
 void TDebuggerMgr::UnregisterDebugger(Ref<IOTADebugger> debugger) {
     const Ref self = this;
     const bool wasActive = debugger && debugger == FDebuggers.Current();
@@ -88,12 +78,6 @@ void TDebuggerMgr::RequestCallback(const TObject* receiver, std::function<void()
         Post(receiver, std::move(callback));
 }
 
-bool TDebuggerMgr::BeforeProgramLaunch(const Ref<IOTAProject>& project) {
-    bool shouldLaunch = true;
-    EvBeforeProgramLaunch.Send(project, DebugOptions->IntegratedDebugging, shouldLaunch);
-    return shouldLaunch;
-}
-
 void TDebuggerMgr::NotifyProjectGroupClosed() {
     Breakpoints.Clear();
     WatchViewClearList.Send();
@@ -103,21 +87,6 @@ void TDebuggerMgr::NotifyProjectGroupClosed() {
 
 Ref<IOTASourceBreakpoint> TDebuggerMgr::FindBreakpoint(std::string_view fileName, int line) {
     return Breakpoints.Find(fileName, line);
-}
-
-void TDebuggerMgr::BreakpointAdded(const Ref<IOTABreakpoint>& breakpoint) {
-    const auto source = Supports<IOTASourceBreakpoint>(breakpoint);
-    source ? Breakpoints.EvSourceBreakpointAdded.Send(source) : Breakpoints.EvBreakpointAdded.Send(breakpoint);
-}
-
-void TDebuggerMgr::BreakpointChanged(const Ref<IOTABreakpoint>& breakpoint) {
-    const auto source = Supports<IOTASourceBreakpoint>(breakpoint);
-    source ? Breakpoints.EvSourceBreakpointChanged.Send(source) : Breakpoints.EvBreakpointChanged.Send(breakpoint);
-}
-
-void TDebuggerMgr::BreakpointDeleted(const Ref<IOTABreakpoint>& breakpoint) {
-    const auto source = Supports<IOTASourceBreakpoint>(breakpoint);
-    source ? Breakpoints.EvSourceBreakpointDeleted.Send(source) : Breakpoints.EvBreakpointDeleted.Send(breakpoint);
 }
 
 Ref<IOTADebuggerVisualizerValueReplacer> TDebuggerMgr::GetReplacerVisualizerForType(std::string_view typeName) {

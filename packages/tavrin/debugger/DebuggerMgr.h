@@ -32,7 +32,7 @@ using TMemChangedEvent = TEvent<bool /*eipChanged*/>;
 
 /// The one object through which the IDE talks to debuggers. It keeps them, knows the active one, and turns what they
 /// report into events. Main thread only, but for PostDebugMessage, RequestCallback and the action queue.
-class TDebuggerMgr : public IOTADebugManagerServices, public INTADebugManagerServices, public IOTADebuggerNotifier {
+class TDebuggerMgr : public IOTADebugManagerServices, public INTADebugManagerServices {
 public:
     /// The IDE asks the user for an expression to inspect through `askExpression`; without it nothing is inspected
     /// that was not named.
@@ -77,7 +77,7 @@ public:
     TOTAProcessState GetProcessState();
     void SetProcessState(TOTAProcessState state);
     /// Also for a view that has written to a process.
-    void ProcessMemoryChanged(bool eipChanged) override;
+    void ProcessMemoryChanged(bool eipChanged);
     /// Resets the processes of every debugger, until one fails. Answers whether none did.
     bool ResetAll() { return FEnding.ResetAll(); }
     /// As ResetAll (or, with detach, DetachAll) without holding up the IDE: then hears whether none failed.
@@ -208,19 +208,9 @@ public:
 
 private:
     friend void DoneDebug();
-    class TProcessNotifierWrapper;
+    /// What the debuggers report, which keeps the processes, their states and the key mapping.
+    friend class TDebuggerReports;
 
-    void ProcessCreated(const Ref<IOTAProcess>& process) override;
-    void ProcessDestroyed(const Ref<IOTAProcess>& process) override;
-    void CurrentProcessChanged(const Ref<IOTAProcess>& process) override { EvCurrentProcessChanged.Send(process); }
-    void ProcessStateChanged(const Ref<IOTAProcess>& process) override;
-    void BreakpointAdded(const Ref<IOTABreakpoint>& breakpoint) override;
-    void BreakpointChanged(const Ref<IOTABreakpoint>& breakpoint) override;
-    void BreakpointDeleted(const Ref<IOTABreakpoint>& breakpoint) override;
-    bool BeforeProgramLaunch(const Ref<IOTAProject>& project) override;
-    void DebuggerOptionsChanged() override { DebugOptions.Changed(); }
-
-    void MoveOnFrom(const Ref<IOTAProcess>& ended);
     void EndIfDone();
 
     void DebugOptionsChanged();

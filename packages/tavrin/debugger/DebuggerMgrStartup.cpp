@@ -1,18 +1,30 @@
 #include "plugin-api/DebugManager.h"
 #include "tavrin/debugger/DebuggerLinks.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/debugger/DebuggerReports.h"
 #include "tavrin/debugger/ExternalViewers.h"
 #include "tavrin/debugger/views/ExprDlg.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 
-// Making the manager and ending it. The links to the editor and the projects, the external viewers and the inspect
-// question know the manager; the manager knows none of them, and only its start and end bring them together.
+// Making the manager, ending it and registering a debugger. The links to the editor and the projects, the external
+// viewers, the inspect question and the ear on each debugger know the manager; the manager knows none of them, and
+// only these bring them together.
 namespace tavrin {
 
 void InitDebug() {
     DebuggerManagerServices = DebugMgr = New<TDebuggerMgr>([] { return InspectDialog(); });
     SetProjectProcess = [](const Ref<IDebugProject>& project) { DebugMgr->SetProjectProcess(project); };
     LinkDebuggerToIDE(*DebugMgr);
+}
+
+void TDebuggerMgr::RegisterDebugger(Ref<IOTADebugger> debugger) {
+    if (FDebuggers.Has(debugger))
+        return;
+    FDebuggers.Add(debugger, debugger->AddNotifier(New<TDebuggerReports>(*this)));
+    EvDebuggerAdded.Send(debugger);
+    for (const auto& notifier : FNotifiers)
+        notifier->DebuggerAdded(debugger);
+    EvCurrentDebuggerChanged.Send();
 }
 
 void DoneDebug() {
