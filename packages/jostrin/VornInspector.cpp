@@ -328,7 +328,7 @@ TOTAEvaluateResult TDebuggerExpressionInspector::SetupVORNInspector(std::string_
     if (!debugger || !debugger->CurrentProcess())
         return TOTAEvaluateResult::Error;
     const vorn::TCodePos position =
-        debugger->EvaluationScope(line != 0 ? TOTASourceLocation{std::string(fileName), line} : TOTASourceLocation{});
+        debugger->Owning().EvaluationScope(line != 0 ? TOTASourceLocation{std::string(fileName), line} : TOTASourceLocation{});
     if (line == 0 && !FIsLocal) {
         FExpression = std::string(expression);
         FScope = position;
@@ -740,7 +740,7 @@ TOTAEvaluateResult TDebuggerExpressionInspector::Refresh(bool refreshAllSubInspe
     }
     if (EvaluatorBusy())
         return TOTAEvaluateResult::Busy;
-    if (drossel::TDebugger* debugger = Debugger(); debugger && FScope && debugger->EvaluationScope() != *FScope)
+    if (drossel::TDebugger* debugger = Debugger(); debugger && FScope && debugger->Owning().EvaluationScope() != *FScope)
         return FollowScope();
     if (const vorn::TResult refreshed = FVornInspect->Refresh(); vorn::IsDeferred(refreshed)) {
         FDeferredRefreshAll = refreshAllSubInspectors;

@@ -140,7 +140,7 @@ std::vector<vorn::TProcessType> TNativeDebugger::DoGetSupportedProcessTypes() {
 }
 
 Ref<drossel::TProcess> TNativeDebugger::DoCreateProcessObject() {
-    return New<TNativeProcess>(*this);
+    return New<TNativeProcess>(Owning());
 }
 
 std::string TNativeDebugger::ExceptionText() {

@@ -386,7 +386,7 @@ TEST_F(Inspector, WhenTheThreadEndsItHoldsNothingAndTheGoneThreadIsNotAskedToClo
     const auto other = New<TFakeInspect>();
     inspector = Wrap(other);
     const Ref<drossel::TProcess> process(Debugger->CurrentProcess());
-    Debugger->RemoveProcess(*process);
+    Debugger->ProcessList().Remove(*process);
     inspector = nullptr;
     EXPECT_EQ(other->Closed, 0);
 }

@@ -55,8 +55,6 @@ vorn::TCodePos GetCodePos(std::string_view fileName, int line, TProcess* process
 TDebugger::TDebugger()
     : OnShowError([](std::string_view text) { ShowError(text); }),
       OnShowMessage([](const TMessageBox& box) { TMessageBox(box).Show(); }),
-      FBkptAddressList(std::make_unique<TBkptAddressList>(*this)),
-      FBreakpoints(std::make_unique<TBreakpointList>(*this)),
       FProcessList({.Activate =
                         [this] {
                             if (!FActive && DebuggerManagerServices)
@@ -65,11 +63,11 @@ TDebugger::TDebugger()
                     .CurrentChanged =
                         [this](TProcess* process) { FNotices.CurrentProcessChanged(process); },
                     .StateChanged = [this](TProcess* process,
-                                           TProcessState state) { NotifyProcessStateChanged(process, state); }}),
+                                           TProcessState state) { FNotices.StateChanged(process, state); }}),
       FEnding({.Owner = this,
                .Processes = [this]() -> const std::vector<Ref<TProcess>>& { return FProcessList.Items(); },
                .Current = [this] { return FProcessList.Current(); },
-               .MakeCurrent = [this](TProcess* process) { SetProcess(process); },
+               .MakeCurrent = [this](TProcess* process) { FProcessList.SetProcess(process); },
                .ShowResetError =
                    [this](uint16_t error) {
                        OnShowError(Format("Debugger fatal error during process reset: '%s'. Please save your work "
@@ -87,7 +85,7 @@ TDebugger::TDebugger()
                     .Load = [this](const TRunStart& start) { CreateProcess(start); },
                     .RunToMain = [this](const TRunStart& start) { Run(nullptr, TOTARunMode::RunToMain, start); }}),
       FRunControl({.Owner = this,
-                   .Debugger = *this,
+                   .Debugger = FOwning,
                    .Processes = FProcessList,
                    .Evaluator = FEvaluator,
                    .Notifiers = FNotifiers,
@@ -99,10 +97,10 @@ TDebugger::TDebugger()
                    .UnitFolders = [this] { return DoGetUnitFolders(); },
                    .DeclaredSpelling = [this] { return DoGetDeclaredSpelling(); },
                    .SupportedProcessTypes = [this] { return DoGetSupportedProcessTypes(); },
-                   .Reset = [this] { ResetOrDetach(false, false, false); }}),
+                   .Reset = [this] { FEnding.ResetOrDetach(false, false, false); }}),
       FBreakpointWork(
-          {.Source = *FBreakpoints,
-           .Address = *FBkptAddressList,
+          {.Source = FOwning.Breakpoints(),
+           .Address = FOwning.BkptAddressList(),
            .Processes = [this]() -> const std::vector<Ref<TProcess>>& { return FProcessList.Items(); },
            .CurrentThread = [this] { return CurrentThread(); },
            .DebuggerName = [this] { return GetDebuggerName(); },
@@ -122,11 +120,11 @@ void TDebugger::AfterConstruction() {
     InitEngineSession();
     EngineDebuggers().push_back(this);
     vorn::SetErrorProc(VornError);
-    StateEvents[static_cast<size_t>(TProcessState::Stopped)].Add(this, [this](TProcess* p) { UpdateEventLog(p); });
+    StateEvents[static_cast<size_t>(TProcessState::Stopped)].Add(this, [this](TProcess* p) { FEventLog.Update(p); });
     EvProcessDestroyed.Add(this, [this](TProcess* process) {
         ForgetSourceFiles(process->FProcessId);
-        FBreakpoints->ProcessDestroyed(*process);
-        FBkptAddressList->ProcessDestroyed(*process);
+        Breakpoints().ProcessDestroyed(*process);
+        BkptAddressList().ProcessDestroyed(*process);
     });
     FOptions.Start();
     if (tavrin::DebugMgr)
@@ -148,8 +146,8 @@ void TDebugger::BeforeDestruction() {
         if (std::ranges::find(Processes(), process) != Processes().end())
             process->ReleaseCallback();
     }
-    FBreakpoints->Clear();
-    FBkptAddressList->Clear();
+    Breakpoints().Clear();
+    BkptAddressList().Clear();
     std::erase(EngineDebuggers(), this);
     if (EngineDebuggers().empty())
         DoneVornSession();
@@ -185,7 +183,7 @@ TWatchFormats TDebugger::DoGetSupportedWatchFormats() {
 }
 
 Ref<TProcess> TDebugger::DoCreateProcessObject() {
-    return New<TProcess>(*this);
+    return New<TProcess>(FOwning);
 }
 
 bool TDebugger::DoSetNextStatement(std::string_view, int, std::string& errorMsg) {
@@ -227,23 +225,19 @@ Ref<IOTAProcess> TDebugger::GetCurrentProcess() {
 void TDebugger::SetCurrentProcess(const Ref<IOTAProcess>& process) {
     for (const auto& own : Processes())
         if (own == process)
-            return SetProcess(own.Get());
-    SetProcess(nullptr);
+            return FProcessList.SetProcess(own.Get());
+    FProcessList.SetProcess(nullptr);
 }
 
 void TDebugger::InitNewProcess(TProcess& process) {
     FNotices.ProcessCreated(process);
     FOptions.TakeGlobal(process);
-    SetProcess(&process);
+    FProcessList.SetProcess(&process);
 }
 
 void TDebugger::NotifyProjectGroupClosed() {
-    FBreakpoints->Clear();
-    FBkptAddressList->Clear();
-}
-
-void TDebugger::SetLastBreakpoint(TBaseBreakpoint* breakpoint) {
-    FLastBreakpoint = breakpoint;
+    Breakpoints().Clear();
+    BkptAddressList().Clear();
 }
 
 bool TDebugger::GetStepping() {

@@ -20,6 +20,7 @@
 #include "drossel/engine/DebuggerNotices.h"
 #include "drossel/engine/DebuggerEventLog.h"
 #include "drossel/engine/EvaluatorLock.h"
+#include "drossel/engine/OwningDebugger.h"
 #include "drossel/engine/ProcessDebugger.h"
 #include "drossel/engine/ProcessEnding.h"
 #include "drossel/engine/ProcessList.h"
@@ -65,8 +66,7 @@ class TDebugger : public IOTADebugger,
                   public IOTADebuggerInspectorLater,
                   public IOTADebuggerCommandLineParser,
                   public INTADebugger,
-                  public tavrin::IEndingDebugger,
-                  public IProcessDebugger {
+                  public tavrin::IEndingDebugger {
 public:
     TDebugger();
     ~TDebugger() override;
@@ -131,8 +131,8 @@ public:
     /// In the older stand-alone mode, the program of the command line starts again.
     // For plug-ins, whose interface returns once the processes are gone; the IDE's own commands end them through
     // EndCurrentThen and EndAllThen, and go on from the callback.
-    void Reset() override { ResetOrDetach(true, true, false); }
-    void Detach() override { ResetOrDetach(true, false, true); }
+    void Reset() override { FEnding.ResetOrDetach(true, true, false); }
+    void Detach() override { FEnding.ResetOrDetach(true, false, true); }
     bool ResetAll() override { return FEnding.EndAll(false); }
     bool DetachAll() override { return FEnding.EndAll(true); }
     void EndCurrentThen(bool restart, bool detach, std::function<void(bool)> then) override {
@@ -146,9 +146,6 @@ public:
     // Where the stop is, the chosen frame and the scope of evaluation: the work is TDebuggerFrames'.
     TOTASourceLocation GetCurrentSourceLocation() override { return FFrames.GetCurrentSourceLocation(); }
     void ChooseFrame(int frame) { FFrames.ChooseFrame(frame); }
-    vorn::TCodePos EvaluationScope(const TOTASourceLocation& place = {}) override {
-        return FFrames.EvaluationScope(place);
-    }
     // Showing the stop: the work is TStopDisplay's.
     bool ShowCurrentLocation() override { return FStops.ShowCurrentLocation(); }
     bool ShowException() override { return DoShowException(); }
@@ -245,11 +242,6 @@ public:
                        bool detachOnReset) {
         FRunControl.AttachProcess(osProcessId, exeName, remoteHost, pause, detachOnReset);
     }
-    /// Answers whether the process is gone or was let go. With wait, returns only then: for plug-ins alone.
-    bool ResetOrDetach(bool wait, bool restart, bool detach) override {
-        return FEnding.ResetOrDetach(wait, restart, detach);
-    }
-    void MoveCurrentOn(TOTARunMode mode) override { Run(nullptr, mode, {}); }
     /// Reads the debugging switches of the IDE's command line; answers whether one was found.
     // IOTADebuggerCommandLineParser: the IDE's command line, when "-debugger=" chooses this debugger or none is named.
     bool ParseCommandLine(const TStrings& params, bool checkOnly) override { return FCommandLine.Parse(params, checkOnly); }
@@ -262,28 +254,18 @@ public:
 
     /// The processes, the current one and its state.
     TProcessList& ProcessList() { return FProcessList; }
-    const std::vector<Ref<TProcess>>& Processes() const override { return FProcessList.Items(); }
-    TProcess* CurrentProcess() const override { return FProcessList.Current(); }
-    TThread* CurrentThread() const override { return FProcessList.CurrentThread(); }
-    void SetProcess(TProcess* process) override { FProcessList.SetProcess(process); }
+    const std::vector<Ref<TProcess>>& Processes() const { return FProcessList.Items(); }
+    TProcess* CurrentProcess() const { return FProcessList.Current(); }
+    TThread* CurrentThread() const { return FProcessList.CurrentThread(); }
     TProcessState GetProcessState() { return FProcessList.GetProcessState(); }
-    void NotifyProcessStateChanged(TProcess* process, TProcessState state) override {
-        FNotices.StateChanged(process, state);
-    }
     void InitNewProcess(TProcess& process);
-    void AddProcess(const Ref<TProcess>& process) override { FProcessList.Add(process); }
-    void ProcessDestroyed(TProcess& process) override { FNotices.ProcessDestroyed(process); }
-    void RemoveProcess(TProcess& process) override { FProcessList.Remove(process); }
-    void DoThreadChange() override { FNotices.CurrentThreadChanged(); }
-    void ThreadListChanged() override { EvThreadListChanged.Send(); }
-    void PostDebugMessage(TDebugMsg message, TObject* parameter = nullptr) override {
-        FMessages.Post(message, parameter);
-    }
+    /// What its processes, their threads and its breakpoints know of it, and the breakpoint lists it keeps for them.
+    TOwningDebugger& Owning() { return FOwning; }
 
     // Evaluation
 
     /// The count of evaluations under way, and what waits for them to end.
-    TEvaluatorLock& Evaluator() override { return FEvaluator; }
+    TEvaluatorLock& Evaluator() { return FEvaluator; }
     /// Evaluation aside in the current thread, for the CPU view's addresses and values.
     TAsideEvaluation& Aside() { return FAside; }
 
@@ -301,15 +283,6 @@ public:
     /// A window on a walk of the kernel's own.
     void InspectKernelInspector(const Ref<vorn::IVornInspect>& inspect);
 
-    // Event log: the work is TDebuggerEventLog's.
-
-    /// Turns what the kernel recorded into lines of the event log. Without a process, the current one's.
-    void UpdateEventLog(TProcess* process = nullptr) override { FEventLog.Update(process); }
-    void AddLogStr(std::string_view text, TLogItemType type, TProcess* process,
-                   Ref<INTALogItem> item = nullptr) override {
-        FEventLog.Add(text, type, process, std::move(item));
-    }
-
     // Source locations
 
     std::string InternalFileNameFromIndex(uint32_t symtabNo, uint32_t fileIndex) {
@@ -319,28 +292,14 @@ public:
 
     // Breakpoints
 
-    TBreakpointList& Breakpoints() override { return *FBreakpoints; }
-    TBkptAddressList& BkptAddressList() override { return *FBkptAddressList; }
-    TBaseBreakpoint* LastBreakpoint() const override { return FLastBreakpoint.Get(); }
-    void SetLastBreakpoint(TBaseBreakpoint* breakpoint) override;
-    void NotifyBreakpointChanged(const Ref<IOTABreakpoint>& breakpoint) override {
-        FNotices.BreakpointChanged(breakpoint);
-    }
+    TBreakpointList& Breakpoints() { return FOwning.Breakpoints(); }
+    TBkptAddressList& BkptAddressList() { return FOwning.BkptAddressList(); }
 
     /// Shows an error to the user; tests and the command line replace it.
     std::function<void(std::string_view text)> OnShowError;
     /// Shows a message box that has a caption or buttons of its own.
     std::function<void(const TMessageBox& box)> OnShowMessage;
-    void ReportError(std::string_view text) override {
-        if (OnShowError)
-            OnShowError(text);
-    }
-    void ReportMessage(const TMessageBox& box) override {
-        if (OnShowMessage)
-            OnShowMessage(box);
-    }
-
-    TNotifierList<IOTADebuggerNotifier>& Notifiers() override { return FNotifiers; }
+    TNotifierList<IOTADebuggerNotifier>& Notifiers() { return FNotifiers; }
 
     /// Sent when a process enters the state (Running to Exception).
     std::array<TEvent<TProcess*>, 8> StateEvents;
@@ -354,9 +313,20 @@ protected:
 
 private:
     bool FActive = false;
-    std::unique_ptr<TBkptAddressList> FBkptAddressList;
-    std::unique_ptr<TBreakpointList> FBreakpoints;
-    TWeak<TBaseBreakpoint> FLastBreakpoint;
+    TOwningDebugger FOwning{{.Debugger = *this,
+                             .Processes = FProcessList,
+                             .Notices = FNotices,
+                             .ThreadListChanged = EvThreadListChanged,
+                             .MoveCurrentOn = [this](TOTARunMode mode) { FRunControl.Run(nullptr, mode, {}); },
+                             .ResetOrDetach = [this](bool wait, bool restart,
+                                                     bool detach) { return FEnding.ResetOrDetach(wait, restart, detach); },
+                             .Messages = FMessages,
+                             .Evaluator = FEvaluator,
+                             .Frames = FFrames,
+                             .Notifiers = FNotifiers,
+                             .EventLog = FEventLog,
+                             .ShowError = OnShowError,
+                             .ShowMessage = OnShowMessage}};
     TProcessList FProcessList;
     TEvaluatorLock FEvaluator{this, [this](int countBefore) { DoLockEvaluator(countBefore); },
                               [this] { DoUnlockEvaluator(); }};
@@ -434,7 +404,9 @@ TProcess* ProcessFromVornProc(vorn::IVornProc& proc);
 /// The engine's debugger behind a plug-in's debugger interface, or none.
 TDebugger* EngineDebugger(const Ref<IOTADebugger>& debugger);
 /// The engine's debugger that owns a process or a breakpoint, or none.
-inline TDebugger* EngineDebugger(IProcessDebugger* debugger) { return dynamic_cast<TDebugger*>(debugger); }
+inline TDebugger* EngineDebugger(IProcessDebugger* debugger) {
+    return debugger ? dynamic_cast<TDebugger*>(debugger->PluginDebugger()) : nullptr;
+}
 /// The debugger manager's current debugger when it is one of this engine's, else none.
 TDebugger* GetCurrentVornDebugger();
 

@@ -50,7 +50,7 @@ public:
             try {
                 debugger->InitNewProcess(*process);
             } catch (...) {
-                debugger->RemoveProcess(*process);
+                debugger->ProcessList().Remove(*process);
                 throw;
             }
             return process;
@@ -79,10 +79,10 @@ public:
         if (EngineDebuggers().empty())
             return;
         TDebugger& debugger = *EngineDebuggers().front();
-        debugger.AddLogStr(message, TLogItemType::Default, nullptr);
+        debugger.Owning().AddLogStr(message, TLogItemType::Default, nullptr);
         if (debugger.OnShowError)
             debugger.OnShowError(message);
-        debugger.PostDebugMessage(TDebugMsg::ReInitSession);
+        debugger.Owning().PostDebugMessage(TDebugMsg::ReInitSession);
     }
 };
 

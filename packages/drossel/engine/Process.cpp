@@ -291,7 +291,8 @@ void TProcess::PostWriteProcessMemory(TOTAAddress address, std::vector<uint8_t> 
 }
 
 Ref<IOTADebugger> TProcess::GetOwningDebugger() {
-    return dynamic_cast<IOTADebugger*>(FDebugger.Get());
+    IProcessDebugger* debugger = FDebugger.Get();
+    return debugger ? debugger->PluginDebugger() : nullptr;
 }
 
 // Kernel callbacks

@@ -31,9 +31,11 @@ bool IsPausedState(TProcessState state);
 std::string VornErrorMessage(uint16_t error, int* helpContext = nullptr);
 
 /// What a process, its threads and the breakpoints ask of the debugger that owns them: the process list and the
-/// current process, the breakpoint lists, the evaluator, the event log and the user. The debugger implements it, so
-/// that they know it by this alone.
+/// current process, the breakpoint lists, the evaluator, the event log and the user. The debugger's TOwningDebugger
+/// implements it, so that they know the debugger by this alone.
 struct IProcessDebugger : virtual IInterface {
+    /// The debugger as the IDE and the plug-ins know it.
+    virtual IOTADebugger* PluginDebugger() = 0;
     virtual std::string GetDebuggerName() = 0;
 
     // Processes

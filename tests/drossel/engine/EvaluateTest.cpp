@@ -168,7 +168,7 @@ TEST_F(Evaluation, TheEventLogTellsOutputThreadsAndTheEnd) {
 
     Debugger->CurrentProcess()->DebugOptions().SetLogOdsMessages(false);
     proc.Log.push_back({vorn::TLogEventType::DebugOutput, 1, 1, "hidden"});
-    Debugger->UpdateEventLog();
+    Debugger->Owning().UpdateEventLog();
     EXPECT_THAT(Log("Debug Output:"), testing::SizeIs(2));
     EXPECT_TRUE(proc.Log.empty());
 }

@@ -159,7 +159,7 @@ TEST_F(Options, WindowMessagesAreLoggedOnlyWhenAskedFor) {
     posted.MessageSent = false;
     posted.MsgNum = 0x000F;
     proc.Log = {sent};
-    Debugger->UpdateEventLog();
+    Debugger->Owning().UpdateEventLog();
     EXPECT_TRUE(Log("Message").empty());
 
     // The user switches them on in the event log options of this process alone.
@@ -169,7 +169,7 @@ TEST_F(Options, WindowMessagesAreLoggedOnlyWhenAskedFor) {
     EXPECT_TRUE(process.DebugOptions().LogWindowMessages());
     EXPECT_FALSE(GlobalVornDebuggerOptions()->LogWindowMessages());
     proc.Log = {sent, posted};
-    Debugger->UpdateEventLog();
+    Debugger->Owning().UpdateEventLog();
     EXPECT_THAT(Log("Message"), ElementsAre("Message sent: hwnd=$000a0b2c WM_COMMAND Menu  00000005  5d",
                                             "Message posted: hwnd=$000a0b2c WM_PAINT wParam $00000005 lParam "
                                             "$00000000"));

@@ -433,7 +433,7 @@ TEST_F(RunControl, WhenTheCurrentProcessGoesTheFirstLeftBecomesCurrentAndEachCha
     list.SetProcessState(TOTAProcessState::Running);
     EXPECT_EQ(toldWithoutProcess, 1);
 
-    const Ref<TProcess> first = New<TProcess>(*Debugger), second = New<TProcess>(*Debugger);
+    const Ref<TProcess> first = New<TProcess>(Debugger->Owning()), second = New<TProcess>(Debugger->Owning());
     ASSERT_EQ(list.Items().size(), 2u);
     list.SetProcess(first.Get());
     list.SetProcess(first.Get());
