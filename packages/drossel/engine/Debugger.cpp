@@ -114,7 +114,10 @@ TDebugger::TDebugger()
                .FrameChanged = [this] { ProcessMemoryChanged(false); }}),
       FMessages({.Owner = this, .ReInitSession = [] { ReInitVornSession(); }}) {}
 
-TDebugger::~TDebugger() = default;
+TDebugger::~TDebugger() {
+    // Its processes and breakpoints, which go with it, no longer reach it while they go.
+    FOwning.DebuggerEnding();
+}
 
 void TDebugger::AfterConstruction() {
     InitEngineSession();

@@ -40,6 +40,9 @@ public:
     explicit TOwningDebugger(THost host);
     ~TOwningDebugger() override;
 
+    /// The debugger is being destroyed: from now on the weak pointers to it read as empty, as the debugger's own do.
+    void DebuggerEnding() { Expire(); }
+
     IOTADebugger* PluginDebugger() override { return &FHost.Debugger; }
     std::string GetDebuggerName() override { return FHost.Debugger.GetDebuggerName(); }
 
