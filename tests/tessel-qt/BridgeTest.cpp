@@ -419,8 +419,11 @@ TEST_F(TesselBridge, FileDialogsAnswerTheChosenNameAndFilter) {
         auto& files = dynamic_cast<QFileDialog&>(dialog);
         shownFilters = files.nameFilters();
         files.selectNameFilter(shownFilters.value(1));
-        files.selectFile(QString::fromStdString(folder / "Größe.txt"));
-        QMetaObject::invokeMethod(&files, "accept");
+        // Typed, as the user does: a name only selected does not replace what the focused name field holds.
+        auto* name = files.findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_TRUE(name);
+        name->setText(QString::fromStdString(folder / "Größe.txt"));
+        QTest::keyClick(name, Qt::Key_Return);
     });
     std::vector<std::string> names;
     int32_t filterIndex = 1;
