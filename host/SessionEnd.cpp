@@ -53,7 +53,7 @@ constexpr int EndingSignals[] = {SIGTERM, SIGHUP};
 int SignalPipe[2] = {-1, -1}, WatcherPipe[2] = {-1, -1};
 
 /// How long the main thread has to take up an ending signal before the watcher ends the process without it.
-constexpr TMilliseconds ServeLimit(1000);
+constexpr TMilliseconds ServeLimit(5000);
 /// The watcher's pipe carries this when the guard goes.
 constexpr char StopWatching = 0;
 
@@ -69,7 +69,7 @@ void NoteSignal(int signal) {
 }
 
 /// A main thread that does not answer (a component's setter that loops for ever) cannot write anything: the process
-/// ends as the signal asked, with the recovery copies of the last snapshot, at most two seconds old.
+/// ends as the signal asked, with the recovery copies of the last snapshot.
 void WatchForAStuckMainThread() {
     NameCurrentThread("session watcher");
     for (;;) {
@@ -80,7 +80,7 @@ void WatchForAStuckMainThread() {
             continue;
         const char* name = sigabbrev_np(number);
         std::string note = Format(
-            "orvo: the IDE did not answer SIG%s within a second and ends; the recovery "
+            "orvo: the IDE did not answer SIG%s within five seconds and ends; the recovery "
             "copies are as the last snapshot left them\n",
             name ? name : "TERM");
         // The stall may lie in a design package's component: say which one holds the main thread.

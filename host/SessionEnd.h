@@ -8,8 +8,9 @@ class TMainForm;
 
 /// While it lives, what is not saved is kept in recovery copies (see TRecoveryWatch), and SIGTERM, SIGHUP, the end
 /// of the desktop session and the loss of the main window to another program bring them up to date and then close
-/// the IDE as File > Exit does, asking nothing: what was not saved is offered at the next start. A main thread that does not take up the signal within a second is
-/// not waited for: the process ends with the copies as they are.
+/// the IDE as File > Exit does, asking nothing: what was not saved is offered at the next start. A main thread that
+/// does not take up the signal within five seconds (one turn of a heavily loaded machine can take more than a second)
+/// is not waited for: the process ends with the copies as they are.
 class TSessionGuard {
 public:
     explicit TSessionGuard(TMainForm& form);

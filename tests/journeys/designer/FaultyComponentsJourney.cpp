@@ -164,7 +164,7 @@ TEST_F(FaultyComponents, ASetterThatNeverReturnsStillEndsBySigtermWithTheCopiesO
         },
         [&] { return FileExists(StallRecord()); }, SIGTERM);
     EXPECT_THAT(Read("stderr.txt"),
-                testing::AllOf(testing::HasSubstr("did not answer SIGTERM within a second"),
+                testing::AllOf(testing::HasSubstr("did not answer SIGTERM within five seconds"),
                                testing::HasSubstr("The component Looper1 (TLooper, package FaultPack) did not "
                                                   "return from setting Value")));
     const auto copies = RecoveryCopies();
