@@ -1,8 +1,14 @@
 #include "tavrin/projects/project/ProjectModule.h"
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include "Documents.h"
+#include "base/Format.h"
 #include "base/Paths.h"
 #include "base/WritesAside.h"
+#include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/files/ProjectXmlFile.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
@@ -169,6 +175,63 @@ TEST_F(ProjectModule, RenamingAFileRenamesItsChildrenButOverwritesNothing) {
     }
     EXPECT_EQ(As<IOTAProject>(project)->GetFileTransaction(Folder / "B.pas"),
               (TOTAFileTransaction{Folder / "A.pas", Folder / "B.pas"}));
+}
+
+/// Gives up, while it lives, the right to pass over permissions, so that root too meets a read-only folder as a
+/// user does.
+class TMeetPermissions {
+public:
+    TMeetPermissions() {
+        EXPECT_EQ(syscall(SYS_capget, &FHeader, FCaps), 0);
+        auto caps = std::to_array(FCaps);
+        caps[0].effective &= ~(CAP_TO_MASK(CAP_DAC_OVERRIDE) | CAP_TO_MASK(CAP_DAC_READ_SEARCH));
+        EXPECT_EQ(syscall(SYS_capset, &FHeader, caps.data()), 0);
+    }
+    TMeetPermissions(const TMeetPermissions&) = delete;
+    TMeetPermissions& operator=(const TMeetPermissions&) = delete;
+    ~TMeetPermissions() { syscall(SYS_capset, &FHeader, FCaps); }
+
+private:
+    __user_cap_header_struct FHeader{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct FCaps[_LINUX_CAPABILITY_U32S_3] = {};
+};
+
+TEST_F(ProjectModule, AChildThatCannotMoveIsCopiedButOverwritesNothing) {
+    auto* project = OpenProject();
+    ForceDirectories(Folder / "old");
+    ForceDirectories(Folder / "new");
+    project->List(Folder / "old/A.pas");
+    for (const char* child : {"old/A.res", "old/A.inc"}) {
+        WriteFile(Folder / child, "child");
+        project->List(Folder / child, Folder / "old/A.pas");
+    }
+    WriteFile(Folder / "new/B.inc", "theirs");
+    std::vector<std::string> heard;
+    const auto listen = [&](const char* what) {
+        return [&heard, what](TObject*, const std::string& from, const std::string& to) {
+            heard.push_back(Format("%s %s %s", what, from, to));
+        };
+    };
+    const auto copied = EvFileCopied.Add(listen("copied")), renamed = EvFileRenamed.Add(listen("renamed"));
+    std::string error;
+    SetErrorReporter([&](const std::exception& reported) { error = reported.what(); });
+    {
+        TMeetPermissions meet;
+        FileSetReadOnly(Folder / "old", true);
+        project->RenameModule(Folder / "old/A.pas", Folder / "new/B.pas", "B");
+        FileSetReadOnly(Folder / "old", false);
+    }
+    EvFileCopied.Remove(copied);
+    EvFileRenamed.Remove(renamed);
+
+    EXPECT_EQ(heard, std::vector<std::string>{Format("copied %s %s", Folder / "old/A.res", Folder / "new/B.res")});
+    EXPECT_EQ(ReadFile(Folder / "new/B.res"), "child");
+    EXPECT_EQ(ReadFile(Folder / "old/A.res"), "child");
+    EXPECT_EQ(project->FindFileEntry(Folder / "new/B.res")->Parent, Folder / "new/B.pas");
+    // The name that was taken stays the user's, and the child stays where it was.
+    EXPECT_THAT(error, HasSubstr("Unable to rename"));
+    EXPECT_EQ(ReadFile(Folder / "new/B.inc"), "theirs");
+    EXPECT_EQ(project->FindFileEntry(Folder / "old/A.inc")->Parent, Folder / "new/B.pas");
 }
 
 TEST_F(ProjectModule, RenamingInPlaceMovesBothFilesOrNeither) {

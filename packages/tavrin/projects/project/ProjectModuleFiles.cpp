@@ -1,8 +1,11 @@
 #include <algorithm>
+#include <cerrno>
 
 #include "base/Files.h"
+#include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "plugin-api/Exceptions.h"
 #include "plugin-api/Services.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
@@ -121,15 +124,51 @@ void TBaseProject::RenameModule(const std::string& fileName, const std::string& 
     }
 }
 
+namespace {
+
+/// Moves the file or, where it cannot be moved (its folder cannot be changed, or a move across disks could not
+/// delete it), copies it and leaves the old one as it was. Answers whether it moved. A name that is taken is a
+/// user's file: it is refused, never copied over.
+bool MoveOrCopyFile(const std::string& oldName, const std::string& newName) {
+    const auto refuse = [&] { return ENonAIRException(Format("Unable to rename '%s' to '%s'", oldName, newName)); };
+    if (FileExists(newName))
+        throw refuse();
+    try {
+        RenameFile(oldName, newName);
+        return true;
+    } catch (const EOSError& error) {
+        if (error.ErrorCode() == EEXIST)
+            throw refuse();
+    }
+    try {
+        // Across disks the copy stands already when only the old file could not be deleted.
+        if (!FileExists(newName))
+            CopyFile(oldName, newName);
+    } catch (const EOSError&) {
+        throw refuse();
+    }
+    return false;
+}
+
+}  // namespace
+
 void TBaseProject::RenameChild(const std::string& oldName, const std::string& newParent) {
     std::string newName = ChangeCompoundFileExt(newParent, ExtractCompoundFileExt(oldName));
-    // The file moves first: if the name is taken, the child stays as it is.
-    if (FileExists(oldName)) {
-        CheckedRenameFile(oldName, newName);
-        EvFileRenamed.Send(this, oldName, newName);
-    }
     TDocModule* module = FindDocModule(oldName, this);
-    if (module && SameFileName(module->GetFileName(), oldName)) {
+    const bool open = module && SameFileName(module->GetFileName(), oldName);
+    // The file moves first: if the name is taken, the child stays as it is. One that is not open and cannot move
+    // is copied, and the project goes on with the copy.
+    if (FileExists(oldName)) {
+        if (open) {
+            CheckedRenameFile(oldName, newName);
+            EvFileRenamed.Send(this, oldName, newName);
+        } else if (MoveOrCopyFile(oldName, newName)) {
+            EvFileRenamed.Send(this, oldName, newName);
+        } else {
+            EvFileCopied.Send(this, oldName, newName);
+        }
+    }
+    if (open) {
         module->DoRename(newName);
         module->Save(false, true);
     } else {
