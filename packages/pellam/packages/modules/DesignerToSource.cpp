@@ -78,47 +78,39 @@ Ref<IForm> TPascalCodeMgrModHandler::GetForm() {
     return FFormFace;
 }
 
-Ref<IDesigner> TPascalCodeMgrModHandler::RootDesigner() {
-    return FRoot ? FRoot->GetDesigner() : nullptr;
-}
-
 // The form's event handlers
 
-TEventHandlers TPascalCodeMgrModHandler::EventHandlers() const {
-    return TEventHandlers(FFormUpdater.Get());
-}
-
 TStrings TPascalCodeMgrModHandler::GetMethods(const Ref<IEventInfo>& event) {
-    return EventHandlers().Compatible(event);
+    return TEventHandlers(FFormUpdater.Get()).Compatible(event);
 }
 
 std::string TPascalCodeMgrModHandler::GetMethod(std::string_view name) {
-    return EventHandlers().Text(name);
+    return TEventHandlers(FFormUpdater.Get()).Text(name);
 }
 
 bool TPascalCodeMgrModHandler::MethodExists(std::string_view name) {
-    return EventHandlers().Exists(name);
+    return TEventHandlers(FFormUpdater.Get()).Exists(name);
 }
 
 std::string TPascalCodeMgrModHandler::CreateMethod(std::string_view name, const Ref<IEventInfo>& event) {
-    return EventHandlers().Create(name, event);
+    return TEventHandlers(FFormUpdater.Get()).Create(name, event);
 }
 
 void TPascalCodeMgrModHandler::RenameMethod(std::string_view oldName, std::string_view newName) {
-    EventHandlers().Rename(oldName, newName);
+    TEventHandlers(FFormUpdater.Get()).Rename(oldName, newName);
 }
 
 void TPascalCodeMgrModHandler::ShowMethod(std::string_view name) {
-    EventHandlers().Show(name);
+    TEventHandlers(FFormUpdater.Get()).Show(name);
 }
 
 TStrings TPascalCodeMgrModHandler::AddMethods(std::string_view text) {
-    return EventHandlers().Add(text);
+    return TEventHandlers(FFormUpdater.Get()).Add(text);
 }
 
 void TPascalCodeMgrModHandler::ChainCall(std::string_view methodName, std::string_view instanceName,
                                          std::string_view instanceMethod, const Ref<IEventInfo>& event) {
-    EventHandlers().ChainCall(methodName, instanceName, instanceMethod, event);
+    TEventHandlers(FFormUpdater.Get()).ChainCall(methodName, instanceName, instanceMethod, event);
 }
 
 // Requests that the form updater answers
@@ -133,7 +125,7 @@ void TPascalCodeMgrModHandler::RenameComponent(std::string_view oldName, std::st
     // A change of case alone is a rename too: the declaration takes the new spelling.
     if (!FFormUpdater || oldName == newName)
         return;
-    const auto designer = RootDesigner();
+    const auto designer = FRoot ? FRoot->GetDesigner() : nullptr;
     const auto component = designer ? designer->FindComponent(newName.empty() ? oldName : newName) : nullptr;
     std::string componentClass(className);
     if (componentClass.empty() && component)
@@ -192,15 +184,11 @@ bool TPascalCodeMgrModHandler::RenameRoot(std::string_view newName) {
 // Projects
 
 void TPascalCodeMgrModHandler::AddToProject(const Ref<ICustomProject>& project) {
-    AddUnitToProject(project);
+    FProjects.Add(project);
 }
 
 void TPascalCodeMgrModHandler::AddToProject(Ref<ICustomProject> project) {
-    AddUnitToProject(project);
-}
-
-Ref<IProject> TPascalCodeMgrModHandler::AddUnitToProject(const Ref<ICustomProject>& project) {
-    return FProjects.Add(project);
+    FProjects.Add(project);
 }
 
 // Renaming the unit's files

@@ -401,7 +401,7 @@ void TPascalCodeMgrModHandler::LoadForm(ICreateUpdaters& updaters, const TCreato
 /// A unit saved without its form, or a form without its unit, would make the program stop when it loads the form.
 /// The module is still being made here: the message shows once it is whole, from the event loop.
 void TPascalCodeMgrModHandler::ReportComponentsWithoutFields() {
-    const auto designer = RootDesigner();
+    const auto designer = FRoot ? FRoot->GetDesigner() : nullptr;
     if (!FFormUpdater || !designer || !FSourceBuffer)
         return;
     TStrings missing;

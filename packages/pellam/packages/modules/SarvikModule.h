@@ -39,7 +39,6 @@ inline constexpr char SarvikUnitFilter[] = "Sarvik unit (*.pas)|*.pas";
 inline constexpr char FormDesignerViewName[] = "Quorvel.FormDesignerView";
 
 class TPascalCodeMgrModHandler;
-class TEventHandlers;
 class TFormDesktop;
 
 /// The Pascal side of a unit with a form, as other modules' handlers and the IDE ask for it.
@@ -228,18 +227,8 @@ public:
 
     /// Answers whether the name changed; descendants of the form follow.
     bool RenameForm(std::string_view newName);
-    /// Adds the unit to the project, or else to the active one; answers the project it was added to.
-    Ref<IProject> AddUnitToProject(const Ref<ICustomProject>& project);
-
-    // Validation before a save or a compile, which is the work of TFormValidation: false when the user cancelled.
-    bool ValidateFields();
-    bool ValidateMethods();
     /// Makes the uses clause name every unit that the form's components need.
     void UpdateSource();
-
-    // Saving, for the view swap
-    /// Tells every form notifier of the module that the form is about to be saved.
-    void NotifyFormSaving();
 
     /// The ancestor form's module is going away: the form stays, the link to it goes.
     void AncestorModuleDestroyed();
@@ -277,9 +266,6 @@ private:
     void DropRoot();
     /// The module is going away: the form's editor answers as one without a form.
     void ForgetFormEditor();
-    Ref<IDesigner> RootDesigner();
-    /// The form's event handlers, as the form updater has them now.
-    TEventHandlers EventHandlers() const;
 
     THandlerNotifiers FNotifiers;
     TTextViewSources FTextView;

@@ -19,7 +19,12 @@ bool TPascalCodeMgrModHandler::Update(bool flag) {
         !FSourceModule->IsDormant) {
         if (TDocModule* ancestor = FAncestorModule.Get(); ancestor && !ancestor->Update())
             return false;
-        if (!ValidateFields() || !ValidateMethods())
+        // Each check is made afresh from what the one before left of the form and its class.
+        const auto validation = [this] {
+            return TFormValidation(FFormUpdater.Get(), FUpdater.Get(), FRoot->GetDesigner(), FFormName,
+                                   FAncestorModule.Get());
+        };
+        if (!validation().Fields() || !validation().Methods())
             return false;
         UpdateSource();
         TFormFile::Sync(FRoot.Get(), FSourceModule.Get(), FSourceBuffer.Get());
@@ -30,16 +35,6 @@ bool TPascalCodeMgrModHandler::Update(bool flag) {
                 if (const auto options = project->GetOptions())
                     options->UpdateLibraries();
     return true;
-}
-
-bool TPascalCodeMgrModHandler::ValidateFields() {
-    return TFormValidation(FFormUpdater.Get(), FUpdater.Get(), RootDesigner(), FFormName, FAncestorModule.Get())
-        .Fields();
-}
-
-bool TPascalCodeMgrModHandler::ValidateMethods() {
-    return TFormValidation(FFormUpdater.Get(), FUpdater.Get(), RootDesigner(), FFormName, FAncestorModule.Get())
-        .Methods();
 }
 
 void TPascalCodeMgrModHandler::UpdateSource() {

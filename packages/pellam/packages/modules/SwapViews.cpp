@@ -39,10 +39,7 @@ void TPascalCodeMgrModHandler::SaveFile() {
 }
 
 void TPascalCodeMgrModHandler::RootSaving() {
-    NotifyFormSaving();
-}
-
-void TPascalCodeMgrModHandler::NotifyFormSaving() {
+    // Every form notifier of the module hears that the form is about to be saved.
     if (FSourceModule)
         FSourceModule->GetModuleIntf()->NotifyFormSaving();
 }
