@@ -9,12 +9,11 @@
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "base/Streams.h"
-#include "base/Threads.h"
-#include "base/forms/FormStreams.h"
 #include "base/forms/FormTree.h"
 #include "form-designer/FormDesignerLibrary.h"
 #include "pellam/packages/modules/DesignedComponents.h"
 #include "pellam/packages/modules/FormDesktop.h"
+#include "pellam/packages/modules/FormOpening.h"
 #include "pellam/personality/insight/PasCodCmplt.h"
 #include "pellam/personality/project/BaseSarvikProject.h"
 #include "pellam/personality/registration/UnitSearch.h"
@@ -31,7 +30,6 @@
 #include "tavrin/projects/code/Updaters.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
-#include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/projects/source/SourceModule.h"
@@ -74,26 +72,6 @@ public:
 
 const TModuleHandlerGauntletMember* PascalGauntletHandler = nullptr;
 
-std::string StoredFormClassName(const std::string& fileName) {
-    return StoredRoot(fileName).ClassName;
-}
-
-/// The class of the root of a large form whose binary stream was made while its file was read ahead, and which the
-/// designer then takes as it stands; empty when there is none. Throws what the reading of the form met.
-std::string PrepareReadAheadForm(const std::string& fileName) {
-    auto read = TakeReadAhead(fileName, FileAge(fileName));
-    if (!read || (!read->Form && !read->FormError))
-        return {};
-    if (read->FormError)
-        std::rethrow_exception(read->FormError);
-    std::string className = FormClassName(*read->Form);
-    const auto format = TestStreamFormat(std::string_view(*read->Bytes).substr(0, 256));
-    tavrin::FormDesigner().PrepareForm(
-        fileName, {.Binary = std::move(*read->Form),
-                   .IsText = format == TStreamOriginalFormat::Text || format == TStreamOriginalFormat::Utf8Text});
-    return className;
-}
-
 /// The form files that a unit opens with, one for each kind of form there is.
 TStrings FormsOfUnit(std::string_view fileName) {
     TStrings forms;
@@ -104,54 +82,6 @@ TStrings FormsOfUnit(std::string_view fileName) {
 }
 
 }  // namespace
-
-namespace {
-
-/// The IDE's creator of a new unit as the form designer asks it for the form's name and ancestor. Every other
-/// question goes to the creator itself.
-class TDesignerCreator : public IOTAModuleCreator {
-public:
-    explicit TDesignerCreator(Ref<IModuleCreator> creator) : FCreator(std::move(creator)) {}
-
-    bool QueryDelegates(TInterfaceQuery& query) override { return query.Ask(FCreator); }
-    bool GetExisting() override { return FCreator->GetExisting(); }
-    std::string GetFormName() override { return FCreator->GetFormName(); }
-    std::string GetAncestorName() override { return FCreator->GetAncestorName(); }
-    bool GetShowForm() override { return FCreator->GetShowForm(); }
-    bool GetShowSource() override { return FCreator->GetShowSource(); }
-
-private:
-    Ref<IModuleCreator> FCreator;
-};
-
-}  // namespace
-
-/// The views of itself that the creator of a new module offers, all empty for a module opened from disk.
-struct TPascalCodeMgrModHandler::TCreatorViews {
-    explicit TCreatorViews(const Ref<IInterface>& creator)
-        : Module(Supports<IModuleCreator>(creator)),
-          Tool(Supports<IToolModuleCreator>(creator)),
-          Plugin(Supports<IOTAModuleCreator>(creator)),
-          Any(creator) {}
-
-    bool GetExisting() const {
-        if (const auto source = Supports<ISourceCreator>(Any))
-            return source->GetExisting();
-        const auto created = Supports<IOTACreator>(Any);
-        return created && created->GetExisting();
-    }
-    /// What the form designer is handed.
-    Ref<IOTACreator> ForDesigner() const {
-        if (const auto own = Supports<IOTACreator>(Any))
-            return own;
-        return Module ? New<TDesignerCreator>(Module) : nullptr;
-    }
-
-    Ref<IModuleCreator> Module;
-    Ref<IToolModuleCreator> Tool;
-    Ref<IOTAModuleCreator> Plugin;
-    Ref<IInterface> Any;
-};
 
 TPascalCodeMgrModHandler::TPascalCodeMgrModHandler(TSourceModule& module)
     : FNotifiers({.OverwriteFiles = [this](std::string_view saveFileName) { return OverwriteFiles(saveFileName); },
@@ -250,7 +180,7 @@ void TPascalCodeMgrModHandler::SetupSourceModules() {
         return;
 
     std::string formExtension;
-    FDesigner = ChooseDesigner(formExtension);
+    FDesigner = ChooseFormDesigner(*FUpdater, sourceName, formExtension);
     if (!formExtension.empty())
         if (TDocModule* open = FindDocModule(ChangeFileExt(sourceName, "." + formExtension)); open && open != &module)
             if (const auto views = Supports<IEditModule>(open)) {
@@ -271,21 +201,17 @@ void TPascalCodeMgrModHandler::SetupSourceModules() {
     FFormUpdater = updaters->CreateFormUpdater(As<IModule>(&module), FFormName);
     if (FFormUpdater)
         FUpdater = FFormUpdater;
-    if (!creator.Any)
-        WhenRootOpen([this] { ReportComponentsWithoutFields(); });
-    FinishCreated(creator);
-}
-
-void TPascalCodeMgrModHandler::WhenRootOpen(std::function<void()> then) {
-    // Called by the root itself, which it outlives; the module goes with its root.
-    auto* library = tavrin::LoadedFormDesigner();
-    if (auto* designer = library ? library->FormDesignerOf(FRoot.Get()) : nullptr; designer && designer->Waiting())
-        designer->WhenOpen([self = TWeak<TPascalCodeMgrModHandler>(this), then = std::move(then)] {
-            if (self.Get())
-                then();
+    if (!creator.Any && FRoot)
+        WhenRootOpen(FRoot.Get(), [self = TWeak<TPascalCodeMgrModHandler>(this)] {
+            // Called by the root itself, which it outlives; the module goes with its root.
+            TPascalCodeMgrModHandler* handler = self.Get();
+            if (handler && handler->FFormUpdater && handler->FRoot && handler->FSourceBuffer)
+                ReportComponentsWithoutFields(handler, *handler->FRoot, *handler->FFormUpdater, handler->FFormClassName,
+                                              handler->FSourceBuffer->FileName());
         });
-    else
-        then();
+    if (creator.Tool && FRoot)
+        creator.Tool->FormCreated(GetFormEditor());
+    FProjects.SetMainFormPending(FRoot && creator.Plugin && creator.Plugin->GetMainForm());
 }
 
 void TPascalCodeMgrModHandler::FormModified() {
@@ -298,38 +224,6 @@ void TPascalCodeMgrModHandler::FormModified() {
     FLoadModified = true;
 }
 
-Ref<IComponentDesigner> TPascalCodeMgrModHandler::ChooseDesigner(std::string& formExtension) {
-    // The form designer loads with the first unit that has a form.
-    const TStrings extensions = DesignerExtensions();
-    if (extensions.empty())
-        return {};
-    formExtension = FUpdater->HasForm(extensions);
-    if (!formExtension.empty()) {
-        const auto designers = Designers();
-        return designers ? designers->Find(formExtension) : nullptr;
-    }
-    const auto project = MainProjectGroup().FindProjectOfFile(FSourceBuffer->FileName());
-    const auto affinity =
-        project ? PersonalityServices()->FindTrait<IDesignerAfinityTrait>(project->GetPersonality()) : nullptr;
-    if (!affinity)
-        return {};
-    formExtension = FUpdater->HasForm(affinity->GetFormExtensions());
-    if (formExtension.empty())
-        return nullptr;
-    const auto designers = Designers();
-    return designers ? designers->Find(affinity->GetDesignerExtension()) : nullptr;
-}
-
-namespace {
-
-bool FormTextHasObjects(std::string_view text) {
-    const TStrings lines = SplitLines(text);
-    return std::any_of(lines.begin() + (lines.empty() ? 0 : 1), lines.end(),
-                       [](const std::string& line) { return TrimView(line).starts_with("object "); });
-}
-
-}  // namespace
-
 void TPascalCodeMgrModHandler::LoadForm(ICreateUpdaters& updaters, const TCreatorViews& creator,
                                         std::string_view formExtension) {
     TSourceModule& module = *FSourceModule;
@@ -340,11 +234,8 @@ void TPascalCodeMgrModHandler::LoadForm(ICreateUpdaters& updaters, const TCreato
         // that the form file names answers for the unit until the form's own name is known.
         // Whatever the designer leaves of a form made ahead goes when it has loaded.
         TFinally unprepared([&] { tavrin::FormDesigner().TakePreparedForm(formFile); });
-        std::string stored;
-        if (!creator.Any && module.GetFileSystemId().empty())
-            stored = PrepareReadAheadForm(formFile);
-        if (stored.empty() && !creator.Any)
-            stored = StoredFormClassName(formFile);
+        const std::string stored =
+            creator.Any ? std::string() : FormClassToRead(formFile, module.GetFileSystemId().empty());
         if (!stored.empty())
             FFormUpdater = updaters.CreateFormUpdater(As<IModule>(&module), WithoutClassPrefix(stored));
         if (creator.Any) {
@@ -367,8 +258,9 @@ void TPascalCodeMgrModHandler::LoadForm(ICreateUpdaters& updaters, const TCreato
                 if (FormTextHasObjects(text))
                     FRoot->SetStream(text);
                 else if (!text.empty())
-                    WhenRootOpen([root = FRoot.Get(), text] {
-                        ApplyRootProperties(*root->GetDesigner()->GetRootComponent(), text);
+                    WhenRootOpen(FRoot.Get(), [self = TWeak<TPascalCodeMgrModHandler>(this), root = FRoot.Get(), text] {
+                        if (self.Get())
+                            ApplyRootProperties(*root->GetDesigner()->GetRootComponent(), text);
                     });
             }
         } else {
@@ -396,33 +288,6 @@ void TPascalCodeMgrModHandler::LoadForm(ICreateUpdaters& updaters, const TCreato
         ShowError(Format("Error creating form: %s.", error.Message()));
         module.SetIsModified(false);
     }
-}
-
-/// A unit saved without its form, or a form without its unit, would make the program stop when it loads the form.
-/// The module is still being made here: the message shows once it is whole, from the event loop.
-void TPascalCodeMgrModHandler::ReportComponentsWithoutFields() {
-    const auto designer = FRoot ? FRoot->GetDesigner() : nullptr;
-    if (!FFormUpdater || !designer || !FSourceBuffer)
-        return;
-    TStrings missing;
-    for (const auto& component : designer->GetComponents())
-        if (!component->IsRoot() && !component->GetInherited() && !component->GetName().empty() &&
-            !FFormUpdater->FindField(component->GetName()))
-            missing.push_back(component->GetName());
-    if (missing.empty())
-        return;
-    Post(this, [message = Format("The form %s names %s %s, for which %s in %s declares no field. The unit and its "
-                                 "form do not match: a field may have been removed from the unit, or the form "
-                                 "saved without it.",
-                                 ExtractFileName(FRoot->GetFileName()),
-                                 missing.size() == 1 ? "the component" : "the components", Join(missing, ", "),
-                                 FFormClassName, ExtractFileName(FSourceBuffer->FileName()))] { ShowError(message); });
-}
-
-void TPascalCodeMgrModHandler::FinishCreated(const TCreatorViews& creator) {
-    if (creator.Tool && FRoot)
-        creator.Tool->FormCreated(GetFormEditor());
-    FProjects.SetMainFormPending(FRoot && creator.Plugin && creator.Plugin->GetMainForm());
 }
 
 void TPascalCodeMgrModHandler::DropRoot() {

@@ -40,6 +40,7 @@ inline constexpr char FormDesignerViewName[] = "Quorvel.FormDesignerView";
 
 class TPascalCodeMgrModHandler;
 class TFormDesktop;
+struct TCreatorViews;
 
 /// The Pascal side of a unit with a form, as other modules' handlers and the IDE ask for it.
 struct ISarvikModHandler : virtual IInterface {
@@ -249,16 +250,10 @@ protected:
 private:
     class TFormFace;
     class TFormEditor;
-    struct TCreatorViews;
 
-    Ref<IComponentDesigner> ChooseDesigner(std::string& formExtension);
     void LoadForm(ICreateUpdaters& updaters, const TCreatorViews& creator, std::string_view formExtension);
-    void ReportComponentsWithoutFields();
     /// The files that saving under that name would overwrite, which the module's notifier is asked for.
     TStrings OverwriteFiles(std::string_view saveFileName);
-    /// Runs `then` once the root is made or read: at once, unless it waits for the design library.
-    void WhenRootOpen(std::function<void()> then);
-    void FinishCreated(const TCreatorViews& creator);
     void FindAncestorModule();
     /// Where the forms that this unit's form is built on are looked for, as the unit is now.
     TAncestorForms AncestorForms() const;
