@@ -144,7 +144,7 @@ std::string TPascalCodeMgrModHandler::GetAncestorClassName() {
         FAncestorClassName = FUpdater->GetAncestorClassName(className);
     // An inherited form is read over its ancestor's, which must be open by then.
     if (FLoading && !FAncestorClassName.empty())
-        FindAncestorModule();
+        FAncestor.Find();
     return FAncestorClassName;
 }
 

@@ -41,26 +41,6 @@ TPascalCodeMgrModHandler* PascalHandlerOf(TDocModule* module) {
     return getter ? getter->GetModHandler() : nullptr;
 }
 
-// The ancestor's notifier
-
-void TPascalCodeMgrModHandler::AncestorModuleDestroyed() {
-    FNotifiers.ForgetAncestor();
-    FAncestorModule = nullptr;
-}
-
-void TPascalCodeMgrModHandler::AncestorModified() {
-    const auto* ancestor = PascalHandlerOf(FAncestorModule.Get());
-    if (!FRoot || !ancestor || !ancestor->GetRoot() || FReloading)
-        return;
-    // Typing in the ancestor's unit changes its module too: only a new stream is worth reading.
-    std::string stream = ancestor->GetRoot()->GetStream(false);
-    if (stream == FAncestorStream)
-        return;
-    FAncestorStream = std::move(stream);
-    const TScopedValue following(FReloading, true);
-    FRoot->AncestorChanged(FAncestorStream);
-}
-
 // What a save under a new name would overwrite
 
 TStrings TPascalCodeMgrModHandler::OverwriteFiles(std::string_view saveFileName) {

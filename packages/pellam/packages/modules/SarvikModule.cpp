@@ -85,8 +85,8 @@ TStrings FormsOfUnit(std::string_view fileName) {
 
 TPascalCodeMgrModHandler::TPascalCodeMgrModHandler(TSourceModule& module)
     : FNotifiers({.OverwriteFiles = [this](std::string_view saveFileName) { return OverwriteFiles(saveFileName); },
-                  .AncestorDestroyed = [this] { AncestorModuleDestroyed(); },
-                  .AncestorModified = [this] { AncestorModified(); }}),
+                  .AncestorDestroyed = [this] { FAncestor.Destroyed(); },
+                  .AncestorModified = [this] { FAncestor.Modified(); }}),
       FSourceModule(&module),
       FRename({.Module = FSourceModule,
                .SwapSources = FTextView.Sources,
@@ -129,10 +129,25 @@ TPascalCodeMgrModHandler::TPascalCodeMgrModHandler(TSourceModule& module)
                    [this](std::string_view formFile) {
                        FRoot = FDesigner->LoadRoot(this, formFile, FSourceModule->GetFileSystemId());
                    }}),
+      FAncestor({.Module = FSourceModule,
+                 .SourceBuffer = FSourceBuffer,
+                 .Updater = FUpdater,
+                 .Root = FRoot,
+                 .AncestorClassName = FAncestorClassName,
+                 .Reloading = FReloading,
+                 .Notifiers = FNotifiers,
+                 .FormOf = [](TDocModule* module) -> IRoot* {
+                     const TPascalCodeMgrModHandler* handler = PascalHandlerOf(module);
+                     return handler ? handler->GetRoot().Get() : nullptr;
+                 },
+                 .AncestorOf = [](TDocModule* module) -> TDocModule* {
+                     const auto handler = Supports<ISarvikModHandler>(module);
+                     return handler ? handler->GetAncestorModule() : nullptr;
+                 }}),
       FDormant({.Module = FSourceModule,
                 .Root = FRoot,
                 .AncestorClassName = FAncestorClassName,
-                .AncestorModule = FAncestorModule,
+                .AncestorModule = FAncestor.Module(),
                 .InitFormData = [this] { InitFormData(); }}) {}
 
 void TPascalCodeMgrModHandler::AfterConstruction() {
@@ -266,7 +281,7 @@ void TPascalCodeMgrModHandler::LoadForm(ICreateUpdaters& updaters, const TCreato
         } else {
             const TScopedValue loading(FLoading, true);
             if (module.GetFileSystemId().empty())
-                AncestorForms().OpenFrames(formFile);
+                FAncestor.Forms().OpenFrames(formFile);
             FRoot = FDesigner->LoadRoot(this, formFile, module.GetFileSystemId());
         }
         if (!ancestorName.empty())
@@ -300,42 +315,8 @@ void TPascalCodeMgrModHandler::InitFormData() {
         return;
     FFormName = FRoot->GetName();
     FFormClassName = Concat({"T", FFormName});
-    if (FAncestorClassName.empty())
-        return;
-    FindAncestorModule();
-    CheckAncestorCycle();
-    if (!FAncestorModule || FNotifiers.WatchesAncestor())
-        return;
-    if (const auto* handler = PascalHandlerOf(FAncestorModule.Get()); handler && handler->GetRoot())
-        FAncestorStream = handler->GetRoot()->GetStream(false);
-    FNotifiers.WatchAncestor(*FAncestorModule);
-}
-
-TAncestorForms TPascalCodeMgrModHandler::AncestorForms() const {
-    if (!FSourceBuffer)
-        return {{}, {}};
-    std::function<TStrings()> usedUnits;
-    if (FUpdater)
-        usedUnits = [updater = FUpdater] { return updater->GetUsedInterfaceUnits(); };
-    return {FSourceBuffer->FileName(), std::move(usedUnits)};
-}
-
-void TPascalCodeMgrModHandler::FindAncestorModule() {
-    const std::string formFile =
-        FRoot ? FRoot->GetFileName() : FSourceBuffer ? ChangeFileExt(FSourceBuffer->FileName(), FormExt) : std::string();
-    FAncestorModule = AncestorForms().FindAncestor(FAncestorClassName, formFile);
-}
-
-void TPascalCodeMgrModHandler::CheckAncestorCycle() {
-    std::vector<TDocModule*> seen;
-    for (TDocModule* module = FAncestorModule.Get(); module; seen.push_back(module)) {
-        if (module == FSourceModule.Get())
-            throw EModuleError("Cannot load a form that has itself as an ancestor");
-        if (std::ranges::find(seen, module) != seen.end())
-            return;
-        const auto handler = Supports<ISarvikModHandler>(module);
-        module = handler ? handler->GetAncestorModule() : nullptr;
-    }
+    if (!FAncestorClassName.empty())
+        FAncestor.Watch();
 }
 
 // What the module asks

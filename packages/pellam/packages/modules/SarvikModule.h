@@ -5,7 +5,7 @@
 #include "base/DateTime.h"
 #include "base/Event.h"
 #include "pellam/Pellam.h"
-#include "pellam/packages/modules/AncestorForms.h"
+#include "pellam/packages/modules/AncestorLink.h"
 #include "pellam/packages/modules/DormantForm.h"
 #include "pellam/packages/modules/FormFile.h"
 #include "pellam/packages/modules/FormReload.h"
@@ -176,7 +176,7 @@ public:
     TDesignerState GetDesignerState() override;
 
     // ISarvikModHandler
-    TDocModule* GetAncestorModule() override { return FAncestorModule.Get(); }
+    TDocModule* GetAncestorModule() override { return FAncestor.Module().Get(); }
     std::string GetFormClassName() override { return FFormClassName; }
     Ref<IFormUpdater> GetFormUpdater() override { return FFormUpdater; }
     void ResurrectForm() override;
@@ -231,10 +231,6 @@ public:
     /// Makes the uses clause name every unit that the form's components need.
     void UpdateSource();
 
-    /// The ancestor form's module is going away: the form stays, the link to it goes.
-    void AncestorModuleDestroyed();
-    /// The ancestor form changed: the form follows it.
-    void AncestorModified();
 
 protected:
     void AfterConstruction() override;
@@ -254,10 +250,6 @@ private:
     void LoadForm(ICreateUpdaters& updaters, const TCreatorViews& creator, std::string_view formExtension);
     /// The files that saving under that name would overwrite, which the module's notifier is asked for.
     TStrings OverwriteFiles(std::string_view saveFileName);
-    void FindAncestorModule();
-    /// Where the forms that this unit's form is built on are looked for, as the unit is now.
-    TAncestorForms AncestorForms() const;
-    void CheckAncestorCycle();
     void DropRoot();
     /// The module is going away: the form's editor answers as one without a form.
     void ForgetFormEditor();
@@ -265,8 +257,6 @@ private:
     THandlerNotifiers FNotifiers;
     TTextViewSources FTextView;
     bool FReloading = false;
-    /// The ancestor form's stream that the form last followed.
-    std::string FAncestorStream;
     /// The form file as it was last read or written.
     TFormFile FFormFile;
     TWeak<TEditBuffer> FSourceBuffer;
@@ -276,7 +266,6 @@ private:
     bool FModified = false;
     bool FLoadModified = false;
     bool FActive = false;
-    TWeak<TDocModule> FAncestorModule;
     TWeak<TSourceModule> FSourceModule;
     std::string FFormName;
     std::string FFormClassName;
@@ -293,6 +282,7 @@ private:
     Ref<TFormDesktop> FDesktop;
     TViewSwap FViewSwap;
     TFormReload FReload;
+    TAncestorLink FAncestor;
     TDormantForm FDormant;
 };
 

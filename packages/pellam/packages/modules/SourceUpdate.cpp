@@ -17,12 +17,12 @@ bool TPascalCodeMgrModHandler::Update(bool flag) {
     // the unit's fields against, and nothing of the designer's to bring into the source.
     if (FRoot && !FRoot->GetIsDormant() && FSourceModule && FSourceModule->GetModified() &&
         !FSourceModule->IsDormant) {
-        if (TDocModule* ancestor = FAncestorModule.Get(); ancestor && !ancestor->Update())
+        if (TDocModule* ancestor = FAncestor.Module().Get(); ancestor && !ancestor->Update())
             return false;
         // Each check is made afresh from what the one before left of the form and its class.
         const auto validation = [this] {
             return TFormValidation(FFormUpdater.Get(), FUpdater.Get(), FRoot->GetDesigner(), FFormName,
-                                   FAncestorModule.Get());
+                                   FAncestor.Module().Get());
         };
         if (!validation().Fields() || !validation().Methods())
             return false;
@@ -38,7 +38,7 @@ bool TPascalCodeMgrModHandler::Update(bool flag) {
 }
 
 void TPascalCodeMgrModHandler::UpdateSource() {
-    TFormUses(FFormUpdater.Get()).UpdateSource(FAncestorModule.Get(), FRoot.Get());
+    TFormUses(FFormUpdater.Get()).UpdateSource(FAncestor.Module().Get(), FRoot.Get());
 }
 
 TStrings TPascalCodeMgrModHandler::GetImportedRoots() {
@@ -50,7 +50,7 @@ void TPascalCodeMgrModHandler::ImportRoot(std::string_view rootName) {
 }
 
 void TPascalCodeMgrModHandler::UpdateAncestor() {
-    TDocModule* ancestor = FAncestorModule.Get();
+    TDocModule* ancestor = FAncestor.Module().Get();
     const auto handler = ancestor ? Supports<ISarvikModHandler>(ancestor) : nullptr;
     if (!FFormUpdater || !handler)
         return;
@@ -63,7 +63,7 @@ void TPascalCodeMgrModHandler::UpdateAncestor() {
 void TPascalCodeMgrModHandler::KibbitzUpdate() {
     if (!FUpdater || !FUpdater->SourceIsValid() || !FRoot || !FSourceModule || FSourceModule->IsDormant)
         return;
-    if (TDocModule* ancestor = FAncestorModule.Get())
+    if (TDocModule* ancestor = FAncestor.Module().Get())
         ancestor->KibbitzUpdate();
     UpdateSource();
 }
