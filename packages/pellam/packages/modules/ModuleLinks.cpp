@@ -41,15 +41,6 @@ TPascalCodeMgrModHandler* PascalHandlerOf(TDocModule* module) {
     return getter ? getter->GetModHandler() : nullptr;
 }
 
-// What a save under a new name would overwrite
-
-TStrings TPascalCodeMgrModHandler::OverwriteFiles(std::string_view saveFileName) {
-    std::optional<std::string> formFile;
-    if (FRoot)
-        formFile = FRoot->GetFileName();
-    return TSaveAsFiles(std::move(formFile), AdditionalProjectFiles(GetFileName())).OverwriteFiles(saveFileName);
-}
-
 // Reloading a form changed outside the IDE, which is TFormReload's work
 
 bool TPascalCodeMgrModHandler::CheckFileDate() { return FReload.CheckFileDate(); }

@@ -14,6 +14,7 @@
 #include "pellam/packages/modules/DesignedComponents.h"
 #include "pellam/packages/modules/FormDesktop.h"
 #include "pellam/packages/modules/FormOpening.h"
+#include "pellam/packages/modules/SaveAsFiles.h"
 #include "pellam/personality/insight/PasCodCmplt.h"
 #include "pellam/personality/project/BaseSarvikProject.h"
 #include "pellam/personality/registration/UnitSearch.h"
@@ -72,6 +73,15 @@ public:
 
 const TModuleHandlerGauntletMember* PascalGauntletHandler = nullptr;
 
+/// The files that saving the unit under that name would overwrite: its form's and those that its project keeps
+/// beside it.
+TStrings OverwrittenFiles(IRoot* root, std::string_view unitFile, std::string_view saveFileName) {
+    std::optional<std::string> formFile;
+    if (root)
+        formFile = root->GetFileName();
+    return TSaveAsFiles(std::move(formFile), AdditionalProjectFiles(unitFile)).OverwriteFiles(saveFileName);
+}
+
 /// The form files that a unit opens with, one for each kind of form there is.
 TStrings FormsOfUnit(std::string_view fileName) {
     TStrings forms;
@@ -84,7 +94,10 @@ TStrings FormsOfUnit(std::string_view fileName) {
 }  // namespace
 
 TPascalCodeMgrModHandler::TPascalCodeMgrModHandler(TSourceModule& module)
-    : FNotifiers({.OverwriteFiles = [this](std::string_view saveFileName) { return OverwriteFiles(saveFileName); },
+    : FNotifiers({.OverwriteFiles =
+                      [this](std::string_view saveFileName) {
+                          return OverwrittenFiles(FRoot.Get(), GetFileName(), saveFileName);
+                      },
                   .AncestorDestroyed = [this] { FAncestor.Destroyed(); },
                   .AncestorModified = [this] { FAncestor.Modified(); }}),
       FSourceModule(&module),

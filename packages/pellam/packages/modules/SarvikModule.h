@@ -248,8 +248,6 @@ private:
     class TFormEditor;
 
     void LoadForm(ICreateUpdaters& updaters, const TCreatorViews& creator, std::string_view formExtension);
-    /// The files that saving under that name would overwrite, which the module's notifier is asked for.
-    TStrings OverwriteFiles(std::string_view saveFileName);
     void DropRoot();
     /// The module is going away: the form's editor answers as one without a form.
     void ForgetFormEditor();
