@@ -440,6 +440,31 @@ TEST(PascalScanner, ScansInPlaceAndLetsALargeTextGoKeepingItsLines) {
     EXPECT_FALSE(scanner.IsScannedText(text));
 }
 
+/// A source that shares its text as one block is scanned in that block, not in a copy; a large one is let go as the
+/// scanner's own copy would be, and is still known as the text that was scanned.
+TEST(PascalScanner, ScansASharedTextInPlaceAndLetsALargeOneGo) {
+    struct TSharingModule : TTextModule {
+        using TTextModule::TTextModule;
+        std::shared_ptr<const std::string> SharedText() override { return Block; }
+        std::shared_ptr<const std::string> Block = std::make_shared<const std::string>("unit A;\ninterface\nend.");
+    };
+    const auto module = New<TSharingModule>("unit A;\ninterface\nend.");
+    TPascalScanner scanner;
+    scanner.StartScanner(module);
+    EXPECT_EQ(scanner.ScannedText().data(), module->Block->data());
+    scanner.TokenToSymbol();
+    EXPECT_EQ(scanner.TokenText(), "unit");
+    scanner.StopScanner();
+
+    scanner.LetLargeTextGo(module->Block->size());
+    EXPECT_EQ(module->Block.use_count(), 2) << "A small block stays held";
+    scanner.LetLargeTextGo(0);
+    EXPECT_EQ(module->Block.use_count(), 1);
+    EXPECT_EQ(scanner.ScannedText(), "");
+    EXPECT_TRUE(scanner.IsScannedText(*module->Block));
+    EXPECT_FALSE(scanner.IsScannedText("unit B;\ninterface\nend."));
+}
+
 /// A scan that hands its text over goes on where it stood, in the keeper's text, and reads the next source anew.
 TEST(PascalScanner, HandsItsTextOverAndGoesOnThere) {
     const std::string text = "program P;\n{ one }\nbegin\nend.";

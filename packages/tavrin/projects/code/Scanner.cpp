@@ -17,8 +17,15 @@ constexpr bool IsLineBreak(char c) {
 void TScanner::StartScanner(const Ref<ISource>& source) {
     const Ref<IReader> reader = source->GetReader();
     if (const std::string* held = reader->HeldText()) {
+        ScannerInit(held, source);
         FHolder = reader;
-        return ScannerInit(held, source);
+        return;
+    }
+    // The buffer's own block, shared rather than copied: a large source is not read into fresh pages on every parse.
+    if (auto shared = reader->SharedText()) {
+        ScannerInit(shared.get(), source);
+        FShared = std::move(shared);
+        return;
     }
     ReadText(*reader);
     ScannerInit(std::move(FOwned), source);
@@ -55,16 +62,18 @@ void TScanner::HandTextTo(std::string& keeper) {
     }
     FText = &keeper;
     FHolder = nullptr;
+    FShared = nullptr;
 }
 
 void TScanner::ScannerInit(std::string text, Ref<ISource> source) {
     FOwned = std::move(text);
-    FHolder = nullptr;
     ScannerInit(&FOwned, std::move(source));
 }
 
 void TScanner::ScannerInit(const std::string* text, Ref<ISource> source) {
     FText = text;
+    FHolder = nullptr;
+    FShared = nullptr;
     FGoneSize = -1;
     FSource = std::move(source);
     FToken = tk::EndOfFile;
@@ -78,6 +87,13 @@ void TScanner::ScannerInit(const std::string* text, Ref<ISource> source) {
 void TScanner::LetLargeTextGo(size_t largest) {
     if (FRunning)
         return;
+    // A shared block outlives its buffer's changes while the scanner holds it: a large one is let go as its own is.
+    if (FShared && FText == FShared.get() && FShared->size() > largest) {
+        FGoneSize = static_cast<int64_t>(FText->size());
+        FGoneHash = std::hash<std::string_view>{}(*FText);
+        FShared = nullptr;
+        FText = &FOwned;
+    }
     // A text held elsewhere costs the scanner nothing but the memory of one that it handed over.
     if (FText != &FOwned) {
         if (FOwned.capacity() > largest)

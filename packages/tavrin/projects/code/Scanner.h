@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -110,9 +111,10 @@ private:
     Ref<ISource> FSource;
     /// The scanner's own copy of the text, when it took one.
     std::string FOwned;
-    /// What it scans: `FOwned`, or a text held by `FHolder` or the caller.
+    /// What it scans: `FOwned`, a text held by `FHolder`, the block `FShared`, or the caller's.
     const std::string* FText = &FOwned;
     Ref<IReader> FHolder;
+    std::shared_ptr<const std::string> FShared;
     /// Of a text that was let go, its size and hash; its size is -1 while the text is there.
     int64_t FGoneSize = -1;
     size_t FGoneHash = 0;
