@@ -136,7 +136,9 @@ private:
         } catch (...) {
             FFailure = std::current_exception();
         }
-        Post(&FWindow, [this] { Finish(); });
+        // Queued behind the window's own events, not among the calls posted to the main thread: what its showing
+        // set going, a press of Cancel among it, counts before the reading ends.
+        QMetaObject::invokeMethod(&FWindow, [this] { Finish(); }, Qt::QueuedConnection);
     }
 
     /// A form's binary stream, made here so that the main thread only hands it to the designer. A form that cannot
