@@ -126,6 +126,39 @@ TEST_F(DebugWindows, StoppedInANestedCallTheCallStackShowsTheFramesAndADoubleCli
     });
 }
 
+// Lines typed while the program is stopped move its calls in the text: the call stack numbers each frame's line as the
+// text stands now, and a double click goes to the call itself, not to the line that held it when it was built.
+TEST_F(DebugWindows, LinesTypedWhileStoppedMoveTheCallStacksLinesAndItsDoubleClickFollowsThem) {
+    const std::string program = Write("moved/Moved.spr",
+                                      "program Moved;\n\n"
+                                      "procedure Inner;\nbegin\n  Writeln('inner');\nend;\n\n"
+                                      "procedure Outer;\nbegin\n  Inner;\n  Writeln('outer');\nend;\n\n"
+                                      "begin\n  Outer;\nend.\n");
+    Run({"-NS", program}, [&] {
+        DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('inner')"));
+        RunToBreakpoint();
+        TypeBefore("procedure Inner", "\n\n");
+        TypeBefore("  Inner;", "\n");
+        Menu("DebugCallStackCommand");
+        auto& tree = Get<TVirtualTree>("CallStackTree");
+        const auto row = [&](int index) { return tree.OnGetText(*tree.Child(nullptr, index), 0); };
+        WaitFor([&] { return tree.RootNodeCount() >= 3 && !row(2).empty(); });
+        EXPECT_EQ(row(0), "Moved.Inner, line 7");
+        EXPECT_EQ(row(1), "Moved.Outer, line 13");
+        EXPECT_EQ(row(2), "Moved, line 18");
+
+        TVirtualNode* caller = tree.Child(nullptr, 1);
+        tree.SelectOnly(caller);
+        QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, tree.CellRect(caller).center());
+        Settle();
+        EXPECT_EQ(Page().EkView.Cursor.LineNum, 13);
+        EXPECT_EQ(Trim(RestOfLine()), "Inner;");
+        EXPECT_EQ(tavrin::CurError.CurLine, 13);
+        EndProcess();
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(DebugWindows, EvaluateModifySetsAVariableAndTheProgramPrintsTheNewValue) {
     const std::string program = Write("total/Total.spr",
                                       "program Total;\n\nvar\n  Total: Integer;\n\n"

@@ -141,8 +141,7 @@ void TCallStackWindow::UpdateCaption() { setWindowTitle(ToQt(GetDebugViewCaption
 std::string TCallStackWindow::GetHeaderText(int row) {
     if (FStunned || !TCallStackList::Accessible())
         return row == 0 ? NotAccessible : "";
-    const TCallListItem* item = FList.Item(row);
-    return item ? item->Header : "";
+    return FList.Header(row);
 }
 
 void TCallStackWindow::DebugUpdate() {

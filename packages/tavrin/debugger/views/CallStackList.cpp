@@ -1,9 +1,11 @@
 #include "tavrin/debugger/views/CallStackList.h"
 
+#include "base/Format.h"
 #include "plugin-api/DebuggerAbilities.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/debugger/ProcessStates.h"
 #include "tavrin/debugger/views/WatchItems.h"
+#include "tavrin/projects/documents/ShowSource.h"
 
 namespace tavrin {
 namespace {
@@ -67,8 +69,10 @@ TCallStackList::TFetch TCallStackList::Fetch(std::optional<std::pair<int, int>> 
             slot.emplace();
         // A dirty row may stand for another call, even where its header reads the same: its place is asked anew.
         slot->Header = std::move(header);
-        slot->LocationFileName.clear();
-        slot->LocationLineNum = -1;
+        // Its place comes with it, while the stack is held, for the line that the row shows.
+        const TOTASourceLocation location = thread->GetCallPos(frame);
+        slot->LocationFileName = location.FileName;
+        slot->LocationLineNum = location.Line;
         slot->BreakpointState = TCallItemBreakpointState::Unknown;
         slot->DebugInfoState = TCallItemDebugInfoState::Unknown;
         slot->Dirty = false;
@@ -78,6 +82,20 @@ TCallStackList::TFetch TCallStackList::Fetch(std::optional<std::pair<int, int>> 
 
 TCallListItem* TCallStackList::Item(int row) {
     return row >= 0 && row < Count() && FItems[row] ? &*FItems[row] : nullptr;
+}
+
+std::string TCallStackList::Header(int row) {
+    const TCallListItem* item = Item(row);
+    if (!item)
+        return {};
+    // The debugger ends the header with the line of its frame, numbered as the program was built; lines typed since
+    // have moved it in the text, as they move the frame's breakpoints and its execution point.
+    const TOTASourceLocation location = Location(row);
+    const std::string compiled = Format(", line %d", location.Line);
+    if (location.FileName.empty() || location.Line <= 0 || !item->Header.ends_with(compiled))
+        return item->Header;
+    const int shown = ShownLine(location.FileName, location.Line);
+    return item->Header.substr(0, item->Header.size() - compiled.size()) + Format(", line %d", shown);
 }
 
 TCallItemBreakpointState TCallStackList::BreakpointState(int row) {

@@ -20,6 +20,7 @@ struct TCallListItem {
     std::string LocationFileName;
     /// -1 until the location was asked for.
     int LocationLineNum = -1;
+    /// As the debugger gives it, with the line as compiled.
     std::string Header;
     TCallItemBreakpointState BreakpointState = TCallItemBreakpointState::Unknown;
     TCallItemDebugInfoState DebugInfoState = TCallItemDebugInfoState::Unknown;
@@ -44,6 +45,9 @@ public:
     int Count() const { return static_cast<int>(FItems.size()); }
     /// Null for a row not yet fetched.
     TCallListItem* Item(int row);
+    /// What the row shows: its header, with the line that the program was compiled from numbered where it stands in
+    /// the text now. Empty for a row not yet fetched.
+    std::string Header(int row);
 
     TCallItemBreakpointState BreakpointState(int row);
     TCallItemDebugInfoState DebugInfoState(int row);
