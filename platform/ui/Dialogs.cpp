@@ -6,8 +6,10 @@
 #include <QLabel>
 #include <QPointer>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTreeView>
 
@@ -77,6 +79,20 @@ public:
                 button->setFocus();
                 break;
             }
+    }
+
+protected:
+    /// A question has nothing to type into: the letter of a button presses it, with Alt or without, wherever the focus is.
+    void keyPressEvent(QKeyEvent* event) override {
+        constexpr auto Chords = Qt::ControlModifier | Qt::MetaModifier;
+        if (!(event->modifiers() & Chords) && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
+            for (QPushButton* button : findChildren<QPushButton*>())
+                if (button->isVisible() && button->isEnabled() &&
+                    QKeySequence::mnemonic(button->text()) == QKeySequence(Qt::ALT | Qt::Key(event->key()))) {
+                    button->click();
+                    return;
+                }
+        TDialog::keyPressEvent(event);
     }
 };
 

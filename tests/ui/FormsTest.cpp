@@ -128,6 +128,35 @@ TEST_F(Forms, EscapeGivesAMessageBoxItsSafestAnswer) {
     }
 }
 
+TEST_F(Forms, AMessageBoxsButtonIsPressedByItsLetterWithOrWithoutAlt) {
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        TModalResult expected;
+    } cases[] = {
+        {Qt::Key_N, Qt::NoModifier, No},          {Qt::Key_N, Qt::AltModifier, No},
+        {Qt::Key_Y, Qt::NoModifier, Yes},         {Qt::Key_O, Qt::NoModifier, NoToAll},
+        {Qt::Key_Y, Qt::ShiftModifier, Yes},      // the letter as typed with Caps Lock
+    };
+    for (const auto& [key, modifiers, expected] : cases) {
+        OnNextDialog([key, modifiers](QWidget& dialog) {
+            QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog, key, modifiers);
+            // With Alt the button's own shortcut presses it, after showing it pressed for a moment.
+            WaitUntil([&] { return !dialog.isVisible(); }, TMilliseconds(modifiers & Qt::AltModifier ? 2000 : 0));
+            if (dialog.isVisible())
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+        });
+        EXPECT_EQ(MessageDlg("Rebuild?", TMsgDlgType::Confirmation, Yes | No | NoToAll | Cancel), expected)
+            << QKeySequence(key | modifiers).toString().toStdString();
+    }
+    // Ctrl with the letter is a shortcut, not the button.
+    OnNextDialog([](QWidget& dialog) {
+        QTest::keyClick(&dialog, Qt::Key_N, Qt::ControlModifier);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    EXPECT_EQ(MessageDlg("Rebuild?", TMsgDlgType::Confirmation, Yes | No | Cancel), Cancel);
+}
+
 TEST_F(Forms, AWorkersErrorIsShownOnTheMainThread) {
     std::string message;
     AnswerNextMessage("OKButton", &message);

@@ -934,6 +934,36 @@ TEST_F(Debugging, EditingWhileStoppedAsksOnceToRebuildAndNeverIsSavedAtOnce) {
     });
 }
 
+// The question whether to rebuild takes its answers from the keyboard: the letter of a button presses it, and Escape
+// cancels the step.
+TEST_F(Debugging, TheQuestionWhetherToRebuildIsAnsweredByItsButtonsLettersAndEscape) {
+    const std::string program = WriteProgram("keyed/Keyed.spr", "  Writeln('one');\n  Writeln('two');\n  Writeln('four');");
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        const int first = LineOf(program, "Writeln('one')");
+        tavrin::DebugMgr->ToggleBreakpoint(program, first);
+        drossel::TDebugger& debugger = CurrentDebugger();
+        Await(debugger, [&] { tavrin::DebugMgr->RunCommands.Run(); });
+        ASSERT_EQ(CurrentLine(), first);
+        // Escape steps nowhere, and the next step asks again.
+        TypeBefore("Writeln('four')", "{ changed } ");
+        ExpectDialog("MessageDialog", [](QWidget&) { Press("Escape"); });
+        tavrin::DebugMgr->RunCommands.StepOver();
+        WaitForDialogs();
+        Settle();
+        EXPECT_EQ(CurrentLine(), first);
+        // N answers No: the step goes on with the program as it was built.
+        TypeBefore("Writeln('four')", "{ again } ");
+        ExpectDialog("MessageDialog", [](QWidget&) { Press("N"); });
+        Await(debugger, [&] { tavrin::DebugMgr->RunCommands.StepOver(); });
+        WaitForDialogs();
+        EXPECT_EQ(CurrentLine(), first + 1);
+        debugger.Reset();
+        WaitFor([&] { return debugger.Processes().empty(); });
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 // The gutter marks the lines that hold code beside those lines, as the build saw them before a run and as the debugger
 // sees them at a stop, however many lines are typed between them since.
 TEST_F(Debugging, TheMarksOfLinesWithCodeStayBesideTheirLinesAsLinesAreTypedAboveThem) {
