@@ -315,8 +315,8 @@ std::string CurrencyText(int64_t scaled) {
 
 namespace {
 
-/// An address as Pascal writes it: gdb's "0x7fffe040" is "$7FFFE040", "0x0" is nil; what gdb writes after it (a
-/// symbol's name) stays.
+/// An address as Pascal writes it, at the width of the debugger's addresses: gdb's "0x4a3f10" is "$004A3F10",
+/// "0x7ffff2e7a0c0" is "$00007FFFF2E7A0C0", "0x0" is nil; what gdb writes after it (a symbol's name) stays.
 std::string PascalAddress(const std::string& atom) {
     size_t end = 2;
     while (end < atom.size() && IsHexDigit(atom[end]))
@@ -325,7 +325,11 @@ std::string PascalAddress(const std::string& atom) {
         return atom;
     if (end == atom.size() && atom.find_first_not_of('0', 2) == std::string::npos)
         return "nil";
-    return "$" + UpperCase(atom.substr(2, end - 2)) + atom.substr(end);
+    const auto value = end - 2 <= 16 ? TryStrToInt64("$" + atom.substr(2, end - 2)) : std::nullopt;
+    if (!value)
+        return "$" + UpperCase(atom.substr(2, end - 2)) + atom.substr(end);
+    const auto address = static_cast<uint64_t>(*value);
+    return "$" + IntToHex(address, address > 0xFFFFFFFFu ? 16 : 8) + atom.substr(end);
 }
 
 std::string PascalAtom(std::string atom) {

@@ -694,9 +694,9 @@ TEST_F(GdbKernel, ATypedPointerToARecordShowsWhatItPointsAtAndAnInterfaceItsObje
     EXPECT_EQ(Evaluate(*thread, "NoShape"), "nil");
     EXPECT_EQ(Evaluate(*thread, "P"), "^(A: 1; B: 'x')");
     EXPECT_EQ(Evaluate(*thread, "Empty"), "nil");
-    EXPECT_EQ(Evaluate(*thread, "Bad"), "$10 (cannot be read)");
-    // An untyped pointer has nothing to show but its address, as Pascal writes it.
-    EXPECT_THAT(Evaluate(*thread, "Untyped"), testing::MatchesRegex("\\$[0-9A-F]+"));
+    EXPECT_EQ(Evaluate(*thread, "Bad"), "$00000010 (cannot be read)");
+    // An untyped pointer has nothing to show but its address, as Pascal writes it, at the width of an address.
+    EXPECT_THAT(Evaluate(*thread, "Untyped"), testing::MatchesRegex("\\$([0-9A-F]{8}|[0-9A-F]{16})"));
 }
 
 TEST_F(GdbKernel, ReadsDynamicArraysOfEveryKindWithTheirBounds) {

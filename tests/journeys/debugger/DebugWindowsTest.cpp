@@ -256,6 +256,46 @@ TEST_F(DebugWindows, StoppedInAFunctionThatBuildsADynamicArrayTheWatchesShowItsE
     });
 }
 
+// A pointer shows its address as the debugger's addresses are shown, all its digits at full width: a global's, low in
+// memory, and one on the heap, and the watch's address matches what the program prints.
+TEST_F(DebugWindows, APointersWatchShowsItsWholeAddress) {
+    const std::string program = Write("pointed/Pointed.spr",
+                                      "program Pointed;\n\nvar\n  Counter: Integer;\n  P, Q: ^Integer;\n\n"
+                                      "begin\n  P := @Counter;\n  New(Q);\n  Writeln(HexStr(P), ' ', HexStr(Q));\nend.\n");
+    Run({"-NS", program}, [&] {
+        DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln(HexStr(P)"));
+        RunToBreakpoint();
+        AddWatches({"P", "Q", "@Counter"});
+        const auto rows = WatchRows;
+        WaitFor([&] {
+            return rows().size() == 3 &&
+                   std::ranges::none_of(rows(), [](auto& row) { return row.ends_with("[Evaluating...]"); });
+        });
+        const testing::Matcher<std::string> address = testing::MatchesRegex("\\$([0-9A-F]{8}|[0-9A-F]{16})");
+        const TStrings shown = rows();
+        EXPECT_THAT(shown[0].substr(4), address) << shown[0];
+        EXPECT_THAT(shown[1].substr(4), address) << shown[1];
+        EXPECT_EQ(shown[2].substr(11), shown[0].substr(4));
+        // While the watches read again, as their window comes to the front, Run waits for them.
+        WaitFor([] {
+            try {
+                Menu("RunRunItem");
+                return true;
+            } catch (const Exception&) {
+                return false;
+            }
+        });
+        WaitFor([] { return DebugMgr->GetProcessCount() == 0; });
+        WaitFor([] { return ConsoleText().find(' ') != std::string::npos; });
+        // The program writes its pointers with 16 digits; the watch has the same number, without its leading zeros
+        // where 8 digits hold it.
+        const TStrings printed = Split(Trim(ConsoleText()), " ");
+        ASSERT_EQ(printed.size(), 2u) << ConsoleText();
+        EXPECT_EQ(TryStrToInt64("$" + printed[0]), TryStrToInt64(shown[0].substr(4)));
+        EXPECT_EQ(TryStrToInt64("$" + printed[1]), TryStrToInt64(shown[1].substr(4)));
+    });
+}
+
 // Each format of Watch Properties, with a repeat count and digits, shapes the watch's value as the user chose it.
 TEST_F(DebugWindows, EachWatchFormatWithARepeatCountAndDigitsShowsTheValueSoShaped) {
     const std::string program =
