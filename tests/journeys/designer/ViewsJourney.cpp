@@ -197,31 +197,41 @@ TEST_F(Views, APluginReachesTheFormEditorDesignerAndRootOfAUnitsContextAndWakesA
     });
 }
 
-/// The status bar's line and column are the editor's: on the Design tab, where no editor shows, it shows none, and
-/// back on the code it shows where the caret is.
-TEST_F(Views, TheDesignTabShowsNoLineAndColumnOfTheHiddenEditor) {
+/// The status bar's line and column, its editing mode and its modified mark are the editor's: on the Design tab, where
+/// no editor shows, it shows none of them, and back on the code it shows where the caret is, how typing goes in and
+/// whether the text has changed.
+TEST_F(Views, TheDesignTabShowsNoneOfTheHiddenEditorsPanels) {
     Run({"-NS"}, [&] {
-        const auto caret = [] {
-            return ReplaceStr(tavrin::GetTopEditWindow().StatusBar().PanelText(tavrin::spCaret), " ", "");
+        const auto panel = [](tavrin::TStatusPanel which) {
+            return ReplaceStr(tavrin::GetTopEditWindow().StatusBar().PanelText(which), " ", "");
         };
+        const auto caret = [&] { return panel(tavrin::spCaret); };
+        const auto editorPanels = [&] {
+            return std::vector{panel(tavrin::spCaret), panel(tavrin::spMode), panel(tavrin::spModified)};
+        };
+        const std::vector<std::string> none{"", "", ""};
         Menu("File|New|Application");
         ShowDesign();
-        EXPECT_EQ(caret(), "") << "a new form";
+        EXPECT_EQ(editorPanels(), none) << "a new form";
         ClickViewTab("Code");
         TypeBefore("implementation", "{ here }");
         WaitFor([&] { return caret() != ""; });
         const std::string where = caret();
         EXPECT_NE(where, "0:0");
+        EXPECT_EQ(panel(tavrin::spMode), "Insert");
+        EXPECT_EQ(panel(tavrin::spModified), "Modified");
         ShowDesign();
-        EXPECT_EQ(caret(), "") << "after the code";
+        EXPECT_EQ(editorPanels(), none) << "after the code";
         const auto button = Place("TButton", {61, 43});
         ASSERT_TRUE(button);
-        EXPECT_EQ(caret(), "") << "after a change that the designer made in the code";
+        EXPECT_EQ(editorPanels(), none) << "after a change that the designer made in the code";
         // The button's field went in above the caret.
         ClickViewTab("Code");
         const auto column = [](const std::string& place) { return place.substr(place.find(':')); };
         EXPECT_NE(caret(), "");
         EXPECT_EQ(column(caret()), column(where));
+        EXPECT_EQ(panel(tavrin::spMode), "Insert");
+        EXPECT_EQ(panel(tavrin::spModified), "Modified");
         ExpectMessage("Save changes", "NoButton");
     });
 }

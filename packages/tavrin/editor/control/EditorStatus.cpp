@@ -62,22 +62,26 @@ void TCustomStatus::ForceUpdate() {
     UpdateModified();
 }
 
+// A view without code, such as a form's designer, has no caret, typing mode or modified text of its own to show; the
+// editor's panels stay empty while it shows and are filled again when the code comes back.
+
 void TStatus::UpdateCursor() {
-    // A view without code, such as a form's designer, has no caret to show.
     FEditWindow.SetPanelText(
         spCaret, FEditWindow.ShowsCodeView() ? Format("%6d:%4d", EdCursor().LineNum, EdCursor().Col) : std::string());
 }
 
 void TStatus::UpdateInsert() {
     TCustomStatus::UpdateInsert();
-    FEditWindow.SetPanelText(spMode, Recording() ? "Recording"
-                                     : Insert()  ? ModeTexts[static_cast<int>(*Insert())]
-                                                 : "");
+    const bool shown = FEditWindow.ShowsCodeView();
+    FEditWindow.SetPanelText(spMode, !shown       ? ""
+                                     : Recording() ? "Recording"
+                                     : Insert()    ? ModeTexts[static_cast<int>(*Insert())]
+                                                   : "");
 }
 
 void TStatus::UpdateModified() {
     TCustomStatus::UpdateModified();
-    FEditWindow.SetPanelText(spModified, Modified() ? "Modified" : "");
+    FEditWindow.SetPanelText(spModified, FEditWindow.ShowsCodeView() && Modified() ? "Modified" : "");
 }
 
 void TStatus::UpdateSearching() {
