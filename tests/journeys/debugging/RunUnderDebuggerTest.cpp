@@ -1055,6 +1055,41 @@ TEST_F(Debugging, BreakpointsAndRunToCursorBelowLinesTypedWhileStoppedStopAtThei
     });
 }
 
+// The lines as compiled are those of the program that runs: a build asked for while it is stopped ends it first, and
+// one that the user declines leaves the lines of the running program where they were.
+TEST_F(Debugging, ABuildDeclinedWhileStoppedLeavesTheRunningProgramsLines) {
+    const std::string program = WriteProgram(
+        "kept/Kept.spr", "  Writeln('one');\n  Writeln('two');\n  Writeln('three');\n  Writeln('four');");
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        const auto shown = [](std::string_view part) {
+            const TStrings lines = SplitLines(Page().GetEditBuffer()->GetText());
+            return static_cast<int>(
+                       std::ranges::find_if(lines, [&](auto& line) { return line.find(part) != std::string::npos; }) -
+                       lines.begin()) +
+                   1;
+        };
+        tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('one')"));
+        drossel::TDebugger& debugger = CurrentDebugger();
+        Await(debugger, [&] { tavrin::DebugMgr->RunCommands.Run(); });
+        TypeBefore("  Writeln('two')", "\n\n");
+        ExpectMessage("Debug session in progress. Terminate?", "NoButton");
+        Menu("ProjectCompileItem");
+        WaitForDialogs();
+        Settle();
+        EXPECT_FALSE(tavrin::BuildInProgress());
+        ASSERT_EQ(debugger.GetProcessState(), TOTAProcessState::Stopped);
+        tavrin::DebugMgr->ToggleBreakpoint(program, shown("Writeln('three')"));
+        ExpectMessage("Source has been modified. Rebuild?", "NoButton");
+        Await(debugger, [&] { tavrin::DebugMgr->RunCommands.Run(); });
+        WaitForDialogs();
+        EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('three')"));
+        debugger.Reset();
+        WaitFor([&] { return debugger.Processes().empty(); });
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(Debugging, ClosingTheIDEWhileStoppedLeavesNoProgramAndNoGdbBehind) {
     const std::string program = WriteProgram("left/Left.spr", "  Writeln('one');\n  Writeln('two');");
     Run({"-NS", program}, [&] {
