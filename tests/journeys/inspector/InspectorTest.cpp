@@ -271,6 +271,34 @@ TEST_F(Inspecting, TheCallStackShowsAFramesLocalsWhoseValuesFollowTheSteps) {
     });
 }
 
+// A pointer among the locals shows its whole address, as the debugger's addresses show: 8 digits, or 16 beyond 4 GB.
+TEST_F(Inspecting, APointerAmongTheLocalsShowsItsWholeAddress) {
+    const std::string program = Write("pointers/Pointers.spr",
+                                      "program Pointers;\n\nvar\n  Counter: Integer;\n\n"
+                                      "procedure Point;\nvar\n  Near, Far: ^Integer;\nbegin\n"
+                                      "  Near := @Counter;\n  New(Far);\n  Writeln(Near^ + Far^);\nend;\n\n"
+                                      "begin\n  Point;\nend.\n");
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        StopAt(program, 12);
+        Menu("DebugCallStackCommand");
+        auto& calls = Get<TVirtualTree>("CallStackTree");
+        WaitFor([&] { return calls.RootNodeCount() == 2 && !calls.OnGetText(*calls.Child(nullptr, 0), 0).empty(); });
+        calls.setFocus();
+        calls.SelectOnly(calls.Child(nullptr, 0));
+        calls.SetFocusedNode(calls.Child(nullptr, 0));
+        Get<TAction>("ViewLocalsItem").Update();
+        ASSERT_TRUE(Get<TAction>("ViewLocalsItem").Execute());
+        WaitFor([] { return !jostrin::InspectorWindows().empty(); });
+        jostrin::TDebugInspector& window = *jostrin::InspectorWindows().front();
+        WaitFor([&] { return RowTexts(window).size() >= 2; });
+        const auto address = testing::MatchesRegex("(Near|Far) = \\$([0-9A-F]{8}|[0-9A-F]{16})");
+        EXPECT_THAT(RowTexts(window), ElementsAre(address, address));
+        Debugger().Reset();
+        WaitFor([] { return Debugger().Processes().empty(); });
+    });
+}
+
 TEST_F(Inspecting, ARangeOfAnArrayListsJustTheChosenElementsByTheirIndex) {
     const std::string program = Write("squares/Squares.spr", SquaresProgram);
     Run({"-NS", program}, [&] {
