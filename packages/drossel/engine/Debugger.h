@@ -17,6 +17,7 @@
 #include "drossel/engine/DebuggerBreakpoints.h"
 #include "drossel/engine/DebuggerEvaluation.h"
 #include "drossel/engine/DebuggerFrames.h"
+#include "drossel/engine/DebuggerInspectors.h"
 #include "drossel/engine/DebuggerNotices.h"
 #include "drossel/engine/DebuggerEventLog.h"
 #include "drossel/engine/EvaluatorLock.h"
@@ -63,13 +64,15 @@ class TDebugger : public IOTADebugger,
                   public IOTADebuggerModuleLoadBreakpoint,
                   public IOTADebuggerInspector,
                   public IOTADebuggerPreparedEvaluator,
-                  public IOTADebuggerInspectorLater,
                   public IOTADebuggerCommandLineParser,
                   public INTADebugger,
                   public tavrin::IEndingDebugger {
 public:
     TDebugger();
     ~TDebugger() override;
+
+    /// Inspection for the IDE's own windows (IOTADebuggerInspectorLater) is answered by its TDebuggerInspectors.
+    bool QueryDelegates(TInterfaceQuery& query) override { return query.Ask(&FInspectors); }
 
     // What a concrete debugger supplies
 
@@ -269,19 +272,25 @@ public:
     /// Evaluation aside in the current thread, for the CPU view's addresses and values.
     TAsideEvaluation& Aside() { return FAside; }
 
-    // Inspectors: without the package that supplies them, creating one answers an error and inspecting does nothing.
+    // Inspectors: the work is TDebuggerInspectors'.
 
-    TOTAEvaluateResult CreateInspector(std::string_view expression, Ref<IOTAExpressionInspector>& inspector) override;
+    TOTAEvaluateResult CreateInspector(std::string_view expression, Ref<IOTAExpressionInspector>& inspector) override {
+        return FInspectors.CreateInspector(expression, inspector);
+    }
     TOTAEvaluateResult CreateInspectorAtSource(std::string_view expression, std::string_view fileName, int line,
-                                               Ref<IOTAExpressionInspector>& inspector) override;
-    TOTAEvaluateResult CreateLocalsInspector(int frame, Ref<IOTAExpressionInspector>& inspector) override;
-    TOTAEvaluateResult CreateInspectorLater(std::string_view expression, std::string_view fileName, int line,
-                                            Ref<IOTAExpressionInspector>& inspector) override;
-    void Inspect(std::string_view expression) override;
-    void InspectAtSource(std::string_view expression, std::string_view fileName, int line) override;
-    void InspectInspector(const Ref<IOTAExpressionInspector>& inspector) override;
-    /// A window on a walk of the kernel's own.
-    void InspectKernelInspector(const Ref<vorn::IVornInspect>& inspect);
+                                               Ref<IOTAExpressionInspector>& inspector) override {
+        return FInspectors.CreateInspectorAtSource(expression, fileName, line, inspector);
+    }
+    TOTAEvaluateResult CreateLocalsInspector(int frame, Ref<IOTAExpressionInspector>& inspector) override {
+        return FInspectors.CreateLocalsInspector(frame, inspector);
+    }
+    void Inspect(std::string_view expression) override { FInspectors.Inspect(expression); }
+    void InspectAtSource(std::string_view expression, std::string_view fileName, int line) override {
+        FInspectors.InspectAtSource(expression, fileName, line);
+    }
+    void InspectInspector(const Ref<IOTAExpressionInspector>& inspector) override {
+        FInspectors.InspectInspector(inspector);
+    }
 
     // Source locations
 
@@ -340,6 +349,7 @@ private:
     TDebuggerEventLog FEventLog;
     TDebuggerEvaluation FEvaluation;
     TDebuggerFrames FFrames;
+    TDebuggerInspectors FInspectors{*this};
     TDebugMessages FMessages;
     // What the debugger tells its listeners and notifiers: the work is TDebuggerNotices'.
     TDebuggerNotices FNotices{{.Notifiers = FNotifiers,
@@ -359,37 +369,6 @@ private:
                          .CurrentProcess = [this] { return CurrentProcess(); },
                          .CurrentThread = [this] { return CurrentThread(); },
                          .ShowMessage = [this](const TMessageBox& box) { OnShowMessage(box); }}};
-};
-
-/// The inspector windows, which the inspector package offers through `Service<IDebuggerInspectors>()` once the main
-/// window exists. Without the service an inspection does nothing and making an inspector answers an error; a method
-/// left as it is here does the same.
-struct IDebuggerInspectors : virtual IInterface {
-    /// An inspection at the current place.
-    virtual void Inspect(TDebugger&, std::string_view /*expression*/) {}
-    /// An inspection in the scope of a file and line.
-    virtual void InspectAtSource(TDebugger&, std::string_view /*fileName*/, std::string_view /*expression*/,
-                                 int /*line*/) {}
-    /// Opens the window of an expression inspector that a caller already has.
-    virtual void InspectInspector(TDebugger&, const Ref<IOTAExpressionInspector>& /*inspector*/) {}
-    /// Opens a window on the kernel's walk over a value.
-    virtual void InspectKernelInspector(const Ref<vorn::IVornInspect>& /*inspect*/) {}
-    /// The making of an inspector, at the current place, in the scope of a file and line, or on the locals of a frame.
-    virtual TOTAEvaluateResult CreateInspector(std::string_view /*expression*/, Ref<IOTAExpressionInspector>&) {
-        return TOTAEvaluateResult::Error;
-    }
-    virtual TOTAEvaluateResult CreateInspectorAtSource(std::string_view /*fileName*/, std::string_view /*expression*/,
-                                                       int /*line*/, Ref<IOTAExpressionInspector>&) {
-        return TOTAEvaluateResult::Error;
-    }
-    virtual TOTAEvaluateResult CreateLocalsInspector(int /*frame*/, Ref<IOTAExpressionInspector>&) {
-        return TOTAEvaluateResult::Error;
-    }
-    /// For the IDE's own windows: an inspector whose members' walks are not waited for (IOTADebuggerInspectorLater).
-    virtual TOTAEvaluateResult CreateInspectorLater(std::string_view fileName, std::string_view expression, int line,
-                                                    Ref<IOTAExpressionInspector>& inspector) {
-        return CreateInspectorAtSource(fileName, expression, line, inspector);
-    }
 };
 
 /// The debuggers of this engine, in the order of their creation, which share the one kernel session.

@@ -99,6 +99,10 @@ TEST_F(Evaluation, TheLockCountsAndTheCPUViewGetsAddresses) {
 TEST_F(Evaluation, InspectionReachesThePackageThatOffersItWithThePlaceInTheProgram) {
     const auto inspector = Supports<IOTADebuggerInspector>(Ref<IOTADebugger>(Debugger));
     ASSERT_TRUE(inspector);
+    // What answers for the IDE's own windows leads back to the debugger.
+    const auto later = Supports<IOTADebuggerInspectorLater>(inspector);
+    ASSERT_TRUE(later);
+    EXPECT_EQ(Supports<IOTADebugger>(later), Ref<IOTADebugger>(Debugger));
     inspector->Inspect("x");  // Nobody offers inspectors yet: nothing happens.
 
     // Stands for the inspector package: each inspection says where it is in the program.
