@@ -99,7 +99,8 @@ TDebugger::TDebugger()
                    .SupportedProcessTypes = [this] { return DoGetSupportedProcessTypes(); },
                    .Reset = [this] { FEnding.ResetOrDetach(false, false, false); }}),
       FBreakpointWork(
-          {.Source = FOwning.Breakpoints(),
+          {.Debugger = *this,
+           .Source = FOwning.Breakpoints(),
            .Address = FOwning.BkptAddressList(),
            .Processes = [this]() -> const std::vector<Ref<TProcess>>& { return FProcessList.Items(); },
            .CurrentThread = [this] { return CurrentThread(); },

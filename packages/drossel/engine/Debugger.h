@@ -61,7 +61,6 @@ class TDebugger : public IOTADebugger,
                   public IOTADebuggerAddressBreakpoint,
                   public IOTADebuggerAttachToProcess,
                   public IOTADebuggerLoadProcess,
-                  public IOTADebuggerModuleLoadBreakpoint,
                   public IOTADebuggerInspector,
                   public IOTADebuggerPreparedEvaluator,
                   public IOTADebuggerCommandLineParser,
@@ -71,8 +70,11 @@ public:
     TDebugger();
     ~TDebugger() override;
 
-    /// Inspection for the IDE's own windows (IOTADebuggerInspectorLater) is answered by its TDebuggerInspectors.
-    bool QueryDelegates(TInterfaceQuery& query) override { return query.Ask(&FInspectors); }
+    /// Inspection for the IDE's own windows (IOTADebuggerInspectorLater) is answered by its TDebuggerInspectors, and
+    /// module-load breakpoints (IOTADebuggerModuleLoadBreakpoint) by its TDebuggerBreakpoints.
+    bool QueryDelegates(TInterfaceQuery& query) override {
+        return query.Ask(&FInspectors) || query.Ask(&FBreakpointWork);
+    }
 
     // What a concrete debugger supplies
 
@@ -221,13 +223,6 @@ public:
         return FRunControl.GetRunningProcessList(remoteHost, remoteProfile);
     }
     void LoadProcess(const TOTALoadProcess& process) override { FRunControl.LoadProcess(process); }
-    TStrings GetModuleLoadBreakpoints() override { return FBreakpointWork.GetModuleLoadBreakpoints(); }
-    bool HasModuleLoadBreakpoint(std::string_view moduleName) override {
-        return FBreakpointWork.HasModuleLoadBreakpoint(moduleName);
-    }
-    void ToggleModuleLoadBreakpoint(std::string_view moduleName) override {
-        FBreakpointWork.ToggleModuleLoadBreakpoint(moduleName);
-    }
     TStrings GetDebuggerOptionsAddinClasses(const Ref<IOTAProcess>& process) override {
         return DoGetDebuggerOptionsAddinClasses(process);
     }

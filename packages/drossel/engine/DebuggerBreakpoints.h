@@ -23,11 +23,15 @@ class TThread;
 
 /// A debugger's breakpoints as the debugger manager and the plug-ins see them: the manager's source breakpoints
 /// mirrored into the debugger's own, the address, data and module-load breakpoints of the debugger itself and their
-/// lines in the desktop file, and the breakpoints on the frames of the call stack.
-class TDebuggerBreakpoints {
+/// lines in the desktop file, and the breakpoints on the frames of the call stack. Its debugger offers it as the
+/// delegate that answers IOTADebuggerModuleLoadBreakpoint; it asks the debugger for every other interface, and lives
+/// and dies with it.
+class TDebuggerBreakpoints : public IOTADebuggerModuleLoadBreakpoint {
 public:
     /// What it asks of the debugger whose breakpoints these are.
     struct THost {
+        /// The debugger itself, which answers the interfaces that these breakpoints do not.
+        IOTADebugger& Debugger;
         TBreakpointList& Source;
         TBkptAddressList& Address;
         std::function<const std::vector<Ref<TProcess>>&()> Processes;
@@ -39,6 +43,8 @@ public:
     };
 
     explicit TDebuggerBreakpoints(THost host) : FHost(std::move(host)) {}
+
+    bool QueryDelegates(TInterfaceQuery& query) override { return query.Ask(&FHost.Debugger); }
 
     void SourceBreakpointAdded(const Ref<IOTASourceBreakpoint>& breakpoint);
     void SourceBreakpointChanged(const Ref<IOTASourceBreakpoint>& breakpoint);
@@ -52,10 +58,10 @@ public:
     /// A damaged line loses its own breakpoint only.
     void LoadAdditionalBreakpoints(const TCustomIniFile& desktop);
 
-    TStrings GetModuleLoadBreakpoints();
-    bool HasModuleLoadBreakpoint(std::string_view moduleName);
+    TStrings GetModuleLoadBreakpoints() override;
+    bool HasModuleLoadBreakpoint(std::string_view moduleName) override;
     /// A new one is placed at once in every process that has the module loaded.
-    void ToggleModuleLoadBreakpoint(std::string_view moduleName);
+    void ToggleModuleLoadBreakpoint(std::string_view moduleName) override;
 
     /// Frames count from 1, the innermost, which has none of its own.
     bool CanToggleBreakpointOnFrame(int frame);

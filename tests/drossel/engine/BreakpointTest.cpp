@@ -178,8 +178,12 @@ TEST_F(Hits, ADataBreakpointStopsWhereTheGlobalIsWritten) {
 }
 
 TEST_F(Hits, AModuleLoadBreakpointStopsOnceAtItsModule) {
-    Debugger->ToggleModuleLoadBreakpoint("libc.so.6");
-    EXPECT_THAT(Debugger->GetModuleLoadBreakpoints(), ElementsAre("libc.so.6"));
+    // As the IDE asks for them; what answers leads back to the debugger.
+    const auto moduleLoads = Supports<IOTADebuggerModuleLoadBreakpoint>(Ref<IOTADebugger>(Debugger));
+    ASSERT_TRUE(moduleLoads);
+    EXPECT_EQ(Supports<IOTADebugger>(moduleLoads), Ref<IOTADebugger>(Debugger));
+    moduleLoads->ToggleModuleLoadBreakpoint("libc.so.6");
+    EXPECT_THAT(moduleLoads->GetModuleLoadBreakpoints(), ElementsAre("libc.so.6"));
     Start();
     TScriptedProc& proc = Proc();
     const auto lib = New<TScriptedLinkUnit>();

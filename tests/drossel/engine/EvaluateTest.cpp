@@ -210,7 +210,8 @@ TEST_F(Evaluation, AddressBreakpointsComeBackFromTheDesktop) {
     const auto data = Debugger->NewAddressBreakpoint(0x404000, 4, TOTAAccessType::Write, nullptr);
     data->SetEnabled(false);
     dynamic_cast<TAddressBreakpoint&>(*data).SetDataExpr("Counter");
-    Debugger->ToggleModuleLoadBreakpoint("libm.so.6");
+    const auto moduleLoads = Supports<IOTADebuggerModuleLoadBreakpoint>(Ref<IOTADebugger>(Debugger));
+    moduleLoads->ToggleModuleLoadBreakpoint("libm.so.6");
     TMemIniFile desktop;
     Debugger->SaveAdditionalBreakpoints(desktop);
     EXPECT_EQ(desktop.ReadInteger("Test_AddressBreakpoints", "Count"), 3);
@@ -228,7 +229,7 @@ TEST_F(Evaluation, AddressBreakpointsComeBackFromTheDesktop) {
     EXPECT_EQ(Supports<IOTAAddressBreakpoint>(loaded[1])->GetAccessType(), TOTAAccessType::Write);
     EXPECT_FALSE(loaded[1]->GetEnabled());
     EXPECT_EQ(dynamic_cast<TAddressBreakpoint&>(*loaded[1]).GetDataExpr(), "Counter");
-    EXPECT_TRUE(Debugger->HasModuleLoadBreakpoint("libm.so.6"));
+    EXPECT_TRUE(moduleLoads->HasModuleLoadBreakpoint("libm.so.6"));
 }
 
 }  // namespace
