@@ -62,7 +62,6 @@ class TDebugger : public IOTADebugger,
                   public IOTADebuggerAttachToProcess,
                   public IOTADebuggerLoadProcess,
                   public IOTADebuggerInspector,
-                  public IOTADebuggerPreparedEvaluator,
                   public IOTADebuggerCommandLineParser,
                   public INTADebugger,
                   public tavrin::IEndingDebugger {
@@ -71,9 +70,10 @@ public:
     ~TDebugger() override;
 
     /// Inspection for the IDE's own windows (IOTADebuggerInspectorLater) is answered by its TDebuggerInspectors, and
-    /// module-load breakpoints (IOTADebuggerModuleLoadBreakpoint) by its TDebuggerBreakpoints.
+    /// module-load breakpoints (IOTADebuggerModuleLoadBreakpoint) by its TDebuggerBreakpoints, and evaluation that
+    /// does not wait for a kernel to start (IOTADebuggerPreparedEvaluator) by its TDebuggerEvaluation.
     bool QueryDelegates(TInterfaceQuery& query) override {
-        return query.Ask(&FInspectors) || query.Ask(&FBreakpointWork);
+        return query.Ask(&FInspectors) || query.Ask(&FBreakpointWork) || query.Ask(&FEvaluation);
     }
 
     // What a concrete debugger supplies
@@ -161,12 +161,6 @@ public:
     std::optional<std::string> SetNextStatement(std::string_view fileName, int line) override;
     // Evaluation: the work is TDebuggerEvaluation's.
     TOTAEvaluation Evaluate(const TOTAEvaluateRequest& request) override { return FEvaluation.Evaluate(request); }
-    bool PrepareEvaluator(std::function<void()> ready) override {
-        return FEvaluation.PrepareEvaluator(std::move(ready));
-    }
-    void EvaluateLater(const TOTAEvaluateRequest& request, std::function<void(const TOTAEvaluation&)> done) override {
-        FEvaluation.EvaluateLater(request, std::move(done));
-    }
 
     // The breakpoints' work is TDebuggerBreakpoints'.
     void SourceBreakpointAdded(const Ref<IOTASourceBreakpoint>& breakpoint) override {
