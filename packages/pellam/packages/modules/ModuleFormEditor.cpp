@@ -1,3 +1,5 @@
+#include "pellam/packages/modules/ModuleFormEditor.h"
+
 #include "base/NotifierList.h"
 #include "pellam/packages/designer/EmbeddedDesignerForm.h"
 #include "pellam/packages/modules/SarvikModule.h"
@@ -6,11 +8,9 @@
 
 namespace pellam {
 
-/// The unit's form as one of its module's files. It speaks for the handler's current form, so it outlives a reload
-/// or a swap of views; once the module has gone it answers as a file without a form and tells its notifiers.
-class TPascalCodeMgrModHandler::TFormEditor : public IOTAFormEditor {
+class TModuleFormEditor::TEditor : public IOTAFormEditor {
 public:
-    explicit TFormEditor(TPascalCodeMgrModHandler& handler) : FHandler(&handler) {}
+    explicit TEditor(TPascalCodeMgrModHandler& handler) : FHandler(&handler) {}
 
     int AddNotifier(Ref<IOTANotifier> notifier) override { return FNotifiers.Add(std::move(notifier)); }
     void RemoveNotifier(int index) override { FNotifiers.Remove(index); }
@@ -59,29 +59,31 @@ private:
     TNotifierList<IOTANotifier> FNotifiers;
 };
 
-Ref<IOTAFormEditor> TPascalCodeMgrModHandler::GetFormEditor() {
-    if (!FRoot || !FSourceModule)
+Ref<IOTAFormEditor> TModuleFormEditor::Get(TPascalCodeMgrModHandler& handler) {
+    if (!handler.GetRoot() || !handler.GetSourceModule())
         return nullptr;
-    if (!FFormEditor)
-        FFormEditor = New<TFormEditor>(*this);
-    return FFormEditor;
+    if (!FEditor)
+        FEditor = New<TEditor>(handler);
+    return FEditor;
 }
+
+void TModuleFormEditor::Forget() {
+    if (const auto editor = std::exchange(FEditor, {}))
+        editor->Forget();
+}
+
+// The form among the module's editors
 
 int TPascalCodeMgrModHandler::GetExtraEditorCount() {
     return FFormUpdater && FRoot ? 1 : 0;
 }
 
 Ref<IOTAEditor> TPascalCodeMgrModHandler::GetExtraEditor(int index) {
-    return index == 0 && GetExtraEditorCount() == 1 ? Ref<IOTAEditor>(GetFormEditor()) : nullptr;
+    return index == 0 && GetExtraEditorCount() == 1 ? Ref<IOTAEditor>(FFormEditor.Get(*this)) : nullptr;
 }
 
 Ref<IOTAEditor> TPascalCodeMgrModHandler::GetActiveEditor() {
-    return FActive ? Ref<IOTAEditor>(GetFormEditor()) : nullptr;
-}
-
-void TPascalCodeMgrModHandler::ForgetFormEditor() {
-    if (const auto editor = std::exchange(FFormEditor, {}))
-        editor->Forget();
+    return FActive ? Ref<IOTAEditor>(FFormEditor.Get(*this)) : nullptr;
 }
 
 }  // namespace pellam

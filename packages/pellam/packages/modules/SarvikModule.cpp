@@ -238,7 +238,7 @@ void TPascalCodeMgrModHandler::SetupSourceModules() {
                                               handler->FSourceBuffer->FileName());
         });
     if (creator.Tool && FRoot)
-        creator.Tool->FormCreated(GetFormEditor());
+        creator.Tool->FormCreated(FFormEditor.Get(*this));
     FProjects.SetMainFormPending(FRoot && creator.Plugin && creator.Plugin->GetMainForm());
 }
 
@@ -363,7 +363,7 @@ void TPascalCodeMgrModHandler::Destroyed() {
     FDesigner = nullptr;
     FFormUpdater = nullptr;
     FFormFace = nullptr;
-    ForgetFormEditor();
+    FFormEditor.Forget();
     FSourceModule = nullptr;
     FSourceBuffer = nullptr;
 }

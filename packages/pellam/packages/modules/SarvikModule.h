@@ -10,6 +10,7 @@
 #include "pellam/packages/modules/FormFile.h"
 #include "pellam/packages/modules/FormReload.h"
 #include "pellam/packages/modules/HandlerNotifiers.h"
+#include "pellam/packages/modules/ModuleFormEditor.h"
 #include "pellam/packages/modules/SarvikModuleIntf.h"
 #include "pellam/packages/modules/TextViewSources.h"
 #include "pellam/packages/modules/UnitProjects.h"
@@ -169,8 +170,6 @@ public:
     // IOTAExtraEditors: the form, beside the module's buffers
     int GetExtraEditorCount() override;
     Ref<IOTAEditor> GetExtraEditor(int index) override;
-    /// The form as one of the module's files; empty without a form.
-    Ref<IOTAFormEditor> GetFormEditor();
 
     // IInternalDesignerModule
     TDesignerState GetDesignerState() override;
@@ -245,12 +244,9 @@ protected:
 
 private:
     class TFormFace;
-    class TFormEditor;
 
     void LoadForm(ICreateUpdaters& updaters, const TCreatorViews& creator, std::string_view formExtension);
     void DropRoot();
-    /// The module is going away: the form's editor answers as one without a form.
-    void ForgetFormEditor();
 
     THandlerNotifiers FNotifiers;
     TTextViewSources FTextView;
@@ -274,7 +270,7 @@ private:
     Ref<IFormUpdater> FFormUpdater;
     bool FLoading = false;
     Ref<TFormFace> FFormFace;
-    Ref<TFormEditor> FFormEditor;
+    TModuleFormEditor FFormEditor;
     TUnitRename FRename;
     TUnitProjects FProjects;
     Ref<TFormDesktop> FDesktop;
