@@ -341,7 +341,7 @@ bool TPascalCodeMgrModHandler::QueryDelegates(TInterfaceQuery& query) {
     if (FInQueryInterface)
         return false;
     const TScopedValue querying(FInQueryInterface, true);
-    if (query.Ask(FFormUpdater) || query.Ask(FUpdater))
+    if (query.Ask(&FTextView) || query.Ask(FFormUpdater) || query.Ask(FUpdater))
         return true;
     if (query.Wants<IRoot>() && query.Ask(FRoot))
         return true;

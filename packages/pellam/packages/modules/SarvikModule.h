@@ -70,7 +70,6 @@ class TPascalCodeMgrModHandler : public virtual IUnitSectionNames,
                                  public virtual IModuleDefaultEditView,
                                  public virtual IGetPascalCodeMgrModHandler,
                                  public virtual IInternalSwapSourceFormView,
-                                 public virtual IModuleKeptSources,
                                  public virtual IInternalModuleLinks,
                                  public virtual IModulePackageConsumer,
                                  public virtual IModuleDependencies,
@@ -86,6 +85,7 @@ class TPascalCodeMgrModHandler : public virtual IUnitSectionNames,
 public:
     explicit TPascalCodeMgrModHandler(TSourceModule& module);
 
+    /// The unit's sources while its form is viewed as text (IModuleKeptSources) answer for themselves.
     bool QueryDelegates(TInterfaceQuery& query) override;
 
     TSourceModule* GetSourceModule() const { return FSourceModule.Get(); }
@@ -120,9 +120,6 @@ public:
     // IInternalSwapSourceFormView
     bool CanSwapViews() override;
     bool SwapSourceFormView() override;
-
-    // IModuleKeptSources: the unit's sources while its form is viewed as text.
-    std::vector<std::pair<std::string, std::string>> GetKeptSources() override;
 
     // IInternalModuleLinks
     bool CheckLinks() override;

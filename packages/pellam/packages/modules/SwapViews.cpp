@@ -22,10 +22,6 @@ Ref<IFileAge> TPascalCodeMgrModHandler::GetStreamedSource(std::string_view fileN
     return FTextView.Find(fileName);
 }
 
-std::vector<std::pair<std::string, std::string>> TPascalCodeMgrModHandler::GetKeptSources() {
-    return FTextView.Texts();
-}
-
 // Saving
 
 void TPascalCodeMgrModHandler::SaveFile() {
