@@ -31,7 +31,6 @@
 #include "drossel/engine/StopDisplay.h"
 #include "plugin-api/DebugManager.h"
 #include "plugin-api/DebuggerAbilities.h"
-#include "tavrin/debugger/EndingDebugger.h"
 
 namespace tavrin {
 struct ICustomProject;
@@ -63,17 +62,18 @@ class TDebugger : public IOTADebugger,
                   public IOTADebuggerLoadProcess,
                   public IOTADebuggerInspector,
                   public IOTADebuggerCommandLineParser,
-                  public INTADebugger,
-                  public tavrin::IEndingDebugger {
+                  public INTADebugger {
 public:
     TDebugger();
     ~TDebugger() override;
 
     /// Inspection for the IDE's own windows (IOTADebuggerInspectorLater) is answered by its TDebuggerInspectors, and
     /// module-load breakpoints (IOTADebuggerModuleLoadBreakpoint) by its TDebuggerBreakpoints, and evaluation that
-    /// does not wait for a kernel to start (IOTADebuggerPreparedEvaluator) by its TDebuggerEvaluation.
+    /// does not wait for a kernel to start (IOTADebuggerPreparedEvaluator) by its TDebuggerEvaluation, and the IDE's
+    /// ending of its processes (tavrin::IEndingDebugger) by its TProcessEnding.
     bool QueryDelegates(TInterfaceQuery& query) override {
-        return query.Ask(&FInspectors) || query.Ask(&FBreakpointWork) || query.Ask(&FEvaluation);
+        return query.Ask(&FInspectors) || query.Ask(&FBreakpointWork) || query.Ask(&FEvaluation) ||
+               query.Ask(&FEnding);
     }
 
     // What a concrete debugger supplies
@@ -135,17 +135,11 @@ public:
     void Pause() override { FRunControl.Pause(); }
     /// In the older stand-alone mode, the program of the command line starts again.
     // For plug-ins, whose interface returns once the processes are gone; the IDE's own commands end them through
-    // EndCurrentThen and EndAllThen, and go on from the callback.
+    // TProcessEnding's EndCurrentThen and EndAllThen, and go on from the callback.
     void Reset() override { FEnding.ResetOrDetach(true, true, false); }
     void Detach() override { FEnding.ResetOrDetach(true, false, true); }
     bool ResetAll() override { return FEnding.EndAll(false); }
     bool DetachAll() override { return FEnding.EndAll(true); }
-    void EndCurrentThen(bool restart, bool detach, std::function<void(bool)> then) override {
-        FEnding.EndCurrentThen(restart, detach, std::move(then));
-    }
-    void EndAllThen(bool detach, std::function<void(bool)> then) override {
-        FEnding.EndAllThen(detach, std::move(then));
-    }
     bool GetStepping() override;
 
     // Where the stop is, the chosen frame and the scope of evaluation: the work is TDebuggerFrames'.

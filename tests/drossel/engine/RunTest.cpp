@@ -94,7 +94,11 @@ TEST_F(RunControl, TheIDEsResetReturnsAtOnceAndGoesOnWhenEveryProgramHasEnded) {
     TScriptedProc& proc = Proc();
     proc.EndsWhenTold = true;
     std::vector<bool> answers;
-    Debugger->EndAllThen(false, [&](bool ended) { answers.push_back(ended); });
+    // As the IDE asks for it; what answers leads back to the debugger.
+    const auto ending = Supports<tavrin::IEndingDebugger>(Ref<IOTADebugger>(Debugger));
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(Supports<IOTADebugger>(ending), Ref<IOTADebugger>(Debugger));
+    ending->EndAllThen(false, [&](bool ended) { answers.push_back(ended); });
     EXPECT_THAT(proc.Calls, testing::Contains("terminate"));
     EXPECT_TRUE(answers.empty()) << "the program has not ended yet";
     EXPECT_EQ(Debugger->Processes().size(), 1u);
@@ -106,7 +110,7 @@ TEST_F(RunControl, TheIDEsResetReturnsAtOnceAndGoesOnWhenEveryProgramHasEnded) {
     EXPECT_TRUE(Debugger->Processes().empty());
 
     // Nothing to end: the answer comes at once.
-    Debugger->EndAllThen(true, [&](bool ended) { answers.push_back(ended); });
+    ending->EndAllThen(true, [&](bool ended) { answers.push_back(ended); });
     EXPECT_THAT(answers, ElementsAre(true, true));
 }
 
