@@ -10,9 +10,8 @@
 #include "base/Scope.h"
 #include "base/Streams.h"
 #include "base/forms/FormTree.h"
-#include "form-designer/FormDesignerLibrary.h"
-#include "pellam/packages/modules/DesignedComponents.h"
 #include "pellam/packages/modules/FormDesktop.h"
+#include "pellam/packages/modules/FormLoad.h"
 #include "pellam/packages/modules/FormOpening.h"
 #include "pellam/packages/modules/SaveAsFiles.h"
 #include "pellam/personality/insight/PasCodCmplt.h"
@@ -23,7 +22,6 @@
 #include "plugin-api/Creators.h"
 #include "plugin-api/Modules.h"
 #include "plugin-api/Personalities.h"
-#include "tavrin/designer/library/FormDesignerLoad.h"
 #include "tavrin/editor-core/buffer/EditModule.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/insight/CreateUpdaters.h"
@@ -38,7 +36,6 @@
 #include "tavrin/services/files/ReadAhead.h"
 #include "tavrin/services/files/VirtFile.h"
 #include "tavrin/services/modules/Creators.h"
-#include "ui/Dialogs.h"
 
 namespace pellam {
 namespace {
@@ -137,7 +134,7 @@ TPascalCodeMgrModHandler::TPascalCodeMgrModHandler(TSourceModule& module)
                .LoadModified = FLoadModified,
                .State = [this] { return GetDesignerState(); },
                .Resurrect = [this] { ResurrectForm(); },
-               .DropRoot = [this] { DropRoot(); },
+               .DropRoot = [this] { CloseRoot(FRoot); },
                .LoadRoot =
                    [this](std::string_view formFile) {
                        FRoot = FDesigner->LoadRoot(this, formFile, FSourceModule->GetFileSystemId());
@@ -224,7 +221,18 @@ void TPascalCodeMgrModHandler::SetupSourceModules() {
     if (!FDesigner)
         return;
 
-    LoadForm(*updaters, creator, formExtension);
+    TFormLoad({.Module = module,
+               .SourceBuffer = *FSourceBuffer,
+               .Designed = *this,
+               .Designer = *FDesigner,
+               .OpenFrames = [this](const std::string& formFile) { FAncestor.Forms().OpenFrames(formFile); },
+               .Root = FRoot,
+               .FormUpdater = FFormUpdater,
+               .AncestorClassName = FAncestorClassName,
+               .Loading = FLoading,
+               .LoadModified = FLoadModified,
+               .Modified = FModified})
+        .Load(*updaters, creator, formExtension);
     InitFormData();
     FFormUpdater = updaters->CreateFormUpdater(As<IModule>(&module), FFormName);
     if (FFormUpdater)
@@ -250,77 +258,6 @@ void TPascalCodeMgrModHandler::FormModified() {
         return;
     }
     FLoadModified = true;
-}
-
-void TPascalCodeMgrModHandler::LoadForm(ICreateUpdaters& updaters, const TCreatorViews& creator,
-                                        std::string_view formExtension) {
-    TSourceModule& module = *FSourceModule;
-    std::string ancestorName;
-    try {
-        const std::string formFile = ChangeFileExt(FSourceBuffer->FileName(), Concat({".", formExtension}));
-        // While it reads, the designer asks whether the form's handlers exist and what its ancestor is: the class
-        // that the form file names answers for the unit until the form's own name is known.
-        // Whatever the designer leaves of a form made ahead goes when it has loaded.
-        TFinally unprepared([&] { tavrin::FormDesigner().TakePreparedForm(formFile); });
-        const std::string stored =
-            creator.Any ? std::string() : FormClassToRead(formFile, module.GetFileSystemId().empty());
-        if (!stored.empty())
-            FFormUpdater = updaters.CreateFormUpdater(As<IModule>(&module), WithoutClassPrefix(stored));
-        if (creator.Any) {
-            if (creator.Module)
-                ancestorName = creator.Module->GetAncestorName();
-            else if (creator.Plugin)
-                ancestorName = creator.Plugin->GetAncestorName();
-            FRoot = FDesigner->CreateRoot(this, formFile, creator.ForDesigner());
-            // A creator that writes the form file itself has the form made as that file says; one that leaves the
-            // file to the designer says what the form starts with.
-            if (FRoot->GetDesigner()) {
-                std::string text;
-                if (TEditBuffer* written = TFormFile::Buffer(FRoot.Get(), FSourceModule.Get(), FSourceBuffer.Get()))
-                    text = written->GetText();
-                else if (const auto file =
-                             creator.Plugin ? creator.Plugin->NewFormFile(FRoot->GetName(), ancestorName) : nullptr)
-                    text = file->GetSource();
-                // A form that comes with components of its own is read whole; one without them gives the root its
-                // properties only. A root that waits for the design library takes them once it is made.
-                if (FormTextHasObjects(text))
-                    FRoot->SetStream(text);
-                else if (!text.empty())
-                    WhenRootOpen(FRoot.Get(), [self = TWeak<TPascalCodeMgrModHandler>(this), root = FRoot.Get(), text] {
-                        if (self.Get())
-                            ApplyRootProperties(*root->GetDesigner()->GetRootComponent(), text);
-                    });
-            }
-        } else {
-            const TScopedValue loading(FLoading, true);
-            if (module.GetFileSystemId().empty())
-                FAncestor.Forms().OpenFrames(formFile);
-            FRoot = FDesigner->LoadRoot(this, formFile, module.GetFileSystemId());
-        }
-        if (!ancestorName.empty())
-            FAncestorClassName = Concat({"T", ancestorName});
-        if (!creator.Any || creator.GetExisting())
-            module.SetIsModified(false);
-        // What reading changed at the user's word (a handler or a link let go) is there to be saved.
-        if (std::exchange(FLoadModified, false)) {
-            FModified = true;
-            module.Modified();
-        }
-    } catch (const EAbort&) {
-        FFormUpdater = nullptr;
-        DropRoot();
-        module.SetIsModified(false);
-    } catch (const Exception& error) {
-        FFormUpdater = nullptr;
-        DropRoot();
-        ShowError(Format("Error creating form: %s.", error.Message()));
-        module.SetIsModified(false);
-    }
-}
-
-void TPascalCodeMgrModHandler::DropRoot() {
-    if (const auto root = std::exchange(FRoot, {}))
-        Guarded([&] { root->Close(); });
 }
 
 void TPascalCodeMgrModHandler::InitFormData() {
@@ -359,7 +296,7 @@ void TPascalCodeMgrModHandler::Destroyed() {
     FNotifiers.Detach(FSourceModule.Get());
     if (const auto updater = std::exchange(FUpdater, {}))
         updater->ModuleClosed();
-    DropRoot();
+    CloseRoot(FRoot);
     FDesigner = nullptr;
     FFormUpdater = nullptr;
     FFormFace = nullptr;

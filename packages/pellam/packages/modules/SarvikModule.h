@@ -242,9 +242,6 @@ protected:
 private:
     class TFormFace;
 
-    void LoadForm(ICreateUpdaters& updaters, const TCreatorViews& creator, std::string_view formExtension);
-    void DropRoot();
-
     THandlerNotifiers FNotifiers;
     TTextViewSources FTextView;
     bool FReloading = false;
