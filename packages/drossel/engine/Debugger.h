@@ -332,7 +332,7 @@ private:
     TDebuggerEventLog FEventLog;
     TDebuggerEvaluation FEvaluation;
     TDebuggerFrames FFrames;
-    TDebuggerInspectors FInspectors{*this};
+    TDebuggerInspectors FInspectors{*this, *this};
     TDebugMessages FMessages;
     // What the debugger tells its listeners and notifiers: the work is TDebuggerNotices'.
     TDebuggerNotices FNotices{{.Notifiers = FNotifiers,

@@ -1,14 +1,13 @@
 #include "drossel/engine/DebuggerInspectors.h"
 
 #include "plugin-api/Services.h"
-#include "drossel/engine/Debugger.h"
 
 namespace drossel {
 
 // Inspectors come from their own package, through its service.
 
 bool TDebuggerInspectors::QueryDelegates(TInterfaceQuery& query) {
-    return query.Ask(static_cast<IOTADebugger*>(&FDebugger));
+    return query.Ask(&FOwner);
 }
 
 TOTAEvaluateResult TDebuggerInspectors::CreateInspector(std::string_view expression,

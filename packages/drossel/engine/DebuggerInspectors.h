@@ -48,7 +48,8 @@ struct IDebuggerInspectors : virtual IInterface {
 /// debugger for every other interface, and lives and dies with it.
 class TDebuggerInspectors : public IOTADebuggerInspector, public IOTADebuggerInspectorLater {
 public:
-    explicit TDebuggerInspectors(TDebugger& debugger) : FDebugger(debugger) {}
+    /// owner is the debugger itself, which answers every other interface.
+    TDebuggerInspectors(TDebugger& debugger, TObject& owner) : FDebugger(debugger), FOwner(owner) {}
 
     bool QueryDelegates(TInterfaceQuery& query) override;
 
@@ -66,6 +67,7 @@ public:
 
 private:
     TDebugger& FDebugger;
+    TObject& FOwner;
 };
 
 }  // namespace drossel
