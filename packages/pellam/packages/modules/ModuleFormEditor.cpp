@@ -1,5 +1,3 @@
-#include "pellam/packages/modules/ModuleFormEditor.h"
-
 #include "base/NotifierList.h"
 #include "pellam/packages/designer/EmbeddedDesignerForm.h"
 #include "pellam/packages/modules/SarvikModule.h"

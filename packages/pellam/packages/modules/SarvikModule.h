@@ -10,7 +10,6 @@
 #include "pellam/packages/modules/FormFile.h"
 #include "pellam/packages/modules/FormReload.h"
 #include "pellam/packages/modules/HandlerNotifiers.h"
-#include "pellam/packages/modules/ModuleFormEditor.h"
 #include "pellam/packages/modules/SarvikModuleIntf.h"
 #include "pellam/packages/modules/TextViewSources.h"
 #include "pellam/packages/modules/UnitProjects.h"
@@ -42,6 +41,22 @@ inline constexpr char FormDesignerViewName[] = "Quorvel.FormDesignerView";
 class TPascalCodeMgrModHandler;
 class TFormDesktop;
 struct TCreatorViews;
+
+/// The unit's form as one of its module's files (IOTAFormEditor), which plug-ins and the module's editor list see.
+/// The editor is made at its first request and kept, so that it speaks for the handler's current form across a reload
+/// or a swap of views; once the module has gone it answers as a file without a form and tells its notifiers.
+class TModuleFormEditor {
+public:
+    /// The form's editor; empty while the handler has no form or no module.
+    Ref<IOTAFormEditor> Get(TPascalCodeMgrModHandler& handler);
+    /// The module is going away: the editor given out answers as one without a form.
+    void Forget();
+
+private:
+    class TEditor;
+
+    Ref<TEditor> FEditor;
+};
 
 /// The Pascal side of a unit with a form, as other modules' handlers and the IDE ask for it.
 struct ISarvikModHandler : virtual IInterface {
