@@ -537,6 +537,36 @@ end.
     ExpectCompletesAsAWholeReading(program, "  Done;", inProgram);
 }
 
+/// A list of completions holds the symbols that it shows while the user types on. An edit inside a body, which moves
+/// the declarations read before with the text, leaves those of the list as they were, and the next request has them
+/// where they now stand. A model that nothing else holds is kept and moved.
+TEST_F(SymbolBrowserTest, AnEditLeavesTheSymbolsThatAListHoldsAsTheyWere) {
+    const std::string unit = "unit Main;\ninterface\nprocedure Later;\nimplementation\n"
+                             "procedure Run;\nbegin\n  ‹›\nend;\n\nprocedure Later;\nbegin\nend;\nend.\n";
+    const int body = 10;
+    const auto typed = [&](int lines) {
+        constexpr std::string_view caret = "  ‹›";
+        std::string text = unit;
+        return text.replace(text.find(caret), caret.size(), std::string(size_t(lines), '\n') + std::string(caret));
+    };
+    KibitzAt(unit);
+    auto held = Browser.HoldSymbols();
+    const PSymbol shown = Browser.FindSymbol("Later", nullptr);
+    ASSERT_TRUE(shown && shown->Routine);
+    ASSERT_EQ(shown->Routine->Implementation.Line, body);
+
+    KibitzAt(typed(2));
+    EXPECT_EQ(shown->Routine->Implementation.Line, body) << "as the list holds it";
+    const PSymbol now = Browser.FindSymbol("Later", nullptr);
+    ASSERT_TRUE(now && now->Routine);
+    EXPECT_EQ(now->Routine->Implementation.Line, body + 2);
+
+    held.reset();
+    KibitzAt(typed(3));
+    EXPECT_EQ(Browser.FindSymbol("Later", nullptr), now) << "kept";
+    EXPECT_EQ(now->Routine->Implementation.Line, body + 3);
+}
+
 void SymbolBrowserTest::ExpectCompletesAsAWholeReading(const std::string& unit, std::string_view belowAt,
                                                        std::span<const TEdit> cases) {
     auto strip = [](std::string text) { return text.erase(text.find("‹›"), std::string_view("‹›").size()); };

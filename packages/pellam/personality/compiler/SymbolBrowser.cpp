@@ -178,14 +178,15 @@ std::shared_ptr<const semantics::TParsedUnit> TSymbolBrowser::Parse(const std::s
     auto entry = std::make_shared<TCachedUnit>();
     entry->Hash = hash;
     entry->Size = text->size();
-    // After an edit only what it touched is read again. The symbols of the earlier parse may move with the text:
-    // they are read only under the compiler lock, as this runs.
+    // After an edit only what it touched is read again. The symbols of the earlier parse then move with the text,
+    // which only a parse that nobody else holds may do: a list that still shows them keeps them as they were.
     const std::optional<TUnitParse> editors = FParseFinder ? FParseFinder(fileName, *text) : std::nullopt;
     // The editor's parse may not yet have heard that a used unit declares otherwise.
     const TUnitParse* parse = editors && !editors->UnitNamesAsked.Outdated() ? &*editors : nullptr;
     entry->Parsed = std::make_shared<semantics::TParsedUnit>(
-        cached ? semantics::ParseUnitModelAfterEdit(*cached->Parsed, std::move(text), fileName, parse)
-               : semantics::ParseUnitModel(std::move(text), fileName, parse));
+        cached && cached->Parsed.use_count() == 1
+            ? semantics::ParseUnitModelAfterEdit(*cached->Parsed, std::move(text), fileName, parse)
+            : semantics::ParseUnitModel(std::move(text), fileName, parse));
     cached = entry;
     return entry->Parsed;
 }
@@ -261,6 +262,9 @@ TKibitzResult TSymbolBrowser::Kibitz(const TKibitzRequest& request) {
     FOverloads.clear();
     FLastRequest = request;
     int position = 0;
+    // Let go before the file is read again: the model that the last answer came from is then kept and moved with an
+    // edit, unless a list still holds it.
+    FResolver.reset();
     FResolver = ResolverFor(request, position);
     TKibitzResult result;
     if (!FResolver) {
@@ -544,6 +548,7 @@ PSymbol TSymbolBrowser::FindSymbolAt(const TKibitzRequest& request) {
     FUnitNames = std::make_shared<std::deque<TCodeSymbol>>();
     FOverloads.clear();
     int position = 0;
+    FResolver.reset();
     FResolver = ResolverFor(request, position);
     if (!FResolver)
         return nullptr;

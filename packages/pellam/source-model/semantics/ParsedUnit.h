@@ -60,8 +60,9 @@ struct TKeptAfterEdit {
 
 /// Where the edit that made `text` of `previous`'s text stays inside the statements of one routine's body or main
 /// block and leaves its blocks closing where they did, the model of `previous` is kept: only the new text is cut into
-/// tokens, and the positions of the declarations behind the edit are moved in place, so that nobody may read
-/// `previous.Unit` while this runs and its symbols then belong to the new text. A model that reads the
+/// tokens, and the positions of the declarations behind the edit are moved in place, so that its symbols then belong
+/// to the new text. That is done only while `previous` is the one holder of its model (`previous.Unit`): one that
+/// another holds, who may be reading it meanwhile, is never changed, and nothing is kept. A model that reads the
 /// locals of its routines where they are asked (`TParsedUnit::ReadLocals`) keeps no locals to move, and its nested
 /// routines' bodies count as blocks too. The text is moved into the tokens that either answer holds; without any, it
 /// stays as it was.

@@ -209,7 +209,9 @@ bool SameAroundBlock(const TTokenList& old, const TTokenList& now, size_t first,
 }  // namespace
 
 TKeptAfterEdit KeepAfterEdit(const TParsedUnit& previous, std::shared_ptr<const std::string>& text) {
-    if (!previous.Tokens || !previous.Unit)
+    // The declarations are moved in place: a model that anybody else holds, such as a list of completions that
+    // shows its symbols, or a reader on another thread, is left as it was for them, and the text is read again.
+    if (!previous.Tokens || !previous.Unit || previous.Unit.use_count() > 1)
         return {};
     const TTextEdit edit = EditBetween(previous.Tokens->Text(), *text);
     const auto block = BlockAround(previous, edit);

@@ -23,9 +23,9 @@ TParsedUnit ParseUnitModel(std::shared_ptr<const std::string> text, const std::s
                            const TUnitParse* parse = nullptr);
 
 /// Reads a unit again after an edit of the text that `previous` was read from, as `ParseUnitModel` would: where the
-/// edit stays inside the statements of one body, the model is kept, moved with the text (`KeepAfterEdit`), so that
-/// nobody may read `previous.Unit` while this runs; any other edit has the whole text read again, or its model made
-/// from `parse`.
+/// edit stays inside the statements of one body and `previous` alone holds its model, the model is kept, moved with
+/// the text (`KeepAfterEdit`); any other edit, or a model that another holds, has the whole text read again, or its
+/// model made from `parse`.
 TParsedUnit ParseUnitModelAfterEdit(const TParsedUnit& previous, std::shared_ptr<const std::string> text,
                                     const std::string& fileName, const TUnitParse* parse = nullptr);
 TParsedUnit ParseUnitModelAfterEdit(const TParsedUnit& previous, std::string text, const std::string& fileName,
