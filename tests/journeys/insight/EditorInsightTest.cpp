@@ -130,6 +130,8 @@ TEST_F(EditorInsight, TurningFoldingOffAndOnGivesThePageItsFoldsAgain) {
     Run({"-NS", Write("Unit1.pas", Routines)}, [&] {
         WaitForFolds();
         Press("Shift+Ctrl+K O");
+        // A parse that runs after folding went off, or one that was under way then, brings no folds back.
+        ASSERT_TRUE(tavrin::ParseThread->WaitForParse(false, TMilliseconds(60'000)));
         Settle();
         EXPECT_FALSE(IsElisionTreePresent(Page()));
         EXPECT_FALSE(IsStartOfElisionBlock(Page(), 13));

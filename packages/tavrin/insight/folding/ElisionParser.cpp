@@ -169,7 +169,9 @@ public:
             return;
         if (!FFileName.empty() && BufferModificationCount != FBufferModCount)
             return ParseAgain();
-        FElisionModule->ApplyElisions(std::move(FElisions));
+        // Folding may have been turned off since the parse read the options: its blocks stay away.
+        if (EnvironmentOptions().EnableElisions.Value())
+            FElisionModule->ApplyElisions(std::move(FElisions));
         FElisionModule->ApplyErrors(FErrors);
     }
 
