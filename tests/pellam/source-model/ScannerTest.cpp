@@ -465,28 +465,44 @@ TEST(PascalScanner, ScansASharedTextInPlaceAndLetsALargeOneGo) {
     EXPECT_FALSE(scanner.IsScannedText("unit B;\ninterface\nend."));
 }
 
-/// A scan that hands its text over goes on where it stood, in the keeper's text, and reads the next source anew.
+/// A scan that hands its text over goes on where it stood, in the keeper's text, and reads the next source anew. A
+/// block shared with the source is handed over as it is, not copied, and stays with the keeper after the source lets
+/// it go.
 TEST(PascalScanner, HandsItsTextOverAndGoesOnThere) {
+    struct TSharingModule : TTextModule {
+        using TTextModule::TTextModule;
+        std::shared_ptr<const std::string> SharedText() override { return Block; }
+        std::shared_ptr<const std::string> Block;
+    };
     const std::string text = "program P;\n{ one }\nbegin\nend.";
-    for (const bool inPlace : {false, true}) {
+    enum class TFrom { String, InPlace, SharedBlock };
+    for (const TFrom from : {TFrom::String, TFrom::InPlace, TFrom::SharedBlock}) {
+        const auto module = New<TSharingModule>(text);
+        module->Block = std::make_shared<const std::string>(text);
+        const char* const block = module->Block->data();
         TPascalScanner scanner;
-        std::string keeper = "an older text";
-        inPlace ? scanner.StartScannerText(text) : scanner.StartScannerString(text);
+        TKeptText keeper;
+        if (from == TFrom::SharedBlock)
+            scanner.StartScanner(module);
+        else
+            from == TFrom::InPlace ? scanner.StartScannerText(text) : scanner.StartScannerString(text);
         scanner.TokenToSymbol();
         scanner.HandTextTo(keeper);
-        EXPECT_EQ(keeper, text) << inPlace;
-        EXPECT_EQ(scanner.ScannedText().data(), keeper.data()) << inPlace;
+        EXPECT_EQ(keeper.Text(), text) << int(from);
+        EXPECT_EQ(scanner.ScannedText().data(), keeper.Text().data()) << int(from);
+        EXPECT_EQ(keeper.Text().data() == block, from == TFrom::SharedBlock) << int(from);
         EXPECT_EQ(scanner.TokenText(), "program");
         scanner.NextToken();
         EXPECT_EQ(scanner.TokenText(), "P");
         scanner.StopScanner();
         scanner.LetLargeTextGo(0);
-        EXPECT_EQ(keeper, text) << "The keeper's text is its own";
+        module->Block = nullptr;
+        EXPECT_EQ(keeper.Text(), text) << "The keeper's text is its own";
 
         scanner.StartScannerString("unit U;");
         scanner.TokenToSymbol();
         EXPECT_EQ(scanner.TokenText(), "unit");
-        EXPECT_EQ(keeper, text);
+        EXPECT_EQ(keeper.Text(), text);
     }
 }
 

@@ -92,10 +92,10 @@ void TPascalProjectCodeManager::Destroyed() {
 }
 
 void TPascalProjectCodeManager::BeginParse() {
-    // The scanner has just read the source: the layout takes over that copy, rather than making one more, which a
-    // large source pays for page by page, and the scan goes on there.
+    // The scanner has just read the source: the layout takes over that copy, or shares the editor's block that the
+    // scanner read, rather than making one more, which a large source pays for page by page; the scan goes on there.
     FScanner.HandTextTo(FLayout.Text);
-    std::string text = std::move(FLayout.Text);
+    tavrin::TKeptText text = std::move(FLayout.Text);
     FLayout = {};
     FLayout.Text = std::move(text);
     FConditions = {};

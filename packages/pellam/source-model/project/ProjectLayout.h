@@ -6,6 +6,7 @@
 
 #include "pellam/source-model/project/OptionDirectives.h"
 #include "pellam/source-model/project/SourceLists.h"
+#include "tavrin/projects/code/Scanner.h"
 
 namespace pellam {
 
@@ -25,7 +26,8 @@ struct TCreatedForm {
 
 /// What a parse found in the main source of a project.
 struct TProjectLayout {
-    std::string Text;
+    /// The source as it was parsed: the editor's own block where the parse read that, else the scanner's copy.
+    tavrin::TKeptText Text;
 
     /// The uses or contains clause.
     TUnitClause Uses;

@@ -50,17 +50,25 @@ void TScanner::StartScannerText(const std::string& text) {
     ScannerInit(&text, nullptr);
 }
 
-void TScanner::HandTextTo(std::string& keeper) {
-    if (&keeper == FText)
+void TScanner::HandTextTo(TKeptText& keeper) {
+    if (&keeper.Text() == FText)
         return;
-    if (FText != &FOwned || FGoneSize >= 0) {
-        keeper.assign(*FText);
+    if (FShared && FText == FShared.get()) {
+        // The block stays as it is for whoever holds it: the keeper holds it beside the scanner, and nothing is copied.
+        // The memory of a copy that the keeper had comes back to the scanner.
+        keeper.FShared = FShared;
+        FOwned.swap(keeper.FOwned);
+        keeper.FOwned.clear();
+    } else if (FText != &FOwned || FGoneSize >= 0) {
+        keeper.FShared = nullptr;
+        keeper.FOwned.assign(*FText);
     } else {
         // The keeper's memory comes back to the scanner, for the next scan to read into.
-        keeper.swap(FOwned);
+        keeper.FShared = nullptr;
+        keeper.FOwned.swap(FOwned);
         FOwned.clear();
     }
-    FText = &keeper;
+    FText = &keeper.Text();
     FHolder = nullptr;
     FShared = nullptr;
 }

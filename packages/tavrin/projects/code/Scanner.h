@@ -12,6 +12,19 @@
 
 namespace tavrin {
 
+/// A text that a scanner handed over: its own copy, moved, or the block that it shared with its source, held as it
+/// is. Either way the text stays unchanged for as long as the keeper holds it.
+class TKeptText {
+public:
+    const std::string& Text() const { return FShared ? *FShared : FOwned; }
+    operator std::string_view() const { return Text(); }
+
+private:
+    friend class TScanner;
+    std::string FOwned;
+    std::shared_ptr<const std::string> FShared;
+};
+
 /// The base of all tokenizers. It scans a copy of the text, taken when it starts, so edits cannot disturb a scan; a
 /// text that its reader or caller keeps unchanged is scanned in place.
 /// Positions are 0-based byte offsets and columns are bytes from the start of the line. Not thread-safe.
@@ -28,8 +41,9 @@ public:
     /// Scans the text in place: the caller keeps it, unchanged, until the next scan starts or the scanner is gone.
     void StartScannerText(const std::string& text);
     /// Moves the scanner's own copy of the text into `keeper`, where the scan goes on in place: the caller keeps it,
-    /// unchanged, until the next scan starts. A text that the scanner does not own is copied there.
-    void HandTextTo(std::string& keeper);
+    /// unchanged, until the next scan starts. A block shared with the source is shared with the keeper too; any other
+    /// text that the scanner does not own is copied there.
+    void HandTextTo(TKeptText& keeper);
     /// Ends the scan. The text stays until the next scan starts, which reuses its memory: the token, its position and
     /// SourcePosToLineCol stay valid.
     void StopScanner();
