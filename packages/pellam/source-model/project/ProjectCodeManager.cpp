@@ -29,6 +29,11 @@ bool IsPlainComment(std::string_view comment) {
     return comment.size() < 2 || (comment[1] != '$' && comment[1] != '%' && AsciiLower(comment[1]) != 'c');
 }
 
+/// Whether a package's directive block lets the comment go: it names no file and sets no option.
+bool IsNoPackageDirective(std::string_view comment) {
+    return !MayNameAFile(comment) && !IsOptionDirective(comment);
+}
+
 /// Takes what a comment after a unit's name says of its form. Any other comment is the user's.
 bool ReadItemComment(std::string_view comment, TUsesInfo& info) {
     if (!comment.starts_with('{') || info.FileName.empty())
@@ -375,9 +380,10 @@ TParseResult TPascalPackageCodeManager::ParseDirectiveBlock() {
     TDirectiveOptions options = Options() ? Options()->GetDirectiveOptions() : TDirectiveOptions{};
     options.Defines.clear();
     options.SOPrefix.reset();
-    for (; FScanner.Token() == tk::Comment; FScanner.NextToken()) {
-        // Most comments are neither, and their conditions are counted only with the next comment that is read.
-        if (!MayNameAFile(FScanner.TokenText()) && !IsOptionDirective(FScanner.TokenText()))
+    // Most comments are neither, and their conditions are counted only with the next comment that is read: a run of
+    // them is passed over at the speed of a search for the next brace.
+    for (; FScanner.Token() == tk::Comment; FScanner.NextTokenPassingComments(IsNoPackageDirective)) {
+        if (IsNoPackageDirective(FScanner.TokenText()))
             continue;
         if (!AtOwnComment() || TakeFileDirective())
             continue;
