@@ -81,8 +81,9 @@ TModuleHeader ReadHeaderOf(IReader& reader, TModuleTarget* target = nullptr) {
     }
 }
 
-/// Whether the text has a {$R at all, in either case: a look at its bytes, a piece at a time, that spares a unit
-/// without one, however long, the copying and the tokens of all its text.
+/// Whether the text has a {$R at all, in either case: a look at its bytes, in place where the reader holds or shares
+/// them whole, else a piece at a time, that spares a unit without one, however long, the copying and the tokens of all
+/// its text.
 bool MayHoldResourceDirective(IReader& reader) {
     constexpr int PieceSize = 1 << 20;
     const auto opensDirective = [](std::string_view text) {
@@ -91,6 +92,11 @@ bool MayHoldResourceDirective(IReader& reader) {
                 return true;
         return false;
     };
+    // The scan that follows a {$R takes the same block, so sharing it costs no more than the pieces would.
+    if (const std::string* held = reader.HeldText())
+        return opensDirective(*held);
+    if (const auto shared = reader.SharedText())
+        return opensDirective(*shared);
     // The last two bytes of a piece may begin a directive that the next one ends.
     std::string carried;
     for (int position = 0;;) {
