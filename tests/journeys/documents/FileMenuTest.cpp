@@ -245,10 +245,11 @@ TEST_F(FileMenu, ALargeFileThatTheDesktopReopensIsReadBehindProgressToo) {
     });
 
     // The last group comes back with its desktop, and the large file of that desktop comes from the reading thread.
+    // The text whole, read at once and compared, is the test's check and not the user's.
     Tolerate("LoadingDialog");
     Run({"-NS"}, [&] {
         WaitFor([&] { return IsOpen("Large.pas"); });
-        EXPECT_EQ(TextOf("Large.pas"), large);
+        Aside([&] { EXPECT_EQ(TextOf("Large.pas"), large); });
     });
     ExpectDialog("LoadingDialog", [](QWidget&) {
         EXPECT_EQ(Text(&Get("FileNameLabel")), "Opening Large.pas");

@@ -52,8 +52,12 @@ TEST_F(PascalProjects, AProjectWithALargeMainSourceOpensBehindProgressWhileTheUs
             Application().Activated.Send();
             WaitFor([] { return MainProjectGroup().GetActiveProjectObject() != nullptr; });
             EXPECT_EQ(parses, 1) << name;
-            EXPECT_TRUE(MainSource().starts_with(mark)) << name;
-            EXPECT_EQ(MainSource().size(), source.size()) << name;
+            // The source whole, read at once, is the test's check and not the user's.
+            Aside([&] {
+                const std::string shown = MainSource();
+                EXPECT_TRUE(shown.starts_with(mark)) << name;
+                EXPECT_EQ(shown.size(), source.size()) << name;
+            });
         });
     }
 }
