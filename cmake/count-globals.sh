@@ -4,7 +4,7 @@
 #
 #   cmake/count-globals.sh [-l] [FOLDER...]     (the product's folders when left out; -l lists each one found)
 #
-# - A hook is a variable at namespace scope (an extern in a header) whose type is a std::function, a TEvent, a
+# - A hook is a variable at namespace scope (an extern or inline one in a header) whose type is a std::function, a TEvent, a
 #   function pointer, or a type that names one of them (a using or typedef of the folders searched).
 # - An accessor is a free function without arguments, declared in a header, that answers a TEvent or std::function
 #   by reference.
@@ -23,7 +23,11 @@ callables=$(grep -rhoP --include='*.h' \
     "$@" | sort -u | paste -sd'|')
 hook_type="(std::function\s*<|TEvent\s*<|[\w:<>*& ]+\(\s*\*\s*\w+\s*\)|\b(${callables:-_none_})\b)"
 
-hooks=$(grep -rnP --include='*.h' "^\s*extern\s+(const\s+)?${hook_type}" "$@" | grep -vP 'extern\s+"C"' || true)
+# A hook that a header defines inline (inline std::function<void()> F;) is one as well: a variable ends at its name,
+# where a function that answers a callable goes on with its parameters.
+hooks=$(grep -rnP --include='*.h' "^\s*(extern|inline)\s+(const\s+)?${hook_type}" "$@" | grep -vP 'extern\s+"C"' |
+    perl -ne 'my $text = $_ =~ s/^[^:]*:\d+://r; 1 while $text =~ s/<[^<>]*>//; print unless $text =~ /^\s*inline\b.*\w\s*\(/' ||
+    true)
 accessors=$(grep -rnP --include='*.h' '^\s*(const\s+)?(std::function|TEvent)\s*<.*>\s*&\s*\w+\s*\(\s*\)\s*;' "$@" || true)
 singletons=$(grep -rnP --include='*.h' \
     '^((const\s+)?T\w+(<[^;]*>)?\s*&\s*\w+\s*\(\s*\)\s*;|\s*static\s+[\w:<>]+\s*&\s*Instance\s*\(\s*\))' "$@" |
