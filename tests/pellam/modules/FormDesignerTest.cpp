@@ -211,6 +211,43 @@ TEST_F(FormDesigner, ANewUnitsFormIsWhatItsCreatorWrote) {
                 AllOf(HasSubstr("object Button1: TButton"), HasSubstr("Left = 200")));
 }
 
+TEST_F(FormDesigner, ANewUnitsFormTakesWhatItsCreatorWroteAsTheFormReaderReadsIt) {
+    struct TCreator : IModuleCreator, IAdditionalFilesCreator {
+        Ref<IFile> GetSource() override { return Source; }
+        std::vector<Ref<IFile>> GetAdditionalFiles() override { return {Form}; }
+        bool GetShowSource() override { return false; }
+        bool GetIncludeInProject() override { return false; }
+        std::string GetFormName() override { return "Form1"; }
+        Ref<IFile> Source, Form;
+    };
+    const struct {
+        const char* form;
+        const char* caption;
+        const char* button;  // the caption of Button1; null where the form has none
+    } cases[] = {
+        // A string over two lines and one with a character code are the root's own values.
+        {"object Form1: TForm1\n  Caption = 'Bob''s' +\n    ' form'\nend\n", "Bob's form", nullptr},
+        {"object Form1: TForm1\n  Caption = 'Tab'#9'stop'\nend\n", "Tab\tstop", nullptr},
+        // The keyword of a component is read as the reader reads it, in any case.
+        {"object Form1: TForm1\n  Caption = 'Form'\n  Object Button1: TButton\n    Caption = 'Go'\n  End\nend\n",
+         "Form", "Go"},
+    };
+    for (const auto& [formText, caption, button] : cases) {
+        SCOPED_TRACE(formText);
+        auto creator = New<TCreator>();
+        creator->Source = StringToFile(Folder / "Unit1.pas", WithField(UnitText, "Button1: TButton"));
+        creator->Form = StringToFile(Folder / "Unit1.sfm", formText);
+        TSourceModule* module = NewModule<TSourceModule>(creator, nullptr);
+        const auto designer = RootOf(module)->GetDesigner();
+        EXPECT_EQ(designer->GetRootComponent()->GetPropValue("Caption"), caption);
+        const auto found = designer->FindComponent("Button1");
+        EXPECT_EQ(static_cast<bool>(found), button != nullptr);
+        if (found && button)
+            EXPECT_EQ(found->GetPropValue("Caption"), button);
+        module->Free();
+    }
+}
+
 TEST_F(FormDesigner, AStrayFieldIsQuestionedOnSave) {
     TSourceModule* module = OpenUnit(ReplaceStr(UnitText, "class(TForm)\n", "class(TForm)\n    Stray: TLabel;\n"));
     const auto designer = RootOf(module)->GetDesigner();

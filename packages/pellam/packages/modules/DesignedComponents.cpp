@@ -1,6 +1,7 @@
 #include "pellam/packages/modules/DesignedComponents.h"
 
 #include "base/Text.h"
+#include "base/forms/FormTree.h"
 
 namespace pellam {
 namespace {
@@ -31,26 +32,18 @@ std::vector<ICompInfo::TEventBinding> TDesignedCompInfo::GetEvents() {
 }
 
 void ApplyRootProperties(IPersistentObject& root, std::string_view formText) {
-    const TStrings lines = SplitLines(formText);
-    for (size_t index = 1; index < lines.size(); ++index) {
-        const std::string& line = lines[index];
-        // The root's own properties are indented by two; its objects and its end close the list.
-        if (line.size() < 3 || line.compare(0, 2, "  ") != 0 || line[2] == ' ')
-            break;
-        const size_t equals = line.find(" = ");
-        if (equals == std::string::npos)
-            break;
-        const std::string_view name = TrimView(std::string_view(line).substr(2, equals - 2));
-        const std::string_view value = TrimView(std::string_view(line).substr(equals + 3));
+    using forms::TFormValueKind;
+    if (TrimView(formText).empty())
+        return;
+    for (const forms::TFormProperty& property : forms::ReadFormText(formText).Properties) {
         // Left and Top go too: the designer shows the form at its corner, but the program opens its window there.
-        if (value.empty() || value.back() == '+' ||
-            value.front() == '(' || value.front() == '<' || value.front() == '{' || value.front() == '#')
-            continue;
-        if (value.front() != '\'') {
-            root.SetPropValue(name, value);
-        } else if (value.size() >= 2 && value.back() == '\'' && value.find('#') == std::string_view::npos) {
-            // A plain string: its quotes go, and each doubled one inside stands for one.
-            root.SetPropValue(name, ReplaceStr(value.substr(1, value.size() - 2), "''", "'"));
+        switch (const forms::TFormValue& value = property.Value; value.Kind) {
+        case TFormValueKind::String: root.SetPropValue(property.Name, value.Text); break;
+        case TFormValueKind::List:
+        case TFormValueKind::Binary:
+        case TFormValueKind::Collection:
+        case TFormValueKind::Null: break;
+        default: root.SetPropValue(property.Name, value.Span.Of(formText));
         }
     }
 }

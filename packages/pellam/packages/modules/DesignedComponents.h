@@ -28,8 +28,9 @@ bool ForEachEvent(
     IPersistentObject& object,
     const std::function<bool(IPersistentObject&, const TPropertyDescription&, const std::string&)>& visit);
 
-/// Gives the root the properties that a form text sets on its root object itself, line by line, its place on the
-/// screen among them: values that span lines are left out, and so are the objects inside it.
+/// Gives the root the properties that a form text sets on its root object itself, its place on the screen among
+/// them: lists, collections and binary data are left out, and so are the objects inside it. A blank text gives none;
+/// any other text that is no form throws EFormError.
 void ApplyRootProperties(IPersistentObject& root, std::string_view formText);
 
 }  // namespace pellam

@@ -1,7 +1,5 @@
 #include "pellam/packages/modules/FormOpening.h"
 
-#include <algorithm>
-
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
@@ -105,9 +103,7 @@ std::string FormClassToRead(const std::string& formFile, bool fromDisk) {
 }
 
 bool FormTextHasObjects(std::string_view text) {
-    const TStrings lines = SplitLines(text);
-    return std::any_of(lines.begin() + (lines.empty() ? 0 : 1), lines.end(),
-                       [](const std::string& line) { return TrimView(line).starts_with("object "); });
+    return !TrimView(text).empty() && !forms::ReadFormText(text).Children.empty();
 }
 
 void WhenRootOpen(IRoot* root, std::function<void()> then) {

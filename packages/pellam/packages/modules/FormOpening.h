@@ -43,7 +43,8 @@ Ref<IComponentDesigner> ChooseFormDesigner(IModuleUpdater& updater, const std::s
 /// disk has its binary stream made ready for the designer. Throws what the reading of the form met.
 std::string FormClassToRead(const std::string& formFile, bool fromDisk);
 
-/// Whether a form's text has components of its own, beside its root.
+/// Whether a form's text has components of its own, beside its root: objects, inherited or inline ones. False for a
+/// blank text; throws EFormError, saying where, for any other text that is no form.
 bool FormTextHasObjects(std::string_view text);
 
 /// Runs `then` once the root is made or read: at once, unless it waits for the design library.
