@@ -1,5 +1,8 @@
 #include "Controls.h"
+#include "base/Scope.h"
 #include "tavrin/editor/control/EditorHints.h"
+#include "tavrin/editor/control/EditorInsightCommands.h"
+#include "tavrin/services/IDEServices.h"
 
 namespace tavrin {
 namespace {
@@ -64,7 +67,13 @@ TEST_F(Debugging, AClickBesideALineTogglesItsBreakpoint) {
 }
 
 TEST_F(Debugging, HintsGiveDeclarationsUntilAProcessHasValues) {
-    InvokeGetHotlinkHint = [](TCustomEditControl&, int, int) { return "var Count"; };
+    struct TDeclarations : IEditorCodeInsight {
+        void Invoke(TCustomEditControl&, char32_t, bool) override {}
+        void Hotlink(TCustomEditControl&) override {}
+        std::string GetHotlinkHint(TCustomEditControl&, int, int) override { return "var Count"; }
+    };
+    const int offered = AddOTAExtension(New<TDeclarations>());
+    const TFinally withdrawn([offered] { RemoveOTAExtension(offered); });
     EXPECT_EQ(HintAt(2), "var Count");
     EXPECT_EQ(HintAt(10), "");
 

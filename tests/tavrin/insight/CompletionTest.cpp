@@ -10,6 +10,7 @@
 #include "plugin-api/PackageGroups.h"
 #include "tavrin/editor/syncedit/SyncEditManager.h"
 #include "tavrin/insight/completion/CodeCompletionManager.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/insight/completion/CompletionListView.h"
 #include "tavrin/insight/completion/CompletionPoints.h"
 #include "tavrin/insight/help-insight/HelpInsight.h"
@@ -37,9 +38,7 @@ struct Completion : TControlTest {
             return Control->PageState().LineText().substr(0, Control->PageState().CharXIndex());
         };
         Manager->AddCodeInsightManager(Fake);
-        InvokeCodeCompletion = [this](TCustomEditControl& editor, char32_t key, bool automatic) {
-            Manager->Invoke(editor, key, automatic);
-        };
+        OfferedIndex = AddOTAExtension(Manager);
         Options().CodeCompleteDelay.Set(1);
         Options().ScopeSort.Set(true);
     }
@@ -49,7 +48,7 @@ struct Completion : TControlTest {
             delete Manager->Viewer();
         if (Manager->TokenWindow())
             delete Manager->TokenWindow();
-        InvokeCodeCompletion = {};
+        RemoveOTAExtension(OfferedIndex);
         Options().CodeInsightAutoInvoke.Set(false);
         Options().CodeCompleteDelay.Set(1);
     }
@@ -89,6 +88,8 @@ struct Completion : TControlTest {
     std::string Line() const { return Control->PageState().LineText(); }
 
     Ref<TCodeCompletionManager> Manager = New<TCodeCompletionManager>();
+    /// The manager answers the editor as the IDE's code insight.
+    int OfferedIndex = -1;
     Ref<TFakeInsightManager> Fake = New<TFakeInsightManager>(*Manager);
 };
 

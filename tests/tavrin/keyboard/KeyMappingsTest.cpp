@@ -2,7 +2,9 @@
 
 #include "base/Streams.h"
 #include "plugin-api/Exceptions.h"
+#include "tavrin/editor/control/EditorInsightCommands.h"
 #include "tavrin/editor/keyboard/KeyMacro.h"
+#include "tavrin/services/IDEServices.h"
 #include "tests/tavrin/keyboard/Keyboards.h"
 
 namespace {
@@ -99,17 +101,22 @@ TEST_F(KeyMappings, EveryMappingOffersTheTemplatesInItsOwnStyle) {
         {"Marrow32", "Ctrl+J"},          {"Epsilon", "Alt+J"},  {"VisualStudio", "Ctrl+K X"},
         {"VisualBasic", "Shift+Ctrl+T"},
     };
-    int offered = 0;
-    InvokeCodeTemplate = [&offered](TCustomEditControl&) { ++offered; };
+    struct TTemplates : ICodeTemplateKeys {
+        bool ExpandOnKey(TCustomEditControl&, char32_t) override { return false; }
+        void ShowTemplates(TCustomEditControl&) override { ++Offered; }
+        int Offered = 0;
+    };
+    const auto templates = New<TTemplates>();
+    const int offeredIndex = AddOTAExtension(templates);
     for (const auto& [mapping, keys] : cases) {
         UseMapping(mapping);
         Show("for|\n");
-        const int before = offered;
+        const int before = templates->Offered;
         Press(keys);
-        EXPECT_EQ(offered, before + 1) << mapping << ": " << keys;
+        EXPECT_EQ(templates->Offered, before + 1) << mapping << ": " << keys;
         EXPECT_EQ(Shown(), "for|\n") << mapping;
     }
-    InvokeCodeTemplate = {};
+    RemoveOTAExtension(offeredIndex);
 }
 
 TEST_F(KeyMappings, EveryMappingReachesCodeInsightInItsOwnStyle) {

@@ -632,10 +632,13 @@ void RegisterPascalKibitzManager() {
     EditWindowEvents.Command.Add(Registered, [](TEditWindow&, TWindowCommand command, int, bool& handled) {
         TCustomEditControl* editor = LastEditControl();
         if (handled || command != TWindowCommand::BrowseSymbolAtCursor || !editor || !editor->CurEditView() ||
-            !Registered->HandlesFile(editor->CurEditView()->GetFileName()) || !InvokeHotlink)
+            !Registered->HandlesFile(editor->CurEditView()->GetFileName()))
+            return;
+        const auto insight = Service<IEditorCodeInsight>();
+        if (!insight)
             return;
         handled = true;
-        InvokeHotlink(*editor);
+        insight->Hotlink(*editor);
     });
 }
 

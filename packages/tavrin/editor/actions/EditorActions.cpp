@@ -387,7 +387,7 @@ TEditorActionLists::TEditorActionLists()
         {.Name = "FindDeclaration",
          .Caption = "Find Dec&laration",
          .Execute = InControl([](TControl& control) { control.ControlCommand(TControlCommand::InvokeHotLink); }),
-         .Visible = [] { return InvokeHotlink != nullptr; }});
+         .Visible = [] { return Service<IEditorCodeInsight>() != nullptr; }});
     AddBreakActions(*BreakActionList);
     DebugDebugActionList->Add(RunToCursorAction("DebugGotoCursor", "Run to Curs&or", ""));
     AddBaseActions(*BaseActionList, FFileFormatMenu);

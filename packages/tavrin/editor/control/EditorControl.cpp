@@ -2,6 +2,7 @@
 
 #include <QScrollBar>
 
+#include "plugin-api/Services.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
 #include "tavrin/editor-core/kernel/EdProcs.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
@@ -28,9 +29,6 @@ std::vector<TCustomEditControl*> Controls;
 }  // namespace
 
 TEvent<TCustomEditControl&> EvEditorControlSetFocus, EvEditorControlKillFocus;
-std::function<void(TCustomEditControl&, char32_t, bool)> InvokeCodeCompletion;
-std::function<void(TCustomEditControl&)> InvokeCodeTemplate, InvokeHotlink;
-std::function<std::string(TCustomEditControl&, int, int)> InvokeGetHotlinkHint;
 
 const std::vector<TCustomEditControl*>& EditControlList() {
     return Controls;
@@ -40,11 +38,7 @@ TCustomEditControl* LastEditControl() {
     return Controls.empty() ? nullptr : Controls.front();
 }
 
-void DoneEditorControl() {
-    InvokeCodeCompletion = {};
-    InvokeCodeTemplate = InvokeHotlink = {};
-    InvokeGetHotlinkHint = {};
-}
+void DoneEditorControl() {}
 
 TCustomEditControl::TCustomEditControl(QWidget* parent)
     : QAbstractScrollArea(parent),
@@ -115,7 +109,11 @@ TCustomEditControl::TCustomEditControl(QWidget* parent)
           .HookControls = HookControls,
           .OnCodeCompletion = OnCodeCompletion,
           .OnCodeTemplate = OnCodeTemplate,
-          .InvokeCodeTemplate = [this] { InvokeCodeTemplate ? InvokeCodeTemplate(*this) : void(); },
+          .InvokeCodeTemplate =
+              [this] {
+                  if (const auto templates = Service<ICodeTemplateKeys>())
+                      templates->ShowTemplates(*this);
+              },
       })),
       FMacros(std::make_unique<TEditorMacros>(TEditorMacros::THost{
           .Page = *this,

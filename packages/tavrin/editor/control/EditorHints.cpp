@@ -145,13 +145,14 @@ bool TEditorHints::BreakpointHint(THintInfo& hint, int line) {
 }
 
 bool TEditorHints::DeclarationHint(THintInfo& hint, TEdPos pos) {
-    if (IsDebugging() || !InvokeGetHotlinkHint || !EnvironmentOptions().DeclarationInformation.Value())
+    const auto insight = Service<IEditorCodeInsight>();
+    if (IsDebugging() || !insight || !EnvironmentOptions().DeclarationInformation.Value())
         return false;
     const TEditorToken token = GetEvalTokenBlock(FControl.CurEditView(), AnyLength, false, pos);
     {
         TKibitzingMonitor::Start({TCancelMode::MouseMove, TCancelMode::Esc});
         const TFinally finished([] { TKibitzingMonitor::Finished(); });
-        hint.HintStr = InvokeGetHotlinkHint(FControl, pos.LineNum, pos.Col);
+        hint.HintStr = insight->GetHotlinkHint(FControl, pos.LineNum, pos.Col);
     }
     PlaceBelow(hint, FControl.Geometry().RangeRect(token.StartPos, token.EndPos));
     return !hint.HintStr.empty();

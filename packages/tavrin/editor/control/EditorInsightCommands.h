@@ -48,14 +48,21 @@ private:
     THost FHost;
 };
 
-// Set by code insight.
-extern std::function<void(TCustomEditControl&, char32_t key, bool automatic)> InvokeCodeCompletion;
-extern std::function<void(TCustomEditControl&)> InvokeCodeTemplate, InvokeHotlink;
-extern std::function<std::string(TCustomEditControl&, int line, int col)> InvokeGetHotlinkHint;
+/// What code insight offers the editor through `Service<IEditorCodeInsight>()` once it has started.
+struct IEditorCodeInsight : virtual IInterface {
+    /// The completion list at the caret, for a typed key; `automatic` when no key of the user's asked for it.
+    virtual void Invoke(TCustomEditControl& control, char32_t key, bool automatic) = 0;
+    /// Goes to the declaration of the symbol at the caret.
+    virtual void Hotlink(TCustomEditControl& control) = 0;
+    /// The declaration of the symbol at the line and the byte (from 1), as a hint; empty where there is none.
+    virtual std::string GetHotlinkHint(TCustomEditControl& control, int line, int col) = 0;
+};
 /// What the code templates offer the editor through `Service<ICodeTemplateKeys>()` once they have started.
 struct ICodeTemplateKeys : virtual IInterface {
     /// Expands a template for a typed key, and answers whether the key was taken.
     virtual bool ExpandOnKey(TCustomEditControl& control, char32_t key) = 0;
+    /// The list of the templates that the control's language has, to choose one to expand at the caret.
+    virtual void ShowTemplates(TCustomEditControl& control) = 0;
 };
 /// What Help Insight offers the editor through `Service<IEditorHelpInsight>()` once it has started.
 struct IEditorHelpInsight : virtual IInterface {

@@ -326,6 +326,7 @@ public:
     bool ExpandOnKey(TCustomEditControl& control, char32_t key) override {
         return tavrin::ExpandOnKey(control, key, Templates());
     }
+    void ShowTemplates(TCustomEditControl& control) override { ShowTemplateList(control, Templates()); }
 
     const TCodeTemplateLibrary& Templates() override {
         if (!FLibrary) {
@@ -447,16 +448,11 @@ bool ExpandCodeTemplate(TCustomEditControl& control, const TCodeTemplate& t) {
 
 void InitCodeTemplates() {
     ServicesIndex = AddOTAExtension(New<TCodeTemplateServices>());
-    InvokeCodeTemplate = [](TCustomEditControl& control) {
-        if (const auto library = Service<ICodeTemplateLibrary>())
-            ShowTemplateList(control, library->Templates());
-    };
 }
 
 void DoneCodeTemplates() {
     if (Active)
         Active->Cancel();
-    InvokeCodeTemplate = {};
     RemoveOTAExtension(ServicesIndex);
     Engines.clear();
 }

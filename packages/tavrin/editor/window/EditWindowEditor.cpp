@@ -71,12 +71,12 @@ bool TEditWindowEditor::NeedControl() {
     FControl->OnOpenFiles.Add(receiver, [this](const TStrings& fileNames) { FDragDrop.OpenFiles(fileNames); });
     FControl->OnNavigate.Add(receiver, Navigate);
     FControl->OnCodeCompletion.Add(receiver, [control = FControl](char32_t key, bool automatic) {
-        if (InvokeCodeCompletion)
-            InvokeCodeCompletion(*control, key, automatic);
+        if (const auto insight = Service<IEditorCodeInsight>())
+            insight->Invoke(*control, key, automatic);
     });
     FControl->EvHotlinkClicked.Add(receiver, [](TCustomEditControl& control) {
-        if (InvokeHotlink)
-            InvokeHotlink(control);
+        if (const auto insight = Service<IEditorCodeInsight>())
+            insight->Hotlink(control);
     });
     FControl->OnClassComplete.Add(
         receiver, [control = FControl] { RunExplorerCommand(*control, &IModuleExplorer::CompleteClass); });

@@ -814,13 +814,6 @@ void InitCodCmplt() {
     Instance = New<TCodeCompletionManager>();
     ExtensionIndex = AddOTAExtension(Instance);
     TCodeCompletionManager* manager = Instance.Get();
-    InvokeCodeCompletion = [manager](TCustomEditControl& editor, char32_t key, bool automatic) {
-        manager->Invoke(editor, key, automatic);
-    };
-    InvokeHotlink = [manager](TCustomEditControl& editor) { manager->Hotlink(editor); };
-    InvokeGetHotlinkHint = [manager](TCustomEditControl& editor, int line, int col) {
-        return manager->GetHotlinkHint(editor, line, col);
-    };
     CancelKibitzProcessing = [manager] { manager->CancelCodeInsightProcessing(); };
     CancelKibitzing = [] {
         if (Instance)
@@ -835,9 +828,6 @@ void DoneCodCmplt() {
     NotifyGroupChange().Remove(GroupHandler);
     if (ExtensionIndex >= 0)
         RemoveOTAExtension(std::exchange(ExtensionIndex, -1));
-    InvokeCodeCompletion = {};
-    InvokeHotlink = {};
-    InvokeGetHotlinkHint = {};
     CancelKibitzProcessing = {};
     CancelKibitzing = {};
     Instance->CancelCodeInsightProcessing();

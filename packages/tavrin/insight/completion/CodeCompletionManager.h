@@ -10,6 +10,7 @@
 #include "base/Event.h"
 #include "plugin-api/CodeInsight.h"
 #include "plugin-api/SyncEdit.h"
+#include "tavrin/editor/control/EditorInsightCommands.h"
 #include "tavrin/insight/DeclareVariable.h"
 #include "tavrin/insight/completion/CompletionListView.h"
 #include "tavrin/services/ui/TokenWindow.h"
@@ -42,7 +43,9 @@ private:
     std::vector<std::pair<std::string, std::string>> FTable;
 };
 
-class TCodeCompletionManager : public IOTACodeInsightServices, public IOTACodeInsightSymbolList {
+class TCodeCompletionManager : public IOTACodeInsightServices,
+                               public IOTACodeInsightSymbolList,
+                               public IEditorCodeInsight {
 public:
     /// The merged list addresses a row by manager and row in one number, so no more managers take part at once.
     static constexpr int MaxActiveManagers = 255;
@@ -86,9 +89,9 @@ public:
     const std::vector<Ref<IOTACodeInsightManager>>& ActiveManagers() const { return FActiveManagers; }
 
     // What the editor calls. key is a typed character or a CodeInsightKey.
-    void Invoke(TCustomEditControl& sender, char32_t key, bool automatic);
-    void Hotlink(TCustomEditControl& sender);
-    std::string GetHotlinkHint(TCustomEditControl& sender, int line, int col);
+    void Invoke(TCustomEditControl& sender, char32_t key, bool automatic) override;
+    void Hotlink(TCustomEditControl& sender) override;
+    std::string GetHotlinkHint(TCustomEditControl& sender, int line, int col) override;
 
     // What the list calls
     void AcceptCompletion();

@@ -214,12 +214,13 @@ bool TEditorKeys::AutoCompleteBlock() {
 }
 
 void TEditorKeys::AutoInvokeCodeCompletion(char32_t key) {
-    if (!InvokeCodeCompletion || !EnvironmentOptions().CodeInsightAutoInvoke.Value())
+    const auto insight = Service<IEditorCodeInsight>();
+    if (!insight || !EnvironmentOptions().CodeInsightAutoInvoke.Value())
         return;
     // Escape cancels a code-insight compile that this starts.
     TKibitzingMonitor::Start(TCancelMode::Esc);
     const TFinally finished([] { TKibitzingMonitor::Finished(); });
-    InvokeCodeCompletion(FHost.Control, key, true);
+    insight->Invoke(FHost.Control, key, true);
 }
 
 }  // namespace tavrin
