@@ -172,7 +172,7 @@ constexpr TUnit Units[] = {
     {"MsgLines", nullptr, DoneMsgLines},
     {"MessageView", InitMessageView, DoneMessageView},
     {"MessageServices", InitMessageServices, DoneMessageServices},
-    {"EditorControl", nullptr, DoneEditorControl},
+    {"EditorControl", InitEditorControl, DoneEditorControl},
     {"EditEventHandler", nullptr, DoneEditEventHandler},
 
     // projects

@@ -221,15 +221,21 @@ TEST_F(EmbeddedDesigner, SurfacesTakeTheirGridFromTheEnvironmentOptions) {
 }
 
 TEST_F(EmbeddedDesigner, FocusInTheCodeEditorPutsTheDesignerBack) {
+    tavrin::InitEditorControl();
+    const TFinally done([] { tavrin::DoneEditorControl(); });
+    const auto focus = Service<tavrin::IEditorControlFocus>();
+    ASSERT_TRUE(focus);
     CreateDesignerWatcher();
     designers->Active = Open("/work/project/Unit1.sfm");
     tavrin::TEditControl control;
-    tavrin::EvEditorControlSetFocus.Send(control);
+    focus->EvSetFocus.Send(control);
     EXPECT_EQ(designers->Deactivations, 1);
-    tavrin::EvEditorControlSetFocus.Send(control);
+    focus->EvSetFocus.Send(control);
     EXPECT_EQ(designers->Deactivations, 1) << "with none in front there is nothing to do";
     FreeDesignerWatcher();
-    tavrin::EvEditorControlSetFocus.Send(control);
+    designers->Active = Open("/work/project/Unit1.sfm");
+    focus->EvSetFocus.Send(control);
+    EXPECT_EQ(designers->Deactivations, 1) << "nobody watches once the watcher has gone";
 }
 
 TEST(DesignedModule, IsTheUnitBesideTheFormFileWithItsExactCase) {

@@ -1,6 +1,7 @@
 #include "pellam/packages/designer/DesignerWatcher.h"
 
 #include "plugin-api/DesignIntf.h"
+#include "plugin-api/Services.h"
 #include "tavrin/editor/control/EditorControl.h"
 
 namespace pellam {
@@ -11,11 +12,13 @@ Owned<TDesignerDeactivater> Watcher;
 }  // namespace
 
 void TDesignerDeactivater::AfterConstruction() {
-    tavrin::EvEditorControlSetFocus.Add(this, &TDesignerDeactivater::EditorFocused);
+    if (const auto focus = Service<tavrin::IEditorControlFocus>())
+        focus->EvSetFocus.Add(this, &TDesignerDeactivater::EditorFocused);
 }
 
 void TDesignerDeactivater::BeforeDestruction() {
-    tavrin::EvEditorControlSetFocus.Remove(this);
+    if (const auto focus = Service<tavrin::IEditorControlFocus>())
+        focus->EvSetFocus.Remove(this);
 }
 
 void TDesignerDeactivater::EditorFocused() {

@@ -3,6 +3,7 @@
 #include <QScrollBar>
 
 #include "plugin-api/Services.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
 #include "tavrin/editor-core/kernel/EdProcs.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
@@ -26,9 +27,11 @@ namespace {
 
 std::vector<TCustomEditControl*> Controls;
 
-}  // namespace
+class TEditorControlFocus : public IEditorControlFocus {};
 
-TEvent<TCustomEditControl&> EvEditorControlSetFocus, EvEditorControlKillFocus;
+int FocusIndex = -1;
+
+}  // namespace
 
 const std::vector<TCustomEditControl*>& EditControlList() {
     return Controls;
@@ -38,7 +41,14 @@ TCustomEditControl* LastEditControl() {
     return Controls.empty() ? nullptr : Controls.front();
 }
 
-void DoneEditorControl() {}
+void InitEditorControl() {
+    FocusIndex = AddOTAExtension(New<TEditorControlFocus>());
+}
+
+void DoneEditorControl() {
+    if (FocusIndex >= 0)
+        RemoveOTAExtension(std::exchange(FocusIndex, -1));
+}
 
 TCustomEditControl::TCustomEditControl(QWidget* parent)
     : QAbstractScrollArea(parent),

@@ -264,8 +264,17 @@ TCustomEditControl* LastEditControl();
 /// When the control takes the focus.
 void MoveToFrontOfEditControlList(TCustomEditControl& control);
 
-extern TEvent<TCustomEditControl&> EvEditorControlSetFocus, EvEditorControlKillFocus;
+/// What the editor's controls tell of their focus, offered as `Service<IEditorControlFocus>()` from the editor's start.
+struct IEditorControlFocus : virtual IInterface {
+    /// A control took the focus.
+    TEvent<TCustomEditControl&> EvSetFocus;
+    /// A control let the focus go to another window, not to a menu or a popup of its own, while its options are not
+    /// being edited.
+    TEvent<TCustomEditControl&> EvKillFocus;
+};
 
+/// Offers IEditorControlFocus.
+void InitEditorControl();
 void DoneEditorControl();
 
 }  // namespace tavrin

@@ -89,7 +89,8 @@ void TCustomEditControl::focusInEvent(QFocusEvent* event) {
         palette->RemovePaletteState(DesignerActiveState);
         palette->AddPaletteState(CodeEditorActiveState);
     }
-    EvEditorControlSetFocus.Send(*this);
+    if (const auto focus = Service<IEditorControlFocus>())
+        focus->EvSetFocus.Send(*this);
 }
 
 void TCustomEditControl::focusOutEvent(QFocusEvent* event) {
@@ -109,8 +110,8 @@ void TCustomEditControl::focusOutEvent(QFocusEvent* event) {
         CheckError();
     Refresh();
     OnExit.Send();
-    if (!EnvironmentOptions().Editing)
-        EvEditorControlKillFocus.Send(*this);
+    if (const auto focus = Service<IEditorControlFocus>(); focus && !EnvironmentOptions().Editing)
+        focus->EvKillFocus.Send(*this);
 }
 
 }  // namespace tavrin

@@ -2,6 +2,7 @@
 
 #include "base/Scope.h"
 #include "base/Utf8.h"
+#include "plugin-api/Services.h"
 #include "tavrin/editor-core/keymap/IDEKbd.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor/control/EditorControl.h"
@@ -35,10 +36,11 @@ public:
         });
         FKbd.PushKeyMap(FKeyMap);
         // A question takes the focus, and with it all key maps of the editor.
-        EvEditorControlSetFocus.Add(this, [this](TCustomEditControl& focused) {
-            if (RunsIn(focused))
-                FKbd.PushKeyMap(FKeyMap);
-        });
+        if (const auto focus = Service<IEditorControlFocus>())
+            focus->EvSetFocus.Add(this, [this](TCustomEditControl& focused) {
+                if (RunsIn(focused))
+                    FKbd.PushKeyMap(FKeyMap);
+            });
     }
 
     bool RunsIn(const TCustomEditControl& control) const { return FControl == &control; }
