@@ -1,6 +1,7 @@
 #include "tavrin/editor/control/EditorInsightCommands.h"
 
 #include "base/Scope.h"
+#include "plugin-api/CodeInsight.h"
 #include "plugin-api/HelpServices.h"
 #include "plugin-api/Services.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
@@ -9,7 +10,6 @@
 #include "tavrin/editor-core/views/EditorTokens.h"
 #include "tavrin/editor/control/EditorBlock.h"
 #include "tavrin/editor/control/EditorGeometry.h"
-#include "tavrin/editor/window/EditWindowEvents.h"
 #include "tavrin/services/KibitzingMonitor.h"
 #include "tavrin/services/ui/HookControls.h"
 #include "ui/Hints.h"
@@ -21,6 +21,11 @@ constexpr int LongestHelpKeyword = 127;
 
 }  // namespace
 
+void CancelCodeInsight() {
+    if (const auto insight = Service<IOTACodeInsightServices>())
+        insight->CancelCodeInsightProcessing();
+}
+
 void TEditorInsightCommands::CodeCompletion(char32_t key) {
     TKibitzingMonitor::Start(TCancelMode::Esc);
     const TFinally finished([] { TKibitzingMonitor::Finished(); });
@@ -28,8 +33,7 @@ void TEditorInsightCommands::CodeCompletion(char32_t key) {
 }
 
 void TEditorInsightCommands::CodeTemplate() {
-    if (CancelKibitzProcessing)
-        CancelKibitzProcessing();
+    CancelCodeInsight();
     FHost.OnCodeTemplate.Send();
     if (FHost.InvokeCodeTemplate)
         FHost.InvokeCodeTemplate();

@@ -48,6 +48,10 @@ private:
     THost FHost;
 };
 
+/// Stops what code insight is working on or showing, as a window does before it leaves its page; nothing before code
+/// insight has started.
+void CancelCodeInsight();
+
 /// What code insight offers the editor through `Service<IEditorCodeInsight>()` once it has started.
 struct IEditorCodeInsight : virtual IInterface {
     /// The completion list at the caret, for a typed key; `automatic` when no key of the user's asked for it.

@@ -7,6 +7,7 @@
 #include "plugin-api/DockForm.h"
 #include "tavrin/editor/control/EditEventHandler.h"
 #include "tavrin/editor/control/EditorControl.h"
+#include "tavrin/editor/control/EditorInsightCommands.h"
 #include "tavrin/editor/window/EditorStatusBar.h"
 #include "tavrin/editor/window/FileTabs.h"
 #include "ui/Application.h"
@@ -169,8 +170,7 @@ bool TEditWindow::CloseQuery() {
     for (const auto& page : std::vector<TWeak<TCustomEditView>>(pages.begin(), pages.end()))
         if (page && !page->Save())
             return false;
-    if (CancelKibitzProcessing)
-        CancelKibitzProcessing();
+    CancelCodeInsight();
     return true;
 }
 

@@ -37,7 +37,4 @@ struct TEditWindowEvents {
 };
 inline TEditWindowEvents EditWindowEvents;
 
-/// Set by code insight. Called before a window leaves its page.
-inline std::function<void()> CancelKibitzProcessing;
-
 }  // namespace tavrin

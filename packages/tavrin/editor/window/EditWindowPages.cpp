@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "tavrin/editor-core/views/CustomEditView.h"
+#include "tavrin/editor/control/EditorInsightCommands.h"
 #include "tavrin/editor/window/EditWindowEvents.h"
 #include "tavrin/editor/window/FileTabs.h"
 #include "tavrin/projects/documents/BatchOpenClose.h"
@@ -139,8 +140,7 @@ void TEditWindowPages::RepaintTabs() {
 // Closing
 
 void TEditWindowPages::CloseCurrent() {
-    if (CancelKibitzProcessing)
-        CancelKibitzProcessing();
+    CancelCodeInsight();
     if (TCustomEditView* view = CurrentEditView())
         view->TryCloseView();
 }

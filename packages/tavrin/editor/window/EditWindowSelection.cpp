@@ -2,6 +2,7 @@
 
 #include "base/Scope.h"
 #include "plugin-api/PaletteAPI.h"
+#include "tavrin/editor/control/EditorInsightCommands.h"
 #include "tavrin/editor/window/EditWindowEvents.h"
 #include "tavrin/editor/window/EditWindowPages.h"
 #include "tavrin/editor/window/EditWindowViewTabs.h"
@@ -25,8 +26,7 @@ void TEditWindowSelection::Leave() {
         FHost.Pages.SetSelected(nullptr);
         FHost.ViewTabs.Unchoose();
     });
-    if (CancelKibitzProcessing)
-        CancelKibitzProcessing();
+    CancelCodeInsight();
     FHost.ViewTabs.LeavePage();
     if (TCustomEditView* selected = FHost.Pages.Selected())
         selected->DeselectView();

@@ -814,7 +814,6 @@ void InitCodCmplt() {
     Instance = New<TCodeCompletionManager>();
     ExtensionIndex = AddOTAExtension(Instance);
     TCodeCompletionManager* manager = Instance.Get();
-    CancelKibitzProcessing = [manager] { manager->CancelCodeInsightProcessing(); };
     CancelKibitzing = [] {
         if (Instance)
             Instance->CancelCodeInsightProcessing();
@@ -828,7 +827,6 @@ void DoneCodCmplt() {
     NotifyGroupChange().Remove(GroupHandler);
     if (ExtensionIndex >= 0)
         RemoveOTAExtension(std::exchange(ExtensionIndex, -1));
-    CancelKibitzProcessing = {};
     CancelKibitzing = {};
     Instance->CancelCodeInsightProcessing();
     Instance = nullptr;
