@@ -398,9 +398,10 @@ void SwitchFolding(TEkView& view) {
     if (enabled.Value())
         ClearAllElisions(view);
     Toggle(enabled);
-    // Activating the page makes the parser find its blocks again.
+    // The page is activated again, as its editor view, which has the parser find its blocks again: nobody hears the
+    // page's own activation.
     if (TEditView* page = TEditView::Of(view); page && enabled.Value())
-        SendEditViewEvent(&IEditViewEvents::EvPageActivated, *page);
+        SendEditViewEvent(&IEditViewEvents::EvEditorViewActivated, *page);
 }
 
 void ElideProc(TCmdObject& object, int command) {
