@@ -1,10 +1,12 @@
 #include "tavrin/debugger/views/CallStackList.h"
 
 #include "base/Format.h"
+#include "base/Paths.h"
 #include "plugin-api/DebuggerAbilities.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/debugger/ProcessStates.h"
 #include "tavrin/debugger/views/WatchItems.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/documents/ShowSource.h"
 
 namespace tavrin {
@@ -69,10 +71,8 @@ TCallStackList::TFetch TCallStackList::Fetch(std::optional<std::pair<int, int>> 
             slot.emplace();
         // A dirty row may stand for another call, even where its header reads the same: its place is asked anew.
         slot->Header = std::move(header);
-        // Its place comes with it, while the stack is held, for the line that the row shows.
-        const TOTASourceLocation location = thread->GetCallPos(frame);
-        slot->LocationFileName = location.FileName;
-        slot->LocationLineNum = location.Line;
+        slot->LocationFileName.clear();
+        slot->LocationLineNum = -1;
         slot->BreakpointState = TCallItemBreakpointState::Unknown;
         slot->DebugInfoState = TCallItemDebugInfoState::Unknown;
         slot->Dirty = false;
@@ -84,18 +84,37 @@ TCallListItem* TCallStackList::Item(int row) {
     return row >= 0 && row < Count() && FItems[row] ? &*FItems[row] : nullptr;
 }
 
+namespace {
+
+/// Whether the call that the header names stands in a file edited since the program was built, which alone can have
+/// moved its lines: the header begins with the name of its unit, which is that of its file.
+bool InEditedFile(std::string_view header) {
+    const std::string_view unit = header.substr(0, header.find_first_of(".,( "));
+    return std::ranges::any_of(EditBufferList(), [&](TEditBuffer* buffer) {
+        return buffer->GetIsModified() && buffer->GetEkView().Editor->LinesAreFrozen() &&
+               SameText(ChangeFileExt(ExtractFileName(buffer->FileName()), ""), unit);
+    });
+}
+
+}  // namespace
+
 std::string TCallStackList::Header(int row) {
     const TCallListItem* item = Item(row);
     if (!item)
         return {};
     // The debugger ends the header with the line of its frame, numbered as the program was built; lines typed since
-    // have moved it in the text, as they move the frame's breakpoints and its execution point.
+    // have moved it in the text, as they move the frame's breakpoints and its execution point. The frame's place is
+    // asked for only where that can be so: a debugger that cannot find a frame's source asks the user where it is,
+    // which only showing that source should do.
+    if (item->Header.find(", line ") == std::string::npos ||
+        (item->LocationLineNum == -1 && !InEditedFile(item->Header)))
+        return item->Header;
     const TOTASourceLocation location = Location(row);
     const std::string compiled = Format(", line %d", location.Line);
     if (location.FileName.empty() || location.Line <= 0 || !item->Header.ends_with(compiled))
         return item->Header;
-    const int shown = ShownLine(location.FileName, location.Line);
-    return item->Header.substr(0, item->Header.size() - compiled.size()) + Format(", line %d", shown);
+    return item->Header.substr(0, item->Header.size() - compiled.size()) +
+           Format(", line %d", ShownLine(location.FileName, location.Line));
 }
 
 TCallItemBreakpointState TCallStackList::BreakpointState(int row) {

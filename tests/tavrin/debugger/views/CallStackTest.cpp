@@ -31,6 +31,23 @@ TEST_F(CallStack, AFrameWhoseHeaderStaysTheSameIsLocatedAnew) {
     EXPECT_EQ(list.Location(1).Line, 30);
 }
 
+// A row shows its header as the debugger gave it while no file of the program has been edited since the build, and
+// then asks the debugger nothing more: where it cannot find a frame's source, the debugger would ask the user.
+TEST_F(CallStack, AHeaderAsksForNoPlaceWhileNoFileWasEditedSinceTheBuild) {
+    Thread().Frames = {{"Inner, line 10", {"/src/Inner.pas", 10}}, {"Caller", {}}};
+    TCallStackList list;
+    list.Update();
+    list.Fetch(std::nullopt, true);
+    EXPECT_EQ(list.Header(0), "Inner, line 10");
+    EXPECT_EQ(list.Header(1), "Caller");
+    EXPECT_EQ(list.Header(2), "");
+    EXPECT_EQ(Thread().PlacesAsked, 0);
+    // Once the place is known, as View Source asks for it, the line stands where the text has it.
+    EXPECT_EQ(list.Location(0).Line, 10);
+    EXPECT_EQ(list.Header(0), "Inner, line 10");
+    EXPECT_EQ(Thread().PlacesAsked, 1);
+}
+
 TEST_F(CallStack, OnlyDirtyRowsInRangeAreFetched) {
     Thread().Frames = TFrames(10'000, {"f", {}});
     TCallStackList list;

@@ -30,7 +30,10 @@ struct TStoppedThread : IOTAThread {
         return Frames.at(frame - 1).Header;
     }
     std::string GetSimpleCallHeader(int frame) override { return "simple " + GetCallHeader(frame); }
-    TOTASourceLocation GetCallPos(int frame) override { return Frames.at(frame - 1).Location; }
+    TOTASourceLocation GetCallPos(int frame) override {
+        ++PlacesAsked;
+        return Frames.at(frame - 1).Location;
+    }
 
     TOTAEvaluation Evaluate(const TOTAEvaluateRequest& request) override {
         Evaluated.push_back(request.Expression);
@@ -54,6 +57,8 @@ struct TStoppedThread : IOTAThread {
     std::vector<TFrame> Frames;
     TOTACallStackState StackState = TOTACallStackState::Accessible;
     std::vector<int> Fetched;
+    /// A debugger that cannot find a frame's source asks the user where it lies.
+    int PlacesAsked = 0;
     std::map<std::string, TOTAEvaluation> Values;
     std::optional<TOTAEvaluation> ModifyResult;
     TStrings Evaluated;
