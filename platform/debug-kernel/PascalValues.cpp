@@ -325,11 +325,10 @@ std::string PascalAddress(const std::string& atom) {
         return atom;
     if (end == atom.size() && atom.find_first_not_of('0', 2) == std::string::npos)
         return "nil";
-    const auto value = end - 2 <= 16 ? TryStrToInt64("$" + atom.substr(2, end - 2)) : std::nullopt;
-    if (!value)
-        return "$" + UpperCase(atom.substr(2, end - 2)) + atom.substr(end);
-    const auto address = static_cast<uint64_t>(*value);
-    return "$" + IntToHex(address, address > 0xFFFFFFFFu ? 16 : 8) + atom.substr(end);
+    std::string digits = UpperCase(atom.substr(2, end - 2));
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+    const size_t width = digits.size() <= 8 ? 8 : 16;
+    return "$" + std::string(width > digits.size() ? width - digits.size() : 0, '0') + digits + atom.substr(end);
 }
 
 std::string PascalAtom(std::string atom) {
