@@ -84,14 +84,14 @@ public:
     }
 };
 
-int FServiceIndex = -1;
+int FServiceIndex = -1, FLocalsIndex = -1;
 
 /// The window that shows the locals of a frame of the call stack, while it is open.
 QPointer<TDebugInspector> FLocalsWindow;
 
 /// The call stack's locals view: "View Locals" opens the window, or brings it to the front; a frame chosen with the
 /// window open shows its locals there.
-void ViewLocals(QObject* /*sender*/, int frame, bool focus) {
+void ViewLocals(int frame, bool focus) {
     TDebugInspector* window = FLocalsWindow.data();
     if (!window && !focus)
         return;
@@ -101,6 +101,11 @@ void ViewLocals(QObject* /*sender*/, int frame, bool focus) {
     if (focus && FLocalsWindow)
         FLocalsWindow->Activate();
 }
+
+class TCallStackLocals : public tavrin::ICallStackLocals {
+public:
+    void ViewLocals(int frame, bool focus) override { jostrin::ViewLocals(frame, focus); }
+};
 
 }  // namespace
 
@@ -121,8 +126,8 @@ void ClearInspectHooks() {
 }
 
 void IDERegisterDebugProCmd() {
-    // Before the call stack window is made, which offers the locals once it knows of them.
-    tavrin::OnCallStackViewLocals = ViewLocals;
+    if (FLocalsIndex < 0)
+        FLocalsIndex = tavrin::AddOTAExtension(New<TCallStackLocals>());
     if (!FStartupHandler)
         FStartupHandler = tavrin::MainFormCreated().Add([] { AssignInspectHooks(); });
 }
@@ -131,7 +136,8 @@ void DoneDebugProCmd() {
     if (FStartupHandler)
         tavrin::MainFormCreated().Remove(FStartupHandler);
     FStartupHandler = 0;
-    tavrin::OnCallStackViewLocals = nullptr;
+    if (FLocalsIndex >= 0)
+        tavrin::RemoveOTAExtension(std::exchange(FLocalsIndex, -1));
     ClearInspectHooks();
 }
 

@@ -7,6 +7,7 @@
 #include "base/Threads.h"
 #include "controls/VirtualTree.h"
 #include "plugin-api/DeskUtil.h"
+#include "plugin-api/Services.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/editor/control/paint/GutterPainter.h"
@@ -19,7 +20,6 @@
 
 namespace tavrin {
 
-TViewLocalsEvent OnCallStackViewLocals;
 
 namespace {
 
@@ -96,12 +96,11 @@ void TCallStackWindow::BuildMenu() {
          .Enabled = canView});
     add({.Name = "EditSourceItem", .Caption = "Edit &Source", .Execute = [this] { EditViewSource(false); },
          .Enabled = canView});
-    const bool hasLocals = static_cast<bool>(OnCallStackViewLocals);
     add({.Name = "ViewLocalsItem",
          .Caption = "View &Locals",
          .Execute = [this] { ViewLocals(true); },
          .Enabled = canView,
-         .Visible = [hasLocals] { return hasLocals; }});
+         .Visible = [] { return Service<ICallStackLocals>() != nullptr; }});
     add({.Name = "ToggleBreakpointItem",
          .Caption = "Toggle &Breakpoint",
          .Execute = [this] { ToggleBreakpoint(); },
@@ -249,8 +248,8 @@ void TCallStackWindow::EditViewSource(bool viewOnly) {
 }
 
 void TCallStackWindow::ViewLocals(bool focus) {
-    if (OnCallStackViewLocals)
-        OnCallStackViewLocals(this, FocusedRow() + 1, focus);
+    if (const auto locals = Service<ICallStackLocals>())
+        locals->ViewLocals(FocusedRow() + 1, focus);
 }
 
 void TCallStackWindow::ViewSourceAndLocals() {

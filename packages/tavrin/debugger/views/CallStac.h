@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include "plugin-api/DockForm.h"
 #include "tavrin/debugger/views/CallStackList.h"
 
@@ -11,10 +9,13 @@ class TVirtualTree;
 
 namespace tavrin {
 
-/// Shows the locals of a frame; the frame counts from 1.
-using TViewLocalsEvent = std::function<void(QObject* sender, int frame, bool focus)>;
-/// Whoever offers a locals view sets it before the call stack window is made.
-extern TViewLocalsEvent OnCallStackViewLocals;
+/// The locals of a frame of the call stack, which the inspector package offers through `Service<ICallStackLocals>()`;
+/// without it the call stack offers no "View Locals".
+struct ICallStackLocals : virtual IInterface {
+    /// Shows the locals of a frame, which counts from 1: with `focus` their window opens or comes to the front,
+    /// without it only a window already open follows the frame.
+    virtual void ViewLocals(int frame, bool focus) = 0;
+};
 /// What the debugger does with a frame of the call stack, which counts from 1. The debugger that has a disassembly
 /// and evaluates in any frame offers it through `Service<ICallStackFrames>()`; without it a frame without source
 /// shows nothing, and choosing a frame changes what watches read.
