@@ -5,6 +5,7 @@
 #include "pellam/source-model/assist/PasCFileHandler.h"
 #include "tavrin/insight/todo/IDEToDoIntf.h"
 #include "tavrin/insight/todo/ToDoItems.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/services/parser/ParserThread.h"
 
 using namespace pellam;
@@ -154,16 +155,27 @@ TEST(PasCFileHandler, ClaimsPascalFilesAndChangesNothing) {
 TEST(PasCFileHandler, GivesTheListItsItemsWithTheirLines) {
     const TTempDirectory folder;
     WriteFile(folder / "u.pas", "unit u;\n\n{ TODO -oAnn -cUI : Rename }\n// not one\n// DONE 1: Ship\n");
-    const auto saved = std::exchange(GetCFileHandlerProc, [](std::string_view name) {
-        return HasExtension(name, ".pas") ? CFileHandlerClassOf<TPasCFileHandler>() : nullptr;
-    });
+    // The to-do list's registry, with the Pascal scanner for Pascal sources.
+    struct TRegistry : IToDoRegistry {
+        void RegisterCFileHandler(TCFileHandlerClass) override {}
+        void UnregisterCFileHandler(TCFileHandlerClass) override {}
+        TCFileHandlerClass GetCFileHandler(std::string_view name) override {
+            return HasExtension(name, ".pas") ? CFileHandlerClassOf<TPasCFileHandler>() : nullptr;
+        }
+        void RegisterToDoManagerCreator(TToDoManagerCreator&) override {}
+        void UnRegisterToDoManagerCreator(TToDoManagerCreator&) override {}
+        Ref<IToDoManager> CreateSourceToDoManager(std::string_view, std::string_view, bool) override { return {}; }
+    };
+    InitPersonalityServices();
+    const int offered = AddOTAExtension(New<TRegistry>());
     const auto items = ReadFileToDos(folder / "u.pas");
     // A source too large for the parser thread is left out rather than read on the main thread.
     std::string large = "unit big;\n{ TODO : Split }\n";
     large.resize(MaxBackgroundParseSize + 1, ' ');
     WriteFile(folder / "big.pas", large);
     const auto fromLarge = ReadFileToDos(folder / "big.pas");
-    GetCFileHandlerProc = saved;
+    RemoveOTAExtension(offered);
+    DonePersonalityServices();
     EXPECT_TRUE(fromLarge.empty());
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].Line, 3);

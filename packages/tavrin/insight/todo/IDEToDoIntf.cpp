@@ -2,44 +2,42 @@
 
 #include "base/Format.h"
 #include "base/Text.h"
+#include "plugin-api/Services.h"
 #include "tavrin/build/compiling/ComInOut.h"
 
 namespace tavrin {
 
-std::function<void(TCFileHandlerClass)> RegisterCFileHandlerProc, UnregisterCFileHandlerProc;
-std::function<TCFileHandlerClass(std::string_view)> GetCFileHandlerProc;
-std::function<void(TToDoManagerCreator&)> RegisterToDoManagerCreatorProc, UnRegisterToDoManagerCreatorProc;
-std::function<Ref<IToDoManager>(std::string_view, std::string_view, bool)> CreateSourceToDoManagerProc;
 std::function<Ref<IToDoManager>(std::string_view)> CreateProjectToDoManagerProc;
 
 void RegisterCFileHandler(TCFileHandlerClass handler) {
-    if (RegisterCFileHandlerProc)
-        RegisterCFileHandlerProc(handler);
+    if (const auto registry = Service<IToDoRegistry>())
+        registry->RegisterCFileHandler(handler);
 }
 
 void UnregisterCFileHandler(TCFileHandlerClass handler) {
-    if (UnregisterCFileHandlerProc)
-        UnregisterCFileHandlerProc(handler);
+    if (const auto registry = Service<IToDoRegistry>())
+        registry->UnregisterCFileHandler(handler);
 }
 
 TCFileHandlerClass GetCFileHandler(std::string_view fileName) {
-    return GetCFileHandlerProc ? GetCFileHandlerProc(fileName) : nullptr;
+    const auto registry = Service<IToDoRegistry>();
+    return registry ? registry->GetCFileHandler(fileName) : nullptr;
 }
 
 void RegisterToDoManagerCreator(TToDoManagerCreator& creator) {
-    if (RegisterToDoManagerCreatorProc)
-        RegisterToDoManagerCreatorProc(creator);
+    if (const auto registry = Service<IToDoRegistry>())
+        registry->RegisterToDoManagerCreator(creator);
 }
 
 void UnRegisterToDoManagerCreator(TToDoManagerCreator& creator) {
-    if (UnRegisterToDoManagerCreatorProc)
-        UnRegisterToDoManagerCreatorProc(creator);
+    if (const auto registry = Service<IToDoRegistry>())
+        registry->UnRegisterToDoManagerCreator(creator);
 }
 
 Ref<IToDoManager> CreateSourceToDoManager(std::string_view moduleFileName, std::string_view sourceFileName,
                                           bool isManaged) {
-    return CreateSourceToDoManagerProc ? CreateSourceToDoManagerProc(moduleFileName, sourceFileName, isManaged)
-                                       : nullptr;
+    const auto registry = Service<IToDoRegistry>();
+    return registry ? registry->CreateSourceToDoManager(moduleFileName, sourceFileName, isManaged) : nullptr;
 }
 
 Ref<IToDoManager> CreateProjectToDoManager(std::string_view name) {

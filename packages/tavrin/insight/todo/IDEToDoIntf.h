@@ -61,13 +61,20 @@ public:
     Ref<IToDoManager> CreateManager(std::string_view name, bool isManaged) override;
 };
 
-// The hooks, which the to-do list fills when it starts.
-extern std::function<void(TCFileHandlerClass)> RegisterCFileHandlerProc, UnregisterCFileHandlerProc;
-extern std::function<TCFileHandlerClass(std::string_view fileName)> GetCFileHandlerProc;
-extern std::function<void(TToDoManagerCreator&)> RegisterToDoManagerCreatorProc, UnRegisterToDoManagerCreatorProc;
-extern std::function<Ref<IToDoManager>(std::string_view moduleFileName, std::string_view sourceFileName,
-                                       bool isManaged)>
-    CreateSourceToDoManagerProc;
+/// The scanners and managers of to-do comments, which the to-do list offers through `Service<IToDoRegistry>()` once
+/// it has started; the functions below go through it, and do nothing before it is there.
+struct IToDoRegistry : virtual IInterface {
+    virtual void RegisterCFileHandler(TCFileHandlerClass handler) = 0;
+    virtual void UnregisterCFileHandler(TCFileHandlerClass handler) = 0;
+    /// The handler registered last that takes the file; null when none does.
+    virtual TCFileHandlerClass GetCFileHandler(std::string_view fileName) = 0;
+    virtual void RegisterToDoManagerCreator(TToDoManagerCreator& creator) = 0;
+    virtual void UnRegisterToDoManagerCreator(TToDoManagerCreator& creator) = 0;
+    virtual Ref<IToDoManager> CreateSourceToDoManager(std::string_view moduleFileName,
+                                                      std::string_view sourceFileName, bool isManaged) = 0;
+};
+
+/// What a personality that keeps to-do items of its projects makes them with; unset until one does.
 extern std::function<Ref<IToDoManager>(std::string_view name)> CreateProjectToDoManagerProc;
 
 void RegisterCFileHandler(TCFileHandlerClass handler);

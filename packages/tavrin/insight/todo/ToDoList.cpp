@@ -22,6 +22,7 @@
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/IDEServices.h"
 #include "ui/Actions.h"
 #include "ui/Connect.h"
 #include "ui/Layout.h"
@@ -90,22 +91,29 @@ Ref<TSourceToDoManager> SourceManagerFor(std::string_view fileName) {
     return nullptr;
 }
 
-void InstallHooks() {
-    RegisterCFileHandlerProc = [](TCFileHandlerClass handler) { FileHandlers.push_back(handler); };
-    UnregisterCFileHandlerProc = [](TCFileHandlerClass handler) { std::erase(FileHandlers, handler); };
-    GetCFileHandlerProc = FindFileHandler;
-    RegisterToDoManagerCreatorProc = [](TToDoManagerCreator& creator) { ManagerCreators.push_back(&creator); };
-    UnRegisterToDoManagerCreatorProc = [](TToDoManagerCreator& creator) { std::erase(ManagerCreators, &creator); };
-    CreateSourceToDoManagerProc = [](std::string_view module, std::string_view source, bool) -> Ref<IToDoManager> {
+class TToDoRegistry : public IToDoRegistry {
+public:
+    void RegisterCFileHandler(TCFileHandlerClass handler) override { FileHandlers.push_back(handler); }
+    void UnregisterCFileHandler(TCFileHandlerClass handler) override { std::erase(FileHandlers, handler); }
+    TCFileHandlerClass GetCFileHandler(std::string_view fileName) override { return FindFileHandler(fileName); }
+    void RegisterToDoManagerCreator(TToDoManagerCreator& creator) override { ManagerCreators.push_back(&creator); }
+    void UnRegisterToDoManagerCreator(TToDoManagerCreator& creator) override {
+        std::erase(ManagerCreators, &creator);
+    }
+    Ref<IToDoManager> CreateSourceToDoManager(std::string_view module, std::string_view source, bool) override {
         return New<TSourceToDoManager>(module, source);
-    };
+    }
+};
+
+int RegistryIndex = -1;
+
+void OfferRegistry() {
+    RegistryIndex = AddOTAExtension(New<TToDoRegistry>());
 }
 
-void RemoveHooks() {
-    RegisterCFileHandlerProc = UnregisterCFileHandlerProc = nullptr;
-    GetCFileHandlerProc = nullptr;
-    RegisterToDoManagerCreatorProc = UnRegisterToDoManagerCreatorProc = nullptr;
-    CreateSourceToDoManagerProc = nullptr;
+void WithdrawRegistry() {
+    if (RegistryIndex >= 0)
+        RemoveOTAExtension(std::exchange(RegistryIndex, -1));
     FileHandlers.clear();
     ManagerCreators.clear();
 }
@@ -328,7 +336,7 @@ void ToggleToDoItem(const TToDoItem& item) {
 }
 
 void InitToDoList() {
-    InstallHooks();
+    OfferRegistry();
     RegisterDesktopFormClass(SectionName, "ToDoListForm", [] { return &Form.Get(); });
     Listener.emplace();
     MainFormCreated().Add(&*Listener, AddViewMenuItem);
@@ -339,7 +347,7 @@ void DoneToDoList() {
     Listener.reset();
     UnregisterDesktopFormClass(SectionName);
     Form.Reset();
-    RemoveHooks();
+    WithdrawRegistry();
 }
 
 }  // namespace tavrin
