@@ -514,14 +514,14 @@ void TFormDesigner::Load(std::string_view stream) {
     LoadBinary(BinaryStream(stream), IsText(stream));
 }
 
-void TFormDesigner::LoadBinary(std::string_view binary, bool asText) {
+void TFormDesigner::LoadBinary(std::string binary, bool asText) {
     FFormAsText = asText;
     if (FEnvironment.Ready())
-        return LoadBinaryNow(std::string(binary), asText);
+        return LoadBinaryNow(binary, asText);
     // Until it is read, it keeps its stream as a dormant root does, and is known by the class the stream names.
-    FDormantStream = binary;
+    FDormantStream = std::move(binary);
     try {
-        FDesignClass = FormClassName(binary);
+        FDesignClass = FormClassName(FDormantStream);
     } catch (const EConvertError&) {
         FDesignClass.clear();  // the reader says what is wrong with the stream
     }

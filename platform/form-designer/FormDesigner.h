@@ -108,8 +108,9 @@ public:
     void Create(std::string_view designClass);
     /// Reads the form file's contents, binary or text, asking about reading errors.
     void Load(std::string_view stream);
-    /// Reads a form whose binary stream was made beforehand; asText tells how its file holds it.
-    void LoadBinary(std::string_view binary, bool asText);
+    /// Reads a form whose binary stream was made beforehand; asText tells how its file holds it. The stream is kept
+    /// as it was given, not copied, while the root waits for the design library.
+    void LoadBinary(std::string binary, bool asText);
     /// The root waits for the design library to be in use before it is made or read: it shows its frame with what
     /// it waits for, and acts as a dormant root until then.
     bool Waiting() const { return static_cast<bool>(FOpening); }

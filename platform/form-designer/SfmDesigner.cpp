@@ -134,7 +134,7 @@ Ref<IRoot> TSfmDesigner::LoadRoot(const Ref<IDesignerModule>& module, std::strin
     options.FileSystem = fileSystemId;
     auto root = New<TFormDesigner>(std::move(options));
     if (prepared)
-        root->LoadBinary(prepared->Binary, prepared->IsText);
+        root->LoadBinary(std::move(prepared->Binary), prepared->IsText);
     else
         root->Load(stream);
     return root;
