@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
@@ -186,12 +187,20 @@ QWidget* ClientOf(QWidget* widget) {
 void TLabelWidget::SetCaption(std::string_view caption) {
     // Far more than a screen holds, and little enough to convert and lay out at once.
     constexpr size_t ShownBytes = 16384;
-    FCaption.assign(caption);
     size_t shown = std::min(caption.size(), ShownBytes);
+    // Nor more lines than a screen holds: each is shaped whenever the label is measured or painted.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int lines = (screen ? screen->geometry().height() : 2160) / std::max(fontMetrics().lineSpacing(), 1) + 1;
+    for (size_t at = 0, line = 0; at < shown; ++at)
+        if (caption[at] == '\n' && ++line == size_t(lines)) {
+            shown = at;
+            break;
+        }
     // The start ends before a character, not inside one: UTF-8 continues a character with bytes 10xxxxxx.
     while (shown > 0 && shown < caption.size() && (static_cast<unsigned char>(caption[shown]) & 0xC0) == 0x80)
         --shown;
-    setText(QString::fromUtf8(caption.data(), qsizetype(shown)));
+    FCaption.assign(caption.substr(0, shown));
+    setText(QString::fromUtf8(FCaption.data(), qsizetype(FCaption.size())));
 }
 
 void TLabelWidget::SetAccelerators(bool shown) {

@@ -60,9 +60,12 @@ private:
 /// the caption shows as it stands.
 class TLabelWidget : public QLabel {
 public:
-    /// The caption whole, in UTF-8. A label shows no more than a screen holds: of a caption of megabytes it converts,
-    /// lays out and paints only the start, which keeps the window live; the caption itself is kept as it was given.
+    /// The caption, in UTF-8. A label shows no more than a screen holds: of a caption of megabytes it converts, lays
+    /// out and paints only the start, no more lines than the screen is high, which keeps the window live. It keeps
+    /// only that start, which is all of any caption that fits: the whole is its owner's, who gave it, and is not
+    /// copied again here.
     void SetCaption(std::string_view caption);
+    /// The start that shows, as it was given.
     const std::string& Caption() const { return FCaption; }
     void SetAccelerators(bool shown);
     QSize sizeHint() const override;
@@ -80,6 +83,7 @@ private:
     QSize Extra() const;
 
     bool FAccelerators = true;
+    /// The start of the caption that shows.
     std::string FCaption;
 };
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
 #include <QThread>
 #include <QTest>
 #include <gmock/gmock.h>
@@ -129,7 +130,8 @@ TEST_F(TesselBridge, KeepsTextAsUtf8BytesBothWays) {
     EXPECT_EQ(Text(label), "");
 }
 
-TEST_F(TesselBridge, ALabelWithACaptionOfMegabytesKeepsItWholeAndShowsItsStart) {
+/// The caption whole stays with the control that gave it; the bridge keeps, and answers, only the start it shows.
+TEST_F(TesselBridge, ALabelWithACaptionOfMegabytesShowsAndKeepsOnlyItsStart) {
     const tq_handle form = Make(TQ_FORM);
     const tq_handle label = Make(TQ_LABEL, form);
     ASSERT_EQ(tq_set_name(label, "Huge", -1), TQ_OK);
@@ -138,11 +140,14 @@ TEST_F(TesselBridge, ALabelWithACaptionOfMegabytesKeepsItWholeAndShowsItsStart) 
     for (int line = 0; caption.size() < size_t{16} << 20; ++line)
         caption += "\U0001F600 line " + std::to_string(line) + "\n";
     ASSERT_EQ(tq_set_text(label, caption.data(), int32_t(caption.size())), TQ_OK);
-    EXPECT_EQ(Text(label), caption);
     const QString shown = Named<QLabel>("Huge")->text();
+    EXPECT_EQ(Text(label), shown.toStdString());
     EXPECT_LT(shown.size(), 20'000);
     EXPECT_TRUE(QString::fromStdString(caption).startsWith(shown));
     EXPECT_FALSE(shown.back().isHighSurrogate()) << "no character is cut in two";
+    const int screenHeight = QGuiApplication::primaryScreen()->geometry().height();
+    EXPECT_LE(shown.count(u'\n') * Named<QLabel>("Huge")->fontMetrics().lineSpacing(), screenHeight)
+        << "no more lines than the screen holds";
     Named("Huge")->grab();
 }
 
