@@ -196,6 +196,10 @@ TEST(PackageUpdater, WritesOptionsAndClausesAndKeepsTheRest) {
          }),
          head + "{ ALIGN 8}\n{$RANGECHECKS ON}\n{$IMAGEBASE $400000}\n{$DESCRIPTION 'Bob''s'}\n{$IMPLICITBUILD OFF}\n" +
              mine + "end."},
+        // Plain comments are passed over, and the directives after them still read and written as one block.
+        {head + "{ A note }\n{ Another note }\n{$RANGECHECKS OFF}\n" + tail + "end.",
+         Setting([](auto& o) { o.Switches['R'] = 1; }),
+         head + "{$RANGECHECKS ON}\n" + tail + "{ A note }\n{ Another note }\nend."},
         {head + tail + "\nend.",
          [](TUpdater& u) {
              u.BeginUpdate();
