@@ -96,7 +96,26 @@ void LoadingAndClosingAFormOf(benchmark::State& state) {
     state.counters["load ms"] = loading / rounds;
     state.counters["close ms"] = closing / rounds;
 }
-BENCHMARK(LoadingAndClosingAFormOf)->ArgName("controls")->Arg(1'000)->Arg(5'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadingAndClosingAFormOf)
+    ->ArgName("controls")
+    ->Arg(1'000)
+    ->Arg(2'000)
+    ->Arg(5'000)
+    ->Unit(benchmark::kMillisecond);
+
+/// Closing alone, the form read anew before each round outside the time.
+void ClosingAFormOf(benchmark::State& state) {
+    auto& runtime = Bench().Runtime;
+    QWidget host;
+    const std::string stream = LargeForm(runtime, host, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto form = runtime.LoadRoot("TForm", stream, &host);
+        state.ResumeTiming();
+        runtime.Close(*form);
+    }
+}
+BENCHMARK(ClosingAFormOf)->ArgName("controls")->Arg(1'000)->Arg(2'000)->Arg(5'000)->Unit(benchmark::kMillisecond);
 
 /// A design package of one gauge control, as a user writes it; `version` changes its code between builds.
 void WriteGaugePackage(const std::string& folder, int version) {
