@@ -278,7 +278,12 @@ bool TSarvikProjectModuleHandler::AddModule(const TNewProjectModule& module) {
         return false;
     if (TDocModule* document = FindDocModule(added.FileName))
         document->AddOwner(FProject.Get());
-    FProject->SourceModified();
+    // The updater has written the source and the list and parsed the source anew: a large program's source took a
+    // third parse of the same text, and the list written again, only for being marked modified.
+    if (auto* pascal = dynamic_cast<TPascalProjectUpdater*>(FUpdater.Get()))
+        pascal->MarkWritten([&] { FProject->SourceModified(); });
+    else
+        FProject->SourceModified();
     FUpdater->Validate();
 
     Ref entry = FindFileEntry(added.FileName);

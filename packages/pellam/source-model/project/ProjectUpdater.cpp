@@ -34,11 +34,17 @@ const TProjectLayout& TPascalProjectUpdater::Layout() {
 
 void TPascalProjectUpdater::Modified() {
     // In a batch the list is ahead of the source, and a new parse would undo its changes. The end of it parses anew.
-    if (FUpdateCount > 0)
+    // A mark for what this updater wrote itself leaves the parse of what it wrote.
+    if (FUpdateCount > 0 || (FMarkingWritten && FProjectMgr->IsParsed()))
         return;
     if (FProjectMgr->IsParsed())
         KeepProjectList();
     TPascalCodeUpdater::Modified();
+}
+
+void TPascalProjectUpdater::MarkWritten(const std::function<void()>& mark) {
+    const TScopedValue marking(FMarkingWritten, true);
+    mark();
 }
 
 void TPascalProjectUpdater::KeepProjectList() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "pellam/source-model/project/PackageProject.h"
 #include "pellam/source-model/project/ProjectCodeManager.h"
 #include "pellam/source-model/updaters/PascalCodeUpdater.h"
@@ -22,6 +24,9 @@ public:
 
     TPascalProjectCodeManager& ProjectManager() const { return *FProjectMgr; }
     void Modified() override;
+    /// Marks the project modified for a change that this updater has written into the source and parsed anew
+    /// already: `mark` changes no text, so the parse stands and the list is not written again.
+    void MarkWritten(const std::function<void()>& mark);
     void BeginUpdate() override { ++FUpdateCount; }
     void EndUpdate() override;
     void UsesEntryChanged() override { Update(); }
@@ -115,6 +120,8 @@ private:
     int PlaceAfterUses();
 
     int FUpdateCount = 0;
+    /// Within MarkWritten.
+    bool FMarkingWritten = false;
     std::optional<std::vector<TCreatedForm>> FPendingForms;
 };
 
