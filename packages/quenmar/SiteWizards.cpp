@@ -1,6 +1,8 @@
 #include "quenmar/SiteWizards.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QTimer>
 
 #include "base/Settings.h"
 #include "plugin-api/GeneralServices.h"
@@ -173,23 +175,32 @@ std::string TWebWizardExt::PageNameOfClassName(std::string_view) const {
 }
 
 void TWebWizardExt::AfterCreateModule(TWebProjectType, const std::string&) {
-    // The skeletons are read with the package's own flags again, whatever the creators changed.
-    struct TRestoreFlags {
-        ~TRestoreFlags() { SiteSources().SetFlags({"Pagewell=TRUE"}); }
-    } restore;
     const auto masked = MaskedServices(FFrame->ServiceClasses(), FFrame->SelectedServices());
     TWebModuleOptions options{.Personality = FPersonality, .CacheMode = FFrame->CacheMode(),
                               .Names = NewWebModuleNames(FPersonality)};
+    Ref<IOTACreator> creator;
     if (FFrame->ModuleType() == TWebAppModuleType::mtDataModule) {
-        ModuleServices()->CreateModule(New<TWebAppDataModuleCreator>(options, masked));
-        return;
+        creator = New<TWebAppDataModuleCreator>(options, masked);
+    } else {
+        auto& frame = FFrame->PageForm().PageFrame();
+        // The page's title follows the name typed in the wizard, unless the user gave it one of its own.
+        frame.SetPageName(FFrame->PageName());
+        options.Access = frame.Access();
+        creator = New<TWebAppPageModuleCreator>(options, PageOptionsOf(FFrame->PageHelper(), frame, FFrame->PageName()),
+                                                masked);
     }
-    auto& frame = FFrame->PageForm().PageFrame();
-    // The page's title follows the name typed in the wizard, unless the user gave it one of its own.
-    frame.SetPageName(FFrame->PageName());
-    options.Access = frame.Access();
-    ModuleServices()->CreateModule(
-        New<TWebAppPageModuleCreator>(options, PageOptionsOf(FFrame->PageHelper(), frame, FFrame->PageName()), masked));
+    // The project has just been made, its window shown: the module, its form and its editor follow in a turn of
+    // their own, so that the OK holds the window for neither half long. What the wizard asked is in the creator.
+    // On a timer rather than posted, so that the input and the timers that came meanwhile are served between them.
+    QTimer::singleShot(1, QCoreApplication::instance(), [creator = std::move(creator)] {
+        Guarded([&] {
+            // The skeletons are read with the package's own flags again, whatever the creators changed.
+            struct TRestoreFlags {
+                ~TRestoreFlags() { SiteSources().SetFlags({"Pagewell=TRUE"}); }
+            } restore;
+            ModuleServices()->CreateModule(creator);
+        });
+    });
 }
 
 // The module wizards
