@@ -228,9 +228,11 @@ public:
         TFinally undo([&] { Unload(module); });
         for (const auto& name : ReadPackageInformation(fileName).Requires)
             LoadRequired(module, name);
-        Map(module);
-        ReleaseRelocationPages();
-        ReleaseSymbolTablePages();
+        // One mapped ahead gave its pages back then.
+        if (Map(module)) {
+            ReleaseRelocationPages();
+            ReleaseSymbolTablePages();
+        }
         for (const TUnit& unit : module.FUnits) {
             if (unit.Init)
                 unit.Init();
@@ -275,7 +277,9 @@ private:
             module.FRequired.push_back(&Load(path));
     }
 
-    static void Map(TLibraryModule& module) {
+    /// Answers whether the library was new to the system's loader: it may have been mapped ahead.
+    static bool Map(TLibraryModule& module) {
+        const bool mappedBefore = dlopen(module.FFileName.c_str(), RTLD_NOW | RTLD_NODELETE | RTLD_NOLOAD);
         module.FHandle = dlopen(module.FFileName.c_str(), RTLD_NOW | RTLD_NODELETE);
         if (!module.FHandle)
             CannotLoad(module.FFileName, dlerror());
@@ -284,8 +288,17 @@ private:
             const TUnit* first = units(&count);
             module.FUnits = {first, count};
         }
+        return !mappedBefore;
     }
 };
+
+void MapLibraryAhead(std::string_view fileName) {
+    // Never closed, as LoadPackage's own mapping is not: the loader keeps one copy, which LoadPackage then finds.
+    if (!dlopen(std::string(fileName).c_str(), RTLD_NOW | RTLD_NODELETE))
+        return;
+    ReleaseRelocationPages();
+    ReleaseSymbolTablePages();
+}
 
 TPackageInformation ReadPackageInformation(std::string_view fileName) {
     TPackageInformation information;

@@ -95,6 +95,10 @@ private:
 /// finalized and its exception passes on; a file that cannot be loaded throws EPackageError. A library that is no
 /// package loads with no units.
 TLibraryModule& LoadPackage(std::string_view fileName);
+/// Maps the library and binds its symbols, as LoadPackage would, but initializes none of its units: for a worker
+/// thread, so that the LoadPackage that follows on the main thread finds it mapped and only starts its units. The
+/// libraries it needs are mapped with it. A file that cannot be mapped is left for LoadPackage to report.
+void MapLibraryAhead(std::string_view fileName);
 /// The last unload finalizes the units in reverse order, reporting what they throw.
 void UnloadPackage(TLibraryModule& module);
 

@@ -9,6 +9,7 @@
 
 #include "base/DateTime.h"
 #include "base/Files.h"
+#include "base/Paths.h"
 #include "base/Text.h"
 
 namespace pellam {
@@ -163,6 +164,19 @@ TFileDeclarations& FileDeclarations() {
 }
 
 }  // namespace
+
+void ReadDeclarationsAhead(const std::vector<std::string>& folders) {
+    for (const std::string& folder : folders)
+        for (const auto& file : ListDirectory(folder)) {
+            const std::string extension = ExtractFileExt(file.Name);
+            if (!file.IsRegular || IndexText(extension, {".pas", ".pp", ".ppu"}) < 0)
+                continue;
+            try {
+                FileDeclarations().Of(JoinPath(folder, file.Name), SameText(extension, ".ppu"));
+            } catch (const std::exception&) {
+            }
+        }
+}
 
 void TDeclaredClasses::AddFile(const std::string& path, bool compiled) {
     Add(FileDeclarations().Of(path, compiled));

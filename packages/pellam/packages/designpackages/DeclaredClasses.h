@@ -18,6 +18,11 @@ struct TUnitDeclarations {
     std::string Text, Lower;
 };
 
+/// Goes over the Pascal sources and compiled units of the folders as TDeclaredClasses::AddFile does, for a worker
+/// thread: the loads that ask later find what each file declares read, as long as the file stays as it is. A file
+/// that cannot be read is left to them.
+void ReadDeclarationsAhead(const std::vector<std::string>& folders);
+
 /// The classes that a package group's Pascal sources and compiled units declare, read once for every class asked:
 /// each unit is gone over once as it is added, and a class is then looked up by its name.
 class TDeclaredClasses {

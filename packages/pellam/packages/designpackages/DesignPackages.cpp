@@ -8,6 +8,7 @@
 
 #include "base/Files.h"
 #include "base/Format.h"
+#include "base/Packages.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "base/Threads.h"
@@ -185,6 +186,14 @@ private:
     }
 };
 
+/// The workers that map design packages' libraries ahead of their turns, and the receiver of what follows each, which
+/// outlives them.
+struct TMappingAside {
+    TObject Receiver;
+    std::vector<std::unique_ptr<TWorkerThread>> Workers;
+};
+std::unique_ptr<TMappingAside> MappingAside;
+
 /// The design packages written in C++ that were registered from the cache and wait to be loaded.
 std::vector<Ref<TIDEDesignPackage>> PendingPackages() {
     std::vector<Ref<TIDEDesignPackage>> pending;
@@ -230,6 +239,7 @@ public:
 
 private:
     static void Turn();
+    static void PostTurn();
 
     /// A package is loading in a turn of its own: the rest is left to the turns that follow.
     static inline bool LoadingInTurn = false;
@@ -250,7 +260,12 @@ void TPendingTurns::Start(designer::TDesignEnvironment& environment) {
         return;
     std::ranges::reverse(pending);
     Current = std::make_unique<TPendingTurns>(std::move(pending), environment);
-    Post(&Current->FReceiver, [] { Guarded(Turn); });
+    PostTurn();
+}
+
+void TPendingTurns::PostTurn() {
+    // The next package's library is mapped first, off the main thread; its turn starts its units.
+    MapDesignPackageAside(Current->FPackages.back()->FileName(), [] { Guarded(Turn); });
 }
 
 void TPendingTurns::Turn() {
@@ -266,7 +281,7 @@ void TPendingTurns::Turn() {
         return;
     if (Current->FPackages.empty())
         return Stop();
-    Post(&Current->FReceiver, [] { Guarded(Turn); });
+    PostTurn();
 }
 
 void TPendingTurns::Finish() {
@@ -280,7 +295,29 @@ void TPendingTurns::Finish() {
 
 }  // namespace
 
+void MapDesignPackageAside(const std::string& fileName, std::function<void()> then) {
+    if (!MappingAside || fileName.empty() || FindLoadedPackage(fileName) || IsPascalPackage(fileName))
+        return then();
+    // Its load goes over the Pascal units of its group's folders for the classes its registration names: those of
+    // its last load are read with the library.
+    TStrings folders;
+    if (tavrin::PackageCacheEnabled())
+        folders = CachedDesignUnitFolders(*tavrin::ComponentPackageCache, fileName);
+    auto& workers = MappingAside->Workers;
+    std::erase_if(workers, [](const auto& worker) { return worker->Finished(); });
+    workers.push_back(std::make_unique<TWorkerThread>(
+        "Package mapping", [receiver = &MappingAside->Receiver, fileName, folders = std::move(folders),
+                            then = std::move(then)](TWorkerThread&) {
+            Guarded([&] {
+                MapLibraryAhead(fileName);
+                ReadDeclarationsAhead(folders);
+            });
+            Post(receiver, then);
+        }));
+}
+
 void InitDesignPackages() {
+    MappingAside = std::make_unique<TMappingAside>();
     InstallDesignRegistrationHost(New<TDesignRegistrationHost>());
     ForceDemandLoadStateProc = [](int state) {
         if (auto* profile = TProfileData::Active())
@@ -296,6 +333,7 @@ void InitDesignPackages() {
 
 void DoneDesignPackages() {
     TPendingTurns::Stop();
+    MappingAside.reset();
     tavrin::ForgetFormDesignerUse(std::exchange(BeforeDesignUse, 0));
     if (auto* library = tavrin::LoadedFormDesigner())
         library->SetBeforeDesign(nullptr);

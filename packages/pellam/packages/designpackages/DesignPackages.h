@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,6 +77,12 @@ Ref<tavrin::TDesignPackage> LoadDesignPackage(std::string_view fileName);
 void RegisterComponents(std::string_view page, const std::vector<TComponentClassRef>& classes);
 /// Components that are placed by name only, never from the palette.
 void RegisterNoIcon(const std::vector<TComponentClassRef>& classes);
+
+/// Maps the library of the design package on a worker thread, as its load would, and then calls `then` on the main
+/// thread: a package that loads in a turn of its own has its turn begin there, so that the turn only runs its units
+/// and registration routines, and the window is served meanwhile. A Pascal package, which has no code of its own
+/// here, and one that cannot be mapped go straight on; a load that comes first maps the library itself.
+void MapDesignPackageAside(const std::string& fileName, std::function<void()> then);
 
 /// Installs and removes the side of the design registries that puts components on the palette and records what a
 /// loading package registers.

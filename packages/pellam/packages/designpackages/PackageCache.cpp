@@ -132,6 +132,18 @@ TProfileData::TProfileData(TProfiledPackage& package, TRegistryIniFile& cache) :
 
 TProfileData::~TProfileData() = default;
 
+TStrings CachedDesignUnitFolders(TRegistryIniFile& cache, std::string_view fileName) {
+    const std::string designUnits = Key(Key(sPackageCacheKey, ExtractFileName(fileName)), "Design Units");
+    TStrings folders;
+    for (const std::string& unit : cache.ReadSection(designUnits)) {
+        const std::string value = cache.ReadString(designUnits, unit);
+        if (const size_t bar = value.find('|'); bar != std::string::npos)
+            if (std::string folder = value.substr(bar + 1); std::ranges::find(folders, folder) == folders.end())
+                folders.push_back(std::move(folder));
+    }
+    return folders;
+}
+
 std::string TProfileData::Section() const {
     return Key(sPackageCacheKey, FDesignPackage.Name());
 }

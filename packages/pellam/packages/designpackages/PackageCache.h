@@ -63,6 +63,10 @@ struct TNoIconComponentItem {
 TComponentCacheItem ParseComponentCacheName(std::string_view name);
 std::string ComponentCacheName(const TComponentCacheItem& item);
 
+/// The folders of the Pascal units that the package's last load linked into the design library, as the cache keeps
+/// them: those its load goes over for the classes of its group.
+TStrings CachedDesignUnitFolders(TRegistryIniFile& cache, std::string_view fileName);
+
 /// Whether the cache can register the package without loading its library: its last load allowed that, and the
 /// library has not changed since.
 bool RegistersFromCache(TRegistryIniFile& cache, std::string_view fileName);

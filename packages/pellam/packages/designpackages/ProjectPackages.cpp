@@ -177,10 +177,14 @@ bool WaitsToLoad(tavrin::TOptionsPackageList& list, int index) {
 }  // namespace
 
 bool HasNextProjectPackage(tavrin::TOptionsPackageList& list) {
+    return !NextProjectPackage(list).empty();
+}
+
+std::string NextProjectPackage(tavrin::TOptionsPackageList& list) {
     for (int index = 0; index < list.GetCount(); ++index)
         if (WaitsToLoad(list, index))
-            return true;
-    return false;
+            return list.GetFile(index);
+    return {};
 }
 
 bool LoadNextProjectPackage(tavrin::TOptionsPackageList& list) {

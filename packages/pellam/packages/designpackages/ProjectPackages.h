@@ -34,6 +34,8 @@ void LoadProjectPackages(tavrin::TOptionsPackageList& list);
 bool LoadNextProjectPackage(tavrin::TOptionsPackageList& list);
 /// Whether LoadNextProjectPackage would try one of the list's packages.
 bool HasNextProjectPackage(tavrin::TOptionsPackageList& list);
+/// The file of the package that LoadNextProjectPackage would try, or empty.
+std::string NextProjectPackage(tavrin::TOptionsPackageList& list);
 void UnloadProjectPackages();
 /// Installs the package for every project: "Known Packages" lists it, and it loads. A package that fails to load is
 /// not listed; its error passes on.

@@ -473,11 +473,15 @@ void TProjOptsManager::BeginPackageTurns() {
 
 void TProjOptsManager::PostPackageTurn() {
     // On a timer rather than posted, so that the input and the timers that came meanwhile are served before it, and a
-    // load never follows the command before it, or the load before it, in one stretch without them.
-    QTimer::singleShot(1, QCoreApplication::instance(), [self = TWeak(this)] {
-        Guarded([&] {
-            if (self && self->FPackageTurns)
-                self->LoadPackages();
+    // load never follows the command before it, or the load before it, in one stretch without them. The library of
+    // the package that the turn loads is mapped aside first, which took as long as the rest of its load.
+    ListInstalledPackages();
+    MapDesignPackageAside(NextProjectPackage(InstalledPackages), [self = TWeak(this)] {
+        QTimer::singleShot(1, QCoreApplication::instance(), [self] {
+            Guarded([&] {
+                if (self && self->FPackageTurns)
+                    self->LoadPackages();
+            });
         });
     });
 }
