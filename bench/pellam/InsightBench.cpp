@@ -278,6 +278,58 @@ void CompleteFirstAfterOpeningWithTheCompilersUnitsReadAside(benchmark::State& s
     }
 }
 
+/// A key typed between the brackets of a call in a routine of the main unit, with the parameter hints showing: each
+/// repetition is the request that they make again after it, and what they keep of its answer for plug-ins, a copy of
+/// each overload's declaration and parameters. With the second argument 1 they hold the symbols of their answer
+/// until the next one is there instead, as they once did, which has the unit read again whole at each key.
+///
+/// Last measured at 76,000 lines (release; 15 cores under a load of about 37): copying, 28 ms at the median (12 ms of
+/// processor time) and 57 ms at the 90th percentile; holding, 258 ms (106 ms) and 577 ms.
+void ParameterHintsWhileTyping(benchmark::State& state) {
+    struct TSession {
+        std::unique_ptr<TProject> Project;
+        std::unique_ptr<TSymbolBrowser> Browser;
+        TKibitzRequest Request;
+        size_t Caret = 0;
+        std::shared_ptr<const void> Held;
+    };
+    static std::map<std::pair<int64_t, int64_t>, TSession> sessions;
+    auto& session = sessions[{state.range(0), state.range(1)}];
+    const bool holding = state.range(1) != 0;
+    const auto ask = [&] {
+        const auto result = session.Browser->Kibitz(session.Request);
+        const auto overloads = session.Browser->KibitzGetOverloads(result);
+        if (result.Kind != TKibitzKind::Argument || overloads.empty())
+            state.SkipWithError("no hints inside the brackets");
+        for (const PSymbol proc : overloads) {
+            benchmark::DoNotOptimize(session.Browser->GetSymbolText(proc, symtext::Declaration));
+            benchmark::DoNotOptimize(ormic::insight::ParamsOf(*proc->Routine, proc->Unit).size());
+        }
+        if (holding)
+            session.Held = session.Browser->HoldSymbols();
+    };
+    if (!session.Project) {
+        session.Project = std::make_unique<TProject>(state.range(0), 3);
+        auto& main = session.Project->Files[session.Project->Request.FileName];
+        const size_t line = main.find("  L.\n");
+        main.replace(line, 5, "  L.Sum();\n");
+        session.Caret = line + 8;
+        session.Request = session.Project->Request;
+        session.Request.StopCol = 9;
+        session.Browser = std::make_unique<TSymbolBrowser>();
+        session.Project->Attach(*session.Browser);
+        ask();
+    }
+    auto& main = session.Project->Files[session.Project->Request.FileName];
+    for (auto _ : state) {
+        main.insert(session.Caret, "1");
+        ++session.Caret;
+        ++session.Request.StopCol;
+        ask();
+    }
+    state.counters["lines"] = double(state.range(0));
+}
+
 /// Parameters of a call and the declaration of a name, warm.
 void HintAndDeclaration(benchmark::State& state) {
     TProject project(5000, 3);
@@ -328,6 +380,14 @@ BENCHMARK(CompleteFirstAfterOpening)->Arg(76'000)->Unit(benchmark::kMillisecond)
 BENCHMARK(CompleteColdWithTheCompilersUnits)->Arg(0)->Arg(3)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(CompleteInASecondSessionWithTheCompilersUnits)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(CompleteFirstAfterOpeningWithTheCompilersUnitsReadAside)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(ParameterHintsWhileTyping)
+    ->Args({76'000, 0})
+    ->Args({76'000, 1})
+    ->Iterations(1)
+    ->Repetitions(100)
+    ->ComputeStatistics("p90", Percentile90)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(HintAndDeclaration)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -191,7 +191,12 @@ TEST_F(PascalInsight, TheUserCompletesMembersAndCallsWithTheCompilersOwnUnits) {
         EXPECT_EQ(pascal.GetQueryParamSymText(0), "Width");
         EXPECT_EQ(pascal.GetQueryParamInvokeTypeText(2), "const");
         EXPECT_TRUE(pascal.GetQueryParamHasDefaultVal(2));
+        EXPECT_THAT(pascal.GetQueryRetVal(), HasSubstr("Make("));
         EXPECT_FALSE(pascal.GetParameterQuery(1));
+        // A request of another's, a hint of the name under the mouse, leaves what the hints answer as it was.
+        pascal.GetHintText(24, 3);
+        ASSERT_TRUE(pascal.GetParameterQuery(0));
+        EXPECT_EQ(pascal.GetQueryParamTypeText(1), "Integer");
         Press("Escape");
         Type("1, 2");
         Press("End");

@@ -152,6 +152,16 @@ public:
     void WatchCompiledUnits(const std::shared_ptr<ormic::insight::ICompiledUnitSource>& source);
 
 private:
+    /// What a plug-in may ask of one overload while the hints show (`IOTACodeInsightParamQuery`), read with them.
+    struct TQueriedParam {
+        std::string Name, TypeText;
+        bool HasDefault = false;
+        ormic::insight::TParamMode Mode = ormic::insight::TParamMode::Value;
+    };
+    struct TQueriedRoutine {
+        std::string Declaration;
+        std::vector<TQueriedParam> Params;
+    };
     /// A request that may have missed compiled units still being read, and where it was made.
     struct TPendingRequest {
         char32_t Key = CodeInsightKey::Complete;
@@ -182,8 +192,10 @@ private:
     void TemplateModeInsert(const ormic::insight::TCodeSymbol& routine, std::string& text, int line);
     /// The file of the view that code insight runs in; empty for none.
     std::string GetKibitzFileName();
-    PSymbol QuerySymbol() const;
-    std::vector<ormic::insight::TCodeParam> QueryParams() const;
+    /// The overload that `GetParameterQuery` chose; null for none.
+    const TQueriedRoutine* QueriedRoutine() const;
+    /// Its parameter of that index; null for none.
+    const TQueriedParam* QueriedParam(int index) const;
 
     bool FActive = true;
     TKibitzKind FKibitzKind = TKibitzKind::None;
@@ -193,11 +205,11 @@ private:
     bool FMessageBoxError = false;
     bool FStatusShown = false;
     Ref<TSymbolList> FSymbolList;
-    /// The parameter lines of each overload of the last call, and its routines.
+    /// The parameter lines of each overload of the last call, and what a plug-in may ask of each. Copies, so that
+    /// the hints hold no symbols: the next request, as the user types on, may then move the declarations of the
+    /// unit with the text rather than read it again whole.
     std::vector<std::vector<std::string>> FProcedureList;
-    TSymList FProcSymList;
-    /// What the routines of `FProcSymList` belong to.
-    std::shared_ptr<const void> FProcHeld;
+    std::vector<TQueriedRoutine> FProcQueries;
     /// Where the last call's bracket and each of its arguments start.
     std::vector<TLineCol> FParamPositions;
     int FQueryProcIndex = 0;

@@ -147,7 +147,7 @@ bool TPascalKibitzManager::InvokeParameterCodeInsight(TOTAInvokeType howInvoked,
         return false;
     FParamPositions = result.ParamPos;
     FProcedureList.clear();
-    FProcSymList.clear();
+    FProcQueries.clear();
     TSymList overloads = result.Kind == TKibitzKind::Argument ? BoundBrowser()->KibitzGetOverloads(result) : TSymList{};
     // The compiler lists at most so many; a call with more is not worth reading through.
     constexpr size_t MaxOverloads = 100;
@@ -162,10 +162,12 @@ bool TPascalKibitzManager::InvokeParameterCodeInsight(TOTAInvokeType howInvoked,
         if (lines.empty())
             lines.emplace_back("<no parameters expected>");
         FProcedureList.push_back(std::move(lines));
-        FProcSymList.push_back(proc);
+        // Plug-ins ask about these routines while the hints show, after compiles of their own.
+        TQueriedRoutine& queried = FProcQueries.emplace_back();
+        queried.Declaration = BoundBrowser()->GetSymbolText(proc, symtext::Declaration);
+        for (const TCodeParam& param : ParamsOf(*proc->Routine, proc->Unit))
+            queried.Params.push_back({param.Name.str(), TypeTextOf(param), !param.Default.empty(), param.Mode});
     }
-    // Plug-ins ask about these routines while the hints show, after compiles of their own.
-    FProcHeld = BoundBrowser()->HoldSymbols();
     selectedIndex = result.FormalInx;
     if (FProcedureList.empty())
         FPending = std::make_unique<TPendingRequest>(
@@ -210,7 +212,7 @@ int TPascalKibitzManager::ParameterCodeInsightParamIndex(TOTAEditPos edPos) {
 }
 
 Ref<IOTACodeInsightParamQuery> TPascalKibitzManager::GetParameterQuery(int index) {
-    if (index < 0 || size_t(index) >= FProcSymList.size() || FInInterface)
+    if (index < 0 || size_t(index) >= FProcQueries.size() || FInInterface)
         return nullptr;
     FQueryProcIndex = index;
     return Ref<IOTACodeInsightParamQuery>(this);
@@ -222,52 +224,49 @@ std::string TPascalKibitzManager::GetProcedureParamsText(int index) {
     return Join(FProcedureList[size_t(index)], "\n");
 }
 
-PSymbol TPascalKibitzManager::QuerySymbol() const {
-    return FQueryProcIndex >= 0 && size_t(FQueryProcIndex) < FProcSymList.size() ? FProcSymList[size_t(FQueryProcIndex)]
-                                                                                 : nullptr;
+const TPascalKibitzManager::TQueriedRoutine* TPascalKibitzManager::QueriedRoutine() const {
+    return FPascalCompiler && FQueryProcIndex >= 0 && size_t(FQueryProcIndex) < FProcQueries.size()
+               ? &FProcQueries[size_t(FQueryProcIndex)]
+               : nullptr;
 }
 
-std::vector<TCodeParam> TPascalKibitzManager::QueryParams() const {
+const TPascalKibitzManager::TQueriedParam* TPascalKibitzManager::QueriedParam(int index) const {
     // The declared parameters: the instance or class of a method is never among them, so none is skipped, static
     // methods and plain routines included.
-    if (const PSymbol proc = QuerySymbol(); proc && proc->Routine)
-        return ParamsOf(*proc->Routine, proc->Unit);
-    return {};
+    const TQueriedRoutine* routine = QueriedRoutine();
+    return routine && index >= 0 && size_t(index) < routine->Params.size() ? &routine->Params[size_t(index)] : nullptr;
 }
 
 int TPascalKibitzManager::GetQueryParamCount() {
-    return FPascalCompiler ? int(QueryParams().size()) : 0;
+    const TQueriedRoutine* routine = QueriedRoutine();
+    return routine ? int(routine->Params.size()) : 0;
 }
 
 std::string TPascalKibitzManager::GetQueryRetVal() {
-    const PSymbol proc = QuerySymbol();
-    if (!proc || !FPascalCompiler)
-        return {};
-    const TCompilerLock lock;
-    return BoundBrowser()->GetSymbolText(proc, symtext::Declaration);
+    const TQueriedRoutine* routine = QueriedRoutine();
+    return routine ? routine->Declaration : std::string();
 }
 
 std::string TPascalKibitzManager::GetQueryParamSymText(int index) {
-    const auto params = QueryParams();
-    return FPascalCompiler && index >= 0 && size_t(index) < params.size() ? params[size_t(index)].Name.str() : std::string();
+    const TQueriedParam* param = QueriedParam(index);
+    return param ? param->Name : std::string();
 }
 
 std::string TPascalKibitzManager::GetQueryParamTypeText(int index) {
-    const auto params = QueryParams();
-    return FPascalCompiler && index >= 0 && size_t(index) < params.size() ? TypeTextOf(params[size_t(index)])
-                                                                          : std::string();
+    const TQueriedParam* param = QueriedParam(index);
+    return param ? param->TypeText : std::string();
 }
 
 bool TPascalKibitzManager::GetQueryParamHasDefaultVal(int index) {
-    const auto params = QueryParams();
-    return FPascalCompiler && index >= 0 && size_t(index) < params.size() && !params[size_t(index)].Default.empty();
+    const TQueriedParam* param = QueriedParam(index);
+    return param && param->HasDefault;
 }
 
 std::string TPascalKibitzManager::GetQueryParamInvokeTypeText(int index) {
-    const auto params = QueryParams();
-    if (!FPascalCompiler || index < 0 || size_t(index) >= params.size())
+    const TQueriedParam* param = QueriedParam(index);
+    if (!param)
         return {};
-    switch (params[size_t(index)].Mode) {
+    switch (param->Mode) {
         case TParamMode::Var: return "var";
         case TParamMode::Const:
         case TParamMode::ConstRef: return "const";
