@@ -1,6 +1,7 @@
 #include <QPainter>
 #include <QRect>
 
+#include "base/Scope.h"
 #include "base/Text.h"
 #include "base/Utf8.h"
 #include "pellam/personality/compiler/CompilerLock.h"
@@ -65,6 +66,9 @@ std::string ParamName(std::string line) {
 bool TPascalKibitzManager::Done(bool accepted) {
     // The user has dealt with the list: units read later must not bring it back.
     FPending.reset();
+    // The list has closed: once its choice is in, it lets go of its symbols, so that the parameter hints that
+    // follow a routine just chosen find the unit's declarations free to move with the text written.
+    const TFinally letGo([this] { FSymbolList->Clear(); });
     if (!accepted)
         return false;
     if (!FInInterface)
