@@ -565,6 +565,15 @@ TEST_F(SymbolBrowserTest, AnEditLeavesTheSymbolsThatAListHoldsAsTheyWere) {
     KibitzAt(typed(3));
     EXPECT_EQ(Browser.FindSymbol("Later", nullptr), now) << "kept";
     EXPECT_EQ(now->Routine->Implementation.Line, body + 3);
+
+    // The unit as a symbol, asked of the file after an edit, ends the last answer as a compile does, and keeps the
+    // model too.
+    std::string edited = typed(4);
+    Files[Request.FileName] = edited.erase(edited.find("‹›"), std::string_view("‹›").size());
+    const PSymbol unitSymbol = Browser.GetUnitSymbol(Request.Options, Request.FileName, "Main");
+    ASSERT_TRUE(unitSymbol);
+    EXPECT_EQ(Browser.FindSymbol("Later", unitSymbol), now) << "kept";
+    EXPECT_EQ(now->Routine->Implementation.Line, body + 4);
 }
 
 void SymbolBrowserTest::ExpectCompletesAsAWholeReading(const std::string& unit, std::string_view belowAt,

@@ -265,6 +265,7 @@ TKibitzResult TSymbolBrowser::Kibitz(const TKibitzRequest& request) {
     // Let go before the file is read again: the model that the last answer came from is then kept and moved with an
     // edit, unless a list still holds it.
     FResolver.reset();
+    FHeldUnit.reset();
     FResolver = ResolverFor(request, position);
     TKibitzResult result;
     if (!FResolver) {
@@ -477,6 +478,13 @@ PSymbol TSymbolBrowser::GetUnitSymbol(std::string_view options, std::string_view
     request.Options = options;
     request.FileName = fileName;
     int position = 0;
+    // The last answer's symbols end here, as with a compile: let go of them before the file is read again, so that
+    // an edit since may move its model with the text.
+    FValid.clear();
+    FOverloads.clear();
+    FTypeArguments.clear();
+    FResolver.reset();
+    FHeldUnit.reset();
     auto resolver = ResolverFor(request, position);
     if (!resolver) {
         // Without a source to start from, the unit is looked for as the compile would, and held here until the
@@ -549,6 +557,7 @@ PSymbol TSymbolBrowser::FindSymbolAt(const TKibitzRequest& request) {
     FOverloads.clear();
     int position = 0;
     FResolver.reset();
+    FHeldUnit.reset();
     FResolver = ResolverFor(request, position);
     if (!FResolver)
         return nullptr;
