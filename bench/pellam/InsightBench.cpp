@@ -283,8 +283,8 @@ void CompleteFirstAfterOpeningWithTheCompilersUnitsReadAside(benchmark::State& s
 /// each overload's declaration and parameters. With the second argument 1 they hold the symbols of their answer
 /// until the next one is there instead, as they once did, which has the unit read again whole at each key.
 ///
-/// Last measured at 76,000 lines (release; 15 cores under a load of about 37): copying, 28 ms at the median (12 ms of
-/// processor time) and 57 ms at the 90th percentile; holding, 258 ms (106 ms) and 577 ms.
+/// Last measured at 76,000 lines (release; 15 cores under a load of about 43, two runs): copying, 7.1 to 11 ms at the
+/// median and 11 to 13 ms at the 90th percentile; holding, 100 to 116 ms and 115 to 180 ms.
 void ParameterHintsWhileTyping(benchmark::State& state) {
     struct TSession {
         std::unique_ptr<TProject> Project;
