@@ -6,6 +6,7 @@
 #include "drossel/engine/Breakpoints.h"
 #include "drossel/engine/Process.h"
 #include "drossel/engine/Thread.h"
+#include "tavrin/projects/documents/ShowSource.h"
 
 namespace drossel {
 
@@ -42,8 +43,9 @@ Ref<IOTABreakpoint> TDebuggerBreakpoints::GetFrameBreakpoint(int frame) {
         return nullptr;
     if (TAddressBreakpoint* breakpoint = FHost.Address.Find(addr))
         return Ref<IOTABreakpoint>(breakpoint);
+    // The frame's line is numbered as the program was built; a source breakpoint's, as the text stands now.
     const std::string file = FHost.FileFromIndex(pos.SymtabNo, pos.FileIndex);
-    const int index = FHost.Source.Find(file, static_cast<int>(pos.LineNo));
+    const int index = FHost.Source.Find(file, tavrin::ShownLine(file, static_cast<int>(pos.LineNo)));
     return index >= 0 ? Ref<IOTABreakpoint>(FHost.Source.Items()[index].Get()) : nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "tavrin/debugger/views/WatchWin.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
+#include "tavrin/editor/control/paint/GutterPainter.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "ui/Actions.h"
 #include "ui/QtText.h"
@@ -154,6 +155,42 @@ TEST_F(DebugWindows, LinesTypedWhileStoppedMoveTheCallStacksLinesAndItsDoubleCli
         EXPECT_EQ(Page().EkView.Cursor.LineNum, 13);
         EXPECT_EQ(Trim(RestOfLine()), "Inner;");
         EXPECT_EQ(tavrin::CurError.CurLine, 13);
+        EndProcess();
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+// A breakpoint moves with its line as lines are typed above it while the program is stopped: the call stack still
+// marks the caller that stands on it, and its menu ticks Toggle Breakpoint there.
+TEST_F(DebugWindows, LinesTypedWhileStoppedLeaveTheCallStackMarkingTheBreakpointOfACaller) {
+    const std::string program = Write("marked/Marked.spr",
+                                      "program Marked;\n\n"
+                                      "procedure Inner;\nbegin\n  Writeln('inner');\nend;\n\n"
+                                      "procedure Outer;\nbegin\n  Inner;\n  Writeln('outer');\nend;\n\n"
+                                      "begin\n  Outer;\nend.\n");
+    Run({"-NS", program}, [&] {
+        DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('inner')"));
+        RunToBreakpoint();
+        DebugMgr->ToggleBreakpoint(program, LineOf(program, "  Inner;"));
+        TypeBefore("procedure Inner", "\n\n");
+        EXPECT_THAT(Breakpoints(), ElementsAre("Marked.spr:7", "Marked.spr:12"));
+        Menu("DebugCallStackCommand");
+        auto& window = Get<TCallStackWindow>("CallStackWindow");
+        auto& tree = window.Tree();
+        WaitFor([&] { return tree.RootNodeCount() >= 3 && !tree.OnGetText(*tree.Child(nullptr, 2), 0).empty(); });
+        const auto shows = [&](int row, TGutterGlyph glyph) {
+            return tree.OnGetImage(*tree.Child(nullptr, row), 0).pixmap(16).toImage() ==
+                   GutterIcon(glyph).pixmap(16).toImage();
+        };
+        EXPECT_TRUE(shows(1, TGutterGlyph::Breakpoint)) << "the caller's breakpoint is not marked";
+        EXPECT_TRUE(shows(2, TGutterGlyph::CodeLine));
+
+        TVirtualNode* caller = tree.Child(nullptr, 1);
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.CellRect(caller).center());
+        Settle();
+        ASSERT_EQ(tree.FocusedNode(), caller);
+        window.LocalMenu()->Update();
+        EXPECT_TRUE(Get<TAction>("ToggleBreakpointItem").isChecked());
         EndProcess();
         ExpectMessage("Save changes", "NoButton");
     });
