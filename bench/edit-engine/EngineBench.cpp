@@ -91,6 +91,36 @@ void Load(benchmark::State& state) {
 }
 BENCHMARK(Load)->Unit(benchmark::kMillisecond);
 
+/// The same file read anew while its lines are frozen, as when it changed on the disk while a program built from it
+/// runs: each time two lines more or fewer at its top and one line in its middle differ from the text before, whose
+/// lines are matched with the new ones. Its peer is Load.
+///
+/// Last measured (debug; 15 cores under a load of about 37), medians of three, beside Load in the same run: 102 and
+/// 121 ms against 113 and 162 ms while a reload forgot the frozen numbers; 1.53 and 1.70 s against 122 and 127 ms
+/// since it matches the lines, most of it in listing the lines of both texts and numbering those between their
+/// common ends.
+void ReloadFrozen(benchmark::State& state) {
+    TSourceFile file(Million);
+    TEditor editor(file);
+    editor.Run({TEdOp::FreezeLineNumbers});
+    const std::string texts[] = {Source(Million), [] {
+                                     std::string text = Source(Million);
+                                     text.insert(text.size() / 2 + 1, "x");
+                                     return "{ Changed elsewhere. }\r\n\r\n" + text;
+                                 }()};
+    for (int round = 0; auto _ : state) {
+        std::string_view rest = texts[++round % 2];
+        TEkReadProc read = [&](char* buffer, size_t size) {
+            const size_t count = rest.copy(buffer, size);
+            rest.remove_prefix(count);
+            return count;
+        };
+        editor.Run({TReadBufferArgs{&read}});
+    }
+    state.counters["frozen"] = editor.View.Editor->LinesAreFrozen();
+}
+BENCHMARK(ReloadFrozen)->Unit(benchmark::kMillisecond);
+
 /// Types a character and takes it back, so that the line keeps its length.
 void TypeAndErase(benchmark::State& state) {
     auto lines = static_cast<int>(state.range(0)), percent = static_cast<int>(state.range(1));

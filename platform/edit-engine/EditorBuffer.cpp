@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <ranges>
+#include <unordered_map>
 
 #include "base/Text.h"
+#include "base/TextDiff.h"
 #include "base/Utf8.h"
 #include "edit-engine/Tokenizer.h"
 
@@ -63,6 +65,46 @@ void FollowInView(TEkView& view, TCharPos caret, const TTextChange& change, bool
     MarkLinesDirty(view, change.Start.LineNum, allBelow ? std::numeric_limits<int>::max() : change.NewEnd.LineNum);
 }
 
+/// Gives each line of the new text the frozen number of the old line that it carries on, as the shortest edit script
+/// from the old lines to the new pairs them; a line that only the new text has is one made since the freeze.
+void CarryFrozenNumbers(const TTextStore& old, TTextStore& text) {
+    const std::vector<std::string_view> before = old.Lines(), after = text.Lines();
+    const std::vector<int> frozen = old.FrozenNumbers();
+    const size_t oldCount = before.size(), newCount = after.size();
+    // A file changed elsewhere is mostly as it was: only the lines between the ends that both share are compared.
+    size_t head = 0, tail = 0;
+    while (head < oldCount && head < newCount && before[head] == after[head])
+        ++head;
+    while (tail < oldCount - head && tail < newCount - head &&
+           before[oldCount - 1 - tail] == after[newCount - 1 - tail])
+        ++tail;
+
+    // The old line that each new one carries on, from 0, or -1.
+    std::vector<int> carried(newCount, -1);
+    for (size_t line = 0; line < head; ++line)
+        carried[line] = static_cast<int>(line);
+    for (size_t line = 1; line <= tail; ++line)
+        carried[newCount - line] = static_cast<int>(oldCount - line);
+    std::unordered_map<std::string_view, int> numbers;
+    const auto numbered = [&](const std::vector<std::string_view>& lines) {
+        std::vector<int> middle;
+        middle.reserve(lines.size() - head - tail);
+        for (size_t line = head; line < lines.size() - tail; ++line)
+            middle.push_back(numbers.try_emplace(lines[line], static_cast<int>(numbers.size())).first->second);
+        return middle;
+    };
+    const std::vector<int> oldMiddle = numbered(before);
+    for (const TDiffStep& step : DiffSequences(oldMiddle, numbered(after)))
+        if (step.Edit == TDiffEdit::Same)
+            carried[head + step.New] = static_cast<int>(head) + step.Old;
+
+    std::vector<int> carriedNumbers(newCount);
+    int previous = 0;
+    for (size_t line = 0; line < newCount; ++line)
+        previous = carriedNumbers[line] = carried[line] >= 0 ? frozen[carried[line]] : -std::abs(previous);
+    text.SetFrozenNumbers(carriedNumbers);
+}
+
 }  // namespace
 
 void TEditorBuffer::Seek(TEdFile& file, int64_t offset, TSeekOrigin origin) const {
@@ -96,6 +138,7 @@ void TEditorBuffer::MarkLinesSaved() {
 void TEditorBuffer::FreezeLines() {
     ++FFreezeCount;
     FFrozen = true;
+    FFrozenRevision = FRevision;
     FText.FreezeNumbers();
 }
 
@@ -146,11 +189,14 @@ void TEditorBuffer::SetTabRack(TEkView& view, TTabRack rack) {
 }
 
 void TEditorBuffer::Load(TEkView& view, TTextStore text) {
+    // The text read anew is one edit of the whole: the lines that it keeps still map to those of the last freeze, as
+    // a program built then and still running needs.
+    if (FFrozen)
+        CarryFrozenNumbers(FText, text);
     FText = std::move(text);
     NLines = CountLines(FText);
     LineBreak = UsualLineBreak(FText).value_or(LineBreak);
     ++FRevision;
-    FFrozen = false;
     FClasses.Invalidate();
     FRulerMarks.Clear();
     Folds.Clear();

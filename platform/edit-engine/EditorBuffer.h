@@ -78,6 +78,8 @@ public:
     void MarkLinesSaved();
 
     bool LinesAreFrozen() const { return FFrozen; }
+    /// The text has changed since the freeze, so that lines may stand elsewhere than their frozen numbers say.
+    bool ChangedSinceFreeze() const { return FFrozen && FRevision != FFrozenRevision; }
     void FreezeLines();
     /// 0 for a line made since the freeze. While nothing is frozen, both answer their argument.
     int RealToFrozen(int line) const;
@@ -102,7 +104,8 @@ public:
 
     void SetSyntaxLang(TEkView& view, uint8_t language);
     void SetTabRack(TEkView& view, TTabRack rack);
-    /// If reading throws, nothing has changed. Markers and tracked positions stay; folds and history go.
+    /// If reading throws, nothing has changed. Markers and tracked positions stay; folds and history go. Frozen line
+    /// numbers stay frozen: a line that the new text keeps from the old, as their difference tells, keeps its number.
     void Load(TEkView& view, TTextStore text);
     /// The one way in which text changes; it heeds no lock and asks nobody. The range is clamped to the text and the
     /// bytes are taken as they are. Answers where they end.
@@ -130,6 +133,7 @@ private:
     TLineMarksTable FRulerMarks;
     uint8_t FSyntaxLang = 0;
     uint64_t FRevision = 0;
+    uint64_t FFrozenRevision = 0;
     int FSaveCount = 0;
     int FFreezeCount = 0;
     bool FFrozen = false;

@@ -211,6 +211,43 @@ TEST(Lines, FlagsFrozenNumbersAndLineTrackersGoTogether) {
     }
 }
 
+// A text read anew keeps the numbers of the lines that it shares with the old one, which the program built from the
+// old text still runs by; a line that only it has is one made since.
+TEST(Lines, AReloadKeepsTheFrozenNumbersOfTheLinesItKeeps) {
+    const struct {
+        std::string typed, reloaded;
+        std::vector<int> frozen;
+    } cases[] = {
+        {"", "a\nb\nc\nd", {1, 2, 3, 4}},
+        {"", "x\ny\na\nb\nc\nd", {0, 0, 1, 2, 3, 4}},
+        {"", "a\nc\r\nd", {1, 3, 4}},  // a line end of another kind is the same line
+        {"", "a\nB\nx\nc\nd", {1, -1, -1, 3, 4}},
+        {"", "x\ny", {0, 0}},
+        {"", "", {0}},
+        {"new\n", "a\nnew\nx\nb\nc\nd", {1, -1, -1, 2, 3, 4}},  // typed since the build, and saved
+    };
+    for (const auto& [typed, reloaded, frozen] : cases) {
+        TTestEditor editor("a\nb\nc\nd");
+        TEditorBuffer& buffer = editor.Buffer();
+        editor.Run({FreezeLineNumbers, TReplaceRangeArgs{{{0, 2}, {0, 2}}, typed}});
+        editor.Load(reloaded);
+        ASSERT_TRUE(buffer.LinesAreFrozen()) << reloaded;
+        EXPECT_TRUE(buffer.ChangedSinceFreeze());
+        std::vector<int> numbers;
+        for (int line = 1; line <= buffer.LastLine(); ++line)
+            numbers.push_back(buffer.Text().Info(line).Frozen);
+        EXPECT_EQ(numbers, frozen) << reloaded;
+        for (int line = 1; line <= buffer.LastLine(); ++line)
+            if (frozen[line - 1] > 0)
+                EXPECT_EQ(buffer.FrozenToReal(frozen[line - 1]), line) << reloaded;
+    }
+    // Without a freeze there is nothing to keep.
+    TTestEditor editor("a\nb");
+    editor.Load("b");
+    EXPECT_FALSE(editor.Buffer().LinesAreFrozen());
+    EXPECT_EQ(editor.Buffer().RealToFrozen(1), 1);
+}
+
 TEST(Views, FollowEachOthersEditsAndOutliveEachOther) {
     TTestEditor editor("a\n\tb");
     TEkView other;

@@ -275,18 +275,53 @@ std::pair<TTextStore::TChunk*, size_t> TTextStore::Find(int line) {
     return {const_cast<TChunk*>(chunk), row};
 }
 
-std::string_view TTextStore::Line(int line) const {
-    if (!HasLine(line))
-        return {};
-    auto [chunk, row] = Find(line);
-    // Often called: this drops the line end without naming it.
-    std::string_view bytes = chunk->LineWithBreak(row);
+namespace {
+
+/// Often called: this drops the line end without naming it.
+std::string_view WithoutBreak(std::string_view bytes) {
     size_t length = bytes.size();
     if (length && bytes[length - 1] == '\n')
         --length;
     if (length && bytes[length - 1] == '\r')
         --length;
     return bytes.substr(0, length);
+}
+
+}  // namespace
+
+std::string_view TTextStore::Line(int line) const {
+    if (!HasLine(line))
+        return {};
+    auto [chunk, row] = Find(line);
+    return WithoutBreak(chunk->LineWithBreak(row));
+}
+
+std::vector<std::string_view> TTextStore::Lines() const {
+    std::vector<std::string_view> lines;
+    lines.reserve(LineCount());
+    for (const TChunk& chunk : FChunks)
+        for (size_t row = 0; row < chunk.Count(); ++row)
+            lines.push_back(WithoutBreak(chunk.LineWithBreak(row)));
+    return lines;
+}
+
+std::vector<int> TTextStore::FrozenNumbers() const {
+    std::vector<int> numbers;
+    numbers.reserve(LineCount());
+    for (const TChunk& chunk : FChunks)
+        for (size_t row = 0; row < chunk.Count(); ++row)
+            numbers.push_back(chunk.MarksAt(row).Frozen);
+    return numbers;
+}
+
+void TTextStore::SetFrozenNumbers(std::span<const int> numbers) {
+    size_t line = 0;
+    for (TChunk& chunk : FChunks) {
+        chunk.MakeMarks();
+        for (TMarks& marks : chunk.Marks)
+            marks.Frozen = line < numbers.size() ? numbers[line++] : 0;
+        chunk.Compact();
+    }
 }
 
 TLineBreakStyle TTextStore::Break(int line) const {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +80,12 @@ public:
     void SetMarks(int line, int frozen, uint16_t flags);
     /// Gives every line its own number as its frozen number.
     void FreezeNumbers();
+    /// Every line without its line end, in order; valid until the next edit.
+    std::vector<std::string_view> Lines() const;
+    /// Those of every line, in order.
+    std::vector<int> FrozenNumbers() const;
+    /// One for each line, in order; a line beyond them gets 0. Flags stay.
+    void SetFrozenNumbers(std::span<const int> numbers);
     /// Passes the flags of each line that has some, and keeps what it answers.
     void ChangeFlags(const std::function<uint16_t(uint16_t)>& change);
 
