@@ -160,6 +160,47 @@ TEST_F(DebugWindows, LinesTypedWhileStoppedMoveTheCallStacksLinesAndItsDoubleCli
     });
 }
 
+// A file changed elsewhere while the program is stopped in it, and read anew, keeps the lines that it shares with the
+// text that the program was built from: a step shows the execution point on the line that the program has reached,
+// and the call stack numbers each frame where its line stands in the text now.
+TEST_F(DebugWindows, AFileReadAnewWhileStoppedShowsTheProgramOnTheLinesItRunsBy) {
+    const std::string text = "program Reread;\n\n"
+                             "procedure Inner;\nbegin\n  Writeln('inner');\nend;\n\n"
+                             "procedure Outer;\nbegin\n  Inner;\n  Writeln('outer');\nend;\n\n"
+                             "begin\n  Outer;\nend.\n";
+    const std::string program = Write("reread/Reread.spr", text);
+    Run({"-NS", program}, [&] {
+        DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('inner')"));
+        RunToBreakpoint();
+        Write("reread/Reread.spr", "{ Changed elsewhere. }\n\n" + text);
+        ExpectMessage("time/date changed. Reload?", "YesButton");
+        CheckFileDates();
+        WaitForDialogs();
+        ASSERT_EQ(Page().GetEditBuffer()->GetText().find("{ Changed elsewhere. }"), 0);
+
+        const int before = tavrin::CurCPU->CurLine;
+        ExpectMessage("Source has been modified. Rebuild?", "NoButton");
+        Menu("RunStepOverItem");
+        WaitFor([&] {
+            return tavrin::CurCPU && tavrin::CurCPU->CurLine != before &&
+                   DebugMgr->GetProcessState() == TOTAProcessState::Stopped;
+        });
+        Settle();
+        EXPECT_EQ(tavrin::CurCPU->CurLine, 8);
+        EXPECT_EQ(Page().EkView.Cursor.LineNum, 8);
+        EXPECT_EQ(Trim(RestOfLine()), "end;");
+
+        Menu("DebugCallStackCommand");
+        auto& tree = Get<TVirtualTree>("CallStackTree");
+        const auto row = [&](int index) { return tree.OnGetText(*tree.Child(nullptr, index), 0); };
+        WaitFor([&] { return tree.RootNodeCount() >= 3 && !row(2).empty(); });
+        EXPECT_EQ(row(0), "Reread.Inner, line 8");
+        EXPECT_EQ(row(1), "Reread.Outer, line 12");
+        EXPECT_EQ(row(2), "Reread, line 17");
+        EndProcess();
+    });
+}
+
 // A breakpoint moves with its line as lines are typed above it while the program is stopped: the call stack still
 // marks the caller that stands on it, and its menu ticks Toggle Breakpoint there.
 TEST_F(DebugWindows, LinesTypedWhileStoppedLeaveTheCallStackMarkingTheBreakpointOfACaller) {

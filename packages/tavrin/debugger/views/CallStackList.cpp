@@ -87,11 +87,12 @@ TCallListItem* TCallStackList::Item(int row) {
 namespace {
 
 /// Whether the call that the header names stands in a file edited since the program was built, which alone can have
-/// moved its lines: the header begins with the name of its unit, which is that of its file.
+/// moved its lines: the header begins with the name of its unit, which is that of its file. A file saved since, or
+/// read anew from the disk, counts as edited too.
 bool InEditedFile(std::string_view header) {
     const std::string_view unit = header.substr(0, header.find_first_of(".,( "));
     return std::ranges::any_of(EditBufferList(), [&](TEditBuffer* buffer) {
-        return buffer->GetIsModified() && buffer->GetEkView().Editor->LinesAreFrozen() &&
+        return buffer->GetEkView().Editor->ChangedSinceFreeze() &&
                SameText(ChangeFileExt(ExtractFileName(buffer->FileName()), ""), unit);
     });
 }
