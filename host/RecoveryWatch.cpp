@@ -208,6 +208,20 @@ void RestoreOptions(const TRecoveryCopy& copy) {
     project->Modified();
 }
 
+/// The texts and the form of a module whose save has ended that hold nothing unsaved: none while it has changes.
+/// The name it was saved from goes too: its edits are in the file it was saved as.
+TStrings SavedAsTheyAre(TDocModule& module, const std::string& oldName) {
+    if (module.GetModified() || module.HasSaveOnItsWay())
+        return {};
+    TStrings names;
+    for (const std::string& name : {oldName, module.GetFileName()})
+        if (const TEditBuffer* buffer = FindEditBuffer(name); !buffer || !buffer->GetIsModified())
+            names.push_back(name);
+    if (const auto root = RootOf(module); root && !root->GetModified() && !root->GetFileName().empty())
+        names.push_back(root->GetFileName());
+    return names;
+}
+
 }  // namespace
 
 struct TRecoveryWatch::TState {
@@ -230,8 +244,13 @@ TRecoveryWatch::TRecoveryWatch()
     // Text typed into an editor may be reported from the kernel's callers on any thread.
     EvEditBufferModified.Add(this, [this] { IsMainThread() ? Changed() : Post(this, [this] { Changed(); }); });
     EvModuleModified.Add(this, [this](TDocModule*, const std::string&) { Changed(); });
-    // What is saved leaves the set at once, so that no later start offers it.
-    EvModuleSaved.Add(this, [this](TDocModule*, const std::string&, const std::string&) { SnapshotNow(); });
+    // What is saved leaves the written set as the save ends, and the next snapshot follows at once, so that no later
+    // start offers it.
+    EvModuleSaved.Add(this, [this](TDocModule* module, const std::string& oldName, const std::string&) {
+        SnapshotNow();
+        if (!FState->Frozen)
+            Guarded([&] { FKeeper.Saved(SavedAsTheyAre(*module, oldName)); });
+    });
     EvProjectSaved.Add(this, [this](TBaseProject*) { SnapshotNow(); });
     EvOptionValueChange.Add(this, [this](const Ref<IOTAProjectOption>&, const Ref<IOTAProject>&) { Changed(); });
     // A file closed unsaved was let go on purpose: it leaves the set once it is gone.

@@ -11,7 +11,7 @@ namespace host {
 /// While it lives, what the user has not saved (editors' text, designed forms, project options and resources, the
 /// project group's list of projects, breakpoints and watches) is copied for recovery a moment after each change: the
 /// main thread takes a snapshot, and the copies are written off it as one set, so that however the IDE ends it loses at
-/// most the last two seconds. What is saved leaves the set with the next snapshot; a close in good order removes the
+/// most the last two seconds. What is saved leaves the set as its save ends; a close in good order removes the
 /// set, one at the end of the session keeps it for the next start.
 class TRecoveryWatch : public virtual TObject {
 public:

@@ -383,6 +383,59 @@ TEST_F(RecoverySet, AUnitChangedAloneComesBackInsideItsProject) {
     EXPECT_THAT(Read("App/Unit1.pas"), StartsWith("{ typed }\n"));
 }
 
+/// Kills the IDE as soon as the file on the disk holds the text, whatever the main thread does meanwhile.
+void KillOnceTheDiskHolds(std::string file, std::string text) {
+    std::thread([file = std::move(file), text = std::move(text)] {
+        for (;;) {
+            try {
+                if (ContainsStr(ReadFile(file), text))
+                    kill(getpid(), SIGKILL);
+            } catch (const EOSError&) {
+            }
+            usleep(500);
+        }
+    }).detach();
+}
+
+/// Saved, then killed before the IDE served the end of the save: what is on the disk is not offered as unsaved, and
+/// a file left unsaved beside it still is, alone.
+TEST_F(RecoverySet, WorkSavedJustBeforeSigkillIsNotOfferedAgainAndUnsavedWorkBesideItIs) {
+    const std::string unit = "unit Unit1;\n\ninterface\n\nimplementation\n\nend.\n";
+    Write("Unit1.pas", unit);
+    Write("Unit2.pas", "unit Unit2;\n\ninterface\n\nimplementation\n\nend.\n");
+    const auto typeSaveAndKill = [&](const std::string& typed) {
+        Type(typed);
+        WaitFor([] { return ContainsStr(LiveSets(), "Unit1.pas"); });
+        KillOnceTheDiskHolds(Path("Unit1.pas"), typed);
+        Press("Ctrl+S");
+        WaitFor([] { return false; });
+    };
+    RunUntilEnded({"-NS", Path("Unit1.pas")}, [&] { typeSaveAndKill("{ saved }"); }, SIGKILL);
+    EXPECT_EQ(Read("Unit1.pas"), "{ saved }" + unit);
+    Run({"-NS"}, [&] { EXPECT_FALSE(FindDocModule(Path("Unit1.pas"))) << "nothing was offered, nothing opened"; });
+    EXPECT_THAT(ListDirectory(RecoveryDirectory(), "*.set"), testing::IsEmpty()) << "the saved set is gone";
+
+    RunUntilEnded(
+        {"-NS", Path("Unit2.pas"), Path("Unit1.pas")},
+        [&] {
+            Source("Unit2.pas")->GetUndoableWriter()->Insert("{ unsaved }");
+            WaitFor([] { return ContainsStr(LiveSets(), "Unit2.pas"); });
+            typeSaveAndKill("{ saved again }");
+        },
+        SIGKILL);
+    ExpectDialog("RecoveryDialog", [&](QWidget&) {
+        const auto items = Items(&Get<QListWidget>("RecoveryList"));
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_THAT(items.front(), HasSubstr(Path("Unit2.pas")));
+        Click("OpenButton");
+    });
+    Run({"-NS"}, [&] {
+        EXPECT_THAT(TextOf("Unit2.pas"), StartsWith("{ unsaved }unit Unit2;"));
+        ExpectMessage("Save changes to Unit2.pas?", "NoButton");
+    });
+    EXPECT_EQ(Read("Unit1.pas"), "{ saved again }{ saved }" + unit);
+}
+
 TEST_F(RecoverySet, OptionsCopiedForRecoveryStillAskToBeSavedAtClose) {
     ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
     const std::string saved = Read("App/App.sproj");

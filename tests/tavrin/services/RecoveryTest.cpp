@@ -11,6 +11,8 @@
 #include "base/Environment.h"
 #include "base/Files.h"
 #include "base/Paths.h"
+#include "base/Text.h"
+#include "base/forms/FormStreams.h"
 
 namespace tavrin {
 namespace {
@@ -73,6 +75,60 @@ TEST_F(Recovery, WhatIsSavedLeavesTheSetAndAClearOneLeavesNothing) {
         keeper.Clear();
     }
     EXPECT_EQ(FilesLeft(), 0u);
+}
+
+/// A session killed after a save reached the disk, before its set was written again: what the disk holds as the copy
+/// does is not offered and leaves the set; every copy that holds what the disk does not is still offered.
+TEST_F(Recovery, ACopyThatTheDiskHoldsAsItIsIsNotOfferedAndLeavesItsSet) {
+    const std::string unit = JoinPath(Data.Path(), "Unit1.pas"), form = JoinPath(Data.Path(), "Unit1.sfm"),
+                      other = JoinPath(Data.Path(), "Unit2.pas"), gone = JoinPath(Data.Path(), "Gone.pas");
+    const std::string formText = "object Form1: TForm1\n  Caption = 'Saved'\nend\n";
+    WriteFile(unit, "unit saved");
+    WriteFile(form, formText);
+    WriteFile(other, "unit on disk");
+    {
+        TRecoveryKeeper keeper;
+        keeper.KeepNow({{TRecoveryKind::Text, unit, "unit saved"},
+                        {TRecoveryKind::Form, form, ObjectTextToBinary(formText)},
+                        {TRecoveryKind::Text, other, "unit unsaved"},
+                        {TRecoveryKind::Text, gone, "unit saved"},
+                        {TRecoveryKind::Project, "/p/P.sproj", {}}});
+    }
+    EXPECT_THAT(Originals(), ElementsAre(other + "=unit unsaved", gone + "=unit saved"))
+        << "the saved unit and its form, the text as the disk holds it and the form in the form of the file, go";
+    EXPECT_EQ(RecoveryCopies().front().Project, "/p/P.sproj");
+    EXPECT_EQ(FilesLeft(), 4u) << "two copies, the manifest and the session's lock";
+
+    WriteFile(other, "unit unsaved");
+    WriteFile(gone, "unit saved");
+    EXPECT_THAT(Originals(), IsEmpty());
+    EXPECT_EQ(FilesLeft(), 0u) << "a set whose every copy was saved leaves nothing";
+}
+
+/// As a save ends, its files' copies leave the written set at once; the rest stays as it was written.
+TEST_F(Recovery, ASavedTextAndFormLeaveTheSetAtOnce) {
+    const auto manifestNames = [](const TRecoveryKeeper& keeper) {
+        std::vector<std::string> names;
+        for (const std::string& line : SplitLines(ReadFile(keeper.Manifest())))
+            if (const auto tab = line.find('\t'); tab != std::string::npos)
+                names.push_back(line.substr(tab + 1));
+        return names;
+    };
+    const TRecoveryItem unit2{TRecoveryKind::Text, "/p/Unit2.pas", "unit 2"};
+    {
+        TRecoveryKeeper keeper;
+        keeper.KeepNow({Unit, Form, unit2, Options});
+        const auto copies = ListDirectory(RecoveryDirectory(), "*-*-*-Unit2.pas");
+        keeper.Saved({Unit.Original, Form.Original, Options.Original});
+        EXPECT_THAT(manifestNames(keeper), ElementsAre(HasSubstr("/p/Unit2.pas\t"), HasSubstr("/p/P.sproj\t")))
+            << "a project's options leave with its own save, not with a unit's";
+        EXPECT_THAT(ListDirectory(RecoveryDirectory(), "*-*-*-Unit1.*"), IsEmpty());
+        keeper.KeepNow({unit2, Options});
+        EXPECT_EQ(ListDirectory(RecoveryDirectory(), "*-*-*-Unit2.pas").front().Name, copies.front().Name)
+            << "the next snapshot finds the set as it is";
+        keeper.Saved({unit2.Original});
+    }
+    EXPECT_THAT(Originals(), ElementsAre("/p/P.sproj=options"));
 }
 
 /// A copy whose item is as it was in the set before stays under its name, unwritten; one whose bytes changed, even to

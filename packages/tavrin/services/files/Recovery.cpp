@@ -16,6 +16,7 @@
 #include "base/Streams.h"
 #include "base/Text.h"
 #include "base/Threads.h"
+#include "base/forms/FormStreams.h"
 
 namespace tavrin {
 namespace {
@@ -125,6 +126,38 @@ void RemoveLeftovers(const std::string& folder, std::string_view session, const 
         DeleteFile(JoinPath(folder, Concat({session, AliveExtension})));
 }
 
+/// Whether the file on the disk holds what the copy holds, as saving it wrote it: its bytes, or for a form its
+/// stream in whichever form the file has it. Opening such a copy would bring back nothing. A copy that cannot be
+/// compared is not the same.
+bool SavedAsCopied(const TManifestLine& line, const std::string& copy) {
+    try {
+        const auto original = GetFileInfo(line.Original), copied = GetFileInfo(copy);
+        // A text of another size is not read: only a form may be held on the disk in another form.
+        if (!original || !copied || (line.Kind != TRecoveryKind::Form && original->Size != copied->Size))
+            return false;
+        const std::string bytes = ReadFile(copy);
+        if (FileHolds(line.Original, bytes))
+            return true;
+        return line.Kind == TRecoveryKind::Form && FormStreamToBinary(ReadFile(line.Original)) == bytes;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+/// A session killed after a save reached the disk, before its set was written again, left copies of what was saved:
+/// they go, and the set is rewritten without them. Whatever holds text that the disk does not stays.
+void RemoveSaved(const std::string& folder, const std::string& manifest, std::vector<TManifestLine>& entries) {
+    std::vector<TManifestLine> kept, gone;
+    for (const auto& line : entries)
+        (!line.Copy.empty() && SavedAsCopied(line, JoinPath(folder, line.Copy)) ? gone : kept).push_back(line);
+    if (gone.empty())
+        return;
+    WriteManifest(manifest, kept);
+    for (const auto& line : gone)
+        DeleteFile(JoinPath(folder, line.Copy));
+    entries = std::move(kept);
+}
+
 }  // namespace
 
 std::string RecoveryDirectory() {
@@ -149,10 +182,11 @@ std::vector<TRecoveryCopy> RecoveryCopies() {
         if (!set.IsRegular || SessionIsRunning(folder, session))
             continue;
         try {
-            const auto entries = ReadManifest(manifest);
-            RemoveLeftovers(folder, session, entries);
+            auto entries = ReadManifest(manifest);
             // The set is offered as it was written: its copies share the manifest's time.
             const TTimeStamp written = FileAge(manifest);
+            RemoveSaved(folder, manifest, entries);
+            RemoveLeftovers(folder, session, entries);
             const auto project = std::ranges::find(entries, TRecoveryKind::Project, &TManifestLine::Kind);
             for (const auto& entry : entries)
                 if (const std::string copy = JoinPath(folder, entry.Copy); !entry.Copy.empty() && FileExists(copy))
@@ -366,6 +400,31 @@ void TRecoveryKeeper::Store(const TRecoverySnapshot& snapshot) {
         if (!old.Copy.empty() && std::ranges::none_of(written, [&](const TWritten& now) { return now.Copy == old.Copy; }))
             DeleteFile(JoinPath(FFolder, old.Copy));
     FWritten = std::move(written);
+}
+
+void TRecoveryKeeper::Saved(const TStrings& originals) {
+    const std::scoped_lock lock(FLock);
+    // The writer takes the writing lock while it holds the other: one that has it now writes the next set soon.
+    const std::unique_lock writing(FWriting, std::try_to_lock);
+    if (FBusy || !writing.owns_lock())
+        return;
+    const auto saved = [&](const TWritten& item) {
+        return (item.Kind == TRecoveryKind::Text || item.Kind == TRecoveryKind::Form) &&
+               std::ranges::find(originals, item.Original) != originals.end();
+    };
+    if (std::ranges::none_of(FWritten, saved))
+        return;
+    std::vector<TManifestLine> lines;
+    for (const TWritten& item : FWritten)
+        if (!saved(item))
+            lines.push_back({item.Kind, item.Original, item.Copy});
+    WriteManifest(FManifest, lines);
+    std::erase_if(FWritten, [&](const TWritten& item) {
+        if (!saved(item))
+            return false;
+        DeleteFile(JoinPath(FFolder, item.Copy));
+        return true;
+    });
 }
 
 void TRecoveryKeeper::RemoveUnnamed(const TStrings& named) {

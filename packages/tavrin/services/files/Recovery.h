@@ -67,7 +67,8 @@ using TRecoverySnapshot = std::vector<TRecoveryItem>;
 /// <data folder>/Olvanta/recovery.
 std::string RecoveryDirectory();
 /// The copies that ended sessions left, oldest first, each set's together; a set's open project is no copy. A copy whose note or manifest is missing
-/// or unreadable is not one. What a running session keeps is not offered.
+/// or unreadable is not one. What a running session keeps is not offered. A copy that holds what its file on the disk
+/// holds, saved before the set could be written again, is not offered either, and leaves its set.
 std::vector<TRecoveryCopy> RecoveryCopies();
 /// Removes the copy, and its name from its set.
 void DiscardRecoveryCopy(const TRecoveryCopy& copy);
@@ -88,6 +89,10 @@ public:
     void KeepNow(TRecoverySnapshot snapshot);
     /// Everything was saved or closed on purpose: the set goes.
     void Clear() { KeepNow({}); }
+    /// The texts and forms were saved as they are: their copies leave the written set now, on this thread, rather
+    /// than with the next snapshot, so that a kill right after the save offers none of them. While the writer is
+    /// busy with a set they leave with the next one. Throws.
+    void Saved(const std::vector<std::string>& originals);
 
     /// The manifest of this session's set, whether or not it exists yet.
     const std::string& Manifest() const { return FManifest; }
