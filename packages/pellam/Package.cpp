@@ -27,6 +27,7 @@
 #include "pellam/personality/registration/CommonPasReg.h"
 #include "pellam/source-model/PasMgr.h"
 #include "pellam/source-model/assist/PasCFileHandler.h"
+#include "pellam/source-model/project/PropertyDeclReader.h"
 #include "pellam/source-model/project/SourceOutlineReader.h"
 
 namespace pellam {
@@ -38,6 +39,7 @@ constexpr TUnit Units[] = {
     {"PasMgr", nullptr, DonePasMgr},
     {"PasCFileHandler", nullptr, UnregisterHandler},
     {"SourceOutlineReader", InitSourceOutlineReader, DoneSourceOutlineReader},
+    {"PropertyDeclReader", InitPropertyDeclReader, DonePropertyDeclReader},
 
     // personality
     {"PasCppComInOut", InitPasCppComInOut, DonePasCppComInOut},

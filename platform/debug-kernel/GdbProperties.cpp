@@ -226,11 +226,18 @@ std::optional<std::string> TThread::ReadProperty(const std::string& text, uint32
         std::string unit = classes[declaring].LinkerUnit;
         if (unit.starts_with("P$"))
             unit.erase(0, 2);
-        if (const std::string& source = FProc.UnitSource(unit); !source.empty())
+        // Without a reader of sources, the unit's compiled interface may still tell.
+        const std::string& source = FProc.UnitSource(unit);
+        if (!source.empty() && HasPropertyDeclReader())
             decl = FindPropertyDecl(source, classes[declaring].Name, name);
         else if (const TJsonValue* compiled = FProc.UnitInterface(unit))
             decl = FindPropertyInInterface(*compiled, classes[declaring].Name, name);
-        else if (!FProc.UnitInterfacesRead()) {
+        else if (!source.empty()) {
+            error = Format("%s: no reader of Pascal sources is installed, so the declaration of %s in its source "
+                           "cannot be read",
+                           whole, classes[declaring].Name);
+            return std::string();
+        } else if (!FProc.UnitInterfacesRead()) {
             error = Format("%s: the declarations of %s are still being read; evaluate it again in a moment", whole,
                            classes[declaring].Name);
             return std::string();

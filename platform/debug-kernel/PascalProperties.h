@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +22,14 @@ struct TPropertyDecl {
 };
 
 /// The declaration of the property in the class declared in the source text; nothing where that class declares no
-/// property of the name. Names compare without regard to case; comments and strings are passed over.
+/// property of the name. Names compare without regard to case; comments and strings are passed over. Any thread.
+using TPropertyDeclReader = std::function<std::optional<TPropertyDecl>(
+    std::string_view source, std::string_view className, std::string_view property)>;
+/// The Pascal personality installs the reader of its source model when it starts, and an empty one when it ends, so
+/// that a property reads as the editor's code insight declares it.
+void SetPropertyDeclReader(TPropertyDeclReader reader);
+bool HasPropertyDeclReader();
+/// Read by the installed reader; throws when there is none.
 std::optional<TPropertyDecl> FindPropertyDecl(std::string_view source, std::string_view className,
                                               std::string_view property);
 

@@ -9,6 +9,7 @@
 #include "base/Environment.h"
 #include "base/Text.h"
 #include "debug-kernel/GdbLink.h"
+#include "pellam/source-model/project/PropertyDeclReader.h"
 
 namespace vorn {
 namespace {
@@ -2012,7 +2013,12 @@ TEST_F(GdbKernelTexts, ANewTextNeverOverwritesAConstantOrAnotherVariablesString)
 namespace vorn {
 namespace {
 
-using GdbKernelProperties = Debuggee;
+/// A property's declaration is read as the Pascal personality, which installs its reader of sources, reads it.
+class GdbKernelProperties : public Debuggee {
+protected:
+    GdbKernelProperties() { pellam::InitPropertyDeclReader(); }
+    ~GdbKernelProperties() override { pellam::DonePropertyDeclReader(); }
+};
 
 // gdb knows no properties. One that a field stands behind reads the field; one that a method reads calls it, only
 // where side effects are allowed: the object's own class's override, with the index that the declaration gives.
@@ -2078,6 +2084,22 @@ TEST_F(GdbKernelProperties, InAMethodSelfsPropertiesReadByTheirNamesAlone) {
     EXPECT_THAT(evaluate("Missing", TSideEffects::Allowed), testing::StartsWith("error: "));
     RunToStop([&] { return proc->Run(); });
     EXPECT_TRUE(WaitForOutput(" wheel")) << Printed;
+}
+
+// Without the personality's reader a property of a class whose source is there says why it is not read; a field still
+// reads.
+TEST_F(GdbKernelProperties, WithoutAReaderOfSourcesAPropertySaysWhyItIsNotRead) {
+    pellam::DonePropertyDeclReader();
+    const auto [proc, thread] = StartAndRunToLine("props", 59);
+    TEvalResultInfo result;
+    EXPECT_TRUE(IsOk(thread->Evaluate("Part.Text", {}, TSideEffects::Allowed, {}, result))) << LastError();
+    EXPECT_NE(result.ReturnCode, 0);
+    EXPECT_EQ(result.Result, "Part.Text: no reader of Pascal sources is installed, so the declaration of TNamedPart in "
+                             "its source cannot be read");
+    result = {};
+    EXPECT_TRUE(IsOk(thread->Evaluate("Part.FName", {}, TSideEffects::None, {}, result))) << LastError();
+    EXPECT_EQ(result.Result, "'wheel'");
+    RunToStop([&] { return proc->Run(); });
 }
 
 }  // namespace

@@ -50,8 +50,16 @@ void ParseSpecifiers(TPascalScanner& scanner, TPropertySymbol& property) {
         }
         const auto* specifier =
             std::ranges::find_if(Specifiers, [&](const TSpecifier& each) { return scanner.AtWord(each.Word); });
-        property.Indexed |= scanner.AtWord("index");
+        const bool index = scanner.AtWord("index");
+        property.Indexed |= index;
         scanner.NextSymbol();
+        if (index) {
+            const int start = scanner.GetTokenPos();
+            while (!AtSpecifierEnd(scanner) && scanner.Token() != tk::EndOfFile)
+                scanner.NextSymbol();
+            property.IndexWritten = {start, std::max(start, scanner.GetSymbolPos())};
+            continue;
+        }
         if (specifier != std::end(Specifiers)) {
             const int start = scanner.GetTokenPos();
             property.*specifier->Pos = start;

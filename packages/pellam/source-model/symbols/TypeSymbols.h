@@ -57,6 +57,8 @@ struct TPropertySymbol : TPositionSymbol {
     int ReadPos = 0, WritePos = 0, StoredPos = 0, AddPos = 0, RemovePos = 0;
     /// The accessors as written, up to the next specifier.
     TWrittenSpan ReadWritten, WriteWritten, StoredWritten;
+    /// The constant after "index", up to the next specifier.
+    TWrittenSpan IndexWritten;
 };
 
 /// `procedure IFoo.Bar = Baz;`, under the name of the interface's method.

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "debug-kernel/PascalProperties.h"
+
+namespace pellam {
+
+/// How the class that the source declares declares the property, for the debugger, through the parser of the source
+/// model: the declaration that code insight reads. Any thread.
+std::optional<vorn::TPropertyDecl> ReadPropertyDecl(std::string_view source, std::string_view className,
+                                                    std::string_view property);
+
+/// Makes it the debugger's reader.
+void InitPropertyDeclReader();
+void DonePropertyDeclReader();
+
+}  // namespace pellam
