@@ -374,6 +374,26 @@ TEST_F(DebugWindows, APointersWatchShowsItsWholeAddress) {
     });
 }
 
+// The debug information has no properties: a watch on one reads the field that the class's declaration in the source
+// names, as the IDE's reader of Pascal sources reads it.
+TEST_F(DebugWindows, AWatchOnAPropertyShowsTheFieldThatTheClassDeclaresItReadsFrom) {
+    const std::string program = Write("parts/Parts.spr",
+                                      "program Parts;\n{$mode objfpc}\n\ntype\n  TPart = class\n  private\n"
+                                      "    FCount: Integer; { property Count read Nothing; }\n  public\n"
+                                      "    property Count: Integer read FCount;\n  end;\n\n"
+                                      "var\n  Part: TPart;\n\nbegin\n  Part := TPart.Create;\n"
+                                      "  Part.FCount := 3;\n  Writeln(Part.Count);\nend.\n");
+    Run({"-NS", program}, [&] {
+        DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln(Part.Count)"));
+        RunToBreakpoint();
+        AddWatches({"Part.Count", "Part.FCount"});
+        const auto rows = WatchRows;
+        WaitFor([&] { return rows().size() == 2 && rows()[1] == "Part.FCount = 3"; });
+        EXPECT_THAT(rows(), ElementsAre("Part.Count = 3", "Part.FCount = 3"));
+        EndProcess();
+    });
+}
+
 // Each format of Watch Properties, with a repeat count and digits, shapes the watch's value as the user chose it.
 TEST_F(DebugWindows, EachWatchFormatWithARepeatCountAndDigitsShowsTheValueSoShaped) {
     const std::string program =
