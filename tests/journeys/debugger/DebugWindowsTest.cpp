@@ -374,22 +374,25 @@ TEST_F(DebugWindows, APointersWatchShowsItsWholeAddress) {
     });
 }
 
-// The debug information has no properties: a watch on one reads the field that the class's declaration in the source
-// names, as the IDE's reader of Pascal sources reads it.
-TEST_F(DebugWindows, AWatchOnAPropertyShowsTheFieldThatTheClassDeclaresItReadsFrom) {
+// The debug information has no properties: a watch on one that a method reads names the method that the class's
+// declaration in the source gives, as the IDE's reader of Pascal sources reads it, and calls it only where allowed.
+TEST_F(DebugWindows, AWatchOnAPropertyNamesTheMethodThatTheClassDeclaresItReadsBy) {
     const std::string program = Write("parts/Parts.spr",
-                                      "program Parts;\n{$mode objfpc}\n\ntype\n  TPart = class\n  private\n"
-                                      "    FCount: Integer; { property Count read Nothing; }\n  public\n"
-                                      "    property Count: Integer read FCount;\n  end;\n\n"
+                                      "program Parts;\n{$mode objfpc}{$H+}\n\ntype\n  TPart = class\n  private\n"
+                                      "    FName: string;\n    function GetText: string;\n  public\n"
+                                      "    { property Text read Nothing; }\n"
+                                      "    property Text: string read GetText;\n  end;\n\n"
+                                      "function TPart.GetText: string;\nbegin\n  Result := 'part ' + FName;\nend;\n\n"
                                       "var\n  Part: TPart;\n\nbegin\n  Part := TPart.Create;\n"
-                                      "  Part.FCount := 3;\n  Writeln(Part.Count);\nend.\n");
+                                      "  Part.FName := 'wheel';\n  Writeln(Part.Text);\nend.\n");
     Run({"-NS", program}, [&] {
-        DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln(Part.Count)"));
+        DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln(Part.Text)"));
         RunToBreakpoint();
-        AddWatches({"Part.Count", "Part.FCount"});
+        AddWatches({"Part.Text", "Part.FName"});
         const auto rows = WatchRows;
-        WaitFor([&] { return rows().size() == 2 && rows()[1] == "Part.FCount = 3"; });
-        EXPECT_THAT(rows(), ElementsAre("Part.Count = 3", "Part.FCount = 3"));
+        WaitFor([&] { return rows().size() == 2 && rows()[1] == "Part.FName = 'wheel'"; });
+        EXPECT_THAT(rows()[0], testing::AllOf(HasSubstr("Part.Text is read by calling TPart.GetText"),
+                                     HasSubstr("side effects and function calls are allowed")));
         EndProcess();
     });
 }
