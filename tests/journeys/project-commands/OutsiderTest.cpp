@@ -140,6 +140,22 @@ TEST_F(Outsider, DraggingAndRenamingMoveFilesOnTheDisk) {
     });
 }
 
+TEST_F(Outsider, AFolderMovedOrDeletedOnTheDiskIsAnnouncedToTheIDE) {
+    With({"src/x/a", "src/x2/b", "src/y/c", "src/z/d"}, [&] {
+        EXPECT_TRUE(Drag("src/x", "src/x2"));
+        Choose(Node("src/y"), "Delete");
+        // Where the project leaves the disk as it was, nothing is announced.
+        EXPECT_EQ(TakeTrace(), "rename:src/x>src/x2/x delete?:src/y");
+
+        SetEnvironmentVariable("OUTSIDER_MOVE_FOLDERS", "1");
+        EXPECT_TRUE(Drag("src/x", "src/x2"));
+        EXPECT_EQ(Read("p/src/x2/x/a"), "text");
+        Choose(Node("src/y"), "Delete");
+        EXPECT_FALSE(DirectoryExists(Path("p/src/y")));
+        EXPECT_EQ(TakeTrace(), "rename:src/x>src/x2/x heard-rename:src/x>src/x2/x delete?:src/y heard-delete:src/y");
+    });
+}
+
 TEST_F(Outsider, SearchPathsFollowTheirListAndTheDisk) {
     SetEnvironmentVariable("OUTSIDER_PATHS", "lib;$(MORE);gone");
     SetEnvironmentVariable("MORE", Path("p/more"));

@@ -4,8 +4,10 @@
 #include "tavrin/project-manager/model/ProjectMgr.h"
 #include "tavrin/project-manager/nodes/ProjectContainer.h"
 #include "tavrin/project-manager/opening/ProjectWelcomeIntf.h"
+#include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/groups/ProjectLists.h"
+#include "tavrin/services/files/FileNames.h"
 #include "tests/plugins/Outsider/Outsider.h"
 #include "tests/plugins/Trace.h"
 
@@ -92,13 +94,19 @@ public:
         return true;
     }
     void AddFolder(const std::string& folder) override { AddProjectFile(folder, {}); }
-    void DeleteFolder(const std::string& folder, bool prompt) override { Note(prompt ? "delete?" : "delete", folder); }
+    void DeleteFolder(const std::string& folder, bool prompt) override {
+        Note(prompt ? "delete?" : "delete", folder);
+        if (OnDisk())
+            DeleteTree(folder);
+    }
     bool RemoveFolder(const std::string& folder, bool prompt) override {
         Note(prompt ? "remove?" : "remove", folder);
         return FEntries.erase(folder) > 0;
     }
     void RenameFolder(const std::string& folder, const std::string& newName) override {
         Note("rename", folder + ">" + Short(newName));
+        if (OnDisk())
+            RenameFile(folder, QualifyPath(folder, newName));
     }
     void AddFilesToFolder(const std::string& folder) override { Note("pick", folder); }
     void DropFilesOnFolder(const std::string&, const TStrings& files) override { Note("drop", files.front()); }
@@ -110,6 +118,7 @@ public:
     void DisplayProject() override { Trace(OpenProjectWelcomePage(*this) ? "welcomed" : "plain"); }
 
 private:
+    static bool OnDisk() { return !GetEnvironmentVariable("OUTSIDER_MOVE_FOLDERS").empty(); }
     std::string Short(std::string_view name) { return ReplaceStr(name, ExtractFilePath(GetFileName()), ""); }
     /// As "verb:name@folder path".
     void Note(std::string_view verb, std::string_view name) {
@@ -131,11 +140,26 @@ class THandler : public TFileOpenHandler {
 
 }  // namespace
 
+/// From "src" on.
+std::string InSources(std::string_view name) {
+    const size_t at = name.rfind("/src/");
+    return std::string(at == name.npos ? name : name.substr(at + 1));
+}
+
+TEventBase::THandlerId FolderRenamed, FolderDeleted;
+
 void InitFolderProjects() {
     RegisterOpenHandler(&Handler);
+    FolderRenamed = EvFolderRenamed.Add([](TObject*, const std::string& oldName, const std::string& newName) {
+        Trace("heard-rename:" + InSources(oldName) + ">" + InSources(newName));
+    });
+    FolderDeleted = EvFolderDeleted.Add(
+        [](TObject*, const std::string& name) { Trace("heard-delete:" + InSources(name)); });
 }
 
 void DoneFolderProjects() {
+    EvFolderDeleted.Remove(FolderDeleted);
+    EvFolderRenamed.Remove(FolderRenamed);
     UnregisterOpenHandler(&Handler);
 }
 

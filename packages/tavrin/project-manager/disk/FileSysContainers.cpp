@@ -161,11 +161,19 @@ int TFileSysFolderContainer::CompareIStringObjectAndFolder(const TSortItem& a, c
     return byKind != 0 ? byKind : CompareText(a.Text, b.Text);
 }
 
-// The project's work on it. That may replace or rename this node, so it is given a copy of the name.
+// The project's work on it. That may replace or rename this node, so it is given a copy of the name. The project
+// also does the work on the disk, so what the disk shows afterwards tells whether the folder moved or went, which is
+// announced to the rest of the IDE.
 
 void TFileSysFolderContainer::RenameFile(const std::string& newName) {
-    if (auto manager = FolderManager())
-        manager->RenameFolder(GetFileName(), newName);
+    auto manager = FolderManager();
+    if (!manager)
+        return;
+    const Ref self = this;
+    const std::string oldName = GetFileName(), fullName = QualifyPath(oldName, newName);
+    manager->RenameFolder(oldName, newName);
+    if (!SameFileName(oldName, fullName) && !DirectoryExists(oldName) && DirectoryExists(fullName))
+        EvFolderRenamed.Send(this, oldName, fullName);
 }
 
 void TFileSysFolderContainer::IncludeInProject() {
@@ -203,9 +211,16 @@ void TFileSysFolderContainer::DoRemoveFolder(bool prompt) {
 }
 
 void TFileSysFolderContainer::DoDeleteFolder() {
+    auto manager = FolderManager();
+    if (!manager)
+        return;
+    const Ref self = this;
+    const std::string name = GetFileName();
+    const bool existed = DirectoryExists(name);
     // It always prompts: the question about several nodes does not say that they leave the disk.
-    if (auto manager = FolderManager())
-        manager->DeleteFolder(GetFileName(), true);
+    manager->DeleteFolder(name, true);
+    if (existed && !DirectoryExists(name))
+        EvFolderDeleted.Send(this, name);
 }
 
 void TFileSysFolderContainer::DoAddToProject() {
