@@ -580,6 +580,51 @@ end.
     });
 }
 
+TEST_F(PascalInsight, AnExtraUnitOffersItsNamesAndTakingOneAddsItToTheUses) {
+    WithSettings([](TRegistryIniFile& settings) {
+        settings.WriteString("Code Insight\\Quorvel.EditOptions.Pascal", "ExtraUnits", "Shapes");
+    });
+    Write("Board/Shapes.pas", Shapes);
+    const std::string unit = Write("Board/Board.pas", R"(unit Board;
+
+interface
+
+uses
+  SysUtils;
+
+function Total: Integer;
+
+implementation
+
+function Total: Integer;
+begin
+  
+end;
+
+end.
+)");
+    Run({"-NS", unit}, [&] {
+        ShowEditor(*Page().GetEditBuffer(), true);
+        AtEndOf(14);
+        Type("Result := Are");
+        Press("Ctrl+Space");
+        WaitFor(ListShown);
+        EXPECT_THAT(Rows(), Contains("Area"));
+        Type("a");
+        Press("Enter");
+        EXPECT_FALSE(ListShown());
+        EXPECT_THAT(Text(), HasSubstr("  Result := Area"));
+        EXPECT_THAT(Text(), HasSubstr("uses\n  SysUtils, Shapes;\n"));
+        // After a dot only the members count.
+        Press("End");
+        Type(";");
+        Press("Enter");
+        EXPECT_THAT(Completed("SysUtils."), Not(Contains("Area")));
+        Press("Escape");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(PascalInsight, ANewUnitNeverSavedCompletesFromItsText) {
     const std::string program = Write("Fresh/Fresh.spr", "program Fresh;\n\nbegin\nend.\n");
     Run({"-NS", program}, [&] {

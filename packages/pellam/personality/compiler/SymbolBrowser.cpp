@@ -261,6 +261,7 @@ TKibitzResult TSymbolBrowser::Kibitz(const TKibitzRequest& request) {
     FUnitNames = std::make_shared<std::deque<TCodeSymbol>>();
     FOverloads.clear();
     FLastRequest = request;
+    FExtraUnits.clear();
     int position = 0;
     // Let go before the file is read again: the model that the last answer came from is then kept and moved with an
     // edit, unless a list still holds it.
@@ -293,8 +294,8 @@ TKibitzResult TSymbolBrowser::Kibitz(const TKibitzRequest& request) {
 std::shared_ptr<const void> TSymbolBrowser::HoldSymbols() {
     std::lock_guard lock(FLock);
     using THeld = std::tuple<std::shared_ptr<semantics::TResolver>, std::shared_ptr<const TCodeUnit>,
-                             std::shared_ptr<std::deque<TCodeSymbol>>>;
-    return std::make_shared<const THeld>(FResolver, FHeldUnit, FUnitNames);
+                             std::shared_ptr<std::deque<TCodeSymbol>>, std::vector<std::shared_ptr<const TCodeUnit>>>;
+    return std::make_shared<const THeld>(FResolver, FHeldUnit, FUnitNames, FExtraUnits);
 }
 
 void TSymbolBrowser::ReadAhead(const TKibitzRequest& request) {
@@ -462,9 +463,31 @@ void TSymbolBrowser::ListUnitNames(const TKibitzRequest& request, std::string_vi
     }
 }
 
-TSymList TSymbolBrowser::GetValidSymbols(const TKibitzResult&) {
+TSymList TSymbolBrowser::GetValidSymbols(const TKibitzResult& result) {
     std::lock_guard lock(FLock);
-    return FValid;
+    TSymList valid = FValid;
+    constexpr TKibitzKind TakesExtraUnits[] = {TKibitzKind::Type,      TKibitzKind::Expr,     TKibitzKind::Stmt,
+                                               TKibitzKind::ConstExpr, TKibitzKind::Argument, TKibitzKind::StdArg};
+    const bool takesExtraUnits = std::ranges::find(TakesExtraUnits, result.Kind) != std::end(TakesExtraUnits);
+    if (!FResolver || result.ExtraUnits.empty() || !takesExtraUnits)
+        return valid;
+    const TCodeUnit& own = *FResolver->Unit().Unit;
+    std::set<std::string> used{IdentKey(own.Name)};
+    for (const auto* uses : {&own.Interface.Uses, &own.Implementation.Uses})
+        for (const TUsedUnit& unit : *uses)
+            used.insert(IdentKey(unit.Name));
+    for (const std::string& listed : SplitList(result.ExtraUnits)) {
+        const std::string name = Trim(listed);
+        if (name.empty() || !used.insert(IdentKey(name)).second)
+            continue;
+        auto unit = FindUnit(name, FLastRequest);
+        if (!unit)
+            continue;
+        for (const TCodeSymbol& symbol : unit->Interface.Symbols)
+            valid.push_back(&symbol);
+        FExtraUnits.push_back(std::move(unit));
+    }
+    return valid;
 }
 
 TSymList TSymbolBrowser::KibitzGetOverloads(const TKibitzResult& result) {

@@ -74,6 +74,9 @@ struct TKibitzResult {
     /// not typed yet), in the stop source.
     std::vector<TLineCol> ParamPos;
     std::string PartialIden;
+    /// Units, ";"-separated, whose interface counts among the names valid where an expression, a statement or a
+    /// type may stand, as if the source used them: set by the caller before the symbols are read.
+    std::string ExtraUnits;
 };
 
 /// The bits of GetSymbolFlags.
@@ -150,8 +153,9 @@ public:
     void ReadUnitsAhead(const TKibitzRequest& request, std::vector<std::string> unitNames);
     /// Whether declarations are still being read behind.
     bool ReadingAhead();
-    /// What is valid where the last compile stopped, innermost scope first.
-    TSymList GetValidSymbols(const TKibitzResult&);
+    /// What is valid where the last compile stopped, innermost scope first, then the interface symbols of the
+    /// result's extra units that the source does not use.
+    TSymList GetValidSymbols(const TKibitzResult& result);
     /// Keeps the symbols of the last compile valid for as long as it is held, past the next compile: the list that
     /// shows them may outlive it.
     std::shared_ptr<const void> HoldSymbols();
@@ -222,6 +226,8 @@ private:
     std::shared_ptr<semantics::TResolver> FResolver;
     /// The unit that `GetUnitSymbol` found without a source to resolve from.
     std::shared_ptr<const ormic::insight::TCodeUnit> FHeldUnit;
+    /// The extra units that the last compile's symbols were read from.
+    std::vector<std::shared_ptr<const ormic::insight::TCodeUnit>> FExtraUnits;
     /// Set when the last compile asked for a compiled unit that was still being read.
     bool FAwaitsCompiled = false;
     std::vector<std::string> FUnitsNotFound;

@@ -474,6 +474,8 @@ bool TPascalKibitzManager::InvokeCodeCompletion(TOTAInvokeType howInvoked, std::
         return false;
     }
     FInInterface = false;
+    if (result.Kind != TKibitzKind::Namespace)
+        result.ExtraUnits = AppIniFile().ReadString(PascalOptionsSection, "ExtraUnits");
     const int timer = TimerServices().StartTimer("IDE Consumption of Code Completion data", TimerCategory);
     if (result.Kind == TKibitzKind::TokenClass) {
         FSymbolList->AddTokenClassSyms();

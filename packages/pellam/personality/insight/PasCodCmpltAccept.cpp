@@ -26,8 +26,6 @@ using namespace symflags;
 
 namespace {
 
-constexpr std::string_view PascalOptionsSection = "Code Insight\\Quorvel.EditOptions.Pascal";
-
 Ref<IOTACodeInsightServices> Services() {
     return Service<IOTACodeInsightServices>();
 }

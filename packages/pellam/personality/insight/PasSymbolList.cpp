@@ -33,8 +33,6 @@ bool CompilerInternal(TSymbolBrowser& browser, PSymbol symbol) {
     }
 }
 
-constexpr std::string_view PascalOptionsSection = "Code Insight\\Quorvel.EditOptions.Pascal";
-
 constexpr uint8_t Bit(TReservedWordKind kind) {
     return uint8_t(1u << static_cast<unsigned>(kind));
 }

@@ -16,6 +16,9 @@
 
 namespace pellam {
 
+/// The settings section of the Pascal code insight's own options.
+inline constexpr std::string_view PascalOptionsSection = "Code Insight\\Quorvel.EditOptions.Pascal";
+
 /// What a symbol list needs of the code-insight manager that fills it.
 struct ISymbolListOwner {
     /// The symbols of the compiler bound for the current request; null when none is bound.

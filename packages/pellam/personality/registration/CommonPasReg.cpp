@@ -1,6 +1,7 @@
 #include "pellam/personality/registration/CommonPasReg.h"
 
 #include "base/Environment.h"
+#include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "compiler/DesignLibrary.h"
@@ -35,8 +36,12 @@
 #include "tavrin/designer/library/FormDesignerLoad.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/insight/DeclareVariable.h"
+#include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/project-manager/nodes/ProjectContainer.h"
+#include "tavrin/projects/code/Updaters.h"
+#include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
@@ -82,6 +87,25 @@ void DeclareVariableInTopView(int64_t offset, const std::string& name, const std
     TEditBuffer* buffer = page ? page->GetEditBuffer() : nullptr;
     if (buffer)
         DeclareLocalVariable(Supports<IModule>(buffer->Module()), static_cast<int>(offset), name, typeName);
+}
+
+/// A unit that a completion brought in joins the uses clause of the source of the top view: a program's, or a unit's
+/// first, which serves both of its sections.
+void ImportUnitInTopView(std::string_view unitName) {
+    const auto editors = Service<IOTAEditorServices>();
+    const auto view = editors ? editors->GetTopView() : nullptr;
+    const TEditView* page = view ? TEditView::Of(Ref<IInterface>(view)) : nullptr;
+    TEditBuffer* buffer = page ? page->GetEditBuffer() : nullptr;
+    // The document answers for the source, a project for its program's.
+    TDocModule* document = buffer ? FindDocModule(buffer->FileName()) : nullptr;
+    const auto updater = document ? Supports<IModuleUpdater>(document->GetModuleIntf()) : nullptr;
+    if (!updater)
+        return;
+    // A uses clause that cannot take it is said, and the completion still goes in.
+    Guarded([&] {
+        if (!updater->Imports(unitName))
+            updater->EnsureUnitsUsed({std::string(unitName)});
+    });
 }
 
 template <class... ITraits>
@@ -139,6 +163,7 @@ void TProductStartup::AfterConstruction() {
         PlatformManager().RegisterCompiler(cLinux64Platform, sSarvikPersonality, New<TWin32CompilerAdapter>());
     RegisterContainerFunction(PascalContainerFunction);
     tavrin::DeclareVariableProc = DeclareVariableInTopView;
+    tavrin::ImportScopeProc = ImportUnitInTopView;
     RegisterPascalBrowserCompiler(New<TPascalBrowserCompiler>());
     RegisterPascalKibitzManager();
     InternalRegister();
@@ -161,6 +186,7 @@ void TProductStartup::BeforeDestruction() {
     FreePMMUninstall();
     UnRegisterPascalBrowserCompiler();
     tavrin::DeclareVariableProc = nullptr;
+    tavrin::ImportScopeProc = nullptr;
     UnregisterContainerFunction(PascalContainerFunction);
     if (PlatformManager().PlatformExists(cLinux64Platform))
         PlatformManager().UnregisterCompiler(cLinux64Platform, sSarvikPersonality);
