@@ -153,8 +153,8 @@ void InitFolderProjects() {
     FolderRenamed = EvFolderRenamed.Add([](TObject*, const std::string& oldName, const std::string& newName) {
         Trace("heard-rename:" + InSources(oldName) + ">" + InSources(newName));
     });
-    FolderDeleted = EvFolderDeleted.Add(
-        [](TObject*, const std::string& name) { Trace("heard-delete:" + InSources(name)); });
+    FolderDeleted =
+        EvFolderDeleted.Add([](TObject*, const std::string& name) { Trace("heard-delete:" + InSources(name)); });
 }
 
 void DoneFolderProjects() {
