@@ -293,11 +293,21 @@ void TPendingTurns::Finish() {
     Stop();
 }
 
+/// Whether the file is a library of the IDE's own that is not mapped yet; one that cannot be read is left to its load.
+bool MapsAside(const std::string& fileName) {
+    try {
+        return !fileName.empty() && !FindLoadedPackage(fileName) && FileExists(fileName) && !IsPascalPackage(fileName);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 void MapDesignPackageAside(const std::string& fileName, std::function<void()> then) {
-    if (!MappingAside || fileName.empty() || FindLoadedPackage(fileName) || IsPascalPackage(fileName))
-        return then();
+    // What follows comes in a later turn all the same, as the turns that load packages one at a time count on.
+    if (!MappingAside || !MapsAside(fileName))
+        return Post(MappingAside ? &MappingAside->Receiver : nullptr, std::move(then));
     // Its load goes over the Pascal units of its group's folders for the classes its registration names: those of
     // its last load are read with the library.
     TStrings folders;
@@ -308,10 +318,12 @@ void MapDesignPackageAside(const std::string& fileName, std::function<void()> th
     workers.push_back(std::make_unique<TWorkerThread>(
         "Package mapping", [receiver = &MappingAside->Receiver, fileName, folders = std::move(folders),
                             then = std::move(then)](TWorkerThread&) {
-            Guarded([&] {
+            // Work done ahead only: what fails here is met, and told, by the load that follows.
+            try {
                 MapLibraryAhead(fileName);
                 ReadDeclarationsAhead(folders);
-            });
+            } catch (const std::exception&) {
+            }
             Post(receiver, then);
         }));
 }

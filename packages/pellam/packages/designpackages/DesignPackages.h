@@ -80,8 +80,9 @@ void RegisterNoIcon(const std::vector<TComponentClassRef>& classes);
 
 /// Maps the library of the design package on a worker thread, as its load would, and then calls `then` on the main
 /// thread: a package that loads in a turn of its own has its turn begin there, so that the turn only runs its units
-/// and registration routines, and the window is served meanwhile. A Pascal package, which has no code of its own
-/// here, and one that cannot be mapped go straight on; a load that comes first maps the library itself.
+/// and registration routines, and the window is served meanwhile. For a Pascal package, which has no code of its own
+/// here, and one that is mapped already or cannot be read, `then` is only posted; a load that comes first maps the
+/// library itself.
 void MapDesignPackageAside(const std::string& fileName, std::function<void()> then);
 
 /// Installs and removes the side of the design registries that puts components on the palette and records what a
