@@ -136,6 +136,15 @@ void ReadAheadWhenIdle() {
     });
 }
 
+/// Whether a program runs or stops under the debugger, which code insight leaves alone.
+bool Debugging() {
+    if (!DebugMgr)
+        return false;
+    const TOTAProcessState state = DebugMgr->GetProcessState();
+    return state != TOTAProcessState::Nothing && state != TOTAProcessState::Terminated &&
+           state != TOTAProcessState::NoProcess;
+}
+
 }  // namespace
 
 TPascalKibitzManager::TPascalKibitzManager() : FSymbolList(New<TSymbolList>(*this)) {}
@@ -237,14 +246,8 @@ void TPascalKibitzManager::AllowCodeInsight(bool& allow, char32_t key) {
         allow = false;
         return;
     }
-    bool blocked = false;
-    if (DebugMgr) {
-        const TOTAProcessState state = DebugMgr->GetProcessState();
-        blocked = state != TOTAProcessState::Nothing && state != TOTAProcessState::Terminated &&
-                  state != TOTAProcessState::NoProcess;
-    }
     const bool background = GetBackgroundCompileActive();
-    blocked = blocked || background;
+    const bool blocked = Debugging() || background;
     if (!blocked)
         return;
     allow = false;
@@ -574,6 +577,10 @@ void TPascalKibitzManager::UnitsArrived() {
     // A user who went elsewhere meanwhile has moved on: the request is dropped, so that coming back later to where it
     // was asked does not take them away again of itself.
     if (editor->CurEditView()->GetFileName() != FPending->FileName)
+        return FPending.reset();
+    // Nor does a program started meanwhile, as F9 starts it: what was asked of itself while typing is not asked into
+    // the debugger's session, where code insight would only say that it is off.
+    if (Debugging())
         return FPending.reset();
     // A build holds the compiler: the request is asked again once it lets go, rather than holding up the window
     // until the build ends.
