@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <vector>
 
 #include "base/Environment.h"
 #include "base/Files.h"
@@ -116,6 +117,35 @@ void ClosingAFormOf(benchmark::State& state) {
     }
 }
 BENCHMARK(ClosingAFormOf)->ArgName("controls")->Arg(1'000)->Arg(2'000)->Arg(5'000)->Unit(benchmark::kMillisecond);
+
+/// Deleting so many selected controls one by one, as Delete or Cut does with all of a large form selected; the form is
+/// built anew before each round outside the time. To grow as the count does, no faster.
+void DeletingSelectedControlsOf(benchmark::State& state) {
+    auto& runtime = Bench().Runtime;
+    const auto& library = runtime.Library();
+    QWidget host;
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto form = runtime.CreateRoot("TForm", "TForm1", &host);
+        std::vector<THandle> selected;
+        selected.reserve(count);
+        for (int i = 0; i < count; ++i)
+            selected.push_back(library.CreateComponent(form->Handle(), i % 2 ? "TButton" : "TLabel"));
+        state.ResumeTiming();
+        for (const THandle control : selected)
+            library.Free(control);
+        state.PauseTiming();
+        runtime.Close(*form);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(DeletingSelectedControlsOf)
+    ->ArgName("controls")
+    ->Arg(1'000)
+    ->Arg(2'000)
+    ->Arg(5'000)
+    ->Unit(benchmark::kMillisecond);
 
 /// A design package of one gauge control, as a user writes it; `version` changes its code between builds.
 void WriteGaugePackage(const std::string& folder, int version) {
