@@ -778,14 +778,27 @@ begin
     TComponentAccess(Owner).ValidateRename(AComponent, CurName, NewName);
   if (AComponent = nil) or not ((AComponent.Owner = Self) or (AComponent.Owner = nil)) then
     Exit;
+  { A name that goes keeps its entry, emptied, since taking an entry out rebuilds the whole table: deleting many
+    components would grow with the square of their count. The empty entries go all at once when they outnumber the
+    components, so that a batch of deletions costs one rebuild per halving. }
   if CurName <> '' then
   begin
     Entry := FNames.FindIndexOf(UpperCase(CurName));
     if (Entry >= 0) and (FNames[Entry] = Pointer(AComponent)) then
-      FNames.Delete(Entry);
+    begin
+      FNames[Entry] := nil;
+      if FNames.Count > 2 * ComponentCount + 64 then
+        FNames.Pack;
+    end;
   end;
-  if (NewName <> '') and (FNames.Find(UpperCase(NewName)) = nil) then
-    FNames.Add(UpperCase(NewName), AComponent);
+  if NewName <> '' then
+  begin
+    Entry := FNames.FindIndexOf(UpperCase(NewName));
+    if Entry < 0 then
+      FNames.Add(UpperCase(NewName), AComponent)
+    else if FNames[Entry] = nil then
+      FNames[Entry] := AComponent;
+  end;
 end;
 
 procedure TCustomForm.GetChildren(Proc: TGetChildProc; Root: TComponent);

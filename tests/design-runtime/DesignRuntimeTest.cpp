@@ -148,6 +148,29 @@ TEST_F(DesignLibraryTest, AComponentIsNamedWithTheLowestNumberThatNoNameOfItsFor
     Runtime.Close(*form);
 }
 
+TEST_F(DesignLibraryTest, NamesOfDeletedComponentsAreFreeAgainAndThoseOfTheOthersStayTaken) {
+    const auto form = Runtime.CreateRoot("TForm", "TForm1", &Host);
+    const auto& library = Runtime.Library();
+    std::vector<THandle> buttons;
+    for (int i = 0; i < 200; ++i)
+        buttons.push_back(library.CreateComponent(form->Handle(), "TButton"));
+    // Enough deletions for the form to tidy its table of names on the way.
+    for (int i = 0; i < 150; ++i)
+        library.Free(buttons[i]);
+    const THandle survivor = buttons[150];
+    EXPECT_THAT([&] { library.SetProperty(survivor, "Name", "button200"); },
+                testing::ThrowsMessage<EDesignError>(HasSubstr("A component named button200 already exists")));
+    library.SetProperty(survivor, "Name", "Button7");
+    EXPECT_THAT([&] { library.SetProperty(buttons[151], "Name", "BUTTON7"); },
+                testing::ThrowsMessage<EDesignError>(HasSubstr("already exists")));
+    library.SetProperty(buttons[151], "Name", "Button151");
+    EXPECT_EQ(library.GetProperty(library.CreateComponent(form->Handle(), "TButton"), "Name"), "Button1");
+    library.Free(survivor);
+    library.SetProperty(buttons[152], "Name", "Button7");
+    EXPECT_EQ(library.GetProperty(buttons[152], "Name"), "Button7");
+    Runtime.Close(*form);
+}
+
 TEST_F(DesignLibraryTest, ASavedFormLoadsIntoANewRootAndSavesToTheSameBytes) {
     const auto form = Runtime.CreateRoot("TForm", "TForm1", &Host);
     const auto& library = Runtime.Library();
