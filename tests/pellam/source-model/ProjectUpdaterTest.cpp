@@ -263,6 +263,29 @@ TEST(CodeUpdater, AddsUnitsToTheClausesOfAUnit) {
     }
 }
 
+TEST(CodeUpdater, AddsUnitsToTheOneClauseOfAProgram) {
+    struct TCase {
+        std::string_view Text;
+        bool ToInterface;
+        std::string_view Expected;
+    };
+    for (const auto& [text, toInterface, expected] : {
+             TCase{"program P;\nbegin end.", false, "program P;\n\nuses A, B;\nbegin end."},
+             TCase{"program P;\n\n{$APPTYPE CONSOLE}\nbegin end.", true,
+                   "program P;\n\nuses A, B;\n\n{$APPTYPE CONSOLE}\nbegin end."},
+             TCase{"program P;\nuses X;\nbegin end.", false, "program P;\nuses X, A, B;\nbegin end."},
+             TCase{"library L;\nuses X;\nbegin end.", true, "library L;\nuses X, A, B;\nbegin end."},
+         }) {
+        SCOPED_TRACE(text);
+        const auto module = New<TTextModule>(std::string(text));
+        const auto updater = New<TPascalCodeUpdater>(ManagerCache().GetCodeManager(module));
+        updater->ImportUnit("A", toInterface);
+        updater->ImportUnit("A", !toInterface);
+        updater->EnsureUnitsUsed({"B", "a"});
+        EXPECT_EQ(module->Text, expected);
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -225,8 +225,16 @@ bool TPascalCodeManager::ParseUsesClause() {
     switch (FScanner.TokenToSymbol()) {
         case tk::Interface: return ParseSectionUses(Uses);
         case tk::Uses: return ParseUsesList(FScanner, Uses, TAllowFileNames::No);
-        default: return true;
+        default:
+            // A program or library without a uses clause gets one straight after its heading.
+            if (HasOneUsesClause())
+                Uses.InsertPos = FHeader.EndPos;
+            return true;
     }
+}
+
+bool TPascalCodeManager::HasOneUsesClause() const {
+    return FModuleTarget == TModuleTarget::Program || FModuleTarget == TModuleTarget::Library;
 }
 
 bool TPascalCodeManager::ParseClasses() {

@@ -44,6 +44,8 @@ public:
     /// Empty once the module is gone.
     const Ref<ISource>& Source() const { return FSource; }
     TModuleTarget ModuleTarget() const { return FModuleTarget; }
+    /// A program or library, whose one uses clause stands after its heading: it has no interface or implementation.
+    bool HasOneUsesClause() const;
     const TModuleHeader& Header() const { return FHeader; }
     /// Reads Header and ModuleTarget anew. During a parse it does so with the manager's scanner, which must stand on
     /// the first token and is left on the ";".

@@ -132,6 +132,9 @@ void TPascalCodeUpdater::ImportUnit(std::string_view unitName, bool toInterface)
     if (unitName.empty())
         return;
     Validate();
+    // A program or library has one uses clause, whichever section the caller names.
+    if (FCodeManager->HasOneUsesClause())
+        toInterface = true;
     const TUsesClause& target = toInterface ? FCodeManager->Uses : FCodeManager->Imports;
     const TUsesClause& other = toInterface ? FCodeManager->Imports : FCodeManager->Uses;
     const auto section = [](bool isInterface) { return isInterface ? "INTERFACE" : "IMPLEMENTATION"; };
