@@ -54,6 +54,14 @@ std::string ObjectTextToResource(std::string_view text);
 /// too, is refused with EFormError "This is no form file" at byte 0.
 std::string FormStreamToBinary(std::string_view stream);
 
+/// Whether a form's text places an inline object: a line whose first word is `inline`, as the form writer lays it
+/// out. A text read in pieces is given up to the end of its last whole line, so that no line is cut.
+bool FormTextPlacesInline(std::string_view text);
+/// Whether a binary form may place an inline object: it holds a byte of an inline object's filer flags.
+bool BinaryMayPlaceInline(std::string_view binary);
+/// The same for a form stored in any of its shapes, whole.
+bool FormStreamMayPlaceInline(std::string_view stream);
+
 /// The class of the root object of a binary form, with or without the header.
 std::string FormClassName(std::string_view binary);
 /// The name of the root object of a binary form, with or without the header.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -319,6 +320,36 @@ TStreamOriginalFormat TestStreamFormat(std::string_view start) {
     if (IndexText(word, {"object", "inherited", "inline"}) < 0)
         return TStreamOriginalFormat::Unknown;
     return marked ? TStreamOriginalFormat::Utf8Text : TStreamOriginalFormat::Text;
+}
+
+bool FormTextPlacesInline(std::string_view text) {
+    // A long string goes on over lines that begin with a quote or a character code, so no text of a value is taken
+    // for one; and since the lines are found by their ends, a caption of many megabytes costs a scan of its bytes,
+    // not a comparison of each of its letters.
+    constexpr std::string_view Keyword = "inline ";
+    for (size_t at = 0; at < text.size();) {
+        const size_t word = text.find_first_not_of(" \t", at);
+        if (word == std::string_view::npos)
+            return false;
+        if (StartsText(text.substr(word, Keyword.size()), Keyword))
+            return true;
+        const size_t end = text.find('\n', word);
+        if (end == std::string_view::npos)
+            return false;
+        at = end + 1;
+    }
+    return false;
+}
+
+bool BinaryMayPlaceInline(std::string_view binary) {
+    // An inline object's filer flags are one of $F4 to $F7. The bytes are compared as bytes: a search for such
+    // characters as chars finds none in an optimised build.
+    return std::ranges::any_of(binary, [](char c) { return (static_cast<unsigned char>(c) & 0xFC) == 0xF4; });
+}
+
+bool FormStreamMayPlaceInline(std::string_view stream) {
+    return TestStreamFormat(stream.substr(0, 64)) == TStreamOriginalFormat::Binary ? BinaryMayPlaceInline(stream)
+                                                                                   : FormTextPlacesInline(stream);
 }
 
 std::string ObjectBinaryToText(std::string_view binary) {

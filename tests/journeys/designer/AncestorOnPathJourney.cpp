@@ -1,6 +1,8 @@
 #include <chrono>
 
+#include "base/Format.h"
 #include "base/forms/FormStreams.h"
+#include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/support/Sanitized.h"
@@ -142,6 +144,32 @@ TEST_F(AncestorOnPath, BinaryFormsFindTheirAncestorAndFramesOnTheSearchPathToo) 
             EXPECT_TRUE(component->GetInherited()) << unit;
         }
     });
+}
+
+// A form large enough to be read ahead, as text and in binary, still has the frame that it places read from the unit
+// on the search path: that it places one is answered from what was read ahead.
+TEST_F(AncestorOnPath, ALargeFormReadAheadFindsTheFrameItPlaces) {
+    Write("Shared/Banner.pas", BannerUnit);
+    Write("Shared/Banner.sfm", BannerForm);
+    const std::string page = Write("Parts/Page.pas", PageUnit);
+    const std::string large = ObjectTextToBinary(Format(
+        "object Form3: TForm3\n  Hint = '%s'\n  inline Banner1: TBanner\n    Left = 8\n  end\nend\n",
+        std::string(size_t{17} << 20, 'n')));
+    for (const auto& form : {ObjectBinaryToText(large), large}) {
+        Write("Parts/Page.sfm", form);
+        Run({"-NS"}, [&] {
+            Tolerate("LoadingDialog");
+            Menu("File|New|Application");
+            Project().GetOptions()->SetOption("UnitDir", Path("Shared"));
+            ExpectFileDialog({page});
+            Menu("FileOpenItem");
+            WaitFor([&] { return FindDocModule(page) != nullptr; });
+            const auto label = ShowDesign()->FindComponent("Banner1.Label1");
+            ASSERT_TRUE(label);
+            EXPECT_TRUE(label->GetInherited());
+            EXPECT_TRUE(FindDocModule(Path("Shared/Banner.pas")));
+        });
+    }
 }
 
 }  // namespace

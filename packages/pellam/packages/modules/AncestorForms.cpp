@@ -16,6 +16,7 @@
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/files/ReadAhead.h"
 
 namespace pellam {
 namespace {
@@ -32,36 +33,12 @@ std::string FormFileStart(const std::string& fileName) {
     }
 }
 
-/// Whether a form's text places an inline object: a line whose first word is `inline`, as the form writer lays it
-/// out. A long string goes on over lines that begin with a quote or a character code, so no text of a value is taken
-/// for one; and since the lines are found by their ends, a caption of many megabytes costs a scan of its bytes, not a
-/// comparison of each of its letters.
-bool FormTextPlacesInline(std::string_view text) {
-    constexpr std::string_view Keyword = "inline ";
-    for (size_t at = 0; at < text.size();) {
-        const size_t word = text.find_first_not_of(" \t", at);
-        if (word == std::string_view::npos)
-            return false;
-        if (StartsText(text.substr(word, Keyword.size()), Keyword))
-            return true;
-        const size_t end = text.find('\n', word);
-        if (end == std::string_view::npos)
-            return false;
-        at = end + 1;
-    }
-    return false;
-}
-
-/// An inline object's filer flags byte in a binary form is one of $F4 to $F7. The bytes are compared as bytes: a
-/// search for such characters as chars finds none in an optimised build.
-bool IsInlineFilerFlags(char c) {
-    return (static_cast<unsigned char>(c) & 0xFC) == 0xF4;
-}
-
 /// Whether the form file may place an inline object, read a piece at a time, so that a form of many megabytes is
 /// never held whole only to find that it places none: in binary, a byte of an inline object's filer flags; as text,
-/// a line that begins with `inline`.
+/// a line that begins with `inline`. A large form read ahead with its unit was answered for on the reading thread.
 bool FormFileMayPlaceInline(const std::string& formFile) {
+    if (const auto answered = ReadAheadFormMayPlaceInline(formFile, FileAge(formFile)))
+        return *answered;
     constexpr size_t PieceSize = size_t{1} << 20;
     TFileStream file(formFile);
     std::string piece(PieceSize, '\0'), lines;
@@ -71,7 +48,7 @@ bool FormFileMayPlaceInline(const std::string& formFile) {
         if (!binary)
             binary = TestStreamFormat(read.substr(0, 64)) == TStreamOriginalFormat::Binary;
         if (*binary) {
-            if (std::ranges::any_of(read, IsInlineFilerFlags))
+            if (BinaryMayPlaceInline(read))
                 return true;
         } else {
             // The line that the piece ends in is looked at with the next piece.

@@ -38,6 +38,8 @@ struct TReadFile {
     std::optional<qvreditu::TTextStore> Text;
     std::optional<std::string> Form;
     std::exception_ptr FormError;
+    /// For a form: whether its bytes may place an inline object.
+    bool MayPlaceInline = false;
 };
 
 /// The steps of work a file takes: reading it, and converting it when it is a form.
@@ -146,6 +148,7 @@ private:
     void Convert(TReadFile& file, int64_t& done, const std::function<void(int64_t)>& advance,
                  const TWorkerThread& thread) {
         const int64_t start = done;
+        file.MayPlaceInline = FormStreamMayPlaceInline(file.Bytes);
         try {
             const std::string_view bytes = file.Bytes;
             const auto format = TestStreamFormat(bytes.substr(0, 256));
@@ -218,6 +221,13 @@ void ReadAheadThenOpen(const TStrings& fileNames, std::function<void()> open) {
     if (large.empty())
         return open();
     TReading::Start(std::move(large), std::move(open));
+}
+
+std::optional<bool> ReadAheadFormMayPlaceInline(std::string_view fileName, TTimeStamp modified) {
+    const auto found = std::ranges::find(ReadAhead, fileName, &TReadFile::Name);
+    if (found == ReadAhead.end() || !found->IsForm || found->Modified != modified || modified == NoTime)
+        return std::nullopt;
+    return found->MayPlaceInline;
 }
 
 std::optional<TReadAheadFile> TakeReadAhead(std::string_view fileName, TTimeStamp modified) {

@@ -42,6 +42,10 @@ struct TReadAheadFile {
     std::exception_ptr FormError;
 };
 
+/// Whether the form read ahead may place an inline object, as FormStreamMayPlaceInline answers for its bytes, if
+/// the form was not changed since it was read and is not yet handed out; asked before the form is opened.
+std::optional<bool> ReadAheadFormMayPlaceInline(std::string_view fileName, TTimeStamp modified);
+
 /// What was read ahead of the file, if the file was not changed since it was read; handed out once.
 std::optional<TReadAheadFile> TakeReadAhead(std::string_view fileName, TTimeStamp modified);
 
