@@ -123,6 +123,22 @@ TEST(FormStreams, TellsTheFormatAndTheClass) {
     EXPECT_THROW(FormRootName("TPF0"), EConvertError);
 }
 
+TEST(FormStreams, TellsWhetherAFormMayPlaceAFrame) {
+    const std::string placing = "object Form1: TForm1\r\n  inline Banner1: TBanner\r\n  end\r\nend\r\n";
+    // A value's text that reads "inline" starts no line of its own: a long string goes on behind a quote.
+    const std::string quoting = ObjectBinaryToText(ObjectTextToBinary(Format(
+        "object Form1: TForm1\r\n  Caption = '%s'\r\nend\r\n", ReplaceStr(std::string(4096, 'x'), "xxxx", "inline x"))));
+    const std::pair<std::string, bool> forms[] = {
+        {placing, true},
+        {"\xEF\xBB\xBF" + placing, true},
+        {ObjectTextToBinary(placing), true},
+        {quoting, false},
+        {ObjectTextToBinary("object Form1: TForm1\r\n  object Label1: TLabel\r\n  end\r\nend\r\n"), false},
+    };
+    for (const auto& [form, places] : forms)
+        EXPECT_EQ(FormStreamMayPlaceInline(form), places) << form.substr(0, 80);
+}
+
 /// Classes' own writer, run on this machine, against the conversions: the text reads as the form, and goes back to
 /// the very same bytes.
 TEST(FormStreams, TheFormsThatFpcWritesGoBackToTheSameBytes) {
