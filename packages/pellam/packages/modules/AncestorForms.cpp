@@ -132,6 +132,8 @@ void TAncestorForms::OpenFrames(const std::string& formFile) const {
     try {
         if (!FormFileMayPlaceInline(formFile))
             return;
+        // TODO(modules): a large form that places frames is still read, converted and parsed here on the main thread
+        // (seconds for one of 17 MB); the reading thread that read it ahead could name its frames instead.
         const std::string whole = ReadFile(formFile);
         const bool binary = TestStreamFormat(std::string_view(whole).substr(0, 64)) == TStreamOriginalFormat::Binary;
         const std::string text = binary ? ObjectBinaryToText(whole) : whole;
