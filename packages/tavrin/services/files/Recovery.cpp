@@ -46,6 +46,14 @@ void WritePrivate(const std::string& name, std::string_view bytes) {
     WritePrivate(name, [&](const auto& write) { write(bytes); });
 }
 
+/// As WritePrivate, whole or not at all, without waiting for the disk: for the main thread, which a sync could hold
+/// behind a large save's own bytes on their way; the writer's next set is made durable.
+void WritePrivateAtOnce(const std::string& name, std::string_view bytes) {
+    TSafeFileStream file(name, TSafeFileStream::TAccess::OwnerOnly);
+    file.Write(bytes);
+    close(file.CommitWithoutWaiting());
+}
+
 std::optional<TRecoveryKind> KindNamed(std::string_view name) {
     for (size_t kind = 0; kind < std::size(KindNames); ++kind)
         if (KindNames[kind] == name)
@@ -92,7 +100,7 @@ TStrings ManifestCopies(const std::string& manifest) {
     return copies;
 }
 
-void WriteManifest(const std::string& manifest, const std::vector<TManifestLine>& entries) {
+void WriteManifest(const std::string& manifest, const std::vector<TManifestLine>& entries, bool waitForDisk = true) {
     if (!NamesCopies(entries)) {
         DeleteFile(manifest);
         return;
@@ -102,7 +110,10 @@ void WriteManifest(const std::string& manifest, const std::vector<TManifestLine>
         text += entry.Copy.empty()
                     ? Concat({KindNames[static_cast<int>(entry.Kind)], "\t", entry.Original, "\n"})
                     : Concat({KindNames[static_cast<int>(entry.Kind)], "\t", entry.Original, "\t", entry.Copy, "\n"});
-    WritePrivate(manifest, text);
+    if (waitForDisk)
+        WritePrivate(manifest, text);
+    else
+        WritePrivateAtOnce(manifest, text);
 }
 
 /// Whether a running session holds the lock of the manifest's session.
@@ -418,7 +429,7 @@ void TRecoveryKeeper::Saved(const TStrings& originals) {
     for (const TWritten& item : FWritten)
         if (!saved(item))
             lines.push_back({item.Kind, item.Original, item.Copy});
-    WriteManifest(FManifest, lines);
+    WriteManifest(FManifest, lines, false);
     std::erase_if(FWritten, [&](const TWritten& item) {
         if (!saved(item))
             return false;

@@ -90,8 +90,9 @@ public:
     /// Everything was saved or closed on purpose: the set goes.
     void Clear() { KeepNow({}); }
     /// The texts and forms were saved as they are: their copies leave the written set now, on this thread, rather
-    /// than with the next snapshot, so that a kill right after the save offers none of them. While the writer is
-    /// busy with a set they leave with the next one. Throws.
+    /// than with the next snapshot, so that a kill right after the save offers none of them; the manifest is written
+    /// without waiting for the disk, which the writer's next set does. While the writer is busy with a set they leave
+    /// with the next one. Throws.
     void Saved(const std::vector<std::string>& originals);
 
     /// The manifest of this session's set, whether or not it exists yet.
