@@ -13,6 +13,12 @@ enum TWindowState { Normal = 0, Minimized = 1, Maximized = 2 };
 bool MainFormIsShown = false;
 TTextMap<std::shared_ptr<const TCustomIniFile>> KeptDesktops;
 
+/// The desktop whose state for that section still waits to be loaded, or null. It is answered once.
+std::shared_ptr<const TCustomIniFile> TakeKeptDesktop(std::string_view section) {
+    auto kept = KeptDesktops.extract(std::string(section));
+    return kept ? kept.mapped() : nullptr;
+}
+
 }  // namespace
 
 void TDesktopForm::SaveWindowState(TCustomIniFile& desktop, bool) {
@@ -48,7 +54,7 @@ void TDesktopForm::ZoomWindow() {
 }
 
 void TDesktopForm::Opening() {
-    if (auto kept = TakeKeptDesktopState(DeskSection()); kept && !FOpening) {
+    if (auto kept = TakeKeptDesktop(DeskSection()); kept && !FOpening) {
         TScopedValue opening(FOpening, true);
         LoadWindowState(*kept);
     }
@@ -71,11 +77,6 @@ void KeepDesktopState(std::string_view section, std::shared_ptr<const TCustomIni
 const TCustomIniFile* KeptDesktopState(std::string_view section) {
     const auto kept = KeptDesktops.find(section);
     return kept == KeptDesktops.end() ? nullptr : kept->second.get();
-}
-
-std::shared_ptr<const TCustomIniFile> TakeKeptDesktopState(std::string_view section) {
-    auto kept = KeptDesktops.extract(std::string(section));
-    return kept ? kept.mapped() : nullptr;
 }
 
 void ForgetKeptDesktopStates() {

@@ -52,8 +52,6 @@ void NotifyMainFormShown();
 void KeepDesktopState(std::string_view section, std::shared_ptr<const TCustomIniFile> desktop);
 /// The desktop kept for that section, or null.
 const TCustomIniFile* KeptDesktopState(std::string_view section);
-/// The desktop whose state for that section still waits to be loaded, or null; it is answered once.
-std::shared_ptr<const TCustomIniFile> TakeKeptDesktopState(std::string_view section);
 void ForgetKeptDesktopStates();
 
 }  // namespace dravel

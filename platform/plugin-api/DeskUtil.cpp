@@ -80,34 +80,6 @@ void LoadDesktopFormClasses(const TCustomIniFile& desktop) {
         });
 }
 
-TStrings KeepDesktopFormClasses(const TCustomIniFile& desktop) {
-    auto update = Updating(DockManager());
-    ForgetKeptDesktopStates();
-    const auto copy = CopyOf(desktop);
-    TStrings shown;
-    for (const auto& formClass : std::vector(FormClasses))
-        Guarded([&, &section = formClass.Section] {
-            if (TDesktopForm* form = FindDesktopForm(section))
-                return form->LoadWindowState(desktop);
-            if (!desktop.SectionExists(section))
-                return;
-            KeepDesktopState(section, copy);
-            if (desktop.ReadBool(section, "Visible"))
-                shown.push_back(section);
-        });
-    return shown;
-}
-
-void OpenKeptDesktopForm(std::string_view section) {
-    const auto kept = TakeKeptDesktopState(section);
-    if (!kept)
-        return;
-    Guarded([&] {
-        if (TDesktopForm* form = GetDesktopForm(section))
-            form->LoadWindowState(*kept);
-    });
-}
-
 void SaveDesktopFormClasses(TCustomIniFile& desktop, bool isProject) {
     for (const auto& formClass : std::vector(FormClasses)) {
         if (const TCustomIniFile* kept = KeptDesktopState(formClass.Section))

@@ -29,13 +29,6 @@ TDesktopForm* GetDesktopForm(std::string_view name);
 /// A form that the desktop does not show is not made: its state is kept until it opens, and saved again as it was.
 /// The failure of one form is shown, and the others still load.
 void LoadDesktopFormClasses(const TCustomIniFile& desktop);
-/// As LoadDesktopFormClasses, but it makes no form: the state of each that is not made yet is kept, as for one that the
-/// desktop does not show, and the sections of those that it shows are answered in the desktop's order, for
-/// OpenKeptDesktopForm to make them one at a time. The state of a form made already is loaded at once.
-TStrings KeepDesktopFormClasses(const TCustomIniFile& desktop);
-/// Makes the form of the section and loads the state kept for it, which opens it. Nothing happens when that state has
-/// gone meanwhile: the form was opened another way, or another desktop was loaded. A failure is shown.
-void OpenKeptDesktopForm(std::string_view section);
 void SaveDesktopFormClasses(TCustomIniFile& desktop, bool isProject);
 
 /// For state that belongs to no window, such as breakpoints. Either routine may be left out.

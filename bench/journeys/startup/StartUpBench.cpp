@@ -1,28 +1,7 @@
 // The IDE's start on a 3,000-line unit, against a bare Qt window that shows the same file. The start is to stay within
 // 1.3 times the bare window's, and the memory held within 1.2 times a light editor's 41 MB.
 //
-// Last measured (release; 15 cores under a load of 27 to 33), from outside, side by side in three runs, the second in
-// the reverse order, 3 starts each after a warm-up, before and after the tool windows that the layout shows and the
-// start has not made yet (the project manager, the messages) were made in turns of the event loop of their own after
-// the file had opened. Each start is killed, so each was started by a script that first clears the recovery folder
-// that the kill leaves, lest the next start offer its copies:
-//                  3,000 lines                   1,000,000 lines
-//                  ready              memory     ready              key to pixel      memory
-//     bare window  0.16, 0.10, 0.12 s  33 MB      4.38, 5.50, 4.47 s  8.1, 7.0, 8.7 ms  565 MB
-//     before       0.26, 0.25, 0.32 s  48, 49 MB  0.60, 0.53, 0.45 s  6.9, 11.7, 5.8 ms 117, 118 MB
-//     after        0.29, 0.29, 0.27 s  47-49 MB   0.47, 0.60, 0.43 s  6.4, 11.1, 4.7 ms 117 MB
-//     light editor 0.40, 0.40, 0.38 s  41 MB      5.00, 5.09, 4.95 s                    288 MB
-// (limits: 3,000 lines 1.3 times the bare window's ready time, missed, and 49.2 MB, met thinly; 1,000,000 lines
-// 0.39 s, 4.2 ms and 101 MB from the heavy editor's recorded 1.3 s and 7 ms and the light editor's memory: all missed
-// at this load, the memory in both builds alike.)
-// No change beyond the noise: the main thread's CPU time up to the saved key, read from its scheduler statistics over
-// 10 starts each, was 130 and 123 ms, against the bare window's 53. Every key that is typed once the title shows
-// arrives, but waits: 40 to 140 ms pass between the title and the save, against the bare window's 7 to 21, as the
-// main thread goes on with the first frame, the first idle work and the posted calls of the start (some 25 ms of CPU
-// time in one stretch after the first frame), before it reads the keys. So what moves from before the file's opening
-// to turns after it counts only once those turns, and that stretch, let the keys go first.
-//
-// Before that (release; 15 cores under a load of 14 to 27), from outside, side by side in four runs, two of them in
+// Last measured (release; 15 cores under a load of 14 to 27), from outside, side by side in four runs, two of them in
 // the reverse order, 5 or 7 starts each, before and after a start that the package cache cannot answer for left the
 // design packages that link the form designer unloaded until they are needed or the IDE has been left alone for five
 // seconds, and the icons of the first paint were read back from the cache folder instead of being drawn from their SVG

@@ -13,11 +13,7 @@
 #include "base/Paths.h"
 #include "base/Process.h"
 #include "host/Host.h"
-#include "plugin-api/DeskForm.h"
-#include "plugin-api/DeskUtil.h"
-#include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/services/IDEIntf.h"
-#include "tavrin/services/ui/WorkForm.h"
 #include "tests/journeys/Journey.h"
 #include "ui/WidgetApplication.h"
 
@@ -138,46 +134,6 @@ TEST_F(StartUp, TheFirstStartOfAFreshHomeShowsTheMainWindowAndNothingElse) {
                 EXPECT_EQ(window, &MainWindow())
                     << window->objectName().toStdString() << " " << window->windowTitle().toStdString();
     });
-}
-
-// The file named on the command line is open in the editor before the layout's tool windows are built: they follow in
-// turns of their own, where the layout puts them, and the editor keeps the keys. A desktop saved before their turns
-// came holds them as the layout has them.
-TEST_F(StartUp, TheFileIsOpenBeforeTheToolWindowsAreBuiltWhichFollowWhereTheLayoutPutsThem) {
-    Write("Sample.pas", "unit Sample;\ninterface\nimplementation\nend.\n");
-    const auto atTheWindow = tavrin::MainFormShown().Add([this] {
-        EXPECT_TRUE(tavrin::FindDocModule(Path("Sample.pas")));
-        // The others are made with the main window, for their commands, and so open with the layout.
-        for (const char* tool : {"ProjectManager", "MessageView"})
-            EXPECT_FALSE(FindDesktopForm(tool)) << tool << " was built before the window showed";
-        TMemIniFile saved;
-        SaveDesktopFormClasses(saved, false);
-        for (const char* tool : {"ProjectManager", "StructureView", "PropertyInspector", "ToolForm", "MessageView"})
-            EXPECT_TRUE(saved.ReadBool(tool, "Visible", false)) << tool << " is not kept open";
-    });
-    Run({"-NS", Path("Sample.pas")}, [&] {
-        using enum TDockEdge;
-        const struct {
-            TDockEdge Edge;
-            std::vector<std::string> Tools;
-        } panels[] = {{Left, {"StructureView", "PropertyInspector"}},
-                      {Right, {"ProjectManager", "ToolForm"}},
-                      {BottomCenter, {"MessageView"}}};
-        for (const auto& [edge, tools] : panels) {
-            std::vector<std::string> names;
-            for (const auto& group : tavrin::MainWorkForm->Panel(edge).Groups())
-                names.insert(names.end(), group.Names.begin(), group.Names.end());
-            for (const std::string& tool : tools) {
-                EXPECT_THAT(names, testing::Contains(tool));
-                ASSERT_TRUE(FindDesktopForm(tool)) << tool;
-                EXPECT_TRUE(FindDesktopForm(tool)->isVisible()) << tool;
-            }
-        }
-        Type("z");
-        Press("Ctrl+S");
-        EXPECT_TRUE(Read("Sample.pas").starts_with("zunit Sample;"));
-    });
-    tavrin::MainFormShown().Remove(atTheWindow);
 }
 
 TEST_F(StartUp, TheExecutableRunsOnARealDisplay) {

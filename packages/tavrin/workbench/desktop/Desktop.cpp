@@ -1,7 +1,5 @@
 #include "tavrin/workbench/desktop/Desktop.h"
 
-#include <optional>
-
 #include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Format.h"
@@ -163,12 +161,8 @@ void LoadDeskFile(std::string_view fileName, bool isGroup, const TDocModules& in
     if (!Guarded([&] { desktop = ReadDesktopFile(fileName); }))
         return;
     // Large files are read first, behind progress, as File > Open reads them; the desktop comes back once they are
-    // in memory, at once when there are none, and its forms come as the start asked.
-    ReadAheadThenOpen(DesktopFiles(*desktop), [desktop, fileName = std::string(fileName), isGroup, initProjects,
-                                               inTurns = TFormsInTurns::Active()] {
-        std::optional<TFormsInTurns> turns;
-        if (inTurns)
-            turns.emplace();
+    // in memory, at once when there are none.
+    ReadAheadThenOpen(DesktopFiles(*desktop), [desktop, fileName = std::string(fileName), isGroup, initProjects] {
         // The projects may have closed while the files were read.
         TDocModules projects = initProjects;
         std::erase_if(projects, [](TDocModule* project) { return std::ranges::count(ModuleList(), project) == 0; });
@@ -289,8 +283,6 @@ void LoadDefaultDesktopState() {
 }
 
 void LoadDesktop(const TStrings& fileParams, const std::function<void(const std::string&)>& open) {
-    // The files are open and take keys before the tool windows of the layout are built.
-    const TFormsInTurns formsInTurns;
     NameLayoutsOnFirstRun();
     const TStrings files = StartupFiles(fileParams);
     const bool bringsDesktop =

@@ -28,9 +28,8 @@ void AutoSaveProjectDesktop();
 /// The selected layout, else the user's desktop, else the default layout.
 void LoadDefaultDesktopState();
 
-/// Start-up: opens the files of the command line, or else the last project, and arranges the windows, the tool windows
-/// in turns of the event loop after (TFormsInTurns). A name without an extension stands for a project or a group.
-/// Those that cannot be found or opened are reported.
+/// Start-up: opens the files of the command line, or else the last project, and arranges the windows. A name without
+/// an extension stands for a project or a group. Those that cannot be found or opened are reported.
 void LoadDesktop(const TStrings& fileParams, const std::function<void(const std::string& fileName)>& open);
 /// Shut-down, while the documents are still open: saves the user's desktop, and notes the project for the next start.
 void SaveDesktop();

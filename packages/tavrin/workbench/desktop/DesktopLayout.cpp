@@ -2,7 +2,6 @@
 
 #include "base/Resources.h"
 #include "base/Scope.h"
-#include "base/Threads.h"
 #include "plugin-api/DeskUtil.h"
 #include "tavrin/services/startup/IDETimerServices.h"
 #include "tavrin/services/ui/WorkForm.h"
@@ -13,19 +12,6 @@ namespace tavrin {
 namespace {
 
 std::vector<std::unique_ptr<TDesktopWindowLoader>> DesktopWindowLoaders;
-/// The receiver of the turns that make the forms of a layout; they end with it.
-std::unique_ptr<TObject> FormTurns;
-
-void OpenInTurns(std::shared_ptr<const TStrings> sections, size_t next = 0) {
-    if (next >= sections->size())
-        return;
-    if (!FormTurns)
-        FormTurns = std::make_unique<TObject>();
-    Post(FormTurns.get(), [sections, next] {
-        OpenKeptDesktopForm((*sections)[next]);
-        OpenInTurns(sections, next + 1);
-    });
-}
 
 /// The main window is written first and the number of dock hosts last. A damaged layout is not applied in part.
 bool IsWholeLayout(const TCustomIniFile& layout) {
@@ -43,10 +29,7 @@ void ApplyLayout(const TMemIniFile& layout) {
     Guarded([&] { OpenEditWindows(layout); });
     LoadDockHosts(layout);
     MainWorkForm->LoadWindowState(layout);
-    if (TFormsInTurns::Active())
-        OpenInTurns(std::make_shared<const TStrings>(KeepDesktopFormClasses(layout)));
-    else
-        LoadDesktopFormClasses(layout);
+    LoadDesktopFormClasses(layout);
     for (const auto& loader : DesktopWindowLoaders)
         Guarded([&] { loader->LoadWindows(layout); });
     LoadEditWindowStates(layout);
@@ -86,7 +69,6 @@ void UnregisterDesktopWindowLoader(const TDesktopWindowLoader& loader) {
 
 void ClearDesktopWindowLoaders() {
     DesktopWindowLoaders.clear();
-    FormTurns.reset();
 }
 
 }  // namespace tavrin
