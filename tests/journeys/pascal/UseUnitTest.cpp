@@ -2,6 +2,7 @@
 #include <QRadioButton>
 
 #include "tavrin/editor-core/views/BufferPages.h"
+#include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/ui/ProjectImages.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 
@@ -49,6 +50,40 @@ TEST_F(PascalProjects, UseUnitAddsAUnitOfTheProjectToTheUsesClause) {
         ExpectMessage("Unit 'Greet' already uses all the units in the project.");
         Menu("FileUseUnitItem");
         EXPECT_TRUE(Compile()) << BuildMessages();
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+TEST_F(PascalProjects, UseUnitAddsAUnitOfTheProjectToTheUsesClauseOfAProgram) {
+    WriteUnit("Tools/Words.pas", "Word1", "one");
+    WriteUnit("Tools/Extra.pas", "Word2", "two");
+    const std::string source =
+        WriteProgram("Tools/Say.spr", "Writeln(Word1, Word2);", "Words in 'Words.pas', Extra in 'Extra.pas'");
+    // Programs of their own beside the project's: one with a uses clause, one without.
+    const std::string bare = WriteProgram("Tools/Bare.pas", "Writeln('bare');");
+    const std::string used = WriteProgram("Tools/Used.pas", "Writeln(Word1);", "Words");
+    Run({"-NS", source}, [&] {
+        for (const auto& [file, offered, expected] : {
+                 std::tuple{bare, std::vector<std::string>{"Extra.pas", "Words.pas"},
+                            "program Bare;\n\nuses Words;\n\nbegin"},
+                 std::tuple{used, std::vector<std::string>{"Extra.pas"}, "uses\n  Words, Extra;\n\nbegin"},
+             }) {
+            SCOPED_TRACE(file);
+            QuorvelIDE->OpenFile(file);
+            ASSERT_EQ(Page().GetEditBuffer()->FileName(), file);
+            ShowEditor(*Page().GetEditBuffer(), true);
+            ExpectDialog("UseUnitDialog", [&](QWidget&) {
+                auto& units = Get<TVirtualTree>("DrawTree");
+                EXPECT_THAT(Titles(units), testing::ElementsAreArray(offered));
+                Fill("FilterEdit", offered.size() == 1 ? "ext" : "wor");
+                units.SelectOnly(units.First());
+                Click("OKBtn");
+            });
+            Menu("FileUseUnitItem");
+            EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr(expected));
+        }
+        // Both programs were changed.
+        ExpectMessage("Save changes", "NoButton");
         ExpectMessage("Save changes", "NoButton");
     });
 }
