@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ranges>
+#include <span>
 #include <unordered_map>
 
 #include "base/Text.h"
@@ -66,8 +67,10 @@ void FollowInView(TEkView& view, TCharPos caret, const TTextChange& change, bool
 }
 
 /// Gives each line of the new text the frozen number of the old line that it carries on, as the shortest edit script
-/// from the old lines to the new pairs them; a line that only the new text has is one made since the freeze.
-void CarryFrozenNumbers(const TTextStore& old, TTextStore& text) {
+/// from the old lines to the new pairs them; a line that only the new text has is one made since the freeze. Answers
+/// the line of the new text, from 1, where each old line now stands: the one that carries it on, or for an old line
+/// that the new text drops, the first one after the carried line before it.
+std::vector<int> CarryFrozenNumbers(const TTextStore& old, TTextStore& text) {
     const std::vector<std::string_view> before = old.Lines(), after = text.Lines();
     const std::vector<int> frozen = old.FrozenNumbers();
     const size_t oldCount = before.size(), newCount = after.size();
@@ -103,6 +106,27 @@ void CarryFrozenNumbers(const TTextStore& old, TTextStore& text) {
     for (size_t line = 0; line < newCount; ++line)
         previous = carriedNumbers[line] = carried[line] >= 0 ? frozen[carried[line]] : -std::abs(previous);
     text.SetFrozenNumbers(carriedNumbers);
+
+    std::vector<int> standsAt(oldCount, 0);
+    for (size_t line = 0; line < newCount; ++line)
+        if (carried[line] >= 0)
+            standsAt[carried[line]] = static_cast<int>(line) + 1;
+    const int lastLine = std::max(static_cast<int>(newCount), 1);
+    for (int line = 0, carriedBefore = 0; line < static_cast<int>(oldCount); ++line) {
+        if (standsAt[line])
+            carriedBefore = standsAt[line];
+        else
+            standsAt[line] = std::min(carriedBefore + 1, lastLine);
+    }
+    return standsAt;
+}
+
+/// Moves the positions that stand for lines to the lines that carry theirs on.
+void FollowLines(TTrackTables& tables, std::span<const int> standsAt) {
+    tables.ForEachFollowingLines([&](TCharPos& pos) {
+        if (pos.LineNum >= 1 && pos.LineNum <= std::ssize(standsAt))
+            pos.LineNum = standsAt[pos.LineNum - 1];
+    });
 }
 
 }  // namespace
@@ -191,9 +215,12 @@ void TEditorBuffer::SetTabRack(TEkView& view, TTabRack rack) {
 void TEditorBuffer::Load(TEkView& view, TTextStore text) {
     // The text read anew is one edit of the whole: the lines that it keeps still map to those of the last freeze, as
     // a program built then and still running needs.
+    // Breakpoints and the execution point go with their lines likewise.
+    std::vector<int> standsAt;
     if (FFrozen)
-        CarryFrozenNumbers(FText, text);
+        standsAt = CarryFrozenNumbers(FText, text);
     FText = std::move(text);
+    FollowLines(TrackTables, standsAt);
     NLines = CountLines(FText);
     LineBreak = UsualLineBreak(FText).value_or(LineBreak);
     ++FRevision;
@@ -211,6 +238,7 @@ void TEditorBuffer::Load(TEkView& view, TTextStore text) {
         each.ScrollRangeChanged = true;
         each.MarkAllDirty();
     });
+    TrackTables.Notify();
     if (OnLoad)
         OnLoad();
 }

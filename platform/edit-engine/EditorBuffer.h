@@ -105,7 +105,8 @@ public:
     void SetSyntaxLang(TEkView& view, uint8_t language);
     void SetTabRack(TEkView& view, TTabRack rack);
     /// If reading throws, nothing has changed. Markers and tracked positions stay; folds and history go. Frozen line
-    /// numbers stay frozen: a line that the new text keeps from the old, as their difference tells, keeps its number.
+    /// numbers stay frozen: a line that the new text keeps from the old, as their difference tells, keeps its number,
+    /// and the tracked positions that follow lines go with it (to where its line stood, for a line the text drops).
     void Load(TEkView& view, TTextStore text);
     /// The one way in which text changes; it heeds no lock and asks nobody. The range is clamped to the text and the
     /// bytes are taken as they are. Answers where they end.

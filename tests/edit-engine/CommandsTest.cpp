@@ -212,25 +212,40 @@ TEST(Lines, FlagsFrozenNumbersAndLineTrackersGoTogether) {
 }
 
 // A text read anew keeps the numbers of the lines that it shares with the old one, which the program built from the
-// old text still runs by; a line that only it has is one made since.
+// old text still runs by; a line that only it has is one made since. What tracks a line, as a breakpoint does, goes
+// to where the line stands now, or for a line dropped, to where it stood.
 TEST(Lines, AReloadKeepsTheFrozenNumbersOfTheLinesItKeeps) {
     const struct {
         std::string typed, reloaded;
-        std::vector<int> frozen;
+        std::vector<int> frozen, tracked;
     } cases[] = {
-        {"", "a\nb\nc\nd", {1, 2, 3, 4}},
-        {"", "x\ny\na\nb\nc\nd", {0, 0, 1, 2, 3, 4}},
-        {"", "a\nc\r\nd", {1, 3, 4}},  // a line end of another kind is the same line
-        {"", "a\nB\nx\nc\nd", {1, -1, -1, 3, 4}},
-        {"", "x\ny", {0, 0}},
-        {"", "", {0}},
-        {"new\n", "a\nnew\nx\nb\nc\nd", {1, -1, -1, 2, 3, 4}},  // typed since the build, and saved
+        {"", "a\nb\nc\nd", {1, 2, 3, 4}, {1, 2, 3, 4}},
+        {"", "x\ny\na\nb\nc\nd", {0, 0, 1, 2, 3, 4}, {3, 4, 5, 6}},
+        {"", "a\nc\r\nd", {1, 3, 4}, {1, 2, 2, 3}},  // a line end of another kind is the same line
+        {"", "a\nB\nx\nc\nd", {1, -1, -1, 3, 4}, {1, 2, 4, 5}},
+        {"", "x\ny", {0, 0}, {1, 1, 1, 1}},
+        {"", "", {0}, {1, 1, 1, 1}},
+        {"new\n", "a\nnew\nx\nb\nc\nd", {1, -1, -1, 2, 3, 4}, {1, 2, 4, 5, 6}},  // typed since the build, and saved
     };
-    for (const auto& [typed, reloaded, frozen] : cases) {
+    for (const auto& [typed, reloaded, frozen, tracked] : cases) {
         TTestEditor editor("a\nb\nc\nd");
         TEditorBuffer& buffer = editor.Buffer();
         editor.Run({FreezeLineNumbers, TReplaceRangeArgs{{{0, 2}, {0, 2}}, typed}});
+        int told = 0;
+        TTrackTable lines{{}, true, [&] { ++told; }}, text{{}, false};
+        for (int line = 1; line <= buffer.LastLine(); ++line)
+            lines.Positions.push_back({1, line});
+        text.Positions = lines.Positions;
+        buffer.TrackTables.Attach(lines);
+        buffer.TrackTables.Attach(text);
         editor.Load(reloaded);
+        std::vector<int> linesNow;
+        for (const TCharPos& pos : lines.Positions)
+            linesNow.push_back(pos.LineNum);
+        EXPECT_EQ(linesNow, tracked) << reloaded;
+        const bool moved = linesNow != std::vector<int>{1, 2, 3, 4};
+        EXPECT_EQ(told, moved ? 1 : 0) << "told of the move once: " << reloaded;
+        EXPECT_EQ(text.Positions.back().LineNum, std::ssize(text.Positions)) << "positions in the text stay";
         ASSERT_TRUE(buffer.LinesAreFrozen()) << reloaded;
         EXPECT_TRUE(buffer.ChangedSinceFreeze());
         std::vector<int> numbers;
@@ -243,9 +258,12 @@ TEST(Lines, AReloadKeepsTheFrozenNumbersOfTheLinesItKeeps) {
     }
     // Without a freeze there is nothing to keep.
     TTestEditor editor("a\nb");
+    TTrackTable lines{{{0, 2}}, true};
+    editor.Buffer().TrackTables.Attach(lines);
     editor.Load("b");
     EXPECT_FALSE(editor.Buffer().LinesAreFrozen());
     EXPECT_EQ(editor.Buffer().RealToFrozen(1), 1);
+    EXPECT_EQ(lines.Positions[0].LineNum, 2);
 }
 
 TEST(Views, FollowEachOthersEditsAndOutliveEachOther) {

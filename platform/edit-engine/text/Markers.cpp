@@ -62,6 +62,21 @@ void TTrackTables::Follow(const TTextChange& change) {
     }
 }
 
+void TTrackTables::ForEachFollowingLines(const std::function<void(TCharPos&)>& move) {
+    for (TTrackTable* table : FTables) {
+        if (!table->FollowsLines)
+            continue;
+        bool moved = false;
+        for (TCharPos& pos : table->Positions) {
+            const TCharPos before = pos;
+            move(pos);
+            moved |= pos != before;
+        }
+        if (moved && table->TrackProc && std::ranges::find(FMoved, table) == FMoved.end())
+            FMoved.push_back(table);
+    }
+}
+
 void TTrackTables::Notify() {
     while (!FMoved.empty()) {
         // A copy, because the call may end the table.

@@ -42,6 +42,8 @@ public:
     void Detach(const TTrackTable& table);
 
     void Follow(const TTextChange& change);
+    /// Lets `move` move each position of the tables that follow lines; those that it moves are told at Notify.
+    void ForEachFollowingLines(const std::function<void(TCharPos&)>& move);
     /// Tells the owners of the tables that have moved since the last call.
     void Notify();
 

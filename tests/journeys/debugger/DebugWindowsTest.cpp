@@ -11,6 +11,7 @@
 #include "tavrin/debugger/views/WatchWin.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
+#include "tavrin/editor/actions/EditorActions.h"
 #include "tavrin/editor/control/paint/GutterPainter.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "ui/Actions.h"
@@ -197,6 +198,48 @@ TEST_F(DebugWindows, AFileReadAnewWhileStoppedShowsTheProgramOnTheLinesItRunsBy)
         EXPECT_EQ(row(0), "Reread.Inner, line 8");
         EXPECT_EQ(row(1), "Reread.Outer, line 12");
         EXPECT_EQ(row(2), "Reread, line 17");
+        EndProcess();
+    });
+}
+
+// A file changed elsewhere above the stop, and read anew, moves the execution point and the breakpoints with their
+// lines at once: the gutter marks them where they stand now, and Toggle Breakpoint is ticked there.
+TEST_F(DebugWindows, AFileReadAnewWhileStoppedMovesItsMarksWithTheirLines) {
+    const std::string text = "program Follow;\n\n"
+                             "procedure Inner;\nbegin\n  Writeln('inner');\nend;\n\n"
+                             "procedure Outer;\nbegin\n  Inner;\n  Writeln('outer');\nend;\n\n"
+                             "begin\n  Outer;\nend.\n";
+    const std::string program = Write("follow/Follow.spr", text);
+    Run({"-NS", program}, [&] {
+        DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('inner')"));
+        RunToBreakpoint();
+        DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('outer')"));
+        ASSERT_EQ(tavrin::CurCPU->CurLine, 5);
+        Write("follow/Follow.spr", "{ Changed elsewhere. }\n\n" + text);
+        ExpectMessage("time/date changed. Reload?", "YesButton");
+        CheckFileDates();
+        WaitForDialogs();
+        ASSERT_EQ(Page().GetEditBuffer()->GetText().find("{ Changed elsewhere. }"), 0);
+
+        EXPECT_EQ(tavrin::CurCPU->CurLine, 7);
+        EXPECT_THAT(Breakpoints(), ElementsAre("Follow.spr:7", "Follow.spr:13"));
+        const auto flagged = [&](uint16_t flag) {
+            std::vector<int> lines;
+            for (int line = 1; line <= Page().EkView.Editor->LastLine(); ++line)
+                if (Page().EkView.Editor->LineFlags(line) & flag)
+                    lines.push_back(line);
+            return lines;
+        };
+        EXPECT_THAT(flagged(tavrin::lfExecutionPoint), ElementsAre(7));
+        EXPECT_THAT(flagged(tavrin::lfEnabledBreak), ElementsAre(7, 13));
+
+        TAction& toggle = *EditorActionLists().DebugActionList->Find("ecToggleBreakpoint");
+        for (const auto& [part, ticked] : {std::pair{"procedure Inner", false}, {"Writeln('inner')", true},
+                                           {"Writeln('outer')", true}, {"end;\n\nbegin", false}}) {
+            TypeBefore(part, "");
+            toggle.Update();
+            EXPECT_EQ(toggle.isChecked(), ticked) << part;
+        }
         EndProcess();
     });
 }
