@@ -55,7 +55,7 @@ public:
                          int line) override {
         if (!debugger.CurrentProcess() || ProcessRunning(debugger))
             return;
-        vorn::TCodePos position = debugger.GetCodePos(fileName, line);
+        vorn::TCodePos position = debugger.Frames().GetCodePos(fileName, line);
         if (position.FileIndex == 0)
             position = {};
         InspectExpression(expression, position);

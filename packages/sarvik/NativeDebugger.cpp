@@ -183,7 +183,7 @@ bool TNativeDebugger::DoShowException() {
         // The program goes on as after Run, and the exception takes its course.
         Post(this, [this] {
             if (CurrentProcess() && GetProcessState() == TOTAProcessState::Exception)
-                Run(nullptr, TOTARunMode::Run, {});
+                RunControl().Run(nullptr, TOTARunMode::Run, {});
         });
         return true;
     }
@@ -191,7 +191,7 @@ bool TNativeDebugger::DoShowException() {
     if (checked.Has(CPU) && cpuView)
         cpuView->ShowExecutionPoint();
     if (checked.Has(Inspect))
-        this->Inspect(object);
+        Inspectors().Inspect(object);
     return true;
 }
 

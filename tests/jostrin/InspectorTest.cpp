@@ -289,7 +289,7 @@ TEST_F(Inspector, AnInspectorOfTheShownPlaceFollowsTheFrameThatTheUserChooses) {
     EXPECT_EQ(walks[0]->Refreshes, 1);
 
     // In the caller's frame it walks the expression there, and lets the old walk go.
-    Debugger->ChooseFrame(2);
+    Debugger->Frames().ChooseFrame(2);
     EXPECT_EQ(inspector->Refresh(true), TOTAEvaluateResult::Ok);
     ASSERT_EQ(walks.size(), 2u);
     EXPECT_EQ(walks[0]->Closed, 1);

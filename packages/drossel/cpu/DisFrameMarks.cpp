@@ -170,7 +170,7 @@ void TDisViewFrame::RunToCursor() {
         return;
     TDebugger& engine = *Engine();
     engine.BkptAddressList().SetTempBreakpoint(GetDisassemblyViewProcAddress());
-    engine.Run(nullptr, TOTARunMode::Run, {});
+    engine.RunControl().Run(nullptr, TOTARunMode::Run, {});
 }
 
 void TDisViewFrame::GutterClicked(Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
@@ -277,7 +277,7 @@ void TDisViewFrame::ViewSource() {
     const auto line = FindSourceLine(FView->SelectedAddress());
     if (!line)
         return;
-    const std::string file = engine->InternalFileNameFromIndex(line->Pos.SymbolTable, line->Pos.FileIndex);
+    const std::string file = engine->Frames().InternalFileNameFromIndex(line->Pos.SymbolTable, line->Pos.FileIndex);
     if (!file.empty())
         tavrin::ShowInEditor(file, static_cast<int>(line->Pos.Line), 1,
                              {tavrin::smFrozenLine, tavrin::smOpenedDuringDebugging});
@@ -312,7 +312,7 @@ void TDisViewFrame::NewEIP() {
             if (TDebugger* engine = frame->Engine())
                 if (const auto line = frame->FindSourceLine(address))
                     tavrin::MoveEditorCPU(
-                        engine->InternalFileNameFromIndex(line->Pos.SymbolTable, line->Pos.FileIndex),
+                        engine->Frames().InternalFileNameFromIndex(line->Pos.SymbolTable, line->Pos.FileIndex),
                         static_cast<int>(line->Pos.Line));
         });
 }

@@ -442,7 +442,7 @@ public:
     void ViewFrameCode(int frame, QWidget* form) override { drossel::ViewFrameCode(frame, form); }
     void FrameChosen(int frame) override {
         if (TDebugger* debugger = EngineDebugger(tavrin::DebugMgr->GetCurrentDebugger()))
-            debugger->ChooseFrame(frame);
+            debugger->Frames().ChooseFrame(frame);
     }
 };
 
@@ -537,7 +537,7 @@ void ViewCPUAtCaret(tavrin::TEditView& page) {
     TCpuDebugger* cpu = CurrentCpuDebugger();
     if (!cpu || !cpu->Process())
         return;
-    const vorn::TCodePos pos = cpu->Engine()->GetCodePos(page.GetFileName(), page.EkView.Cursor.LineNum);
+    const vorn::TCodePos pos = cpu->Engine()->Frames().GetCodePos(page.GetFileName(), page.EkView.Cursor.LineNum);
     std::vector<vorn::TProcAddr> starts;
     if (pos.FileIndex != 0) {
         try {

@@ -76,14 +76,18 @@ TDebugger::TDebugger()
                    },
                .Restart = [this] { FCommandLine.Restart(); },
                .ProcessDestroyed = EvProcessDestroyed}),
-      FCommandLine({.Activate =
+      FCommandLine({.Owner = this,
+                    .Switch = [this] { return DoGetCommandLineSwitch(); },
+                    .Activate =
                         [this] {
                             if (DebuggerManagerServices)
                                 DebuggerManagerServices->ActivateDebugger(this);
                         },
-                    .Attach = [this](uint32_t osProcessId) { AttachProcess(osProcessId, {}, {}, true, false); },
-                    .Load = [this](const TRunStart& start) { CreateProcess(start); },
-                    .RunToMain = [this](const TRunStart& start) { Run(nullptr, TOTARunMode::RunToMain, start); }}),
+                    .Attach =
+                        [this](uint32_t osProcessId) { FRunControl.AttachProcess(osProcessId, {}, {}, true, false); },
+                    .Load = [this](const TRunStart& start) { FRunControl.CreateProcess(start); },
+                    .RunToMain =
+                        [this](const TRunStart& start) { FRunControl.Run(nullptr, TOTARunMode::RunToMain, start); }}),
       FRunControl({.Owner = this,
                    .Debugger = FOwning,
                    .Processes = FProcessList,
@@ -105,8 +109,10 @@ TDebugger::TDebugger()
            .Processes = [this]() -> const std::vector<Ref<TProcess>>& { return FProcessList.Items(); },
            .CurrentThread = [this] { return CurrentThread(); },
            .DebuggerName = [this] { return GetDebuggerName(); },
-           .FileFromIndex = [this](uint32_t symtabNo,
-                                   uint32_t fileIndex) { return InternalFileNameFromIndex(symtabNo, fileIndex); }}),
+           .FileFromIndex =
+               [this](uint32_t symtabNo, uint32_t fileIndex) {
+                   return FFrames.InternalFileNameFromIndex(symtabNo, fileIndex);
+               }}),
       FEventLog({.CurrentProcess = [this] { return CurrentProcess(); }}),
       FEvaluation({.Owner = this, .CurrentThread = [this] { return CurrentThread(); }}),
       FFrames({.Evaluator = FEvaluator,

@@ -55,25 +55,21 @@ enum class TCPUPaneType { DisassemblerPane, RegisterPane, FlagsPane, DumpPane, S
 using TCPUPaneTypes = TFlagSet<TCPUPaneType>;
 
 /// The commands that a debugger may offer, as the IDE's commands number them.
-class TDebugger : public IOTADebugger,
-                  public IOTADebuggerPlatform,
-                  public IOTADebuggerAddressBreakpoint,
-                  public IOTADebuggerAttachToProcess,
-                  public IOTADebuggerLoadProcess,
-                  public IOTADebuggerInspector,
-                  public IOTADebuggerCommandLineParser,
-                  public INTADebugger {
+class TDebugger : public IOTADebugger, public IOTADebuggerPlatform, public INTADebugger {
 public:
     TDebugger();
     ~TDebugger() override;
 
-    /// Inspection for the IDE's own windows (IOTADebuggerInspectorLater) is answered by its TDebuggerInspectors, and
-    /// module-load breakpoints (IOTADebuggerModuleLoadBreakpoint) by its TDebuggerBreakpoints, and evaluation that
-    /// does not wait for a kernel to start (IOTADebuggerPreparedEvaluator) by its TDebuggerEvaluation, and the IDE's
-    /// ending of its processes (tavrin::IEndingDebugger) by its TProcessEnding.
+    /// Its parts answer the abilities that are theirs: inspection (IOTADebuggerInspector, and for the IDE's own
+    /// windows IOTADebuggerInspectorLater) its TDebuggerInspectors; address and module-load breakpoints
+    /// (IOTADebuggerAddressBreakpoint, IOTADebuggerModuleLoadBreakpoint) its TDebuggerBreakpoints; loading and
+    /// attaching to processes (IOTADebuggerLoadProcess, IOTADebuggerAttachToProcess) its TRunControl; the IDE's
+    /// command line (IOTADebuggerCommandLineParser) its TCommandLineStart; evaluation that does not wait for a kernel
+    /// to start (IOTADebuggerPreparedEvaluator) its TDebuggerEvaluation; and the IDE's ending of its processes
+    /// (tavrin::IEndingDebugger) its TProcessEnding.
     bool QueryDelegates(TInterfaceQuery& query) override {
-        return query.Ask(&FInspectors) || query.Ask(&FBreakpointWork) || query.Ask(&FEvaluation) ||
-               query.Ask(&FEnding);
+        return query.Ask(&FInspectors) || query.Ask(&FBreakpointWork) || query.Ask(&FRunControl) ||
+               query.Ask(&FCommandLine) || query.Ask(&FEvaluation) || query.Ask(&FEnding);
     }
 
     // What a concrete debugger supplies
@@ -144,7 +140,8 @@ public:
 
     // Where the stop is, the chosen frame and the scope of evaluation: the work is TDebuggerFrames'.
     TOTASourceLocation GetCurrentSourceLocation() override { return FFrames.GetCurrentSourceLocation(); }
-    void ChooseFrame(int frame) { FFrames.ChooseFrame(frame); }
+    /// The chosen frame, and the kernel's positions of files and lines.
+    TDebuggerFrames& Frames() { return FFrames; }
     // Showing the stop: the work is TStopDisplay's.
     bool ShowCurrentLocation() override { return FStops.ShowCurrentLocation(); }
     bool ShowException() override { return DoShowException(); }
@@ -196,43 +193,17 @@ public:
     // The other abilities
 
     std::string GetPlatform() override;
-    Ref<IOTABreakpoint> NewAddressBreakpoint(TOTAAddress address, size_t length, TOTAAccessType accessType,
-                                             const Ref<IOTAProcess>& process) override {
-        return FBreakpointWork.NewAddressBreakpoint(address, length, accessType, process);
-    }
-    void AttachToProcess(const TOTARunningProcess& process, std::string_view remoteHost, bool pauseAfterAttach,
-                         bool detachOnReset) override {
-        FRunControl.AttachProcess(static_cast<uint32_t>(process.Pid), process.Name, remoteHost, pauseAfterAttach,
-                                  detachOnReset);
-    }
-    // System processes are never offered: the kernel lists the user's own.
-    std::vector<TOTARunningProcess> GetRunningProcessList(std::string_view remoteHost, std::string_view remoteProfile,
-                                                          bool /*showSystemProcesses*/) override {
-        return FRunControl.GetRunningProcessList(remoteHost, remoteProfile);
-    }
-    void LoadProcess(const TOTALoadProcess& process) override { FRunControl.LoadProcess(process); }
     TStrings GetDebuggerOptionsAddinClasses(const Ref<IOTAProcess>& process) override {
         return DoGetDebuggerOptionsAddinClasses(process);
     }
 
     // Run control: the work is TRunControl's.
 
+    /// Starting, loading and attaching to processes, and moving them on.
+    TRunControl& RunControl() { return FRunControl; }
+
     /// Starts the active project under the debugger, or moves its process on.
     void LaunchProject(TOTARunMode mode) { FRunControl.Launch(ActiveDebugProject(), mode); }
-    void Run(const Ref<tavrin::ICustomProject>& project, TOTARunMode mode, const TRunStart& start,
-             const TOTASourceLocation& cursor = {}) {
-        FRunControl.Run(project, mode, start, cursor);
-    }
-    TProcess& CreateProcess(const TRunStart& start) { return FRunControl.CreateProcess(start); }
-    void AttachProcess(uint32_t osProcessId, std::string_view exeName, std::string_view remoteHost, bool pause,
-                       bool detachOnReset) {
-        FRunControl.AttachProcess(osProcessId, exeName, remoteHost, pause, detachOnReset);
-    }
-    /// Reads the debugging switches of the IDE's command line; answers whether one was found.
-    // IOTADebuggerCommandLineParser: the IDE's command line, when "-debugger=" chooses this debugger or none is named.
-    bool ParseCommandLine(const TStrings& params, bool checkOnly) override { return FCommandLine.Parse(params, checkOnly); }
-    std::string GetCommandLineInfo() override { return {}; }
-    std::string GetCommandLineSwitch() override { return DoGetCommandLineSwitch(); }
     /// The debugging command line, and what it asked for.
     TCommandLineStart& CommandLine() { return FCommandLine; }
 
@@ -255,32 +226,10 @@ public:
     /// Evaluation aside in the current thread, for the CPU view's addresses and values.
     TAsideEvaluation& Aside() { return FAside; }
 
-    // Inspectors: the work is TDebuggerInspectors'.
-
-    TOTAEvaluateResult CreateInspector(std::string_view expression, Ref<IOTAExpressionInspector>& inspector) override {
-        return FInspectors.CreateInspector(expression, inspector);
-    }
-    TOTAEvaluateResult CreateInspectorAtSource(std::string_view expression, std::string_view fileName, int line,
-                                               Ref<IOTAExpressionInspector>& inspector) override {
-        return FInspectors.CreateInspectorAtSource(expression, fileName, line, inspector);
-    }
-    TOTAEvaluateResult CreateLocalsInspector(int frame, Ref<IOTAExpressionInspector>& inspector) override {
-        return FInspectors.CreateLocalsInspector(frame, inspector);
-    }
-    void Inspect(std::string_view expression) override { FInspectors.Inspect(expression); }
-    void InspectAtSource(std::string_view expression, std::string_view fileName, int line) override {
-        FInspectors.InspectAtSource(expression, fileName, line);
-    }
-    void InspectInspector(const Ref<IOTAExpressionInspector>& inspector) override {
-        FInspectors.InspectInspector(inspector);
-    }
-
-    // Source locations
-
-    std::string InternalFileNameFromIndex(uint32_t symtabNo, uint32_t fileIndex) {
-        return FFrames.InternalFileNameFromIndex(symtabNo, fileIndex);
-    }
-    vorn::TCodePos GetCodePos(std::string_view fileName, int line) { return FFrames.GetCodePos(fileName, line); }
+    /// The inspections and the inspectors it makes.
+    TDebuggerInspectors& Inspectors() { return FInspectors; }
+    /// Its breakpoints' work: those of the sources as the debugger knows them, and those at addresses.
+    TDebuggerBreakpoints& BreakpointWork() { return FBreakpointWork; }
 
     // Breakpoints
 

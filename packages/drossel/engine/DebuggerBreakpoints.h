@@ -24,9 +24,9 @@ class TThread;
 /// A debugger's breakpoints as the debugger manager and the plug-ins see them: the manager's source breakpoints
 /// mirrored into the debugger's own, the address, data and module-load breakpoints of the debugger itself and their
 /// lines in the desktop file, and the breakpoints on the frames of the call stack. Its debugger offers it as the
-/// delegate that answers IOTADebuggerModuleLoadBreakpoint; it asks the debugger for every other interface, and lives
-/// and dies with it.
-class TDebuggerBreakpoints : public IOTADebuggerModuleLoadBreakpoint {
+/// delegate that answers IOTADebuggerModuleLoadBreakpoint and IOTADebuggerAddressBreakpoint; it asks the debugger
+/// for every other interface, and lives and dies with it.
+class TDebuggerBreakpoints : public IOTADebuggerModuleLoadBreakpoint, public IOTADebuggerAddressBreakpoint {
 public:
     /// What it asks of the debugger whose breakpoints these are.
     struct THost {
@@ -53,7 +53,7 @@ public:
     /// The user's address and data breakpoints, which the manager's window lists beside the source ones.
     std::vector<Ref<IOTABreakpoint>> GetAdditionalBreakpoints();
     Ref<IOTABreakpoint> NewAddressBreakpoint(TOTAAddress address, size_t length, TOTAAccessType accessType,
-                                             const Ref<IOTAProcess>& process);
+                                             const Ref<IOTAProcess>& process) override;
     void SaveAdditionalBreakpoints(TCustomIniFile& desktop);
     /// A damaged line loses its own breakpoint only.
     void LoadAdditionalBreakpoints(const TCustomIniFile& desktop);

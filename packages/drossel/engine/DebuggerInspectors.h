@@ -43,9 +43,9 @@ struct IDebuggerInspectors : virtual IInterface {
     }
 };
 
-/// A debugger's inspections: it hands each request to the inspector windows' service. The debugger forwards
-/// IOTADebuggerInspector to it and offers it as the delegate that answers IOTADebuggerInspectorLater; it asks its
-/// debugger for every other interface, and lives and dies with it.
+/// A debugger's inspections: it hands each request to the inspector windows' service. The debugger offers it as the
+/// delegate that answers IOTADebuggerInspector and IOTADebuggerInspectorLater; it asks its debugger for every other
+/// interface, and lives and dies with it.
 class TDebuggerInspectors : public IOTADebuggerInspector, public IOTADebuggerInspectorLater {
 public:
     /// owner is the debugger itself, which answers every other interface.

@@ -299,7 +299,8 @@ void TRunControl::AttachProcess(uint32_t osProcessId, std::string_view exeName, 
 }
 
 std::vector<TOTARunningProcess> TRunControl::GetRunningProcessList(std::string_view remoteHost,
-                                                                   std::string_view remoteProfile) {
+                                                                   std::string_view remoteProfile,
+                                                                   bool /*showSystemProcesses*/) {
     KernelSession();
     std::vector<TOTARunningProcess> processes;
     for (const auto& info : DebuggerKernel()->GetRunningProcessList(std::string(remoteHost), std::string(remoteProfile),

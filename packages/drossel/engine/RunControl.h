@@ -34,12 +34,15 @@ Ref<tavrin::ICustomProject> ActiveDebugProject();
 
 /// A debugger's run control: starts the project's program under the debugger or plainly, creates, loads and attaches
 /// to processes, and moves the current one on (Run, the steps, Run to Cursor, Pause). Only one start or move is under
-/// way at a time; a step asked while an evaluation runs goes on once that is over.
-class TRunControl {
+/// way at a time; a step asked while an evaluation runs goes on once that is over. Its debugger offers it as the
+/// delegate that answers IOTADebuggerLoadProcess and IOTADebuggerAttachToProcess; it asks the debugger for every other
+/// interface, and lives and dies with it.
+class TRunControl : public IOTADebuggerLoadProcess, public IOTADebuggerAttachToProcess {
 public:
     /// What it asks of the debugger whose processes it runs.
     struct THost {
-        /// The debugger: a step deferred past an evaluation is dropped once it is gone.
+        /// The debugger: a step deferred past an evaluation is dropped once it is gone. It answers the interfaces that
+        /// the run control does not.
         TObject* Owner;
         /// The debugger itself, as its breakpoints and processes know it.
         IProcessDebugger& Debugger;
@@ -63,6 +66,8 @@ public:
 
     explicit TRunControl(THost host) : FHost(std::move(host)) {}
 
+    bool QueryDelegates(TInterfaceQuery& query) override { return query.Ask(FHost.Owner); }
+
     /// Collects what starts the project's program, then runs it under the debugger, or plainly; without a project,
     /// moves the current process on.
     void Launch(const Ref<tavrin::ICustomProject>& project, TOTARunMode mode);
@@ -74,8 +79,14 @@ public:
     TProcess& CreateProcess(const TRunStart& start);
     void AttachProcess(uint32_t osProcessId, std::string_view exeName, std::string_view remoteHost, bool pause,
                        bool detachOnReset);
-    void LoadProcess(const TOTALoadProcess& load);
-    std::vector<TOTARunningProcess> GetRunningProcessList(std::string_view remoteHost, std::string_view remoteProfile);
+    void AttachToProcess(const TOTARunningProcess& process, std::string_view remoteHost, bool pauseAfterAttach,
+                         bool detachOnReset) override {
+        AttachProcess(static_cast<uint32_t>(process.Pid), process.Name, remoteHost, pauseAfterAttach, detachOnReset);
+    }
+    void LoadProcess(const TOTALoadProcess& load) override;
+    /// System processes are never offered: the kernel lists the user's own.
+    std::vector<TOTARunningProcess> GetRunningProcessList(std::string_view remoteHost, std::string_view remoteProfile,
+                                                          bool showSystemProcesses) override;
 
     /// While the CPU view's disassembly has the focus, these three go by instructions.
     void RunToCursor();

@@ -71,7 +71,7 @@ TEST_F(TDisassemblyTest, APaneMadeWhileDisassemblyCachingIsOffDecodesEveryLineAn
 
 TEST_F(TDisassemblyTest, WhileTheProgramRunsLinesAreDashesAndAreDecodedAgainAtTheStop) {
     Code();
-    Debugger->Run(nullptr, TOTARunMode::Run, {});
+    Debugger->RunControl().Run(nullptr, TOTARunMode::Run, {});
     Pump();
     Pane.RunDebugUpdate(Cpu);
     TCpuAddress address = Mov;
@@ -255,7 +255,7 @@ TEST_F(TDisassemblyTest, TheMenuIsDisabledWhileTheProgramRuns) {
     Code();
     for (const char* item : {"CPUToggleBreakpointItem", "CPUShowOpcodesItem"})
         EXPECT_TRUE(FindMenuItem(&Menu(), item)->isEnabled()) << item;
-    Debugger->Run(nullptr, TOTARunMode::Run, {});
+    Debugger->RunControl().Run(nullptr, TOTARunMode::Run, {});
     Pump();
     for (const char* item :
          {"CPURuntoCurrentItem", "CPUToggleBreakpointItem", "CpuFollowItem", "CpuNewEIPItem", "CPUShowOpcodesItem"})

@@ -22,7 +22,7 @@ struct TRealCpuTest : tavrin::TDebuggerTest {
     ~TRealCpuTest() override {
         // The program runs to its end, and the kernel lets go of its objects as it reports that.
         if (Debugger->CurrentProcess())
-            Debugger->Run(nullptr, TOTARunMode::Run, {});
+            Debugger->RunControl().Run(nullptr, TOTARunMode::Run, {});
         EXPECT_TRUE(WaitUntil([this] { return Debugger->Processes().empty(); }));
         tavrin::DebugMgr->UnregisterDebugger(Debugger);
         Debugger = nullptr;
@@ -36,7 +36,7 @@ struct TRealCpuTest : tavrin::TDebuggerTest {
             ADD_FAILURE() << compiled.Output;
             return false;
         }
-        Debugger->Run(nullptr, TOTARunMode::StmtStepOver, {.ExeName = Folder / "steps"});
+        Debugger->RunControl().Run(nullptr, TOTARunMode::StmtStepOver, {.ExeName = Folder / "steps"});
         return Stopped();
     }
     bool Stopped() {
@@ -77,7 +77,7 @@ TEST_F(TRealCpuTest, SteppingOneInstructionMovesTheMarkAndAChangedRegisterReache
     EXPECT_TRUE(WaitUntil([&] { return registers.RegisterView().Registers().Value(kiriv::TRegister::Rip) == before; }));
     EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
 
-    Debugger->Run(nullptr, TOTARunMode::InstStepInto, {});
+    Debugger->RunControl().Run(nullptr, TOTARunMode::InstStepInto, {});
     ASSERT_TRUE(WaitUntil([&] { return Stopped() && pane.CurrentAddress() != before; }, TMilliseconds(60'000))) << text;
     pane.DebugUpdate(cpu);
     EXPECT_EQ(pane.CurrentAddress(), next) << FormatCpuAddress(before) << " " << text;
@@ -116,7 +116,7 @@ TEST_F(TRealCpuTest, ABreakpointToggledInThePaneStopsTheProgramThere) {
     EXPECT_EQ(placed()->GetLineNumber(), static_cast<int>(writeln.Line))
         << "where a line starts, the line's source breakpoint is the one toggled";
 
-    Debugger->Run(nullptr, TOTARunMode::Run, {});
+    Debugger->RunControl().Run(nullptr, TOTARunMode::Run, {});
     ASSERT_TRUE(WaitUntil([&] { return Stopped() && pane.CurrentAddress() == target; }, TMilliseconds(60'000)))
         << FormatCpuAddress(pane.CurrentAddress()) << " " << FormatCpuAddress(target);
     pane.DebugUpdate(cpu);

@@ -87,7 +87,7 @@ TEST_F(TRegistersTest, NothingChangesWhileTheProgramRuns) {
     Bind();
     EXPECT_TRUE(Enabled("RegisterIncrementItem"));
     EXPECT_TRUE(Enabled("FlagToggleItem"));
-    Debugger->Run(nullptr, TOTARunMode::Run, {});
+    Debugger->RunControl().Run(nullptr, TOTARunMode::Run, {});
     Pump();
     for (const char* item : {"RegisterIncrementItem", "RegisterDecrementItem", "RegisterZeroItem", "RegisterChangeItem",
                              "AltRegisterIncrementItem", "FlagToggleItem"})

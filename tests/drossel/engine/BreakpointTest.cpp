@@ -15,7 +15,7 @@ using Hits = TEngineTest;
 /// Started, with the program running on from its entry.
 struct TStartedTest : TEngineTest {
     void Run() {
-        Debugger->Run(nullptr, TOTARunMode::Run, {});
+        Debugger->RunControl().Run(nullptr, TOTARunMode::Run, {});
         Pump();
     }
     TBreakpoint& Own(const Ref<IOTASourceBreakpoint>& managed) { return *Debugger->Breakpoints().Find(managed); }
@@ -167,7 +167,8 @@ TEST_F(Conditions, ADisabledBreakpointNeverCounts) {
 
 TEST_F(Hits, ADataBreakpointStopsWhereTheGlobalIsWritten) {
     Start();
-    const auto breakpoint = Debugger->NewAddressBreakpoint(0x404000, 4, TOTAAccessType::Write, nullptr);
+    const auto breakpoint =
+        Debugger->BreakpointWork().NewAddressBreakpoint(0x404000, 4, TOTAAccessType::Write, nullptr);
     ASSERT_EQ(Proc().Breakpoints.size(), 1u);
     EXPECT_EQ(Proc().Breakpoints[0]->Access, vorn::TAccessType::Write);
     Reach(0x404000);
@@ -245,14 +246,14 @@ TEST_F(Hits, ChangingTheLinePlacesTheBreakpointAgainButTheConditionDoesNot) {
 
 TEST_F(Hits, AnAddressBreakpointIsMadeOnceAndWhereALineStartsItIsTheLinesOwn) {
     Start();
-    const auto first = Debugger->NewAddressBreakpoint(Line4 + 2, 1, TOTAAccessType::Execute, nullptr);
-    EXPECT_EQ(Debugger->NewAddressBreakpoint(Line4 + 2, 1, TOTAAccessType::Execute, nullptr), first);
+    const auto first = Debugger->BreakpointWork().NewAddressBreakpoint(Line4 + 2, 1, TOTAAccessType::Execute, nullptr);
+    EXPECT_EQ(Debugger->BreakpointWork().NewAddressBreakpoint(Line4 + 2, 1, TOTAAccessType::Execute, nullptr), first);
     EXPECT_EQ(Debugger->GetAdditionalBreakpoints().size(), 1u);
 
-    EXPECT_FALSE(Debugger->NewAddressBreakpoint(Line5, 1, TOTAAccessType::Execute, nullptr));
+    EXPECT_FALSE(Debugger->BreakpointWork().NewAddressBreakpoint(Line5, 1, TOTAAccessType::Execute, nullptr));
     ASSERT_TRUE(tavrin::DebugMgr->FindBreakpoint(Source, 5));
     EXPECT_EQ(Debugger->GetAdditionalBreakpoints().size(), 1u);
-    EXPECT_FALSE(Debugger->NewAddressBreakpoint(Line5, 1, TOTAAccessType::Execute, nullptr));
+    EXPECT_FALSE(Debugger->BreakpointWork().NewAddressBreakpoint(Line5, 1, TOTAAccessType::Execute, nullptr));
     EXPECT_FALSE(tavrin::DebugMgr->FindBreakpoint(Source, 5));  // toggled off again
 }
 
@@ -342,7 +343,7 @@ TEST_F(Hits, RunningToAnAddressStopsOnceThereAsALineOrAnAddress) {
     list.SetTempBreakpoint(vorn::GetNativeProcAddr(Line5 + 3));
     ASSERT_TRUE(list.GetTempBreakpoint());
     EXPECT_TRUE(Debugger->GetAdditionalBreakpoints().empty());  // not one of the user's
-    Debugger->Run(nullptr, TOTARunMode::Run, {});
+    Debugger->RunControl().Run(nullptr, TOTARunMode::Run, {});
     Pump();
     Reach(Line5 + 3);
     EXPECT_EQ(State(), TOTAProcessState::Stopped);
@@ -357,11 +358,11 @@ TEST_F(Hits, ACodeBreakpointInsideALineFollowsTheLineIntoTheNextBuildUnlessTheLi
     };
     Start();
     lines(Line5, 8);
-    const auto inside = Debugger->NewAddressBreakpoint(Line5 + 3, 1, TOTAAccessType::Execute, nullptr);
+    const auto inside = Debugger->BreakpointWork().NewAddressBreakpoint(Line5 + 3, 1, TOTAAccessType::Execute, nullptr);
     ASSERT_TRUE(inside);
     EXPECT_EQ(inside->GetFileName(), Source);
     EXPECT_EQ(Proc().Breakpoints.at(0)->Addresses.front().Off, Line5 + 3);
-    EXPECT_EQ(Debugger->NewAddressBreakpoint(Line5 + 3, 1, TOTAAccessType::Execute, nullptr), inside);
+    EXPECT_EQ(Debugger->BreakpointWork().NewAddressBreakpoint(Line5 + 3, 1, TOTAAccessType::Execute, nullptr), inside);
     EXPECT_EQ(Debugger->BkptAddressList().Find(vorn::GetNativeProcAddr(Line5 + 3)), inside.Get());
 
     TMemIniFile desktop;
@@ -378,7 +379,7 @@ TEST_F(Hits, ACodeBreakpointInsideALineFollowsTheLineIntoTheNextBuildUnlessTheLi
         size_t placed;
     } builds[] = {{8, 1}, {6, 0}};
     for (const auto& [size, placed] : builds) {
-        Debugger->Run(nullptr, TOTARunMode::Run, {.ExeName = Folder / "app"});
+        Debugger->RunControl().Run(nullptr, TOTARunMode::Run, {.ExeName = Folder / "app"});
         TScriptedProc& proc = Proc();
         proc.Unit->Files = {Source};
         lines(0x401200, size);

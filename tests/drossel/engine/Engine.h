@@ -58,7 +58,7 @@ struct TEngineTest : tavrin::TDebuggerTest {
 
     /// Starts the program in a mode and lets it reach its first instruction.
     TProcess& Start(TOTARunMode mode = TOTARunMode::Run) {
-        Debugger->Run(nullptr, mode, {.ExeName = Folder / "app"});
+        Debugger->RunControl().Run(nullptr, mode, {.ExeName = Folder / "app"});
         TScriptedProc& proc = Kernel.Proc(Kernel.Session->NextProcessId - 1);
         proc.Unit->Files = {Source};
         proc.Unit->Functions = {{"main", vorn::GetNativeProcAddr(Entry)},

@@ -66,7 +66,7 @@ TEST_F(Evaluation, AStepAskedWhileAWindowsEvaluationIsUnderWayGoesOnOnceItIsOver
     int freed = 0;
     EXPECT_FALSE(thread.WhenEvaluatorFree([&] { ++freed; }));
     Proc().Calls.clear();
-    Debugger->Run(nullptr, TOTARunMode::StmtStepOver, {});
+    Debugger->RunControl().Run(nullptr, TOTARunMode::StmtStepOver, {});
     Pump();
     EXPECT_THAT(Proc().Calls, testing::Not(testing::Contains("step over")));
     EXPECT_EQ(freed, 0);
@@ -92,7 +92,7 @@ TEST_F(Evaluation, TheLockCountsAndTheCPUViewGetsAddresses) {
     EXPECT_FALSE(Debugger->Aside().EvaluateGotoAddress("no such", error));
 
     Ref<IOTAExpressionInspector> inspector;
-    EXPECT_EQ(Debugger->CreateInspector("p", inspector), TOTAEvaluateResult::Error);
+    EXPECT_EQ(Debugger->Inspectors().CreateInspector("p", inspector), TOTAEvaluateResult::Error);
     EXPECT_FALSE(inspector);
 }
 
@@ -110,7 +110,7 @@ TEST_F(Evaluation, InspectionReachesThePackageThatOffersItWithThePlaceInTheProgr
         explicit TInspections(TStrings& calls) : Calls(calls) {}
         void Inspect(TDebugger& debugger, std::string_view expr) override { InspectAtSource(debugger, {}, expr, 0); }
         void InspectAtSource(TDebugger& debugger, std::string_view file, std::string_view expr, int line) override {
-            const vorn::TCodePos pos = debugger.GetCodePos(file, line);
+            const vorn::TCodePos pos = debugger.Frames().GetCodePos(file, line);
             Calls.push_back(Format("%s at %s:%d, file %u line %u", expr, ExtractFileName(file), line, pos.FileIndex,
                                    pos.LineNo));
         }
@@ -130,7 +130,7 @@ TEST_F(Evaluation, InspectionReachesThePackageThatOffersItWithThePlaceInTheProgr
     inspector->Inspect("x");
     inspector->InspectAtSource("y", Source, 5);
     inspector->InspectAtSource("z", Folder / "other.pas", 5);
-    Debugger->InspectInspector(nullptr);  // Without an inspector no window opens.
+    Debugger->Inspectors().InspectInspector(nullptr);  // Without an inspector no window opens.
     EXPECT_THAT(calls, ElementsAre("early at app.pas:4, file 0 line 0", "x at :0, file 0 line 0",
                                    "y at app.pas:5, file 1 line 5", "z at other.pas:5, file 0 line 0"));
     // A process that is named is asked whatever the current debugger is doing.
@@ -205,9 +205,9 @@ TEST_F(Evaluation, OptionsStartWithTheirDefaultsAndKeepTheUsersExceptions) {
 }
 
 TEST_F(Evaluation, AddressBreakpointsComeBackFromTheDesktop) {
-    const auto code = Debugger->NewAddressBreakpoint(0x401120, 1, TOTAAccessType::Execute, nullptr);
+    const auto code = Debugger->BreakpointWork().NewAddressBreakpoint(0x401120, 1, TOTAAccessType::Execute, nullptr);
     code->SetProperties({.Expression = "i, j", .PassCount = 2, .GroupName = "g'1"});
-    const auto data = Debugger->NewAddressBreakpoint(0x404000, 4, TOTAAccessType::Write, nullptr);
+    const auto data = Debugger->BreakpointWork().NewAddressBreakpoint(0x404000, 4, TOTAAccessType::Write, nullptr);
     data->SetEnabled(false);
     dynamic_cast<TAddressBreakpoint&>(*data).SetDataExpr("Counter");
     const auto moduleLoads = Supports<IOTADebuggerModuleLoadBreakpoint>(Ref<IOTADebugger>(Debugger));

@@ -38,7 +38,7 @@ TEST_F(RunControl, StepsFromRestStopAtTheMainProgramsFirstLine) {
         EXPECT_EQ(State(), TOTAProcessState::Stopped);
         EXPECT_EQ(Debugger->GetCurrentSourceLocation().Line, 3);
 
-        Debugger->Run(nullptr, TOTARunMode::StmtStepOver, {});
+        Debugger->RunControl().Run(nullptr, TOTARunMode::StmtStepOver, {});
         Pump();
         EXPECT_EQ(Debugger->GetCurrentSourceLocation().Line, 4);
         Debugger->Reset();
@@ -121,7 +121,7 @@ TEST_F(RunControl, RunToFirstSourceWithoutSourceAtTheEntryRunsOn) {
 
 TEST_F(RunControl, AnEnabledBreakpointAtTheEntryCancelsRunningOn) {
     Break(3);
-    Debugger->Run(nullptr, TOTARunMode::Run, {.ExeName = Folder / "app"});
+    Debugger->RunControl().Run(nullptr, TOTARunMode::Run, {.ExeName = Folder / "app"});
     TScriptedProc& proc = Proc();
     proc.Unit->Files = {Source};
     proc.Lines = {{Source, 3, Line3}};
@@ -133,17 +133,17 @@ TEST_F(RunControl, AnEnabledBreakpointAtTheEntryCancelsRunningOn) {
 
 TEST_F(RunControl, RunWhileRunningDoesNothingAndAnInvalidModeSaysSo) {
     Start();
-    Debugger->Run(nullptr, TOTARunMode::Run, {});
+    Debugger->RunControl().Run(nullptr, TOTARunMode::Run, {});
     EXPECT_THAT(Proc().Calls, ElementsAre("run"));
     Reach(Line4);  // No breakpoint there: it runs on.
     Proc().StopThread(1, vorn::stop::Plain, Line4);
-    EXPECT_THROW(Debugger->Run(nullptr, TOTARunMode::Unused, {}), Exception);
+    EXPECT_THROW(Debugger->RunControl().Run(nullptr, TOTARunMode::Unused, {}), Exception);
     EXPECT_FALSE(Debugger->CurrentProcess()->FRunRequested);
 }
 
 TEST_F(RunControl, PausingAProgramThatIsAlreadyStoppingOffersToEndIt) {
     Start();
-    Debugger->Run(nullptr, TOTARunMode::Run, {});
+    Debugger->RunControl().Run(nullptr, TOTARunMode::Run, {});
     Debugger->Pause();  // The program does not answer.
     ASSERT_EQ(State(), TOTAProcessState::Stopping);
     std::string text;
@@ -161,7 +161,7 @@ TEST_F(RunControl, AFailedStartLeavesTheProcessesAsTheyWere) {
     TProcess& first = Start();
     Kernel.Session->CreateResult = vorn::ErrorResult(vorn::TKernelError::ProgramNotFound);
     try {
-        Debugger->CreateProcess({.ExeName = "/nowhere/app"});
+        Debugger->RunControl().CreateProcess({.ExeName = "/nowhere/app"});
         FAIL() << "no error";
     } catch (const vorn::EVornError& e) {
         EXPECT_EQ(e.Message(), "Could not find program, '/nowhere/app'");
@@ -182,7 +182,7 @@ TEST_F(RunControl, TheEnvironmentListReachesTheKernelAndAnEmptyOneLeavesTheIDEs)
         {TStrings{"A=1", "B=2"}, TStrings{"A=1", "B=2"}},
     };
     for (const auto& [list, expected] : cases) {
-        Debugger->LoadProcess({.ProcessName = Folder / "app", .EnvBlock = list});
+        Debugger->RunControl().LoadProcess({.ProcessName = Folder / "app", .EnvBlock = list});
         EXPECT_EQ(Proc().Start.Env, expected);
     }
 }
@@ -194,7 +194,7 @@ TEST_F(RunControl, ADeferredStartGoesOnWithoutWaitingAndOneThatFailsShowsWhyAndL
     vorn::TErrInfo failure;
     failure.ErrVal = vorn::ErrorResult(vorn::TKernelError::CreateProcess);
     Kernel.Session->DeferCreate = failure;
-    TProcess& process = Debugger->CreateProcess({.ExeName = "/p/app"});
+    TProcess& process = Debugger->RunControl().CreateProcess({.ExeName = "/p/app"});
     EXPECT_EQ(Debugger->CurrentProcess(), &process);
     EXPECT_TRUE(DebuggerKernel()->EventPending());
     // Another call's completion is not the start's.
@@ -212,7 +212,7 @@ TEST_F(RunControl, ADeferredStartGoesOnWithoutWaitingAndOneThatFailsShowsWhyAndL
 TEST_F(RunControl, AMissingKernelIsToldAndTheNextRunWorks) {
     tavrin::AppIniFile().WriteString("Debugging", "Vorn ClassId", "{0B5E0000-0000-0000-0000-000000000001}");
     try {
-        Debugger->Run(nullptr, TOTARunMode::Run, {.ExeName = Folder / "app"});
+        Debugger->RunControl().Run(nullptr, TOTARunMode::Run, {.ExeName = Folder / "app"});
         FAIL() << "no error";
     } catch (const vorn::EVornError& e) {
         EXPECT_EQ(e.Message(), "Debugger Kernel gdb is missing or could not be loaded");
@@ -241,9 +241,9 @@ TEST_F(RunControl, ResetAndClosingLeaveNoProgramBehind) {
 }
 
 TEST_F(RunControl, ResetLeavesAProgramAttachedToDetachOnResetRunning) {
-    const auto running = Debugger->GetRunningProcessList({}, {}, false);
+    const auto running = Debugger->RunControl().GetRunningProcessList({}, {}, false);
     ASSERT_EQ(running.size(), 1u);
-    Debugger->AttachToProcess(running[0], {}, false, true);
+    Debugger->RunControl().AttachToProcess(running[0], {}, false, true);
     const Ref<TScriptedProc> proc = &Proc();
     Kernel.Session->Queue.push_back([proc] { proc->AddThread(1); });
     Pump();
@@ -315,7 +315,7 @@ TEST_F(RunControl, FaultsStopInTwoStepsAndExceptionsKeepTheirState) {
         Debugger->EvProcessStateChanged.Add(nullptr, [&](TProcess* p) { states.push_back(p->GetProcessState()); });
     Proc().StopThread(1, vorn::stop::Fault, Line5);
     EXPECT_THAT(states, ElementsAre(TOTAProcessState::Fault, TOTAProcessState::Stopped));
-    Debugger->Run(nullptr, TOTARunMode::Run, {});
+    Debugger->RunControl().Run(nullptr, TOTARunMode::Run, {});
     Pump();
     Proc().StopThread(1, vorn::stop::Exception, Line5);
     EXPECT_EQ(State(), TOTAProcessState::Exception);
@@ -330,7 +330,7 @@ TEST_F(RunControl, AStopNoBreakpointExplainsIsLoggedOrPassedOver) {
     EXPECT_EQ(State(), TOTAProcessState::Stopped);
 
     Debugger->CurrentProcess()->DebugOptions().SetIgnoreNonUserBreakpoints(true);
-    Debugger->Run(nullptr, TOTARunMode::Run, {});
+    Debugger->RunControl().Run(nullptr, TOTARunMode::Run, {});
     Pump();
     Proc().StopThread(1, vorn::stop::Breakpoint, Line6);
     Pump();
@@ -339,9 +339,9 @@ TEST_F(RunControl, AStopNoBreakpointExplainsIsLoggedOrPassedOver) {
 }
 
 TEST_F(RunControl, AttachPauseAndDetachLetTheProgramRunOn) {
-    const auto running = Debugger->GetRunningProcessList({}, {}, false);
+    const auto running = Debugger->RunControl().GetRunningProcessList({}, {}, false);
     ASSERT_EQ(running.size(), 1u);  // Only the kinds this debugger debugs.
-    Debugger->AttachToProcess(running[0], {}, true, false);
+    Debugger->RunControl().AttachToProcess(running[0], {}, true, false);
     const Ref<TScriptedProc> proc = &Proc();
     Kernel.Session->Queue.push_back([proc] {
         proc->AddThread(1);
@@ -362,7 +362,7 @@ TEST_F(RunControl, AttachPauseAndDetachLetTheProgramRunOn) {
 
     // A refusal is told plainly and leaves nothing behind.
     try {
-        Debugger->AttachProcess(1, "init", {}, true, false);
+        Debugger->RunControl().AttachProcess(1, "init", {}, true, false);
         FAIL() << "no error";
     } catch (const vorn::EVornError& e) {
         EXPECT_EQ(e.Message(), "The system refused to let the debugger attach to the process");
@@ -370,21 +370,38 @@ TEST_F(RunControl, AttachPauseAndDetachLetTheProgramRunOn) {
     EXPECT_TRUE(Debugger->Processes().empty());
 }
 
+// Loading, attaching, the command line and address breakpoints are each answered by the part of the debugger that
+// does the work, which leads back to the debugger for everything else.
+TEST_F(RunControl, ThePartsOfTheDebuggerAnswerForItsAbilities) {
+    const Ref<IOTADebugger> debugger(Debugger);
+    const Ref<TObject> parts[] = {Supports<IOTADebuggerLoadProcess>(debugger),
+                                  Supports<IOTADebuggerAttachToProcess>(debugger),
+                                  Supports<IOTADebuggerCommandLineParser>(debugger),
+                                  Supports<IOTADebuggerAddressBreakpoint>(debugger),
+                                  Supports<IOTADebuggerInspector>(debugger)};
+    for (const Ref<TObject>& part : parts) {
+        ASSERT_TRUE(part);
+        EXPECT_EQ(Supports<IOTADebugger>(part), debugger);
+        EXPECT_TRUE(Supports<IOTADebuggerPlatform>(part));
+    }
+    EXPECT_EQ(Supports<IOTADebuggerCommandLineParser>(debugger)->GetCommandLineSwitch(), "d");
+}
+
 TEST_F(RunControl, TheCommandLineAttachesOrDebugsAProgram) {
-    EXPECT_TRUE(Debugger->ParseCommandLine({"-attach:1234;56"}, true));
-    EXPECT_FALSE(Debugger->ParseCommandLine({"-x", "file.pas"}, true));
+    EXPECT_TRUE(Debugger->CommandLine().ParseCommandLine({"-attach:1234;56"}, true));
+    EXPECT_FALSE(Debugger->CommandLine().ParseCommandLine({"-x", "file.pas"}, true));
     // The IDE's own command line reaches it, chosen by its switch.
     EXPECT_TRUE(tavrin::DebugMgr->CommandLineSwitches.CheckCommandLineForDebugProcess(
-        {"-debugger=" + Debugger->GetCommandLineSwitch(), "-attach:1234;56"}));
+        {"-debugger=" + Debugger->CommandLine().GetCommandLineSwitch(), "-attach:1234;56"}));
     EXPECT_FALSE(tavrin::DebugMgr->CommandLineSwitches.CheckCommandLineForDebugProcess({"-x", "file.pas"}));
 
     WriteFile(Folder / "tool.exe", "");
-    EXPECT_TRUE(Debugger->ParseCommandLine({"-l", "-d" + Folder / "tool", "a", "b"}, false));
+    EXPECT_TRUE(Debugger->CommandLine().ParseCommandLine({"-l", "-d" + Folder / "tool", "a", "b"}, false));
     ASSERT_EQ(Debugger->Processes().size(), 1u);
     EXPECT_EQ(Proc().Start.ExeName, Folder / "tool.exe");
     EXPECT_EQ(Proc().Start.Params, "a b");
     EXPECT_TRUE(Proc().Calls.empty());  // "-l" loads the program and leaves it at its start
-    EXPECT_THROW(Debugger->ParseCommandLine({"-d", Folder / "missing"}, false), Exception);
+    EXPECT_THROW(Debugger->CommandLine().ParseCommandLine({"-d", Folder / "missing"}, false), Exception);
 
     // A restart starts the kept line again, but only in the older stand-alone mode.
     Debugger->CommandLine().Restart();
@@ -398,7 +415,8 @@ TEST_F(RunControl, TheCommandLineAttachesOrDebugsAProgram) {
     EXPECT_TRUE(Proc().Calls.empty());
 
     // A remote host that cannot be reached leaves the program unstarted rather than starting it here.
-    EXPECT_THROW(Debugger->ParseCommandLine({"-hlab.example", "-d" + Folder / "tool"}, false), vorn::EVornError);
+    EXPECT_THROW(Debugger->CommandLine().ParseCommandLine({"-hlab.example", "-d" + Folder / "tool"}, false),
+                 vorn::EVornError);
     EXPECT_EQ(Debugger->Processes().size(), 2u);
 }
 

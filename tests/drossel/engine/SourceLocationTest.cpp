@@ -50,16 +50,16 @@ TEST_F(SourceLocations, AFileThatTheKernelNamesBareIsFoundAmongTheFilesOfAnyOpen
     active->Files = {own};
     other->Files = {Folder / "lib/gone.pas", shared};
 
-    debugger->Run(nullptr, TOTARunMode::Run, {.ExeName = Folder / "app"});
+    debugger->RunControl().Run(nullptr, TOTARunMode::Run, {.ExeName = Folder / "app"});
     TScriptedProc& proc = kernel.Proc();
     proc.Unit->Files = {"own.pas", "shared.pas", "nowhere.pas"};
     kernel.Session->Queue.push_back([&proc] { proc.Begin(); });
     kernel.Session->ProcessEvents();
     ProcessPostedCalls();
-    EXPECT_EQ(debugger->InternalFileNameFromIndex(1, 1), own);
-    EXPECT_EQ(debugger->InternalFileNameFromIndex(1, 2), shared);
-    EXPECT_EQ(debugger->InternalFileNameFromIndex(1, 3), "");
-    EXPECT_EQ(debugger->InternalFileNameFromIndex(1, 0), "");
+    EXPECT_EQ(debugger->Frames().InternalFileNameFromIndex(1, 1), own);
+    EXPECT_EQ(debugger->Frames().InternalFileNameFromIndex(1, 2), shared);
+    EXPECT_EQ(debugger->Frames().InternalFileNameFromIndex(1, 3), "");
+    EXPECT_EQ(debugger->Frames().InternalFileNameFromIndex(1, 0), "");
 }
 
 }  // namespace

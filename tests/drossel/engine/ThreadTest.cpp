@@ -45,7 +45,7 @@ TEST_F(Threads, AStopAtTheExceptionBreakpointIsTheUsersAndTakesItAway) {
     TThread& thread = *Start().CurrentThread();
     thread.SetExceptionBreakpoint(vorn::GetNativeProcAddr(Line5));
     ASSERT_EQ(Proc().Breakpoints.size(), 1u);
-    Debugger->Run(nullptr, TOTARunMode::Run, {});
+    Debugger->RunControl().Run(nullptr, TOTARunMode::Run, {});
     Pump();
     Reach(Line5);
     EXPECT_EQ(State(), TOTAProcessState::Stopped);
@@ -54,7 +54,7 @@ TEST_F(Threads, AStopAtTheExceptionBreakpointIsTheUsersAndTakesItAway) {
     EXPECT_FALSE(thread.ExceptionBreakpointTriggered());
 
     // Once it is gone, a stop there is nobody's.
-    Debugger->Run(nullptr, TOTARunMode::Run, {});
+    Debugger->RunControl().Run(nullptr, TOTARunMode::Run, {});
     Pump();
     Proc().StopThread(1, vorn::stop::Breakpoint, Line5);
     EXPECT_THAT(Log("Non-user Breakpoint at "), ElementsAre("Non-user Breakpoint at $00401120."));
@@ -80,7 +80,7 @@ TEST_F(Threads, VectorRegistersAreReadAndWrittenThroughTheContext) {
 
 TEST_F(Threads, TheKernelHearsTheOptionsAtTheStartAndThenOnlyWhatChanged) {
     // The kernel's own trace bits survive ours.
-    Debugger->Run(nullptr, TOTARunMode::Run, {.ExeName = Folder / "app"});
+    Debugger->RunControl().Run(nullptr, TOTARunMode::Run, {.ExeName = Folder / "app"});
     TScriptedProc& proc = Proc();
     EXPECT_EQ(proc.Options[vorn::TOptionCode::DisasmHexPrefix].Text, "$");
     EXPECT_EQ(proc.Options[vorn::TOptionCode::TracedEvents].Value, 0);
@@ -103,7 +103,7 @@ TEST_F(Threads, TheKernelHearsTheOptionsAtTheStartAndThenOnlyWhatChanged) {
 }
 
 TEST_F(Threads, AModuleListsItsUnitsWithTheirOwnFilesAndItsEntryPointsInTheOrderAsked) {
-    Debugger->Run(nullptr, TOTARunMode::Run, {.ExeName = Folder / "app"});
+    Debugger->RunControl().Run(nullptr, TOTARunMode::Run, {.ExeName = Folder / "app"});
     TScriptedProc& proc = Proc();
     proc.Unit->Files = {"/src/Zeta.pas", "/src/zeta.inc", "/src/app.pas", "/src/gone.pas"};
     proc.Unit->CompUnits = {{"Zeta", 0, 1, 2}, {"app", 0, 3, 3}, {"Lost", 0, 4, 4}};
@@ -143,7 +143,7 @@ TEST_F(Threads, AModuleListsItsUnitsWithTheirOwnFilesAndItsEntryPointsInTheOrder
 
 TEST_F(Threads, RunToMainGoesToThePascalMainProgramOrElseWhereTheProgramIsEntered) {
     for (const bool pascal : {true, false}) {
-        Debugger->Run(nullptr, TOTARunMode::RunToMain, {.ExeName = Folder / "app"});
+        Debugger->RunControl().Run(nullptr, TOTARunMode::RunToMain, {.ExeName = Folder / "app"});
         TScriptedProc& proc = Proc();
         if (!pascal)
             proc.Evaluator = nullptr;

@@ -59,8 +59,8 @@ struct CpuView : PascalProjects {
     static uint64_t CodeOf(const std::string& fileName, int line) {
         drossel::TDebugger& debugger = CurrentDebugger();
         std::vector<vorn::TProcAddr> starts;
-        vorn::CheckRetVal(
-            debugger.CurrentProcess()->VornProcess().GetLineCodes(debugger.GetCodePos(fileName, line), starts));
+        const vorn::TCodePos pos = debugger.Frames().GetCodePos(fileName, line);
+        vorn::CheckRetVal(debugger.CurrentProcess()->VornProcess().GetLineCodes(pos, starts));
         if (starts.empty())
             throw Exception(Format("Line %d has no code", line));
         return vorn::GetFlatAddr(starts.front());

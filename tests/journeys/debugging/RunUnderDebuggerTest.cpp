@@ -1125,11 +1125,11 @@ TEST_F(Debugging, ParametersTheWorkingDirectoryAndVariablesReachTheProgram) {
         ASSERT_TRUE(Compile()) << BuildMessages();
         ForceDirectories(Path("work"));
         drossel::TDebugger& debugger = CurrentDebugger();
-        debugger.Run(nullptr, TOTARunMode::Run,
-                     {.ExeName = Project().GetTargetName(),
-                      .Params = "\"two words\" $HOME",
-                      .Dir = Path("work"),
-                      .Env = TStrings{"MixedCase=kept", "PATH=/usr/bin:/bin"}});
+        debugger.RunControl().Run(nullptr, TOTARunMode::Run,
+                                  {.ExeName = Project().GetTargetName(),
+                                   .Params = "\"two words\" $HOME",
+                                   .Dir = Path("work"),
+                                   .Env = TStrings{"MixedCase=kept", "PATH=/usr/bin:/bin"}});
         WaitFor([&] { return debugger.Processes().empty(); });
     });
     EXPECT_EQ(Read("work/seen.txt"), "two words|$HOME|kept\n");
@@ -1157,7 +1157,9 @@ TEST_F(Debugging, AnAttachedProgramPausesAndRunsOnOnceLetGo) {
         });
         drossel::TDebugger& debugger = CurrentDebugger();
         const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
-        Await(debugger, [&] { debugger.AttachToProcess({running.Id(), Project().GetTargetName()}, {}, true, false); });
+        Await(debugger, [&] {
+            debugger.RunControl().AttachToProcess({running.Id(), Project().GetTargetName()}, {}, true, false);
+        });
         EXPECT_TRUE(drossel::IsPausedState(debugger.GetProcessState()));
         EXPECT_EQ(tavrin::DebugMgr->GetCurrentProcess()->GetThreads().size(), 2u);
         // It paused outside the program's source: the marks of that open source read its lines with code aside.
@@ -1203,8 +1205,8 @@ TEST_F(Debugging, ADataBreakpointOnAGlobalFires) {
         ASSERT_EQ(address.Result, TOTAEvaluateResult::Ok) << address.Text;
         const auto at = TryStrToInt64(address.Text.substr(0, address.Text.find(' ')));
         ASSERT_TRUE(at) << address.Text;
-        const Ref<IOTABreakpoint> watch = debugger.NewAddressBreakpoint(static_cast<TOTAAddress>(*at), 4,
-                                                                        TOTAAccessType::Write, nullptr);
+        const Ref<IOTABreakpoint> watch = debugger.BreakpointWork().NewAddressBreakpoint(
+            static_cast<TOTAAddress>(*at), 4, TOTAAccessType::Write, nullptr);
         ASSERT_TRUE(watch);
 
         // gdb stops just after the write that changed the value.
@@ -1335,7 +1337,7 @@ TEST_F(Debugging, InspectingAtASourceLineWalksTheValueThereAndTheDebugLayoutShow
     // and answers later.
     const auto walk = [&](drossel::TDebugger& debugger, std::string_view file, std::string_view expression,
                           int line) {
-        const vorn::TCodePos pos = debugger.GetCodePos(file, line);
+        const vorn::TCodePos pos = debugger.Frames().GetCodePos(file, line);
         error = pos.FileIndex == 0 ? "no place" : "";
         const vorn::TResult asked = debugger.CurrentThread()->VornThread().Inspect(expression, pos, inspect);
         if ((!vorn::IsOk(asked) && !vorn::IsDeferred(asked)) || !inspect)

@@ -57,7 +57,7 @@ struct NativeDebugger : tavrin::TDebuggerTest {
 
     /// The program, stopped at line 3 after a step from rest.
     TScriptedProc& Stopped() {
-        Debugger->Run(nullptr, TOTARunMode::StmtStepOver, {.ExeName = Folder / "app"});
+        Debugger->RunControl().Run(nullptr, TOTARunMode::StmtStepOver, {.ExeName = Folder / "app"});
         TScriptedProc& proc = Kernel.Proc();
         proc.Unit->Files = {Source};
         proc.Unit->Functions = {{"PASCALMAIN", vorn::GetNativeProcAddr(0x401100)}};
