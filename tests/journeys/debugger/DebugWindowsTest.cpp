@@ -3,6 +3,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "base/Text.h"
 #include "controls/TabSet.h"
 #include "controls/VirtualTree.h"
 #include "debug-kernel/GdbLink.h"
@@ -51,6 +52,15 @@ protected:
         WaitFor([] { return DebugMgr->GetProcessState() == TOTAProcessState::Stopped; });
         Settle();
     }
+    /// Starts the IDE on the program, runs it under the debugger to a breakpoint on the first line that holds the part,
+    /// and goes on stopped there.
+    void StopAt(const std::string& program, std::string_view part, const std::function<void()>& stopped) {
+        Run({"-NS", program}, [&] {
+            DebugMgr->ToggleBreakpoint(program, LineOf(program, part));
+            RunToBreakpoint();
+            stopped();
+        });
+    }
     static void EndProcess() {
         Menu("RunResetItem");
         WaitFor([] { return DebugMgr->GetProcessCount() == 0; });
@@ -84,6 +94,63 @@ protected:
         return texts;
     }
     static std::string ConsoleText() { return FromQt(Get<QPlainTextEdit>("ConsoleOutput").toPlainText()); }
+
+    /// A program whose main block calls Outer, which calls Inner: Inner's Writeln stands at line 5, Outer's call of
+    /// Inner at line 10 and the main block's call of Outer at line 15.
+    static std::string NestedProgram(std::string_view name) {
+        return Concat({"program ", name, ";\n\n",
+                       "procedure Inner;\nbegin\n  Writeln('inner');\nend;\n\n"
+                       "procedure Outer;\nbegin\n  Inner;\n  Writeln('outer');\nend;\n\n"
+                       "begin\n  Outer;\nend.\n"});
+    }
+    /// Writes the file anew behind the IDE's back, and lets the IDE read it again as the user answers its question.
+    void ReloadChanged(const std::string& relative, const std::string& text) {
+        Write(relative, text);
+        ExpectMessage("time/date changed. Reload?", "YesButton");
+        CheckFileDates();
+        WaitForDialogs();
+        const std::string firstLine = text.substr(0, text.find('\n'));
+        ASSERT_EQ(Page().GetEditBuffer()->GetText().substr(0, firstLine.size()), firstLine) << "not read again";
+    }
+    /// Opens the Call Stack and waits until it shows at least the three frames of the nested program.
+    static TVirtualTree& ShowCallStack() {
+        Menu("DebugCallStackCommand");
+        auto& tree = Get<TVirtualTree>("CallStackTree");
+        WaitFor([&] { return tree.RootNodeCount() >= 3 && !CallStackRow(2).empty(); });
+        return tree;
+    }
+    static std::string CallStackRow(int index) {
+        auto& tree = Get<TVirtualTree>("CallStackTree");
+        return tree.OnGetText(*tree.Child(nullptr, index), 0);
+    }
+
+    /// Opens Evaluate/Modify, which evaluates what stands at the caret first and takes no input until the answer is
+    /// in.
+    static void OpenEvaluateModify() {
+        Menu("RunEvalModItem");
+        WaitFor([] { return Get<QWidget>("Expression").isEnabled(); });
+    }
+    static std::string EvaluateResult() { return FromQt(Get<QPlainTextEdit>("ResultLine").toPlainText()); }
+    /// Evaluates the expression in the open Evaluate/Modify, and waits until a new value can be given.
+    static void Evaluate(std::string_view expression) {
+        Fill("Expression", expression);
+        if (!Get<TAction>("EvalAction").Execute())
+            throw Exception("Evaluate is not available");
+        WaitFor([] { return Get<QWidget>("NewValue").isEnabled(); });
+    }
+    /// Gives the evaluated expression a new value.
+    static void Modify(std::string_view value) {
+        Fill("NewValue", value);
+        Get<TAction>("ModAction").Update();
+        if (!Get<TAction>("ModAction").Execute())
+            throw Exception("Modify is not available");
+    }
+    /// Lets the program run to its end, and waits until the console shows the part.
+    static void RunToEndShowing(std::string_view part) {
+        Menu("RunRunItem");
+        WaitFor([] { return DebugMgr->GetProcessCount() == 0; });
+        WaitFor([&] { return ConsoleText().find(part) != std::string::npos; });
+    }
 };
 
 TEST_F(DebugWindows, TheBreakpointListTakesItsKeysFromTheKeyMappingBeforeAnyMenuOpens) {
@@ -97,21 +164,13 @@ TEST_F(DebugWindows, TheBreakpointListTakesItsKeysFromTheKeyMappingBeforeAnyMenu
 }
 
 TEST_F(DebugWindows, StoppedInANestedCallTheCallStackShowsTheFramesAndADoubleClickOpensTheCaller) {
-    const std::string program = Write("nested/Nested.spr",
-                                      "program Nested;\n\n"
-                                      "procedure Inner;\nbegin\n  Writeln('inner');\nend;\n\n"
-                                      "procedure Outer;\nbegin\n  Inner;\n  Writeln('outer');\nend;\n\n"
-                                      "begin\n  Outer;\nend.\n");
-    Run({"-NS", program}, [&] {
-        DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('inner')"));
-        RunToBreakpoint();
-        Menu("DebugCallStackCommand");
-        auto& tree = Get<TVirtualTree>("CallStackTree");
-        WaitFor([&] { return tree.RootNodeCount() >= 3 && !tree.OnGetText(*tree.Child(nullptr, 2), 0).empty(); });
+    const std::string program = Write("nested/Nested.spr", NestedProgram("Nested"));
+    StopAt(program, "Writeln('inner')", [&] {
+        auto& tree = ShowCallStack();
         // Each call as the source names it, with its program and the line it stands at; the main program's block last.
-        EXPECT_EQ(tree.OnGetText(*tree.Child(nullptr, 0), 0), "Nested.Inner, line 5");
-        EXPECT_EQ(tree.OnGetText(*tree.Child(nullptr, 1), 0), "Nested.Outer, line 10");
-        EXPECT_EQ(tree.OnGetText(*tree.Child(nullptr, 2), 0), "Nested, line 15");
+        EXPECT_EQ(CallStackRow(0), "Nested.Inner, line 5");
+        EXPECT_EQ(CallStackRow(1), "Nested.Outer, line 10");
+        EXPECT_EQ(CallStackRow(2), "Nested, line 15");
         EXPECT_EQ(tree.RootNodeCount(), 3);
         Screenshot("call-stack");
 
@@ -131,23 +190,14 @@ TEST_F(DebugWindows, StoppedInANestedCallTheCallStackShowsTheFramesAndADoubleCli
 // Lines typed while the program is stopped move its calls in the text: the call stack numbers each frame's line as the
 // text stands now, and a double click goes to the call itself, not to the line that held it when it was built.
 TEST_F(DebugWindows, LinesTypedWhileStoppedMoveTheCallStacksLinesAndItsDoubleClickFollowsThem) {
-    const std::string program = Write("moved/Moved.spr",
-                                      "program Moved;\n\n"
-                                      "procedure Inner;\nbegin\n  Writeln('inner');\nend;\n\n"
-                                      "procedure Outer;\nbegin\n  Inner;\n  Writeln('outer');\nend;\n\n"
-                                      "begin\n  Outer;\nend.\n");
-    Run({"-NS", program}, [&] {
-        DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('inner')"));
-        RunToBreakpoint();
+    const std::string program = Write("moved/Moved.spr", NestedProgram("Moved"));
+    StopAt(program, "Writeln('inner')", [&] {
         TypeBefore("procedure Inner", "\n\n");
         TypeBefore("  Inner;", "\n");
-        Menu("DebugCallStackCommand");
-        auto& tree = Get<TVirtualTree>("CallStackTree");
-        const auto row = [&](int index) { return tree.OnGetText(*tree.Child(nullptr, index), 0); };
-        WaitFor([&] { return tree.RootNodeCount() >= 3 && !row(2).empty(); });
-        EXPECT_EQ(row(0), "Moved.Inner, line 7");
-        EXPECT_EQ(row(1), "Moved.Outer, line 13");
-        EXPECT_EQ(row(2), "Moved, line 18");
+        auto& tree = ShowCallStack();
+        EXPECT_EQ(CallStackRow(0), "Moved.Inner, line 7");
+        EXPECT_EQ(CallStackRow(1), "Moved.Outer, line 13");
+        EXPECT_EQ(CallStackRow(2), "Moved, line 18");
 
         TVirtualNode* caller = tree.Child(nullptr, 1);
         tree.SelectOnly(caller);
@@ -165,19 +215,10 @@ TEST_F(DebugWindows, LinesTypedWhileStoppedMoveTheCallStacksLinesAndItsDoubleCli
 // text that the program was built from: a step shows the execution point on the line that the program has reached,
 // and the call stack numbers each frame where its line stands in the text now.
 TEST_F(DebugWindows, AFileReadAnewWhileStoppedShowsTheProgramOnTheLinesItRunsBy) {
-    const std::string text = "program Reread;\n\n"
-                             "procedure Inner;\nbegin\n  Writeln('inner');\nend;\n\n"
-                             "procedure Outer;\nbegin\n  Inner;\n  Writeln('outer');\nend;\n\n"
-                             "begin\n  Outer;\nend.\n";
+    const std::string text = NestedProgram("Reread");
     const std::string program = Write("reread/Reread.spr", text);
-    Run({"-NS", program}, [&] {
-        DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('inner')"));
-        RunToBreakpoint();
-        Write("reread/Reread.spr", "{ Changed elsewhere. }\n\n" + text);
-        ExpectMessage("time/date changed. Reload?", "YesButton");
-        CheckFileDates();
-        WaitForDialogs();
-        ASSERT_EQ(Page().GetEditBuffer()->GetText().find("{ Changed elsewhere. }"), 0);
+    StopAt(program, "Writeln('inner')", [&] {
+        ReloadChanged("reread/Reread.spr", "{ Changed elsewhere. }\n\n" + text);
 
         const int before = tavrin::CurCPU->CurLine;
         ExpectMessage("Source has been modified. Rebuild?", "NoButton");
@@ -191,13 +232,10 @@ TEST_F(DebugWindows, AFileReadAnewWhileStoppedShowsTheProgramOnTheLinesItRunsBy)
         EXPECT_EQ(Page().EkView.Cursor.LineNum, 8);
         EXPECT_EQ(Trim(RestOfLine()), "end;");
 
-        Menu("DebugCallStackCommand");
-        auto& tree = Get<TVirtualTree>("CallStackTree");
-        const auto row = [&](int index) { return tree.OnGetText(*tree.Child(nullptr, index), 0); };
-        WaitFor([&] { return tree.RootNodeCount() >= 3 && !row(2).empty(); });
-        EXPECT_EQ(row(0), "Reread.Inner, line 8");
-        EXPECT_EQ(row(1), "Reread.Outer, line 12");
-        EXPECT_EQ(row(2), "Reread, line 17");
+        ShowCallStack();
+        EXPECT_EQ(CallStackRow(0), "Reread.Inner, line 8");
+        EXPECT_EQ(CallStackRow(1), "Reread.Outer, line 12");
+        EXPECT_EQ(CallStackRow(2), "Reread, line 17");
         EndProcess();
     });
 }
@@ -205,21 +243,11 @@ TEST_F(DebugWindows, AFileReadAnewWhileStoppedShowsTheProgramOnTheLinesItRunsBy)
 // A file changed elsewhere above the stop, and read anew, moves the execution point and the breakpoints with their
 // lines at once: the gutter marks them where they stand now, and Toggle Breakpoint is ticked there.
 TEST_F(DebugWindows, AFileReadAnewWhileStoppedMovesItsMarksWithTheirLines) {
-    const std::string text = "program Follow;\n\n"
-                             "procedure Inner;\nbegin\n  Writeln('inner');\nend;\n\n"
-                             "procedure Outer;\nbegin\n  Inner;\n  Writeln('outer');\nend;\n\n"
-                             "begin\n  Outer;\nend.\n";
-    const std::string program = Write("follow/Follow.spr", text);
-    Run({"-NS", program}, [&] {
-        DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('inner')"));
-        RunToBreakpoint();
+    const std::string program = Write("follow/Follow.spr", NestedProgram("Follow"));
+    StopAt(program, "Writeln('inner')", [&] {
         DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('outer')"));
         ASSERT_EQ(tavrin::CurCPU->CurLine, 5);
-        Write("follow/Follow.spr", "{ Changed elsewhere. }\n\n" + text);
-        ExpectMessage("time/date changed. Reload?", "YesButton");
-        CheckFileDates();
-        WaitForDialogs();
-        ASSERT_EQ(Page().GetEditBuffer()->GetText().find("{ Changed elsewhere. }"), 0);
+        ReloadChanged("follow/Follow.spr", "{ Changed elsewhere. }\n\n" + NestedProgram("Follow"));
 
         EXPECT_EQ(tavrin::CurCPU->CurLine, 7);
         EXPECT_THAT(Breakpoints(), ElementsAre("Follow.spr:7", "Follow.spr:13"));
@@ -247,21 +275,13 @@ TEST_F(DebugWindows, AFileReadAnewWhileStoppedMovesItsMarksWithTheirLines) {
 // A breakpoint moves with its line as lines are typed above it while the program is stopped: the call stack still
 // marks the caller that stands on it, and its menu ticks Toggle Breakpoint there.
 TEST_F(DebugWindows, LinesTypedWhileStoppedLeaveTheCallStackMarkingTheBreakpointOfACaller) {
-    const std::string program = Write("marked/Marked.spr",
-                                      "program Marked;\n\n"
-                                      "procedure Inner;\nbegin\n  Writeln('inner');\nend;\n\n"
-                                      "procedure Outer;\nbegin\n  Inner;\n  Writeln('outer');\nend;\n\n"
-                                      "begin\n  Outer;\nend.\n");
-    Run({"-NS", program}, [&] {
-        DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('inner')"));
-        RunToBreakpoint();
+    const std::string program = Write("marked/Marked.spr", NestedProgram("Marked"));
+    StopAt(program, "Writeln('inner')", [&] {
         DebugMgr->ToggleBreakpoint(program, LineOf(program, "  Inner;"));
         TypeBefore("procedure Inner", "\n\n");
         EXPECT_THAT(Breakpoints(), ElementsAre("Marked.spr:7", "Marked.spr:12"));
-        Menu("DebugCallStackCommand");
+        auto& tree = ShowCallStack();
         auto& window = Get<TCallStackWindow>("CallStackWindow");
-        auto& tree = window.Tree();
-        WaitFor([&] { return tree.RootNodeCount() >= 3 && !tree.OnGetText(*tree.Child(nullptr, 2), 0).empty(); });
         const auto shows = [&](int row, TGutterGlyph glyph) {
             return tree.OnGetImage(*tree.Child(nullptr, row), 0).pixmap(16).toImage() ==
                    GutterIcon(glyph).pixmap(16).toImage();
@@ -284,24 +304,14 @@ TEST_F(DebugWindows, EvaluateModifySetsAVariableAndTheProgramPrintsTheNewValue) 
     const std::string program = Write("total/Total.spr",
                                       "program Total;\n\nvar\n  Total: Integer;\n\n"
                                       "begin\n  Total := 1;\n  Writeln('Total=', Total);\nend.\n");
-    Run({"-NS", program}, [&] {
-        DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('Total="));
-        RunToBreakpoint();
-        Menu("RunEvalModItem");
-        // It evaluates what stands at the caret first, and takes no input until the answer is in.
-        WaitFor([] { return Get<QWidget>("Expression").isEnabled(); });
-        Fill("Expression", "Total");
-        ASSERT_TRUE(Get<TAction>("EvalAction").Execute());
-        WaitFor([] { return FromQt(Get<QPlainTextEdit>("ResultLine").toPlainText()) == "1"; });
-        WaitFor([] { return Get<QWidget>("NewValue").isEnabled(); });
-        Fill("NewValue", "42");
-        Get<TAction>("ModAction").Update();
-        ASSERT_TRUE(Get<TAction>("ModAction").Execute());
-        WaitFor([] { return FromQt(Get<QPlainTextEdit>("ResultLine").toPlainText()) == "42"; });
+    StopAt(program, "Writeln('Total=", [&] {
+        OpenEvaluateModify();
+        Evaluate("Total");
+        WaitFor([] { return EvaluateResult() == "1"; });
+        Modify("42");
+        WaitFor([] { return EvaluateResult() == "42"; });
         Screenshot("evaluate-modify");
-        Menu("RunRunItem");
-        WaitFor([] { return DebugMgr->GetProcessCount() == 0; });
-        WaitFor([] { return ConsoleText().find("Total=") != std::string::npos; });
+        RunToEndShowing("Total=");
         EXPECT_THAT(ConsoleText(), HasSubstr("Total=42"));
     });
 }
@@ -317,18 +327,10 @@ TEST_F(DebugWindows, EvaluateModifyNeverOverwritesTheConstantThatAStringSharesAn
               "  SetLength(FEntries, Length(FEntries) + 1);\n  FEntries[High(FEntries)].Name := AName;\n"
               "  FEntries[High(FEntries)].Amount := AAmount;\n  Writeln('Name=', FEntries[0].Name, ' AName=', AName);\n"
               "end;\n\nvar\n  L: TLedger;\n\nbegin\n  L := TLedger.Create;\n  L.Add('rent', 312.45);\nend.\n");
-    Run({"-NS", program}, [&] {
-        DebugMgr->ToggleBreakpoint(program, LineOf(program, "FEntries[High(FEntries)].Amount"));
-        RunToBreakpoint();
-        Menu("RunEvalModItem");
-        WaitFor([] { return Get<QWidget>("Expression").isEnabled(); });
-        const auto result = [] { return FromQt(Get<QPlainTextEdit>("ResultLine").toPlainText()); };
-        const auto evaluate = [&](std::string_view expr) {
-            Fill("Expression", expr);
-            ASSERT_TRUE(Get<TAction>("EvalAction").Execute());
-            WaitFor([] { return Get<QWidget>("NewValue").isEnabled(); });
-        };
-        evaluate("FEntries[0].Name");
+    StopAt(program, "FEntries[High(FEntries)].Amount", [&] {
+        OpenEvaluateModify();
+        const auto result = EvaluateResult;
+        Evaluate("FEntries[0].Name");
         WaitFor([&] { return result() == "'rent'"; });
         // What is typed stays what was typed: the history that starts with it shows only in the drop-down.
         Get<QWidget>("Expression").setFocus();
@@ -338,22 +340,18 @@ TEST_F(DebugWindows, EvaluateModifyNeverOverwritesTheConstantThatAStringSharesAn
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
         Type("\n");
         WaitFor([&] { return result() == "((Name: 'rent'; Amount: 0))"; });
-        evaluate("Self");
+        Evaluate("Self");
         WaitFor([&] { return result() == "(FEntries: ((Name: 'rent'; Amount: 0)))"; });
 
-        evaluate("FEntries[0].Name");
+        Evaluate("FEntries[0].Name");
         WaitFor([&] { return result() == "'rent'"; });
-        Fill("NewValue", "'XY'");
-        Get<TAction>("ModAction").Update();
-        ASSERT_TRUE(Get<TAction>("ModAction").Execute());
+        Modify("'XY'");
         // The shared constant is left alone: the variable gets a new string of its own, which the program makes.
         WaitFor([&] { return result() == "'XY'" || result().find("Nothing was changed") != std::string::npos; });
         EXPECT_EQ(result(), "'XY'");
         const bool changed = result() == "'XY'";
         Screenshot("evaluate-modify-shared-string");
-        Menu("RunRunItem");
-        WaitFor([] { return DebugMgr->GetProcessCount() == 0; });
-        WaitFor([] { return ConsoleText().find("AName=") != std::string::npos; });
+        RunToEndShowing("AName=");
         EXPECT_THAT(ConsoleText(), HasSubstr(changed ? "Name=XY AName=rent" : "Name=rent AName=rent"));
     });
 }
@@ -365,9 +363,7 @@ TEST_F(DebugWindows, StoppedInAFunctionThatBuildsADynamicArrayTheWatchesShowItsE
                                       "  SetLength(Result, Count);\n  for K := 0 to Count - 1 do\n"
                                       "    Result[K] := K * K;\n  Writeln(Length(Result));\nend;\n\n"
                                       "begin\n  SquaresUpTo(4);\nend.\n");
-    Run({"-NS", program}, [&] {
-        DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln(Length(Result))"));
-        RunToBreakpoint();
+    StopAt(program, "Writeln(Length(Result))", [&] {
         AddWatches({"Result", "Result[Count - 1]", "Length(Result)"});
         const auto rows = WatchRows;
         WaitFor([&] { return rows().size() == 3 && rows()[2] == "Length(Result) = 4"; });
@@ -383,9 +379,7 @@ TEST_F(DebugWindows, APointersWatchShowsItsWholeAddress) {
     const std::string program = Write("pointed/Pointed.spr",
                                       "program Pointed;\n\nvar\n  Counter: Integer;\n  P, Q: ^Integer;\n\n"
                                       "begin\n  P := @Counter;\n  New(Q);\n  Writeln(HexStr(P), ' ', HexStr(Q));\nend.\n");
-    Run({"-NS", program}, [&] {
-        DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln(HexStr(P)"));
-        RunToBreakpoint();
+    StopAt(program, "Writeln(HexStr(P)", [&] {
         AddWatches({"P", "Q", "@Counter"});
         const auto rows = WatchRows;
         WaitFor([&] {
@@ -428,9 +422,7 @@ TEST_F(DebugWindows, AWatchOnAPropertyNamesTheMethodThatTheClassDeclaresItReadsB
                                       "function TPart.GetText: string;\nbegin\n  Result := 'part ' + FName;\nend;\n\n"
                                       "var\n  Part: TPart;\n\nbegin\n  Part := TPart.Create;\n"
                                       "  Part.FName := 'wheel';\n  Writeln(Part.Text);\nend.\n");
-    Run({"-NS", program}, [&] {
-        DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln(Part.Text)"));
-        RunToBreakpoint();
+    StopAt(program, "Writeln(Part.Text)", [&] {
         AddWatches({"Part.Text", "Part.FName"});
         const auto rows = WatchRows;
         WaitFor([&] { return rows().size() == 2 && rows()[1] == "Part.FName = 'wheel'"; });
@@ -448,9 +440,7 @@ TEST_F(DebugWindows, EachWatchFormatWithARepeatCountAndDigitsShowsTheValueSoShap
               "  Ratio: Double;\n\nbegin\n  Counter := 65;\n  Numbers[0] := 7;\n"
               "  Numbers[1] := 8;\n  Numbers[2] := 9;\n  Ratio := 1 / 3;\n"
               "  Writeln(Counter);\nend.\n");
-    Run({"-NS", program}, [&] {
-        DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln(Counter)"));
-        RunToBreakpoint();
+    StopAt(program, "Writeln(Counter)", [&] {
         const struct {
             const char *expr, *format, *repeat, *digits;
         } watches[] = {
@@ -661,12 +651,10 @@ TEST_F(DebugWindows, AtAnExceptionWatchesReadTheRaisingFrameAndAChosenFrameIsRea
         WaitFor([&] { return rows() == std::vector<std::string>{"AName = 'rent'", "I = 7"}; });
 
         // The main program's frame, as a click in the Call Stack chooses it.
-        Menu("DebugCallStackCommand");
-        auto& stack = Get<TVirtualTree>("CallStackTree");
-        WaitFor([&] { return stack.RootNodeCount() >= 3 && !stack.OnGetText(*stack.Child(nullptr, 2), 0).empty(); });
+        auto& stack = ShowCallStack();
         int main = -1;
         for (int row = 0; row < stack.RootNodeCount(); ++row)
-            if (stack.OnGetText(*stack.Child(nullptr, row), 0).starts_with("Ledger.TLedger.Find("))
+            if (CallStackRow(row).starts_with("Ledger.TLedger.Find("))
                 main = row + 1;
         ASSERT_GT(main, 0);
         TVirtualNode* caller = stack.Child(nullptr, main);

@@ -131,6 +131,31 @@ struct Debugging : PascalProjects {
         command();
         WaitFor([&] { return paused || debugger.Processes().empty(); });
     }
+    /// Builds the program and runs it under the debugger to a breakpoint on the first line that holds the part; answers
+    /// the debugger, stopped there.
+    static drossel::TDebugger& BuildAndStopAt(const std::string& program, std::string_view part) {
+        if (!Compile())
+            throw Exception("The build failed: " + BuildMessages());
+        const int line = LineOf(program, part);
+        tavrin::DebugMgr->ToggleBreakpoint(program, line);
+        drossel::TDebugger& debugger = CurrentDebugger();
+        Await(debugger, [&] { tavrin::DebugMgr->RunCommands.Run(); });
+        if (CurrentLine() != line)
+            throw Exception(Format("Stopped at line %d, not at %d", CurrentLine(), line));
+        return debugger;
+    }
+    /// Ends the program, and leaves the edits of its source unsaved when the IDE closes.
+    void EndLeavingEditsUnsaved(drossel::TDebugger& debugger) {
+        debugger.Reset();
+        WaitFor([&] { return debugger.Processes().empty(); });
+        ExpectMessage("Save changes", "NoButton");
+    }
+    /// The line of the text as the editor has it now that holds the part, from 1.
+    static int ShownLine(std::string_view part) {
+        const TStrings lines = SplitLines(Page().GetEditBuffer()->GetText());
+        const auto holds = [&](const std::string& line) { return line.find(part) != std::string::npos; };
+        return static_cast<int>(std::ranges::find_if(lines, holds) - lines.begin()) + 1;
+    }
 };
 
 TEST_F(Debugging, ABreakpointStopsTheProgramAndStepsMoveOn) {
@@ -911,12 +936,8 @@ TEST_F(Debugging, EditingWhileStoppedAsksOnceToRebuildAndNeverIsSavedAtOnce) {
     const std::string program =
         WriteProgram("edited/Edited.spr", "  Writeln('one');\n  Writeln('two');\n  Writeln('three');");
     Run({"-NS", program}, [&] {
-        ASSERT_TRUE(Compile()) << BuildMessages();
-        const int first = LineOf(program, "Writeln('one')");
-        tavrin::DebugMgr->ToggleBreakpoint(program, first);
-        drossel::TDebugger& debugger = CurrentDebugger();
-        Await(debugger, [&] { tavrin::DebugMgr->RunCommands.Run(); });
-        ASSERT_EQ(CurrentLine(), first);
+        drossel::TDebugger& debugger = BuildAndStopAt(program, "Writeln('one')");
+        const int first = CurrentLine();
         TypeBefore("Writeln('three')", "{ changed } ");
         ExpectMessage("Source has been modified. Rebuild?", "NoToAllButton");
         Await(debugger, [&] { tavrin::DebugMgr->RunCommands.StepOver(); });
@@ -928,9 +949,7 @@ TEST_F(Debugging, EditingWhileStoppedAsksOnceToRebuildAndNeverIsSavedAtOnce) {
         TypeBefore("Writeln('three')", "{ again } ");
         Await(debugger, [&] { tavrin::DebugMgr->RunCommands.StepOver(); });  // no second question
         EXPECT_EQ(CurrentLine(), first + 2);
-        debugger.Reset();
-        WaitFor([&] { return debugger.Processes().empty(); });
-        ExpectMessage("Save changes", "NoButton");
+        EndLeavingEditsUnsaved(debugger);
     });
 }
 
@@ -939,12 +958,8 @@ TEST_F(Debugging, EditingWhileStoppedAsksOnceToRebuildAndNeverIsSavedAtOnce) {
 TEST_F(Debugging, TheQuestionWhetherToRebuildIsAnsweredByItsButtonsLettersAndEscape) {
     const std::string program = WriteProgram("keyed/Keyed.spr", "  Writeln('one');\n  Writeln('two');\n  Writeln('four');");
     Run({"-NS", program}, [&] {
-        ASSERT_TRUE(Compile()) << BuildMessages();
-        const int first = LineOf(program, "Writeln('one')");
-        tavrin::DebugMgr->ToggleBreakpoint(program, first);
-        drossel::TDebugger& debugger = CurrentDebugger();
-        Await(debugger, [&] { tavrin::DebugMgr->RunCommands.Run(); });
-        ASSERT_EQ(CurrentLine(), first);
+        drossel::TDebugger& debugger = BuildAndStopAt(program, "Writeln('one')");
+        const int first = CurrentLine();
         // Escape steps nowhere, and the next step asks again.
         TypeBefore("Writeln('four')", "{ changed } ");
         ExpectDialog("MessageDialog", [](QWidget&) { Press("Escape"); });
@@ -958,9 +973,7 @@ TEST_F(Debugging, TheQuestionWhetherToRebuildIsAnsweredByItsButtonsLettersAndEsc
         Await(debugger, [&] { tavrin::DebugMgr->RunCommands.StepOver(); });
         WaitForDialogs();
         EXPECT_EQ(CurrentLine(), first + 1);
-        debugger.Reset();
-        WaitFor([&] { return debugger.Processes().empty(); });
-        ExpectMessage("Save changes", "NoButton");
+        EndLeavingEditsUnsaved(debugger);
     });
 }
 
@@ -970,18 +983,10 @@ TEST_F(Debugging, TheMarksOfLinesWithCodeStayBesideTheirLinesAsLinesAreTypedAbov
     const std::string program = WriteProgram("marked/Marked.spr", "  Writeln('one');\n\n  Writeln('two');");
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
-        // The line of the text as the editor has it now, from 1.
-        const auto at = [](std::string_view part) {
-            const TStrings lines = SplitLines(Page().GetEditBuffer()->GetText());
-            return static_cast<int>(
-                       std::ranges::find_if(lines, [&](auto& line) { return line.find(part) != std::string::npos; }) -
-                       lines.begin()) +
-                   1;
-        };
         // From "Writeln('one')" to "Writeln('two')": whether each line is marked.
         const auto marks = [&] {
             std::vector<bool> marked;
-            for (int line = at("Writeln('one')"); line <= at("Writeln('two')"); ++line)
+            for (int line = ShownLine("Writeln('one')"); line <= ShownLine("Writeln('two')"); ++line)
                 marked.push_back(Page().IsBreakpointableLine(RealToFrozen(Page().EkView, line)));
             return marked;
         };
@@ -994,16 +999,14 @@ TEST_F(Debugging, TheMarksOfLinesWithCodeStayBesideTheirLinesAsLinesAreTypedAbov
 
         // F9 builds the edited text again and stops; the debugger's lines, numbered as the program was built, then take
         // their places in the text as it is edited further.
-        tavrin::DebugMgr->ToggleBreakpoint(program, at("Writeln('one')"));
+        tavrin::DebugMgr->ToggleBreakpoint(program, ShownLine("Writeln('one')"));
         drossel::TDebugger& debugger = CurrentDebugger();
         Press("F9");
         WaitFor([&] { return !debugger.Processes().empty() && drossel::IsPausedState(debugger.GetProcessState()); });
-        EXPECT_EQ(CurrentLine(), at("Writeln('one')"));
+        EXPECT_EQ(CurrentLine(), ShownLine("Writeln('one')"));
         TypeBefore("  Writeln('two')", "\n\n");
         EXPECT_THAT(marks(), ElementsAre(true, false, false, false, false, true));
-        debugger.Reset();
-        WaitFor([&] { return debugger.Processes().empty(); });
-        ExpectMessage("Save changes", "NoButton");
+        EndLeavingEditsUnsaved(debugger);
     });
 }
 
@@ -1017,13 +1020,6 @@ TEST_F(Debugging, BreakpointsAndRunToCursorBelowLinesTypedWhileStoppedStopAtThei
         "  Writeln('six');");
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
-        const auto shown = [](std::string_view part) {
-            const TStrings lines = SplitLines(Page().GetEditBuffer()->GetText());
-            return static_cast<int>(
-                       std::ranges::find_if(lines, [&](auto& line) { return line.find(part) != std::string::npos; }) -
-                       lines.begin()) +
-                   1;
-        };
         tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('one')"));
         tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('two')"));
         drossel::TDebugger& debugger = CurrentDebugger();
@@ -1033,13 +1029,13 @@ TEST_F(Debugging, BreakpointsAndRunToCursorBelowLinesTypedWhileStoppedStopAtThei
         const auto title = [] { return FromQt(MainWindow().windowTitle()); };
         WaitFor([&] { return title().ends_with("[Stopped]"); });
         TypeBefore("  Writeln('two')", "\n\n");
-        ASSERT_TRUE(tavrin::DebugMgr->Breakpoints.Find(program, shown("Writeln('two')")));
+        ASSERT_TRUE(tavrin::DebugMgr->Breakpoints.Find(program, ShownLine("Writeln('two')")));
         // The title tells of the edit, and goes on telling that the program is stopped.
         WaitFor([&] { return title().find("*") != std::string::npos; });
         WaitForParse();
         Settle();
         EXPECT_THAT(title(), testing::EndsWith("[Stopped]"));
-        tavrin::DebugMgr->ToggleBreakpoint(program, shown("Writeln('three')"));
+        tavrin::DebugMgr->ToggleBreakpoint(program, ShownLine("Writeln('three')"));
         ExpectMessage("Source has been modified. Rebuild?", "NoToAllButton");
         Await(debugger, [&] { tavrin::DebugMgr->RunCommands.Run(); });
         WaitForDialogs();
@@ -1049,9 +1045,7 @@ TEST_F(Debugging, BreakpointsAndRunToCursorBelowLinesTypedWhileStoppedStopAtThei
         TypeBefore("Writeln('five')", "");
         Await(debugger, [&] { tavrin::DebugMgr->RunCommands.RunToCursor(); });
         EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('five')"));
-        debugger.Reset();
-        WaitFor([&] { return debugger.Processes().empty(); });
-        ExpectMessage("Save changes", "NoButton");
+        EndLeavingEditsUnsaved(debugger);
     });
 }
 
@@ -1062,13 +1056,6 @@ TEST_F(Debugging, ABuildDeclinedWhileStoppedLeavesTheRunningProgramsLines) {
         "kept/Kept.spr", "  Writeln('one');\n  Writeln('two');\n  Writeln('three');\n  Writeln('four');");
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
-        const auto shown = [](std::string_view part) {
-            const TStrings lines = SplitLines(Page().GetEditBuffer()->GetText());
-            return static_cast<int>(
-                       std::ranges::find_if(lines, [&](auto& line) { return line.find(part) != std::string::npos; }) -
-                       lines.begin()) +
-                   1;
-        };
         tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('one')"));
         drossel::TDebugger& debugger = CurrentDebugger();
         Await(debugger, [&] { tavrin::DebugMgr->RunCommands.Run(); });
@@ -1079,14 +1066,12 @@ TEST_F(Debugging, ABuildDeclinedWhileStoppedLeavesTheRunningProgramsLines) {
         Settle();
         EXPECT_FALSE(tavrin::BuildInProgress());
         ASSERT_EQ(debugger.GetProcessState(), TOTAProcessState::Stopped);
-        tavrin::DebugMgr->ToggleBreakpoint(program, shown("Writeln('three')"));
+        tavrin::DebugMgr->ToggleBreakpoint(program, ShownLine("Writeln('three')"));
         ExpectMessage("Source has been modified. Rebuild?", "NoButton");
         Await(debugger, [&] { tavrin::DebugMgr->RunCommands.Run(); });
         WaitForDialogs();
         EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('three')"));
-        debugger.Reset();
-        WaitFor([&] { return debugger.Processes().empty(); });
-        ExpectMessage("Save changes", "NoButton");
+        EndLeavingEditsUnsaved(debugger);
     });
 }
 

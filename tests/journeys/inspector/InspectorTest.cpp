@@ -148,6 +148,40 @@ struct Inspecting : Hovering {
         Debugger().Run();
         WaitFor([line] { return Debugger().GetProcessState() == TOTAProcessState::Stopped && CurrentLine() == line; });
     }
+    /// Builds the program, and runs it under the debugger to a breakpoint at the line.
+    static void BuildAndStopAt(const std::string& program, int line) {
+        if (!Compile())
+            throw Exception("The build failed: " + BuildMessages());
+        StopAt(program, line);
+    }
+    /// Opens an inspector window on the expression, as Run > Inspect does, and answers it.
+    static jostrin::TDebugInspector& Inspect(std::string_view expression) {
+        const size_t before = jostrin::InspectorWindows().size();
+        tavrin::DebugMgr->DoInspect(expression);
+        WaitFor([&] { return jostrin::InspectorWindows().size() > before; });
+        return *jostrin::InspectorWindows().front();
+    }
+    /// Opens the locals of the innermost frame from the Call Stack's local menu, on a program stopped two calls deep,
+    /// and answers their inspector window.
+    static jostrin::TDebugInspector& ViewLocalsOfInnermostFrame() {
+        Menu("DebugCallStackCommand");
+        auto& calls = Get<TVirtualTree>("CallStackTree");
+        WaitFor([&] { return calls.RootNodeCount() == 2 && !calls.OnGetText(*calls.Child(nullptr, 0), 0).empty(); });
+        calls.setFocus();
+        calls.SelectOnly(calls.Child(nullptr, 0));
+        calls.SetFocusedNode(calls.Child(nullptr, 0));
+        auto& viewLocals = Get<TAction>("ViewLocalsItem");
+        viewLocals.Update();
+        if (!viewLocals.isVisible() || !viewLocals.Execute())
+            throw Exception("The call stack offers no locals");
+        WaitFor([] { return !jostrin::InspectorWindows().empty(); });
+        return *jostrin::InspectorWindows().front();
+    }
+    /// Ends the program, and waits until it is gone.
+    static void EndProgram() {
+        tavrin::DebugMgr->Reset();
+        WaitFor([] { return Debugger().Processes().empty(); });
+    }
     /// Runs on to the next stop.
     static void Continue() {
         bool ran = false;
@@ -187,11 +221,8 @@ struct Inspecting : Hovering {
 TEST_F(Inspecting, AnObjectIsInspectedAFieldDescendedIntoAndChangedAndTheWindowClosesWithTheProgram) {
     const std::string program = Write("shapes/Shapes.spr", ShapesProgram);
     Run({"-NS", program}, [&] {
-        ASSERT_TRUE(Compile()) << BuildMessages();
-        StopAt(program, PrintLine);
-        tavrin::DebugMgr->DoInspect("Shape");
-        WaitFor([] { return !jostrin::InspectorWindows().empty(); });
-        jostrin::TDebugInspector& window = *jostrin::InspectorWindows().front();
+        BuildAndStopAt(program, PrintLine);
+        jostrin::TDebugInspector& window = Inspect("Shape");
         // The rows come once gdb has answered; the window does not wait for it.
         WaitFor([&] { return !window.Rows().empty(); });
         EXPECT_THAT(window.HeaderText(), HasSubstr("Shape: "));
@@ -237,21 +268,9 @@ TEST_F(Inspecting, AnObjectIsInspectedAFieldDescendedIntoAndChangedAndTheWindowC
 TEST_F(Inspecting, TheCallStackShowsAFramesLocalsWhoseValuesFollowTheSteps) {
     const std::string program = Write("locals/Locals.spr", LocalsProgram);
     Run({"-NS", program}, [&] {
-        ASSERT_TRUE(Compile()) << BuildMessages();
-        StopAt(program, LocalsSecondLine);
-        Menu("DebugCallStackCommand");
-        auto& calls = Get<TVirtualTree>("CallStackTree");
-        WaitFor([&] { return calls.RootNodeCount() == 2 && !calls.OnGetText(*calls.Child(nullptr, 0), 0).empty(); });
-        calls.setFocus();
-        calls.SelectOnly(calls.Child(nullptr, 0));
-        calls.SetFocusedNode(calls.Child(nullptr, 0));
+        BuildAndStopAt(program, LocalsSecondLine);
         // The row's local menu offers the frame's locals.
-        auto& viewLocals = Get<TAction>("ViewLocalsItem");
-        viewLocals.Update();
-        ASSERT_TRUE(viewLocals.isVisible()) << "The call stack offers no locals";
-        ASSERT_TRUE(Get<TAction>("ViewLocalsItem").Execute());
-        WaitFor([] { return !jostrin::InspectorWindows().empty(); });
-        jostrin::TDebugInspector& window = *jostrin::InspectorWindows().front();
+        jostrin::TDebugInspector& window = ViewLocalsOfInnermostFrame();
         // The record and the array of the routine, and its counter, with what they hold so far.
         WaitFor([&] { return Shows(window, "I = 0") || RowTexts(window).size() >= 3; });
         WaitFor([&] { return RowTexts(window).size() >= 3; });
@@ -266,8 +285,7 @@ TEST_F(Inspecting, TheCallStackShowsAFramesLocalsWhoseValuesFollowTheSteps) {
         WaitFor([&] { return Shows(window, "A = (1, 4, 9)"); });
         EXPECT_TRUE(Shows(window, "P = (X: 1; Y: 2)")) << Join(RowTexts(window), "\n");
         EXPECT_EQ(jostrin::InspectorWindows().size(), 1u);
-        Debugger().Reset();
-        WaitFor([] { return Debugger().Processes().empty(); });
+        EndProgram();
     });
 }
 
@@ -279,34 +297,20 @@ TEST_F(Inspecting, APointerAmongTheLocalsShowsItsWholeAddress) {
                                       "  Near := @Counter;\n  New(Far);\n  Writeln(Near^ + Far^);\nend;\n\n"
                                       "begin\n  Point;\nend.\n");
     Run({"-NS", program}, [&] {
-        ASSERT_TRUE(Compile()) << BuildMessages();
-        StopAt(program, 12);
-        Menu("DebugCallStackCommand");
-        auto& calls = Get<TVirtualTree>("CallStackTree");
-        WaitFor([&] { return calls.RootNodeCount() == 2 && !calls.OnGetText(*calls.Child(nullptr, 0), 0).empty(); });
-        calls.setFocus();
-        calls.SelectOnly(calls.Child(nullptr, 0));
-        calls.SetFocusedNode(calls.Child(nullptr, 0));
-        Get<TAction>("ViewLocalsItem").Update();
-        ASSERT_TRUE(Get<TAction>("ViewLocalsItem").Execute());
-        WaitFor([] { return !jostrin::InspectorWindows().empty(); });
-        jostrin::TDebugInspector& window = *jostrin::InspectorWindows().front();
+        BuildAndStopAt(program, 12);
+        jostrin::TDebugInspector& window = ViewLocalsOfInnermostFrame();
         WaitFor([&] { return RowTexts(window).size() >= 2; });
         const auto address = testing::MatchesRegex("(Near|Far) = \\$([0-9A-F]{8}|[0-9A-F]{16})");
         EXPECT_THAT(RowTexts(window), ElementsAre(address, address));
-        Debugger().Reset();
-        WaitFor([] { return Debugger().Processes().empty(); });
+        EndProgram();
     });
 }
 
 TEST_F(Inspecting, ARangeOfAnArrayListsJustTheChosenElementsByTheirIndex) {
     const std::string program = Write("squares/Squares.spr", SquaresProgram);
     Run({"-NS", program}, [&] {
-        ASSERT_TRUE(Compile()) << BuildMessages();
-        StopAt(program, SquaresPrintLine);
-        tavrin::DebugMgr->DoInspect("Squares");
-        WaitFor([] { return !jostrin::InspectorWindows().empty(); });
-        jostrin::TDebugInspector& window = *jostrin::InspectorWindows().front();
+        BuildAndStopAt(program, SquaresPrintLine);
+        jostrin::TDebugInspector& window = Inspect("Squares");
         WaitFor([&] { return window.Rows().size() == 50u; });
         EXPECT_EQ(RowTexts(window).front(), "[1] = 1");
 
@@ -324,16 +328,14 @@ TEST_F(Inspecting, ARangeOfAnArrayListsJustTheChosenElementsByTheirIndex) {
         EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
         EXPECT_THAT(RowTexts(window), ElementsAre("[10] = 100", "[11] = 121", "[12] = 144"));
         Screenshot("inspector-range");
-        tavrin::DebugMgr->Reset();
-        WaitFor([] { return Debugger().Processes().empty(); });
+        EndProgram();
     });
 }
 
 TEST_F(Inspecting, ABoundInspectorKeepsToItsObjectWhenTheExpressionLeadsToAnother) {
     const std::string program = Write("items/Items.spr", ItemsProgram);
     Run({"-NS", program}, [&] {
-        ASSERT_TRUE(Compile()) << BuildMessages();
-        StopAt(program, ItemsPrintLine);
+        BuildAndStopAt(program, ItemsPrintLine);
         // An object, and a record that a pointer leads to, each bound in a window of its own.
         const auto bindInspector = [](const char* expression, const char* row) -> jostrin::TDebugInspector& {
             tavrin::DebugMgr->DoInspect(expression);
@@ -364,16 +366,14 @@ TEST_F(Inspecting, ABoundInspectorKeepsToItsObjectWhenTheExpressionLeadsToAnothe
         WaitFor([] { return jostrin::InspectorWindows().size() == 3; });
         WaitFor([] { return Shows(*jostrin::InspectorWindows().front(), "Value = 2"); });
         EXPECT_FALSE(jostrin::InspectorWindows().front()->Bound());
-        tavrin::DebugMgr->Reset();
-        WaitFor([] { return Debugger().Processes().empty(); });
+        EndProgram();
     });
 }
 
 TEST_F(Inspecting, AWatchedRecordExpandsAndStaysExpandedWhileItsValuesChange) {
     const std::string program = Write("shapes/Shapes.spr", ShapesProgram);
     Run({"-NS", program}, [&] {
-        ASSERT_TRUE(Compile()) << BuildMessages();
-        StopAt(program, LoopBodyLine);
+        BuildAndStopAt(program, LoopBodyLine);
         tavrin::DebugMgr->AddWatchExpression.Send("P");
         auto& tree = Get<TVirtualTree>("WatchTree");
         WaitFor([&] { return tree.RootNodeCount() == 1 && tree.Child(nullptr, 0)->HasChildren(); });
@@ -387,16 +387,14 @@ TEST_F(Inspecting, AWatchedRecordExpandsAndStaysExpandedWhileItsValuesChange) {
             TVirtualNode* node = tree.Child(nullptr, 0);
             return node->Expanded() && Children(tree, node) == TStrings{"X = 11", "Y = 2"};
         });
-        tavrin::DebugMgr->Reset();
-        WaitFor([] { return Debugger().Processes().empty(); });
+        EndProgram();
     });
 }
 
 TEST_F(Inspecting, AWatchedObjectsRecordFieldExpandsOnceItsOwnMembersHaveComeWithoutHoldingTheWindow) {
     const std::string program = Write("shapes/Shapes.spr", ShapesProgram);
     Run({"-NS", program}, [&] {
-        ASSERT_TRUE(Compile()) << BuildMessages();
-        StopAt(program, PrintLine);
+        BuildAndStopAt(program, PrintLine);
         // The watch's members, and theirs, are read aside as the window shows them.
         const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
         tavrin::DebugMgr->AddWatchExpression.Send("Shape");
@@ -414,16 +412,14 @@ TEST_F(Inspecting, AWatchedObjectsRecordFieldExpandsOnceItsOwnMembersHaveComeWit
         tree.SetExpanded(origin(), true);
         EXPECT_THAT(Children(tree, origin()), ElementsAre("X = 1", "Y = 0"));
         EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
-        tavrin::DebugMgr->Reset();
-        WaitFor([] { return Debugger().Processes().empty(); });
+        EndProgram();
     });
 }
 
 TEST_F(Inspecting, HoveringOverARecordShowsItsValueWhoseMembersOpenBesideIt) {
     const std::string program = Write("shapes/Shapes.spr", ShapesProgram);
     Run({"-NS", program}, [&] {
-        ASSERT_TRUE(Compile()) << BuildMessages();
-        StopAt(program, LoopBodyLine);
+        BuildAndStopAt(program, LoopBodyLine);
         auto& editor = *FindComponent<tavrin::TEditControl>(&tavrin::GetTopEditWindow(), "Editor");
         // The mouse rests on the P at the start of the loop's body.
         const QPoint point(editor.Geometry().XFromCol(5), editor.Geometry().LineRect(LoopBodyLine).center().y());
@@ -450,8 +446,7 @@ TEST_F(Inspecting, HoveringOverARecordShowsItsValueWhoseMembersOpenBesideIt) {
 TEST_F(Inspecting, HoveringOverAnObjectOpensItsRecordFieldOnceTheFieldsOwnMembersHaveCome) {
     const std::string program = Write("shapes/Shapes.spr", ShapesProgram);
     Run({"-NS", program}, [&] {
-        ASSERT_TRUE(Compile()) << BuildMessages();
-        StopAt(program, PrintLine);
+        BuildAndStopAt(program, PrintLine);
         const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
         auto& editor = *FindComponent<tavrin::TEditControl>(&tavrin::GetTopEditWindow(), "Editor");
         // The mouse rests on Shape where its origin is set.
@@ -489,8 +484,7 @@ TEST_F(Inspecting, AVisualizerOfAPlugInShowsInWatchesAndInspectorsAndOpensItsVie
     WithSettings([](auto& settings) { settings.WriteString("Known IDE Packages", TestPackage("Viewer"), "Viewer"); });
     const std::string program = Write("shapes/Shapes.spr", ShapesProgram);
     Run({"-NS", program}, [&] {
-        ASSERT_TRUE(Compile()) << BuildMessages();
-        StopAt(program, PrintLine);
+        BuildAndStopAt(program, PrintLine);
         tavrin::DebugMgr->AddWatchExpression.Send("P");
         auto& tree = Get<TVirtualTree>("WatchTree");
         WaitFor([&] { return tree.RootNodeCount() == 1 && tree.OnGetText(*tree.Child(nullptr, 0), 1) == "<21, 2>"; });
@@ -499,9 +493,7 @@ TEST_F(Inspecting, AVisualizerOfAPlugInShowsInWatchesAndInspectorsAndOpensItsVie
         WaitFor([&] { return watch->HasChildren(); });
         tree.SetExpanded(watch, true);
         WaitFor([&] { return Children(tree, watch) == TStrings{"Across = 21", "Down = 2"}; });
-        tavrin::DebugMgr->DoInspect("Shape");
-        WaitFor([] { return !jostrin::InspectorWindows().empty(); });
-        jostrin::TDebugInspector& window = *jostrin::InspectorWindows().front();
+        jostrin::TDebugInspector& window = Inspect("Shape");
         WaitFor([&] { return !window.Rows().empty(); });
         EXPECT_THAT(RowTexts(window), Contains("Origin = <1, 0>"));
         window.SelectRow(RowOf(window, "Origin"));
@@ -549,8 +541,7 @@ TEST_F(Inspecting, AVisualizerOfAPlugInShowsInWatchesAndInspectorsAndOpensItsVie
         WaitFor([] { return jostrin::InspectorWindows().size() == 2; });
         WaitFor([] { return !jostrin::InspectorWindows().front()->Rows().empty(); });
         EXPECT_THAT(RowTexts(*jostrin::InspectorWindows().front()), ElementsAre("Across = 21", "Down = 2"));
-        tavrin::DebugMgr->Reset();
-        WaitFor([] { return Debugger().Processes().empty(); });
+        EndProgram();
     });
 }
 
@@ -558,8 +549,7 @@ TEST_F(Inspecting, EveryKindOfValueInAMethodShowsOnHoverInWatchesEvaluateAndInsp
     const std::string source = BooksProgram();
     const std::string program = Write("books/Books.spr", source);
     Run({"-NS", program}, [&] {
-        ASSERT_TRUE(Compile()) << BuildMessages();
-        StopAt(program, PlaceOf(source, "FTotal := FTotal + Amount").first);
+        BuildAndStopAt(program, PlaceOf(source, "FTotal := FTotal + Amount").first);
         auto& editor = *FindComponent<tavrin::TEditControl>(&tavrin::GetTopEditWindow(), "Editor");
         // The mouse rests on each name where it is declared or used; the value shows beside it.
         const struct {
@@ -675,8 +665,7 @@ TEST_F(Inspecting, EveryKindOfValueInAMethodShowsOnHoverInWatchesEvaluateAndInsp
                 << each->HeaderText();
         }
         EXPECT_EQ(Debugger().GetProcessState(), TOTAProcessState::Stopped);
-        tavrin::DebugMgr->Reset();
-        WaitFor([] { return Debugger().Processes().empty(); });
+        EndProgram();
     });
 }
 
