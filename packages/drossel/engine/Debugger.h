@@ -119,15 +119,16 @@ public:
     TRunParameters GetSupportedRunParametersCommands() override { return DoGetSupportedRunParametersCommands(); }
     TCPUPaneTypes GetSupportedCPUPanes() { return DoGetSupportedCPUPanes(); }
 
-    void Run() override { LaunchProject(TOTARunMode::Run); }
+    // Each starts the active project's program under the debugger, or moves its process on.
+    void Run() override { Launch(TOTARunMode::Run); }
     /// While the CPU view's disassembly has the focus, these three go by instructions.
     void RunToCursor() override { FRunControl.RunToCursor(); }
     void StepOver() override { FRunControl.StepOver(); }
     void StepInto() override { FRunControl.StepInto(); }
-    void StepToNextSource() override { LaunchProject(TOTARunMode::StmtStepToSource); }
-    void StepOut() override { LaunchProject(TOTARunMode::RunUntilReturn); }
-    void InstructionStepOver() override { LaunchProject(TOTARunMode::InstStepOver); }
-    void InstructionStepInto() override { LaunchProject(TOTARunMode::InstStepInto); }
+    void StepToNextSource() override { Launch(TOTARunMode::StmtStepToSource); }
+    void StepOut() override { Launch(TOTARunMode::RunUntilReturn); }
+    void InstructionStepOver() override { Launch(TOTARunMode::InstStepOver); }
+    void InstructionStepInto() override { Launch(TOTARunMode::InstStepInto); }
     void Pause() override { FRunControl.Pause(); }
     /// In the older stand-alone mode, the program of the command line starts again.
     // For plug-ins, whose interface returns once the processes are gone; the IDE's own commands end them through
@@ -201,9 +202,6 @@ public:
 
     /// Starting, loading and attaching to processes, and moving them on.
     TRunControl& RunControl() { return FRunControl; }
-
-    /// Starts the active project under the debugger, or moves its process on.
-    void LaunchProject(TOTARunMode mode) { FRunControl.Launch(ActiveDebugProject(), mode); }
     /// The debugging command line, and what it asked for.
     TCommandLineStart& CommandLine() { return FCommandLine; }
 
@@ -240,7 +238,6 @@ public:
     std::function<void(std::string_view text)> OnShowError;
     /// Shows a message box that has a caption or buttons of its own.
     std::function<void(const TMessageBox& box)> OnShowMessage;
-    TNotifierList<IOTADebuggerNotifier>& Notifiers() { return FNotifiers; }
 
     /// Sent when a process enters the state (Running to Exception).
     std::array<TEvent<TProcess*>, 8> StateEvents;
@@ -253,6 +250,8 @@ protected:
     void BeforeDestruction() override;
 
 private:
+    void Launch(TOTARunMode mode) { FRunControl.Launch(ActiveDebugProject(), mode); }
+
     bool FActive = false;
     TOwningDebugger FOwning{{.Debugger = *this,
                              .Processes = FProcessList,

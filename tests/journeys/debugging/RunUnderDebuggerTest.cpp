@@ -614,7 +614,7 @@ TEST_F(Debugging, ARunThatGdbRefusesShowsWhyAndTheNextStepGoesOn) {
             Click("OKButton");
         });
         // The main program has nowhere to return to.
-        debugger.LaunchProject(TOTARunMode::RunUntilReturn);
+        debugger.StepOut();
         WaitForDialogs();
         EXPECT_THAT(shown, HasSubstr("outermost"));
         Settle();
