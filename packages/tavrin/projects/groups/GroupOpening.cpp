@@ -172,6 +172,9 @@ TEventBase::THandlerId ActiveProjectListener;
 /// The main group keeps the list of open projects.
 class TOpenProjectsKeeper : public IOpenProjectsKeeper {
 public:
+    bool CheckForProjectGroup(TBaseProject& project, TBaseProject*& owner) override {
+        return AutoCreateProjectGroup(project, owner);
+    }
     bool ListOutsideGroup(TBaseProject& project) override {
         if (MainProjectGroup().GetProjectCreateMode() != TProjectCreateMode::NoAddToGroup)
             return false;
@@ -277,7 +280,6 @@ void InitProjectGroups() {
     RegisterClosedFileType<TClosedProjectGroup>(GroupHandlerName);
     RegisterDesktopFormHandler(std::make_unique<TProjectGroupFormHandler>());
     RegisterOpenHandler(&OpenHandler);
-    CheckForProjectGroupProc = AutoCreateProjectGroup;
     SetProjectPersonalityOf([](std::string_view fileName) -> std::optional<std::string> {
         const auto project = MainProjectGroup().FindProjectOfFile(fileName);
         return project ? std::optional(project->GetPersonality()) : std::nullopt;
@@ -290,7 +292,6 @@ void InitProjectGroups() {
 
 void DoneProjectGroups() {
     EvActiveProjectChanged.Remove(ActiveProjectListener);
-    CheckForProjectGroupProc = nullptr;
     SetProjectPersonalityOf(nullptr);
     UnregisterOpenHandler(&OpenHandler);
     UnregisterDesktopFormHandler(GroupHandlerName);

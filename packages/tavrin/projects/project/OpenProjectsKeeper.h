@@ -10,6 +10,9 @@ class TBaseProject;
 /// hidden and freed. The project groups offer it at start-up, through `Service<IOpenProjectsKeeper>()`; without it a
 /// project is listed only by the group that owns it.
 struct IOpenProjectsKeeper : virtual IInterface {
+    /// As each project or group is made, before it has read anything: gives the project its owner, and answers whether
+    /// a group had to be made for it. Throws to give up the project.
+    virtual bool CheckForProjectGroup(TBaseProject& project, TBaseProject*& owner) = 0;
     /// Lists the project beside the group if projects are being opened outside it, and answers whether it did; if
     /// not, the project joins the group that owns it.
     virtual bool ListOutsideGroup(TBaseProject& project) = 0;

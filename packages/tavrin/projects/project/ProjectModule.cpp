@@ -50,8 +50,6 @@ void MakeCurrent(std::string_view personality) {
 
 }  // namespace
 
-std::function<bool(TBaseProject&, TBaseProject*&)> CheckForProjectGroupProc;
-
 const std::vector<TBaseProject*>& ProjectList() {
     return Projects;
 }
@@ -94,7 +92,8 @@ TBaseProject::~TBaseProject() = default;
 void TBaseProject::Initialize() {
     TDocModule::Initialize();
     TBaseProject* owner = GetOwnerProject();
-    FProjectGroupCreated = CheckForProjectGroupProc && CheckForProjectGroupProc(*this, owner);
+    const auto keeper = Service<IOpenProjectsKeeper>();
+    FProjectGroupCreated = keeper && keeper->CheckForProjectGroup(*this, owner);
     FOwnerProject = owner;
     Projects.push_back(this);
 

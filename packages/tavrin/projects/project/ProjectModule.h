@@ -400,9 +400,6 @@ private:
     std::string FFolderPath;
 };
 
-/// Set by the project group: gives a new project its owner, and answers whether a group had to be made for it.
-extern std::function<bool(TBaseProject& project, TBaseProject*& ownerProject)> CheckForProjectGroupProc;
-
 /// Every project and group, oldest first.
 const std::vector<TBaseProject*>& ProjectList();
 
