@@ -8,6 +8,7 @@
 #include "plugin-api/Modules.h"
 #include "plugin-api/Personalities.h"
 #include "plugin-api/Projects.h"
+#include "plugin-api/Services.h"
 #include "tavrin/build/Compiler.h"
 #include "tavrin/build/configurations/BuildConfigurations.h"
 #include "tavrin/build/events/BuildEventIntf.h"
@@ -124,7 +125,8 @@ void TProjOptsManager::Load() {
 void TProjOptsManager::LoadIDEOptions(TCustomIniFile& ini) {
     FDebuggerOptions->LoadOptions(ini, FConfigurations->GetSupportedPlatforms());
     VersionInfo.LoadFromIni(ini);
-    EvProjectOptionLoad.Send(this, ini, FProject.Get());
+    if (const auto events = Service<IProjectEvents>())
+        events->EvProjectOptionLoad.Send(this, ini, FProject.Get());
     ReadExcludedPackages(ini, ExcludedPackages);
     CustomLoadFrom(ini);
 }
@@ -217,7 +219,8 @@ void TProjOptsManager::SaveTo(TCustomIniFile& ini) {
 
 void TProjOptsManager::SaveIDEOptions(TCustomIniFile& ini) {
     FDebuggerOptions->SaveOptions(ini);
-    EvProjectOptionSave.Send(this, ini, FProject.Get());
+    if (const auto events = Service<IProjectEvents>())
+        events->EvProjectOptionSave.Send(this, ini, FProject.Get());
     VersionInfo.SaveToIni(ini);
     WriteExcludedPackages(ini, ExcludedPackages);
     CustomSaveTo(ini);

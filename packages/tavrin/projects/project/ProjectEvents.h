@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/Event.h"
+#include "base/Interfaces.h"
 
 inline namespace tessel {
 class TCustomIniFile;
@@ -23,17 +24,23 @@ struct TModuleRename {
     std::string NewModuleName;
 };
 
+/// What the projects tell of themselves, offered as `Service<IProjectEvents>()` from the projects' start to their end;
+/// before and after it nobody hears them.
+struct IProjectEvents : virtual IInterface {
+    /// The name of the project's target, and the project's new name.
+    TEvent<TBaseProject*, const std::string&, const std::string&> EvProjectRenaming;
+    /// The project's old name, and the name of its target.
+    TEvent<TBaseProject*, const std::string&, const std::string&> EvProjectRenamed;
+    TEvent<TBaseProject*> EvProjectStateChanged;
+    TEvent<TBaseProject*, TTransactionList&> EvTransactionListChanged;
+    /// A personality's options, as the sender, are read from or written to a settings file.
+    TEvent<TObject*, TCustomIniFile&, IProject*> EvProjectOptionLoad, EvProjectOptionSave;
+};
+
+// TODO(project): these join IProjectEvents once the project manager and the host hear them through it.
 extern TEvent<TBaseProject*, TCustomFileEntry&> EvProjectModuleAdded;
 extern TEvent<TBaseProject*, const std::string&> EvProjectModuleRemoved;
 extern TEvent<TBaseProject*, const TModuleRename&> EvProjectModuleRenamed;
-/// The name of the project's target, and the project's new name.
-extern TEvent<TBaseProject*, const std::string&, const std::string&> EvProjectRenaming;
-/// The project's old name, and the name of its target.
-extern TEvent<TBaseProject*, const std::string&, const std::string&> EvProjectRenamed;
-extern TEvent<TBaseProject*> EvProjectSaved, EvProjectStateChanged;
-extern TEvent<TBaseProject*, TTransactionList&> EvTransactionListChanged;
-
-/// A personality's options, as the sender, are read from or written to a settings file.
-extern TEvent<TObject*, TCustomIniFile&, IProject*> EvProjectOptionLoad, EvProjectOptionSave;
+extern TEvent<TBaseProject*> EvProjectSaved;
 
 }  // namespace tavrin

@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "base/Paths.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/projects/documents/DesktopFormHandlers.h"
@@ -7,6 +9,7 @@
 #include "tavrin/projects/history/ClosedView.h"
 #include "tavrin/projects/project/ProjectEvents.h"
 #include "tavrin/projects/project/ProjectModule.h"
+#include "tavrin/services/IDEServices.h"
 
 namespace tavrin {
 namespace {
@@ -61,7 +64,12 @@ private:
 };
 
 TModuleHandler OpenHandler;
-TEventBase::THandlerId ActiveProjectFollower = 0, ProjectStateFollower = 0;
+TEventBase::THandlerId ActiveProjectFollower = 0;
+
+class TProjectEvents : public IProjectEvents {};
+
+Ref<TProjectEvents> Events;
+int EventsIndex = -1;
 
 }  // namespace
 
@@ -71,11 +79,15 @@ void InitProjectModule() {
     RegisterOpenHandler(&OpenHandler);
     // Which lines have code follows the active project and its state.
     ActiveProjectFollower = EvActiveProjectChanged.Add([] { BuiltCodeLinesChanged(); });
-    ProjectStateFollower = EvProjectStateChanged.Add([](TBaseProject*) { BuiltCodeLinesChanged(); });
+    Events = New<TProjectEvents>();
+    Events->EvProjectStateChanged.Add([](TBaseProject*) { BuiltCodeLinesChanged(); });
+    EventsIndex = AddOTAExtension(Events);
 }
 
 void DoneProjectModule() {
-    EvProjectStateChanged.Remove(ProjectStateFollower);
+    if (EventsIndex >= 0)
+        RemoveOTAExtension(std::exchange(EventsIndex, -1));
+    Events = nullptr;
     EvActiveProjectChanged.Remove(ActiveProjectFollower);
     UnregisterOpenHandler(&OpenHandler);
     UnregisterDesktopFormHandler(ProjectHandlerName);

@@ -279,8 +279,10 @@ TVirtualFileSystem* TBaseProject::GetFileSystem() {
 }
 
 void TBaseProject::SetProjectState(TProjectStates state) {
-    if (std::exchange(FProjectState, state) != state)
-        EvProjectStateChanged.Send(this);
+    if (std::exchange(FProjectState, state) == state)
+        return;
+    if (const auto events = Service<IProjectEvents>())
+        events->EvProjectStateChanged.Send(this);
 }
 
 void TBaseProject::SetActive(bool active) {

@@ -411,6 +411,7 @@ void RenameProjectThen(TBaseProject& project, std::function<void()> rename);
 /// Opens a file on behalf of a project, by default the active one.
 TDocModule* OpenProjectFile(std::string_view fileName, bool show, TDocModule* owner = nullptr);
 
+/// Offers IProjectEvents.
 void InitProjectModule();
 void DoneProjectModule();
 

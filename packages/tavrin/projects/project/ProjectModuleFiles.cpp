@@ -77,7 +77,8 @@ void TBaseProject::RecordRename(const std::string& oldName, const std::string& n
 
 void TBaseProject::TransactionListChanged() {
     FLocalProjectDocument->FindOrAddRoot(ProjectRootName)->FindOrAddChild("Transactions");
-    EvTransactionListChanged.Send(this, *FTransactionList);
+    if (const auto events = Service<IProjectEvents>())
+        events->EvTransactionListChanged.Send(this, *FTransactionList);
 }
 
 // Renaming one of them
@@ -188,8 +189,8 @@ void TBaseProject::BeforeRename(const std::string& newFileName) {
         throw Exception("Project name must be unique in Project Group");
     if (FOwnerProject)
         FOwnerProject->CheckOwnedProjectName(*this, newFileName);
-    if (GetOptions())
-        EvProjectRenaming.Send(this, GetTargetName(), newFileName);
+    if (const auto events = Service<IProjectEvents>(); events && GetOptions())
+        events->EvProjectRenaming.Send(this, GetTargetName(), newFileName);
 }
 
 void RenameProjectThen(TBaseProject& project, std::function<void()> rename) {
@@ -222,7 +223,8 @@ void TBaseProject::AfterRename(const std::string& oldFileName, const std::string
     std::string targetName = GetTargetName();
     if (FOwnerProject)
         FOwnerProject->RenameOwnedProject(oldFileName, targetName, GetProjectGroupSourceName());
-    EvProjectRenamed.Send(this, oldFileName, targetName);
+    if (const auto events = Service<IProjectEvents>())
+        events->EvProjectRenamed.Send(this, oldFileName, targetName);
 }
 
 void TBaseProject::ProjectTargetNameChanged() {
