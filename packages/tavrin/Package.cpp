@@ -88,6 +88,7 @@
 #include "tavrin/repository/templates/AddToRepository.h"
 #include "tavrin/repository/wizards/Wizard.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/CompileEvents.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/about/CoreAboutBox.h"
@@ -136,6 +137,7 @@ constexpr TUnit Units[] = {
     {"AppConfig", InitAppConfig, DoneSplashServices},
     {"IDEServices", InitPersonalityServices, DonePersonalityServices},
     {"IDETimerServices", InitIDETimerServices},
+    {"CompileEvents", InitCompileEvents, DoneCompileEvents},
     {"FileFilters", InitFileFilters, DoneFileFilters},
     {"WizardList", nullptr, DoneWizardList},
     {"PakMgr", InitPakMgr, DonePakMgr},

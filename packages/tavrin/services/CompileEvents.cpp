@@ -1,11 +1,28 @@
 #include "tavrin/services/CompileEvents.h"
 
+#include <utility>
+
+#include "tavrin/services/IDEServices.h"
+
 namespace tavrin {
 
-TEvent<const Ref<ICustomProject>&, TCompileType, bool&> EvBeforeCompile;
 TEvent<const Ref<ICustomProject>&, bool> EvAfterCompile;
-TEvent<> EvCacheCleared, EvKibitzFinished;
-TEvent<const std::string&, bool, Ref<TStream>&> EvFileOpenEvent;
-TEvent<std::string&, TTimeStamp&> EvFileAgeEvent;
+
+namespace {
+
+class TCompileEvents : public ICompileEvents {};
+
+int EventsIndex = -1;
+
+}  // namespace
+
+void InitCompileEvents() {
+    EventsIndex = AddOTAExtension(New<TCompileEvents>());
+}
+
+void DoneCompileEvents() {
+    if (EventsIndex >= 0)
+        RemoveOTAExtension(std::exchange(EventsIndex, -1));
+}
 
 }  // namespace tavrin

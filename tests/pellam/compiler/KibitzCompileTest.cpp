@@ -3,7 +3,9 @@
 #include "base/Scope.h"
 #include "pellam/personality/compiler/KibitzCompile.h"
 #include "pellam/personality/compiler/PasNativeCompilerAdapter.h"
+#include "plugin-api/Services.h"
 #include "tavrin/services/CompileEvents.h"
+#include "tavrin/services/IDEServices.h"
 
 namespace pellam {
 namespace {
@@ -21,7 +23,9 @@ protected:
         Files["/p/main.pas"] =
             "unit Main;\ninterface\ntype\n  TPoint = record\n    X, Y: Integer;\n  end;\nimplementation\n"
             "procedure Run(P: TPoint);\nbegin\n  P.\nend;\nend.\n";
-        Before = EvBeforeCompile.Add([this](const Ref<ICustomProject>&, TCompileType type, bool& cancel) {
+        InitPersonalityServices();
+        InitCompileEvents();
+        Before = Service<ICompileEvents>()->EvBeforeCompile.Add([this](const Ref<ICustomProject>&, TCompileType type, bool& cancel) {
             Told.push_back(type == TCompileType::Kibitz ? "before kibitz" : "before");
             cancel = Cancel;
         });
@@ -30,8 +34,9 @@ protected:
         });
     }
     void TearDown() override {
-        EvBeforeCompile.Remove(Before);
         EvAfterCompile.Remove(After);
+        DoneCompileEvents();
+        DonePersonalityServices();
     }
 
     std::vector<std::string> Names(const TKibitzResult& result) {

@@ -9,6 +9,7 @@
 #include "plugin-api/ModuleNotifiers.h"
 #include "plugin-api/Modules.h"
 #include "base/Scope.h"
+#include "plugin-api/Services.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/services/IDEIntf.h"
@@ -117,7 +118,7 @@ protected:
     /// What the compiler reads of the file.
     static std::string CompilerReads(const std::string& fileName) {
         Ref<TStream> stream;
-        EvFileOpenEvent.Send(fileName, false, stream);
+        Service<ICompileEvents>()->EvFileOpenEvent.Send(fileName, false, stream);
         return stream ? stream->ReadToEnd() : "(disk)";
     }
 

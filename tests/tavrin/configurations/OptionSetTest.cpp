@@ -2,6 +2,7 @@
 
 #include "Configurations.h"
 #include "msbuild/Project.h"
+#include "plugin-api/Services.h"
 #include "tavrin/build/configurations/NamedOptionSet.h"
 #include "tavrin/build/configurations/OptionSetModule.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
@@ -136,7 +137,7 @@ TEST_F(OptionSets, FollowTheirTextInTheEditor) {
     module->ReloadFile();
     auto prevented = [&](TCompileType type) {
         bool prevent = false;
-        EvBeforeCompile.Send(Project, type, prevent);
+        Service<ICompileEvents>()->EvBeforeCompile.Send(Project, type, prevent);
         return prevent;
     };
     AnswerNextMessage("NoButton");

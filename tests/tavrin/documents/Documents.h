@@ -8,6 +8,7 @@
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/xml/MSBNodes.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/CompileEvents.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/EditorStream.h"
 #include "tavrin/services/files/FileFilters.h"
@@ -76,6 +77,7 @@ protected:
         NeedApplication();
         InitAppIniFile();
         InitPersonalityServices();
+        InitCompileEvents();
         InitFileFilters();
         InitDirectoryServices();
         xml::InitMSBNodes();
@@ -87,6 +89,7 @@ protected:
         xml::DoneMSBNodes();
         DoneDirectoryServices();
         DoneFileFilters();
+        DoneCompileEvents();
         DonePersonalityServices();
     }
 

@@ -4,6 +4,7 @@
 #include "pellam/personality/compiler/BasePasComIntf.h"
 #include "pellam/personality/compiler/PasNativeCompilerAdapter.h"
 #include "plugin-api/Projects.h"
+#include "plugin-api/Services.h"
 #include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/CompileEvents.h"
@@ -73,7 +74,8 @@ TKibitzResult DoKibitzCompile(const std::string& fileName, int col, int line, co
         project->SetProjectState(project->GetProjectState() | TProjectState::KibbitzedSinceCompile);
     }
     bool cancel = false;
-    EvBeforeCompile.Send(project, TCompileType::Kibitz, cancel);
+    if (const auto events = Service<ICompileEvents>())
+        events->EvBeforeCompile.Send(project, TCompileType::Kibitz, cancel);
     const auto told = Supports<IOTAProject>(project);
     if (cancel || tavrin::BeforeCompile(told, true))
         return result;

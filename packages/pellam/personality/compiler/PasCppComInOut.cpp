@@ -9,6 +9,7 @@
 #include "pellam/packages/modules/SarvikModuleIntf.h"
 #include "pellam/personality/compiler/SymPrgrs.h"
 #include "plugin-api/DesignIntf.h"
+#include "plugin-api/Services.h"
 #include "tavrin/build/compiling/ComInOut.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/project/ProjectIntf.h"
@@ -168,16 +169,20 @@ TPasCppCompilerMessageLine::TPasCppCompilerMessageLine(TCompType tool, TMsgKind 
       FTool(tool) {}
 
 void InitPasCppComInOut() {
-    FileOpenHandler = EvFileOpenEvent.Add(FileOpenEvent);
-    FileAgeHandler = EvFileAgeEvent.Add(FileAgeEvent);
+    if (const auto events = Service<ICompileEvents>()) {
+        FileOpenHandler = events->EvFileOpenEvent.Add(FileOpenEvent);
+        FileAgeHandler = events->EvFileAgeEvent.Add(FileAgeEvent);
+    }
     tavrin::OpenCompilerSymbols = pellam::OpenCompilerSymbols;
     tavrin::CreateCompilerSymbols = pellam::CreateCompilerSymbols;
     AnsiCompilerInit(ormic::RcInitialize);
 }
 
 void DonePasCppComInOut() {
-    EvFileOpenEvent.Remove(FileOpenHandler);
-    EvFileAgeEvent.Remove(FileAgeHandler);
+    if (const auto events = Service<ICompileEvents>()) {
+        events->EvFileOpenEvent.Remove(FileOpenHandler);
+        events->EvFileAgeEvent.Remove(FileAgeHandler);
+    }
     tavrin::OpenCompilerSymbols = tavrin::CreateCompilerSymbols = nullptr;
     FatalMessage.reset();
 }

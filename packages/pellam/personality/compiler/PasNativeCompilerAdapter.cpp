@@ -5,6 +5,7 @@
 #include "pellam/personality/compiler/BasePasComIntf.h"
 #include "plugin-api/Personalities.h"
 #include "plugin-api/Platforms.h"
+#include "plugin-api/Services.h"
 #include "tavrin/build/progress/ProgressMonitor.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
@@ -33,11 +34,15 @@ bool NeedsFreshPackages(const Ref<ICustomProject>& project) {
 }
 
 void AnnounceCacheCleared() {
+    const auto announce = [] {
+        if (const auto events = Service<ICompileEvents>())
+            events->EvCacheCleared.Send();
+    };
     // Posted, because a handler may want the lock that this thread holds.
     if (IsMainThread())
-        EvCacheCleared.Send();
+        announce();
     else
-        Post(nullptr, [] { EvCacheCleared.Send(); });
+        Post(nullptr, announce);
 }
 
 }  // namespace

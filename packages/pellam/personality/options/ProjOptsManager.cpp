@@ -314,7 +314,8 @@ void TProjOptsManager::ClearCaches(bool unitPathsChanged, bool packagesChanged) 
     if (!unitPathsChanged && !packagesChanged)
         return;
     compiler->ClearUnitCache();
-    EvCacheCleared.Send();
+    if (const auto events = Service<ICompileEvents>())
+        events->EvCacheCleared.Send();
     if (packagesChanged)
         compiler->ClearPackageCache();
     if (const TProjectStates state = project->GetProjectState(); state.Has(TProjectState::Compiled))

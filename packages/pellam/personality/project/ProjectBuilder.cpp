@@ -8,6 +8,7 @@
 #include "pellam/personality/project/PackageState.h"
 #include "pellam/source-model/project/ProjectUpdater.h"
 #include "pellam/source-model/project/UsesList.h"
+#include "plugin-api/Services.h"
 #include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
 #include "tavrin/build/compiling/ComInOut.h"
@@ -64,7 +65,8 @@ void TProjectBuilder::Destroyed() {
 
 void TProjectBuilder::BeforeCompile(TProjectBuildInfo& info, const TBuildControl& control) {
     bool cancel = false;
-    EvBeforeCompile.Send(info.Project, TCompileType::Normal, cancel);
+    if (const auto events = Service<ICompileEvents>())
+        events->EvBeforeCompile.Send(info.Project, TCompileType::Normal, cancel);
     cancel = cancel || tavrin::BeforeCompile(FProject->GetProjectIntf(), false);
     TOTAProjectCompileInfo told = ForNotifiers(info, control);
     for (const auto& notifier : FNotifiers)

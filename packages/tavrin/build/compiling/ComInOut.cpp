@@ -107,7 +107,8 @@ Ref<TStream> AskForFile(const std::string& name, bool needBOM) {
     Ref<TStream> copy;
     Synchronize([&] {
         Ref<TStream> stream;
-        EvFileOpenEvent.Send(name, needBOM, stream);
+        if (const auto events = Service<ICompileEvents>())
+            events->EvFileOpenEvent.Send(name, needBOM, stream);
         if (stream)
             copy = New<TIOSMemoryStream>(stream->ReadToEnd(), BFILESTATUS(stream).Time);
     });
@@ -147,7 +148,12 @@ Ref<TStream> CFileOpen(std::string_view fileName, bool needBOM) {
 TTimeStamp AskForDate(std::string name) {
     TTimeStamp age = NoTime;
     if (MayAskHandlers())
-        Synchronize([&] { Guarded([&] { EvFileAgeEvent.Send(name, age); }); });
+        Synchronize([&] {
+            Guarded([&] {
+                if (const auto events = Service<ICompileEvents>())
+                    events->EvFileAgeEvent.Send(name, age);
+            });
+        });
     return age != NoTime ? age : FileAge(name);
 }
 

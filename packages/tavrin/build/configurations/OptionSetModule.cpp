@@ -3,6 +3,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "plugin-api/ModuleNotifiers.h"
+#include "plugin-api/Services.h"
 #include "tavrin/build/configurations/NamedOptionSet.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/code/Updaters.h"
@@ -27,7 +28,8 @@ std::string ModuleText(TSourceModule* module) {
 class TOptionSetModuleHandler : public IUpdater, public IOTAModuleNotifier {
 public:
     explicit TOptionSetModuleHandler(TSourceModule& module) : FModule(&module) {
-        EvBeforeCompile.Add(this, &TOptionSetModuleHandler::BeforeCompile);
+        if (const auto events = Service<ICompileEvents>())
+            events->EvBeforeCompile.Add(this, &TOptionSetModuleHandler::BeforeCompile);
     }
 
     bool GetIsEditable() override { return false; }

@@ -272,7 +272,8 @@ TPropertyInspector::TPropertyInspector(Ref<IOTAPropInspServices> services)
     BuildLocalMenu();
     ApplyOptions(true);
     EnvironmentOptions().EvObjInspOptionsChanged.Add(this, [this] { OptionsChanged(); });
-    EvBeforeCompile.Add(this, [this](const Ref<ICustomProject>&, TCompileType, bool&) { CloseUp(); });
+    if (const auto events = Service<ICompileEvents>())
+        events->EvBeforeCompile.Add(this, [this](const Ref<ICustomProject>&, TCompileType, bool&) { CloseUp(); });
     if (HasApplication())
         Application().FocusChanged.Add(this, &TPropertyInspector::FocusChanged);
     if (FServices) {

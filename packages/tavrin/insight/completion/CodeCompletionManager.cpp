@@ -78,15 +78,17 @@ void THistoryList::Store(std::string_view path, std::string_view value) {
 
 TCodeCompletionManager::TCodeCompletionManager()
     : FKibitzTimer([this] { KibitzTimerFired(); }), FTokenWindowTimer([this] { ParameterTimerFired(); }) {
-    EvBeforeCompile.Add(this, [this](const Ref<ICustomProject>&, TCompileType type, bool&) {
-        CancelBeforeCompile(type == TCompileType::Normal);
-    });
+    if (const auto events = Service<ICompileEvents>())
+        events->EvBeforeCompile.Add(this, [this](const Ref<ICustomProject>&, TCompileType type, bool&) {
+            CancelBeforeCompile(type == TCompileType::Normal);
+        });
 }
 
 TCodeCompletionManager::~TCodeCompletionManager() {
     FKibitzTimer.Stop();
     FTokenWindowTimer.Stop();
-    EvBeforeCompile.Remove(this);
+    if (const auto events = Service<ICompileEvents>())
+        events->EvBeforeCompile.Remove(this);
     if (FSyncEditNotifierIndex >= 0)
         if (ISyncEditServices* sync = SyncEditManagerIfAny())
             sync->RemoveNotifier(std::exchange(FSyncEditNotifierIndex, -1));
@@ -623,7 +625,8 @@ void TCodeCompletionManager::ShowCompletionList(TOTAInvokeType invokeType) {
     PrepareViewer(token, seed);
     if (!FViewer->isVisible()) {
         CloseCompletionList();
-        EvKibitzFinished.Send();
+        if (const auto events = Service<ICompileEvents>())
+            events->EvKibitzFinished.Send();
     }
 }
 
@@ -743,7 +746,8 @@ void TCodeCompletionManager::BrowseSymbol(int index) {
     const TFinally finish([this] {
         FActiveManagers.clear();
         ReleaseEditor();
-        EvKibitzFinished.Send();
+        if (const auto events = Service<ICompileEvents>())
+            events->EvKibitzFinished.Send();
     });
     const Ref<IOTACodeInsightManager> current = GetCurrentCodeInsightManager();
     if (!current)
@@ -801,7 +805,8 @@ void TCodeCompletionManager::ShowSymbolHint() {
         FHintText = current->GetHintText(FHintLine, FHintCol);
         FActiveManagers.clear();
         ReleaseEditor();
-        EvKibitzFinished.Send();
+        if (const auto events = Service<ICompileEvents>())
+            events->EvKibitzFinished.Send();
     } else {
         FHintText.clear();
         ReleaseEditor();

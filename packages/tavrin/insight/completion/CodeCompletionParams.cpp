@@ -94,7 +94,10 @@ void TCodeCompletionManager::ShowParameterHints(TOTAInvokeType invokeType) {
             }
         return abandon();
     }
-    const TFinally finished([] { EvKibitzFinished.Send(); });
+    const TFinally finished([] {
+        if (const auto events = Service<ICompileEvents>())
+            events->EvKibitzFinished.Send();
+    });
     const Ref<IOTACodeInsightParameterList> params = current->GetParameterList();
     if (!params || params->GetProcedureCount() <= 0)
         return abandon();

@@ -73,7 +73,8 @@ void TCodeCompleteListView::CloseUp(bool accept) {
     HideHelpInsight();
     TIDEPopupListBox::CloseUp(accept);
     if (isVisible())
-        EvKibitzFinished.Send();
+        if (const auto events = Service<ICompileEvents>())
+            events->EvKibitzFinished.Send();
 }
 
 void TCodeCompleteListView::SortBy(TOTASortOrder order) {
