@@ -3,6 +3,7 @@
 #include "base/Environment.h"
 #include "base/Files.h"
 #include "base/Paths.h"
+#include "base/Text.h"
 #include "pellam/personality/insight/PasCodCmplt.h"
 #include "plugin-api/EditorServices.h"
 #include "plugin-api/Services.h"
@@ -41,6 +42,10 @@ protected:
     }
     /// Opens the Lists program, waits for the compiler's units through a first completion, and takes it back.
     void RunTheListsProgram(const std::function<void()>& steps);
+    /// Opens, with no project, a unit of one routine whose body is empty, written after the declarations of its
+    /// interface, with the caret at the end of that body's blank line; the unit is closed unsaved after the steps.
+    void EditTheRoutineOf(std::string_view unitFile, std::string_view declarations, std::string_view heading,
+                          const std::function<void()>& steps);
     /// Adds StrUtils to the uses of the program of the words, leaving the caret on ReverseString.
     /// What the hint that shows tells: the declaration's description, or the plain hint where there is none.
     static std::string ShownHint() {
@@ -545,38 +550,32 @@ TEST_F(PascalInsight, AUnitNamedInTheUsesClauseLeadsToItsFile) {
     });
 }
 
-TEST_F(PascalInsight, AUnitOpenedWithoutAProjectCompletesAndLeadsToItsDeclarations) {
-    const std::string unit = Write("Alone/Alone.pas", R"(unit Alone;
-
-interface
-
-type
-  TPair = record
-    Left, Right: Integer;
-  end;
-
-procedure Swap(var Pair: TPair);
-
-implementation
-
-procedure Swap(var Pair: TPair);
-begin
-  
-end;
-
-end.
-)");
-    Run({"-NS", unit}, [&] {
+void PascalInsight::EditTheRoutineOf(std::string_view unitFile, std::string_view declarations,
+                                     std::string_view heading, const std::function<void()>& steps) {
+    const std::string name = ChangeFileExt(ExtractFileName(unitFile), "");
+    const std::string text = Concat({"unit ", name, ";\n\ninterface\n\n", declarations, heading,
+                                     "\n\nimplementation\n\n", heading, "\nbegin\n  \nend;\n\nend.\n"});
+    // The body's blank line is the fourth from the end.
+    const int body = int(std::count(text.begin(), text.end(), '\n')) - 3;
+    Run({"-NS", Write(unitFile, text)}, [&] {
         ShowEditor(*Page().GetEditBuffer(), true);
-        AtEndOf(16);
+        AtEndOf(body);
+        steps();
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+TEST_F(PascalInsight, AUnitOpenedWithoutAProjectCompletesAndLeadsToItsDeclarations) {
+    EditTheRoutineOf("Alone/Alone.pas", "type\n  TPair = record\n    Left, Right: Integer;\n  end;\n\n",
+                     "procedure Swap(var Pair: TPair);", [&] {
         EXPECT_THAT(Completed("Pair."), IsSupersetOf({"Left", "Right"}));
         Press("Escape");
+        // The heading in the interface leads to the one of the implementation.
         Editor().Navigation().GotoLine(10);
         Press("Home");
         Press("Ctrl+Right");  // on Swap
         Press("Alt+Up");
         WaitFor([] { return Editor().PageState().CaretY() == 14; });
-        ExpectMessage("Save changes", "NoButton");
     });
 }
 
@@ -585,27 +584,7 @@ TEST_F(PascalInsight, AnExtraUnitOffersItsNamesAndTakingOneAddsItToTheUses) {
         settings.WriteString("Code Insight\\Quorvel.EditOptions.Pascal", "ExtraUnits", "Shapes");
     });
     Write("Board/Shapes.pas", Shapes);
-    const std::string unit = Write("Board/Board.pas", R"(unit Board;
-
-interface
-
-uses
-  SysUtils;
-
-function Total: Integer;
-
-implementation
-
-function Total: Integer;
-begin
-  
-end;
-
-end.
-)");
-    Run({"-NS", unit}, [&] {
-        ShowEditor(*Page().GetEditBuffer(), true);
-        AtEndOf(14);
+    EditTheRoutineOf("Board/Board.pas", "uses\n  SysUtils;\n\n", "function Total: Integer;", [&] {
         Type("Result := Are");
         Press("Ctrl+Space");
         WaitFor(ListShown);
@@ -621,7 +600,6 @@ end.
         Press("Enter");
         EXPECT_THAT(Completed("SysUtils."), Not(Contains("Area")));
         Press("Escape");
-        ExpectMessage("Save changes", "NoButton");
     });
 }
 
