@@ -8,6 +8,7 @@
 #include "base/Scope.h"
 #include "pellam/personality/nodes/PkgEditors.h"
 #include "pellam/personality/project/PackageState.h"
+#include "plugin-api/Services.h"
 #include "tavrin/project-manager/menus/LocalMenus.h"
 #include "tavrin/project-manager/menus/ProjectMenuManager.h"
 #include "tavrin/project-manager/menus/StandardMenus.h"
@@ -340,8 +341,8 @@ std::vector<Ref<TDesignPackage>> SelectedPackages(const TOTAMenuContexts& contex
 }
 
 void Uninstall(TDesignPackage& package) {
-    if (tavrin::UninstallPackage)
-        tavrin::UninstallPackage(package.FileName());
+    if (const auto installer = Service<IDesignPackageInstaller>())
+        installer->UninstallPackage(package.FileName());
     else if (package.GetInstalled())
         package.Release();
 }

@@ -45,6 +45,7 @@
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/services/packages/PakMgr.h"
 
 namespace pellam {
@@ -118,6 +119,12 @@ void AddPersonalityTraits(std::string_view personality, const Ref<TPascalPersona
     (PersonalityServices()->AddPersonalityTrait<ITraits>(personality, traits), ...);
 }
 
+class TDesignPackageInstaller : public IDesignPackageInstaller {
+public:
+    bool InstallPackage(std::string_view fileName) override { return InstallDesignPackage(fileName); }
+    bool UninstallPackage(std::string_view fileName) override { return UninstallDesignPackage(fileName); }
+};
+
 /// What all Pascal personalities share, from the first registration to the last unregistration.
 class TProductStartup : public virtual TObject {
 public:
@@ -135,6 +142,7 @@ private:
     const Ref<TPascalPersonalityTraits> FTraits = New<TPascalPersonalityTraits>();
     TTextSet FPersonalities;
     int FDesktopProcs = -1;
+    int FInstallerIndex = -1;
 };
 
 int RegisterCount = 0;
@@ -167,14 +175,13 @@ void TProductStartup::AfterConstruction() {
     RegisterPascalBrowserCompiler(New<TPascalBrowserCompiler>());
     RegisterPascalKibitzManager();
     InternalRegister();
-    tavrin::InstallPackage = InstallDesignPackage;
-    tavrin::UninstallPackage = UninstallDesignPackage;
+    FInstallerIndex = AddOTAExtension(New<TDesignPackageInstaller>());
     MainFormCreated().Add(this, &TProductStartup::SarvikPostCreate);
 }
 
 void TProductStartup::BeforeDestruction() {
-    tavrin::InstallPackage = nullptr;
-    tavrin::UninstallPackage = nullptr;
+    if (FInstallerIndex >= 0)
+        RemoveOTAExtension(std::exchange(FInstallerIndex, -1));
     FreeDesignerWatcher();
     InternalUnRegister();
     tavrin::MainFormShown().Remove(this);

@@ -3,6 +3,7 @@
 #include <ranges>
 
 #include "plugin-api/PackageServices.h"
+#include "plugin-api/Services.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/packages/PakMgr.h"
 
@@ -113,10 +114,12 @@ public:
     }
 
     bool InstallPackage(std::string_view name) override {
-        return tavrin::InstallPackage && tavrin::InstallPackage(name);
+        const auto installer = Service<IDesignPackageInstaller>();
+        return installer && installer->InstallPackage(name);
     }
     bool UninstallPackage(std::string_view name) override {
-        return tavrin::UninstallPackage && tavrin::UninstallPackage(name);
+        const auto installer = Service<IDesignPackageInstaller>();
+        return installer && installer->UninstallPackage(name);
     }
 };
 

@@ -15,8 +15,6 @@ namespace tavrin {
 TRegistryIniFile* ComponentPackageCache = nullptr;
 bool PackageCacheReport = false;
 std::function<void(const Ref<IOTAWizard>&)> WizardRegisteredProc;
-std::function<bool(std::string_view)> InstallPackage;
-std::function<bool(std::string_view)> UninstallPackage;
 TFlagSet<TPackageProducer> CompatiblePackages = {ppTosk4, ppSarvik4};
 bool DisableUnloadPackages = false;
 bool TemplatesLoaded = false;

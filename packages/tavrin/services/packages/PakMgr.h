@@ -207,10 +207,17 @@ inline bool PackageCacheEnabled() {
 /// The switch -cachereport was given.
 extern bool PackageCacheReport;
 
+/// Installs and uninstalls design-time packages, for the personality that loads them, which offers it as
+/// `Service<IDesignPackageInstaller>()` while it is registered. Without it no package is installed by name.
+struct IDesignPackageInstaller : virtual IInterface {
+    /// Whether the package was added to the installed ones.
+    virtual bool InstallPackage(std::string_view fileName) = 0;
+    /// Whether the package was taken out of the installed ones.
+    virtual bool UninstallPackage(std::string_view fileName) = 0;
+};
+
 // For the personality that loads design-time packages.
 extern std::function<void(const Ref<IOTAWizard>&)> WizardRegisteredProc;
-extern std::function<bool(std::string_view fileName)> InstallPackage;
-extern std::function<bool(std::string_view fileName)> UninstallPackage;
 extern TFlagSet<TPackageProducer> CompatiblePackages;
 extern bool DisableUnloadPackages;
 extern bool TemplatesLoaded;
