@@ -1,5 +1,8 @@
+#include <utility>
+
 #include "base/Packages.h"
 #include "plugin-api/Projects.h"
+#include "plugin-api/ServiceRegistry.h"
 #include "plugin-api/Services.h"
 #include "plugin-api/VersionControl.h"
 #include "tavrin/project-manager/menus/MenuObjects.h"
@@ -79,11 +82,19 @@ struct TDeploymentItem : TDeployDocTemplateItem {
     }
 };
 
-void InitDocuments() {
-    OpenWebPageHookProc = [](std::string_view url) {
+/// Opens pages as documents of its own, and leaves showing one to the desktop.
+struct TPageViewer : IWebPageViewer {
+    bool ShowWebPage(std::string_view) override { return false; }
+    TDocModule* OpenWebPage(std::string_view url) override {
         Trace("page:" + ExtractFileName(url));
         return NewModule<TPage>(url);
-    };
+    }
+};
+
+int ViewerIndex = -1;
+
+void InitDocuments() {
+    ViewerIndex = Service<IServiceRegistry>()->AddService(New<TPageViewer>());
     CreateNewDeployDocModule = [](const Ref<ISourceCreator>& creator, TDocModule*) {
         Trace(FileToString(creator->GetSource()));
         return NewModule<TPage>(creator->GetSource()->GetName());
@@ -92,10 +103,15 @@ void InitDocuments() {
                        "Deployment", "new-text-file", "Outsider.DeploymentItem", ItemClass<TDeploymentItem>);
 }
 
+void DoneDocuments() {
+    if (const auto registry = Service<IServiceRegistry>(); registry && ViewerIndex >= 0)
+        registry->RemoveService(std::exchange(ViewerIndex, -1));
+}
+
 constexpr TUnit Units[] = {
     {"FolderProjects", InitFolderProjects, DoneFolderProjects},
     {"Systems", InitSystems},
-    {"Documents", InitDocuments, [] { OpenWebPageHookProc = nullptr; }},
+    {"Documents", InitDocuments, DoneDocuments},
 };
 
 }  // namespace

@@ -8,14 +8,12 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Process.h"
+#include "plugin-api/Services.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 #include "ui/QtText.h"
 
 namespace tavrin {
-
-std::function<void(std::string_view)> ShowWebPageHookProc;
-std::function<TDocModule*(std::string_view)> OpenWebPageHookProc;
 
 namespace {
 
@@ -47,9 +45,9 @@ void ExecToFileThen(std::string_view commandLine, std::string_view outputFile, s
 }
 
 void ShowWebPage(std::string_view url) {
-    if (ShowWebPageHookProc)
-        ShowWebPageHookProc(url);
-    else if (!QDesktopServices::openUrl(QUrl::fromUserInput(ToQt(url))))
+    if (const auto viewer = Service<IWebPageViewer>(); viewer && viewer->ShowWebPage(url))
+        return;
+    if (!QDesktopServices::openUrl(QUrl::fromUserInput(ToQt(url))))
         ShowError("No Web browser could be located.");
 }
 
@@ -61,8 +59,8 @@ void EditWithAssociated(std::string_view fileName) {
 }
 
 TDocModule* OpenWebPage(std::string_view url) {
-    if (OpenWebPageHookProc)
-        return OpenWebPageHookProc(url);
+    if (const auto viewer = Service<IWebPageViewer>())
+        return viewer->OpenWebPage(url);
     ShowWebPage(url);
     return nullptr;
 }

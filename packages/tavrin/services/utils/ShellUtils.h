@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/Interfaces.h"
+
 /// Hands work to other programs.
 namespace tavrin {
 
@@ -16,14 +18,18 @@ void ExecThen(std::string_view commandLine, std::string_view directory, std::fun
 void ExecToFileThen(std::string_view commandLine, std::string_view outputFile,
                     std::function<void(bool succeeded)> ended);
 
-/// For a package that shows web pages inside the IDE.
-extern std::function<void(std::string_view url)> ShowWebPageHookProc;
-extern std::function<TDocModule*(std::string_view url)> OpenWebPageHookProc;
+/// What a package that shows web pages inside the IDE offers, as `Service<IWebPageViewer>()`.
+struct IWebPageViewer : virtual IInterface {
+    /// Whether it showed the page; the desktop's browser shows one that it did not.
+    virtual bool ShowWebPage(std::string_view url) = 0;
+    /// The document that shows the page.
+    virtual TDocModule* OpenWebPage(std::string_view url) = 0;
+};
 
 /// These tell the user when the desktop has no program for it.
 void ShowWebPage(std::string_view url);
 void EditWithAssociated(std::string_view fileName);
-/// The document that shows the page, or null when the desktop's browser does.
+/// The document that shows the page; without a viewer the desktop's browser shows it, and this is null.
 TDocModule* OpenWebPage(std::string_view url);
 
 }  // namespace tavrin
