@@ -76,16 +76,21 @@ TEST(BackupFiles, HistoryIsNumberedAndTrimmedOneCopyAtATime) {
     EXPECT_THAT(GetBackupFiles(base), ElementsAre(base + ".~9~", base + ".~10~"));
     EXPECT_EQ(GetBackupIdent(base + ".~10~"), "~10~");
 
-    TStrings offered;
-    const TScopedValue hook(DeleteOldBackupFile, [&](const std::string&, const TStrings& all) { offered = all; });
+    struct TTrimmer : IBackupHistoryTrimmer {
+        void DeleteOldBackupFile(const std::string&, const TStrings& all) override { Offered = all; }
+        TStrings Offered;
+    };
+    InitPersonalityServices();
+    const TFinally done([] { DonePersonalityServices(); });
+    const auto trimmer = New<TTrimmer>();
+    const int trimming = AddOTAExtension(trimmer);
     MakeBackupFileName(file, true);
-    EXPECT_EQ(offered, GetBackupFiles(base));
+    EXPECT_EQ(trimmer->Offered, GetBackupFiles(base));
+    RemoveOTAExtension(trimming);
 
     struct TNoBackups : IBackupOptions {
         bool CreateBackups() override { return false; }
     };
-    InitPersonalityServices();
-    const TFinally done([] { DonePersonalityServices(); });
     AddOTAExtension(New<TNoBackups>());
     EXPECT_EQ(MakeBackupFileName(file, true), dir / "U[1]%d.~pas");
 }

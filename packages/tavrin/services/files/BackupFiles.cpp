@@ -13,7 +13,6 @@
 namespace tavrin {
 
 int FileBackupLevel = 10;
-TDeleteOldBackupFileEvent DeleteOldBackupFile;
 
 namespace {
 
@@ -39,8 +38,8 @@ std::string MakeHistoryFileName(const std::string& fileName) {
     if (backups.empty())
         return baseName + ".~1~";
     if (std::ssize(backups) >= FileBackupLevel) {
-        if (DeleteOldBackupFile)
-            DeleteOldBackupFile(fileName, backups);
+        if (const auto trimmer = Service<IBackupHistoryTrimmer>())
+            trimmer->DeleteOldBackupFile(fileName, backups);
         else
             DeleteFile(backups.front());
     }

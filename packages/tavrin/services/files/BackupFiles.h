@@ -22,9 +22,12 @@ struct IBackupOptions : virtual IInterface {
 /// Whether to keep a copy of a file that is overwritten.
 bool BackupsWanted();
 
-/// When a plug-in sets it, it trims a full history in place of the IDE, which would delete the oldest copy.
-using TDeleteOldBackupFileEvent = std::function<void(const std::string& fileName, const TStrings& backupFiles)>;
-extern TDeleteOldBackupFileEvent DeleteOldBackupFile;
+/// Trims a full history in place of the IDE, which would delete the oldest copy; the local file history offers it
+/// through `Service<IBackupHistoryTrimmer>()` while it exists.
+struct IBackupHistoryTrimmer : virtual IInterface {
+    /// The copies of the file, oldest first, of which at least one is to go.
+    virtual void DeleteOldBackupFile(const std::string& fileName, const TStrings& backupFiles) = 0;
+};
 
 /// "Unit1.~pas"; or, with `useHistory` and the option to create backups, the next "__history/Unit1.pas.~3~". For the
 /// latter it creates the folder, throwing if it cannot, and deletes one copy from a full history.

@@ -12,6 +12,7 @@
 #include "plugin-api/SourceEditor.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/BackupFiles.h"
 #include "tavrin/services/files/EditorStream.h"
 #include "tavrin/services/files/FileUtils.h"
@@ -232,18 +233,28 @@ namespace {
 
 Ref<TLocalFileHistoryProvider> Provider;
 
+/// The provider labels copies; a labelled one is kept however full the history is.
+class TBackupHistoryTrimmer : public IBackupHistoryTrimmer {
+public:
+    void DeleteOldBackupFile(const std::string& fileName, const TStrings& backupFiles) override {
+        if (Provider)
+            Provider->DeleteOldBackupFile(fileName, backupFiles);
+    }
+};
+
+int TrimmerIndex = -1;
+
 }  // namespace
 
 void InitLocalFileHistory() {
     Provider = New<TLocalFileHistoryProvider>();
     Provider->Register();
-    DeleteOldBackupFile = [provider = Provider.Get()](const std::string& fileName, const TStrings& backups) {
-        provider->DeleteOldBackupFile(fileName, backups);
-    };
+    TrimmerIndex = AddOTAExtension(New<TBackupHistoryTrimmer>());
 }
 
 void DoneLocalFileHistory() {
-    DeleteOldBackupFile = nullptr;
+    if (TrimmerIndex >= 0)
+        RemoveOTAExtension(std::exchange(TrimmerIndex, -1));
     if (auto provider = std::exchange(Provider, nullptr))
         provider->Destroyed();
 }
