@@ -1,5 +1,7 @@
 #include "pellam/personality/compiler/PasCppComInOut.h"
 
+#include <utility>
+
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Threads.h"
@@ -14,6 +16,7 @@
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/CompileEvents.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/services/modules/MemoryFiles.h"
 #include "tavrin/services/packages/PakMgr.h"
 #include "tavrin/services/resources/ResUtils.h"
@@ -31,6 +34,18 @@ constexpr const char* CompStrs[] = {"", "Pascal", "C++", "Sasm", "RC", "Linker",
 
 std::optional<std::string> FatalMessage;
 TEventBase::THandlerId FileOpenHandler, FileAgeHandler;
+
+class TSymbolFiles : public ICompilerSymbolFiles {
+public:
+    Ref<TStream> CreateCompilerSymbols(const std::string& fileName) override {
+        return pellam::CreateCompilerSymbols(fileName);
+    }
+    Ref<TStream> OpenCompilerSymbols(const std::string& fileName) override {
+        return pellam::OpenCompilerSymbols(fileName);
+    }
+};
+
+int SymbolFilesIndex = -1;
 
 // What the tools call
 
@@ -118,8 +133,8 @@ void FileOpenEvent(const std::string& fileName, bool /*needBOM*/, Ref<TStream>& 
         TMemoryStream saved;
         resource->SaveToStream(saved);
         stream = New<TIOSMemoryStream>(saved.TakeBytes(), resource->FileAge());
-    } else if (tavrin::OpenCompilerSymbols) {
-        stream = tavrin::OpenCompilerSymbols(fileName);
+    } else {
+        stream = OpenCompilerSymbols(fileName);
     }
 }
 
@@ -173,8 +188,7 @@ void InitPasCppComInOut() {
         FileOpenHandler = events->EvFileOpenEvent.Add(FileOpenEvent);
         FileAgeHandler = events->EvFileAgeEvent.Add(FileAgeEvent);
     }
-    tavrin::OpenCompilerSymbols = pellam::OpenCompilerSymbols;
-    tavrin::CreateCompilerSymbols = pellam::CreateCompilerSymbols;
+    SymbolFilesIndex = AddOTAExtension(New<TSymbolFiles>());
     AnsiCompilerInit(ormic::RcInitialize);
 }
 
@@ -183,7 +197,8 @@ void DonePasCppComInOut() {
         events->EvFileOpenEvent.Remove(FileOpenHandler);
         events->EvFileAgeEvent.Remove(FileAgeHandler);
     }
-    tavrin::OpenCompilerSymbols = tavrin::CreateCompilerSymbols = nullptr;
+    if (SymbolFilesIndex >= 0)
+        RemoveOTAExtension(std::exchange(SymbolFilesIndex, -1));
     FatalMessage.reset();
 }
 

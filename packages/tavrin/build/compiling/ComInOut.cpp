@@ -177,8 +177,6 @@ void DropCopies() {
 
 }  // namespace
 
-std::function<Ref<TStream>(const std::string&)> CreateCompilerSymbols, OpenCompilerSymbols;
-
 Ref<TStream> BFILEOPEN(std::string_view fileName) {
     return CFileOpen(fileName, false);
 }
@@ -191,8 +189,9 @@ Ref<TStream> BFILECREATE(std::string_view fileName) {
     const std::string name = ExpandFileName(fileName);
     NoteCreated(name);
     try {
-        if (auto own = CreateCompilerSymbols ? CreateCompilerSymbols(name) : nullptr)
-            return own;
+        if (const auto symbols = Service<ICompilerSymbolFiles>())
+            if (auto own = symbols->CreateCompilerSymbols(name))
+                return own;
         return New<TOSFileStream>(name, TFileStream::TMode::Create);
     } catch (const std::exception&) {
         return nullptr;

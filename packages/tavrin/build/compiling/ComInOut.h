@@ -5,6 +5,7 @@
 
 #include "base/DateTime.h"
 #include "base/Event.h"
+#include "base/Interfaces.h"
 #include "base/Streams.h"
 #include "tavrin/build/Compiler.h"
 
@@ -56,8 +57,13 @@ TCompilerFileStatus BFILESTATUS(const Ref<TStream>& stream);
 /// Of the editor's text, else of the disk's.
 std::optional<TCompilerFileStatus> CFileNameInfo(std::string_view fileName);
 
-/// Set by a personality that keeps its symbol files itself. BFILECREATE asks the first before it goes to the disk.
-extern std::function<Ref<TStream>(const std::string& fileName)> CreateCompilerSymbols, OpenCompilerSymbols;
+/// What a personality that keeps its symbol files itself offers, as `Service<ICompilerSymbolFiles>()`. BFILECREATE
+/// asks it before it goes to the disk.
+struct ICompilerSymbolFiles : virtual IInterface {
+    /// Null leaves the file to the disk.
+    virtual Ref<TStream> CreateCompilerSymbols(const std::string& fileName) = 0;
+    virtual Ref<TStream> OpenCompilerSymbols(const std::string& fileName) = 0;
+};
 
 // For a compiler that is a process of its own, and can only read the disk
 
