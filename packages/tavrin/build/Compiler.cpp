@@ -3,12 +3,12 @@
 #include "base/Format.h"
 #include "base/Threads.h"
 #include "plugin-api/Personalities.h"
+#include "plugin-api/Services.h"
 #include "ui/Dialogs.h"
 
 namespace tavrin {
 
 std::atomic<bool> SymbolsUpToDate = false;
-std::function<void()> DoCancelPendingCompiles, DoTerminatePrepareThread;
 
 EModuleNotFound::EModuleNotFound(std::string_view name) : Exception(Format("Module not found: %s", name)) {}
 
@@ -32,13 +32,13 @@ Ref<ICompiler> Compiler(std::string_view personality, std::string_view platform,
 }
 
 void CancelPendingCompiles() {
-    if (DoCancelPendingCompiles)
-        DoCancelPendingCompiles();
+    if (const auto ahead = Service<ICompilesAhead>())
+        ahead->CancelPendingCompiles();
 }
 
 void TerminatePrepareThread() {
-    if (DoTerminatePrepareThread)
-        DoTerminatePrepareThread();
+    if (const auto ahead = Service<ICompilesAhead>())
+        ahead->TerminatePrepareThread();
 }
 
 }  // namespace tavrin

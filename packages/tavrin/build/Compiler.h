@@ -88,8 +88,12 @@ Ref<ICompiler> Compiler(std::string_view personality, std::string_view platform,
 /// Kept by the personality.
 extern std::atomic<bool> SymbolsUpToDate;
 
-/// Set by a personality that compiles ahead of the user, and called through the two routines.
-extern std::function<void()> DoCancelPendingCompiles, DoTerminatePrepareThread;
+/// What a personality that compiles ahead of the user offers, as `Service<ICompilesAhead>()`, for the two routines.
+struct ICompilesAhead : virtual IInterface {
+    virtual void CancelPendingCompiles() = 0;
+    virtual void TerminatePrepareThread() = 0;
+};
+/// These do nothing without the service.
 void CancelPendingCompiles();
 void TerminatePrepareThread();
 
