@@ -40,9 +40,14 @@ TEST_F(MakeObjs, FollowTheDatesOfSourcesAndHeaders) {
         WriteFile(Folder / name, "");
         FileSetAge(Folder / name, NanosecondsPerSecond + milliseconds * 1'000'000);
     };
-    PostDependencies = [&](TCppProjUnit& unit) {
-        return BPOSTFILEDEPENDENCIES(Folder / "a.h", FileAge(Folder / "a.h"), &unit);
+    struct THeaders : IObjectDependencies {
+        explicit THeaders(std::string header) : Header(std::move(header)) {}
+        bool PostDependencies(TCppProjUnit& unit) override {
+            return BPOSTFILEDEPENDENCIES(Header, FileAge(Header), &unit);
+        }
+        std::string Header;
     };
+    AddOTAExtension(New<THeaders>(Folder / "a.h"));
     TCppProjUnit unit(Folder / "a.cpp", "");
     touch("a.h", 1);
     touch("a.cpp", 2);

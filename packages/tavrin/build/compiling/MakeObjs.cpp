@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Paths.h"
+#include "plugin-api/Services.h"
 #include "tavrin/build/compiling/ComInOut.h"
 
 namespace tavrin {
@@ -18,7 +19,6 @@ bool IsNewer(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::function<bool(TCppProjUnit&)> PostDependencies;
 
 TProjUnit::TProjUnit(std::string_view sourceName, std::string_view outName, std::string_view extension)
     : FExtension(extension) {
@@ -56,8 +56,13 @@ bool TCppProjUnit::NeedToCompile() {
         return true;
     if (!Exists(SourceName))
         return false;
-    if (TProjUnit::NeedToCompile() || (FHdrFiles.empty() && !(PostDependencies && PostDependencies(*this))))
+    if (TProjUnit::NeedToCompile())
         return true;
+    if (FHdrFiles.empty()) {
+        const auto dependencies = Service<IObjectDependencies>();
+        if (!dependencies || !dependencies->PostDependencies(*this))
+            return true;
+    }
     return std::ranges::any_of(FHdrFiles, [](const auto& file) { return BCFILENAMEDATE(file.first) != file.second; });
 }
 

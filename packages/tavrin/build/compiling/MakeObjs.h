@@ -1,9 +1,9 @@
 #pragma once
 
-#include <functional>
 #include <map>
 
 #include "base/DateTime.h"
+#include "base/Interfaces.h"
 
 /// For a personality that builds item by item: each object tells by dates whether its item has to be compiled.
 namespace tavrin {
@@ -57,7 +57,10 @@ private:
     std::map<std::string, TTimeStamp> FHdrFiles;
 };
 
-/// Set by the personality: has its compiler name the headers of the unit's object file. False when that fails.
-extern std::function<bool(TCppProjUnit& unit)> PostDependencies;
+/// What a personality that compiles C++ offers, as `Service<IObjectDependencies>()`.
+struct IObjectDependencies : virtual IInterface {
+    /// Has its compiler name the headers of the unit's object file. False when that fails.
+    virtual bool PostDependencies(TCppProjUnit& unit) = 0;
+};
 
 }  // namespace tavrin
