@@ -198,7 +198,6 @@ void DonePersonalityServices() {
         IDEServicesInstance->EvCreated.Clear();
         IDEServicesInstance->EvDestroying.Clear();
     }
-    EvPersonalityChanged().Clear();
     IDEServicesInstance = nullptr;
     QuorvelIDEServices = nullptr;
 }

@@ -49,11 +49,6 @@ void SetProjectPersonalityOf(TProjectPersonalityOf answer) {
     ProjectPersonality = std::move(answer);
 }
 
-TEvent<>& EvPersonalityChanged() {
-    static TEvent<> event;
-    return event;
-}
-
 void TPersonalityServices::TTraitTable::Add(TInterfaceId id, Ref<IInterface> trait) {
     if (Find(id))
         throw EListError(Format("Trait %s is already registered", id.Name()));
@@ -137,7 +132,7 @@ void TPersonalityServices::SetCurrentPersonality(std::string_view personality) {
             return;
         FCurrentPersonality = Checked(personality).Name;
     }
-    EvPersonalityChanged().Send();
+    EvPersonalityChanged.Send();
 }
 
 bool TPersonalityServices::SelectPersonality(TInterfaceId trait) {

@@ -20,12 +20,15 @@ struct ICheckExtensionlessPathTrait : virtual IInterface {
 using TProjectPersonalityOf = std::function<std::optional<std::string>(std::string_view fileName)>;
 void SetProjectPersonalityOf(TProjectPersonalityOf answer);
 
-/// The current personality has changed.
-TEvent<>& EvPersonalityChanged();
+/// What the personality services tell, heard through `Service<IPersonalityChanges>()` while they exist.
+struct IPersonalityChanges : virtual IInterface {
+    /// The current personality has changed.
+    TEvent<> EvPersonalityChanged;
+};
 
 /// The registry behind IOTAPersonalityServices. Its tables hold a handful of entries each, so they are searched as
 /// they are, under one lock, and nothing is cached that a removal could leave dangling.
-class TPersonalityServices : public IOTAPersonalityServices {
+class TPersonalityServices : public IOTAPersonalityServices, public IPersonalityChanges {
 public:
     TStrings GetPersonalities() override;
     int AddPersonality(std::string_view personality) override;

@@ -70,7 +70,7 @@ TEST_F(Services, NotifiersHearEachFormUntilOneCancels) {
 TEST_F(Services, TheFirstRealPersonalityBecomesCurrent) {
     const auto services = PersonalityServices();
     TStrings changes;
-    EvPersonalityChanged().Add([&] { changes.push_back(services->GetCurrentPersonality()); });
+    Service<IPersonalityChanges>()->EvPersonalityChanged.Add([&] { changes.push_back(services->GetCurrentPersonality()); });
     services->AddPersonality(sDefaultPersonality);
     services->AddPersonality("A");
     services->AddPersonalityTrait<IGreeter>("B", New<TGreeter>());
