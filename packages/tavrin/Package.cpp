@@ -68,6 +68,7 @@
 #include "tavrin/project-manager/nodes/DefaultTool.h"
 #include "tavrin/project-manager/version-control/VersionControl.h"
 #include "tavrin/project-manager/window/ProjectFrm.h"
+#include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/services/ui/ProjectImages.h"
@@ -181,6 +182,7 @@ constexpr TUnit Units[] = {
     {"MSBNodes", xml::InitMSBNodes, xml::DoneMSBNodes},
     {"ParserThread", InitParserThread, DoneParserThread},
     {"FileHist", nullptr, FreeClosedFileLists},
+    {"ModuleEvents", InitModuleEvents, DoneModuleEvents},
     {"ModuleServices", InitModuleServices, DoneModuleServices},
     {"ShowSource", InitShowSource, DoneShowSource},
     {"ProjectGroup", InitProjectGroups, DoneProjectGroups},

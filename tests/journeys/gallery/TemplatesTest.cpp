@@ -183,7 +183,7 @@ TEST_F(Templates, ALibrarysTemplateGivesAnUnsavedProjectAndLeavesNoFile) {
         EXPECT_FALSE(ActiveProjectModule());
 
         std::string opened;
-        EvModuleCreated.Add([&](TDocModule* module) {
+        Service<IModuleEvents>()->EvModuleCreated.Add([&](TDocModule* module) {
             if (HasExtension(module->GetFileName(), ".pas"))
                 opened = module->GetFileName();
         });

@@ -107,13 +107,14 @@ protected:
     /// Opens the text with the checker among its module's handlers.
     template <class TChecker = TBangChecker>
     void OpenChecked() {
-        const auto id = EvModuleCreated.Add([](TDocModule* module) {
+        const auto events = Service<IModuleEvents>();
+        const auto id = events->EvModuleCreated.Add([](TDocModule* module) {
             if (EndsText(module->GetFileName(), ".txt"))
                 module->AddModuleHandler(New<TChecker>());
         });
         ExpectFileDialog({Path("Unit1.txt")});
         Menu("FileOpenItem");
-        EvModuleCreated.Remove(id);
+        events->EvModuleCreated.Remove(id);
         WaitFor([] { return IsElisionTreePresent(*Editor().EkView()); });
     }
 

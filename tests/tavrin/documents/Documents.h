@@ -5,6 +5,7 @@
 #include "base/Files.h"
 #include "plugin-api/ModuleNotifiers.h"
 #include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/xml/MSBNodes.h"
 #include "tavrin/services/AppStrs.h"
@@ -81,11 +82,13 @@ protected:
         InitFileFilters();
         InitDirectoryServices();
         xml::InitMSBNodes();
+        InitModuleEvents();
         StartupDir = Folder.Path() + "/";
     }
     /// Undoes what the constructor registered, so that the next test of the program starts as this one did.
     ~TDocumentTest() override {
         DoneDocModules();
+        DoneModuleEvents();
         xml::DoneMSBNodes();
         DoneDirectoryServices();
         DoneFileFilters();

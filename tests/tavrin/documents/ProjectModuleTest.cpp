@@ -1,3 +1,4 @@
+#include "plugin-api/Services.h"
 #include "tavrin/projects/project/ProjectModule.h"
 
 #include <linux/capability.h>
@@ -212,7 +213,8 @@ TEST_F(ProjectModule, AChildThatCannotMoveIsCopiedButOverwritesNothing) {
             heard.push_back(Format("%s %s %s", what, from, to));
         };
     };
-    const auto copied = EvFileCopied.Add(listen("copied")), renamed = EvFileRenamed.Add(listen("renamed"));
+    const auto modules = Service<IModuleEvents>();
+    const auto copied = modules->EvFileCopied.Add(listen("copied")), renamed = EvFileRenamed.Add(listen("renamed"));
     std::string error;
     SetErrorReporter([&](const std::exception& reported) { error = reported.what(); });
     {
@@ -221,7 +223,7 @@ TEST_F(ProjectModule, AChildThatCannotMoveIsCopiedButOverwritesNothing) {
         project->RenameModule(Folder / "old/A.pas", Folder / "new/B.pas", "B");
         FileSetReadOnly(Folder / "old", false);
     }
-    EvFileCopied.Remove(copied);
+    modules->EvFileCopied.Remove(copied);
     EvFileRenamed.Remove(renamed);
 
     EXPECT_EQ(heard, std::vector<std::string>{Format("copied %s %s", Folder / "old/A.res", Folder / "new/B.res")});

@@ -1,3 +1,4 @@
+#include "plugin-api/Services.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tests/tavrin/groups/Groups.h"
 
@@ -33,8 +34,9 @@ TEST_F(SaveAll, SavesWithoutAskingAndTheGroupOnlyWhenItHoldsSeveral) {
 
 TEST_F(SaveAll, AFailedSaveStopsTheRestButStillClosesTheBracket) {
     std::string events;
-    EvSavingModifiedModules.Add([&] { events += "("; });
-    EvSavedModifiedModules.Add([&] { events += ")"; });
+    const auto modules = Service<IModuleEvents>();
+    modules->EvSavingModifiedModules.Add([&] { events += "("; });
+    modules->EvSavedModifiedModules.Add([&] { events += ")"; });
     TBaseProject* app = OpenProject("App");
     WriteFile(Folder / "locked.txt", "old");
     auto* locked = NewModule<TTextDocument>(Folder / "locked.txt");

@@ -623,14 +623,15 @@ void RegisterPascalKibitzManager() {
     RegisteredIndex = services->AddCodeInsightManager(RegisteredRef);
     // A Pascal file or project that opens has the compiler's units that it needs read behind, before the first
     // request asks for them; once the IDE's window is up and nothing else is waiting.
-    EvModuleCreated.Add(Registered, [](TDocModule* module) {
-        std::string file = module ? module->GetFileName() : std::string();
-        if (file.empty() || !Registered->HandlesFile(file) ||
-            std::ranges::find(FilesToReadAhead, file) != FilesToReadAhead.end())
-            return;
-        FilesToReadAhead.push_back(std::move(file));
-        ReadAheadWhenIdle();
-    });
+    if (const auto events = Service<IModuleEvents>())
+        events->EvModuleCreated.Add(Registered, [](TDocModule* module) {
+            std::string file = module ? module->GetFileName() : std::string();
+            if (file.empty() || !Registered->HandlesFile(file) ||
+                std::ranges::find(FilesToReadAhead, file) != FilesToReadAhead.end())
+                return;
+            FilesToReadAhead.push_back(std::move(file));
+            ReadAheadWhenIdle();
+        });
     PlacedUnitsNotification = dravel::RegisterDesignNotification(New<TPlacedUnitsReadAhead>());
     MainWindowShown = HasApplication() && Application().MainForm() && Application().MainForm()->isVisible();
     MainFormShown().Add(Registered, [] {
@@ -655,7 +656,8 @@ void UnregisterPascalKibitzManager() {
     if (!Registered)
         return;
     EditWindowEvents.Command.Remove(Registered);
-    EvModuleCreated.Remove(Registered);
+    if (const auto events = Service<IModuleEvents>())
+        events->EvModuleCreated.Remove(Registered);
     MainFormShown().Remove(Registered);
     if (HasApplication())
         Application().Idle.Remove(Registered);

@@ -8,6 +8,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "plugin-api/Services.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
@@ -164,7 +165,8 @@ void TDocModule::AfterConstruction() {
     FCreator = nullptr;
     NotifyFileOpened();
     AttachToOwners();
-    EvModuleCreated.Send(this);
+    if (const auto events = Service<IModuleEvents>())
+        events->EvModuleCreated.Send(this);
 }
 
 void TDocModule::NotifyFileOpened() {

@@ -1,20 +1,38 @@
 #include "tavrin/projects/documents/ModuleEvents.h"
 
+#include <utility>
+
 #include "tavrin/services/IDEServices.h"
 
 namespace tavrin {
 
 TEvent<TOTAFileNotification, const std::string&> EvFileNotification;
-TEvent<TDocModule*> EvModuleCreated, EvModuleActivated;
+TEvent<TDocModule*> EvModuleActivated;
 TEvent<TDocModule*, const std::string&> EvModuleModified;
 TEvent<TDocModule*, const std::string&, const std::string&> EvModuleSaved;
-TEvent<const std::vector<TDocModule*>&> EvSavingModifiedModules, EvSavedModifiedModules;
-TEvent<TObject*, const std::string&, const std::string&> EvFileRenamed, EvFolderRenamed, EvFileCopied;
+TEvent<TObject*, const std::string&, const std::string&> EvFileRenamed, EvFolderRenamed;
 TEvent<TObject*, const std::string&> EvFileDeleted, EvFolderDeleted;
 
 std::function<void()> ProjectChangedProc, ResetSourceModifiedProc, UpdateModuleDisplayProc;
 std::function<void(std::string_view)> SourceModifiedProc;
 std::function<void(Ref<IDebugProject>)> SetProjectProcess;
+
+namespace {
+
+class TModuleEvents : public IModuleEvents {};
+
+int EventsIndex = -1;
+
+}  // namespace
+
+void InitModuleEvents() {
+    EventsIndex = AddOTAExtension(New<TModuleEvents>());
+}
+
+void DoneModuleEvents() {
+    if (EventsIndex >= 0)
+        RemoveOTAExtension(std::exchange(EventsIndex, -1));
+}
 
 void ModuleAbort() {
     throw EModuleAbort();

@@ -7,6 +7,7 @@
 
 #include "base/Errors.h"
 #include "base/Event.h"
+#include "base/Interfaces.h"
 #include "plugin-api/Exceptions.h"
 #include "plugin-api/IDENotifier.h"
 
@@ -25,19 +26,31 @@ struct EModuleError : ENonAIRException {
 };
 [[noreturn]] void ModuleAbort();
 
+/// What the documents tell of their modules and files, offered as `Service<IModuleEvents>()` from the documents'
+/// start to their end; before and after it nobody hears them.
+struct IModuleEvents : virtual IInterface {
+    /// Once its handlers are attached and the plug-ins have heard that its file opened.
+    TEvent<TDocModule*> EvModuleCreated;
+    /// Around SaveModifiedModules, with the open projects; the second also after a save that failed.
+    TEvent<const std::vector<TDocModule*>&> EvSavingModifiedModules, EvSavedModifiedModules;
+    /// The sender, the old name and the new name.
+    TEvent<TObject*, const std::string&, const std::string&> EvFileCopied;
+};
+/// Offers IModuleEvents.
+void InitModuleEvents();
+void DoneModuleEvents();
+
+// TODO(documents): these join IModuleEvents once the editor, the project manager, the debugger and the host hear
+// them through it.
 /// A file was opened, or is closing.
 extern TEvent<TOTAFileNotification, const std::string&> EvFileNotification;
-extern TEvent<TDocModule*> EvModuleCreated;
 extern TEvent<TDocModule*> EvModuleActivated;
 /// With the name of the file that changed.
 extern TEvent<TDocModule*, const std::string&> EvModuleModified;
 /// With the names before and after, which differ for Save As.
 extern TEvent<TDocModule*, const std::string&, const std::string&> EvModuleSaved;
-/// Around SaveModifiedModules, with the open projects.
-extern TEvent<const std::vector<TDocModule*>&> EvSavingModifiedModules, EvSavedModifiedModules;
-
 /// The sender, the old name and the new name.
-extern TEvent<TObject*, const std::string&, const std::string&> EvFileRenamed, EvFolderRenamed, EvFileCopied;
+extern TEvent<TObject*, const std::string&, const std::string&> EvFileRenamed, EvFolderRenamed;
 extern TEvent<TObject*, const std::string&> EvFileDeleted, EvFolderDeleted;
 
 /// Aborts when a plug-in objects.

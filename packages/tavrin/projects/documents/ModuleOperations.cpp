@@ -7,6 +7,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "plugin-api/Services.h"
 #include "tavrin/editor-core/views/EditWindowIntf.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
@@ -92,8 +93,13 @@ void DoneDocModules() {
 }
 
 bool SaveModifiedModules() {
-    EvSavingModifiedModules.Send(GetProjectList());
-    TFinally done([] { EvSavedModifiedModules.Send(GetProjectList()); });
+    const auto events = Service<IModuleEvents>();
+    if (events)
+        events->EvSavingModifiedModules.Send(GetProjectList());
+    TFinally done([&events] {
+        if (events)
+            events->EvSavedModifiedModules.Send(GetProjectList());
+    });
     auto saveEach = [](auto needsSave) {
         return std::ranges::all_of(ModuleSnapshot(), [&](const TWeak<TDocModule>& module) {
             return !module || !needsSave(module.Get()) || module->Save(false, true);

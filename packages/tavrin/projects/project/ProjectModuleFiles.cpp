@@ -166,7 +166,8 @@ void TBaseProject::RenameChild(const std::string& oldName, const std::string& ne
         } else if (MoveOrCopyFile(oldName, newName)) {
             EvFileRenamed.Send(this, oldName, newName);
         } else {
-            EvFileCopied.Send(this, oldName, newName);
+            if (const auto events = Service<IModuleEvents>())
+                events->EvFileCopied.Send(this, oldName, newName);
         }
     }
     if (open) {
