@@ -139,6 +139,54 @@ TEST(FormStreams, TellsWhetherAFormMayPlaceAFrame) {
         EXPECT_EQ(FormStreamMayPlaceInline(form), places) << form.substr(0, 80);
 }
 
+TEST(FormStreams, NamesTheFramesThatABinaryFormPlaces) {
+    // Every kind of value is stepped over on the way to the frames, which count once whatever their case, at any
+    // depth, in the order they are first placed.
+    const std::string nested = AdjustLineBreaks(R"(object Form1: TForm1
+  inline Banner1: TBanner
+    inline Logo1: TLogo [1]
+    end
+  end
+  object Panel1: TPanel
+    inline Banner2: TBANNER
+    end
+    inline Footer1: TFooter
+    end
+  end
+end
+)",
+                                                CRLF);
+    const std::pair<std::string, TStrings> forms[] = {
+        {ObjectTextToBinary(EveryKindOfValue), {"TFrame1"}},
+        {ObjectTextToResource(nested), {"TBanner", "TLogo", "TFooter"}},
+        {ObjectTextToBinary("object Form1: TForm1\r\n  object Label1: TLabel\r\n  end\r\nend\r\n"), {}},
+    };
+    for (const auto& [form, frames] : forms)
+        EXPECT_EQ(InlineClassNames(form), frames);
+    // Cut short, the form is refused as the conversion to text refuses it.
+    const std::string binary = ObjectTextToBinary(nested);
+    EXPECT_THAT([&] { InlineClassNames(binary.substr(0, binary.find("TFooter"))); },
+                testing::ThrowsMessage<EFormError>(testing::StartsWith("Invalid stream format in Form1.Panel1 at")));
+}
+
+TEST(FormStreams, ALargeFormIsWrittenAsTextTellingHowFarItHasComeAndStopsWhenTold) {
+    const std::string binary = ObjectTextToBinary(Format(
+        "object Form1: TForm1\r\n  Caption = '%s'\r\n  Hint = 'b'\r\nend\r\n", std::string(size_t{5} << 20, 'a')));
+    std::vector<size_t> told;
+    const std::string text = ObjectBinaryToText(binary, [&](size_t read) {
+        told.push_back(read);
+        return true;
+    });
+    EXPECT_EQ(text, ObjectBinaryToText(binary));
+    // Along the one long string too, and never beyond the stream.
+    EXPECT_GE(told.size(), 4u);
+    EXPECT_TRUE(std::ranges::is_sorted(told));
+    EXPECT_LE(told.back(), binary.size());
+    int calls = 0;
+    EXPECT_THROW(ObjectBinaryToText(binary, [&](size_t) { return ++calls < 2; }), EAbort);
+    EXPECT_EQ(calls, 2);
+}
+
 /// Classes' own writer, run on this machine, against the conversions: the text reads as the form, and goes back to
 /// the very same bytes.
 TEST(FormStreams, TheFormsThatFpcWritesGoBackToTheSameBytes) {

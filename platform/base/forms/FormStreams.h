@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/Errors.h"
+#include "base/Text.h"
 
 /// A stored form is a tree of objects with their properties, kept as text or as bytes. The conversions throw
 /// EFormError for a malformed form.
@@ -31,10 +32,11 @@ TStreamOriginalFormat TestStreamFormat(std::string_view start);
 /// is written as fpc writes one: UTF-8 bytes, with one byte of length up to 255 and four beyond.
 std::string ObjectBinaryToText(std::string_view binary);
 std::string ObjectTextToBinary(std::string_view text);
-/// Told now and then, from the thread that converts, how many bytes of the text have been read; false stops the
-/// conversion with EAbort.
+/// Told now and then, from the thread that converts, how many bytes of the text, or of the binary form, have been
+/// read; false stops the conversion with EAbort.
 using TFormProgress = std::function<bool(size_t read)>;
 std::string ObjectTextToBinary(std::string_view text, const TFormProgress& progress);
+std::string ObjectBinaryToText(std::string_view binary, const TFormProgress& progress);
 /// The text of a stream that holds one or more objects, one after the other, behind a single signature, as a copy of
 /// several components does; one object gives what ObjectBinaryToText gives.
 std::string ObjectsBinaryToText(std::string_view binary);
@@ -61,6 +63,9 @@ bool FormTextPlacesInline(std::string_view text);
 bool BinaryMayPlaceInline(std::string_view binary);
 /// The same for a form stored in any of its shapes, whole.
 bool FormStreamMayPlaceInline(std::string_view stream);
+/// The classes of the inline objects that a binary form, with or without the header, places at any depth: each
+/// once, ignoring case, in the order they are first placed.
+TStrings InlineClassNames(std::string_view binary);
 
 /// The class of the root object of a binary form, with or without the header.
 std::string FormClassName(std::string_view binary);

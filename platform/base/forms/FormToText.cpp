@@ -30,49 +30,22 @@ bool IsControl(char c) {
     return static_cast<uint8_t>(c) < ' ' || c == '\x7F';
 }
 
-class TTextWriter {
-public:
-    explicit TTextWriter(std::string_view binary) : FRest(binary), FSize(binary.size()) {}
-
-    std::string Convert() {
-        if (Take(Signature.size()) != Signature)
-            InvalidStream();
-        // A text is longer than its stream, by its quotes and cut lines; growing past this would take twice as much.
-        FText.reserve(FSize + FSize / 2 + 64);
-        Object();
-        return std::move(FText);
-    }
-
-    /// Several objects one after the other behind one signature.
-    std::string ConvertAll() {
-        if (Take(Signature.size()) != Signature)
-            InvalidStream();
-        do
-            Object();
-        while (!FRest.empty());
-        return std::move(FText);
-    }
-
-    std::string RootClass() {
-        if (Take(Signature.size()) != Signature)
-            InvalidStream();
-        if ((Peek() & FlagsPrefix) == FlagsPrefix && Read<uint8_t>() & HasChildPos)
-            Integer(Read<TValueType>());
-        return std::string(ShortString());
-    }
-    std::string RootName() {
-        RootClass();
-        return std::string(ShortString());
-    }
-
-private:
-    static constexpr size_t CharsPerLine = 64, BytesPerLine = 32;
+/// Reads a binary form from its start; a read past its end, or of what cannot stand where it is, throws EFormError
+/// at the byte, naming the objects and the property read so far.
+class TBinaryReader {
+protected:
+    explicit TBinaryReader(std::string_view binary) : FRest(binary), FSize(binary.size()) {}
 
     [[noreturn]] void InvalidStream() const {
         std::string where = Join(FPath, ".");
         if (!FProperty.empty())
             where += (where.empty() ? "" : ".") + FProperty;
         throw EFormError("Invalid stream format", where, 0, static_cast<int>(FSize - FRest.size()));
+    }
+
+    void TakeSignature() {
+        if (Take(Signature.size()) != Signature)
+            InvalidStream();
     }
 
     std::string_view Take(uint64_t count) {
@@ -100,7 +73,8 @@ private:
     std::string_view ShortString() { return Take(Read<uint8_t>()); }
     std::string_view LongString() { return Take(Read<uint32_t>()); }
 
-    void NewLine() { FText.append(CRLF).append(2 * FDepth, ' '); }
+    /// The filer flags of the object that starts here, 0 when it has none.
+    uint8_t ObjectFlags() { return (Peek() & FlagsPrefix) == FlagsPrefix ? Read<uint8_t>() : 0; }
 
     TScopedValue<int> Nested() {
         if (FDepth >= MaxNesting)
@@ -108,8 +82,76 @@ private:
         return {FDepth, FDepth + 1};
     }
 
+    int64_t Integer(TValueType type) {
+        switch (type) {
+            case TValueType::Int8: return Read<int8_t>();
+            case TValueType::Int16: return Read<int16_t>();
+            case TValueType::Int32: return Read<int32_t>();
+            case TValueType::Int64: return Read<int64_t>();
+            default: InvalidStream();
+        }
+    }
+
+    std::string_view FRest;
+    const size_t FSize;
+    int FDepth = 0;
+    /// Of the objects being read, and the property of the innermost one.
+    TStrings FPath;
+    std::string FProperty;
+};
+
+class TTextWriter : TBinaryReader {
+public:
+    explicit TTextWriter(std::string_view binary, TFormProgress progress = {})
+        : TBinaryReader(binary), FProgress(std::move(progress)) {}
+
+    std::string Convert() {
+        TakeSignature();
+        // A text is longer than its stream, by its quotes and cut lines; growing past this would take twice as much.
+        FText.reserve(FSize + FSize / 2 + 64);
+        Object();
+        return std::move(FText);
+    }
+
+    /// Several objects one after the other behind one signature.
+    std::string ConvertAll() {
+        TakeSignature();
+        do
+            Object();
+        while (!FRest.empty());
+        return std::move(FText);
+    }
+
+    std::string RootClass() {
+        TakeSignature();
+        if (ObjectFlags() & HasChildPos)
+            Integer(Read<TValueType>());
+        return std::string(ShortString());
+    }
+    std::string RootName() {
+        RootClass();
+        return std::string(ShortString());
+    }
+
+private:
+    static constexpr size_t CharsPerLine = 64, BytesPerLine = 32;
+    static constexpr size_t ReportEvery = size_t{1} << 20;
+
+    void NewLine() { FText.append(CRLF).append(2 * FDepth, ' '); }
+
+    /// Tells how far the reading has come, a piece of the stream at a time; `unwritten` of what was read is not
+    /// written yet, as the rest of a long string.
+    void Report(size_t unwritten = 0) {
+        const size_t read = FSize - FRest.size() - unwritten;
+        if (!FProgress || read < FNextReport)
+            return;
+        FNextReport = read + ReportEvery;
+        if (!FProgress(read))
+            throw EAbort();
+    }
+
     void Object() {
-        const uint8_t flags = (Peek() & FlagsPrefix) == FlagsPrefix ? Read<uint8_t>() : 0;
+        const uint8_t flags = ObjectFlags();
         const std::string position = flags & HasChildPos ? Position() : "";
         const std::string_view className = ShortString(), name = ShortString();
         FText += flags & IsInherited ? "inherited " : flags & IsInline ? "inline " : "object ";
@@ -142,18 +184,9 @@ private:
         }
     }
 
-    int64_t Integer(TValueType type) {
-        switch (type) {
-            case TValueType::Int8: return Read<int8_t>();
-            case TValueType::Int16: return Read<int16_t>();
-            case TValueType::Int32: return Read<int32_t>();
-            case TValueType::Int64: return Read<int64_t>();
-            default: InvalidStream();
-        }
-    }
-
     void Value() {
         using enum TValueType;
+        Report();
         // clang-format off
         switch (const auto type = Read<TValueType>()) {
         case Null:       FText += "Null"; break;
@@ -209,6 +242,7 @@ private:
             return StringPiece(text);
         const auto nested = Nested();
         for (bool first = true; !text.empty(); first = false) {
+            Report(text.size());
             const std::string_view piece = LeftChars(text, CharsPerLine);
             FText += first ? "" : " +";
             NewLine();
@@ -290,13 +324,84 @@ private:
         FText += '>';
     }
 
-    std::string_view FRest;
-    const size_t FSize;
     std::string FText;
-    int FDepth = 0;
-    /// Of the objects being read, and the property of the innermost one.
-    TStrings FPath;
-    std::string FProperty;
+    TFormProgress FProgress;
+    size_t FNextReport = ReportEvery;
+};
+
+/// Walks a binary form without writing it, for the classes of the inline objects it places: a form of many megabytes
+/// costs a pass over its bytes, its strings skipped whole.
+class TInlineClassFinder : TBinaryReader {
+public:
+    explicit TInlineClassFinder(std::string_view binary) : TBinaryReader(binary) {}
+
+    TStrings Find() {
+        TakeSignature();
+        Object();
+        return std::move(FClasses);
+    }
+
+private:
+    void Object() {
+        const uint8_t flags = ObjectFlags();
+        if (flags & HasChildPos)
+            Integer(Read<TValueType>());
+        const std::string_view className = ShortString(), name = ShortString();
+        if (flags & IsInline && IndexText(className, FClasses) < 0)
+            FClasses.emplace_back(className);
+        FPath.emplace_back(name.empty() ? className : name);
+        const auto nested = Nested();
+        Properties();
+        FProperty.clear();
+        while (!TakeListEnd())
+            Object();
+        FPath.pop_back();
+    }
+
+    void Properties() {
+        while (!TakeListEnd()) {
+            FProperty = ShortString();
+            Value();
+        }
+    }
+
+    void Value() {
+        using enum TValueType;
+        // clang-format off
+        switch (const auto type = Read<TValueType>()) {
+        case Null: case False: case True: case Nil: break;
+        case Ident: case String:                    ShortString(); break;
+        case QWord: case Currency: case Date:       Take(sizeof(uint64_t)); break;
+        case Single:                                Take(sizeof(float)); break;
+        case Extended:                              Take(ExtendedSize); break;
+        case LString: case Utf8String: case Binary: LongString(); break;
+        case WString: case UString:                 Take(2 * uint64_t{Read<uint32_t>()}); break;
+        case Set:                                   while (!TakeListEnd()) ShortString(); break;
+        case List:                                  ListValue(); break;
+        case Collection:                            CollectionValue(); break;
+        default:                                    Integer(type);
+        }
+        // clang-format on
+    }
+
+    void ListValue() {
+        const auto nested = Nested();
+        while (!TakeListEnd())
+            Value();
+    }
+
+    void CollectionValue() {
+        const auto nested = Nested();
+        while (!TakeListEnd()) {
+            if (TValueType{Peek()} != TValueType::List)
+                Integer(Read<TValueType>());
+            if (Read<TValueType>() != TValueType::List)
+                InvalidStream();
+            Properties();
+        }
+    }
+
+    TStrings FClasses;
 };
 
 }  // namespace
@@ -347,6 +452,10 @@ bool BinaryMayPlaceInline(std::string_view binary) {
     return std::ranges::any_of(binary, [](char c) { return (static_cast<unsigned char>(c) & 0xFC) == 0xF4; });
 }
 
+TStrings InlineClassNames(std::string_view binary) {
+    return TInlineClassFinder(BinaryWithoutHeader(binary)).Find();
+}
+
 bool FormStreamMayPlaceInline(std::string_view stream) {
     return TestStreamFormat(stream.substr(0, 64)) == TStreamOriginalFormat::Binary ? BinaryMayPlaceInline(stream)
                                                                                    : FormTextPlacesInline(stream);
@@ -354,6 +463,10 @@ bool FormStreamMayPlaceInline(std::string_view stream) {
 
 std::string ObjectBinaryToText(std::string_view binary) {
     return TTextWriter(binary).Convert();
+}
+
+std::string ObjectBinaryToText(std::string_view binary, const TFormProgress& progress) {
+    return TTextWriter(binary, progress).Convert();
 }
 
 std::string ObjectsBinaryToText(std::string_view binary) {
