@@ -147,7 +147,7 @@ TEST_F(AncestorOnPath, BinaryFormsFindTheirAncestorAndFramesOnTheSearchPathToo) 
 }
 
 // A form large enough to be read ahead, as text and in binary, still has the frame that it places read from the unit
-// on the search path: that it places one is answered from what was read ahead.
+// on the search path: the frames it places are named on the reading thread, from what was read ahead.
 TEST_F(AncestorOnPath, ALargeFormReadAheadFindsTheFrameItPlaces) {
     Write("Shared/Banner.pas", BannerUnit);
     Write("Shared/Banner.sfm", BannerForm);

@@ -21,24 +21,10 @@
 namespace pellam {
 namespace {
 
-/// The start of a form file, enough for its root's header; empty when it cannot be read.
-std::string FormFileStart(const std::string& fileName) {
-    if (!FileExists(fileName))
-        return {};
-    try {
-        TFileStream file(fileName);
-        return file.ReadBytes(std::min<int64_t>(file.Size(), 4096));
-    } catch (const Exception&) {
-        return {};  // reading the form says why
-    }
-}
-
 /// Whether the form file may place an inline object, read a piece at a time, so that a form of many megabytes is
 /// never held whole only to find that it places none: in binary, a byte of an inline object's filer flags; as text,
-/// a line that begins with `inline`. A large form read ahead with its unit was answered for on the reading thread.
+/// a line that begins with `inline`.
 bool FormFileMayPlaceInline(const std::string& formFile) {
-    if (const auto answered = ReadAheadFormMayPlaceInline(formFile, FileAge(formFile)))
-        return *answered;
     constexpr size_t PieceSize = size_t{1} << 20;
     TFileStream file(formFile);
     std::string piece(PieceSize, '\0'), lines;
@@ -63,7 +49,28 @@ bool FormFileMayPlaceInline(const std::string& formFile) {
     }
 }
 
+/// The classes of the frames that the form file places. A large form read ahead with its unit was named on the
+/// reading thread, behind the progress of its opening; a smaller one that may place some is read here.
+TStrings FramesOfForm(const std::string& formFile) {
+    if (auto named = ReadAheadFormFrames(formFile, FileAge(formFile)))
+        return std::move(*named);
+    if (!FormFileMayPlaceInline(formFile))
+        return {};
+    return InlineClassNames(FormStreamToBinary(ReadFile(formFile)));
+}
+
 }  // namespace
+
+std::string FormFileStart(const std::string& fileName) {
+    if (!FileExists(fileName))
+        return {};
+    try {
+        TFileStream file(fileName);
+        return file.ReadBytes(std::min<int64_t>(file.Size(), 4096));
+    } catch (const Exception&) {
+        return {};  // reading the form says why
+    }
+}
 
 std::string WithoutClassPrefix(std::string_view className) {
     if (className.size() > 1 && (className[0] == 'T' || className[0] == 't'))
@@ -130,21 +137,7 @@ void TAncestorForms::OpenFrames(const std::string& formFile) const {
         return;
     TStrings frames;
     try {
-        if (!FormFileMayPlaceInline(formFile))
-            return;
-        // TODO(modules): a large form that places frames is still read, converted and parsed here on the main thread
-        // (seconds for one of 17 MB); the reading thread that read it ahead could name its frames instead.
-        const std::string whole = ReadFile(formFile);
-        const bool binary = TestStreamFormat(std::string_view(whole).substr(0, 64)) == TStreamOriginalFormat::Binary;
-        const std::string text = binary ? ObjectBinaryToText(whole) : whole;
-        const std::function<void(const forms::TFormObject&)> collect = [&](const forms::TFormObject& object) {
-            for (const auto& child : object.Children) {
-                if (child.Kind == forms::TFormObjectKind::Inline && IndexText(child.ClassName, frames) < 0)
-                    frames.push_back(child.ClassName);
-                collect(child);
-            }
-        };
-        collect(forms::ReadFormText(text));
+        frames = FramesOfForm(formFile);
     } catch (const Exception&) {
         return;  // reading the form says why
     }

@@ -20,6 +20,9 @@ struct TStoredRoot {
     bool Inherited = false;
 };
 
+/// The start of a form file, enough for its root's header; empty when it cannot be read.
+std::string FormFileStart(const std::string& fileName);
+
 /// "Form1" for "TForm1"; a name without the leading letter stays as it is.
 std::string WithoutClassPrefix(std::string_view className);
 

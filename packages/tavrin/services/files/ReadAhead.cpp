@@ -1,6 +1,7 @@
 #include "tavrin/services/files/ReadAhead.h"
 
 #include <QProgressBar>
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Scope.h"
 #include "base/Streams.h"
 #include "base/Threads.h"
 #include "base/forms/FormStreams.h"
@@ -38,8 +40,9 @@ struct TReadFile {
     std::optional<qvreditu::TTextStore> Text;
     std::optional<std::string> Form;
     std::exception_ptr FormError;
-    /// For a form: whether its bytes may place an inline object.
-    bool MayPlaceInline = false;
+    /// For a form: the classes of the frames it places, which are asked for after its bytes are handed out.
+    TStrings Frames;
+    bool HandedOut = false;
 };
 
 /// The steps of work a file takes: reading it, and converting it when it is a form.
@@ -84,95 +87,61 @@ private:
     QProgressBar* FBar;
 };
 
-/// One reading of files, from the window's showing to the call that opens them.
-class TReading {
+/// One piece of long work, from the window's showing to the call that goes on with what it made.
+class TLongWork {
 public:
-    TReading(std::vector<TReadFile> files, std::function<void()> open)
-        : FFiles(std::move(files)), FOpen(std::move(open)) {
-        for (const auto& file : FFiles)
-            FTotal += Work(file);
-        FWindow.SetFile(FFiles.front().Name);
+    using TWork = std::function<void(TLongWork& work)>;
+
+    TLongWork(std::string_view fileName, TWork work, std::function<void()> then)
+        : FWork(std::move(work)), FThen(std::move(then)) {
+        FWindow.SetFile(fileName);
         FWindow.Closed.Add(&FWindow, [this](TModalResult) { FCancelled = true; });
         FWindow.show();
-        FWorker.emplace("File Reader", [this](TWorkerThread& thread) { Read(thread); });
+        FWorker.emplace("File Reader", [this](TWorkerThread& thread) { Run(thread); });
     }
 
-    static void Start(std::vector<TReadFile> files, std::function<void()> open) {
-        // A reading that the IDE's end finds is stopped with its windows.
-        [[maybe_unused]] static const auto stopped = MainFormDestroyed().Add([] { Readings.clear(); });
-        Readings.push_back(std::make_unique<TReading>(std::move(files), std::move(open)));
+    static void Start(std::string_view fileName, TWork work, std::function<void()> then) {
+        // Work that the IDE's end finds is stopped with its windows.
+        [[maybe_unused]] static const auto stopped = MainFormDestroyed().Add([] { Works.clear(); });
+        Works.push_back(std::make_unique<TLongWork>(fileName, std::move(work), std::move(then)));
+    }
+
+    /// For the work, on its thread: whether it is to stop, at Cancel or at the IDE's end.
+    bool Stopped() const { return FCancelled || FThread->Terminated(); }
+    /// Throws EAbort when the work is to stop.
+    void CheckStopped() const {
+        if (Stopped())
+            throw EAbort();
+    }
+    void SetFile(std::string name) {
+        Post(&FWindow, [this, name = std::move(name)] { FWindow.SetFile(name); });
+    }
+    /// Moves the bar to that share of the work, from 0 to 1.
+    void Advance(double done) {
+        if (const int step = static_cast<int>(std::clamp(done, 0.0, 1.0) * Steps); step > FReported) {
+            FReported = step;
+            Post(&FWindow, [this, step] { FWindow.SetStep(step); });
+        }
     }
 
 private:
-    void Read(const TWorkerThread& thread) {
+    void Run(const TWorkerThread& thread) {
+        FThread = &thread;
         try {
-            int64_t done = 0;
-            int reported = 0;
-            const auto advance = [&](int64_t at) {
-                if (const int step = static_cast<int>(std::min<int64_t>(at * Steps / FTotal, Steps)); step > reported) {
-                    reported = step;
-                    Post(&FWindow, [this, step] { FWindow.SetStep(step); });
-                }
-            };
-            for (auto& file : FFiles) {
-                Post(&FWindow, [this, name = file.Name] { FWindow.SetFile(name); });
-                TFileStream stream(file.Name);
-                file.Bytes.reserve(static_cast<size_t>(stream.Size()));
-                while (const int64_t remaining = stream.Remaining()) {
-                    if (FCancelled || thread.Terminated())
-                        throw EAbort();
-                    const std::string piece = stream.ReadBytes(std::min<int64_t>(remaining, PieceSize));
-                    if (piece.empty())
-                        break;
-                    file.Bytes += piece;
-                    done += static_cast<int64_t>(piece.size());
-                    advance(done);
-                }
-                if (FCancelled || thread.Terminated())
-                    throw EAbort();
-                if (file.IsForm)
-                    Convert(file, done, advance, thread);
-                else
-                    file.Text = TextOf(file.Shared = std::make_shared<const std::string>(std::move(file.Bytes)));
-            }
+            FWork(*this);
         } catch (...) {
             FFailure = std::current_exception();
         }
         // Queued behind the window's own events, not among the calls posted to the main thread: what its showing
-        // set going, a press of Cancel among it, counts before the reading ends.
+        // set going, a press of Cancel among it, counts before the work ends.
         QMetaObject::invokeMethod(&FWindow, [this] { Finish(); }, Qt::QueuedConnection);
-    }
-
-    /// A form's binary stream, made here so that the main thread only hands it to the designer. A form that cannot
-    /// be read keeps its error for the one who opens it.
-    void Convert(TReadFile& file, int64_t& done, const std::function<void(int64_t)>& advance,
-                 const TWorkerThread& thread) {
-        const int64_t start = done;
-        file.MayPlaceInline = FormStreamMayPlaceInline(file.Bytes);
-        try {
-            const std::string_view bytes = file.Bytes;
-            const auto format = TestStreamFormat(bytes.substr(0, 256));
-            if (format == TStreamOriginalFormat::Text || format == TStreamOriginalFormat::Utf8Text)
-                file.Form = ObjectTextToBinary(bytes, [&](size_t read) {
-                    advance(start + static_cast<int64_t>(read));
-                    return !FCancelled && !thread.Terminated();
-                });
-            else
-                file.Form = FormStreamToBinary(bytes);
-        } catch (const EAbort&) {
-            throw;
-        } catch (...) {
-            file.FormError = std::current_exception();
-        }
-        done = start + std::max<int64_t>(file.Size, 1);
-        advance(done);
     }
 
     /// On the main thread, once the worker is done with everything but returning.
     void Finish() {
-        const auto found = std::ranges::find(Readings, this, &std::unique_ptr<TReading>::get);
-        std::unique_ptr<TReading> self = std::move(*found);
-        Readings.erase(found);
+        const auto found = std::ranges::find(Works, this, &std::unique_ptr<TLongWork>::get);
+        std::unique_ptr<TLongWork> self = std::move(*found);
+        Works.erase(found);
         FWindow.hide();
         if (FCancelled)
             return;
@@ -180,23 +149,76 @@ private:
             Guarded([&] { std::rethrow_exception(FFailure); });
             return;
         }
-        ReadAhead = std::move(FFiles);
-        Guarded(FOpen);
-        ReadAhead.clear();
+        Guarded(FThen);
     }
 
     /// Those that go on now.
-    static inline std::vector<std::unique_ptr<TReading>> Readings;
+    static inline std::vector<std::unique_ptr<TLongWork>> Works;
 
-    std::vector<TReadFile> FFiles;
-    std::function<void()> FOpen;
-    int64_t FTotal = 0;
+    TWork FWork;
+    std::function<void()> FThen;
+    int FReported = 0;
     std::atomic<bool> FCancelled = false;
+    const TWorkerThread* FThread = nullptr;
     std::exception_ptr FFailure;
     TLoadingDialog FWindow;
     // Last, so that it stops before what it uses goes.
     std::optional<TWorkerThread> FWorker;
 };
+
+/// A form's binary stream, made on the reading thread so that the main thread only hands it to the designer. A form
+/// that cannot be read keeps its error for the one who opens it.
+void ConvertForm(TReadFile& file, int64_t& done, const std::function<void(int64_t)>& advance, const TLongWork& work) {
+    const int64_t start = done;
+    const bool mayPlaceInline = FormStreamMayPlaceInline(file.Bytes);
+    try {
+        const std::string_view bytes = file.Bytes;
+        const auto format = TestStreamFormat(bytes.substr(0, 256));
+        if (format == TStreamOriginalFormat::Text || format == TStreamOriginalFormat::Utf8Text)
+            file.Form = ObjectTextToBinary(bytes, [&](size_t read) {
+                advance(start + static_cast<int64_t>(read));
+                return !work.Stopped();
+            });
+        else
+            file.Form = FormStreamToBinary(bytes);
+        // Named here, so that opening the frames of a form of many megabytes never reads it again.
+        if (mayPlaceInline)
+            file.Frames = InlineClassNames(*file.Form);
+    } catch (const EAbort&) {
+        throw;
+    } catch (...) {
+        file.FormError = std::current_exception();
+    }
+    done = start + std::max<int64_t>(file.Size, 1);
+    advance(done);
+}
+
+/// Reads the files, and converts those that are forms, one after the other.
+void ReadFiles(std::vector<TReadFile>& files, TLongWork& work) {
+    int64_t total = 0, done = 0;
+    for (const auto& file : files)
+        total += Work(file);
+    const auto advance = [&](int64_t at) { work.Advance(static_cast<double>(at) / static_cast<double>(total)); };
+    for (auto& file : files) {
+        work.SetFile(file.Name);
+        TFileStream stream(file.Name);
+        file.Bytes.reserve(static_cast<size_t>(stream.Size()));
+        while (const int64_t remaining = stream.Remaining()) {
+            work.CheckStopped();
+            const std::string piece = stream.ReadBytes(std::min<int64_t>(remaining, PieceSize));
+            if (piece.empty())
+                break;
+            file.Bytes += piece;
+            done += static_cast<int64_t>(piece.size());
+            advance(done);
+        }
+        work.CheckStopped();
+        if (file.IsForm)
+            ConvertForm(file, done, advance, work);
+        else
+            file.Text = TextOf(file.Shared = std::make_shared<const std::string>(std::move(file.Bytes)));
+    }
+}
 
 }  // namespace
 
@@ -220,24 +242,45 @@ void ReadAheadThenOpen(const TStrings& fileNames, std::function<void()> open) {
     }
     if (large.empty())
         return open();
-    TReading::Start(std::move(large), std::move(open));
+    auto files = std::make_shared<std::vector<TReadFile>>(std::move(large));
+    TLongWork::Start(
+        files->front().Name, [files](TLongWork& work) { ReadFiles(*files, work); },
+        [files, open = std::move(open)] {
+            ReadAhead = std::move(*files);
+            TFinally forgotten([] { ReadAhead.clear(); });
+            open();
+        });
 }
 
-std::optional<bool> ReadAheadFormMayPlaceInline(std::string_view fileName, TTimeStamp modified) {
+void WorkThenGoOn(std::string_view fileName, std::function<void(const TWorkProgress& progress)> work,
+                  std::function<void()> then) {
+    TLongWork::Start(
+        fileName,
+        [work = std::move(work)](TLongWork& running) {
+            work([&running](double done) {
+                running.Advance(done);
+                return !running.Stopped();
+            });
+            running.CheckStopped();
+        },
+        std::move(then));
+}
+
+std::optional<TStrings> ReadAheadFormFrames(std::string_view fileName, TTimeStamp modified) {
     const auto found = std::ranges::find(ReadAhead, fileName, &TReadFile::Name);
     if (found == ReadAhead.end() || !found->IsForm || found->Modified != modified || modified == NoTime)
         return std::nullopt;
-    return found->MayPlaceInline;
+    return found->Frames;
 }
 
 std::optional<TReadAheadFile> TakeReadAhead(std::string_view fileName, TTimeStamp modified) {
     const auto found = std::ranges::find(ReadAhead, fileName, &TReadFile::Name);
-    if (found == ReadAhead.end() || found->Modified != modified || modified == NoTime)
+    if (found == ReadAhead.end() || found->HandedOut || found->Modified != modified || modified == NoTime)
         return std::nullopt;
     auto bytes =
         found->Shared ? std::move(found->Shared) : std::make_shared<const std::string>(std::move(found->Bytes));
     TReadAheadFile read{std::move(bytes), std::move(found->Text), std::move(found->Form), found->FormError};
-    ReadAhead.erase(found);
+    found->HandedOut = true;
     return read;
 }
 

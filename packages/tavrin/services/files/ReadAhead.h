@@ -26,6 +26,16 @@ inline constexpr int64_t LargestReadAhead = int64_t{1} << 30;
 /// file cannot be read, nothing is called, and the failure is shown. Called on the main thread.
 void ReadAheadThenOpen(const TStrings& fileNames, std::function<void()> open);
 
+/// Told, on the work's own thread, how far it has come, as a share from 0 to 1; answers false once the user has
+/// cancelled, and the work then stops, by throwing EAbort or by returning.
+using TWorkProgress = std::function<bool(double done)>;
+
+/// Does work that would hold the window, such as converting a large file, on a thread of its own behind the same
+/// window, its progress and Cancel, titled for that file; then calls `then` from the main thread's loop. After
+/// Cancel nothing is called; a failure of the work is shown. Called on the main thread.
+void WorkThenGoOn(std::string_view fileName, std::function<void(const TWorkProgress& progress)> work,
+                  std::function<void()> then);
+
 /// Names the form files that open with a file, as a unit's form opens with its unit. Those that are large are read
 /// ahead with it, and a form kept as text is converted to its binary stream on the reading thread, behind the same
 /// progress and Cancel. Set at start-up by whoever knows which files have forms.
@@ -42,9 +52,10 @@ struct TReadAheadFile {
     std::exception_ptr FormError;
 };
 
-/// Whether the form read ahead may place an inline object, as FormStreamMayPlaceInline answers for its bytes, if
-/// the form was not changed since it was read and is not yet handed out; asked before the form is opened.
-std::optional<bool> ReadAheadFormMayPlaceInline(std::string_view fileName, TTimeStamp modified);
+/// The classes of the frames that the form read ahead places, as InlineClassNames names them in its binary stream,
+/// if the form was not changed since it was read; answered for as long as the `open` runs, after its bytes were
+/// handed out too. None for a form that could not be read.
+std::optional<TStrings> ReadAheadFormFrames(std::string_view fileName, TTimeStamp modified);
 
 /// What was read ahead of the file, if the file was not changed since it was read; handed out once.
 std::optional<TReadAheadFile> TakeReadAhead(std::string_view fileName, TTimeStamp modified);
