@@ -92,9 +92,12 @@ public:
             if (!asText)
                 throw Exception("The designer offers no View as Text");
             asText->trigger();
-            Settle();
-            const auto view = tavrin::FindTopEditView();
-            if (!view || !view->GetEditBuffer()->GetText().starts_with("object NoteForm"))
+            // A large form's text is written behind progress, and shows once it is whole.
+            WaitFor([&] {
+                const auto view = tavrin::FindTopEditView();
+                return view && view->GetEditBuffer()->FileName() == Path("Notes.sfm");
+            });
+            if (!tavrin::FindTopEditView()->GetEditBuffer()->GetText().starts_with("object NoteForm"))
                 throw Exception("The form does not show as text");
             const double asTextShown = Seconds(Clock::now() - start);
             stillest = std::max(stillest, Clock::now() - last);

@@ -2,6 +2,9 @@
 #include "base/Format.h"
 #include "base/Text.h"
 #include "base/forms/FormStreams.h"
+#include "plugin-api/DesignIntf.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/support/Sanitized.h"
@@ -64,6 +67,43 @@ TEST_F(LargeForm, OpensBehindProgressKeepsItsTextAndCancelOpensNothing) {
     });
     EXPECT_TRUE(Read("Notes.sfm").starts_with("object NoteForm: TNoteForm\r\n"));
     EXPECT_TRUE(ContainsStr(Read("Notes.sfm"), "Caption = 'Short'"));
+}
+
+TEST_F(LargeForm, ViewAsTextWritesTheTextBehindProgressAndCancelKeepsTheDesign) {
+    Write("Notes.sfm", FForm);
+    Tolerate("LoadingDialog");
+    Run({"-NS"}, [&] {
+        OpenNotes();
+        WaitFor([&] { return IsOpen("Notes.pas"); });
+        const auto designer = ShowDesign();
+        const auto root = Supports<IRoot>(FindDocModule(Path("Notes.pas")));
+        ASSERT_TRUE(root);
+        std::string expected;
+        Aside([&] { expected = root->GetStream(true); });
+        const auto shownAsText = [&] {
+            const auto view = tavrin::FindTopEditView();
+            return view && view->GetEditBuffer()->FileName() == Path("Notes.sfm");
+        };
+
+        // Cancelled while the text is written, the form stays in the designer as it was.
+        ExpectDialog("LoadingDialog", [](QWidget&) {
+            EXPECT_EQ(Text(&Get("FileNameLabel")), "Opening Notes.sfm");
+            Click("CancelButton");
+        });
+        Press("Alt+F12");
+        WaitForDialogs();
+        Settle();
+        EXPECT_FALSE(shownAsText());
+        EXPECT_EQ(ActiveDesigner(), designer);
+        EXPECT_TRUE(designer->FindComponent("Label1"));
+
+        // Let be, the text shows once it is whole: the text that the form writes, the caption's lines cut as ever.
+        Press("Alt+F12");
+        WaitFor(shownAsText);
+        Aside([&] { EXPECT_EQ(tavrin::FindTopEditView()->GetEditBuffer()->GetText(), expected); });
+    });
+    // Nothing was saved on the way.
+    EXPECT_EQ(Read("Notes.sfm"), FForm);
 }
 
 TEST_F(LargeForm, ADamagedLargeFormSaysWhereAndIsKept) {

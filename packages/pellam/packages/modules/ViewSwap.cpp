@@ -1,5 +1,6 @@
 #include "pellam/packages/modules/ViewSwap.h"
 
+#include <memory>
 #include <regex>
 
 #include "base/Errors.h"
@@ -15,6 +16,7 @@
 #include "plugin-api/Creators.h"
 #include "plugin-api/FileFilter.h"
 #include "plugin-api/Personalities.h"
+#include "plugin-api/Services.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
@@ -29,6 +31,7 @@
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/EditorStream.h"
+#include "tavrin/services/files/ReadAhead.h"
 #include "tavrin/services/files/VirtFile.h"
 #include "tavrin/services/modules/Creators.h"
 #include "tavrin/services/modules/MemoryFiles.h"
@@ -38,6 +41,9 @@ namespace pellam {
 namespace {
 
 constexpr char DefaultFormExt[] = "sfm";
+/// From this size of its stream on, a form's text is written on a thread of its own, behind progress: writing the
+/// text of a larger one takes longer than the window may wait.
+constexpr size_t TextWrittenAheadSize = size_t{1} << 20;
 
 /// Makes a module again when a form and its text change places: from the form, the module of its text with the
 /// unit's sources along in memory; from the text, the unit with its form. Everything it hands over exists already.
@@ -88,6 +94,13 @@ private:
 Ref<IFileAge> TextOf(TEditBuffer& buffer) {
     return StringToFileAge(buffer.FileName(), buffer.GetText(), buffer.GetEditorFileDate(),
                            buffer.FileSystem().GetFilter());
+}
+
+/// The filter that handles a form file's bytes, judged by their start; null when there are no filters.
+Ref<IOTAFileFilter> FormFilter(const std::string& formFile, std::string_view bytes) {
+    const auto filters = Service<IOTAFileFilterServices>();
+    TMemoryStream start{std::string(bytes.substr(0, 256))};
+    return filters ? filters->GetFilterHandler(formFile, start) : nullptr;
 }
 
 /// A file as it is on disk, dated as the file system dates it; null when it is not there.
@@ -213,27 +226,33 @@ bool TViewSwap::SwapSourceFormView() {
         MessageDlg(Format(LinkedModulesError, old->GetFileName(), "close"), TMsgDlgType::Information, Ok);
         return false;
     }
+    if (!FHost.TextView.Empty())
+        return ReplaceModule([this] { return SwapToForm(); });
+    if (IsFormFileByItself(old->GetFileName()))
+        return ReplaceModule([this] {
+            ReadUnitSources();
+            TDocModule* made = SwapToForm();
+            FHost.TextView.Sources.clear();
+            return made;
+        });
+    return FHost.Root && SwapToText();
+}
+
+bool TViewSwap::ReplaceModule(const std::function<TDocModule*()>& make) {
+    TSourceModule& old = *FHost.Module;
     TWeak<TDocModule> made;
     {
         // So that the new module does not find this one by its file names. Should the swap fail before there is a
         // new module, this one is back in the list as it was, and the error goes on.
-        TModuleListAbsence absence(*old);
-        if (!FHost.TextView.Empty()) {
-            made = SwapToForm();
-        } else if (IsFormFileByItself(old->GetFileName())) {
-            ReadUnitSources();
-            made = SwapToForm();
-            FHost.TextView.Sources.clear();
-        } else if (FHost.Root) {
-            made = SwapToText();
-        }
+        TModuleListAbsence absence(old);
+        made = make();
     }
     // A text that made no form freed its module: this one stays, with what was edited in it.
     if (!made)
         return false;
-    if (old->IsUnnamed)
-        old->CantRemove = true;
-    old->Close(false);
+    if (old.IsUnnamed)
+        old.CantRemove = true;
+    old.Close(false);
     return true;
 }
 
@@ -248,17 +267,52 @@ void TViewSwap::ReadUnitSources() {
     FHost.TextView.Sources.push_back(intfExt.empty() ? nullptr : StoredFile(fileSystem, ChangeFileExt(unitFile, intfExt)));
 }
 
-TDocModule* TViewSwap::SwapToText() {
+bool TViewSwap::SwapToText() {
+    TSourceModule& old = *FHost.Module;
+    FHost.UpdateSource();
+    // The text keeps the stored form's own format, so that saving it writes the form file as it was.
+    const std::string formFile = ChangeFileExt(old.GetMainSource()->FileName(), Concat({".", GetDesignerExt()}));
+    const std::string start = FormFileStart(formFile);
+    const bool storedAsText = FileExists(formFile) &&
+                              TestStreamFormat(std::string_view(start).substr(0, 256)) != TStreamOriginalFormat::Binary;
+    auto stream = std::make_shared<const std::string>(FHost.Root->GetStream(false));
+    const bool binary = TestStreamFormat(std::string_view(*stream).substr(0, 64)) == TStreamOriginalFormat::Binary;
+    if (!binary || stream->size() < TextWrittenAheadSize) {
+        std::string bytes = !storedAsText ? *stream
+                            : binary      ? ObjectBinaryToText(*stream)
+                                          : FHost.Root->GetStream(true);
+        return ReplaceModule(
+            [&] { return ShowAsText(StringToFileAge(formFile, std::move(bytes), FileAge(formFile), Filtered)); });
+    }
+
+    // The text of a large form is written on a thread of its own, behind progress and Cancel; the form is shown as
+    // text once it is whole, if it is still there to be. It passes the filter that the stored bytes would pass,
+    // which saving passes again: the text's own for a form stored as text, else the binary form's.
+    auto text = std::make_shared<std::string>();
+    WorkThenGoOn(
+        formFile,
+        [stream, text](const TWorkProgress& progress) {
+            *text = ObjectBinaryToText(*stream, [&](size_t read) {
+                return progress(static_cast<double>(read) / static_cast<double>(stream->size()));
+            });
+        },
+        [module = TWeak<TSourceModule>(&old), swapOf = FHost.SwapOf, root = FHost.Root.Get(), formFile, stream, text,
+         storedAsText] {
+            TSourceModule* now = module.Get();
+            TViewSwap* swap = now ? swapOf(now) : nullptr;
+            if (!swap || swap->FHost.Root.Get() != root || !swap->FHost.TextView.Empty() || !now->GetCanFree())
+                return;
+            const Ref<IOTAFileFilter> filter = FormFilter(formFile, storedAsText ? std::string_view(*text) : *stream);
+            auto form = StringToFileAge(formFile, std::move(*text), FileAge(formFile), filter);
+            swap->ReplaceModule([&] { return swap->ShowAsText(form); });
+        });
+    return true;
+}
+
+TDocModule* TViewSwap::ShowAsText(const Ref<IFileAge>& form) {
     TSourceModule& old = *FHost.Module;
     TEditBuffer* main = old.GetMainSource();
-    FHost.UpdateSource();
-
-    // The text keeps the stored form's own format, so that saving it writes the form file as it was.
-    const std::string formFile = ChangeFileExt(main->FileName(), Concat({".", GetDesignerExt()}));
-    const bool storedAsText =
-        FileExists(formFile) && TestStreamFormat(ReadFile(formFile).substr(0, 256)) != TStreamOriginalFormat::Binary;
-    const TTimeStamp formAge = FileAge(formFile);
-    auto form = StringToFileAge(formFile, FHost.Root->GetStream(storedAsText), formAge, Filtered);
+    const std::string formFile = form->GetName();
 
     TSwapViewsCreator::TContents contents{
         .Source = form, .FileSystem = old.GetFileSystemId(), .Unnamed = old.IsUnnamed};
@@ -333,6 +387,8 @@ TDocModule* TViewSwap::SwapToForm() {
     bool formed = false;
     if (formView && formView->FHost.Root)
         try {
+            // TODO(modules): the text of a large form is read back into the form here, on the main thread (a second
+            // for one of 17 MB in a debug build); it could be converted to its stream on a worker, as its text was.
             formView->FHost.Root->SetStream(text);
             formed = true;
         } catch (const Exception& error) {

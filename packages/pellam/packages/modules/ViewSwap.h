@@ -9,6 +9,7 @@
 namespace tavrin {
 class TDocModule;
 class TSourceModule;
+struct IFileAge;
 }  // namespace tavrin
 
 namespace pellam {
@@ -60,8 +61,12 @@ public:
 private:
     /// The unit and interface files of a form file opened by itself, as they are on disk.
     void ReadUnitSources();
-    /// The new module that shows the form as text.
-    TDocModule* SwapToText();
+    /// Puts the module that `make` makes in the place of this one, which closes; false when it made none.
+    bool ReplaceModule(const std::function<TDocModule*()>& make);
+    /// Shows the form as text in a new module: at once, or, for a large form, once a worker has written its text.
+    bool SwapToText();
+    /// The new module that shows the form's text.
+    TDocModule* ShowAsText(const Ref<IFileAge>& form);
     /// The unit's new module with its form made from the text; null when the text makes no form.
     TDocModule* SwapToForm();
 
