@@ -37,6 +37,16 @@ std::string WithField(std::string_view unit, std::string_view field) {
     return ReplaceStr(unit, "  private\n", "    " + std::string(field) + ";\n  private\n");
 }
 
+/// A new unit of Form1 as a wizard makes it, its source and its form handed over as written, neither shown.
+struct TFormUnitCreator : IModuleCreator, IAdditionalFilesCreator {
+    Ref<IFile> GetSource() override { return Source; }
+    std::vector<Ref<IFile>> GetAdditionalFiles() override { return {Form}; }
+    bool GetShowSource() override { return false; }
+    bool GetIncludeInProject() override { return false; }
+    std::string GetFormName() override { return "Form1"; }
+    Ref<IFile> Source, Form;
+};
+
 /// A unit and its form, between the source model and the form designer over a design library of Tessel alone.
 class FormDesigner : public TDocumentTest {
 protected:
@@ -181,15 +191,7 @@ TEST_F(FormDesigner, AReferenceToAnotherFormsComponentBringsThatFormsUnitIntoThe
 }
 
 TEST_F(FormDesigner, ANewUnitsFormIsWhatItsCreatorWrote) {
-    struct TCreator : IModuleCreator, IAdditionalFilesCreator {
-        Ref<IFile> GetSource() override { return Source; }
-        std::vector<Ref<IFile>> GetAdditionalFiles() override { return {Form}; }
-        bool GetShowSource() override { return false; }
-        bool GetIncludeInProject() override { return false; }
-        std::string GetFormName() override { return "Form1"; }
-        Ref<IFile> Source, Form;
-    };
-    auto creator = New<TCreator>();
+    auto creator = New<TFormUnitCreator>();
     creator->Source = StringToFile(Folder / "Unit1.pas", std::string(UnitText));
     creator->Form = StringToFile(Folder / "Unit1.sfm",
                                  "object Form1: TForm1\r\n  Left = 200\r\n  Width = 640\r\n"
@@ -212,14 +214,6 @@ TEST_F(FormDesigner, ANewUnitsFormIsWhatItsCreatorWrote) {
 }
 
 TEST_F(FormDesigner, ANewUnitsFormTakesWhatItsCreatorWroteAsTheFormReaderReadsIt) {
-    struct TCreator : IModuleCreator, IAdditionalFilesCreator {
-        Ref<IFile> GetSource() override { return Source; }
-        std::vector<Ref<IFile>> GetAdditionalFiles() override { return {Form}; }
-        bool GetShowSource() override { return false; }
-        bool GetIncludeInProject() override { return false; }
-        std::string GetFormName() override { return "Form1"; }
-        Ref<IFile> Source, Form;
-    };
     const struct {
         const char* form;
         const char* caption;
@@ -234,7 +228,7 @@ TEST_F(FormDesigner, ANewUnitsFormTakesWhatItsCreatorWroteAsTheFormReaderReadsIt
     };
     for (const auto& [formText, caption, button] : cases) {
         SCOPED_TRACE(formText);
-        auto creator = New<TCreator>();
+        auto creator = New<TFormUnitCreator>();
         creator->Source = StringToFile(Folder / "Unit1.pas", WithField(UnitText, "Button1: TButton"));
         creator->Form = StringToFile(Folder / "Unit1.sfm", formText);
         TSourceModule* module = NewModule<TSourceModule>(creator, nullptr);
