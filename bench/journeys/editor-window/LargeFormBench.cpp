@@ -138,6 +138,19 @@ void OpenAFormWithALargeString(benchmark::State& state) {
     }
 }
 
+// Last measured (release; 15 cores under a load of 25 to 29), side by side, before and after View as Text wrote a large
+// form's text on a thread of its own behind progress, and the frames of a large form were named on the reading thread:
+//                                   before                 after
+//   this bench, 16 MB: stillest     252, 494 ms            155, 139 ms       (opening alone 101-133 ms in both)
+//                      peak beyond  111 MB                 125 MB            the stream stays while its text is made
+// The stall meter's longest stall of each journey, interleaved runs:
+//   LargeForm.ViewAsText...         350, 326, 344 ms       106, 106, 99 ms   in Press(Alt+F12)
+//   AncestorOnPath.ALargeForm...    191-338 ms (opening)   65-88 ms
+//   LargeForm.Opens...              99, 119 ms             78, 74 ms         opening, or waiting for the Design tab
+// What View as Text still does on the main thread, each some 70 to 100 ms of CPU and 13,000 to 17,000 page faults:
+// the design library writing the form's stream as the command is chosen, and the editor taking the text into its
+// buffer once it is whole, copied twice on the way. Showing the design takes 12,700 page faults (50 MB), most of
+// them inside the design library's own code.
 BENCHMARK(OpenAFormWithALargeString)
     ->Arg(1)
     ->Arg(16)
