@@ -15,6 +15,7 @@
 #include "pellam/source-model/managers/UnitManager.h"
 #include "pellam/source-model/scanner/Conditionals.h"
 #include "pellam/source-model/semantics/UnitModelParse.h"
+#include "tavrin/services/parser/ParserThread.h"
 #include "tests/support/TextModule.h"
 
 namespace pellam {
@@ -693,6 +694,22 @@ TEST_F(SymbolBrowserTest, ALargeFileIsReadBehindAsItOpens) {
         EXPECT_EQ(result.Kind, TKibitzKind::Field);
         EXPECT_THAT(Names(browser.GetValidSymbols(result)), IsSupersetOf({"Move", "Secret"}));
     }
+}
+
+TEST_F(SymbolBrowserTest, AFileTooLargeForTheBackgroundParserIsNotReadBehind) {
+    std::string unit = std::string(Main);
+    while (std::ssize(unit) <= tavrin::MaxBackgroundParseSize)
+        unit += "procedure Step(N: Integer);\nbegin\n  N := N + 1;\nend;\n\n";
+    unit += "procedure Run(S: TShape);\nbegin\n  S.‹›\nend;\nend.\n";
+    TSymbolBrowser browser;
+    browser.SetCompiledUnits(Compiled);
+    browser.SetSourceReader([this](const std::string& file) -> std::optional<std::string> {
+        auto it = Files.find(file);
+        return it == Files.end() ? std::nullopt : std::optional(it->second);
+    });
+    KibitzAt(unit);
+    browser.ReadAhead(Request);
+    EXPECT_FALSE(browser.ReadingAhead());
 }
 
 }  // namespace pellam

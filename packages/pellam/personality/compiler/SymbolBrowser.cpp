@@ -20,6 +20,7 @@
 #include "plugin-api/Services.h"
 #include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
+#include "tavrin/services/parser/ParserThread.h"
 
 namespace pellam {
 
@@ -306,8 +307,11 @@ void TSymbolBrowser::ReadAhead(const TKibitzRequest& request) {
     // A huge file leaves the compiler's own units to the first request. Its declarations are read behind instead,
     // which that request would otherwise do while the user waits.
     constexpr size_t LargestSourceReadAhead = size_t{1} << 20;
-    if (const auto info = GetFileInfo(request.FileName); info && info->Size > int64_t{LargestSourceReadAhead})
-        return ReadBehind(request.FileName, FReader(request.FileName));
+    if (const auto info = GetFileInfo(request.FileName); info && info->Size > int64_t{LargestSourceReadAhead}) {
+        if (info->Size <= tavrin::MaxBackgroundParseSize)
+            ReadBehind(request.FileName, FReader(request.FileName));
+        return;
+    }
     auto text = FReader(request.FileName);
     if (text && text->size() > LargestSourceReadAhead)
         return ReadBehind(request.FileName, std::move(text));
@@ -381,7 +385,9 @@ void TSymbolBrowser::ReadAheadUnitsOf(const TReadAheadJob& job) {
 void TSymbolBrowser::ReadBehind(const std::string& fileName, std::shared_ptr<const std::string> text) {
     std::erase_if(FReadingAhead, [](const auto& worker) { return worker->Finished(); });
     // The text is taken where its buffer may be read; only the parse runs behind, without the lock.
-    if (!text || FCache.contains(fileName))
+    // A text too large for the background parser is parsed only once the user asks of it: its parse would hold a
+    // worker, and the IDE's end, for as long as it takes.
+    if (!text || std::ssize(*text) > tavrin::MaxBackgroundParseSize || FCache.contains(fileName))
         return;
     // Where the editor has parsed this text already, only the model is made from its parse.
     std::optional<TUnitParse> editors = FParseFinder ? FParseFinder(fileName, *text) : std::nullopt;
