@@ -254,6 +254,30 @@ TEST_F(EditorBuffer, AReaderGivesTheWholeOfALargeTextAndAbortsOnceItChanged) {
     EXPECT_THROW(ReadAllText(*whole), EAbort);
 }
 
+// A scan shares the text only where it lies in one block already: joining the pieces of an edited text for it would
+// leave the buffer with a second whole copy beside the block that code insight still holds.
+TEST_F(EditorBuffer, AReaderJoinsTheTextForCodeInsightButNotForAScan) {
+    // Of many chunks, so that an edit leaves the rest where they lie.
+    std::string text = "unit A;\ninterface\nimplementation\n";
+    for (int line = 0; line < 20'000; ++line)
+        text += "  // step " + std::to_string(line) + "\n";
+    TEditBuffer& buffer = Open(text + "end.\n");
+    const auto reader = [&] { return Supports<IReader>(buffer.CreateReader()); };
+    const std::shared_ptr<const std::string> held = reader()->SharedText();
+    ASSERT_TRUE(held);
+    EXPECT_EQ(reader()->SharedBlock(), held) << "A text in one block is shared as it is";
+
+    Replace(buffer, 0, 0, "{ x }");
+    EXPECT_EQ(reader()->SharedBlock(), nullptr);
+    EXPECT_EQ(reader()->SharedBlock(), nullptr) << "Asking for a scan joins nothing";
+    EXPECT_EQ(ReadAllText(*reader()), "{ x }" + text + "end.\n");
+    const std::shared_ptr<const std::string> joined = reader()->SharedText();
+    ASSERT_TRUE(joined);
+    EXPECT_NE(joined, held);
+    EXPECT_EQ(*joined, "{ x }" + *held);
+    EXPECT_EQ(reader()->SharedBlock(), joined);
+}
+
 TEST_F(EditorBuffer, IsEditedLineByLine) {
     TEditBuffer& buffer = Open("b\nc");
     TEditBufferStrings lines(buffer.GetEkView());

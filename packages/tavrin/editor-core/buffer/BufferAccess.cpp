@@ -46,6 +46,14 @@ std::shared_ptr<const std::string> TEditReader::SharedText() {
     return IsMainThread() ? buffer->JoinedText() : buffer->Text().Whole();
 }
 
+std::shared_ptr<const std::string> TEditReader::SharedBlock() {
+    const std::scoped_lock engine(EkCriticalSection);
+    const auto buffer = FText.lock();
+    if (!buffer || FModificationCount != BufferModificationCount)
+        throw EAbort();
+    return buffer->Text().Whole();
+}
+
 TEditWriter::TEditWriter(IWrittenBuffer& buffer, bool undoable) : FBuffer(&buffer), FUndoable(undoable) {}
 
 void TEditWriter::BeforeDestruction() {

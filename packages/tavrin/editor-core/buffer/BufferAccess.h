@@ -27,6 +27,8 @@ public:
     /// On the main thread, which alone changes a buffer, the text is joined into one block where it is not; another
     /// thread shares it only where it is in one already.
     std::shared_ptr<const std::string> SharedText() override;
+    /// On any thread, only where the text is in one block already.
+    std::shared_ptr<const std::string> SharedBlock() override;
 
 private:
     std::weak_ptr<TEditorBuffer> FText;

@@ -22,6 +22,10 @@ struct IReader : virtual IInterface {
     /// The whole text as one block that nobody changes, shared with the reader's source rather than copied from it;
     /// null where the source cannot share it.
     virtual std::shared_ptr<const std::string> SharedText() { return nullptr; }
+    /// The same for a reader that reads the text once and lets it go, such as a scan: a source whose text lies in
+    /// pieces answers null rather than joining them into a new block, which would stay beside the old one for as
+    /// long as anybody else holds that.
+    virtual std::shared_ptr<const std::string> SharedBlock() { return SharedText(); }
 };
 
 /// One pass over the text, from its start. Positions are those before the first change, and one that has been passed

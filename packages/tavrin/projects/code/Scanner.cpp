@@ -22,7 +22,9 @@ void TScanner::StartScanner(const Ref<ISource>& source) {
         return;
     }
     // The buffer's own block, shared rather than copied: a large source is not read into fresh pages on every parse.
-    if (auto shared = reader->SharedText()) {
+    // Pieces are not joined for a scan: the joined block would stay with the buffer beside the old one, which code
+    // insight's declarations of the unit still hold, so that a save after a key held a 1,000,000-line unit twice.
+    if (auto shared = reader->SharedBlock()) {
         ScannerInit(shared.get(), source);
         FShared = std::move(shared);
         return;
