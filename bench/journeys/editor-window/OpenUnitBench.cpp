@@ -74,6 +74,18 @@
 // 2.9 / 3.7 and 4.2 / 1.2 ms, within what the load moves them. At 3,000 lines: 53 / 52 MB. What is left, settled:
 // the model's symbols (136 bytes each, 23 MB) and routines' headings (112 bytes each, 19 MB), most of whose fields a
 // routine of this unit leaves empty, the text (18 MB), the tokens (7 MB) and some 50 MB of the IDE.
+// Measured again side by side, interleaved in three runs of 3 starts each (release, under a load of 18 to 29, the light
+// editor 288-289 MB and ready in 5.4-5.9 s), before and after a save's scan of the unit stopped joining the pieces of
+// an edited text into a new block: that block stayed with the editor beside the old one, which code insight's
+// declarations of the unit hold until the unit is read again, so that from the first save after a key on the text was
+// held twice. Peak 117, 116, 129 -> 99, 99, 99 MB (0.34 times the light editor, limit 0.35); ready 0.67, 0.59, 1.03
+// -> 0.62, 0.49, 0.64 s (limit 0.39); a key 5.5, 7.3, 9.5 -> 2.5, 6.1, 11.0 ms (limit 4.2; the bare window 1.7 ms in
+// the first run), both within what the load moves them. Settled on a private X server, 108 MB: the text (18 MB), code
+// insight's symbols and headings (15 and 11 MB resident), the editor's line ends (2 MB) and the IDE. The peak comes
+// while code insight reads the unit, a second after the window shows; the save's scan still reads a copy of the text
+// that it lets go at once (18 MB, about 55 ms of the main thread's 0.32 s to ready under the profiler, beside 27 ms for
+// writing the file). Until the first frame the main thread mostly loads libraries and packages; opening the unit's
+// page takes some 15 ms of it.
 // Where a 1,000,000-line unit's memory lies (debug, heap profile): code insight's declarations of the unit about
 // 280 MB (its routines' copied locals among them); its tokens 32 MB (88 MB of 12-byte tokens before, the list
 // copied once as it grew); three copies of the text of 18 MB each (the editor's, code insight's, and that of the
