@@ -205,11 +205,13 @@ void ReadFiles(std::vector<TReadFile>& files, TLongWork& work) {
         file.Bytes.reserve(static_cast<size_t>(stream.Size()));
         while (const int64_t remaining = stream.Remaining()) {
             work.CheckStopped();
-            const std::string piece = stream.ReadBytes(std::min<int64_t>(remaining, PieceSize));
-            if (piece.empty())
-                break;
-            file.Bytes += piece;
-            done += static_cast<int64_t>(piece.size());
+            // Straight into the file's bytes: a piece of its own took a megabyte of fresh pages each time and was
+            // copied again, which the open of a large file waited for.
+            const size_t at = file.Bytes.size();
+            const auto count = static_cast<size_t>(std::min<int64_t>(remaining, PieceSize));
+            file.Bytes.resize(at + count);
+            stream.ReadBuffer(file.Bytes.data() + at, count);
+            done += static_cast<int64_t>(count);
             advance(done);
         }
         work.CheckStopped();
