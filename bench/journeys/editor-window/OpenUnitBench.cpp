@@ -85,7 +85,10 @@
 // while code insight reads the unit, a second after the window shows; the save's scan still reads a copy of the text
 // that it lets go at once (18 MB, about 55 ms of the main thread's 0.32 s to ready under the profiler, beside 27 ms for
 // writing the file). Until the first frame the main thread mostly loads libraries and packages; opening the unit's
-// page takes some 15 ms of it.
+// page takes some 15 ms of it, and waits for the unit to be read ahead: read straight into the bytes that become the
+// editor's text, rather than a megabyte piece at a time copied again, that took the reading thread 30-32 ms of CPU
+// rather than 52-65 ms (three starts each, under a load of about 45). Again side by side then: peak 116 -> 99 MB, the
+// light editor 288 MB; ready 0.81 -> 0.72 s, the light editor 6.0 s.
 // Where a 1,000,000-line unit's memory lies (debug, heap profile): code insight's declarations of the unit about
 // 280 MB (its routines' copied locals among them); its tokens 32 MB (88 MB of 12-byte tokens before, the list
 // copied once as it grew); three copies of the text of 18 MB each (the editor's, code insight's, and that of the
