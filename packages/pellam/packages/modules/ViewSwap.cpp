@@ -291,18 +291,20 @@ bool TViewSwap::SwapToText() {
     auto text = std::make_shared<std::string>();
     WorkThenGoOn(
         formFile,
-        [stream, text](const TWorkProgress& progress) {
+        [stream, text](const TWorkProgress& progress) mutable {
             *text = ObjectBinaryToText(*stream, [&](size_t read) {
                 return progress(static_cast<double>(read) / static_cast<double>(stream->size()));
             });
+            stream.reset();  // not held beside the text while the editor takes it in
         },
-        [module = TWeak<TSourceModule>(&old), swapOf = FHost.SwapOf, root = FHost.Root.Get(), formFile, stream, text,
-         storedAsText] {
+        [module = TWeak<TSourceModule>(&old), swapOf = FHost.SwapOf, root = FHost.Root.Get(), formFile,
+         streamStart = stream->substr(0, 256), text, storedAsText] {
             TSourceModule* now = module.Get();
             TViewSwap* swap = now ? swapOf(now) : nullptr;
             if (!swap || swap->FHost.Root.Get() != root || !swap->FHost.TextView.Empty() || !now->GetCanFree())
                 return;
-            const Ref<IOTAFileFilter> filter = FormFilter(formFile, storedAsText ? std::string_view(*text) : *stream);
+            const Ref<IOTAFileFilter> filter =
+                FormFilter(formFile, storedAsText ? std::string_view(*text) : streamStart);
             auto form = StringToFileAge(formFile, std::move(*text), FileAge(formFile), filter);
             swap->ReplaceModule([&] { return swap->ShowAsText(form); });
         });
