@@ -142,7 +142,8 @@ void OpenAFormWithALargeString(benchmark::State& state) {
 // form's text on a thread of its own behind progress, and the frames of a large form were named on the reading thread:
 //                                   before                 after
 //   this bench, 16 MB: stillest     252, 494 ms            155, 139 ms       (opening alone 101-133 ms in both)
-//                      peak beyond  111 MB                 125 MB            the stream stays while its text is made
+//                      peak beyond  111 MB                 125 MB            the stream held till the text was in
+//   the stream let go once its text is written (load 44 to 46): stillest 91, 121 ms; peak beyond 110 MB
 // The stall meter's longest stall of each journey, interleaved runs:
 //   LargeForm.ViewAsText...         350, 326, 344 ms       106, 106, 99 ms   in Press(Alt+F12)
 //   AncestorOnPath.ALargeForm...    191-338 ms (opening)   65-88 ms
