@@ -68,6 +68,13 @@ void NoteSignal(int signal) {
     errno = saved;
 }
 
+/// The design library builds under way are killed, and none starts any more. Safe on any thread: it only raises a
+/// flag that the builds' own threads watch.
+void StopDesignLibraryBuilds() {
+    if (const auto stopBuilds = design::DesignHooks().StopLibraryBuilds.load())
+        stopBuilds();
+}
+
 /// A main thread that does not answer (a component's setter that loops for ever) cannot write anything: the process
 /// ends as the signal asked, with the recovery copies of the last snapshot.
 void WatchForAStuckMainThread() {
@@ -76,6 +83,11 @@ void WatchForAStuckMainThread() {
         char number = StopWatching;
         if (TEMP_FAILURE_RETRY(read(WatcherPipe[0], &number, 1)) != 1 || number == StopWatching)
             return;
+        // Stopped here, a build does not run on for as long as the main thread is busy elsewhere (a form that
+        // opens). Its end, which may reach the main thread before the signal does, tells of a stopped build, which
+        // nobody is shown; the recovery copies are written when the main thread takes the signal up, or are as the
+        // last snapshot left them when it does not.
+        StopDesignLibraryBuilds();
         if (SignalServed.Wait(ServeLimit))
             continue;
         const char* name = sigabbrev_np(number);
@@ -143,8 +155,7 @@ void EndSession(TMainForm& form) {
         return;
     SignalServed.Set();
     // A design library that is being built would hold up the end by seconds, for nothing that will be designed.
-    if (const auto stopBuilds = design::DesignHooks().StopLibraryBuilds.load())
-        stopBuilds();
+    StopDesignLibraryBuilds();
     WriteRecoveryCopies();
     SessionEnding = true;
     CloseModalDialogs();

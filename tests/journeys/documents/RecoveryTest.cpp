@@ -6,6 +6,8 @@
 #include <QTest>
 
 #include <unistd.h>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <set>
 #include <thread>
@@ -45,6 +47,8 @@ using testing::StartsWith;
 
 class Recovery : public Journey {
 protected:
+    void TearDown() override { WaitsForForms = true; }
+
     Ref<ISource> Source(std::string_view name) { return As<IModule>(FindDocModule(Path(name)))->GetSource(); }
     std::string TextOf(std::string_view name) { return ReadAllText(*Source(name)->GetReader()); }
 
@@ -151,15 +155,26 @@ bool Runs(pid_t process) {
     return !rest.empty() && rest.front() != 'Z';
 }
 
-/// The compiler that this process runs, or 0.
-pid_t RunningCompiler() {
+/// The arguments of a process, each ended by a zero, or nothing once it has gone.
+std::string CommandLine(pid_t process) {
+    try {
+        return ReadFile(Format("/proc/%d/cmdline", process));
+    } catch (const EOSError&) {
+        return {};
+    }
+}
+
+/// The compiler that this process runs to build the design library, or 0; the design packages' own libraries are
+/// built by other runs of it.
+pid_t RunningLibraryCompiler() {
     for (const TFileInfo& entry : ListDirectory("/proc")) {
         const pid_t process = static_cast<pid_t>(std::atoi(entry.Name.c_str()));
         if (process <= 0)
             continue;
         std::string name;
         const std::string rest = StatAfterName(process, &name);
-        if (name == "fpc" && rest.size() > 2 && std::atoi(rest.c_str() + 2) == getpid())
+        if (name == "fpc" && rest.size() > 2 && std::atoi(rest.c_str() + 2) == getpid() &&
+            CommandLine(process).find("/libdesign-") != std::string::npos)
             return process;
     }
     return 0;
@@ -170,17 +185,24 @@ TEST_F(Recovery, SigtermWhileTheDesignLibraryIsBuiltEndsTheBuildAndKeepsTheEdits
     Write("a.txt", "old\n");
     Run({"-NS", Path("a.txt")}, [&] {
         Source("a.txt")->GetUndoableWriter()->Insert("my ");
-        // The system's signal comes while fpc builds, whatever the main thread does meanwhile.
-        std::thread system([&] {
-            pid_t compiler = 0;
-            while (!(compiler = RunningCompiler()))
+        WaitsForForms = false;
+        // fpc is seen building whatever the main thread does meanwhile.
+        std::atomic<pid_t> compiler = 0;
+        std::jthread seeker([&](std::stop_token stop) {
+            while (!stop.stop_requested() && !(compiler = RunningLibraryCompiler()))
                 usleep(10'000);
-            Write("compiler", std::to_string(compiler));
-            kill(getpid(), SIGTERM);
         });
         OpenNotesInTheDesigner();
+        WaitFor([&] { return compiler != 0; });
+        Write("compiler", std::to_string(compiler));
+        // The system's signal comes while the main thread is busy, as in a long File > Open, for less than the
+        // watcher's five seconds: the build ends without it.
+        kill(getpid(), SIGTERM);
+        for (const auto busyUntil = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+             Runs(compiler) && std::chrono::steady_clock::now() < busyUntil;)
+            usleep(10'000);
+        EXPECT_FALSE(Runs(compiler)) << "the build ran on while the main thread was busy";
         WaitFor([] { return !MainWindow().isVisible(); });
-        system.join();
     });
     EXPECT_FALSE(Runs(std::atoi(Read("compiler").c_str()))) << "no child outlives the IDE";
     EXPECT_EQ(BuiltLibraries(), 0u) << "the end waited for the build";
