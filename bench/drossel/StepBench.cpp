@@ -25,7 +25,7 @@ void StepOverALine(benchmark::State& state) {
     engine.Start(TOTARunMode::StmtStepOver);
     engine.Reach(TEngineTest::Line3);
     for (auto _ : state) {
-        engine.Debugger->Run(nullptr, TOTARunMode::StmtStepOver, {});
+        engine.Debugger->RunControl().Run(nullptr, TOTARunMode::StmtStepOver, {});
         engine.Pump();
         if (engine.Debugger->GetCurrentSourceLocation().Line == 6)
             engine.Proc().Threads.at(1)->Pc = TEngineTest::Line3;  // Round again.

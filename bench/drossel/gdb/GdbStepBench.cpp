@@ -116,9 +116,9 @@ void EngineStep(benchmark::State& state) {
     const TBuiltProgram program;
     TEngine engine;
     tavrin::DebugMgr->Breakpoints.Add(program.Source, LoopLine);
-    engine.AwaitPause([&] { engine.Debugger->Run(nullptr, TOTARunMode::Run, {.ExeName = program.Exe}); });
+    engine.AwaitPause([&] { engine.Debugger->RunControl().Run(nullptr, TOTARunMode::Run, {.ExeName = program.Exe}); });
     for (auto _ : state)
-        engine.AwaitPause([&] { engine.Debugger->Run(nullptr, TOTARunMode::StmtStepOver, {}); });
+        engine.AwaitPause([&] { engine.Debugger->RunControl().Run(nullptr, TOTARunMode::StmtStepOver, {}); });
 }
 BENCHMARK(EngineStep)->Unit(benchmark::kMillisecond)->Iterations(50);
 
@@ -137,7 +137,7 @@ void EngineRunToBreakpoint(benchmark::State& state) {
     TEngine engine;
     tavrin::DebugMgr->Breakpoints.Add(program.Source, FirstLine);
     for (auto _ : state) {
-        engine.AwaitPause([&] { engine.Debugger->Run(nullptr, TOTARunMode::Run, {.ExeName = program.Exe}); });
+        engine.AwaitPause([&] { engine.Debugger->RunControl().Run(nullptr, TOTARunMode::Run, {.ExeName = program.Exe}); });
         state.PauseTiming();
         engine.Debugger->ResetAll();
         state.ResumeTiming();
