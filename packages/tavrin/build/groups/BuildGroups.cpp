@@ -6,6 +6,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "plugin-api/Services.h"
 #include "tavrin/build/PropertyNames.h"
 #include "tavrin/build/builders/ProjectBuildList.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
@@ -129,7 +130,8 @@ public:
     explicit TBuildGroups(TProjectGroup& projectGroup) : FProjectGroup(&projectGroup) {
         Load();
         EvProjectAddedToGroup.Add(this, &TBuildGroups::ProjectAdded);
-        EvProjectRemovedFromGroup.Add(this, &TBuildGroups::ProjectRemoved);
+        if (const auto changes = Service<IProjectGroupChanges>())
+            changes->EvProjectRemovedFromGroup.Add(this, &TBuildGroups::ProjectRemoved);
     }
 
     TStrings GetGroupNames() override {

@@ -8,8 +8,7 @@
 namespace tavrin {
 
 TEvent<> EvActiveProjectChanged;
-TEvent<TProjectGroup*, TBaseProject*> EvProjectAddedToGroup, EvProjectRemovedFromGroup;
-TEvent<TBaseProject*, int, int> EvProjectBuildOrderChanged;
+TEvent<TProjectGroup*, TBaseProject*> EvProjectAddedToGroup;
 
 namespace {
 

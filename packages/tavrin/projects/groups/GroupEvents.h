@@ -31,6 +31,10 @@ enum class TGroupChange {
 struct IProjectGroupChanges : virtual IInterface {
     /// What a view of the group needs to stay up to date.
     TEvent<TGroupChange, TBaseProject*> EvChanged;
+    /// A project left the group; it is freed once this has been heard.
+    TEvent<TProjectGroup*, TBaseProject*> EvProjectRemovedFromGroup;
+    /// A project moved in the group's build order, with the old and the new index.
+    TEvent<TBaseProject*, int, int> EvProjectBuildOrderChanged;
 };
 /// Sends that to the service; before the groups start and after they end nobody hears it.
 void SendProjectGroupChanged(TGroupChange change, TBaseProject* project = nullptr);
@@ -38,11 +42,11 @@ void SendProjectGroupChanged(TGroupChange change, TBaseProject* project = nullpt
 void InitProjectGroupChanges();
 void DoneProjectGroupChanges();
 
+// TODO(groups): these join IProjectGroupChanges once the debugger and the configuration manager hear them through
+// it.
 /// Also sent when the active project is activated again.
 extern TEvent<> EvActiveProjectChanged;
-extern TEvent<TProjectGroup*, TBaseProject*> EvProjectAddedToGroup, EvProjectRemovedFromGroup;
-/// With the old and the new index.
-extern TEvent<TBaseProject*, int, int> EvProjectBuildOrderChanged;
+extern TEvent<TProjectGroup*, TBaseProject*> EvProjectAddedToGroup;
 
 /// Sends BeginUpdate now, and EndUpdate when the scope ends.
 class [[nodiscard]] TGroupUpdate {

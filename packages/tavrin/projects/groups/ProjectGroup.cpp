@@ -152,7 +152,8 @@ void TProjectGroup::SetProjectIndex(int oldIndex, int newIndex) {
     FItems.insert(FItems.begin() + newIndex, moved);
     Changed();
     SendProjectGroupChanged(TGroupChange::Structure);
-    EvProjectBuildOrderChanged.Send(moved.Project, oldIndex, newIndex);
+    if (const auto changes = Service<IProjectGroupChanges>())
+        changes->EvProjectBuildOrderChanged.Send(moved.Project, oldIndex, newIndex);
 }
 
 void TProjectGroup::CheckOwnedProjectName(TBaseProject& project, std::string_view fileName) {
@@ -189,7 +190,8 @@ void TProjectGroup::RemoveTarget(TBaseProject& project) {
     OwnedProjectClosing(project.GetProjectGroupSourceName());
     RemoveNode(project);
     MainProjectGroup().ActivateNextTarget();
-    EvProjectRemovedFromGroup.Send(this, &project);
+    if (const auto changes = Service<IProjectGroupChanges>())
+        changes->EvProjectRemovedFromGroup.Send(this, &project);
 }
 
 void TProjectGroup::RemoveNode(TBaseProject& project) {
