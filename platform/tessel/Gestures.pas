@@ -442,6 +442,9 @@ begin
     Result := inherited GetDisplayName;
 end;
 
+type
+  TPersistentAccess = class(TPersistent);
+
 procedure TCustomGestureCollectionItem.SetAction(Value: TBasicAction);
 var
   Owner: TPersistent;
@@ -459,7 +462,7 @@ begin
       else if Owner is TCollectionItem then
         Owner := TCollectionItem(Owner).Collection
       else
-        Owner := nil;
+        Owner := TPersistentAccess(Owner).GetOwner; { a control's touch manager names its control }
     if Owner <> nil then
       Value.FreeNotification(TComponent(Owner));
   end;
