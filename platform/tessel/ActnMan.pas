@@ -341,6 +341,7 @@ type
   protected
     class function WidgetKind: Int32; override;
     procedure Notification(AComponent: TComponent; Operation: TOperation); override;
+    class function FreeNotifiedNotification: CodePointer; override;
     procedure Loaded; override;
     { The control class for an item; a bar of menus makes menu buttons. }
     function ControlClassFor(Item: TActionClientItem): TComponentClass; virtual;

@@ -35,6 +35,7 @@ type
   protected
     function ControlClassFor(Item: TActionClientItem): TComponentClass; override;
     procedure Notification(AComponent: TComponent; Operation: TOperation); override;
+    class function FreeNotifiedNotification: CodePointer; override;
   public
     constructor Create(AOwner: TComponent); override;
     procedure RecreateControls; override;
@@ -353,6 +354,11 @@ begin
   inherited Notification(AComponent, Operation);
   if (Operation = opRemove) and (AComponent = FOpenMenu) then
     FOpenMenu := nil;
+end;
+
+class function TCustomActionMenuBar.FreeNotifiedNotification: CodePointer;
+begin
+  Result := @TCustomActionMenuBar.Notification;
 end;
 
 procedure TCustomActionMenuBar.CloseMenu;

@@ -200,6 +200,7 @@ type
     procedure ApplyRange; override;
     procedure Change; override;
     procedure Notification(AComponent: TComponent; Operation: TOperation); override;
+    class function FreeNotifiedNotification: CodePointer; override;
   public
     constructor Create(AOwner: TComponent); override;
   published
@@ -1096,6 +1097,11 @@ begin
   inherited Notification(AComponent, Operation);
   if (Operation = opRemove) and (AComponent = FAssociate) then
     FAssociate := nil;
+end;
+
+class function TUpDown.FreeNotifiedNotification: CodePointer;
+begin
+  Result := @TUpDown.Notification;
 end;
 
 { TStatusPanel }

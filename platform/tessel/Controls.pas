@@ -124,6 +124,19 @@ type
     FTouch: TTouchManager;
     FOnGesture: TGestureEvent;
   private
+    { The components it owns that must hear of each one it loses (MustHear), in the order they came. }
+    FHearers: TFPList;
+    { How many components it owns by the count of those it was told of; another count than ComponentCount means
+      that some went untold (DestroyComponents), and FHearers is made again. }
+    FHeardCount: Integer;
+    { The last component whose going was counted, which its owner may be told of twice. }
+    FLastGone: TComponent;
+    procedure Gained(AComponent: TComponent);
+    procedure TellOfGoing(AComponent: TComponent);
+    procedure AddHearer(AComponent: TComponent);
+    procedure JoinOwnersHearers;
+    procedure Rehear;
+    procedure Forget(AComponent: TComponent);
     procedure SetTouch(Value: TTouchManager);
     function IsTouchStored: Boolean;
     function GetAction: TBasicAction;
@@ -193,6 +206,10 @@ type
     procedure Loaded; override;
     procedure ReadState(Reader: TReader); override;
     procedure Notification(AComponent: TComponent; Operation: TOperation); override;
+    { The code of this class's Notification where that reacts only to components that the control asked for
+      FreeNotification, which tell it of their going themselves; a class that overrides Notification so says again,
+      or its owner tells it of every component it loses, as the runtime library does. }
+    class function FreeNotifiedNotification: CodePointer; virtual;
     procedure SetParentComponent(Value: TComponent); override;
     function GetClientWidth: Integer; virtual;
     function GetClientHeight: Integer; virtual;
@@ -574,6 +591,7 @@ begin
   FFont.Free;
   FreeAndNil(FTouch);
   inherited Destroy;
+  FHearers.Free;
 end;
 
 class function TControl.WidgetKind: Int32;
@@ -1009,20 +1027,141 @@ begin
     Parent := TWinControl(Value);
 end;
 
+type
+  TComponentAccess = class(TComponent);
+  TNotificationMethod = procedure(AComponent: TComponent; Operation: TOperation) of object;
+
+{ Whether AComponent must hear from its owner of each other component that the owner loses, as the runtime library
+  tells all the owned ones. A control whose Notification reacts only to what it asked for FreeNotification hears
+  of those from them, and so needs telling only to pass it on to hearers of its own. }
+function MustHear(AComponent: TComponent): Boolean;
+var
+  Notify: TNotificationMethod;
+begin
+  if not (AComponent is TControl) then
+    Exit(True);
+  if (TControl(AComponent).FHearers <> nil) and (TControl(AComponent).FHearers.Count > 0) then
+    Exit(True);
+  Notify := TComponentAccess(AComponent).Notification;
+  Result := TMethod(Notify).Code <> TControl(AComponent).FreeNotifiedNotification;
+end;
+
+class function TControl.FreeNotifiedNotification: CodePointer;
+begin
+  Result := @TControl.Notification;
+end;
+
 procedure TControl.Notification(AComponent: TComponent; Operation: TOperation);
 begin
   { The runtime library tells every owned component of each one inserted, which makes a form of n controls cost
     n * n calls to read. Nothing here needs to hear of an insertion, and what refers to another component hears of
     its going through FreeNotification: an insertion goes no further. }
   if Operation = opInsert then
+  begin
+    if AComponent.Owner = Self then
+      Gained(AComponent);
     Exit;
-  inherited Notification(AComponent, Operation);
+  end;
+  if Operation = opRemove then
+    TellOfGoing(AComponent)
+  else
+    inherited Notification(AComponent, Operation);
   if (Operation = opRemove) and (AComponent = FPopupMenu) then
     FPopupMenu := nil;
   if (Operation = opRemove) and (FActionLink <> nil) and (AComponent = FActionLink.Action) then
     FreeAndNil(FActionLink);
   if (Operation = opRemove) and (FTouch <> nil) then
     FTouch.ComponentRemoved(AComponent);
+end;
+
+procedure TControl.Gained(AComponent: TComponent);
+begin
+  FLastGone := nil;
+  Inc(FHeardCount);
+  if FHeardCount <> ComponentCount then
+    Rehear
+  else if MustHear(AComponent) then
+    AddHearer(AComponent);
+end;
+
+{ What the runtime library does for a component that goes, telling only the owned components that must hear of it,
+  rather than all: deleting many of a form's controls would otherwise cost the square of their number. }
+procedure TControl.TellOfGoing(AComponent: TComponent);
+var
+  I: Integer;
+begin
+  { Some of its components may have gone untold, and be gone already: only the runtime's own list is sure. }
+  if csDestroying in ComponentState then
+  begin
+    inherited Notification(AComponent, opRemove);
+    Exit;
+  end;
+  RemoveFreeNotification(AComponent);
+  if FHeardCount <> ComponentCount then
+    Rehear;
+  if FHearers <> nil then
+  begin
+    I := FHearers.Count - 1;
+    while I >= 0 do
+    begin
+      TComponentAccess(FHearers[I]).Notification(AComponent, opRemove);
+      Dec(I);
+      if I >= FHearers.Count then
+        I := FHearers.Count - 1;
+    end;
+  end;
+  if AComponent.Owner = Self then
+    Forget(AComponent);
+end;
+
+{ An owned component leaves: it is counted once, though its owner may be told of it twice. }
+procedure TControl.Forget(AComponent: TComponent);
+begin
+  if AComponent = FLastGone then
+    Exit;
+  FLastGone := AComponent;
+  Dec(FHeardCount);
+  if FHearers <> nil then
+    FHearers.Remove(AComponent);
+end;
+
+procedure TControl.AddHearer(AComponent: TComponent);
+begin
+  if FHearers = nil then
+    FHearers := TFPList.Create;
+  FHearers.Add(AComponent);
+  if FHearers.Count = 1 then
+    JoinOwnersHearers;
+end;
+
+{ A control that has hearers of its own must hear what its owner loses, to pass it on, whatever its class. }
+procedure TControl.JoinOwnersHearers;
+var
+  Above: TControl;
+begin
+  if not (Owner is TControl) then
+    Exit;
+  Above := TControl(Owner);
+  if (Above.FHearers = nil) or (Above.FHearers.IndexOf(Self) < 0) then
+    Above.AddHearer(Self);
+end;
+
+procedure TControl.Rehear;
+var
+  I: Integer;
+begin
+  if FHearers <> nil then
+    FHearers.Clear;
+  FHeardCount := ComponentCount;
+  for I := 0 to ComponentCount - 1 do
+    if MustHear(Components[I]) then
+    begin
+      if FHearers = nil then
+        FHearers := TFPList.Create;
+      FHearers.Add(Components[I]);
+    end;
+  if (FHearers <> nil) and (FHearers.Count > 0) then
+    JoinOwnersHearers;
 end;
 
 procedure TControl.ApplyColor;
@@ -1322,10 +1461,19 @@ begin
   end;
 end;
 
+{ Takes the item off the list, looking at the end first: a container frees its controls last to first. }
+procedure RemoveFrom(List: TList; Item: Pointer);
+begin
+  if (List.Count > 0) and (List.Last = Item) then
+    List.Delete(List.Count - 1)
+  else
+    List.Remove(Item);
+end;
+
 procedure TWinControl.RemoveControl(AControl: TControl);
 begin
-  FControls.Remove(AControl);
-  FTabList.Remove(AControl);
+  RemoveFrom(FControls, AControl);
+  RemoveFrom(FTabList, AControl);
   AControl.FParent := nil;
   if not (csDestroying in AControl.ComponentState) then
   begin

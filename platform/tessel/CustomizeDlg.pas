@@ -24,6 +24,7 @@ type
     procedure SetActionManagerProp(Value: TCustomActionManager);
   protected
     procedure Notification(AComponent: TComponent; Operation: TOperation); override;
+    class function FreeNotifiedNotification: CodePointer; override;
     procedure BuildPages; virtual;
     procedure CategoriesClick(Sender: TObject); virtual;
     procedure ActionsClick(Sender: TObject); virtual;
@@ -210,6 +211,11 @@ begin
     if FActionBarList <> nil then
       FActionBarList.Clear;
   end;
+end;
+
+class function TCustomizeFrm.FreeNotifiedNotification: CodePointer;
+begin
+  Result := @TCustomizeFrm.Notification;
 end;
 
 procedure TCustomizeFrm.SetActionManagerProp(Value: TCustomActionManager);

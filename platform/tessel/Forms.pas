@@ -64,6 +64,7 @@ type
     procedure SetParent(AParent: TWinControl); override;
     procedure GetChildren(Proc: TGetChildProc; Root: TComponent); override;
     procedure Notification(AComponent: TComponent; Operation: TOperation); override;
+    class function FreeNotifiedNotification: CodePointer; override;
     procedure ValidateRename(AComponent: TComponent; const CurName, NewName: string); override;
     procedure Loaded; override;
     procedure SetClientHeight(Value: Integer); override;
@@ -761,6 +762,11 @@ begin
     if AComponent = FActiveControl then
       FActiveControl := nil;
   end;
+end;
+
+class function TCustomForm.FreeNotifiedNotification: CodePointer;
+begin
+  Result := @TCustomForm.Notification;
 end;
 
 procedure TCustomForm.ValidateRename(AComponent: TComponent; const CurName, NewName: string);

@@ -41,6 +41,7 @@ type
     procedure ApplyFont; override;
     procedure Loaded; override;
     procedure Notification(AComponent: TComponent; Operation: TOperation); override;
+    class function FreeNotifiedNotification: CodePointer; override;
     procedure AdjustSize;
     { Alt and the caption's accelerator focus FocusControl. }
     function DialogKey(Key: Word; Shift: TShiftState): Boolean; override;
@@ -789,6 +790,11 @@ begin
   inherited Notification(AComponent, Operation);
   if (Operation = opRemove) and (AComponent = FFocusControl) then
     FFocusControl := nil;
+end;
+
+class function TCustomLabel.FreeNotifiedNotification: CodePointer;
+begin
+  Result := @TCustomLabel.Notification;
 end;
 
 { TCustomEdit }

@@ -99,5 +99,73 @@ end.
                       "done");
 }
 
+TEST_F(TesselReferences, ComponentsThatListenOnTheirOwnHearOfEachComponentTheirFormLoses) {
+    // Components of a package's own hear of a going component from its owner, as the runtime library tells them,
+    // without asking for it: a control's, a plain component's, and one owned by a panel, which passes it on. The
+    // panel loses its own untold once, and must not tell the one it lost then.
+    const std::string output = RunProgram(R"(program Program1;
+uses Classes, SysUtils, Controls, Forms, StdCtrls, ExtCtrls;
+type
+  TListener = class(TComponent)
+  protected
+    procedure Notification(AComponent: TComponent; Operation: TOperation); override;
+  public
+    Heard: Integer;
+  end;
+  TListeningButton = class(TButton)
+  protected
+    procedure Notification(AComponent: TComponent; Operation: TOperation); override;
+  public
+    Heard: Integer;
+  end;
+procedure TListener.Notification(AComponent: TComponent; Operation: TOperation);
+begin
+  inherited Notification(AComponent, Operation);
+  if (Operation = opRemove) and (AComponent <> Self) then
+    Inc(Heard);
+end;
+procedure TListeningButton.Notification(AComponent: TComponent; Operation: TOperation);
+begin
+  inherited Notification(AComponent, Operation);
+  if (Operation = opRemove) and (AComponent <> Self) then
+    Inc(Heard);
+end;
+var
+  Form: TForm;
+  Panel: TPanel;
+  Listener, Inner: TListener;
+  Button: TListeningButton;
+  Buttons: array[0..9] of TButton;
+  I: Integer;
+begin
+  Application.Initialize;
+  Form := TForm.CreateNew(Application);
+  Listener := TListener.Create(Form);
+  Button := TListeningButton.Create(Form);
+  Button.Parent := Form;
+  Panel := TPanel.Create(Form);
+  Panel.Parent := Form;
+  for I := 0 to High(Buttons) do
+  begin
+    Buttons[I] := TButton.Create(Form);
+    Buttons[I].Parent := Form;
+  end;
+  Inner := TListener.Create(Panel);
+  for I := 0 to 4 do
+    Buttons[I].Free;
+  WriteLn('listener ', Listener.Heard, ' button ', Button.Heard, ' inner ', Inner.Heard);
+  Panel.DestroyComponents;
+  Inner := TListener.Create(Panel);
+  Buttons[5].Free;
+  WriteLn('listener ', Listener.Heard, ' button ', Button.Heard, ' inner ', Inner.Heard);
+  Form.Free;
+  WriteLn('done');
+end.
+)");
+    EXPECT_EQ(output, "listener 5 button 5 inner 5\n"
+                      "listener 6 button 6 inner 1\n"
+                      "done");
+}
+
 }  // namespace
 }  // namespace ormic
