@@ -63,6 +63,11 @@ std::string LargeForm(TDesignRuntime& runtime, QWidget& host, int controls = 500
     return stream;
 }
 
+/// The sizes of form that loading, closing and deleting are timed at, to read how their time grows with the form.
+void OverFormSizes(benchmark::internal::Benchmark* family) {
+    family->ArgName("controls")->Arg(1'000)->Arg(2'000)->Arg(5'000)->Unit(benchmark::kMillisecond);
+}
+
 void LoadingAFormOf500Controls(benchmark::State& state) {
     auto& runtime = Bench().Runtime;
     QWidget host;
@@ -97,12 +102,7 @@ void LoadingAndClosingAFormOf(benchmark::State& state) {
     state.counters["load ms"] = loading / rounds;
     state.counters["close ms"] = closing / rounds;
 }
-BENCHMARK(LoadingAndClosingAFormOf)
-    ->ArgName("controls")
-    ->Arg(1'000)
-    ->Arg(2'000)
-    ->Arg(5'000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadingAndClosingAFormOf)->Apply(OverFormSizes);
 
 /// Closing alone, the form read anew before each round outside the time.
 void ClosingAFormOf(benchmark::State& state) {
@@ -116,7 +116,7 @@ void ClosingAFormOf(benchmark::State& state) {
         runtime.Close(*form);
     }
 }
-BENCHMARK(ClosingAFormOf)->ArgName("controls")->Arg(1'000)->Arg(2'000)->Arg(5'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ClosingAFormOf)->Apply(OverFormSizes);
 
 /// Deleting so many selected controls one by one, as Delete or Cut does with all of a large form selected; the form is
 /// built anew before each round outside the time. To grow as the count does, no faster.
@@ -140,12 +140,7 @@ void DeletingSelectedControlsOf(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(DeletingSelectedControlsOf)
-    ->ArgName("controls")
-    ->Arg(1'000)
-    ->Arg(2'000)
-    ->Arg(5'000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(DeletingSelectedControlsOf)->Apply(OverFormSizes);
 
 /// A design package of one gauge control, as a user writes it; `version` changes its code between builds.
 void WriteGaugePackage(const std::string& folder, int version) {
