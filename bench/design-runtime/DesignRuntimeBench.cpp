@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QWidget>
 #include <benchmark/benchmark.h>
 
@@ -63,6 +64,13 @@ std::string LargeForm(TDesignRuntime& runtime, QWidget& host, int controls = 500
     return stream;
 }
 
+/// Delivers what Qt posted while a form was made, each new widget's polish request among it, as the event loop does
+/// before a user can close the form or delete from it. Left queued, the queue grows with the form, and each widget
+/// that is destroyed searches all of it for its own.
+void Settle() {
+    QCoreApplication::sendPostedEvents();
+}
+
 /// The sizes of form that loading, closing and deleting are timed at, to read how their time grows with the form.
 void OverFormSizes(benchmark::internal::Benchmark* family) {
     family->ArgName("controls")->Arg(1'000)->Arg(2'000)->Arg(5'000)->Unit(benchmark::kMillisecond);
@@ -82,7 +90,8 @@ void LoadingAFormOf500Controls(benchmark::State& state) {
 }
 BENCHMARK(LoadingAFormOf500Controls)->Unit(benchmark::kMillisecond);
 
-/// A form read from its stream and closed again: both are to grow as the form does, no faster.
+/// A form read from its stream and closed again: both are to grow as the form does, no faster. What the loading posted
+/// is delivered between the two, outside either time.
 void LoadingAndClosingAFormOf(benchmark::State& state) {
     auto& runtime = Bench().Runtime;
     QWidget host;
@@ -94,9 +103,11 @@ void LoadingAndClosingAFormOf(benchmark::State& state) {
         const auto start = TClock::now();
         const auto form = runtime.LoadRoot("TForm", stream, &host);
         const auto loaded = TClock::now();
+        Settle();
+        const auto settled = TClock::now();
         runtime.Close(*form);
         loading += std::chrono::duration<double, std::milli>(loaded - start).count();
-        closing += std::chrono::duration<double, std::milli>(TClock::now() - loaded).count();
+        closing += std::chrono::duration<double, std::milli>(TClock::now() - settled).count();
         ++rounds;
     }
     state.counters["load ms"] = loading / rounds;
@@ -112,6 +123,7 @@ void ClosingAFormOf(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         const auto form = runtime.LoadRoot("TForm", stream, &host);
+        Settle();
         state.ResumeTiming();
         runtime.Close(*form);
     }
@@ -132,6 +144,7 @@ void DeletingSelectedControlsOf(benchmark::State& state) {
         selected.reserve(count);
         for (int i = 0; i < count; ++i)
             selected.push_back(library.CreateComponent(form->Handle(), i % 2 ? "TButton" : "TLabel"));
+        Settle();
         state.ResumeTiming();
         for (const THandle control : selected)
             library.Free(control);
