@@ -21,6 +21,7 @@
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/journeys/web/WebPackage.h"
 #include "tests/support/Loopback.h"
+#include "tests/support/Sanitized.h"
 
 namespace {
 
@@ -177,7 +178,8 @@ TEST_F(WebApplication, TheWizardsMakeAProjectWithPageModulesThatBuildsAndServesT
         const int port = FreePort();
         // Started where the templates lie, beside the units.
         TChildProcess server({.Arguments = {Project().GetTargetName(), "--port=" + std::to_string(port)},
-                              .Directory = Path("site")});
+                              .Directory = Path("site"),
+                              .Environment = ProgramEnvironment()});
         std::string output;
         while (output.find("Listening on") == std::string::npos) {
             const auto more = server.Read(std::chrono::seconds(20));
