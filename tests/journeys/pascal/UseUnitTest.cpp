@@ -5,6 +5,7 @@
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/ui/ProjectImages.h"
 #include "tests/journeys/pascal/PascalProjects.h"
+#include "ui/Actions.h"
 
 namespace {
 
@@ -85,6 +86,40 @@ TEST_F(PascalProjects, UseUnitAddsAUnitOfTheProjectToTheUsesClauseOfAProgram) {
         // Both programs were changed.
         ExpectMessage("Save changes", "NoButton");
         ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+// In a package the units take each other as any unit does. The package's own source lists what it requires and
+// contains, and takes no unit this way: on it the command is off, as on any project's source.
+TEST_F(PascalProjects, UseUnitInAPackagesUnitAddsAnotherOfItsUnitsAndIsOffOnThePackagesSource) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Package");
+        SaveProjectAs("Pack/Tools.sproj");
+        for (const char* unit : {"Pack/Tool.pas", "Pack/Other.pas"}) {
+            Menu("File|New|Unit");
+            ExpectFileDialog({Path(unit)});
+            Menu("FileSaveAllItem");
+        }
+        ExpectDialog("UseUnitDialog", [&](QWidget&) {
+            auto& units = Get<TVirtualTree>("DrawTree");
+            EXPECT_THAT(Titles(units), ElementsAre("Tool.pas"));
+            units.SelectOnly(units.First());
+            Click("rbAddToImplementation");
+            Click("OKBtn");
+        });
+        Menu("FileUseUnitItem");
+        const std::string other = Page().GetEditBuffer()->GetText();
+        ASSERT_THAT(other, HasSubstr("uses Tool;"));
+        EXPECT_LT(other.find("implementation"), other.find("uses Tool;"));
+
+        auto& useUnit = Get<tessel::TAction>("FileUseUnitCommand");
+        QuorvelIDE->OpenFile(Path("Pack/Tools.spk"));
+        ASSERT_EQ(Page().GetFileName(), Path("Pack/Tools.spk"));
+        useUnit.Update();
+        EXPECT_FALSE(useUnit.isEnabled());
+        EXPECT_THAT(MainSource(), Not(HasSubstr("uses")));
+        EXPECT_TRUE(Compile()) << BuildMessages();
+        Menu("FileSaveAllItem");
     });
 }
 
