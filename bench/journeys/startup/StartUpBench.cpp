@@ -1,7 +1,44 @@
 // The IDE's start on a 3,000-line unit, against a bare Qt window that shows the same file. The start is to stay within
 // 1.3 times the bare window's, and the memory held within 1.2 times a light editor's 41 MB.
 //
-// Last measured (release; 15 cores under a load of 14 to 27), from outside, side by side in four runs, two of them in
+// Last measured (release; 15 cores under a load of 13 to 28), from outside, side by side in three runs, each in another
+// order, 3 starts each after a warm-up; each start is killed, so each was started by a script that first clears the
+// recovery folder that the kill leaves. The tree as it stands, after the tool windows went back to being made with the
+// main window:
+//                  3,000 lines                   1,000,000 lines
+//                  ready              memory     ready              key to pixel (95 %)           memory
+//     bare window  0.09, 0.09, 0.14 s  33 MB      5.56, 5.40, 5.10 s  3.5, 1.6, 5.7 ms (16, 9, 16)  566 MB
+//     IDE          0.20, 0.19, 0.29 s  48 MB      0.60, 0.50, 0.72 s  7.4, 4.9, 5.3 ms (26, 16, 24) 116, 116, 117 MB
+//     light editor 0.34, 0.29, 0.42 s  41 MB      5.89, 5.30, 5.45 s  14.0, 14.7, 15.6 ms           289 MB
+// (limits: 3,000 lines 1.3 times the bare window's ready time, missed at 2.1 to 2.2 times, and 49.2 MB, met; 1,000,000
+// lines 0.39 s, 4.2 ms and 101 MB from the heavy editor's recorded 1.3 s and 7 ms and the light editor's memory: all
+// missed. The light editor leaves some keys of the large unit unpainted for over 2 s, its 95th percentile.)
+// Where a start's main thread goes, from marks in the start and the event loop's turns over 2 ms (steady clock, four
+// starts at a load of 13 to 16, keys typed once the title shows):
+//     launch to the IDE's own code      45 ms  the loader (15 million cycles, the bare window's 4.4) and the
+//                                              application's connection to the display, as the bare window's
+//     Tavrin and the IDE's packages     26-32  their units' start and registration
+//     the main window                   8
+//     its creation announced            25-30  the component toolbar's handler 15-25 of it: its line edit is the first
+//                                              widget to measure text and brings in the font database, which the next
+//                                              widget would bring in otherwise
+//     toolbars, experts, documents      2-4
+//     shown                             8-13
+//     the file opened                   13-18  the title is set here and reaches the screen as the event loop starts
+//     first frame                       24-40  the paint of the whole window
+//     then, before the first key        10-20  the start's posted calls (4-5 ms, a design package's notice of its load
+//                                              among them), a repaint of what they changed in the main window (2-6),
+//                                              at times the first idle work (2-3, which comes before the first frame
+//                                              too, as its timer was started before the event loop was)
+// The debugger's packages and the tool windows are not what keeps the figure up. Side by side in two runs, the second
+// in the reverse order (load 22 to 25): as it stands 0.23 and 0.33 s, 48 MB; with Drossel, Jostrin and Sarvik disabled
+// 0.24 and 0.39 s, 46 MB; with a layout that hides every tool window 0.27 and 0.33 s, 46 to 47 MB. Started 3 times each
+// by a script that types once the title shows (load 13 to 16), the component toolbar's package disabled made 0.164 to
+// 0.188 s against 0.175 to 0.196 s. So neither loading those packages after the first key nor making the tool windows
+// in later turns can reach the limit: what stands above the bare window is some 100 ms of the start's own work spread
+// over all of it, and 1.3 times the bare window would leave the IDE some 30 ms up to its first frame.
+//
+// Before that (release; 15 cores under a load of 14 to 27), from outside, side by side in four runs, two of them in
 // the reverse order, 5 or 7 starts each, before and after a start that the package cache cannot answer for left the
 // design packages that link the form designer unloaded until they are needed or the IDE has been left alone for five
 // seconds, and the icons of the first paint were read back from the cache folder instead of being drawn from their SVG
