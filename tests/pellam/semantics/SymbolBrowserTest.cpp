@@ -102,12 +102,15 @@ begin
 end;
 end.
 )";
-        Browser.SetCompiledUnits(Compiled);
-        Browser.SetSourceReader([this](const std::string& file) -> std::optional<std::string> {
+        ReadsTheFiles(Browser);
+    }
+
+    /// Lets the browser read the compiled units and the files of the test.
+    void ReadsTheFiles(TSymbolBrowser& browser) {
+        browser.SetCompiledUnits(Compiled);
+        browser.SetSourceReader([this](const std::string& file) -> std::optional<std::string> {
             auto it = Files.find(file);
-            if (it == Files.end())
-                return std::nullopt;
-            return it->second;
+            return it == Files.end() ? std::nullopt : std::optional(it->second);
         });
     }
 
@@ -586,11 +589,7 @@ void SymbolBrowserTest::ExpectCompletesAsAWholeReading(const std::string& unit, 
         edited.replace(edited.find(from), from.size(), to);
         auto browser = [this] {
             auto browser = std::make_unique<TSymbolBrowser>();
-            browser->SetCompiledUnits(Compiled);
-            browser->SetSourceReader([this](const std::string& file) -> std::optional<std::string> {
-                auto it = Files.find(file);
-                return it == Files.end() ? std::nullopt : std::optional(it->second);
-            });
+            ReadsTheFiles(*browser);
             return browser;
         };
         // One browser reads the unit before the edit and then after it, the other only after it.
@@ -644,11 +643,7 @@ TEST_F(SymbolBrowserTest, TheModelOfATextTheEditorHasParsedIsMadeFromThatParse) 
     for (const bool behind : {false, true}) {
         SCOPED_TRACE(behind ? "read behind" : "read by a request");
         TSymbolBrowser browser;
-        browser.SetCompiledUnits(Compiled);
-        browser.SetSourceReader([this](const std::string& file) -> std::optional<std::string> {
-            auto it = Files.find(file);
-            return it == Files.end() ? std::nullopt : std::optional(it->second);
-        });
+        ReadsTheFiles(browser);
         std::vector<std::string> asked;
         browser.SetParseFinder([&](const std::string& file, std::string_view text) -> std::optional<TUnitParse> {
             if (file != Request.FileName)
@@ -681,11 +676,7 @@ TEST_F(SymbolBrowserTest, ALargeFileIsReadBehindAsItOpens) {
     for (const bool waits : {true, false}) {
         SCOPED_TRACE(waits ? "after the reading behind" : "during it");
         TSymbolBrowser browser;
-        browser.SetCompiledUnits(Compiled);
-        browser.SetSourceReader([this](const std::string& file) -> std::optional<std::string> {
-            auto it = Files.find(file);
-            return it == Files.end() ? std::nullopt : std::optional(it->second);
-        });
+        ReadsTheFiles(browser);
         KibitzAt(unit);
         browser.ReadAhead(Request);
         while (waits && browser.ReadingAhead())
@@ -702,11 +693,7 @@ TEST_F(SymbolBrowserTest, AFileTooLargeForTheBackgroundParserIsNotReadBehind) {
         unit += "procedure Step(N: Integer);\nbegin\n  N := N + 1;\nend;\n\n";
     unit += "procedure Run(S: TShape);\nbegin\n  S.‹›\nend;\nend.\n";
     TSymbolBrowser browser;
-    browser.SetCompiledUnits(Compiled);
-    browser.SetSourceReader([this](const std::string& file) -> std::optional<std::string> {
-        auto it = Files.find(file);
-        return it == Files.end() ? std::nullopt : std::optional(it->second);
-    });
+    ReadsTheFiles(browser);
     KibitzAt(unit);
     browser.ReadAhead(Request);
     EXPECT_FALSE(browser.ReadingAhead());
