@@ -71,6 +71,29 @@ TEST(CodeManager, FindsTheNameBehindALongCommentOrAcrossWhatItReadsFirst) {
     }
 }
 
+TEST(CodeManager, FindsTheNameAgainOnceTheHeaderChanges) {
+    const struct {
+        std::string before, after, name;
+    } cases[] = {
+        {"unit Vendor.Strings; interface end.", "unit Vendor.Strings; interface uses A; end.", "Vendor.Strings"},
+        {"unit Vendor.Strings; interface end.", "unit Vendor.Stringz; interface end.", "vendor.strings"},
+        {"unit Vendor.Strings; interface end.", "unit Vendor.Strings.X; interface end.", "vendor.strings"},
+        {"unit Vendor.Strings; interface end.", "{ unit Vendor.Strings; interface end.", "vendor.strings"},
+        {"unit Vendor.Stringz; interface end.", "unit Vendor.Strings; interface end.", "Vendor.Strings"},
+        {"unit Vendor", "unit Vendor.Strings;", "Vendor.Strings"},  // A text that ended within its header goes on.
+        {"unit Vendor.Strings;", "unit Vendor.Strings", "vendor.strings"},
+        {"unit Vendor.Strings; {" + std::string(40'000, ' ') + "}", "unit Vendor.Strings; {", "Vendor.Strings"},
+    };
+    for (const auto& [before, after, name] : cases) {
+        const TMarkedSource source(before);
+        const auto manager = New<TPascalCodeManager>(source.Module, TModuleTarget::Unit);
+        source.Module->FileName = "/project/vendor.strings.pas";
+        manager->FindModuleName();
+        source.Module->Text = after;
+        EXPECT_EQ(manager->FindModuleName(), name) << before << " -> " << after;
+    }
+}
+
 TEST(CodeManager, ReadsTheHeaderAloneBehindALongCommentOrAcrossWhatItReadsFirst) {
     for (const size_t lead : {size_t{16380}, size_t{40'000}}) {
         const TMarkedSource source("{" + std::string(lead, ' ') + "} library ‹name›Tools; exports end.");

@@ -56,28 +56,41 @@ TModuleHeader ReadHeader(TPascalScanner& scanner) {
     return header;
 }
 
+/// Appends the text's bytes from the end of `text` until it holds `wanted`, or the text ends.
+void ReadOn(IReader& reader, std::string& text, size_t wanted) {
+    while (text.size() < wanted) {
+        const std::string chunk = reader.GetText(static_cast<int>(text.size()), static_cast<int>(wanted - text.size()));
+        if (chunk.empty())
+            return;
+        text += chunk;
+    }
+}
+
 /// Asked for each tab and title while the user types, so it reads the start of a long text only. What is read decides
 /// once the token that ends the header, or shows that there is none, ends before the end of what was read. `target`
-/// gets the kind of module that the first word names.
-TModuleHeader ReadHeaderOf(IReader& reader, TModuleTarget* target = nullptr) {
+/// gets the kind of module that the first word names; `decisive`, where given, the bytes that decided.
+TModuleHeader ReadHeaderOf(IReader& reader, TModuleTarget* target = nullptr, TDecisiveStart* decisive = nullptr) {
     constexpr size_t Longest = std::numeric_limits<int>::max();
+    // The scanner looks no further than a couple of bytes past the token it stops on.
+    constexpr size_t LookAhead = 16;
     std::string text;
     for (size_t wanted = 16 << 10;; wanted = std::min(wanted * 16, Longest)) {
-        while (text.size() < wanted) {
-            const std::string chunk =
-                reader.GetText(static_cast<int>(text.size()), static_cast<int>(wanted - text.size()));
-            if (chunk.empty())
-                break;
-            text += chunk;
-        }
+        ReadOn(reader, text, wanted);
         TPascalScanner scanner;
         scanner.StartScannerString(text);
         if (target)
             *target = TargetOfWord(scanner);
         const TModuleHeader header = ReadHeader(scanner);
         const bool decided = header.Valid || scanner.GetSourcePos() < std::ssize(text);
-        if (decided || text.size() < wanted || wanted == Longest)
+        if (decided || text.size() < wanted || wanted == Longest) {
+            if (decisive) {
+                const size_t read = text.size();
+                text.resize(std::min(read, static_cast<size_t>(scanner.GetSourcePos()) + LookAhead));
+                decisive->WholeText = read < wanted && text.size() == read;
+                decisive->Bytes = std::move(text);
+            }
             return header;
+        }
     }
 }
 
@@ -248,8 +261,25 @@ bool TPascalCodeManager::ParseImportUsesClause() {
     return FScanner.Token() != tk::Implementation || ParseSectionUses(Imports);
 }
 
+bool TDecisiveStart::StartsText(IReader& reader) const {
+    std::string start;
+    ReadOn(reader, start, Bytes.size() + (WholeText ? 1 : 0));
+    return start == Bytes;
+}
+
+TModuleHeader TPascalCodeManager::ReadHeaderOnce() const {
+    const Ref<IReader> reader = FSource->GetReader();
+    const std::scoped_lock lock(FLastHeaderLock);
+    if (!FLastHeaderStart || !FLastHeaderStart->StartsText(*reader)) {
+        TDecisiveStart start;
+        FLastHeader = ReadHeaderOf(*reader, nullptr, &start);
+        FLastHeaderStart = std::move(start);
+    }
+    return FLastHeader;
+}
+
 std::string TPascalCodeManager::FindModuleName() const {
-    const TModuleHeader header = ReadHeaderOf(*FSource->GetReader());
+    const TModuleHeader header = ReadHeaderOnce();
     const std::string fromFile = ExtractModuleName(FSource->GetFileName());
     return header.Valid && SameText(header.Name, fromFile) ? header.Name : fromFile;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <optional>
 #include <span>
 
@@ -33,6 +34,15 @@ struct TModuleHeader {
     /// After the ";", or after whatever stands in its place.
     int EndPos = 0;
     bool Valid = false;
+};
+
+/// The first bytes of a text, as many as decided what its header is. A text that starts with them has that header.
+struct TDecisiveStart {
+    std::string Bytes;
+    /// The bytes were the whole text, so that a text with more after them may have another header.
+    bool WholeText = false;
+
+    bool StartsText(IReader& reader) const;
 };
 
 /// Knows the header and the uses clauses of a Pascal source. Made with New. What a parse found is replaced by the
@@ -89,10 +99,16 @@ protected:
 private:
     bool ParseSectionUses(TUsesClause& clause);
     void StopListening();
+    /// The header of the text as it is now, read anew only when the bytes that decided the last one have changed: it
+    /// is asked for each tab's name after each key.
+    TModuleHeader ReadHeaderOnce() const;
 
     Ref<ISource> FSource;
     TWeak<IOTAModule> FNotifyingModule;
     int FNotifierIndex = -1;
+    mutable std::mutex FLastHeaderLock;
+    mutable std::optional<TDecisiveStart> FLastHeaderStart;
+    mutable TModuleHeader FLastHeader;
 };
 
 }  // namespace pellam
