@@ -188,7 +188,9 @@ bool TEditorKeys::AutoCompleteCodeTemplate(char32_t key) {
         return AutoCompleteBlock();
     if (!FHost.Page.EkView())
         return false;
-    const auto templates = Service<ICodeTemplateKeys>();
+    Ref<ICodeTemplateKeys> templates = FTemplates.Lock();
+    if (!templates)
+        FTemplates = templates = Service<ICodeTemplateKeys>();
     return templates && templates->ExpandOnKey(FHost.Control, key);
 }
 

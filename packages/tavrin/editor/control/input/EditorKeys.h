@@ -16,6 +16,7 @@ namespace tavrin {
 class TCustomEditControl;
 class TEditorMouse;
 class THookControlList;
+struct ICodeTemplateKeys;
 struct IEditorKeyboard;
 struct ISearchPanel;
 
@@ -91,6 +92,8 @@ private:
     THost FHost;
     TEditorMouse& FMouse;
     Ref<IEditorKeyboard> FKeyboard;
+    /// Looked up once rather than on every key, which would ask each of the IDE's services in turn.
+    TWeak<ICodeTemplateKeys> FTemplates;
     std::string FComposition;
     int FCompositionCaret = 0;
 };
