@@ -269,13 +269,22 @@ bool TDecisiveStart::StartsText(IReader& reader) const {
 
 TModuleHeader TPascalCodeManager::ReadHeaderOnce() const {
     const Ref<IReader> reader = FSource->GetReader();
-    const std::scoped_lock lock(FLastHeaderLock);
-    if (!FLastHeaderStart || !FLastHeaderStart->StartsText(*reader)) {
-        TDecisiveStart start;
-        FLastHeader = ReadHeaderOf(*reader, nullptr, &start);
-        FLastHeaderStart = std::move(start);
+    std::optional<TDecisiveStart> last;
+    TModuleHeader header;
+    {
+        const std::scoped_lock lock(FLastHeaderLock);
+        last = FLastHeaderStart;
+        header = FLastHeader;
     }
-    return FLastHeader;
+    // The text is read outside the lock, which a reader's own lock on the buffer could otherwise wait behind.
+    if (last && last->StartsText(*reader))
+        return header;
+    TDecisiveStart start;
+    header = ReadHeaderOf(*reader, nullptr, &start);
+    const std::scoped_lock lock(FLastHeaderLock);
+    FLastHeaderStart = std::move(start);
+    FLastHeader = header;
+    return header;
 }
 
 std::string TPascalCodeManager::FindModuleName() const {
