@@ -3,8 +3,11 @@
 // times for the run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 #include "base/Files.h"
 #include "base/Format.h"
@@ -131,6 +134,47 @@ void BareGdbStep(benchmark::State& state) {
         gdb.Command("-exec-next", "*stopped");
 }
 BENCHMARK(BareGdbStep)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+double Median(std::vector<double> values) {
+    std::ranges::sort(values);
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double MillisecondsOf(const std::function<void()>& run) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+/// The two in turn over the same program, a step of the engine and then one of bare gdb, so that a load that comes
+/// and goes slows both alike: "vs_bare_gdb" is the engine's median step over gdb's. The two above, run one after the
+/// other, gave 0.86 to 1.29 times in three runs of the same build.
+///
+/// Last measured (release; 15 cores under a load of 27; 100 steps each, four runs): 1.44 to 1.98 ms against bare
+/// gdb's 0.97 to 1.30 ms, 1.48 to 1.76 times, where 1.2 times is the figure to keep. Of the difference, gdb spends
+/// about 0.15 ms answering the depth that a step asks for before it goes (1.06 ms a bare step, 1.21 ms with the depth
+/// asked first, measured by hand); the rest lies in the two threads that each answer crosses, gdb's reader and the
+/// main thread, where bare gdb's answer wakes the one that waits for it.
+void EngineStepAgainstBareGdb(benchmark::State& state) {
+    const TBuiltProgram program;
+    TEngine engine;
+    tavrin::DebugMgr->Breakpoints.Add(program.Source, LoopLine);
+    engine.AwaitPause([&] { engine.Debugger->Run(nullptr, TOTARunMode::Run, {.ExeName = program.Exe}); });
+    TBareGdb gdb(program.Exe);
+    gdb.Command(Format("-break-insert loop.pas:%d", LoopLine), "(gdb)");
+    gdb.Command("-exec-run", "*stopped");
+    std::vector<double> ours, theirs;
+    for (auto _ : state) {
+        ours.push_back(MillisecondsOf(
+            [&] { engine.AwaitPause([&] { engine.Debugger->Run(nullptr, TOTARunMode::StmtStepOver, {}); }); }));
+        theirs.push_back(MillisecondsOf([&] { gdb.Command("-exec-next", "*stopped"); }));
+        state.SetIterationTime(ours.back() / 1000);
+    }
+    state.counters["engine_median_ms"] = Median(ours);
+    state.counters["bare_gdb_median_ms"] = Median(theirs);
+    state.counters["vs_bare_gdb"] = Median(ours) / Median(theirs);
+}
+BENCHMARK(EngineStepAgainstBareGdb)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
 void EngineRunToBreakpoint(benchmark::State& state) {
     const TBuiltProgram program;
