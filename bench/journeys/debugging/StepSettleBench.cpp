@@ -1,15 +1,24 @@
 // A step over a line in the real window: from the F8 key to the window's first paint and to its last one, once the
 // program has stopped again and every debugger window has caught up. The IDE runs offscreen; each paint that any of
-// its windows receives counts.
+// its windows receives counts. "stopped_ms" is when the windows hear of the stop, so the rest of the settle is theirs.
 //
 // Last measured (release; 15 cores under a load of about 44; 30 steps): the first paint 1.9 ms after the key, settled
 // after 5.1 ms at the median and 13.2 ms at the longest, where 10 ms is the limit.
+//
+// Again (15 cores under a load of 17 to 27; ten runs of 30 steps): the first paint 2.1 to 4.8 ms after the key,
+// settled after 7.1 to 12.9 ms at the median, three runs of ten above 10 ms, and 16 to 99 ms at the longest. The
+// windows hear of the stop 3.5 to 4.9 ms after the key; the rest is theirs: the editor paints three times, the main
+// window once, and the call stack twice, greyed until its frames come and then whole. Reading the stack with the
+// stop, where it was asked for at the stop before, left one paint of the call stack but told the stop 4 to 6 ms
+// later (a stop told 9.3 and 11.1 ms after the key, against 4.4 and 5.8), and the settle no sooner: 7.6 to 10.3 ms
+// against 8.0 to 12.9 ms, the builds in turn.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QTest>
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <vector>
 
 #include "base/Format.h"
@@ -75,7 +84,8 @@ class TStepJourney : public Hovering {
 public:
     void TestBody() override {}
 
-    /// The medians and the longest of key to first paint and key to settled, in milliseconds.
+    /// The medians of key to first paint and key to settled, the longest settle, the steps and the median of key to the
+    /// stop that the windows hear of, in milliseconds.
     std::vector<double> Measure() {
         const std::string program = Write("steps/Steps.spr", Program);
         const std::string source(Program);
@@ -91,11 +101,14 @@ public:
             QApplication::setCursorFlashTime(0);
             Settle();
             TPaintClock paints;
-            std::vector<double> first, settled;
+            std::vector<double> first, settled, stopped;
             for (int step = 0; step < Steps && debugger.GetProcessState() == TOTAProcessState::Stopped; ++step) {
                 int stops = 0;
+                std::optional<Clock::time_point> stop;
                 const auto handler = debugger.EvProcessStateChanged.Add(nullptr, [&](drossel::TProcess* process) {
                     stops += process && drossel::IsPausedState(process->GetProcessState());
+                    if (stops > 0 && !stop)
+                        stop = Clock::now();
                 });
                 paints.Arm();
                 const auto key = Clock::now();
@@ -107,10 +120,11 @@ public:
                 };
                 first.push_back(paints.First() ? since(*paints.First()) : -1);
                 settled.push_back(since(paints.Last()));
+                stopped.push_back(since(stop.value_or(key)));
             }
-            Write("step/result", Format("%s %s %s %s", FloatToStr(Median(first)), FloatToStr(Median(settled)),
+            Write("step/result", Format("%s %s %s %s %s", FloatToStr(Median(first)), FloatToStr(Median(settled)),
                                         FloatToStr(settled.empty() ? 0 : std::ranges::max(settled)),
-                                        FloatToStr(static_cast<double>(settled.size()))));
+                                        FloatToStr(static_cast<double>(settled.size())), FloatToStr(Median(stopped))));
             tavrin::DebugMgr->Reset();
             WaitFor([&] { return debugger.Processes().empty(); });
         });
@@ -129,6 +143,7 @@ void StepOverALineInTheWindow(benchmark::State& state) {
         state.counters["settled_ms"] = figures.at(1);
         state.counters["longest_settle_ms"] = figures.at(2);
         state.counters["steps"] = figures.at(3);
+        state.counters["stopped_ms"] = figures.at(4);
     }
 }
 BENCHMARK(StepOverALineInTheWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
