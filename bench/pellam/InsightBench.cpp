@@ -110,7 +110,8 @@ double Percentile95(const std::vector<double>& values) {
 ///
 /// Last measured at 76,000 lines (release; 15 cores under a load of about 40): warm, 0.57 ms at the median and 0.89 ms
 /// at the 90th percentile; after typing a dot in a routine, 5.6 ms and 9.8 ms; the first list after opening, 7.4 ms.
-/// The limits are 30 ms warm at the 90th percentile and 60 ms for the first list.
+/// The limits are 30 ms warm at the 90th percentile and 60 ms for the first list. Again (a load of 15 to 21, three
+/// runs): warm, 0.63 to 0.88 ms at the 90th percentile; the first list after opening, 6.6 to 12.6 ms.
 void CompleteWarm(benchmark::State& state) {
     static std::map<int64_t, std::pair<std::unique_ptr<TProject>, std::unique_ptr<TSymbolBrowser>>> projects;
     auto& [project, browser] = projects[state.range(0)];

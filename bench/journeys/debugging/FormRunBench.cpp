@@ -24,6 +24,12 @@
 // still does that a bare one does not is the stop at the main program that the engine starts from and the breakpoint
 // on fpc's exceptions, which has to be there before the units' first lines run: together about 45 ms of gdb's
 // processor time, measured by hand.
+//
+// Again (15 cores under a load of 15 to 21; three runs of five, the peers in the same run): 218, 92 and -27 ms over
+// fpc and bare gdb, where fpc took 2.15 to 2.38 s and bare gdb's start 0.79 to 1.20 s. In the IDE's gdb, logged
+// once: from the build's end, reading the program's symbols 70 ms, the breakpoint on fpc's exceptions 17 ms, the run
+// to the main program 550 ms, some 400 ms of it between the last library mapped and the threads' library, and from
+// the stop at the main program to the run on 11 ms.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

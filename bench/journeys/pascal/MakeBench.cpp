@@ -170,6 +170,9 @@ BENCHMARK(IdeMakeAfterOneEdit)->Iterations(3)->UseManualTime()->Unit(benchmark::
 ///     1,000     0.17 s                     0.13 s          2.9 s
 ///     10,000    0.40 s                     0.39 s          55.9 s
 /// The knowledge that nothing changed is kept beside the compiled units, so the first Make costs what later ones do.
+/// Again (a load of 15 to 28; four runs at 1,000 units, one at 10,000), first and next: 0.31 and 0.37 s, 0.38 and
+/// 0.26 s, 0.51 and 0.32 s, 0.96 and 0.67 s; at 10,000 units 2.02 and 1.65 s, where 1.8 s is the figure, and the first
+/// Make knowing nothing 44 s. The main thread served no event for 1.4 to 1.9 s of a Make at 10,000 units.
 void IdeFirstMakeAfterStartWithNothingChanged(benchmark::State& state) {
     TGeneratedProject project(static_cast<int>(state.range(0)));
     project.MakeAll();

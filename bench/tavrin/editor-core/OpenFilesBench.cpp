@@ -52,7 +52,9 @@ void OpenAll(TDefaultFileSystem& files, qvreditu::TEkView& view, qvreditu::TEkIn
 /// sixteen bytes at a time, 1.13 to 1.55 after, 31 to 40 us a file; cat's own time varies more than ours. Under a
 /// load of 26 to 31, the builds before and after the chunks came to share their bytes, interleaved: 1.25 to 1.34 and
 /// 1.30 to 1.39 times cat, 26 to 28 us a file each; with a text read in one go left where it lies, 1.26 to 1.35 and
-/// 26 us a file. The ratio follows the load, which slows cat's start more than our steady CPU time.
+/// 26 us a file. The ratio follows the load, which slows cat's start more than our steady CPU time. Again, under a
+/// load of 15 to 21 (three runs, among the other figures of the same round): 0.94 to 1.02 times cat, 39 to 47 us a
+/// file.
 void OpenTheFpcSourcesAgainstCat(benchmark::State& state) {
     if (Sources().empty())
         return state.SkipWithError("The fpc sources are not installed");

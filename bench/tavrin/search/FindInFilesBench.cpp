@@ -132,6 +132,9 @@ BENCHMARK_CAPTURE(FindInFilesAgainstGrep, AnyCase, false)
 // times rg (one run of seven above 1.2), the word 0.66 to 0.96, the regular expression 0.89 to 1.00, against 1.01 to
 // 1.11, 0.99 to 1.09 and 0.97 to 1.12 before. Of a search, the workers now search files from its 3rd millisecond,
 // where all fifteen listed folders until the 9th.
+// Again (a load of 15 to 21, three runs among the other figures of the round; five searches each, 111 to 211 ms):
+// a literal 1.11, 1.32 and 1.22 times rg, the word 0.78 to 0.89, the regular expression 1.24, 0.87 and 1.05; 0.21 to
+// 0.55 times grep.
 
 constexpr char FpcSources[] = "/usr/share/fpcsrc/3.2.2";
 
