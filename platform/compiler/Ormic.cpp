@@ -89,6 +89,12 @@ auto Reporting(const TCallbacks& callbacks, F work) -> decltype(work()) {
 
 }  // namespace
 
+struct TOrmic::TReadLines {
+    std::string FileName;
+    TFileStamp Stamp;
+    std::shared_ptr<const TLineTable> Table;
+};
+
 struct TOrmic::TState : std::enable_shared_from_this<TState> {
     TOutput Output;
     /// Where the output is known to be up to date across runs; empty until a compilation names it.
@@ -97,7 +103,7 @@ struct TOrmic::TState : std::enable_shared_from_this<TState> {
     TCompilation::TGathered Gathered;
     /// Both are made on first use.
     std::optional<TStage> Stage;
-    std::optional<TLineTable> Lines;
+    std::shared_ptr<const TLineTable> Lines;
 
     void Record(const TCompilation& compilation, const TStrings& otherSources) {
         Output.Target = compilation.Target();
@@ -240,6 +246,7 @@ void TOrmic::ClearPackageCache() {
 void TOrmic::FreeCompile() {
     for (auto& [number, state] : FStates)
         state->Lines.reset();
+    FLastLines.reset();
 }
 
 void TOrmic::ClearCompState(int state) {
@@ -299,10 +306,16 @@ std::string TOrmic::GetFileName(int index) {
 
 std::vector<int> TOrmic::GetSrcLines(int index) {
     TState& state = State();
-    if (!state.Lines)
-        state.Lines = ReadLineTable(state.Output.Target);
-    const std::set<int>& lines = (*state.Lines)[GetFileName(index)];
-    return {lines.begin(), lines.end()};
+    if (!state.Lines) {
+        const std::string& target = state.Output.Target;
+        const TFileStamp stamp = DiskStamp(target);
+        if (!FLastLines || FLastLines->FileName != target || FLastLines->Stamp != stamp)
+            FLastLines = std::make_shared<const TReadLines>(
+                target, stamp, std::make_shared<const TLineTable>(ReadLineTable(target)));
+        state.Lines = FLastLines->Table;
+    }
+    const auto lines = state.Lines->find(GetFileName(index));
+    return lines == state.Lines->end() ? std::vector<int>() : std::vector<int>(lines->second.begin(), lines->second.end());
 }
 
 std::string TargetName(std::string_view options, std::string_view fileName, const TCallbacks& callbacks) {

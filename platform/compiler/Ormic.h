@@ -58,6 +58,10 @@ public:
 private:
     struct TState;
     TState& State();
+    /// The line table last read, kept while its file keeps its stamp: a Make that left the output as it was reads
+    /// no debug information again.
+    struct TReadLines;
+    std::shared_ptr<const TReadLines> FLastLines;
 
     const TCallbacks& FCallbacks;
     std::map<int, std::shared_ptr<TState>> FStates;

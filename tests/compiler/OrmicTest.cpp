@@ -172,6 +172,20 @@ TEST_F(Ormic, DebugInformationNamesTheRealFiles) {
     }
 }
 
+TEST_F(Ormic, TheLinesWithCodeAreThoseOfTheLastOutput) {
+    const auto linesOfOther = [&] { return Compiler.GetSrcLines(Compiler.GetFileIndex(Path("OtHer.pas"))); };
+    ASSERT_TRUE(Compile("Demo.spr"));
+    EXPECT_THAT(linesOfOther(), ElementsAre(6, 7, 8));
+    // A Make that leaves the output as it was keeps its lines; one that moves them shows them where they now are.
+    ASSERT_TRUE(Compile("Demo.spr"));
+    EXPECT_THAT(linesOfOther(), ElementsAre(6, 7, 8));
+    Unsaved[Path("OtHer.pas")] = "\n\n" + Unit("Other", "'b'");
+    ASSERT_TRUE(Compile("Demo.spr"));
+    EXPECT_THAT(linesOfOther(), ElementsAre(8, 9, 10));
+    Compiler.FreeCompile();
+    EXPECT_THAT(linesOfOther(), ElementsAre(8, 9, 10));
+}
+
 TEST_F(Ormic, AStateOutlivesTheCompilerInASymbolFile) {
     ASSERT_TRUE(Compile("Demo.spr"));
     ASSERT_TRUE(Compiler.SaveCompState(Path("Demo.ssm")));
