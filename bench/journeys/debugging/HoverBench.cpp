@@ -3,6 +3,9 @@
 // ticks of a timer on the main thread is what a user would feel.
 #include <benchmark/benchmark.h>
 
+#include <exception>
+#include <tuple>
+
 #include "base/Format.h"
 #include "base/StringList.h"
 #include "bench/journeys/debugging/TickGaps.h"
@@ -37,6 +40,9 @@ constexpr std::pair<std::string_view, std::string_view> Values[] = {
 class THoverJourney : public Hovering {
 public:
     void TestBody() override {}
+
+    // Thousands of hovers take minutes on a machine under a heavy load.
+    THoverJourney() { LimitRunsTo(900); }
 
     /// The hovers done with the session still stopped, the longest gap and the 99th percentile in milliseconds.
     std::tuple<double, double, double> Measure() {
@@ -75,7 +81,15 @@ public:
 void HoverOverEveryKindOfValueInAMethod(benchmark::State& state) {
     THoverJourney journey;
     for (auto _ : state) {
-        const auto [hovers, longest, percentile] = journey.Measure();
+        std::tuple<double, double, double> figures;
+        // A run that fails ends this figure, not the others of the program.
+        try {
+            figures = journey.Measure();
+        } catch (const std::exception& error) {
+            state.SkipWithError(error.what());
+            break;
+        }
+        const auto [hovers, longest, percentile] = figures;
         state.counters["hovers"] = static_cast<double>(std::size(Values) * HoversPerValue);
         state.counters["hovers_with_session"] = hovers;
         state.counters["longest_gap_ms"] = longest;
