@@ -172,7 +172,11 @@ BENCHMARK(IdeMakeAfterOneEdit)->Iterations(3)->UseManualTime()->Unit(benchmark::
 /// The knowledge that nothing changed is kept beside the compiled units, so the first Make costs what later ones do.
 /// Again (a load of 15 to 28; four runs at 1,000 units, one at 10,000), first and next: 0.31 and 0.37 s, 0.38 and
 /// 0.26 s, 0.51 and 0.32 s, 0.96 and 0.67 s; at 10,000 units 2.02 and 1.65 s, where 1.8 s is the figure, and the first
-/// Make knowing nothing 44 s. The main thread served no event for 1.4 to 1.9 s of a Make at 10,000 units.
+/// Make knowing nothing 44 s. The main thread served no event for 1.4 to 1.9 s of a Make at 10,000 units. A fifth of
+/// the Makes' samples at 1,000 units lay in reading the program's lines with code again for the editor's marks; since
+/// they are kept while the program keeps its stamp (a load of 30 to 45, one run): 0.33 and 0.22 s at 1,000 units,
+/// 1.30 and 1.67 s at 10,000, where the first Make took 2.02 s before. The main thread still serves no event for up to
+/// 2 s of a Make at 10,000 units.
 void IdeFirstMakeAfterStartWithNothingChanged(benchmark::State& state) {
     TGeneratedProject project(static_cast<int>(state.range(0)));
     project.MakeAll();
