@@ -2,6 +2,7 @@
 
 #include "base/Files.h"
 #include "base/Paths.h"
+#include "base/Streams.h"
 #include "base/forms/FormStreams.h"
 #include "base/forms/FormValues.h"
 #include "plugin-api/DesignIntf.h"
@@ -45,6 +46,19 @@ public:
     }
 };
 
+/// Whether the file begins as the bare stream does, reading no more than the signature of a form of any size.
+bool StartsWithSignature(std::string_view fileName) {
+    TFileStream file(fileName);
+    char start[forms::Signature.size()];
+    size_t read = 0;
+    while (read < sizeof start)
+        if (const size_t count = file.Read(start + read, sizeof start - read); count > 0)
+            read += count;
+        else
+            break;
+    return std::string_view(start, read) == forms::Signature;
+}
+
 class TBinaryFormFilter : public TBaseFormFilter {
 public:
     std::string GetIDString() override { return std::string(BinaryFormFilterID); }
@@ -53,7 +67,7 @@ public:
     /// A form keeps its layout: the bare stream that fpc writes, or a resource. Saving writes a new file, so what it
     /// replaces tells.
     Ref<TStream> GetStream(std::string_view fileName, const Ref<TStream>& stored) override {
-        auto bare = std::make_shared<bool>(FileExists(fileName) && ReadFile(fileName).starts_with(forms::Signature));
+        auto bare = std::make_shared<bool>(FileExists(fileName) && StartsWithSignature(fileName));
         return New<TConvertedStream>(
             stored,
             [bare](std::string_view bytes) {
