@@ -101,6 +101,23 @@ TEST_F(LargeForm, ViewAsTextWritesTheTextBehindProgressAndCancelKeepsTheDesign) 
         Press("Alt+F12");
         WaitFor(shownAsText);
         Aside([&] { EXPECT_EQ(tavrin::FindTopEditView()->GetEditBuffer()->GetText(), expected); });
+
+        // Back to the form: cancelled while the text is read, the text stays as it was.
+        ExpectDialog("LoadingDialog", [](QWidget&) {
+            EXPECT_EQ(Text(&Get("FileNameLabel")), "Opening Notes.sfm");
+            Click("CancelButton");
+        });
+        Press("Alt+F12");
+        WaitForDialogs();
+        Settle();
+        EXPECT_TRUE(shownAsText());
+
+        // Let be, the form is made of the text again, with the whole caption.
+        Press("Alt+F12");
+        WaitFor([&] { return !shownAsText() && ActiveDesigner(); });
+        const auto label = ActiveDesigner()->FindComponent("Label1");
+        ASSERT_TRUE(label);
+        Aside([&] { EXPECT_EQ(label->GetPropValue("Caption"), FCaption); });
     });
     // Nothing was saved on the way.
     EXPECT_EQ(Read("Notes.sfm"), FForm);

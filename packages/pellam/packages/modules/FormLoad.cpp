@@ -56,7 +56,9 @@ void TFormLoad::Load(ICreateUpdaters& updaters, const TCreatorViews& creator, st
                     text = file->GetSource();
                 // A form that comes with components of its own is read whole; one without them gives the root its
                 // properties only. A root that waits for the design library takes them once it is made.
-                if (FormTextHasObjects(text))
+                if (const auto stream = TakeFormStreamAhead(formFile))
+                    root->SetStream(*stream);
+                else if (FormTextHasObjects(text))
                     root->SetStream(text);
                 else if (!text.empty())
                     WhenRootOpen(root.Get(),

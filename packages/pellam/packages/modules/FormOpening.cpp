@@ -106,6 +106,26 @@ bool FormTextHasObjects(std::string_view text) {
     return !TrimView(text).empty() && !forms::ReadFormText(text).Children.empty();
 }
 
+namespace {
+struct TFormStreamAhead {
+    std::string FormFile;
+    std::string Stream;
+};
+std::optional<TFormStreamAhead> FormStreamAhead;
+}  // namespace
+
+void SetFormStreamAhead(std::string formFile, std::string stream) {
+    FormStreamAhead = TFormStreamAhead{std::move(formFile), std::move(stream)};
+}
+
+std::optional<std::string> TakeFormStreamAhead(std::string_view formFile) {
+    if (!FormStreamAhead || FormStreamAhead->FormFile != formFile)
+        return std::nullopt;
+    std::optional<std::string> stream = std::move(FormStreamAhead->Stream);
+    FormStreamAhead.reset();
+    return stream;
+}
+
 void WhenRootOpen(IRoot* root, std::function<void()> then) {
     auto* library = tavrin::LoadedFormDesigner();
     if (auto* designer = library ? library->FormDesignerOf(root) : nullptr; designer && designer->Waiting())

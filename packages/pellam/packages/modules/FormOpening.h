@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,11 @@ std::string FormClassToRead(const std::string& formFile, bool fromDisk);
 /// Whether a form's text has components of its own, beside its root: objects, inherited or inline ones. False for a
 /// blank text; throws EFormError, saying where, for any other text that is no form.
 bool FormTextHasObjects(std::string_view text);
+
+/// A form's binary stream, made ahead of the module that shows the form, which reads it in place of the form file's
+/// text; handed out once. Kept for one form file at a time, on the main thread.
+void SetFormStreamAhead(std::string formFile, std::string stream);
+std::optional<std::string> TakeFormStreamAhead(std::string_view formFile);
 
 /// Runs `then` once the root is made or read: at once, unless it waits for the design library.
 void WhenRootOpen(IRoot* root, std::function<void()> then);

@@ -12,6 +12,7 @@
 #include "base/forms/FormTree.h"
 #include "pellam/packages/modules/AncestorForms.h"
 #include "pellam/packages/modules/FormFile.h"
+#include "pellam/packages/modules/FormOpening.h"
 #include "pellam/packages/modules/TextViewSources.h"
 #include "plugin-api/Creators.h"
 #include "plugin-api/FileFilter.h"
@@ -227,7 +228,7 @@ bool TViewSwap::SwapSourceFormView() {
         return false;
     }
     if (!FHost.TextView.Empty())
-        return ReplaceModule([this] { return SwapToForm(); });
+        return SwapToFormAhead();
     if (IsFormFileByItself(old->GetFileName()))
         return ReplaceModule([this] {
             ReadUnitSources();
@@ -355,7 +356,48 @@ TDocModule* TViewSwap::ShowAsText(const Ref<IFileAge>& form) {
     return textModule;
 }
 
-TDocModule* TViewSwap::SwapToForm() {
+bool TViewSwap::SwapToFormAhead() {
+    TEditBuffer* main = FHost.Module->GetMainSource();
+    auto text = std::make_shared<const std::string>(main->GetText());
+    if (text->size() < TextWrittenAheadSize)
+        return ReplaceModule([this] { return SwapToForm(); });
+
+    // The form is made on the main thread from its stream, which a worker makes of the text; what the text says
+    // wrong is said as the form's making says it.
+    auto stream = std::make_shared<std::string>();
+    auto error = std::make_shared<std::string>();
+    WorkThenGoOn(
+        main->FileName(),
+        [text, stream, error](const TWorkProgress& progress) {
+            try {
+                *stream = ObjectTextToBinary(*text, [&](size_t read) {
+                    return progress(static_cast<double>(read) / static_cast<double>(text->size()));
+                });
+            } catch (const EAbort&) {
+                throw;
+            } catch (const Exception& failure) {
+                *error = failure.Message();
+            }
+        },
+        [module = TWeak<TSourceModule>(FHost.Module.Get()), swapOf = FHost.SwapOf, text, stream, error] {
+            TSourceModule* now = module.Get();
+            TViewSwap* swap = now ? swapOf(now) : nullptr;
+            if (!swap || swap->FHost.TextView.Empty() || !now->GetCanFree())
+                return;
+            // A text changed meanwhile is read as it stands.
+            const bool unchanged = now->GetMainSource()->GetText() == *text;
+            if (unchanged && !error->empty()) {
+                ShowError(Format("Error creating form: %s.", *error));
+                return;
+            }
+            swap->ReplaceModule([&] {
+                return swap->SwapToForm(unchanged ? std::optional(std::move(*stream)) : std::nullopt);
+            });
+        });
+    return true;
+}
+
+TDocModule* TViewSwap::SwapToForm(std::optional<std::string> stream) {
     TSourceModule& textModule = *FHost.Module;
     TEditBuffer* main = textModule.GetMainSource();
     const std::string text = main->GetText();
@@ -383,15 +425,22 @@ TDocModule* TViewSwap::SwapToForm() {
     // Whatever becomes of this attempt, the next one reads everything from its start.
     TFinally rewind([&] { FHost.TextView.Rewind(); });
 
+    // The new module's form reads the stream in place of the text, once; a form that was not ready to read it
+    // then reads it here.
+    const std::string formFile = main->FileName();
+    const bool streamed = stream.has_value();
+    if (stream)
+        SetFormStreamAhead(formFile, std::move(*stream));
+    TFinally untaken([&] { TakeFormStreamAhead(formFile); });
     TWeak<TDocModule> made = NewModule<TSourceModule>(New<TSwapViewsCreator>(std::move(contents)), nullptr);
+    stream = TakeFormStreamAhead(formFile);
     auto* unitModule = dynamic_cast<TSourceModule*>(made.Get());
     TViewSwap* formView = FHost.SwapOf(unitModule);
     bool formed = false;
     if (formView && formView->FHost.Root)
         try {
-            // TODO(modules): the text of a large form is read back into the form here, on the main thread (a second
-            // for one of 17 MB in a debug build); it could be converted to its stream on a worker, as its text was.
-            formView->FHost.Root->SetStream(text);
+            if (!streamed || stream)
+                formView->FHost.Root->SetStream(stream ? std::string_view(*stream) : std::string_view(text));
             formed = true;
         } catch (const Exception& error) {
             ShowError(Format("Error creating form: %s.", error.Message()));

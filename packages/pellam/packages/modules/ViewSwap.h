@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "pellam/Pellam.h"
@@ -67,8 +68,12 @@ private:
     bool SwapToText();
     /// The new module that shows the form's text.
     TDocModule* ShowAsText(const Ref<IFileAge>& form);
-    /// The unit's new module with its form made from the text; null when the text makes no form.
-    TDocModule* SwapToForm();
+    /// Makes the form of its text again: at once, or, for a large text, once a worker has turned it into the form's
+    /// stream, behind progress and Cancel, which leaves the text as it was.
+    bool SwapToFormAhead();
+    /// The unit's new module with its form made from the text, or from the stream already made of it; null when the
+    /// text makes no form.
+    TDocModule* SwapToForm(std::optional<std::string> stream = std::nullopt);
 
     THost FHost;
 };
