@@ -148,6 +148,8 @@ void OpenAFormWithALargeString(benchmark::State& state) {
 //   LargeForm.ViewAsText...         350, 326, 344 ms       106, 106, 99 ms   in Press(Alt+F12)
 //   AncestorOnPath.ALargeForm...    191-338 ms (opening)   65-88 ms
 //   LargeForm.Opens...              99, 119 ms             78, 74 ms         opening, or waiting for the Design tab
+// View as Form back from the 17 MB text, made on a worker behind progress (debug build, load 20 to 32, interleaved):
+//   LargeForm.ViewAsText... and back 1120, 1209 ms         260, 287 ms       the longest is now View as Text's own
 // What View as Text still does on the main thread, each some 70 to 100 ms of CPU and 13,000 to 17,000 page faults:
 // the design library writing the form's stream as the command is chosen, and the editor taking the text into its
 // buffer once it is whole, copied twice on the way. Showing the design takes 12,700 page faults (50 MB), most of
