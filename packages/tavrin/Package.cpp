@@ -142,7 +142,7 @@ constexpr TUnit Units[] = {
     {"FileFilters", InitFileFilters, DoneFileFilters},
     {"WizardList", nullptr, DoneWizardList},
     {"PakMgr", InitPakMgr, DonePakMgr},
-    {"FrameworkAPI", nullptr, DoneFrameworkServices},
+    {"FrameworkAPI", InitFrameworkServices, DoneFrameworkServices},
     {"CoreAboutBox", InitAboutBox, DoneAboutBox},
 
     // workbench

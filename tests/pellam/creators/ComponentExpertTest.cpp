@@ -11,7 +11,9 @@
 #include "pellam/packages/creators/ComponentExpert.h"
 #include "pellam/packages/creators/ComponentExpertPage.h"
 #include "plugin-api/Personalities.h"
+#include "plugin-api/Services.h"
 #include "tavrin/services/BackgroundCompile.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/services/startup/FrameworkAPI.h"
 #include "tests/support/Gui.h"
 #include "ui/QtText.h"
@@ -42,12 +44,15 @@ struct TRecordingCreator : tavrin::IFrameworkComponentCreator {
 struct ComponentExpert : ::testing::Test {
     ComponentExpert() {
         NeedApplication();
-        tavrin::FrameworkServices().RegisterComponentCreator("Test", sSarvikPersonality, Creator);
+        tavrin::InitPersonalityServices();
+        tavrin::InitFrameworkServices();
+        Service<tavrin::IFrameworkServices>()->RegisterComponentCreator("Test", sSarvikPersonality, Creator);
         InitComponentExpertPages();
     }
     ~ComponentExpert() override {
         DoneComponentExpertPages();
         tavrin::DoneFrameworkServices();
+        tavrin::DonePersonalityServices();
     }
 
     /// Fills the dialog as the user would and presses OK, answering the message it then shows with the button, if

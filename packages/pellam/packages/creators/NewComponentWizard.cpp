@@ -20,6 +20,7 @@
 #include "plugin-api/Personalities.h"
 #include "plugin-api/ProjectOptions.h"
 #include "plugin-api/Projects.h"
+#include "plugin-api/Services.h"
 #include "plugin-api/WizardFramework.h"
 #include "tavrin/projects/code/CompilerEnvOptions.h"
 #include "tavrin/projects/documents/DocModule.h"
@@ -225,7 +226,8 @@ private:
         FWizard->SetCancel(true);
     }
     Ref<tavrin::IFrameworkComponentCreator> Creator() const {
-        return FCreatorId >= 0 ? tavrin::FrameworkServices().GetComponentCreatorByIndex(FCreatorId) : nullptr;
+        const auto frameworks = FCreatorId >= 0 ? Service<tavrin::IFrameworkServices>() : nullptr;
+        return frameworks ? frameworks->GetComponentCreatorByIndex(FCreatorId) : nullptr;
     }
     std::string Ancestor() const {
         const auto selection = FParentPage ? Supports<ISingleSelection>(FParentPage->GetSelectionManager()) : nullptr;
@@ -311,12 +313,12 @@ Ref<IWizardPage> TNewComponentWizard::FirstPage() {
         personalities = {FPersonality};
     else if (const auto services = PersonalityServices())
         personalities = services->GetPersonalities();
-    auto& frameworks = tavrin::FrameworkServices();
+    const auto frameworks = Service<tavrin::IFrameworkServices>();
     bool first = true;
     for (const std::string& personality : personalities)
-        for (const std::string& framework : frameworks.GetFrameworks(personality)) {
-            const int id = frameworks.IndexOfComponentCreator(framework, personality);
-            FFrameworkPage->AddChoice(id, frameworks.GetComponentCreatorByIndex(id)->GetDescription(), first);
+        for (const std::string& framework : frameworks ? frameworks->GetFrameworks(personality) : TStrings{}) {
+            const int id = frameworks->IndexOfComponentCreator(framework, personality);
+            FFrameworkPage->AddChoice(id, frameworks->GetComponentCreatorByIndex(id)->GetDescription(), first);
             first = false;
         }
     Buttons(false, !first, false);
@@ -729,7 +731,8 @@ bool CreateNewComponent(std::string_view personality) {
 
 void InitNewComponentWizard() {
     PascalCreator = New<TPascalComponentCreator>();
-    tavrin::FrameworkServices().RegisterComponentCreator(FrameworkName, sSarvikPersonality, PascalCreator);
+    if (const auto frameworks = Service<tavrin::IFrameworkServices>())
+        frameworks->RegisterComponentCreator(FrameworkName, sSarvikPersonality, PascalCreator);
     Listener.emplace();
     MainFormCreated().Add(&*Listener, AddCommand);
     MainFormDestroyed().Add(&*Listener, [] { delete Command.data(); });

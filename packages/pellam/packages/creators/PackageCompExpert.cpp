@@ -11,6 +11,7 @@
 #include "pellam/packages/palette/CompPalMgr.h"
 #include "pellam/source-model/updaters/PascalCodeUpdater.h"
 #include "plugin-api/Personalities.h"
+#include "plugin-api/Services.h"
 #include "tavrin/project-manager/browsing/DirList.h"
 #include "tavrin/projects/code/CompilerEnvOptions.h"
 #include "tavrin/projects/documents/DocModule.h"
@@ -244,11 +245,11 @@ void TPackageCompExpertPage::CreateComponent(const std::string& fileName) {
     if (FUseExistingFile) {
         FModule = tavrin::OpenFile(fileName, false, true);
     } else {
-        auto& frameworks = tavrin::FrameworkServices();
-        const TStrings names = frameworks.GetFrameworks(sSarvikPersonality);
+        const auto frameworks = Service<tavrin::IFrameworkServices>();
+        const TStrings names = frameworks ? frameworks->GetFrameworks(sSarvikPersonality) : TStrings{};
         if (names.empty())
             throw EModuleError("No component creator is registered for Pascal");
-        FModule = frameworks.GetComponentCreator(names.front(), sSarvikPersonality)
+        FModule = frameworks->GetComponentCreator(names.front(), sSarvikPersonality)
                       ->CreateComponent(fileName, Trim(Text(FNewClassName)), Trim(FromQt(FPageNames->currentText())),
                                         ComponentClassName(GetInheritedClass()));
     }

@@ -210,9 +210,9 @@ Ref<IOTAProject> TCompInstallWizard::OpenPackageProject(std::string_view name) {
 
 Ref<IOTAProject> TCompInstallWizard::CreatePackageProject(std::string_view name) {
     const std::string personality(PersonalityId(FPersonality));
-    auto& frameworks = tavrin::FrameworkServices();
-    const TStrings names = frameworks.GetFrameworks(personality);
-    const auto creator = names.empty() ? nullptr : frameworks.GetComponentCreator(names.front(), personality);
+    const auto frameworks = Service<tavrin::IFrameworkServices>();
+    const TStrings names = frameworks ? frameworks->GetFrameworks(personality) : TStrings{};
+    const auto creator = names.empty() ? nullptr : frameworks->GetComponentCreator(names.front(), personality);
     if (!creator)
         return nullptr;
     return Supports<IOTAProject>(CreateNewPackage(personality, ChangeFileExt(name, creator->GetPackageExt()), ""));

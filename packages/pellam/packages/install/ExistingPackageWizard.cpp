@@ -7,6 +7,7 @@
 #include "pellam/packages/packagelist/PakList.h"
 #include "pellam/personality/options/CompilerOptions.h"
 #include "plugin-api/Personalities.h"
+#include "plugin-api/Services.h"
 #include "tavrin/projects/code/CompilerEnvOptions.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
@@ -20,9 +21,9 @@ using namespace callbackid;
 
 /// The forms framework's component creator for the personality, or null.
 Ref<tavrin::IFrameworkComponentCreator> FormsCreator(std::string_view personality) {
-    const auto& frameworks = tavrin::FrameworkServices();
-    const TStrings names = frameworks.GetFrameworks(personality);
-    return names.empty() ? nullptr : frameworks.GetComponentCreator(names.front(), personality);
+    const auto frameworks = Service<tavrin::IFrameworkServices>();
+    const TStrings names = frameworks ? frameworks->GetFrameworks(personality) : TStrings{};
+    return names.empty() ? nullptr : frameworks->GetComponentCreator(names.front(), personality);
 }
 
 /// The classes that the forms library's managed units offer as ancestors, by unit.

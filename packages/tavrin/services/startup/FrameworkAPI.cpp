@@ -1,10 +1,12 @@
 #include "tavrin/services/startup/FrameworkAPI.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/Format.h"
 #include "plugin-api/DesignEditors.h"
 #include "plugin-api/DesignIntf.h"
+#include "tavrin/services/IDEServices.h"
 
 namespace tavrin {
 
@@ -51,13 +53,19 @@ Ref<IFrameworkComponentCreator> TFrameworkServices::GetComponentCreatorByIndex(i
     return FCreators[index].Creator;
 }
 
-TFrameworkServices& FrameworkServices() {
-    static TFrameworkServices services;
-    return services;
+namespace {
+
+int ServicesIndex = -1;
+
+}  // namespace
+
+void InitFrameworkServices() {
+    ServicesIndex = AddOTAExtension(New<TFrameworkServices>());
 }
 
 void DoneFrameworkServices() {
-    FrameworkServices() = {};
+    if (ServicesIndex >= 0)
+        RemoveOTAExtension(std::exchange(ServicesIndex, -1));
 }
 
 namespace {

@@ -40,21 +40,32 @@ struct EFrameworkServicesError : Exception {
 };
 
 /// The component frameworks that each personality supports, and what creates the components of each pair. Names are
-/// exact. A pair keeps its index for good.
-class TFrameworkServices {
-public:
+/// exact. A pair keeps its index for good. The IDE's services offer it as `Service<IFrameworkServices>()` from
+/// start-up on.
+struct IFrameworkServices : virtual IInterface {
     /// Replaces the pair's earlier creator.
-    void RegisterComponentCreator(std::string_view framework, std::string_view personality,
-                                  Ref<IFrameworkComponentCreator> creator);
-
+    virtual void RegisterComponentCreator(std::string_view framework, std::string_view personality,
+                                          Ref<IFrameworkComponentCreator> creator) = 0;
     /// In the order of registering.
-    TStrings GetFrameworks(std::string_view personality) const;
-    bool HasFrameworks(std::string_view personality) const { return !GetFrameworks(personality).empty(); }
+    virtual TStrings GetFrameworks(std::string_view personality) const = 0;
     /// -1 for a pair that is not registered.
-    int IndexOfComponentCreator(std::string_view framework, std::string_view personality) const;
+    virtual int IndexOfComponentCreator(std::string_view framework, std::string_view personality) const = 0;
     /// These two throw EListError when there is none.
-    Ref<IFrameworkComponentCreator> GetComponentCreator(std::string_view framework, std::string_view personality) const;
-    Ref<IFrameworkComponentCreator> GetComponentCreatorByIndex(int index) const;
+    virtual Ref<IFrameworkComponentCreator> GetComponentCreator(std::string_view framework,
+                                                                std::string_view personality) const = 0;
+    virtual Ref<IFrameworkComponentCreator> GetComponentCreatorByIndex(int index) const = 0;
+    bool HasFrameworks(std::string_view personality) const { return !GetFrameworks(personality).empty(); }
+};
+
+class TFrameworkServices : public IFrameworkServices {
+public:
+    void RegisterComponentCreator(std::string_view framework, std::string_view personality,
+                                  Ref<IFrameworkComponentCreator> creator) override;
+    TStrings GetFrameworks(std::string_view personality) const override;
+    int IndexOfComponentCreator(std::string_view framework, std::string_view personality) const override;
+    Ref<IFrameworkComponentCreator> GetComponentCreator(std::string_view framework,
+                                                        std::string_view personality) const override;
+    Ref<IFrameworkComponentCreator> GetComponentCreatorByIndex(int index) const override;
 
 private:
     struct TEntry {
@@ -64,7 +75,8 @@ private:
     std::vector<TEntry> FCreators;
 };
 
-TFrameworkServices& FrameworkServices();
+/// Offer and withdraw the framework services; the creators registered go with them.
+void InitFrameworkServices();
 void DoneFrameworkServices();
 
 /// The registered components whose class group (the group class they were grouped with, empty for none) is one of

@@ -35,16 +35,16 @@ struct TCreator : IFrameworkComponentCreator {
 };
 
 TEST(FrameworkServices, APairKeepsItsIndexWhenItsCreatorIsReplaced) {
-    TFrameworkServices services;
+    const auto services = New<TFrameworkServices>();
     const Ref<IFrameworkComponentCreator> first = New<TCreator>(), second = New<TCreator>();
-    services.RegisterComponentCreator("A", "BC", first);
-    services.RegisterComponentCreator("AB", "C", first);
-    services.RegisterComponentCreator("A", "BC", second);
-    EXPECT_EQ(services.GetComponentCreatorByIndex(0), second);
-    EXPECT_EQ(services.GetComponentCreator("AB", "C"), first);
-    EXPECT_THAT(services.GetFrameworks("BC"), testing::ElementsAre("A"));
-    EXPECT_THROW(services.GetComponentCreator("a", "BC"), EListError);
-    EXPECT_THROW(services.RegisterComponentCreator("A", "BC", nullptr), EFrameworkServicesError);
+    services->RegisterComponentCreator("A", "BC", first);
+    services->RegisterComponentCreator("AB", "C", first);
+    services->RegisterComponentCreator("A", "BC", second);
+    EXPECT_EQ(services->GetComponentCreatorByIndex(0), second);
+    EXPECT_EQ(services->GetComponentCreator("AB", "C"), first);
+    EXPECT_THAT(services->GetFrameworks("BC"), testing::ElementsAre("A"));
+    EXPECT_THROW(services->GetComponentCreator("a", "BC"), EListError);
+    EXPECT_THROW(services->RegisterComponentCreator("A", "BC", nullptr), EFrameworkServicesError);
 }
 
 /// A design package's components: two of no group, one derived from the other, and a control grouped with TControl.
