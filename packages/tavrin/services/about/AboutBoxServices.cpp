@@ -31,9 +31,4 @@ std::string TAboutBoxService::Caption() const {
     return Format("About %s", single ? single->Product->DialogTitle : CoreProductTitle);
 }
 
-TAboutBoxService& AboutBoxService() {
-    static TAboutBoxService service;
-    return service;
-}
-
 }  // namespace tavrin

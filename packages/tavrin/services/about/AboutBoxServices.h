@@ -24,14 +24,14 @@ struct TPluginInfo {
     std::optional<TProductInfo> Product;
 };
 
-/// The entries of the about box, in the order of adding. An index is never used twice.
+/// The entries of the about box, in the order of adding. An index is never used twice. The about box offers it as
+/// `Service<IOTAAboutBoxServices>()` from start-up on.
 class TAboutBoxService : public IOTAAboutBoxServices {
 public:
     int AddPluginInfo(std::string_view title, std::string_view description, const QPixmap& image) override;
     int AddProductInfo(std::string_view dialogTitle, std::string_view copyright, std::string_view title,
                        std::string_view description, const QPixmap& banner, const QPixmap& image) override;
     void RemovePluginInfo(int index) override;
-    void Clear() { FEntries.clear(); }
 
     const std::vector<TPluginInfo>& Entries() const { return FEntries; }
     /// Null unless exactly one entry is a product.
@@ -43,7 +43,5 @@ private:
     std::vector<TPluginInfo> FEntries;
     int FNextIndex = 0;
 };
-
-TAboutBoxService& AboutBoxService();
 
 }  // namespace tavrin

@@ -29,6 +29,9 @@ constexpr char LegalNotice[] =
     "This program is protected by copyright law. The libraries that it uses, which Version Info lists, are under "
     "licences of their own.";
 
+/// The entries that plug-ins and personalities add, from InitAboutBox to DoneAboutBox.
+Ref<TAboutBoxService> AboutBox;
+
 class TTeamPictureForm : public TDialog {
 public:
     explicit TTeamPictureForm(const QPixmap& picture) : TDialog(CoreProductTitle) {
@@ -76,10 +79,12 @@ QLabel* ConfidentialLabel() {
 void InstallAboutCommand() {
     TAction* command = QuorvelIDE->GetActionList()->Add(
         {.Name = "HelpAboutCommand", .Caption = "&About", .Category = "Help", .Icon = ProductIconName, .Execute = [] {
-             TAboutBox(AboutBoxService()).ShowModal();
+             if (AboutBox)
+                 TAboutBox(*AboutBox).ShowModal();
          }});
     command->OnUpdate.Add(command, [command] {
-        command->SetCaption("&" + EscapeHotkeys(AboutBoxService().Caption()));
+        if (AboutBox)
+            command->SetCaption("&" + EscapeHotkeys(AboutBox->Caption()));
         command->OnUpdate.Remove(command);
     });
     if (auto* button = FindComponent<QToolButton>(QuorvelIDE->GetMainForm(), "PersonalityToolbutton"))
@@ -208,13 +213,14 @@ void TAboutBox::ShowCredits(TStrings lines, bool allowPicture) {
 }
 
 void InitAboutBox() {
-    ExtensionIndex = AddOTAExtension(&AboutBoxService());
+    AboutBox = New<TAboutBoxService>();
+    ExtensionIndex = AddOTAExtension(AboutBox);
     MainFormCreated().Add(InstallAboutCommand);
 }
 
 void DoneAboutBox() {
     RemoveOTAExtension(std::exchange(ExtensionIndex, -1));
-    AboutBoxService().Clear();
+    AboutBox = nullptr;
 }
 
 }  // namespace tavrin

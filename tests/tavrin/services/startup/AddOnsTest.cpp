@@ -101,7 +101,8 @@ TEST(ThirdParty, ProductsWithAReadableFileGetTheirEntries) {
     NeedApplication();
     InitAppIniFile();
     InitPersonalityServices();
-    AddOTAExtension(&AboutBoxService());
+    const auto about = New<TAboutBoxService>();
+    AddOTAExtension(about);
 
     TTempDirectory folder;
     TResFile resources;
@@ -115,10 +116,9 @@ TEST(ThirdParty, ProductsWithAReadableFileGetTheirEntries) {
     AppIniFile().WriteInteger("ThirdParty\\Here", "AboutBoxTitle", 17);
     AddThirdPartyAboutEntries();
 
-    ASSERT_EQ(AboutBoxService().Entries().size(), 1u);
-    EXPECT_EQ(AboutBoxService().Entries()[0].Title, "Hi");
-    EXPECT_EQ(AboutBoxService().Entries()[0].Image.width(), 24);
-    AboutBoxService().Clear();
+    ASSERT_EQ(about->Entries().size(), 1u);
+    EXPECT_EQ(about->Entries()[0].Title, "Hi");
+    EXPECT_EQ(about->Entries()[0].Image.width(), 24);
 }
 
 }  // namespace
