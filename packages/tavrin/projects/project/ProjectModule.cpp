@@ -342,18 +342,7 @@ void TBaseProject::Hide() {
 }
 
 void TBaseProject::AddProjectContainer(Ref<IInterface> container) {
-    auto node = Supports<ICustomProjectContainer>(container);
-    std::erase_if(FProjectContainers, [&](const auto& known) { return !known || known == node.Get(); });
-    if (node)
-        FProjectContainers.push_back(node);
-}
-
-std::vector<Ref<ICustomProjectContainer>> TBaseProject::ProjectContainers() const {
-    std::vector<Ref<ICustomProjectContainer>> nodes;
-    for (const auto& node : FProjectContainers)
-        if (node)
-            nodes.push_back(node.Lock());
-    return nodes;
+    FNodes.Add(container);
 }
 
 void TBaseProject::AddToViewers() {
@@ -366,8 +355,7 @@ void TBaseProject::AddToViewers() {
 }
 
 void TBaseProject::RefreshProjectView() {
-    for (const auto& node : ProjectContainers())
-        node->Refresh();
+    FNodes.Refresh();
 }
 
 void TBaseProject::AddToProjectGroup(TBaseProject* group) {

@@ -6,6 +6,7 @@
 #include "plugin-api/Projects.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/projects/project/ProjectManagerNodes.h"
 #include "tavrin/projects/project/ProjectParts.h"
 
 namespace tavrin {
@@ -238,7 +239,6 @@ private:
     void FinishNewProject();
     void CloseOwnedModules();
     void RenameChild(const std::string& oldName, const std::string& newParent);
-    std::vector<Ref<ICustomProjectContainer>> ProjectContainers() const;
     void WriteProjectFile();
 
     TWeak<TBaseProject> FOwnerProject;
@@ -250,7 +250,7 @@ private:
     std::unique_ptr<TTransactionList> FTransactionList;
     std::unique_ptr<TProjectProcesses> FProcesses;
     Ref<IProjectPart> FPart;
-    std::vector<TWeak<ICustomProjectContainer>> FProjectContainers;
+    TProjectManagerNodes FNodes;
     TProjectStates FProjectState;
     bool FNewlyCreated;
     bool FProjectGroupCreated = false;

@@ -43,8 +43,7 @@ void TBaseProject::AttachToModules() {
 }
 
 void TBaseProject::NotifyModuleAdded(TCustomFileEntry& entry) {
-    for (const auto& node : ProjectContainers())
-        node->AddProjectItem(entry);
+    FNodes.ItemAdded(entry);
     EvProjectModuleAdded.Send(this, entry);
     GetProjectIntf()->NotifyModuleAdded(entry.FileName());
     FTransactionList->Add(entry.FileName(), {}, Now(), TOTATransactionType::Add);
@@ -56,16 +55,14 @@ void TBaseProject::NotifyModuleRemoved(const std::string& fileName) {
             FTransactionList->Add(fileName, {}, Now(), TOTATransactionType::Delete);
             TransactionListChanged();
         }
-        for (const auto& node : ProjectContainers())
-            node->RemoveProjectItem(fileName);
+        FNodes.ItemRemoved(fileName);
     }
     EvProjectModuleRemoved.Send(this, fileName);
     GetProjectIntf()->NotifyModuleRemoved(fileName);
 }
 
 void TBaseProject::NotifyModuleRenamed(const TModuleRename& rename) {
-    for (const auto& node : ProjectContainers())
-        node->RenameProjectItem(rename.FileName, rename.NewSourceName, rename.NewModuleName);
+    FNodes.ItemRenamed(rename);
     EvProjectModuleRenamed.Send(this, rename);
     if (!SameFileName(rename.FileName, rename.NewSourceName))
         GetProjectIntf()->NotifyModuleRenamed(rename.FileName, rename.NewSourceName);
@@ -88,7 +85,7 @@ bool TBaseProject::InplaceRename(std::string_view fileName, std::string_view new
         return false;
     const std::string name(fileName);
     if (const auto tree = Service<IProjectTree>())
-        for (const auto& project : ProjectContainers()) {
+        for (const auto& project : FNodes.Alive()) {
             auto node = Supports<ICustomProjectFileItemContainer>(tree->FindContainer(name, project));
             if (auto renamer = Supports<IInplaceRename>(node)) {
                 if (renamer->CanInplaceRename())
@@ -217,8 +214,7 @@ void TBaseProject::Rename(const std::string& newFileName) {
 }
 
 void TBaseProject::AfterRename(const std::string& oldFileName, const std::string&) {
-    for (const auto& node : ProjectContainers())
-        node->ChangeProjectName(GetFileName());
+    FNodes.ProjectRenamed(GetFileName());
     if (!GetOptions())
         return;
     std::string targetName = GetTargetName();

@@ -264,8 +264,7 @@ void TBaseProject::ReloadFile() {
         part->Load();
     FFileAge = FDiskAge = FFileSystem->FileAge(FProjectFileName);
     TProjectTreeUpdate update;
-    for (const auto& node : ProjectContainers())
-        node->ClearChildList();
+    FNodes.ClearChildLists();
     if (auto tree = Service<IProjectTree>())
         tree->StructureChanged();
     if (FSupportMSBuild)
