@@ -74,7 +74,7 @@ Ref<IDesignComponent> TFormDesigner::FindComponent(std::string_view name) {
     const auto rootName = name.substr(0, dot);
     if (FDesign && SameText(rootName, GetName()))
         return FindComponent(name.substr(dot + 1));
-    return OtherRootComponent(rootName, name.substr(dot + 1));
+    return FLinks.OtherRootComponent(rootName, name.substr(dot + 1));
 }
 
 std::vector<Ref<IDesignComponent>> TFormDesigner::GetComponentsOfClass(std::string_view className) {
@@ -291,7 +291,7 @@ void TFormDesigner::SetComponentProperty(TDesignedComponent& component, std::str
     }
     // The change ends with Modified, once for the whole selection that the inspector sets.
     FModified = true;
-    ImportReferencedRoot(component, path, value);
+    FLinks.ImportReferencedRoot(component, path, value);
 }
 
 void TFormDesigner::ExecuteLibraryVerb(TDesignedComponent& component, int index) {
@@ -322,23 +322,6 @@ std::string TFormDesigner::ChangeInLibrary(std::string_view request) {
     Refresh();
     EndChange();
     return answer;
-}
-
-void TFormDesigner::ImportReferencedRoot(TDesignedComponent& component, std::string_view path,
-                                         std::string_view value) {
-    // A reference to a component of another form reads "Form2.PopupMenu1"; the unit must see that form.
-    const size_t dot = value.find('.');
-    if (dot == std::string_view::npos || path.find('.') != std::string_view::npos)
-        return;
-    const std::string_view rootName = value.substr(0, dot), name = value.substr(dot + 1);
-    const auto properties = component.GetProperties();
-    const bool isReference = std::ranges::any_of(properties, [&](const TPropertyDescription& property) {
-        return SameText(property.Name, path) && property.Kind == TPropertyKind::Class;
-    });
-    if (!isReference || SameText(rootName, GetName()) || !OtherRootComponent(rootName, name))
-        return;
-    if (auto module = FModule.Lock())
-        module->ImportRoot(rootName);
 }
 
 void TFormDesigner::RenameComponent(TDesignedComponent& component, std::string_view newName) {
@@ -461,7 +444,7 @@ void TFormDesigner::RestoreState(const TDesignState& state) {
     SelectionChanged();
     const std::vector<Ref<TDesignedComponent>> before = FComponents;
     const std::string oldRoot = GetName();
-    const TReferrers referrers = Referrers();
+    const auto referrers = FLinks.Referrers();
     Runtime().Reload(*FDesign, FAncestorStreams, state.Stream);
     const auto listed = FDesign->Components();
     auto module = FModule.Lock();
@@ -497,7 +480,7 @@ void TFormDesigner::RestoreState(const TDesignState& state) {
     if (module)
         module->RootModified();
     ItemsModified();
-    ReferrersChanged(referrers);
+    FLinks.ReferrersChanged(referrers);
     for (const auto& name : state.Selection)
         if (auto* component = Find(name))
             FSelection.emplace_back(component);
@@ -523,7 +506,7 @@ void TFormDesigner::DeleteSelection() {
     // they would ask the library about one that is already gone.
     FSelection.clear();
     SelectionChanged();
-    const TReferrers referrers = Referrers();
+    const auto referrers = FLinks.Referrers();
     for (const auto& component : doomed)
         if (std::ranges::none_of(doomed, [&](const auto& other) {
                 return other != component && !other->FName.empty() && SameText(component->FParentName, other->FName);
@@ -551,7 +534,7 @@ void TFormDesigner::DeleteSelection() {
             Notify([&](IDesignNotification& n) { n.ItemDeleted(GetDesigner(), gone); });
         }
     EndChange();
-    ReferrersChanged(referrers);
+    FLinks.ReferrersChanged(referrers);
     SelectionChanged();
 }
 

@@ -179,7 +179,7 @@ TDesignSelection TFormDesigner::PasteText(std::string_view text, const Ref<IDesi
     const std::string whole = InsertObjects(ObjectBinaryToText(FDesign->Save()), target->FIsRoot ? "" : target->FName,
                                             pasted.Text);
     BeginChange();
-    const TReferrers referrers = Referrers();
+    const auto referrers = FLinks.Referrers();
     try {
         Runtime().Reload(*FDesign, FAncestorStreams, ObjectTextToBinary(whole));
     } catch (...) {
@@ -201,7 +201,7 @@ TDesignSelection TFormDesigner::PasteText(std::string_view text, const Ref<IDesi
                 selection.push_back(item);
         }
     EndChange();
-    ReferrersChanged(referrers);
+    FLinks.ReferrersChanged(referrers);
     SetSelection(selection);
     return selection;
 }

@@ -19,7 +19,7 @@ namespace designer {
 namespace {
 
 template <class F>
-void ForEachReference(TFormDesigner& designer, const std::vector<Ref<IDesignComponent>>& components, F&& visit) {
+void ForEachReference(const std::vector<Ref<IDesignComponent>>& components, F&& visit) {
     for (const auto& component : components)
         for (const auto& property : component->GetProperties())
             if (property.Kind == TPropertyKind::Class && property.Properties.empty()) {
@@ -28,18 +28,38 @@ void ForEachReference(TFormDesigner& designer, const std::vector<Ref<IDesignComp
                     continue;
                 visit(*component, property.Name, value);
             }
-    (void)designer;
 }
 
 }  // namespace
 
 TStrings TFormDesigner::GetLinkedRoots() {
     CheckOpen();
+    return FLinks.LinkedRoots();
+}
+
+bool TFormDesigner::IsLinkedTo(std::string_view rootName) {
+    const auto roots = GetLinkedRoots();
+    return std::ranges::any_of(roots, [&](const auto& root) { return SameText(root, rootName); });
+}
+
+void TFormDesigner::RemoveLinksTo(std::string_view rootName) {
+    CheckOpen();
+    FLinks.RemoveLinksTo(rootName);
+}
+
+void TFormDesigner::RootRenamed(std::string_view oldName, std::string_view newName) {
+    if (!FDesign)
+        return;
+    FLinks.RootRenamed(oldName, newName);
+}
+
+TStrings TDesignerLinks::LinkedRoots() {
+    auto& designer = FDesigner;
+    const auto rootHandle = designer.FComponents.front()->Handle();
     TStrings roots;
-    // Those not open yet, and those whose components the root's properties hold.
-    for (const auto& link : Library().PendingLinks(FComponents.front()->FHandle))
+    for (const auto& link : designer.Library().PendingLinks(rootHandle))
         roots.push_back(link.Root);
-    ForEachReference(*this, GetComponents(), [&](IDesignComponent&, const std::string&, const std::string& value) {
+    ForEachReference(designer.GetComponents(), [&](IDesignComponent&, const std::string&, const std::string& value) {
         const auto dot = value.find('.');
         if (dot == std::string::npos)
             return;
@@ -50,43 +70,89 @@ TStrings TFormDesigner::GetLinkedRoots() {
     return roots;
 }
 
-bool TFormDesigner::IsLinkedTo(std::string_view rootName) {
-    const auto roots = GetLinkedRoots();
-    return std::ranges::any_of(roots, [&](const auto& root) { return SameText(root, rootName); });
-}
-
-void TFormDesigner::RemoveLinksTo(std::string_view rootName) {
-    CheckOpen();
+void TDesignerLinks::RemoveLinksTo(std::string_view rootName) {
+    auto& designer = FDesigner;
+    const auto rootHandle = designer.FComponents.front()->Handle();
     bool changed = false;
-    for (const auto& link : Library().PendingLinks(FComponents.front()->FHandle))
+    for (const auto& link : designer.Library().PendingLinks(rootHandle))
         if (SameText(link.Root, rootName)) {
-            BeginChange();
+            designer.BeginChange();
             changed = true;
-            Library().RedirectLinks(FComponents.front()->FHandle, link.Root, "");
+            designer.Library().RedirectLinks(rootHandle, link.Root, "");
         }
-    ForEachReference(*this, GetComponents(), [&](IDesignComponent& component, const std::string& property,
-                                                 const std::string& value) {
+    ForEachReference(designer.GetComponents(), [&](IDesignComponent& component, const std::string& property,
+                                                   const std::string& value) {
         const auto dot = value.find('.');
         if (dot != std::string::npos && SameText(value.substr(0, dot), rootName)) {
             if (!changed)
-                BeginChange();
+                designer.BeginChange();
             changed = true;
-            Library().SetProperty(Own(Ref<IDesignComponent>(&component)).FHandle, property, "");
+            designer.Library().SetProperty(designer.Own(Ref<IDesignComponent>(&component)).Handle(), property, "");
         }
     });
     if (changed)
-        EndChange();
+        designer.EndChange();
 }
 
-TFormDesigner::TReferrers TFormDesigner::Referrers() {
+void TDesignerLinks::RootRenamed(std::string_view oldName, std::string_view newName) {
+    auto& designer = FDesigner;
+    const auto rootHandle = designer.FComponents.front()->Handle();
+    // The references that are set hold the other root's components and are written under its new name; those
+    // waiting for it to open follow its name.
+    for (const auto& link : designer.Library().PendingLinks(rootHandle))
+        if (SameText(link.Root, oldName))
+            designer.Library().RedirectLinks(rootHandle, link.Root, newName);
+    designer.ItemsModified();
+}
+
+Ref<IDesignComponent> TDesignerLinks::OtherRootComponent(std::string_view rootName, std::string_view name) {
+    for (const auto& other : OpenDesigners())
+        if (other.Get() != &FDesigner && other->FDesign && SameText(other->GetName(), rootName))
+            return other->FindComponent(name);
+    return nullptr;
+}
+
+void TDesignerLinks::ImportReferencedRoot(TDesignedComponent& component, std::string_view path,
+                                          std::string_view value) {
+    // A reference to a component of another form reads "Form2.PopupMenu1"; the unit must see that form.
+    const size_t dot = value.find('.');
+    if (dot == std::string_view::npos || path.find('.') != std::string_view::npos)
+        return;
+    const std::string_view rootName = value.substr(0, dot), name = value.substr(dot + 1);
+    const auto properties = component.GetProperties();
+    const bool isReference = std::ranges::any_of(properties, [&](const TPropertyDescription& property) {
+        return SameText(property.Name, path) && property.Kind == TPropertyKind::Class;
+    });
+    if (!isReference || SameText(rootName, FDesigner.GetName()) || !OtherRootComponent(rootName, name))
+        return;
+    if (auto module = FDesigner.FModule.Lock())
+        module->ImportRoot(rootName);
+}
+
+void TDesignerLinks::AskAboutPendingLinks() {
+    auto& designer = FDesigner;
+    const auto rootHandle = designer.FComponents.front()->Handle();
+    const auto questions = FormReadQuestions();
+    if (!questions)
+        return;
+    for (const auto& link : designer.Library().PendingLinks(rootHandle)) {
+        const auto answer = questions->RedirectLinks(designer.GetDesigner(), link.Root, link.Components);
+        if (!answer)
+            continue;  // kept: they are set when that root opens
+        designer.Library().RedirectLinks(rootHandle, link.Root, *answer);
+        designer.FModified = true;
+    }
+}
+
+TDesignerLinks::TReferrers TDesignerLinks::Referrers() {
     TReferrers referrers;
-    const std::string prefix = GetName() + ".";
+    const std::string prefix = FDesigner.GetName() + ".";
     for (const auto& other : OpenDesigners()) {
-        if (other.Get() == this || !other->FDesign)
+        if (other.Get() == &FDesigner || !other->FDesign)
             continue;
         bool refers = false;
-        ForEachReference(*other, other->GetComponents(), [&](IDesignComponent& component, const std::string& property,
-                                                              const std::string& value) {
+        ForEachReference(other->GetComponents(), [&](IDesignComponent& component, const std::string& property,
+                                                     const std::string& value) {
             if (!StartsText(value, prefix))
                 return;
             refers = true;
@@ -98,13 +164,15 @@ TFormDesigner::TReferrers TFormDesigner::Referrers() {
     return referrers;
 }
 
-void TFormDesigner::ReferrersChanged(const TReferrers& before) {
+void TDesignerLinks::ReferrersChanged(const TReferrers& before) {
     // The library let go of what named a component that was freed, and a root read anew frees them all.
-    const std::string prefix = GetName() + ".";
+    const std::string prefix = FDesigner.GetName() + ".";
     for (const auto& reference : before.References) {
         auto* holder = reference.Root->FDesign ? reference.Root->Find(reference.Component) : nullptr;
-        if (holder && StartsText(reference.Value, prefix) && Find(reference.Value.substr(prefix.size())))
-            Guarded([&] { reference.Root->Library().SetProperty(holder->FHandle, reference.Property, reference.Value); });
+        if (holder && StartsText(reference.Value, prefix) && FDesigner.Find(reference.Value.substr(prefix.size())))
+            Guarded([&] {
+                reference.Root->Library().SetProperty(holder->Handle(), reference.Property, reference.Value);
+            });
     }
     for (const auto& [other, stream] : before.Streams) {
         if (!other->FDesign || other->FDesign->Save() == stream)
@@ -114,17 +182,6 @@ void TFormDesigner::ReferrersChanged(const TReferrers& before) {
             module->RootModified();
         other->ItemsModified();
     }
-}
-
-void TFormDesigner::RootRenamed(std::string_view oldName, std::string_view newName) {
-    if (!FDesign)
-        return;
-    // The references that are set hold the other root's components and are written under its new name; those
-    // waiting for it to open follow its name.
-    for (const auto& link : Library().PendingLinks(FComponents.front()->FHandle))
-        if (SameText(link.Root, oldName))
-            Library().RedirectLinks(FComponents.front()->FHandle, link.Root, newName);
-    ItemsModified();
 }
 
 void TFormDesigner::AncestorChanged(std::string_view ancestorStream) {

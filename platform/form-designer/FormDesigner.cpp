@@ -305,13 +305,6 @@ Ref<TFormDesigner> OpenFrame(std::string_view frameClass) {
     return nullptr;
 }
 
-Ref<IDesignComponent> TFormDesigner::OtherRootComponent(std::string_view rootName, std::string_view name) {
-    for (const auto& other : OpenDesigners())
-        if (other.Get() != this && other->FDesign && SameText(other->GetName(), rootName))
-            return other->FindComponent(name);
-    return nullptr;
-}
-
 void TFormDesigner::Create(std::string_view designClass) {
     FDesignClass = designClass;
     FModified = true;
@@ -547,7 +540,7 @@ void TFormDesigner::LoadBinaryNow(const std::string& binary, bool asText) {
     FModified = dropped;
     // What the user drops or points elsewhere while reading makes the form modified.
     CheckMissingHandlers();
-    AskAboutPendingLinks();
+    FLinks.AskAboutPendingLinks();
     // The module takes such a change as the user's, to be saved, though it came while the form was read.
     if (FModified)
         if (const auto told = Supports<IDesignerLoadingFormModified>(FModule.Lock()))
@@ -573,19 +566,6 @@ void TFormDesigner::CheckMissingHandlers() {
             Library().SetProperty(component->FHandle, property.Name, "");
             FModified = true;
         }
-}
-
-void TFormDesigner::AskAboutPendingLinks() {
-    const auto questions = FormReadQuestions();
-    if (!questions)
-        return;
-    for (const auto& link : Library().PendingLinks(FComponents.front()->FHandle)) {
-        const auto answer = questions->RedirectLinks(GetDesigner(), link.Root, link.Components);
-        if (!answer)
-            continue;  // kept: they are set when that root opens
-        Library().RedirectLinks(FComponents.front()->FHandle, link.Root, *answer);
-        FModified = true;
-    }
 }
 
 void TFormDesigner::Refresh() {
@@ -697,13 +677,13 @@ void TFormDesigner::SetStream(std::string_view stream) {
     }
     CheckOpen();
     BeginChange();
-    const TReferrers referrers = Referrers();
+    const auto referrers = FLinks.Referrers();
     Runtime().Reload(*FDesign, FAncestorStreams, binary);
     FDesignClass = FDesign->Components().front().ClassName;
     Refresh();
     FSelection.clear();
     EndChange();
-    ReferrersChanged(referrers);
+    FLinks.ReferrersChanged(referrers);
     SelectionChanged();
 }
 
@@ -788,7 +768,7 @@ void TFormDesigner::ResurrectNow() {
     ReadRoot(FDormantStream);
     FDormantStream.clear();
     Refresh();
-    AskAboutPendingLinks();
+    FLinks.AskAboutPendingLinks();
     Notify([&](IDesignNotification& n) { n.DesignerOpened(GetDesigner(), true); });
     if (auto module = FModule.Lock())
         module->RootResurrected();

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "design-runtime/DesignRuntime.h"
@@ -69,6 +70,42 @@ private:
     /// The registered class of one written as another: TForm for TForm1, TFrame for an inline TFrame2.
     std::string FBaseClass;
     bool FIsRoot, FInherited;
+};
+
+/// A root's links to other roots: the component references written as "Form2.Button1", those that wait for their
+/// root to open, and the other open roots that refer to this one's components.
+class TDesignerLinks {
+public:
+    explicit TDesignerLinks(TFormDesigner& designer) : FDesigner(designer) {}
+
+    /// The roots the root refers to: those not open yet, and those whose components its properties hold.
+    TStrings LinkedRoots();
+    void RemoveLinksTo(std::string_view rootName);
+    /// Another root was renamed: the references waiting for it follow its name.
+    void RootRenamed(std::string_view oldName, std::string_view newName);
+    /// A component of another open root, by that root's name; null when there is none.
+    Ref<IDesignComponent> OtherRootComponent(std::string_view rootName, std::string_view name);
+    /// Has the module use the form that a reference just set points to.
+    void ImportReferencedRoot(TDesignedComponent& component, std::string_view path, std::string_view value);
+    /// References to roots that are not open: the user may point them at another root or drop them.
+    void AskAboutPendingLinks();
+
+    /// The other open roots that refer to components of this one: their streams and those references as they are.
+    struct TReferrers {
+        std::vector<std::pair<Ref<TFormDesigner>, std::string>> Streams;
+        struct TReference {
+            Ref<TFormDesigner> Root;
+            std::string Component, Property, Value;
+        };
+        std::vector<TReference> References;
+    };
+    TReferrers Referrers();
+    /// After this root's components went or were read anew: the references to those that are there again point at
+    /// them again, and a root whose references went with the others has that to save, and shows it.
+    void ReferrersChanged(const TReferrers& before);
+
+private:
+    TFormDesigner& FDesigner;
 };
 
 /// The designers of the roots open now, in the order they were opened.
@@ -212,8 +249,6 @@ public:
     /// Asks the design library as the user's change, which can be undone; one that fails and changed nothing is
     /// none.
     std::string ChangeInLibrary(std::string_view request);
-    /// Has the module use the form that a reference just set points to.
-    void ImportReferencedRoot(TDesignedComponent& component, std::string_view path, std::string_view value);
     /// Deletes the selected components that are not inherited, with what they hold.
     void DeleteSelection();
     /// The selection as form text, for the clipboard.
@@ -238,6 +273,7 @@ protected:
 
 private:
     friend TDesignedComponent;
+    friend TDesignerLinks;
 
     design::TDesignRuntime& Runtime() const;
     void CheckOpen() const;
@@ -271,21 +307,6 @@ private:
     design::TDesignLibrary::TRecovery AskRecovery(const std::string& name, const std::vector<std::string>& candidates,
                                                   std::string& newName);
     void CheckMissingHandlers();
-    /// References to roots that are not open: the user may point them at another root or drop them.
-    void AskAboutPendingLinks();
-    /// The other open roots that refer to components of this one: their streams and those references as they are.
-    struct TReferrers {
-        std::vector<std::pair<Ref<TFormDesigner>, std::string>> Streams;
-        struct TReference {
-            Ref<TFormDesigner> Root;
-            std::string Component, Property, Value;
-        };
-        std::vector<TReference> References;
-    };
-    TReferrers Referrers();
-    /// After this root's components went or were read anew: the references to those that are there again point at
-    /// them again, and a root whose references went with the others has that to save, and shows it.
-    void ReferrersChanged(const TReferrers& before);
     TDesignedComponent* Find(std::string_view name) const;
     TDesignedComponent& Own(const Ref<IDesignComponent>& component) const;
     /// Gives a new non-visual component dropped at a point of a container the place nearest to it where it covers
@@ -302,7 +323,6 @@ private:
     QWidget* Host();
     /// The widget the root's form is shown in, or null.
     QWidget* RootWidget() const;
-    Ref<IDesignComponent> OtherRootComponent(std::string_view rootName, std::string_view name);
 
     TDesignEnvironment& FEnvironment;
     TWeak<IDesignerModule> FModule;
@@ -333,6 +353,7 @@ private:
     bool FFormAsText = true;
     QPointer<QWidget> FHost;
     QPointer<QWidget> FSurface;
+    TDesignerLinks FLinks{*this};
 };
 
 }  // namespace designer
