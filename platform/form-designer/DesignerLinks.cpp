@@ -208,9 +208,10 @@ void TFormDesigner::FrameChanged(std::string_view frameClass) {
 void TFormDesigner::ReadOverAncestors() {
     const std::string own = FDesign->Save();
     Runtime().Reload(
-        *FDesign, FAncestorStreams, own, [this](const std::string& message) { return AskReadError(message); },
+        *FDesign, FAncestorStreams, own,
+        [this](const std::string& message) { return FReadQuestions.AskReadError(message); },
         [this](const std::string& name, const std::vector<std::string>& candidates, std::string& newName) {
-            return AskRecovery(name, candidates, newName);
+            return FReadQuestions.AskRecovery(name, candidates, newName);
         });
     Refresh();
     ItemsModified();

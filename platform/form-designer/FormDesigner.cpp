@@ -319,8 +319,9 @@ void TFormDesigner::CreateNow(const std::string& designClass) {
     if (FAncestorStreams.empty())
         FDesign = Runtime().CreateRoot(FBaseClass, designClass, Host());
     else
-        FDesign = Runtime().LoadDesign(FBaseClass, designClass, FAncestorStreams, "", Host(),
-                                       [this](const std::string& message) { return AskReadError(message); });
+        FDesign = Runtime().LoadDesign(
+            FBaseClass, designClass, FAncestorStreams, "", Host(),
+            [this](const std::string& message) { return FReadQuestions.AskReadError(message); });
     FDormantStream.clear();
     Register();
     Refresh();
@@ -427,61 +428,20 @@ void TFormDesigner::ShowWaiting(const std::string& text) {
     static_cast<QLabel*>(FWaitingFrame.data())->setText(QString::fromStdString(text));
 }
 
-bool TFormDesigner::AskReadError(const std::string& message) {
-    if (FIgnoreAll)
-        return true;
-    const auto questions = FormReadQuestions();
-    if (!questions)
-        return true;
-    using TAnswer = IFormReadQuestions::TReadErrorAnswer;
-    const std::string formName = FDesign ? GetName() : !FReadName.empty() ? FReadName : ExtractFileName(FFileName);
-    switch (questions->FormReadError(message, formName)) {
-        case TAnswer::IgnoreAll: FIgnoreAll = true; return true;
-        case TAnswer::Ignore: return true;
-        default: return false;
-    }
-}
-
-design::TDesignLibrary::TRecovery TFormDesigner::AskRecovery(const std::string& name,
-                                                             const std::vector<std::string>& candidates,
-                                                             std::string& newName) {
-    using TRecovery = design::TDesignLibrary::TRecovery;
-    const auto questions = FormReadQuestions();
-    if (!questions)
-        return TRecovery::DropChanges;
-    std::string formName = FDesign              ? GetName()
-                           : !FReadName.empty() ? FReadName
-                                                : ChangeFileExt(ExtractFileName(FFileName), "");
-    std::string component = name;
-    const std::string ancestor = FAncestorClass.size() > 1 && (FAncestorClass[0] == 'T' || FAncestorClass[0] == 't')
-                                     ? FAncestorClass.substr(1)
-                                     : FAncestorClass;
-    switch (questions->FormInheritenceRecovery(formName, ancestor, component, candidates, false)) {
-        case IFormReadQuestions::TRecovery::DeleteReference: return TRecovery::DropChanges;
-        case IFormReadQuestions::TRecovery::Renamed: newName = component; return TRecovery::Renamed;
-        case IFormReadQuestions::TRecovery::CreateNew: return TRecovery::CreateNew;
-        default: return TRecovery::Cancel;
-    }
-}
-
 bool TFormDesigner::ReadRoot(std::string_view binary) {
     bool cancelled = false, dropped = false;
-    try {
-        FReadName = FormRootName(binary);
-    } catch (const EConvertError&) {
-        FReadName.clear();  // the reader says what is wrong with the stream
-    }
+    FReadQuestions.ReadingStream(binary);
     try {
         FDesign = Runtime().LoadDesign(
             FBaseClass, "", FAncestorStreams, binary, Host(),
             [&](const std::string& message) {
-                const bool goOn = AskReadError(message);
+                const bool goOn = FReadQuestions.AskReadError(message);
                 cancelled = cancelled || (!goOn && FormReadQuestions());
                 dropped = dropped || goOn;
                 return goOn;
             },
             [&](const std::string& name, const std::vector<std::string>& candidates, std::string& newName) {
-                const auto answer = AskRecovery(name, candidates, newName);
+                const auto answer = FReadQuestions.AskRecovery(name, candidates, newName);
                 cancelled = cancelled || answer == design::TDesignLibrary::TRecovery::Cancel;
                 return answer;
             });
@@ -539,33 +499,13 @@ void TFormDesigner::LoadBinaryNow(const std::string& binary, bool asText) {
     Refresh();
     FModified = dropped;
     // What the user drops or points elsewhere while reading makes the form modified.
-    CheckMissingHandlers();
+    FReadQuestions.CheckMissingHandlers();
     FLinks.AskAboutPendingLinks();
     // The module takes such a change as the user's, to be saved, though it came while the form was read.
     if (FModified)
         if (const auto told = Supports<IDesignerLoadingFormModified>(FModule.Lock()))
             told->FormModified();
     Notify([&](IDesignNotification& n) { n.DesignerOpened(GetDesigner(), false); });
-}
-
-/// An event whose handler the unit does not have is a reading error too; ignoring it drops the reference.
-void TFormDesigner::CheckMissingHandlers() {
-    const auto module = FModule.Lock();
-    if (!module)
-        return;
-    for (const auto& component : FComponents)
-        for (const auto& property : component->GetProperties()) {
-            if (property.Kind != TPropertyKind::Method)
-                continue;
-            const std::string method = Library().GetProperty(component->FHandle, property.Name);
-            if (method.empty() || module->MethodExists(method))
-                continue;
-            if (!AskReadError(Format("The %s property of %s refers to the method %s, which does not exist",
-                                     property.Name, component->FName, method)))
-                throw EAbort();
-            Library().SetProperty(component->FHandle, property.Name, "");
-            FModified = true;
-        }
 }
 
 void TFormDesigner::Refresh() {

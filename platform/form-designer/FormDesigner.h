@@ -108,6 +108,35 @@ private:
     TFormDesigner& FDesigner;
 };
 
+/// What the designer asks the user while it reads a root: whether to go on past a reading error, or to stop, and
+/// what became of a component of the ancestor that the root's stream changes. Ignore All holds for the root from
+/// then on.
+class TDesignerReadQuestions {
+public:
+    explicit TDesignerReadQuestions(TFormDesigner& designer) : FDesigner(designer) {}
+
+    /// The stream about to be read: the questions asked before the root exists name the root it gives.
+    void ReadingStream(std::string_view binary);
+    /// Answers whether the reading goes on without what the error is about.
+    bool AskReadError(const std::string& message);
+    /// A component of the ancestor that the root's stream changes is gone from the ancestor.
+    design::TDesignLibrary::TRecovery AskRecovery(const std::string& name, const std::vector<std::string>& candidates,
+                                                  std::string& newName);
+    /// An event whose handler the unit does not have is a reading error too; ignoring it drops the reference.
+    void CheckMissingHandlers();
+    /// Whether the user chose Ignore All.
+    bool IgnoringAll() const { return FIgnoreAll; }
+
+private:
+    /// The root's name; before the root exists, the one the stream being read gives, else the file's.
+    std::string FormName(bool withExtension) const;
+
+    TFormDesigner& FDesigner;
+    /// The root's name as the stream being read gives it.
+    std::string FReadName;
+    bool FIgnoreAll = false;
+};
+
 /// The designers of the roots open now, in the order they were opened.
 std::vector<Ref<TFormDesigner>> OpenDesigners();
 /// The open frame whose class that is, which other roots can place inline; null when none is open.
@@ -266,7 +295,7 @@ public:
     bool CanRedo() const { return FHistory.CanRedo(); }
 
     /// The grid of the reading-error question: whether the user chose Ignore All.
-    bool IgnoringReadErrors() const { return FIgnoreAll; }
+    bool IgnoringReadErrors() const { return FReadQuestions.IgnoringAll(); }
 
 protected:
     void BeforeDestruction() override;
@@ -274,6 +303,7 @@ protected:
 private:
     friend TDesignedComponent;
     friend TDesignerLinks;
+    friend TDesignerReadQuestions;
 
     design::TDesignRuntime& Runtime() const;
     void CheckOpen() const;
@@ -302,11 +332,6 @@ private:
     void Refresh();
     /// Answers whether the reading went on without something that the stream held.
     bool ReadRoot(std::string_view binary);
-    bool AskReadError(const std::string& message);
-    /// A component of the ancestor that the root's stream changes is gone from the ancestor.
-    design::TDesignLibrary::TRecovery AskRecovery(const std::string& name, const std::vector<std::string>& candidates,
-                                                  std::string& newName);
-    void CheckMissingHandlers();
     TDesignedComponent* Find(std::string_view name) const;
     TDesignedComponent& Own(const Ref<IDesignComponent>& component) const;
     /// Gives a new non-visual component dropped at a point of a container the place nearest to it where it covers
@@ -327,8 +352,6 @@ private:
     TDesignEnvironment& FEnvironment;
     TWeak<IDesignerModule> FModule;
     std::string FFileName, FBaseClass, FAncestorClass, FDesignClass;
-    /// The root's name as the stream being read gives it, for the questions asked before the root exists.
-    std::string FReadName;
     std::vector<std::string> FAncestorStreams;
     std::string FFileSystem;
     design::TDesignRootRef FDesign;
@@ -346,7 +369,6 @@ private:
     bool FChanging = false;
     bool FModified = false;
     bool FLocked = false;
-    bool FIgnoreAll = false;
     bool FClosed = false;
     bool FShown = false;
     /// The form file holds text: it is written back as text.
@@ -354,6 +376,7 @@ private:
     QPointer<QWidget> FHost;
     QPointer<QWidget> FSurface;
     TDesignerLinks FLinks{*this};
+    TDesignerReadQuestions FReadQuestions{*this};
 };
 
 }  // namespace designer
