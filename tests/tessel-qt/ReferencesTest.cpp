@@ -118,17 +118,21 @@ type
   public
     Heard: Integer;
   end;
+{ Counts the components that go, but for the listener itself. }
+procedure CountGoing(Listener, AComponent: TComponent; Operation: TOperation; var Heard: Integer);
+begin
+  if (Operation = opRemove) and (AComponent <> Listener) then
+    Inc(Heard);
+end;
 procedure TListener.Notification(AComponent: TComponent; Operation: TOperation);
 begin
   inherited Notification(AComponent, Operation);
-  if (Operation = opRemove) and (AComponent <> Self) then
-    Inc(Heard);
+  CountGoing(Self, AComponent, Operation, Heard);
 end;
 procedure TListeningButton.Notification(AComponent: TComponent; Operation: TOperation);
 begin
   inherited Notification(AComponent, Operation);
-  if (Operation = opRemove) and (AComponent <> Self) then
-    Inc(Heard);
+  CountGoing(Self, AComponent, Operation, Heard);
 end;
 var
   Form: TForm;
