@@ -1,7 +1,5 @@
 #include "tavrin/services/CompileEvents.h"
 
-#include <utility>
-
 #include "tavrin/services/IDEServices.h"
 
 namespace tavrin {
@@ -12,17 +10,16 @@ namespace {
 
 class TCompileEvents : public ICompileEvents {};
 
-int EventsIndex = -1;
+TOTAExtensionSlot Events;
 
 }  // namespace
 
 void InitCompileEvents() {
-    EventsIndex = AddOTAExtension(New<TCompileEvents>());
+    Events.Add(New<TCompileEvents>());
 }
 
 void DoneCompileEvents() {
-    if (EventsIndex >= 0)
-        RemoveOTAExtension(std::exchange(EventsIndex, -1));
+    Events.Remove();
 }
 
 }  // namespace tavrin

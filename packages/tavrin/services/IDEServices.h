@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/Event.h"
 #include "plugin-api/IDENotifier.h"
@@ -38,6 +39,23 @@ struct IIDEServicesEvents : virtual IInterface {
 /// Makes the object's interfaces reachable through `Service<I>()`. Of two that offer one, the earlier answers.
 int AddOTAExtension(Ref<IInterface> extension);
 void RemoveOTAExtension(int index);
+
+/// One object made reachable through `Service<I>()` from Add to Remove, as a unit's init and done routines do. Adding
+/// again first removes what was added; removing what was never added, or removing twice, does nothing.
+class TOTAExtensionSlot {
+public:
+    void Add(Ref<IInterface> extension) {
+        Remove();
+        FIndex = AddOTAExtension(std::move(extension));
+    }
+    void Remove() {
+        if (FIndex >= 0)
+            RemoveOTAExtension(std::exchange(FIndex, -1));
+    }
+
+private:
+    int FIndex = -1;
+};
 
 /// Makes the environment options that IOTAServices hands to plug-ins. The options' pages offer it at start-up;
 /// until then plug-ins get none.

@@ -271,17 +271,16 @@ public:
     }
 };
 
-int KeeperIndex = -1;
+TOTAExtensionSlot Keeper;
 
 }  // namespace
 
 void InitBuildEvents() {
-    KeeperIndex = AddOTAExtension(New<TBuildEventKeeper>());
+    Keeper.Add(New<TBuildEventKeeper>());
 }
 
 void DoneBuildEvents() {
-    if (KeeperIndex >= 0)
-        RemoveOTAExtension(std::exchange(KeeperIndex, -1));
+    Keeper.Remove();
 }
 
 }  // namespace tavrin

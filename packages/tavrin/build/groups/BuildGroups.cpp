@@ -299,17 +299,16 @@ public:
     Ref<IProjectGroupPart> NewPart(TProjectGroup& group) override { return CreateBuildGroups(group); }
 };
 
-int KeeperIndex = -1;
+TOTAExtensionSlot Keeper;
 
 }  // namespace
 
 void InitBuildGroups() {
-    KeeperIndex = AddOTAExtension(New<TBuildGroupKeeper>());
+    Keeper.Add(New<TBuildGroupKeeper>());
 }
 
 void DoneBuildGroups() {
-    if (KeeperIndex >= 0)
-        RemoveOTAExtension(std::exchange(KeeperIndex, -1));
+    Keeper.Remove();
 }
 
 Ref<IBuildGroups> MainBuildGroups() {

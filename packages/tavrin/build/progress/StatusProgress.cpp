@@ -31,7 +31,7 @@ bool InsideModalDialog(QObject* watched) {
 
 class TBuildStatus : public IBuildStatus {};
 
-int StatusIndex = -1;
+TOTAExtensionSlot Status;
 
 void SendStatusText(const std::string& text) {
     if (const auto status = Service<IBuildStatus>())
@@ -41,12 +41,11 @@ void SendStatusText(const std::string& text) {
 }  // namespace
 
 void InitBuildStatus() {
-    StatusIndex = AddOTAExtension(New<TBuildStatus>());
+    Status.Add(New<TBuildStatus>());
 }
 
 void DoneBuildStatus() {
-    if (StatusIndex >= 0)
-        RemoveOTAExtension(std::exchange(StatusIndex, -1));
+    Status.Remove();
 }
 
 TStatusProgress::TStatusProgress() {

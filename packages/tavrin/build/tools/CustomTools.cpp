@@ -99,17 +99,16 @@ public:
     }
 };
 
-int ToolNamesIndex = -1;
+TOTAExtensionSlot ToolNames;
 
 }  // namespace
 
 void InitCustomTools() {
-    ToolNamesIndex = AddOTAExtension(New<TBuildToolNames>());
+    ToolNames.Add(New<TBuildToolNames>());
 }
 
 void DoneCustomTools() {
-    if (ToolNamesIndex >= 0)
-        RemoveOTAExtension(std::exchange(ToolNamesIndex, -1));
+    ToolNames.Remove();
 }
 
 }  // namespace tavrin

@@ -265,17 +265,16 @@ public:
     Ref<IOTAEditView> NewEditViewFace(TEditView& view) override { return NewOTAEditView(view); }
 };
 
-int FacesIndex = -1;
+TOTAExtensionSlot Faces;
 
 }  // namespace
 
 void InitOTAEditViews() {
-    FacesIndex = AddOTAExtension(New<TEditViewFaces>());
+    Faces.Add(New<TEditViewFaces>());
 }
 
 void DoneOTAEditViews() {
-    if (FacesIndex >= 0)
-        RemoveOTAExtension(std::exchange(FacesIndex, -1));
+    Faces.Remove();
 }
 
 }  // namespace tavrin

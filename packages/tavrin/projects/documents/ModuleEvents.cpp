@@ -1,7 +1,5 @@
 #include "tavrin/projects/documents/ModuleEvents.h"
 
-#include <utility>
-
 #include "tavrin/services/IDEServices.h"
 
 namespace tavrin {
@@ -21,17 +19,16 @@ namespace {
 
 class TModuleEvents : public IModuleEvents {};
 
-int EventsIndex = -1;
+TOTAExtensionSlot Events;
 
 }  // namespace
 
 void InitModuleEvents() {
-    EventsIndex = AddOTAExtension(New<TModuleEvents>());
+    Events.Add(New<TModuleEvents>());
 }
 
 void DoneModuleEvents() {
-    if (EventsIndex >= 0)
-        RemoveOTAExtension(std::exchange(EventsIndex, -1));
+    Events.Remove();
 }
 
 void ModuleAbort() {

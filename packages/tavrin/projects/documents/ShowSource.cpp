@@ -58,17 +58,16 @@ public:
     }
 };
 
-int MessagePlacesIndex = -1;
+TOTAExtensionSlot MessagePlaces;
 
 }  // namespace
 
 void InitShowSource() {
-    MessagePlacesIndex = AddOTAExtension(New<TMessagePlaces>());
+    MessagePlaces.Add(New<TMessagePlaces>());
 }
 
 void DoneShowSource() {
-    if (MessagePlacesIndex >= 0)
-        RemoveOTAExtension(std::exchange(MessagePlacesIndex, -1));
+    MessagePlaces.Remove();
 }
 
 TEditBuffer* OpenBufferForShow(std::string_view fileName, TShowModes mode) {
