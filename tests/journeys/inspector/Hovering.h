@@ -47,13 +47,32 @@ struct Hovering : PascalProjects {
         return texts;
     }
 
+    /// The point of the editor that the name stands at, where it stands in the place (a text of the program).
+    static QPoint PointOf(tavrin::TEditControl& editor, std::string_view program, std::string_view place,
+                          std::string_view name) {
+        const auto [line, column] = PlaceOf(program, place);
+        const int at = column + static_cast<int>(place.find(name));
+        return {editor.Geometry().XFromCol(at + 1), editor.Geometry().LineRect(line).center().y()};
+    }
+
+    /// The row of the value window that shows, "Name = value", once the hint is cancelled and the window has gone.
+    /// The way the value was asked for (`how`) names the fault where the window shows more rows or none.
+    static std::string TakeTheOneRow(std::string_view how, std::string_view name) {
+        const TStrings rows = Rows(*ValueWindows().front());
+        tessel::CancelHint();
+        for (TVirtualTree* tree : ValueWindows())
+            tree->window()->close();
+        WaitFor([] { return ValueWindows().empty(); });
+        if (rows.size() != 1)
+            throw Exception(Format("%s %s shows %d rows", how, name, rows.size()));
+        return rows.front();
+    }
+
     /// Rests the mouse on the name where it stands in the place (a text of the program), and answers the row that shows
     /// for it, "Name = value". The mouse then moves on and the value goes.
     static std::string HoverOver(tavrin::TEditControl& editor, std::string_view program, std::string_view place,
                                  std::string_view name) {
-        const auto [line, column] = PlaceOf(program, place);
-        const int at = column + static_cast<int>(place.find(name));
-        const QPoint point(editor.Geometry().XFromCol(at + 1), editor.Geometry().LineRect(line).center().y());
+        const QPoint point = PointOf(editor, program, place, name);
         QCursor::setPos(editor.viewport()->mapToGlobal(point));
         tessel::ActivateHint(editor.viewport(), point);
         // The value may take a moment, while the hint says it is evaluating; a hint that went meanwhile (the mouse
@@ -65,32 +84,16 @@ struct Hovering : PascalProjects {
                 tessel::ActivateHint(editor.viewport(), point);
             return false;
         });
-        const TStrings rows = Rows(*ValueWindows().front());
-        tessel::CancelHint();
-        for (TVirtualTree* tree : ValueWindows())
-            tree->window()->close();
-        WaitFor([] { return ValueWindows().empty(); });
-        if (rows.size() != 1)
-            throw Exception(Format("Hovering over %s shows %d rows", name, rows.size()));
-        return rows.front();
+        return TakeTheOneRow("Hovering over", name);
     }
     /// As HoverOver, by moving the mouse onto the name and resting it there, as a user does who has not clicked in
     /// the editor since the IDE came to the front.
     static std::string RestOn(tavrin::TEditControl& editor, std::string_view program, std::string_view place,
                               std::string_view name) {
-        const auto [line, column] = PlaceOf(program, place);
-        const int at = column + static_cast<int>(place.find(name));
-        const QPoint point(editor.Geometry().XFromCol(at + 1), editor.Geometry().LineRect(line).center().y());
+        const QPoint point = PointOf(editor, program, place, name);
         QTest::mouseMove(editor.viewport(), point - QPoint(editor.Geometry().CharWidth(), 0));
         QTest::mouseMove(editor.viewport(), point);
         WaitFor([&] { return ValueWindows().size() == 1; });
-        const TStrings rows = Rows(*ValueWindows().front());
-        tessel::CancelHint();
-        for (TVirtualTree* tree : ValueWindows())
-            tree->window()->close();
-        WaitFor([] { return ValueWindows().empty(); });
-        if (rows.size() != 1)
-            throw Exception(Format("Resting on %s shows %d rows", name, rows.size()));
-        return rows.front();
+        return TakeTheOneRow("Resting on", name);
     }
 };
