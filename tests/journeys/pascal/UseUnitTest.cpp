@@ -9,7 +9,22 @@
 
 namespace {
 
-TEST_F(PascalProjects, UseUnitAddsAUnitOfTheProjectToTheUsesClause) {
+/// A user who adds units to uses clauses with File > Use Unit.
+struct UsingUnits : PascalProjects {
+    /// Chooses File > Use Unit, which must offer only the unit, and adds that to the implementation's uses clause.
+    void UseTheOneUnitOffered(const std::string& unit) {
+        ExpectDialog("UseUnitDialog", [unit](QWidget&) {
+            auto& units = Get<TVirtualTree>("DrawTree");
+            EXPECT_THAT(Titles(units), ElementsAre(unit));
+            units.SelectOnly(units.First());
+            Click("rbAddToImplementation");
+            Click("OKBtn");
+        });
+        Menu("FileUseUnitItem");
+    }
+};
+
+TEST_F(UsingUnits, UseUnitAddsAUnitOfTheProjectToTheUsesClause) {
     WriteUnit("Use/Words.pas", "Word1", "one");
     WriteUnit("Use/Extra.pas", "Word2", "two");
     const std::string greet = WriteUnit("Use/Greet.pas", "Hello", "hello");
@@ -39,14 +54,7 @@ TEST_F(PascalProjects, UseUnitAddsAUnitOfTheProjectToTheUsesClause) {
         });
         Menu("FileUseUnitItem");
         ShowEditor(*Page().GetEditBuffer(), true);
-        ExpectDialog("UseUnitDialog", [&](QWidget&) {
-            auto& units = Get<TVirtualTree>("DrawTree");
-            EXPECT_THAT(Titles(units), ElementsAre("Extra.pas"));
-            units.SelectOnly(units.First());
-            Click("rbAddToImplementation");
-            Click("OKBtn");
-        });
-        Menu("FileUseUnitItem");
+        UseTheOneUnitOffered("Extra.pas");
         EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("implementation\n\nuses Extra;"));
         ExpectMessage("Unit 'Greet' already uses all the units in the project.");
         Menu("FileUseUnitItem");
@@ -55,7 +63,7 @@ TEST_F(PascalProjects, UseUnitAddsAUnitOfTheProjectToTheUsesClause) {
     });
 }
 
-TEST_F(PascalProjects, UseUnitAddsAUnitOfTheProjectToTheUsesClauseOfAProgram) {
+TEST_F(UsingUnits, UseUnitAddsAUnitOfTheProjectToTheUsesClauseOfAProgram) {
     WriteUnit("Tools/Words.pas", "Word1", "one");
     WriteUnit("Tools/Extra.pas", "Word2", "two");
     const std::string source =
@@ -91,7 +99,7 @@ TEST_F(PascalProjects, UseUnitAddsAUnitOfTheProjectToTheUsesClauseOfAProgram) {
 
 // In a package the units take each other as any unit does. The package's own source lists what it requires and
 // contains, and takes no unit this way: on it the command is off, as on any project's source.
-TEST_F(PascalProjects, UseUnitInAPackagesUnitAddsAnotherOfItsUnitsAndIsOffOnThePackagesSource) {
+TEST_F(UsingUnits, UseUnitInAPackagesUnitAddsAnotherOfItsUnitsAndIsOffOnThePackagesSource) {
     Run({"-NS"}, [&] {
         Menu("File|New|Package");
         SaveProjectAs("Pack/Tools.sproj");
@@ -100,14 +108,7 @@ TEST_F(PascalProjects, UseUnitInAPackagesUnitAddsAnotherOfItsUnitsAndIsOffOnTheP
             ExpectFileDialog({Path(unit)});
             Menu("FileSaveAllItem");
         }
-        ExpectDialog("UseUnitDialog", [&](QWidget&) {
-            auto& units = Get<TVirtualTree>("DrawTree");
-            EXPECT_THAT(Titles(units), ElementsAre("Tool.pas"));
-            units.SelectOnly(units.First());
-            Click("rbAddToImplementation");
-            Click("OKBtn");
-        });
-        Menu("FileUseUnitItem");
+        UseTheOneUnitOffered("Tool.pas");
         const std::string other = Page().GetEditBuffer()->GetText();
         ASSERT_THAT(other, HasSubstr("uses Tool;"));
         EXPECT_LT(other.find("implementation"), other.find("uses Tool;"));
