@@ -13,18 +13,12 @@
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/editor/actions/EditorActions.h"
+#include "tests/journeys/debugging/CurrentDebugger.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "ui/Actions.h"
 #include "ui/QtText.h"
 
 namespace {
-
-drossel::TDebugger& CurrentDebugger() {
-    auto* debugger = drossel::EngineDebugger(tavrin::DebugMgr->GetCurrentDebugger());
-    if (!debugger)
-        throw Exception("The native debugger is not the current one");
-    return *debugger;
-}
 
 /// The registers of the stopped thread as the program has them now.
 vorn::TContext Context() {

@@ -33,6 +33,7 @@
 #include "tavrin/editor/actions/EditorActions.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/utils/IDEInfo.h"
+#include "tests/journeys/debugging/CurrentDebugger.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "ui/Actions.h"
 #include "ui/QtText.h"
@@ -42,13 +43,6 @@ namespace {
 using testing::Contains;
 using testing::HasSubstr;
 using testing::Not;
-
-drossel::TDebugger& CurrentDebugger() {
-    auto* debugger = drossel::EngineDebugger(tavrin::DebugMgr->GetCurrentDebugger());
-    if (!debugger)
-        throw Exception("The native debugger is not the current one");
-    return *debugger;
-}
 
 /// The names of the programs that this process started and that still run.
 TStrings Children() {

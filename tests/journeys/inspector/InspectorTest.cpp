@@ -15,6 +15,7 @@
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
+#include "tests/journeys/debugging/CurrentDebugger.h"
 #include "tests/journeys/inspector/Hovering.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/plugins/Trace.h"
@@ -136,17 +137,11 @@ constexpr int LocalsSecondLine = 15, LocalsPrintLine = 18;
 
 /// A user who looks into the values of a stopped program.
 struct Inspecting : Hovering {
-    static drossel::TDebugger& Debugger() {
-        auto* debugger = drossel::EngineDebugger(tavrin::DebugMgr->GetCurrentDebugger());
-        if (!debugger)
-            throw Exception("The native debugger is not the current one");
-        return *debugger;
-    }
-    static int CurrentLine() { return Debugger().GetCurrentSourceLocation().Line; }
+    static int CurrentLine() { return CurrentDebugger().GetCurrentSourceLocation().Line; }
     static void StopAt(const std::string& program, int line) {
         tavrin::DebugMgr->ToggleBreakpoint(program, line);
-        Debugger().Run();
-        WaitFor([line] { return Debugger().GetProcessState() == TOTAProcessState::Stopped && CurrentLine() == line; });
+        CurrentDebugger().Run();
+        WaitFor([line] { return CurrentDebugger().GetProcessState() == TOTAProcessState::Stopped && CurrentLine() == line; });
     }
     /// Builds the program, and runs it under the debugger to a breakpoint at the line.
     static void BuildAndStopAt(const std::string& program, int line) {
@@ -180,17 +175,17 @@ struct Inspecting : Hovering {
     /// Ends the program, and waits until it is gone.
     static void EndProgram() {
         tavrin::DebugMgr->Reset();
-        WaitFor([] { return Debugger().Processes().empty(); });
+        WaitFor([] { return CurrentDebugger().Processes().empty(); });
     }
     /// Runs on to the next stop.
     static void Continue() {
         bool ran = false;
-        const auto handler = Debugger().EvProcessStateChanged.Add(nullptr, [&](drossel::TProcess* process) {
+        const auto handler = CurrentDebugger().EvProcessStateChanged.Add(nullptr, [&](drossel::TProcess* process) {
             ran = ran || (process && process->GetProcessState() == TOTAProcessState::Running);
         });
-        Debugger().Run();
-        WaitFor([&] { return ran && Debugger().GetProcessState() == TOTAProcessState::Stopped; });
-        Debugger().EvProcessStateChanged.Remove(handler);
+        CurrentDebugger().Run();
+        WaitFor([&] { return ran && CurrentDebugger().GetProcessState() == TOTAProcessState::Stopped; });
+        CurrentDebugger().EvProcessStateChanged.Remove(handler);
     }
     static int RowOf(const jostrin::TDebugInspector& window, std::string_view name) {
         const auto& rows = window.Rows();
@@ -257,8 +252,8 @@ TEST_F(Inspecting, AnObjectIsInspectedAFieldDescendedIntoAndChangedAndTheWindowC
         EXPECT_EQ(evaluation.Text, "5");
 
         tavrin::DebugMgr->ToggleBreakpoint(program, PrintLine);
-        Debugger().Run();
-        WaitFor([] { return Debugger().Processes().empty(); });
+        CurrentDebugger().Run();
+        WaitFor([] { return CurrentDebugger().Processes().empty(); });
         WaitFor([] { return jostrin::InspectorWindows().empty(); });
         // The program goes on with the changed value.
         WaitFor([] { return FromQt(Get<QPlainTextEdit>("ConsoleOutput").toPlainText()).starts_with("5"); });
@@ -439,7 +434,7 @@ TEST_F(Inspecting, HoveringOverARecordShowsItsValueWhoseMembersOpenBesideIt) {
         WaitFor([] { return ValueWindows().size() == 2; });
         EXPECT_THAT(Rows(*ValueWindows().back()), ElementsAre("X = 1", "Y = 2"));
         tavrin::DebugMgr->Reset();
-        WaitFor([] { return Debugger().Processes().empty() && ValueWindows().empty(); });
+        WaitFor([] { return CurrentDebugger().Processes().empty() && ValueWindows().empty(); });
     });
 }
 
@@ -476,7 +471,7 @@ TEST_F(Inspecting, HoveringOverAnObjectOpensItsRecordFieldOnceTheFieldsOwnMember
         EXPECT_THAT(Rows(*ValueWindows().back()), ElementsAre("X = 1", "Y = 0"));
         EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
         tavrin::DebugMgr->Reset();
-        WaitFor([] { return Debugger().Processes().empty() && ValueWindows().empty(); });
+        WaitFor([] { return CurrentDebugger().Processes().empty() && ValueWindows().empty(); });
     });
 }
 
@@ -576,7 +571,7 @@ TEST_F(Inspecting, EveryKindOfValueInAMethodShowsOnHoverInWatchesEvaluateAndInsp
         };
         for (const auto& c : cases)
             EXPECT_THAT(HoverOver(editor, source, c.place, c.name), testing::StartsWith(std::string(c.value)));
-        ASSERT_EQ(Debugger().GetProcessState(), TOTAProcessState::Stopped);
+        ASSERT_EQ(CurrentDebugger().GetProcessState(), TOTAProcessState::Stopped);
 
         // The call stack names the method as the source does, and the line of each call.
         Menu("DebugCallStackCommand");
@@ -664,7 +659,7 @@ TEST_F(Inspecting, EveryKindOfValueInAMethodShowsOnHoverInWatchesEvaluateAndInsp
             EXPECT_EQ(menu.findChild<TMenu*>("SortByItem")->menuAction()->isVisible(), !array && !plain)
                 << each->HeaderText();
         }
-        EXPECT_EQ(Debugger().GetProcessState(), TOTAProcessState::Stopped);
+        EXPECT_EQ(CurrentDebugger().GetProcessState(), TOTAProcessState::Stopped);
         EndProgram();
     });
 }
