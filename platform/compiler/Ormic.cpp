@@ -209,8 +209,12 @@ std::optional<TCompResult> TOrmic::Compile(std::string_view options, std::string
             if (link)
                 state->Record(compilation, outcome->OtherSources);
         }
-        if (link)
+        if (link) {
             ReadSizes(result.ExeFileName, result);
+            // Here on the compiling thread, so that the editor's marks, which ask for the lines once the build has
+            // ended, find them read: the table grows with the units.
+            ReadLinesOf(*state);
+        }
         FCallbacks.Progress({TProgressKind::Done, std::string(fileName), 0, result.TotalLines});
         return result;
     });
@@ -304,16 +308,20 @@ std::string TOrmic::GetFileName(int index) {
     return index < 1 || index > GetFileCount() ? std::string() : State().Output.Sources[index - 1];
 }
 
+void TOrmic::ReadLinesOf(TState& state) {
+    if (state.Lines)
+        return;
+    const std::string& target = state.Output.Target;
+    const TFileStamp stamp = DiskStamp(target);
+    if (!FLastLines || FLastLines->FileName != target || FLastLines->Stamp != stamp)
+        FLastLines =
+            std::make_shared<const TReadLines>(target, stamp, std::make_shared<const TLineTable>(ReadLineTable(target)));
+    state.Lines = FLastLines->Table;
+}
+
 std::vector<int> TOrmic::GetSrcLines(int index) {
     TState& state = State();
-    if (!state.Lines) {
-        const std::string& target = state.Output.Target;
-        const TFileStamp stamp = DiskStamp(target);
-        if (!FLastLines || FLastLines->FileName != target || FLastLines->Stamp != stamp)
-            FLastLines = std::make_shared<const TReadLines>(
-                target, stamp, std::make_shared<const TLineTable>(ReadLineTable(target)));
-        state.Lines = FLastLines->Table;
-    }
+    ReadLinesOf(state);
     const auto lines = state.Lines->find(GetFileName(index));
     return lines == state.Lines->end() ? std::vector<int>() : std::vector<int>(lines->second.begin(), lines->second.end());
 }

@@ -62,6 +62,8 @@ private:
     /// no debug information again.
     struct TReadLines;
     std::shared_ptr<const TReadLines> FLastLines;
+    /// The state's lines with code, from the line table of its output.
+    void ReadLinesOf(TState& state);
 
     const TCallbacks& FCallbacks;
     std::map<int, std::shared_ptr<TState>> FStates;
