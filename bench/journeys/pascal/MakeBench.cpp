@@ -176,7 +176,12 @@ BENCHMARK(IdeMakeAfterOneEdit)->Iterations(3)->UseManualTime()->Unit(benchmark::
 /// the Makes' samples at 1,000 units lay in reading the program's lines with code again for the editor's marks; since
 /// they are kept while the program keeps its stamp (a load of 30 to 45, one run): 0.33 and 0.22 s at 1,000 units,
 /// 1.30 and 1.67 s at 10,000, where the first Make took 2.02 s before. The main thread still serves no event for up to
-/// 2 s of a Make at 10,000 units.
+/// 2 s of a Make at 10,000 units. Most of that was the line table read once more on the main thread, as the Make
+/// ended, for the first Make of each run; it is read on the compiling thread now. At 1,000 units (debug, a load of 43
+/// to 52, one run each): over the longest stall of a Make the main thread spent 320 to 384 ms of CPU and took 2,400
+/// to 8,000 minor page faults before, 70 to 108 ms and 44 to 207 after; the stall itself was 0.43 to 0.62 s before
+/// and 0.14 to 0.80 s after, where the main thread waited for a core (preempted 36 to 90 times) while other
+/// programs ran beside it.
 void IdeFirstMakeAfterStartWithNothingChanged(benchmark::State& state) {
     TGeneratedProject project(static_cast<int>(state.range(0)));
     project.MakeAll();
