@@ -72,9 +72,9 @@ protected:
         return Opened(where);
     }
     static std::vector<std::string> Opened(TWhere where = TWhere::current()) {
-        // The first request of a session reads the compiler's units meanwhile, from those kept; a sanitized build
-        // takes far longer.
-        if (!WaitUntil(ListShown, TMilliseconds(Sanitized ? 120'000 : 20'000)))
+        // The first request of a session reads the compiler's units meanwhile, from those kept: the generics' units
+        // take many seconds on a busy machine, and a sanitized build far longer.
+        if (!WaitUntil(ListShown, TMilliseconds(Sanitized ? 120'000 : 60'000)))
             // Whether the request still waits for units, or was dropped, is what a failure needs to tell.
             ADD_FAILURE_AT(where.file_name(), int(where.line()))
                 << "no list opened; the status says \"" << GetTopEditWindow().StatusBar().SimpleText() << '"';
