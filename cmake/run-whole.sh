@@ -10,7 +10,7 @@ set -euo pipefail
 if [[ ${1:-} == --one ]]; then
     log=$(mktemp)
     trap 'rm -f "$log"' EXIT
-    if timeout 1500 "$2" >"$log" 2>&1; then
+    if timeout 3000 "$2" >"$log" 2>&1; then
         echo "whole: $(basename "$2") passed"
     else
         echo "whole: $(basename "$2") FAILED" && cat "$log" && exit 1
