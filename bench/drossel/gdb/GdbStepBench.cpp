@@ -159,14 +159,15 @@ void EngineStepAgainstBareGdb(benchmark::State& state) {
     const TBuiltProgram program;
     TEngine engine;
     tavrin::DebugMgr->Breakpoints.Add(program.Source, LoopLine);
-    engine.AwaitPause([&] { engine.Debugger->Run(nullptr, TOTARunMode::Run, {.ExeName = program.Exe}); });
+    engine.AwaitPause([&] { engine.Debugger->RunControl().Run(nullptr, TOTARunMode::Run, {.ExeName = program.Exe}); });
     TBareGdb gdb(program.Exe);
     gdb.Command(Format("-break-insert loop.pas:%d", LoopLine), "(gdb)");
     gdb.Command("-exec-run", "*stopped");
     std::vector<double> ours, theirs;
     for (auto _ : state) {
-        ours.push_back(MillisecondsOf(
-            [&] { engine.AwaitPause([&] { engine.Debugger->Run(nullptr, TOTARunMode::StmtStepOver, {}); }); }));
+        ours.push_back(MillisecondsOf([&] {
+            engine.AwaitPause([&] { engine.Debugger->RunControl().Run(nullptr, TOTARunMode::StmtStepOver, {}); });
+        }));
         theirs.push_back(MillisecondsOf([&] { gdb.Command("-exec-next", "*stopped"); }));
         state.SetIterationTime(ours.back() / 1000);
     }
