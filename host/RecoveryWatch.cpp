@@ -211,7 +211,7 @@ void RestoreOptions(const TRecoveryCopy& copy) {
 /// The texts and the form of a module whose save has ended that hold nothing unsaved: none while it has changes.
 /// The name it was saved from goes too: its edits are in the file it was saved as.
 TStrings SavedAsTheyAre(TDocModule& module, const std::string& oldName) {
-    if (module.GetModified() || module.HasSaveOnItsWay())
+    if (module.GetModified() || module.Saves().AnyOnItsWay())
         return {};
     TStrings names;
     for (const std::string& name : {oldName, module.GetFileName()})
@@ -390,7 +390,7 @@ TRecoverySnapshot UnsavedWork(std::string_view debugStateOf) {
             // A form is shown saved once it is written, but until its unit's group is on the disk a kill leaves the
             // old form there: the set keeps it with its unit, whose text is kept as modified meanwhile.
             const auto root = RootOf(*module);
-            if (root && (root->GetModified() || module->HasSaveOnItsWay()) && !root->GetFileName().empty())
+            if (root && (root->GetModified() || module->Saves().AnyOnItsWay()) && !root->GetFileName().empty())
                 snapshot.push_back({TRecoveryKind::Form, root->GetFileName(), root->GetStream(false)});
             if (auto group = UnsavedGroup(*module))
                 snapshot.push_back({TRecoveryKind::Group, module->GetFileName(), std::move(*group)});

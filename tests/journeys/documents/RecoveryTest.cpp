@@ -500,7 +500,7 @@ TEST_F(RecoverySet, AFormWhoseSaveIsOnItsWayToTheDiskStaysInTheSetWithItsUnit) {
         // a set taken meanwhile, before the writer's report is served, must still hold both as the user had them.
         FindItem("FileSaveAllItem")->trigger();
         TDocModule* unit = FindDocModule(Path("App/Unit1.pas"));
-        ASSERT_TRUE(unit && unit->HasSaveOnItsWay());
+        ASSERT_TRUE(unit && unit->Saves().AnyOnItsWay());
         const auto kept = [](TRecoveryKind kind, std::string_view name) {
             for (const TRecoveryItem& item : host::UnsavedWork())
                 if (item.Kind == kind && item.Original.ends_with(name))
@@ -512,7 +512,7 @@ TEST_F(RecoverySet, AFormWhoseSaveIsOnItsWayToTheDiskStaysInTheSetWithItsUnit) {
         ASSERT_TRUE(form) << "the form left the set before it was on the disk";
         EXPECT_THAT(*form, AllOf(HasSubstr("Button1"), Not(HasSubstr("Button2"))));
 
-        WaitFor([&] { return !unit->HasSaveOnItsWay(); });
+        WaitFor([&] { return !unit->Saves().AnyOnItsWay(); });
         EXPECT_FALSE(kept(TRecoveryKind::Text, "/Unit1.pas"));
         EXPECT_FALSE(kept(TRecoveryKind::Form, "/Unit1.sfm"));
     });

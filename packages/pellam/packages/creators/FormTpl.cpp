@@ -85,7 +85,7 @@ private:
         }
         FModuleFileName = StoredName(*module);
         // A save on its way to the disk has written the files already.
-        if (module->NeedsSave()) {
+        if (module->Saves().Needed()) {
             if (!Agrees(Format("%s must be saved before adding to Repository. Save now?",
                                ExtractFileName(FModuleFileName))))
                 return;

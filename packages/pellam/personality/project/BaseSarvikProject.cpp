@@ -347,7 +347,7 @@ void TBaseSarvikProject::SaveFile() {
             if (sourceModified && FMainSource)
                 FMainSource->SetModified(true);
         };
-        FinishSave(*together, finished, undone);
+        Saves().Finish(*together, finished, undone);
     } catch (...) {
         // The group puts the old files back, so the source is unsaved again.
         if (together && sourceModified)

@@ -323,8 +323,7 @@ void TDocModule::SetContainer(Ref<IInterface> container) {
 
 void TDocModule::Modified() {
     bool wasModified = GetModified();
-    FIsModified = true;
-    ++FModifications;
+    FSaves.SetModified(true);
     IsDiscardable = false;
     GetModuleIntf()->NotifyModified();
     EvModuleModified.Send(this, GetFileName());
@@ -462,8 +461,8 @@ bool TDocModule::NotifyClosing() {
 void TDocModule::Close(bool canAddToClosedList) {
     // A module stays until its last save is on the disk, since a failure there would find its text gone; a failure
     // throws, and the module stays open with its text modified.
-    if (FSavesOnTheirWay > 0 && !FBeingFreed)
-        SettleSave();
+    if (FSaves.AnyOnItsWay() && !FBeingFreed)
+        FSaves.Settle();
     if (FBeingFreed || (!IsClosed && !NotifyClosing()))
         return;
     TVirtualFileSystem* fileSystem = GetFileSystem();

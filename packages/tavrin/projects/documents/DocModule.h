@@ -1,9 +1,12 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "base/FlagSet.h"
@@ -31,6 +34,58 @@ class TEditBuffer;
 class TVirtualFileSystem;
 
 using TDocModules = std::vector<TDocModule*>;
+
+/// Whether a document is modified, and how far its saves have come: a save whose files go to the disk aside, the
+/// window going on meanwhile, shows the document as saved only once they stand, and as modified again if they
+/// could not be written. A part of `TDocModule`, reached through `TDocModule::Saves`; its work is in
+/// DocModuleSaves.cpp.
+class TModuleSaves {
+public:
+    explicit TModuleSaves(TDocModule& module) : FModule(module) {}
+    TModuleSaves(const TModuleSaves&) = delete;
+    TModuleSaves& operator=(const TModuleSaves&) = delete;
+
+    bool IsModified() const { return FIsModified; }
+    /// Marking it modified counts as a change, which a save on its way does not hold.
+    void SetModified(bool modified) {
+        FModifications += modified;
+        FIsModified = modified;
+    }
+
+    /// A save is on its way to the disk, and nothing changed since: it needs no other save, though the document
+    /// shows as modified until the files are there.
+    bool OnItsWay() const { return FOnTheirWay > 0 && FModifications == FModificationsSaved; }
+    /// Files of a save are on their way to the disk: until they are there, the disk holds the old ones.
+    bool AnyOnItsWay() const { return FOnTheirWay > 0; }
+    /// Modified, and not by what a save on its way has.
+    bool Needed() const;
+
+    /// A save from this name starts writing.
+    void Begin(std::string savedFrom) {
+        FSavedFrom = std::move(savedFrom);
+        FWentAside = false;
+    }
+    /// Whether the save begun last went aside; asks once.
+    bool WentAside() { return std::exchange(FWentAside, false); }
+    /// Ends the document's SaveFile for a group of files that it wrote: at once when SavesWaitForTheDisk is set or
+    /// no file waits for the disk (then a failure throws), and otherwise aside. Then `saved` runs once the files
+    /// stand, and the document shows as saved unless it changed since; or `failed` runs once they were put back,
+    /// the document is modified again and the failure is shown.
+    void Finish(TSaveTogether& group, std::function<void()> saved, std::function<void()> failed);
+    /// Brings the last save that went aside to its end now, waiting for the disk: shown as saved, or thrown.
+    void Settle();
+
+private:
+    TDocModule& FModule;
+    bool FIsModified = false;
+    /// Counts the changes, and the saves that go on aside.
+    unsigned FModifications = 0, FModificationsSaved = 0;
+    int FOnTheirWay = 0;
+    bool FWentAside = false;
+    std::string FSavedFrom;
+    std::function<void()> FSettle;
+    std::shared_ptr<std::function<void(std::exception_ptr)>> FFinish;
+};
 
 enum class TModuleAttribute {
     /// The Save As dialog itself asks before overwriting.
@@ -110,12 +165,9 @@ public:
 
     // Changes
 
-    virtual bool GetModified() { return FIsModified; }
+    virtual bool GetModified() { return FSaves.IsModified(); }
     /// Marking it modified counts as a change, which a save on its way does not hold.
-    void SetIsModified(bool modified) {
-        FModifications += modified;
-        FIsModified = modified;
-    }
+    void SetIsModified(bool modified) { FSaves.SetModified(modified); }
     virtual void Modified();
     virtual void SourceModified() { Modified(); }
     /// Announces that undo has taken a text back to its saved state.
@@ -136,13 +188,9 @@ public:
     virtual bool Save(bool changeName, bool forceSave);
     /// Only writes.
     virtual void SaveFile() {}
-    /// A save of it is on its way to the disk, and nothing changed since: it needs no other save, though it shows as
-    /// modified until the files are there.
-    bool SaveIsOnItsWay() const { return FSavesOnTheirWay > 0 && FModifications == FModificationsSaved; }
-    /// Files of a save of it are on their way to the disk: until they are there, the disk holds the old ones.
-    bool HasSaveOnItsWay() const { return FSavesOnTheirWay > 0; }
-    /// Modified, and not by what a save on its way has.
-    bool NeedsSave() { return GetModified() && !SaveIsOnItsWay(); }
+    /// Whether it is modified, and how far its saves have come.
+    TModuleSaves& Saves() { return FSaves; }
+    const TModuleSaves& Saves() const { return FSaves; }
     bool AllowSave();
     virtual std::string GetSaveFilter();
     virtual std::string GetSaveFileName() { return GetFileName(); }
@@ -277,13 +325,6 @@ protected:
     static void MoveFilesTogether(const std::vector<std::pair<std::string, std::string>>& moves);
     /// Has the owning projects follow; aborts when none could.
     void RenameInOwner(const std::string& newFileName);
-    /// Ends SaveFile for a group of files that it wrote: at once when SavesWaitForTheDisk is set or no file waits
-    /// for the disk (then a failure throws), and otherwise aside, the window going on meanwhile. Then `saved` runs
-    /// once the files stand, and the module shows as saved unless it changed since; or `failed` runs once they were
-    /// put back, the module is modified again and the failure is shown.
-    void FinishSave(TSaveTogether& group, std::function<void()> saved, std::function<void()> failed);
-    /// Brings the last save that went aside to its end now, waiting for the disk: shown as saved, or thrown.
-    void SettleSave();
 
     Ref<IInterface> FCreator;
     bool FExternalViewerActive = false;
@@ -310,14 +351,7 @@ private:
     bool FInConstructor = true;
     bool FBeingFreed = false;
     bool FAttachedToOwners = false;
-    bool FIsModified = false;
-    /// Counts the changes, and the saves that go on aside.
-    unsigned FModifications = 0, FModificationsSaved = 0;
-    int FSavesOnTheirWay = 0;
-    bool FSaveWentAside = false;
-    std::string FSavedFrom;
-    std::function<void()> FSettleSave;
-    std::shared_ptr<std::function<void(std::exception_ptr)>> FFinishSave;
+    TModuleSaves FSaves{*this};
     bool FModifiedDeferred = false;
     bool FCloseNotified = false;
     bool FGoingDormant = false;

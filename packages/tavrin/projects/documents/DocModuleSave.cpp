@@ -52,9 +52,9 @@ bool TDocModule::Save(bool changeName, bool forceSave) {
         return true;
     // A Save All saves a project's files with the project, and then once more those that still show as modified;
     // a close goes on once they are on the disk.
-    if (!changeName && SaveIsOnItsWay()) {
+    if (!changeName && FSaves.OnItsWay()) {
         if (SavesWaitForTheDisk)
-            SettleSave();
+            FSaves.Settle();
         return true;
     }
     if (!forceSave) {
@@ -74,72 +74,18 @@ bool TDocModule::Save(bool changeName, bool forceSave) {
             return false;
     }
     std::string oldName = GetFileName();
-    FSavedFrom = oldName;
-    FSaveWentAside = false;
+    FSaves.Begin(oldName);
     WriteDocument(newName);
 
     // A save whose files are still on their way to the disk is told done when they are there.
-    if (std::exchange(FSaveWentAside, false))
+    if (FSaves.WentAside())
         return true;
     bool wasModified = GetModified();
-    FIsModified = false;
+    FSaves.SetModified(false);
     if (wasModified)
         UpdateModuleDisplay();
     EvModuleSaved.Send(this, oldName, GetFileName());
     return true;
-}
-
-void TDocModule::FinishSave(TSaveTogether& group, std::function<void()> saved, std::function<void()> failed) {
-    if (SavesWaitForTheDisk || !group.WaitsForTheDisk()) {
-        group.Done();
-        saved();
-        return;
-    }
-    FSaveWentAside = true;
-    ++FSavesOnTheirWay;
-    FModificationsSaved = FModifications;
-    // Runs once: from the writer's report, or sooner from SettleSave.
-    auto finish = std::make_shared<std::function<void(std::exception_ptr)>>(
-        [self = TWeak(this), at = FModifications, oldName = FSavedFrom, saved = std::move(saved),
-         failed = std::move(failed)](std::exception_ptr error) {
-            if (!self || error) {
-                if (self) {
-                    --self->FSavesOnTheirWay;
-                    self->FIsModified = true;
-                    failed();
-                    UpdateModuleDisplay();
-                    EvModuleModified.Send(self.Get(), self->GetFileName());
-                }
-                if (error)
-                    std::rethrow_exception(error);
-                return;
-            }
-            --self->FSavesOnTheirWay;
-            saved();
-            if (self->FModifications == at)
-                self->FIsModified = false;
-            UpdateModuleDisplay();
-            EvModuleSaved.Send(self.Get(), oldName, self->GetFileName());
-        });
-    FFinishSave = finish;
-    FSettleSave = DoneAside(group, [finish](std::exception_ptr error) {
-        if (*finish)
-            std::exchange(*finish, nullptr)(error);
-    });
-}
-
-void TDocModule::SettleSave() {
-    const auto settle = std::exchange(FSettleSave, nullptr);
-    const auto finish = std::exchange(FFinishSave, nullptr);
-    if (!settle || !finish || !*finish)
-        return;
-    std::exception_ptr error;
-    try {
-        settle();
-    } catch (...) {
-        error = std::current_exception();
-    }
-    std::exchange(*finish, nullptr)(error);
 }
 
 // Closing

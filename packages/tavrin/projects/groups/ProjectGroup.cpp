@@ -278,9 +278,9 @@ void TProjectGroup::SetProjectDependencies(const TBaseProject* project, const TP
 
 bool TProjectGroup::PromptForSave() {
     // What is on its way to the disk is saved already.
-    bool modified = NeedsSave(), skip = IsUnnamed;
+    bool modified = Saves().Needed(), skip = IsUnnamed;
     for (TBaseProject* project : OpenProjects()) {
-        modified |= project->NeedsSave();
+        modified |= project->Saves().Needed();
         skip &= project->IsDiscardable;
     }
     return modified && !skip;

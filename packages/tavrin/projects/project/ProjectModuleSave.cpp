@@ -60,11 +60,11 @@ void TBaseProject::ProjectFileModified() {
 
 bool TBaseProject::PromptForSave() {
     // What is on its way to the disk is saved already.
-    bool dirty = NeedsSave() || GetOptionsModified();
+    bool dirty = Saves().Needed() || GetOptionsModified();
     bool discardable = IsDiscardable;
     if (GetIsValid()) {
         for (const auto& member : MembersOf(*this)) {
-            dirty |= member->NeedsSave();
+            dirty |= member->Saves().Needed();
             discardable &= member->IsDiscardable;
         }
     }

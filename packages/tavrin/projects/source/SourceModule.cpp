@@ -322,7 +322,7 @@ void TSourceModule::SaveFile() {
             for (TEditBuffer* buffer : GetSourceBuffers())
                 buffer->SetModified(true);
         };
-        FinishSave(*together, finished, undone);
+        Saves().Finish(*together, finished, undone);
     } catch (...) {
         // The group puts the old files back, so the texts are unsaved again.
         if (together)
