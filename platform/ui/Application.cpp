@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 #include "base/Environment.h"
 #include "base/Scope.h"
@@ -24,6 +25,41 @@ constexpr TMilliseconds IdleDelay{25};
 constexpr auto PostedCallsEvent = static_cast<QEvent::Type>(QEvent::User + 1);
 
 TApplication* Instance = nullptr;
+
+/// Once the main form shows, idle work waits for its first frame: the first look at the window should not wait for what
+/// idle does. A window that is never exposed, as on another desktop, holds it back for a while at most. There is one
+/// application, so this is the file's.
+constexpr TMilliseconds FirstFrameWait{1000};
+class TFirstFrame {
+public:
+    bool Holds() const { return FHeld; }
+    bool Hold() {
+        if (FPainted)
+            return false;
+        FHeld = true;
+        return true;
+    }
+    /// The frame is on the screen, or will not come: whether idle work was waiting for it.
+    bool Release() {
+        FPainted = true;
+        return std::exchange(FHeld, false);
+    }
+    bool Painted() const { return FPainted; }
+
+private:
+    bool FPainted = false, FHeld = false;
+};
+TFirstFrame FirstFrame;
+
+/// Whether the main form has been painted and flushed to the screen once it was delivered this event: the first
+/// frame comes from its exposure, or from its first update request once exposed.
+bool PaintsFrame(const QWidget& mainForm, const QObject* receiver, const QEvent& event) {
+    const QWindow* window = mainForm.windowHandle();
+    if (!window || !window->isExposed())
+        return false;
+    return (receiver == &mainForm && event.type() == QEvent::UpdateRequest) ||
+           (receiver == window && event.type() == QEvent::Expose);
+}
 
 /// Qt keeps these for as long as the application lives.
 int ArgumentCount = 1;
@@ -114,7 +150,6 @@ TApplication::TApplication() : QApplication(ArgumentCount, Arguments()) {
     setQuitOnLastWindowClosed(false);
 
     FIdleTimer.setSingleShot(true);
-    FIdleTimer.setInterval(IdleDelay);
     Connect(&FIdleTimer, &QTimer::timeout, this, &TApplication::RunIdle);
     Connect(this, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FocusChanged.Send(now); });
     Connect(this, &QApplication::applicationStateChanged, this,
@@ -151,11 +186,13 @@ QWidget* TApplication::DialogOwner() const {
 }
 
 void TApplication::RequestIdle() {
-    if (!FIdleTimer.isActive())
-        FIdleTimer.start();
+    if (!FIdleTimer.isActive() && !FirstFrame.Holds())
+        FIdleTimer.start(IdleDelay);
 }
 
 void TApplication::RunIdle() {
+    if (FirstFrame.Holds())  // the main form has not been painted in all the time it waits
+        FirstFrame.Release();
     UpdateActions();
     Idle.Send();
 }
@@ -192,6 +229,8 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
         const bool asksForHelp = receiver->isWidgetType() && AsksForHelp(*event);
         const int helpContext = asksForHelp ? HelpContextAt(*static_cast<QWidget*>(receiver)) : 0;
         const bool handled = QApplication::notify(receiver, event);
+        if (!FirstFrame.Painted() && FMainForm && PaintsFrame(*FMainForm, receiver, *event) && FirstFrame.Release())
+            FIdleTimer.start(IdleDelay);
         if (asksForHelp && !event->isAccepted())
             ShowHelp(helpContext);
         return handled;
@@ -206,6 +245,13 @@ void TApplication::Observe(QObject* receiver, QEvent* event) {
         FWakePending = false;
         ProcessPostedCallsFor(PostedCallsSlice);
         return RequestIdle();
+    }
+    if (!FirstFrame.Painted() && receiver == FMainForm) {
+        // Shown, its idle work waits for the first frame; hidden first, it does not wait at all.
+        if (event->type() == QEvent::Show && FirstFrame.Hold())
+            FIdleTimer.start(FirstFrameWait);
+        else if (event->type() == QEvent::Hide && FirstFrame.Release())
+            FIdleTimer.start(IdleDelay);
     }
     switch (event->type()) {
         case QEvent::ShortcutOverride:
