@@ -1,7 +1,21 @@
 // The IDE's start on a 3,000-line unit, against a bare Qt window that shows the same file. The start is to stay within
 // 1.3 times the bare window's, and the memory held within 1.2 times a light editor's 41 MB.
 //
-// Last measured (release; 15 cores under a load of 13 to 28), from outside, side by side in three runs, each in another
+// Last measured (debug, as the release tree was behind; 15 cores under a load of 41 to 53, journeys running beside),
+// from outside, side by side in three runs of 3 starts each, each run in another order, each start by a script that
+// first clears the recovery folder that the killed start before it left; before and after the first idle work waited
+// for the main window's first frame and the font configuration was read on a worker from the start of main:
+//                  3,000 lines
+//                  ready               key to pixel (95 %)            memory
+//     bare window  0.19, 0.35, 0.49 s  8.3, 4.2, 14.8 ms (35, 33, 36)  33 MB
+//     before       0.66, 0.81, 1.17 s  11.9, 18.4, 33.3 ms (31, 34, 75) 66, 68, 68 MB
+//     after        0.49, 1.03, 1.02 s  13.5, 17.3, 20.3 ms (24, 47, 43) 66, 66, 68 MB
+// At that load the difference is within the noise: the figure wants a quieter machine and the release tree. What is
+// certain, from the system calls of an offscreen start: the worker opens the configuration's and the font caches'
+// 128 files, and is done some 120 ms before the main thread opens its first font (under the tracer, which slows both);
+// the main thread reads none of them, where it read them all inside the component toolbar's handler.
+//
+// Before that (release; 15 cores under a load of 13 to 28), from outside, side by side in three runs, each in another
 // order, 3 starts each after a warm-up; each start is killed, so each was started by a script that first clears the
 // recovery folder that the kill leaves. The tree as it stands, after the tool windows went back to being made with the
 // main window:
