@@ -11,9 +11,9 @@
 //     before       0.66, 0.81, 1.17 s  11.9, 18.4, 33.3 ms (31, 34, 75) 66, 68, 68 MB
 //     after        0.49, 1.03, 1.02 s  13.5, 17.3, 20.3 ms (24, 47, 43) 66, 66, 68 MB
 // At that load the difference is within the noise: the figure wants a quieter machine and the release tree. What is
-// certain, from the system calls of an offscreen start: the worker opens the configuration's and the font caches'
-// 128 files, and is done some 120 ms before the main thread opens its first font (under the tracer, which slows both);
-// the main thread reads none of them, where it read them all inside the component toolbar's handler.
+// certain, from the system calls of an offscreen start: the main thread made 130 of the opens of the configuration's
+// files and the font caches before, and 2 after; the worker makes the rest, and is done some 120 ms before the main
+// thread opens its first font (under the tracer, which slows both).
 //
 // Before that (release; 15 cores under a load of 13 to 28), from outside, side by side in three runs, each in another
 // order, 3 starts each after a warm-up; each start is killed, so each was started by a script that first clears the
