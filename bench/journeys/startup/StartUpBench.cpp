@@ -1,7 +1,31 @@
 // The IDE's start on a 3,000-line unit, against a bare Qt window that shows the same file. The start is to stay within
-// 1.3 times the bare window's, and the memory held within 1.2 times a light editor's 41 MB.
+// 1.3 times the bare window's, and the memory held within 1.2 times a light editor's 41 MB. A start with 20 design
+// packages that the package cache answers for (400 components on the palette, none of them loaded) is to be as quick
+// as one with none.
 //
-// Last measured (debug, as the release tree was behind; 15 cores under a load of 41 to 53, journeys running beside),
+// Last measured (release; 15 cores under a load of 22 to 31), from outside, 30 rounds of one start each, each round in
+// another order, each start typing until a character is saved:
+//                  ready, median (quartiles)      memory
+//     bare window  0.087 s (0.077 to 0.099)        33 MB
+//     IDE          0.183 s (0.167 to 0.215)        47 MB, 49 to 50 at its peak after 40 keys (2.1 times the bare
+//                                                  window's time, limit 1.3; the light editor's 41 MB times 1.2 is
+//                                                  49.2)
+//     the same without the font configuration read ahead
+//                  0.188 s (0.172 to 0.215)        47 MB   (so reading it ahead gains 5 ms at most, within the noise)
+// Bound lazily rather than as they load, the executable's libraries look up 12,750 symbols before main instead of
+// 16,873 (22,368 instead of 24,359 once the packages are in), but start no quicker side by side (0.24 and 0.28 s
+// against 0.18 and 0.32 s) and hold 1 to 2 MB more at the peak, so they stay bound at load. Before main the loader
+// takes 9 to 14 million cycles against the bare window's 3.7 (LD_DEBUG=statistics), some 4 ms: most of the start is not
+// the loader's. From a profile of the main thread (2 kHz), loading the IDE's packages is some 20 ms, half of it
+// relocating them (Tavrin and Pellam name a symbol 34,606 and some 24,000 times in their vtables and tables, 16,029 of
+// Tavrin's being QWidget's virtual functions in the vtables of its 425 widget classes), opening the file some 10, and
+// painting the first frame some 18.
+// With the 20 cached packages, in four runs of 7 starts, the one or the other first in turns: 0.91, 1.08, 1.11 and
+// 1.20 times the start with none (163 to 190 ms), 42.3 to 42.5 MB as with none. The main thread works some 40 ms more
+// in the first 0.8 s of each start (profiled), in the palette's look-ups of its 400 items, name comparisons, dynamic
+// casts and painting.
+//
+// Before that (debug, as the release tree was behind; 15 cores under a load of 41 to 53, journeys running beside),
 // from outside, side by side in three runs of 3 starts each, each run in another order, each start by a script that
 // first clears the recovery folder that the killed start before it left; before and after the first idle work waited
 // for the main window's first frame and the font configuration was read on a worker from the start of main:
@@ -148,15 +172,18 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
+#include "base/DateTime.h"
 #include "base/Environment.h"
 #include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Process.h"
+#include "base/Settings.h"
 #include "bench/support/Screen.h"
 
 namespace {
@@ -182,9 +209,13 @@ std::string SampleUnit() {
 }
 
 /// One program that edits a file, started again and again with the same home, so that its settings are warm.
+/// `prepare` is given the home before the first start.
 class TEditor {
 public:
-    explicit TEditor(TStrings command) : FCommand(std::move(command)) {
+    explicit TEditor(TStrings command, const std::function<void(const std::string&)>& prepare = {})
+        : FCommand(std::move(command)) {
+        if (prepare)
+            prepare(FHome.Path());
         WriteFile(FHome / "Sample.pas", SampleUnit());
         FCommand.push_back(FHome / "Sample.pas");
         SecondsToShow();
@@ -202,6 +233,7 @@ public:
         if (const auto exitCode = editor.Wait(TMilliseconds(0)))
             throw Exception(Format("%s ended with %d", FCommand.front(), *exitCode));
         FPeakMegabytes = PeakMegabytes(editor.Id());
+        FMappedFiles = ReadFile(Format("/proc/%d/maps", editor.Id()));
         if (settle) {
             std::this_thread::sleep_for(std::chrono::seconds(3));
             FSettledMegabytes = Megabytes(editor.Id(), "VmRSS:");
@@ -216,6 +248,8 @@ public:
     double PeakMegabytes() const { return FPeakMegabytes; }
     /// The memory that it held a few seconds after its window showed, the last time it was left to settle.
     double SettledMegabytes() const { return FSettledMegabytes; }
+    /// Whether the program had a file of that name mapped when its window showed, the last time.
+    bool Mapped(std::string_view fileName) const { return FMappedFiles.find(fileName) != std::string::npos; }
 
 private:
     static double Megabytes(int process, std::string_view field) {
@@ -229,6 +263,7 @@ private:
     TTempDirectory FHome;
     TStrings FCommand;
     double FPeakMegabytes = 0, FSettledMegabytes = 0;
+    std::string FMappedFiles;
 };
 
 std::string BuildFile(std::string_view name) {
@@ -261,6 +296,65 @@ void ShowTheMainWindow(benchmark::State& state, TStrings switches) {
     state.counters["settled_times"] = benchmark::Counter(ide.SettledMegabytes() / bare.SettledMegabytes());
 }
 
+constexpr int CachedPackageCount = 20, CachedComponentCount = 20;
+
+/// Twenty copies of a design package installed in the IDE's settings under `home`, each with a package cache entry
+/// that says that it registers twenty components of its own, so that a start puts 400 components on the palette
+/// without loading any of them.
+void InstallCachedPackages(const std::string& home) {
+    TSettingsStore store(JoinPath(home, ".config/Olvanta/settings.ini"));
+    store.Load();
+    TRegistryIniFile settings("Software\\Olvanta\\Orvo\\8.0", store);
+    for (int package = 0; package < CachedPackageCount; ++package) {
+        const std::string file = JoinPath(home, Format("Packages/Gauges%d.qpl", package));
+        ForceDirectories(ExtractFileDir(file));
+        CopyFile(BuildFile("tests/DesignGauges.qpl"), file);
+        settings.WriteString("Known Packages", file, Format("Gauges %d", package));
+        const std::string key = "Package Cache\\" + ExtractFileName(file);
+        const auto info = GetFileInfo(file);
+        settings.WriteBool(key, "Demand Load Package", true);
+        settings.WriteString(key, "Package Group", file);
+        settings.WriteInteger(key, "Package Flags", 201326594);
+        settings.WriteInteger(key, "Package Age", ToPackedDate(info->Modified));
+        settings.WriteString(key, "Package Time", std::to_string(info->Modified));
+        settings.WriteString(key, "Package Size", std::to_string(info->Size));
+        settings.WriteInteger(key, "Cache Version", 1);
+        for (int component = 0; component < CachedComponentCount; ++component)
+            settings.WriteBool(
+                key + "\\Components",
+                Format("Samples %d|Gauges%d|Classes.TPersistent|TGauge%d_%d|0", package, package, package, component),
+                true);
+    }
+    store.Flush();
+}
+
+/// The time to the IDE's main window with twenty cached design packages, against the same start with none, started
+/// in turns; "times" relates the two, and is to stay at about 1.
+void ShowTheMainWindowWithCachedPackages(benchmark::State& state) {
+    const TStrings command{BuildFile("bin/orvo"), "-NS"};
+    TEditor none(command), cached(command, InstallCachedPackages);
+    double noneSeconds = 0, cachedSeconds = 0;
+    bool noneFirst = true;
+    for (auto _ : state) {
+        // In turns, the one or the other first, so that neither always follows the other's end.
+        if (noneFirst)
+            noneSeconds += none.SecondsToShow();
+        const double seconds = cached.SecondsToShow();
+        if (!noneFirst)
+            noneSeconds += none.SecondsToShow();
+        noneFirst = !noneFirst;
+        cachedSeconds += seconds;
+        state.SetIterationTime(seconds);
+    }
+    // The cache answers for them until a form needs their components.
+    if (cached.Mapped("/Packages/Gauges"))
+        state.SkipWithError("The start loaded a cached design package");
+    state.counters["none_ms"] = benchmark::Counter(1000 * noneSeconds / state.iterations());
+    state.counters["times"] = benchmark::Counter(cachedSeconds / noneSeconds);
+    state.counters["none_mb"] = benchmark::Counter(none.PeakMegabytes());
+    state.counters["mb"] = benchmark::Counter(cached.PeakMegabytes());
+}
+
 BENCHMARK_CAPTURE(ShowTheMainWindow, WithSplash, TStrings{})
     ->Iterations(7)
     ->UseManualTime()
@@ -269,5 +363,6 @@ BENCHMARK_CAPTURE(ShowTheMainWindow, WithoutSplash, TStrings{"-NS"})
     ->Iterations(7)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(ShowTheMainWindowWithCachedPackages)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
