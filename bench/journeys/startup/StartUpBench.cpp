@@ -4,7 +4,8 @@
 // as one with none.
 //
 // Last measured (release; 15 cores under a load of 22 to 31), from outside, 30 rounds of one start each, each round in
-// another order, each start typing until a character is saved:
+// another order, each start typing until a character is saved (this program, with the two started in turns, gives
+// 2.11 times the bare window to the title, at 179 against 85 ms):
 //                  ready, median (quartiles)      memory
 //     bare window  0.087 s (0.077 to 0.099)        33 MB
 //     IDE          0.183 s (0.167 to 0.215)        47 MB, 49 to 50 at its peak after 40 keys (2.1 times the bare
@@ -20,10 +21,16 @@
 // relocating them (Tavrin and Pellam name a symbol 34,606 and some 24,000 times in their vtables and tables, 16,029 of
 // Tavrin's being QWidget's virtual functions in the vtables of its 425 widget classes), opening the file some 10, and
 // painting the first frame some 18.
-// With the 20 cached packages, in four runs of 7 starts, the one or the other first in turns: 0.91, 1.08, 1.11 and
-// 1.20 times the start with none (163 to 190 ms), 42.3 to 42.5 MB as with none. The main thread works some 40 ms more
-// in the first 0.8 s of each start (profiled), in the palette's look-ups of its 400 items, name comparisons, dynamic
-// casts and painting.
+// Linked with --gc-sections, Tavrin's code shrinks by 5 kB of its 10.9 MB, Pellam's by 1 kB: every function is
+// exported, so nearly all stay (and the reference that names the C library's version for packed relocations must then
+// be kept by hand). At its window the IDE has 90 libraries mapped against the bare window's 70: its own 14, the
+// debugger's (Zydis, dw, elf, bz2), utf8proc and pugixml. A main window narrower than its toolbars maps 6 more: the
+// style's icon of a toolbar's extension button is read from a file whose kind Qt asks of every image plugin, which
+// loads them all (gif, ico, jpeg with its library, svg with Qt's SVG module; 0.35 MB).
+// With the 20 cached packages, in five runs of 7 starts, the one or the other first in turns: 0.91, 1.04, 1.08, 1.11
+// and 1.20 times the start with none (163 to 190 ms), 42.2 to 42.5 MB as with none. The main thread works some 40 ms
+// more in the first 0.8 s of each start (profiled), in the palette's look-ups of its 400 items, name comparisons,
+// dynamic casts and painting.
 //
 // Before that (debug, as the release tree was behind; 15 cores under a load of 41 to 53, journeys running beside),
 // from outside, side by side in three runs of 3 starts each, each run in another order, each start by a script that
@@ -175,6 +182,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "base/DateTime.h"
 #include "base/Environment.h"
@@ -266,6 +274,17 @@ private:
     std::string FMappedFiles;
 };
 
+/// Starts the two once each, the one or the other first by the round, so that neither always starts right after the
+/// other's end (the second of two starts tends to be the quicker); answers their times in the order given.
+std::pair<double, double> StartInTurns(TEditor& one, TEditor& other, int round) {
+    if (round % 2 == 0) {
+        const double first = one.SecondsToShow();
+        return {first, other.SecondsToShow()};
+    }
+    const double second = other.SecondsToShow();
+    return {one.SecondsToShow(), second};
+}
+
 std::string BuildFile(std::string_view name) {
     return ExtractFilePath(ExtractFileDir(ExecutablePath())) + std::string(name);
 }
@@ -277,9 +296,10 @@ void ShowTheMainWindow(benchmark::State& state, TStrings switches) {
     switches.insert(switches.begin(), BuildFile("bin/orvo"));
     TEditor ide(switches);
     double bareSeconds = 0, ideSeconds = 0;
+    int round = 0;
     for (auto _ : state) {
-        bareSeconds += bare.SecondsToShow();
-        const double seconds = ide.SecondsToShow();
+        const auto [bareTime, seconds] = StartInTurns(bare, ide, round++);
+        bareSeconds += bareTime;
         ideSeconds += seconds;
         state.SetIterationTime(seconds);
     }
@@ -334,15 +354,10 @@ void ShowTheMainWindowWithCachedPackages(benchmark::State& state) {
     const TStrings command{BuildFile("bin/orvo"), "-NS"};
     TEditor none(command), cached(command, InstallCachedPackages);
     double noneSeconds = 0, cachedSeconds = 0;
-    bool noneFirst = true;
+    int round = 0;
     for (auto _ : state) {
-        // In turns, the one or the other first, so that neither always follows the other's end.
-        if (noneFirst)
-            noneSeconds += none.SecondsToShow();
-        const double seconds = cached.SecondsToShow();
-        if (!noneFirst)
-            noneSeconds += none.SecondsToShow();
-        noneFirst = !noneFirst;
+        const auto [noneTime, seconds] = StartInTurns(none, cached, round++);
+        noneSeconds += noneTime;
         cachedSeconds += seconds;
         state.SetIterationTime(seconds);
     }
