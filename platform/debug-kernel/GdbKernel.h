@@ -674,6 +674,25 @@ private:
         bool Again = false;
     };
     uint64_t FStepSerial = 0;
+    /// How deep the thread that the last stop was told for stands there, asked once the stop is told, so that a step
+    /// from there goes at once rather than asking first. It holds for the stop of StopSerial alone; the depth is 0
+    /// where gdb could not tell.
+    struct TStopDepth {
+        uint64_t StopSerial = 0;
+        uint32_t Thread = 0;
+        struct TAnswer {
+            std::optional<size_t> Depth;
+            /// Whoever asked before gdb had answered, in order; they hear it even once the program has moved on.
+            std::vector<std::function<void(size_t)>> Waiters;
+        };
+        std::shared_ptr<TAnswer> Answer;
+    };
+    TStopDepth FStopDepth;
+    /// Asks how deep the thread stands at the stop just told, without waiting.
+    void AskStopDepth(uint32_t thread);
+    /// How deep the thread stands at this stop, where gdb has told; otherwise nothing, and `later` hears it from the
+    /// answer, which comes before that of any command sent after this call.
+    std::optional<size_t> StopDepth(uint32_t thread, std::function<void(size_t)> later);
     /// The step under way, which gdb gives up where the program reaches a breakpoint on the way.
     std::optional<TStep> FStep;
     /// The step that the last stop, a breakpoint's hit, cut short; kept until the program moves, for GoOnFromHit.

@@ -154,16 +154,16 @@ TResult TProc::PostRun(std::string command) {
 
 TResult TProc::Step(uint32_t thread, TStepKind kind, const std::function<TResult()>& post) {
     const uint64_t serial = ++FStepSerial;
-    // Asked before the step's own command, so answered before the step can end.
+    // Mostly asked as the stop was told; else now, before the step's own command, so answered before it can end.
+    std::optional<size_t> depth;
     if (!FRunning && !FRunPosted && LinkAlive())
-        Post(Format("-stack-info-depth --thread %d", thread),
-             [owner = TWeak<TProc>(this), serial](std::optional<TReply> reply) {
-                 TProc* proc = owner.Get();
-                 if (proc && reply && reply->Done() && proc->FStep && proc->FStep->Serial == serial)
-                     proc->FStep->Depth = ParseNumber(reply->Result.Results.Get("depth")).value_or(0);
-             });
+        depth = StopDepth(thread, [owner = TWeak<TProc>(this), serial](size_t depth) {
+            TProc* proc = owner.Get();
+            if (proc && proc->FStep && proc->FStep->Serial == serial)
+                proc->FStep->Depth = depth;
+        });
     const TThread* stepping = FindThread(thread);
-    TStep step{.Thread = thread, .Kind = kind, .Serial = serial};
+    TStep step{.Thread = thread, .Kind = kind, .Depth = depth.value_or(0), .Serial = serial};
     step.From = stepping ? stepping->FStopAddr : std::nullopt;
     // The line that it leaves is known from the stop there, and forgotten once the program runs.
     if (const auto line = step.From ? FInstructionLines.find(GetFlatAddr(*step.From)) : FInstructionLines.end();
@@ -197,16 +197,36 @@ TResult TProc::GoOnFromHit(bool& stepEnds) {
     // Whether the hit lies in a routine that the step passes over is asked without waiting; nothing else runs the
     // program meanwhile.
     FRunPosted = true;
-    Post(Format("-stack-info-depth --thread %d", step->Thread), [owner = TWeak<TProc>(this), step = *step,
-                                                                 ownHit](std::optional<TReply> reply) {
+    const auto goOn = [owner = TWeak<TProc>(this), step = *step, ownHit](size_t depth) {
         TProc* proc = owner.Get();
         if (!proc || proc->FGone)
             return;
         proc->FRunPosted = false;
-        proc->GoOnWithStep(
-            step, reply && reply->Done() ? ParseNumber(reply->Result.Results.Get("depth")).value_or(0) : 0, ownHit);
-    });
+        proc->GoOnWithStep(step, depth, ownHit);
+    };
+    // The hit's stop asked for the depth as it was told; the engine hears what comes of it later in either case.
+    if (const auto depth = StopDepth(step->Thread, goOn))
+        Later([goOn, depth = *depth] { goOn(depth); });
     return Ok;
+}
+
+void TProc::AskStopDepth(uint32_t thread) {
+    const auto answer = std::make_shared<TStopDepth::TAnswer>();
+    FStopDepth = {.StopSerial = FStopSerial, .Thread = thread, .Answer = answer};
+    Post(Format("-stack-info-depth --thread %d", thread), [answer](std::optional<TReply> reply) {
+        answer->Depth = reply && reply->Done() ? ParseNumber(reply->Result.Results.Get("depth")).value_or(0) : 0;
+        for (auto& waiter : std::exchange(answer->Waiters, {}))
+            waiter(*answer->Depth);
+    });
+}
+
+std::optional<size_t> TProc::StopDepth(uint32_t thread, std::function<void(size_t)> later) {
+    if (!FStopDepth.Answer || FStopDepth.StopSerial != FStopSerial || FStopDepth.Thread != thread)
+        AskStopDepth(thread);
+    if (FStopDepth.Answer->Depth)
+        return FStopDepth.Answer->Depth;
+    FStopDepth.Answer->Waiters.push_back(std::move(later));
+    return std::nullopt;
 }
 
 void TProc::StepAgain(const TStep& step) {

@@ -607,6 +607,9 @@ void TProc::ReportStop(const mi::TValue& results) {
     thread->FStopFlags = flags;
     if (thread->Client)
         thread->Client->NtfyThread(TThreadReason::Stopped);
+    // What a step from here needs first, read while the user looks at the stop.
+    if (!FRunning && !FRunPosted && !FGone && LinkAlive())
+        AskStopDepth(threadId);
 }
 
 bool TProc::HandleBreakpointHit(TThread& thread, TBreakpoint& bkpt, const TProcAddr& addr, uint32_t& flags) {
