@@ -14,6 +14,7 @@
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/utils/IDEInfo.h"
+#include "ui/Application.h"
 #include "ui/Clipboard.h"
 #include "ui/Components.h"
 #include "ui/QtText.h"
@@ -26,6 +27,14 @@ namespace {
 constexpr char CallStackSection[] = "CallStackWindow";
 constexpr char CallStackCaption[] = "Call Stack";
 constexpr char NotAccessible[] = "Process is not accessible";
+/// Longer than a step over a line takes to stop and have its stack read: a step paints the window once.
+constexpr TMilliseconds StunDelay{100};
+
+bool ProgramRuns() {
+    using enum TOTAProcessState;
+    const TOTAProcessState state = DebugMgr ? DebugMgr->GetProcessState() : NoProcess;
+    return DebugMgr && DebugMgr->GetCurrentProcess() && (state == Running || state == Stopping);
+}
 constexpr int ImageMargin = 4;
 constexpr char SettingsSection[] = "Debugging", FullyQualifiedKey[] = "Fully Qualified Stack Frames";
 constexpr int CallStackMenuHelp = 4705;
@@ -36,7 +45,13 @@ std::optional<TObject> Listener;
 }  // namespace
 
 TCallStackWindow::TCallStackWindow()
-    : TDockableForm(CallStackSection, CallStackCaption), FTree(new TVirtualTree("CallStackTree")) {
+    : TDockableForm(CallStackSection, CallStackCaption),
+      FTree(new TVirtualTree("CallStackTree")),
+      FStunLater(std::make_unique<TTimer>([this] {
+          if (!TCallStackList::Accessible())
+              return TerminateDebugUpdate();
+          Stun(true);  // The stack has not come yet.
+      })) {
     if (HasAppIniFile())
         FFullQualStack = AppIniFile().ReadBool(SettingsSection, FullyQualifiedKey, true);
     DefaultEdge = TDockEdge::Left;
@@ -146,6 +161,8 @@ std::string TCallStackWindow::GetHeaderText(int row) {
 void TCallStackWindow::DebugUpdate() {
     if (TCallStackList::Accessible())
         ThreadDebugUpdate();
+    else if (ProgramRuns())
+        Stun(false);  // What it showed stays until the program has run for longer than a step.
     else
         TerminateDebugUpdate();
 }
@@ -158,12 +175,10 @@ void TCallStackWindow::ThreadDebugUpdate() {
                 if (self)
                     self->DebugUpdate();
             })) {
-            if (!FStunned) {
-                FStunned = true;
-                FTree->Invalidate();
-            }
+            Stun(false);
             return;
         }
+        FStunLater->Stop();
         Refresh();
         UpdateCallStack();
         return;
@@ -174,10 +189,20 @@ void TCallStackWindow::ThreadDebugUpdate() {
 void TCallStackWindow::TerminateDebugUpdate() {
     UpdateCaption();
     Refresh();
-    if (!FStunned) {
-        FStunned = true;
-        FTree->Invalidate();
+    Stun(true);
+}
+
+void TCallStackWindow::Stun(bool now) {
+    if (FStunned)
+        return FStunLater->Stop();
+    if (!now) {
+        if (!FStunLater->Running())
+            FStunLater->StartOnce(StunDelay);
+        return;
     }
+    FStunLater->Stop();
+    FStunned = true;
+    FTree->Invalidate();
 }
 
 void TCallStackWindow::Refresh() {
@@ -207,12 +232,7 @@ void TCallStackWindow::UpdateCallStack(bool allRows) {
         rows = {first, first + FTree->viewport()->height() / rowHeight + 1};
     }
     switch (FList.Fetch(rows, FFullQualStack)) {
-        case TCallStackList::TFetch::Inaccessible:
-            if (!FStunned) {
-                FStunned = true;
-                FTree->Invalidate();
-            }
-            return;
+        case TCallStackList::TFetch::Inaccessible: return Stun(!ProgramRuns());
         case TCallStackList::TFetch::NotReady:
             // A thread that tells when its stack frees is asked again then; any other once the IDE is idle.
             if (FStackAwaited)

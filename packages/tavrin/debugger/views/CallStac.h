@@ -1,10 +1,15 @@
 #pragma once
 
+#include <memory>
+
 #include "plugin-api/DockForm.h"
 #include "tavrin/debugger/views/CallStackList.h"
 
 inline namespace kiriv {
 class TVirtualTree;
+}
+inline namespace tessel {
+class TTimer;
 }
 
 namespace tavrin {
@@ -71,10 +76,16 @@ private:
     void UpdateCaption();
     int FocusedRow() const;
 
+    /// Greys the rows: at once where no process is left, else once the program has run, or its stack has been read,
+    /// for longer than a step takes, so that a step paints the window once, with the new stack.
+    void Stun(bool now);
+
     TVirtualTree* FTree;
     TCallStackList FList;
     /// No stopped process is accessible.
     bool FStunned = false;
+    /// Greys the rows unless the stack has come by then.
+    std::unique_ptr<TTimer> FStunLater;
     bool FFullQualStack = true;
     bool FFetchPosted = false;
     /// The thread will tell when its stack reads again; the rows are fetched then.

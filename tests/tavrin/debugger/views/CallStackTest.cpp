@@ -162,5 +162,30 @@ TEST_F(CallStack, WithoutAProcessShowsThatItIsNotAccessible) {
     EXPECT_FALSE(tree.isEnabled());
 }
 
+// A step runs the program for a few milliseconds: the window keeps what it showed until the new stack comes, and
+// greys only a program that runs for longer.
+TEST_F(CallStack, ARunAsShortAsAStepLeavesTheRowsAsTheyWereUntilTheNewStack) {
+    Thread().Frames = {{"Inner", {}}, {"Caller", {}}};
+    TCallStackWindow window;
+    window.Show();
+    window.UpdateCallStack(true);
+    TVirtualTree& tree = window.Tree();
+
+    Debugger->SetState(TOTAProcessState::Running);
+    EXPECT_EQ(tree.RootNodeCount(), 2);
+    EXPECT_TRUE(tree.isEnabled());
+    Thread().Frames = {{"Deeper", {}}, {"Inner", {}}, {"Caller", {}}};
+    Debugger->SetState(TOTAProcessState::Stopped);
+    window.UpdateCallStack(true);
+    EXPECT_EQ(tree.RootNodeCount(), 3);
+    EXPECT_EQ(window.GetHeaderText(0), "Deeper");
+    EXPECT_TRUE(tree.isEnabled());
+
+    Debugger->SetState(TOTAProcessState::Running);
+    ASSERT_TRUE(WaitUntil([&] { return !tree.isEnabled(); }));
+    EXPECT_EQ(tree.RootNodeCount(), 1);
+    EXPECT_EQ(window.GetHeaderText(0), "Process is not accessible");
+}
+
 }  // namespace
 }  // namespace tavrin
