@@ -155,6 +155,13 @@ double MillisecondsOf(const std::function<void()>& run) {
 /// about 0.15 ms answering the depth that a step asks for before it goes (1.06 ms a bare step, 1.21 ms with the depth
 /// asked first, measured by hand); the rest lies in the two threads that each answer crosses, gdb's reader and the
 /// main thread, where bare gdb's answer wakes the one that waits for it.
+///
+/// Since the depth is asked as the stop is told and a step goes without asking (release; 15 cores under a load of 23
+/// to 25; six runs each, the builds in turn): 1.13 to 1.33 times bare gdb, at the median 1.17, against 1.39 to 1.53
+/// and 1.44 before; the engine's step 1.01 to 1.46 ms against bare gdb's 0.88 to 1.22 ms. Under a load of 35 the two
+/// builds were not told apart (1.35 to 1.73 times against 1.44 to 2.90). What is left is the hand-off of each answer
+/// from gdb's reader to the main thread: in perf, the engine's and the kernel's own code took under 1 % of the samples,
+/// the two gdbs 71 %.
 void EngineStepAgainstBareGdb(benchmark::State& state) {
     const TBuiltProgram program;
     TEngine engine;

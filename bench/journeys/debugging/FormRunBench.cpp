@@ -30,6 +30,17 @@
 // once: from the build's end, reading the program's symbols 70 ms, the breakpoint on fpc's exceptions 17 ms, the run
 // to the main program 550 ms, some 400 ms of it between the last library mapped and the threads' library, and from
 // the stop at the main program to the run on 11 ms.
+//
+// Again (15 cores under a load of 23 to 25; two runs of five): -88 and -116 ms over fpc and bare gdb, within the
+// limit; the IDE's build 2.4 and 2.9 s against plain fpc's 2.1 and 2.2 s, where what is over lies when it is. The
+// IDE's gdb, logged once with a time on each line: from the run to the last library mapped 170 ms, to "Thread
+// debugging using libthread_db enabled" 180 ms more, to the threads' library loaded 510 ms more, to the stop at the
+// main program 70 ms more. The wait before and after the threads' library is gdb's own: a bare gdb run of a small
+// program with cthreads over the same C library (its debug information installed) spends 190 to 230 ms from the last
+// library to the message and 210 to 320 ms after it; without the C library's separate debug information gdb takes
+// about 200 ms less of processor time (0.19 to 0.23 s against 0.39 to 0.56 s). Over Qt's libraries, the IDE's
+// settings, the breakpoint on fpc's exceptions and the stop at the main program changed a bare run by less than the
+// noise: 0.76 to 1.03 s of gdb's processor time with them or without.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -12,8 +12,20 @@
 // stop, where it was asked for at the stop before, left one paint of the call stack but told the stop 4 to 6 ms
 // later (a stop told 9.3 and 11.1 ms after the key, against 4.4 and 5.8), and the settle no sooner: 7.6 to 10.3 ms
 // against 8.0 to 12.9 ms, the builds in turn.
+//
+// "editor_paints" and "call_stack_paints" count, at the median of the steps, the paints of the editor's text and of
+// the call stack's rows. Now that the call stack keeps its rows until the new stack comes, unless the program runs or
+// the stack is read for longer than a step takes, and a step no longer asks gdb for the depth first (15 cores under a
+// load of 28 to 31; three runs of 30 steps, the builds in turn): the call stack paints once a step, where it painted
+// twice, and the editor once (in one run twice); settled after 8.3 to 9.5 ms at the median, against 10.8 to 12.7 ms;
+// the first paint 2.8 to 4.1 ms after the key, against 5.0 to 5.3 ms; the stop told after 3.3 to 4.1 ms, against 4.3
+// to 5.2 ms; the longest settle 21 to 40 ms, against 25 to 65 ms. Under a load of 23 to 24 the settle was the same in
+// both (6.1 to 7.4 ms against 6.1 to 7.3 ms), the call stack painting once against twice, the editor twice in both:
+// the last paint is the call stack's rows once gdb has listed the frames, which it is asked for as the stop is told,
+// and the editor's first paint is its execution point, which goes as soon as the program runs on.
 #include <benchmark/benchmark.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QTest>
 #include <algorithm>
@@ -26,6 +38,7 @@
 #include "drossel/engine/Debugger.h"
 #include "drossel/engine/Process.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tests/journeys/inspector/Hovering.h"
@@ -47,7 +60,8 @@ constexpr std::string_view Program =
 /// How long the window stays without a paint before the step counts as settled.
 constexpr std::chrono::milliseconds Quiet(250);
 
-/// The first and the last paint since it was armed.
+/// The first and the last paint since it was armed, and how often the editor's text and the call stack's rows were
+/// painted meanwhile.
 class TPaintClock : public QObject {
 public:
     TPaintClock() { qApp->installEventFilter(this); }
@@ -56,9 +70,12 @@ public:
     void Arm() {
         FFirst.reset();
         FLast = Clock::now();
+        FEditorPaints = FCallStackPaints = 0;
     }
     std::optional<Clock::time_point> First() const { return FFirst; }
     Clock::time_point Last() const { return FLast; }
+    int EditorPaints() const { return FEditorPaints; }
+    int CallStackPaints() const { return FCallStackPaints; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -66,13 +83,27 @@ protected:
             FLast = Clock::now();
             if (!FFirst)
                 FFirst = FLast;
+            Count(watched);
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    /// Both paint their viewports.
+    void Count(QObject* watched) {
+        auto* widget = dynamic_cast<QWidget*>(watched);
+        auto* area = widget ? dynamic_cast<QAbstractScrollArea*>(widget->parentWidget()) : nullptr;
+        if (!area || area->viewport() != widget)
+            return;
+        if (dynamic_cast<tavrin::TCustomEditControl*>(area))
+            ++FEditorPaints;
+        else if (area->objectName() == "CallStackTree")
+            ++FCallStackPaints;
+    }
+
     std::optional<Clock::time_point> FFirst;
     Clock::time_point FLast;
+    int FEditorPaints = 0, FCallStackPaints = 0;
 };
 
 double Median(std::vector<double> values) {
@@ -85,7 +116,7 @@ public:
     void TestBody() override {}
 
     /// The medians of key to first paint and key to settled, the longest settle, the steps and the median of key to the
-    /// stop that the windows hear of, in milliseconds.
+    /// stop that the windows hear of, in milliseconds; then the medians of the editor's and the call stack's paints.
     std::vector<double> Measure() {
         const std::string program = Write("steps/Steps.spr", Program);
         const std::string source(Program);
@@ -101,7 +132,7 @@ public:
             QApplication::setCursorFlashTime(0);
             Settle();
             TPaintClock paints;
-            std::vector<double> first, settled, stopped;
+            std::vector<double> first, settled, stopped, editorPaints, callStackPaints;
             for (int step = 0; step < Steps && debugger.GetProcessState() == TOTAProcessState::Stopped; ++step) {
                 int stops = 0;
                 std::optional<Clock::time_point> stop;
@@ -121,10 +152,13 @@ public:
                 first.push_back(paints.First() ? since(*paints.First()) : -1);
                 settled.push_back(since(paints.Last()));
                 stopped.push_back(since(stop.value_or(key)));
+                editorPaints.push_back(paints.EditorPaints());
+                callStackPaints.push_back(paints.CallStackPaints());
             }
-            Write("step/result", Format("%s %s %s %s %s", FloatToStr(Median(first)), FloatToStr(Median(settled)),
+            Write("step/result", Format("%s %s %s %s %s %s %s", FloatToStr(Median(first)), FloatToStr(Median(settled)),
                                         FloatToStr(settled.empty() ? 0 : std::ranges::max(settled)),
-                                        FloatToStr(static_cast<double>(settled.size())), FloatToStr(Median(stopped))));
+                                        FloatToStr(static_cast<double>(settled.size())), FloatToStr(Median(stopped)),
+                                        FloatToStr(Median(editorPaints)), FloatToStr(Median(callStackPaints))));
             tavrin::DebugMgr->Reset();
             WaitFor([&] { return debugger.Processes().empty(); });
         });
@@ -144,6 +178,8 @@ void StepOverALineInTheWindow(benchmark::State& state) {
         state.counters["longest_settle_ms"] = figures.at(2);
         state.counters["steps"] = figures.at(3);
         state.counters["stopped_ms"] = figures.at(4);
+        state.counters["editor_paints"] = figures.at(5);
+        state.counters["call_stack_paints"] = figures.at(6);
     }
 }
 BENCHMARK(StepOverALineInTheWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
