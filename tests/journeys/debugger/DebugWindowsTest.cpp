@@ -187,6 +187,30 @@ TEST_F(DebugWindows, StoppedInANestedCallTheCallStackShowsTheFramesAndADoubleCli
     });
 }
 
+// A step shows the call stack's new rows in place of the old ones, without greying it meanwhile; a program that runs
+// on for longer greys it until it stops again.
+TEST_F(DebugWindows, TheCallStackKeepsItsRowsThroughAStepAndGreysThemWhileTheProgramRunsOn) {
+    const std::string program =
+        Write("waits/Waits.spr", Concat({"program Waits;\n\nuses SysUtils;\n\n",
+                                         "procedure Inner;\nbegin\n  Writeln('inner');\nend;\n\n"
+                                         "procedure Outer;\nbegin\n  Inner;\n  Sleep(600000);\nend;\n\n"
+                                         "begin\n  Outer;\nend.\n"}));
+    StopAt(program, "Writeln('inner')", [&] {
+        auto& tree = ShowCallStack();
+        EXPECT_EQ(CallStackRow(0), "Waits.Inner, line 7");
+        Press("F8");
+        WaitFor([&] { return CallStackRow(0) == "Waits.Inner, line 8"; });
+        EXPECT_TRUE(tree.isEnabled());
+        EXPECT_EQ(CallStackRow(1), "Waits.Outer, line 12");
+
+        Menu("RunRunItem");
+        WaitFor([&] { return !tree.isEnabled(); });
+        EXPECT_EQ(CallStackRow(0), "Process is not accessible");
+        EXPECT_EQ(tree.RootNodeCount(), 1);
+        EndProcess();
+    });
+}
+
 // Lines typed while the program is stopped move its calls in the text: the call stack numbers each frame's line as the
 // text stands now, and a double click goes to the call itself, not to the line that held it when it was built.
 TEST_F(DebugWindows, LinesTypedWhileStoppedMoveTheCallStacksLinesAndItsDoubleClickFollowsThem) {
