@@ -1,4 +1,7 @@
+#include <cstring>
+
 #include "MarkedSource.h"
+#include "base/Format.h"
 #include "pellam/source-model/managers/PascalClassManager.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 
@@ -139,6 +142,56 @@ TEST(CodeManager, ParsesOncePerChange) {
     manager->Modified();
     manager->Validate();
     EXPECT_EQ(parses, 2);
+}
+
+/// A module that tells the size of its text at once, as the editor's buffer does, and counts the bytes it hands out.
+struct TCountingModule : TTextModule {
+    using TTextModule::TTextModule;
+    std::optional<int64_t> TextSize() override { return std::ssize(Text); }
+    std::string GetText(int position, int count) override {
+        std::string text = TTextModule::GetText(position, count);
+        Given += text.size();
+        return text;
+    }
+    size_t Given = 0;
+};
+
+// The parse that each save runs reads a unit's heading and uses clauses: of a large unit, where they lie in its first
+// lines, only those are read, and the whole text where they do not, or where the start has no end to its heading.
+TEST(CodeManager, ReadsOnlyTheStartOfALargeUnitThatHoldsItsClauses) {
+    std::string declarations, routines, units = "A";
+    TStrings used = {"A"};
+    while (routines.size() < (2 << 20)) {
+        declarations += "procedure P;\n";
+        routines += "procedure P;\nbegin\nend;\n\n";
+    }
+    // A uses clause that goes on past the first lines.
+    while (units.size() < 300'000) {
+        used.push_back(Format("Unit%d", used.size()));
+        units += ",\n  " + used.back();
+    }
+    const struct {
+        std::string Text;
+        bool ReadWhole;
+        TStrings Uses, Imports;
+    } cases[] = {
+        {"unit U;\ninterface\nuses A;\nimplementation\nuses C;\n" + routines + "end.", false, {"A"}, {"C"}},
+        {"unit U;\ninterface\nuses A;\n" + declarations + "implementation\nuses C;\n" + routines + "end.", true, {"A"},
+         {"C"}},
+        {"unit U;\ninterface\nuses " + units + ";\nimplementation\n" + routines + "end.", true, used, {}},
+        {"program P;\n" + routines + "begin\nend.", true, {}, {}},
+    };
+    for (const auto& [text, readWhole, uses, imports] : cases) {
+        const auto module = New<TCountingModule>(text);
+        const auto manager = New<TPascalCodeManager>(module, TModuleTarget::Unit);
+        manager->SourceIsValid();
+        EXPECT_EQ(module->Given >= text.size(), readWhole) << module->Given;
+        EXPECT_LT(module->Given, 2 * text.size());
+        EXPECT_EQ(manager->Uses.Symbols.Idents(), uses);
+        EXPECT_EQ(manager->Imports.Symbols.Idents(), imports);
+        if (!imports.empty())
+            EXPECT_EQ(manager->Imports.InsertPos, int(text.find("uses C;") + std::strlen("uses C")));
+    }
 }
 
 TEST_P(ClassManager, FindsEveryPlaceThatNamesAFormClass) {

@@ -34,6 +34,8 @@ public:
 protected:
     TParseResult ParseSource() override;
     bool ParseClasses() override;
+    /// The classes and the declarations are read to the end of the text.
+    bool ParsesTheStartOnly() const override { return false; }
 
     void ClearError();
     void RecordError(const EParseError& error, TClassSymbol* inClass = nullptr);

@@ -159,7 +159,7 @@ bool IsProgramSourceFile(std::string_view fileName) {
 TPascalCodeManager::TPascalCodeManager(const Ref<IModule>& module, TModuleTarget moduleTarget)
     : TCodeManager(module), FModuleTarget(moduleTarget), FSource(module->GetSource()) {
     RegisterScanner(FScanner);
-    RegisterSource(FSource, [this] { return ParseSource(); });
+    RegisterSource(FSource, [this] { return ParseSource(); }, [this] { return ParsesTheStartOnly(); });
     // A parse on the parser thread gives way to whoever locks that thread.
     FScanner.Cancelled = [] { return TParseThread::IsCurrent() && TParseThread::GetCancelState(); };
 }

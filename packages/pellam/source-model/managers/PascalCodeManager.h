@@ -87,6 +87,8 @@ protected:
 
     /// Runs with the scanner on the first token.
     virtual TParseResult ParseSource();
+    /// Whether ParseSource reads no further than the start of the implementation section, its uses clause included.
+    virtual bool ParsesTheStartOnly() const { return true; }
     /// The steps after the header, in this order. Each answers whether its part was well formed.
     virtual bool ParseUsesClause();
     virtual bool ParseClasses();

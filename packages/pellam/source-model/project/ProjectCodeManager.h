@@ -37,6 +37,8 @@ public:
 
 protected:
     TParseResult ParseSource() override;
+    /// The list of files is read to the end of the main block.
+    bool ParsesTheStartOnly() const override { return false; }
     void AfterParse() override;
 
     void BeginParse();

@@ -13,9 +13,10 @@ Ref<IModule> TCodeManager::Module() const {
     return FModule.Lock();
 }
 
-void TCodeManager::RegisterSource(Ref<ISource> source, TParseRoutine parseRoutine) {
+void TCodeManager::RegisterSource(Ref<ISource> source, TParseRoutine parseRoutine,
+                                  std::function<bool()> readsTheStartOnly) {
     auto lock = Lock();
-    FSources.push_back({std::move(source), std::move(parseRoutine)});
+    FSources.push_back({std::move(source), std::move(parseRoutine), std::move(readsTheStartOnly)});
 }
 
 void TCodeManager::UnregisterSource(const Ref<ISource>& source) {
@@ -52,8 +53,21 @@ TParseResult TCodeManager::ParseSources() {
             // each save had parsed its start. No folds or marks are asked of a source that large.
             FScanner->LetLargeTextGo(MaxBackgroundParseSize);
         });
-        FScanner->StartScanner(file.Source);
-        if (TParseResult failure = file.ParseRoutine())
+        TParseResult failure;
+        if (file.ReadsTheStartOnly && file.ReadsTheStartOnly()) {
+            // An edited unit of a million lines was copied whole for the parse of each save, which reads its heading.
+            FScanner->StartScannerAtStart(file.Source);
+            failure = file.ParseRoutine();
+            if (FScanner->RanIntoCut()) {
+                FScanner->StopScanner();
+                FScanner->StartScanner(file.Source);
+                failure = file.ParseRoutine();
+            }
+        } else {
+            FScanner->StartScanner(file.Source);
+            failure = file.ParseRoutine();
+        }
+        if (failure)
             return failure;
     }
     return {};

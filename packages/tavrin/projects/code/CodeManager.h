@@ -69,7 +69,9 @@ protected:
     using TParseRoutine = std::function<TParseResult()>;
 
     void RegisterScanner(TScanner& scanner) { FScanner = &scanner; }
-    void RegisterSource(Ref<ISource> source, TParseRoutine parseRoutine);
+    /// Where the routine needs the scan to read only the start of the source, the routine is run on the first lines
+    /// of a large source, and once more on the whole where it read up to their end.
+    void RegisterSource(Ref<ISource> source, TParseRoutine parseRoutine, std::function<bool()> readsTheStartOnly = {});
     void UnregisterSource(const Ref<ISource>& source);
     void ReleaseModule() { FModule = nullptr; }
 
@@ -80,6 +82,7 @@ private:
     struct TSourceFile {
         Ref<ISource> Source;
         TParseRoutine ParseRoutine;
+        std::function<bool()> ReadsTheStartOnly;
     };
 
     TParseResult ParseSources();

@@ -12,6 +12,15 @@ constexpr bool IsLineBreak(char c) {
     return c == '\r' || c == '\n';
 }
 
+/// A source of more than this is scanned from its first lines where a parse reads only its start: copying the whole
+/// of a 1,000,000-line unit (18 MB) for the parse of each save held the main thread some 50 ms, in fresh pages.
+constexpr int64_t CutSourceSize = int64_t{1} << 20;
+/// How much of it: lines up to about this many bytes.
+constexpr int CutSize = 256 << 10;
+/// A scan that stands this close to the end of the lines it read may have looked beyond them, at a token or a line
+/// that the cut ended early.
+constexpr int CutMargin = 4 << 10;
+
 }  // namespace
 
 void TScanner::StartScanner(const Ref<ISource>& source) {
@@ -31,6 +40,25 @@ void TScanner::StartScanner(const Ref<ISource>& source) {
     }
     ReadText(*reader);
     ScannerInit(std::move(FOwned), source);
+}
+
+void TScanner::StartScannerAtStart(const Ref<ISource>& source) {
+    const Ref<IReader> reader = source->GetReader();
+    const std::optional<int64_t> size = reader->TextSize();
+    if (!size || *size <= CutSourceSize || reader->HeldText() || reader->SharedBlock())
+        return StartScanner(source);
+    std::string start = reader->GetText(0, CutSize);
+    // Up to the end of its last whole line: no line or token ends early but the one that the margin keeps away.
+    const size_t lineEnd = start.find_last_of("\r\n");
+    if (lineEnd == std::string::npos || lineEnd + 1 < CutMargin)
+        return StartScanner(source);
+    start.resize(lineEnd + 1);
+    ScannerInit(std::move(start), source);
+    FCut = true;
+}
+
+bool TScanner::RanIntoCut() const {
+    return FCut && (FToken == tk::EndOfFile || std::max(FTokenPos, FSourcePos) + CutMargin >= TextSize());
 }
 
 void TScanner::StartScannerReader(IReader& reader) {
@@ -85,6 +113,7 @@ void TScanner::ScannerInit(const std::string* text, Ref<ISource> source) {
     FHolder = nullptr;
     FShared = nullptr;
     FGoneSize = -1;
+    FCut = false;
     FSource = std::move(source);
     FToken = tk::EndOfFile;
     FTokenPos = FSourcePos = 0;
@@ -119,6 +148,8 @@ void TScanner::LetLargeTextGo(size_t largest) {
 }
 
 bool TScanner::IsScannedText(std::string_view text) const {
+    if (FCut)
+        return false;
     if (FGoneSize < 0)
         return *FText == text;
     return static_cast<int64_t>(text.size()) == FGoneSize && std::hash<std::string_view>{}(text) == FGoneHash;

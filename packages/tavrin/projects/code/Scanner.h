@@ -36,6 +36,13 @@ public:
     virtual ~TScanner() = default;
 
     void StartScanner(const Ref<ISource>& source);
+    /// As StartScanner, for a parse that reads only the start of a source, such as a unit's heading and uses clauses:
+    /// where the source would have to be copied whole to be scanned, the scan reads only its first lines. Once the
+    /// parse has run, RanIntoCut tells whether it came near their end; it must then be run again after StartScanner.
+    void StartScannerAtStart(const Ref<ISource>& source);
+    /// Whether the scan reads only a source's first lines and has come near their end, or reached it, where what it
+    /// found may differ from what the whole text holds.
+    bool RanIntoCut() const;
     void StartScannerReader(IReader& reader);
     void StartScannerString(std::string text);
     /// Scans the text in place: the caller keeps it, unchanged, until the next scan starts or the scanner is gone.
@@ -51,7 +58,7 @@ public:
     /// IsScannedText still knows the text, and SourcePosToLineCol still places what lies on the lines that were found
     /// (those that the scan asked for), but no more; the tokens' texts read as empty.
     void LetLargeTextGo(size_t largest);
-    /// Whether the last scan read this text.
+    /// Whether the last scan read this text; never after a scan of its first lines only.
     bool IsScannedText(std::string_view text) const;
     bool GetIsScannerRunning() const { return FRunning; }
 
@@ -129,6 +136,8 @@ private:
     const std::string* FText = &FOwned;
     Ref<IReader> FHolder;
     std::shared_ptr<const std::string> FShared;
+    /// The scan reads only the first lines of its source.
+    bool FCut = false;
     /// Of a text that was let go, its size and hash; its size is -1 while the text is there.
     int64_t FGoneSize = -1;
     size_t FGoneHash = 0;
