@@ -228,6 +228,20 @@ TEST_F(FileMenu, ALargeFileOpensBehindProgressAndCancelOpensNothing) {
     });
 }
 
+// The reading thread tells whether the bytes are UTF-8, which the main thread no longer reads them again to learn: a
+// large file of another encoding still opens converted.
+TEST_F(FileMenu, ALargeFileReadAheadOpensInItsOwnEncoding) {
+    std::string large;
+    for (int line = 0; large.size() < 20 << 20; ++line)
+        large += Format("  Total := Total + %d;\n", line);
+    Write("Large.pas", large + "  // caf\xE9\n");
+    Tolerate("LoadingDialog");
+    Run({"-NS", Path("Large.pas")}, [&] {
+        WaitFor([&] { return IsOpen("Large.pas"); });
+        Aside([&] { EXPECT_EQ(TextOf("Large.pas"), large + "  // café\n"); });
+    });
+}
+
 TEST_F(FileMenu, ALargeFileThatTheDesktopReopensIsReadBehindProgressToo) {
     std::string large;
     for (int line = 0; large.size() < 20 << 20; ++line)

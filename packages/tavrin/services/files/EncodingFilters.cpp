@@ -6,6 +6,7 @@
 #include "base/Text.h"
 #include "base/Utf8.h"
 #include "tavrin/services/files/ConvertedStream.h"
+#include "tavrin/services/files/ReadAhead.h"
 
 namespace tavrin {
 namespace {
@@ -41,6 +42,9 @@ std::string_view WithoutPrefix(std::string_view text, std::string_view prefix) {
 
 /// Piece by piece, so that a big file is never in memory twice.
 bool HoldsUtf8(TStream& stream) {
+    // A file read ahead was looked at by the reading thread.
+    if (const auto* read = dynamic_cast<const TReadAheadStream*>(&stream); read && read->Position() == 0)
+        return read->Utf8;
     // A file that was read whole is looked at where it lies.
     if (const auto* memory = dynamic_cast<const TMemoryStream*>(&stream))
         return IsValidUtf8(std::string_view(memory->Bytes()).substr(static_cast<size_t>(memory->Position())));

@@ -14,6 +14,7 @@
 #include "base/Scope.h"
 #include "base/Streams.h"
 #include "base/Threads.h"
+#include "base/Utf8.h"
 #include "base/forms/FormStreams.h"
 #include "tavrin/services/IDEIntf.h"
 #include "ui/Application.h"
@@ -38,6 +39,7 @@ struct TReadFile {
     std::string Bytes;
     std::shared_ptr<const std::string> Shared;
     std::optional<qvreditu::TTextStore> Text;
+    std::optional<bool> Utf8;
     std::optional<std::string> Form;
     std::exception_ptr FormError;
     /// For a form: the classes of the frames it places, which are asked for after its bytes are handed out.
@@ -215,10 +217,14 @@ void ReadFiles(std::vector<TReadFile>& files, TLongWork& work) {
             advance(done);
         }
         work.CheckStopped();
-        if (file.IsForm)
+        if (file.IsForm) {
             ConvertForm(file, done, advance, work);
-        else
+        } else {
             file.Text = TextOf(file.Shared = std::make_shared<const std::string>(std::move(file.Bytes)));
+            // Here rather than on the main thread, where the filter that takes plain UTF-8 read the whole of a
+            // 1,000,000-line unit again as it opened, before its first frame.
+            file.Utf8 = IsValidUtf8(*file.Shared);
+        }
     }
 }
 
@@ -281,7 +287,7 @@ std::optional<TReadAheadFile> TakeReadAhead(std::string_view fileName, TTimeStam
         return std::nullopt;
     auto bytes =
         found->Shared ? std::move(found->Shared) : std::make_shared<const std::string>(std::move(found->Bytes));
-    TReadAheadFile read{std::move(bytes), std::move(found->Text), std::move(found->Form), found->FormError};
+    TReadAheadFile read{std::move(bytes), std::move(found->Text), found->Utf8, std::move(found->Form), found->FormError};
     found->HandedOut = true;
     return read;
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/DateTime.h"
+#include "base/Streams.h"
 #include "base/Text.h"
 #include "edit-engine/text/TextStore.h"
 
@@ -47,9 +48,21 @@ struct TReadAheadFile {
     /// Shared with the text, whose lines are parts of them.
     std::shared_ptr<const std::string> Bytes;
     std::optional<qvreditu::TTextStore> Text;
+    /// Whether the bytes are plain UTF-8, for a file that is not a form.
+    std::optional<bool> Utf8;
     /// For a form file: its binary stream, or why its bytes are no form.
     std::optional<std::string> Form;
     std::exception_ptr FormError;
+};
+
+/// The bytes of a file read ahead, and whether they are plain UTF-8 as the reading thread found: the filter that
+/// looks for that need not read the whole file again on the main thread as it opens.
+class TReadAheadStream : public TSharedBytesStream {
+public:
+    TReadAheadStream(std::shared_ptr<const std::string> bytes, bool utf8)
+        : TSharedBytesStream(std::move(bytes)), Utf8(utf8) {}
+
+    const bool Utf8;
 };
 
 /// The classes of the frames that the form read ahead places, as InlineClassNames names them in its binary stream,

@@ -56,7 +56,8 @@ Ref<TVirtualStream> TDefaultFileSystem::GetFileStream(std::string_view fileName,
         // Taken first, so that a change made while the file is read counts as a later one.
         modified = FileAge(fileName);
         if (auto read = TakeReadAhead(fileName, modified)) {
-            stored = New<TSharedBytesStream>(std::move(read->Bytes));
+            stored = read->Utf8 ? Ref<TStream>(New<TReadAheadStream>(std::move(read->Bytes), *read->Utf8))
+                                : Ref<TStream>(New<TSharedBytesStream>(std::move(read->Bytes)));
             text = std::move(read->Text);
         } else {
             const auto file = New<TFileStream>(fileName);
