@@ -89,6 +89,23 @@
 // editor's text, rather than a megabyte piece at a time copied again, that took the reading thread 30-32 ms of CPU
 // rather than 52-65 ms (three starts each, under a load of about 45). Again side by side then: peak 116 -> 99 MB, the
 // light editor 288 MB; ready 0.81 -> 0.72 s, the light editor 6.0 s.
+// Measured again side by side, interleaved in three runs of one start each (release, under a load of 22 to 30; the
+// light editor 289 MB and ready in 5.4 s, the bare window's key 3.0, 1.9 and 10.1 ms), before and after a save's parse
+// of the unit read its first lines rather than a copy of the whole edited text: peak 84, 85, 85 -> 68, 68, 67 MB (0.23
+// times the light editor, limit 0.35); ready 0.30, 0.25, 0.27 -> 0.29, 0.28, 0.22 s (limit 0.39); a key 4.6, 4.5, 2.8
+// -> 4.6, 3.7, 4.2 ms (limit 4.2), within what the load moves them. From the start until the save, six starts each,
+// interleaved under a load of 25 to 27: median 0.75 -> 0.51 s. Under the profiler, from the start to the save, what
+// the main thread did with the unit: opening its page some 15 ms, of which 3 ms checked that the whole text is UTF-8
+// (since done on the reading thread as it reads ahead); each save's parse copied the text (some 33 ms, in fresh pages)
+// and let the copy go (8 ms, its hash and its pages), beside 42 ms for writing the file. Nothing else before the first
+// frame reads all the lines: no folds, marks or structure are made for a source this large, code insight reads it
+// later on its own thread, and the tab and the painting read the visible lines and the header only. A key in it costs
+// the main thread as much as in a unit of 3,000 lines (1.8 ms of CPU, 40 keys under the profiler: 291 against 287
+// samples), so that its time to the screen follows the load rather than the unit's size. Again side by side, before
+// and after both changes, in two runs of one start each under a load of 22 to 26 (the bare window's key 4.7 and 2.2
+// ms): peak 83, 83 -> 68, 68 MB; ready 0.46, 0.54 -> 0.42, 0.51 s; a key 2.1, 6.7 -> 7.1, 5.8 ms. Under the profiler
+// neither the copy nor the check of the whole text is left on the main thread; what stands between the start and the
+// save is the IDE's own start and the writing of the file.
 // Where a 1,000,000-line unit's memory lies (debug, heap profile): code insight's declarations of the unit about
 // 280 MB (its routines' copied locals among them); its tokens 32 MB (88 MB of 12-byte tokens before, the list
 // copied once as it grew); three copies of the text of 18 MB each (the editor's, code insight's, and that of the
