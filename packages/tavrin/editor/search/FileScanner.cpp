@@ -607,8 +607,7 @@ TFileScanner::TFileScanner(std::string_view pattern, TEdSearchFlags flags, TGoOn
     : FPattern(pattern, flags),
       FPrefilter(Prefilter(pattern, flags)),
       FGoOn(std::move(goOn)),
-      FReport(std::move(report)),
-      FBuffer(WindowSize, '\0') {
+      FReport(std::move(report)) {
     CheckPattern();
 }
 
@@ -619,7 +618,9 @@ void TFileScanner::CheckPattern() const {
 
 void TFileScanner::SearchFile(const std::string& fileName) {
     std::optional<TSearchedFile> file(std::in_place, fileName);
-    const std::string_view head(FBuffer.data(), file->Read(FBuffer.data(), FBuffer.size()));
+    if (!FBuffer)
+        GrowBuffer(WindowSize, 0);
+    const std::string_view head(FBuffer.get(), file->Read(FBuffer.get(), FBufferSize));
     const auto wholeFile = [&] { return std::string(head) + file->ReadToEnd(); };
     const std::optional<TEncoding> encoding = DetectPreamble(head);
     if (IsFormFile(fileName) && TestStreamFormat(head) == TStreamOriginalFormat::Binary)
@@ -639,20 +640,29 @@ void TFileScanner::SearchText(std::string_view text) {
 void TFileScanner::SearchStream(TStream& stream, size_t filled, size_t start) {
     FCurrentLine = 1;
     while (FGoOn()) {
-        const std::string_view window = std::string_view(FBuffer).substr(start, filled - start);
-        if (filled < FBuffer.size())
+        const std::string_view window(FBuffer.get() + start, filled - start);
+        if (filled < FBufferSize)
             return SearchLines(window, true);
 
         // A CR at the very end may be half of a line end.
         const size_t whole = window.find_last_of(LineEnds, window.size() - 1 - window.ends_with('\r')) + 1;
         const size_t rest = window.size() - whole;
         SearchLines(window.substr(0, whole), false);
-        std::memmove(FBuffer.data(), window.data() + whole, rest);
-        if (rest > FBuffer.size() / 2)
-            FBuffer.resize(2 * FBuffer.size());
+        std::memmove(FBuffer.get(), window.data() + whole, rest);
+        if (rest > FBufferSize / 2)
+            GrowBuffer(2 * FBufferSize, rest);
         start = 0;
-        filled = rest + stream.Read(FBuffer.data() + rest, FBuffer.size() - rest);
+        filled = rest + stream.Read(FBuffer.get() + rest, FBufferSize - rest);
     }
+}
+
+void TFileScanner::GrowBuffer(size_t size, size_t kept) {
+    // Not cleared: every byte looked at has been read into it first.
+    auto grown = std::make_unique_for_overwrite<char[]>(size);
+    if (kept > 0)
+        std::memcpy(grown.get(), FBuffer.get(), kept);
+    FBuffer = std::move(grown);
+    FBufferSize = size;
 }
 
 void TFileScanner::SearchLines(std::string_view lines, bool last) {

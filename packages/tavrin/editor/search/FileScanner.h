@@ -95,14 +95,18 @@ private:
     void SearchLines(std::string_view lines, bool last);
     void SearchLine(std::string_view line);
     void CheckPattern() const;
+    /// Keeps the first `kept` bytes.
+    void GrowBuffer(size_t size, size_t kept);
 
     qvreditu::TSearchPattern FPattern;
     /// What a line must hold to match, found over many lines at once; absent when it cannot be told.
     std::optional<TLinePrefilter> FPrefilter;
     TGoOn FGoOn;
     TReport FReport;
-    /// Grows to hold the longest line.
-    std::string FBuffer;
+    /// Made for the first file read, so that a scanner that only checks the pattern costs no buffer; grows to hold
+    /// the longest line.
+    std::unique_ptr<char[]> FBuffer;
+    size_t FBufferSize = 0;
     int FCurrentLine = 1;
 };
 
