@@ -114,13 +114,15 @@ public:
         if (!FSearch.AdvancedSearchFlags.Has(asfSeparateResults))
             RemoveLastSearchGroup();
 
-        FProgress = std::make_unique<TSearchProgressDlg>(FSearch.SearchString);
-        FProgress->Closed.Add(this, &TThreadSearch::Stop);
+        // The search begins while its window is made: what it finds reaches the window through posted calls, which
+        // come after.
+        FThread.emplace("Find in Files Thread", [this](TWorkerThread&) { Execute(); });
         LineBufferList().OnListRemoved.Add(this, [this](IMessageGroup& group) {
             if (FGroup == &group)
                 Stop();
         });
-        FThread.emplace("Find in Files Thread", [this](TWorkerThread&) { Execute(); });
+        FProgress = std::make_unique<TSearchProgressDlg>(FSearch.SearchString);
+        FProgress->Closed.Add(this, &TThreadSearch::Stop);
     }
 
     ~TThreadSearch() override {
@@ -170,6 +172,7 @@ private:
         }
         HandOver();
         Post(this, [this, error] { Finish(error); });
+        FPool->Close();
     }
 
     void SearchFiles() {

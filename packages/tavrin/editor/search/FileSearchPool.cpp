@@ -50,6 +50,10 @@ TFileSearchPool::TFileSearchPool(std::string_view pattern, qvreditu::TEdSearchFl
 
 TFileSearchPool::~TFileSearchPool() {
     Stop();
+    Close();
+}
+
+void TFileSearchPool::Close() {
     {
         std::scoped_lock lock(FLock);
         FClosing = true;

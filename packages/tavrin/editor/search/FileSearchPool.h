@@ -39,6 +39,9 @@ public:
     void AddMessage(std::string message);
     /// Hands over the rest.
     void Finish();
+    /// Ends the workers and waits for them, on the owner's thread once it needs them no more: what a search started
+    /// with its ending costs it nothing, nor the search that comes next.
+    void Close();
     /// From any thread: the files not yet searched are skipped, and those being searched are left.
     void Stop();
     bool Stopped() const { return FStopped; }
