@@ -15,6 +15,7 @@
 #include "base/forms/FormStreams.h"
 #include "tavrin/editor/search/DirectoryGroups.h"
 #include "tavrin/editor/search/FileSearchPool.h"
+#include "tavrin/editor/search/SearchThreads.h"
 
 namespace tavrin {
 namespace {
@@ -315,6 +316,35 @@ TEST(FileSearchPool, HandsOverEveryMatchInTheOrderOfTheFilesHoweverManyAFileHas)
         for (int line = 1; line <= counts[file]; ++line)
             expected.emplace_back(files[file], line);
     EXPECT_TRUE(handed == expected) << handed.size() << " of " << expected.size();
+}
+
+/// Calls that wait for each other end only if none waits for a thread that another holds.
+TEST(SearchThreads, RunEachCallAtOnceAndEndOnceTheCallsAreOver) {
+    constexpr auto Patience = std::chrono::seconds(20);
+    TSearchThreads threads;
+    std::mutex lock;
+    std::condition_variable changed;
+    int started = 0, ended = 0;
+    // The threads stay for the next calls, and more are made where they do not suffice.
+    for (const int calls : {3, 2, 5}) {
+        started = ended = 0;
+        for (int call = 0; call < calls; ++call)
+            threads.Run("Test", [&, calls] {
+                std::unique_lock held(lock);
+                ++started;
+                changed.notify_all();
+                changed.wait_for(held, Patience, [&] { return started == calls; });
+                ended += started == calls;
+                changed.notify_all();
+            });
+        if (calls == 5) {
+            threads.End();
+        } else {
+            std::unique_lock held(lock);
+            changed.wait_for(held, Patience, [&] { return ended == calls; });
+        }
+        EXPECT_EQ(ended, calls);
+    }
 }
 
 TEST(DirectoryGroups, UnwindListsWithQuotesAndCycles) {

@@ -1,7 +1,5 @@
 #include "tavrin/editor/search/FileFind.h"
 
-#include <unistd.h>
-
 #include <condition_variable>
 #include <mutex>
 #include <unordered_set>
@@ -19,6 +17,7 @@
 #include "tavrin/editor/search/FileScanner.h"
 #include "tavrin/editor/search/FileSearchPool.h"
 #include "tavrin/editor/search/SearchProgressDlg.h"
+#include "tavrin/editor/search/SearchThreads.h"
 #include "tavrin/editor/search/VClient.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectModule.h"
@@ -37,7 +36,6 @@ constexpr TMilliseconds BatchInterval(50);
 /// Batches on their way to the main thread, beyond which the search waits for it: the search goes on while a batch
 /// is shown, and the main thread's queue does not fill up behind a slow view.
 constexpr int MostBatchesShowing = 4;
-constexpr int Niceness = 2;
 
 /// The tabs that searches have made, oldest first.
 std::vector<TWeak<ISearchMessageGroup>> SearchGroups;
@@ -116,18 +114,27 @@ public:
 
         // The search begins while its window is made: what it finds reaches the window through posted calls, which
         // come after.
-        FThread.emplace("Find in Files Thread", [this](TWorkerThread&) { Execute(); });
-        LineBufferList().OnListRemoved.Add(this, [this](IMessageGroup& group) {
-            if (FGroup == &group)
-                Stop();
+        SearchThreads().Run("Find in Files Thread", [this] {
+            const TFinally executed([this] { FExecuted.Set(); });
+            Execute();
         });
-        FProgress = std::make_unique<TSearchProgressDlg>(FSearch.SearchString);
-        FProgress->Closed.Add(this, &TThreadSearch::Stop);
+        try {
+            LineBufferList().OnListRemoved.Add(this, [this](IMessageGroup& group) {
+                if (FGroup == &group)
+                    Stop();
+            });
+            FProgress = std::make_unique<TSearchProgressDlg>(FSearch.SearchString);
+            FProgress->Closed.Add(this, &TThreadSearch::Stop);
+        } catch (...) {
+            Stop();
+            FExecuted.Wait();
+            throw;
+        }
     }
 
     ~TThreadSearch() override {
         Stop();
-        FThread.reset();
+        FExecuted.Wait();
         if (Running() && FGroup)
             Guarded([this] { RecordTermination(); });
     }
@@ -163,7 +170,6 @@ private:
     // On the worker
 
     void Execute() {
-        std::ignore = nice(Niceness);  // On Linux, of this thread alone.
         std::string error;
         try {
             SearchFiles();
@@ -332,7 +338,8 @@ private:
     int FSearchHits = 0;
 
     std::atomic<bool> FStopped = false;
-    std::optional<TWorkerThread> FThread;
+    /// The search's own thread is done with it.
+    TSignal FExecuted;
 };
 
 std::unique_ptr<TThreadSearch> ActiveSearch;
@@ -374,6 +381,7 @@ void InitFileFind() {
 
 void DoneFileFind() {
     TerminateFindInFiles();
+    SearchThreads().End();
     RepeatSearch = nullptr;
     SearchGroups.clear();
 }

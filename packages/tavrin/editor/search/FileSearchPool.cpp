@@ -1,11 +1,10 @@
 #include "tavrin/editor/search/FileSearchPool.h"
 
-#include <unistd.h>
-
 #include <thread>
 
 #include "base/Format.h"
 #include "base/Scope.h"
+#include "tavrin/editor/search/SearchThreads.h"
 
 namespace tavrin {
 namespace {
@@ -14,7 +13,6 @@ constexpr int MostThreads = 16;
 /// Enough for the workers to find a next file while the hand-over waits for a slow one, and for the hand-over to
 /// take many files each time it wakes.
 constexpr size_t SlotsPerThread = 256;
-constexpr int Niceness = 2;
 /// A worker passes on its matches in groups of this many, so that those of a big file show while it is searched.
 constexpr size_t PublishedTogether = 256;
 /// A file with more matches waiting for the hand-over is searched no faster than they are taken, so that they do not
@@ -34,7 +32,8 @@ TFileSearchPool::TFileSearchPool(std::string_view pattern, qvreditu::TEdSearchFl
       FFlags(flags),
       FSearchFile(std::move(searchFile)),
       FHandOver(std::move(handOver)),
-      FMostAhead(SlotsPerThread * std::max(threads, 1)),
+      FThreads(std::max(threads, 1)),
+      FMostAhead(SlotsPerThread * FThreads),
       FListings([this] {
           // A worker that has just found nothing to do is waiting, or about to test again.
           {
@@ -44,8 +43,17 @@ TFileSearchPool::TFileSearchPool(std::string_view pattern, qvreditu::TEdSearchFl
       }) {
     // The pattern's errors show here, before any thread starts.
     TFileScanner(pattern, flags, [] { return true; }, [](TMatchInfo) {});
-    for (int number = 0; number < std::max(threads, 1); ++number)
-        FWorkers.emplace_back(Format("Find in Files Worker %d", number + 1), [this](TWorkerThread&) { Work(); });
+    FWorking = FThreads;
+    for (int number = 1; number <= FThreads; ++number)
+        SearchThreads().Run(Format("Find in Files Worker %d", number), [this] {
+            const TFinally ended([this] {
+                // Under the lock, so that once Close lets go of the pool nothing here touches it.
+                std::scoped_lock lock(FLock);
+                --FWorking;
+                FWorkEnded.notify_all();
+            });
+            Work();
+        });
 }
 
 TFileSearchPool::~TFileSearchPool() {
@@ -54,12 +62,10 @@ TFileSearchPool::~TFileSearchPool() {
 }
 
 void TFileSearchPool::Close() {
-    {
-        std::scoped_lock lock(FLock);
-        FClosing = true;
-    }
+    std::unique_lock lock(FLock);
+    FClosing = true;
     FWorkArrived.notify_all();
-    FWorkers.clear();
+    FWorkEnded.wait(lock, [this] { return FWorking == 0; });
 }
 
 int TFileSearchPool::DefaultThreads() {
@@ -89,7 +95,7 @@ void TFileSearchPool::PassOn() {
     // As many workers as the files can keep busy: a worker that wakes to find them taken costs more than the files.
     const size_t wanted = (FAdded.size() + ClaimedTogether - 1) / ClaimedTogether;
     FAdded.clear();
-    if (wanted >= FWorkers.size())
+    if (wanted >= static_cast<size_t>(FThreads))
         FWorkArrived.notify_all();
     else
         for (size_t woken = 0; woken < wanted; ++woken)
@@ -150,7 +156,6 @@ void TFileSearchPool::HandOver(std::unique_lock<std::mutex>& lock, const std::fu
 }
 
 void TFileSearchPool::Work() {
-    std::ignore = nice(Niceness);  // On Linux, of this thread alone.
     TSlot* current = nullptr;
     std::vector<TMatchInfo> found;
     TFileScanner scanner(
@@ -183,7 +188,7 @@ void TFileSearchPool::Work() {
         }
         // A few files at a time, so that the workers seldom meet at the lock.
         const size_t waiting = FSlots.size() - FFirstUnclaimed;
-        for (size_t claim = std::clamp<size_t>(waiting / FWorkers.size(), 1, ClaimedTogether); claim > 0; --claim) {
+        for (size_t claim = std::clamp<size_t>(waiting / FThreads, 1, ClaimedTogether); claim > 0; --claim) {
             TSlot* next = NextUnclaimed();
             if (!next)
                 break;

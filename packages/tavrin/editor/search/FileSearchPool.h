@@ -2,10 +2,8 @@
 
 #include <condition_variable>
 #include <deque>
-#include <list>
 #include <mutex>
 
-#include "base/Threads.h"
 #include "tavrin/editor/search/FileScanner.h"
 
 namespace tavrin {
@@ -18,7 +16,7 @@ struct TFileMatches {
     std::string Error;
 };
 
-/// Searches files on a few threads of its own and hands over what each gave in the order in which they came. The
+/// Searches files on a few of the search threads and hands over what each gave in the order in which they came. The
 /// thread that owns it adds the files, and the hand-over runs there too.
 class TFileSearchPool {
 public:
@@ -29,7 +27,7 @@ public:
     /// Throws EEditorError with the pattern's error.
     TFileSearchPool(std::string_view pattern, qvreditu::TEdSearchFlags flags, TSearchFile searchFile,
                     THandOver handOver, int threads = DefaultThreads());
-    /// Stops the workers and waits for them.
+    /// Stops the workers and waits for them to let go of it.
     ~TFileSearchPool();
 
     /// Waits while many files are ahead of the hand-over, and hands over those that are done. Throws EEditorError,
@@ -39,8 +37,7 @@ public:
     void AddMessage(std::string message);
     /// Hands over the rest.
     void Finish();
-    /// Ends the workers and waits for them, on the owner's thread once it needs them no more: what a search started
-    /// with its ending costs it nothing, nor the search that comes next.
+    /// Lets the workers go and waits until they have let go of it, on the owner's thread once it needs them no more.
     void Close();
     /// From any thread: the files not yet searched are skipped, and those being searched are left.
     void Stop();
@@ -77,13 +74,14 @@ private:
     qvreditu::TEdSearchFlags FFlags;
     TSearchFile FSearchFile;
     THandOver FHandOver;
+    int FThreads;
     size_t FMostAhead;
     /// The owner's, not yet passed on.
     TStrings FAdded;
 
     std::mutex FLock;
     /// FFrontTaken: the hand-over took what the first file had so far.
-    std::condition_variable FWorkArrived, FSlotDone, FFrontTaken;
+    std::condition_variable FWorkArrived, FSlotDone, FFrontTaken, FWorkEnded;
     /// In the order of adding; a worker's slot stays in place while it searches.
     std::deque<TSlot> FSlots;
     /// Files are claimed in order: those before this index have a worker.
@@ -92,8 +90,9 @@ private:
     bool FClosing = false;
     /// The workers listing directories.
     int FListers = 0;
+    /// The workers that have not yet let go of it.
+    int FWorking = 0;
     TListingsAhead FListings;
-    std::list<TWorkerThread> FWorkers;
 };
 
 }  // namespace tavrin
