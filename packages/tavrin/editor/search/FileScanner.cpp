@@ -531,9 +531,9 @@ bool TLinePrefilter::Matches(const char* at) const {
 
 namespace {
 
-/// Where a literal could start: a place holds both of its bytes, in either case, where the literal has them. Gives
-/// the first place that `matches` takes.
-template <class TMatches>
+/// Where a literal could start: a place holds both of its bytes, in either case where `BothCases`, where the literal
+/// has them. Gives the first place that `matches` takes.
+template <bool BothCases, class TMatches>
 [[gnu::always_inline]] inline size_t FindPairIn(std::string_view text, size_t length, const size_t (&offsets)[2],
                                                 const char (&cases)[2][2], const TMatches& matches) {
     using TBytes [[gnu::vector_size(32), gnu::aligned(1), gnu::may_alias]] = char;
@@ -543,14 +543,24 @@ template <class TMatches>
     if (text.size() < length)
         return text.npos;
     const char* const data = text.data();
+    const size_t blocksEnd = text.size() >= farther + Width ? text.size() - farther - Width + 1 : 0;
     size_t start = 0;
-    for (; start + farther + Width <= text.size(); start += Width) {
-        const TBytes first = *reinterpret_cast<const TBytes*>(data + start + offsets[0]),
-                     second = *reinterpret_cast<const TBytes*>(data + start + offsets[1]);
-        const TWords both = reinterpret_cast<TWords>(((first == cases[0][0]) | (first == cases[0][1])) &
-                                                     ((second == cases[1][0]) | (second == cases[1][1])));
-        if ((both[0] | both[1] | both[2] | both[3]) == 0)
-            continue;
+    while (start < blocksEnd) {
+        // Nothing is called in here, so that what is compared stays in the processor's registers: a call costs them.
+        TWords both{};
+        for (; start < blocksEnd; start += Width) {
+            const TBytes first = *reinterpret_cast<const TBytes*>(data + start + offsets[0]),
+                         second = *reinterpret_cast<const TBytes*>(data + start + offsets[1]);
+            if constexpr (BothCases)
+                both = reinterpret_cast<TWords>(((first == cases[0][0]) | (first == cases[0][1])) &
+                                                ((second == cases[1][0]) | (second == cases[1][1])));
+            else
+                both = reinterpret_cast<TWords>((first == cases[0][0]) & (second == cases[1][0]));
+            if ((both[0] | both[1] | both[2] | both[3]) != 0)
+                break;
+        }
+        if (start >= blocksEnd)
+            break;
         for (size_t word = 0; word < Width / WordBytes; ++word)
             for (uint64_t lanes = both[word]; lanes != 0;) {
                 // A lane that holds both is all ones.
@@ -560,6 +570,7 @@ template <class TMatches>
                 if (place + length <= text.size() && matches(data + place))
                     return place;
             }
+        start += Width;
     }
     for (; start + length <= text.size(); ++start)
         if (matches(data + start))
@@ -568,22 +579,29 @@ template <class TMatches>
 }
 
 #if defined(__x86_64__)
-template <class TMatches>
+template <bool BothCases, class TMatches>
 [[gnu::target("avx2")]] size_t FindPairWide(std::string_view text, size_t length, const size_t (&offsets)[2],
                                             const char (&cases)[2][2], const TMatches& matches) {
-    return FindPairIn(text, length, offsets, cases, matches);
+    return FindPairIn<BothCases>(text, length, offsets, cases, matches);
 }
 #endif
+
+template <bool BothCases, class TMatches>
+size_t FindPairAnyWidth(std::string_view text, size_t length, const size_t (&offsets)[2], const char (&cases)[2][2],
+                        const TMatches& matches) {
+#if defined(__x86_64__)
+    if (HasWideVectors())
+        return FindPairWide<BothCases>(text, length, offsets, cases, matches);
+#endif
+    return FindPairIn<BothCases>(text, length, offsets, cases, matches);
+}
 
 }  // namespace
 
 size_t TLinePrefilter::FindPair(std::string_view text) const {
     const auto matches = [this](const char* at) { return Matches(at); };
-#if defined(__x86_64__)
-    if (HasWideVectors())
-        return FindPairWide(text, FLiteral.size(), FRare, FRareCases, matches);
-#endif
-    return FindPairIn(text, FLiteral.size(), FRare, FRareCases, matches);
+    return FCompared ? FindPairAnyWidth<false>(text, FLiteral.size(), FRare, FRareCases, matches)
+                     : FindPairAnyWidth<true>(text, FLiteral.size(), FRare, FRareCases, matches);
 }
 
 void ScanDirectories(const TStrings& directories, const TStrings& masks, bool recurse, const TGoOn& goOn,
