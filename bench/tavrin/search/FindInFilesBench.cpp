@@ -135,6 +135,16 @@ BENCHMARK_CAPTURE(FindInFilesAgainstGrep, AnyCase, false)
 // Again (a load of 15 to 21, three runs among the other figures of the round; five searches each, 111 to 211 ms):
 // a literal 1.11, 1.32 and 1.22 times rg, the word 0.78 to 0.89, the regular expression 1.24, 0.87 and 1.05; 0.21 to
 // 0.55 times grep.
+// Since a search runs on threads kept from one search to the next, begins before its progress window is made, ends
+// its workers on its own thread, clears no buffer, and looks for a literal's two bytes in a loop that calls nothing
+// (a load of 22 to 30; the builds before and after interleaved, five searches each, the peers in the same runs): over
+// one file 1.4 to 1.7 ms, 0.6 to 0.7 ms of it the main thread's, against 6.5 to 9.1 ms and 2.5 to 2.9 ms, for the
+// threads that each search started had waited 3 to 4 ms for a processor. Over fpc's sources the change is within what
+// the load moves: in eleven runs a literal 1.04 to 1.39 times rg (three above 1.2) against 0.97 to 1.20; in six the
+// word 0.72 to 0.96 against 0.70 to 1.06, the regular expression 0.93 to 1.43 (two above 1.2) against 0.75 to 1.14.
+// The literal's filter took 1.5% of the samples of a run in place of 3.0%; our workers spent 0.80 to 0.90 times the
+// processor time of rg's threads, the walk and the main thread 0.16 more; both ran on fewer than two cores on average,
+// so a search takes as long as the processor time the system gives it, and the ratio moves with that.
 
 constexpr char FpcSources[] = "/usr/share/fpcsrc/3.2.2";
 
