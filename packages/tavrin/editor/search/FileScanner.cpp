@@ -460,6 +460,15 @@ int CountLineEnds(std::string_view text) {
     return CountLineEndsIn(text);
 }
 
+/// Just after the last line end at or before `offset`, or 0. A byte at a time: the library's search for any of a
+/// set of bytes asks for each byte whether it is in the set, which cost more than the search for the match itself.
+size_t AfterLineEndBefore(std::string_view text, size_t offset) {
+    for (size_t at = offset < text.size() ? offset + 1 : text.size(); at > 0; --at)
+        if (text[at - 1] == '\n' || text[at - 1] == '\r')
+            return at;
+    return 0;
+}
+
 size_t CharStartAt(std::string_view text, size_t offset) {
     while (offset > 0 && offset < text.size() && IsUtf8Continuation(text[offset]))
         --offset;
@@ -663,7 +672,7 @@ void TFileScanner::SearchStream(TStream& stream, size_t filled, size_t start) {
             return SearchLines(window, true);
 
         // A CR at the very end may be half of a line end.
-        const size_t whole = window.find_last_of(LineEnds, window.size() - 1 - window.ends_with('\r')) + 1;
+        const size_t whole = AfterLineEndBefore(window, window.size() - 1 - window.ends_with('\r'));
         const size_t rest = window.size() - whole;
         SearchLines(window.substr(0, whole), false);
         std::memmove(FBuffer.get(), window.data() + whole, rest);
@@ -690,7 +699,7 @@ void TFileScanner::SearchLines(std::string_view lines, bool last) {
             // Most files hold no match at all: past the last one, no line needs its number.
             if (next == lines.npos && last)
                 break;
-            const size_t skipped = next != lines.npos ? lines.find_last_of(LineEnds, next) + 1 : lines.size();
+            const size_t skipped = next != lines.npos ? AfterLineEndBefore(lines, next) : lines.size();
             FCurrentLine += CountLineEnds(lines.substr(0, skipped));
             lines.remove_prefix(skipped);
             if (next == lines.npos)
