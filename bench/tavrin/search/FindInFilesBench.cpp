@@ -139,12 +139,14 @@ BENCHMARK_CAPTURE(FindInFilesAgainstGrep, AnyCase, false)
 // its workers on its own thread, clears no buffer, and looks for a literal's two bytes in a loop that calls nothing
 // (a load of 22 to 30; the builds before and after interleaved, five searches each, the peers in the same runs): over
 // one file 1.4 to 1.7 ms, 0.6 to 0.7 ms of it the main thread's, against 6.5 to 9.1 ms and 2.5 to 2.9 ms, for the
-// threads that each search started had waited 3 to 4 ms for a processor. Over fpc's sources the change is within what
-// the load moves: in eleven runs a literal 1.04 to 1.39 times rg (three above 1.2) against 0.97 to 1.20; in six the
-// word 0.72 to 0.96 against 0.70 to 1.06, the regular expression 0.93 to 1.43 (two above 1.2) against 0.75 to 1.14.
-// The literal's filter took 1.5% of the samples of a run in place of 3.0%; our workers spent 0.80 to 0.90 times the
-// processor time of rg's threads, the walk and the main thread 0.16 more; both ran on fewer than two cores on average,
-// so a search takes as long as the processor time the system gives it, and the ratio moves with that.
+// threads that each search started had waited 3 to 4 ms for a processor. Over fpc's sources one run differs from the
+// next by 0.1 to 0.15 times rg at that load, so the figures are of many: with the start of a line also found without
+// the library's search for a set of bytes, in ten runs a literal 1.11 times rg on average (0.13 from run to run,
+// three above 1.2) against 1.24 (0.15, six above 1.2); in eight the word 0.86 against 0.92, the regular expression
+// 1.02 (none above 1.2) against 1.12 (one). The literal's filter took 1.5% of the samples of a run in place of 3.0%;
+// our workers spent 0.80 to 0.90 times the processor time of rg's threads over the literal and the word, 0.95 to 1.0
+// over the literal and the regular expression, the walk and the main thread 0.16 more; both ran on fewer than two
+// cores on average, so a search takes as long as the processor time the system gives it.
 
 constexpr char FpcSources[] = "/usr/share/fpcsrc/3.2.2";
 
