@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "base/Errors.h"
 #include "base/Files.h"
+#include "base/Text.h"
 #include "pellam/packages/designpackages/DeclaredClasses.h"
 
 namespace pellam {
@@ -54,6 +56,14 @@ TEST(DeclaredClasses, AnswersForEveryClassWhatTheUnitsDeclare) {
     for (const auto& row : rows)
         EXPECT_EQ(declared.Declares(row.Name), row.Declared) << row.Name;
 
+    // A byte of a run of identifier characters can be the length of a name that begins right after it: "0" is 48.
+    TDeclaredClasses inRun;
+    const std::string longName(48, 'q');
+    inRun.AddCompiled("\x02x0" + longName + "!" + "\x03y0" + longName.substr(1));
+    EXPECT_TRUE(inRun.Declares("x0"));
+    EXPECT_TRUE(inRun.Declares(longName));
+    EXPECT_FALSE(inRun.Declares(longName.substr(1)));  // its run ends before the 48 bytes that "0" asks
+
     declared.Clear();
     EXPECT_FALSE(declared.Declares("TFirst"));
     EXPECT_FALSE(declared.Declares("TCompiled"));
@@ -71,7 +81,7 @@ TEST(DeclaredClasses, ANameThatIsNoIdentifierIsLookedForInTheUnitsThemselves) {
     EXPECT_FALSE(declared.Declares("TPair<K"));
 }
 
-TEST(DeclaredClasses, AFileIsReadAgainOnlyWhenItsTimeChanges) {
+TEST(DeclaredClasses, AFileIsReadAgainOnlyWhenItsTimeOrSizeChanges) {
     TTempDirectory folder;
     const std::string source = folder / "One.pas", compiled = folder / "one.ppu";
     WriteFile(source, "unit One; type TFirst = class end; TList<T> = class end;");
@@ -83,35 +93,54 @@ TEST(DeclaredClasses, AFileIsReadAgainOnlyWhenItsTimeChanges) {
         declared.AddFile(compiled, true);
         return declared;
     };
-    const auto first = load();
+    auto first = load();
     EXPECT_TRUE(first.Declares("TFirst"));
     EXPECT_TRUE(first.Declares("TList<T>"));
     EXPECT_TRUE(first.Declares("TCompiled"));
 
-    // Written again under the same time, a file is what it was read as before: the next load reads nothing.
-    WriteFile(source, "unit One; type TSecond = class end;");
-    WriteFile(compiled, Spelt("TOther"));
+    // Written again as long under the same time, a file is what it was read as before: the next load reads nothing.
+    WriteFile(source, "unit One; type TOther = class end; TList<U> = class end;");
+    WriteFile(compiled, Spelt("TReplaced"));
     FileSetAge(source, sourceAge);
     FileSetAge(compiled, compiledAge);
-    const auto cached = load();
+    auto cached = load();
     EXPECT_TRUE(cached.Declares("TFirst"));
     EXPECT_TRUE(cached.Declares("TCompiled"));
-    EXPECT_FALSE(cached.Declares("TSecond"));
+    EXPECT_FALSE(cached.Declares("TOther"));
+    EXPECT_FALSE(cached.Declares("TReplaced"));
+
+    // Of another size under the same time, it is read again.
+    WriteFile(compiled, Spelt("TCompiledToo"));
+    FileSetAge(compiled, compiledAge);
+    auto resized = load();
+    EXPECT_TRUE(resized.Declares("TCompiledToo"));
+    EXPECT_FALSE(resized.Declares("TCompiled"));
+    EXPECT_TRUE(resized.Declares("TFirst"));
 
     // A new time makes it read again, and what it no longer declares is gone.
     FileSetAge(source, sourceAge + NanosecondsPerSecond);
-    FileSetAge(compiled, compiledAge + NanosecondsPerSecond);
-    const auto changed = load();
-    EXPECT_TRUE(changed.Declares("TSecond"));
+    auto changed = load();
     EXPECT_TRUE(changed.Declares("TOther"));
+    EXPECT_TRUE(changed.Declares("TList<U>"));
     EXPECT_FALSE(changed.Declares("TFirst"));
     EXPECT_FALSE(changed.Declares("TList<T>"));
-    EXPECT_FALSE(changed.Declares("TCompiled"));
 
-    // A file that is gone cannot be read: the load hears of it.
+    // The files after the one that declares a class are not read for it. A file that is gone cannot be read: the
+    // load hears of it once, and asks the files after it.
     DeleteFile(source);
+    TStrings reported;
+    const auto before = SetErrorReporter([&](const std::exception& error) { reported.push_back(error.what()); });
     TDeclaredClasses gone;
-    EXPECT_ANY_THROW(gone.AddFile(source, false));
+    gone.AddFile(compiled, true);
+    gone.AddFile(source, false);
+    gone.AddFile(compiled, true);
+    EXPECT_TRUE(gone.Declares("TCompiledToo"));
+    EXPECT_TRUE(reported.empty());
+    EXPECT_FALSE(gone.Declares("TAbsent"));
+    EXPECT_FALSE(gone.Declares("TOther"));
+    SetErrorReporter(before);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported[0].find("One.pas"), std::string::npos) << reported[0];
 }
 
 }  // namespace

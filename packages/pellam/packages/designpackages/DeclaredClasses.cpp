@@ -3,11 +3,12 @@
 #include "pellam/packages/designpackages/DeclaredClasses.h"
 
 #include <algorithm>
-#include <cctype>
+#include <array>
 #include <map>
 #include <mutex>
 
 #include "base/DateTime.h"
+#include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Text.h"
@@ -16,8 +17,8 @@ namespace pellam {
 
 namespace {
 
-// A compiled unit is gone over byte by byte: these test ASCII alone, inline, where the C library's tests would be
-// called for each byte and ask the locale.
+// The units are gone over byte by byte: these test ASCII alone, inline, where the C library's tests would be called
+// for each byte and ask the locale.
 constexpr bool IsAsciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -34,15 +35,28 @@ constexpr bool IsIdentChar(char c) {
     return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_';
 }
 
+/// IsIdentChar for every byte, looked up: the scans below ask it of every byte of a unit.
+constexpr auto IdentBytes = [] {
+    std::array<bool, 256> bytes{};
+    for (size_t c = 0; c < bytes.size(); ++c)
+        bytes[c] = IsIdentChar(static_cast<char>(c));
+    return bytes;
+}();
+
+constexpr bool IsIdentByte(char c) {
+    return IdentBytes[static_cast<unsigned char>(c)];
+}
+
 bool IsIdentifier(std::string_view name) {
     return !name.empty() && std::ranges::all_of(name, IsIdentChar);
 }
 
-bool IsBlank(char c) {
-    return std::isspace(static_cast<unsigned char>(c));
+/// The blanks of the C locale: space, tab, and the line and page ends.
+constexpr bool IsSourceBlank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-/// Bytes in lower case, the letters of ASCII only: a compiled unit is no text.
+/// Bytes in lower case, the letters of ASCII only: a compiled unit is no text, and a Pascal identifier is ASCII.
 std::string AsciiLower(std::string bytes) {
     for (char& c : bytes)
         c = AsciiLowerChar(c);
@@ -52,7 +66,7 @@ std::string AsciiLower(std::string bytes) {
 /// Whether what follows a name at `next` makes it a class's declaration: blanks, "=", blanks and the word "class".
 bool ClassFollows(std::string_view source, size_t next) {
     const auto skipBlanks = [&] {
-        while (next < source.size() && IsBlank(source[next]))
+        while (next < source.size() && IsSourceBlank(source[next]))
             ++next;
     };
     skipBlanks();
@@ -60,7 +74,7 @@ bool ClassFollows(std::string_view source, size_t next) {
         return false;
     ++next;
     skipBlanks();
-    return source.substr(next, 5) == "class" && (next + 5 >= source.size() || !IsIdentChar(source[next + 5]));
+    return source.substr(next, 5) == "class" && (next + 5 >= source.size() || !IsIdentByte(source[next + 5]));
 }
 
 /// Whether a name spelt so in a compiled unit is one that the unit declares rather than one it refers to.
@@ -68,23 +82,31 @@ bool SpeltAsDeclared(std::string_view spelt) {
     return std::ranges::any_of(spelt, IsAsciiLower) || std::ranges::none_of(spelt, IsAsciiLetter);
 }
 
+bool SameAsciiText(std::string_view spelt, std::string_view lowerName) {
+    return spelt.size() == lowerName.size() &&
+           std::ranges::equal(spelt, lowerName, [](char a, char b) { return AsciiLowerChar(a) == b; });
+}
+
 /// Whether the lower-case source declares the lower-case name, which need not be an identifier.
 bool SourceDeclares(std::string_view source, std::string_view name) {
     for (size_t at = source.find(name); at != std::string_view::npos; at = source.find(name, at + 1))
-        if ((at == 0 || !IsIdentChar(source[at - 1])) && ClassFollows(source, at + name.size()))
+        if ((at == 0 || !IsIdentByte(source[at - 1])) && ClassFollows(source, at + name.size()))
             return true;
     return false;
 }
 
-/// Whether the compiled unit declares the lower-case name, which need not be an identifier; `lower` is the unit in
-/// lower case.
-bool CompiledDeclares(std::string_view compiled, std::string_view lower, std::string_view name) {
-    if (name.empty() || name.size() > 255)
+/// Whether the compiled unit declares the lower-case name, which need not be an identifier: the name's length, then
+/// the name in any case.
+bool CompiledDeclares(std::string_view compiled, std::string_view name) {
+    if (name.empty() || name.size() > 255 || compiled.size() < name.size() + 1)
         return false;
-    for (size_t at = lower.find(name); at != std::string_view::npos; at = lower.find(name, at + 1))
-        if (at > 0 && static_cast<unsigned char>(compiled[at - 1]) == name.size() &&
-            SpeltAsDeclared(compiled.substr(at, name.size())))
+    const char length = static_cast<char>(name.size());
+    const size_t last = compiled.size() - name.size() - 1;
+    for (size_t at = compiled.find(length); at <= last; at = compiled.find(length, at + 1)) {
+        const std::string_view spelt = compiled.substr(at + 1, name.size());
+        if (SameAsciiText(spelt, name) && SpeltAsDeclared(spelt))
             return true;
+    }
     return false;
 }
 
@@ -92,66 +114,81 @@ std::shared_ptr<const TUnitDeclarations> SourceDeclarations(std::string lowerSou
     auto unit = std::make_shared<TUnitDeclarations>();
     const std::string_view source = lowerSource;
     for (size_t at = 0; at < source.size();) {
-        if (!IsIdentChar(source[at])) {
+        if (!IsIdentByte(source[at])) {
             ++at;
             continue;
         }
-        size_t end = at;
-        while (end < source.size() && IsIdentChar(source[end]))
+        size_t end = at + 1;
+        while (end < source.size() && IsIdentByte(source[end]))
             ++end;
         if (ClassFollows(source, end))
             unit->Names.emplace(source.substr(at, end - at));
         at = end;
     }
-    unit->Lower = std::move(lowerSource);
+    unit->Text = std::move(lowerSource);
     return unit;
 }
+
+/// A byte that is an identifier's character, taken as a length, is at least this: only a run of identifier
+/// characters longer than it can hold a name that begins inside it.
+constexpr size_t ShortestLengthInARun = '0';
 
 std::shared_ptr<const TUnitDeclarations> CompiledDeclarations(std::string compiled) {
     auto unit = std::make_shared<TUnitDeclarations>();
     unit->Compiled = true;
-    std::string lower = AsciiLower(compiled);
-    const std::string_view bytes = compiled, lowered = lower;
-    // Where the run of identifier characters that holds a place ends; it only moves on.
-    size_t runEnd = 0;
-    for (size_t at = 0; at + 1 < bytes.size(); ++at) {
-        const size_t length = static_cast<unsigned char>(bytes[at]);
-        if (length == 0 || at + 1 + length > bytes.size())
+    const std::string_view bytes = compiled;
+    // A name of the unit is a run of identifier characters, or the start of one, after a byte of its length.
+    const auto take = [&](size_t at, size_t runEnd) {
+        const size_t length = static_cast<unsigned char>(bytes[at - 1]);
+        if (length == 0 || at + length > runEnd)
+            return;
+        if (const std::string_view spelt = bytes.substr(at, length); SpeltAsDeclared(spelt))
+            unit->Names.insert(AsciiLower(std::string(spelt)));
+    };
+    // The first byte has no length before it.
+    for (size_t at = 1; at < bytes.size();) {
+        if (!IsIdentByte(bytes[at])) {
+            ++at;
             continue;
-        if (runEnd <= at + 1)
-            for (runEnd = at + 1; runEnd < lowered.size() && IsIdentChar(lowered[runEnd]);)
-                ++runEnd;
-        if (runEnd - (at + 1) >= length && SpeltAsDeclared(bytes.substr(at + 1, length)))
-            unit->Names.emplace(lowered.substr(at + 1, length));
+        }
+        size_t end = at + 1;
+        while (end < bytes.size() && IsIdentByte(bytes[end]))
+            ++end;
+        take(at, end);
+        for (size_t inside = at + 1; inside + ShortestLengthInARun <= end; ++inside)
+            take(inside, end);
+        at = end;
     }
     unit->Text = std::move(compiled);
-    unit->Lower = std::move(lower);
     return unit;
 }
 
-/// What the files gone over declared, by path, with the time each file had then: every design package's load asks
-/// again for the folders of its group, which are mostly those of the loads before it.
+/// What the files gone over declared, by path, with the time and size each file had then: every design package's
+/// load asks again for the folders of its group, which are mostly those of the loads before it.
 class TFileDeclarations {
 public:
     std::shared_ptr<const TUnitDeclarations> Of(const std::string& path, bool compiled) {
-        const TTimeStamp age = FileAge(path);
+        const auto info = GetFileInfo(path);
+        const TTimeStamp age = info ? info->Modified : NoTime;
+        const int64_t size = info ? info->Size : -1;
         {
             std::lock_guard lock(FLock);
             if (const auto found = FFiles.find(path); found != FFiles.end() && age != NoTime &&
-                                                       found->second.Age == age &&
-                                                       found->second.Unit->Compiled == compiled)
+                                                      found->second.Age == age && found->second.Size == size &&
+                                                      found->second.Unit->Compiled == compiled)
                 return found->second.Unit;
         }
-        auto unit = compiled ? CompiledDeclarations(ReadFile(path)) : SourceDeclarations(LowerCase(ReadFile(path)));
+        auto unit = compiled ? CompiledDeclarations(ReadFile(path)) : SourceDeclarations(AsciiLower(ReadFile(path)));
         std::lock_guard lock(FLock);
         if (age != NoTime)
-            FFiles[path] = {age, unit};
+            FFiles[path] = {age, size, unit};
         return unit;
     }
 
 private:
     struct TEntry {
         TTimeStamp Age = NoTime;
+        int64_t Size = -1;
         std::shared_ptr<const TUnitDeclarations> Unit;
     };
     std::mutex FLock;
@@ -179,7 +216,7 @@ void ReadDeclarationsAhead(const std::vector<std::string>& folders) {
 }
 
 void TDeclaredClasses::AddFile(const std::string& path, bool compiled) {
-    Add(FileDeclarations().Of(path, compiled));
+    FFiles.emplace_back(path, compiled);
 }
 
 void TDeclaredClasses::AddSource(std::string lowerSource) {
@@ -196,17 +233,33 @@ void TDeclaredClasses::Add(std::shared_ptr<const TUnitDeclarations> unit) {
     FUnits.push_back(std::move(unit));
 }
 
-bool TDeclaredClasses::Declares(std::string_view className) const {
+bool TDeclaredClasses::Declares(std::string_view className) {
     const std::string name = AsciiLower(std::string(className));
-    if (IsIdentifier(name))
-        return std::ranges::any_of(FUnits, [&](const auto& unit) { return unit->Names.contains(name); });
-    return std::ranges::any_of(FUnits, [&](const auto& unit) {
-        return unit->Compiled ? CompiledDeclares(unit->Text, unit->Lower, name) : SourceDeclares(unit->Lower, name);
-    });
+    const auto declares = [&, identifier = IsIdentifier(name)](const TUnitDeclarations& unit) {
+        if (identifier)
+            return unit.Names.contains(name);
+        return unit.Compiled ? CompiledDeclares(unit.Text, name) : SourceDeclares(unit.Text, name);
+    };
+    if (std::ranges::any_of(FUnits, [&](const auto& unit) { return declares(*unit); }))
+        return true;
+    // The files are gone over in their order until one declares it: a class of the group is mostly found before
+    // the last, and only one that none declares has them all read.
+    while (FFilesRead < FFiles.size()) {
+        const auto& [path, compiled] = FFiles[FFilesRead++];
+        std::shared_ptr<const TUnitDeclarations> unit;
+        if (!Guarded([&] { unit = FileDeclarations().Of(path, compiled); }))
+            continue;
+        Add(unit);
+        if (declares(*unit))
+            return true;
+    }
+    return false;
 }
 
 void TDeclaredClasses::Clear() {
     FUnits.clear();
+    FFiles.clear();
+    FFilesRead = 0;
 }
 
 }  // namespace pellam

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace pellam {
@@ -13,9 +14,9 @@ struct TUnitDeclarations {
     bool Compiled = false;
     /// The identifiers declared, in lower case.
     std::unordered_set<std::string> Names;
-    /// The unit itself, for a name that is no identifier: a compiled unit as it was read and in lower case, a source
-    /// in lower case only.
-    std::string Text, Lower;
+    /// The unit itself, for a name that is no identifier: a compiled unit as it was read, a source with the letters
+    /// of ASCII in lower case.
+    std::string Text;
 };
 
 /// Goes over the Pascal sources and compiled units of the folders as TDeclaredClasses::AddFile does, for a worker
@@ -23,27 +24,32 @@ struct TUnitDeclarations {
 /// that cannot be read is left to them.
 void ReadDeclarationsAhead(const std::vector<std::string>& folders);
 
-/// The classes that a package group's Pascal sources and compiled units declare, read once for every class asked:
-/// each unit is gone over once as it is added, and a class is then looked up by its name.
+/// The classes that a package group's Pascal sources and compiled units declare: each unit is gone over once, when a
+/// class is asked that the units before it do not declare, and a class is then looked up by its name.
 class TDeclaredClasses {
 public:
-    /// A source (".pas", ".pp") or a compiled unit (".ppu") by its file. What a file declares is kept for the next
-    /// load that asks, as long as the file's time stays the same; reading it may throw.
+    /// A source (".pas", ".pp") or a compiled unit (".ppu") by its file, read when it is asked about. What a file
+    /// declares is kept for the next load that asks, as long as the file keeps its time and size; a file that cannot
+    /// be read is reported and declares nothing.
     void AddFile(const std::string& path, bool compiled);
     /// A source in lower case: it declares the names written "name = class", with any blanks between.
     void AddSource(std::string lowerSource);
     /// A compiled unit as it is read: it keeps the names it declares as they are spelt, after a byte of their length,
     /// and refers to the names of other units in capitals.
     void AddCompiled(std::string compiled);
-    /// Whether one of the units declares the class; the name's case does not matter.
-    bool Declares(std::string_view className) const;
+    /// Whether one of the units declares the class; the name's case does not matter. Reads the files added until one
+    /// declares it.
+    bool Declares(std::string_view className);
     void Clear();
 
 private:
     void Add(std::shared_ptr<const TUnitDeclarations> unit);
 
-    /// The units, with the identifiers each declares; gone over whole for a name that is no identifier.
+    /// The units gone over, with the identifiers each declares; gone over whole for a name that is no identifier.
     std::vector<std::shared_ptr<const TUnitDeclarations>> FUnits;
+    /// The files added, with whether each is a compiled unit, and how many of them were read.
+    std::vector<std::pair<std::string, bool>> FFiles;
+    size_t FFilesRead = 0;
 };
 
 }  // namespace pellam

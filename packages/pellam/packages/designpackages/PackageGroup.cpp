@@ -56,11 +56,11 @@ void TProfileData::ReadGroupFolders() {
 
 bool TProfileData::DeclaredInGroupFolders(std::string_view className) {
     ReadGroupFolders();
-    // Read only for a class that no library describes, once a load.
+    // Read only for a class that no library describes, each file at most once a load.
     if (!FGroupFilesRead) {
         FGroupFilesRead = true;
         for (const auto& [path, compiled] : FGroupFolderFiles)
-            Guarded([&] { FGroupDeclared.AddFile(path, compiled); });
+            FGroupDeclared.AddFile(path, compiled);
     }
     return FGroupDeclared.Declares(className);
 }
