@@ -181,6 +181,18 @@ private:
 /// Those of a new project, while no project is open.
 std::optional<TLoadTurns> DefaultTurns;
 
+/// The design library waits for the turn after the command that opened a project whose packages loaded at once:
+/// loading it for the project's form followed the command, which made the project, its form and its editor, in one
+/// stretch. Its packages' turns hold it themselves.
+std::optional<TDesignLibraryHold> CommandHold;
+
+void HoldDesignLibraryForATurn() {
+    if (CommandHold)
+        return;
+    CommandHold.emplace();
+    QTimer::singleShot(1, QCoreApplication::instance(), [] { Guarded([] { CommandHold.reset(); }); });
+}
+
 void LoadDefaultPackages();
 void KeepPackageCache();
 
@@ -398,6 +410,7 @@ void InitDefaultPackages() {
 }
 
 void DoneDefaultPackages() {
+    CommandHold.reset();
     HeldPackages.reset();
     DefaultTurns.reset();
     Listener.reset();
@@ -508,6 +521,8 @@ void TProjOptsManager::LoadPackages() {
     }
     if (Project() && WindowShown && LoadPackageInTurn())
         return;
+    if (Project() && WindowShown && !FPackageTurns && !LoadingInTurn)
+        HoldDesignLibraryForATurn();
     ListInstalledPackages();
     LoadedList = Project() ? TLoadedList::Project : TLoadedList::Defaults;
     const int loads = FPackageTurns ? FPackageTurns->LoadsBefore : PackageLoadCount();
