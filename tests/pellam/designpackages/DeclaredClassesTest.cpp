@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,6 +71,48 @@ TEST(DeclaredClasses, AnswersForEveryClassWhatTheUnitsDeclare) {
     declared.Clear();
     EXPECT_FALSE(declared.Declares("TFirst"));
     EXPECT_FALSE(declared.Declares("TCompiled"));
+}
+
+/// The names that a compiled unit declares, gone over byte by byte: a byte of a name's length, then as many identifier
+/// characters, one of them a small letter or none of them a letter.
+std::set<std::string> DeclaredByteByByte(std::string_view compiled) {
+    const auto ident = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    std::set<std::string> names;
+    for (size_t at = 1; at < compiled.size(); ++at) {
+        const size_t length = static_cast<unsigned char>(compiled[at - 1]);
+        if (length == 0 || at + length > compiled.size())
+            continue;
+        const std::string_view spelt = compiled.substr(at, length);
+        if (std::ranges::all_of(spelt, ident) &&
+            (std::ranges::any_of(spelt, [](char c) { return std::islower(static_cast<unsigned char>(c)); }) ||
+             std::ranges::none_of(spelt, [](char c) { return std::isalpha(static_cast<unsigned char>(c)); })))
+            names.insert(std::string(spelt));
+    }
+    return names;
+}
+
+TEST(DeclaredClasses, ACompiledUnitDeclaresWhatAScanByteByByteFinds) {
+    // Units of random bytes, most of them identifier characters and small lengths, across many words of 64 bytes.
+    std::mt19937 random(57);
+    const std::string alphabet = "abcXYZ019_ \x01\x02\x03\x04\x05\x30\xff";
+    for (int unit = 0; unit < 50; ++unit) {
+        std::string compiled(std::uniform_int_distribution<size_t>(0, 700)(random), ' ');
+        for (char& c : compiled)
+            c = alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(random)];
+        TDeclaredClasses declared;
+        declared.AddCompiled(compiled);
+        const auto expected = DeclaredByteByByte(compiled);
+        for (const std::string& name : expected)
+            EXPECT_TRUE(declared.Declares(name)) << name;
+        // And nothing else: every run of identifier characters, and every start of one, that is not among them.
+        for (size_t at = 0; at < compiled.size(); ++at)
+            for (size_t length = 1; length <= 6 && at + length <= compiled.size(); ++length)
+                if (const std::string name = compiled.substr(at, length);
+                    std::ranges::all_of(
+                        name, [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }) &&
+                    !std::ranges::any_of(expected, [&](const std::string& each) { return SameText(each, name); }))
+                    EXPECT_FALSE(declared.Declares(name)) << name;
+    }
 }
 
 TEST(DeclaredClasses, ANameThatIsNoIdentifierIsLookedForInTheUnitsThemselves) {
