@@ -11,6 +11,7 @@
 #include "base/Format.h"
 #include "base/Text.h"
 #include "base/forms/FormStreams.h"
+#include "bench/journeys/Figures.h"
 #include "plugin-api/DesignIntf.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/views/EditView.h"
@@ -110,10 +111,11 @@ public:
             kill(getpid(), SIGTERM);
             WaitFor([] { return !MainWindow().isVisible(); });
         });
-        const Clock::time_point terminated{Clock::duration(TryStrToInt64(Read("terminated")).value())};
-        std::vector<double> figures;
-        for (const std::string& figure : Split(Read("figures"), " "))
-            figures.push_back(TryStrToFloat(figure).value());
+        const auto stamp = TryStrToInt64(Trim(bench::ResultIn(Path("terminated"))));
+        if (!stamp)
+            throw Exception("The IDE's result \"terminated\" holds no time");
+        const Clock::time_point terminated{Clock::duration(*stamp)};
+        std::vector<double> figures = bench::FiguresIn(Path("figures"), 6);
         figures.push_back(Seconds(Clock::now() - terminated));
         return figures;
     }
@@ -154,7 +156,7 @@ void OpenAFormWithALargeString(benchmark::State& state) {
 // the design library writing the form's stream as the command is chosen, and the editor taking the text into its
 // buffer once it is whole, copied twice on the way. Showing the design takes 12,700 page faults (50 MB), most of
 // them inside the design library's own code.
-BENCHMARK(OpenAFormWithALargeString)
+JOURNEY_BENCHMARK(OpenAFormWithALargeString)
     ->Arg(1)
     ->Arg(16)
     ->Arg(64)

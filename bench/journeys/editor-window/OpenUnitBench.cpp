@@ -129,6 +129,7 @@
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Text.h"
+#include "bench/journeys/Figures.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/services/parser/ParserThread.h"
@@ -180,13 +181,6 @@ double Megabytes(std::string_view field) {
     return at == std::string::npos ? 0 : std::stod(status.substr(at + field.size())) / 1024;
 }
 
-std::vector<double> Figures(const std::string& text) {
-    std::vector<double> figures;
-    for (const std::string& figure : Split(text, " "))
-        figures.push_back(TryStrToFloat(figure).value());
-    return figures;
-}
-
 /// The IDE with one generated unit, from the start of its process until a typed key is saved.
 class TUnitEditor : Journey {
 public:
@@ -224,7 +218,7 @@ public:
             Write("figures", Format("%s %s %s %s", FloatToStr(ready), FloatToStr(keys[keys.size() / 2]),
                                     FloatToStr(load), FloatToStr(Megabytes("VmHWM:"))));
         });
-        return Figures(Read("figures"));
+        return bench::FiguresIn(Path("figures"), 4);
     }
 
 private:
@@ -245,7 +239,12 @@ void OpenTypeAndIdle(benchmark::State& state) {
     }
 }
 
-BENCHMARK(OpenTypeAndIdle)->Arg(3'000)->Arg(1'000'000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+JOURNEY_BENCHMARK(OpenTypeAndIdle)
+    ->Arg(3'000)
+    ->Arg(1'000'000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 /// A unit of about that many bytes, of lines such as a program has.
 std::string LargeUnit(int64_t bytes) {
@@ -308,7 +307,7 @@ public:
                                     FloatToStr(openedPeak), FloatToStr(Megabytes("VmHWM:") - before)));
             tavrin::FindTopEditView()->GetEditBuffer()->SetModified(false);
         });
-        return Figures(Read("figures"));
+        return bench::FiguresIn(Path("figures"), 4);
     }
 
 private:
@@ -336,7 +335,7 @@ void OpenLargeUnit(benchmark::State& state) {
 //     release, four runs     505 to 606 MB (547, 606, 586, 505)     505 MB each time
 //     debug, two runs        675 MB                                  517 MB
 // The opening itself takes as long either way (0.7 to 0.8 s release, 6.8 to 7.9 s debug).
-BENCHMARK(OpenLargeUnit)
+JOURNEY_BENCHMARK(OpenLargeUnit)
     ->Arg(12)
     ->Arg(20)
     ->Arg(40)

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "base/Format.h"
+#include "bench/journeys/Figures.h"
 #include "tavrin/workbench/options/OptionPageScanner.h"
 #include "tests/journeys/Journey.h"
 #include "tests/support/InsightService.h"
@@ -52,9 +53,8 @@ public:
             WaitForDialogs();
             Write("option-pages/result", Format("%s %d %s", FloatToStr(scan), counted.Count, FloatToStr(firstOpen)));
         });
-        const TStrings figures = Split(Read("option-pages/result"), " ");
-        const auto figure = [&](size_t index) { return TryStrToFloat(figures.at(index)).value_or(-1); };
-        return {figure(0), figure(1), figure(2)};
+        const auto figures = bench::FiguresIn(Path("option-pages/result"), 3);
+        return {figures[0], figures[1], figures[2]};
     }
 };
 
@@ -67,6 +67,6 @@ void FirstSearchReadsEveryOptionPage(benchmark::State& state) {
         state.counters["first_open_ms"] = figures.FirstOpenMs;
     }
 }
-BENCHMARK(FirstSearchReadsEveryOptionPage)->Unit(benchmark::kMillisecond)->Iterations(3);
+JOURNEY_BENCHMARK(FirstSearchReadsEveryOptionPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

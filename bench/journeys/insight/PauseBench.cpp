@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "base/Format.h"
+#include "bench/journeys/Figures.h"
 #include "bench/journeys/debugging/TickGaps.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
@@ -75,8 +76,8 @@ public:
             Write("pause/result", Format("%s %s", FloatToStr(applied), FloatToStr(longest)));
             ExpectMessage("Save changes", "NoButton");
         });
-        const TStrings figures = Split(Read("pause/result"), " ");
-        return {TryStrToFloat(figures.at(0)).value_or(-1), TryStrToFloat(figures.at(1)).value_or(-1)};
+        const auto figures = bench::FiguresIn(Path("pause/result"), 2);
+        return {figures[0], figures[1]};
     }
 };
 
@@ -88,6 +89,6 @@ void PauseAfterTypingInALongUnit(benchmark::State& state) {
         state.counters["longest_main_thread_gap_ms"] = figures.LongestGapMs;
     }
 }
-BENCHMARK(PauseAfterTypingInALongUnit)->Unit(benchmark::kMillisecond)->Iterations(3);
+JOURNEY_BENCHMARK(PauseAfterTypingInALongUnit)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "base/Scope.h"
 #include "base/Settings.h"
 #include "base/StringList.h"
+#include "bench/journeys/Figures.h"
 #include "pellam/packages/palette/CompPalMgr.h"
 #include "tests/journeys/packages/PascalPackage.h"
 #include "tests/plugins/Trace.h"
@@ -75,8 +76,9 @@ public:
             Write("results", Format("%s=%d", FloatToStr(seconds),
                                     int(pellam::ComponentPaletteManager()->GetRegisteredPaletteItems().size())));
         });
-        const std::string result = Read("results");
-        return {TryStrToFloat(NameOf(result)).value(), std::stoi(std::string(ValueOf(result)))};
+        const std::string result = bench::ResultIn(Path("results"));
+        return {bench::FigureOf(NameOf(result), Path("results")),
+                static_cast<int>(bench::FigureOf(ValueOf(result), Path("results")))};
     }
 
     void TestBody() override {}
@@ -94,8 +96,14 @@ void StartWithPackages(benchmark::State& state, bool packages) {
         state.SkipWithError(Format("only %d components are on the palette", shown).c_str());
     state.counters["palette_items"] = shown;
 }
-BENCHMARK_CAPTURE(StartWithPackages, None, false)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(StartWithPackages, 20Cached, true)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+JOURNEY_BENCHMARK_CAPTURE(StartWithPackages, None, false)
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+JOURNEY_BENCHMARK_CAPTURE(StartWithPackages, 20Cached, true)
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 /// The gauge's package installed, and a program with two forms open beside it.
 class TRebuiltPackage : public PascalPackageUser {
@@ -146,10 +154,7 @@ public:
             ExpectFileDialog({Path("App/AppGroup.groupproj")});
             Menu("FileSaveAllItem");
         });
-        std::vector<double> seconds;
-        for (const auto& result : SplitList(Read("results")))
-            seconds.push_back(TryStrToFloat(result).value());
-        return seconds;
+        return bench::FiguresIn(Path("results"), static_cast<size_t>(count), ";");
     }
 
     void TestBody() override {}
@@ -163,6 +168,6 @@ void RebuildWithTwoFormsOpen(benchmark::State& state) {
     for (auto _ : state)
         state.SetIterationTime(rebuilds.at(round++));
 }
-BENCHMARK(RebuildWithTwoFormsOpen)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+JOURNEY_BENCHMARK(RebuildWithTwoFormsOpen)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

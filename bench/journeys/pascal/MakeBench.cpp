@@ -6,6 +6,7 @@
 #include "base/Scope.h"
 #include "base/StringList.h"
 #include "bench/compiler/GeneratedProgram.h"
+#include "bench/journeys/Figures.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectModule.h"
@@ -115,8 +116,11 @@ public:
 private:
     std::vector<TMake> Results() const {
         std::vector<TMake> makes;
-        for (const auto& result : SplitList(Read("results")))
-            makes.push_back({TryStrToFloat(NameOf(result)).value(), std::stoi(std::string(ValueOf(result)))});
+        for (const auto& result : SplitList(bench::ResultIn(Path("results"))))
+            makes.push_back({bench::FigureOf(NameOf(result), Path("results")),
+                             static_cast<int>(bench::FigureOf(ValueOf(result), Path("results")))});
+        if (makes.empty())
+            throw Exception("The IDE's result \"results\" holds no Make");
         return makes;
     }
 
@@ -144,7 +148,7 @@ void IdeMakeWithNothingChanged(benchmark::State& state) {
         }
     state.counters["units compiled"] = compiled;
 }
-BENCHMARK(IdeMakeWithNothingChanged)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+JOURNEY_BENCHMARK(IdeMakeWithNothingChanged)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void IdeMakeAfterOneEdit(benchmark::State& state) {
     TGeneratedProject project;
@@ -159,7 +163,7 @@ void IdeMakeAfterOneEdit(benchmark::State& state) {
     }
     state.counters["units compiled"] = compiled;
 }
-BENCHMARK(IdeMakeAfterOneEdit)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+JOURNEY_BENCHMARK(IdeMakeAfterOneEdit)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 /// The first Make after the IDE starts, with nothing changed since the last run made everything, and the next Make
 /// in the same run as its peer: the first is to cost what the later ones do. Also the first Make of a run that
@@ -200,7 +204,7 @@ void IdeFirstMakeAfterStartWithNothingChanged(benchmark::State& state) {
     state.counters["later make s"] = later;
     state.counters["units compiled"] = compiled;
 }
-BENCHMARK(IdeFirstMakeAfterStartWithNothingChanged)
+JOURNEY_BENCHMARK(IdeFirstMakeAfterStartWithNothingChanged)
     ->ArgName("units")
     ->Arg(1'000)
     ->Arg(10'000)

@@ -5,6 +5,7 @@
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "bench/journeys/Figures.h"
 #include "pellam/personality/project/BaseSarvikProject.h"
 #include "tavrin/project-manager/window/ProjectTree.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
@@ -60,7 +61,7 @@ public:
             Write("seconds",
                   FloatToStr(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()));
         });
-        return TryStrToFloat(Read("seconds")).value();
+        return bench::FiguresIn(Path("seconds"), 1).front();
     }
 
     /// In a running IDE: what a Make does to the project file on the main thread before it builds, first and then
@@ -78,8 +79,8 @@ public:
             }
             Write("seconds", seconds);
         });
-        const TStrings seconds = Split(Read("seconds"), ";");
-        return {TryStrToFloat(seconds.at(0)).value(), TryStrToFloat(seconds.at(1)).value()};
+        const auto seconds = bench::FiguresIn(Path("seconds"), 2, ";");
+        return {seconds[0], seconds[1]};
     }
 
 private:
@@ -94,7 +95,7 @@ void OpenAProjectAndShowItsTree(benchmark::State& state) {
         state.SetIterationTime(program.SecondsToOpen());
 }
 
-BENCHMARK(OpenAProjectAndShowItsTree)
+JOURNEY_BENCHMARK(OpenAProjectAndShowItsTree)
     ->Arg(2000)
     ->Arg(10000)
     ->Iterations(3)
@@ -113,7 +114,11 @@ void PrepareAMakeOfALargeProgram(benchmark::State& state) {
     state.counters["later make s"] = later;
 }
 
-BENCHMARK(PrepareAMakeOfALargeProgram)->Arg(10000)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+JOURNEY_BENCHMARK(PrepareAMakeOfALargeProgram)
+    ->Arg(10000)
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 /// A program whose project file holds an attribute of that many megabytes: opening it grows with the attribute.
 void OpenAProjectWithALargeAttribute(benchmark::State& state) {
@@ -123,7 +128,7 @@ void OpenAProjectWithALargeAttribute(benchmark::State& state) {
         state.SetIterationTime(program.SecondsToOpen());
 }
 
-BENCHMARK(OpenAProjectWithALargeAttribute)
+JOURNEY_BENCHMARK(OpenAProjectWithALargeAttribute)
     ->Arg(8)
     ->Arg(16)
     ->Arg(32)
@@ -138,7 +143,7 @@ void OpenAPackageAndShowItsTree(benchmark::State& state) {
         state.SetIterationTime(package.SecondsToOpen());
 }
 
-BENCHMARK(OpenAPackageAndShowItsTree)
+JOURNEY_BENCHMARK(OpenAPackageAndShowItsTree)
     ->Arg(12'500)
     ->Arg(25'000)
     ->Arg(50'000)
