@@ -23,9 +23,9 @@ protected:
     static void WaitForFolds() {
         WaitFor([] { return IsElisionTreePresent(Page()); });
     }
+    /// The editor's local menu, as the user opens it from the keyboard, and one of its items.
     static void LocalMenu(std::string_view item) {
-        Editor().LocalMenu();
-        Settle();
+        Press("Alt+F10");
         Choose("EditorLocalMenu", item);
     }
     /// Puts the caret at the end of the first line that holds `text`.
