@@ -69,11 +69,11 @@ public:
             std::string results;
             for (int round = 1; round <= count; ++round) {
                 between(round);
-                const auto before = CompiledUnits(Path(""));
+                const auto before = CompiledUnitsAside();
                 const auto start = std::chrono::steady_clock::now();
                 Make();
                 const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-                const auto after = CompiledUnits(Path(""));
+                const auto after = CompiledUnitsAside();
                 const auto changed = std::ranges::count_if(after, [&](const auto& unit) {
                     return !before.contains(unit.first) || before.at(unit.first) != unit.second;
                 });
@@ -89,11 +89,11 @@ public:
         Run({"-NS", Path(ChangeFileExt(generated::MainSource, ".sproj"))}, [&] {
             std::string results;
             for (int round = 1; round <= 2; ++round) {
-                const auto before = CompiledUnits(Path(""));
+                const auto before = CompiledUnitsAside();
                 const auto start = std::chrono::steady_clock::now();
                 Make();
                 const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-                const auto after = CompiledUnits(Path(""));
+                const auto after = CompiledUnitsAside();
                 const auto changed = std::ranges::count_if(after, [&](const auto& unit) {
                     return !before.contains(unit.first) || before.at(unit.first) != unit.second;
                 });
@@ -114,6 +114,13 @@ public:
     }
 
 private:
+    /// Counted by the bench, not by the IDE: the stall meter leaves out the time that listing 10,000 units takes.
+    std::map<std::string, TTimeStamp> CompiledUnitsAside() const {
+        std::map<std::string, TTimeStamp> units;
+        Aside([&] { units = CompiledUnits(Path("")); });
+        return units;
+    }
+
     std::vector<TMake> Results() const {
         std::vector<TMake> makes;
         for (const auto& result : SplitList(bench::ResultIn(Path("results"))))
@@ -128,7 +135,8 @@ private:
         std::optional<TCompileResult> result;
         const auto id = EvProjectGroupCompileFinished.Add([&](TCompileResult r, const TBuildControl&) { result = r; });
         TFinally unsubscribe([&] { EvProjectGroupCompileFinished.Remove(id); });
-        Menu("ProjectCompileItem");
+        // By its key, as users make: a menu item is looked for in the menu bar through every menu before it.
+        Press("Ctrl+F9");
         if (!WaitUntil([&] { return result.has_value(); }, TMilliseconds(1'500'000)))
             throw Exception("The Make did not end");
         if (result != TCompileResult::Succeeded)
