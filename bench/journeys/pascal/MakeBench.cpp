@@ -193,7 +193,13 @@ JOURNEY_BENCHMARK(IdeMakeAfterOneEdit)->Iterations(3)->UseManualTime()->Unit(ben
 /// to 52, one run each): over the longest stall of a Make the main thread spent 320 to 384 ms of CPU and took 2,400
 /// to 8,000 minor page faults before, 70 to 108 ms and 44 to 207 after; the stall itself was 0.43 to 0.62 s before
 /// and 0.14 to 0.80 s after, where the main thread waited for a core (preempted 36 to 90 times) while other
-/// programs ran beside it.
+/// programs ran beside it. Since the Make is started by its key and the units are counted aside (release, a load of
+/// 23 to 31, one run each): first and next Make 0.32 and 0.18 s at 1,000 units, 1.04 and 0.97 s at 10,000; knowing
+/// nothing 2.3 and 49.6 s. Over the longest stall of a Make with nothing changed the main thread spent 10 ms of CPU at
+/// 1,000 units, where it spent 32 to 44 ms while the menu bar's search for the item (which loaded the gallery of
+/// File > New, with every unit) and the counting ran on it too, and 64 to 104 ms at 10,000 units. At 1,000 units 9 ms
+/// of the 10 are the project's list of units written again before the build, which grows with the units. The Make
+/// that compiles all 10,000 units held the window for 9.5 s, with 4.1 s of CPU and 32,000 waits.
 void IdeFirstMakeAfterStartWithNothingChanged(benchmark::State& state) {
     TGeneratedProject project(static_cast<int>(state.range(0)));
     project.MakeAll();
