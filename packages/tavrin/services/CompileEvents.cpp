@@ -4,8 +4,6 @@
 
 namespace tavrin {
 
-TEvent<const Ref<ICustomProject>&, bool> EvAfterCompile;
-
 namespace {
 
 class TCompileEvents : public ICompileEvents {};

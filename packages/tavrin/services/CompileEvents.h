@@ -28,14 +28,13 @@ struct ICompileEvents : virtual IInterface {
     TEvent<const std::string& /*fileName*/, bool /*needBOM*/, Ref<TStream>&> EvFileOpenEvent;
     /// The age starts as NoTime. A handler may also name another file to take it from.
     TEvent<std::string& /*fileName*/, TTimeStamp&> EvFileAgeEvent;
+
+    /// Sent after each project of a build, and after each kibitz compile, with whether it was built.
+    TEvent<const Ref<ICustomProject>&, bool> EvAfterCompile;
 };
 
 /// Offers ICompileEvents.
 void InitCompileEvents();
 void DoneCompileEvents();
-
-/// Sent after each project of a build, with whether it was built.
-// TODO(services): joins ICompileEvents once the project manager hears it through the service.
-extern TEvent<const Ref<ICustomProject>&, bool> EvAfterCompile;
 
 }  // namespace tavrin

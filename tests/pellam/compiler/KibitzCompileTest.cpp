@@ -29,12 +29,11 @@ protected:
             Told.push_back(type == TCompileType::Kibitz ? "before kibitz" : "before");
             cancel = Cancel;
         });
-        After = EvAfterCompile.Add([this](const Ref<ICustomProject>&, bool succeeded) {
+        After = Service<ICompileEvents>()->EvAfterCompile.Add([this](const Ref<ICustomProject>&, bool succeeded) {
             Told.push_back(succeeded ? "after" : "after with errors");
         });
     }
     void TearDown() override {
-        EvAfterCompile.Remove(After);
         DoneCompileEvents();
         DonePersonalityServices();
     }

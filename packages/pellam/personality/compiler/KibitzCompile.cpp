@@ -91,7 +91,8 @@ TKibitzResult DoKibitzCompile(const std::string& fileName, int col, int line, co
     result = compiler.CompilerKibitz(request);
     const bool succeeded = result.Kind != TKibitzKind::Error;
     tavrin::AfterCompile(told, succeeded, true);
-    EvAfterCompile.Send(project, succeeded);
+    if (const auto events = Service<ICompileEvents>())
+        events->EvAfterCompile.Send(project, succeeded);
     return result;
 }
 

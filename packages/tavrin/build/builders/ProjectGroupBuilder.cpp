@@ -134,7 +134,8 @@ private:
             entry.Project->SetProjectState(entry.Project->GetProjectState() - TProjectState::Compiled);
         if (auto information = Supports<IProjectCompileInformation>(entry.Project))
             information->UpdateCompileInfo();
-        EvAfterCompile.Send(entry.Project, entry.Success);
+        if (const auto events = Service<ICompileEvents>())
+            events->EvAfterCompile.Send(entry.Project, entry.Success);
         EvProjectCompileFinished.Send(entry, control);
         AfterCompile(Supports<IOTAProject>(entry.Project), entry.Success, false);
     }

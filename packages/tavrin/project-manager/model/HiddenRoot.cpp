@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Paths.h"
+#include "plugin-api/Services.h"
 #include "tavrin/project-manager/model/GroupNode.h"
 #include "tavrin/project-manager/nodes/ProjectContainer.h"
 #include "tavrin/projects/project/ProjectModule.h"
@@ -43,9 +44,10 @@ THiddenRoot::~THiddenRoot() = default;
 
 void THiddenRoot::AfterConstruction() {
     FGroupNode = New<TProjectManager>(*this);
-    EvAfterCompile.Add(this, [this](const Ref<ICustomProject>& project, bool success) {
-        TellAfterCompile(GetChildren(), project, success);
-    });
+    if (const auto events = Service<ICompileEvents>())
+        events->EvAfterCompile.Add(this, [this](const Ref<ICustomProject>& project, bool success) {
+            TellAfterCompile(GetChildren(), project, success);
+        });
 }
 
 TGraphLocations THiddenRoot::GetChildren() {
