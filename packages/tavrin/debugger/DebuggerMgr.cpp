@@ -4,6 +4,7 @@
 #include "base/Threads.h"
 #include "plugin-api/Personalities.h"
 #include "plugin-api/Platforms.h"
+#include "plugin-api/Services.h"
 #include "tavrin/build/platforms/Platforms.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
@@ -18,7 +19,8 @@ TDebuggerMgr::TDebuggerMgr(std::function<std::optional<std::string>()> askExpres
     DebugOptions.LoadOptions(AppIniFile());
     DebugOptions.OnChanged.Add(this, &TDebuggerMgr::DebugOptionsChanged);
     DebugOptions.OnReadOnlyChanged.Add(this, &TDebuggerMgr::DebugReadOnlyOptionChanged);
-    EvActiveProjectChanged.Add(this, &TDebuggerMgr::ActiveProjectChanged);
+    if (const auto changes = Service<IProjectGroupChanges>())
+        changes->EvActiveProjectChanged.Add(this, &TDebuggerMgr::ActiveProjectChanged);
     PlatformChangedEvent.Add(this, &TDebuggerMgr::ActivePlatformChanged);
 }
 

@@ -39,7 +39,7 @@ TEST_F(DebuggerMgr, ThePersonalityOrThePlatformChoosesTheDebugger) {
     for (const char* name : {"a", "b"})
         DebugMgr->RegisterDebugger(New<TPlatformDebugger>(name, Log));
     PersonalityServices()->AddPersonalityTrait<IOTADebuggerTrait>("Test", New<TTrait>());
-    EvActiveProjectChanged.Send();
+    Service<IProjectGroupChanges>()->EvActiveProjectChanged.Send();
     EXPECT_EQ(DebugMgr->GetCurrentDebugger()->GetDebuggerName(), "b");
     DebugMgr->ActivePlatformChanged(MainProjectGroup().GetActiveProject(), "a");
     EXPECT_EQ(DebugMgr->GetCurrentDebugger()->GetDebuggerName(), "a");

@@ -4,6 +4,7 @@
 
 #include "base/Settings.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/projects/groups/GroupEvents.h"
 #include "tests/tavrin/editor-core/Buffers.h"
 
 namespace tavrin {
@@ -80,8 +81,15 @@ struct TFakeDebugger : IOTADebugger {
 };
 
 struct TDebuggerTest : TBufferTest {
-    TDebuggerTest() { InitDebug(); }
-    ~TDebuggerTest() override { DoneDebug(); }
+    // The manager follows the active project through the groups' changes, as in the IDE.
+    TDebuggerTest() {
+        InitProjectGroupChanges();
+        InitDebug();
+    }
+    ~TDebuggerTest() override {
+        DoneDebug();
+        DoneProjectGroupChanges();
+    }
 
     Ref<TFakeDebugger> Register(std::string name) {
         const auto debugger = New<TFakeDebugger>(std::move(name), Log);

@@ -62,8 +62,8 @@ protected:
     TGroupTest() {
         PersonalityServices()->AddPersonality(sDefaultPersonality);
         InitModuleServices();
-        InitProjectModule();
         InitProjectGroups();
+        InitProjectModule();
         RegisterProjectGroupPersonalityTrait();
         RegisterOpenHandler(&FHandler);
     }
@@ -71,8 +71,8 @@ protected:
     ~TGroupTest() override {
         DoneDocModules();
         UnregisterOpenHandler(&FHandler);
-        DoneProjectGroups();
         DoneProjectModule();
+        DoneProjectGroups();
         DoneModuleServices();
         MainProjectGroup().SetProjectCreateMode(FCreateMode);
     }

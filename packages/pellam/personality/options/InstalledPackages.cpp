@@ -406,7 +406,8 @@ void InitDefaultPackages() {
     Listener.emplace();
     MainFormCreated().Add(&*Listener, WatchForStart);
     MainFormShown().Add(&*Listener, [] { WindowShown = true; });
-    EvActiveProjectChanged.Add(&*Listener, WatchForLastProject);
+    if (const auto changes = Service<IProjectGroupChanges>())
+        changes->EvActiveProjectChanged.Add(&*Listener, WatchForLastProject);
 }
 
 void DoneDefaultPackages() {

@@ -129,9 +129,10 @@ class TBuildGroups : public IBuildGroups {
 public:
     explicit TBuildGroups(TProjectGroup& projectGroup) : FProjectGroup(&projectGroup) {
         Load();
-        EvProjectAddedToGroup.Add(this, &TBuildGroups::ProjectAdded);
-        if (const auto changes = Service<IProjectGroupChanges>())
+        if (const auto changes = Service<IProjectGroupChanges>()) {
+            changes->EvProjectAddedToGroup.Add(this, &TBuildGroups::ProjectAdded);
             changes->EvProjectRemovedFromGroup.Add(this, &TBuildGroups::ProjectRemoved);
+        }
     }
 
     TStrings GetGroupNames() override {

@@ -116,9 +116,10 @@ TConfigMgrDlg::TConfigMgrDlg() : TDockableToolbarForm(DeskSectionName, "Configur
 
     Connect(FConfigBox, &QComboBox::textActivated, this,
             [this](const QString& name) { ActivateConfiguration(GatherProjects(), FromQt(name)); });
-    if (const auto changes = Service<IProjectGroupChanges>())
+    if (const auto changes = Service<IProjectGroupChanges>()) {
         changes->EvChanged.Add(this, &TConfigMgrDlg::Initialize);
-    EvProjectAddedToGroup.Add(this, &TConfigMgrDlg::Initialize);
+        changes->EvProjectAddedToGroup.Add(this, &TConfigMgrDlg::Initialize);
+    }
     EvActiveConfigurationChanged.Add(this, &TConfigMgrDlg::Refresh);
     PlatformChangedEvent.Add(this, &TConfigMgrDlg::Refresh);
     // Configurations may have been added or renamed elsewhere.

@@ -7,9 +7,6 @@
 
 namespace tavrin {
 
-TEvent<> EvActiveProjectChanged;
-TEvent<TProjectGroup*, TBaseProject*> EvProjectAddedToGroup;
-
 namespace {
 
 class TProjectGroupChanges : public IProjectGroupChanges {};

@@ -35,18 +35,16 @@ struct IProjectGroupChanges : virtual IInterface {
     TEvent<TProjectGroup*, TBaseProject*> EvProjectRemovedFromGroup;
     /// A project moved in the group's build order, with the old and the new index.
     TEvent<TBaseProject*, int, int> EvProjectBuildOrderChanged;
+    /// A project joined the group, or was added to it again.
+    TEvent<TProjectGroup*, TBaseProject*> EvProjectAddedToGroup;
+    /// Also sent when the active project is activated again.
+    TEvent<> EvActiveProjectChanged;
 };
 /// Sends that to the service; before the groups start and after they end nobody hears it.
 void SendProjectGroupChanged(TGroupChange change, TBaseProject* project = nullptr);
 /// Offers IProjectGroupChanges.
 void InitProjectGroupChanges();
 void DoneProjectGroupChanges();
-
-// TODO(groups): these join IProjectGroupChanges once the debugger and the configuration manager hear them through
-// it.
-/// Also sent when the active project is activated again.
-extern TEvent<> EvActiveProjectChanged;
-extern TEvent<TProjectGroup*, TBaseProject*> EvProjectAddedToGroup;
 
 /// Sends BeginUpdate now, and EndUpdate when the scope ends.
 class [[nodiscard]] TGroupUpdate {

@@ -284,14 +284,15 @@ void InitProjectGroups() {
         const auto project = MainProjectGroup().FindProjectOfFile(fileName);
         return project ? std::optional(project->GetPersonality()) : std::nullopt;
     });
-    ActiveProjectListener = EvActiveProjectChanged.Add([] {
+    ActiveProjectListener = Service<IProjectGroupChanges>()->EvActiveProjectChanged.Add([] {
         TBaseProject* active = MainProjectGroup().GetActiveProjectObject();
         FileNotification(TOTAFileNotification::ActiveProjectChanged, active ? active->GetFileName() : "");
     });
 }
 
 void DoneProjectGroups() {
-    EvActiveProjectChanged.Remove(ActiveProjectListener);
+    if (const auto changes = Service<IProjectGroupChanges>())
+        changes->EvActiveProjectChanged.Remove(ActiveProjectListener);
     SetProjectPersonalityOf(nullptr);
     UnregisterOpenHandler(&OpenHandler);
     UnregisterDesktopFormHandler(GroupHandlerName);

@@ -193,7 +193,8 @@ void TProjectGroupWrapper::ActivateProject(TBaseProject* project) {
             SendProjectGroupChanged(TGroupChange::ItemChanged, changed);
     SetBuildStatus({});
     ProjectChanged();
-    EvActiveProjectChanged.Send();
+    if (const auto changes = Service<IProjectGroupChanges>())
+        changes->EvActiveProjectChanged.Send();
 }
 
 void TProjectGroupWrapper::ActivateCustomProject(const Ref<ICustomProject>& project) {

@@ -179,7 +179,8 @@ void TProjectGroup::AddTarget(TBaseProject& project) {
     if (!InConstructor())
         main.ActivateProject(&project);
     SendProjectGroupChanged(TGroupChange::Structure);
-    EvProjectAddedToGroup.Send(this, &project);
+    if (const auto changes = Service<IProjectGroupChanges>())
+        changes->EvProjectAddedToGroup.Send(this, &project);
 }
 
 void TProjectGroup::RemoveTarget(TBaseProject& project) {

@@ -64,6 +64,8 @@ private:
 };
 
 TModuleHandler OpenHandler;
+/// The groups' changes that ActiveProjectFollower hears.
+Ref<IProjectGroupChanges> GroupChanges;
 TEventBase::THandlerId ActiveProjectFollower = 0;
 
 class TProjectEvents : public IProjectEvents {};
@@ -78,7 +80,8 @@ void InitProjectModule() {
     RegisterDesktopFormHandler(std::make_unique<TBaseProjectModuleFormHandler>());
     RegisterOpenHandler(&OpenHandler);
     // Which lines have code follows the active project and its state.
-    ActiveProjectFollower = EvActiveProjectChanged.Add([] { BuiltCodeLinesChanged(); });
+    if ((GroupChanges = Service<IProjectGroupChanges>()))
+        ActiveProjectFollower = GroupChanges->EvActiveProjectChanged.Add([] { BuiltCodeLinesChanged(); });
     Events = New<TProjectEvents>();
     Events->EvProjectStateChanged.Add([](TBaseProject*) { BuiltCodeLinesChanged(); });
     EventsIndex = AddOTAExtension(Events);
@@ -88,7 +91,8 @@ void DoneProjectModule() {
     if (EventsIndex >= 0)
         RemoveOTAExtension(std::exchange(EventsIndex, -1));
     Events = nullptr;
-    EvActiveProjectChanged.Remove(ActiveProjectFollower);
+    if (const auto changes = std::exchange(GroupChanges, nullptr))
+        changes->EvActiveProjectChanged.Remove(ActiveProjectFollower);
     UnregisterOpenHandler(&OpenHandler);
     UnregisterDesktopFormHandler(ProjectHandlerName);
     UnregisterClosedFileType(ProjectHandlerName);
