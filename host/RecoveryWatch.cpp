@@ -237,6 +237,7 @@ struct TRecoveryWatch::TState {
     /// Held, so that the watch leaves their events however late it ends.
     Ref<TDebuggerMgr> Debugger = DebugMgr;
     Ref<IProjectDesktops> Desktops = Service<IProjectDesktops>();
+    Ref<IProjectEvents> Projects = Service<IProjectEvents>();
 };
 
 TRecoveryWatch::TRecoveryWatch()
@@ -251,7 +252,8 @@ TRecoveryWatch::TRecoveryWatch()
         if (!FState->Frozen)
             Guarded([&] { FKeeper.Saved(SavedAsTheyAre(*module, oldName)); });
     });
-    EvProjectSaved.Add(this, [this](TBaseProject*) { SnapshotNow(); });
+    if (auto& projects = FState->Projects)
+        projects->EvProjectSaved.Add(this, [this](TBaseProject*) { SnapshotNow(); });
     EvOptionValueChange.Add(this, [this](const Ref<IOTAProjectOption>&, const Ref<IOTAProject>&) { Changed(); });
     // A file closed unsaved was let go on purpose: it leaves the set once it is gone.
     EvEditBufferDestroyed.Add(this, [this](TEditBuffer&) { Changed(); });
@@ -273,10 +275,11 @@ TRecoveryWatch::TRecoveryWatch()
 }
 
 TRecoveryWatch::~TRecoveryWatch() {
-    for (auto* event :
-         std::initializer_list<TEventBase*>{&EvEditBufferModified, &EvModuleModified, &EvModuleSaved, &EvProjectSaved,
-                                            &EvOptionValueChange, &EvEditBufferDestroyed})
+    for (auto* event : std::initializer_list<TEventBase*>{&EvEditBufferModified, &EvModuleModified, &EvModuleSaved,
+                                                          &EvOptionValueChange, &EvEditBufferDestroyed})
         event->Remove(this);
+    if (auto& projects = FState->Projects)
+        projects->EvProjectSaved.Remove(this);
     if (auto& debugger = FState->Debugger)
         for (auto* event : std::initializer_list<TEventBase*>{
                  &debugger->Breakpoints.EvSourceBreakpointAdded, &debugger->Breakpoints.EvSourceBreakpointChanged,

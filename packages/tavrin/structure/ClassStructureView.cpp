@@ -42,9 +42,14 @@ namespace tavrin {
 
 TClassStructureViewServices::TClassStructureViewServices(std::function<TClassStructureViewForm*()> getForm)
     : FGetForm(std::move(getForm)), FNodeImages(StructureNodeImages()) {
-    EvProjectModuleAdded.Add(&FProjectListener, [this](TBaseProject*, TCustomFileEntry&) { ProjectChanged(); });
-    EvProjectModuleRemoved.Add(&FProjectListener, [this](TBaseProject*, const std::string&) { ProjectChanged(); });
-    EvProjectModuleRenamed.Add(&FProjectListener, [this](TBaseProject*, const TModuleRename&) { ProjectChanged(); });
+    const auto events = Service<IProjectEvents>();
+    if (!events)
+        return;
+    events->EvProjectModuleAdded.Add(&FProjectListener, [this](TBaseProject*, TCustomFileEntry&) { ProjectChanged(); });
+    events->EvProjectModuleRemoved.Add(&FProjectListener,
+                                       [this](TBaseProject*, const std::string&) { ProjectChanged(); });
+    events->EvProjectModuleRenamed.Add(&FProjectListener,
+                                       [this](TBaseProject*, const TModuleRename&) { ProjectChanged(); });
 }
 
 TClassStructureViewServices::~TClassStructureViewServices() = default;

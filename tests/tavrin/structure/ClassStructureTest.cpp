@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "tavrin/projects/project/ProjectEvents.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/structure/ClassStructureView.h"
 #include "tests/tavrin/structure/TestStructure.h"
 
@@ -27,7 +28,19 @@ struct TClassNotifier : IOTAClassStructureNotifier {
     std::vector<std::string>& Log;
 };
 
-class ClassStructure : public testing::Test {
+/// The projects' events stand before the view's service, which hears them, and end after it, as in the IDE.
+struct TWithProjectEvents {
+    TWithProjectEvents() {
+        InitPersonalityServices();
+        InitProjectEvents();
+    }
+    ~TWithProjectEvents() {
+        DoneProjectEvents();
+        DonePersonalityServices();
+    }
+};
+
+class ClassStructure : public testing::Test, TWithProjectEvents {
 protected:
     ClassStructure() {
         NeedApplication();
@@ -106,7 +119,7 @@ TEST_F(ClassStructure, ADoubleClickOrEnterOpensAMemberOnce) {
 }
 
 TEST_F(ClassStructure, ChangesToAProjectsModulesClearTheContext) {
-    EvProjectModuleRemoved.Send(nullptr, "/src/Unit1.pas");
+    dravel::Service<IProjectEvents>()->EvProjectModuleRemoved.Send(nullptr, "/src/Unit1.pas");
     EXPECT_EQ(Service->GetStructureContext(), nullptr);
     EXPECT_EQ(Form->Tree().RootNodeCount(), 0);
 }

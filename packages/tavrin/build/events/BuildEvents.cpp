@@ -80,11 +80,14 @@ void TCustomBuildEvent::SetCommandText(std::string_view text) {
 }
 
 TBuildEventManager::TBuildEventManager(TBaseProject& project) : FProject(&project) {
-    EvProjectModuleRemoved.Add(this, [this](TBaseProject* sender, const std::string& fileName) {
+    const auto events = Service<IProjectEvents>();
+    if (!events)
+        return;
+    events->EvProjectModuleRemoved.Add(this, [this](TBaseProject* sender, const std::string& fileName) {
         if (FProject == sender && !KeyOf(fileName).empty())
             ClearEvents(fileName);
     });
-    EvProjectModuleRenamed.Add(this, [this](TBaseProject* sender, const TModuleRename& rename) {
+    events->EvProjectModuleRenamed.Add(this, [this](TBaseProject* sender, const TModuleRename& rename) {
         if (FProject != sender || KeyOf(rename.FileName).empty())
             return;
         if (auto moved = FEvents.extract(KeyOf(rename.FileName))) {

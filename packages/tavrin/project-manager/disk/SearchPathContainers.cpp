@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Files.h"
+#include "plugin-api/Services.h"
 #include "tavrin/project-manager/disk/DirectoryScan.h"
 #include "tavrin/project-manager/disk/FileSysContainers.h"
 #include "tavrin/project-manager/model/ProjectMgr.h"
@@ -156,7 +157,8 @@ TItemContainer TFileSysPathFilesContainer::CreateDirectoryContainer(const TNodeI
 
 TFileSysPathsContainerManager::TFileSysPathsContainerManager(TGetProjectCategories getProjectCategories)
     : FGetProjectCategories(std::move(getProjectCategories)) {
-    EvProjectModuleRenamed.Add(this, &TFileSysPathsContainerManager::FilesChanged);
+    if (const auto events = Service<IProjectEvents>())
+        events->EvProjectModuleRenamed.Add(this, &TFileSysPathsContainerManager::FilesChanged);
     EvModuleSaved.Add(this, &TFileSysPathsContainerManager::FilesChanged);
     EvFileRenamed.Add(this, &TFileSysPathsContainerManager::FilesChanged);
 }

@@ -73,9 +73,11 @@ class TProjectSortOrder : public IProjectSortOrder {
 public:
     TProjectSortOrder(TBaseProject& project, TSortType type, bool autoSort)
         : FProject(&project), FSortType(type), FAutoSort(autoSort) {
-        EvProjectModuleAdded.Add(this, &TProjectSortOrder::ModuleAdded);
-        EvProjectModuleRemoved.Add(this, &TProjectSortOrder::ModuleRemoved);
-        EvProjectModuleRenamed.Add(this, &TProjectSortOrder::ModuleRenamed);
+        if (const auto events = Service<IProjectEvents>()) {
+            events->EvProjectModuleAdded.Add(this, &TProjectSortOrder::ModuleAdded);
+            events->EvProjectModuleRemoved.Add(this, &TProjectSortOrder::ModuleRemoved);
+            events->EvProjectModuleRenamed.Add(this, &TProjectSortOrder::ModuleRenamed);
+        }
     }
 
     bool BelongsTo(const TBaseProject* project) const { return FProject == project; }

@@ -1,10 +1,22 @@
 #include "tavrin/projects/project/ProjectEvents.h"
 
-namespace tavrin {
+#include "tavrin/services/IDEServices.h"
 
-TEvent<TBaseProject*, TCustomFileEntry&> EvProjectModuleAdded;
-TEvent<TBaseProject*, const std::string&> EvProjectModuleRemoved;
-TEvent<TBaseProject*, const TModuleRename&> EvProjectModuleRenamed;
-TEvent<TBaseProject*> EvProjectSaved;
+namespace tavrin {
+namespace {
+
+class TProjectEvents : public IProjectEvents {};
+
+TOTAExtensionSlot Events;
+
+}  // namespace
+
+void InitProjectEvents() {
+    Events.Add(New<TProjectEvents>());
+}
+
+void DoneProjectEvents() {
+    Events.Remove();
+}
 
 }  // namespace tavrin

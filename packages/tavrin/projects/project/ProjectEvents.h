@@ -35,12 +35,15 @@ struct IProjectEvents : virtual IInterface {
     TEvent<TBaseProject*, TTransactionList&> EvTransactionListChanged;
     /// A personality's options, as the sender, are read from or written to a settings file.
     TEvent<TObject*, TCustomIniFile&, IProject*> EvProjectOptionLoad, EvProjectOptionSave;
+    /// A file joined the project, left it, or was renamed in it.
+    TEvent<TBaseProject*, TCustomFileEntry&> EvProjectModuleAdded;
+    TEvent<TBaseProject*, const std::string&> EvProjectModuleRemoved;
+    TEvent<TBaseProject*, const TModuleRename&> EvProjectModuleRenamed;
+    /// Once the project is written and its associated modules have heard of it.
+    TEvent<TBaseProject*> EvProjectSaved;
 };
-
-// TODO(project): these join IProjectEvents once the project manager and the host hear them through it.
-extern TEvent<TBaseProject*, TCustomFileEntry&> EvProjectModuleAdded;
-extern TEvent<TBaseProject*, const std::string&> EvProjectModuleRemoved;
-extern TEvent<TBaseProject*, const TModuleRename&> EvProjectModuleRenamed;
-extern TEvent<TBaseProject*> EvProjectSaved;
+/// Offers IProjectEvents.
+void InitProjectEvents();
+void DoneProjectEvents();
 
 }  // namespace tavrin

@@ -68,11 +68,6 @@ TModuleHandler OpenHandler;
 Ref<IProjectGroupChanges> GroupChanges;
 TEventBase::THandlerId ActiveProjectFollower = 0;
 
-class TProjectEvents : public IProjectEvents {};
-
-Ref<TProjectEvents> Events;
-int EventsIndex = -1;
-
 }  // namespace
 
 void InitProjectModule() {
@@ -82,15 +77,12 @@ void InitProjectModule() {
     // Which lines have code follows the active project and its state.
     if ((GroupChanges = Service<IProjectGroupChanges>()))
         ActiveProjectFollower = GroupChanges->EvActiveProjectChanged.Add([] { BuiltCodeLinesChanged(); });
-    Events = New<TProjectEvents>();
-    Events->EvProjectStateChanged.Add([](TBaseProject*) { BuiltCodeLinesChanged(); });
-    EventsIndex = AddOTAExtension(Events);
+    InitProjectEvents();
+    Service<IProjectEvents>()->EvProjectStateChanged.Add([](TBaseProject*) { BuiltCodeLinesChanged(); });
 }
 
 void DoneProjectModule() {
-    if (EventsIndex >= 0)
-        RemoveOTAExtension(std::exchange(EventsIndex, -1));
-    Events = nullptr;
+    DoneProjectEvents();
     if (const auto changes = std::exchange(GroupChanges, nullptr))
         changes->EvActiveProjectChanged.Remove(ActiveProjectFollower);
     UnregisterOpenHandler(&OpenHandler);

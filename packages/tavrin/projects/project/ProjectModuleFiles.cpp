@@ -44,7 +44,8 @@ void TBaseProject::AttachToModules() {
 
 void TBaseProject::NotifyModuleAdded(TCustomFileEntry& entry) {
     FNodes.ItemAdded(entry);
-    EvProjectModuleAdded.Send(this, entry);
+    if (const auto events = Service<IProjectEvents>())
+        events->EvProjectModuleAdded.Send(this, entry);
     GetProjectIntf()->NotifyModuleAdded(entry.FileName());
     FTransactionList->Add(entry.FileName(), {}, Now(), TOTATransactionType::Add);
 }
@@ -57,13 +58,15 @@ void TBaseProject::NotifyModuleRemoved(const std::string& fileName) {
         }
         FNodes.ItemRemoved(fileName);
     }
-    EvProjectModuleRemoved.Send(this, fileName);
+    if (const auto events = Service<IProjectEvents>())
+        events->EvProjectModuleRemoved.Send(this, fileName);
     GetProjectIntf()->NotifyModuleRemoved(fileName);
 }
 
 void TBaseProject::NotifyModuleRenamed(const TModuleRename& rename) {
     FNodes.ItemRenamed(rename);
-    EvProjectModuleRenamed.Send(this, rename);
+    if (const auto events = Service<IProjectEvents>())
+        events->EvProjectModuleRenamed.Send(this, rename);
     if (!SameFileName(rename.FileName, rename.NewSourceName))
         GetProjectIntf()->NotifyModuleRenamed(rename.FileName, rename.NewSourceName);
 }

@@ -226,7 +226,8 @@ bool TCustomProject::SaveProjectFile(bool changeName) {
     for (const auto& module : ModuleSnapshot())
         if (auto associated = Supports<IAssociatedModule>(module); associated && associated->IsAssociatedWith(project))
             associated->ProjectSaved(project);
-    EvProjectSaved.Send(this);
+    if (const auto events = Service<IProjectEvents>())
+        events->EvProjectSaved.Send(this);
     return true;
 }
 
