@@ -237,6 +237,7 @@ struct TRecoveryWatch::TState {
     /// Held, so that the watch leaves their events however late it ends.
     Ref<TDebuggerMgr> Debugger = DebugMgr;
     Ref<IProjectDesktops> Desktops = Service<IProjectDesktops>();
+    Ref<IModuleEvents> Modules = Service<IModuleEvents>();
     Ref<IProjectEvents> Projects = Service<IProjectEvents>();
 };
 
@@ -244,14 +245,16 @@ TRecoveryWatch::TRecoveryWatch()
     : FState(std::make_unique<TState>([this] { FKeeper.Keep(UnsavedWork(DebugStateToKeep())); })) {
     // Text typed into an editor may be reported from the kernel's callers on any thread.
     EvEditBufferModified.Add(this, [this] { IsMainThread() ? Changed() : Post(this, [this] { Changed(); }); });
-    EvModuleModified.Add(this, [this](TDocModule*, const std::string&) { Changed(); });
-    // What is saved leaves the written set as the save ends, and the next snapshot follows at once, so that no later
-    // start offers it.
-    EvModuleSaved.Add(this, [this](TDocModule* module, const std::string& oldName, const std::string&) {
-        SnapshotNow();
-        if (!FState->Frozen)
-            Guarded([&] { FKeeper.Saved(SavedAsTheyAre(*module, oldName)); });
-    });
+    if (auto& modules = FState->Modules) {
+        modules->EvModuleModified.Add(this, [this](TDocModule*, const std::string&) { Changed(); });
+        // What is saved leaves the written set as the save ends, and the next snapshot follows at once, so that no
+        // later start offers it.
+        modules->EvModuleSaved.Add(this, [this](TDocModule* module, const std::string& oldName, const std::string&) {
+            SnapshotNow();
+            if (!FState->Frozen)
+                Guarded([&] { FKeeper.Saved(SavedAsTheyAre(*module, oldName)); });
+        });
+    }
     if (auto& projects = FState->Projects)
         projects->EvProjectSaved.Add(this, [this](TBaseProject*) { SnapshotNow(); });
     EvOptionValueChange.Add(this, [this](const Ref<IOTAProjectOption>&, const Ref<IOTAProject>&) { Changed(); });
@@ -275,9 +278,13 @@ TRecoveryWatch::TRecoveryWatch()
 }
 
 TRecoveryWatch::~TRecoveryWatch() {
-    for (auto* event : std::initializer_list<TEventBase*>{&EvEditBufferModified, &EvModuleModified, &EvModuleSaved,
-                                                          &EvOptionValueChange, &EvEditBufferDestroyed})
+    for (auto* event : std::initializer_list<TEventBase*>{&EvEditBufferModified, &EvOptionValueChange,
+                                                          &EvEditBufferDestroyed})
         event->Remove(this);
+    if (auto& modules = FState->Modules) {
+        modules->EvModuleModified.Remove(this);
+        modules->EvModuleSaved.Remove(this);
+    }
     if (auto& projects = FState->Projects)
         projects->EvProjectSaved.Remove(this);
     if (auto& debugger = FState->Debugger)

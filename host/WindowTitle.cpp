@@ -15,22 +15,22 @@ namespace host {
 using namespace tavrin;
 
 TWindowTitle::TWindowTitle(QWidget& window) : FWindow(window) {
-    ProjectChangedProc = ResetSourceModifiedProc = UpdateModuleDisplayProc = [this] { Invalidate(); };
-    SourceModifiedProc = [this](std::string_view) {
-        if (FBuildStatus == BuiltStatus)
-            SetBuildStatus({});
-    };
-    EvFileNotification.Add(this, &TWindowTitle::Invalidate);
-    EvModuleSaved.Add(this, &TWindowTitle::Invalidate);
+    if (const auto events = Service<IModuleEvents>()) {
+        for (auto* event : {&events->EvProjectChanged, &events->EvSourceModifiedReset, &events->EvModuleDisplayChanged})
+            event->Add(this, &TWindowTitle::Invalidate);
+        events->EvSourceModified.Add(this, [this] {
+            if (FBuildStatus == BuiltStatus)
+                SetBuildStatus({});
+        });
+        events->EvFileNotification.Add(this, &TWindowTitle::Invalidate);
+        events->EvModuleSaved.Add(this, &TWindowTitle::Invalidate);
+    }
     if (const auto changes = Service<IProjectGroupChanges>())
         changes->EvChanged.Add(this, &TWindowTitle::Invalidate);
     Update();
 }
 
-TWindowTitle::~TWindowTitle() {
-    ProjectChangedProc = ResetSourceModifiedProc = UpdateModuleDisplayProc = nullptr;
-    SourceModifiedProc = nullptr;
-}
+TWindowTitle::~TWindowTitle() = default;
 
 void TWindowTitle::SetBuildStatus(std::string_view status) {
     // At once, since it tells of work that keeps the event loop waiting.

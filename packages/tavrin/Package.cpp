@@ -156,6 +156,8 @@ constexpr TUnit Units[] = {
     {"OTAPackageServices", InitOTAPackageServices, DoneOTAPackageServices},
     {"NativeServices", InitNativeServices, DoneNativeServices},
     {"BaseExplorer", InitBaseExplorer, DoneBaseExplorer},
+    // The file history hears the documents' saves from its start.
+    {"ModuleEvents", InitModuleEvents, DoneModuleEvents},
     {"HistoryServices", InitHistoryServices, DoneHistoryServices},
     {"DiffViewers", InitDiffViewers, DoneDiffViewers},
     {"LocalFileHistory", InitLocalFileHistory, DoneLocalFileHistory},
@@ -182,7 +184,6 @@ constexpr TUnit Units[] = {
     {"MSBNodes", xml::InitMSBNodes, xml::DoneMSBNodes},
     {"ParserThread", InitParserThread, DoneParserThread},
     {"FileHist", nullptr, FreeClosedFileLists},
-    {"ModuleEvents", InitModuleEvents, DoneModuleEvents},
     {"ModuleServices", InitModuleServices, DoneModuleServices},
     {"ShowSource", InitShowSource, DoneShowSource},
     {"ProjectGroup", InitProjectGroups, DoneProjectGroups},

@@ -1,4 +1,7 @@
+#include <utility>
+
 #include "plugin-api/DebugManager.h"
+#include "plugin-api/Services.h"
 #include "tavrin/debugger/DebuggerLinks.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/debugger/DebuggerReports.h"
@@ -10,10 +13,19 @@
 // viewers, the inspect question and the ear on each debugger know the manager; the manager knows none of them, and
 // only these bring them together.
 namespace tavrin {
+namespace {
+
+/// The documents' events that tell the manager which project became active, from InitDebug to DoneDebug.
+Ref<IModuleEvents> ModuleEvents;
+TEventBase::THandlerId ProjectFollower = 0;
+
+}  // namespace
 
 void InitDebug() {
     DebuggerManagerServices = DebugMgr = New<TDebuggerMgr>([] { return InspectDialog(); });
-    SetProjectProcess = [](const Ref<IDebugProject>& project) { DebugMgr->SetProjectProcess(project); };
+    if ((ModuleEvents = Service<IModuleEvents>()))
+        ProjectFollower = ModuleEvents->EvProjectProcessChanged.Add(
+            [](const Ref<IDebugProject>& project) { DebugMgr->SetProjectProcess(project); });
     LinkDebuggerToIDE(*DebugMgr);
 }
 
@@ -29,7 +41,8 @@ void TDebuggerMgr::RegisterDebugger(Ref<IOTADebugger> debugger) {
 
 void DoneDebug() {
     CloseExternalViewers();
-    SetProjectProcess = nullptr;
+    if (const auto events = std::exchange(ModuleEvents, nullptr))
+        events->EvProjectProcessChanged.Remove(ProjectFollower);
     UnlinkDebuggerFromIDE();
     if (const auto manager = DebugMgr) {
         manager->FDelayDestruct = true;

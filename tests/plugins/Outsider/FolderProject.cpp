@@ -1,4 +1,7 @@
+#include <utility>
+
 #include "base/Files.h"
+#include "plugin-api/Services.h"
 #include "tavrin/project-manager/disk/FileSysContainers.h"
 #include "tavrin/project-manager/disk/SearchPathContainers.h"
 #include "tavrin/project-manager/model/ProjectMgr.h"
@@ -146,20 +149,27 @@ std::string InSources(std::string_view name) {
     return std::string(at == name.npos ? name : name.substr(at + 1));
 }
 
+/// What the folder handlers below hear.
+Ref<IModuleEvents> ModuleEvents;
 TEventBase::THandlerId FolderRenamed, FolderDeleted;
 
 void InitFolderProjects() {
     RegisterOpenHandler(&Handler);
-    FolderRenamed = EvFolderRenamed.Add([](TObject*, const std::string& oldName, const std::string& newName) {
-        Trace("heard-rename:" + InSources(oldName) + ">" + InSources(newName));
-    });
-    FolderDeleted =
-        EvFolderDeleted.Add([](TObject*, const std::string& name) { Trace("heard-delete:" + InSources(name)); });
+    if (!(ModuleEvents = Service<IModuleEvents>()))
+        return;
+    FolderRenamed =
+        ModuleEvents->EvFolderRenamed.Add([](TObject*, const std::string& oldName, const std::string& newName) {
+            Trace("heard-rename:" + InSources(oldName) + ">" + InSources(newName));
+        });
+    FolderDeleted = ModuleEvents->EvFolderDeleted.Add(
+        [](TObject*, const std::string& name) { Trace("heard-delete:" + InSources(name)); });
 }
 
 void DoneFolderProjects() {
-    EvFolderDeleted.Remove(FolderDeleted);
-    EvFolderRenamed.Remove(FolderRenamed);
+    if (const auto events = std::exchange(ModuleEvents, nullptr)) {
+        events->EvFolderDeleted.Remove(FolderDeleted);
+        events->EvFolderRenamed.Remove(FolderRenamed);
+    }
     UnregisterOpenHandler(&Handler);
 }
 

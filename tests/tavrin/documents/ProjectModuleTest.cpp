@@ -214,7 +214,8 @@ TEST_F(ProjectModule, AChildThatCannotMoveIsCopiedButOverwritesNothing) {
         };
     };
     const auto modules = Service<IModuleEvents>();
-    const auto copied = modules->EvFileCopied.Add(listen("copied")), renamed = EvFileRenamed.Add(listen("renamed"));
+    const auto copied = modules->EvFileCopied.Add(listen("copied")),
+               renamed = modules->EvFileRenamed.Add(listen("renamed"));
     std::string error;
     SetErrorReporter([&](const std::exception& reported) { error = reported.what(); });
     {
@@ -224,7 +225,7 @@ TEST_F(ProjectModule, AChildThatCannotMoveIsCopiedButOverwritesNothing) {
         FileSetReadOnly(Folder / "old", false);
     }
     modules->EvFileCopied.Remove(copied);
-    EvFileRenamed.Remove(renamed);
+    modules->EvFileRenamed.Remove(renamed);
 
     EXPECT_EQ(heard, std::vector<std::string>{Format("copied %s %s", Folder / "old/A.res", Folder / "new/B.res")});
     EXPECT_EQ(ReadFile(Folder / "new/B.res"), "child");

@@ -26,10 +26,14 @@ protected:
 
     History() {
         InitIDEServices();
+        InitModuleEvents();
         InitHistoryServices();
         Places = Service<IOTAHistoryServices>();
     }
-    ~History() override { DonePersonalityServices(); }
+    ~History() override {
+        DoneModuleEvents();
+        DonePersonalityServices();
+    }
 
     Ref<IOTAHistoryItem> Place(std::string name) { return New<TPlace>(name, Log); }
 
@@ -96,7 +100,7 @@ TEST_F(History, LabelsGoToTheFirstProviderThatKeepsThem) {
     manager->AddTemporaryLabel("x", {});
     manager->UnregisterHistoryProvider(index);
     manager->RevertTemporaryLabel("x");
-    EvModuleSaved.Send(nullptr, "", "");
+    Service<IModuleEvents>()->EvModuleSaved.Send(nullptr, "", "");
     EXPECT_EQ(first->Heard, "x");
     EXPECT_EQ(second->Heard, "-x!");
     EXPECT_EQ(manager->GetCount(), 3);

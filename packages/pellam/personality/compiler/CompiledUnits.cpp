@@ -111,15 +111,19 @@ class TUnitNames : public std::enable_shared_from_this<TUnitNames> {
 public:
     /// The scans that asked are told through `finder`'s event.
     TUnitNames(std::shared_ptr<ICompiledUnitSource> source, Ref<IUnitNamesFinder> finder)
-        : FSource(std::move(source)), FFinder(std::move(finder)) {
-        FModified =
-            EvModuleModified.Add([this](TDocModule*, const std::string& fileName) { SourceChanged(fileName, false); });
-        FSaved = EvModuleSaved.Add(
+        : FSource(std::move(source)), FFinder(std::move(finder)), FModuleEvents(Service<IModuleEvents>()) {
+        if (!FModuleEvents)
+            return;
+        FModified = FModuleEvents->EvModuleModified.Add(
+            [this](TDocModule*, const std::string& fileName) { SourceChanged(fileName, false); });
+        FSaved = FModuleEvents->EvModuleSaved.Add(
             [this](TDocModule*, const std::string&, const std::string& fileName) { SourceChanged(fileName, true); });
     }
     ~TUnitNames() {
-        EvModuleModified.Remove(FModified);
-        EvModuleSaved.Remove(FSaved);
+        if (!FModuleEvents)
+            return;
+        FModuleEvents->EvModuleModified.Remove(FModified);
+        FModuleEvents->EvModuleSaved.Remove(FSaved);
     }
 
     /// Any thread: null while the unit is being read.
@@ -291,6 +295,8 @@ private:
 
     const std::shared_ptr<ICompiledUnitSource> FSource;
     const Ref<IUnitNamesFinder> FFinder;
+    /// What FModified and FSaved hear.
+    const Ref<IModuleEvents> FModuleEvents;
     std::mutex FLock;
     std::map<std::string, TKnown> FNames;
     std::map<std::string, TQuestion> FAsked;

@@ -15,6 +15,7 @@
 #include "pellam/personality/options/OptionsHandlers.h"
 #include "pellam/source-model/project/ProjectSourceIntf.h"
 #include "plugin-api/Personalities.h"
+#include "plugin-api/Services.h"
 #include "tavrin/build/Compiler.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/project-manager/opening/ProjectWelcomeIntf.h"
@@ -172,10 +173,11 @@ void TBaseSarvikProject::AfterConstruction() {
         Guarded([&] { source->CheckValid(); });
     FProjectCreator = nullptr;
     AttachToModules();
-    EvModuleModified.Add(this, [this](TDocModule* module, const std::string&) {
-        if (GetProjectState().Has(TProjectState::Compiled) && (module == this || module->IsOwnedBy(this)))
-            SetProjectState(GetProjectState() | TProjectState::ModSinceCompile);
-    });
+    if (const auto events = Service<IModuleEvents>())
+        events->EvModuleModified.Add(this, [this](TDocModule* module, const std::string&) {
+            if (GetProjectState().Has(TProjectState::Compiled) && (module == this || module->IsOwnedBy(this)))
+                SetProjectState(GetProjectState() | TProjectState::ModSinceCompile);
+        });
 }
 
 void TBaseSarvikProject::FinishCreated() {
@@ -286,8 +288,10 @@ void TBaseSarvikProject::SetActive(bool active) {
 
 void TBaseSarvikProject::Modified() {
     TCustomProject::Modified();
-    if (FMainSource && FMainSource->GetIsModified())
-        EvModuleModified.Send(this, FMainSource->FileName());
+    if (!FMainSource || !FMainSource->GetIsModified())
+        return;
+    if (const auto events = Service<IModuleEvents>())
+        events->EvModuleModified.Send(this, FMainSource->FileName());
 }
 
 std::string TBaseSarvikProject::GetSaveFilter() {

@@ -24,8 +24,10 @@ void TEditWindowNotifications::Listen() {
         FHost.Pages.RepaintTabs();
         FHost.UpdateCaption();
     });
-    EvModuleModified.Add(receiver, [this] { UpdateModifiedMarks(); });
-    EvModuleSaved.Add(receiver, [this] { UpdateModifiedMarks(); });
+    if (const auto events = Service<IModuleEvents>()) {
+        events->EvModuleModified.Add(receiver, [this] { UpdateModifiedMarks(); });
+        events->EvModuleSaved.Add(receiver, [this] { UpdateModifiedMarks(); });
+    }
     EditorDebuggerEvents.DebuggingFilesDone.Add(receiver, [this] { FHost.Pages.CloseOpenedDuringDebug(false); });
 }
 

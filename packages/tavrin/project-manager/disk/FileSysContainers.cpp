@@ -58,7 +58,8 @@ void TFileSysFileContainer::DeleteItem(bool ask) {
             module->Close(true);
         if (!DeleteFile(FFileName))
             throw ENonAIRException(Format("Unable to delete file '%0:s'.", FFileName));
-        EvFileDeleted.Send(this, FFileName);
+        if (const auto events = Service<IModuleEvents>())
+            events->EvFileDeleted.Send(this, FFileName);
     }
     if (auto parent = Supports<IChildManager>(GetParent()))
         parent->RemoveProjectItem(FFileName);
@@ -82,7 +83,8 @@ void TFileSysFileContainer::RenameFile(const std::string& newName) {
             fullName = module->GetFileName();
     } else {
         CheckedRenameFile(oldName, fullName);
-        EvFileRenamed.Send(this, oldName, fullName);
+        if (const auto events = Service<IModuleEvents>())
+            events->EvFileRenamed.Send(this, oldName, fullName);
     }
     SetFileName(fullName);
 }
@@ -173,7 +175,8 @@ void TFileSysFolderContainer::RenameFile(const std::string& newName) {
     const std::string oldName = GetFileName(), fullName = QualifyPath(oldName, newName);
     manager->RenameFolder(oldName, newName);
     if (!SameFileName(oldName, fullName) && !DirectoryExists(oldName) && DirectoryExists(fullName))
-        EvFolderRenamed.Send(this, oldName, fullName);
+        if (const auto events = Service<IModuleEvents>())
+            events->EvFolderRenamed.Send(this, oldName, fullName);
 }
 
 void TFileSysFolderContainer::IncludeInProject() {
@@ -220,7 +223,8 @@ void TFileSysFolderContainer::DoDeleteFolder() {
     // It always prompts: the question about several nodes does not say that they leave the disk.
     manager->DeleteFolder(name, true);
     if (existed && !DirectoryExists(name))
-        EvFolderDeleted.Send(this, name);
+        if (const auto events = Service<IModuleEvents>())
+            events->EvFolderDeleted.Send(this, name);
 }
 
 void TFileSysFolderContainer::DoAddToProject() {

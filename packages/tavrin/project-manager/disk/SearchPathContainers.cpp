@@ -159,8 +159,10 @@ TFileSysPathsContainerManager::TFileSysPathsContainerManager(TGetProjectCategori
     : FGetProjectCategories(std::move(getProjectCategories)) {
     if (const auto events = Service<IProjectEvents>())
         events->EvProjectModuleRenamed.Add(this, &TFileSysPathsContainerManager::FilesChanged);
-    EvModuleSaved.Add(this, &TFileSysPathsContainerManager::FilesChanged);
-    EvFileRenamed.Add(this, &TFileSysPathsContainerManager::FilesChanged);
+    if (const auto events = Service<IModuleEvents>()) {
+        events->EvModuleSaved.Add(this, &TFileSysPathsContainerManager::FilesChanged);
+        events->EvFileRenamed.Add(this, &TFileSysPathsContainerManager::FilesChanged);
+    }
 }
 
 void TFileSysPathsContainerManager::FilesChanged() {

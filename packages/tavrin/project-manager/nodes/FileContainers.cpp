@@ -6,6 +6,7 @@
 #include "base/Files.h"
 #include "base/Scope.h"
 #include "controls/VirtualTree.h"
+#include "plugin-api/Services.h"
 #include "tavrin/project-manager/menus/MenuObjects.h"
 #include "tavrin/project-manager/menus/StandardMenus.h"
 #include "tavrin/project-manager/model/ProjectItemSort.h"
@@ -149,7 +150,8 @@ void TStdFileContainer::RenameBinaryFile(const std::string& newName) {
         return;
     CheckValidFileName(ExtractFileName(fullName));
     CheckedRenameFile(oldName, fullName);
-    EvFileRenamed.Send(this, oldName, fullName);
+    if (const auto events = Service<IModuleEvents>())
+        events->EvFileRenamed.Send(this, oldName, fullName);
     for (const auto& project : InterfacesOf<ICustomProject>(OpenProjects()))
         if (project->FileInProject(oldName))
             project->RenameModule(oldName, fullName, ExtractModuleName(fullName));

@@ -133,7 +133,8 @@ TProjectManagerForm::TProjectManagerForm()
     });
     FTree->SetModel(HiddenGraphModel());
     GetNodeStates = std::bind_front(&TProjectTree::GetNodeStates, FTree);
-    EvModuleActivated.Add(this, &TProjectManagerForm::ModuleActivated);
+    if (const auto events = Service<IModuleEvents>())
+        events->EvModuleActivated.Add(this, &TProjectManagerForm::ModuleActivated);
 }
 
 TProjectManagerForm::~TProjectManagerForm() {

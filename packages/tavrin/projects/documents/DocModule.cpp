@@ -188,7 +188,10 @@ void TDocModule::BeforeDestruction() {
     // It is too late for a plug-in to object.
     Guarded([this] { NotifyClosing(); });
     std::string fileName = GetFileName();
-    Guarded([&] { EvFileNotification.Send(TOTAFileNotification::FileClosing, fileName); });
+    Guarded([&] {
+        if (const auto events = Service<IModuleEvents>())
+            events->EvFileNotification.Send(TOTAFileNotification::FileClosing, fileName);
+    });
     if (IsDiscardable || (!fileName.empty() && !FileExists(fileName)))
         PerformModuleCleanup();
     GetModuleIntf()->NotifyDestruction();
@@ -326,7 +329,8 @@ void TDocModule::Modified() {
     FSaves.SetModified(true);
     IsDiscardable = false;
     GetModuleIntf()->NotifyModified();
-    EvModuleModified.Send(this, GetFileName());
+    if (const auto events = Service<IModuleEvents>())
+        events->EvModuleModified.Send(this, GetFileName());
     if (!wasModified)
         UpdateModuleDisplay();
     tavrin::SourceModified(GetFileName());
@@ -335,7 +339,8 @@ void TDocModule::Modified() {
 void TDocModule::UnModifySource() {
     bool modified = GetModified();
     ResetSourceModified();
-    EvModuleModified.Send(this, GetFileName());
+    if (const auto events = Service<IModuleEvents>())
+        events->EvModuleModified.Send(this, GetFileName());
     if (!modified)
         UpdateModuleDisplay();
     tavrin::SourceModified(GetFileName());
@@ -360,7 +365,8 @@ void TDocModule::ReloadFile() {
     for (TDocModule* owner : GetOwners())
         if (auto project = Supports<IProject>(owner))
             project->SetProjectState(project->GetProjectState() | TProjectState::ModSinceCompile);
-    EvModuleModified.Send(this, GetFileName());
+    if (const auto events = Service<IModuleEvents>())
+        events->EvModuleModified.Send(this, GetFileName());
 }
 
 void TDocModule::LoadDesktopData(TCustomIniFile& desktop) {
@@ -381,8 +387,10 @@ void TDocModule::Activate(bool isExternalViewer) {
     std::rotate(Modules.begin(), place, place + 1);
     FExternalViewerActive = isExternalViewer;
     ProjectChanged();
-    if (!wasActive)
-        EvModuleActivated.Send(this);
+    if (wasActive)
+        return;
+    if (const auto events = Service<IModuleEvents>())
+        events->EvModuleActivated.Send(this);
 }
 
 void TDocModule::Open() {

@@ -4,6 +4,7 @@
 #include "base/Scope.h"
 #include "base/Streams.h"
 #include "base/WritesAside.h"
+#include "plugin-api/Services.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
@@ -84,7 +85,8 @@ bool TDocModule::Save(bool changeName, bool forceSave) {
     FSaves.SetModified(false);
     if (wasModified)
         UpdateModuleDisplay();
-    EvModuleSaved.Send(this, oldName, GetFileName());
+    if (const auto events = Service<IModuleEvents>())
+        events->EvModuleSaved.Send(this, oldName, GetFileName());
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "base/WritesAside.h"
+#include "plugin-api/Services.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 
@@ -28,7 +29,8 @@ void TModuleSaves::Finish(TSaveTogether& group, std::function<void()> saved, std
                     saves.FIsModified = true;
                     failed();
                     UpdateModuleDisplay();
-                    EvModuleModified.Send(self.Get(), self->GetFileName());
+                    if (const auto events = Service<IModuleEvents>())
+                        events->EvModuleModified.Send(self.Get(), self->GetFileName());
                 }
                 if (error)
                     std::rethrow_exception(error);
@@ -40,7 +42,8 @@ void TModuleSaves::Finish(TSaveTogether& group, std::function<void()> saved, std
             if (saves.FModifications == at)
                 saves.FIsModified = false;
             UpdateModuleDisplay();
-            EvModuleSaved.Send(self.Get(), oldName, self->GetFileName());
+            if (const auto events = Service<IModuleEvents>())
+                events->EvModuleSaved.Send(self.Get(), oldName, self->GetFileName());
         });
     FFinish = finish;
     FSettle = DoneAside(group, [finish](std::exception_ptr error) {

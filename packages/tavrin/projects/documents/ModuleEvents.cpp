@@ -3,32 +3,31 @@
 #include "tavrin/services/IDEServices.h"
 
 namespace tavrin {
-
-TEvent<TOTAFileNotification, const std::string&> EvFileNotification;
-TEvent<TDocModule*> EvModuleActivated;
-TEvent<TDocModule*, const std::string&> EvModuleModified;
-TEvent<TDocModule*, const std::string&, const std::string&> EvModuleSaved;
-TEvent<TObject*, const std::string&, const std::string&> EvFileRenamed, EvFolderRenamed;
-TEvent<TObject*, const std::string&> EvFileDeleted, EvFolderDeleted;
-
-std::function<void()> ProjectChangedProc, ResetSourceModifiedProc, UpdateModuleDisplayProc;
-std::function<void(std::string_view)> SourceModifiedProc;
-std::function<void(Ref<IDebugProject>)> SetProjectProcess;
-
 namespace {
 
 class TModuleEvents : public IModuleEvents {};
 
+/// The service offered, which the functions below send to without looking it up: they run with every change.
+Ref<TModuleEvents> Offered;
 TOTAExtensionSlot Events;
+
+/// Sends through a reference of its own, so that a handler that ends the service does not end the sending with it.
+template <class... TArgs, class... TValues>
+void Send(TEvent<TArgs...> IModuleEvents::*event, TValues&&... values) {
+    if (const Ref<TModuleEvents> events = Offered)
+        ((*events).*event).Send(std::forward<TValues>(values)...);
+}
 
 }  // namespace
 
 void InitModuleEvents() {
-    Events.Add(New<TModuleEvents>());
+    Offered = New<TModuleEvents>();
+    Events.Add(Offered);
 }
 
 void DoneModuleEvents() {
     Events.Remove();
+    Offered = nullptr;
 }
 
 void ModuleAbort() {
@@ -43,27 +42,23 @@ void NotifyFileOpening(std::string_view fileName) {
 void NotifyFileOpened(std::string_view fileName) {
     std::string name(fileName);
     FileNotification(TOTAFileNotification::FileOpened, name);
-    EvFileNotification.Send(TOTAFileNotification::FileOpened, name);
+    Send(&IModuleEvents::EvFileNotification, TOTAFileNotification::FileOpened, name);
 }
 
 void ProjectChanged() {
-    if (ProjectChangedProc)
-        ProjectChangedProc();
+    Send(&IModuleEvents::EvProjectChanged);
 }
 
 void SourceModified(std::string_view fileName) {
-    if (SourceModifiedProc)
-        SourceModifiedProc(fileName);
+    Send(&IModuleEvents::EvSourceModified, fileName);
 }
 
 void ResetSourceModified() {
-    if (ResetSourceModifiedProc)
-        ResetSourceModifiedProc();
+    Send(&IModuleEvents::EvSourceModifiedReset);
 }
 
 void UpdateModuleDisplay() {
-    if (UpdateModuleDisplayProc)
-        UpdateModuleDisplayProc();
+    Send(&IModuleEvents::EvModuleDisplayChanged);
 }
 
 }  // namespace tavrin

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,35 +33,34 @@ struct IModuleEvents : virtual IInterface {
     /// Around SaveModifiedModules, with the open projects; the second also after a save that failed.
     TEvent<const std::vector<TDocModule*>&> EvSavingModifiedModules, EvSavedModifiedModules;
     /// The sender, the old name and the new name.
-    TEvent<TObject*, const std::string&, const std::string&> EvFileCopied;
+    TEvent<TObject*, const std::string&, const std::string&> EvFileCopied, EvFileRenamed, EvFolderRenamed;
+    TEvent<TObject*, const std::string&> EvFileDeleted, EvFolderDeleted;
+    /// A file was opened, or is closing.
+    TEvent<TOTAFileNotification, const std::string&> EvFileNotification;
+    TEvent<TDocModule*> EvModuleActivated;
+    /// With the name of the file that changed.
+    TEvent<TDocModule*, const std::string&> EvModuleModified;
+    /// With the names before and after, which differ for Save As.
+    TEvent<TDocModule*, const std::string&, const std::string&> EvModuleSaved;
+
+    /// For the main window's caption and status: the module shown or the active project changed, a module became
+    /// modified or saved, or its modified state was reset.
+    TEvent<> EvProjectChanged, EvModuleDisplayChanged, EvSourceModifiedReset;
+    /// With the name of the file that changed.
+    TEvent<std::string_view> EvSourceModified;
+    /// A project became active; the debugger manager follows it.
+    TEvent<const Ref<IDebugProject>&> EvProjectProcessChanged;
 };
 /// Offers IModuleEvents.
 void InitModuleEvents();
 void DoneModuleEvents();
 
-// TODO(documents): these join IModuleEvents once the editor, the project manager, the debugger and the host hear
-// them through it.
-/// A file was opened, or is closing.
-extern TEvent<TOTAFileNotification, const std::string&> EvFileNotification;
-extern TEvent<TDocModule*> EvModuleActivated;
-/// With the name of the file that changed.
-extern TEvent<TDocModule*, const std::string&> EvModuleModified;
-/// With the names before and after, which differ for Save As.
-extern TEvent<TDocModule*, const std::string&, const std::string&> EvModuleSaved;
-/// The sender, the old name and the new name.
-extern TEvent<TObject*, const std::string&, const std::string&> EvFileRenamed, EvFolderRenamed;
-extern TEvent<TObject*, const std::string&> EvFileDeleted, EvFolderDeleted;
-
 /// Aborts when a plug-in objects.
 void NotifyFileOpening(std::string_view fileName);
 void NotifyFileOpened(std::string_view fileName);
 
-/// The main window sets these to keep its caption and status up to date.
-extern std::function<void()> ProjectChangedProc, ResetSourceModifiedProc, UpdateModuleDisplayProc;
-extern std::function<void(std::string_view fileName)> SourceModifiedProc;
-/// The debugger manager sets this to learn which project became active.
-extern std::function<void(Ref<IDebugProject>)> SetProjectProcess;
-
+/// These send the service's events of the same names; before the documents start and after they end nobody hears
+/// them.
 void ProjectChanged();
 void SourceModified(std::string_view fileName);
 void ResetSourceModified();

@@ -289,8 +289,8 @@ void TBaseProject::SetActive(bool active) {
     if (!active)
         return;
     MakeCurrent(GetProjectPersonality());
-    if (!GetIsProjectGroup() && SetProjectProcess)
-        SetProjectProcess(GetProjectIntf());
+    if (const auto events = Service<IModuleEvents>(); events && !GetIsProjectGroup())
+        events->EvProjectProcessChanged.Send(GetProjectIntf());
 }
 
 // Options

@@ -162,12 +162,13 @@ void TBaseProject::RenameChild(const std::string& oldName, const std::string& ne
     if (FileExists(oldName)) {
         if (open) {
             CheckedRenameFile(oldName, newName);
-            EvFileRenamed.Send(this, oldName, newName);
-        } else if (MoveOrCopyFile(oldName, newName)) {
-            EvFileRenamed.Send(this, oldName, newName);
-        } else {
             if (const auto events = Service<IModuleEvents>())
-                events->EvFileCopied.Send(this, oldName, newName);
+                events->EvFileRenamed.Send(this, oldName, newName);
+        } else if (const auto events = Service<IModuleEvents>(); MoveOrCopyFile(oldName, newName)) {
+            if (events)
+                events->EvFileRenamed.Send(this, oldName, newName);
+        } else if (events) {
+            events->EvFileCopied.Send(this, oldName, newName);
         }
     }
     if (open) {

@@ -53,7 +53,8 @@ void TBaseProject::ProjectFileModified() {
     SetIsModified(true);
     IsDiscardable = false;
     FFileAge = Now();
-    EvModuleModified.Send(this, GetFileName());
+    if (const auto events = Service<IModuleEvents>())
+        events->EvModuleModified.Send(this, GetFileName());
     if (!wasModified)
         UpdateModuleDisplay();
 }

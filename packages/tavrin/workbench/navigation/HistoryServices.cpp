@@ -98,7 +98,8 @@ private:
 class TFileHistoryManager : public IOTAFileHistoryManager {
 public:
     TFileHistoryManager() {
-        EvModuleSaved.Add(this, &TFileHistoryManager::UpdateProviders);
+        if (const auto events = Service<IModuleEvents>())
+            events->EvModuleSaved.Add(this, &TFileHistoryManager::UpdateProviders);
         if (const auto services = Service<IIDEServicesEvents>())
             services->EvDestroying.Add(this, [this] {
                 for (auto notifier : FNotifiers)
