@@ -14,7 +14,6 @@ namespace tavrin {
 
 TRegistryIniFile* ComponentPackageCache = nullptr;
 bool PackageCacheReport = false;
-std::function<void(const Ref<IOTAWizard>&)> WizardRegisteredProc;
 TFlagSet<TPackageProducer> CompatiblePackages = {ppTosk4, ppSarvik4};
 bool DisableUnloadPackages = false;
 bool TemplatesLoaded = false;
@@ -290,11 +289,6 @@ void TDesignPackages::EndUpdate() {
 TDesignPackages& Packages() {
     static auto& packages = *new TDesignPackages;
     return packages;
-}
-
-void WizardRegistered(const Ref<IOTAWizard>& wizard) {
-    if (WizardRegisteredProc)
-        WizardRegisteredProc(wizard);
 }
 
 void InitPakMgr() {

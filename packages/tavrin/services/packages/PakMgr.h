@@ -16,7 +16,6 @@ class TRegistryIniFile;
 inline namespace dravel {
 class TComponentClass;
 struct ICustomModule;
-struct IOTAWizard;
 }  // namespace dravel
 
 /// The packages that the IDE has loaded or knows of, and which of them requires which. Main thread only.
@@ -217,12 +216,9 @@ struct IDesignPackageInstaller : virtual IInterface {
 };
 
 // For the personality that loads design-time packages.
-extern std::function<void(const Ref<IOTAWizard>&)> WizardRegisteredProc;
 extern TFlagSet<TPackageProducer> CompatiblePackages;
 extern bool DisableUnloadPackages;
 extern bool TemplatesLoaded;
-
-void WizardRegistered(const Ref<IOTAWizard>& wizard);
 
 void InitPakMgr();
 void DonePakMgr();
