@@ -1,6 +1,8 @@
 #include <QTest>
+#include <thread>
 
 #include "Builds.h"
+#include "base/Scope.h"
 #include "tavrin/build/compiling/ComInOut.h"
 #include "tavrin/build/compiling/MakeObjs.h"
 #include "tavrin/build/msbuild/OutputQueue.h"
@@ -11,6 +13,42 @@ namespace {
 
 using KibitzingMonitor = TBuildTest;
 using MakeObjs = TBuildTest;
+using CompilerMessageTakers = TBuildTest;
+using testing::ElementsAre;
+
+TEST_F(CompilerMessageTakers, TheLastAddedIsAskedFirstAndTheFirstToTakeAMessageEndsTheAsking) {
+    InitComInOut();
+    TFinally done(DoneComInOut);
+    const auto takers = Service<ICompilerMessageTakers>();
+    ASSERT_TRUE(takers);
+    std::vector<std::string> asked;
+    auto taker = [&](std::string name, bool takesHints) {
+        return [&asked, name, takesHints](const TCompilerMessage& message) {
+            asked.push_back(name);
+            return takesHints && message.Kind == TMsgKind::Hint;
+        };
+    };
+    takers->Add(taker("first", true));
+    const int second = takers->Add(taker("second", true));
+    // One that leaves while it is asked still lets the others be asked.
+    int leaving = 0;
+    leaving = takers->Add([&](const TCompilerMessage&) {
+        asked.push_back("leaving");
+        takers->Remove(leaving);
+        return false;
+    });
+
+    EXPECT_TRUE(takers->Offer({.Kind = TMsgKind::Hint}));
+    EXPECT_THAT(std::exchange(asked, {}), ElementsAre("leaving", "second"));
+    // As the thread that builds offers them while there is a MessageCallBack.
+    bool taken = true;
+    std::thread([&] { taken = takers->Offer({.Kind = TMsgKind::Error}); }).join();
+    EXPECT_FALSE(taken);
+    EXPECT_THAT(std::exchange(asked, {}), ElementsAre("second", "first"));
+    takers->Remove(second);
+    EXPECT_TRUE(takers->Offer({.Kind = TMsgKind::Hint}));
+    EXPECT_THAT(asked, ElementsAre("first"));
+}
 
 TEST_F(KibitzingMonitor, EscapeStopsTheCompileUntilTheOutermostHasFinished) {
     static int state = 7;

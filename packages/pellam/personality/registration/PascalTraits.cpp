@@ -49,9 +49,8 @@ public:
 };
 
 bool IsWanted(const TCompilerMessage& message) {
-    bool intercepted = false;
-    if (!IsMainThread())
-        EvCompilerMessage.Send(message, intercepted);
+    const auto takers = Service<ICompilerMessageTakers>();
+    const bool intercepted = takers && takers->Offer(message);
     const bool unasked = CompilerKibbitzing || CompilerPreparing || Preloading;
     return message.Kind == TMsgKind::Fatal ||
            (!intercepted && (!unasked || ShowKibbitzErrors) && (message.Kind != TMsgKind::Info || InfoMsgs));

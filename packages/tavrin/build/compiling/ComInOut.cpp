@@ -1,8 +1,12 @@
-// The files that a compiler sees. Its messages and progress are in ComInOutReports.cpp.
+// The files that a compiler sees, and who takes its messages. Its messages and progress are in ComInOutReports.cpp.
 #include "tavrin/build/compiling/ComInOut.h"
 
+#include <algorithm>
+#include <memory>
 #include <mutex>
+#include <ranges>
 #include <unordered_set>
+#include <vector>
 
 #include "base/Encodings.h"
 #include "base/Files.h"
@@ -14,6 +18,7 @@
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/CompileEvents.h"
+#include "tavrin/services/IDEServices.h"
 
 namespace tavrin {
 namespace {
@@ -323,7 +328,46 @@ std::string CurrentProjectDir(const Ref<ICustomProject>& project) {
     return directory;
 }
 
+namespace {
+
+class TCompilerMessageTakers : public ICompilerMessageTakers {
+public:
+    int Add(TTaker taker) override {
+        std::scoped_lock lock(FLock);
+        FTakers.push_back({++FLastId, std::make_shared<const TTaker>(std::move(taker))});
+        return FLastId;
+    }
+    void Remove(int id) override {
+        std::scoped_lock lock(FLock);
+        std::erase_if(FTakers, [id](const TEntry& entry) { return entry.Id == id; });
+    }
+    bool Offer(const TCompilerMessage& message) override {
+        // Asked outside the lock, so that a taker may add or remove takers.
+        std::vector<std::shared_ptr<const TTaker>> takers;
+        {
+            std::scoped_lock lock(FLock);
+            for (const TEntry& entry : FTakers | std::views::reverse)
+                takers.push_back(entry.Taker);
+        }
+        return std::ranges::any_of(takers, [&](const auto& taker) { return (*taker)(message); });
+    }
+
+private:
+    struct TEntry {
+        int Id;
+        std::shared_ptr<const TTaker> Taker;
+    };
+    std::mutex FLock;
+    std::vector<TEntry> FTakers;
+    int FLastId = 0;
+};
+
+TOTAExtensionSlot MessageTakers;
+
+}  // namespace
+
 void InitComInOut() {
+    MessageTakers.Add(New<TCompilerMessageTakers>());
     if (const auto ages = Service<IEditBufferAges>())
         AgeChangedHandler = ages->EvAgeChanged.Add([](const std::string& name) { FileAgeCache.Remove(name); });
 }
@@ -333,6 +377,7 @@ void DoneComInOut() {
         ages->EvAgeChanged.Remove(std::exchange(AgeChangedHandler, 0));
     FreeVirtualFiles();
     DropCopies();
+    MessageTakers.Remove();
 }
 
 }  // namespace tavrin

@@ -127,8 +127,21 @@ bool BPOSTFILEDEPENDENCIES(std::string_view header, TTimeStamp age, TCppProjUnit
 extern std::atomic<bool> CompilerPreparing;
 /// For the personalities' message lines.
 extern std::atomic<bool> Preloading, InfoMsgs;
-/// Sent by those, for a message that arrives off the main thread. A handler sets the flag to keep it from the user.
-extern TEvent<const TCompilerMessage&, bool& /*intercept*/> EvCompilerMessage;
+
+/// Who may keep a compiler's messages from the user: the personalities' message lines offer each message here before
+/// they count and show it, on the thread they run on, which is the one that builds while there is a MessageCallBack.
+/// Offered as `Service<ICompilerMessageTakers>()` from the build's start to its end. The taker added last is asked
+/// first, and the first that takes a message ends the asking.
+struct ICompilerMessageTakers : virtual IInterface {
+    /// Answers true to take the message. It may be asked on any thread, and may add or remove takers.
+    using TTaker = std::function<bool(const TCompilerMessage&)>;
+
+    /// Any thread. Answers the id to remove it by.
+    virtual int Add(TTaker taker) = 0;
+    virtual void Remove(int id) = 0;
+    /// Any thread. Whether a taker took it.
+    virtual bool Offer(const TCompilerMessage& message) = 0;
+};
 
 void InitComInOut();
 void DoneComInOut();

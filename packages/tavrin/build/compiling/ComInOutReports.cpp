@@ -40,7 +40,6 @@ TOTAMessageRef AddPlainMessage(const TCompilerMessage& message) {
 }  // namespace
 
 std::atomic<bool> CompilerPreparing = false, Preloading = false, InfoMsgs = false;
-TEvent<const TCompilerMessage&, bool&> EvCompilerMessage;
 
 TOTAMessageRef BMSG(const TCompilerMessage& message) {
     auto trait = PersonalityServices()->FindTrait<ICompilerMessageLineTrait>();
