@@ -1,8 +1,12 @@
 #include <benchmark/benchmark.h>
 
+#include <functional>
+#include <string_view>
+
 #include "base/DateTime.h"
 #include "base/Event.h"
 #include "plugin-api/Services.h"
+#include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/services/CompileEvents.h"
 #include "tavrin/services/IDEServices.h"
 
@@ -50,7 +54,38 @@ void FileAgeThroughAGlobal(benchmark::State& state) {
     GlobalFileAge.Remove(answer);
 }
 
+/// Telling the main window that a source changed, as each change to a module does, through the module events that
+/// the documents keep a reference to, with that many other services offered before them: none is looked up.
+void SourceModifiedThroughTheKeptEvents(benchmark::State& state) {
+    InitPersonalityServices();
+    for (int64_t index = 0; index < state.range(); ++index)
+        AddOTAExtension(New<TOtherService>());
+    InitModuleEvents();
+    int64_t heard = 0;
+    Service<IModuleEvents>()->EvSourceModified.Add([&heard] { ++heard; });
+    for (auto _ : state)
+        SourceModified("/project/Unit1.pas");
+    benchmark::DoNotOptimize(heard);
+    DoneModuleEvents();
+    DonePersonalityServices();
+}
+
+/// The peer: the global hook that the main window set before the service.
+std::function<void(std::string_view)> GlobalSourceModified;
+
+void SourceModifiedThroughAGlobalHook(benchmark::State& state) {
+    int64_t heard = 0;
+    GlobalSourceModified = [&heard](std::string_view) { ++heard; };
+    for (auto _ : state)
+        if (GlobalSourceModified)
+            GlobalSourceModified("/project/Unit1.pas");
+    benchmark::DoNotOptimize(heard);
+    GlobalSourceModified = nullptr;
+}
+
 BENCHMARK(FileAgeThroughTheService)->Arg(0)->Arg(80);
 BENCHMARK(FileAgeThroughAGlobal);
+BENCHMARK(SourceModifiedThroughTheKeptEvents)->Arg(0)->Arg(80);
+BENCHMARK(SourceModifiedThroughAGlobalHook);
 
 }  // namespace
