@@ -125,6 +125,12 @@ public:
     bool UninstallPackage(std::string_view fileName) override { return UninstallDesignPackage(fileName); }
 };
 
+/// The kind of a source file, for the project manager's file browsing.
+class TSourceKinds : public tavrin::IUsesFormTypes {
+public:
+    TUsesFormType GetUsesFormType(std::string_view fileName) override { return pellam::GetUsesFormType(fileName); }
+};
+
 /// What all Pascal personalities share, from the first registration to the last unregistration.
 class TProductStartup : public virtual TObject {
 public:
@@ -143,6 +149,7 @@ private:
     TTextSet FPersonalities;
     int FDesktopProcs = -1;
     int FInstallerIndex = -1;
+    tavrin::TOTAExtensionSlot FUsesFormTypes;
 };
 
 int RegisterCount = 0;
@@ -164,7 +171,7 @@ void TProductStartup::AfterConstruction() {
 
     AddFileType(sDefaultPersonality);
     FDesktopProcs = RegisterDesktopProcs({LoadDesktopSymbols, SaveDesktopSymbols});
-    tavrin::GetUsesFormType = pellam::GetUsesFormType;
+    FUsesFormTypes.Add(New<TSourceKinds>());
     RegisterPascalUpdaters<TPascalUpdaters>();
     RegisterPascalOpenHandlers();
     if (PlatformManager().PlatformExists(cLinux64Platform))
@@ -200,7 +207,7 @@ void TProductStartup::BeforeDestruction() {
     UnregisterTemplateEngine();
     UnregisterPascalOpenHandlers();
     UnRegisterPascalUpdaters(TInterfaceId::Of<TPascalUpdaters>());
-    tavrin::GetUsesFormType = nullptr;
+    FUsesFormTypes.Remove();
     UnregisterDesktopProcs(FDesktopProcs);
     PersonalityServices()->RemoveFileType(sDefaultPersonality, PascalFileType);
 }

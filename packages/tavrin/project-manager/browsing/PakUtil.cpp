@@ -8,6 +8,7 @@
 #include "base/Scope.h"
 #include "plugin-api/Exceptions.h"
 #include "plugin-api/Personalities.h"
+#include "plugin-api/Services.h"
 #include "tavrin/project-manager/browsing/DirList.h"
 #include "tavrin/project-manager/nodes/ProjectContainer.h"
 #include "tavrin/projects/code/CodeText.h"
@@ -143,8 +144,9 @@ void TBrowseFileDirector::ValidateFileNames() {
     TStrings names = FileNames();
     if (names.empty())
         names.emplace_back();
+    const auto kinds = Service<IUsesFormTypes>();
     for (size_t index = 0; index < names.size(); ++index) {
-        if (GetUsesFormType && GetUsesFormType(WithExtension(names[index], UnitSourceExt())) == TUsesFormType::Rc)
+        if (kinds && kinds->GetUsesFormType(WithExtension(names[index], UnitSourceExt())) == TUsesFormType::Rc)
             continue;
         TFinally blame([&] { HighlightFile(index); });
         const std::string found = ValidateFileName(names[index]);

@@ -43,8 +43,6 @@ std::string FlatDirectoryName(std::string_view base, const std::string& director
 
 }  // namespace
 
-std::function<TUsesFormType(std::string_view fileName)> GetUsesFormType;
-std::function<std::string(std::string_view unitName)> FindPackageProjectUnitSourceFunction;
 
 void RegisterContainerFunction(TContainerCreateFunction function) {
     if (std::ranges::count(ContainerFunctions, function) == 0)

@@ -191,9 +191,11 @@ Ref<ICustomProjectContainer> GetProjectContainer(const std::string& fileName, Re
 /// The project that the node lies in, or null.
 TBaseProject* ProjectFromContainer(const Ref<IInterface>& node);
 
-/// Set by the Pascal personality: the kind of a source file, and where a unit of a package has its source.
-extern std::function<TUsesFormType(std::string_view fileName)> GetUsesFormType;
-extern std::function<std::string(std::string_view unitName)> FindPackageProjectUnitSourceFunction;
+/// The kind of a source file, which the Pascal personality answers as `Service<IUsesFormTypes>()` while it is
+/// registered.
+struct IUsesFormTypes : virtual IInterface {
+    virtual TUsesFormType GetUsesFormType(std::string_view fileName) = 0;
+};
 
 inline constexpr char _sAddSelectedFiles[] = "Would you like to add the selected file(s) to the project?";
 
