@@ -138,7 +138,7 @@ TEST_F(ProjectModule, ClosingAsksForItsFilesAndTakesAlongThoseThatItAloneOwns) {
     EXPECT_EQ(ReadFile(Folder / "own.pas"), "new");
     EXPECT_FALSE(own);
     EXPECT_TRUE(loose);
-    EXPECT_EQ(shared->GetOwners(), TDocModules{other});
+    EXPECT_EQ(shared->Owners().List(), TDocModules{other});
     EXPECT_FALSE(intf->GetIsValid());
 }
 

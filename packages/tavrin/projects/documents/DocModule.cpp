@@ -13,7 +13,6 @@
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/ModuleHandlers.h"
-#include "tavrin/projects/documents/ProjectTree.h"
 #include "tavrin/projects/history/FileHist.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/IDEServices.h"
@@ -212,7 +211,7 @@ void TDocModule::Finalize() {
     if (!IsUnnamed || CantRemove)
         return;
     std::string fileName = GetFileName();
-    for (TDocModule* owner : GetOwners())
+    for (TDocModule* owner : FOwners.List())
         if (auto project = Supports<ICustomProject>(owner); project && project->FileInProject(fileName))
             project->RemoveModule(fileName);
 }
@@ -277,51 +276,6 @@ void TDocModule::RemoveModuleHandler(const Ref<IInterface>& handler) {
     GetModuleIntf()->RemoveModuleHandler(handler);
 }
 
-// The projects that hold it
-
-void TDocModule::AddOwner(TDocModule* owner) {
-    if (!owner || owner == this || IsOwnedBy(owner))
-        return;
-    if (!IsOwned())
-        FContainer = nullptr;
-    FOwners.push_back(owner);
-}
-
-bool TDocModule::RemoveOwner(const TDocModule* owner) {
-    return owner && std::erase_if(FOwners, [=](const TWeak<TDocModule>& each) { return each.Get() == owner; }) > 0;
-}
-
-TDocModules TDocModule::GetOwners() const {
-    TDocModules owners;
-    for (const auto& owner : FOwners)
-        if (owner)
-            owners.push_back(owner.Get());
-    return owners;
-}
-
-bool TDocModule::IsOwnedBy(const TDocModule* module) const {
-    return module &&
-           std::ranges::any_of(FOwners, [=](const TWeak<TDocModule>& owner) { return owner.Get() == module; });
-}
-
-void TDocModule::AttachToOwners() {
-    if (std::exchange(FAttachedToOwners, true))
-        return;
-    for (TDocModule* module : GetProjectList())
-        module->AttachToModule(*this);
-}
-
-Ref<IInterface> TDocModule::GetContainer() {
-    if (!FContainer)
-        if (auto tree = Service<IProjectTree>())
-            FContainer = tree->FindContainer(GetFileName());
-    return FContainer.Get();
-}
-
-void TDocModule::SetContainer(Ref<IInterface> container) {
-    FContainer = container;
-}
-
 // Changes
 
 void TDocModule::Modified() {
@@ -362,7 +316,7 @@ bool TDocModule::CanReloadFile() {
 
 void TDocModule::ReloadFile() {
     GetModuleIntf()->TellHandlers(&IInternalModule::ReloadFile);
-    for (TDocModule* owner : GetOwners())
+    for (TDocModule* owner : FOwners.List())
         if (auto project = Supports<IProject>(owner))
             project->SetProjectState(project->GetProjectState() | TProjectState::ModSinceCompile);
     if (const auto events = Service<IModuleEvents>())

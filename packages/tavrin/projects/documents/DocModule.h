@@ -35,6 +35,37 @@ class TVirtualFileSystem;
 
 using TDocModules = std::vector<TDocModule*>;
 
+/// The projects that hold a document, and its node in the project manager. An owner is held weakly, never twice,
+/// and is never the document itself. The node is looked up once and kept; it is looked up again once the document
+/// gains its first owner, or once the node is let go. A part of `TDocModule`, reached through `TDocModule::Owners`;
+/// its work is in DocModuleOwners.cpp.
+class TModuleOwners {
+public:
+    explicit TModuleOwners(TDocModule& module) : FModule(module) {}
+    TModuleOwners(const TModuleOwners&) = delete;
+    TModuleOwners& operator=(const TModuleOwners&) = delete;
+
+    void Add(TDocModule* owner);
+    /// Answers whether it was one.
+    bool Remove(const TDocModule* owner);
+    /// The owners still alive, oldest first.
+    TDocModules List() const;
+    int Count() const { return static_cast<int>(List().size()); }
+    bool Has(const TDocModule* owner) const;
+    /// Once: lets every open project that lists the file become an owner.
+    void AttachOnce();
+
+    /// The document's node in the project manager.
+    Ref<IInterface> Container();
+    void SetContainer(Ref<IInterface> container) { FContainer = container; }
+
+private:
+    TDocModule& FModule;
+    std::vector<TWeak<TDocModule>> FOwners;
+    TWeak<IInterface> FContainer;
+    bool FAttached = false;
+};
+
 /// Whether a document is modified, and how far its saves have come: a save whose files go to the disk aside, the
 /// window going on meanwhile, shows the document as saved only once they stand, and as modified again if they
 /// could not be written. A part of `TDocModule`, reached through `TDocModule::Saves`; its work is in
@@ -150,18 +181,19 @@ public:
 
     // The projects that hold it
 
-    void AddOwner(TDocModule* owner);
+    /// The projects that hold it, and its node in the project manager.
+    TModuleOwners& Owners() { return FOwners; }
+    const TModuleOwners& Owners() const { return FOwners; }
+    void AddOwner(TDocModule* owner) { FOwners.Add(owner); }
     /// Answers whether it was one.
-    bool RemoveOwner(const TDocModule* owner);
-    TDocModules GetOwners() const;
-    int GetOwnerCount() const { return static_cast<int>(GetOwners().size()); }
+    bool RemoveOwner(const TDocModule* owner) { return FOwners.Remove(owner); }
+    int GetOwnerCount() const { return FOwners.Count(); }
     bool IsOwned() const { return GetOwnerCount() > 0; }
-    bool IsOwnedBy(const TDocModule* module) const;
+    bool IsOwnedBy(const TDocModule* module) const { return FOwners.Has(module); }
     /// Once: lets every open project that lists the file become an owner.
-    void AttachToOwners();
-    /// Its node in the project manager.
-    Ref<IInterface> GetContainer();
-    void SetContainer(Ref<IInterface> container);
+    void AttachToOwners() { FOwners.AttachOnce(); }
+    Ref<IInterface> GetContainer() { return FOwners.Container(); }
+    void SetContainer(Ref<IInterface> container) { FOwners.SetContainer(std::move(container)); }
 
     // Changes
 
@@ -344,13 +376,11 @@ private:
     void WriteDocument(const std::optional<std::string>& newName);
 
     Ref<TCodeIDocModule> FModuleIntf;
-    std::vector<TWeak<TDocModule>> FOwners;
+    TModuleOwners FOwners{*this};
     std::unique_ptr<TClosedFile> FClosedFile;
-    TWeak<IInterface> FContainer;
     TStrings FCleanupExtensions;
     bool FInConstructor = true;
     bool FBeingFreed = false;
-    bool FAttachedToOwners = false;
     TModuleSaves FSaves{*this};
     bool FModifiedDeferred = false;
     bool FCloseNotified = false;

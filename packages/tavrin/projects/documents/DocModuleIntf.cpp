@@ -213,12 +213,12 @@ Ref<IOTAProject> TCodeIDocModule::GetOwner(int index) {
 }
 
 Ref<IOTAModule> TCodeIDocModule::GetOwnerModule(int index) {
-    return index >= 0 && index < GetOwnerCount() ? FModule->GetOwners()[index]->GetModuleIntf() : nullptr;
+    return index >= 0 && index < GetOwnerCount() ? FModule->Owners().List()[index]->GetModuleIntf() : nullptr;
 }
 
 std::vector<Ref<ICustomProject>> TCodeIDocModule::GetOwnerProjects() {
     std::vector<Ref<ICustomProject>> projects;
-    for (TDocModule* owner : FModule ? FModule->GetOwners() : TDocModules{})
+    for (TDocModule* owner : FModule ? FModule->Owners().List() : TDocModules{})
         if (auto project = Supports<ICustomProject>(owner))
             projects.push_back(project);
     return projects;
@@ -228,7 +228,7 @@ Ref<ICustomProject> TCodeIDocModule::GetActiveOwnerProject() {
     TDocModule* active = ActiveProjectModule();
     if (!active || GetOwnerCount() == 0)
         return nullptr;
-    return Supports<ICustomProject>(FModule->IsOwnedBy(active) ? active : FModule->GetOwners().front());
+    return Supports<ICustomProject>(FModule->IsOwnedBy(active) ? active : FModule->Owners().List().front());
 }
 
 void TCodeIDocModule::AddToProject(Ref<ICustomProject> project) {

@@ -187,7 +187,7 @@ bool TDocModule::CheckOverwrite(std::string_view fileName, std::string_view dial
 }
 
 std::string TDocModule::GetSaveFileDirectory() {
-    TDocModules owners = GetOwners();
+    TDocModules owners = FOwners.List();
     if (!IsUnnamed || !std::ranges::all_of(owners, &TDocModule::IsUnnamed))
         return ExtractFilePath(GetSaveFileName());
     if (!GetIsProject() && !owners.empty() && owners.front()->GetIsProject())
@@ -226,7 +226,7 @@ std::optional<std::string> TDocModule::ExpandRenameFileName(std::string_view old
         return std::nullopt;
     if (SameFileName(name, oldFileName))
         return std::nullopt;
-    for (TDocModule* owner : GetOwners())
+    for (TDocModule* owner : FOwners.List())
         if (auto project = Supports<ICustomProject>(owner); project && project->FileInProject(name))
             throw Exception(Format("Unable to rename '%s' to '%s'", oldFileName, name));
     return name;

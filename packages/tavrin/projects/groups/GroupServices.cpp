@@ -37,7 +37,7 @@ TBaseProject* FindOwner(TDocModule& module, std::string_view personality) {
         return project && (personality.empty() || project->GetProjectPersonality() == personality);
     };
     TBaseProject* active = MainProjectGroup().GetActiveProjectObject();
-    const TDocModules owners = module.GetOwners();
+    const TDocModules owners = module.Owners().List();
     if (owners.size() == 1)
         return dynamic_cast<TBaseProject*>(owners.front());
     if (fits(active) && (owners.empty() || module.IsOwnedBy(active)))

@@ -178,7 +178,7 @@ void TBaseProject::HideOrClose() {
     if (IsUnnamed && !Save(false, false))
         throw EAbort();
     for (const auto& module : ModuleSnapshot() | std::views::reverse) {
-        if (!module || module->GetIsProject() || module->GetOwners() != TDocModules{this})
+        if (!module || module->GetIsProject() || module->Owners().List() != TDocModules{this})
             continue;
         if (FileInProject(module->GetFileName()))
             module->Hide();
@@ -230,7 +230,7 @@ void TBaseProject::BeforeDestruction() {
 void TBaseProject::CloseOwnedModules() {
     auto isOursAlone = [this](TDocModule& module) {
         return !module.GetIsProject() && FileInProject(module.GetFileName()) &&
-               (!module.IsOwned() || module.GetOwners() == TDocModules{this});
+               (!module.IsOwned() || module.Owners().List() == TDocModules{this});
     };
     // Closing one module can release another.
     for (size_t before = 0; before != ModuleList().size();) {

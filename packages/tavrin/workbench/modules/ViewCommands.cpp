@@ -312,7 +312,7 @@ Ref<IInterface> GetTraitFromActiveModule(TInterfaceId traitId) {
     TDocModule* module = ActiveModule();
     if (!module)
         return FindTrait(CurrentPersonality(), traitId);
-    const TDocModules owners = module->GetOwners();
+    const TDocModules owners = module->Owners().List();
     std::string personality = CurrentPersonality();
     if (!owners.empty())
         if (const auto project = Supports<ICustomProject>(owners.front()))
