@@ -362,7 +362,7 @@ void TBaseSarvikProject::SaveFile() {
 
 TStrings TBaseSarvikProject::FilesToSave() {
     // Those that a save writes, as far as can be told before: a group of one file waits for the disk only once.
-    TStrings files{FProjectFileName, LocalFileToSave()};
+    TStrings files{FProjectFileName, LocalFile().ToSave()};
     const std::string mainSource = GetMainSourceName();
     if (!HidesMainSource() && FMainSource && (FMainSource->GetIsModified() || !FMainSource->FileSystem().FileExists(mainSource)))
         files.push_back(mainSource);

@@ -107,8 +107,7 @@ void TBaseProject::Initialize() {
         FProjectGUID = TGuid::Parse(GetPersonalityInfoOptionValue(FProjectDocument, "GUID")).value_or(TGuid{});
     MakeCurrent(FProjectPersonality);
 
-    FLocalProjectDocument = LoadLocalProjectFile(LocalFileName(), GetProjectIntf().Get());
-    FLocalXmlOnDisk = FLocalProjectDocument->Xml();
+    FLocalFile.Read();
 }
 
 void TBaseProject::CreateDocument() {

@@ -9,6 +9,10 @@
 #include "tavrin/projects/project/ProjectManagerNodes.h"
 #include "tavrin/projects/project/ProjectParts.h"
 
+inline namespace tessel {
+class TStream;
+}  // namespace tessel
+
 namespace tavrin {
 
 class TCustomCodeIProject;
@@ -39,6 +43,39 @@ struct TProjectVersion {
     auto operator<=>(const TProjectVersion&) const = default;
 };
 
+/// Writes an XML declaration, then the document's text, as a project file and its companions are written.
+void WriteProjectXml(TStream& stream, std::string_view xml);
+
+/// A project's ".local" companion: the settings of this user that are not the project's own, as one document beside
+/// the project file. It is written only when it holds something the file on the disk does not, and a save that
+/// could not reach the disk leaves it to be written again. A part of `TBaseProject`, reached through
+/// `TBaseProject::LocalFile`; its work is in ProjectModuleLocalFile.cpp.
+class TProjectLocalFile {
+public:
+    explicit TProjectLocalFile(TBaseProject& project) : FProject(project) {}
+    TProjectLocalFile(const TProjectLocalFile&) = delete;
+    TProjectLocalFile& operator=(const TProjectLocalFile&) = delete;
+
+    /// Beside the project file, and renamed with it.
+    std::string Name() const;
+    /// Reads it, or starts an empty one where there is none.
+    void Read();
+    const Ref<IXMLDocument>& Document() const { return FDocument; }
+    /// Its name when its next save writes it, or nothing when the file holds what it would write.
+    std::string ToSave() const;
+    /// Writes it unless the file holds what it would write: with the project's files when they are being saved, and
+    /// otherwise alone, aside, unless saves must be on the disk when they return.
+    void Save();
+    /// The file on the disk no longer holds it, as after a rename: the next save writes it.
+    void Forget() { FXmlOnDisk.clear(); }
+
+private:
+    TBaseProject& FProject;
+    Ref<IXMLDocument> FDocument;
+    /// What the file holds, so that it is not written without need.
+    std::string FXmlOnDisk;
+};
+
 /// A project or the project group as a document: its file, its ".local" companion, and the documents that it owns.
 class TBaseProject : public TDocModule {
 public:
@@ -63,11 +100,13 @@ public:
     // Its files
 
     const Ref<IXMLDocument>& GetProjectDocument() const { return FProjectDocument; }
-    const Ref<IXMLDocument>& GetLocalProjectDocument() const { return FLocalProjectDocument; }
+    const Ref<IXMLDocument>& GetLocalProjectDocument() const { return FLocalFile.Document(); }
     const Ref<IMSProjectFile>& GetMSProjectFile() const { return FMSProjectFile; }
     bool GetSupportMSBuild() const { return FSupportMSBuild; }
     TTransactionList& GetTransactionList() { return *FTransactionList; }
-    void SaveLocalFile();
+    void SaveLocalFile() { FLocalFile.Save(); }
+    /// Its ".local" companion.
+    TProjectLocalFile& LocalFile() { return FLocalFile; }
     /// Puts into the project file in memory what the project keeps beside it until it is saved (its parts, and the
     /// section that its options and the IDE's plug-ins write into), as a save does before writing it. Nothing reaches
     /// the disk. For a project with an MSBuild file.
@@ -75,8 +114,6 @@ public:
     /// Reads the project file's content from another file, such as a copy kept for recovery, with what the project
     /// keeps of it beside it. The project keeps its own file name; its options are the caller's to read again.
     void LoadProjectFileFrom(std::string_view fileName);
-    /// The name of the ".local" file when its next save writes it, or nothing when the file holds what it would write.
-    std::string LocalFileToSave();
     /// Whether it has changes worth asking about.
     virtual bool PromptForSave();
     virtual bool IsProjectModified() { return false; }
@@ -222,7 +259,6 @@ protected:
     std::string FProjectPersonality;
     TGuid FProjectGUID;
     Ref<IXMLDocument> FProjectDocument;
-    Ref<IXMLDocument> FLocalProjectDocument;
     Ref<IMSProjectFile> FMSProjectFile;
     bool FSupportMSBuild;
     TProjectVersion FProjectFileVersion;
@@ -232,7 +268,8 @@ protected:
     TTimeStamp FDiskAge = NoTime;
 
 private:
-    std::string LocalFileName() const { return FProjectFileName + ".local"; }
+    friend TProjectLocalFile;
+
     void CreateDocument();
     void CreateFileSystem();
     void EnsureProjectGUID();
@@ -244,8 +281,7 @@ private:
     TWeak<TBaseProject> FOwnerProject;
     std::string FProjectType;
     std::string FFileSystemId;
-    /// What the ".local" file holds, so that it is not written without need.
-    std::string FLocalXmlOnDisk;
+    TProjectLocalFile FLocalFile{*this};
     std::unique_ptr<TVirtualFileSystem> FFileSystem;
     std::unique_ptr<TTransactionList> FTransactionList;
     std::unique_ptr<TProjectProcesses> FProcesses;

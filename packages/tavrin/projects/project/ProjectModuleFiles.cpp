@@ -76,7 +76,7 @@ void TBaseProject::RecordRename(const std::string& oldName, const std::string& n
 }
 
 void TBaseProject::TransactionListChanged() {
-    FLocalProjectDocument->FindOrAddRoot(ProjectRootName)->FindOrAddChild("Transactions");
+    GetLocalProjectDocument()->FindOrAddRoot(ProjectRootName)->FindOrAddChild("Transactions");
     if (const auto events = Service<IProjectEvents>())
         events->EvTransactionListChanged.Send(this, *FTransactionList);
 }
@@ -209,7 +209,7 @@ void TBaseProject::Rename(const std::string& newFileName) {
     if (newFileName != FProjectFileName) {
         RecordRename(FProjectFileName, newFileName);
         TransactionListChanged();
-        FLocalXmlOnDisk.clear();
+        FLocalFile.Forget();
     }
     FProjectFileName = newFileName;
     if (FMSProjectFile)

@@ -28,10 +28,6 @@ namespace {
 
 constexpr char VersionProperty[] = "ProjectVersion";
 
-void WriteXml(TStream& stream, std::string_view xml) {
-    stream.Write(Concat({R"(<?xml version="1.0" encoding="utf-8"?>)", CRLF, xml}));
-}
-
 /// The open files of a project.
 std::vector<TWeak<TDocModule>> MembersOf(TBaseProject& project) {
     auto members = ModuleSnapshot();
@@ -132,54 +128,15 @@ void TBaseProject::LoadProjectFileFrom(std::string_view fileName) {
 void TBaseProject::WriteProjectFile() {
     if (!FSupportMSBuild) {
         WriteEditorStream(FProjectFileName, *FFileSystem, FFileAge, FDiskAge,
-                          [this](TStream& stream) { WriteXml(stream, FProjectDocument->Xml()); });
+                          [this](TStream& stream) { WriteProjectXml(stream, FProjectDocument->Xml()); });
         return;
     }
     FMSProjectFile->SaveToFile(FProjectFileName);
     FFileAge = FDiskAge = FileAge(FProjectFileName);
 }
 
-std::string TBaseProject::LocalFileToSave() {
-    return FLocalProjectDocument->Xml() == FLocalXmlOnDisk && FFileSystem->FileExists(LocalFileName()) ? ""
-                                                                                                       : LocalFileName();
-}
-
-void TBaseProject::SaveLocalFile() {
-    std::string xml = FLocalProjectDocument->Xml();
-    if (xml == FLocalXmlOnDisk && FFileSystem->FileExists(LocalFileName()))
-        return;
-    // With the project's files it reaches the disk when they do; saved alone, it gets there aside, the window going
-    // on meanwhile, unless the save must be on the disk when it returns.
-    std::optional<TSaveTogether> alone;
-    if (!TSaveTogether::Current() && !SavesWaitForTheDisk && FFileSystem->GetIDString().empty())
-        alone.emplace(ExtractFilePath(LocalFileName()));
-    const bool written = GuardWrite([&] {
-        // A plan of the one file needs no journal: the kept old file goes back if the new one fails.
-        if (alone) {
-            const std::string planned[] = {LocalFileName()};
-            alone->Expect(planned);
-        }
-        TTimeStamp age = NoTime;
-        WriteEditorStream(LocalFileName(), *FFileSystem, age, age, [&](TStream& stream) { WriteXml(stream, xml); });
-        FLocalXmlOnDisk = xml;
-    });
-    // A group left unfinished puts the old file back.
-    if (!alone || !written)
-        return;
-    if (!alone->WaitsForTheDisk())
-        return alone->Done();
-    DoneAside(*alone, [self = TWeak(this), xml](std::exception_ptr error) {
-        if (!error)
-            return;
-        // The old file is back: the next save writes this one again.
-        if (self && self->FLocalXmlOnDisk == xml)
-            self->FLocalXmlOnDisk.clear();
-        std::rethrow_exception(error);
-    });
-}
-
 void TBaseProject::NotifyProjectStorageSaving() {
-    tavrin::NotifyProjectStorageSaving(GetProjectIntf().Get(), FLocalProjectDocument);
+    tavrin::NotifyProjectStorageSaving(GetProjectIntf().Get(), GetLocalProjectDocument());
     if (FProjectDocument)
         tavrin::NotifyProjectStorageSaving(GetProjectIntf().Get(), FProjectDocument);
 }
@@ -197,7 +154,7 @@ bool TCustomProject::Save(bool changeName, bool forceSave) {
     }
     // An unnamed project has no place on the disk yet.
     if (!IsUnnamed) {
-        tavrin::NotifyProjectStorageSaving(GetProjectIntf().Get(), FLocalProjectDocument);
+        tavrin::NotifyProjectStorageSaving(GetProjectIntf().Get(), GetLocalProjectDocument());
         SaveLocalFile();
     }
     return true;
