@@ -249,11 +249,11 @@ TResult TProc::InsertBreakpoint(TBreakpoint& bkpt, const std::string& command,
 TResult TProc::NewSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>& bkpt) {
     if (!client)
         return Fail(TKernelError::InvalidRequest, "A breakpoint needs its callbacks");
-    const std::string file = GdbSpelling(client->GetFn());
+    const std::string file = FSources.GdbSpelling(client->GetFn());
     const uint32_t line = client->GetLn();
     auto created = New<TBreakpoint>(*this, client);
     // A file that the program does not have may come with a library later; a line of one that it has, never.
-    const bool known = FGdbSourceNames.contains(SourcePath(client->GetFn()));
+    const bool known = FSources.GdbNamed(client->GetFn());
     const TResult result = InsertBreakpoint(
         *created, Format("-break-insert -f --source %s --line %d", mi::Quote(file), line),
         [&](const TReply& reply) { return SourceRefusal(*created, reply, known, file, line); });
@@ -280,9 +280,9 @@ TResult TProc::PostSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt
         const auto source = Ref<ISrcBkPtClient>(dynamic_cast<ISrcBkPtClient*>(placing->FClient.Get()));
         if (!source)
             return;
-        const std::string file = self->GdbSpelling(source->GetFn());
+        const std::string file = self->Sources().GdbSpelling(source->GetFn());
         const uint32_t line = source->GetLn();
-        const bool known = self->FGdbSourceNames.contains(SourcePath(source->GetFn()));
+        const bool known = self->FSources.GdbNamed(source->GetFn());
         self->PostInsertion(placing, Format("-break-insert -f --source %s --line %d", mi::Quote(file), line),
                             [known, file, line](TBreakpoint& placed, const TReply& answer) {
                                 return SourceRefusal(placed, answer, known, file, line);

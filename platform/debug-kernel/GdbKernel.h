@@ -326,6 +326,80 @@ private:
     std::map<std::pair<uint32_t, std::string>, std::string> FPropertiesRead;
 };
 
+/// What the debugger knows of a debugged program's sources: how gdb spells their file names, their texts (as the IDE
+/// has them, else as on the disk), how they spell the names they hold, the source of each unit, the compiled
+/// interfaces of its units and the linker names of its routines. Each is read when first asked for and then kept;
+/// the interfaces are read on a thread of their own from the start, so that nobody waits for ppudump. A part of
+/// `TProc`, reached through `TProc::Sources`, whose work is in GdbSources.cpp. Main thread only, but for
+/// UnitInterface and UnitInterfacesRead.
+class TProgramSources {
+public:
+    explicit TProgramSources(TProc& proc) : FProc(proc) {}
+    TProgramSources(const TProgramSources&) = delete;
+    TProgramSources& operator=(const TProgramSources&) = delete;
+    ~TProgramSources();
+
+    /// The program starts: what the IDE tells of its sources, and the unit folders whose interfaces are read.
+    void Begin(const TProcessStart& start);
+    /// Stops reading the unit interfaces, and waits until the reader has.
+    void StopReading() { FInterfaceReader.reset(); }
+    /// The process runs another program: its routines are read anew.
+    void ForgetRoutines() { FRoutineNames.reset(); }
+
+    /// A source name from gdb in the form that is compared (`SourcePath`); gdb's own spelling is kept for asking it.
+    std::string SourceName(std::string_view gdbName);
+    /// How gdb spells a source file, which it needs to the byte: "a//b.pas" is not "a/b.pas" to it.
+    std::string GdbSpelling(std::string_view fileName);
+    /// Whether gdb named the file among the program's, as far as its units were read.
+    bool GdbNamed(std::string_view fileName) const;
+
+    /// A source file's text as the IDE has it, else as on disk; throws where neither has it.
+    std::string SourceText(const std::string& fullName);
+    const TSourceWords& SourceWords(const std::string& fullName);
+    /// A name as the source file spells it where it first stands as a word there; as given when it does not.
+    std::string SpellingIn(const std::string& fullName, std::string_view name);
+    /// As SpellingIn, else as another source file that was read spells it.
+    std::string SpellingNear(const std::string& fullName, std::string_view name);
+    /// The same, but nothing where no source of the program spells the name.
+    std::optional<std::string> ProgramSpelling(const std::string& fullName, std::string_view name);
+    /// The name that follows "program" in the source file, as it is spelt there.
+    std::optional<std::string> ProgramName(const std::string& fullName);
+    /// A name of the run-time library or a package, in the compiler's upper case, as its source declares it; empty
+    /// where the program's start told no such spelling.
+    std::string DeclaredSpelling(std::string_view upper) const {
+        return FDeclaredSpelling ? FDeclaredSpelling(upper) : std::string();
+    }
+
+    /// The text of the source file of a unit or program, named as the compiler names it ("STDCTRLS"), among the files
+    /// of the program's modules; empty where none is there.
+    const std::string& UnitSource(std::string_view unitName);
+    /// What ppudump tells of the compiled interface of a unit of the program (named as the compiler names it), from
+    /// the unit folders that it was started with; null where there is none, or it has not been read yet.
+    const TJsonValue* UnitInterface(std::string_view unitName);
+    /// Whether the unit interfaces have all been read.
+    bool UnitInterfacesRead() const { return !FInterfaceReader || FInterfaceReader->Finished(); }
+    /// The linker names of the routines of the modules with debug information, read from their files once.
+    const TStrings& RoutineNames();
+
+private:
+    /// Reads the interfaces of the units whose classes the program holds.
+    void ReadUnitInterfaces(const TStrings& folders);
+
+    TProc& FProc;
+    std::map<std::string, std::string> FGdbSourceNames;  // compared form -> gdb's spelling
+    /// How source files spell their names, by file.
+    std::map<std::string, TSourceWords> FSourceWords;
+    /// Source texts by unit name in upper case.
+    std::map<std::string, std::string> FUnitSources;
+    std::optional<TStrings> FRoutineNames;
+    /// Compiled interfaces by unit name in upper case, which the reader adds to under the lock.
+    std::mutex FInterfaceLock;
+    std::map<std::string, std::unique_ptr<TJsonValue>> FUnitInterfaces;
+    std::unique_ptr<TWorkerThread> FInterfaceReader;
+    std::function<std::string(std::string_view)> FDeclaredSpelling;
+    std::function<std::optional<std::string>(const std::string&)> FSourceText;
+};
+
 class TProc : public IVornProc {
 public:
     TProc(TSession& session, uint32_t id, Ref<IProcClient> client);
@@ -465,43 +539,16 @@ public:
     /// Runs `then` once the file's line table is known: at once when it is, else when gdb has answered for it or has
     /// gone. Nobody waits meanwhile.
     void WhenLineTableKnown(const std::string& fullName, std::function<void()> then);
-    /// A name as the source file spells it where it first stands as a word there; as given when it does not.
-    std::string SpellingIn(const std::string& fullName, std::string_view name);
-    /// As SpellingIn, else as another source file that was read spells it.
-    std::string SpellingNear(const std::string& fullName, std::string_view name);
-    /// The same, but nothing where no source of the program spells the name.
-    std::optional<std::string> ProgramSpelling(const std::string& fullName, std::string_view name);
-    /// The name that follows "program" in the source file, as it is spelt there.
-    std::optional<std::string> ProgramName(const std::string& fullName);
-    /// A source file's text as the IDE has it, else as on disk; throws where neither has it.
-    std::string SourceText(const std::string& fullName);
-    const TSourceWords& SourceWords(const std::string& fullName);
-    /// The text of the source file of a unit or program, named as the compiler names it ("STDCTRLS"), among the files
-    /// of the program's modules; empty where none is there.
-    const std::string& UnitSource(std::string_view unitName);
-    /// The linker names of the routines of the modules with debug information, read from their files once.
-    const TStrings& RoutineNames();
-    /// What ppudump tells of the compiled interface of a unit of the program (named as the compiler names it), from
-    /// the unit folders that it was started with; null where there is none, or it has not been read yet.
-    const TJsonValue* UnitInterface(std::string_view unitName);
-    /// A name of the run-time library or a package, in the compiler's upper case, as its source declares it; empty
-    /// where the program's start told no such spelling.
-    std::string DeclaredSpelling(std::string_view upper) const {
-        return FDeclaredSpelling ? FDeclaredSpelling(upper) : std::string();
-    }
+    /// What is known of the program's sources: the spelling of their names and of the names in them, their texts,
+    /// the units' compiled interfaces and the routines' names.
+    TProgramSources& Sources() { return FSources; }
     /// Tells the session, from any thread, that ProcessEvents has something to hand over.
     void WorkArrived();
-    /// Whether the unit interfaces have all been read.
-    bool UnitInterfacesRead() const { return !FInterfaceReader || FInterfaceReader->Finished(); }
     /// Whether calls name the unit of their routine, as they do unless told otherwise.
     bool QualifiesMethods() const {
         const auto found = FOptions.find(TOptionCode::QualifyMethods);
         return found == FOptions.end() || found->second != 0;
     }
-    /// A source name from gdb in the form that is compared (`SourcePath`); gdb's own spelling is kept for asking it.
-    std::string SourceName(std::string_view gdbName);
-    /// How gdb spells a source file, which it needs to the byte: "a//b.pas" is not "a/b.pas" to it.
-    std::string GdbSpelling(std::string_view fileName);
     TThread* FindThread(uint32_t id);
 
     /// The nesting of evaluations in progress; while above 0 the process counts as busy.
@@ -511,9 +558,8 @@ public:
     std::optional<std::string> FCallRefusal;
 
 private:
-    /// Reads the interfaces of the units whose classes the program holds, on a thread of its own, so that nobody
-    /// waits for ppudump.
-    void ReadUnitInterfaces(const TStrings& folders);
+    friend TProgramSources;
+
     /// The settings that every gdb of a process gets first.
     void SetUp(const TProcessStart& start);
     /// The commands that give the program its parameters, folder and environment; throws EVornError for what gdb
@@ -792,18 +838,7 @@ private:
     /// Asks for the instruction at an address alone, with its source line and that line's table, without waiting;
     /// those who wait in FCodeWaiters hear once they have come.
     void ReadInstructionAlone(uint64_t at);
-    std::map<std::string, std::string> FGdbSourceNames;  // compared form -> gdb's spelling
-    /// How source files spell their names, by file.
-    std::map<std::string, TSourceWords> FSourceWords;
-    /// Source texts by unit name in upper case.
-    std::map<std::string, std::string> FUnitSources;
-    std::optional<TStrings> FRoutineNames;
-    /// Compiled interfaces by unit name in upper case, which the reader adds to under the lock.
-    std::mutex FInterfaceLock;
-    std::map<std::string, std::unique_ptr<TJsonValue>> FUnitInterfaces;
-    std::unique_ptr<TWorkerThread> FInterfaceReader;
-    std::function<std::string(std::string_view)> FDeclaredSpelling;
-    std::function<std::optional<std::string>(const std::string&)> FSourceText;
+    TProgramSources FSources{*this};
     std::map<TOptionCode, int64_t> FOptions;
     /// Whether data breakpoints use the debug registers; nothing until it was set or probed.
     std::optional<bool> FHardwareWatch;

@@ -108,7 +108,7 @@ void TLinkUnit::LoadFiles() {
     FFilesLoaded = true;
     std::set<std::string> seen;
     const auto add = [&](const std::string& file) {
-        const std::string fullName = FProc.SourceName(file);
+        const std::string fullName = FProc.Sources().SourceName(file);
         if (!fullName.empty() && seen.insert(fullName).second)
             FFullNames.push_back(fullName);
     };

@@ -16,7 +16,7 @@ TProc::TProc(TSession& session, uint32_t id, Ref<IProcClient> client)
     : FSessionKeep(&session), FSession(session), FId(id), FClient(std::move(client)) {}
 
 TProc::~TProc() {
-    FInterfaceReader.reset();
+    FSources.StopReading();
     CancelStart();
     // A program that we started never outlives its debugger; one that we attached to runs on.
     if (FPid && EndsWithDebugger() && !FGone)
@@ -168,7 +168,7 @@ TResult TProc::Step(uint32_t thread, TStepKind kind, const std::function<TResult
     // The line that it leaves is known from the stop there, and forgotten once the program runs.
     if (const auto line = step.From ? FInstructionLines.find(GetFlatAddr(*step.From)) : FInstructionLines.end();
         line != FInstructionLines.end() && !line->second.FullName.empty()) {
-        step.FromFile = SourceName(line->second.FullName);
+        step.FromFile = FSources.SourceName(line->second.FullName);
         step.FromLine = line->second.Line;
     }
     const TResult result = post();
@@ -256,7 +256,7 @@ void TProc::WeighStepStoppedByAnother(const TStep& step) {
             proc->FRunPosted = false;
             return proc->StepAgain(step);
         }
-        const std::string fullName = proc->SourceName(where->Get("fullname"));
+        const std::string fullName = proc->Sources().SourceName(where->Get("fullname"));
         proc->WhenLineTableKnown(fullName, [owner, step, fullName, where = *where] {
             TProc* proc = owner.Get();
             if (!proc || proc->FGone)

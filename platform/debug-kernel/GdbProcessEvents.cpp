@@ -230,7 +230,7 @@ void TProc::OnChildStarted(const std::string& group, uint32_t pid) {
 void TProc::TakeNewProgram(std::string path) {
     ForgetInstructions();
     FLineTables.clear();
-    FRoutineNames.reset();
+    FSources.ForgetRoutines();
     for (const auto& unit : std::vector(FUnits)) {
         Log({.Type = TLogEventType::ModuleUnload, .Text = unit->Path()});
         if (FEvaluatorClient)
@@ -344,7 +344,7 @@ bool TProc::StepsOnToSource(const mi::TValue& results) {
         // Back in Pascal from a routine left by its end: in the middle of the calling line the step goes on to the
         // next line, but where the call was the last code of its line, the next begins here and the step ends, as
         // gdb's own step over the call would have. The line table tells; nothing runs the program meanwhile.
-        const std::string fullName = SourceName(frame->Get("fullname"));
+        const std::string fullName = FSources.SourceName(frame->Get("fullname"));
         const uint64_t at = ParseNumber(frame->Get("addr")).value_or(0);
         FRunPosted = true;
         WhenLineTableKnown(fullName, [owner = TWeak<TProc>(this), results, thread = *thread, fullName, at] {
@@ -421,7 +421,7 @@ void TProc::ReadForStop(const mi::TValue& results) {
     const auto withLine = [this, alive, done = part()](const std::string& fullName) {
         if (fullName.empty() || FLineTables.contains(fullName))
             return done(true);
-        Post("-symbol-list-lines " + mi::Quote(GdbSpelling(fullName)),
+        Post("-symbol-list-lines " + mi::Quote(FSources.GdbSpelling(fullName)),
              [alive, fullName, done](std::optional<TReply> reply) {
                  if (TProc* proc = reply ? alive() : nullptr)
                      proc->TakeLineTable(fullName, reply);
@@ -434,7 +434,7 @@ void TProc::ReadForStop(const mi::TValue& results) {
     if (!frame->Get("fullname").empty() && line && *line)
         stopLine = {frame->Get("fullname"), static_cast<uint32_t>(*line)};
     const auto& known = FInstructionLines.try_emplace(*at, std::move(stopLine)).first->second;
-    withLine(known.FullName.empty() ? std::string() : SourceName(known.FullName));
+    withLine(known.FullName.empty() ? std::string() : FSources.SourceName(known.FullName));
 
     // What the stop's handling reads of the thread at an exception or a fault: the registers, which its details and
     // the CPU view start from, and the call stack, which shows where it happened.

@@ -19,84 +19,6 @@
 // or the method that the declaration names.
 namespace vorn::gdb {
 
-const std::string& TProc::UnitSource(std::string_view unitName) {
-    auto [found, added] = FUnitSources.try_emplace(UpperCase(std::string(unitName)));
-    if (!added)
-        return found->second;
-    for (const auto& unit : FUnits)
-        for (uint32_t index = 1; index <= unit->GetFileCount(); ++index) {
-            const std::string file = unit->FullName(index);
-            if (!SameText(ExtractFileStem(file), unitName) || HasExtension(file, ".inc"))
-                continue;
-            try {
-                found->second = SourceText(file);
-                return found->second;
-            } catch (const Exception&) {
-                // Another file of the name may be there.
-            }
-        }
-    return found->second;
-}
-
-void TProc::ReadUnitInterfaces(const TStrings& folders) {
-    if (folders.empty())
-        return;
-    FInterfaceReader = std::make_unique<TWorkerThread>(
-        "unit interfaces", [this, folders, program = FExeName](TWorkerThread& reader) {
-            // The units whose classes' methods the program holds: "STDCTRLS$_$TEDIT_$__$$_CLICK".
-            std::set<std::string> units;
-            if (const auto image = ReadElfImage(program))
-                for (const auto& function : image->Functions)
-                    if (const size_t end = function.Name.find("$_$"); end != std::string::npos && end > 0)
-                        units.insert(function.Name.substr(0, end));
-            for (const auto& folder : folders) {
-                std::error_code failed;
-                for (const auto& entry : std::filesystem::directory_iterator(folder, failed)) {
-                    const std::string file = entry.path().string();
-                    const std::string unit = UpperCase(ExtractFileStem(file));
-                    if (reader.Terminated())
-                        return;
-                    if (!HasExtension(file, ".ppu") || !units.contains(unit))
-                        continue;
-                    {
-                        std::lock_guard lock(FInterfaceLock);
-                        if (FUnitInterfaces.contains(unit))
-                            continue;
-                    }
-                    const auto dump = RunProcess({.Arguments = {"ppudump", "-Fj", file}}, {},
-                                                 [&reader] { return reader.Terminated(); });
-                    if (dump.ExitCode != 0 || dump.Cancelled)
-                        continue;
-                    try {
-                        auto parsed = std::make_unique<TJsonValue>(ParseJson(dump.Output));
-                        std::lock_guard lock(FInterfaceLock);
-                        FUnitInterfaces.emplace(unit, std::move(parsed));
-                    } catch (const Exception&) {
-                        // A dump that cannot be read tells nothing.
-                    }
-                }
-            }
-        });
-}
-
-const TJsonValue* TProc::UnitInterface(std::string_view unitName) {
-    std::lock_guard lock(FInterfaceLock);
-    const auto found = FUnitInterfaces.find(UpperCase(std::string(unitName)));
-    return found == FUnitInterfaces.end() ? nullptr : found->second.get();
-}
-
-const TStrings& TProc::RoutineNames() {
-    if (FRoutineNames)
-        return *FRoutineNames;
-    FRoutineNames.emplace();
-    for (const auto& unit : FUnits)
-        if (unit->GetHasDebug())
-            if (const auto image = ReadElfImage(unit->Path()))
-                for (const auto& function : image->Functions)
-                    FRoutineNames->push_back(function.Name);
-    return *FRoutineNames;
-}
-
 namespace {
 
 /// A class as its table names it: its unit as the linker names it ("STDCTRLS", "P$COUNTER") and its name as declared.
@@ -227,17 +149,17 @@ std::optional<std::string> TThread::ReadProperty(const std::string& text, uint32
         if (unit.starts_with("P$"))
             unit.erase(0, 2);
         // Without a reader of sources, the unit's compiled interface may still tell.
-        const std::string& source = FProc.UnitSource(unit);
+        const std::string& source = FProc.Sources().UnitSource(unit);
         if (!source.empty() && HasPropertyDeclReader())
             decl = FindPropertyDecl(source, classes[declaring].Name, name);
-        else if (const TJsonValue* compiled = FProc.UnitInterface(unit))
+        else if (const TJsonValue* compiled = FProc.Sources().UnitInterface(unit))
             decl = FindPropertyInInterface(*compiled, classes[declaring].Name, name);
         else if (!source.empty()) {
             error = Format("%s: no reader of Pascal sources is installed, so the declaration of %s in its source "
                            "cannot be read",
                            whole, classes[declaring].Name);
             return std::string();
-        } else if (!FProc.UnitInterfacesRead()) {
+        } else if (!FProc.Sources().UnitInterfacesRead()) {
             error = Format("%s: the declarations of %s are still being read; evaluate it again in a moment", whole,
                            classes[declaring].Name);
             return std::string();
@@ -256,7 +178,7 @@ std::optional<std::string> TThread::ReadProperty(const std::string& text, uint32
     for (; owner < classes.size() && routine.empty(); ++owner) {
         const std::string prefix =
             Format("%s$_$%s_$__$$_%s$", classes[owner].LinkerUnit, UpperCase(classes[owner].Name), reader);
-        for (const auto& each : FProc.RoutineNames())
+        for (const auto& each : FProc.Sources().RoutineNames())
             if (each.starts_with(prefix) && each.find("$$", prefix.size() - 1) != std::string::npos) {
                 routine = each;
                 break;

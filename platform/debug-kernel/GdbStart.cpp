@@ -97,9 +97,7 @@ TResult TProc::Create(const TProcessStart& start, uint16_t callNumber) {
         FHardwareWatch = FSession.Option(TOptionCode::HardwareWatchpoints) != 0;
     // gdb takes a while to start and to read the program: nobody waits for it. ProcessEvents finishes the start.
     FStartCall = callNumber;
-    ReadUnitInterfaces(start.UnitFolders);
-    FDeclaredSpelling = start.DeclaredSpelling;
-    FSourceText = start.SourceText;
+    FSources.Begin(start);
     FStarter = std::make_unique<TWorkerThread>("gdb start", [this, start, commands = std::move(commands)](TWorkerThread&) {
         StartInBackground(start, commands);
     });

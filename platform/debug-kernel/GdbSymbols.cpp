@@ -6,72 +6,8 @@
 #include "debug-kernel/ElfImage.h"
 #include "debug-kernel/GdbKernel.h"
 
-// Source lines and symbols: line tables, the spelling of names in the sources, instructions and their lines.
+// Source lines and symbols: line tables, instructions and their lines.
 namespace vorn::gdb {
-
-std::string TProc::SourceName(std::string_view gdbName) {
-    std::string name = SourcePath(gdbName);
-    if (!name.empty())
-        FGdbSourceNames.try_emplace(name, gdbName);
-    return name;
-}
-
-std::string TProc::GdbSpelling(std::string_view fileName) {
-    const std::string name = SourcePath(fileName);
-    auto found = FGdbSourceNames.find(name);
-    if (found == FGdbSourceNames.end()) {
-        for (const auto& unit : FUnits)
-            unit->GetFileCount();  // reads the unit's file names
-        found = FGdbSourceNames.find(name);
-    }
-    return found != FGdbSourceNames.end() ? found->second : std::string(fileName);
-}
-
-std::string TProc::SourceText(const std::string& fullName) {
-    // A unit of a project that was never saved is nowhere on disk: the IDE still has its text.
-    if (FSourceText)
-        if (auto text = FSourceText(SourcePath(fullName)))
-            return std::move(*text);
-    return ReadFile(GdbSpelling(fullName));
-}
-
-const TSourceWords& TProc::SourceWords(const std::string& fullName) {
-    auto [found, added] = FSourceWords.try_emplace(fullName);
-    if (added)
-        try {
-            found->second = IndexSourceWords(SourceText(fullName));
-        } catch (const Exception&) {
-            // Without its source a name keeps the compiler's spelling.
-        }
-    return found->second;
-}
-
-std::string TProc::SpellingIn(const std::string& fullName, std::string_view name) {
-    const TSourceWords& words = SourceWords(fullName);
-    const auto found = words.Spellings.find(UpperCase(std::string(name)));
-    return found == words.Spellings.end() ? std::string(name) : found->second;
-}
-
-std::optional<std::string> TProc::ProgramSpelling(const std::string& fullName, std::string_view name) {
-    const std::string upper = UpperCase(std::string(name));
-    if (!fullName.empty())
-        if (const auto found = SourceWords(fullName).Spellings.find(upper);
-            found != SourceWords(fullName).Spellings.end())
-            return found->second;
-    for (const auto& [file, words] : FSourceWords)
-        if (const auto found = words.Spellings.find(upper); found != words.Spellings.end())
-            return found->second;
-    return std::nullopt;
-}
-
-std::string TProc::SpellingNear(const std::string& fullName, std::string_view name) {
-    return ProgramSpelling(fullName, name).value_or(std::string(name));
-}
-
-std::optional<std::string> TProc::ProgramName(const std::string& fullName) {
-    const TSourceWords& words = SourceWords(fullName);
-    return words.Program.empty() ? std::nullopt : std::optional(words.Program);
-}
 
 uint32_t TLineTable::LineAt(uint64_t at) const {
     const auto after = std::upper_bound(Entries.begin(), Entries.end(), at,
@@ -93,7 +29,7 @@ const TLineTable& TProc::LineTable(const std::string& fullName) {
     }
     if (const auto found = FLineTables.find(fullName); found != FLineTables.end())
         return found->second;
-    TakeLineTable(fullName, Send("-symbol-list-lines " + mi::Quote(GdbSpelling(fullName))));
+    TakeLineTable(fullName, Send("-symbol-list-lines " + mi::Quote(FSources.GdbSpelling(fullName))));
     return FLineTables[fullName];
 }
 
@@ -156,7 +92,7 @@ TResult TProc::FindSourceLine(const TProcAddr& addr, TProcAddr& lineStart, uint3
         gdbName = known.FullName;
         lineNo = known.Line;
     }
-    const std::string fullName = SourceName(gdbName);
+    const std::string fullName = FSources.SourceName(gdbName);
     const auto& entries = LineTable(fullName).Entries;
     // The line's code is the run of the table up to the address, to the next entry of another line.
     auto next = std::upper_bound(entries.begin(), entries.end(), at,
@@ -221,7 +157,7 @@ void TProc::WhenLineTableKnown(const std::string& fullName, std::function<void()
     if (waiters.size() > 1)
         return;
     // A table does not change while the program stands still or runs: what comes is kept whenever it comes.
-    Post("-symbol-list-lines " + mi::Quote(GdbSpelling(fullName)),
+    Post("-symbol-list-lines " + mi::Quote(FSources.GdbSpelling(fullName)),
          [owner = TWeak<TProc>(this), fullName](std::optional<TReply> reply) {
              TProc* proc = owner.Get();
              if (!proc)
@@ -293,7 +229,7 @@ bool TProc::CodeKnown(uint64_t at) {
     const auto line = FInstructionLines.find(at);
     if (line == FInstructionLines.end())
         return false;
-    return line->second.FullName.empty() || FLineTables.contains(SourceName(line->second.FullName));
+    return line->second.FullName.empty() || FLineTables.contains(FSources.SourceName(line->second.FullName));
 }
 
 bool TProc::PrepareCode(const TProcAddr& addr, std::function<void()> ready) {
@@ -326,12 +262,12 @@ bool TProc::PrepareCode(const TProcAddr& addr, std::function<void()> ready) {
         for (auto line = FInstructionLines.lower_bound(at);
              line != FInstructionLines.end() && line->first < at + InstructionSpan; ++line)
             if (!line->second.FullName.empty())
-                if (std::string file = SourceName(line->second.FullName); !FLineTables.contains(file))
+                if (std::string file = FSources.SourceName(line->second.FullName); !FLineTables.contains(file))
                     files.insert(std::move(file));
         if (files.empty())
             return arrived();
         for (auto file = files.begin(); file != files.end(); ++file)
-            Post("-symbol-list-lines " + mi::Quote(GdbSpelling(*file)),
+            Post("-symbol-list-lines " + mi::Quote(FSources.GdbSpelling(*file)),
                  [still, arrived, name = *file, last = std::next(file) == files.end()](std::optional<TReply> reply) {
                      if (TProc* proc = still(reply))
                          proc->TakeLineTable(name, reply);
@@ -385,10 +321,10 @@ void TProc::ReadInstructionAlone(uint64_t at) {
             return arrived();
         proc->TakeInstructionLine(at, *reply);
         const std::string& fullName = proc->FInstructionLines.at(at).FullName;
-        const std::string file = fullName.empty() ? std::string() : proc->SourceName(fullName);
+        const std::string file = fullName.empty() ? std::string() : proc->Sources().SourceName(fullName);
         if (file.empty() || proc->FLineTables.contains(file))
             return arrived();
-        proc->Post("-symbol-list-lines " + mi::Quote(proc->GdbSpelling(file)),
+        proc->Post("-symbol-list-lines " + mi::Quote(proc->Sources().GdbSpelling(file)),
                    [still, arrived, file](std::optional<TReply> table) {
                        if (TProc* again = still(table))
                            again->TakeLineTable(file, table);

@@ -417,7 +417,8 @@ void TThread::TakeFrames(const TReply& reply) {
         // Where the run-time library keeps no frame information, gdb's walk ends in calls at address 0.
         if (addr == 0 && !FFrames->empty())
             break;
-        FFrames->push_back({GetNativeProcAddr(addr), frame.Get("func"), FProc.SourceName(frame.Get("fullname")),
+        FFrames->push_back({GetNativeProcAddr(addr), frame.Get("func"),
+                            FProc.Sources().SourceName(frame.Get("fullname")),
                             static_cast<uint32_t>(ParseNumber(frame.Get("line")).value_or(0))});
     }
 }
@@ -586,15 +587,15 @@ std::string TThread::CallName(TFrame& call, bool& withTypes) {
     const auto declared = [&](std::string_view unit, std::string_view upper) {
         std::string found;
         if (!unit.empty())
-            found = FProc.DeclaredSpelling(Format("%s.%s", unit, upper));
-        return found.empty() ? FProc.DeclaredSpelling(upper) : found;
+            found = FProc.Sources().DeclaredSpelling(Format("%s.%s", unit, upper));
+        return found.empty() ? FProc.Sources().DeclaredSpelling(upper) : found;
     };
     const auto spell = [&](std::string_view upper, std::string_view unit = {}) {
         const std::string standard = StandardCase(upper);
         if (standard != upper)
             return standard;
         if (!call.FullName.empty())
-            return FProc.SpellingIn(call.FullName, upper);
+            return FProc.Sources().SpellingIn(call.FullName, upper);
         std::string found = declared(unit, upper);
         return found.empty() ? standard : found;
     };
@@ -621,7 +622,7 @@ std::string TThread::CallName(TFrame& call, bool& withTypes) {
     }
     // The main program's block is named after the program.
     if (call.Func == "main" && !call.FullName.empty())
-        if (auto program = FProc.ProgramName(call.FullName))
+        if (auto program = FProc.Sources().ProgramName(call.FullName))
             return *std::move(program);
     const std::string& name = unknown ? symbol : call.Func;
     if (call.FullName.empty())

@@ -113,7 +113,7 @@ std::optional<std::string> TThread::RoutineAt(uint64_t addr, uint32_t frame) {
     const std::string file = frame < frames.size() ? frames[frame].FullName : std::string();
     const auto spell = [&](std::string_view upper) {
         const std::string standard = StandardCase(upper);
-        return standard != upper ? standard : FProc.SpellingNear(file, upper);
+        return standard != upper ? standard : FProc.Sources().SpellingNear(file, upper);
     };
     TStrings parts{spell(linker->Unit)};
     for (const auto& each : Split(linker->Class, "."))
@@ -353,9 +353,9 @@ std::string TThread::Respell(std::string_view value, uint32_t frame) {
         const std::string standard = StandardCase(word);
         if (standard != word)
             return standard;
-        if (std::optional<std::string> own = FProc.ProgramSpelling(file, word))
+        if (std::optional<std::string> own = FProc.Sources().ProgramSpelling(file, word))
             return *std::move(own);
-        std::string declared = FProc.DeclaredSpelling(word);
+        std::string declared = FProc.Sources().DeclaredSpelling(word);
         return declared.empty() ? std::string(word) : declared;
     });
 }

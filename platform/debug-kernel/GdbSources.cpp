@@ -1,0 +1,169 @@
+#include <filesystem>
+#include <set>
+
+#include "base/Errors.h"
+#include "base/Files.h"
+#include "base/Paths.h"
+#include "base/Process.h"
+#include "debug-kernel/ElfImage.h"
+#include "debug-kernel/GdbKernel.h"
+
+namespace vorn::gdb {
+
+TProgramSources::~TProgramSources() {
+    StopReading();
+}
+
+void TProgramSources::Begin(const TProcessStart& start) {
+    ReadUnitInterfaces(start.UnitFolders);
+    FDeclaredSpelling = start.DeclaredSpelling;
+    FSourceText = start.SourceText;
+}
+
+bool TProgramSources::GdbNamed(std::string_view fileName) const {
+    return FGdbSourceNames.contains(SourcePath(fileName));
+}
+
+std::string TProgramSources::SourceName(std::string_view gdbName) {
+    std::string name = SourcePath(gdbName);
+    if (!name.empty())
+        FGdbSourceNames.try_emplace(name, gdbName);
+    return name;
+}
+
+std::string TProgramSources::GdbSpelling(std::string_view fileName) {
+    const std::string name = SourcePath(fileName);
+    auto found = FGdbSourceNames.find(name);
+    if (found == FGdbSourceNames.end()) {
+        for (const auto& unit : FProc.FUnits)
+            unit->GetFileCount();  // reads the unit's file names
+        found = FGdbSourceNames.find(name);
+    }
+    return found != FGdbSourceNames.end() ? found->second : std::string(fileName);
+}
+
+std::string TProgramSources::SourceText(const std::string& fullName) {
+    // A unit of a project that was never saved is nowhere on disk: the IDE still has its text.
+    if (FSourceText)
+        if (auto text = FSourceText(SourcePath(fullName)))
+            return std::move(*text);
+    return ReadFile(GdbSpelling(fullName));
+}
+
+const TSourceWords& TProgramSources::SourceWords(const std::string& fullName) {
+    auto [found, added] = FSourceWords.try_emplace(fullName);
+    if (added)
+        try {
+            found->second = IndexSourceWords(SourceText(fullName));
+        } catch (const Exception&) {
+            // Without its source a name keeps the compiler's spelling.
+        }
+    return found->second;
+}
+
+std::string TProgramSources::SpellingIn(const std::string& fullName, std::string_view name) {
+    const TSourceWords& words = SourceWords(fullName);
+    const auto found = words.Spellings.find(UpperCase(std::string(name)));
+    return found == words.Spellings.end() ? std::string(name) : found->second;
+}
+
+std::optional<std::string> TProgramSources::ProgramSpelling(const std::string& fullName, std::string_view name) {
+    const std::string upper = UpperCase(std::string(name));
+    if (!fullName.empty())
+        if (const auto found = SourceWords(fullName).Spellings.find(upper);
+            found != SourceWords(fullName).Spellings.end())
+            return found->second;
+    for (const auto& [file, words] : FSourceWords)
+        if (const auto found = words.Spellings.find(upper); found != words.Spellings.end())
+            return found->second;
+    return std::nullopt;
+}
+
+std::string TProgramSources::SpellingNear(const std::string& fullName, std::string_view name) {
+    return ProgramSpelling(fullName, name).value_or(std::string(name));
+}
+
+std::optional<std::string> TProgramSources::ProgramName(const std::string& fullName) {
+    const TSourceWords& words = SourceWords(fullName);
+    return words.Program.empty() ? std::nullopt : std::optional(words.Program);
+}
+
+const std::string& TProgramSources::UnitSource(std::string_view unitName) {
+    auto [found, added] = FUnitSources.try_emplace(UpperCase(std::string(unitName)));
+    if (!added)
+        return found->second;
+    for (const auto& unit : FProc.FUnits)
+        for (uint32_t index = 1; index <= unit->GetFileCount(); ++index) {
+            const std::string file = unit->FullName(index);
+            if (!SameText(ExtractFileStem(file), unitName) || HasExtension(file, ".inc"))
+                continue;
+            try {
+                found->second = SourceText(file);
+                return found->second;
+            } catch (const Exception&) {
+                // Another file of the name may be there.
+            }
+        }
+    return found->second;
+}
+
+void TProgramSources::ReadUnitInterfaces(const TStrings& folders) {
+    if (folders.empty())
+        return;
+    FInterfaceReader = std::make_unique<TWorkerThread>(
+        "unit interfaces", [this, folders, program = FProc.FExeName](TWorkerThread& reader) {
+            // The units whose classes' methods the program holds: "STDCTRLS$_$TEDIT_$__$$_CLICK".
+            std::set<std::string> units;
+            if (const auto image = ReadElfImage(program))
+                for (const auto& function : image->Functions)
+                    if (const size_t end = function.Name.find("$_$"); end != std::string::npos && end > 0)
+                        units.insert(function.Name.substr(0, end));
+            for (const auto& folder : folders) {
+                std::error_code failed;
+                for (const auto& entry : std::filesystem::directory_iterator(folder, failed)) {
+                    const std::string file = entry.path().string();
+                    const std::string unit = UpperCase(ExtractFileStem(file));
+                    if (reader.Terminated())
+                        return;
+                    if (!HasExtension(file, ".ppu") || !units.contains(unit))
+                        continue;
+                    {
+                        std::lock_guard lock(FInterfaceLock);
+                        if (FUnitInterfaces.contains(unit))
+                            continue;
+                    }
+                    const auto dump = RunProcess({.Arguments = {"ppudump", "-Fj", file}}, {},
+                                                 [&reader] { return reader.Terminated(); });
+                    if (dump.ExitCode != 0 || dump.Cancelled)
+                        continue;
+                    try {
+                        auto parsed = std::make_unique<TJsonValue>(ParseJson(dump.Output));
+                        std::lock_guard lock(FInterfaceLock);
+                        FUnitInterfaces.emplace(unit, std::move(parsed));
+                    } catch (const Exception&) {
+                        // A dump that cannot be read tells nothing.
+                    }
+                }
+            }
+        });
+}
+
+const TJsonValue* TProgramSources::UnitInterface(std::string_view unitName) {
+    std::lock_guard lock(FInterfaceLock);
+    const auto found = FUnitInterfaces.find(UpperCase(std::string(unitName)));
+    return found == FUnitInterfaces.end() ? nullptr : found->second.get();
+}
+
+const TStrings& TProgramSources::RoutineNames() {
+    if (FRoutineNames)
+        return *FRoutineNames;
+    FRoutineNames.emplace();
+    for (const auto& unit : FProc.FUnits)
+        if (unit->GetHasDebug())
+            if (const auto image = ReadElfImage(unit->Path()))
+                for (const auto& function : image->Functions)
+                    FRoutineNames->push_back(function.Name);
+    return *FRoutineNames;
+}
+
+}  // namespace vorn::gdb
