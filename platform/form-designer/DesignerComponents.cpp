@@ -610,8 +610,8 @@ QWidget* TFormDesigner::RootWidget() const {
 QWidget* TFormDesigner::GetSurface() {
     if (!FSurface) {
         // A root that waits for the design library shows its frame until it is made or read.
-        if (FOpening) {
-            FSurface = MakeDesignSurface(GetDesigner(), FWaitingFrame);
+        if (FOpening.Waiting()) {
+            FSurface = MakeDesignSurface(GetDesigner(), FOpening.Frame());
             return FSurface;
         }
         CheckOpen();

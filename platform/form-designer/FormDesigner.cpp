@@ -1,6 +1,5 @@
 #include "form-designer/FormDesigner.h"
 
-#include <QLabel>
 #include <QWidget>
 #include <algorithm>
 
@@ -21,9 +20,6 @@
 
 namespace designer {
 namespace {
-
-/// The frame of a root that waits for the design library.
-constexpr QSize WaitingFrameSize(400, 300);
 
 /// The classes whose controls hold others placed by the user.
 constexpr std::string_view ContainerClasses[] = {"TCustomPanel",         "TCustomGroupBox", "TTabSheet",
@@ -310,7 +306,7 @@ void TFormDesigner::Create(std::string_view designClass) {
     FModified = true;
     // Until it is made, the root is written as a root of its class with nothing set.
     FDormantStream = BinaryStream(Format("object %s: %s\nend\n", WithoutT(designClass), designClass));
-    OpenWhenReady([this] { CreateNow(FDesignClass); });
+    FOpening.WhenReady([this] { CreateNow(FDesignClass); });
 }
 
 void TFormDesigner::CreateNow(const std::string& designClass) {
@@ -341,93 +337,6 @@ void TFormDesigner::ResolveAncestor() {
     FAncestorStreams = std::move(options.AncestorStreams);
 }
 
-void TFormDesigner::OpenWhenReady(std::function<void()> open) {
-    if (FEnvironment.Ready())
-        return open();
-    // Known to the other roots as a dormant one is, by its stream.
-    Register();
-    FOpening = std::move(open);
-    FEnvironment.Require();
-    ShowWaiting(FEnvironment.Building() ? "Building the design library..." : "Loading the design library...");
-    // Opened after the library's announcement has reached everyone: the palette and the package cache first.
-    FEnvironment.WhenReady(this, [this](bool) { Post(this, [this] { Guarded([this] { FinishOpening(); }); }); });
-}
-
-void TFormDesigner::WhenOpen(std::function<void()> then) {
-    if (!FOpening)
-        return then();
-    FOpening = [before = std::move(FOpening), then = std::move(then)] {
-        before();
-        then();
-    };
-}
-
-void TFormDesigner::FinishOpening() {
-    if (!FOpening || FClosed)
-        return;
-    if (!FEnvironment.Ready()) {
-        std::string why;
-        try {
-            FEnvironment.CheckReady();
-        } catch (const EAbort&) {
-            return;  // the session ends
-        } catch (const std::exception& error) {
-            why = error.what();
-        }
-        ShowWaiting(why);
-        // The next library that loads opens it: after the packages changed, or when the form is shown again.
-        auto id = std::make_shared<TEventBase::THandlerId>();
-        *id = FEnvironment.Loaded.Add(this, [this, id](const std::string&) {
-            if (!FEnvironment.Ready())
-                return;
-            FEnvironment.Loaded.Remove(*id);
-            Post(this, [this] { Guarded([this] { FinishOpening(); }); });
-        });
-        return;
-    }
-    const auto open = std::exchange(FOpening, {});
-    try {
-        open();
-    } catch (...) {
-        ShowWaiting("The form could not be opened");
-        throw;
-    }
-    // The surface that showed the frame shows the form now; what it is now is where taking back stops.
-    if (FSurface && !std::exchange(FShown, true)) {
-        FChanging = false;
-        FHistory = {};
-    }
-    // The windows that took it up as the designer in front while it waited (the palette, the inspector) take it up
-    // again with its components, its root selected.
-    if (auto designers = Designers();
-        designers && designers->GetActiveDesigner().Get() == static_cast<IDesigner*>(this)) {
-        designers->Deactivate();
-        designers->SetActiveDesigner(GetDesigner());
-        if (GetSelection().empty())
-            if (const auto root = GetRootComponent())
-                SelectComponent(root);
-        if (FSurface && FSurface->isVisible())
-            FSurface->setFocus(Qt::OtherFocusReason);
-    }
-}
-
-void TFormDesigner::ShowWaiting(const std::string& text) {
-    if (!FWaitingFrame) {
-        auto* frame = new QLabel(Host());
-        frame->setObjectName("WaitingFrame");
-        frame->setAlignment(Qt::AlignCenter);
-        frame->setWordWrap(true);
-        frame->setFrameShape(QFrame::Box);
-        frame->setAutoFillBackground(true);
-        frame->setBackgroundRole(QPalette::Window);
-        frame->resize(WaitingFrameSize);
-        FWaitingFrame = frame;
-        if (FSurface)
-            AdoptForm(*FSurface, frame);
-    }
-    static_cast<QLabel*>(FWaitingFrame.data())->setText(QString::fromStdString(text));
-}
-
 bool TFormDesigner::ReadRoot(std::string_view binary) {
     bool cancelled = false, dropped = false;
     FReadQuestions.ReadingStream(binary);
@@ -453,9 +362,8 @@ bool TFormDesigner::ReadRoot(std::string_view binary) {
     return dropped;
 }
 
-void TFormDesigner::LibraryBuilding() {
-    if (Waiting() && FWaitingFrame)
-        ShowWaiting("Building the design library...");
+void TFormDesigner::WhenOpen(std::function<void()> then) {
+    FOpening.ThenRun(std::move(then));
 }
 
 void TFormDesigner::LibraryReplaced() {
@@ -478,7 +386,7 @@ void TFormDesigner::LoadBinary(std::string binary, bool asText) {
     } catch (const EConvertError&) {
         FDesignClass.clear();  // the reader says what is wrong with the stream
     }
-    OpenWhenReady([this, asText] { LoadBinaryNow(std::exchange(FDormantStream, {}), asText); });
+    FOpening.WhenReady([this, asText] { LoadBinaryNow(std::exchange(FDormantStream, {}), asText); });
 }
 
 void TFormDesigner::LoadBinaryNow(const std::string& binary, bool asText) {
@@ -552,8 +460,7 @@ void TFormDesigner::Refresh() {
         if (QWidget* form = RootWidget(); form && form->parentWidget() != SurfaceFormHost(*FSurface))
             AdoptForm(*FSurface, form);
     // The frame shown while the root waited has made way for the form.
-    if (FWaitingFrame && RootWidget())
-        delete FWaitingFrame.data();
+    FOpening.MakeWayForForm();
     std::erase_if(FSelection, [&](const auto& weak) {
         auto held = weak.Lock();
         if (!held)
@@ -611,7 +518,7 @@ std::string TFormDesigner::GetStream(bool asText) {
 
 void TFormDesigner::SetStream(std::string_view stream) {
     std::string binary = BinaryStream(stream);
-    if (FOpening) {
+    if (FOpening.Waiting()) {
         FDormantStream = binary;
         return WhenOpen([this, binary = std::move(binary)] { SetStream(binary); });
     }
@@ -640,7 +547,7 @@ void TFormDesigner::Close() {
     if (FClosed)
         return;
     FClosed = true;
-    const bool waited = static_cast<bool>(std::exchange(FOpening, nullptr));
+    const bool waited = FOpening.Cancel();
     const bool wasActive = Designers() && Designers()->GetActiveDesigner().Get() == static_cast<IDesigner*>(this);
     if (FDesign) {
         Notify([&](IDesignNotification& n) { n.DesignerClosed(GetDesigner(), false); });
@@ -697,9 +604,9 @@ void TFormDesigner::Resurrect() {
     if (FDesign || FClosed)
         return;
     // Shown again after its library failed to build: it asks for another.
-    if (FOpening)
+    if (FOpening.Waiting())
         return FEnvironment.Require();
-    OpenWhenReady([this] { ResurrectNow(); });
+    FOpening.WhenReady([this] { ResurrectNow(); });
 }
 
 void TFormDesigner::ResurrectNow() {

@@ -137,6 +137,40 @@ private:
     bool FIgnoreAll = false;
 };
 
+/// A root that waits for the design library to be in use before it is made or read: its surface shows a frame with
+/// what it waits for, the other roots know it by its stream as a dormant one, and it opens from the library's
+/// announcement while the IDE goes on. What is to run once it is open waits with it.
+class TDesignerOpening {
+public:
+    explicit TDesignerOpening(TFormDesigner& designer) : FDesigner(designer) {}
+
+    bool Waiting() const { return static_cast<bool>(FOpen); }
+    /// Runs `open` once the design library is in use: at once when it is, else from the library's announcement,
+    /// while the root waits.
+    void WhenReady(std::function<void()> open);
+    /// Runs `then` once the root is open: at once when it is, else after it is made or read.
+    void ThenRun(std::function<void()> then);
+    /// A build of the design library began: a root that waits says so.
+    void LibraryBuilding();
+    /// The frame that shows while the root waits; null once the form has taken its place.
+    QWidget* Frame() const { return FFrame; }
+    /// Once the root's form is there, the frame makes way for it.
+    void MakeWayForForm();
+    /// The root closes: it waits no more, and what was to run once it opened does not. Answers whether it waited.
+    bool Cancel() { return static_cast<bool>(std::exchange(FOpen, nullptr)); }
+
+private:
+    /// Opens the root once the library is in use; a library that could not be loaded is shown in the frame, and the
+    /// next one that loads opens it.
+    void Finish();
+    void Show(const std::string& text);
+
+    TFormDesigner& FDesigner;
+    /// What makes or reads the root; empty when it waits for nothing.
+    std::function<void()> FOpen;
+    QPointer<QWidget> FFrame;
+};
+
 /// The designers of the roots open now, in the order they were opened.
 std::vector<Ref<TFormDesigner>> OpenDesigners();
 /// The open frame whose class that is, which other roots can place inline; null when none is open.
@@ -179,11 +213,11 @@ public:
     void LoadBinary(std::string binary, bool asText);
     /// The root waits for the design library to be in use before it is made or read: it shows its frame with what
     /// it waits for, and acts as a dormant root until then.
-    bool Waiting() const { return static_cast<bool>(FOpening); }
+    bool Waiting() const { return FOpening.Waiting(); }
     /// Runs `then` once the root is open: at once when it is, else after it is made or read.
     virtual void WhenOpen(std::function<void()> then);
-    /// A build of the design library began: a root that waits says so.
-    void LibraryBuilding();
+    /// How the root waits for the design library, and what is to run once it is open.
+    TDesignerOpening& Opening() { return FOpening; }
     /// The design library was replaced and the root moved to it: its components have new handles, and its form is
     /// a new widget that the surface takes over.
     void LibraryReplaced();
@@ -304,15 +338,10 @@ private:
     friend TDesignedComponent;
     friend TDesignerLinks;
     friend TDesignerReadQuestions;
+    friend TDesignerOpening;
 
     design::TDesignRuntime& Runtime() const;
     void CheckOpen() const;
-    /// Runs `open` once the design library is in use: at once when it is, else from the library's announcement,
-    /// while the root waits.
-    void OpenWhenReady(std::function<void()> open);
-    void FinishOpening();
-    /// What the frame of a waiting root says.
-    void ShowWaiting(const std::string& text);
     void CreateNow(const std::string& designClass);
     void LoadBinaryNow(const std::string& binary, bool asText);
     void ResurrectNow();
@@ -356,11 +385,7 @@ private:
     std::string FFileSystem;
     design::TDesignRootRef FDesign;
     std::string FDormantStream;
-    /// What makes or reads the root once the design library is in use; empty when it waits for nothing.
-    std::function<void()> FOpening;
     std::function<void(TOptions&)> FResolveAncestor;
-    /// What the surface shows in place of the form while the root waits.
-    QPointer<QWidget> FWaitingFrame;
     std::vector<Ref<TDesignedComponent>> FComponents;
     /// FComponents by their names in lower case.
     std::unordered_map<std::string, TDesignedComponent*> FByName;
@@ -377,6 +402,7 @@ private:
     QPointer<QWidget> FSurface;
     TDesignerLinks FLinks{*this};
     TDesignerReadQuestions FReadQuestions{*this};
+    TDesignerOpening FOpening{*this};
 };
 
 }  // namespace designer

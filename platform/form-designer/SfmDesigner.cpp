@@ -99,7 +99,7 @@ TSfmDesigner::TSfmDesigner(TDesignEnvironment& environment) : FEnvironment(envir
     });
     environment.BuildStarted.Add(this, [] {
         for (const auto& open : OpenDesigners())
-            open->LibraryBuilding();
+            open->Opening().LibraryBuilding();
     });
     environment.LibraryReplaced.Add(this, [] {
         for (const auto& open : OpenDesigners())
