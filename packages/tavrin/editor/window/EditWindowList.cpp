@@ -6,6 +6,7 @@
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditorStatusBar.h"
 #include "tavrin/projects/documents/BatchOpenClose.h"
+#include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/services/IDEIntf.h"
 #include "ui/docking/DockModel.h"
 
@@ -13,6 +14,8 @@ namespace tavrin {
 namespace {
 
 TEventBase::THandlerId BuildStatusHandler{}, BatchEndedHandler{};
+/// What BatchEndedHandler hears.
+Ref<IModuleEvents> ModuleEvents;
 
 void ForEachWindow(const std::function<void(TEditWindow&)>& visit) {
     for (const auto& window : std::vector<TWeak<TEditWindow>>(EditWindowList().begin(), EditWindowList().end()))
@@ -107,14 +110,16 @@ void InitEditWindows() {
             if (TEditWindow* window = FindTopEditWindow())
                 window->StatusBar().SetSimpleText(text);
         });
-    BatchEndedHandler =
-        BatchOpenCloseEnded.Add([] { ForEachWindow([](TEditWindow& window) { window.PageTabs().SelectWanted(); }); });
+    if ((ModuleEvents = Service<IModuleEvents>()))
+        BatchEndedHandler = ModuleEvents->EvBatchOpenCloseEnded.Add(
+            [] { ForEachWindow([](TEditWindow& window) { window.PageTabs().SelectWanted(); }); });
 }
 
 void DoneEditWindows() {
     if (const auto status = Service<IBuildStatus>())
         status->EvStatusText.Remove(std::exchange(BuildStatusHandler, 0));
-    BatchOpenCloseEnded.Remove(BatchEndedHandler);
+    if (const auto events = std::exchange(ModuleEvents, nullptr))
+        events->EvBatchOpenCloseEnded.Remove(BatchEndedHandler);
     DestroyEditWindows();
     EditWindows = nullptr;
 }

@@ -4,6 +4,8 @@
 
 #include "base/Errors.h"
 #include "plugin-api/PaletteAPI.h"
+#include "plugin-api/Services.h"
+#include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/services/parser/ParserThread.h"
 
 namespace tavrin {
@@ -29,7 +31,8 @@ void EndBatchOpenClose() {
     BatchPaletteUpdate.reset();
     if (ParseThread)
         ParseThread->Modified();
-    BatchOpenCloseEnded.Send();
+    if (const auto events = Service<IModuleEvents>())
+        events->EvBatchOpenCloseEnded.Send();
 }
 
 bool IsInBatchOpenClose() {

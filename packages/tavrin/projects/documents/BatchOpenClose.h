@@ -1,7 +1,5 @@
 #pragma once
 
-#include "base/Event.h"
-
 /// Opening or closing many documents at once: meanwhile the parser rests, the palette waits, and the edit windows
 /// only note which page is wanted.
 namespace tavrin {
@@ -17,8 +15,5 @@ public:
     TBatchOpenClose(const TBatchOpenClose&) = delete;
     ~TBatchOpenClose();
 };
-
-/// The outermost batch has ended and the parser has been told: the edit windows show the pages that were wanted.
-inline TEvent<> BatchOpenCloseEnded;
 
 }  // namespace tavrin

@@ -42,6 +42,9 @@ struct IModuleEvents : virtual IInterface {
     TEvent<TDocModule*, const std::string&> EvModuleModified;
     /// With the names before and after, which differ for Save As.
     TEvent<TDocModule*, const std::string&, const std::string&> EvModuleSaved;
+    /// The outermost batch of opening or closing has ended and the parser has been told: the edit windows show the
+    /// pages that were wanted.
+    TEvent<> EvBatchOpenCloseEnded;
 
     /// For the main window's caption and status: the module shown or the active project changed, a module became
     /// modified or saved, or its modified state was reset.
