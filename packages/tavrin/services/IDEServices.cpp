@@ -197,6 +197,7 @@ void DonePersonalityServices() {
     if (IDEServicesInstance) {
         IDEServicesInstance->EvCreated.Clear();
         IDEServicesInstance->EvDestroying.Clear();
+        IDEServicesInstance->EvHistoryProviderRemoved.Clear();
     }
     IDEServicesInstance = nullptr;
     QuorvelIDEServices = nullptr;

@@ -34,6 +34,8 @@ struct IIDEServicesEvents : virtual IInterface {
     TEvent<> EvCreated;
     /// Sent by DoneIDEServices, for a service to tell its notifiers that it is destroyed.
     TEvent<> EvDestroying;
+    /// A provider of file histories was unregistered.
+    TEvent<> EvHistoryProviderRemoved;
 };
 
 /// Makes the object's interfaces reachable through `Service<I>()`. Of two that offer one, the earlier answers.

@@ -10,7 +10,6 @@
 
 namespace tavrin {
 
-TEvent<> EvHistoryProviderRemoved;
 
 namespace {
 
@@ -113,7 +112,8 @@ public:
     }
     void UnregisterHistoryProvider(int index) override {
         FProviders.Remove(index);
-        EvHistoryProviderRemoved.Send();
+        if (const auto services = Service<IIDEServicesEvents>())
+            services->EvHistoryProviderRemoved.Send();
     }
     int GetCount() override { return FProviders.SlotCount(); }
     Ref<IOTAFileHistoryProvider> GetFileHistoryProvider(int index) override { return FProviders.At(index); }
@@ -157,7 +157,6 @@ void InitHistoryServices() {
 void DoneHistoryServices() {
     for (const int index : std::exchange(ExtensionIndexes, {}))
         RemoveOTAExtension(index);
-    EvHistoryProviderRemoved.Clear();
 }
 
 }  // namespace tavrin
