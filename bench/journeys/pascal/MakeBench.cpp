@@ -197,9 +197,11 @@ JOURNEY_BENCHMARK(IdeMakeAfterOneEdit)->Iterations(3)->UseManualTime()->Unit(ben
 /// 23 to 31, one run each): first and next Make 0.32 and 0.18 s at 1,000 units, 1.04 and 0.97 s at 10,000; knowing
 /// nothing 2.3 and 49.6 s. Over the longest stall of a Make with nothing changed the main thread spent 10 ms of CPU at
 /// 1,000 units, where it spent 32 to 44 ms while the menu bar's search for the item (which loaded the gallery of
-/// File > New, with every unit) and the counting ran on it too, and 64 to 104 ms at 10,000 units. At 1,000 units 9 ms
-/// of the 10 are the project's list of units written again before the build, which grows with the units. The Make
-/// that compiles all 10,000 units held the window for 9.5 s, with 4.1 s of CPU and 32,000 waits.
+/// File > New, with every unit) and the counting ran on it too, and 64 to 109 ms at 10,000 units (two runs, a load of
+/// 23 to 38). At 1,000 units 9 ms of the 10 are the project's list of units written again before the build, and at
+/// 10,000 the profile of the Make's stall is all that write: it grows with the units, on the main thread, before the
+/// build goes to its thread. The Make that compiles all 10,000 units held the window 62 ms of CPU in the second run,
+/// for the same write; in the first, 9.5 s with 4.1 s of CPU, 294 major page faults and 32,000 waits, not seen again.
 void IdeFirstMakeAfterStartWithNothingChanged(benchmark::State& state) {
     TGeneratedProject project(static_cast<int>(state.range(0)));
     project.MakeAll();
