@@ -52,7 +52,7 @@ public:
 protected:
     void AfterConstruction() override {
         TDocModule::AfterConstruction();
-        TakeClosedFile();
+        ClosedFile().TakeBack();
     }
     void RenameFiles(const std::string& from, const std::string& to) override { MoveFilesTogether({{from, to}}); }
 

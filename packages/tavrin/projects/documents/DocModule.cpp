@@ -13,7 +13,6 @@
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/ModuleHandlers.h"
-#include "tavrin/projects/history/FileHist.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/VirtFile.h"
@@ -362,40 +361,6 @@ bool TDocModule::ShowExternalViewer() {
     return true;
 }
 
-void TDocModule::AddToClosedList() {
-    if (!GetFileSystem() || !GetFileSystemId().empty() || !CanAddClosedFile())
-        return;
-    TClosedFileList& list = ClosedListFor(GetIsProject());
-    // An entry that is there already was made while the module still had its views.
-    if (auto known = list.Extract(GetReopenFileName())) {
-        list.AddFirst(std::move(known));
-    } else if (const TClosedFileType* type = FindClosedFileType(*this)) {
-        auto entry = type->CreateEmpty();
-        entry->HandlerName = type->HandlerName;
-        entry->FileName = GetReopenFileName();
-        entry->IsProject = GetIsProject();
-        entry->Capture(*this);
-        list.AddFirst(std::move(entry));
-    }
-    UpdateFileReopenMenu();
-}
-
-void TDocModule::TakeClosedFile() {
-    if (!CanAddClosedFile())
-        return;
-    auto entry = ClosedListFor(GetIsProject()).Extract(GetReopenFileName());
-    if (entry) {
-        entry->RestoreModule(*this);
-        UpdateFileReopenMenu();
-    }
-    FClosedFile = std::move(entry);
-}
-
-void TDocModule::RestoreModule() {
-    if (auto closedFile = std::move(FClosedFile))
-        closedFile->RestoreModule(*this);
-}
-
 TDesignerState TDocModule::GetDesignerState() {
     return GetModuleIntf()->FirstAnswer(&IInternalDesignerModule::GetDesignerState);
 }
@@ -429,7 +394,7 @@ void TDocModule::Close(bool canAddToClosedList) {
         return;
     TVirtualFileSystem* fileSystem = GetFileSystem();
     if (canAddToClosedList && fileSystem && fileSystem->IsFileBased())
-        AddToClosedList();
+        FClosedFile.Record();
     Hide();
     IsClosed = true;
     if (GetCanFree())

@@ -66,6 +66,29 @@ private:
     bool FAttached = false;
 };
 
+/// A document's entry in the reopen list, which puts back the state of its views: recorded as the document closes,
+/// taken out of the list as it opens again, and kept until it first shows. A part of `TDocModule`, reached through
+/// `TDocModule::ClosedFile`; its work is in DocModuleClosedFile.cpp.
+class TModuleClosedFile {
+public:
+    explicit TModuleClosedFile(TDocModule& module);
+    TModuleClosedFile(const TModuleClosedFile&) = delete;
+    TModuleClosedFile& operator=(const TModuleClosedFile&) = delete;
+    ~TModuleClosedFile();
+
+    /// Puts the document into the reopen list, or its entry there first.
+    void Record();
+    /// Takes the document's entry out of the reopen list and restores the document from it, to put its state back
+    /// once more when it is first shown.
+    void TakeBack();
+    /// Puts the state back once, as the document first shows.
+    void Restore();
+
+private:
+    TDocModule& FModule;
+    std::unique_ptr<TClosedFile> FEntry;
+};
+
 /// Whether a document is modified, and how far its saves have come: a save whose files go to the disk aside, the
 /// window going on meanwhile, shows the document as saved only once they stand, and as modified again if they
 /// could not be written. A part of `TDocModule`, reached through `TDocModule::Saves`; its work is in
@@ -183,7 +206,6 @@ public:
 
     /// The projects that hold it, and its node in the project manager.
     TModuleOwners& Owners() { return FOwners; }
-    const TModuleOwners& Owners() const { return FOwners; }
     void AddOwner(TDocModule* owner) { FOwners.Add(owner); }
     /// Answers whether it was one.
     bool RemoveOwner(const TDocModule* owner) { return FOwners.Remove(owner); }
@@ -332,12 +354,9 @@ protected:
     virtual void NotifyFileOpened();
     /// Tells the plug-ins once; false when one objects.
     bool NotifyClosing();
-    /// Puts the module into the reopen list, or its entry there first.
-    void AddToClosedList();
-    /// Takes the module's entry out of the reopen list and restores the module from it, to put its state back once
-    /// more when it is first shown.
-    void TakeClosedFile();
-    void RestoreModule();
+    /// Its entry in the reopen list.
+    TModuleClosedFile& ClosedFile() { return FClosedFile; }
+    void RestoreModule() { FClosedFile.Restore(); }
     virtual void MakeFormDormant() { FGoingDormant = false; }
 
     /// With Yes and No, and Cancel unless NoCancelOnSave is set. No, unasked, while SessionEnding is set.
@@ -377,7 +396,7 @@ private:
 
     Ref<TCodeIDocModule> FModuleIntf;
     TModuleOwners FOwners{*this};
-    std::unique_ptr<TClosedFile> FClosedFile;
+    TModuleClosedFile FClosedFile{*this};
     TStrings FCleanupExtensions;
     bool FInConstructor = true;
     bool FBeingFreed = false;

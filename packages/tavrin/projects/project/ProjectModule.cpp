@@ -134,7 +134,7 @@ void TBaseProject::AfterConstruction() {
     TDocModule::AfterConstruction();
     if (FProjectDocument && FProjectGUID.IsNull())
         EnsureProjectGUID();
-    TakeClosedFile();
+    ClosedFile().TakeBack();
     AddToViewers();
     AddCleanupExtensions({".identcache"});
     if (FProjectDocument)
@@ -220,7 +220,7 @@ void TBaseProject::BeforeDestruction() {
     Guarded([this] {
         CloseOwnedModules();
         if (FFullyOpened)
-            AddToClosedList();
+            ClosedFile().Record();
         ProjectChanged();
     });
     TDocModule::BeforeDestruction();

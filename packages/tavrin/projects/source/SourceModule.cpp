@@ -138,7 +138,7 @@ void TSourceModule::OpenCreatedFiles(ISourceCreator& creator) {
 
 void TSourceModule::AfterConstruction() {
     TDocModule::AfterConstruction();
-    TakeClosedFile();
+    ClosedFile().TakeBack();
     if (FOrigin->Creator)
         FinishCreated(*FOrigin->Creator);
     else
