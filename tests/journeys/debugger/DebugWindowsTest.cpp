@@ -425,10 +425,17 @@ TEST_F(DebugWindows, APointersWatchShowsItsWholeAddress) {
             }
         });
         WaitFor([] { return DebugMgr->GetProcessCount() == 0; });
-        WaitFor([] { return ConsoleText().find(' ') != std::string::npos; });
+        // The program's own line, once it is whole: the console goes on with the word of the program's end, which
+        // may have come by then.
+        const auto programLine = [] {
+            const std::string text = ConsoleText();
+            const size_t end = text.find('\n');
+            return end == std::string::npos ? std::string() : text.substr(0, end);
+        };
+        WaitFor([&] { return !programLine().empty(); });
         // The program writes its pointers with 16 digits; the watch has the same number, without its leading zeros
         // where 8 digits hold it.
-        const TStrings printed = Split(Trim(ConsoleText()), " ");
+        const TStrings printed = Split(Trim(programLine()), " ");
         ASSERT_EQ(printed.size(), 2u) << ConsoleText();
         EXPECT_EQ(TryStrToInt64("$" + printed[0]), TryStrToInt64(shown[0].substr(4)));
         EXPECT_EQ(TryStrToInt64("$" + printed[1]), TryStrToInt64(shown[1].substr(4)));
