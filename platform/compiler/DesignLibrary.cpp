@@ -115,6 +115,12 @@ std::string TDesignLibraryBuilder::Build(std::span<const TDesignUnit> units, con
         DeleteFile(target);
         throw EAbort("The design library was not built: its build was stopped");
     }
+    // fpc ended on its own once the stop had been asked for, before the run looked at it again: nothing will use
+    // its library.
+    if (stopped && stopped()) {
+        DeleteFile(target);
+        throw EAbort("The design library was not built: its build was stopped");
+    }
     if (result.ExitCode != 0 || !FileExists(target))
         throw Exception(Format("The design library could not be built:\n%s", Join(messages, "\n")));
     // Earlier builds go: one that is loaded stays mapped without its file, and is never opened by name again.
