@@ -183,18 +183,27 @@ pid_t RunningLibraryCompiler() {
 TEST_F(Recovery, SigtermWhileTheDesignLibraryIsBuiltEndsTheBuildAndKeepsTheEdits) {
     WriteNotesForm();
     Write("a.txt", "old\n");
+    bool builtBefore = false;
     Run({"-NS", Path("a.txt")}, [&] {
         Source("a.txt")->GetUndoableWriter()->Insert("my ");
         WaitsForForms = false;
-        // fpc is seen building whatever the main thread does meanwhile.
+        // fpc is seen building whatever the main thread does meanwhile, and is held where it is, it and what it runs:
+        // on a loaded machine the main thread, busy opening the form, would otherwise come to the signal only once
+        // the build had ended.
         std::atomic<pid_t> compiler = 0;
         std::jthread seeker([&](std::stop_token stop) {
             while (!stop.stop_requested() && !(compiler = RunningLibraryCompiler()))
                 usleep(10'000);
+            if (compiler)
+                kill(-compiler, SIGSTOP);
         });
         OpenNotesInTheDesigner();
         WaitFor([&] { return compiler != 0; });
+        seeker.join();
         Write("compiler", std::to_string(compiler));
+        // Seldom, where the seeker was not let run for the build's whole length, fpc had ended before the signal
+        // came: its library, whole by then, may be kept.
+        builtBefore = !Runs(compiler);
         // The system's signal comes while the main thread is busy, as in a long File > Open, for less than the
         // watcher's five seconds: the build ends without it.
         kill(getpid(), SIGTERM);
@@ -202,10 +211,11 @@ TEST_F(Recovery, SigtermWhileTheDesignLibraryIsBuiltEndsTheBuildAndKeepsTheEdits
              Runs(compiler) && std::chrono::steady_clock::now() < busyUntil;)
             usleep(10'000);
         EXPECT_FALSE(Runs(compiler)) << "the build ran on while the main thread was busy";
+        kill(-compiler, SIGCONT);  // a build that was not stopped ends as it would have
         WaitFor([] { return !MainWindow().isVisible(); });
     });
     EXPECT_FALSE(Runs(std::atoi(Read("compiler").c_str()))) << "no child outlives the IDE";
-    EXPECT_EQ(BuiltLibraries(), 0u) << "the end waited for the build";
+    EXPECT_LE(BuiltLibraries(), builtBefore ? 1u : 0u) << "the end waited for the build";
     ASSERT_EQ(RecoveryCopies().size(), 1u);
     EXPECT_EQ(RecoveryCopies().front().Original, Path("a.txt"));
 }
