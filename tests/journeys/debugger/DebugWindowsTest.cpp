@@ -211,6 +211,37 @@ TEST_F(DebugWindows, TheCallStackKeepsItsRowsThroughAStepAndGreysThemWhileThePro
     });
 }
 
+// A step moves the execution point from its line to the next; a program that runs on for longer than a step loses it
+// while it runs, and its end leaves none.
+TEST_F(DebugWindows, AStepMovesTheExecutionPointAndAProgramThatRunsOnLosesIt) {
+    const std::string program =
+        Write("waits/Waits.spr", Concat({"program Waits;\n\nuses SysUtils;\n\n",
+                                         "procedure Inner;\nbegin\n  Writeln('inner');\nend;\n\n"
+                                         "procedure Outer;\nbegin\n  Inner;\n  Sleep(600000);\nend;\n\n"
+                                         "begin\n  Outer;\nend.\n"}));
+    StopAt(program, "Writeln('inner')", [&] {
+        const auto executionPoints = [&] {
+            std::vector<int> lines;
+            for (int line = 1; line <= Page().EkView.Editor->LastLine(); ++line)
+                if (Page().EkView.Editor->LineFlags(line) & tavrin::lfAnyExecutionPoint)
+                    lines.push_back(line);
+            return lines;
+        };
+        EXPECT_THAT(executionPoints(), ElementsAre(7));
+        Press("F8");
+        WaitFor([&] {
+            return DebugMgr->GetProcessState() == TOTAProcessState::Stopped && tavrin::CurCPU->CurLine == 8;
+        });
+        EXPECT_THAT(executionPoints(), ElementsAre(8));
+
+        Menu("RunRunItem");
+        WaitFor([&] { return executionPoints().empty(); });
+        EXPECT_EQ(DebugMgr->GetProcessState(), TOTAProcessState::Running);
+        EndProcess();
+        EXPECT_THAT(executionPoints(), ElementsAre());
+    });
+}
+
 // Lines typed while the program is stopped move its calls in the text: the call stack numbers each frame's line as the
 // text stands now, and a double click goes to the call itself, not to the line that held it when it was built.
 TEST_F(DebugWindows, LinesTypedWhileStoppedMoveTheCallStacksLinesAndItsDoubleClickFollowsThem) {

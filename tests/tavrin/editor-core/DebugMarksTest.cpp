@@ -168,17 +168,31 @@ TEST_F(DebugMarks, LinesWithCodeReadAgainAfterLinesWereDeletedKeepTheLastOnes) {
     EXPECT_THAT(code, ElementsAre(true, true));
 }
 
-TEST_F(DebugMarks, TheExecutionPointGoesAsSoonAsItsProcessRunsOn) {
-    TEditBuffer& buffer = Open("a\nb");
+// A step moves the execution point from one line to the next at its stop, with no moment between without it; a
+// program that runs on loses it after a step's time, and one that ends at once.
+TEST_F(DebugMarks, TheExecutionPointGoesOnceItsProcessRunsOnForLongerThanAStep) {
+    TEditBuffer& buffer = Open("a\nb\nc");
     const Ref<IInterface> stopped = New<IInterface>(), running = New<IInterface>();
     EditorDebuggerEvents.ProcessCreated.Send(stopped);
     MoveEditorCPU(buffer.FileName(), 1);
     EditorDebuggerEvents.ProcessCreated.Send(running);
     MoveEditorCPU(buffer.FileName(), 2);
+
     EditorDebuggerEvents.ProcessRunning.Send(running);
-    EXPECT_THAT(Flags(buffer), ElementsAre(lfAnyExecutionPoint, 0));
-    EditorDebuggerEvents.ProcessDestroyed.Send(running);
+    EXPECT_THAT(Flags(buffer), ElementsAre(lfAnyExecutionPoint, lfExecutionPoint, 0)) << "a step is under way";
+    MoveEditorCPU(buffer.FileName(), 3);
+    EXPECT_THAT(Flags(buffer), ElementsAre(lfAnyExecutionPoint, 0, lfExecutionPoint));
+    // The step's stop is not undone by the wait of the run before it.
+    EXPECT_FALSE(WaitUntil([&] { return Flags(buffer)[2] == 0; }, TMilliseconds(300)));
+
+    EditorDebuggerEvents.ProcessRunning.Send(running);
+    EXPECT_TRUE(WaitUntil([&] { return Flags(buffer)[2] == 0; }));
+    EXPECT_THAT(Flags(buffer), ElementsAre(lfAnyExecutionPoint, 0, 0)) << "the other process still stands";
+
+    EditorDebuggerEvents.ProcessRunning.Send(stopped);
     EditorDebuggerEvents.ProcessDestroyed.Send(stopped);
+    EXPECT_THAT(Flags(buffer), ElementsAre(0, 0, 0)) << "the program's end takes it away at once";
+    EditorDebuggerEvents.ProcessDestroyed.Send(running);
 }
 
 TEST_F(DebugMarks, ThereIsOneErrorLineAndItLiesInTheText) {

@@ -7,6 +7,7 @@
 #include "base/Scope.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/marks/EditorDebugger.h"
+#include "ui/Application.h"
 
 namespace tavrin {
 
@@ -14,6 +15,9 @@ TCurrentSource* CurCPU = nullptr;
 TCurrentSource CurError;
 
 namespace {
+
+/// Longer than a step over a line takes to stop again and show where: a step moves the execution point in one paint.
+constexpr TMilliseconds RunOnDelay{100};
 
 TBuiltCodeLines BuiltCodeLines;
 /// The marks of every buffer, the newest first.
@@ -31,7 +35,18 @@ public:
 
     std::list<TCurrentSource> Places;
 
+    /// The place is marked anew, or goes: it no longer waits to go.
+    void Settled(const TCurrentSource& place) {
+        std::erase_if(FRunningOn, [&](const TRunningOn& running) { return running.Place == &place; });
+    }
+
 private:
+    /// A place of a process that runs on, and when it goes.
+    struct TRunningOn {
+        TCurrentSource* Place;
+        std::chrono::steady_clock::time_point Goes;
+    };
+
     void ProcessCreated(const Ref<IInterface>& process) {
         Places.push_front({.Process = process});
         CurrentProcessChanged(process);
@@ -51,10 +66,28 @@ private:
         Places.erase(place);
     }
 
-    /// The execution point goes as soon as the program runs on, not at its next stop.
+    /// The execution point goes once the program has run on for longer than a step takes, not at its next stop; a
+    /// stop before then moves it, and the program's end takes it away at once.
     void ProcessRunning(const Ref<IInterface>& process) {
-        if (const auto place = std::ranges::find(Places, process, &TCurrentSource::Process); place != Places.end())
+        const auto place = std::ranges::find(Places, process, &TCurrentSource::Process);
+        if (place == Places.end() || place->CurLine <= 0 ||
+            std::ranges::find(FRunningOn, &*place, &TRunningOn::Place) != FRunningOn.end())
+            return;
+        FRunningOn.push_back({&*place, std::chrono::steady_clock::now() + RunOnDelay});
+        if (!FRunOn.Running())
+            FRunOn.StartOnce(RunOnDelay);
+    }
+
+    void RanOn() {
+        const auto now = std::chrono::steady_clock::now();
+        std::vector<TCurrentSource*> gone;
+        for (const TRunningOn& running : FRunningOn)
+            if (running.Goes <= now)
+                gone.push_back(running.Place);
+        for (TCurrentSource* place : gone)
             place->Clear();
+        if (!FRunningOn.empty())
+            FRunOn.StartOnce(std::chrono::ceil<TMilliseconds>(FRunningOn.front().Goes - now));
     }
 
     void CurrentProcessChanged(const Ref<IInterface>& process) {
@@ -65,6 +98,10 @@ private:
             marks->Refresh();
         }
     }
+
+    /// Oldest first.
+    std::vector<TRunningOn> FRunningOn;
+    TTimer FRunOn{[this] { RanOn(); }};
 };
 
 std::unique_ptr<TProcessCPUList> ProcessCPUList;
@@ -106,6 +143,8 @@ void BuiltCodeLinesChanged() {
 }
 
 void TCurrentSource::Clear() {
+    if (ProcessCPUList)
+        ProcessCPUList->Settled(*this);
     for (TDebugMarks* marks : std::vector(AllMarks))
         if (marks->ClearMark(*this))
             marks->Refresh();
