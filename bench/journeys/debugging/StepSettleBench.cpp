@@ -23,6 +23,12 @@
 // both (6.1 to 7.4 ms against 6.1 to 7.3 ms), the call stack painting once against twice, the editor twice in both:
 // the last paint is the call stack's rows once gdb has listed the frames, which it is asked for as the stop is told,
 // and the editor's first paint is its execution point, which goes as soon as the program runs on.
+//
+// "editor_paints_mean" and "call_stack_paints_mean" are the means of the same counts, which a median of 1 or 2 hides.
+// Now that the execution point stays until the program has run on for longer than a step takes (15 cores under a
+// load of 31 to 32; three runs of 30 steps each, the editor package of before and after in turn): the editor paints
+// once on every step, a mean of 1.0 in each run, against 1.67, 1.53 and 1.33; the call stack 1.0 to 1.03 in both. The
+// settle is no sooner at this load: 4.8 to 10.4 ms at the median against 6.1 to 7.5 ms.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractScrollArea>
@@ -30,6 +36,7 @@
 #include <QTest>
 #include <algorithm>
 #include <chrono>
+#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -111,12 +118,17 @@ double Median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+double Mean(const std::vector<double>& values) {
+    return values.empty() ? 0 : std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
+}
+
 class TStepJourney : public Hovering {
 public:
     void TestBody() override {}
 
     /// The medians of key to first paint and key to settled, the longest settle, the steps and the median of key to the
-    /// stop that the windows hear of, in milliseconds; then the medians of the editor's and the call stack's paints.
+    /// stop that the windows hear of, in milliseconds; then the medians of the editor's and the call stack's paints,
+    /// and their means.
     std::vector<double> Measure() {
         const std::string program = Write("steps/Steps.spr", Program);
         const std::string source(Program);
@@ -155,10 +167,12 @@ public:
                 editorPaints.push_back(paints.EditorPaints());
                 callStackPaints.push_back(paints.CallStackPaints());
             }
-            Write("step/result", Format("%s %s %s %s %s %s %s", FloatToStr(Median(first)), FloatToStr(Median(settled)),
-                                        FloatToStr(settled.empty() ? 0 : std::ranges::max(settled)),
-                                        FloatToStr(static_cast<double>(settled.size())), FloatToStr(Median(stopped)),
-                                        FloatToStr(Median(editorPaints)), FloatToStr(Median(callStackPaints))));
+            Write("step/result",
+                  Format("%s %s %s %s %s %s %s %s %s", FloatToStr(Median(first)), FloatToStr(Median(settled)),
+                         FloatToStr(settled.empty() ? 0 : std::ranges::max(settled)),
+                         FloatToStr(static_cast<double>(settled.size())), FloatToStr(Median(stopped)),
+                         FloatToStr(Median(editorPaints)), FloatToStr(Median(callStackPaints)),
+                         FloatToStr(Mean(editorPaints)), FloatToStr(Mean(callStackPaints))));
             tavrin::DebugMgr->Reset();
             WaitFor([&] { return debugger.Processes().empty(); });
         });
@@ -180,6 +194,8 @@ void StepOverALineInTheWindow(benchmark::State& state) {
         state.counters["stopped_ms"] = figures.at(4);
         state.counters["editor_paints"] = figures.at(5);
         state.counters["call_stack_paints"] = figures.at(6);
+        state.counters["editor_paints_mean"] = figures.at(7);
+        state.counters["call_stack_paints_mean"] = figures.at(8);
     }
 }
 BENCHMARK(StepOverALineInTheWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
