@@ -310,14 +310,10 @@ void THeldPackages::Release() {
 }
 
 void THeldPackages::PostTurn() {
-    // As a project's package turns: the library of the package that the turn loads is mapped aside first, and the turn
-    // comes on a timer, so that the input and the timers that came meanwhile are served before it.
-    MapDesignPackageAside(FFiles.empty() ? std::string() : FFiles.front(), [] {
-        QTimer::singleShot(1, QCoreApplication::instance(), [] {
-            Guarded([] {
-                if (HeldPackages && HeldPackages->LoadNext())
-                    HeldPackages->PostTurn();
-            });
+    Post(&FReceiver, [] {
+        Guarded([] {
+            if (HeldPackages && HeldPackages->LoadNext())
+                HeldPackages->PostTurn();
         });
     });
 }
