@@ -446,6 +446,52 @@ TEST_F(DesignPackages, OneAtATimeAProjectsPackagesLoadInTheirOrderAndAFailingOne
     EXPECT_FALSE(LoadNextProjectPackage(list));
 }
 
+/// Counts the palette's changes as its views hear of them: each ended update is one rebuild of theirs.
+struct TPaletteChanges : IOTAPaletteNotifier {
+    void ItemAdded(const Ref<IOTAPaletteGroup>&, const Ref<IOTABasePaletteItem>&) override {}
+    void ItemRemoved(const Ref<IOTAPaletteGroup>&, const Ref<IOTABasePaletteItem>&) override {}
+    void SelectedToolChanged(const Ref<IOTABasePaletteItem>&) override {}
+    void BeginUpdate() override {}
+    void EndUpdate() override { ++Ended; }
+    int Ended = 0;
+};
+
+// What the package cache answers for loads nothing: those in a row join one turn and one change of the palette, up to
+// the first that loads from its file, which is left to a turn of its own.
+TEST_F(DesignPackages, OneAtATimeThePackagesThatTheCacheAnswersForComeInOneTurnAndOneChangeOfThePalette) {
+    const struct {
+        bool MetersCached;
+        int Turns;
+    } cases[] = {{true, 1}, {false, 2}};
+    for (const auto& each : cases) {
+        UseCache();
+        LoadDesignPackage(TestPackage("DesignGauges"));
+        LoadDesignPackage(TestPackage("DesignMeters"));
+        Restart();
+        if (!each.MetersCached)
+            Cache.EraseSection("Package Cache\\DesignMeters.qpl");
+        TProjectPackages list;
+        for (const char* name : {"DesignGauges", "DesignMeters"})
+            list.Add(TestPackage(name), name);
+        auto changes = New<TPaletteChanges>();
+        const int notifier = Services->AddNotifier(changes);
+        TFinally removeNotifier([&] { Services->RemoveNotifier(notifier); });
+
+        int turns = 0;
+        while (LoadNextProjectPackage(list))
+            if (++turns == 1) {
+                ASSERT_TRUE(tavrin::Packages().FindPackage("DesignGauges.qpl"));
+                EXPECT_FALSE(tavrin::Packages().FindPackage("DesignGauges.qpl")->IsLoaded());
+                EXPECT_EQ(bool(tavrin::Packages().FindPackage("DesignMeters.qpl")), each.MetersCached);
+                EXPECT_EQ(changes->Ended, 1) << each.MetersCached;
+            }
+        EXPECT_EQ(turns, each.Turns) << each.MetersCached;
+        EXPECT_EQ(tavrin::Packages().FindPackage("DesignMeters.qpl")->IsLoaded(), !each.MetersCached);
+        EXPECT_TRUE(Item("TGauge2"));
+        Restart();
+    }
+}
+
 // A package that fails in a turn is not tried again by the whole list's load, which tells of it with the reason it
 // had: the file is swapped for a package that would load, its age kept, and still the first reason is the one told.
 TEST_F(DesignPackages, APackageThatFailsInATurnIsTriedOnceAndReportedOnceWithItsReason) {

@@ -13,6 +13,7 @@
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "pellam/packages/designpackages/DesignPackages.h"
+#include "pellam/packages/designpackages/PackageCache.h"
 #include "pellam/packages/designpackages/PascalPackages.h"
 #include "pellam/packages/templates/CompTemplates.h"
 #include "plugin-api/PaletteAPI.h"
@@ -169,6 +170,11 @@ void LoadProjectPackages(tavrin::TOptionsPackageList& list) {
 
 namespace {
 
+/// Whether the package cache registers the package without its library.
+bool AnsweredByCache(const std::string& file) {
+    return tavrin::ComponentPackageCache && pellam::RegistersFromCache(*tavrin::ComponentPackageCache, file);
+}
+
 bool WaitsToLoad(tavrin::TOptionsPackageList& list, int index) {
     const std::string& file = list.GetFile(index);
     return !list.IsDisabled(index) && !Packages().FindPackage(ExtractFileName(file)) && !FailedAsItStands(file);
@@ -188,25 +194,35 @@ std::string NextProjectPackage(tavrin::TOptionsPackageList& list) {
 }
 
 bool LoadNextProjectPackage(tavrin::TOptionsPackageList& list) {
+    // Those that the package cache answers for load nothing: they join the turn together, as one change of the
+    // palette, up to the first that loads from its file. Twenty of them in twenty turns rebuilt the palette's
+    // views twenty times, over ever more items.
+    const TPaletteUpdate paletteUpdate;
+    bool loaded = false;
     for (int index = 0; index < list.GetCount(); ++index) {
-        const std::string& file = list.GetFile(index);
+        const std::string file = list.GetFile(index);
         if (!WaitsToLoad(list, index))
             continue;
+        if (loaded && !AnsweredByCache(file))
+            break;
+        Ref<TDesignPackage> package;
         try {
             // As the whole list's load does before its first package, but only once for all those loaded alone.
             if (!ModulesDormantForNextLoads && MainProjectGroup().GetItemCount() == 0) {
                 MakeComponentsDormant(true);
                 ModulesDormantForNextLoads = true;
             }
-            LoadDesignPackage(file);
-            return true;
+            package = LoadDesignPackage(file);
+            loaded = true;
         } catch (...) {
             // Left to the whole list's load, which tells the user of it without trying it again.
             FailedPackages()[file] = {FileAge(file), std::current_exception()};
             return false;
         }
+        if (package->IsLoaded())
+            break;
     }
-    return false;
+    return loaded;
 }
 
 void UnloadProjectPackages() {
