@@ -487,11 +487,13 @@ void TIDEDesignPackage::DelayLoad() {
         return;
     if (!FProfileData || !FProfileData->GetCanDemandLoad())
         return Load();
-    // While a form is designed its editors are needed at once.
-    if (auto* library = tavrin::LoadedFormDesigner(); !IsPascalFile() && library && !library->OpenDesigners().empty())
+    // While a form is designed its editors are needed at once. Whether it is a Pascal package is read from its file,
+    // once.
+    const bool pascal = IsPascalFile();
+    if (auto* library = tavrin::LoadedFormDesigner(); !pascal && library && !library->OpenDesigners().empty())
         return Load();
     FProfileData->RegisterComponentCache();
-    if (IsPascalFile()) {
+    if (pascal) {
         // Its components are on the palette before the design library that holds them has loaded; they get their
         // classes when it does.
         try {
