@@ -31,6 +31,15 @@
 // and 1.20 times the start with none (163 to 190 ms), 42.2 to 42.5 MB as with none. The main thread works some 40 ms
 // more in the first 0.8 s of each start (profiled), in the palette's look-ups of its 400 items, name comparisons,
 // dynamic casts and painting.
+// Since the packages that the cache answers for join one turn of the start's package loads as one change of the
+// palette (they took a turn each, and each turn's change rebuilt the Tool Palette over all the items so far), in
+// runs of 7 starts (load 17 to 36): 0.89 to 1.34 times, median 1.13, over 14 runs (1.05 to 1.21 in 3 runs before,
+// load 25), 42.3 to 46.2 MB as with none. The figure is noise at this load: profiled at 4 kHz, one start each, the
+// main thread does as much before the event loop with the packages as without (355 and 534 samples against 390),
+// and what they add comes after the first paint, in the package turns: 22 to 31 ms before and 19 after, of it the
+// Tool Palette's reloads 3 to 5 ms before and 1 after; the rest is their items' registration (the settings that
+// each item reads back, 3 ms), the package objects and their cache entries, and reading from each file whether it is
+// a Pascal package, which is now read once in place of twice.
 //
 // Before that (debug, as the release tree was behind; 15 cores under a load of 41 to 53, journeys running beside),
 // from outside, side by side in three runs of 3 starts each, each run in another order, each start by a script that
