@@ -4,7 +4,9 @@
 // Their peer is the next load, which finds what the files declare kept.
 // Last measured (release, load 21 to 25 on 8 processors, interleaved): every file read 52 to 83 ms before the scan
 // went by runs of identifier characters and stopped at the first unit that declares the class, 31 to 40 ms after;
-// the class of the middle unit 51 to 83 ms before, 15 to 18 ms after; the next load 0.7 to 0.9 ms both times.
+// the class of the middle unit 51 to 83 ms before, 15 to 18 ms after; the next load 0.7 to 0.9 ms both times. With
+// the identifier characters told apart 16 bytes at a time (load 27 to 32): every file 24 to 36 ms, the middle unit 12
+// to 14 ms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

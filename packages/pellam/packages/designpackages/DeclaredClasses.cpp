@@ -4,8 +4,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <map>
 #include <mutex>
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "base/DateTime.h"
 #include "base/Errors.h"
@@ -110,20 +117,59 @@ bool CompiledDeclares(std::string_view compiled, std::string_view name) {
     return false;
 }
 
+/// Which bytes of a unit are an identifier's characters, one bit for each, 64 to a word: the scans go from run to run
+/// of them rather than byte by byte. The bits past the end are clear.
+class TIdentifierBits {
+public:
+    explicit TIdentifierBits(std::string_view bytes) : FSize(bytes.size()), FWords(bytes.size() / 64 + 1, 0) {
+        size_t at = 0;
+#ifdef __SSE2__
+        // Sixteen bytes at a time: a letter in either case, a digit or "_". Bytes above 127 compare as negative.
+        const __m128i caseBit = _mm_set1_epi8(0x20), beforeA = _mm_set1_epi8('a' - 1), afterZ = _mm_set1_epi8('z' + 1),
+                      before0 = _mm_set1_epi8('0' - 1), after9 = _mm_set1_epi8('9' + 1),
+                      underscore = _mm_set1_epi8('_');
+        for (; at + 16 <= bytes.size(); at += 16) {
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at));
+            const __m128i lower = _mm_or_si128(c, caseBit);
+            const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, beforeA), _mm_cmpgt_epi8(afterZ, lower));
+            const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(c, before0), _mm_cmpgt_epi8(after9, c));
+            const __m128i ident = _mm_or_si128(_mm_or_si128(letter, digit), _mm_cmpeq_epi8(c, underscore));
+            FWords[at / 64] |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(ident))) << (at % 64);
+        }
+#endif
+        for (; at < bytes.size(); ++at)
+            if (IsIdentByte(bytes[at]))
+                FWords[at / 64] |= uint64_t{1} << (at % 64);
+    }
+
+    /// The first byte at or after `from` that is an identifier's (`ident`) or is not, or the end.
+    size_t Next(size_t from, bool ident) const {
+        if (from >= FSize)
+            return FSize;
+        size_t word = from / 64;
+        uint64_t bits = (ident ? FWords[word] : ~FWords[word]) & (~uint64_t{0} << (from % 64));
+        while (bits == 0) {
+            if (++word == FWords.size())
+                return FSize;
+            bits = ident ? FWords[word] : ~FWords[word];
+        }
+        return std::min(FSize, word * 64 + static_cast<size_t>(std::countr_zero(bits)));
+    }
+
+private:
+    size_t FSize;
+    std::vector<uint64_t> FWords;
+};
+
 std::shared_ptr<const TUnitDeclarations> SourceDeclarations(std::string lowerSource) {
     auto unit = std::make_shared<TUnitDeclarations>();
     const std::string_view source = lowerSource;
-    for (size_t at = 0; at < source.size();) {
-        if (!IsIdentByte(source[at])) {
-            ++at;
-            continue;
-        }
-        size_t end = at + 1;
-        while (end < source.size() && IsIdentByte(source[end]))
-            ++end;
+    const TIdentifierBits identifiers(source);
+    for (size_t at = identifiers.Next(0, true); at < source.size();) {
+        const size_t end = identifiers.Next(at + 1, false);
         if (ClassFollows(source, end))
             unit->Names.emplace(source.substr(at, end - at));
-        at = end;
+        at = identifiers.Next(end, true);
     }
     unit->Text = std::move(lowerSource);
     return unit;
@@ -146,18 +192,13 @@ std::shared_ptr<const TUnitDeclarations> CompiledDeclarations(std::string compil
             unit->Names.insert(AsciiLower(std::string(spelt)));
     };
     // The first byte has no length before it.
-    for (size_t at = 1; at < bytes.size();) {
-        if (!IsIdentByte(bytes[at])) {
-            ++at;
-            continue;
-        }
-        size_t end = at + 1;
-        while (end < bytes.size() && IsIdentByte(bytes[end]))
-            ++end;
+    const TIdentifierBits identifiers(bytes);
+    for (size_t at = identifiers.Next(1, true); at < bytes.size();) {
+        const size_t end = identifiers.Next(at + 1, false);
         take(at, end);
         for (size_t inside = at + 1; inside + ShortestLengthInARun <= end; ++inside)
             take(inside, end);
-        at = end;
+        at = identifiers.Next(end, true);
     }
     unit->Text = std::move(compiled);
     return unit;
