@@ -165,17 +165,16 @@ public:
     }
 };
 
-int FWindowsIndex = -1;
+tavrin::TOTAExtensionSlot FWindowsSlot;
 
 }  // namespace
 
 void InitAdrBP() {
-    if (FWindowsIndex < 0)
-        FWindowsIndex = tavrin::AddOTAExtension(New<TAddressBreakpointWindows>());
+    if (!FWindowsSlot.Added())
+        FWindowsSlot.Add(New<TAddressBreakpointWindows>());
 }
 void DoneAdrBP() {
-    if (FWindowsIndex >= 0)
-        tavrin::RemoveOTAExtension(std::exchange(FWindowsIndex, -1));
+    FWindowsSlot.Remove();
 }
 
 }  // namespace drossel

@@ -134,17 +134,16 @@ public:
     }
 };
 
-int FDialogIndex = -1;
+tavrin::TOTAExtensionSlot FDialogSlot;
 
 }  // namespace
 
 void InitDataBP() {
-    if (FDialogIndex < 0)
-        FDialogIndex = tavrin::AddOTAExtension(New<TDataBreakpointServices>());
+    if (!FDialogSlot.Added())
+        FDialogSlot.Add(New<TDataBreakpointServices>());
 }
 void DoneDataBP() {
-    if (FDialogIndex >= 0)
-        tavrin::RemoveOTAExtension(std::exchange(FDialogIndex, -1));
+    FDialogSlot.Remove();
 }
 
 }  // namespace drossel

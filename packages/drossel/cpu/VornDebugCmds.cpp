@@ -446,15 +446,15 @@ public:
     }
 };
 
-int CpuViewServicesIndex = -1;
+tavrin::TOTAExtensionSlot CpuViewServicesSlot;
 
 void ProductStartup() {
     if (!tavrin::QuorvelIDE || !tavrin::DebugMgr)
         return;
     InitDebugOptions();
     StartedUp = true;
-    if (CpuViewServicesIndex < 0)
-        CpuViewServicesIndex = tavrin::AddOTAExtension(New<TCpuViewServices>());
+    if (!CpuViewServicesSlot.Added())
+        CpuViewServicesSlot.Add(New<TCpuViewServices>());
     tavrin::DebugMgr->AddAutoCloseViewType(CpuViewType, CpuViewDescription, true);
     try {
         TActionList& list = *tavrin::QuorvelIDE->GetActionList();
@@ -565,8 +565,7 @@ void DoneVornDebugCmds() {
     Listener.reset();
     for (const QPointer<QObject>& command : std::exchange(Commands, {}))
         delete command.data();
-    if (CpuViewServicesIndex >= 0)
-        tavrin::RemoveOTAExtension(std::exchange(CpuViewServicesIndex, -1));
+    CpuViewServicesSlot.Remove();
     tavrin::EditViewManager().UnregisterEditView(EditViewClass);
     DoneCPUWindows();
     EditorCommandsAdded = false;

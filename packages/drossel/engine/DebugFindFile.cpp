@@ -106,18 +106,17 @@ public:
     }
 };
 
-int FQueryIndex = -1;
+tavrin::TOTAExtensionSlot FQuerySlot;
 
 }  // namespace
 
 void InitDebugFindFile() {
-    if (FQueryIndex < 0)
-        FQueryIndex = tavrin::AddOTAExtension(New<TSourceFileQuery>());
+    if (!FQuerySlot.Added())
+        FQuerySlot.Add(New<TSourceFileQuery>());
 }
 
 void DoneDebugFindFile() {
-    if (FQueryIndex >= 0)
-        tavrin::RemoveOTAExtension(std::exchange(FQueryIndex, -1));
+    FQuerySlot.Remove();
 }
 
 }  // namespace drossel

@@ -54,6 +54,8 @@ public:
         if (FIndex >= 0)
             RemoveOTAExtension(std::exchange(FIndex, -1));
     }
+    /// Whether an object is offered: for a unit whose init routine may run twice and keeps what it offered first.
+    bool Added() const { return FIndex >= 0; }
 
 private:
     int FIndex = -1;
