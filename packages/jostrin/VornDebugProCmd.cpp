@@ -84,7 +84,7 @@ public:
     }
 };
 
-int FServiceIndex = -1, FLocalsIndex = -1;
+tavrin::TOTAExtensionSlot FServiceSlot, FLocalsSlot;
 
 /// The window that shows the locals of a frame of the call stack, while it is open.
 QPointer<TDebugInspector> FLocalsWindow;
@@ -113,21 +113,19 @@ void AssignInspectHooks() {
     // Inspecting at the editor's caret is offered from now on.
     if (tavrin::DebugMgr)
         tavrin::DebugMgr->OnCanInspectQuery = [] { return true; };
-    if (FServiceIndex < 0)
-        FServiceIndex = tavrin::AddOTAExtension(New<TInspectorWindows>());
+    if (!FServiceSlot.Added())
+        FServiceSlot.Add(New<TInspectorWindows>());
 }
 
 void ClearInspectHooks() {
     if (tavrin::DebugMgr)
         tavrin::DebugMgr->OnCanInspectQuery = nullptr;
-    if (FServiceIndex >= 0)
-        tavrin::RemoveOTAExtension(FServiceIndex);
-    FServiceIndex = -1;
+    FServiceSlot.Remove();
 }
 
 void IDERegisterDebugProCmd() {
-    if (FLocalsIndex < 0)
-        FLocalsIndex = tavrin::AddOTAExtension(New<TCallStackLocals>());
+    if (!FLocalsSlot.Added())
+        FLocalsSlot.Add(New<TCallStackLocals>());
     if (!FStartupHandler)
         FStartupHandler = tavrin::MainFormCreated().Add([] { AssignInspectHooks(); });
 }
@@ -136,8 +134,7 @@ void DoneDebugProCmd() {
     if (FStartupHandler)
         tavrin::MainFormCreated().Remove(FStartupHandler);
     FStartupHandler = 0;
-    if (FLocalsIndex >= 0)
-        tavrin::RemoveOTAExtension(std::exchange(FLocalsIndex, -1));
+    FLocalsSlot.Remove();
     ClearInspectHooks();
 }
 
