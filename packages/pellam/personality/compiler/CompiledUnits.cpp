@@ -309,7 +309,7 @@ private:
 
 std::shared_ptr<TUnitNames> UnitNames;
 TEventBase::THandlerId UnitReadHandler = 0;
-int FinderIndex = -1;
+TOTAExtensionSlot FinderSlot;
 
 }  // namespace
 
@@ -340,12 +340,11 @@ void UseCompiledUnits(const std::shared_ptr<ICompiledUnitSource>& source) {
             known->UnitRead(name);
     });
     SetUnitNamesFinder(finder);
-    FinderIndex = AddOTAExtension(finder);
+    FinderSlot.Add(finder);
 }
 
 void DoneCompiledUnits() {
-    if (FinderIndex >= 0)
-        RemoveOTAExtension(std::exchange(FinderIndex, -1));
+    FinderSlot.Remove();
     SetUnitNamesFinder(nullptr);
     if (const auto source = ormic::insight::DefaultCompiledUnitSource())
         source->Notices()->UnitRead.Remove(UnitReadHandler);

@@ -45,7 +45,7 @@ public:
     }
 };
 
-int SymbolFilesIndex = -1;
+TOTAExtensionSlot SymbolFilesSlot;
 
 // What the tools call
 
@@ -188,7 +188,7 @@ void InitPasCppComInOut() {
         FileOpenHandler = events->EvFileOpenEvent.Add(FileOpenEvent);
         FileAgeHandler = events->EvFileAgeEvent.Add(FileAgeEvent);
     }
-    SymbolFilesIndex = AddOTAExtension(New<TSymbolFiles>());
+    SymbolFilesSlot.Add(New<TSymbolFiles>());
     AnsiCompilerInit(ormic::RcInitialize);
 }
 
@@ -197,8 +197,7 @@ void DonePasCppComInOut() {
         events->EvFileOpenEvent.Remove(FileOpenHandler);
         events->EvFileAgeEvent.Remove(FileAgeHandler);
     }
-    if (SymbolFilesIndex >= 0)
-        RemoveOTAExtension(std::exchange(SymbolFilesIndex, -1));
+    SymbolFilesSlot.Remove();
     FatalMessage.reset();
 }
 

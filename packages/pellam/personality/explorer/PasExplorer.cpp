@@ -585,7 +585,8 @@ public:
     }
 };
 
-int WatcherIndex = -1, StructureIndex = -1;
+int WatcherIndex = -1;
+TOTAExtensionSlot StructureSlot;
 TEventBase::THandlerId OptionsHandler = 0;
 
 }  // namespace
@@ -615,7 +616,7 @@ void InitPasExplorer() {
     Watcher = New<TPasEditorWatcher>();
     if (auto editors = Service<IOTAEditorServices>())
         WatcherIndex = editors->AddNotifier(Watcher);
-    StructureIndex = AddOTAExtension(New<TPasSourceStructure>());
+    StructureSlot.Add(New<TPasSourceStructure>());
     if (ModExplorerOpts)
         OptionsHandler = ModExplorerOpts->EvModuleExplorerOptionsChanged.Add(nullptr, [] {
             if (Controller)
@@ -627,8 +628,7 @@ void DonePasExplorer() {
     if (ModExplorerOpts && OptionsHandler)
         ModExplorerOpts->EvModuleExplorerOptionsChanged.Remove(OptionsHandler);
     OptionsHandler = 0;
-    if (StructureIndex >= 0)
-        RemoveOTAExtension(std::exchange(StructureIndex, -1));
+    StructureSlot.Remove();
     if (auto editors = Service<IOTAEditorServices>(); editors && WatcherIndex >= 0)
         editors->RemoveNotifier(WatcherIndex);
     WatcherIndex = -1;

@@ -148,8 +148,8 @@ private:
     const Ref<TPascalPersonalityTraits> FTraits = New<TPascalPersonalityTraits>();
     TTextSet FPersonalities;
     int FDesktopProcs = -1;
-    int FInstallerIndex = -1;
-    tavrin::TOTAExtensionSlot FUsesFormTypes;
+    TOTAExtensionSlot FInstallerSlot;
+    TOTAExtensionSlot FUsesFormTypes;
 };
 
 int RegisterCount = 0;
@@ -182,13 +182,12 @@ void TProductStartup::AfterConstruction() {
     RegisterPascalBrowserCompiler(New<TPascalBrowserCompiler>());
     RegisterPascalKibitzManager();
     InternalRegister();
-    FInstallerIndex = AddOTAExtension(New<TDesignPackageInstaller>());
+    FInstallerSlot.Add(New<TDesignPackageInstaller>());
     MainFormCreated().Add(this, &TProductStartup::SarvikPostCreate);
 }
 
 void TProductStartup::BeforeDestruction() {
-    if (FInstallerIndex >= 0)
-        RemoveOTAExtension(std::exchange(FInstallerIndex, -1));
+    FInstallerSlot.Remove();
     FreeDesignerWatcher();
     InternalUnRegister();
     tavrin::MainFormShown().Remove(this);
