@@ -95,7 +95,7 @@ void InstallAboutCommand() {
     }
 }
 
-int ExtensionIndex = -1;
+TOTAExtensionSlot ExtensionSlot;
 
 }  // namespace
 
@@ -214,12 +214,12 @@ void TAboutBox::ShowCredits(TStrings lines, bool allowPicture) {
 
 void InitAboutBox() {
     AboutBox = New<TAboutBoxService>();
-    ExtensionIndex = AddOTAExtension(AboutBox);
+    ExtensionSlot.Add(AboutBox);
     MainFormCreated().Add(InstallAboutCommand);
 }
 
 void DoneAboutBox() {
-    RemoveOTAExtension(std::exchange(ExtensionIndex, -1));
+    ExtensionSlot.Remove();
     AboutBox = nullptr;
 }
 

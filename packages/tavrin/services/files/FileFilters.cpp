@@ -11,7 +11,7 @@
 namespace tavrin {
 namespace {
 
-int ExtensionIndex = -1;
+TOTAExtensionSlot ExtensionSlot;
 
 bool IsFormFilter(const Ref<IOTAFileFilter>& filter) {
     return Supports<IInternalFormFileFilter>(filter) != nullptr;
@@ -89,11 +89,11 @@ void TFileFilterManager::RemoveGroup(int group) {
 void InitFileFilters() {
     const auto manager = New<TFileFilterManager>();
     RegisterEncodingFilters(*manager);
-    ExtensionIndex = AddOTAExtension(manager);
+    ExtensionSlot.Add(manager);
 }
 
 void DoneFileFilters() {
-    RemoveOTAExtension(std::exchange(ExtensionIndex, -1));
+    ExtensionSlot.Remove();
 }
 
 Ref<IOTAFileFilter> FindFileFilter(std::string_view id) {

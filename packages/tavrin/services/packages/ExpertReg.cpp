@@ -20,7 +20,7 @@ struct TExpertGroupEntry {
 std::vector<TExpertGroupEntry> ExpertGroups;
 Ref<IIDEExpert> ExpertManager;
 TEventBase::THandlerId GroupHandler;
-int ServicesIndex = -1;
+TOTAExtensionSlot ServicesSlot;
 
 class TWizardServices : public IOTAWizardServices {
 public:
@@ -35,11 +35,11 @@ void InitExpertManager(Ref<IIDEExpert> expertManager) {
     LibraryWizardProc = RegisterLibraryWizard;
     LibraryExpertProc = RegisterLibraryExpert;
     GroupHandler = NotifyGroupChange().Add(UnregisterExpertGroup);
-    ServicesIndex = AddOTAExtension(New<TWizardServices>());
+    ServicesSlot.Add(New<TWizardServices>());
 }
 
 void DoneExpertManager() {
-    RemoveOTAExtension(std::exchange(ServicesIndex, -1));
+    ServicesSlot.Remove();
     NotifyGroupChange().Remove(GroupHandler);
     LibraryWizardProc = nullptr;
     LibraryExpertProc = nullptr;

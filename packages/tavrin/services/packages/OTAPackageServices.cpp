@@ -10,7 +10,7 @@
 namespace tavrin {
 namespace {
 
-int ExtensionIndex = -1;
+TOTAExtensionSlot ExtensionSlot;
 
 /// A package with this flag reports no components.
 constexpr uint32_t UncountedComponentsFlag = 0x08;
@@ -126,11 +126,11 @@ public:
 }  // namespace
 
 void InitOTAPackageServices() {
-    ExtensionIndex = AddOTAExtension(New<TOTAPackageServices>());
+    ExtensionSlot.Add(New<TOTAPackageServices>());
 }
 
 void DoneOTAPackageServices() {
-    RemoveOTAExtension(std::exchange(ExtensionIndex, -1));
+    ExtensionSlot.Remove();
 }
 
 }  // namespace tavrin

@@ -55,17 +55,16 @@ Ref<IFrameworkComponentCreator> TFrameworkServices::GetComponentCreatorByIndex(i
 
 namespace {
 
-int ServicesIndex = -1;
+TOTAExtensionSlot ServicesSlot;
 
 }  // namespace
 
 void InitFrameworkServices() {
-    ServicesIndex = AddOTAExtension(New<TFrameworkServices>());
+    ServicesSlot.Add(New<TFrameworkServices>());
 }
 
 void DoneFrameworkServices() {
-    if (ServicesIndex >= 0)
-        RemoveOTAExtension(std::exchange(ServicesIndex, -1));
+    ServicesSlot.Remove();
 }
 
 namespace {

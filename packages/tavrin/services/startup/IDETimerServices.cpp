@@ -87,6 +87,7 @@ private:
 
 /// Made at the first use, from the command line as it is then.
 std::unique_ptr<TOTATimerServices> Services;
+TOTAExtensionSlot TimerSlot;
 
 }  // namespace
 
@@ -101,8 +102,9 @@ void DoneIDETimerServices() {
 }
 
 void InitIDETimerServices() {
-    MainFormDestroyed().Add([index = AddOTAExtension(&TimerServices())] {
-        RemoveOTAExtension(index);
+    TimerSlot.Add(&TimerServices());
+    MainFormDestroyed().Add([] {
+        TimerSlot.Remove();
         Guarded([] { TimerServices().UpdateLogFile(); });
     });
 }

@@ -70,17 +70,17 @@ private:
     }
 };
 
-int ExtensionIndex = -1;
+TOTAExtensionSlot ExtensionSlot;
 
 }  // namespace
 
 void InitDirectoryServices() {
     DirectoryServices = New<TOTADirectoryServices>();
-    ExtensionIndex = AddOTAExtension(DirectoryServices);
+    ExtensionSlot.Add(DirectoryServices);
 }
 
 void DoneDirectoryServices() {
-    RemoveOTAExtension(std::exchange(ExtensionIndex, -1));
+    ExtensionSlot.Remove();
     DirectoryServices = nullptr;
 }
 

@@ -49,7 +49,7 @@ private:
 };
 
 std::vector<QPointer<TBaseExplorerForm>> Explorers;
-int ExtensionIndex = -1;
+TOTAExtensionSlot ExtensionSlot;
 std::optional<TObject> Listener;
 
 void EndExplorers() {
@@ -156,7 +156,7 @@ void TBaseExplorerForm::FillContextMenu() {
 }
 
 void InitBaseExplorer() {
-    ExtensionIndex = AddOTAExtension(New<TExplorerServices>());
+    ExtensionSlot.Add(New<TExplorerServices>());
     Listener.emplace();
     MainFormDestroyed().Add(&*Listener, EndExplorers);
 }
@@ -164,7 +164,7 @@ void InitBaseExplorer() {
 void DoneBaseExplorer() {
     Listener.reset();
     EndExplorers();
-    RemoveOTAExtension(std::exchange(ExtensionIndex, -1));
+    ExtensionSlot.Remove();
 }
 
 }  // namespace tavrin

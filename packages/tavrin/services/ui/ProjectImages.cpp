@@ -62,7 +62,7 @@ std::optional<TImageList> Images;
 std::map<std::pair<int, int>, QIcon> OverlaidIcons;
 /// By extension, or for a file without one by name.
 TTextMap<int> SystemIndexes, DefaultIndexes;
-int ServiceIndex = -1;
+TOTAExtensionSlot ServiceSlot;
 
 int FindSystemImage(std::string_view fileName) {
     const QMimeType type = QMimeDatabase().mimeTypeForFile(ToQt(fileName), QMimeDatabase::MatchExtension);
@@ -119,11 +119,11 @@ int GetDefaultImageIndex(std::string_view fileName) {
 }
 
 void InitProjectImages() {
-    ServiceIndex = AddOTAExtension(New<TProjectManagerImages>());
+    ServiceSlot.Add(New<TProjectManagerImages>());
 }
 
 void DoneProjectImages() {
-    RemoveOTAExtension(std::exchange(ServiceIndex, -1));
+    ServiceSlot.Remove();
     SystemIndexes.clear();
     DefaultIndexes.clear();
     OverlaidIcons.clear();
