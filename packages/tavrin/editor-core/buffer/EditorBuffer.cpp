@@ -40,7 +40,7 @@ namespace {
 class TEditBufferAges : public IEditBufferAges {};
 
 Ref<TEditBufferAges> BufferAges;
-int BufferAgesIndex = -1;
+TOTAExtensionSlot BufferAgesSlot;
 
 }  // namespace
 
@@ -51,12 +51,11 @@ void SendEditBufferAgeChanged(const std::string& fileName) {
 
 void InitEditBufferAges() {
     BufferAges = New<TEditBufferAges>();
-    BufferAgesIndex = AddOTAExtension(BufferAges);
+    BufferAgesSlot.Add(BufferAges);
 }
 
 void DoneEditBufferAges() {
-    if (BufferAgesIndex >= 0)
-        RemoveOTAExtension(std::exchange(BufferAgesIndex, -1));
+    BufferAgesSlot.Remove();
     BufferAges = nullptr;
 }
 

@@ -10,7 +10,7 @@ namespace tavrin {
 namespace {
 
 Ref<THighlightManager> Manager;
-int ExtensionIndex = -1;
+TOTAExtensionSlot ExtensionSlot;
 
 int IndexWhere(const auto& containers, const auto& matches) {
     const auto found = std::ranges::find_if(containers, [&](const auto& container) { return matches(*container); });
@@ -137,11 +137,11 @@ THighlightManager& HighlightManager() {
 }
 
 void InitHighlightMgr() {
-    ExtensionIndex = AddOTAExtension(&HighlightManager());
+    ExtensionSlot.Add(&HighlightManager());
 }
 
 void DoneHighlightMgr() {
-    RemoveOTAExtension(ExtensionIndex);
+    ExtensionSlot.Remove();
     Manager = nullptr;
 }
 

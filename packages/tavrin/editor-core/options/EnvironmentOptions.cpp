@@ -61,11 +61,11 @@ TEnvironmentOptions::TEnvironmentOptions() {
     WireChangeGroups();
     using enum TChangeGroup;
     FPending = {KeyBinding, Editor, Designer, ObjInsp, ToolPalette, TypeLib, Misc};
-    FBackupOptionsIndex = AddOTAExtension(New<TBackupOptions>(*this));
+    FBackupOptionsSlot.Add(New<TBackupOptions>(*this));
 }
 
 TEnvironmentOptions::~TEnvironmentOptions() {
-    RemoveOTAExtension(FBackupOptionsIndex);
+    FBackupOptionsSlot.Remove();
 }
 
 void TEnvironmentOptions::WireStorage() {

@@ -11,6 +11,7 @@
 #include "tavrin/editor-core/options/AddInOptions.h"
 #include "tavrin/editor-core/options/EditorOptions.h"
 #include "tavrin/editor-core/options/EnvironmentSettings.h"
+#include "tavrin/services/IDEServices.h"
 
 namespace tavrin {
 
@@ -195,7 +196,7 @@ private:
     std::string PairTableKey(int index) const;
 
     TFlagSet<TChangeGroup> FPending;
-    int FBackupOptionsIndex = -1;
+    TOTAExtensionSlot FBackupOptionsSlot;
     TSyntaxAttributes FEdColors;
     std::unique_ptr<TEditorFont> FEdFont;
     std::vector<std::unique_ptr<TAddInOptions>> FAddIns;

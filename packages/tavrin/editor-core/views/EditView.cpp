@@ -30,7 +30,7 @@ constexpr std::string_view EditViewClassName = "TEditView";
 class TEditViewEvents : public IEditViewEvents {};
 
 Ref<TEditViewEvents> ViewEvents;
-int ViewEventsIndex = -1;
+TOTAExtensionSlot ViewEventsSlot;
 
 }  // namespace
 
@@ -41,14 +41,13 @@ void SendEditViewEvent(TEvent<TEditView&> IEditViewEvents::* event, TEditView& v
 
 void InitEditViews() {
     ViewEvents = New<TEditViewEvents>();
-    ViewEventsIndex = AddOTAExtension(ViewEvents);
+    ViewEventsSlot.Add(ViewEvents);
     EditViewManager().RegisterEditView(EditViewClassName, TEditView::LoadViewState);
 }
 
 void DoneEditViews() {
     EditViewManager().UnregisterEditView(EditViewClassName);
-    if (ViewEventsIndex >= 0)
-        RemoveOTAExtension(std::exchange(ViewEventsIndex, -1));
+    ViewEventsSlot.Remove();
     ViewEvents = nullptr;
 }
 

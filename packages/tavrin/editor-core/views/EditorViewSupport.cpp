@@ -24,7 +24,7 @@ int LastHandle = 0;
 TEventBase::THandlerId GroupHandler = 0;
 /// Null while editor-core is not started: then nobody hears of sub-views.
 Ref<TEditorSubViewRegistry> Registry;
-int RegistryIndex = -1;
+TOTAExtensionSlot RegistrySlot;
 
 void FreeEditorGroup(int group) {
     for (const auto& [handle, info] : std::map(SubViews))
@@ -102,14 +102,13 @@ bool ContextResurrect(const Ref<IInterface>& context) {
 void InitEditorViewSupport() {
     GroupHandler = NotifyGroupChange().Add(&FreeEditorGroup);
     Registry = New<TEditorSubViewRegistry>();
-    RegistryIndex = AddOTAExtension(Registry);
+    RegistrySlot.Add(Registry);
 }
 
 void DoneEditorViewSupport() {
     NotifyGroupChange().Remove(GroupHandler);
     SubViews.clear();
-    if (RegistryIndex >= 0)
-        RemoveOTAExtension(std::exchange(RegistryIndex, -1));
+    RegistrySlot.Remove();
     Registry = nullptr;
 }
 
