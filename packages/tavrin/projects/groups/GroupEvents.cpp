@@ -12,7 +12,7 @@ namespace {
 class TProjectGroupChanges : public IProjectGroupChanges {};
 
 Ref<TProjectGroupChanges> GroupChanges;
-int GroupChangesIndex = -1;
+TOTAExtensionSlot GroupChangesSlot;
 
 }  // namespace
 
@@ -24,12 +24,11 @@ void SendProjectGroupChanged(TGroupChange change, TBaseProject* project) {
 
 void InitProjectGroupChanges() {
     GroupChanges = New<TProjectGroupChanges>();
-    GroupChangesIndex = AddOTAExtension(GroupChanges);
+    GroupChangesSlot.Add(GroupChanges);
 }
 
 void DoneProjectGroupChanges() {
-    if (GroupChangesIndex >= 0)
-        RemoveOTAExtension(std::exchange(GroupChangesIndex, -1));
+    GroupChangesSlot.Remove();
     GroupChanges = nullptr;
 }
 

@@ -185,7 +185,7 @@ public:
     void ProjectDestroyed(TBaseProject& project) override { MainProjectGroup().ProjectDestroyed(project); }
 };
 
-int KeeperIndex = -1;
+TOTAExtensionSlot KeeperSlot;
 
 }  // namespace
 
@@ -276,7 +276,7 @@ void RegisterProjectGroupPersonalityTrait() {
 
 void InitProjectGroups() {
     InitProjectGroupChanges();
-    KeeperIndex = AddOTAExtension(New<TOpenProjectsKeeper>());
+    KeeperSlot.Add(New<TOpenProjectsKeeper>());
     RegisterClosedFileType<TClosedProjectGroup>(GroupHandlerName);
     RegisterDesktopFormHandler(std::make_unique<TProjectGroupFormHandler>());
     RegisterOpenHandler(&OpenHandler);
@@ -298,8 +298,7 @@ void DoneProjectGroups() {
     UnregisterDesktopFormHandler(GroupHandlerName);
     UnregisterClosedFileType(GroupHandlerName);
     DefaultProject = nullptr;
-    if (KeeperIndex >= 0)
-        RemoveOTAExtension(std::exchange(KeeperIndex, -1));
+    KeeperSlot.Remove();
     DoneProjectGroupChanges();
 }
 
