@@ -75,7 +75,7 @@ private:
     TNotifierList<IOTACompileNotifier> FNotifiers;
 };
 
-int ExtensionIndex = -1;
+TOTAExtensionSlot ExtensionSlot;
 
 /// What the active project's last build knows of the file's lines, unless a build runs or the project has changed since.
 std::vector<int> BuiltCodeLines(std::string_view fileName) {
@@ -97,13 +97,13 @@ std::vector<int> BuiltCodeLines(std::string_view fileName) {
 }  // namespace
 
 void InitCompileServices() {
-    ExtensionIndex = AddOTAExtension(New<TCompileServices>());
+    ExtensionSlot.Add(New<TCompileServices>());
     SetBuiltCodeLines(BuiltCodeLines);
 }
 
 void DoneCompileServices() {
     SetBuiltCodeLines(nullptr);
-    RemoveOTAExtension(std::exchange(ExtensionIndex, -1));
+    ExtensionSlot.Remove();
 }
 
 }  // namespace tavrin

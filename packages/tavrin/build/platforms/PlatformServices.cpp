@@ -22,12 +22,12 @@ public:
 };
 
 Ref<TPlatformServices> Instance;
-int ExtensionIndex = -1;
+TOTAExtensionSlot ExtensionSlot;
 TEventBase::THandlerId CreatedHandler;
 
 void EndService() {
     if (std::exchange(Instance, nullptr))
-        RemoveOTAExtension(ExtensionIndex);
+        ExtensionSlot.Remove();
 }
 
 }  // namespace
@@ -36,7 +36,7 @@ void InitPlatformServices() {
     if (const auto services = Service<IIDEServicesEvents>())
         CreatedHandler = services->EvCreated.Add([] {
             Instance = New<TPlatformServices>();
-            ExtensionIndex = AddOTAExtension(Instance);
+            ExtensionSlot.Add(Instance);
             Service<IIDEServicesEvents>()->EvDestroying.Add(Instance.Get(), EndService);
         });
 }
