@@ -29,7 +29,7 @@ std::vector<TCustomEditControl*> Controls;
 
 class TEditorControlFocus : public IEditorControlFocus {};
 
-int FocusIndex = -1;
+TOTAExtensionSlot FocusSlot;
 
 }  // namespace
 
@@ -42,12 +42,11 @@ TCustomEditControl* LastEditControl() {
 }
 
 void InitEditorControl() {
-    FocusIndex = AddOTAExtension(New<TEditorControlFocus>());
+    FocusSlot.Add(New<TEditorControlFocus>());
 }
 
 void DoneEditorControl() {
-    if (FocusIndex >= 0)
-        RemoveOTAExtension(std::exchange(FocusIndex, -1));
+    FocusSlot.Remove();
 }
 
 TCustomEditControl::TCustomEditControl(QWidget* parent)

@@ -88,25 +88,25 @@ TIDEKBDFrameAPI::TIDEKBDFrameAPI(TKbdMac& kbd)
       FServices(New<TKeyboardServices>(*this)),
       FMenus(std::make_unique<TMenuShortcuts>(kbd)),
       FRouter(HasApplication() ? std::make_unique<TKeyRouter>(*FMenus, ToolWindowKeys) : nullptr),
-      FExtensionIndex(AddOTAExtension(FServices)),
       FDefaultRecording(New<TRecord>("Internal")),
       FRecording(FDefaultRecording),
       FPlaying(FDefaultRecording) {
+    FExtensionSlot.Add(FServices);
     EnvironmentOptions().EvKeyBindingChanged.Add(this, &TIDEKBDFrameAPI::KeyboardChanged);
     EnvironmentOptions().EvEditorOptionsChanged.Add(this, [this] { FMenus->EditorOptionChanged(); });
 
     for (QMenu* menu : RegisteredMenus())
         RegisterMenu(menu);
     FMenuHandler = New<TMenuHandler>(*this);
-    FMenuHandlerIndex = AddOTAExtension(FMenuHandler);
+    FMenuHandlerSlot.Add(FMenuHandler);
     // By now the packages have added their items.
     MainFormShown().Add(this, [this] { RegisterMenu(QuorvelIDE->GetMainMenu()); });
 }
 
 TIDEKBDFrameAPI::~TIDEKBDFrameAPI() {
-    RemoveOTAExtension(FMenuHandlerIndex);
+    FMenuHandlerSlot.Remove();
     FServices->ReleaseBindings();
-    RemoveOTAExtension(FExtensionIndex);
+    FExtensionSlot.Remove();
 }
 
 void TIDEKBDFrameAPI::KeyboardChanged() {

@@ -8,6 +8,7 @@
 #include "tavrin/editor/keyboard/KeyRouter.h"
 #include "tavrin/editor/keyboard/KeyStroke.h"
 #include "tavrin/editor/keyboard/KeyboardServices.h"
+#include "tavrin/services/IDEServices.h"
 
 inline namespace dravel {
 struct IRegisteredMenuHandler;
@@ -83,10 +84,10 @@ private:
     Ref<TKeyboardServices> FServices;
     std::unique_ptr<TMenuShortcuts> FMenus;
     std::unique_ptr<TKeyRouter> FRouter;
-    int FExtensionIndex = -1;
+    TOTAExtensionSlot FExtensionSlot;
     /// Gives the menus that units register their keys, through the services.
     Ref<IRegisteredMenuHandler> FMenuHandler;
-    int FMenuHandlerIndex = -1;
+    TOTAExtensionSlot FMenuHandlerSlot;
     int FKeysProcessed = 0;
 
     TIDEKBDChildAPI* FFocusedChild = nullptr;

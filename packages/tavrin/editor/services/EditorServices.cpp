@@ -182,16 +182,16 @@ private:
     TNotifierList<N> FNotifiers;
 };
 
-int ExtensionIndex = -1;
+TOTAExtensionSlot ExtensionSlot;
 
 }  // namespace
 
 void InitEditorServices() {
-    ExtensionIndex = AddOTAExtension(New<TIDEEditorServices>());
+    ExtensionSlot.Add(New<TIDEEditorServices>());
 }
 
 void DoneEditorServices() {
-    RemoveOTAExtension(ExtensionIndex);
+    ExtensionSlot.Remove();
 }
 
 }  // namespace tavrin

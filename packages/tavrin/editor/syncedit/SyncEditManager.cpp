@@ -27,6 +27,7 @@ namespace tavrin {
 namespace {
 
 Ref<TSyncEditManager> TheManager;
+TOTAExtensionSlot ManagerSlot;
 bool Ended = false;
 uint64_t BufferCreatedHook = 0;
 
@@ -184,7 +185,7 @@ void TSyncEditManager::SyncEditBlock(const Ref<IOTAEditView>& otaView, const Ref
 Ref<ISyncEditServices> SyncEditManager() {
     if (!TheManager && !Ended) {
         TheManager = New<TSyncEditManager>();
-        TheManager->SetOTAIndex(AddOTAExtension(TheManager));
+        ManagerSlot.Add(TheManager);
     }
     return TheManager;
 }
@@ -216,7 +217,7 @@ void DoneSyncEdit() {
     EvEditBufferCreated.Remove(BufferCreatedHook);
     Controller = nullptr;
     if (TheManager) {
-        RemoveOTAExtension(TheManager->OTAIndex());
+        ManagerSlot.Remove();
         TheManager = nullptr;
     }
     Ended = true;

@@ -37,9 +37,6 @@ public:
     void UnRegisterMark(const TSyncEditPainter& painter);
     TSyncEditPainter* GetMark(const TEditBuffer* buffer) const;
 
-    int OTAIndex() const { return FOTAIndex; }
-    void SetOTAIndex(int index) { FOTAIndex = index; }
-
     /// The next hint is the first of a programmatic start, and tells how to move on.
     bool FFirstHint = false;
 
@@ -52,7 +49,6 @@ private:
     Ref<IOTASyncEditPoints> FPoints;
     std::unordered_map<const TEditBuffer*, TSyncEditPainter*> FMarks;
     TOTASyncMode FMode = TOTASyncMode::None;
-    int FOTAIndex = -1;
 };
 
 }  // namespace tavrin

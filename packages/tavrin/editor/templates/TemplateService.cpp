@@ -382,7 +382,7 @@ private:
     std::optional<TCodeTemplateLibrary> FLibrary;
 };
 
-int ServicesIndex = -1;
+TOTAExtensionSlot ServicesSlot;
 
 }  // namespace
 
@@ -447,13 +447,13 @@ bool ExpandCodeTemplate(TCustomEditControl& control, const TCodeTemplate& t) {
 }
 
 void InitCodeTemplates() {
-    ServicesIndex = AddOTAExtension(New<TCodeTemplateServices>());
+    ServicesSlot.Add(New<TCodeTemplateServices>());
 }
 
 void DoneCodeTemplates() {
     if (Active)
         Active->Cancel();
-    RemoveOTAExtension(ServicesIndex);
+    ServicesSlot.Remove();
     Engines.clear();
 }
 
