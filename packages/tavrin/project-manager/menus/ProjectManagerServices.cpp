@@ -58,13 +58,13 @@ void TProjectManagerServices::ModifyCustomMenu(std::string_view ident, TMenu& me
 }
 
 Ref<TProjectManagerServices> Instance;
-int ExtensionIndex = -1;
+TOTAExtensionSlot ExtensionSlot;
 TEventBase::THandlerId CreatedHandler;
 
 void EndService() {
     if (auto ending = std::exchange(Instance, nullptr)) {
         ProjectMenuManager().UnRegisterProjectMenuManager(ending);
-        RemoveOTAExtension(ExtensionIndex);
+        ExtensionSlot.Remove();
     }
 }
 
@@ -74,7 +74,7 @@ void InitProjectManagerServices() {
     if (const auto services = Service<IIDEServicesEvents>())
         CreatedHandler = services->EvCreated.Add([] {
             Instance = New<TProjectManagerServices>();
-            ExtensionIndex = AddOTAExtension(Instance);
+            ExtensionSlot.Add(Instance);
             ProjectMenuManager().RegisterProjectMenuManager(Instance);
             Service<IIDEServicesEvents>()->EvDestroying.Add(Instance.Get(), EndService);
         });

@@ -15,7 +15,7 @@ namespace tavrin {
 namespace {
 
 Ref<THiddenRoot> Root;
-int TreeServiceIndex = -1;
+TOTAExtensionSlot TreeServiceSlot;
 
 /// The project manager as the documents and projects below it see it.
 class TProjectTreeService : public IProjectTree {
@@ -182,11 +182,11 @@ Ref<IGraphLocation> HiddenGraphLocation() {
 void InitProjectManager() {
     Root = New<THiddenRoot>();
     ProjectManager = &Root->GroupNode();
-    TreeServiceIndex = AddOTAExtension(New<TProjectTreeService>());
+    TreeServiceSlot.Add(New<TProjectTreeService>());
 }
 
 void DoneProjectManager() {
-    RemoveOTAExtension(std::exchange(TreeServiceIndex, -1));
+    TreeServiceSlot.Remove();
     GetNodeStates = nullptr;
     ProjectManager = nullptr;
     Root = nullptr;

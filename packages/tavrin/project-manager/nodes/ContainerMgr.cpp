@@ -227,16 +227,16 @@ public:
     }
 };
 
-int DefaultFileContainersIndex = -1;
+TOTAExtensionSlot DefaultFileContainersSlot;
 
 }  // namespace
 
 void InitContainerMgr() {
-    DefaultFileContainersIndex = AddOTAExtension(New<TDefaultFileContainers>());
+    DefaultFileContainersSlot.Add(New<TDefaultFileContainers>());
 }
 
 void DoneContainerMgr() {
-    RemoveOTAExtension(std::exchange(DefaultFileContainersIndex, -1));
+    DefaultFileContainersSlot.Remove();
     ContainerManager() = {};
 }
 

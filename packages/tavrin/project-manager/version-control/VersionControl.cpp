@@ -21,7 +21,8 @@ namespace {
 constexpr char AddVerb[] = "AddVersionControl";
 
 TNotifierList<IOTAVersionControlNotifier> Systems;
-int ServiceIndex = -1, MenuNotifierIndex = -1;
+TOTAExtensionSlot ServiceSlot;
+int MenuNotifierIndex = -1;
 TEventBase::THandlerId DestroyingHook = 0;
 
 class TVersionControlServices : public IOTAVersionControlServices, public IEditorVersionControl {
@@ -147,7 +148,7 @@ void BuildVersionControlSubMenu(TMenu& menu, const std::string& fileName) {
 }
 
 void InitVersionControl() {
-    ServiceIndex = AddOTAExtension(New<TVersionControlServices>());
+    ServiceSlot.Add(New<TVersionControlServices>());
     MenuNotifierIndex = ProjectMenuManager().AddMenuItemCreatorNotifier(New<TVersionMenuNotifier>());
     if (const auto services = Service<IIDEServicesEvents>())
         DestroyingHook = services->EvDestroying.Add([] {
@@ -160,7 +161,7 @@ void DoneVersionControl() {
     if (const auto services = Service<IIDEServicesEvents>())
         services->EvDestroying.Remove(DestroyingHook);
     ProjectMenuManager().RemoveMenuItemCreatorNotifier(MenuNotifierIndex);
-    RemoveOTAExtension(ServiceIndex);
+    ServiceSlot.Remove();
     Systems.Clear();
 }
 

@@ -308,7 +308,7 @@ public:
     void SetActiveContainer(const Ref<IGraphLocation>& location) override { tavrin::SetActiveContainer(location); }
 };
 
-int SelectionIndex = -1;
+TOTAExtensionSlot SelectionSlot;
 
 }  // namespace
 
@@ -322,11 +322,11 @@ void InitProjectFrm() {
     Listener.emplace();
     MainFormCreated().Add(&*Listener, AddViewMenuItem);
     MainFormDestroyed().Add(&*Listener, [] { ProjectMgrForm.Reset(); });
-    SelectionIndex = AddOTAExtension(New<TProjectManagerSelection>());
+    SelectionSlot.Add(New<TProjectManagerSelection>());
 }
 
 void DoneProjectFrm() {
-    RemoveOTAExtension(std::exchange(SelectionIndex, -1));
+    SelectionSlot.Remove();
     Listener.reset();
     UnregisterDesktopFormClass(Section);
     ProjectMgrForm.Reset();
