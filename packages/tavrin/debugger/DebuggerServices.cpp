@@ -136,13 +136,13 @@ private:
 };
 
 Ref<TDebuggerServices> Instance;
-int ExtensionIndex = -1;
+TOTAExtensionSlot ExtensionSlot;
 TEventBase::THandlerId CreatedHandler;
 
 void EndService() {
     if (auto ended = std::exchange(Instance, nullptr)) {
         ended->NotifyDestroyed();
-        RemoveOTAExtension(ExtensionIndex);
+        ExtensionSlot.Remove();
     }
 }
 
@@ -152,7 +152,7 @@ void InitDebuggerServices() {
     if (const auto services = Service<IIDEServicesEvents>())
         CreatedHandler = services->EvCreated.Add([] {
             Instance = New<TDebuggerServices>(*DebugMgr);
-            ExtensionIndex = AddOTAExtension(Instance);
+            ExtensionSlot.Add(Instance);
             Service<IIDEServicesEvents>()->EvDestroying.Add(Instance.Get(), EndService);
         });
 }

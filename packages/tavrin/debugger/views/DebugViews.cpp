@@ -17,7 +17,7 @@ namespace tavrin {
 namespace {
 
 std::optional<TObject> Listener;
-int MenuServiceIndex = -1;
+TOTAExtensionSlot MenuServiceSlot;
 
 struct TDebugWindowItem {
     const char* Name;
@@ -80,7 +80,7 @@ void InitDebugViews() {
     InitCallStackWindow();
     InitWatchWindow();
     InitEvalMod();
-    MenuServiceIndex = AddOTAExtension(New<TDebugWindowsMenu>());
+    MenuServiceSlot.Add(New<TDebugWindowsMenu>());
     Listener.emplace();
     MainFormCreated().Add(&*Listener, AddDebugWindowsMenu);
     MainFormDestroyed().Add(&*Listener, DoneEvalToolTips);
@@ -88,8 +88,7 @@ void InitDebugViews() {
 
 void DoneDebugViews() {
     Listener.reset();
-    if (MenuServiceIndex >= 0)
-        RemoveOTAExtension(std::exchange(MenuServiceIndex, -1));
+    MenuServiceSlot.Remove();
     DoneEvalToolTips();
     DoneEvalMod();
     DoneWatchWindow();
