@@ -9,7 +9,7 @@ namespace tavrin {
 namespace {
 
 Ref<TPropInspManager> Manager;
-int ExtensionIndex = -1;
+TOTAExtensionSlot ExtensionSlot;
 
 }  // namespace
 
@@ -59,11 +59,11 @@ bool TPropInspManager::ObjectsSelected(const TPersistentList& objects) {
 
 void InitPropInspServices() {
     Manager = New<TPropInspManager>();
-    ExtensionIndex = AddOTAExtension(Manager);
+    ExtensionSlot.Add(Manager);
 }
 
 void DonePropInspServices() {
-    RemoveOTAExtension(std::exchange(ExtensionIndex, -1));
+    ExtensionSlot.Remove();
     Manager = nullptr;
 }
 

@@ -16,8 +16,8 @@ namespace {
 
 constexpr char BlankGroupNameText[] = "Blank group names are not allowed";
 
-int ContextMenuExtension = -1;
-int PaletteExtension = -1;
+TOTAExtensionSlot ContextMenuExtension;
+TOTAExtensionSlot PaletteExtension;
 
 }  // namespace
 
@@ -438,14 +438,14 @@ void TPaletteContextMenuManager::RemoveMenuItem(QAction* item) {
 
 void InitPalMgr() {
     PaletteServices = New<TPaletteManager>();
-    PaletteExtension = AddOTAExtension(PaletteServices);
-    ContextMenuExtension = AddOTAExtension(New<TPaletteContextMenuManager>());
+    PaletteExtension.Add(PaletteServices);
+    ContextMenuExtension.Add(New<TPaletteContextMenuManager>());
     RegisterBuiltInColorSchemes(*PaletteServices);
 }
 
 void DonePalMgr() {
-    RemoveOTAExtension(std::exchange(ContextMenuExtension, -1));
-    RemoveOTAExtension(std::exchange(PaletteExtension, -1));
+    ContextMenuExtension.Remove();
+    PaletteExtension.Remove();
     PaletteServices = nullptr;
 }
 
