@@ -12,7 +12,7 @@ namespace {
 
 /// Made when the first category is added.
 Ref<TGalleryCategory> Root;
-int ExtensionIndex = -1;
+TOTAExtensionSlot ExtensionSlot;
 
 Ref<TGalleryCategory> Find(std::string_view id) {
     return Root ? Root->FindCategory(id) : nullptr;
@@ -129,11 +129,11 @@ void RemoveUnusedCategories(TVirtualTree& tree, std::span<TGalleryItem* const> i
 
 void InitGalleryCategories() {
     GalleryCategoryManager = New<TGalleryCategoryManager>();
-    ExtensionIndex = AddOTAExtension(GalleryCategoryManager);
+    ExtensionSlot.Add(GalleryCategoryManager);
 }
 
 void DoneGalleryCategories() {
-    RemoveOTAExtension(std::exchange(ExtensionIndex, -1));
+    ExtensionSlot.Remove();
     GalleryCategoryManager = nullptr;
     Root = nullptr;
 }

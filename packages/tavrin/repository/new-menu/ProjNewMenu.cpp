@@ -94,7 +94,7 @@ struct TNodeTarget {
     TNewItemPlace Place;
 };
 
-int NewItemsIndex = -1;
+TOTAExtensionSlot NewItemsSlot;
 
 void RunFromMenu(TGalleryItem& item) {
     MainProjectGroup().SetProjectCreateMode(TProjectCreateMode::CreateNewGroup);
@@ -144,11 +144,11 @@ public:
 }  // namespace
 
 void InitNewItemsServices() {
-    NewItemsIndex = AddOTAExtension(New<TNewItemsServices>());
+    NewItemsSlot.Add(New<TNewItemsServices>());
 }
 
 void DoneNewItemsServices() {
-    RemoveOTAExtension(std::exchange(NewItemsIndex, -1));
+    NewItemsSlot.Remove();
 }
 
 }  // namespace tavrin

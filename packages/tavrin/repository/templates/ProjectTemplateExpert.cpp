@@ -169,18 +169,17 @@ namespace {
 
 class TTemplateWizardForms : public ITemplateWizardForms {};
 
-int WizardFormsIndex = -1;
+TOTAExtensionSlot WizardFormsSlot;
 
 }  // namespace
 
 void InitTemplateWizardForms() {
-    if (WizardFormsIndex < 0)
-        WizardFormsIndex = AddOTAExtension(New<TTemplateWizardForms>());
+    if (!WizardFormsSlot.Added())
+        WizardFormsSlot.Add(New<TTemplateWizardForms>());
 }
 
 void DoneTemplateWizardForms() {
-    if (WizardFormsIndex >= 0)
-        RemoveOTAExtension(std::exchange(WizardFormsIndex, -1));
+    WizardFormsSlot.Remove();
 }
 
 // TProjectTemplateExpert

@@ -478,7 +478,7 @@ void TWizardCreator::ReleaseReferences() {
 namespace {
 
 Ref<TWizardCreator> Creator;
-int ExtensionIndex = -1;
+TOTAExtensionSlot ExtensionSlot;
 TEventBase::THandlerId Created, Destroyed;
 
 void RegisterBuiltInPages() {
@@ -493,7 +493,7 @@ void RegisterBuiltInPages() {
 void InitWizards() {
     Creator = New<TWizardCreator>();
     QuorvelWizards = Creator;
-    ExtensionIndex = AddOTAExtension(Creator);
+    ExtensionSlot.Add(Creator);
     Created = MainFormCreated().Add(nullptr, RegisterBuiltInPages);
     Destroyed = MainFormDestroyed().Add(nullptr, [] { Creator->ReleaseReferences(); });
 }
@@ -501,7 +501,7 @@ void InitWizards() {
 void DoneWizards() {
     MainFormCreated().Remove(Created);
     MainFormDestroyed().Remove(Destroyed);
-    RemoveOTAExtension(std::exchange(ExtensionIndex, -1));
+    ExtensionSlot.Remove();
     QuorvelWizards = nullptr;
     Creator = nullptr;
 }
