@@ -335,7 +335,7 @@ public:
     void AutoSave() override { AutoSaveProjectDesktop(); }
 };
 
-int ProjectDesktopsIndex = -1;
+TOTAExtensionSlot ProjectDesktopsSlot;
 
 }  // namespace
 
@@ -343,13 +343,13 @@ void InitDesktop() {
     EmbeddedDesignerSwitched = SetDefaultDesktopState;
     SetEditWindowsDesktop({.Load = LoadEditViews, .Save = SaveEditViews});
     Desktops = New<TProjectDesktops>();
-    ProjectDesktopsIndex = AddOTAExtension(Desktops);
+    ProjectDesktopsSlot.Add(Desktops);
 }
 
 void DoneDesktop() {
     EmbeddedDesignerSwitched = nullptr;
     SetEditWindowsDesktop({});
-    RemoveOTAExtension(std::exchange(ProjectDesktopsIndex, -1));
+    ProjectDesktopsSlot.Remove();
     if (Desktops) {
         Desktops->EvDesktopLoaded.Clear();
         Desktops->EvDesktopSaving.Clear();

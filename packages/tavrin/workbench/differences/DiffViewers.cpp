@@ -424,7 +424,7 @@ private:
     static TMergeManager& Merge() { return MergeManager(); }
 };
 
-int ExtensionIndex = -1;
+TOTAExtensionSlot ExtensionSlot;
 
 }  // namespace
 
@@ -443,11 +443,11 @@ TMergeManager& MergeManager() {
 void InitDiffViewers() {
     TheDifferenceManager = std::make_unique<TDifferenceManager>(AppIniFile());
     TheMergeManager = std::make_unique<TMergeManager>(AppIniFile());
-    ExtensionIndex = AddOTAExtension(New<TDifferenceServices>());
+    ExtensionSlot.Add(New<TDifferenceServices>());
 }
 
 void DoneDiffViewers() {
-    RemoveOTAExtension(std::exchange(ExtensionIndex, -1));
+    ExtensionSlot.Remove();
     DeleteTempFiles();
     TheMergeManager.reset();
     TheDifferenceManager.reset();

@@ -29,7 +29,7 @@ private:
     int FSelectedString = -1;
 };
 
-int ExtensionIndex = -1;
+TOTAExtensionSlot ExtensionSlot;
 
 }  // namespace
 
@@ -40,11 +40,11 @@ int SelectHelpTopic(const TStrings& items) {
 }
 
 void InitHelpSelector() {
-    ExtensionIndex = AddOTAExtension(New<TIDEHelpSelector>());
+    ExtensionSlot.Add(New<TIDEHelpSelector>());
 }
 
 void DoneHelpSelector() {
-    RemoveOTAExtension(std::exchange(ExtensionIndex, -1));
+    ExtensionSlot.Remove();
 }
 
 }  // namespace tavrin

@@ -16,7 +16,7 @@ namespace tavrin {
 namespace {
 
 THelpServices* Current = nullptr;
-int ExtensionIndex = -1;
+TOTAExtensionSlot ExtensionSlot;
 Ref<THelpServices> Held;
 
 std::vector<std::string> SortedKeywords(const THelpIndex& index) {
@@ -165,7 +165,7 @@ void InitHelpServices() {
         return;
     Held = New<THelpServices>(folder, JoinPath(CacheDirectory(), "Olvanta/help/index.txt"));
     Current = Held.Get();
-    ExtensionIndex = AddOTAExtension(Held);
+    ExtensionSlot.Add(Held);
     Application().HelpRequested.Add(Current, [](int context) { Current->ShowContextHelp(context); });
 }
 
@@ -173,7 +173,7 @@ void DoneHelpServices() {
     if (!Current)
         return;
     Application().HelpRequested.Remove(Current);
-    RemoveOTAExtension(std::exchange(ExtensionIndex, -1));
+    ExtensionSlot.Remove();
     Current = nullptr;
     Held = nullptr;
 }

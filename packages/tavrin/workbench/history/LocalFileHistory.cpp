@@ -242,19 +242,18 @@ public:
     }
 };
 
-int TrimmerIndex = -1;
+TOTAExtensionSlot TrimmerSlot;
 
 }  // namespace
 
 void InitLocalFileHistory() {
     Provider = New<TLocalFileHistoryProvider>();
     Provider->Register();
-    TrimmerIndex = AddOTAExtension(New<TBackupHistoryTrimmer>());
+    TrimmerSlot.Add(New<TBackupHistoryTrimmer>());
 }
 
 void DoneLocalFileHistory() {
-    if (TrimmerIndex >= 0)
-        RemoveOTAExtension(std::exchange(TrimmerIndex, -1));
+    TrimmerSlot.Remove();
     if (auto provider = std::exchange(Provider, nullptr))
         provider->Destroyed();
 }

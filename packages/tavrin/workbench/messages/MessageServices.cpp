@@ -96,16 +96,16 @@ private:
     TNotifierList<IOTAMessageNotifier> FMessageNotifyList;
 };
 
-int ExtensionIndex = -1;
+TOTAExtensionSlot ExtensionSlot;
 
 }  // namespace
 
 void InitMessageServices() {
-    ExtensionIndex = AddOTAExtension(New<TMessageServices>());
+    ExtensionSlot.Add(New<TMessageServices>());
 }
 
 void DoneMessageServices() {
-    RemoveOTAExtension(std::exchange(ExtensionIndex, -1));
+    ExtensionSlot.Remove();
 }
 
 }  // namespace tavrin

@@ -10,7 +10,7 @@
 namespace tavrin {
 namespace {
 
-int ExtensionIndex = -1;
+TOTAExtensionSlot ExtensionSlot;
 
 class TThirdPartyPropPage : public TPropertySheet {
 public:
@@ -155,11 +155,11 @@ private:
 
 void InitOTAEnvironmentOptions() {
     auto& module = EnvironmentOptions().RegisterAddInOptions<TOTAAddInEnvironmentOptions>();
-    ExtensionIndex = AddOTAExtension(New<TEnvironmentOptionsServices>(module));
+    ExtensionSlot.Add(New<TEnvironmentOptionsServices>(module));
 }
 
 void DoneOTAEnvironmentOptions() {
-    RemoveOTAExtension(std::exchange(ExtensionIndex, -1));
+    ExtensionSlot.Remove();
     EnvironmentOptions().UnregisterAddInOptions<TOTAAddInEnvironmentOptions>();
 }
 

@@ -16,7 +16,7 @@ namespace tavrin {
 namespace {
 
 std::unique_ptr<TIDEInsightManager> Manager;
-int ServiceIndex = -1;
+TOTAExtensionSlot ServiceSlot;
 
 }  // namespace
 
@@ -35,11 +35,11 @@ void TIDEInsightManager::Invoke() {
 void InitIDEInsightService() {
     if (!Manager)
         Manager = std::make_unique<TIDEInsightManager>();
-    ServiceIndex = AddOTAExtension(New<TIDEInsightService>(*Manager));
+    ServiceSlot.Add(New<TIDEInsightService>(*Manager));
 }
 
 void DoneIDEInsightService() {
-    RemoveOTAExtension(std::exchange(ServiceIndex, -1));
+    ServiceSlot.Remove();
     Manager.reset();
 }
 

@@ -217,13 +217,13 @@ private:
     Ref<IOTADesignerCommandNotifier> FDesignerCommands;
 };
 
-int ExtensionIndex = -1;
+TOTAExtensionSlot ExtensionSlot;
 std::optional<TObject> Listener;
 
 }  // namespace
 
 void InitNativeServices() {
-    ExtensionIndex = AddOTAExtension(New<TNativeServices>());
+    ExtensionSlot.Add(New<TNativeServices>());
     Listener.emplace();
     MainFormDestroyed().Add(&*Listener, [] { dockable_forms::EndWindows(); });
 }
@@ -233,7 +233,7 @@ void DoneNativeServices() {
     dockable_forms::Clear();
     CloseCustomize();
     ClearToolbarNotifiers();
-    RemoveOTAExtension(std::exchange(ExtensionIndex, -1));
+    ExtensionSlot.Remove();
 }
 
 }  // namespace tavrin
