@@ -38,7 +38,7 @@ constexpr uint32_t ManagerShift = 24;
 constexpr uint32_t SymbolMask = (1u << ManagerShift) - 1;
 
 Ref<TCodeCompletionManager> Instance;
-int ExtensionIndex = -1;
+TOTAExtensionSlot ExtensionSlot;
 TEventBase::THandlerId GroupHandler = 0;
 
 TEnvironmentOptions& Options() {
@@ -817,7 +817,7 @@ void TCodeCompletionManager::ShowSymbolHint() {
 
 void InitCodCmplt() {
     Instance = New<TCodeCompletionManager>();
-    ExtensionIndex = AddOTAExtension(Instance);
+    ExtensionSlot.Add(Instance);
     TCodeCompletionManager* manager = Instance.Get();
     CancelKibitzing = [] {
         if (Instance)
@@ -830,8 +830,7 @@ void DoneCodCmplt() {
     if (!Instance)
         return;
     NotifyGroupChange().Remove(GroupHandler);
-    if (ExtensionIndex >= 0)
-        RemoveOTAExtension(std::exchange(ExtensionIndex, -1));
+    ExtensionSlot.Remove();
     CancelKibitzing = {};
     Instance->CancelCodeInsightProcessing();
     Instance = nullptr;

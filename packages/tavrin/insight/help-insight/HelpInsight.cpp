@@ -412,16 +412,16 @@ public:
     void ShowForControl(TCustomEditControl& control) override { ShowEditorHelpInsightTip(control); }
 };
 
-int EditorHelpInsightIndex = -1;
+TOTAExtensionSlot EditorHelpInsightSlot;
 
 }  // namespace
 
 void InitHelpInsight() {
-    EditorHelpInsightIndex = AddOTAExtension(New<TEditorHelpInsight>());
+    EditorHelpInsightSlot.Add(New<TEditorHelpInsight>());
 }
 
 void DoneHelpInsight() {
-    RemoveOTAExtension(std::exchange(EditorHelpInsightIndex, -1));
+    EditorHelpInsightSlot.Remove();
     CancelHelpInsightTip();
     delete SharedHelpInsightWindow.data();
 }

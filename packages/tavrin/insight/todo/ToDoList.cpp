@@ -105,15 +105,14 @@ public:
     }
 };
 
-int RegistryIndex = -1;
+TOTAExtensionSlot RegistrySlot;
 
 void OfferRegistry() {
-    RegistryIndex = AddOTAExtension(New<TToDoRegistry>());
+    RegistrySlot.Add(New<TToDoRegistry>());
 }
 
 void WithdrawRegistry() {
-    if (RegistryIndex >= 0)
-        RemoveOTAExtension(std::exchange(RegistryIndex, -1));
+    RegistrySlot.Remove();
     FileHandlers.clear();
     ManagerCreators.clear();
 }
