@@ -241,7 +241,7 @@ namespace {
 
 TUnitWindow<TClassStructureViewForm> Form;
 Ref<TClassStructureViewServices> Services;
-int ExtensionIndex = -1;
+TOTAExtensionSlot ExtensionSlot;
 std::optional<TObject> Listener;
 
 /// The window's own command, in the View menu before the window is made: the first use makes it.
@@ -249,7 +249,7 @@ QPointer<TAction> ViewCommand;
 
 void CreateClassStructureView() {
     Services = New<TClassStructureViewServices>([] { return Form.Find(); });
-    ExtensionIndex = AddOTAExtension(Services);
+    ExtensionSlot.Add(Services);
     QMenuBar* mainMenu = QuorvelIDE->GetMainMenu();
     ViewCommand = new TAction(mainMenu, {.Name = "ViewClassStructureCmd",
                                          .Caption = "Class Structure",
@@ -267,7 +267,7 @@ void CreateClassStructureView() {
 void DestroyClassStructureView() {
     Form.Reset();
     delete ViewCommand.data();
-    RemoveOTAExtension(std::exchange(ExtensionIndex, -1));
+    ExtensionSlot.Remove();
     Services = nullptr;
 }
 

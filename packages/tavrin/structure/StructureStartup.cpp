@@ -17,7 +17,7 @@ namespace {
 
 TUnitWindow<TStructureViewForm> Form;
 Ref<TStructureViewServices> Services;
-int ExtensionIndex = -1;
+TOTAExtensionSlot ExtensionSlot;
 /// Receives the host's events for as long as the unit is initialized.
 std::optional<TObject> Listener;
 
@@ -41,7 +41,7 @@ void FollowEditor() {
 
 void CreateStructureView() {
     Services = New<TStructureViewServices>();
-    ExtensionIndex = AddOTAExtension(Services);
+    ExtensionSlot.Add(Services);
     TStructureViewForm& form = Form.Get();
     SetMenuItemName(form.ViewStructureCmd, "ViewStructureItem");
     AddViewMenuItem(form.ViewStructureCmd);
@@ -50,7 +50,7 @@ void CreateStructureView() {
 
 void DestroyStructureView() {
     Form.Reset();
-    RemoveOTAExtension(std::exchange(ExtensionIndex, -1));
+    ExtensionSlot.Remove();
     Services = nullptr;
 }
 
