@@ -4,10 +4,9 @@
 #include "base/Paths.h"
 #include "base/Text.h"
 #include "controls/VirtualTree.h"
-#include "drossel/engine/Debugger.h"
 #include "drossel/engine/Process.h"
 #include "sarvik/DeclaredNames.h"
-#include "tavrin/debugger/DebuggerMgr.h"
+#include "tests/journeys/debugging/CurrentDebugger.h"
 #include "tests/journeys/forms/Desktop.h"
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/support/Sanitized.h"
@@ -44,12 +43,6 @@ protected:
     /// Whether the program noted the line.
     static bool Noted(std::string_view line) { return ContainsStr(Events(), std::string(line) + "\n"); }
 
-    static drossel::TDebugger& CurrentDebugger() {
-        auto* debugger = drossel::EngineDebugger(tavrin::DebugMgr->GetCurrentDebugger());
-        if (!debugger)
-            throw Exception("The native debugger is not the current one");
-        return *debugger;
-    }
     static int CurrentLine() { return CurrentDebugger().GetCurrentSourceLocation().Line; }
     static bool Stopped() { return CurrentDebugger().GetProcessState() == TOTAProcessState::Stopped; }
     static bool Running() { return CurrentDebugger().GetProcessState() == TOTAProcessState::Running; }
