@@ -24,6 +24,7 @@
 #include "plugin-api/EditView.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
@@ -174,6 +175,29 @@ TEST_F(FileMenu, EditsSurviveAChangeOutsideAndACancelledClose) {
         ExpectMessage("Save changes to a.txt?", "YesButton");
     });
     EXPECT_EQ(Read("a.txt"), "my old");
+}
+
+// A program's source changed elsewhere is what the question names, not its project file; Yes reads the new text
+// into the same project, which stays open and unmodified.
+TEST_F(FileMenu, AProgramsSourceChangedOutsideIsNamedAndReadAgainIntoItsProject) {
+    const std::string program = Write("follow/Follow.spr", "program Follow;\nbegin\nend.\n");
+    Run({"-NS", program}, [&] {
+        const TDocModules projects = GetProjectList();
+        ASSERT_EQ(projects.size(), 1u);
+        const std::string projectFile = projects.front()->GetFileName();
+        ASSERT_NE(projectFile, program);
+
+        ExpectMessage(Concat({"Module ", program, "'s time/date changed. Reload?"}), "YesButton");
+        ChangeOutside("follow/Follow.spr", "program Follow;\n{ Changed elsewhere. }\nbegin\nend.\n");
+        WaitForDialogs();
+
+        const TEditView& page = *FindTopEditView();
+        EXPECT_EQ(page.GetEditBuffer()->FileName(), program);
+        EXPECT_THAT(page.GetEditBuffer()->GetText(), HasSubstr("{ Changed elsewhere. }"));
+        EXPECT_EQ(GetProjectList(), projects);
+        EXPECT_EQ(projects.front()->GetFileName(), projectFile);
+        EXPECT_FALSE(projects.front()->GetModified());
+    });
 }
 
 TEST_F(FileMenu, ALargeFileOpensBehindProgressAndCancelOpensNothing) {

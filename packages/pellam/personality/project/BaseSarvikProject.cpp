@@ -390,7 +390,13 @@ bool TBaseSarvikProject::SaveMainSource(std::optional<uint64_t>* written) {
 
 bool TBaseSarvikProject::CheckFileDate() {
     const bool sourceChanged = MainSourceCheckDate() && !IsUnnamed && FMainSource->CheckFileDate();
-    return TCustomProject::CheckFileDate() || sourceChanged;
+    const bool projectChanged = TCustomProject::CheckFileDate();
+    FOnlySourceChanged = sourceChanged && !projectChanged;
+    return projectChanged || sourceChanged;
+}
+
+std::string TBaseSarvikProject::GetChangedFileName() {
+    return FOnlySourceChanged ? FMainSource->FileName() : TCustomProject::GetChangedFileName();
 }
 
 void TBaseSarvikProject::ReloadFile() {

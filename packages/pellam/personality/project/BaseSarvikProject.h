@@ -127,6 +127,8 @@ public:
     void SaveFile() override;
     std::string GetSaveFilter() override;
     bool CheckFileDate() override;
+    /// The main source when only it changed; else the project file, which reloading reads together with the source.
+    std::string GetChangedFileName() override;
     void ReloadFile() override;
     void Rename(const std::string& newFileName) override;
     void PerformModuleCleanup() override;
@@ -177,6 +179,7 @@ private:
     Owned<TEditBuffer> FMainSource;
     bool FUpgradingProject = false;
     int FCompState = -1;
+    bool FOnlySourceChanged = false;
 };
 
 class TBaseSarvikPackageProject : public TBaseSarvikProject {

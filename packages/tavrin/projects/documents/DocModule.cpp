@@ -52,7 +52,7 @@ bool MayReload(TDocModule& module, TReloadPrompt prompt) {
             "well.  Reloading the module from disk will overwrite these changes. Reload?";
     else if (prompt == TReloadPrompt::Usual && EnvironmentOptions().AskToReloadModifiedFiles.Value())
         question = "Module %s's time/date changed. Reload?";
-    return question.empty() || MessageDlg(Format(question, module.GetFileName()), TMsgDlgType::Information, Yes | No,
+    return question.empty() || MessageDlg(Format(question, module.GetChangedFileName()), TMsgDlgType::Information, Yes | No,
                                           ReloadHelpContext) == Yes;
 }
 

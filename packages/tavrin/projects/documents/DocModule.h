@@ -251,6 +251,8 @@ public:
     virtual std::string GetSaveFileDirectory();
     /// Answers true once after each change on disk.
     virtual bool CheckFileDate();
+    /// The file whose change the last `CheckFileDate` found, which the question to reload names.
+    virtual std::string GetChangedFileName() { return GetFileName(); }
     virtual bool CanReloadFile();
     virtual void ReloadFile();
     virtual void LoadDesktopData(TCustomIniFile& desktop);
