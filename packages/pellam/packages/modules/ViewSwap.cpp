@@ -10,6 +10,8 @@
 #include "base/Scope.h"
 #include "base/forms/FormStreams.h"
 #include "base/forms/FormTree.h"
+#include "edit-engine/EditorBuffer.h"
+#include "edit-engine/View.h"
 #include "pellam/packages/modules/AncestorForms.h"
 #include "pellam/packages/modules/FormFile.h"
 #include "pellam/packages/modules/FormOpening.h"
@@ -358,9 +360,11 @@ TDocModule* TViewSwap::ShowAsText(const Ref<IFileAge>& form) {
 
 bool TViewSwap::SwapToFormAhead() {
     TEditBuffer* main = FHost.Module->GetMainSource();
-    auto text = std::make_shared<const std::string>(main->GetText());
+    auto text = std::make_shared<std::string>(main->GetText());
     if (text->size() < TextWrittenAheadSize)
         return ReplaceModule([this] { return SwapToForm(); });
+    // Whether the text changed meanwhile is told by its revision: comparing the text itself took a fresh copy of it.
+    const uint64_t revision = main->GetEkView().Editor->Revision();
 
     // The form is made on the main thread from its stream, which a worker makes of the text; what the text says
     // wrong is said as the form's making says it.
@@ -379,28 +383,32 @@ bool TViewSwap::SwapToFormAhead() {
                 *error = failure.Message();
             }
         },
-        [module = TWeak<TSourceModule>(FHost.Module.Get()), swapOf = FHost.SwapOf, text, stream, error] {
+        [module = TWeak<TSourceModule>(FHost.Module.Get()), swapOf = FHost.SwapOf, main, revision, text, stream,
+         error] {
             TSourceModule* now = module.Get();
             TViewSwap* swap = now ? swapOf(now) : nullptr;
             if (!swap || swap->FHost.TextView.Empty() || !now->GetCanFree())
                 return;
             // A text changed meanwhile is read as it stands.
-            const bool unchanged = now->GetMainSource()->GetText() == *text;
+            TEditBuffer* source = now->GetMainSource();
+            const bool unchanged = source == main && source->GetEkView().Editor->Revision() == revision;
             if (unchanged && !error->empty()) {
                 ShowError(Format("Error creating form: %s.", *error));
                 return;
             }
+            // The worker is done with the text: an unchanged one goes on to the form as it is, not copied again.
             swap->ReplaceModule([&] {
-                return swap->SwapToForm(unchanged ? std::optional(std::move(*stream)) : std::nullopt);
+                return unchanged ? swap->SwapToForm(std::move(*stream), std::move(*text)) : swap->SwapToForm();
             });
         });
     return true;
 }
 
-TDocModule* TViewSwap::SwapToForm(std::optional<std::string> stream) {
+TDocModule* TViewSwap::SwapToForm(std::optional<std::string> stream, std::optional<std::string> textRead) {
     TSourceModule& textModule = *FHost.Module;
     TEditBuffer* main = textModule.GetMainSource();
-    const std::string text = main->GetText();
+    std::string text = textRead ? std::move(*textRead) : main->GetText();
+    const bool streamed = stream.has_value();
     const std::string formName = FHost.TextView.FormName.empty() ? RootNameOfText(text) : FHost.TextView.FormName;
     const Ref<IFileAge>& unit = FHost.TextView.Sources.front();
     std::string ancestor = FHost.AncestorClassName;
@@ -413,7 +421,9 @@ TDocModule* TViewSwap::SwapToForm(std::optional<std::string> stream) {
     TSwapViewsCreator::TContents contents{
         .Source = unit,
         .InterfaceSource = FHost.TextView.Sources.size() > 1 ? FHost.TextView.Sources[1] : nullptr,
-        .Form = StringToFileAge(main->FileName(), text, main->GetEditorFileDate(), main->FileSystem().GetFilter()),
+        // A form made of its stream reads the text no more here.
+        .Form = StringToFileAge(main->FileName(), streamed ? std::move(text) : text, main->GetEditorFileDate(),
+                                main->FileSystem().GetFilter()),
         .AncestorName = WithoutClassPrefix(ancestor),
         .FormName = formName,
         .FileSystem = textModule.GetFileSystemId(),
@@ -428,7 +438,6 @@ TDocModule* TViewSwap::SwapToForm(std::optional<std::string> stream) {
     // The new module's form reads the stream in place of the text, once; a form that was not ready to read it
     // then reads it here.
     const std::string formFile = main->FileName();
-    const bool streamed = stream.has_value();
     if (stream)
         SetFormStreamAhead(formFile, std::move(*stream));
     TFinally untaken([&] { TakeFormStreamAhead(formFile); });

@@ -72,8 +72,9 @@ private:
     /// stream, behind progress and Cancel, which leaves the text as it was.
     bool SwapToFormAhead();
     /// The unit's new module with its form made from the text, or from the stream already made of it; null when the
-    /// text makes no form.
-    TDocModule* SwapToForm(std::optional<std::string> stream = std::nullopt);
+    /// text makes no form. `text`, when given, is the buffer's text as it stands, already read.
+    TDocModule* SwapToForm(std::optional<std::string> stream = std::nullopt,
+                           std::optional<std::string> text = std::nullopt);
 
     THost FHost;
 };
