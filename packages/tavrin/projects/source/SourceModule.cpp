@@ -23,6 +23,7 @@
 #include "tavrin/services/files/FileNames.h"
 #include "tavrin/services/files/VirtFile.h"
 #include "tavrin/services/modules/Creators.h"
+#include "tavrin/services/modules/MemoryFiles.h"
 #include "ui/Dialogs.h"
 
 namespace tavrin {
@@ -60,7 +61,15 @@ TDocModules Gather(TCodeIDocModule& intf, TDocModules (IModuleDependencies::*ask
 }  // namespace
 
 void FillBuffer(TEditBuffer& buffer, const Ref<IFile>& file, bool existing) {
-    buffer.SetText(FileToString(file));
+    // A text held in memory, such as a large form's text, is read into the buffer as it stands: taken as a string and
+    // set, it was copied twice on the way.
+    if (dynamic_cast<TStringFile*>(file.Get())) {
+        TIFileStream text(file);
+        buffer.ReadFromStreamUTF8(text);
+        buffer.UpdateViews(true);
+    } else {
+        buffer.SetText(FileToString(file));
+    }
     if (auto format = Supports<IFileFormat>(file); format && format->GetFileFilter())
         buffer.FileSystem().SetFilter(format->GetFileFilter());
     if (existing)
