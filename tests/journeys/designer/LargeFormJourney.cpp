@@ -87,7 +87,7 @@ TEST_F(LargeForm, ViewAsTextWritesTheTextBehindProgressAndCancelKeepsTheDesign) 
 
         // Cancelled while the text is written, the form stays in the designer as it was.
         ExpectDialog("LoadingDialog", [](QWidget&) {
-            EXPECT_EQ(Text(&Get("FileNameLabel")), "Opening Notes.sfm");
+            EXPECT_EQ(Text(&Get("FileNameLabel")), "Converting Notes.sfm to text");
             Click("CancelButton");
         });
         Press("Alt+F12");
@@ -104,7 +104,7 @@ TEST_F(LargeForm, ViewAsTextWritesTheTextBehindProgressAndCancelKeepsTheDesign) 
 
         // Back to the form: cancelled while the text is read, the text stays as it was.
         ExpectDialog("LoadingDialog", [](QWidget&) {
-            EXPECT_EQ(Text(&Get("FileNameLabel")), "Opening Notes.sfm");
+            EXPECT_EQ(Text(&Get("FileNameLabel")), "Converting Notes.sfm to a form");
             Click("CancelButton");
         });
         Press("Alt+F12");

@@ -293,7 +293,7 @@ bool TViewSwap::SwapToText() {
     // which saving passes again: the text's own for a form stored as text, else the binary form's.
     auto text = std::make_shared<std::string>();
     WorkThenGoOn(
-        formFile,
+        Format("Converting %s to text", ExtractFileName(formFile)),
         [stream, text](const TWorkProgress& progress) mutable {
             *text = ObjectBinaryToText(*stream, [&](size_t read) {
                 return progress(static_cast<double>(read) / static_cast<double>(stream->size()));
@@ -371,7 +371,7 @@ bool TViewSwap::SwapToFormAhead() {
     auto stream = std::make_shared<std::string>();
     auto error = std::make_shared<std::string>();
     WorkThenGoOn(
-        main->FileName(),
+        Format("Converting %s to a form", ExtractFileName(main->FileName())),
         [text, stream, error](const TWorkProgress& progress) {
             try {
                 *stream = ObjectTextToBinary(*text, [&](size_t read) {

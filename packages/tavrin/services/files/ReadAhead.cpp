@@ -81,7 +81,8 @@ public:
         setWindowModality(Qt::ApplicationModal);
     }
 
-    void SetFile(std::string_view fileName) { SetText(FName, Format("Opening %s", ExtractFileName(fileName))); }
+    /// What the work does, such as opening a file.
+    void SetDoing(std::string_view doing) { SetText(FName, doing); }
     void SetStep(int step) { FBar->setValue(step); }
 
 private:
@@ -89,23 +90,27 @@ private:
     QProgressBar* FBar;
 };
 
+std::string OpeningText(std::string_view fileName) {
+    return Format("Opening %s", ExtractFileName(fileName));
+}
+
 /// One piece of long work, from the window's showing to the call that goes on with what it made.
 class TLongWork {
 public:
     using TWork = std::function<void(TLongWork& work)>;
 
-    TLongWork(std::string_view fileName, TWork work, std::function<void()> then)
+    TLongWork(std::string_view doing, TWork work, std::function<void()> then)
         : FWork(std::move(work)), FThen(std::move(then)) {
-        FWindow.SetFile(fileName);
+        FWindow.SetDoing(doing);
         FWindow.Closed.Add(&FWindow, [this](TModalResult) { FCancelled = true; });
         FWindow.show();
         FWorker.emplace("File Reader", [this](TWorkerThread& thread) { Run(thread); });
     }
 
-    static void Start(std::string_view fileName, TWork work, std::function<void()> then) {
+    static void Start(std::string_view doing, TWork work, std::function<void()> then) {
         // Work that the IDE's end finds is stopped with its windows.
         [[maybe_unused]] static const auto stopped = MainFormDestroyed().Add([] { Works.clear(); });
-        Works.push_back(std::make_unique<TLongWork>(fileName, std::move(work), std::move(then)));
+        Works.push_back(std::make_unique<TLongWork>(doing, std::move(work), std::move(then)));
     }
 
     /// For the work, on its thread: whether it is to stop, at Cancel or at the IDE's end.
@@ -115,8 +120,8 @@ public:
         if (Stopped())
             throw EAbort();
     }
-    void SetFile(std::string name) {
-        Post(&FWindow, [this, name = std::move(name)] { FWindow.SetFile(name); });
+    void SetDoing(std::string doing) {
+        Post(&FWindow, [this, doing = std::move(doing)] { FWindow.SetDoing(doing); });
     }
     /// Moves the bar to that share of the work, from 0 to 1.
     void Advance(double done) {
@@ -202,7 +207,7 @@ void ReadFiles(std::vector<TReadFile>& files, TLongWork& work) {
         total += Work(file);
     const auto advance = [&](int64_t at) { work.Advance(static_cast<double>(at) / static_cast<double>(total)); };
     for (auto& file : files) {
-        work.SetFile(file.Name);
+        work.SetDoing(OpeningText(file.Name));
         TFileStream stream(file.Name);
         file.Bytes.reserve(static_cast<size_t>(stream.Size()));
         while (const int64_t remaining = stream.Remaining()) {
@@ -252,7 +257,7 @@ void ReadAheadThenOpen(const TStrings& fileNames, std::function<void()> open) {
         return open();
     auto files = std::make_shared<std::vector<TReadFile>>(std::move(large));
     TLongWork::Start(
-        files->front().Name, [files](TLongWork& work) { ReadFiles(*files, work); },
+        OpeningText(files->front().Name), [files](TLongWork& work) { ReadFiles(*files, work); },
         [files, open = std::move(open)] {
             ReadAhead = std::move(*files);
             TFinally forgotten([] { ReadAhead.clear(); });
@@ -260,10 +265,10 @@ void ReadAheadThenOpen(const TStrings& fileNames, std::function<void()> open) {
         });
 }
 
-void WorkThenGoOn(std::string_view fileName, std::function<void(const TWorkProgress& progress)> work,
+void WorkThenGoOn(std::string_view doing, std::function<void(const TWorkProgress& progress)> work,
                   std::function<void()> then) {
     TLongWork::Start(
-        fileName,
+        doing,
         [work = std::move(work)](TLongWork& running) {
             work([&running](double done) {
                 running.Advance(done);

@@ -32,9 +32,10 @@ void ReadAheadThenOpen(const TStrings& fileNames, std::function<void()> open);
 using TWorkProgress = std::function<bool(double done)>;
 
 /// Does work that would hold the window, such as converting a large file, on a thread of its own behind the same
-/// window, its progress and Cancel, titled for that file; then calls `then` from the main thread's loop. After
-/// Cancel nothing is called; a failure of the work is shown. Called on the main thread.
-void WorkThenGoOn(std::string_view fileName, std::function<void(const TWorkProgress& progress)> work,
+/// window, its progress and Cancel, which says what the work is `doing` ("Converting Form1.sfm to text"); then calls `then`
+/// from the main thread's loop. After Cancel nothing is called; a failure of the work is shown. Called on the main
+/// thread.
+void WorkThenGoOn(std::string_view doing, std::function<void(const TWorkProgress& progress)> work,
                   std::function<void()> then);
 
 /// Names the form files that open with a file, as a unit's form opens with its unit. Those that are large are read
