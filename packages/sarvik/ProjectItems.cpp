@@ -73,6 +73,91 @@ bool SameItems(std::vector<TMSItem> a, std::vector<TMSItem> b) {
     });
 }
 
+/// Thrown by TItemRecorder when an entry writes more than items, which the full write then serves.
+struct EBeyondItems {};
+
+/// Takes down the items that the list's entries write, as a project file would hold them, without building one: at
+/// each write of the list, most often the same as before, that tree of a node for each item and each of its metadata
+/// was the most of the time a Make with nothing changed held the window in a large project.
+class TItemRecorder final : public IMSProjectFile {
+public:
+    std::vector<TMSItem> Items;
+
+    void BeginWriteItem(std::string_view name, std::string_view include) override {
+        Items.push_back({std::string(name), std::string(include), {}});
+        FInItem = true;
+    }
+    void WriteMetadata(std::string_view name, std::string_view value) override {
+        if (!FInItem)
+            BeyondItems();
+        Items.back().Metadata.push_back({std::string(name), std::string(value)});
+    }
+    void EndWriteItem() override { FInItem = false; }
+
+    void SetFileName(std::string_view) override { BeyondItems(); }
+    std::string GetXml() const override { BeyondItems(); }
+    bool GetModified() const override { BeyondItems(); }
+    void SaveToFile(std::string_view) override { BeyondItems(); }
+    void Reload() override { BeyondItems(); }
+    void ResetProject() override { BeyondItems(); }
+    void PreserveProject() override { BeyondItems(); }
+    void RestoreProject() override { BeyondItems(); }
+    void DiscardPreserved() override { BeyondItems(); }
+    void RebuildTree() override { BeyondItems(); }
+    std::string GetPersonality() override { BeyondItems(); }
+    void SetPersonality(std::string_view) override { BeyondItems(); }
+    std::string GetPersonalityVersion() override { BeyondItems(); }
+    void SetPersonalityVersion(std::string_view) override { BeyondItems(); }
+    std::string GetProjectType() override { BeyondItems(); }
+    void SetProjectType(std::string_view) override { BeyondItems(); }
+    std::string GetPersonalityXml() override { BeyondItems(); }
+    void SetPersonalityXml(std::string_view) override { BeyondItems(); }
+    TGuid GetProjectGuid() override { BeyondItems(); }
+    void SetProjectGuid(const TGuid&) override { BeyondItems(); }
+    std::vector<TMSItem> ReadItems() const override { BeyondItems(); }
+    void ClearItemGroups() override { BeyondItems(); }
+    std::vector<TMSProperty> ReadPropertyGroup(std::string_view) const override { BeyondItems(); }
+    std::vector<TMSProperty> ReadGroupProperty(std::string_view, std::string_view) const override { BeyondItems(); }
+    TStrings GetPropertyNames(std::string_view) const override { BeyondItems(); }
+    std::vector<TMSProperty> ReadPropertyInAllGroups(std::string_view) const override { BeyondItems(); }
+    std::vector<TMSProperty> ReadGlobalProperty(std::string_view) const override { BeyondItems(); }
+    TMSProperty GetGlobalProperty(std::string_view) const override { BeyondItems(); }
+    bool HasUnconditionalProperty(std::string_view) const override { BeyondItems(); }
+    TStrings GetConditions() const override { BeyondItems(); }
+    void BeginWritePropertyGroup(std::string_view) override { BeyondItems(); }
+    void WriteProperty(std::string_view, std::string_view, bool, std::string_view) override { BeyondItems(); }
+    void EndWritePropertyGroup() override { BeyondItems(); }
+    void SetGlobalProperty(std::string_view, std::string_view, bool, std::string_view) override { BeyondItems(); }
+    void SetPropertyAfterImports(std::string_view, std::string_view, std::string_view) override { BeyondItems(); }
+    void RemoveProperty(std::string_view, std::string_view) override { BeyondItems(); }
+    void ClearPropertyGroup(std::string_view) override { BeyondItems(); }
+    void RemovePropertyGroup(std::string_view) override { BeyondItems(); }
+    bool HasImport(std::string_view) const override { BeyondItems(); }
+    void AddImport(std::string_view, std::string_view) override { BeyondItems(); }
+    void EnsureImport(std::string_view, std::string_view) override { BeyondItems(); }
+    void InsertImport(std::string_view, int, std::string_view) override { BeyondItems(); }
+    int RemoveImport(std::string_view) override { BeyondItems(); }
+    void RemoveImports() override { BeyondItems(); }
+    std::vector<TMSTarget> ReadTargets() const override { BeyondItems(); }
+    std::string GetTargetNames() const override { BeyondItems(); }
+    void RemoveTarget(std::string_view) override { BeyondItems(); }
+    void BeginWriteTarget(std::string_view, std::string_view) override { BeyondItems(); }
+    void BeginWriteTask(std::string_view) override { BeyondItems(); }
+    void WriteTaskParameter(std::string_view, std::string_view) override { BeyondItems(); }
+    void WriteTaskCondition(std::string_view) override { BeyondItems(); }
+    void EndWriteTask() override { BeyondItems(); }
+    void EndWriteTarget() override { BeyondItems(); }
+    bool Build(std::string_view, std::string_view, TMSBuildVerbosity) override { BeyondItems(); }
+    std::string QueryInterop(std::string_view) override { BeyondItems(); }
+    void PrepareBackgroundBuild() override { BeyondItems(); }
+    void ReleaseBackgroundBuild() override { BeyondItems(); }
+
+private:
+    [[noreturn]] static void BeyondItems() { throw EBeyondItems{}; }
+
+    bool FInItem = false;
+};
+
 }  // namespace
 
 TProjectItems::TProjectItems(TBaseSarvikProject& project) : FProject(&project) {}
@@ -143,13 +228,7 @@ void TProjectItems::WriteProjectList() {
 
     // Most writes find the list as it was: the items are then left alone, which with many files saves much of the
     // time. The configurations are few and always written anew.
-    const auto wanted = ProjectCreate(projectName);
-    WriteItems(*wanted, *list, usersOwn);
-    std::vector<TMSItem> written;
-    for (const xml::TItemGroup* group : As<IProjectNodeAccess>(wanted)->GetProjectNode().GetItemGroups())
-        for (const xml::TItem* item : group->GetItems())
-            written.push_back(ItemOf(*item));
-    const bool same = SameItems(std::move(kept), std::move(written));
+    const bool same = SameItems(std::move(kept), WrittenItems(*list, usersOwn));
 
     for (xml::TItemGroup* group : ItemGroupsOf(*FProject)) {
         // From the last, so that the others need not move up each time.
@@ -162,6 +241,23 @@ void TProjectItems::WriteProjectList() {
         WriteItems(file, *list, usersOwn);
     if (const auto configurations = ConfigurationsOf(FProject->GetProjectIntf()))
         configurations->SaveConfigurationItems();
+}
+
+std::vector<TMSItem> TProjectItems::WrittenItems(const TUsesList& list, const std::set<std::string>& usersOwn) {
+    try {
+        const auto recorder = New<TItemRecorder>();
+        WriteItems(*recorder, list, usersOwn);
+        return std::move(recorder->Items);
+    } catch (const EBeyondItems&) {
+        // An entry of a plug-in's kind writes more than its item: a project file takes that down.
+        const auto wanted = ProjectCreate(FProject->GetFileName());
+        WriteItems(*wanted, list, usersOwn);
+        std::vector<TMSItem> written;
+        for (const xml::TItemGroup* group : As<IProjectNodeAccess>(wanted)->GetProjectNode().GetItemGroups())
+            for (const xml::TItem* item : group->GetItems())
+                written.push_back(ItemOf(*item));
+        return written;
+    }
 }
 
 void TProjectItems::WriteItems(IMSProjectFile& file, const TUsesList& list, const std::set<std::string>& usersOwn) {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <set>
+#include <vector>
 
 #include "pellam/source-model/project/ProjectSourceIntf.h"
 #include "sarvik/Sarvik.h"
 
 namespace tavrin {
 struct IMSProjectFile;
+struct TMSItem;
 }
 
 namespace pellam {
@@ -32,6 +34,8 @@ private:
 
     /// An edit by hand may have changed the list, which the project's nodes and documents must then follow.
     void NoteChanges(const TUsesList& list);
+    /// The items that the list makes, as WriteItems would write them.
+    std::vector<TMSItem> WrittenItems(const TUsesList& list, const std::set<std::string>& usersOwn);
     /// The items that the list makes, the source's first, but for those of the user's own.
     void WriteItems(IMSProjectFile& file, const TUsesList& list, const std::set<std::string>& usersOwn);
 

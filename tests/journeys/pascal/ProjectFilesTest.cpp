@@ -1,4 +1,5 @@
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
+#include "tavrin/projects/xml/MSProjectFile.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/services/files/FileNames.h"
 #include "tests/journeys/pascal/PascalProjects.h"
@@ -36,6 +37,48 @@ TEST_F(PascalProjects, AddedFilesAreThereAfterReopening) {
         Menu("FileSaveAllItem");
     });
     EXPECT_THAT(Read("app/lib/Moved.sproj"), Not(HasSubstr("Notes.txt")));
+}
+
+using testing::AllOf;
+using testing::Contains;
+
+TEST_F(PascalProjects, EachMakeFindsTheProjectFileHoldingWhatChangedSinceTheLast) {
+    // What the project file holds of each item, in the order of the file.
+    const auto ItemIncludes = [] {
+        TStrings includes;
+        for (const auto& item : Project().GetMSProjectFile()->ReadItems())
+            includes.push_back(item.Name + " " + item.Include);
+        return includes;
+    };
+    WriteUnit("app/Words.pas", "Word1", "one");
+    const std::string notes = Write("app/Notes.txt", "n");
+    Run({"-NS", WriteProgram("app/Say.spr", "Writeln(Word1);", "Words in 'Words.pas'")}, [&] {
+        EXPECT_EQ(CompileAndRun(), "one\n");
+        EXPECT_THAT(ItemIncludes(), Contains("OrmicReference Words.pas"));
+
+        ExpectFileDialog({notes});
+        Menu("ProjectAddItem");
+        Project().ShowEditor(true);
+        EXPECT_EQ(CompileAndRun(), "one\n");
+        EXPECT_THAT(ItemIncludes(), Contains("None Notes.txt"));
+
+        Project().RenameModule(notes, Path("app/Notes2.txt"), "Notes2");
+        EXPECT_EQ(CompileAndRun(), "one\n");
+        EXPECT_THAT(ItemIncludes(), AllOf(Contains("None Notes2.txt"), Not(Contains("None Notes.txt"))));
+
+        Project().RemoveModule(Path("app/Notes2.txt"));
+        EXPECT_EQ(CompileAndRun(), "one\n");
+        EXPECT_THAT(ItemIncludes(), Not(Contains(HasSubstr("Notes"))));
+
+        // A plug-in that edits the items behind the project's back finds them written again from the list.
+        IMSProjectFile& file = *Project().GetMSProjectFile();
+        file.ClearItemGroups();
+        file.BeginWriteItem("None", "Stray.txt");
+        file.EndWriteItem();
+        EXPECT_EQ(CompileAndRun(), "one\n");
+        EXPECT_THAT(ItemIncludes(), AllOf(Contains("OrmicReference Words.pas"), Not(Contains("None Stray.txt"))));
+        Menu("FileSaveAllItem");
+    });
 }
 
 TEST_F(PascalProjects, AUnitsNameFollowsItsFile) {
