@@ -10,6 +10,7 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/StringList.h"
+#include "bench/journeys/Figures.h"
 #include "bench/journeys/debugging/TickGaps.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tests/journeys/pascal/PascalProjects.h"
@@ -69,9 +70,8 @@ public:
             Write("latency/result",
                   Format("%s %s %s", FloatToStr(started), FloatToStr(longest), FloatToStr(percentile)));
         });
-        const TStrings figures = Split(Read("latency/result"), " ");
-        const auto figure = [&](size_t index) { return TryStrToFloat(figures.at(index)).value_or(-1); };
-        return {figure(0), figure(1), figure(2)};
+        const auto figures = bench::FiguresIn(Path("latency/result"), 3);
+        return {figures[0], figures[1], figures[2]};
     }
 };
 
@@ -88,16 +88,16 @@ void Report(benchmark::State& state, std::string_view body) {
 void EventLoopIdle(benchmark::State& state) {
     Report(state, {});
 }
-BENCHMARK(EventLoopIdle)->Unit(benchmark::kMillisecond)->Iterations(1);
+JOURNEY_BENCHMARK(EventLoopIdle)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void EventLoopWhileABusyProgramRuns(benchmark::State& state) {
     Report(state, BusyBody);
 }
-BENCHMARK(EventLoopWhileABusyProgramRuns)->Unit(benchmark::kMillisecond)->Iterations(1);
+JOURNEY_BENCHMARK(EventLoopWhileABusyProgramRuns)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void EventLoopWhileAProgramPrints(benchmark::State& state) {
     Report(state, PrintingBody);
 }
-BENCHMARK(EventLoopWhileAProgramPrints)->Unit(benchmark::kMillisecond)->Iterations(1);
+JOURNEY_BENCHMARK(EventLoopWhileAProgramPrints)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

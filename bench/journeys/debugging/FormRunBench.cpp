@@ -49,6 +49,7 @@
 #include "base/Format.h"
 #include "base/StringList.h"
 #include "base/forms/FormStreams.h"
+#include "bench/journeys/Figures.h"
 #include "compiler/Compilation.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tests/journeys/pascal/PascalProjects.h"
@@ -168,9 +169,8 @@ public:
             Write("shown/result", Format("%s %s %s %s", FloatToStr(b - key), FloatToStr(l - b), FloatToStr(c - l),
                                          FloatToStr(window - key)));
         });
-        const TStrings figures = Split(Read("shown/result"), " ");
-        const auto figure = [&](size_t index) { return TryStrToFloat(figures.at(index)).value_or(-1); };
-        return {figure(0), figure(1), figure(2), figure(3)};
+        const auto figures = bench::FiguresIn(Path("shown/result"), 4);
+        return {figures[0], figures[1], figures[2], figures[3]};
     }
 
     /// fpc after the same edit, as the IDE has it run, then the program on its own.
@@ -208,7 +208,7 @@ private:
     double ShownAt(std::string_view program = {}) const {
         if (!FileExists(Shown(program)))
             throw Exception("The program's window did not show");
-        return TryStrToFloat(Trim(ReadFile(Shown(program)))).value_or(-1);
+        return bench::FigureOf(ReadFile(Shown(program)), Shown(program));
     }
 
     /// What the IDE's compiler passes for a program with windows, with debug information and its units kept.
@@ -257,6 +257,6 @@ void FormProgramRunAfterAnEdit(benchmark::State& state) {
     state.counters["vs_fpc_and_start"] = ide / (fpc + alone);
     state.counters["over_fpc_and_bare_gdb_ms"] = (ide - fpc - gdb) / runs;
 }
-BENCHMARK(FormProgramRunAfterAnEdit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+JOURNEY_BENCHMARK(FormProgramRunAfterAnEdit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "base/Format.h"
 #include "base/StringList.h"
+#include "bench/journeys/Figures.h"
 #include "drossel/engine/ProgramConsole.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tests/journeys/pascal/PascalProjects.h"
@@ -57,9 +58,8 @@ public:
             Write("run/result", Format("%s %s", FloatToStr(MillisecondsBetween(key, built.value_or(key))),
                                        FloatToStr(MillisecondsBetween(key, *firstLine))));
         });
-        const TStrings figures = Split(Read("run/result"), " ");
-        const auto figure = [&](size_t index) { return TryStrToFloat(figures.at(index)).value_or(-1); };
-        return {figure(0), figure(1)};
+        const auto figures = bench::FiguresIn(Path("run/result"), 2);
+        return {figures[0], figures[1]};
     }
 };
 
@@ -72,6 +72,6 @@ void RunAfterAnEdit(benchmark::State& state) {
         state.counters["beyond_build_ms"] = firstLine - build;
     }
 }
-BENCHMARK(RunAfterAnEdit)->Unit(benchmark::kMillisecond)->Iterations(5);
+JOURNEY_BENCHMARK(RunAfterAnEdit)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

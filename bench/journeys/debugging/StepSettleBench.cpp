@@ -42,6 +42,7 @@
 
 #include "base/Format.h"
 #include "base/StringList.h"
+#include "bench/journeys/Figures.h"
 #include "drossel/engine/Debugger.h"
 #include "drossel/engine/Process.h"
 #include "tavrin/debugger/DebuggerMgr.h"
@@ -176,10 +177,7 @@ public:
             tavrin::DebugMgr->Reset();
             WaitFor([&] { return debugger.Processes().empty(); });
         });
-        std::vector<double> figures;
-        for (const auto& figure : Split(Read("step/result"), " "))
-            figures.push_back(TryStrToFloat(figure).value_or(-1));
-        return figures;
+        return bench::FiguresIn(Path("step/result"), 7);
     }
 };
 
@@ -198,6 +196,6 @@ void StepOverALineInTheWindow(benchmark::State& state) {
         state.counters["call_stack_paints_mean"] = figures.at(8);
     }
 }
-BENCHMARK(StepOverALineInTheWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
+JOURNEY_BENCHMARK(StepOverALineInTheWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
