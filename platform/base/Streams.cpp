@@ -720,7 +720,19 @@ int FinishInterruptedSaves(std::string_view folder) {
         if (!journal.IsRegular)
             continue;
         const std::string path = JoinPath(real, journal.Name);
-        const auto members = ReadJournal(path);
+        // A group under way holds its journal, as it was written, until it is done: one of this process that is
+        // still on its way to the disk, or another IDE's, even when all its files are new and none is kept.
+        if (IsHeld(path))
+            continue;
+        std::vector<TKept> members;
+        try {
+            members = ReadJournal(path);
+        } catch (const EOSError&) {
+            // Done meanwhile: the group removed its journal.
+            if (!FileExists(path))
+                continue;
+            throw;
+        }
         // Another IDE may be saving here now.
         const auto running = [&](const TKept& member) {
             return member.Kept && IsHeld(Hidden(real, member.Name, KeptSuffix));

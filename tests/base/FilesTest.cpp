@@ -420,6 +420,41 @@ TEST(Files, AGroupFinishedAsideStandsOnlyOnceItsFilesAreOnTheDisk) {
     EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
 }
 
+/// A group whose files are all new, as those of a project just upgraded from its source, keeps no old file to hold:
+/// its journal tells that it is under way, and opening another file of the folder meanwhile does not take the new
+/// files away, nor fails the save.
+TEST(Files, AGroupOfNewFilesOnItsWayIsNotUndoneByOpeningTheFolder) {
+    const TTempDirectory folder;
+    const std::string project = folder / "App.sproj", local = folder / "App.sproj.local";
+    TSignal held;
+    auto before = std::make_unique<TSafeFileStream>(folder / "App.dsk");
+    before->Write("desktop");
+    CommitAside(std::move(before), "desktop", [&] { held.Wait(); });
+    std::exception_ptr failure;
+    bool told = false;
+    {
+        TSaveTogether group(folder.Path());
+        group.Expect(std::vector{project, local});
+        WriteFile(project, "upgraded");
+        WriteFile(local, "local");
+        DoneAside(group, [&](std::exception_ptr error) {
+            told = true;
+            failure = error;
+        });
+    }
+    ASSERT_THAT(ListDirectory(folder.Path(), ".*.orvo-save"), testing::SizeIs(1));
+    EXPECT_EQ(FinishInterruptedSaves(folder.Path()), 0);
+    EXPECT_EQ(ReadFile(project) + ReadFile(local), "upgradedlocal");
+
+    held.Set();
+    FinishWritesAside();
+    ProcessPostedCalls();
+    EXPECT_TRUE(told);
+    EXPECT_FALSE(failure);
+    EXPECT_EQ(ReadFile(project) + ReadFile(local), "upgradedlocal");
+    EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
+}
+
 /// Files written aside replace theirs one after another, the last write standing, and are read back from what is on
 /// its way until then; a write that fails leaves the old file and nothing beside it.
 TEST(Files, WritesAsideStandInTheirOrderAndAreReadBackMeanwhile) {
