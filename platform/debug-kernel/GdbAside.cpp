@@ -5,31 +5,33 @@
 // order, the process busy meanwhile.
 namespace vorn::gdb {
 
-bool TProc::AsideElsewhere() const {
-    return FAside && !FAsideDone && std::this_thread::get_id() != FAsideThread.load();
+TWorkAside::~TWorkAside() = default;
+
+bool TWorkAside::Elsewhere() const {
+    return FThread && !FDone && std::this_thread::get_id() != FThreadId.load();
 }
 
-TResult TProc::Aside(TErrInfoKind kind, Ref<IInterface> keep, std::function<void(TErrInfo&)> work,
-                     std::function<void(bool)> finished) {
-    TAsideWork next{kind, FSession.NextCall(), std::move(keep), std::move(work), std::move(finished)};
+TResult TWorkAside::Run(TErrInfoKind kind, Ref<IInterface> keep, std::function<void(TErrInfo&)> work,
+                        std::function<void(bool)> finished) {
+    TWork next{kind, FProc.FSession.NextCall(), std::move(keep), std::move(work), std::move(finished)};
     const uint16_t call = next.Call;
-    if (FAside || !FAsideQueue.empty())
-        FAsideQueue.push_back(std::move(next));
+    if (Busy())
+        FQueue.push_back(std::move(next));
     else
-        StartAside(std::move(next));
+        Start(std::move(next));
     return DeferredResult(call);
 }
 
-void TProc::StartAside(TAsideWork work) {
-    FAsideDone = false;
-    FAsideNow = std::move(work);
-    FAside = std::make_unique<TWorkerThread>("gdb evaluation", [this](TWorkerThread&) {
-        FAsideThread = std::this_thread::get_id();
+void TWorkAside::Start(TWork work) {
+    FDone = false;
+    FNow = std::move(work);
+    FThread = std::make_unique<TWorkerThread>("gdb evaluation", [this](TWorkerThread&) {
+        FThreadId = std::this_thread::get_id();
         TErrInfo info;
-        info.ErrNum = FAsideNow.Call;
-        info.Kind = FAsideNow.Kind;
+        info.ErrNum = FNow.Call;
+        info.Kind = FNow.Kind;
         try {
-            FAsideNow.Work(info);
+            FNow.Work(info);
         } catch (const Exception& error) {
             info.EvalResult.ReturnCode = 1;
             info.EvalResult.Result = error.Message();
@@ -37,22 +39,22 @@ void TProc::StartAside(TAsideWork work) {
             info.EvalResult.ReturnCode = 1;
             info.EvalResult.Result = error.what();
         }
-        FAsideAnswer = std::move(info);
-        FAsideDone = true;
-        FSession.EventsPending();
+        FAnswer = std::move(info);
+        FDone = true;
+        FProc.FSession.EventsPending();
     });
 }
 
-void TProc::StartQueuedAside() {
-    if (FAside || FAsideQueue.empty() || FGone)
+void TWorkAside::StartQueued() {
+    if (FThread || FQueue.empty() || FProc.FGone)
         return;
-    TAsideWork next = std::move(FAsideQueue.front());
-    FAsideQueue.pop_front();
-    StartAside(std::move(next));
+    TWork next = std::move(FQueue.front());
+    FQueue.pop_front();
+    Start(std::move(next));
 }
 
-void TProc::DropQueuedAside() {
-    for (auto& waiting : std::exchange(FAsideQueue, {})) {
+void TWorkAside::DropQueued() {
+    for (auto& waiting : std::exchange(FQueue, {})) {
         if (waiting.Finished)
             Guarded([&] { waiting.Finished(false); });
         if (waiting.Kind == TErrInfoKind::None)
@@ -63,68 +65,68 @@ void TProc::DropQueuedAside() {
         info.ErrCode = static_cast<uint32_t>(TKernelError::AlreadyRunning);
         info.ErrVal = ErrorResult(TKernelError::AlreadyRunning);
         info.Text = "The program went on before the value was read";
-        Later([this, info]() mutable {
-            if (const auto client = FSession.Client())
+        FProc.Later([this, info]() mutable {
+            if (const auto client = FProc.FSession.Client())
                 client->ApiComplete(info);
         });
     }
 }
 
-bool TProc::WhenAsideDone(std::function<void()> ready) {
-    if (!EvaluatorBusy())
+bool TWorkAside::WhenDone(std::function<void()> ready) {
+    if (!FProc.EvaluatorBusy())
         return true;
-    FAsideDoneWaiters.push_back(std::move(ready));
+    FDoneWaiters.push_back(std::move(ready));
     return false;
 }
 
-void TProc::TellAsideDone() {
-    if (FAsideDoneWaiters.empty() || EvaluatorBusy())
+void TWorkAside::TellDone() {
+    if (FDoneWaiters.empty() || FProc.EvaluatorBusy())
         return;
-    for (auto& waiter : std::exchange(FAsideDoneWaiters, {}))
+    for (auto& waiter : std::exchange(FDoneWaiters, {}))
         if (waiter)
             Guarded(waiter);
 }
 
-void TProc::AfterAside(std::function<void()> call) {
-    if (FAside)
-        FAfterAside.push_back(std::move(call));
+void TWorkAside::After(std::function<void()> call) {
+    if (FThread)
+        FAfter.push_back(std::move(call));
     else
         call();
 }
 
-void TProc::FinishAside() {
-    FAside.reset();
-    FAsideThread = std::thread::id();
-    FAsideDone = false;
-    TAsideWork done = std::exchange(FAsideNow, {});
-    TErrInfo info = std::move(FAsideAnswer);
-    FAsideAnswer = {};
+void TWorkAside::Finish() {
+    FThread.reset();
+    FThreadId = std::thread::id();
+    FDone = false;
+    TWork done = std::exchange(FNow, {});
+    TErrInfo info = std::move(FAnswer);
+    FAnswer = {};
     // What was asked meanwhile goes to gdb first; the answer may well ask for more.
-    for (auto& call : std::exchange(FAfterAside, {}))
+    for (auto& call : std::exchange(FAfter, {}))
         Guarded(call);
     if (done.Finished)
         Guarded([&] { done.Finished(true); });
     // Work of the kernel's own, told to nobody but `finished`.
     if (done.Kind == TErrInfoKind::None)
         return;
-    if (const auto client = FSession.Client())
+    if (const auto client = FProc.FSession.Client())
         Guarded([&] { client->ApiComplete(info); });
 }
 
-void TProc::CancelAside() {
-    if (!FAside && FAsideQueue.empty())
+void TWorkAside::Cancel() {
+    if (!Busy())
         return;
-    if (FAside && FLink)
-        FLink->Abort();
-    FAside.reset();
-    FAsideThread = std::thread::id();
-    FAsideDone = false;
-    FAfterAside.clear();
+    if (FThread && FProc.FLink)
+        FProc.FLink->Abort();
+    FThread.reset();
+    FThreadId = std::thread::id();
+    FDone = false;
+    FAfter.clear();
     // Whoever waits for the work learns that it is over, unanswered.
-    std::vector<TAsideWork> cut;
-    if (FAsideNow.Work)
-        cut.push_back(std::exchange(FAsideNow, {}));
-    for (auto& waiting : std::exchange(FAsideQueue, {}))
+    std::vector<TWork> cut;
+    if (FNow.Work)
+        cut.push_back(std::exchange(FNow, {}));
+    for (auto& waiting : std::exchange(FQueue, {}))
         cut.push_back(std::move(waiting));
     for (auto& work : cut)
         if (work.Finished)

@@ -272,7 +272,7 @@ TResult TProc::PostSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt
     created->FInserting = true;
     // gdb may take a while over the first breakpoint in a file, reading its debug information: nobody waits. While an
     // evaluation goes on aside, the file's spelling too is asked for once it is over.
-    AfterAside([owner = TWeak<TBreakpoint>(created.Get()), proc = TWeak<TProc>(this)] {
+    WorkAside().After([owner = TWeak<TBreakpoint>(created.Get()), proc = TWeak<TProc>(this)] {
         TProc* self = proc.Get();
         TBreakpoint* placing = owner.Get();
         if (!self || !placing || !placing->FClient)

@@ -47,7 +47,7 @@ public:
         if (FLoading)
             return FPending;
         FLoading = true;
-        const TResult pending = FProc->Aside(
+        const TResult pending = FProc->WorkAside().Run(
             TErrInfoKind::InspectResult, this,
             [this](TErrInfo& info) {
                 ReadValue();

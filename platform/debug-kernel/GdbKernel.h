@@ -400,6 +400,74 @@ private:
     std::function<std::optional<std::string>(const std::string&)> FSourceText;
 };
 
+/// A process's work aside: evaluations and walks that run on a thread of their own and answer deferred, one at a
+/// time and in order. While the work goes on, its thread alone talks to gdb, the process is busy and what gdb
+/// reports waits; commands posted meanwhile are sent once it is over.
+class TWorkAside {
+public:
+    explicit TWorkAside(TProc& proc) : FProc(proc) {}
+    TWorkAside(const TWorkAside&) = delete;
+    TWorkAside& operator=(const TWorkAside&) = delete;
+    ~TWorkAside();
+
+    /// Runs work on a thread of its own and answers deferred: once it is over, the process's ProcessEvents hands what
+    /// it filled in to ApiComplete, as the completion of kind `kind` with the call's own number. Work asked for
+    /// while other work goes on waits for it, in order. `finished`, where given, hears on the thread that serves the
+    /// process that the work is over (true) or was cut short (false), before the completion is told.
+    TResult Run(TErrInfoKind kind, Ref<IInterface> keep, std::function<void(TErrInfo&)> work,
+                std::function<void(bool)> finished = {});
+    /// Calls `call` from ProcessEvents once the work is over; at once where none goes on.
+    void After(std::function<void()> call);
+    /// Whether work goes on and the calling thread is not the one that does it.
+    bool Elsewhere() const;
+    /// Whether work goes on or waits to.
+    bool Busy() const { return FThread || !FQueue.empty(); }
+    /// Whether work goes on.
+    bool Going() const { return FThread != nullptr; }
+    /// Whether the work that goes on has finished, and waits for Finish to hand on its answer.
+    bool Done() const { return FDone; }
+    /// Runs `ready` once the process's evaluations and the work aside are over, answering false; true, and `ready`
+    /// is not kept, where none goes on.
+    bool WhenDone(std::function<void()> ready);
+
+    /// Hands on what the work answered.
+    void Finish();
+    /// Starts the work that waits, where none goes on; from ProcessEvents, once what gdb reported is told.
+    void StartQueued();
+    /// Calls what waits for the work, once none goes on or waits.
+    void TellDone();
+    /// Lets go of the work that waits: each hears that it was cut short, and its completion comes, failed, from
+    /// ProcessEvents.
+    void DropQueued();
+    /// Ends the work at once: gdb goes, and the thread with it.
+    void Cancel();
+
+private:
+    /// One piece of work: what it answers as, what it uses and who hears that it is over.
+    struct TWork {
+        TErrInfoKind Kind{};
+        uint16_t Call = 0;
+        Ref<IInterface> Keep;
+        std::function<void(TErrInfo&)> Work;
+        std::function<void(bool)> Finished;
+    };
+    void Start(TWork work);
+
+    TProc& FProc;
+    /// While work goes on: its thread, which alone talks to gdb until it has finished, and what it answers.
+    std::unique_ptr<TWorkerThread> FThread;
+    std::atomic<bool> FDone = false;
+    std::atomic<std::thread::id> FThreadId;
+    TErrInfo FAnswer;
+    /// The work that goes on now, and the work that waits for it, oldest first.
+    TWork FNow;
+    std::deque<TWork> FQueue;
+    /// What was posted while the work went on, to go to gdb once it is over.
+    std::vector<std::function<void()>> FAfter;
+    /// What waits for the work to be over.
+    std::vector<std::function<void()>> FDoneWaiters;
+};
+
 class TProc : public IVornProc {
 public:
     TProc(TSession& session, uint32_t id, Ref<IProcClient> client);
@@ -471,8 +539,8 @@ public:
     TResult GetLinkUnit(uint32_t linkUnitId, Ref<IVornLinkUnit>& unit) override;
     TResult ReloadLinkUnit(uint32_t linkUnitId, std::string_view fileName) override;
     TResult GetEvaluator(uint32_t evalType, Ref<IVornEvaluator>& evaluator) override;
-    bool EvaluatorBusy() override { return FEvaluating > 0 || FAside || !FAsideQueue.empty(); }
-    bool WhenAsideDone(std::function<void()> ready) override;
+    bool EvaluatorBusy() override { return FEvaluating > 0 || FWorkAside.Busy(); }
+    bool WhenAsideDone(std::function<void()> ready) override { return FWorkAside.WhenDone(std::move(ready)); }
     bool GetNextLogEvent(TLogEvent& event) override;
     TResult GetOption(TOption& option) override;
     TResult SetOption(const TOption& option) override;
@@ -503,20 +571,8 @@ public:
     /// Posts the commands at once, in order; `done` hears from the last one's answer Ok, or the first refusal (then
     /// the session's last error, as `failure`), or that gdb has gone.
     void PostAll(const TStrings& commands, TKernelError failure, std::function<void(TResult)> done);
-    /// Runs work on a thread of its own and answers deferred: once it is over, ProcessEvents hands what it filled in
-    /// to ApiComplete, as the completion of kind `kind` with the call's own number. Meanwhile the process is busy
-    /// evaluating, ProcessEvents delivers nothing else, and a command from any other thread is refused rather than
-    /// waited for. Work asked for while other work goes on aside waits for it, in order. `finished`, where given,
-    /// hears on the thread that serves the process that the work is over (true) or was cut short (false), before
-    /// the completion is told.
-    TResult Aside(TErrInfoKind kind, Ref<IInterface> keep, std::function<void(TErrInfo&)> work,
-                  std::function<void(bool)> finished = {});
-    /// Calls `call` from ProcessEvents once the work aside is over; at once where none goes on.
-    void AfterAside(std::function<void()> call);
     /// Calls `call` from the next ProcessEvents.
     void Later(std::function<void()> call);
-    /// Whether work goes on aside and the calling thread is not the one that does it.
-    bool AsideElsewhere() const;
     TResult Fail(TKernelError error, std::string text);
 
     /// Why gdb could not place the breakpoint when the program resumes; empty when it can, or cannot be known yet.
@@ -542,6 +598,8 @@ public:
     /// What is known of the program's sources: the spelling of their names and of the names in them, their texts,
     /// the units' compiled interfaces and the routines' names.
     TProgramSources& Sources() { return FSources; }
+    /// The evaluations and walks that run on a thread of their own, one at a time, the process busy meanwhile.
+    TWorkAside& WorkAside() { return FWorkAside; }
     /// Tells the session, from any thread, that ProcessEvents has something to hand over.
     void WorkArrived();
     /// Whether calls name the unit of their routine, as they do unless told otherwise.
@@ -559,6 +617,7 @@ public:
 
 private:
     friend TProgramSources;
+    friend TWorkAside;
 
     /// The settings that every gdb of a process gets first.
     void SetUp(const TProcessStart& start);
@@ -653,36 +712,6 @@ private:
     std::atomic<bool> FStartDone = false;
     uint16_t FStartCall = 0;
     std::optional<std::pair<TKernelError, std::string>> FStartFailure;
-    /// While an evaluation goes on aside: its thread, which alone talks to gdb until it has finished, what it
-    /// answers, and the commands posted meanwhile.
-    std::unique_ptr<TWorkerThread> FAside;
-    std::atomic<bool> FAsideDone = false;
-    std::atomic<std::thread::id> FAsideThread;
-    TErrInfo FAsideAnswer;
-    /// One piece of work aside: what it answers as, what it uses and who hears that it is over.
-    struct TAsideWork {
-        TErrInfoKind Kind{};
-        uint16_t Call = 0;
-        Ref<IInterface> Keep;
-        std::function<void(TErrInfo&)> Work;
-        std::function<void(bool)> Finished;
-    };
-    /// The work that goes on aside now, and the work that waits for it, oldest first.
-    TAsideWork FAsideNow;
-    std::deque<TAsideWork> FAsideQueue;
-    void StartAside(TAsideWork work);
-    /// Starts the work that waits, where nothing goes on aside; from ProcessEvents, once what gdb reported is told.
-    void StartQueuedAside();
-    /// Calls what waits for the work aside, once none goes on or waits.
-    void TellAsideDone();
-    /// Lets go of the work that waits to go aside: each hears that it was cut short, and its completion comes,
-    /// failed, from ProcessEvents.
-    void DropQueuedAside();
-    std::vector<std::function<void()>> FAfterAside;
-    /// Hands on what the work aside answered.
-    void FinishAside();
-    /// Ends the work aside at once: gdb goes, and the thread with it.
-    void CancelAside();
     /// How many commands wait for gdb's answer, one inside the other.
     int FSending = 0;
     THowCreated FHow = THowCreated::Unknown;
@@ -701,8 +730,6 @@ private:
     uint64_t FStopSerial = 0;
     /// A command that runs or steps the program is posted and not yet answered.
     bool FRunPosted = false;
-    /// What waits for the work aside to be over.
-    std::vector<std::function<void()>> FAsideDoneWaiters;
     /// The thread of a statement step under way, which ends only on a line of Pascal source.
     std::optional<uint32_t> FStatementStep;
     struct TStep {
@@ -839,6 +866,7 @@ private:
     /// those who wait in FCodeWaiters hear once they have come.
     void ReadInstructionAlone(uint64_t at);
     TProgramSources FSources{*this};
+    TWorkAside FWorkAside{*this};
     std::map<TOptionCode, int64_t> FOptions;
     /// Whether data breakpoints use the debug registers; nothing until it was set or probed.
     std::optional<bool> FHardwareWatch;

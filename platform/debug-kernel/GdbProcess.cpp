@@ -34,8 +34,8 @@ std::string TProc::LastErrorText() {
 }
 
 void TProc::Post(std::string_view command, TGdbLink::TContinuation then) {
-    if (AsideElsewhere()) {
-        FAfterAside.push_back([this, command = std::string(command), then = std::move(then)]() mutable {
+    if (FWorkAside.Elsewhere()) {
+        FWorkAside.After([this, command = std::string(command), then = std::move(then)]() mutable {
             Post(command, std::move(then));
         });
         return;
@@ -54,7 +54,7 @@ std::optional<TReply> TProc::Send(std::string_view command, TKernelError failure
             *result = busy;
         return std::nullopt;
     }
-    if (AsideElsewhere()) {
+    if (FWorkAside.Elsewhere()) {
         // Whoever asks meanwhile hears that the process is busy, rather than waiting for the evaluation.
         const TResult busy = Fail(TKernelError::InvalidRequest, "The debugger is evaluating an expression");
         if (result)
@@ -120,10 +120,10 @@ TResult TProc::PostRun(std::string command) {
     FStepCutShort.reset();
     if (FRunning || FRunPosted)
         return Fail(TKernelError::AlreadyRunning, "Debug process is already running");
-    if (AsideElsewhere() && !FStarter && LinkAlive()) {
+    if (FWorkAside.Elsewhere() && !FStarter && LinkAlive()) {
         // The program goes on once what is being read aside has answered; what waits to be read would be read
         // from a program that has moved on, and is let go.
-        DropQueuedAside();
+        FWorkAside.DropQueued();
     } else if (FStarter || !LinkAlive()) {
         // Refused at once, without asking gdb.
         TResult result;
@@ -616,7 +616,7 @@ void TProc::Ended(std::string reason) {
     if (FGone)
         return;
     CancelStart();
-    CancelAside();
+    FWorkAside.Cancel();
     FGone = true;
     FRunning = false;
     if (FPid && EndsWithDebugger() && !FDetached)
@@ -645,7 +645,7 @@ void TProc::EndLink() {
 
 void TProc::Shutdown() {
     CancelStart();
-    CancelAside();
+    FWorkAside.Cancel();
     // A program that is let go, at its stop if it still runs, goes with its gdb to a thread of its own, which lets it
     // go there: the session does not wait for the stop or for gdb. A program that we started and that does not stop
     // in time is ended, as gdb would end it.

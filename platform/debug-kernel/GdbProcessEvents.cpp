@@ -41,10 +41,10 @@ void TProc::ProcessEvents() {
             return;
     }
     // While an evaluation goes on aside, what gdb reports waits for its end.
-    if (FAside) {
-        if (!FAsideDone)
+    if (FWorkAside.Going()) {
+        if (!FWorkAside.Done())
             return;
-        FinishAside();
+        FWorkAside.Finish();
         if (FGone)
             return;
     }
@@ -84,8 +84,8 @@ void TProc::ProcessEvents() {
         Guarded([&] { FClient->NtfyNewEventLogData(); });
     }
     // Work that waited for the work before it goes aside now that all that came before it is told.
-    StartQueuedAside();
-    TellAsideDone();
+    FWorkAside.StartQueued();
+    FWorkAside.TellDone();
 }
 
 void TProc::OnRecord(const mi::TRecord& record) {
@@ -475,7 +475,7 @@ void TProc::ReadDetailsThenReport(const mi::TValue& results) {
     const mi::TValue* frame = results.Find("frame");
     const TProcAddr at = GetNativeProcAddr(frame ? ParseNumber(frame->Get("addr")).value_or(0) : 0);
     const auto details = std::make_shared<TExceptionInfo>();
-    Aside(
+    FWorkAside.Run(
         TErrInfoKind::None, thread,
         [this, thread = Ref<TThread>(thread), exception, signal, meaning = results.Get("signal-meaning"), at,
          details](TErrInfo&) {

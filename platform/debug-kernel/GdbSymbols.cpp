@@ -22,7 +22,7 @@ bool TLineTable::Begins(uint64_t at) const {
 }
 
 const TLineTable& TProc::LineTable(const std::string& fullName) {
-    if (AsideElsewhere()) {
+    if (FWorkAside.Elsewhere()) {
         // Not read meanwhile, and so not kept as empty.
         static const TLineTable none;
         return none;
@@ -67,7 +67,7 @@ TCodePos TProc::PosOf(std::string_view fullName, uint32_t line) {
 
 TResult TProc::FindSourceLine(const TProcAddr& addr, TProcAddr& lineStart, uint32_t& lineSize, TCodePos& pos) {
     pos = {};
-    if (AsideElsewhere())
+    if (FWorkAside.Elsewhere())
         return Fail(TKernelError::InvalidRequest, "The debugger is evaluating an expression");
     const uint64_t at = GetFlatAddr(addr);
     std::string gdbName;
@@ -177,7 +177,7 @@ void TProc::WhenLineTableKnown(const std::string& fullName, std::function<void()
 
 bool TProc::ReadInstructions(uint64_t at, bool lines) {
     // A range that runs into memory that cannot be read fails whole: the caller then asks for the one instruction.
-    if (!LinkAlive() || AsideElsewhere())
+    if (!LinkAlive() || FWorkAside.Elsewhere())
         return false;
     const auto reply = Send(InstructionsCommand(at, lines));
     return reply && TakeInstructions(at, lines, *reply);
@@ -235,7 +235,7 @@ bool TProc::CodeKnown(uint64_t at) {
 bool TProc::PrepareCode(const TProcAddr& addr, std::function<void()> ready) {
     // Where nothing can be read now, the reading calls answer at once, as they do for code that is known.
     const uint64_t at = GetFlatAddr(addr);
-    if (FRunning || !LinkAlive() || AsideElsewhere() || CodeKnown(at) || FCodeAbsent.contains(at))
+    if (FRunning || !LinkAlive() || FWorkAside.Elsewhere() || CodeKnown(at) || FCodeAbsent.contains(at))
         return true;
     FCodeWaiters.push_back(std::move(ready));
     // One range at a time: whoever asks meanwhile, at whatever address, hears when it has come.
@@ -334,7 +334,7 @@ void TProc::ReadInstructionAlone(uint64_t at) {
 }
 
 TResult TProc::FirstInstruction(uint64_t at, uint64_t span, int mode, TKernelError failure, mi::TValue& first) {
-    if (AsideElsewhere())
+    if (FWorkAside.Elsewhere())
         return Fail(TKernelError::InvalidRequest, "The debugger is evaluating an expression");
     if (FCodeAbsent.contains(at))
         return Fail(failure, Format("There is no code at %s", AddrToString(GetNativeProcAddr(at))));

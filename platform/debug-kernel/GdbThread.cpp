@@ -433,7 +433,7 @@ TStrings TThread::TakeArguments(const mi::TValue& args) {
 }
 
 const std::vector<TThread::TFrame>& TThread::Frames() {
-    if (FProc.AsideElsewhere()) {
+    if (FProc.WorkAside().Elsewhere()) {
         // While an evaluation goes on aside the stack is not read, nor kept as empty.
         static const std::vector<TFrame> none;
         return none;
@@ -451,9 +451,9 @@ const std::vector<TThread::TFrame>& TThread::Frames() {
 bool TThread::PrepareCallStack(std::function<void()> ready) {
     if (FProc.Running() || !FProc.LinkAlive())
         return true;
-    if (FProc.AsideElsewhere()) {
+    if (FProc.WorkAside().Elsewhere()) {
         // Asked again once the evaluation aside is over.
-        FProc.AfterAside([owner = TWeak<TThread>(this), ready = std::move(ready)]() mutable {
+        FProc.WorkAside().After([owner = TWeak<TThread>(this), ready = std::move(ready)]() mutable {
             if (TThread* thread = owner.Get(); thread && thread->PrepareCallStack(ready) && ready)
                 ready();
         });

@@ -377,7 +377,7 @@ TResult TThread::EvaluateAside(std::string_view expr, std::string_view formats, 
                                const TCodePos& place, TEvalResultInfo& result) {
     if (FProc.Running() || !FProc.LinkAlive())
         return Evaluate(expr, formats, sideEffects, place, result);
-    return FProc.Aside(TErrInfoKind::EvalResult, this,
+    return FProc.WorkAside().Run(TErrInfoKind::EvalResult, this,
                        [this, expr = std::string(expr), formats = std::string(formats), sideEffects,
                         place](TErrInfo& info) {
                            const TResult outcome = Evaluate(expr, formats, sideEffects, place, info.EvalResult);
@@ -394,7 +394,7 @@ TResult TThread::ModifyAside(std::string_view expr, std::string_view value, std:
                              int32_t& returnCode) {
     if (FProc.Running() || !FProc.LinkAlive())
         return Modify(expr, value, result, returnCode);
-    return FProc.Aside(TErrInfoKind::ModifyResult, this,
+    return FProc.WorkAside().Run(TErrInfoKind::ModifyResult, this,
                        [this, expr = std::string(expr), value = std::string(value)](TErrInfo& info) {
                            int32_t code = 1;
                            const TResult outcome = Modify(expr, value, info.EvalResult.Result, code);
@@ -411,7 +411,7 @@ TResult TThread::EvaluateCondition(std::string_view expr, std::string& error, in
     // The IDE's thread goes on meanwhile: the condition is read aside and answers as a completion of its own.
     if (!IsMainThread() || FProc.Running() || !FProc.LinkAlive())
         return ConditionNow(expr, error, returnCode);
-    return FProc.Aside(TErrInfoKind::EvalConditionResult, this, [this, expr = std::string(expr)](TErrInfo& info) {
+    return FProc.WorkAside().Run(TErrInfoKind::EvalConditionResult, this, [this, expr = std::string(expr)](TErrInfo& info) {
         std::string why;
         int32_t code = 1;
         if (!IsOk(ConditionNow(expr, why, code))) {
