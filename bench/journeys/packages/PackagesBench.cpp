@@ -19,6 +19,7 @@
 #include "base/Settings.h"
 #include "base/StringList.h"
 #include "bench/journeys/Figures.h"
+#include "bench/support/PackageCache.h"
 #include "pellam/packages/palette/CompPalMgr.h"
 #include "tests/journeys/packages/PascalPackage.h"
 #include "tests/plugins/Trace.h"
@@ -49,20 +50,7 @@ public:
                 ForceDirectories(ExtractFileDir(file));
                 CopyFile(TestPackage("DesignGauges"), file);
                 settings.WriteString("Known Packages", file, Format("Gauges %d", package));
-                const std::string key = "Package Cache\\" + ExtractFileName(file);
-                const auto info = GetFileInfo(file);
-                settings.WriteBool(key, "Demand Load Package", true);
-                settings.WriteString(key, "Package Group", file);
-                settings.WriteInteger(key, "Package Flags", 201326594);
-                settings.WriteInteger(key, "Package Age", ToPackedDate(info->Modified));
-                settings.WriteString(key, "Package Time", std::to_string(info->Modified));
-                settings.WriteString(key, "Package Size", std::to_string(info->Size));
-                settings.WriteInteger(key, "Cache Version", 1);
-                for (int component = 0; component < ComponentCount; ++component)
-                    settings.WriteBool(key + "\\Components",
-                                       Format("Samples %d|Gauges%d|Classes.TPersistent|TGauge%d_%d|0", package,
-                                              package, package, component),
-                                       true);
+                bench::WriteCachedPackage(settings, file, package, ComponentCount);
             }
         });
     }

@@ -201,6 +201,7 @@
 #include "base/Paths.h"
 #include "base/Process.h"
 #include "base/Settings.h"
+#include "bench/support/PackageCache.h"
 #include "bench/support/Screen.h"
 
 namespace {
@@ -339,20 +340,7 @@ void InstallCachedPackages(const std::string& home) {
         ForceDirectories(ExtractFileDir(file));
         CopyFile(BuildFile("tests/DesignGauges.qpl"), file);
         settings.WriteString("Known Packages", file, Format("Gauges %d", package));
-        const std::string key = "Package Cache\\" + ExtractFileName(file);
-        const auto info = GetFileInfo(file);
-        settings.WriteBool(key, "Demand Load Package", true);
-        settings.WriteString(key, "Package Group", file);
-        settings.WriteInteger(key, "Package Flags", 201326594);
-        settings.WriteInteger(key, "Package Age", ToPackedDate(info->Modified));
-        settings.WriteString(key, "Package Time", std::to_string(info->Modified));
-        settings.WriteString(key, "Package Size", std::to_string(info->Size));
-        settings.WriteInteger(key, "Cache Version", 1);
-        for (int component = 0; component < CachedComponentCount; ++component)
-            settings.WriteBool(
-                key + "\\Components",
-                Format("Samples %d|Gauges%d|Classes.TPersistent|TGauge%d_%d|0", package, package, package, component),
-                true);
+        bench::WriteCachedPackage(settings, file, package, CachedComponentCount);
     }
     store.Flush();
 }

@@ -8,6 +8,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Settings.h"
+#include "bench/support/PackageCache.h"
 #include "pellam/packages/designpackages/DesignPackages.h"
 #include "plugin-api/Services.h"
 #include "tavrin/designer/palette/PalMgr.h"
@@ -32,20 +33,7 @@ struct TInstalled {
             const std::string file = Folder / Format("Gauges%d.qpl", package);
             CopyFile(library, file);
             Files.push_back(file);
-            const std::string key = "Package Cache\\" + ExtractFileName(file);
-            const auto info = GetFileInfo(file);
-            Cache.WriteBool(key, "Demand Load Package", true);
-            Cache.WriteString(key, "Package Group", file);
-            Cache.WriteInteger(key, "Package Flags", 201326594);
-            Cache.WriteInteger(key, "Package Age", ToPackedDate(info->Modified));
-            Cache.WriteString(key, "Package Time", std::to_string(info->Modified));
-            Cache.WriteString(key, "Package Size", std::to_string(info->Size));
-            Cache.WriteInteger(key, "Cache Version", 1);
-            for (int component = 0; component < ComponentCount; ++component)
-                Cache.WriteBool(key + "\\Components",
-                                Format("Samples %d|Gauges%d|Classes.TPersistent|TGauge%d_%d|0", package, package,
-                                       package, component),
-                                true);
+            bench::WriteCachedPackage(Cache, file, package, ComponentCount);
         }
     }
 
