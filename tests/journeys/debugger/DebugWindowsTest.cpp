@@ -103,6 +103,14 @@ protected:
                        "procedure Outer;\nbegin\n  Inner;\n  Writeln('outer');\nend;\n\n"
                        "begin\n  Outer;\nend.\n"});
     }
+    /// Writes a program whose Outer calls Inner at line 12 (Inner writes at line 7 and ends at line 8) and then waits
+    /// for longer than any journey runs.
+    std::string WriteWaitingProgram() {
+        return Write("waits/Waits.spr", Concat({"program Waits;\n\nuses SysUtils;\n\n",
+                                                "procedure Inner;\nbegin\n  Writeln('inner');\nend;\n\n"
+                                                "procedure Outer;\nbegin\n  Inner;\n  Sleep(600000);\nend;\n\n"
+                                                "begin\n  Outer;\nend.\n"}));
+    }
     /// Writes the file anew behind the IDE's back, and lets the IDE read it again as the user answers its question.
     void ReloadChanged(const std::string& relative, const std::string& text) {
         Write(relative, text);
@@ -190,11 +198,7 @@ TEST_F(DebugWindows, StoppedInANestedCallTheCallStackShowsTheFramesAndADoubleCli
 // A step shows the call stack's new rows in place of the old ones, without greying it meanwhile; a program that runs
 // on for longer greys it until it stops again.
 TEST_F(DebugWindows, TheCallStackKeepsItsRowsThroughAStepAndGreysThemWhileTheProgramRunsOn) {
-    const std::string program =
-        Write("waits/Waits.spr", Concat({"program Waits;\n\nuses SysUtils;\n\n",
-                                         "procedure Inner;\nbegin\n  Writeln('inner');\nend;\n\n"
-                                         "procedure Outer;\nbegin\n  Inner;\n  Sleep(600000);\nend;\n\n"
-                                         "begin\n  Outer;\nend.\n"}));
+    const std::string program = WriteWaitingProgram();
     StopAt(program, "Writeln('inner')", [&] {
         auto& tree = ShowCallStack();
         EXPECT_EQ(CallStackRow(0), "Waits.Inner, line 7");
@@ -214,11 +218,7 @@ TEST_F(DebugWindows, TheCallStackKeepsItsRowsThroughAStepAndGreysThemWhileThePro
 // A step moves the execution point from its line to the next; a program that runs on for longer than a step loses it
 // while it runs, and its end leaves none.
 TEST_F(DebugWindows, AStepMovesTheExecutionPointAndAProgramThatRunsOnLosesIt) {
-    const std::string program =
-        Write("waits/Waits.spr", Concat({"program Waits;\n\nuses SysUtils;\n\n",
-                                         "procedure Inner;\nbegin\n  Writeln('inner');\nend;\n\n"
-                                         "procedure Outer;\nbegin\n  Inner;\n  Sleep(600000);\nend;\n\n"
-                                         "begin\n  Outer;\nend.\n"}));
+    const std::string program = WriteWaitingProgram();
     StopAt(program, "Writeln('inner')", [&] {
         const auto executionPoints = [&] {
             std::vector<int> lines;
