@@ -295,6 +295,20 @@ std::pair<double, double> StartInTurns(TEditor& one, TEditor& other, int round) 
     return {one.SecondsToShow(), second};
 }
 
+/// Starts the two in turns once an iteration, which takes the time of the start of `other`; answers the seconds that
+/// the starts of each took in all, in the order given.
+std::pair<double, double> TimeInTurns(benchmark::State& state, TEditor& one, TEditor& other) {
+    double oneSeconds = 0, otherSeconds = 0;
+    int round = 0;
+    for (auto _ : state) {
+        const auto [oneTime, otherTime] = StartInTurns(one, other, round++);
+        oneSeconds += oneTime;
+        otherSeconds += otherTime;
+        state.SetIterationTime(otherTime);
+    }
+    return {oneSeconds, otherSeconds};
+}
+
 std::string BuildFile(std::string_view name) {
     return ExtractFilePath(ExtractFileDir(ExecutablePath())) + std::string(name);
 }
@@ -305,14 +319,7 @@ void ShowTheMainWindow(benchmark::State& state, TStrings switches) {
     TEditor bare({BuildFile("bench/bare-window")});
     switches.insert(switches.begin(), BuildFile("bin/orvo"));
     TEditor ide(switches);
-    double bareSeconds = 0, ideSeconds = 0;
-    int round = 0;
-    for (auto _ : state) {
-        const auto [bareTime, seconds] = StartInTurns(bare, ide, round++);
-        bareSeconds += bareTime;
-        ideSeconds += seconds;
-        state.SetIterationTime(seconds);
-    }
+    const auto [bareSeconds, ideSeconds] = TimeInTurns(state, bare, ide);
     state.counters["bare_ms"] = benchmark::Counter(1000 * bareSeconds / state.iterations());
     state.counters["times"] = benchmark::Counter(ideSeconds / bareSeconds);
     state.counters["bare_mb"] = benchmark::Counter(bare.PeakMegabytes());
@@ -350,14 +357,7 @@ void InstallCachedPackages(const std::string& home) {
 void ShowTheMainWindowWithCachedPackages(benchmark::State& state) {
     const TStrings command{BuildFile("bin/orvo"), "-NS"};
     TEditor none(command), cached(command, InstallCachedPackages);
-    double noneSeconds = 0, cachedSeconds = 0;
-    int round = 0;
-    for (auto _ : state) {
-        const auto [noneTime, seconds] = StartInTurns(none, cached, round++);
-        noneSeconds += noneTime;
-        cachedSeconds += seconds;
-        state.SetIterationTime(seconds);
-    }
+    const auto [noneSeconds, cachedSeconds] = TimeInTurns(state, none, cached);
     // The cache answers for them until a form needs their components.
     if (cached.Mapped("/Packages/Gauges"))
         state.SkipWithError("The start loaded a cached design package");
