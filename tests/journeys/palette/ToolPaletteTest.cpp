@@ -813,6 +813,39 @@ TEST_F(ToolPaletteJourney, TheUserHidesCopiesAndRenamesOnThePaletteItselfAndRese
     });
 }
 
+TEST_F(ToolPaletteJourney, WhatTheUserChangesWhileAPackageRegistersIsKeptWhenTheIDEEndsFirst) {
+    auto addLate = [] {
+        auto services = Service<IOTAPaletteServices>();
+        auto group = services->GetBaseGroup()->AddGroup("Late", "");
+        Ref<IOTABasePaletteItem> item = New<TComponentItem>("TLate", "Test.TLate");
+        group->AddItem(item);
+        services->ItemAdded(group, item);
+    };
+    Run({"-NS"}, [&] {
+        AddComponents();
+        TCategoryButtons& palette = OpenPalette().Palette();
+        WaitFor([&] { return palette.CategoryCount() == 2; });
+
+        // A package that loads now holds the palette as it is while it registers its items, after the palette has
+        // read the stored layout; the user goes on meanwhile, and the IDE ends before the package is done.
+        auto services = Service<IOTAPaletteServices>();
+        services->BeginUpdate();
+        addLate();
+        Choose(RightClick(palette, At(palette, "TLabel")), "HideButton1");
+        RightClick(palette, AtHeader(palette, "Additional"));
+        Choose(Get<TMenu>("popPalette"), "mnuRenameCategory");
+        Rename(palette, "Extra");
+        EXPECT_EQ(Buttons(palette), "Standard(TButton TEdit) Extra(TBitBtn TSpeedButton)");
+    });
+    Run({"-NS"}, [&] {
+        AddComponents();
+        addLate();
+        TCategoryButtons& palette = OpenPalette().Palette();
+        WaitFor([&] { return palette.CategoryCount() == 3; });
+        EXPECT_EQ(Buttons(palette), "Standard(TButton TEdit) Extra(TBitBtn TSpeedButton) Late(TLate)");
+    });
+}
+
 TEST_F(ToolPaletteJourney, WithNoFormOpenThePaletteOffersTheGallerysNewItems) {
     Run({"-NS"}, [&] {
         TToolForm& form = OpenPalette();

@@ -222,6 +222,9 @@ TToolForm::TToolForm()
 }
 
 TToolForm::~TToolForm() {
+    // A change that waits for an update to end, or for its posted save, is not lost with the window.
+    if (FLayoutMappingDirty)
+        FCurrentLayout->SaveMapping(AppIniFile(), ToolFormMappingSection);
     if (FIDEInsightActionListIndex != -1)
         if (auto insight = Service<INTAIDEInsightService>())
             insight->RemoveActionList(FIDEInsightActionListIndex);

@@ -4,6 +4,7 @@
 #include <QToolButton>
 
 #include "base/Scope.h"
+#include "base/Threads.h"
 #include "controls/CategoryButtons.h"
 #include "tavrin/designer/palette/PaletteLayout.h"
 #include "tavrin/designer/toolpalette/CategoriesPopup.h"
@@ -162,9 +163,17 @@ void TToolForm::SaveOptions() {
 
 void TToolForm::SaveLayoutMapping() {
     if (FUpdateCount > 0) {
-        FLayoutMappingDirty = true;
+        // Saved once, at the end of the update; but an update can stay open while the user works on, as it does while
+        // held-back design packages load: what the user changed is then written as soon as the change is done, so
+        // that an IDE that ends before the update does keeps it.
+        if (!std::exchange(FLayoutMappingDirty, true))
+            Post(this, [this] {
+                if (std::exchange(FLayoutMappingDirty, false))
+                    FCurrentLayout->SaveMapping(AppIniFile(), ToolFormMappingSection);
+            });
         return;
     }
+    FLayoutMappingDirty = false;
     FCurrentLayout->SaveMapping(AppIniFile(), ToolFormMappingSection);
 }
 
