@@ -12,6 +12,7 @@
 
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QTabBar>
 #include <QTreeView>
 
 #include "base/Files.h"
@@ -21,6 +22,7 @@
 #include "base/Streams.h"
 #include "base/Threads.h"
 #include "base/WritesAside.h"
+#include "plugin-api/DesignIntf.h"
 #include "plugin-api/EditView.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
@@ -30,6 +32,8 @@
 #include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/projects/history/FileHist.h"
 #include "tests/journeys/Journey.h"
+#include "tests/support/DesignLibrary.h"
+#include "tests/support/Sanitized.h"
 #include "ui/Application.h"
 #include "ui/QtText.h"
 
@@ -197,6 +201,63 @@ TEST_F(FileMenu, AProgramsSourceChangedOutsideIsNamedAndReadAgainIntoItsProject)
         EXPECT_EQ(GetProjectList(), projects);
         EXPECT_EQ(projects.front()->GetFileName(), projectFile);
         EXPECT_FALSE(projects.front()->GetModified());
+    });
+}
+
+// A unit's form changed elsewhere is what the question names, not the unit: Yes reads the new form into the same
+// module, whose Design page shows it; No keeps the form that the user has.
+TEST_F(FileMenu, AUnitsFormChangedOutsideIsNamedAndReadAgainIntoItsModule) {
+    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
+    const std::string unit = Write("panel/Panel.pas", "unit Panel;\n\ninterface\n\nuses\n  Classes, Forms;\n\ntype\n"
+                                                      "  TPanelForm = class(TForm)\n  end;\n\nvar\n"
+                                                      "  PanelForm: TPanelForm;\n\nimplementation\n\n{$R *.sfm}\n\nend.\n");
+    const std::string form = Write("panel/Panel.sfm", "object PanelForm: TPanelForm\n  Tag = 7\nend\n");
+    const auto formText = [](std::string_view tag) {
+        return Concat({"object PanelForm: TPanelForm\n  Tag = ", tag, "\nend\n"});
+    };
+    Run({"-NS", unit}, [&] {
+        WaitForDesignLibrary();
+        auto& views = Get<QTabBar>("ViewBar");
+        const auto designShown = [&views] {
+            Settle();
+            return views.tabText(views.currentIndex()) == "Design" && ActiveRoot();
+        };
+        // F12 turns to the Design page where the editor shows the code.
+        const auto showDesign = [&] {
+            if (!designShown())
+                Press("F12");
+            WaitFor(designShown);
+        };
+        showDesign();
+        TDocModule* module = FindDocModule(unit);
+        ASSERT_TRUE(module);
+        EXPECT_THAT(ActiveRoot()->GetStream(true), HasSubstr("Tag = 7"));
+
+        ExpectMessage(Concat({"Module ", form, "'s time/date changed. Reload?"}), "YesButton");
+        ChangeOutside("panel/Panel.sfm", formText("9"));
+        WaitForDialogs();
+        showDesign();
+        EXPECT_THAT(ActiveRoot()->GetStream(true), HasSubstr("Tag = 9"));
+        EXPECT_EQ(FindDocModule(unit), module);
+        EXPECT_EQ(module->GetFileName(), unit);
+        EXPECT_FALSE(module->GetModified());
+
+        ExpectMessage(Concat({"Module ", form, "'s time/date changed. Reload?"}), "NoButton");
+        ChangeOutside("panel/Panel.sfm", formText("11"));
+        WaitForDialogs();
+        EXPECT_THAT(ActiveRoot()->GetStream(true), HasSubstr("Tag = 9"));
+
+        // Both changed: Reload reads both, and the question names the unit.
+        ExpectMessage(Concat({"Module ", unit, "'s time/date changed. Reload?"}), "YesButton");
+        const TTimeStamp before = FileAge(form);
+        do
+            Write("panel/Panel.sfm", formText("13"));
+        while (FileAge(form) == before);
+        ChangeOutside("panel/Panel.pas", Concat({Read("panel/Panel.pas"), "{ Changed elsewhere. }\n"}));
+        WaitForDialogs();
+        showDesign();
+        EXPECT_THAT(ActiveRoot()->GetStream(true), HasSubstr("Tag = 13"));
+        EXPECT_THAT(module->GetEditorBuffer(unit)->GetText(), HasSubstr("{ Changed elsewhere. }"));
     });
 }
 

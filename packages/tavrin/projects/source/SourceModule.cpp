@@ -353,11 +353,23 @@ std::string TSourceModule::GetSaveFileDirectory() {
 }
 
 bool TSourceModule::CheckFileDate() {
+    FChangedFileName.clear();
+    // The main source comes first, so that it is named when it changed together with another of the files.
     if (!IsUnnamed)
         for (const auto& buffer : FSourceBuffers)
-            if (!(buffer.get() == GetMainSource() && buffer->IgnoreForOpen) && buffer->CheckFileDate())
+            if (!(buffer.get() == GetMainSource() && buffer->IgnoreForOpen) && buffer->CheckFileDate()) {
+                FChangedFileName = buffer->FileName();
                 return true;
-    return TDocModule::CheckFileDate();
+            }
+    if (!TDocModule::CheckFileDate())
+        return false;
+    // The handlers watch the form, which they read from its own file.
+    FChangedFileName = GetFormFileName();
+    return true;
+}
+
+std::string TSourceModule::GetChangedFileName() {
+    return FChangedFileName.empty() ? TDocModule::GetChangedFileName() : FChangedFileName;
 }
 
 void TSourceModule::ReloadFile() {

@@ -55,6 +55,8 @@ public:
     std::string GetSaveFilter() override;
     std::string GetSaveFileDirectory() override;
     bool CheckFileDate() override;
+    /// The file that changed: the main source when it did, else the other buffer or the form that did.
+    std::string GetChangedFileName() override;
     void ReloadFile() override;
     void Rename(const std::string& newFileName) override;
     void Show() override;
@@ -99,6 +101,7 @@ private:
     std::unique_ptr<TOrigin> FOrigin;
     std::vector<Owned<TEditBuffer>> FSourceBuffers;
     std::string FInitialSaveDir;
+    std::string FChangedFileName;
 };
 
 /// Gives a new buffer the text, encoding and age of a creator's file. Unless that is `existing`, it is then modified.
