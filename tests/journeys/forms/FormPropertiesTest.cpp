@@ -153,7 +153,7 @@ TEST_F(FormProperties, StoppedInAButtonsHandlerEvaluateAWatchAndAHintShowTheCont
         EXPECT_EQ(Hovering::HoverOver(editor, source, "Label1.Caption := Edit1.Text", "Caption"),
                   "Label1.Caption = 'Name:'");
 
-        // Once the program runs on, the execution point is gone.
+        // Once the program has run on for longer than a step takes, the execution point is gone.
         const auto executionPoint = [&] {
             return (tavrin::FindEditBuffer(unit)->GetEkView().Editor->LineFlags(
                         LineOf(unit, "Label1.Caption := Edit1.Text")) &
@@ -162,7 +162,7 @@ TEST_F(FormProperties, StoppedInAButtonsHandlerEvaluateAWatchAndAHintShowTheCont
         EXPECT_TRUE(executionPoint());
         Press("F9");
         WaitFor(Running);
-        EXPECT_FALSE(executionPoint());
+        WaitFor([&] { return !executionPoint(); });
         EXPECT_THAT(title(), testing::EndsWith("[Running]"));
         Menu("RunResetItem");
         WaitFor(Ended);
