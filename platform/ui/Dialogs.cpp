@@ -16,6 +16,7 @@
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "base/Text.h"
 #include "ui/Application.h"
 #include "ui/Connect.h"
 #include "ui/Forms.h"
@@ -234,7 +235,22 @@ private:
     TStrings Run() {
         TModalScope modal(*this);
         const TFinally asked([this] { FAsking = false; });
-        return exec() == Accepted ? FromQt(selectedFiles()) : TStrings{};
+        return exec() == Accepted ? InNamedOrder(FromQt(selectedFiles())) : TStrings{};
+    }
+
+    /// Several files come back in the order the name box lists them, which is the order the user typed or picked
+    /// them in. Qt answers them in the order of its folder's rows once it has read the folder, and in the typed order
+    /// before: the one depended on how soon its reading thread was done.
+    TStrings InNamedOrder(TStrings files) const {
+        const auto* box = FindComponent<QLineEdit>(this, "fileNameEdit");
+        if (files.size() < 2 || !box)
+            return files;
+        const std::string named = FromQt(box->text());
+        auto place = [&](const std::string& file) {
+            return std::min(named.find(QuotedStr(ExtractFileName(file), '"')), named.size());
+        };
+        std::ranges::stable_sort(files, {}, place);
+        return files;
     }
 
     /// Hidden, the dialog follows no folder once it changes: Qt's model would read each change of the one it was in,
