@@ -123,6 +123,7 @@ public:
         FDefaultTitle = windowTitle();
         FDefaultFilter = filter();
         FollowOnlyWhileShown();
+        StayInFolder();
     }
 
     /// The dialog as a new one would show it, with the title and the mode.
@@ -268,6 +269,38 @@ private:
         Connect(model, &QAbstractItemModel::rowsInserted, this, rest);
         Connect(model, &QAbstractItemModel::rowsRemoved, this, rest);
         Connect(model, &QAbstractItemModel::dataChanged, this, rest);
+    }
+
+    /// Qt's model drops the row of a folder when a listing of its parent that was read before the folder was made
+    /// comes in late, as it does where other programs make and delete folders all the time, as in the temporary
+    /// folder. The views lose their root with that row and list the top of the tree, while the dialog still names the
+    /// folder, so that setDirectory with it does nothing. The views go back to the folder once the model is done.
+    void StayInFolder() {
+        auto* model = findChild<QFileSystemModel*>();
+        if (!model)
+            return;
+        Connect(model, &QAbstractItemModel::rowsRemoved, this, [this, model] {
+            if (FolderLost(*model))
+                QMetaObject::invokeMethod(
+                    this, [this, model] { Guarded([&] { FindFolderAgain(*model); }); }, Qt::QueuedConnection);
+        });
+    }
+
+    bool FolderLost(const QFileSystemModel& model) const {
+        const auto* files = FindComponent<QAbstractItemView>(this, "listView");
+        return files && !files->rootIndex().isValid() && !model.rootPath().isEmpty();
+    }
+
+    void FindFolderAgain(QFileSystemModel& model) {
+        if (!FolderLost(model))
+            return;
+        // Invalid where the folder itself is gone: the views stay at the top then.
+        const QModelIndex folder = model.index(model.rootPath());
+        if (!folder.isValid())
+            return;
+        for (const char* name : {"listView", "treeView"})
+            if (auto* view = FindComponent<QAbstractItemView>(this, name))
+                view->setRootIndex(folder);
     }
 
     /// Shown again, the dialog watches again and reads its folder anew, as a new one would: the model forgets what it

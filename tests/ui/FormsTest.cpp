@@ -285,6 +285,21 @@ TEST_F(Forms, AFileDialogShownAgainListsItsFolderAsItIsNow) {
     EXPECT_TRUE(wentBackToAFolder);
 }
 
+// Qt answers several files in its folder's order once it has read the folder, and in the typed order before.
+TEST_F(Forms, SeveralFilesComeBackInTheOrderTheNameBoxListsThem) {
+    TTempDirectory folder;
+    for (const char* name : {"A.pas", "B.pas", "C.pas"})
+        WriteFile(folder / name, "unit X;");
+    TFileDialog open{.InitialDir = folder.Path()};
+    OnNextDialog([](QWidget& dialog) {
+        const auto* files = FindComponent<QAbstractItemView>(&dialog, "listView");
+        EXPECT_TRUE(WaitUntil([&] { return files->model()->rowCount(files->rootIndex()) == 3; }));
+        SetText(FindComponent<QLineEdit>(&dialog, "fileNameEdit"), "\"C.pas\" \"A.pas\" \"B.pas\"");
+        QTest::keyClick(FindComponent<QLineEdit>(&dialog, "fileNameEdit"), Qt::Key_Return);
+    });
+    EXPECT_THAT(open.OpenMany(), testing::ElementsAre(folder / "C.pas", folder / "A.pas", folder / "B.pas"));
+}
+
 TEST_F(Forms, AHintIsAskedForAgainAndGoesWhenTheMouseLeavesItsRectangle) {
     TForm form;
     form.Show();
