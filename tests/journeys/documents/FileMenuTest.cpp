@@ -57,8 +57,10 @@ protected:
         do
             Write(name, text);
         while (FileAge(Path(name)) == before);
-        Application().Activated.Send();
+        ReturnToWindow();
     }
+    /// As the user comes back to the IDE from another program.
+    static void ReturnToWindow() { Application().Activated.Send(); }
     /// Gives up the right to pass over permissions, so that root too meets a read-only folder as a user does.
     static void MeetPermissions() {
         __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
@@ -205,7 +207,7 @@ TEST_F(FileMenu, AProgramsSourceChangedOutsideIsNamedAndReadAgainIntoItsProject)
 }
 
 // A unit's form changed elsewhere is what the question names, not the unit: Yes reads the new form into the same
-// module, whose Design page shows it; No keeps the form that the user has.
+// module, and the Design page that the user was on shows it; No keeps the form that the user has.
 TEST_F(FileMenu, AUnitsFormChangedOutsideIsNamedAndReadAgainIntoItsModule) {
     SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     const std::string unit = Write("panel/Panel.pas", "unit Panel;\n\ninterface\n\nuses\n  Classes, Forms;\n\ntype\n"
@@ -215,37 +217,47 @@ TEST_F(FileMenu, AUnitsFormChangedOutsideIsNamedAndReadAgainIntoItsModule) {
     const auto formText = [](std::string_view tag) {
         return Concat({"object PanelForm: TPanelForm\n  Tag = ", tag, "\nend\n"});
     };
+    const std::string formChanged = Concat({"Module ", form, "'s time/date changed. Reload?"});
     Run({"-NS", unit}, [&] {
         WaitForDesignLibrary();
         auto& views = Get<QTabBar>("ViewBar");
-        const auto designShown = [&views] {
+        const auto page = [&views] {
             Settle();
-            return views.tabText(views.currentIndex()) == "Design" && ActiveRoot();
+            return FromQt(views.tabText(views.currentIndex()));
+        };
+        const auto designShows = [&](std::string_view tag) {
+            WaitFor([&] { return page() == "Design" && ActiveRoot(); });
+            EXPECT_THAT(ActiveRoot()->GetStream(true), HasSubstr(Concat({"Tag = ", tag})));
         };
         // F12 turns to the Design page where the editor shows the code.
-        const auto showDesign = [&] {
-            if (!designShown())
-                Press("F12");
-            WaitFor(designShown);
-        };
-        showDesign();
+        if (page() != "Design")
+            Press("F12");
+        designShows("7");
         TDocModule* module = FindDocModule(unit);
         ASSERT_TRUE(module);
-        EXPECT_THAT(ActiveRoot()->GetStream(true), HasSubstr("Tag = 7"));
 
-        ExpectMessage(Concat({"Module ", form, "'s time/date changed. Reload?"}), "YesButton");
+        ExpectMessage(formChanged, "YesButton");
         ChangeOutside("panel/Panel.sfm", formText("9"));
         WaitForDialogs();
-        showDesign();
-        EXPECT_THAT(ActiveRoot()->GetStream(true), HasSubstr("Tag = 9"));
+        designShows("9");
         EXPECT_EQ(FindDocModule(unit), module);
         EXPECT_EQ(module->GetFileName(), unit);
         EXPECT_FALSE(module->GetModified());
 
-        ExpectMessage(Concat({"Module ", form, "'s time/date changed. Reload?"}), "NoButton");
+        // On the Code page, the user stays on the code.
+        Press("F12");
+        WaitFor([&] { return page() == "Code"; });
+        ExpectMessage(formChanged, "YesButton");
+        ChangeOutside("panel/Panel.sfm", formText("10"));
+        WaitForDialogs();
+        EXPECT_EQ(page(), "Code");
+        Press("F12");
+        designShows("10");
+
+        ExpectMessage(formChanged, "NoButton");
         ChangeOutside("panel/Panel.sfm", formText("11"));
         WaitForDialogs();
-        EXPECT_THAT(ActiveRoot()->GetStream(true), HasSubstr("Tag = 9"));
+        designShows("10");
 
         // Both changed: Reload reads both, and the question names the unit.
         ExpectMessage(Concat({"Module ", unit, "'s time/date changed. Reload?"}), "YesButton");
@@ -255,8 +267,7 @@ TEST_F(FileMenu, AUnitsFormChangedOutsideIsNamedAndReadAgainIntoItsModule) {
         while (FileAge(form) == before);
         ChangeOutside("panel/Panel.pas", Concat({Read("panel/Panel.pas"), "{ Changed elsewhere. }\n"}));
         WaitForDialogs();
-        showDesign();
-        EXPECT_THAT(ActiveRoot()->GetStream(true), HasSubstr("Tag = 13"));
+        designShows("13");
         EXPECT_THAT(module->GetEditorBuffer(unit)->GetText(), HasSubstr("{ Changed elsewhere. }"));
     });
 }

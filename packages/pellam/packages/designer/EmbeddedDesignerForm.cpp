@@ -343,6 +343,13 @@ bool ShowEmbeddedDesigner() {
     return true;
 }
 
+bool EmbeddedDesignerShows(const Ref<IOTAModule>& module) {
+    tavrin::TEditWindow* window = tavrin::FindTopEditWindow();
+    tavrin::TCustomEditView* page = window ? window->SelectedPage() : nullptr;
+    return page && module && tavrin::ContextToModule(page->GetModule()).Get() == module.Get() &&
+           SameText(window->ViewIndexToViewIdentifier(window->ViewTabs().Index()), FormDesignerViewIdentifier);
+}
+
 bool ToggleEmbeddedDesigner() {
     tavrin::TEditWindow* window = tavrin::FindTopEditWindow();
     const auto design = window ? window->ViewIdentifierToIndex(FormDesignerViewIdentifier) : std::nullopt;

@@ -74,6 +74,8 @@ bool ToggleEmbeddedDesigner();
 /// Brings the "Design" tab of the top edit window to the front. Answers false when that window has none for what it
 /// shows.
 bool ShowEmbeddedDesigner();
+/// Whether the top edit window shows the module's "Design" tab.
+bool EmbeddedDesignerShows(const Ref<IOTAModule>& module);
 
 inline constexpr char FormDesignerViewIdentifier[] = "Quorvel.FormDesignerView";
 

@@ -36,12 +36,16 @@ void TFormReload::ReloadFile() {
     const bool wasActive = FHost.Active;
     const TDesignerState state = FHost.State();
     const std::string formFile = FHost.Root->GetFileName();
+    // The user stays on the page they were on: their Design page shows the new form.
+    const bool designShown = FHost.DesignShown();
     module->ShowEditorName(module->GetFileName(), false);
     FHost.DropRoot();
     FHost.LoadRoot(formFile);
     FHost.FormFile.Record(FHost.Root.Get());
     if ((!EnvironmentOptions().EmbeddedDesigner.Value() || wasActive) && state.Has(TDesignerFlag::Visible))
         FHost.Root->Show();
+    if (designShown)
+        FHost.ShowDesign();
     if (!wasActive)
         module->Activate(false);
     FHost.Modified = false;

@@ -15,9 +15,9 @@ namespace pellam {
 
 class TFormFile;
 
-/// A unit's form read again after its file changed outside the IDE. The form comes back as it showed, and whether
-/// it counts as modified is what reading it said. A form that other open forms link to is not read again: they would
-/// keep pointing into the old one.
+/// A unit's form read again after its file changed outside the IDE. The form comes back as it showed, on the page
+/// that the user was on, and whether it counts as modified is what reading it said. A form that other open forms link
+/// to is not read again: they would keep pointing into the old one.
 class TFormReload {
 public:
     /// What it takes of its handler. The references outlive it.
@@ -39,6 +39,9 @@ public:
         std::function<void()> DropRoot;
         /// Reads the form from its file into a new root, the handler's from then on.
         std::function<void(std::string_view formFile)> LoadRoot;
+        /// Whether the edit window shows the form on its Design page, and turning it there.
+        std::function<bool()> DesignShown;
+        std::function<void()> ShowDesign;
     };
 
     explicit TFormReload(THost host) : FHost(std::move(host)) {}

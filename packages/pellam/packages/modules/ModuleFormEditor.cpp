@@ -65,6 +65,15 @@ Ref<IOTAFormEditor> TModuleFormEditor::Get(TPascalCodeMgrModHandler& handler) {
     return FEditor;
 }
 
+bool TModuleFormEditor::Shown(TPascalCodeMgrModHandler& handler) {
+    const auto editor = Get(handler);
+    return editor && EmbeddedDesignerShows(editor->GetModule());
+}
+
+void TModuleFormEditor::ShowDesignPage() {
+    ShowEmbeddedDesigner();
+}
+
 void TModuleFormEditor::Forget() {
     if (const auto editor = std::exchange(FEditor, {}))
         editor->Forget();

@@ -138,7 +138,9 @@ TPascalCodeMgrModHandler::TPascalCodeMgrModHandler(TSourceModule& module)
                .LoadRoot =
                    [this](std::string_view formFile) {
                        FRoot = FDesigner->LoadRoot(this, formFile, FSourceModule->GetFileSystemId());
-                   }}),
+                   },
+               .DesignShown = [this] { return FFormEditor.Shown(*this); },
+               .ShowDesign = &TModuleFormEditor::ShowDesignPage}),
       FAncestor({.Module = FSourceModule,
                  .SourceBuffer = FSourceBuffer,
                  .Updater = FUpdater,

@@ -51,6 +51,10 @@ public:
     Ref<IOTAFormEditor> Get(TPascalCodeMgrModHandler& handler);
     /// The module is going away: the editor given out answers as one without a form.
     void Forget();
+    /// Whether the top edit window shows the handler's form on its Design page, in place of the code.
+    bool Shown(TPascalCodeMgrModHandler& handler);
+    /// Turns the top edit window to its Design page.
+    static void ShowDesignPage();
 
 private:
     class TEditor;
