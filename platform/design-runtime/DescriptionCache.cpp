@@ -48,6 +48,14 @@ std::optional<std::string> TDescriptionCache::Find(const std::string& libraryPat
     return entry.substr(key->size());
 }
 
+bool TDescriptionCache::MayHold(const std::string& libraryPath) const {
+    const auto key = Identity(libraryPath);
+    if (!key)
+        return false;
+    const std::string file = EntryFile(*key);
+    return FileExists(file) || PendingWrite(file);
+}
+
 void TDescriptionCache::Store(const std::string& libraryPath, const std::string& description) const {
     const auto key = Identity(libraryPath);
     if (!key)

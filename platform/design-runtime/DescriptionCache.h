@@ -13,6 +13,8 @@ public:
 
     /// The stored description of the library as it is on disk now, or nothing.
     std::optional<std::string> Find(const std::string& libraryPath) const;
+    /// Whether an entry may be stored for the library as it is now, without reading it: Find tells for sure.
+    bool MayHold(const std::string& libraryPath) const;
     void Store(const std::string& libraryPath, const std::string& description) const;
 
 private:

@@ -61,8 +61,50 @@ void TDesignRuntime::UseWhenDescribed(const std::string& libraryPath,
     } catch (const std::exception& e) {
         return done(e.what());
     }
-    if (FCache.Find(libraryPath))
+    if (prepare && FCache.MayHold(libraryPath))
+        return ReadCachedAside(library, asked, std::move(done), std::move(prepare));
+    if (!prepare && FCache.Find(libraryPath))
         return Arrived(library, done);
+    DescribeAside(library, asked, std::move(done), std::move(prepare));
+}
+
+void TDesignRuntime::ReadCachedAside(const std::shared_ptr<TDesignLibrary>& library, uint64_t asked,
+                                     std::function<void(const std::string& error)> done, TPrepare prepare) {
+    // Reading a cached description and making what the caller makes of it took a turn of its own: both happen on a
+    // thread of ours, which touches no Pascal code.
+    std::erase_if(FReadings, [](const auto& reading) { return reading->Finished(); });
+    std::weak_ptr<TDesignRuntime*> self = FSelf;
+    FReadings.push_back(std::make_shared<TWorkerThread>(
+        "design description", [cache = FCache, self, asked, library, done = std::move(done),
+                               prepare = std::move(prepare)](TWorkerThread&) mutable {
+            std::function<void()> prepared;
+            bool read = false;
+            try {
+                if (const auto description = cache.Find(library->Path())) {
+                    prepared = prepare(library->Path(), *description);
+                    read = true;
+                }
+            } catch (const std::exception&) {
+                // An entry that the caller cannot read is described anew.
+            }
+            Post(nullptr, [self = std::move(self), asked, library = std::move(library), done = std::move(done),
+                           prepare = std::move(prepare), prepared = std::move(prepared), read]() mutable {
+                const auto runtime = self.lock();
+                if (!runtime)
+                    return;
+                if ((*runtime)->FAsked != asked)
+                    return done({});
+                if (!read)
+                    return (*runtime)->DescribeAside(library, asked, std::move(done), std::move(prepare));
+                if (prepared)
+                    prepared();
+                (*runtime)->Arrived(library, done);
+            });
+        }));
+}
+
+void TDesignRuntime::DescribeAside(const std::shared_ptr<TDesignLibrary>& library, uint64_t asked,
+                                   std::function<void(const std::string& error)> done, TPrepare prepare) {
     // Describing a library's classes takes a good part of its arrival; the forms that wait for it wait on.
     std::weak_ptr<TDesignRuntime*> self = FSelf;
     library->DescribeAside([self, asked, library, done = std::move(done), prepare = std::move(prepare)](

@@ -67,8 +67,9 @@ public:
         std::function<std::function<void()>(const std::string& libraryPath, const std::string& description)>;
     /// Makes the library at path the one in use as Use does, but its classes are described without holding the
     /// application's thread: the library loads in this turn and, unless the cache holds its description, describes
-    /// them on a thread of its own meanwhile; once they are described, in a later turn, the open roots move to it and
-    /// done gets the error's text, empty when all went well. Until then the library before stays the one in use.
+    /// them on a thread of its own meanwhile; a cached description is read, and prepared, on a thread too, and one
+    /// that cannot be prepared is described anew. Once they are described, in a later turn, the open roots move to it
+    /// and done gets the error's text, empty when all went well. Without prepare, a cached library takes over at once. Until then the library before stays the one in use.
     /// Only the library asked for last takes over: one asked for before it (here or by Use) that is described later
     /// is dropped, its prepared classes unused, and done hears nothing failed, the newer being the one that counts.
     /// Not called once the runtime has gone.
@@ -113,6 +114,13 @@ public:
 private:
     /// Makes the library the one in use, and moves the open roots to it.
     void Take(const std::shared_ptr<TDesignLibrary>& library);
+    /// Reads the library's cached description on a worker, prepares it there, and takes the library over in a later
+    /// turn; without an entry that prepares, it is described as DescribeAside does.
+    void ReadCachedAside(const std::shared_ptr<TDesignLibrary>& library, uint64_t asked,
+                         std::function<void(const std::string& error)> done, TPrepare prepare);
+    /// Describes the library's classes on its own thread, stores them in the cache, and takes it over then.
+    void DescribeAside(const std::shared_ptr<TDesignLibrary>& library, uint64_t asked,
+                       std::function<void(const std::string& error)> done, TPrepare prepare);
     /// Takes the library, then tells done how that went.
     void Arrived(const std::shared_ptr<TDesignLibrary>& library,
                  const std::function<void(const std::string& error)>& done);
@@ -129,6 +137,8 @@ private:
     std::shared_ptr<TDesignRuntime*> FSelf = std::make_shared<TDesignRuntime*>(this);
     /// Declared last: waited for before the rest goes.
     std::vector<std::shared_ptr<TWorkerThread>> FBuilds;
+    /// The readings of cached descriptions under way.
+    std::vector<std::shared_ptr<TWorkerThread>> FReadings;
 };
 
 }  // namespace design

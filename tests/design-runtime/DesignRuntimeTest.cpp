@@ -544,6 +544,50 @@ TEST_F(DesignLibraryTest, AnOlderLibraryDescribedAfterANewerOneIsDroppedAndTheNe
     EXPECT_EQ(&form->Library(), &Runtime.Library());
 }
 
+TEST_F(DesignLibraryTest, ACachedDescriptionIsPreparedAsideAndOneThatCannotBeIsDescribedAnew) {
+    const std::string path = Runtime.Library().Path();
+    const std::string description = Runtime.Description();
+    TDesignRuntime later{Temporary / "cache"};
+    std::atomic<int> prepared = 0;
+    std::atomic<bool> preparedOnMainThread = false;
+    std::vector<std::string> order;
+    const auto prepare = [&](const std::string&, const std::string& read) -> std::function<void()> {
+        preparedOnMainThread = preparedOnMainThread || IsMainThread();
+        if (prepared++ == 0)
+            throw Exception("an entry the caller cannot read");
+        return [&order, size = read.size()] { order.push_back(Format("prepared %d", size)); };
+    };
+    std::optional<std::string> end;
+    later.UseWhenDescribed(path, [&](const std::string& error) {
+        order.push_back("done");
+        end = error;
+    }, prepare);
+    // Not in the turn that asked: the entry is read on a thread.
+    EXPECT_FALSE(end);
+    EXPECT_FALSE(later.Loaded());
+    ASSERT_TRUE(WaitUntil([&] { return end.has_value(); }, TMilliseconds(60'000)));
+    EXPECT_EQ(*end, "");
+    EXPECT_EQ(later.Library().Path(), path);
+    EXPECT_FALSE(preparedOnMainThread);
+    // The cached entry was refused, so the library described its classes again.
+    EXPECT_EQ(prepared, 2);
+    EXPECT_THAT(order, ElementsAre(Format("prepared %d", description.size()), "done"));
+
+    // An entry that prepares is all it takes.
+    TDesignRuntime again{Temporary / "cache"};
+    end.reset();
+    order.clear();
+    again.UseWhenDescribed(path, [&](const std::string& error) {
+        order.push_back("done");
+        end = error;
+    }, prepare);
+    EXPECT_FALSE(end);
+    ASSERT_TRUE(WaitUntil([&] { return end.has_value(); }, TMilliseconds(60'000)));
+    EXPECT_EQ(*end, "");
+    EXPECT_EQ(prepared, 3);
+    EXPECT_THAT(order, ElementsAre(Format("prepared %d", description.size()), "done"));
+}
+
 TEST_F(DesignLibraryTest, TheDescriptionIsKeptForALibraryUntilTheFileChanges) {
     const std::string path = Runtime.Library().Path();
     EXPECT_FALSE(Runtime.CachedDescription(path));
