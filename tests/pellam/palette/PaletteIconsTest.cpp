@@ -114,6 +114,20 @@ TEST_F(PaletteBitmaps, AreFoundBySizeSuffixAndBroughtToSize) {
     EXPECT_EQ(LoadPaletteBitmap("TFoo", pisLarge, false)->size(), QSize(32, 32));
     EXPECT_FALSE(LoadPaletteBitmap("TMissing", pisMedium, false));
 
+    // A bitmap is read once, but a file that changes is read anew, for its image and its bytes alike.
+    QImage speckled = Filled(16, 16, Qt::white);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            speckled.setPixelColor(x, y, QColor(x * 16, y * 16, (x * y) % 256));
+    Write("TFoo16", speckled);
+    EXPECT_EQ(LoadPaletteBitmap("TFoo", pisSmall, false)->pixelColor(3, 5), speckled.pixelColor(3, 5));
+    const auto bytes = PaletteBitmapPng("TFoo", pisSmall);
+    ASSERT_TRUE(bytes);
+    QImage read;
+    ASSERT_TRUE(read.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size())));
+    EXPECT_EQ(read.pixelColor(3, 5), speckled.pixelColor(3, 5));
+    EXPECT_FALSE(PaletteBitmapPng("TMissing", pisMedium));
+
     // The IDE's own drawings are drawn at every size.
     for (const TPaintIconSize size : PaintIconSizes) {
         const auto button = LoadPaletteBitmap("TButton", size, true);

@@ -379,16 +379,20 @@ void TComponentPalettePageItemDelegate::SaveData(TCustomIniFile& iniFile) {
     const std::string section = PaletteCacheSection(item.GetPackageName(), item.GetGroupName(), item.GetName());
     iniFile.WriteString(section, "Package Name", item.GetPackageName());
     for (const TPaintIconSize size : PaintIconSizes) {
-        std::optional<QImage> image = item.FImages[size];
-        // What it shows: its class's icon, else the nearest ancestor's.
-        if (!image && FComponentClass)
-            image = GetImage(size);
-        if (!image) {
+        // What it shows: its class's icon, else the nearest ancestor's; the bytes of a file's icon are made once.
+        std::optional<std::string> bytes;
+        if (const auto& image = item.FImages[size])
+            bytes = ImageBytes(*image);
+        else if (FComponentClass)
+            for (const auto& name : IconClasses(FComponentClass))
+                if ((bytes = PaletteBitmapPng(name, size)))
+                    break;
+        if (!bytes) {
             const std::string& name = item.GetName();
-            image = LoadPaletteBitmap(name.empty() ? "TComponent" : name, size, false);
+            bytes = PaletteBitmapPng(name.empty() ? "TComponent" : name, size);
         }
-        if (image)
-            WriteBinary(iniFile, section, Format("Icon%d", cActualIconSize[size]), ImageBytes(*image));
+        if (bytes)
+            WriteBinary(iniFile, section, Format("Icon%d", cActualIconSize[size]), *bytes);
     }
     if (item.FValidCustomModules)
         for (const auto& [designer, valid] : *item.FValidCustomModules)

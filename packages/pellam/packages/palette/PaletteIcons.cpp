@@ -1,9 +1,12 @@
 #include "pellam/packages/palette/PaletteIcons.h"
 
+#include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <utility>
 
 #include "base/Files.h"
@@ -96,23 +99,97 @@ void AddPaletteIconFolder(std::string_view folder) {
         folders.push_back(std::move(path));
 }
 
-std::optional<QImage> LoadPaletteBitmap(std::string_view name, TPaintIconSize size, bool exact) {
+namespace {
+
+/// A bitmap file as it is on disk, brought to one size in one way.
+struct TBitmapKey {
+    std::string Path;
+    TTimeStamp Modified;
+    int64_t Bytes;
+    TPaintIconSize Size;
+    bool Exact;
+    auto operator<=>(const TBitmapKey&) const = default;
+};
+
+/// What was made of each bitmap file: the palette's items share their ancestors' icons, and the package cache
+/// writes each item's, so each file is drawn, and turned into PNG bytes, once.
+struct TMadeBitmap {
+    std::optional<QImage> Image;
+    std::optional<std::string> Png;
+};
+
+std::mutex MadeLock;
+std::map<TBitmapKey, TMadeBitmap>& MadeBitmaps() {
+    static std::map<TBitmapKey, TMadeBitmap> made;
+    return made;
+}
+
+std::string PngBytes(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+/// The file of the bitmap resource as LoadPaletteBitmap finds it, with what names it as it is.
+std::optional<TBitmapKey> BitmapKey(std::string_view name, TPaintIconSize size, bool exact) {
     auto path = FindBitmap(ResourceName(name, size));
     if (!path && !exact && size != pisMedium)
         path = FindBitmap(name);
     if (!path)
         return std::nullopt;
-    QImage bitmap = ReadBitmap(*path);
+    const auto info = GetFileInfo(*path);
+    if (!info)
+        return std::nullopt;
+    return TBitmapKey{std::move(*path), info->Modified, info->Size, size, exact};
+}
+
+std::optional<QImage> MakeBitmap(const TBitmapKey& key) {
+    const std::string& path = key.Path;
+    const TPaintIconSize size = key.Size;
+    const bool exact = key.Exact;
+    QImage bitmap = ReadBitmap(path);
     if (bitmap.isNull())
         return std::nullopt;
     const int pixels = cActualIconSize[size];
     if (exact || (bitmap.width() == pixels && bitmap.height() == pixels))
         return bitmap;
     // A drawing is drawn anew at the size; a picture of pixels is scaled.
-    if (path->ends_with(".svg"))
-        if (QImage drawn = ReadBitmap(*path, pixels); !drawn.isNull())
+    if (path.ends_with(".svg"))
+        if (QImage drawn = ReadBitmap(path, pixels); !drawn.isNull())
             return drawn;
     return ToSize(bitmap, pixels);
+}
+
+TMadeBitmap& Made(const TBitmapKey& key) {
+    const std::lock_guard lock(MadeLock);
+    auto [made, added] = MadeBitmaps().try_emplace(key);
+    if (added)
+        made->second.Image = MakeBitmap(key);
+    return made->second;
+}
+
+}  // namespace
+
+std::optional<QImage> LoadPaletteBitmap(std::string_view name, TPaintIconSize size, bool exact) {
+    const auto key = BitmapKey(name, size, exact);
+    if (!key)
+        return std::nullopt;
+    return Made(*key).Image;
+}
+
+std::optional<std::string> PaletteBitmapPng(std::string_view name, TPaintIconSize size) {
+    const auto key = BitmapKey(name, size, false);
+    if (!key)
+        return std::nullopt;
+    TMadeBitmap& made = Made(*key);
+    if (!made.Image)
+        return std::nullopt;
+    const std::lock_guard lock(MadeLock);
+    if (!made.Png)
+        made.Png = PngBytes(*made.Image);
+    return made.Png;
 }
 
 bool GetItemBitmap(std::string_view name, QImage& bitmap, TPaintIconSize size) {

@@ -29,8 +29,11 @@ void AddPaletteIconFolder(std::string_view folder);
 
 /// The bitmap resource of a palette icon: "TButton16" for small, "TButton" for medium, "TButton32" for large, in
 /// the first folder that has it. Unless exact, a small or large one that is missing is looked up by the bare name,
-/// and what is found is brought to a square of the size. Nothing when none is found.
+/// and what is found is brought to a square of the size. Nothing when none is found. A file is read once for each
+/// size and way, and again only when it changes.
 std::optional<QImage> LoadPaletteBitmap(std::string_view name, TPaintIconSize size, bool exact);
+/// The same bitmap, never exact, as PNG bytes. Each file is read, and its bytes made, once for each size.
+std::optional<std::string> PaletteBitmapPng(std::string_view name, TPaintIconSize size);
 /// LoadPaletteBitmap, never exact.
 bool GetItemBitmap(std::string_view name, QImage& bitmap, TPaintIconSize size);
 
