@@ -1,6 +1,7 @@
 #include "base/Packages.h"
 #include "tavrin/TavrinReg.h"
 #include "tavrin/build/builders/BuildHost.h"
+#include "tavrin/build/builders/BuilderEvents.h"
 #include "tavrin/build/builders/CompileServices.h"
 #include "tavrin/build/compiling/ComInOut.h"
 #include "tavrin/build/configurations/OptionSetModule.h"
@@ -205,6 +206,7 @@ constexpr TUnit Units[] = {
     {"DeploymentTypes", nullptr, DoneDeploymentTypes},
 
     // build
+    {"BuilderEvents", InitBuilderEvents, DoneBuilderEvents},
     {"Platforms", InitPlatforms, DonePlatforms},
     {"PlatformServices", InitPlatformServices, DonePlatformServices},
     {"OptionManager", nullptr, DoneOptionManager},

@@ -150,8 +150,8 @@ public:
             TypeBefore("implementation", Edit(edit));
             Settle();
             std::optional<double> built, launched, created;
-            const auto buildEnds =
-                EvProjectGroupCompileFinished.Add([&](TCompileResult, const TBuildControl&) { built = Now(); });
+            const auto buildEnds = Service<IBuilderEvents>()->EvProjectGroupCompileFinished.Add(
+                [&](TCompileResult, const TBuildControl&) { built = Now(); });
             auto& debugger = *tavrin::DebugMgr;
             const auto launches = debugger.EvBeforeProgramLaunch.Add(nullptr, [&](auto&&...) { launched = Now(); });
             const auto creates = debugger.EvProcessCreated.Add(nullptr, [&](auto&&...) { created = Now(); });
@@ -160,7 +160,7 @@ public:
             Press("F9");
             WaitFor([&] { return FileExists(Shown()); });
             WaitFor([] { return tavrin::DebugMgr->GetProcessCount() == 0; });
-            EvProjectGroupCompileFinished.Remove(buildEnds);
+            Service<IBuilderEvents>()->EvProjectGroupCompileFinished.Remove(buildEnds);
             debugger.EvBeforeProgramLaunch.Remove(launches);
             debugger.EvProcessCreated.Remove(creates);
             const double window = ShownAt();

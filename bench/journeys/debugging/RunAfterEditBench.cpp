@@ -41,8 +41,8 @@ public:
             TypeBefore("Writeln('first')", "Writeln('edited');\n  ");
             Settle();
             std::optional<Clock::time_point> built, firstLine;
-            const auto buildEnds =
-                EvProjectGroupCompileFinished.Add([&](TCompileResult, const TBuildControl&) { built = Clock::now(); });
+            const auto buildEnds = Service<IBuilderEvents>()->EvProjectGroupCompileFinished.Add(
+                [&](TCompileResult, const TBuildControl&) { built = Clock::now(); });
             drossel::TProgramConsole& console = *drossel::ProgramConsole();
             const auto prints = console.EvChanged.Add(nullptr, [&] {
                 if (!firstLine && console.Text().find('\n') != std::string::npos)
@@ -51,7 +51,7 @@ public:
             const auto key = Clock::now();
             Press("F9");
             WaitFor([&] { return firstLine.has_value(); });
-            EvProjectGroupCompileFinished.Remove(buildEnds);
+            Service<IBuilderEvents>()->EvProjectGroupCompileFinished.Remove(buildEnds);
             console.EvChanged.Remove(prints);
             WaitFor([] { return DebugMgr->GetProcessCount() == 0; });
             Menu("FileSaveAllItem");

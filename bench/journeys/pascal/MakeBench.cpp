@@ -7,6 +7,8 @@
 #include "base/StringList.h"
 #include "bench/compiler/GeneratedProgram.h"
 #include "bench/journeys/Figures.h"
+#include "plugin-api/Services.h"
+#include "tavrin/build/builders/BuilderEvents.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectModule.h"
@@ -133,8 +135,9 @@ private:
 
     static void Make() {
         std::optional<TCompileResult> result;
-        const auto id = EvProjectGroupCompileFinished.Add([&](TCompileResult r, const TBuildControl&) { result = r; });
-        TFinally unsubscribe([&] { EvProjectGroupCompileFinished.Remove(id); });
+        const auto id = Service<IBuilderEvents>()->EvProjectGroupCompileFinished.Add(
+            [&](TCompileResult r, const TBuildControl&) { result = r; });
+        TFinally unsubscribe([&] { Service<IBuilderEvents>()->EvProjectGroupCompileFinished.Remove(id); });
         // By its key, as users make: a menu item is looked for in the menu bar through every menu before it.
         Press("Ctrl+F9");
         if (!WaitUntil([&] { return result.has_value(); }, TMilliseconds(1'500'000)))

@@ -120,11 +120,12 @@ TEST_F(Configurations, TheManagerSwitchesAGroupWhichIsBuiltDependencyFirst) {
         Screenshot("configuration-manager");
 
         TStrings built;
-        const auto id = EvProjectCompileStarted.Add([&](TProjectBuildInfo& info, const TBuildControl&) {
+        const auto events = Service<IBuilderEvents>();
+        const auto id = events->EvProjectCompileStarted.Add([&](TProjectBuildInfo& info, const TBuildControl&) {
             built.push_back(ExtractFileStem(info.Project->GetFileName()) + " " + info.Configuration);
         });
         EXPECT_TRUE(Compile("ProjectBuildAllItem")) << BuildMessages();
-        EvProjectCompileStarted.Remove(id);
+        events->EvProjectCompileStarted.Remove(id);
         EXPECT_THAT(built, ElementsAre("Lib Release", "App Release"));
         ExpectFileDialog({Path("All.groupproj")});
         Menu("FileSaveAllItem");

@@ -849,8 +849,9 @@ TEST_F(Debugging, CompileSaveProjectAsAndNewWhileStoppedEndTheProgramFirstWithou
         };
         stopAndAnswer("NoButton");
         int builds = 0;
-        const auto heard = EvProjectGroupCompileFinished.Add([&](TCompileResult, const TBuildControl&) { ++builds; });
-        TFinally unsubscribe([&] { EvProjectGroupCompileFinished.Remove(heard); });
+        const auto heard = Service<IBuilderEvents>()->EvProjectGroupCompileFinished.Add(
+            [&](TCompileResult, const TBuildControl&) { ++builds; });
+        TFinally unsubscribe([&] { Service<IBuilderEvents>()->EvProjectGroupCompileFinished.Remove(heard); });
         const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
 
         Menu("ProjectCompileItem");

@@ -18,8 +18,9 @@ TEST_F(PascalProjects, TheExampleGroupBuildsAndItsProgramRuns) {
     Run({"-NS", Path("Examples.groupproj")}, [&] {
         EXPECT_EQ(MainProjectGroup().GetItemCount(), 3);
         std::optional<TCompileResult> result;
-        const auto id = EvProjectGroupCompileFinished.Add([&](TCompileResult r, const TBuildControl&) { result = r; });
-        TFinally unsubscribe([&] { EvProjectGroupCompileFinished.Remove(id); });
+        const auto id = Service<IBuilderEvents>()->EvProjectGroupCompileFinished.Add(
+            [&](TCompileResult r, const TBuildControl&) { result = r; });
+        TFinally unsubscribe([&] { Service<IBuilderEvents>()->EvProjectGroupCompileFinished.Remove(id); });
         Menu("ProjectBuildAllItem");
         WaitFor([&] { return result.has_value(); });
         Settle();

@@ -9,6 +9,8 @@
 #include "base/Process.h"
 #include "base/Scope.h"
 #include "controls/VirtualTree.h"
+#include "plugin-api/Services.h"
+#include "tavrin/build/builders/BuilderEvents.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/messages/MsgLines.h"
@@ -105,8 +107,9 @@ protected:
     /// Chooses the menu item, waits until the build has ended, and answers whether it succeeded.
     static bool Compile(std::string_view item = "ProjectCompileItem") {
         std::optional<TCompileResult> result;
-        const auto id = EvProjectGroupCompileFinished.Add([&](TCompileResult r, const TBuildControl&) { result = r; });
-        TFinally unsubscribe([&] { EvProjectGroupCompileFinished.Remove(id); });
+        const auto id = Service<IBuilderEvents>()->EvProjectGroupCompileFinished.Add(
+            [&](TCompileResult r, const TBuildControl&) { result = r; });
+        TFinally unsubscribe([&] { Service<IBuilderEvents>()->EvProjectGroupCompileFinished.Remove(id); });
         Menu(item);
         WaitFor([&] { return result.has_value(); });
         Settle();

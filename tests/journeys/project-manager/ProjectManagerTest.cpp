@@ -86,10 +86,11 @@ protected:
         TObject listener;
         TStrings builds;
         std::optional<TCompileResult> result;
-        EvProjectCompileStarted.Add(&listener, [&](TProjectBuildInfo& info, const TBuildControl&) {
+        const auto events = Service<IBuilderEvents>();
+        events->EvProjectCompileStarted.Add(&listener, [&](TProjectBuildInfo& info, const TBuildControl&) {
             builds.push_back(ExtractFileStem(info.Project->GetFileName()) + " " + info.Configuration);
         });
-        EvProjectGroupCompileFinished.Add(&listener, [&](TCompileResult r, const TBuildControl&) { result = r; });
+        events->EvProjectGroupCompileFinished.Add(&listener, [&](TCompileResult r, const TBuildControl&) { result = r; });
         step();
         WaitFor([&] { return result.has_value(); });
         EXPECT_EQ(result, TCompileResult::Succeeded) << BuildMessages();

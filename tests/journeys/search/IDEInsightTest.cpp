@@ -10,6 +10,7 @@
 #include "pellam/personality/options/ProjectPageNames.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/Services.h"
+#include "tavrin/build/builders/BuilderEvents.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/BackgroundCompile.h"
@@ -99,8 +100,9 @@ struct IDEInsight : PascalProjects {
 TEST_F(IDEInsight, BuildAllRunsTheCommandOfTheProjectMenu) {
     Run({"-NS", WriteProgram("Say.spr", "")}, [&] {
         std::optional<TCompileResult> result;
-        const auto id = EvProjectGroupCompileFinished.Add([&](TCompileResult r, const TBuildControl&) { result = r; });
-        TFinally unsubscribe([&] { EvProjectGroupCompileFinished.Remove(id); });
+        const auto id = Service<IBuilderEvents>()->EvProjectGroupCompileFinished.Add(
+            [&](TCompileResult r, const TBuildControl&) { result = r; });
+        TFinally unsubscribe([&] { Service<IBuilderEvents>()->EvProjectGroupCompileFinished.Remove(id); });
         Search([&](TIDEInsightForm& form) {
             Find(form, "build all");
             EXPECT_THAT(Chosen(form), HasSubstr("Build All Projects"));

@@ -6,6 +6,7 @@
 #include "base/Format.h"
 #include "base/Resources.h"
 #include "tavrin/build/builders/BuildHost.h"
+#include "tavrin/build/builders/BuilderEvents.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
 #include "tavrin/build/events/BuildEvents.h"
 #include "tavrin/build/groups/BuildGroups.h"
@@ -79,6 +80,7 @@ class TTargetsProjectHandler : public TFileOpenHandler {
 class TBuildTest : public TGroupTest {
 protected:
     TBuildTest() {
+        InitBuilderEvents();
         InitMessageServices();
         InitMSBuildInterop();
         InitBuildGroups();
@@ -95,6 +97,7 @@ protected:
         DoneMSBuildInterop();
         DoneMessageServices();
         DoneMsgLines();
+        DoneBuilderEvents();
     }
 
     /// Its compiler is that shell command, and it makes "<name>.out".

@@ -6,6 +6,7 @@
 #include "plugin-api/Projects.h"
 #include "tavrin/build/Compiler.h"
 #include "tavrin/build/builders/BuildHost.h"
+#include "tavrin/build/builders/BuilderEvents.h"
 #include "tavrin/build/builders/ProjectBuildList.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
@@ -22,21 +23,23 @@ class TCompileServices : public IOTACompileServices {
 public:
     TCompileServices() {
         using N = IOTACompileNotifier;
-        EvProjectGroupCompileStarted.Add(
-            this, [this](const TBuildControl& control) { Tell(&N::ProjectGroupCompileStarted, control.Mode); });
-        EvProjectCompileStarted.Add(this, [this](TProjectBuildInfo& info, const TBuildControl& control) {
-            Tell(&N::ProjectCompileStarted, Supports<IOTAProject>(info.Project), control.Mode);
-        });
-        EvProjectCompileFinished.Add(this, [this](TProjectBuildInfo& info, const TBuildControl&) {
-            Tell(&N::ProjectCompileFinished, Supports<IOTAProject>(info.Project),
-                 info.Success ? TCompileResult::Succeeded : TCompileResult::Failed);
-        });
-        EvProjectGroupCompileFinished.Add(this, [this](TCompileResult result, const TBuildControl&) {
-            // The project's state changed while the compile thread still held the compiler, which could not tell
-            // the lines then.
-            BuiltCodeLinesChanged();
-            Tell(&N::ProjectGroupCompileFinished, result);
-        });
+        if (const auto events = Service<IBuilderEvents>()) {
+            events->EvProjectGroupCompileStarted.Add(
+                this, [this](const TBuildControl& control) { Tell(&N::ProjectGroupCompileStarted, control.Mode); });
+            events->EvProjectCompileStarted.Add(this, [this](TProjectBuildInfo& info, const TBuildControl& control) {
+                Tell(&N::ProjectCompileStarted, Supports<IOTAProject>(info.Project), control.Mode);
+            });
+            events->EvProjectCompileFinished.Add(this, [this](TProjectBuildInfo& info, const TBuildControl&) {
+                Tell(&N::ProjectCompileFinished, Supports<IOTAProject>(info.Project),
+                     info.Success ? TCompileResult::Succeeded : TCompileResult::Failed);
+            });
+            events->EvProjectGroupCompileFinished.Add(this, [this](TCompileResult result, const TBuildControl&) {
+                // The project's state changed while the compile thread still held the compiler, which could not
+                // tell the lines then.
+                BuiltCodeLinesChanged();
+                Tell(&N::ProjectGroupCompileFinished, result);
+            });
+        }
         if (const auto services = Service<IIDEServicesEvents>())
             services->EvDestroying.Add(this, [this] {
                 Tell(&N::Destroyed);

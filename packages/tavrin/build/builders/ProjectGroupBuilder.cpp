@@ -8,6 +8,7 @@
 #include "plugin-api/Projects.h"
 #include "plugin-api/Services.h"
 #include "tavrin/build/builders/BuildHost.h"
+#include "tavrin/build/builders/BuilderEvents.h"
 #include "tavrin/build/builders/ProjectBuildList.h"
 #include "tavrin/build/msbuild/MSBuildInterop.h"
 #include "tavrin/build/progress/ProgressMonitor.h"
@@ -53,7 +54,8 @@ public:
     explicit TProjectGroupBuilder(TProjectBuildList projects) : FProjectsToBuild(std::move(projects)) {}
 
     bool PreBuild(const TBuildControl& control) override {
-        EvProjectGroupCompileStarted.Send(control);
+        if (const auto events = Service<IBuilderEvents>())
+            events->EvProjectGroupCompileStarted.Send(control);
         const TModeTraits mode = TraitsOf(control.Mode);
         ProgressMonitor().SetTitle(mode.Title);
         ProgressMonitor().DoUpdate();
@@ -67,7 +69,8 @@ public:
                 continue;
             entry.Builder->BeforeCompile(entry, control);
             if (!entry.Success) {
-                EvProjectGroupCompileFinished.Send(TCompileResult::Failed, control);
+                if (const auto events = Service<IBuilderEvents>())
+                    events->EvProjectGroupCompileFinished.Send(TCompileResult::Failed, control);
                 return false;
             }
         }
@@ -109,7 +112,9 @@ public:
         if (!succeeded && FCurrentProject && control.ChangeActiveOnError && !control.Background)
             MainProjectGroup().ActivateCustomProject(FCurrentProject);
         ShowBuildStatus(allBuilt && control.Mode != TCompileMode::Clean);
-        EvProjectGroupCompileFinished.Send(succeeded ? TCompileResult::Succeeded : TCompileResult::Failed, control);
+        if (const auto events = Service<IBuilderEvents>())
+            events->EvProjectGroupCompileFinished.Send(succeeded ? TCompileResult::Succeeded : TCompileResult::Failed,
+                                                       control);
 
         FreezeBuffers();
         if (control.Background && !EnvironmentOptions().ShowCompilerProgress.Value())
@@ -126,7 +131,8 @@ private:
         Service<IOTAMessageServices>()->AddTitleMessage(Format("%s %s (%s, %s)", mode.Verb,
                                                                ExtractFileName(entry.Project->GetFileName()),
                                                                entry.Configuration, entry.Platform));
-        EvProjectCompileStarted.Send(entry, control);
+        if (const auto events = Service<IBuilderEvents>())
+            events->EvProjectCompileStarted.Send(entry, control);
     }
 
     static void Conclude(TProjectBuildInfo& entry, const TBuildControl& control) {
@@ -136,7 +142,8 @@ private:
             information->UpdateCompileInfo();
         if (const auto events = Service<ICompileEvents>())
             events->EvAfterCompile.Send(entry.Project, entry.Success);
-        EvProjectCompileFinished.Send(entry, control);
+        if (const auto events = Service<IBuilderEvents>())
+            events->EvProjectCompileFinished.Send(entry, control);
         AfterCompile(Supports<IOTAProject>(entry.Project), entry.Success, false);
     }
 
@@ -185,10 +192,6 @@ private:
 };
 
 }  // namespace
-
-TEvent<const TBuildControl&> EvProjectGroupCompileStarted;
-TEvent<TProjectBuildInfo&, const TBuildControl&> EvProjectCompileStarted, EvProjectCompileFinished;
-TEvent<TCompileResult, const TBuildControl&> EvProjectGroupCompileFinished;
 
 TCompileResult BuildProject(const Ref<ICustomProject>& project, const TBuildControl& control) {
     TProjectBuildList list;

@@ -26,9 +26,4 @@ bool CompileProjectArray(const std::vector<Ref<ICustomProject>>& projects, TComp
 TCompileResult CompileFile(const Ref<ICustomProject>& project, std::string_view fileName, const TBuildControl& control);
 TCompileResult CompileFiles(const Ref<ICustomProject>& project, TStrings fileNames, const TBuildControl& control);
 
-// All are sent on the main thread.
-extern TEvent<const TBuildControl&> EvProjectGroupCompileStarted;
-extern TEvent<TProjectBuildInfo&, const TBuildControl&> EvProjectCompileStarted, EvProjectCompileFinished;
-extern TEvent<TCompileResult, const TBuildControl&> EvProjectGroupCompileFinished;
-
 }  // namespace tavrin

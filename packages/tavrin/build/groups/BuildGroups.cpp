@@ -8,6 +8,7 @@
 #include "base/Scope.h"
 #include "plugin-api/Services.h"
 #include "tavrin/build/PropertyNames.h"
+#include "tavrin/build/builders/BuilderEvents.h"
 #include "tavrin/build/builders/ProjectBuildList.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
 #include "tavrin/build/configurations/ConditionParser.h"
@@ -336,8 +337,10 @@ TCompileResult CompileBuildGroup(std::string_view groupName, const TBuildControl
 
     // Only once the build has started: it clears the messages first.
     TObject thisBuild;
-    EvProjectGroupCompileStarted.Add(
-        &thisBuild, [&] { LineBufferList().BuildGroup().Add<TTitleLine>(Format("Building group \"%s\"", groupName)); });
+    if (const auto events = Service<IBuilderEvents>())
+        events->EvProjectGroupCompileStarted.Add(&thisBuild, [&] {
+            LineBufferList().BuildGroup().Add<TTitleLine>(Format("Building group \"%s\"", groupName));
+        });
     return BuildProjects(list, control);
 }
 
