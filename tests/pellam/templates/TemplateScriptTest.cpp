@@ -5,7 +5,8 @@
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/editor-core/views/EditView.h"
-#include "tavrin/insight/DeclareVariable.h"
+#include "tavrin/insight/ScopeEditing.h"
+#include "tavrin/services/IDEServices.h"
 #include "tests/tavrin/editor-core/Buffers.h"
 
 namespace pellam {
@@ -106,8 +107,21 @@ struct TPlaces : IOTASyncEditPoints {
     std::vector<Ref<IOTASyncEditPoint>> Items;
 };
 
+/// Tells each declaration, and may change the buffer as a language's would.
+struct TDeclarations : tavrin::IScopeEditing {
+    void DeclareVariable(int64_t offset, const std::string& name, const std::string& typeName) override {
+        Declare(offset, name, typeName);
+    }
+    void ImportScope(std::string_view) override {}
+    std::function<void(int64_t, const std::string&, const std::string&)> Declare;
+};
+
 struct TemplateScriptOnABuffer : tavrin::TBufferTest {
-    ~TemplateScriptOnABuffer() override { tavrin::DeclareVariableProc = {}; }
+    TemplateScriptOnABuffer() { Slot.Add(Declarations); }
+    ~TemplateScriptOnABuffer() override { Slot.Remove(); }
+
+    const Ref<TDeclarations> Declarations = New<TDeclarations>();
+    tavrin::TOTAExtensionSlot Slot;
 };
 
 TEST_F(TemplateScriptOnABuffer, ADeclarationAboveLeavesThePlacesOnTheirTexts) {
@@ -121,7 +135,7 @@ TEST_F(TemplateScriptOnABuffer, ADeclarationAboveLeavesThePlacesOnTheirTexts) {
     for (const auto& place : {Ref<IOTASyncEditPoint>(variable), Ref<IOTASyncEditPoint>(bound), Ref<IOTASyncEditPoint>(moved)})
         places->AddPoint(place);
     std::vector<std::tuple<int64_t, std::string, std::string>> declared;
-    tavrin::DeclareVariableProc = [&](int64_t offset, const std::string& name, const std::string& type) {
+    Declarations->Declare = [&](int64_t offset, const std::string& name, const std::string& type) {
         declared.emplace_back(offset, name, type);
         moved->Offsets[0] = {9, 9};
         Replace(buffer, 0, 0, "var K: Integer;\n\n");

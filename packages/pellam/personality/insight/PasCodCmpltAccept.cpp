@@ -13,6 +13,7 @@
 #include "plugin-api/SourceEditor.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor/control/EditorControl.h"
+#include "tavrin/insight/ScopeEditing.h"
 #include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/insight/completion/CompletionRow.h"
 #include "tavrin/projects/documents/DocModule.h"
@@ -299,10 +300,11 @@ bool TPascalKibitzManager::AcceptImplementation() {
     if (!text.empty() && symbol && FPascalCompiler) {
         // A unit that only the extra units brought in joins the uses clause.
         const std::string unit = symbol->Unit ? symbol->Unit->Name : std::string();
-        if (!unit.empty() && FKibitzKind != TKibitzKind::Field && tavrin::ImportScopeProc) {
+        const auto scope = Service<tavrin::IScopeEditing>();
+        if (!unit.empty() && FKibitzKind != TKibitzKind::Field && scope) {
             const auto extra = Split(AppIniFile().ReadString(PascalOptionsSection, "ExtraUnits"), ";");
             if (std::ranges::any_of(extra, [&](const std::string& u) { return SameText(Trim(u), unit); }))
-                tavrin::ImportScopeProc(unit);
+                scope->ImportScope(unit);
         }
         if (parens && symbol->Routine)
             TemplateModeInsert(*symbol, text, caret.Line);

@@ -37,7 +37,7 @@
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/control/EditorControl.h"
-#include "tavrin/insight/DeclareVariable.h"
+#include "tavrin/insight/ScopeEditing.h"
 #include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/project-manager/nodes/ProjectContainer.h"
 #include "tavrin/projects/code/Updaters.h"
@@ -131,6 +131,14 @@ public:
     TUsesFormType GetUsesFormType(std::string_view fileName) override { return pellam::GetUsesFormType(fileName); }
 };
 
+class TTopViewScopeEditing : public tavrin::IScopeEditing {
+public:
+    void DeclareVariable(int64_t offset, const std::string& name, const std::string& typeName) override {
+        DeclareVariableInTopView(offset, name, typeName);
+    }
+    void ImportScope(std::string_view unitName) override { ImportUnitInTopView(unitName); }
+};
+
 /// What all Pascal personalities share, from the first registration to the last unregistration.
 class TProductStartup : public virtual TObject {
 public:
@@ -150,6 +158,7 @@ private:
     int FDesktopProcs = -1;
     TOTAExtensionSlot FInstallerSlot;
     TOTAExtensionSlot FUsesFormTypes;
+    TOTAExtensionSlot FScopeEditing;
 };
 
 int RegisterCount = 0;
@@ -177,8 +186,7 @@ void TProductStartup::AfterConstruction() {
     if (PlatformManager().PlatformExists(cLinux64Platform))
         PlatformManager().RegisterCompiler(cLinux64Platform, sSarvikPersonality, New<TWin32CompilerAdapter>());
     RegisterContainerFunction(PascalContainerFunction);
-    tavrin::DeclareVariableProc = DeclareVariableInTopView;
-    tavrin::ImportScopeProc = ImportUnitInTopView;
+    FScopeEditing.Add(New<TTopViewScopeEditing>());
     RegisterPascalBrowserCompiler(New<TPascalBrowserCompiler>());
     RegisterPascalKibitzManager();
     InternalRegister();
@@ -198,8 +206,7 @@ void TProductStartup::BeforeDestruction() {
     RemoveSarvikCommands();
     FreePMMUninstall();
     UnRegisterPascalBrowserCompiler();
-    tavrin::DeclareVariableProc = nullptr;
-    tavrin::ImportScopeProc = nullptr;
+    FScopeEditing.Remove();
     UnregisterContainerFunction(PascalContainerFunction);
     if (PlatformManager().PlatformExists(cLinux64Platform))
         PlatformManager().UnregisterCompiler(cLinux64Platform, sSarvikPersonality);

@@ -11,12 +11,10 @@
 #include "plugin-api/SourceEditor.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/syncedit/SyncSymbols.h"
-#include "tavrin/insight/DeclareVariable.h"
+#include "tavrin/insight/ScopeEditing.h"
 
 namespace pellam {
 namespace {
-
-using tavrin::DeclareVariableProc;
 
 constexpr struct {
     std::string_view Text;
@@ -217,12 +215,13 @@ void TSarvikTemplateEngine::DeclareVariable(IOTASyncEditPoint& point, std::strin
                                             IOTASyncEditPoints& points, IOTAEditView& view) {
     const std::string name = point.GetText();
     tavrin::TEditView* editView = OTAEditViewToTEditView(view);
-    if (!DeclareVariableProc || !IsValidIdent(name) || !editView)
+    const auto scope = Service<tavrin::IScopeEditing>();
+    if (!scope || !IsValidIdent(name) || !editView)
         return;
     const int64_t offset = view.CharPosToPos(point.GetOffset(0));
     // A declaration inserted above the template leaves its places on their texts.
     const tavrin::TPointTracker tracker(editView->EkView, Ref<IOTASyncEditPoints>(&points));
-    DeclareVariableProc(offset, name, std::string(typeName));
+    scope->DeclareVariable(offset, name, std::string(typeName));
 }
 
 void TSarvikTemplateEngine::RemoveTemplate(IOTASyncEditPoints& points, IOTAEditView& view) {

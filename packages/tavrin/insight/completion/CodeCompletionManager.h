@@ -11,7 +11,6 @@
 #include "plugin-api/CodeInsight.h"
 #include "plugin-api/SyncEdit.h"
 #include "tavrin/editor/control/EditorInsightCommands.h"
-#include "tavrin/insight/DeclareVariable.h"
 #include "tavrin/insight/completion/CompletionListView.h"
 #include "tavrin/services/ui/TokenWindow.h"
 #include "ui/Application.h"
@@ -202,8 +201,6 @@ inline std::function<void()> CancelKibitzing;
 inline std::function<bool()> GotoCurrentSymbolDeclaration;
 /// Set by the code templates: while it answers true, nothing opens by itself.
 inline std::function<bool()> CodeTemplateBoxActive;
-/// Set by a language: adds a unit to the uses clause of the current file.
-inline std::function<void(std::string_view unitName)> ImportScopeProc;
 
 void InitCodCmplt();
 void DoneCodCmplt();
