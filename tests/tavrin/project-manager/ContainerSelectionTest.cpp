@@ -62,12 +62,17 @@ protected:
 TEST_F(ProjectManagerInInspector, TheSelectedFileShowsWhileTheWindowHasTheFocusOrWasShownLast) {
     Project("P", {"a.x", "b.x"});
     auto& tree = DesktopProjectManager().Tree();
+    TObject listener;
+    std::vector<TProjectManagerForm*> focused;
+    Service<IProjectManagerSelection>()->EvProjectFormFocusGained.Add(
+        &listener, [&](TProjectManagerForm& form) { focused.push_back(&form); });
     DesktopProjectManager().show();
     tree.SelectOnly(FindRow(tree, "a.x"));
     EXPECT_EQ(Inspected(), "") << "without the focus the window keeps to itself";
 
     tree.setFocus();
     ASSERT_TRUE(WaitUntil([&] { return Inspected() == "a.x"; }));
+    EXPECT_THAT(focused, ElementsAre(&DesktopProjectManager()));
     tree.clearFocus();
     tree.SelectOnly(FindRow(tree, "b.x"));
     EXPECT_EQ(Inspected(), "b.x") << "the inspector still shows the last one";

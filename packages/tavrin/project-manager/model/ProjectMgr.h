@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "base/Event.h"
 #include "base/FlagSet.h"
 #include "controls/GraphModel.h"
 #include "tavrin/projects/documents/ProjectTree.h"
@@ -11,6 +12,7 @@
 namespace tavrin {
 
 class TBaseProject;
+class TProjectManagerForm;
 struct ICustomProjectContainer;
 
 struct IUpdatableNode : virtual IInterface {
@@ -90,6 +92,9 @@ extern std::function<TNodeStates(const Ref<IGraphLocation>&)> GetNodeStates;
 struct IProjectManagerSelection : virtual IInterface {
     /// Focuses the node in the tree; nothing until the window is made.
     virtual void SetActiveContainer(const Ref<IGraphLocation>& location) = 0;
+
+    /// The window's tree has received the focus.
+    TEvent<TProjectManagerForm&> EvProjectFormFocusGained;
 };
 
 }  // namespace tavrin

@@ -87,8 +87,6 @@ void AddViewMenuItem() {
 
 }  // namespace
 
-TEvent<TProjectManagerForm&> EvProjectFormFocusGained;
-
 TProjectManagerForm::TProjectManagerForm()
     : TDockableToolbarForm(Section, Title),
       FTree(new TProjectTree),
@@ -128,7 +126,8 @@ TProjectManagerForm::TProjectManagerForm()
     FTree->Changed.Add(this, &TProjectManagerForm::RefreshDisplay);
     FTree->Changed.Add(this, &TProjectManagerForm::TrackPendingModule);
     FTree->FocusGained.Add(this, [this] {
-        EvProjectFormFocusGained.Send(*this);
+        if (const auto selection = Service<IProjectManagerSelection>())
+            selection->EvProjectFormFocusGained.Send(*this);
         ShowInInspector();
     });
     FTree->SetModel(HiddenGraphModel());

@@ -92,9 +92,6 @@ void ClearLocalMenu();
 void LoadProjectManagerStates(const TCustomIniFile& desktop, bool isGroup);
 void SaveProjectManagerStates(TCustomIniFile& desktop, bool isGroup);
 
-/// The tree has received the focus.
-extern TEvent<TProjectManagerForm&> EvProjectFormFocusGained;
-
 void InitProjectFrm();
 void DoneProjectFrm();
 
