@@ -4,6 +4,7 @@
 #include "tavrin/build/builders/BuilderEvents.h"
 #include "tavrin/build/builders/CompileServices.h"
 #include "tavrin/build/compiling/ComInOut.h"
+#include "tavrin/build/configurations/ConfigurationEvents.h"
 #include "tavrin/build/configurations/OptionSetModule.h"
 #include "tavrin/build/events/BuildEvents.h"
 #include "tavrin/build/events/BuildEventsPage.h"
@@ -207,6 +208,7 @@ constexpr TUnit Units[] = {
 
     // build
     {"BuilderEvents", InitBuilderEvents, DoneBuilderEvents},
+    {"ConfigurationEvents", InitConfigurationEvents, DoneConfigurationEvents},
     {"Platforms", InitPlatforms, DonePlatforms},
     {"PlatformServices", InitPlatformServices, DonePlatformServices},
     {"OptionManager", nullptr, DoneOptionManager},

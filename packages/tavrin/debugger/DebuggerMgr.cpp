@@ -5,6 +5,7 @@
 #include "plugin-api/Personalities.h"
 #include "plugin-api/Platforms.h"
 #include "plugin-api/Services.h"
+#include "tavrin/build/configurations/ConfigurationEvents.h"
 #include "tavrin/build/platforms/Platforms.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
@@ -21,7 +22,8 @@ TDebuggerMgr::TDebuggerMgr(std::function<std::optional<std::string>()> askExpres
     DebugOptions.OnReadOnlyChanged.Add(this, &TDebuggerMgr::DebugReadOnlyOptionChanged);
     if (const auto changes = Service<IProjectGroupChanges>())
         changes->EvActiveProjectChanged.Add(this, &TDebuggerMgr::ActiveProjectChanged);
-    PlatformChangedEvent.Add(this, &TDebuggerMgr::ActivePlatformChanged);
+    if (const auto events = Service<IConfigurationEvents>())
+        events->PlatformChangedEvent.Add(this, &TDebuggerMgr::ActivePlatformChanged);
 }
 
 TDebuggerMgr::~TDebuggerMgr() = default;

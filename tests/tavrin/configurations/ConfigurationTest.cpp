@@ -185,9 +185,9 @@ TEST_F(Configurations, OfASingleFileFollowThatFile) {
 TEST_F(Configurations, ChangeTheirPlatformOnceABuildInTheBackgroundHasStopped) {
     Set->SetPlatformSupported(cOSX32Platform, true);
     std::vector<std::string> changed;
-    const auto heard =
-        PlatformChangedEvent.Add([&](const Ref<ICustomProject>&, std::string_view to) { changed.emplace_back(to); });
-    TFinally forget([&] { PlatformChangedEvent.Remove(heard); });
+    TObject listener;
+    Service<IConfigurationEvents>()->PlatformChangedEvent.Add(
+        &listener, [&](const Ref<ICustomProject>&, std::string_view to) { changed.emplace_back(to); });
     StartCompileThread(
         [] {
             while (!CompileStopRequested())

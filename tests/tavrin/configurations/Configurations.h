@@ -2,6 +2,7 @@
 
 #include "plugin-api/Projects.h"
 #include "tavrin/build/configurations/BuildConfigurations.h"
+#include "tavrin/build/configurations/ConfigurationEvents.h"
 #include "tavrin/build/options/MSBuildTask.h"
 #include "tavrin/build/options/OptionManager.h"
 #include "tavrin/build/platforms/Platforms.h"
@@ -39,6 +40,7 @@ public:
 class TConfigurationTest : public TGroupTest {
 protected:
     TConfigurationTest() {
+        InitConfigurationEvents();
         InitPlatforms();
         OptionManager().RegisterTask(New<TMSBuildTask>("Quorvel.Build.Tasks.Sarvik.ormictask.xml"));
         Open(WriteProject("App"));
@@ -46,6 +48,7 @@ protected:
     ~TConfigurationTest() override {
         DoneOptionManager();
         DonePlatforms();
+        DoneConfigurationEvents();
     }
 
     /// In the place of the project that is open.

@@ -7,6 +7,7 @@
 #include "plugin-api/Projects.h"
 #include "plugin-api/Services.h"
 #include "tavrin/build/PropertyNames.h"
+#include "tavrin/build/configurations/ConfigurationEvents.h"
 #include "tavrin/build/configurations/NamedOptionSet.h"
 #include "tavrin/build/platforms/Platforms.h"
 #include "tavrin/projects/project/ProjectIntf.h"
@@ -220,8 +221,9 @@ void TBuildConfigurations::SetActiveConfiguration(std::string_view name) {
         return;
     SelectionChanged();
     Notify([&](auto& notifier) { notifier.ActiveChanged(oldActive, newActive); });
-    if (auto project = Supports<IOTAProject>(FProject))
-        EvActiveConfigurationChanged.Send(project, oldActive->GetName(), newActive->GetName());
+    const auto events = Service<IConfigurationEvents>();
+    if (auto project = Supports<IOTAProject>(FProject); project && events)
+        events->EvActiveConfigurationChanged.Send(project, oldActive->GetName(), newActive->GetName());
 }
 
 // The options of single files
@@ -288,7 +290,8 @@ void TBuildConfigurations::SetActivePlatform(std::string_view platform) {
     if (FLoading)
         return;
     SelectionChanged();
-    PlatformChangedEvent.Send(GetProject(), platform);
+    if (const auto events = Service<IConfigurationEvents>())
+        events->PlatformChangedEvent.Send(GetProject(), platform);
 }
 
 bool TBuildConfigurations::GetPlatformAvailable(std::string_view platform) {

@@ -6,8 +6,6 @@
 
 namespace tavrin {
 
-TEvent<const Ref<IOTAProject>&, std::string_view, std::string_view> EvActiveConfigurationChanged;
-
 EDuplicateConfiguration::EDuplicateConfiguration(std::string_view name)
     : Exception(Format("Duplicate configuration \"%s\"", name)) {}
 

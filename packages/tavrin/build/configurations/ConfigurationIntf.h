@@ -233,7 +233,4 @@ struct IProjectBuildConfigurations : virtual IActiveBuildTarget {
 /// Null without a project, or for one whose options have none.
 Ref<IProjectBuildConfigurations> ConfigurationsOf(const Ref<ICustomProject>& project);
 
-/// With the old name and the new.
-extern TEvent<const Ref<IOTAProject>&, std::string_view, std::string_view> EvActiveConfigurationChanged;
-
 }  // namespace tavrin

@@ -53,9 +53,6 @@ private:
 
 TPlatformManager& PlatformManager();
 
-/// A project has another active platform.
-extern TEvent<const Ref<ICustomProject>&, std::string_view> PlatformChangedEvent;
-
 /// An empty platform is the active project's, and an unknown one stands for the local one.
 std::string FileExtension(TOTAFileType fileType, std::string_view platform = {});
 

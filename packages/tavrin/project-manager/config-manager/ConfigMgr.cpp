@@ -14,6 +14,7 @@
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/DockForm.h"
 #include "plugin-api/Services.h"
+#include "tavrin/build/configurations/ConfigurationEvents.h"
 #include "tavrin/build/configurations/NamedOptionSet.h"
 #include "tavrin/build/platforms/Platforms.h"
 #include "tavrin/project-manager/config-manager/ConfigOperationDlg.h"
@@ -120,8 +121,10 @@ TConfigMgrDlg::TConfigMgrDlg() : TDockableToolbarForm(DeskSectionName, "Configur
         changes->EvChanged.Add(this, &TConfigMgrDlg::Initialize);
         changes->EvProjectAddedToGroup.Add(this, &TConfigMgrDlg::Initialize);
     }
-    EvActiveConfigurationChanged.Add(this, &TConfigMgrDlg::Refresh);
-    PlatformChangedEvent.Add(this, &TConfigMgrDlg::Refresh);
+    if (const auto events = Service<IConfigurationEvents>()) {
+        events->EvActiveConfigurationChanged.Add(this, &TConfigMgrDlg::Refresh);
+        events->PlatformChangedEvent.Add(this, &TConfigMgrDlg::Refresh);
+    }
     // Configurations may have been added or renamed elsewhere.
     Activated.Add(this, &TConfigMgrDlg::Refresh);
     Initialize();
