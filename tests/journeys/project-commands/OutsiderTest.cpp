@@ -244,9 +244,6 @@ TEST_F(Outsider, DeploymentsComeFromTheirTemplateUnderFreeNames) {
         items.at(0)->DoSelect(TBrowseOption::Copy);
         EXPECT_EQ(TakeTrace(), "${kept} show:Deployment2.deploy ${kept} show:Deployment3.deploy");
         EXPECT_EQ(DeploymentResources().ImageOffset + 4, ProjectTreeImages().Count());
-
-        CreateNewDeployDocModule = nullptr;
-        EXPECT_FALSE(items.at(0)->IsItemVisible());
     });
 }
 

@@ -91,21 +91,28 @@ struct TPageViewer : IWebPageViewer {
     }
 };
 
-int ViewerIndex = -1;
+/// Makes deployment documents as pages of its own.
+struct TDeployDocuments : IDeployDocModuleCreator {
+    TDocModule* CreateNewDeployDocModule(const Ref<ISourceCreator>& creator, TDocModule*) override {
+        Trace(FileToString(creator->GetSource()));
+        return NewModule<TPage>(creator->GetSource()->GetName());
+    }
+};
+
+int ViewerIndex = -1, DeployIndex = -1;
 
 void InitDocuments() {
     ViewerIndex = Service<IServiceRegistry>()->AddService(New<TPageViewer>());
-    CreateNewDeployDocModule = [](const Ref<ISourceCreator>& creator, TDocModule*) {
-        Trace(FileToString(creator->GetSource()));
-        return NewModule<TPage>(creator->GetSource()->GetName());
-    };
+    DeployIndex = Service<IServiceRegistry>()->AddService(New<TDeployDocuments>());
     RegisterNewHandler(GalleryCategoryManager->AddCategory({}, "Outsider.Deployment", sDeploymentCategory),
                        "Deployment", "new-text-file", "Outsider.DeploymentItem", ItemClass<TDeploymentItem>);
 }
 
 void DoneDocuments() {
-    if (const auto registry = Service<IServiceRegistry>(); registry && ViewerIndex >= 0)
-        registry->RemoveService(std::exchange(ViewerIndex, -1));
+    const auto registry = Service<IServiceRegistry>();
+    for (int* index : {&DeployIndex, &ViewerIndex})
+        if (registry && *index >= 0)
+            registry->RemoveService(std::exchange(*index, -1));
 }
 
 constexpr TUnit Units[] = {

@@ -4,6 +4,7 @@
 #include "plugin-api/Personalities.h"
 #include "tavrin/repository/GalleryCategories.h"
 #include "tavrin/repository/GalleryTypes.h"
+#include "tavrin/repository/gallery/DeployDocTemplates.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEServices.h"
 #include "tests/support/Gui.h"
@@ -17,6 +18,22 @@ struct TItem : TGalleryItem {
         if (option == TBrowseOption::Inherit)
             throw Exception("Cannot inherit");
     }
+};
+
+struct TDeployItem : TDeployDocTemplateItem {
+    std::string GetFileNamePattern() const override { return "Deploy%d.x"; }
+    Ref<ISourceCreator> GetSourceCreator() override {
+        return New<TDeploySourceCreator>(NewFileName(), nullptr, false, "");
+    }
+};
+
+/// Makes no document, and tells the name of the one it was asked for.
+struct TDeployCreator : IDeployDocModuleCreator {
+    TDocModule* CreateNewDeployDocModule(const Ref<ISourceCreator>& creator, TDocModule*) override {
+        Asked.push_back(As<TDeploySourceCreator>(creator)->GetBaseName());
+        return nullptr;
+    }
+    TStrings Asked;
 };
 
 struct Gallery : testing::Test {
@@ -89,6 +106,22 @@ TEST_F(Gallery, TheTreeIsSortedAndKeepsOnlyWhatLeadsToAnItem) {
     for (TVirtualNode* node = tree.First(); node; node = tree.Next(node, TWalk::Visible))
         rows.push_back(tree.OnGetText(*node, 0) + std::to_string(FillFromCategory(*node, items).size()));
     EXPECT_THAT(rows, testing::ElementsAre("apple0", "Zebra0", "Used1"));
+}
+
+TEST_F(Gallery, ADeploymentItemShowsAndMakesItsDocumentOnlyWhileAPackageOffersToMakeThem) {
+    TDeployItem item;
+    EXPECT_FALSE(item.IsItemVisible());
+    item.DoSelect(TBrowseOption::Copy);
+
+    const auto creator = New<TDeployCreator>();
+    TOTAExtensionSlot slot;
+    slot.Add(creator);
+    EXPECT_TRUE(item.IsItemVisible());
+    item.DoSelect(TBrowseOption::Copy);
+    EXPECT_THAT(creator->Asked, testing::ElementsAre("Deploy1"));
+
+    slot.Remove();
+    EXPECT_FALSE(item.IsItemVisible());
 }
 
 }  // namespace

@@ -15,8 +15,6 @@ std::optional<TDeploymentResources> Resources;
 
 }  // namespace
 
-std::function<TDocModule*(const Ref<ISourceCreator>&, TDocModule*)> CreateNewDeployDocModule;
-
 const TDeploymentResources& DeploymentResources() {
     if (!Resources) {
         Resources.emplace();
@@ -42,7 +40,6 @@ std::string TDeploySourceCreator::GetBaseName() const {
 
 void DoneDeploymentTypes() {
     Resources.reset();
-    CreateNewDeployDocModule = nullptr;
 }
 
 }  // namespace tavrin

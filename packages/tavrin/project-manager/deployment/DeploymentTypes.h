@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include "tavrin/services/modules/Creators.h"
 #include "ui/Images.h"
 
@@ -13,8 +11,11 @@ class TDocModule;
 
 inline constexpr char sDeploymentCategory[] = "Deployment";
 
-/// Set by that package. The project may be null.
-extern std::function<TDocModule*(const Ref<ISourceCreator>& creator, TDocModule* project)> CreateNewDeployDocModule;
+/// Offered by that package as `Service<IDeployDocModuleCreator>()`; while none is, no such document is made.
+struct IDeployDocModuleCreator : virtual IInterface {
+    /// The project may be null.
+    virtual TDocModule* CreateNewDeployDocModule(const Ref<ISourceCreator>& creator, TDocModule* project) = 0;
+};
 
 enum class TDeploymentImages { ClosedFolder, File, OpenFolder, NotExistOverlay };
 

@@ -10,7 +10,7 @@ namespace tavrin {
 class TDeployDocTemplateItem : public TNewTemplate {
 public:
     std::string GetPersonality() const override { return {}; }
-    bool IsItemVisible() const override { return CreateNewDeployDocModule != nullptr; }
+    bool IsItemVisible() const override;
 
 protected:
     /// With "%d" for a number.
