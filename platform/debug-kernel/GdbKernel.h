@@ -13,6 +13,7 @@
 #include "debug-kernel/DwarfUnits.h"
 #include "debug-kernel/ElfImage.h"
 #include "debug-kernel/GdbLink.h"
+#include "debug-kernel/GdbProcParts.h"
 #include "debug-kernel/Kernel.h"
 #include "debug-kernel/PascalNames.h"
 
@@ -480,20 +481,11 @@ public:
     /// The program that the process runs.
     const std::string& ExeName() const { return FExeName; }
     TResult Run() override;
-    TResult GoOnFromHit(bool& stepEnds) override;
-    /// How a thread steps: into calls, over them, or out of its routine.
-    enum class TStepKind { Into, Over, Return };
-    /// Takes a step of the thread that `post` posts: once posted, it is under way until the program stops, and how
-    /// deep the thread's stack was when it began comes from gdb without waiting.
-    TResult Step(uint32_t thread, TStepKind kind, const std::function<TResult()>& post);
+    TResult GoOnFromHit(bool& stepEnds) override { return FStepping.GoOnFromHit(stepEnds); }
     /// Posts a command that runs or steps the program and answers at once: what gdb refuses reaches the client as an
     /// ApiComplete of kind RunRefused.
     TResult PostRun(std::string command);
-    /// Steps the thread by a statement with gdb's step command: one that ends where the program has no Pascal source
-    /// goes on until it reaches a line that has, returning through the callers that have none; where none comes
-    /// before the program waits, the program runs on.
-    TResult StepStatement(uint32_t thread, std::string_view command);
-    TResult RunToFirstSource() override;
+    TResult RunToFirstSource() override { return FStepping.RunToFirstSource(); }
     TResult Stop() override;
     TResult Terminate(int32_t exitCode) override;
     TResult Detach() override;
@@ -512,10 +504,16 @@ public:
     static constexpr TMilliseconds DetachStopTimeout{5000};
     TResult GetThread(uint32_t threadId, Ref<IVornThread>& thread) override;
     TResult GetThreadIds(std::vector<uint32_t>& ids) override;
-    TResult ReadMemory(const TProcAddr& addr, uint32_t count, uint8_t* buffer, uint32_t& done) override;
-    TResult WriteMemory(const TProcAddr& addr, uint32_t count, const uint8_t* buffer, uint32_t& done) override;
+    TResult ReadMemory(const TProcAddr& addr, uint32_t count, uint8_t* buffer, uint32_t& done) override {
+        return FMemory.Read(addr, count, buffer, done);
+    }
+    TResult WriteMemory(const TProcAddr& addr, uint32_t count, const uint8_t* buffer, uint32_t& done) override {
+        return FMemory.Write(addr, count, buffer, done);
+    }
     void PostWriteMemory(const TProcAddr& addr, std::vector<uint8_t> bytes,
-                         std::function<void(TResult, uint32_t)> done) override;
+                         std::function<void(TResult, uint32_t)> done) override {
+        FMemory.PostWrite(addr, std::move(bytes), std::move(done));
+    }
     TResult NewSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>& bkpt) override;
     TResult PostSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>& bkpt) override;
     TResult NewAddressBreakpoint(Ref<IBkPtClient> client, const TProcAddr& addr, uint32_t length, TAccessType access,
@@ -531,11 +529,17 @@ public:
     TResult GetNativeAddress(const TProcAddr& addr, TProcAddr& native) override;
     TResult GetSymbol(const TProcAddr& addr, std::string& name, TSymbolKind& kind) override;
     TResult Disassemble(const TProcAddr& addr, std::string& text, uint32_t& size) override;
-    bool PrepareCode(const TProcAddr& addr, std::function<void()> ready) override;
-    bool PrepareMemory(const TProcAddr& addr, uint32_t count, std::function<void()> ready) override;
+    bool PrepareCode(const TProcAddr& addr, std::function<void()> ready) override {
+        return FCode.Prepare(GetFlatAddr(addr), std::move(ready));
+    }
+    bool PrepareMemory(const TProcAddr& addr, uint32_t count, std::function<void()> ready) override {
+        return FMemory.Prepare(addr, count, std::move(ready));
+    }
     /// Posted to gdb; the memory kept for PrepareMemory is neither read nor filled.
     void ReadMemoryLater(const TProcAddr& addr, uint32_t count,
-                         std::function<void(std::vector<uint8_t>)> done) override;
+                         std::function<void(std::vector<uint8_t>)> done) override {
+        FMemory.ReadLater(addr, count, std::move(done));
+    }
     TResult GetLinkUnit(uint32_t linkUnitId, Ref<IVornLinkUnit>& unit) override;
     TResult ReloadLinkUnit(uint32_t linkUnitId, std::string_view fileName) override;
     TResult GetEvaluator(uint32_t evalType, Ref<IVornEvaluator>& evaluator) override;
@@ -600,6 +604,12 @@ public:
     TProgramSources& Sources() { return FSources; }
     /// The evaluations and walks that run on a thread of their own, one at a time, the process busy meanwhile.
     TWorkAside& WorkAside() { return FWorkAside; }
+    /// The steps under way, and how they go on from a stop that is not theirs.
+    TStepping& Stepping() { return FStepping; }
+    /// The instructions and their source lines read at this stop.
+    TInstructionCache& Code() { return FCode; }
+    /// The memory read at this stop.
+    TMemoryCache& Memory() { return FMemory; }
     /// Tells the session, from any thread, that ProcessEvents has something to hand over.
     void WorkArrived();
     /// Whether calls name the unit of their routine, as they do unless told otherwise.
@@ -618,6 +628,9 @@ public:
 private:
     friend TProgramSources;
     friend TWorkAside;
+    friend TStepping;
+    friend TInstructionCache;
+    friend TMemoryCache;
 
     /// The settings that every gdb of a process gets first.
     void SetUp(const TProcessStart& start);
@@ -642,21 +655,10 @@ private:
     std::optional<TExceptionInfo> FStopDetails;
     /// Lets the program run on from a stop that is not told, without waiting for gdb to take it.
     void RunOn();
-    /// At a stop that ends a statement step outside the program's Pascal source, or back in it from a routine left by
-    /// its end: steps on where the step has not ended, and answers true; the stop is then told once that is known.
-    bool StepsOnToSource(const mi::TValue& results);
-    /// Posts the command that takes a statement step on from a stop that did not end it.
-    void StepOnToSource(uint32_t thread, std::string_view command);
     /// Tells the engine of a stop whose reading has arrived.
     void ReportStop(const mi::TValue& results);
     /// Takes a line table as -symbol-list-lines answers it.
     void TakeLineTable(const std::string& fullName, const std::optional<TReply>& reply);
-    /// The command that asks for the source line of the one instruction at an address, which TakeInstructionLine
-    /// takes.
-    static std::string InstructionLineCommand(uint64_t at) {
-        return "-data-disassemble -s " + Hex(at) + " -e " + Hex(at + 1) + " -- 1";
-    }
-    void TakeInstructionLine(uint64_t at, const TReply& reply);
     void OnLibrary(const mi::TValue& results, bool loaded);
     void OnThreadCreated(uint32_t id);
     /// Takes the system's id and name of a thread from gdb's answer to -thread-info.
@@ -696,8 +698,6 @@ private:
     /// Sends the command that makes a breakpoint; refusal reads gdb's answer for a reason why it cannot be placed.
     TResult InsertBreakpoint(TBreakpoint& bkpt, const std::string& command,
                              const std::function<std::string(const TReply&)>& refusal = nullptr);
-    /// gdb's description of the first instruction from at, in one of its disassembly modes.
-    TResult FirstInstruction(uint64_t at, uint64_t span, int mode, TKernelError failure, mi::TValue& first);
     /// The full path of a position's file, or empty.
     std::string FullNameOf(const TCodePos& pos);
 
@@ -730,63 +730,6 @@ private:
     uint64_t FStopSerial = 0;
     /// A command that runs or steps the program is posted and not yet answered.
     bool FRunPosted = false;
-    /// The thread of a statement step under way, which ends only on a line of Pascal source.
-    std::optional<uint32_t> FStatementStep;
-    struct TStep {
-        uint32_t Thread = 0;
-        TStepKind Kind = TStepKind::Over;
-        /// How many calls deep the stack was when the step began; 0 until gdb has told.
-        size_t Depth = 0;
-        uint64_t Serial = 0;
-        /// Where the thread stood when the user took the step, if it was the one that stopped there.
-        std::optional<TProcAddr> From;
-        /// The source line that the step left, where the stop there told it: the file as SourceName has it.
-        std::string FromFile;
-        uint32_t FromLine = 0;
-        /// Taken again after another thread's hit stopped it.
-        bool Again = false;
-    };
-    uint64_t FStepSerial = 0;
-    /// How deep the thread that the last stop was told for stands there, asked once the stop is told, so that a step
-    /// from there goes at once rather than asking first. It holds for the stop of StopSerial alone; the depth is 0
-    /// where gdb could not tell.
-    struct TStopDepth {
-        uint64_t StopSerial = 0;
-        uint32_t Thread = 0;
-        struct TAnswer {
-            std::optional<size_t> Depth;
-            /// Whoever asked before gdb had answered, in order; they hear it even once the program has moved on.
-            std::vector<std::function<void(size_t)>> Waiters;
-        };
-        std::shared_ptr<TAnswer> Answer;
-    };
-    TStopDepth FStopDepth;
-    /// Asks how deep the thread stands at the stop just told, without waiting.
-    void AskStopDepth(uint32_t thread);
-    /// How deep the thread stands at this stop, where gdb has told; otherwise nothing, and `later` hears it from the
-    /// answer, which comes before that of any command sent after this call.
-    std::optional<size_t> StopDepth(uint32_t thread, std::function<void(size_t)> later);
-    /// The step under way, which gdb gives up where the program reaches a breakpoint on the way.
-    std::optional<TStep> FStep;
-    /// The step that the last stop, a breakpoint's hit, cut short; kept until the program moves, for GoOnFromHit.
-    std::optional<TStep> FStepCutShort;
-    /// The thread whose hit cut it short: the stepping one, or another that stopped it on the way.
-    uint32_t FCutShortBy = 0;
-    /// Once gdb has told how deep the thread stands at the hit: the step ends there when that is its own frame or one
-    /// that it returned to, else it returns to its own frame and goes on. A step out of a routine that another
-    /// thread's hit stopped finishes the routine from where the thread stands.
-    void GoOnWithStep(const TStep& step, size_t depth, bool ownHit);
-    /// Takes the step again from where its thread stands, as the same step.
-    void StepAgain(const TStep& step);
-    /// Another thread's hit stopped the program while the thread stepped: gdb tells the hit alone, also where the
-    /// step had just ended. Once gdb has told where the thread stands, the step's end is told there, or it is taken
-    /// again.
-    void WeighStepStoppedByAnother(const TStep& step);
-    /// Whether the step has ended at the address, in its own frame or a caller's: where a line other than the one
-    /// that it left begins, as gdb's statement step would have stopped there.
-    bool StepEndsAt(const TStep& step, const std::string& fullName, uint64_t at);
-    /// Tells the stop at the end of a step that gdb did not report, with the thread's frame as gdb tells it.
-    void ReportStepEnd(uint32_t thread, const mi::TValue& frame);
     bool FRunning = false, FGone = false, FInitialStopDone = false, FStopRequested = false, FDetached = false;
     /// Let go to run on as it would have without us (a spawned child that nobody debugs).
     bool FRunsOn = false;
@@ -797,8 +740,6 @@ private:
     std::map<uint32_t, Ref<TThread>> FThreads;
     std::map<int, Ref<TBreakpoint>> FBreakpoints;
     int FExceptionBreakpoint = 0;
-    /// Temporary breakpoints of our own (run to an address): when hit they end a step.
-    std::set<int> FStepBreakpoints;
     /// Breakpoints let go of before gdb answered for them: until their deletion reaches gdb, a hit runs on.
     std::set<int> FDroppedBreakpoints;
     std::vector<Ref<TLinkUnit>> FUnits;
@@ -811,62 +752,17 @@ private:
     std::map<std::string, TLineTable> FLineTables;
     /// Who waits for the line table of a file that is being read aside, by the file's full name.
     std::map<std::string, std::vector<std::function<void()>>> FLineTableWaiters;
-    /// What gdb disassembled at a stop, by address: the CPU view asks for one instruction after another, and gdb is
-    /// asked for a range of them at once. The source line of each, where it has one, is read the same way.
-    struct TInstruction {
-        mi::TValue Description;
-    };
-    std::map<uint64_t, TInstruction> FInstructions;
-    struct TInstructionLine {
-        std::string FullName;
-        uint32_t Line = 0;
-    };
-    /// Per address, its source line; an empty name where it has none.
-    std::map<uint64_t, TInstructionLine> FInstructionLines;
-    /// How many bytes one question for instructions covers.
-    static constexpr uint64_t InstructionSpan = 512;
     /// Forgets what was disassembled and what was read of the memory: the program ran, or its code, memory or
     /// modules changed.
     void ForgetInstructions() {
-        FInstructions.clear();
-        FInstructionLines.clear();
-        FCodeUnreadable.clear();
-        FCodeAbsent.clear();
-        FInstructionMisses = 0;
-        FMemory.clear();
-        FMemoryWaiters.clear();
-        ++FMemoryEpoch;
+        FCode.Forget();
+        FMemory.Forget();
     }
-    /// The memory read at this stop, in aligned blocks that never cross a page: each the block's bytes, or empty
-    /// where it cannot be read. A block that is being asked for has its waiters in FMemoryWaiters.
-    static constexpr uint64_t MemoryBlock = 1024;
-    std::map<uint64_t, std::vector<uint8_t>> FMemory;
-    std::map<uint64_t, std::vector<std::function<void()>>> FMemoryWaiters;
-    /// Counts the times the memory was forgotten, so that an answer asked for before is not kept.
-    uint64_t FMemoryEpoch = 0;
-    /// Reads from the blocks that are kept; false where one that the bytes need is not.
-    bool ReadKept(uint64_t at, uint32_t count, uint8_t* buffer, uint32_t& done) const;
-    /// How often an instruction was asked for that had not been read, since the last stop. The first is asked for
-    /// alone, as a stop reads one; a range is read only for those who walk through the code.
-    int FInstructionMisses = 0;
-    /// Asks gdb for the instructions from `at` on, and, with `lines`, their source lines; false when it cannot.
-    bool ReadInstructions(uint64_t at, bool lines);
-    /// The command that ReadInstructions sends, and what it takes from the answer.
-    static std::string InstructionsCommand(uint64_t at, bool lines);
-    bool TakeInstructions(uint64_t at, bool lines, const TReply& reply);
-    /// Whether the instruction at an address, its source line and that line's table are all read.
-    bool CodeKnown(uint64_t at);
-    /// Who waits for code that PrepareCode asked for; while any wait, no other range is asked for.
-    std::vector<std::function<void()>> FCodeWaiters;
-    /// The addresses whose range could not be read at this stop: the reading calls ask for them alone.
-    std::set<uint64_t> FCodeUnreadable;
-    /// The addresses that were asked for alone at this stop and hold no instruction.
-    std::set<uint64_t> FCodeAbsent;
-    /// Asks for the instruction at an address alone, with its source line and that line's table, without waiting;
-    /// those who wait in FCodeWaiters hear once they have come.
-    void ReadInstructionAlone(uint64_t at);
     TProgramSources FSources{*this};
     TWorkAside FWorkAside{*this};
+    TStepping FStepping{*this};
+    TInstructionCache FCode{*this};
+    TMemoryCache FMemory{*this};
     std::map<TOptionCode, int64_t> FOptions;
     /// Whether data breakpoints use the debug registers; nothing until it was set or probed.
     std::optional<bool> FHardwareWatch;

@@ -21,13 +21,6 @@ uint32_t ThreadIdOf(const mi::TValue& results) {
     return ParseNumber(results.Get("thread-id")).value_or(0);
 }
 
-/// Whether a file is Pascal source, a unit's or one it includes: code of the runtime's C and C++ is not the user's.
-bool IsPascalSource(std::string_view fileName) {
-    static constexpr std::string_view Extensions[] = {".pas", ".pp", ".p", ".inc", ".lpr", ".dpr", ".spr", ".spk"};
-    const std::string extension = ExtractFileExt(fileName);
-    return std::ranges::any_of(Extensions, [&](std::string_view each) { return SameText(extension, each); });
-}
-
 }  // namespace
 
 void TProc::ProcessEvents() {
@@ -325,60 +318,9 @@ void TProc::OnStopped(const mi::TValue& results) {
         thread->Invalidate();
         thread->FStopFlags = stop::Passive;
     }
-    if (StepsOnToSource(results))
+    if (FStepping.StepsOnToSource(results))
         return;
     ReadForStop(results);
-}
-
-bool TProc::StepsOnToSource(const mi::TValue& results) {
-    const std::optional<uint32_t> thread = std::exchange(FStatementStep, std::nullopt);
-    const std::string reason = results.Get("reason");
-    const mi::TValue* frame = results.Find("frame");
-    if (!thread || !frame || !LinkAlive() || (reason != "end-stepping-range" && reason != "function-finished"))
-        return false;
-    const bool hasLine = ParseNumber(frame->Get("line")).value_or(0) > 0 && !frame->Get("fullname").empty();
-    const bool pascal = hasLine && IsPascalSource(frame->Get("fullname"));
-    if (pascal && reason == "end-stepping-range")
-        return false;
-    if (pascal) {
-        // Back in Pascal from a routine left by its end: in the middle of the calling line the step goes on to the
-        // next line, but where the call was the last code of its line, the next begins here and the step ends, as
-        // gdb's own step over the call would have. The line table tells; nothing runs the program meanwhile.
-        const std::string fullName = FSources.SourceName(frame->Get("fullname"));
-        const uint64_t at = ParseNumber(frame->Get("addr")).value_or(0);
-        FRunPosted = true;
-        WhenLineTableKnown(fullName, [owner = TWeak<TProc>(this), results, thread = *thread, fullName, at] {
-            TProc* proc = owner.Get();
-            if (!proc || proc->FGone)
-                return;
-            proc->FRunPosted = false;
-            const auto table = proc->FLineTables.find(fullName);
-            if (at && table != proc->FLineTables.end() && table->second.Begins(at) &&
-                table->second.LineAt(at) != table->second.LineAt(at - 1))
-                return proc->ReadForStop(results);
-            proc->StepOnToSource(thread, "-exec-next");
-        });
-        return true;
-    }
-    // In code without lines the step goes on until the code returns, and code of other languages is left whole.
-    StepOnToSource(*thread, hasLine ? "-exec-finish" : "-exec-next");
-    return true;
-}
-
-void TProc::StepOnToSource(uint32_t thread, std::string_view command) {
-    FRunPosted = true;
-    FStatementStep = thread;
-    Post(Format("%s --thread %d", command, thread), [owner = TWeak<TProc>(this)](std::optional<TReply> reply) {
-        TProc* proc = owner.Get();
-        if (!proc)
-            return;
-        proc->FRunPosted = false;
-        if (proc->FGone || !reply || reply->Done())
-            return;
-        // Code that gdb cannot step out of, the outermost routine or one without known bounds: nothing with
-        // source comes, and the program runs on.
-        proc->RunOn();
-    });
 }
 
 void TProc::ReadForStop(const mi::TValue& results) {
@@ -430,10 +372,10 @@ void TProc::ReadForStop(const mi::TValue& results) {
     };
     // The stop's frame tells its line: gdb is asked only for a table that is not known yet.
     const auto line = ParseNumber(frame->Get("line"));
-    TInstructionLine stopLine;
+    TInstructionCache::TLine stopLine;
     if (!frame->Get("fullname").empty() && line && *line)
         stopLine = {frame->Get("fullname"), static_cast<uint32_t>(*line)};
-    const auto& known = FInstructionLines.try_emplace(*at, std::move(stopLine)).first->second;
+    const auto& known = FCode.KeepLine(*at, std::move(stopLine));
     withLine(known.FullName.empty() ? std::string() : FSources.SourceName(known.FullName));
 
     // What the stop's handling reads of the thread at an exception or a fault: the registers, which its details and
@@ -524,8 +466,7 @@ void TProc::ReportStop(const mi::TValue& results) {
     if (!FThreads.contains(threadId) && !FThreads.empty())
         threadId = FThreads.begin()->first;
     // Any stop ends the step under way; one at a breakpoint's hit may let it go on (GoOnFromHit).
-    const std::optional<TStep> step = std::exchange(FStep, std::nullopt);
-    FStepCutShort.reset();
+    const std::optional<TStepping::TStep> step = FStepping.TakeStep();
     TThread* thread = FindThread(threadId);
     if (!thread)
         return;
@@ -549,13 +490,13 @@ void TProc::ReportStop(const mi::TValue& results) {
         if (!HandleException(*thread))
             return;
         flags = stop::Exception;
-    } else if (reason == "breakpoint-hit" && FStepBreakpoints.erase(number)) {
+    } else if (reason == "breakpoint-hit" && FStepping.EndsRunTo(number)) {
         flags = stop::Stepped;
     } else if (reason == "breakpoint-hit" && step && step->Again && step->Thread == threadId && step->From &&
                SameAddr(*step->From, addr)) {
         // Stopped by another thread's hit before it had left the breakpoint it stood at, the stepping thread is
         // told as having hit that one once more: it has not moved, and the step goes on.
-        return StepAgain(*step);
+        return FStepping.StepAgain(*step);
     } else if (reason == "breakpoint-hit" || reason.ends_with("watchpoint-trigger")) {
         const mi::TValue* watch = results.Find("wpt");
         if (!watch)
@@ -570,20 +511,17 @@ void TProc::ReportStop(const mi::TValue& results) {
             return;
         }
         flags = stop::OtherBreak;
-        if (bkpt && step) {
-            FStepCutShort = step;
-            FCutShortBy = threadId;
-        }
+        if (bkpt && step)
+            FStepping.CutShort(*step, threadId);
         if (bkpt && !HandleBreakpointHit(*thread, *bkpt, addr, flags))
             return;
     } else if (step && step->Again && step->Kind == TStepKind::Over && step->Thread == threadId &&
                (reason == "end-stepping-range" || reason == "function-finished")) {
         // A step taken again from a routine that it was passing over may end in that routine: it is weighed as a
         // step cut short there, which returns to its own frame and goes on.
-        FStepCutShort = step;
-        FCutShortBy = threadId;
+        FStepping.CutShort(*step, threadId);
         bool stepEnds = false;
-        GoOnFromHit(stepEnds);
+        FStepping.GoOnFromHit(stepEnds);
         if (!stepEnds)
             return;
         flags = stop::Stepped;
@@ -609,7 +547,7 @@ void TProc::ReportStop(const mi::TValue& results) {
         thread->Client->NtfyThread(TThreadReason::Stopped);
     // What a step from here needs first, read while the user looks at the stop.
     if (!FRunning && !FRunPosted && !FGone && LinkAlive())
-        AskStopDepth(threadId);
+        FStepping.AskStopDepth(threadId);
 }
 
 bool TProc::HandleBreakpointHit(TThread& thread, TBreakpoint& bkpt, const TProcAddr& addr, uint32_t& flags) {

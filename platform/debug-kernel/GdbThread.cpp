@@ -646,13 +646,13 @@ TResult TThread::Resume(std::string_view command) {
 }
 
 TResult TThread::StepInto(int32_t untilSource) {
-    return FProc.Step(FId, TProc::TStepKind::Into, [&] {
-        return untilSource < 0 ? FProc.StepStatement(FId, "-exec-step") : Resume("-exec-step");
+    return FProc.Stepping().Step(FId, TStepKind::Into, [&] {
+        return untilSource < 0 ? FProc.Stepping().StepStatement(FId, "-exec-step") : Resume("-exec-step");
     });
 }
 TResult TThread::StepOver(int32_t untilSource) {
-    return FProc.Step(FId, TProc::TStepKind::Over, [&] {
-        return untilSource < 0 ? FProc.StepStatement(FId, "-exec-next") : Resume("-exec-next");
+    return FProc.Stepping().Step(FId, TStepKind::Over, [&] {
+        return untilSource < 0 ? FProc.Stepping().StepStatement(FId, "-exec-next") : Resume("-exec-next");
     });
 }
 TResult TThread::InstructionStepInto() {
@@ -663,8 +663,8 @@ TResult TThread::InstructionStepOver() {
 }
 
 TResult TThread::RunUntilReturn() {
-    return FProc.Step(FId, TProc::TStepKind::Return,
-                      [&] { return FProc.PostRun(Format("-exec-finish %s", Select())); });
+    return FProc.Stepping().Step(FId, TStepKind::Return,
+                                 [&] { return FProc.PostRun(Format("-exec-finish %s", Select())); });
 }
 
 TResult TThread::RunToAddress(const TProcAddr& addr) {

@@ -1,0 +1,224 @@
+#include "base/Format.h"
+#include "debug-kernel/GdbKernel.h"
+
+// The instructions read at a stop and their source lines: a range at a time, or one alone where a range cannot be
+// read, at once or without waiting.
+namespace vorn::gdb {
+
+std::string TInstructionCache::LineCommand(uint64_t at) {
+    return "-data-disassemble -s " + Hex(at) + " -e " + Hex(at + 1) + " -- 1";
+}
+
+void TInstructionCache::TakeLine(uint64_t at, const TReply& reply) {
+    const mi::TValue* lines = reply.Result.Results.Find("asm_insns");
+    TLine known;
+    if (lines && !lines->Items().empty() && lines->Items().front().first == "src_and_asm_line") {
+        const mi::TValue& line = lines->Items().front().second;
+        known = {line.Get("fullname"), static_cast<uint32_t>(ParseNumber(line.Get("line")).value_or(0))};
+    }
+    FLines.insert_or_assign(at, std::move(known));
+}
+
+bool TInstructionCache::Read(uint64_t at, bool lines) {
+    // A range that runs into memory that cannot be read fails whole: the caller then asks for the one instruction.
+    if (!FProc.LinkAlive() || FProc.FWorkAside.Elsewhere())
+        return false;
+    const auto reply = FProc.Send(RangeCommand(at, lines));
+    return reply && Take(at, lines, *reply);
+}
+
+std::string TInstructionCache::RangeCommand(uint64_t at, bool lines) {
+    return Format("-data-disassemble -s %s -e %s -- %d", Hex(at), Hex(at + Span), lines ? 3 : 2);
+}
+
+bool TInstructionCache::Take(uint64_t at, bool lines, const TReply& reply) {
+    if (!reply.Done())
+        return false;
+    const mi::TValue* instructions = reply.Result.Results.Find("asm_insns");
+    if (!instructions || instructions->Items().empty())
+        return false;
+    const auto take = [&](const mi::TValue& instruction, const TLine* line) {
+        const auto address = ParseNumber(instruction.Get("address"));
+        if (!address)
+            return;
+        FInstructions.try_emplace(*address, TInstruction{instruction});
+        if (lines)
+            FLines.try_emplace(*address, line ? *line : TLine{});
+    };
+    for (const auto& [kind, item] : instructions->Items())
+        if (kind == "src_and_asm_line") {
+            const TLine line{item.Get("fullname"), static_cast<uint32_t>(ParseNumber(item.Get("line")).value_or(0))};
+            if (const mi::TValue* inner = item.Find("line_asm_insn"))
+                for (const auto& [name, instruction] : inner->Items())
+                    take(instruction, line.FullName.empty() ? nullptr : &line);
+        } else
+            take(item, nullptr);
+    // The last instruction may reach beyond the range: it is asked for again from its own start.
+    if (!FInstructions.empty()) {
+        auto last = FInstructions.lower_bound(at + Span);
+        if (last != FInstructions.begin()) {
+            --last;
+            const uint64_t start = last->first;
+            FInstructions.erase(last);
+            FLines.erase(start);
+        }
+    }
+    return FInstructions.contains(at);
+}
+
+bool TInstructionCache::Known(uint64_t at) {
+    if (!FInstructions.contains(at))
+        return false;
+    const auto line = FLines.find(at);
+    if (line == FLines.end())
+        return false;
+    return line->second.FullName.empty() ||
+           FProc.FLineTables.contains(FProc.FSources.SourceName(line->second.FullName));
+}
+
+bool TInstructionCache::Prepare(uint64_t at, std::function<void()> ready) {
+    // Where nothing can be read now, the reading calls answer at once, as they do for code that is known.
+    if (FProc.FRunning || !FProc.LinkAlive() || FProc.FWorkAside.Elsewhere() || Known(at) || FAbsent.contains(at))
+        return true;
+    FWaiters.push_back(std::move(ready));
+    // One range at a time: whoever asks meanwhile, at whatever address, hears when it has come.
+    if (FWaiters.size() > 1)
+        return false;
+    if (FUnreadable.contains(at)) {
+        ReadAlone(at);
+        return false;
+    }
+    const auto still = [owner = TWeak<TProc>(&FProc), serial = FProc.FStopSerial](const std::optional<TReply>& reply) {
+        TProc* proc = owner.Get();
+        return reply && proc && !proc->FGone && proc->FStopSerial == serial ? proc : nullptr;
+    };
+    const auto arrived = [owner = TWeak<TProc>(&FProc)] {
+        if (TProc* proc = owner.Get())
+            for (auto& waiter : std::exchange(proc->FCode.FWaiters, {}))
+                if (waiter)
+                    Guarded(waiter);
+    };
+    const auto known = FInstructions.contains(at) && FLines.contains(at);
+    const auto readTables = [this, still, arrived, at] {
+        // The line tables of the files that the range reaches, in one go: gdb answers them in this order.
+        std::set<std::string> files;
+        for (auto line = FLines.lower_bound(at); line != FLines.end() && line->first < at + Span; ++line)
+            if (!line->second.FullName.empty())
+                if (std::string file = FProc.FSources.SourceName(line->second.FullName);
+                    !FProc.FLineTables.contains(file))
+                    files.insert(std::move(file));
+        if (files.empty())
+            return arrived();
+        for (auto file = files.begin(); file != files.end(); ++file)
+            FProc.Post(
+                "-symbol-list-lines " + mi::Quote(FProc.FSources.GdbSpelling(*file)),
+                [still, arrived, name = *file, last = std::next(file) == files.end()](std::optional<TReply> reply) {
+                    if (TProc* proc = still(reply))
+                        proc->TakeLineTable(name, reply);
+                    if (last)
+                        arrived();
+                });
+    };
+    if (known) {
+        readTables();
+        return false;
+    }
+    FProc.Post(RangeCommand(at, true), [still, arrived, readTables, at](std::optional<TReply> reply) {
+        TProc* proc = still(reply);
+        if (!proc)
+            return arrived();
+        if (!proc->FCode.Take(at, true, *reply) || !proc->FCode.FLines.contains(at)) {
+            proc->FCode.FUnreadable.insert(at);
+            return arrived();
+        }
+        readTables();
+    });
+    return false;
+}
+
+void TInstructionCache::ReadAlone(uint64_t at) {
+    // Where a range from the address could not be read, the instruction, its line and that line's table are asked
+    // for alone, in one go; whoever waits hears once the last has come.
+    const auto still = [owner = TWeak<TProc>(&FProc), serial = FProc.FStopSerial](const std::optional<TReply>& reply) {
+        TProc* proc = owner.Get();
+        return reply && proc && !proc->FGone && proc->FStopSerial == serial ? proc : nullptr;
+    };
+    const auto arrived = [owner = TWeak<TProc>(&FProc)] {
+        if (TProc* proc = owner.Get())
+            for (auto& waiter : std::exchange(proc->FCode.FWaiters, {}))
+                if (waiter)
+                    Guarded(waiter);
+    };
+    FProc.Post(Format("-data-disassemble -s %s -e %s -- 2", Hex(at), Hex(at + 1)),
+               [still, at](std::optional<TReply> reply) {
+                   TProc* proc = still(reply);
+                   if (!proc)
+                       return;
+                   const mi::TValue* instructions = reply->Done() ? reply->Result.Results.Find("asm_insns") : nullptr;
+                   if (instructions && !instructions->Items().empty())
+                       proc->FCode.FInstructions[at] = {instructions->Items().front().second};
+                   else
+                       proc->FCode.FAbsent.insert(at);
+               });
+    FProc.Post(LineCommand(at), [still, arrived, at](std::optional<TReply> reply) {
+        TProc* proc = still(reply);
+        if (!proc)
+            return arrived();
+        proc->FCode.TakeLine(at, *reply);
+        const std::string& fullName = proc->FCode.FLines.at(at).FullName;
+        const std::string file = fullName.empty() ? std::string() : proc->Sources().SourceName(fullName);
+        if (file.empty() || proc->FLineTables.contains(file))
+            return arrived();
+        proc->Post("-symbol-list-lines " + mi::Quote(proc->Sources().GdbSpelling(file)),
+                   [still, arrived, file](std::optional<TReply> table) {
+                       if (TProc* again = still(table))
+                           again->TakeLineTable(file, table);
+                       arrived();
+                   });
+    });
+}
+
+TResult TInstructionCache::FirstInstruction(uint64_t at, uint64_t span, int mode, TKernelError failure,
+                                            mi::TValue& first) {
+    if (FProc.FWorkAside.Elsewhere())
+        return FProc.Fail(TKernelError::InvalidRequest, "The debugger is evaluating an expression");
+    if (FAbsent.contains(at))
+        return FProc.Fail(failure, Format("There is no code at %s", AddrToString(GetNativeProcAddr(at))));
+    if (mode == 0 || mode == 2) {
+        if (const auto found = FInstructions.find(at); found != FInstructions.end()) {
+            first = found->second.Description;
+            return Ok;
+        }
+        if (++FMisses > 1 && Read(at, false)) {
+            first = FInstructions.at(at).Description;
+            return Ok;
+        }
+    }
+    TResult result;
+    const auto reply =
+        FProc.Send(Format("-data-disassemble -s %s -e %s -- %d", Hex(at), Hex(at + span), mode), failure, &result);
+    if (!reply)
+        return result;
+    const mi::TValue* instructions = reply->Result.Results.Find("asm_insns");
+    if (!instructions || instructions->Items().empty())
+        return FProc.Fail(failure, Format("There is no code at %s", AddrToString(GetNativeProcAddr(at))));
+    first = instructions->Items().front().second;
+    return Ok;
+}
+
+TResult TInstructionCache::SourceLine(uint64_t at, TLine& line) {
+    if (auto found = FLines.find(at);
+        found != FLines.end() || (++FMisses > 1 && Read(at, true) && FLines.contains(at))) {
+        line = found != FLines.end() ? found->second : FLines.at(at);
+        return Ok;
+    }
+    TResult result;
+    const auto reply = FProc.Send(LineCommand(at), TKernelError::StepFromNoSource, &result);
+    if (!reply)
+        return result;
+    TakeLine(at, *reply);
+    line = FLines.at(at);
+    return Ok;
+}
+
+}  // namespace vorn::gdb

@@ -1,0 +1,242 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "debug-kernel/GdbLink.h"
+#include "debug-kernel/Kernel.h"
+
+// The parts of a debugged process that its stepping and what it keeps of the stopped program live in: each reached
+// through the process (`TProc::Stepping`, `TProc::Code`, `TProc::Memory`), main thread only.
+namespace vorn::gdb {
+
+class TProc;
+
+/// How a thread steps: into calls, over them, or out of its routine.
+enum class TStepKind { Into, Over, Return };
+
+/// A process's stepping: the step under way and the one that a breakpoint's hit cut short, the statement steps that
+/// go on until they reach Pascal source, how deep the stopped thread stands, and the temporary breakpoints that end a
+/// run to a place. Its work is in GdbStepping.cpp.
+class TStepping {
+public:
+    /// One step of a thread, as the user took it.
+    struct TStep {
+        uint32_t Thread = 0;
+        TStepKind Kind = TStepKind::Over;
+        /// How many calls deep the stack was when the step began; 0 until gdb has told.
+        size_t Depth = 0;
+        uint64_t Serial = 0;
+        /// Where the thread stood when the user took the step, if it was the one that stopped there.
+        std::optional<TProcAddr> From;
+        /// The source line that the step left, where the stop there told it: the file as SourceName has it.
+        std::string FromFile;
+        uint32_t FromLine = 0;
+        /// Taken again after another thread's hit stopped it.
+        bool Again = false;
+    };
+
+    explicit TStepping(TProc& proc) : FProc(proc) {}
+    TStepping(const TStepping&) = delete;
+    TStepping& operator=(const TStepping&) = delete;
+
+    /// Takes a step of the thread that `post` posts: once posted, it is under way until the program stops, and how
+    /// deep the thread's stack was when it began comes from gdb without waiting.
+    TResult Step(uint32_t thread, TStepKind kind, const std::function<TResult()>& post);
+    /// Steps the thread by a statement with gdb's step command: one that ends where the program has no Pascal source
+    /// goes on until it reaches a line that has, returning through the callers that have none; where none comes
+    /// before the program waits, the program runs on.
+    TResult StepStatement(uint32_t thread, std::string_view command);
+    /// Goes on with the step that the last stop, a breakpoint's hit, cut short; a plain run where none was.
+    TResult GoOnFromHit(bool& stepEnds);
+    /// Runs to the program's first line of source.
+    TResult RunToFirstSource();
+    /// The program is made to run: no step is under way any more.
+    void Forget() {
+        FStatementStep.reset();
+        FStep.reset();
+        FStepCutShort.reset();
+    }
+
+    /// At a stop that ends a statement step outside the program's Pascal source, or back in it from a routine left by
+    /// its end: steps on where the step has not ended, and answers true; the stop is then told once that is known.
+    bool StepsOnToSource(const mi::TValue& results);
+    /// The step that the stop being told ends; any stop ends it, and one at a breakpoint's hit may let it go on.
+    std::optional<TStep> TakeStep() {
+        FStepCutShort.reset();
+        return std::exchange(FStep, std::nullopt);
+    }
+    /// The stop at a breakpoint's hit, by the thread `by`, cut the step short: GoOnFromHit may take it on.
+    void CutShort(const TStep& step, uint32_t by) {
+        FStepCutShort = step;
+        FCutShortBy = by;
+    }
+    /// Whether the breakpoint was one of ours that ends a run to a place; it is gone once hit.
+    bool EndsRunTo(int number) { return FStepBreakpoints.erase(number) > 0; }
+    /// Takes the step again from where its thread stands, as the same step.
+    void StepAgain(const TStep& step);
+    /// Asks how deep the thread stands at the stop just told, without waiting.
+    void AskStopDepth(uint32_t thread);
+
+private:
+    /// How deep the thread stands at this stop, where gdb has told; otherwise nothing, and `later` hears it from the
+    /// answer, which comes before that of any command sent after this call.
+    std::optional<size_t> StopDepth(uint32_t thread, std::function<void(size_t)> later);
+    /// Once gdb has told how deep the thread stands at the hit: the step ends there when that is its own frame or one
+    /// that it returned to, else it returns to its own frame and goes on. A step out of a routine that another
+    /// thread's hit stopped finishes the routine from where the thread stands.
+    void GoOnWithStep(const TStep& step, size_t depth, bool ownHit);
+    /// Another thread's hit stopped the program while the thread stepped: gdb tells the hit alone, also where the
+    /// step had just ended. Once gdb has told where the thread stands, the step's end is told there, or it is taken
+    /// again.
+    void WeighStepStoppedByAnother(const TStep& step);
+    /// Whether the step has ended at the address, in its own frame or a caller's: where a line other than the one
+    /// that it left begins, as gdb's statement step would have stopped there.
+    bool StepEndsAt(const TStep& step, const std::string& fullName, uint64_t at);
+    /// Tells the stop at the end of a step that gdb did not report, with the thread's frame as gdb tells it.
+    void ReportStepEnd(uint32_t thread, const mi::TValue& frame);
+    /// Posts the command that takes a statement step on from a stop that did not end it.
+    void StepOnToSource(uint32_t thread, std::string_view command);
+
+    TProc& FProc;
+    /// The thread of a statement step under way, which ends only on a line of Pascal source.
+    std::optional<uint32_t> FStatementStep;
+    uint64_t FStepSerial = 0;
+    /// How deep the thread that the last stop was told for stands there, asked once the stop is told, so that a step
+    /// from there goes at once rather than asking first. It holds for the stop of StopSerial alone; the depth is 0
+    /// where gdb could not tell.
+    struct TStopDepth {
+        uint64_t StopSerial = 0;
+        uint32_t Thread = 0;
+        struct TAnswer {
+            std::optional<size_t> Depth;
+            /// Whoever asked before gdb had answered, in order; they hear it even once the program has moved on.
+            std::vector<std::function<void(size_t)>> Waiters;
+        };
+        std::shared_ptr<TAnswer> Answer;
+    };
+    TStopDepth FStopDepth;
+    /// The step under way, which gdb gives up where the program reaches a breakpoint on the way.
+    std::optional<TStep> FStep;
+    /// The step that the last stop, a breakpoint's hit, cut short; kept until the program moves, for GoOnFromHit.
+    std::optional<TStep> FStepCutShort;
+    /// The thread whose hit cut it short: the stepping one, or another that stopped it on the way.
+    uint32_t FCutShortBy = 0;
+    /// Temporary breakpoints of our own (run to an address): when hit they end a step.
+    std::set<int> FStepBreakpoints;
+};
+
+/// What gdb disassembled at a stop, by address, and the source line of each instruction: the CPU view asks for one
+/// instruction after another, and gdb is asked for a range of them at once, with or without waiting. Kept until the
+/// program runs, or its code, memory or modules change. Its work is in GdbCode.cpp.
+class TInstructionCache {
+public:
+    explicit TInstructionCache(TProc& proc) : FProc(proc) {}
+    TInstructionCache(const TInstructionCache&) = delete;
+    TInstructionCache& operator=(const TInstructionCache&) = delete;
+
+    /// The source line of an instruction; an empty name where it has none.
+    struct TLine {
+        std::string FullName;
+        uint32_t Line = 0;
+    };
+
+    /// Forgets what was disassembled: the program ran, or its code, memory or modules changed.
+    void Forget() {
+        FInstructions.clear();
+        FLines.clear();
+        FUnreadable.clear();
+        FAbsent.clear();
+        FMisses = 0;
+    }
+    /// Asks for the range of code from an address without waiting; see IVornProc::PrepareCode.
+    bool Prepare(uint64_t at, std::function<void()> ready);
+    /// gdb's description of the first instruction from at, in one of its disassembly modes.
+    TResult FirstInstruction(uint64_t at, uint64_t span, int mode, TKernelError failure, mi::TValue& first);
+    /// The source line of the instruction at an address, where it was read.
+    const TLine* LineOf(uint64_t at) const {
+        const auto found = FLines.find(at);
+        return found == FLines.end() ? nullptr : &found->second;
+    }
+    /// The source line of the instruction at an address, read where it was not; fails only where gdb cannot tell.
+    TResult SourceLine(uint64_t at, TLine& line);
+    /// Keeps the line that a stop told for its address, unless one is known; answers the one kept.
+    const TLine& KeepLine(uint64_t at, TLine line) { return FLines.try_emplace(at, std::move(line)).first->second; }
+
+private:
+    /// The command that asks for the source line of the one instruction at an address, which TakeLine takes.
+    static std::string LineCommand(uint64_t at);
+    void TakeLine(uint64_t at, const TReply& reply);
+    /// Asks gdb for the instructions from `at` on, and, with `lines`, their source lines; false when it cannot.
+    bool Read(uint64_t at, bool lines);
+    /// The command that Read sends, and what it takes from the answer.
+    static std::string RangeCommand(uint64_t at, bool lines);
+    bool Take(uint64_t at, bool lines, const TReply& reply);
+    /// Whether the instruction at an address, its source line and that line's table are all read.
+    bool Known(uint64_t at);
+    /// Asks for the instruction at an address alone, with its source line and that line's table, without waiting;
+    /// those who wait in FWaiters hear once they have come.
+    void ReadAlone(uint64_t at);
+
+    TProc& FProc;
+    struct TInstruction {
+        mi::TValue Description;
+    };
+    std::map<uint64_t, TInstruction> FInstructions;
+    /// Per address, its source line; an empty name where it has none.
+    std::map<uint64_t, TLine> FLines;
+    /// How many bytes one question for instructions covers.
+    static constexpr uint64_t Span = 512;
+    /// How often an instruction was asked for that had not been read, since the last stop. The first is asked for
+    /// alone, as a stop reads one; a range is read only for those who walk through the code.
+    int FMisses = 0;
+    /// Who waits for code that Prepare asked for; while any wait, no other range is asked for.
+    std::vector<std::function<void()>> FWaiters;
+    /// The addresses whose range could not be read at this stop: the reading calls ask for them alone.
+    std::set<uint64_t> FUnreadable;
+    /// The addresses that were asked for alone at this stop and hold no instruction.
+    std::set<uint64_t> FAbsent;
+};
+
+/// The debuggee's memory as read at this stop, in aligned blocks that never cross a page, kept until the program runs
+/// or its memory is written; read at once or without waiting, and written at once or posted. Its work is in
+/// GdbMemory.cpp.
+class TMemoryCache {
+public:
+    explicit TMemoryCache(TProc& proc) : FProc(proc) {}
+    TMemoryCache(const TMemoryCache&) = delete;
+    TMemoryCache& operator=(const TMemoryCache&) = delete;
+
+    /// Forgets what was read: the program ran, or its code, memory or modules changed.
+    void Forget() {
+        FBlocks.clear();
+        FWaiters.clear();
+        ++FEpoch;
+    }
+    bool Prepare(const TProcAddr& addr, uint32_t count, std::function<void()> ready);
+    TResult Read(const TProcAddr& addr, uint32_t count, uint8_t* buffer, uint32_t& done);
+    /// Posted to gdb; the blocks kept for Prepare are neither read nor filled.
+    void ReadLater(const TProcAddr& addr, uint32_t count, std::function<void(std::vector<uint8_t>)> done);
+    TResult Write(const TProcAddr& addr, uint32_t count, const uint8_t* buffer, uint32_t& done);
+    void PostWrite(const TProcAddr& addr, std::vector<uint8_t> bytes, std::function<void(TResult, uint32_t)> done);
+
+private:
+    /// Reads from the blocks that are kept; false where one that the bytes need is not.
+    bool ReadKept(uint64_t at, uint32_t count, uint8_t* buffer, uint32_t& done) const;
+
+    TProc& FProc;
+    static constexpr uint64_t Block = 1024;
+    /// Each block's bytes, or empty where it cannot be read. A block that is being asked for has its waiters in
+    /// FWaiters.
+    std::map<uint64_t, std::vector<uint8_t>> FBlocks;
+    std::map<uint64_t, std::vector<std::function<void()>>> FWaiters;
+    /// Counts the times the memory was forgotten, so that an answer asked for before is not kept.
+    uint64_t FEpoch = 0;
+};
+
+}  // namespace vorn::gdb

@@ -1,0 +1,255 @@
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Text.h"
+#include "debug-kernel/GdbKernel.h"
+
+// Stepping: a step's command and what it left, how it goes on from a stop that is not its own, statement steps
+// that go on until they reach Pascal source, and a run to the program's first line.
+namespace vorn::gdb {
+namespace {
+
+/// Whether a file is Pascal source, a unit's or one it includes: code of the runtime's C and C++ is not the user's.
+bool IsPascalSource(std::string_view fileName) {
+    static constexpr std::string_view Extensions[] = {".pas", ".pp", ".p", ".inc", ".lpr", ".dpr", ".spr", ".spk"};
+    const std::string extension = ExtractFileExt(fileName);
+    return std::ranges::any_of(Extensions, [&](std::string_view each) { return SameText(extension, each); });
+}
+
+}  // namespace
+
+TResult TStepping::Step(uint32_t thread, TStepKind kind, const std::function<TResult()>& post) {
+    const uint64_t serial = ++FStepSerial;
+    // Mostly asked as the stop was told; else now, before the step's own command, so answered before it can end.
+    std::optional<size_t> depth;
+    if (!FProc.FRunning && !FProc.FRunPosted && FProc.LinkAlive())
+        depth = StopDepth(thread, [owner = TWeak<TProc>(&FProc), serial](size_t depth) {
+            TProc* proc = owner.Get();
+            if (proc && proc->FStepping.FStep && proc->FStepping.FStep->Serial == serial)
+                proc->FStepping.FStep->Depth = depth;
+        });
+    const TThread* stepping = FProc.FindThread(thread);
+    TStep step{.Thread = thread, .Kind = kind, .Depth = depth.value_or(0), .Serial = serial};
+    step.From = stepping ? stepping->FStopAddr : std::nullopt;
+    // The line that it leaves is known from the stop there, and forgotten once the program runs.
+    if (const auto* line = step.From ? FProc.FCode.LineOf(GetFlatAddr(*step.From)) : nullptr;
+        line && !line->FullName.empty()) {
+        step.FromFile = FProc.FSources.SourceName(line->FullName);
+        step.FromLine = line->Line;
+    }
+    const TResult result = post();
+    if (IsOk(result))
+        FStep = std::move(step);
+    return result;
+}
+
+TResult TStepping::GoOnFromHit(bool& stepEnds) {
+    stepEnds = false;
+    const std::optional<TStep> step = std::exchange(FStepCutShort, std::nullopt);
+    if (!step || !FProc.FindThread(step->Thread) || FProc.FRunning || FProc.FRunPosted || !FProc.LinkAlive())
+        return FProc.Run();
+    const bool ownHit = FCutShortBy == step->Thread;
+    // A step into calls ends at the first line that it reaches: the hit is where gdb would have ended it.
+    if (ownHit && (step->Kind == TStepKind::Into || step->Depth == 0)) {
+        stepEnds = true;
+        return Ok;
+    }
+    // Another thread's hit stopped the stepping one wherever it was: maybe where its step had just ended, maybe in
+    // code whose frames gdb cannot unwind. Where it stands decides.
+    if (!ownHit && step->Kind != TStepKind::Return) {
+        WeighStepStoppedByAnother(*step);
+        return Ok;
+    }
+    // Whether the hit lies in a routine that the step passes over is asked without waiting; nothing else runs the
+    // program meanwhile.
+    FProc.FRunPosted = true;
+    const auto goOn = [owner = TWeak<TProc>(&FProc), step = *step, ownHit](size_t depth) {
+        TProc* proc = owner.Get();
+        if (!proc || proc->FGone)
+            return;
+        proc->FRunPosted = false;
+        proc->FStepping.GoOnWithStep(step, depth, ownHit);
+    };
+    // The hit's stop asked for the depth as it was told; the engine hears what comes of it later in either case.
+    if (const auto depth = StopDepth(step->Thread, goOn))
+        FProc.Later([goOn, depth = *depth] { goOn(depth); });
+    return Ok;
+}
+
+void TStepping::AskStopDepth(uint32_t thread) {
+    const auto answer = std::make_shared<TStopDepth::TAnswer>();
+    FStopDepth = {.StopSerial = FProc.FStopSerial, .Thread = thread, .Answer = answer};
+    FProc.Post(Format("-stack-info-depth --thread %d", thread), [answer](std::optional<TReply> reply) {
+        answer->Depth = reply && reply->Done() ? ParseNumber(reply->Result.Results.Get("depth")).value_or(0) : 0;
+        for (auto& waiter : std::exchange(answer->Waiters, {}))
+            waiter(*answer->Depth);
+    });
+}
+
+std::optional<size_t> TStepping::StopDepth(uint32_t thread, std::function<void(size_t)> later) {
+    if (!FStopDepth.Answer || FStopDepth.StopSerial != FProc.FStopSerial || FStopDepth.Thread != thread)
+        AskStopDepth(thread);
+    if (FStopDepth.Answer->Depth)
+        return FStopDepth.Answer->Depth;
+    FStopDepth.Answer->Waiters.push_back(std::move(later));
+    return std::nullopt;
+}
+
+void TStepping::StepAgain(const TStep& step) {
+    if (IsOk(StepStatement(step.Thread, step.Kind == TStepKind::Into ? "-exec-step" : "-exec-next"))) {
+        FStep = step;
+        FStep->Again = true;
+    }
+}
+
+void TStepping::WeighStepStoppedByAnother(const TStep& step) {
+    // Nothing else runs the program meanwhile.
+    FProc.FRunPosted = true;
+    const auto frame = std::make_shared<std::optional<TReply>>();
+    FProc.Post(Format("-stack-info-frame --thread %d", step.Thread),
+               [frame](std::optional<TReply> reply) { *frame = std::move(reply); });
+    FProc.Post(Format("-stack-info-depth --thread %d", step.Thread), [owner = TWeak<TProc>(&FProc), step,
+                                                                      frame](std::optional<TReply> reply) {
+        TProc* proc = owner.Get();
+        if (!proc || proc->FGone)
+            return;
+        const mi::TValue* where = *frame && (*frame)->Done() ? (*frame)->Result.Results.Find("frame") : nullptr;
+        const size_t depth = reply && reply->Done() ? ParseNumber(reply->Result.Results.Get("depth")).value_or(0) : 0;
+        // Deeper than the step's own frame, or where there is no line, the step goes on from there; so it does where
+        // the line that it left or its depth is not known.
+        if (!where || where->Get("fullname").empty() || !ParseNumber(where->Get("addr")) || step.FromLine == 0 ||
+            step.Depth == 0 || depth == 0 || depth > step.Depth) {
+            proc->FRunPosted = false;
+            return proc->FStepping.StepAgain(step);
+        }
+        const std::string fullName = proc->Sources().SourceName(where->Get("fullname"));
+        proc->WhenLineTableKnown(fullName, [owner, step, fullName, where = *where] {
+            TProc* proc = owner.Get();
+            if (!proc || proc->FGone)
+                return;
+            proc->FRunPosted = false;
+            if (proc->FStepping.StepEndsAt(step, fullName, ParseNumber(where.Get("addr")).value_or(0)))
+                return proc->FStepping.ReportStepEnd(step.Thread, where);
+            proc->FStepping.StepAgain(step);
+        });
+    });
+}
+
+bool TStepping::StepEndsAt(const TStep& step, const std::string& fullName, uint64_t at) {
+    const auto table = FProc.FLineTables.find(fullName);
+    if (table == FProc.FLineTables.end() || !table->second.Begins(at))
+        return false;
+    return fullName != step.FromFile || table->second.LineAt(at) != step.FromLine;
+}
+
+void TStepping::ReportStepEnd(uint32_t thread, const mi::TValue& frame) {
+    mi::TValue results = mi::TValue::Tuple();
+    results.Add("reason", mi::TValue("end-stepping-range"));
+    results.Add("frame", frame);
+    results.Add("thread-id", mi::TValue(std::to_string(thread)));
+    // As at any stop, the threads that did not end it stand by; the other thread's hit did not break.
+    for (const auto& [id, other] : FProc.FThreads)
+        other->FStopFlags = stop::Passive;
+    FProc.ReadForStop(results);
+}
+
+void TStepping::GoOnWithStep(const TStep& step, size_t depth, bool ownHit) {
+    TThread* thread = FProc.FindThread(step.Thread);
+    if (!thread)
+        return FProc.RunOn();
+    // The frame that the step ends in: its own, or its caller's for a step out of the routine.
+    const size_t target = step.Kind == TStepKind::Return ? step.Depth - 1 : step.Depth;
+    if (depth == 0 || depth <= target) {
+        thread->FStopFlags = stop::Stepped;
+        if (thread->Client)
+            thread->Client->NtfyThread(TThreadReason::Stopped);
+        return;
+    }
+    // It returns to the step's frame, and a statement step goes on from the middle of its line to the next.
+    const int frame = static_cast<int>(depth - target - 1);
+    // gdb reads the frame's number in the thread that it has selected, which another thread's hit selected.
+    if (!ownHit)
+        FProc.Post(Format("-thread-select %d", step.Thread), [](std::optional<TReply>) {});
+    if (IsOk(FProc.PostRun(Format("-exec-finish --thread %d --frame %d", step.Thread, frame)))) {
+        FStep = step;
+        if (step.Kind == TStepKind::Over)
+            FStatementStep = step.Thread;
+    }
+}
+
+TResult TStepping::StepStatement(uint32_t thread, std::string_view command) {
+    const TResult result = FProc.PostRun(Format("%s --thread %d", command, thread));
+    if (IsOk(result))
+        FStatementStep = thread;
+    return result;
+}
+
+TResult TStepping::RunToFirstSource() {
+    if (FProc.FRunning)
+        return FProc.Fail(TKernelError::AlreadyRunning, "Debug process is already running");
+    if (FProc.FRunPosted)
+        return FProc.Fail(TKernelError::AlreadyRunning, "Debug process is already running");
+    // The program's main routine is its first code with a source line; once past it this is a plain run. gdb answers
+    // the breakpoint before it runs, and before it can report the stop there.
+    FProc.Post("-break-insert -t main", [owner = TWeak<TProc>(&FProc)](std::optional<TReply> reply) {
+        TProc* proc = owner.Get();
+        if (!proc || !reply || !reply->Done())
+            return;
+        if (const mi::TValue* bkpt = reply->Result.Results.Find("bkpt"))
+            if (const auto number = ParseNumber(bkpt->Get("number")))
+                proc->FStepping.FStepBreakpoints.insert(static_cast<int>(*number));
+    });
+    return FProc.Run();
+}
+
+bool TStepping::StepsOnToSource(const mi::TValue& results) {
+    const std::optional<uint32_t> thread = std::exchange(FStatementStep, std::nullopt);
+    const std::string reason = results.Get("reason");
+    const mi::TValue* frame = results.Find("frame");
+    if (!thread || !frame || !FProc.LinkAlive() || (reason != "end-stepping-range" && reason != "function-finished"))
+        return false;
+    const bool hasLine = ParseNumber(frame->Get("line")).value_or(0) > 0 && !frame->Get("fullname").empty();
+    const bool pascal = hasLine && IsPascalSource(frame->Get("fullname"));
+    if (pascal && reason == "end-stepping-range")
+        return false;
+    if (pascal) {
+        // Back in Pascal from a routine left by its end: in the middle of the calling line the step goes on to the
+        // next line, but where the call was the last code of its line, the next begins here and the step ends, as
+        // gdb's own step over the call would have. The line table tells; nothing runs the program meanwhile.
+        const std::string fullName = FProc.FSources.SourceName(frame->Get("fullname"));
+        const uint64_t at = ParseNumber(frame->Get("addr")).value_or(0);
+        FProc.FRunPosted = true;
+        FProc.WhenLineTableKnown(fullName, [owner = TWeak<TProc>(&FProc), results, thread = *thread, fullName, at] {
+            TProc* proc = owner.Get();
+            if (!proc || proc->FGone)
+                return;
+            proc->FRunPosted = false;
+            const auto table = proc->FLineTables.find(fullName);
+            if (at && table != proc->FLineTables.end() && table->second.Begins(at) &&
+                table->second.LineAt(at) != table->second.LineAt(at - 1))
+                return proc->ReadForStop(results);
+            proc->FStepping.StepOnToSource(thread, "-exec-next");
+        });
+        return true;
+    }
+    // In code without lines the step goes on until the code returns, and code of other languages is left whole.
+    StepOnToSource(*thread, hasLine ? "-exec-finish" : "-exec-next");
+    return true;
+}
+
+void TStepping::StepOnToSource(uint32_t thread, std::string_view command) {
+    FProc.FRunPosted = true;
+    FStatementStep = thread;
+    FProc.Post(Format("%s --thread %d", command, thread), [owner = TWeak<TProc>(&FProc)](std::optional<TReply> reply) {
+        TProc* proc = owner.Get();
+        if (!proc)
+            return;
+        proc->FRunPosted = false;
+        if (proc->FGone || !reply || reply->Done())
+            return;
+        // Code that gdb cannot step out of, the outermost routine or one without known bounds: nothing with
+        // source comes, and the program runs on.
+        proc->RunOn();
+    });
+}
+
+}  // namespace vorn::gdb
