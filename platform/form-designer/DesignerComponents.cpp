@@ -184,7 +184,7 @@ Ref<IDesignComponent> TFormDesigner::CreateComponent(std::string_view className,
         holder = FComponents.front().Get();
     // The custom module registered for the root's class may refuse the component; it says why, and nothing is placed.
     ValidateComponent(described->Name);
-    BeginChange();
+    FChanges.Begin();
     const auto& library = Library();
     const design::THandle made = frame ? library.CreateInline(holder->FHandle, className, *frame)
                                        : library.CreateComponent(holder->FHandle, className);
@@ -233,7 +233,7 @@ Ref<IDesignComponent> TFormDesigner::CreateComponent(std::string_view className,
     if (created && !described->IsControl && rect)
         PlaceNonVisual(*created, parent, {rect->Left, rect->Top});
     Notify([&](IDesignNotification& n) { n.ItemInserted(GetDesigner(), result); });
-    EndChange();
+    FChanges.End();
     SelectComponent(result);
     return result;
 }
@@ -275,8 +275,8 @@ void TFormDesigner::SetComponentProperty(TDesignedComponent& component, std::str
             RenameComponent(component, value);
         return;
     }
-    const bool first = !FChanging;
-    BeginChange();
+    const bool first = !FChanges.Changing();
+    FChanges.Begin();
     try {
         // A collection's items go as the form stream holds them; a text that only looks like one stays text.
         if (IsCollectionText(value) && !HoldsStrings(component.GetProperties(), path) &&
@@ -286,41 +286,41 @@ void TFormDesigner::SetComponentProperty(TDesignedComponent& component, std::str
             Library().SetProperty(component.FHandle, path, value);
     } catch (...) {
         if (first)
-            ChangeFailed();
+            FChanges.Failed();
         throw;
     }
     // The change ends with Modified, once for the whole selection that the inspector sets.
-    FModified = true;
+    FChanges.SetModified(true);
     FLinks.ImportReferencedRoot(component, path, value);
 }
 
 void TFormDesigner::ExecuteLibraryVerb(TDesignedComponent& component, int index) {
-    BeginChange();
+    FChanges.Begin();
     // The command may make or delete components; what it did before it failed stays, and can be undone.
     TFinally changed([&] {
         Refresh();
-        EndChange();
+        FChanges.End();
     });
     Library().ExecuteVerb(component.FHandle, index);
 }
 
 std::string TFormDesigner::ChangeInLibrary(std::string_view request) {
-    BeginChange();
+    FChanges.Begin();
     const std::string before = FDesign->Save();
     std::string answer;
     try {
         answer = Library().Request(request);
     } catch (...) {
         if (FDesign->Save() == before) {
-            ChangeFailed();
+            FChanges.Failed();
         } else {
             Refresh();
-            EndChange();
+            FChanges.End();
         }
         throw;
     }
     Refresh();
-    EndChange();
+    FChanges.End();
     return answer;
 }
 
@@ -333,8 +333,8 @@ void TFormDesigner::RenameComponent(TDesignedComponent& component, std::string_v
     const std::string oldName = component.FName;
     if (oldName == newName)
         return;
-    const bool first = !FChanging;
-    BeginChange();
+    const bool first = !FChanges.Changing();
+    FChanges.Begin();
     const auto& library = Library();
     try {
         library.SetProperty(component.FHandle, "Name", newName);
@@ -347,7 +347,7 @@ void TFormDesigner::RenameComponent(TDesignedComponent& component, std::string_v
         }
     } catch (...) {
         if (first)
-            ChangeFailed();
+            FChanges.Failed();
         throw;
     }
     FByName.erase(LowerCase(component.FName));
@@ -357,134 +357,13 @@ void TFormDesigner::RenameComponent(TDesignedComponent& component, std::string_v
     for (const auto& child : FComponents)
         if (!oldName.empty() && SameText(child->FParentName, oldName))
             child->FParentName = newName;
-    EndChange();
-}
-
-void TFormDesigner::BeginChange() {
-    if (FChanging)
-        return;
-    CheckOpen();
-    if (auto module = FModule.Lock())
-        module->ValidateEdit();
-    FHistory.Changing(CurrentState());
-    FChanging = true;
-}
-
-void TFormDesigner::ChangeFailed() {
-    if (std::exchange(FChanging, false))
-        FHistory.Failed();
-}
-
-void TFormDesigner::EndChange() {
-    const bool began = std::exchange(FChanging, false);
-    FModified = true;
-    // A property may have given a component another parent (an adapter's field goes to another adapter).
-    if (FDesign) {
-        Refresh();
-        // What a component refused from the start left the form as it was: there is nothing to take back.
-        if (const auto* before = FHistory.UndoTarget(); began && before && before->Stream == FDesign->Save())
-            FHistory.Failed();
-    }
-    if (auto module = FModule.Lock())
-        module->RootModified();
-    ItemsModified();
+    FChanges.End();
 }
 
 void TFormDesigner::Modified() {
     if (!FDesign)
         return;
-    EndChange();
-}
-
-TDesignState TFormDesigner::CurrentState() {
-    TDesignState state{FDesign->Save(), {}};
-    for (const auto& weak : FSelection)
-        if (auto held = weak.Lock())
-            state.Selection.push_back(held->FName);
-    return state;
-}
-
-bool TFormDesigner::Undo() {
-    if (!FDesign)
-        return false;
-    // A change that was begun and not ended is over now.
-    if (FChanging)
-        EndChange();
-    const auto* target = FHistory.UndoTarget();
-    if (!target)
-        return false;
-    if (auto module = FModule.Lock())
-        module->ValidateEdit();
-    TDesignState now = CurrentState();
-    RestoreState(*target);
-    FHistory.Undone(std::move(now));
-    return true;
-}
-
-bool TFormDesigner::Redo() {
-    if (!FDesign)
-        return false;
-    // A change that was begun and not ended is over now.
-    if (FChanging)
-        EndChange();
-    const auto* target = FHistory.RedoTarget();
-    if (!target)
-        return false;
-    if (auto module = FModule.Lock())
-        module->ValidateEdit();
-    TDesignState now = CurrentState();
-    RestoreState(*target);
-    FHistory.Redone(std::move(now));
-    return true;
-}
-
-void TFormDesigner::RestoreState(const TDesignState& state) {
-    // Whoever shows the selection lets go of it first: it may hold components that the state has not.
-    FSelection.clear();
-    SelectionChanged();
-    const std::vector<Ref<TDesignedComponent>> before = FComponents;
-    const std::string oldRoot = GetName();
-    const auto referrers = FLinks.Referrers();
-    Runtime().Reload(*FDesign, FAncestorStreams, state.Stream);
-    const auto listed = FDesign->Components();
-    auto module = FModule.Lock();
-    // The root stays the root under the name the state gives it.
-    if (auto& root = *FComponents.front(); !SameText(listed.front().Name, oldRoot)) {
-        FByName.erase(LowerCase(root.FName));
-        root.FName = listed.front().Name;
-        FByName[LowerCase(root.FName)] = &root;
-        if (module)
-            module->RenameRoot(oldRoot, root.FName);
-    }
-    FDesignClass = listed.front().ClassName;
-    Refresh();
-    // Components that the state has not leave the unit, those that it brings come to it: as a delete and a drop do.
-    // One without a name has no field in the unit.
-    for (const auto& component : before)
-        if (std::ranges::none_of(FComponents, [&](const auto& now) { return now == component; })) {
-            if (module && !component->FName.empty())
-                module->RenameComponent(component->FName, "", component->FClassName);
-            // What still holds it learns that it is gone instead of asking the library about another.
-            component->FHandle = {};
-            Ref<IDesignComponent> gone(component.Get());
-            Notify([&](IDesignNotification& n) { n.ItemDeleted(GetDesigner(), gone); });
-        }
-    for (const auto& component : FComponents)
-        if (std::ranges::none_of(before, [&](const auto& old) { return old == component; })) {
-            if (module && !component->FName.empty())
-                module->RenameComponent("", component->FName, component->FClassName);
-            Ref<IDesignComponent> came(component.Get());
-            Notify([&](IDesignNotification& n) { n.ItemInserted(GetDesigner(), came); });
-        }
-    FModified = true;
-    if (module)
-        module->RootModified();
-    ItemsModified();
-    FLinks.ReferrersChanged(referrers);
-    for (const auto& name : state.Selection)
-        if (auto* component = Find(name))
-            FSelection.emplace_back(component);
-    SelectionChanged();
+    FChanges.End();
 }
 
 void TFormDesigner::DeleteSelection() {
@@ -498,7 +377,7 @@ void TFormDesigner::DeleteSelection() {
         }
     if (doomed.empty())
         return;
-    BeginChange();
+    FChanges.Begin();
     // A control goes with what it holds: children are freed by their owner's parent, so only the outermost are
     // freed, and the others are told of.
     const auto before = FComponents;
@@ -533,7 +412,7 @@ void TFormDesigner::DeleteSelection() {
             Ref<IDesignComponent> gone(component.Get());
             Notify([&](IDesignNotification& n) { n.ItemDeleted(GetDesigner(), gone); });
         }
-    EndChange();
+    FChanges.End();
     FLinks.ReferrersChanged(referrers);
     SelectionChanged();
 }
@@ -618,8 +497,7 @@ QWidget* TFormDesigner::GetSurface() {
         // What the form is when it first shows is where taking back stops: what its creator set is not the user's
         // change.
         if (!std::exchange(FShown, true)) {
-            FChanging = false;
-            FHistory = {};
+            FChanges.StartHere();
         }
         FSurface = MakeDesignSurface(GetDesigner(), RootWidget());
     }

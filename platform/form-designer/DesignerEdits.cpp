@@ -67,9 +67,9 @@ TEditState TFormDesigner::GetEditState() {
     TEditState state;
     if (!FDesign)
         return state;
-    if (FHistory.CanUndo())
+    if (FChanges.CanUndo())
         state |= TEditAbility::CanUndo;
-    if (FHistory.CanRedo())
+    if (FChanges.CanRedo())
         state |= TEditAbility::CanRedo;
     bool any = false, deletable = true;
     for (const auto& weak : FSelection)
@@ -96,9 +96,9 @@ bool TFormDesigner::EditAction(TEditAction action) {
         return false;
     switch (action) {
     case TEditAction::Undo:
-        return Undo();
+        return FChanges.Undo();
     case TEditAction::Redo:
-        return Redo();
+        return FChanges.Redo();
     case TEditAction::Copy:
     case TEditAction::Cut: {
         const std::string text = SelectionText();
@@ -178,12 +178,12 @@ TDesignSelection TFormDesigner::PasteText(std::string_view text, const Ref<IDesi
         throw EConvertError("The clipboard holds no components");
     const std::string whole = InsertObjects(ObjectBinaryToText(FDesign->Save()), target->FIsRoot ? "" : target->FName,
                                             pasted.Text);
-    BeginChange();
+    FChanges.Begin();
     const auto referrers = FLinks.Referrers();
     try {
         Runtime().Reload(*FDesign, FAncestorStreams, ObjectTextToBinary(whole));
     } catch (...) {
-        ChangeFailed();
+        FChanges.Failed();
         throw;
     }
     Refresh();
@@ -200,7 +200,7 @@ TDesignSelection TFormDesigner::PasteText(std::string_view text, const Ref<IDesi
             if (std::ranges::find(pasted.TopNames, name) != pasted.TopNames.end())
                 selection.push_back(item);
         }
-    EndChange();
+    FChanges.End();
     FLinks.ReferrersChanged(referrers);
     SetSelection(selection);
     return selection;
@@ -239,7 +239,7 @@ void TFormDesigner::Align(THorzAlign horizontal, TVertAlign vertical) {
     auto controls = SelectedControls();
     if (controls.empty())
         return;
-    BeginChange();
+    FChanges.Begin();
     std::vector<TRect> bounds;
     for (auto* control : controls)
         bounds.push_back(control->Bounds());
@@ -286,7 +286,7 @@ void TFormDesigner::Align(THorzAlign horizontal, TVertAlign vertical) {
         spaceEqually(false);
     for (size_t index = 0; index < controls.size(); ++index)
         controls[index]->SetBounds(bounds[index]);
-    EndChange();
+    FChanges.End();
 }
 
 void TFormDesigner::Size(TSizeChange width, int widthValue, TSizeChange height, int heightValue) {
@@ -314,14 +314,14 @@ void TFormDesigner::Size(TSizeChange width, int widthValue, TSizeChange height, 
     const auto newHeight = pick(height, heightValue, &TRect::Height);
     if (!newWidth && !newHeight)
         return;
-    BeginChange();
+    FChanges.Begin();
     for (size_t index = 0; index < controls.size(); ++index) {
         TRect r = bounds[index];
         r.Width = newWidth.value_or(r.Width);
         r.Height = newHeight.value_or(r.Height);
         controls[index]->SetBounds(r);
     }
-    EndChange();
+    FChanges.End();
 }
 
 void TFormDesigner::Scale(int percent) {
@@ -330,20 +330,20 @@ void TFormDesigner::Scale(int percent) {
     auto controls = SelectedControls();
     if (controls.empty())
         return;
-    BeginChange();
+    FChanges.Begin();
     auto scaled = [&](int value) { return (value * percent + 50) / 100; };
     for (auto* control : controls) {
         const TRect r = control->Bounds();
         control->SetBounds({scaled(r.Left), scaled(r.Top), std::max(1, scaled(r.Width)), std::max(1, scaled(r.Height))});
     }
-    EndChange();
+    FChanges.End();
 }
 
 void TFormDesigner::AlignToGrid() {
     auto controls = SelectedControls();
     if (controls.empty())
         return;
-    BeginChange();
+    FChanges.Begin();
     // The surfaces' grid, which the mouse snaps to as well.
     const auto [stepX, stepY] = SurfaceGridSteps();
     auto snap = [](int value, int step) {
@@ -356,28 +356,28 @@ void TFormDesigner::AlignToGrid() {
         r.Top = snap(r.Top, stepY);
         control->SetBounds(r);
     }
-    EndChange();
+    FChanges.End();
 }
 
 void TFormDesigner::BringToFront() {
     auto controls = SelectedControls();
     if (controls.empty())
         return;
-    BeginChange();
+    FChanges.Begin();
     for (auto* control : controls)
         Library().SetZOrder(control->FHandle, true);
-    EndChange();
+    FChanges.End();
 }
 
 void TFormDesigner::SendToBack() {
     auto controls = SelectedControls();
     if (controls.empty())
         return;
-    BeginChange();
+    FChanges.Begin();
     // Backwards, so that the first selected ends up at the very back.
     for (auto it = controls.rbegin(); it != controls.rend(); ++it)
         Library().SetZOrder((*it)->FHandle, false);
-    EndChange();
+    FChanges.End();
 }
 
 std::vector<Ref<IDesignComponent>> TFormDesigner::GetTabOrder(const Ref<IDesignComponent>& parent) {
@@ -404,10 +404,10 @@ std::vector<Ref<IDesignComponent>> TFormDesigner::GetTabOrder(const Ref<IDesignC
 void TFormDesigner::SetTabOrder(const std::vector<Ref<IDesignComponent>>& order) {
     if (order.empty())
         return;
-    BeginChange();
+    FChanges.Begin();
     for (size_t index = 0; index < order.size(); ++index)
         Library().SetProperty(Own(order[index]).FHandle, "TabOrder", std::to_string(index));
-    EndChange();
+    FChanges.End();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -76,7 +76,7 @@ void TDesignerLinks::RemoveLinksTo(std::string_view rootName) {
     bool changed = false;
     for (const auto& link : designer.Library().PendingLinks(rootHandle))
         if (SameText(link.Root, rootName)) {
-            designer.BeginChange();
+            designer.FChanges.Begin();
             changed = true;
             designer.Library().RedirectLinks(rootHandle, link.Root, "");
         }
@@ -85,13 +85,13 @@ void TDesignerLinks::RemoveLinksTo(std::string_view rootName) {
         const auto dot = value.find('.');
         if (dot != std::string::npos && SameText(value.substr(0, dot), rootName)) {
             if (!changed)
-                designer.BeginChange();
+                designer.FChanges.Begin();
             changed = true;
             designer.Library().SetProperty(designer.Own(Ref<IDesignComponent>(&component)).Handle(), property, "");
         }
     });
     if (changed)
-        designer.EndChange();
+        designer.FChanges.End();
 }
 
 void TDesignerLinks::RootRenamed(std::string_view oldName, std::string_view newName) {
@@ -140,7 +140,7 @@ void TDesignerLinks::AskAboutPendingLinks() {
         if (!answer)
             continue;  // kept: they are set when that root opens
         designer.Library().RedirectLinks(rootHandle, link.Root, *answer);
-        designer.FModified = true;
+        designer.FChanges.SetModified(true);
     }
 }
 
@@ -177,7 +177,7 @@ void TDesignerLinks::ReferrersChanged(const TReferrers& before) {
     for (const auto& [other, stream] : before.Streams) {
         if (!other->FDesign || other->FDesign->Save() == stream)
             continue;
-        other->FModified = true;
+        other->FChanges.SetModified(true);
         if (auto module = other->FModule.Lock())
             module->RootModified();
         other->ItemsModified();
@@ -228,9 +228,9 @@ void TFormDesigner::TellPlacingRoots() {
 
 void TFormDesigner::RevertToInherited(const Ref<IDesignComponent>& component, std::string_view path) {
     auto& own = Own(component);
-    BeginChange();
+    FChanges.Begin();
     Library().RevertProperty(own.FHandle, path);
-    EndChange();
+    FChanges.End();
 }
 
 namespace {

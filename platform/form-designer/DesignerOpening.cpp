@@ -83,8 +83,7 @@ void TDesignerOpening::Finish() {
     }
     // The surface that showed the frame shows the form now; what it is now is where taking back stops.
     if (designer.FSurface && !std::exchange(designer.FShown, true)) {
-        designer.FChanging = false;
-        designer.FHistory = {};
+        designer.FChanges.StartHere();
     }
     // The windows that took it up as the designer in front while it waited (the palette, the inspector) take it up
     // again with its components, its root selected.

@@ -75,7 +75,7 @@ void TDesignerReadQuestions::CheckMissingHandlers() {
                                      property.Name, component->GetName(), method)))
                 throw EAbort();
             designer.Library().SetProperty(component->Handle(), property.Name, "");
-            designer.FModified = true;
+            designer.FChanges.SetModified(true);
         }
 }
 

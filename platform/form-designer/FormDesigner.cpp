@@ -303,7 +303,7 @@ Ref<TFormDesigner> OpenFrame(std::string_view frameClass) {
 
 void TFormDesigner::Create(std::string_view designClass) {
     FDesignClass = designClass;
-    FModified = true;
+    FChanges.SetModified(true);
     // Until it is made, the root is written as a root of its class with nothing set.
     FDormantStream = BinaryStream(Format("object %s: %s\nend\n", WithoutT(designClass), designClass));
     FOpening.WhenReady([this] { CreateNow(FDesignClass); });
@@ -405,12 +405,12 @@ void TFormDesigner::LoadBinaryNow(const std::string& binary, bool asText) {
     FDesignClass = FDesign->Components().front().ClassName;
     Register();
     Refresh();
-    FModified = dropped;
+    FChanges.SetModified(dropped);
     // What the user drops or points elsewhere while reading makes the form modified.
     FReadQuestions.CheckMissingHandlers();
     FLinks.AskAboutPendingLinks();
     // The module takes such a change as the user's, to be saved, though it came while the form was read.
-    if (FModified)
+    if (FChanges.Modified())
         if (const auto told = Supports<IDesignerLoadingFormModified>(FModule.Lock()))
             told->FormModified();
     Notify([&](IDesignNotification& n) { n.DesignerOpened(GetDesigner(), false); });
@@ -488,7 +488,7 @@ void TFormDesigner::SetName(std::string_view name) {
     const std::string oldName = GetName();
     if (oldName == name)
         return;
-    BeginChange();
+    FChanges.Begin();
     const auto& library = Library();
     auto& root = *FComponents.front();
     library.SetProperty(root.FHandle, "Name", name);
@@ -507,7 +507,7 @@ void TFormDesigner::SetName(std::string_view name) {
     FByName[LowerCase(root.FName)] = &root;
     root.FClassName = designClass;
     FDesignClass = designClass;
-    EndChange();
+    FChanges.End();
 }
 
 std::string TFormDesigner::GetStream(bool asText) {
@@ -523,13 +523,13 @@ void TFormDesigner::SetStream(std::string_view stream) {
         return WhenOpen([this, binary = std::move(binary)] { SetStream(binary); });
     }
     CheckOpen();
-    BeginChange();
+    FChanges.Begin();
     const auto referrers = FLinks.Referrers();
     Runtime().Reload(*FDesign, FAncestorStreams, binary);
     FDesignClass = FDesign->Components().front().ClassName;
     Refresh();
     FSelection.clear();
-    EndChange();
+    FChanges.End();
     FLinks.ReferrersChanged(referrers);
     SelectionChanged();
 }
@@ -540,7 +540,7 @@ void TFormDesigner::Save() {
     if (auto module = FModule.Lock())
         module->RootSaving();
     WriteFormFile(FFileName, FFileSystem, GetStream(FFormAsText));
-    FModified = false;
+    FChanges.SetModified(false);
 }
 
 void TFormDesigner::Close() {

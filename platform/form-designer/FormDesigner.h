@@ -23,6 +23,7 @@ struct TPoint;
 namespace designer {
 
 class TDesignEnvironment;
+class TDesignerChanges;
 class TFormDesigner;
 
 /// A component of a designed root, as the designer keeps it between calls: its handle in the design library, which
@@ -62,6 +63,7 @@ public:
 
 private:
     friend TFormDesigner;
+    friend TDesignerChanges;
     const TClassDescription* Description();
 
     TWeak<TFormDesigner> FDesigner;
@@ -171,6 +173,47 @@ private:
     QPointer<QWidget> FFrame;
 };
 
+/// A root's changes: each begun before it and ended after it, the states that they left behind to be taken back
+/// and made again, and whether the root has changes to save. Every change that ends tells the module and every
+/// design notification. Its work is in DesignerChanges.cpp.
+class TDesignerChanges {
+public:
+    explicit TDesignerChanges(TFormDesigner& designer) : FDesigner(designer) {}
+
+    /// Whether the root has changes that were not saved.
+    bool Modified() const { return FModified; }
+    void SetModified(bool modified) { FModified = modified; }
+    /// Whether a change was begun and not ended yet.
+    bool Changing() const { return FChanging; }
+    /// Before a change: the module must allow it, and the state before it becomes the one to go back to.
+    void Begin();
+    /// The change that Begin began did not happen: there is nothing to take back.
+    void Failed();
+    /// After a change: the module is modified and every window hears of it.
+    void End();
+    /// What the root is now is where taking back stops: what its creator set is not the user's change.
+    void StartHere() {
+        FChanging = false;
+        FHistory = {};
+    }
+    /// Takes back the last change, or makes the last change taken back again: the form, the selection and the
+    /// unit's fields go back to what they were. Answers whether there was one.
+    bool Undo();
+    bool Redo();
+    bool CanUndo() const { return FHistory.CanUndo(); }
+    bool CanRedo() const { return FHistory.CanRedo(); }
+
+private:
+    TDesignState CurrentState();
+    /// Reads the root anew from a state of its history: the unit and every window hear of what came and went.
+    void RestoreState(const TDesignState& state);
+
+    TFormDesigner& FDesigner;
+    TDesignHistory FHistory;
+    bool FChanging = false;
+    bool FModified = false;
+};
+
 /// The designers of the roots open now, in the order they were opened.
 std::vector<Ref<TFormDesigner>> OpenDesigners();
 /// The open frame whose class that is, which other roots can place inline; null when none is open.
@@ -240,7 +283,7 @@ public:
     void MakeDormant() override;
     void Resurrect() override;
     bool GetIsDormant() override { return !FDesign; }
-    bool GetModified() override { return FModified; }
+    bool GetModified() override { return FChanges.Modified(); }
     TStrings GetUnitsNeeded() override;
     TStrings GetLinkedRoots() override;
     bool IsLinkedTo(std::string_view rootName) override;
@@ -321,12 +364,6 @@ public:
     TDesignSelection PasteText(std::string_view text, const Ref<IDesignComponent>& parent = nullptr);
     /// Sets a property back to the ancestor form's value.
     void RevertToInherited(const Ref<IDesignComponent>& component, std::string_view path);
-    /// Takes back the last change, or makes the last change taken back again: the form, the selection and the
-    /// unit's fields go back to what they were. Answers whether there was one.
-    bool Undo();
-    bool Redo();
-    bool CanUndo() const { return FHistory.CanUndo(); }
-    bool CanRedo() const { return FHistory.CanRedo(); }
 
     /// The grid of the reading-error question: whether the user chose Ignore All.
     bool IgnoringReadErrors() const { return FReadQuestions.IgnoringAll(); }
@@ -339,6 +376,7 @@ private:
     friend TDesignerLinks;
     friend TDesignerReadQuestions;
     friend TDesignerOpening;
+    friend TDesignerChanges;
 
     design::TDesignRuntime& Runtime() const;
     void CheckOpen() const;
@@ -348,15 +386,6 @@ private:
     /// Joins the open roots, once.
     void Register();
     void ResolveAncestor();
-    /// Before a change: the module must allow it, and the state before it becomes the one to go back to.
-    void BeginChange();
-    /// The change that BeginChange began did not happen: there is nothing to take back.
-    void ChangeFailed();
-    /// After a change: the module is modified and every window hears of it.
-    void EndChange();
-    TDesignState CurrentState();
-    /// Reads the root anew from a state of its history: the unit and every window hear of what came and went.
-    void RestoreState(const TDesignState& state);
     /// Reads the components anew from the library, keeping the objects of those that stay.
     void Refresh();
     /// Answers whether the reading went on without something that the stream held.
@@ -390,9 +419,6 @@ private:
     /// FComponents by their names in lower case.
     std::unordered_map<std::string, TDesignedComponent*> FByName;
     std::vector<TWeak<TDesignedComponent>> FSelection;
-    TDesignHistory FHistory;
-    bool FChanging = false;
-    bool FModified = false;
     bool FLocked = false;
     bool FClosed = false;
     bool FShown = false;
@@ -403,6 +429,7 @@ private:
     TDesignerLinks FLinks{*this};
     TDesignerReadQuestions FReadQuestions{*this};
     TDesignerOpening FOpening{*this};
+    TDesignerChanges FChanges{*this};
 };
 
 }  // namespace designer

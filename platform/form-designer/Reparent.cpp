@@ -55,18 +55,18 @@ void TFormDesigner::Reparent(const TDesignSelection& controls, const Ref<IDesign
     // Everything is checked before anything moves, so a refusal changes nothing.
     if (const auto refusal = ReparentRefusal(moved, &target); !refusal.empty())
         throw EInvalidOperation(refusal);
-    BeginChange();
+    FChanges.Begin();
     try {
         for (TDesignedComponent* control : moved)
             Library().SetParent(control->Handle(), target.Handle());
     } catch (...) {
         // What moved before the failure stays moved, and is shown so.
         Refresh();
-        EndChange();
+        FChanges.End();
         throw;
     }
     Refresh();
-    EndChange();
+    FChanges.End();
 }
 
 }  // namespace designer

@@ -1,0 +1,129 @@
+#include "base/Text.h"
+#include "form-designer/DesignNotify.h"
+#include "form-designer/FormDesigner.h"
+
+// A root's changes: begun, failed and ended, taken back and made again.
+namespace designer {
+
+void TDesignerChanges::Begin() {
+    if (FChanging)
+        return;
+    FDesigner.CheckOpen();
+    if (auto module = FDesigner.FModule.Lock())
+        module->ValidateEdit();
+    FHistory.Changing(CurrentState());
+    FChanging = true;
+}
+
+void TDesignerChanges::Failed() {
+    if (std::exchange(FChanging, false))
+        FHistory.Failed();
+}
+
+void TDesignerChanges::End() {
+    const bool began = std::exchange(FChanging, false);
+    FModified = true;
+    // A property may have given a component another parent (an adapter's field goes to another adapter).
+    if (FDesigner.FDesign) {
+        FDesigner.Refresh();
+        // What a component refused from the start left the form as it was: there is nothing to take back.
+        if (const auto* before = FHistory.UndoTarget(); began && before && before->Stream == FDesigner.FDesign->Save())
+            FHistory.Failed();
+    }
+    if (auto module = FDesigner.FModule.Lock())
+        module->RootModified();
+    FDesigner.ItemsModified();
+}
+
+TDesignState TDesignerChanges::CurrentState() {
+    TDesignState state{FDesigner.FDesign->Save(), {}};
+    for (const auto& weak : FDesigner.FSelection)
+        if (auto held = weak.Lock())
+            state.Selection.push_back(held->FName);
+    return state;
+}
+
+bool TDesignerChanges::Undo() {
+    if (!FDesigner.FDesign)
+        return false;
+    // A change that was begun and not ended is over now.
+    if (FChanging)
+        End();
+    const auto* target = FHistory.UndoTarget();
+    if (!target)
+        return false;
+    if (auto module = FDesigner.FModule.Lock())
+        module->ValidateEdit();
+    TDesignState now = CurrentState();
+    RestoreState(*target);
+    FHistory.Undone(std::move(now));
+    return true;
+}
+
+bool TDesignerChanges::Redo() {
+    if (!FDesigner.FDesign)
+        return false;
+    // A change that was begun and not ended is over now.
+    if (FChanging)
+        End();
+    const auto* target = FHistory.RedoTarget();
+    if (!target)
+        return false;
+    if (auto module = FDesigner.FModule.Lock())
+        module->ValidateEdit();
+    TDesignState now = CurrentState();
+    RestoreState(*target);
+    FHistory.Redone(std::move(now));
+    return true;
+}
+
+void TDesignerChanges::RestoreState(const TDesignState& state) {
+    // Whoever shows the selection lets go of it first: it may hold components that the state has not.
+    FDesigner.FSelection.clear();
+    FDesigner.SelectionChanged();
+    const std::vector<Ref<TDesignedComponent>> before = FDesigner.FComponents;
+    const std::string oldRoot = FDesigner.GetName();
+    const auto referrers = FDesigner.FLinks.Referrers();
+    FDesigner.Runtime().Reload(*FDesigner.FDesign, FDesigner.FAncestorStreams, state.Stream);
+    const auto listed = FDesigner.FDesign->Components();
+    auto module = FDesigner.FModule.Lock();
+    // The root stays the root under the name the state gives it.
+    if (auto& root = *FDesigner.FComponents.front(); !SameText(listed.front().Name, oldRoot)) {
+        FDesigner.FByName.erase(LowerCase(root.FName));
+        root.FName = listed.front().Name;
+        FDesigner.FByName[LowerCase(root.FName)] = &root;
+        if (module)
+            module->RenameRoot(oldRoot, root.FName);
+    }
+    FDesigner.FDesignClass = listed.front().ClassName;
+    FDesigner.Refresh();
+    // Components that the state has not leave the unit, those that it brings come to it: as a delete and a drop do.
+    // One without a name has no field in the unit.
+    for (const auto& component : before)
+        if (std::ranges::none_of(FDesigner.FComponents, [&](const auto& now) { return now == component; })) {
+            if (module && !component->FName.empty())
+                module->RenameComponent(component->FName, "", component->FClassName);
+            // What still holds it learns that it is gone instead of asking the library about another.
+            component->FHandle = {};
+            Ref<IDesignComponent> gone(component.Get());
+            Notify([&](IDesignNotification& n) { n.ItemDeleted(FDesigner.GetDesigner(), gone); });
+        }
+    for (const auto& component : FDesigner.FComponents)
+        if (std::ranges::none_of(before, [&](const auto& old) { return old == component; })) {
+            if (module && !component->FName.empty())
+                module->RenameComponent("", component->FName, component->FClassName);
+            Ref<IDesignComponent> came(component.Get());
+            Notify([&](IDesignNotification& n) { n.ItemInserted(FDesigner.GetDesigner(), came); });
+        }
+    FModified = true;
+    if (module)
+        module->RootModified();
+    FDesigner.ItemsModified();
+    FDesigner.FLinks.ReferrersChanged(referrers);
+    for (const auto& name : state.Selection)
+        if (auto* component = FDesigner.Find(name))
+            FDesigner.FSelection.emplace_back(component);
+    FDesigner.SelectionChanged();
+}
+
+}  // namespace designer
