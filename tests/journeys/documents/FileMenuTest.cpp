@@ -207,7 +207,8 @@ TEST_F(FileMenu, AProgramsSourceChangedOutsideIsNamedAndReadAgainIntoItsProject)
 }
 
 // A unit's form changed elsewhere is what the question names, not the unit: Yes reads the new form into the same
-// module, and the Design page that the user was on shows it; No keeps the form that the user has.
+// module, and the Design page that the user was on shows it; No keeps the form that the user has, and the question
+// comes again only once the file changes again.
 TEST_F(FileMenu, AUnitsFormChangedOutsideIsNamedAndReadAgainIntoItsModule) {
     SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     const std::string unit = Write("panel/Panel.pas", "unit Panel;\n\ninterface\n\nuses\n  Classes, Forms;\n\ntype\n"
@@ -257,18 +258,35 @@ TEST_F(FileMenu, AUnitsFormChangedOutsideIsNamedAndReadAgainIntoItsModule) {
         ExpectMessage(formChanged, "NoButton");
         ChangeOutside("panel/Panel.sfm", formText("11"));
         WaitForDialogs();
+        ReturnToWindow();
+        ReturnToWindow();
         designShows("10");
 
-        // Both changed: Reload reads both, and the question names the unit.
-        ExpectMessage(Concat({"Module ", unit, "'s time/date changed. Reload?"}), "YesButton");
-        const TTimeStamp before = FileAge(form);
-        do
-            Write("panel/Panel.sfm", formText("13"));
-        while (FileAge(form) == before);
-        ChangeOutside("panel/Panel.pas", Concat({Read("panel/Panel.pas"), "{ Changed elsewhere. }\n"}));
+        ExpectMessage(formChanged, "YesButton");
+        ChangeOutside("panel/Panel.sfm", formText("12"));
         WaitForDialogs();
-        designShows("13");
-        EXPECT_THAT(module->GetEditorBuffer(unit)->GetText(), HasSubstr("{ Changed elsewhere. }"));
+        designShows("12");
+
+        // Both changed: the question names the unit, and one answer goes for both files.
+        const auto changeBoth = [&](std::string_view tag) {
+            const TTimeStamp before = FileAge(form);
+            do
+                Write("panel/Panel.sfm", formText(tag));
+            while (FileAge(form) == before);
+            ChangeOutside("panel/Panel.pas", Concat({Read("panel/Panel.pas"), "{ Changed elsewhere. }\n"}));
+        };
+        ExpectMessage(Concat({"Module ", unit, "'s time/date changed. Reload?"}), "NoButton");
+        changeBoth("13");
+        WaitForDialogs();
+        ReturnToWindow();
+        designShows("12");
+
+        ExpectMessage(Concat({"Module ", unit, "'s time/date changed. Reload?"}), "YesButton");
+        changeBoth("14");
+        WaitForDialogs();
+        designShows("14");
+        EXPECT_THAT(module->GetEditorBuffer(unit)->GetText(),
+                    HasSubstr("{ Changed elsewhere. }\n{ Changed elsewhere. }"));
     });
 }
 

@@ -1,6 +1,7 @@
 #include "pellam/packages/modules/FormFile.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/Files.h"
 #include "base/Paths.h"
@@ -22,6 +23,13 @@ void TFormFile::Record(IRoot* root) {
 
 bool TFormFile::Unchanged(IRoot* root) const {
     return root && FileAge(root->GetFileName()) == FAge;
+}
+
+bool TFormFile::ChangeToTell(IRoot* root) {
+    if (!root)
+        return false;
+    const TTimeStamp age = FileAge(root->GetFileName());
+    return age != FAge && std::exchange(FToldAge, age) != age;
 }
 
 TEditBuffer* TFormFile::Buffer(IRoot* root, TSourceModule* module, const TEditBuffer* source) {

@@ -28,6 +28,9 @@ public:
     void Record(IRoot* root);
     /// Whether the root's file on disk is the one that was last read or written; false without a root.
     bool Unchanged(IRoot* root) const;
+    /// Whether the root's file changed on disk since it was last read or written, told once for each change, so
+    /// that a user who keeps the form as it is is not asked again until the file changes again.
+    bool ChangeToTell(IRoot* root);
 
     /// The module's buffer of the root's file, when it holds one that is not the unit's own source.
     static TEditBuffer* Buffer(IRoot* root, TSourceModule* module, const TEditBuffer* source);
@@ -37,6 +40,8 @@ public:
 
 private:
     TTimeStamp FAge = NoTime;
+    /// The age on disk that ChangeToTell last told of.
+    TTimeStamp FToldAge = NoTime;
 };
 
 }  // namespace pellam

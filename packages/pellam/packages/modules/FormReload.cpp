@@ -11,9 +11,9 @@
 
 namespace pellam {
 
-bool TFormReload::CheckFileDate() const {
+bool TFormReload::CheckFileDate() {
     const auto& module = FHost.Module;
-    return module && !module->IsUnnamed && FHost.Root && !FHost.FormFile.Unchanged(FHost.Root.Get());
+    return module && !module->IsUnnamed && FHost.FormFile.ChangeToTell(FHost.Root.Get());
 }
 
 bool TFormReload::CanReloadFile() const {

@@ -46,8 +46,8 @@ public:
 
     explicit TFormReload(THost host) : FHost(std::move(host)) {}
 
-    /// Whether the form's file changed on disk since it was last read or written.
-    bool CheckFileDate() const;
+    /// Whether the form's file changed on disk since it was last read or written, and since it last answered so.
+    bool CheckFileDate();
     /// Whether the form may be read again; throws when it changed and other forms link to it.
     bool CanReloadFile() const;
     /// Reads the form again when its file changed and nothing links to it.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "base/Files.h"
 #include "base/Paths.h"
@@ -354,18 +355,18 @@ std::string TSourceModule::GetSaveFileDirectory() {
 
 bool TSourceModule::CheckFileDate() {
     FChangedFileName.clear();
-    // The main source comes first, so that it is named when it changed together with another of the files.
+    // Every file notes what it told, so that one answer goes for all that changed and none is asked of again until
+    // it changes again. The main source comes first, so that it is named when it changed together with another.
+    bool changed = false;
     if (!IsUnnamed)
         for (const auto& buffer : FSourceBuffers)
-            if (!(buffer.get() == GetMainSource() && buffer->IgnoreForOpen) && buffer->CheckFileDate()) {
+            if (!(buffer.get() == GetMainSource() && buffer->IgnoreForOpen) && buffer->CheckFileDate() &&
+                !std::exchange(changed, true))
                 FChangedFileName = buffer->FileName();
-                return true;
-            }
-    if (!TDocModule::CheckFileDate())
-        return false;
     // The handlers watch the form, which they read from its own file.
-    FChangedFileName = GetFormFileName();
-    return true;
+    if (TDocModule::CheckFileDate() && !std::exchange(changed, true))
+        FChangedFileName = GetFormFileName();
+    return changed;
 }
 
 std::string TSourceModule::GetChangedFileName() {
