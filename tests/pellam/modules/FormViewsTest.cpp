@@ -364,6 +364,8 @@ TEST_F(FormViews, AFormChangedOnDiskIsReadAgainOnlyThen) {
                                      std::filesystem::file_time_type::clock::now() + std::chrono::seconds(10));
     ASSERT_NE(FileAge(Folder / "Unit1.sfm"), before);
     EXPECT_TRUE(handler.CheckFileDate());
+    // A change is told once, so that No to the question is not asked again; Yes still reads it.
+    EXPECT_FALSE(handler.CheckFileDate());
     EXPECT_TRUE(handler.CanReloadFile());
     handler.ReloadFile();
     ASSERT_EQ(Designer->Roots.size(), 2u);
