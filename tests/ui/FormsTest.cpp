@@ -73,7 +73,9 @@ TEST_F(Forms, HelpIsAskedForByKeyAndButtonAndTheCloseBoxCancels) {
     std::string name = "kept";
     std::vector<int> topics;
     std::vector<TModalResult> endings;
-    Application().HelpRequested.Add([&](int context) { topics.push_back(context); });
+    // Heard only while the test runs: the list goes with it.
+    const TObject listener;
+    Application().HelpRequested.Add(&listener, [&](int context) { topics.push_back(context); });
     TRenameDialog dialog(name);
     dialog.Closed.Add([&](TModalResult result) { endings.push_back(result); });
     OnNextDialog([](QWidget& dialog) {
