@@ -5,8 +5,10 @@
 #include "base/Format.h"
 #include "base/Scope.h"
 #include "base/Threads.h"
+#include "plugin-api/Services.h"
 #include "tavrin/build/CompIntf.h"
 #include "tavrin/build/builders/BuildHost.h"
+#include "tavrin/build/builders/BuilderEvents.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
 #include "tavrin/build/platforms/Deployment.h"
 #include "tavrin/debugger/DebugMgrOpts.h"
@@ -151,9 +153,11 @@ bool TMakeBeforeRun::CompileAndDeploy(const Ref<ICustomProject>& project, const 
     if (!CompileThreadActive() && !BuildInProgress())
         return Deploy(project);
     // The build goes on on the compile thread: what follows it waits for its end, and for its success.
+    const auto events = Service<IBuilderEvents>();
+    auto& ended = events->EvBuilderFinishedEvent;
     auto heard = std::make_shared<TEventBase::THandlerId>();
-    *heard = EvBuilderFinishedEvent.Add(FHost.Owner, [this, project, then, heard](TCompileResult result) {
-        EvBuilderFinishedEvent.Remove(*heard);
+    *heard = ended.Add(FHost.Owner, [this, project, then, heard, &ended](TCompileResult result) {
+        ended.Remove(*heard);
         if (result != TCompileResult::Succeeded)
             return;
         // Once the build has ended wholly, not from within its last report.

@@ -5,6 +5,7 @@
 #include "base/Format.h"
 #include "base/Scope.h"
 #include "plugin-api/Services.h"
+#include "tavrin/build/builders/BuilderEvents.h"
 #include "tavrin/build/compiling/ComInOut.h"
 #include "tavrin/build/progress/ProgressForm.h"
 #include "tavrin/build/progress/StatusProgress.h"
@@ -113,7 +114,8 @@ private:
 
     bool Begin() {
         const bool accepted = Attempt([this] {
-            EvBuilderStartedEvent.Send();
+            if (const auto events = Service<IBuilderEvents>())
+                events->EvBuilderStartedEvent.Send();
             return FBuilder->PreBuild(FControl);
         });
         if (!accepted)
@@ -130,7 +132,8 @@ private:
         FSucceeded = Attempt([this] { return FBuilder->PostBuild(FControl, FSucceeded); });
         if (!FSucceeded)
             BuildFailed({});
-        Guarded([this] { EvBuilderFinishedEvent.Send(Result()); });
+        if (const auto events = Service<IBuilderEvents>())
+            Guarded([&] { events->EvBuilderFinishedEvent.Send(Result()); });
 
         const auto elapsed = std::chrono::duration_cast<TMilliseconds>(TClock::now() - FStartTime);
         ProgressMonitor().IncBuildTime(elapsed);
@@ -163,12 +166,10 @@ private:
     bool FSucceeded = false;
 };
 
-}  // namespace
-
-TEvent<> EvBuilderStartedEvent;
-TEvent<TCompileResult> EvBuilderFinishedEvent;
-
-namespace {
+void TellBuildEnd(TCompileResult result) {
+    if (const auto events = Service<IBuilderEvents>())
+        events->EvBuilderFinishedEvent.Send(result);
+}
 
 TCompileResult BuildNow(const Ref<IBuilder>& builder, TBuildControl control) {
     // Preparing may show dialogs, during which another build can start.
@@ -201,27 +202,29 @@ struct TAwaitedBuild {
         if (Went)
             return;
         InProgress = false;
-        Post(nullptr, [] { Guarded([] { EvBuilderFinishedEvent.Send(TCompileResult::Failed); }); });
+        Post(nullptr, [] { Guarded([] { TellBuildEnd(TCompileResult::Failed); }); });
     }
 
     void Start() {
         Went = true;
         InProgress = false;
         bool heard = false;
-        const auto heardId = EvBuilderFinishedEvent.Add([&heard](TCompileResult) { heard = true; });
+        TObject listener;
+        if (const auto events = Service<IBuilderEvents>())
+            events->EvBuilderFinishedEvent.Add(&listener, [&heard](TCompileResult) { heard = true; });
         TCompileResult started = TCompileResult::Failed;
         Guarded([&] { started = BuildNow(Builder, Control); });
-        EvBuilderFinishedEvent.Remove(heardId);
         // Its callers were told that the end would be sent.
         if (started != TCompileResult::Background && !heard)
-            Guarded([&] { EvBuilderFinishedEvent.Send(started); });
+            Guarded([&] { TellBuildEnd(started); });
     }
 };
 
 }  // namespace
 
 TCompileResult Build(const Ref<IBuilder>& builder, TBuildControl control) {
-    if (InProgress)
+    // Nobody would hear the end of a build that goes on in the background.
+    if (InProgress || !Service<IBuilderEvents>())
         return TCompileResult::Failed;
     // The programs being debugged end first, if the user agrees, without holding up the window: the build waits as
     // the one in progress, and its end is sent as any background build's is.
@@ -262,11 +265,12 @@ TCompileResult WaitForBuild(const std::function<TCompileResult()>& start) {
         TEventWait Wait;
     };
     auto outcome = std::make_shared<TOutcome>();
-    const auto heard = EvBuilderFinishedEvent.Add([outcome](TCompileResult result) {
-        outcome->Result = result;
-        outcome->Wait.Finish();
-    });
-    TFinally stopListening([heard] { EvBuilderFinishedEvent.Remove(heard); });
+    TObject listener;
+    if (const auto events = Service<IBuilderEvents>())
+        events->EvBuilderFinishedEvent.Add(&listener, [outcome](TCompileResult result) {
+            outcome->Result = result;
+            outcome->Wait.Finish();
+        });
     const TCompileResult started = start();
     if (started != TCompileResult::Background)
         return started;
@@ -281,25 +285,34 @@ void BuildThen(const std::function<TCompileResult()>& start, std::function<void(
         std::function<void(TCompileResult)> Then;
     };
     auto follow = std::make_shared<TFollow>(TFollow{.Then = std::move(then)});
-    // The event comes before the host has let the build go: what follows runs after it, as a posted call.
-    follow->Heard = EvBuilderFinishedEvent.Add([follow](TCompileResult result) {
-        EvBuilderFinishedEvent.Remove(follow->Heard);
-        Post(nullptr, [then = std::exchange(follow->Then, {}), result] {
-            if (then)
-                Guarded([&] { then(result); });
-        });
-    });
+    // Without them no build starts.
+    const auto events = Service<IBuilderEvents>();
+    auto stopListening = [&] {
+        if (events)
+            events->EvBuilderFinishedEvent.Remove(follow->Heard);
+    };
+    // The event comes before the host has let the build go: what follows runs after it, as a posted call. The event
+    // holds the handler, so the handler need not hold the event.
+    if (events)
+        follow->Heard = events->EvBuilderFinishedEvent.Add(
+            [follow, ended = &events->EvBuilderFinishedEvent](TCompileResult result) {
+                ended->Remove(follow->Heard);
+                Post(nullptr, [then = std::exchange(follow->Then, {}), result] {
+                    if (then)
+                        Guarded([&] { then(result); });
+                });
+            });
     TCompileResult started = TCompileResult::Failed;
     try {
         started = start();
     } catch (...) {
-        EvBuilderFinishedEvent.Remove(follow->Heard);
+        stopListening();
         throw;
     }
     if (started == TCompileResult::Background)
         return;
     // Refused, or ended before it went to the compile thread: nothing more is to come.
-    EvBuilderFinishedEvent.Remove(follow->Heard);
+    stopListening();
     if (auto now = std::exchange(follow->Then, {}))
         now(started);
 }

@@ -19,8 +19,9 @@ struct IBuilder : virtual IInterface {
     virtual bool PostBuild(const TBuildControl& /*control*/, bool succeeded) { return succeeded; }
 };
 
-/// Fails at once, and in silence, while another build runs or when the user backs out. Otherwise the build runs on
-/// the compile thread and this answers Background: EvBuilderFinishedEvent tells its end. Main thread only.
+/// Fails at once, and in silence, while another build runs, when the user backs out, or before the builder events
+/// are offered. Otherwise the build runs on the compile thread and this answers Background: the builder events'
+/// EvBuilderFinishedEvent tells its end. Main thread only.
 TCompileResult Build(const Ref<IBuilder>& builder, TBuildControl control);
 /// For a plug-in's synchronous interface only, whose caller needs the outcome on return: starts a build and waits for
 /// its end while the event loop goes on. The IDE's own callers go on from BuildThen instead.
@@ -42,11 +43,6 @@ bool IsBuildingThread();
 
 /// The group of the message view that builds write their output to; a build empties it as it starts.
 inline constexpr char sOutputTab[] = "Output";
-
-/// Sent just before PreBuild.
-extern TEvent<> EvBuilderStartedEvent;
-/// Sent right after PostBuild.
-extern TEvent<TCompileResult> EvBuilderFinishedEvent;
 
 /// "00:03:07.2"
 std::string FormatElapsedTime(std::chrono::milliseconds time);

@@ -8,7 +8,7 @@
 /// by ";".
 namespace tavrin {
 
-/// As a build of the IDE, on the compile thread: answers whether it started, and EvBuilderFinishedEvent tells its end.
+/// As a build of the IDE, on the compile thread: answers whether it started, and the builder events tell its end.
 /// The dialog shows the last argument, if there is one, in place of the targets.
 bool InvokeMSBuild(const Ref<ICustomProject>& project, std::string_view targets, std::string_view properties,
                    const TBuildControl& control, TMSBuildVerbosity verbosity = TMSBuildVerbosity::Default,
