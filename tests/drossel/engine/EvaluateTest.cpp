@@ -120,8 +120,9 @@ TEST_F(Evaluation, InspectionReachesThePackageThatOffersItWithThePlaceInTheProgr
         TStrings& Calls;
     };
     TStrings calls;
-    const int offered = tavrin::AddOTAExtension(New<TInspections>(calls));
-    const TFinally unhook([offered] { tavrin::RemoveOTAExtension(offered); });
+    tavrin::TOTAExtensionSlot offered;
+    offered.Add(New<TInspections>(calls));
+    const TFinally unhook([&] { offered.Remove(); });
     inspector->InspectAtSource("early", Source, 4);  // Before the program starts there is no place.
     EXPECT_EQ(GetCodePos(Source, 4), vorn::TCodePos{});
 

@@ -12,6 +12,7 @@
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/services/ui/BaseOptionsForm.h"
+#include "tests/journeys/debugging/CurrentDebugger.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 
 namespace {
@@ -44,13 +45,6 @@ struct DebuggerOptions : PascalProjects {
         });
         Menu("ToolsOptionsItem");
         WaitForDialogs();
-    }
-
-    static drossel::TDebugger& CurrentDebugger() {
-        auto* debugger = drossel::EngineDebugger(DebugMgr->GetCurrentDebugger());
-        if (!debugger)
-            throw Exception("The native debugger is not the current one");
-        return *debugger;
     }
 
     /// Runs the program under the native debugger until it ends; answers whether it stopped on the way.

@@ -137,8 +137,9 @@ TEST_F(ProgramStart, AProfileThatCannotReachItsMachineOffersToRunTheProgramHere)
         SetRunParameters("here");
         ASSERT_TRUE(Compile()) << BuildMessages();
         const auto profiles = New<TUnreachableProfiles>();
-        const int extension = tavrin::AddOTAExtension(profiles);
-        const TFinally gone([&] { tavrin::RemoveOTAExtension(extension); });
+        tavrin::TOTAExtensionSlot extension;
+        extension.Add(profiles);
+        const TFinally gone([&] { extension.Remove(); });
         const auto platforms = Supports<IOTAProjectPlatforms>(&Project());
         ASSERT_TRUE(platforms);
         platforms->SetProfile("Linux64", "Lab");

@@ -1344,8 +1344,9 @@ TEST_F(Debugging, InspectingAtASourceLineWalksTheValueThereAndTheDebugLayoutShow
         ASSERT_TRUE(Compile()) << BuildMessages();
         // The service offered first answers: the package's own offers itself again after the walk.
         jostrin::ClearInspectHooks();
-        const int walking = tavrin::AddOTAExtension(New<TWalk>(walk));
-        const TFinally unhook([walking] { tavrin::RemoveOTAExtension(walking); });
+        tavrin::TOTAExtensionSlot walking;
+        walking.Add(New<TWalk>(walk));
+        const TFinally unhook([&] { walking.Remove(); });
         jostrin::AssignInspectHooks();
         const int line = LineOf(program, "Writeln(P.X");
         tavrin::DebugMgr->ToggleBreakpoint(program, line);

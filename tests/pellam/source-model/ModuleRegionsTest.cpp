@@ -68,19 +68,19 @@ class TOfferedFinder {
 public:
     explicit TOfferedFinder(TUnitNamesFunction::TFind find) : Finder(New<TUnitNamesFunction>(std::move(find))) {
         InitPersonalityServices();
-        FIndex = AddOTAExtension(Finder);
+        FSlot.Add(Finder);
         SetUnitNamesFinder(Finder);
     }
     ~TOfferedFinder() {
         SetUnitNamesFinder(nullptr);
-        RemoveOTAExtension(FIndex);
+        FSlot.Remove();
         DonePersonalityServices();
     }
 
     const Ref<IUnitNamesFinder> Finder;
 
 private:
-    int FIndex = -1;
+    TOTAExtensionSlot FSlot;
 };
 
 TEST(ModuleErrors, CheckTheBranchThatAUsedUnitsNamesTakeOnceTheyHaveBeenRead) {

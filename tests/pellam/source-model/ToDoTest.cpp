@@ -167,14 +167,15 @@ TEST(PasCFileHandler, GivesTheListItsItemsWithTheirLines) {
         Ref<IToDoManager> CreateSourceToDoManager(std::string_view, std::string_view, bool) override { return {}; }
     };
     InitPersonalityServices();
-    const int offered = AddOTAExtension(New<TRegistry>());
+    TOTAExtensionSlot offered;
+    offered.Add(New<TRegistry>());
     const auto items = ReadFileToDos(folder / "u.pas");
     // A source too large for the parser thread is left out rather than read on the main thread.
     std::string large = "unit big;\n{ TODO : Split }\n";
     large.resize(MaxBackgroundParseSize + 1, ' ');
     WriteFile(folder / "big.pas", large);
     const auto fromLarge = ReadFileToDos(folder / "big.pas");
-    RemoveOTAExtension(offered);
+    offered.Remove();
     DonePersonalityServices();
     EXPECT_TRUE(fromLarge.empty());
     ASSERT_EQ(items.size(), 2u);

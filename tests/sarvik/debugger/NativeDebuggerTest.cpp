@@ -78,9 +78,10 @@ struct NativeDebugger : tavrin::TDebuggerTest {
 /// Stands for the inspector package while it lives: keeps each expression that the engine asks it to inspect.
 class TInspectorStandIn {
 public:
-    explicit TInspectorStandIn(std::vector<std::string>& inspected)
-        : FInspections(New<TInspections>(inspected)), FIndex(tavrin::AddOTAExtension(FInspections)) {}
-    ~TInspectorStandIn() { tavrin::RemoveOTAExtension(FIndex); }
+    explicit TInspectorStandIn(std::vector<std::string>& inspected) : FInspections(New<TInspections>(inspected)) {
+        FSlot.Add(FInspections);
+    }
+    ~TInspectorStandIn() { FSlot.Remove(); }
 
 private:
     struct TInspections : drossel::IDebuggerInspectors {
@@ -89,14 +90,14 @@ private:
         std::vector<std::string>& Inspected;
     };
     Ref<TInspections> FInspections;
-    int FIndex;
+    tavrin::TOTAExtensionSlot FSlot;
 };
 
 /// The CPU view as the debugger sees it, counting the times that it opens at the execution point.
 class TCpuViewStandIn {
 public:
-    explicit TCpuViewStandIn(int& shown) : FStops(New<TStops>(shown)), FIndex(tavrin::AddOTAExtension(FStops)) {}
-    ~TCpuViewStandIn() { tavrin::RemoveOTAExtension(FIndex); }
+    explicit TCpuViewStandIn(int& shown) : FStops(New<TStops>(shown)) { FSlot.Add(FStops); }
+    ~TCpuViewStandIn() { FSlot.Remove(); }
 
 private:
     struct TStops : drossel::ICpuViewStops {
@@ -105,7 +106,7 @@ private:
         int& Shown;
     };
     Ref<TStops> FStops;
-    int FIndex;
+    tavrin::TOTAExtensionSlot FSlot;
 };
 
 TEST_F(NativeDebugger, ServesThePlatformOfTheProjects) {

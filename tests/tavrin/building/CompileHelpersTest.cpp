@@ -85,7 +85,9 @@ TEST_F(MakeObjs, FollowTheDatesOfSourcesAndHeaders) {
         }
         std::string Header;
     };
-    AddOTAExtension(New<THeaders>(Folder / "a.h"));
+    TOTAExtensionSlot offered;
+    offered.Add(New<THeaders>(Folder / "a.h"));
+    const TFinally withdrawn([&] { offered.Remove(); });
     TCppProjUnit unit(Folder / "a.cpp", "");
     touch("a.h", 1);
     touch("a.cpp", 2);

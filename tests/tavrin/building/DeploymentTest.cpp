@@ -64,7 +64,8 @@ TEST(Deployment, UsesTheProfileOfTheGivenPlatform) {
     const auto remote = New<TRemote>();
     EXPECT_TRUE(Deploy(&remote->Project, "OSX32")) << "without the services there is nothing to deploy";
 
-    AddOTAExtension(remote);
+    TOTAExtensionSlot offered;
+    offered.Add(remote);
     EXPECT_TRUE(Deploy(&remote->Project));
     AnswerNextMessage("NoButton");
     EXPECT_FALSE(Deploy(&remote->Project, "OSX32"));
@@ -73,6 +74,7 @@ TEST(Deployment, UsesTheProfileOfTheGivenPlatform) {
     AnswerNextMessage("YesButton");
     EXPECT_TRUE(Deploy(&remote->Project, "OSX32"));
     EXPECT_THAT(remote->Steps, testing::ElementsAre("update", "prepare", "deploy"));
+    offered.Remove();
     DonePersonalityServices();
 }
 

@@ -332,8 +332,12 @@ TEST_F(DebugCommands, RemoteMachinesComeFromTheProfilesAndAChosenProfileListsIts
     EXPECT_THAT(hosts, ElementsAre("typed")) << "without a package that offers profiles";
 
     InitPersonalityServices();
-    const TFinally done([] { DonePersonalityServices(); });
-    AddOTAExtension(New<TRemoteProfiles>());
+    TOTAExtensionSlot profiles;
+    const TFinally done([&] {
+        profiles.Remove();
+        DonePersonalityServices();
+    });
+    profiles.Add(New<TRemoteProfiles>());
     AddProfileHosts(hosts, "Linux64");
     EXPECT_THAT(hosts, ElementsAre("far", "near", "typed"));
     AddProfileHosts(hosts, "Linux64");

@@ -72,8 +72,9 @@ TEST_F(Debugging, HintsGiveDeclarationsUntilAProcessHasValues) {
         void Hotlink(TCustomEditControl&) override {}
         std::string GetHotlinkHint(TCustomEditControl&, int, int) override { return "var Count"; }
     };
-    const int offered = AddOTAExtension(New<TDeclarations>());
-    const TFinally withdrawn([offered] { RemoveOTAExtension(offered); });
+    TOTAExtensionSlot offered;
+    offered.Add(New<TDeclarations>());
+    const TFinally withdrawn([&] { offered.Remove(); });
     EXPECT_EQ(HintAt(2), "var Count");
     EXPECT_EQ(HintAt(10), "");
 

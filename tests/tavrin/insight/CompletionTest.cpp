@@ -38,7 +38,7 @@ struct Completion : TControlTest {
             return Control->PageState().LineText().substr(0, Control->PageState().CharXIndex());
         };
         Manager->AddCodeInsightManager(Fake);
-        OfferedIndex = AddOTAExtension(Manager);
+        Offered.Add(Manager);
         Options().CodeCompleteDelay.Set(1);
         Options().ScopeSort.Set(true);
     }
@@ -48,7 +48,7 @@ struct Completion : TControlTest {
             delete Manager->Viewer();
         if (Manager->TokenWindow())
             delete Manager->TokenWindow();
-        RemoveOTAExtension(OfferedIndex);
+        Offered.Remove();
         Options().CodeInsightAutoInvoke.Set(false);
         Options().CodeCompleteDelay.Set(1);
     }
@@ -89,7 +89,7 @@ struct Completion : TControlTest {
 
     Ref<TCodeCompletionManager> Manager = New<TCodeCompletionManager>();
     /// The manager answers the editor as the IDE's code insight.
-    int OfferedIndex = -1;
+    TOTAExtensionSlot Offered;
     Ref<TFakeInsightManager> Fake = New<TFakeInsightManager>(*Manager);
 };
 

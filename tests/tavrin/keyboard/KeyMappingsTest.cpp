@@ -107,7 +107,8 @@ TEST_F(KeyMappings, EveryMappingOffersTheTemplatesInItsOwnStyle) {
         int Offered = 0;
     };
     const auto templates = New<TTemplates>();
-    const int offeredIndex = AddOTAExtension(templates);
+    TOTAExtensionSlot offered;
+    offered.Add(templates);
     for (const auto& [mapping, keys] : cases) {
         UseMapping(mapping);
         Show("for|\n");
@@ -116,7 +117,7 @@ TEST_F(KeyMappings, EveryMappingOffersTheTemplatesInItsOwnStyle) {
         EXPECT_EQ(templates->Offered, before + 1) << mapping << ": " << keys;
         EXPECT_EQ(Shown(), "for|\n") << mapping;
     }
-    RemoveOTAExtension(offeredIndex);
+    offered.Remove();
 }
 
 TEST_F(KeyMappings, EveryMappingReachesCodeInsightInItsOwnStyle) {

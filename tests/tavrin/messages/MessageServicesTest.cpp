@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "base/Scope.h"
 #include "plugin-api/HelpServices.h"
 #include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/services/AppStrs.h"
@@ -99,7 +100,9 @@ TEST_F(MessageServices, HelpFallsBackToWhatIsUnderstood) {
         std::string Known, Shown;
     };
     const auto help = New<THelp>();
-    AddOTAExtension(help);
+    TOTAExtensionSlot offered;
+    offered.Add(help);
+    const TFinally withdrawn([&] { offered.Remove(); });
     const struct {
         std::string tool, keyword;
         int context;

@@ -27,9 +27,9 @@ struct ProjectMenus : TProjectManagerTest {
             AddNewMenuItems(container, menu, place, std::move(newFolder));
         }
     };
-    ProjectMenus() { GalleryMenuIndex = AddOTAExtension(New<TGalleryMenu>()); }
-    ~ProjectMenus() override { RemoveOTAExtension(GalleryMenuIndex); }
-    int GalleryMenuIndex;
+    ProjectMenus() { GalleryMenu.Add(New<TGalleryMenu>()); }
+    ~ProjectMenus() override { GalleryMenu.Remove(); }
+    TOTAExtensionSlot GalleryMenu;
 
     /// The items as "Open|Sort By(*Name)|[Disabled]".
     static std::string Items(const QMenu& menu) {

@@ -81,17 +81,20 @@ TEST(BackupFiles, HistoryIsNumberedAndTrimmedOneCopyAtATime) {
         TStrings Offered;
     };
     InitPersonalityServices();
-    const TFinally done([] { DonePersonalityServices(); });
+    TOTAExtensionSlot options;
+    const TFinally done([&] {
+        options.Remove();
+        DonePersonalityServices();
+    });
     const auto trimmer = New<TTrimmer>();
-    const int trimming = AddOTAExtension(trimmer);
+    options.Add(trimmer);
     MakeBackupFileName(file, true);
     EXPECT_EQ(trimmer->Offered, GetBackupFiles(base));
-    RemoveOTAExtension(trimming);
 
     struct TNoBackups : IBackupOptions {
         bool CreateBackups() override { return false; }
     };
-    AddOTAExtension(New<TNoBackups>());
+    options.Add(New<TNoBackups>());
     EXPECT_EQ(MakeBackupFileName(file, true), dir / "U[1]%d.~pas");
 }
 

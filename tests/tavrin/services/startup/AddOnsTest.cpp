@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include "base/Files.h"
+#include "base/Scope.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/about/AboutBoxServices.h"
@@ -102,7 +103,9 @@ TEST(ThirdParty, ProductsWithAReadableFileGetTheirEntries) {
     InitAppIniFile();
     InitPersonalityServices();
     const auto about = New<TAboutBoxService>();
-    AddOTAExtension(about);
+    TOTAExtensionSlot offered;
+    offered.Add(about);
+    const TFinally withdrawn([&] { offered.Remove(); });
 
     TTempDirectory folder;
     TResFile resources;
