@@ -347,12 +347,14 @@ void TDocModule::Activate(bool isExternalViewer) {
 }
 
 void TDocModule::Open() {
-    IsClosed = FCloseNotified = false;
+    IsClosed = false;
+    FClosing.Reopened();
     ShowEditor(false);
 }
 
 void TDocModule::OpenName(std::string_view fileName) {
-    IsClosed = FCloseNotified = false;
+    IsClosed = false;
+    FClosing.Reopened();
     ShowEditorName(fileName, false);
 }
 
@@ -379,10 +381,10 @@ bool TDocModule::GoDormant() {
 
 // Closing
 
-bool TDocModule::NotifyClosing() {
-    if (!FCloseNotified)
-        FCloseNotified = !FileNotification(TOTAFileNotification::FileClosing, GetFileName());
-    return FCloseNotified;
+bool TModuleClosing::Notify() {
+    if (!FNotified)
+        FNotified = !FileNotification(TOTAFileNotification::FileClosing, FModule.GetFileName());
+    return FNotified;
 }
 
 void TDocModule::Close(bool canAddToClosedList) {

@@ -91,8 +91,8 @@ private:
 
 /// Whether a document is modified, and how far its saves have come: a save whose files go to the disk aside, the
 /// window going on meanwhile, shows the document as saved only once they stand, and as modified again if they
-/// could not be written. A part of `TDocModule`, reached through `TDocModule::Saves`; its work is in
-/// DocModuleSaves.cpp.
+/// could not be written; and the name that Save As asks for, under which the document is written. A part of
+/// `TDocModule`, reached through `TDocModule::Saves`; its work is in DocModuleSaves.cpp.
 class TModuleSaves {
 public:
     explicit TModuleSaves(TDocModule& module) : FModule(module) {}
@@ -129,6 +129,13 @@ public:
     /// Brings the last save that went aside to its end now, waiting for the disk: shown as saved, or thrown.
     void Settle();
 
+    /// The name to save under that the user chose in the Save As dialog, asked again while its files may not be
+    /// overwritten; nothing when the user cancels.
+    std::optional<std::string> AskFileName();
+    /// Writes the document, first renamed where a new name is given; a failure puts back its name, file system and
+    /// whether it was unnamed, and throws.
+    void Write(const std::optional<std::string>& newName);
+
 private:
     TDocModule& FModule;
     bool FIsModified = false;
@@ -139,6 +146,30 @@ private:
     std::string FSavedFrom;
     std::function<void()> FSettle;
     std::shared_ptr<std::function<void(std::exception_ptr)>> FFinish;
+};
+
+/// How a document closes: the plug-ins are asked once whether it may, and the close that follows a save, also one
+/// that waits for the build in the background to end before it asks for a name. A part of `TDocModule`; its work is
+/// in DocModule.cpp and DocModuleSave.cpp.
+class TModuleClosing {
+public:
+    explicit TModuleClosing(TDocModule& module) : FModule(module) {}
+    TModuleClosing(const TModuleClosing&) = delete;
+    TModuleClosing& operator=(const TModuleClosing&) = delete;
+
+    /// Tells the plug-ins once; false when one objects.
+    bool Notify();
+    /// The document opens again: its next close tells the plug-ins anew.
+    void Reopened() { FNotified = false; }
+    /// Asks whether to save, and names the file only once the build in the background has stopped: the window goes
+    /// on meanwhile, and the close follows. False unless the document closed now.
+    bool SaveOnceBuilt();
+    /// Saves first when asked to; false when saving or the module's links say no, or a plug-in keeps it open.
+    bool Finish(bool save);
+
+private:
+    TDocModule& FModule;
+    bool FNotified = false;
 };
 
 enum class TModuleAttribute {
@@ -355,7 +386,7 @@ protected:
     virtual bool SupportsInterface(TInterfaceQuery&) { return false; }
     virtual void NotifyFileOpened();
     /// Tells the plug-ins once; false when one objects.
-    bool NotifyClosing();
+    bool NotifyClosing() { return FClosing.Notify(); }
     /// Its entry in the reopen list.
     TModuleClosedFile& ClosedFile() { return FClosedFile; }
     void RestoreModule() { FClosedFile.Restore(); }
@@ -384,17 +415,13 @@ protected:
 
 private:
     friend TCodeIDocModule;
+    friend TModuleSaves;
+    friend TModuleClosing;
     enum class TWalkAction { Free, GoDormant };
 
     void Start();
     void Destroy() noexcept;
     void WalkDependencies(TWalkAction action);
-    std::optional<std::string> AskSaveFileName();
-    /// Naming the file stops a build in the background: the window goes on meanwhile.
-    bool SaveAndCloseOnceBuilt();
-    /// Saves first when asked to; false when saving or the module's links say no, or a plug-in keeps it open.
-    bool FinishClosing(bool save);
-    void WriteDocument(const std::optional<std::string>& newName);
 
     Ref<TCodeIDocModule> FModuleIntf;
     TModuleOwners FOwners{*this};
@@ -404,7 +431,7 @@ private:
     bool FBeingFreed = false;
     TModuleSaves FSaves{*this};
     bool FModifiedDeferred = false;
-    bool FCloseNotified = false;
+    TModuleClosing FClosing{*this};
     bool FGoingDormant = false;
 };
 

@@ -70,13 +70,13 @@ bool TDocModule::Save(bool changeName, bool forceSave) {
     if (changeName || MustPromptForSaveName()) {
         if (!CancelBackgroundCompile(true))
             return false;
-        newName = AskSaveFileName();
+        newName = FSaves.AskFileName();
         if (!newName)
             return false;
     }
     std::string oldName = GetFileName();
     FSaves.Begin(oldName);
-    WriteDocument(newName);
+    FSaves.Write(newName);
 
     // A save whose files are still on their way to the disk is told done when they are there.
     if (FSaves.WentAside())
@@ -95,81 +95,36 @@ bool TDocModule::Save(bool changeName, bool forceSave) {
 bool TDocModule::SaveAndClose() {
     if (GetBackgroundCompileActive() && !GetIsProject() && !GetIsProjectGroup() && AllowSave() && GetModified() &&
         MustPromptForSaveName())
-        return SaveAndCloseOnceBuilt();
+        return FClosing.SaveOnceBuilt();
     const TScopedValue waits(SavesWaitForTheDisk, true);
-    return Save(false, false) && FinishClosing(false);
+    return Save(false, false) && FClosing.Finish(false);
 }
 
-bool TDocModule::SaveAndCloseOnceBuilt() {
-    const TModalResult answer = AskToSave(SaveQuestion(*this));
+bool TModuleClosing::SaveOnceBuilt() {
+    const TModalResult answer = TDocModule::AskToSave(SaveQuestion(FModule));
     if (answer == No)
-        return FinishClosing(false);
+        return Finish(false);
     // The name is asked once the build's thread has ended; a later close of the same module takes this one's place.
     if (answer == Yes)
         CancelBackgroundCompileThen(
-            [self = TWeak(this)] {
+            [self = TWeak(&FModule)] {
                 if (self && !self->IsClosed)
-                    self->FinishClosing(true);
+                    self->FClosing.Finish(true);
             },
-            this, true);
+            &FModule, true);
     return false;
 }
 
-bool TDocModule::FinishClosing(bool save) {
+bool TModuleClosing::Finish(bool save) {
     // Once the module is gone, a save that failed on its way to the disk would have lost the text.
     const TScopedValue waits(SavesWaitForTheDisk, true);
-    if (save && GetModified() && !Save(false, true))
+    if (save && FModule.GetModified() && !FModule.Save(false, true))
         return false;
-    if (IsUnnamed && !CheckLinks())
+    if (FModule.IsUnnamed && !FModule.CheckLinks())
         return false;
-    TWeak self(this);
-    Close(true);
-    return !self || IsClosed;
-}
-
-void TDocModule::WriteDocument(const std::optional<std::string>& newName) {
-    bool wasUnnamed = IsUnnamed;
-    TFinally undo([this, wasUnnamed, oldName = GetFileName(), oldFileSystem = GetFileSystemId()] {
-        if (!SameText(GetFileSystemId(), oldFileSystem))
-            SetFileSystem(oldFileSystem);
-        if (!SameFileName(GetFileName(), oldName))
-            DoRename(oldName);
-        IsUnnamed = wasUnnamed;
-    });
-    if (newName)
-        DoRename(*newName);
-    GetModuleIntf()->NotifyBeforeSave();
-    SaveFile();
-    undo.Dismiss();
-
-    if (wasUnnamed && DirectoryServices)
-        DirectoryServices->SetSaveFileDirectory(ExtractFilePath(GetFileName()));
-    IsUnnamed = IsDiscardable = false;
-    GetModuleIntf()->NotifyAfterSave();
-}
-
-std::optional<std::string> TDocModule::AskSaveFileName() {
-    std::string proposed = GetSaveFileName(), moduleName = GetModuleName();
-    TFileDialog dialog{.Title = moduleName.empty() ? "" : Format("Save %s As", moduleName),
-                       .Filter = GetSaveFilter(),
-                       .InitialDir = GetSaveFileDirectory(),
-                       .FileName = ExtractFileName(proposed),
-                       .OverwritePrompt = Attributes.Has(TModuleAttribute::AutoOverwriteCheck)};
-    const int proposedFilter = std::max(1, FindFilterIndex(dialog.Filter, ExtractFileExt(proposed)));
-    dialog.FilterIndex = proposedFilter;
-
-    while (auto chosen = dialog.Save()) {
-        std::string name = ExpandFileName(*chosen);
-        if (ExtractFileExt(name).empty() && dialog.FilterIndex != proposedFilter)
-            name += ExtractExtension(ExtractExtList(dialog.Filter, dialog.FilterIndex), 0);
-        if (ExtractFileExt(name).empty())
-            name += ExtractFileExt(proposed);
-        if (GetModuleIntf()->CheckOverwrite() && CheckOverwrite(name, dialog.Title))
-            return name;
-        dialog.InitialDir = ExtractFileDir(name);
-        dialog.FileName = ExtractFileName(name);
-    }
-    return std::nullopt;
+    TWeak self(&FModule);
+    FModule.Close(true);
+    return !self || FModule.IsClosed;
 }
 
 TStrings TDocModule::GetOverwriteFiles(std::string_view fileName) {

@@ -1,7 +1,16 @@
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Scope.h"
+#include "base/Text.h"
 #include "base/WritesAside.h"
 #include "plugin-api/Services.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
+#include "tavrin/services/files/FileNames.h"
+#include "tavrin/services/files/FileUtils.h"
+#include "tavrin/services/startup/ModuleDirectoryServices.h"
+#include "ui/Dialogs.h"
 
 namespace tavrin {
 
@@ -64,6 +73,51 @@ void TModuleSaves::Settle() {
         error = std::current_exception();
     }
     std::exchange(*finish, nullptr)(error);
+}
+
+void TModuleSaves::Write(const std::optional<std::string>& newName) {
+    bool wasUnnamed = FModule.IsUnnamed;
+    TFinally undo([this, wasUnnamed, oldName = FModule.GetFileName(), oldFileSystem = FModule.GetFileSystemId()] {
+        if (!SameText(FModule.GetFileSystemId(), oldFileSystem))
+            FModule.SetFileSystem(oldFileSystem);
+        if (!SameFileName(FModule.GetFileName(), oldName))
+            FModule.DoRename(oldName);
+        FModule.IsUnnamed = wasUnnamed;
+    });
+    if (newName)
+        FModule.DoRename(*newName);
+    FModule.GetModuleIntf()->NotifyBeforeSave();
+    FModule.SaveFile();
+    undo.Dismiss();
+
+    if (wasUnnamed && DirectoryServices)
+        DirectoryServices->SetSaveFileDirectory(ExtractFilePath(FModule.GetFileName()));
+    FModule.IsUnnamed = FModule.IsDiscardable = false;
+    FModule.GetModuleIntf()->NotifyAfterSave();
+}
+
+std::optional<std::string> TModuleSaves::AskFileName() {
+    std::string proposed = FModule.GetSaveFileName(), moduleName = FModule.GetModuleName();
+    TFileDialog dialog{.Title = moduleName.empty() ? "" : Format("Save %s As", moduleName),
+                       .Filter = FModule.GetSaveFilter(),
+                       .InitialDir = FModule.GetSaveFileDirectory(),
+                       .FileName = ExtractFileName(proposed),
+                       .OverwritePrompt = FModule.Attributes.Has(TModuleAttribute::AutoOverwriteCheck)};
+    const int proposedFilter = std::max(1, FindFilterIndex(dialog.Filter, ExtractFileExt(proposed)));
+    dialog.FilterIndex = proposedFilter;
+
+    while (auto chosen = dialog.Save()) {
+        std::string name = ExpandFileName(*chosen);
+        if (ExtractFileExt(name).empty() && dialog.FilterIndex != proposedFilter)
+            name += ExtractExtension(ExtractExtList(dialog.Filter, dialog.FilterIndex), 0);
+        if (ExtractFileExt(name).empty())
+            name += ExtractFileExt(proposed);
+        if (FModule.GetModuleIntf()->CheckOverwrite() && FModule.CheckOverwrite(name, dialog.Title))
+            return name;
+        dialog.InitialDir = ExtractFileDir(name);
+        dialog.FileName = ExtractFileName(name);
+    }
+    return std::nullopt;
 }
 
 }  // namespace tavrin
