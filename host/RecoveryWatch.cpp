@@ -58,7 +58,7 @@ std::optional<std::string> UnsavedOptions(TDocModule& module) {
     options->Save();
     options->SetModified(modified);
     // What the options keep beside the configurations, such as the run parameters, joins them in the file.
-    project->StoreIntoProjectFile();
+    project->ProjectFile().Store();
     return project->GetMSProjectFile()->GetXml();
 }
 
@@ -202,7 +202,7 @@ void RestoreOptions(const TRecoveryCopy& copy) {
     const auto custom = project ? Supports<ICustomProject>(project) : nullptr;
     if (!project || !project->GetMSProjectFile() || !custom || !custom->GetOptions())
         throw Exception(Format("Cannot recover the options of \"%s\"", copy.Original));
-    project->LoadProjectFileFrom(copy.Copy);
+    project->ProjectFile().LoadFrom(copy.Copy);
     custom->GetOptions()->Initialize();
     custom->GetOptions()->SetModified(true);
     project->Modified();

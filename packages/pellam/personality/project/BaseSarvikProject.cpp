@@ -380,7 +380,7 @@ bool TBaseSarvikProject::SaveMainSource(std::optional<uint64_t>* written) {
     // An untouched source keeps its time, so that changing an option does not look like an edit.
     if (!FMainSource->GetIsModified() && FMainSource->FileSystem().FileExists(FMainSource->FileName()))
         return true;
-    return GuardWrite([this, written] {
+    return ProjectFile().GuardWrite([this, written] {
         if (!written)
             return FMainSource->Save();
         *written = FMainSource->WriteSave();

@@ -132,7 +132,7 @@ void TProjectGroup::ActivateStoredProject(std::string_view olderChoice) {
 void TProjectGroup::LoadProjectsFrom(std::string_view fileName) {
     std::vector<TProjectEntry> entries;
     if (FSupportMSBuild) {
-        LoadProjectFileFrom(fileName);
+        ProjectFile().LoadFrom(fileName);
         entries = ReadGroupTargets(*FMSProjectFile, GetFileName());
     } else {
         FProjectDocument = LoadXMLData(ReadFile(fileName));
@@ -178,7 +178,7 @@ std::string TProjectGroup::UnsavedFileText() {
         MSBSaveProjectGroup();
     else
         SaveProjectGroup();
-    StoreIntoProjectFile();
+    ProjectFile().Store();
     return FSupportMSBuild ? FMSProjectFile->GetXml() : FProjectDocument->Xml();
 }
 

@@ -72,7 +72,6 @@ TBaseProject::TBaseProject(TProjectOrigin origin)
       FOwnerProject(origin.OwnerProject),
       FProjectType(std::move(origin.ProjectType)),
       FFileSystemId(std::move(origin.FileSystem)),
-      FTransactionList(std::make_unique<TTransactionList>()),
       FProcesses(std::make_unique<TProjectProcesses>(TWatchedProject{
           .IsGroup = [this] { return GetIsProjectGroup(); },
           .TargetName = [this] { return GetTargetName(); },

@@ -76,6 +76,53 @@ private:
     std::string FXmlOnDisk;
 };
 
+/// A project's file as the project writes and reads it: what the project keeps beside it is put into it first, a
+/// failure to write it asks whether to go on without it, and its content can be read from another file. A part of
+/// `TBaseProject`, reached through `TBaseProject::ProjectFile`; its work is in ProjectModuleSave.cpp.
+class TProjectFile {
+public:
+    explicit TProjectFile(TBaseProject& project) : FProject(project) {}
+    TProjectFile(const TProjectFile&) = delete;
+    TProjectFile& operator=(const TProjectFile&) = delete;
+
+    /// Puts into the project file in memory what the project keeps beside it until it is saved (its parts, and the
+    /// section that its options and the IDE's plug-ins write into), as a save does before writing it. Nothing reaches
+    /// the disk. For a project with an MSBuild file.
+    void Store();
+    /// Reads the project file's content from another file, such as a copy kept for recovery, with what the project
+    /// keeps of it beside it. The project keeps its own file name; its options are the caller's to read again.
+    void LoadFrom(std::string_view fileName);
+    /// Writes the project file to the disk.
+    void Write();
+    /// After a failure it aborts, unless the user would go on: then it answers false.
+    bool GuardWrite(const std::function<void()>& write);
+
+private:
+    TBaseProject& FProject;
+};
+
+/// What the project did to its files, as its log of transactions holds it (a file added, deleted or renamed), and
+/// the plug-ins told as the log changes. A part of `TBaseProject`; its work is in ProjectModuleFiles.cpp.
+class TProjectTransactions {
+public:
+    explicit TProjectTransactions(TBaseProject& project);
+    TProjectTransactions(const TProjectTransactions&) = delete;
+    TProjectTransactions& operator=(const TProjectTransactions&) = delete;
+    ~TProjectTransactions();
+
+    TTransactionList& List() { return *FList; }
+    void Added(const std::string& fileName);
+    /// Logs a file that the project let go of and that is still on the disk, and tells of the change.
+    void Deleted(const std::string& fileName);
+    void Renamed(const std::string& oldName, const std::string& newName);
+    /// Tells the plug-ins that the log changed; the ".local" file keeps it.
+    void Changed();
+
+private:
+    TBaseProject& FProject;
+    std::unique_ptr<TTransactionList> FList;
+};
+
 /// A project or the project group as a document: its file, its ".local" companion, and the documents that it owns.
 class TBaseProject : public TDocModule {
 public:
@@ -103,17 +150,12 @@ public:
     const Ref<IXMLDocument>& GetLocalProjectDocument() const { return FLocalFile.Document(); }
     const Ref<IMSProjectFile>& GetMSProjectFile() const { return FMSProjectFile; }
     bool GetSupportMSBuild() const { return FSupportMSBuild; }
-    TTransactionList& GetTransactionList() { return *FTransactionList; }
+    TTransactionList& GetTransactionList() { return FTransactions.List(); }
     void SaveLocalFile() { FLocalFile.Save(); }
     /// Its ".local" companion.
     TProjectLocalFile& LocalFile() { return FLocalFile; }
-    /// Puts into the project file in memory what the project keeps beside it until it is saved (its parts, and the
-    /// section that its options and the IDE's plug-ins write into), as a save does before writing it. Nothing reaches
-    /// the disk. For a project with an MSBuild file.
-    void StoreIntoProjectFile();
-    /// Reads the project file's content from another file, such as a copy kept for recovery, with what the project
-    /// keeps of it beside it. The project keeps its own file name; its options are the caller's to read again.
-    void LoadProjectFileFrom(std::string_view fileName);
+    /// Its file, as it writes and reads it.
+    TProjectFile& ProjectFile() { return FProjectFile; }
     /// Whether it has changes worth asking about.
     virtual bool PromptForSave();
     virtual bool IsProjectModified() { return false; }
@@ -250,10 +292,6 @@ protected:
     void BackupProject();
     /// Lets plug-ins write their sections: of the ".local" file, then of the project file.
     void NotifyProjectStorageSaving();
-    /// After a failure it aborts, unless the user would go on: then it answers false.
-    bool GuardWrite(const std::function<void()>& write);
-    void RecordRename(const std::string& oldName, const std::string& newName);
-    void TransactionListChanged();
 
     std::string FProjectFileName;
     std::string FProjectPersonality;
@@ -269,6 +307,8 @@ protected:
 
 private:
     friend TProjectLocalFile;
+    friend TProjectFile;
+    friend TProjectTransactions;
 
     void CreateDocument();
     void CreateFileSystem();
@@ -276,14 +316,14 @@ private:
     void FinishNewProject();
     void CloseOwnedModules();
     void RenameChild(const std::string& oldName, const std::string& newParent);
-    void WriteProjectFile();
 
     TWeak<TBaseProject> FOwnerProject;
     std::string FProjectType;
     std::string FFileSystemId;
     TProjectLocalFile FLocalFile{*this};
+    TProjectFile FProjectFile{*this};
     std::unique_ptr<TVirtualFileSystem> FFileSystem;
-    std::unique_ptr<TTransactionList> FTransactionList;
+    TProjectTransactions FTransactions{*this};
     std::unique_ptr<TProjectProcesses> FProcesses;
     Ref<IProjectPart> FPart;
     TProjectManagerNodes FNodes;

@@ -47,15 +47,13 @@ void TBaseProject::NotifyModuleAdded(TCustomFileEntry& entry) {
     if (const auto events = Service<IProjectEvents>())
         events->EvProjectModuleAdded.Send(this, entry);
     GetProjectIntf()->NotifyModuleAdded(entry.FileName());
-    FTransactionList->Add(entry.FileName(), {}, Now(), TOTATransactionType::Add);
+    FTransactions.Added(entry.FileName());
 }
 
 void TBaseProject::NotifyModuleRemoved(const std::string& fileName) {
     if (!FProjectIsClosing) {
-        if (FileExists(fileName)) {
-            FTransactionList->Add(fileName, {}, Now(), TOTATransactionType::Delete);
-            TransactionListChanged();
-        }
+        if (FileExists(fileName))
+            FTransactions.Deleted(fileName);
         FNodes.ItemRemoved(fileName);
     }
     if (const auto events = Service<IProjectEvents>())
@@ -71,14 +69,28 @@ void TBaseProject::NotifyModuleRenamed(const TModuleRename& rename) {
         GetProjectIntf()->NotifyModuleRenamed(rename.FileName, rename.NewSourceName);
 }
 
-void TBaseProject::RecordRename(const std::string& oldName, const std::string& newName) {
-    FTransactionList->Add(newName, oldName, Now(), TOTATransactionType::Rename);
+TProjectTransactions::TProjectTransactions(TBaseProject& project)
+    : FProject(project), FList(std::make_unique<TTransactionList>()) {}
+
+TProjectTransactions::~TProjectTransactions() = default;
+
+void TProjectTransactions::Added(const std::string& fileName) {
+    FList->Add(fileName, {}, Now(), TOTATransactionType::Add);
 }
 
-void TBaseProject::TransactionListChanged() {
-    GetLocalProjectDocument()->FindOrAddRoot(ProjectRootName)->FindOrAddChild("Transactions");
+void TProjectTransactions::Deleted(const std::string& fileName) {
+    FList->Add(fileName, {}, Now(), TOTATransactionType::Delete);
+    Changed();
+}
+
+void TProjectTransactions::Renamed(const std::string& oldName, const std::string& newName) {
+    FList->Add(newName, oldName, Now(), TOTATransactionType::Rename);
+}
+
+void TProjectTransactions::Changed() {
+    FProject.GetLocalProjectDocument()->FindOrAddRoot(ProjectRootName)->FindOrAddChild("Transactions");
     if (const auto events = Service<IProjectEvents>())
-        events->EvTransactionListChanged.Send(this, *FTransactionList);
+        events->EvTransactionListChanged.Send(&FProject, *FList);
 }
 
 // Renaming one of them
@@ -107,12 +119,12 @@ bool TBaseProject::InplaceRename(std::string_view fileName, std::string_view new
 void TBaseProject::RenameModule(const std::string& fileName, const std::string& newFileName, const std::string&) {
     if (fileName == newFileName)
         return;
-    RecordRename(fileName, newFileName);
+    FTransactions.Renamed(fileName, newFileName);
     if (TDocModule* module = FindDocModule(fileName))
         for (const auto& companion : module->GetAssociatedFiles())
             if (companion != fileName && ChangeCompoundFileExt(companion, "") == ChangeCompoundFileExt(fileName, ""))
-                RecordRename(companion, ChangeCompoundFileExt(newFileName, ExtractCompoundFileExt(companion)));
-    TransactionListChanged();
+                FTransactions.Renamed(companion, ChangeCompoundFileExt(newFileName, ExtractCompoundFileExt(companion)));
+    FTransactions.Changed();
 
     // The list may hold copies.
     for (const auto& listed : GetProjectFileEntries()) {
@@ -207,8 +219,8 @@ void TBaseProject::Rename(const std::string& newFileName) {
     if (GetProjectState().Has(TProjectState::Debugging) && QuorvelIDE && !QuorvelIDE->CanChangeProjects())
         throw EAbort();
     if (newFileName != FProjectFileName) {
-        RecordRename(FProjectFileName, newFileName);
-        TransactionListChanged();
+        FTransactions.Renamed(FProjectFileName, newFileName);
+        FTransactions.Changed();
         FLocalFile.Forget();
     }
     FProjectFileName = newFileName;

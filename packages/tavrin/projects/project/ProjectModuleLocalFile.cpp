@@ -39,7 +39,7 @@ void TProjectLocalFile::Save() {
     std::optional<TSaveTogether> alone;
     if (!TSaveTogether::Current() && !SavesWaitForTheDisk && fileSystem.GetIDString().empty())
         alone.emplace(ExtractFilePath(Name()));
-    const bool written = FProject.GuardWrite([&] {
+    const bool written = FProject.FProjectFile.GuardWrite([&] {
         // A plan of the one file needs no journal: the kept old file goes back if the new one fails.
         if (alone) {
             const std::string planned[] = {Name()};

@@ -83,7 +83,7 @@ std::string TBaseProject::GetSaveFileDirectory() {
 
 // Writing
 
-bool TBaseProject::GuardWrite(const std::function<void()>& write) {
+bool TProjectFile::GuardWrite(const std::function<void()>& write) {
     try {
         write();
         return true;
@@ -93,7 +93,7 @@ bool TBaseProject::GuardWrite(const std::function<void()>& write) {
         std::string text = Format(
             "Failed to save project \"%s\". The following error occurred while saving:\r\r%s\r\r"
             "Ingore this error and continue? If you choose \"YES\", your changes to this project may be lost",
-            GetFileName(), error.what());
+            FProject.GetFileName(), error.what());
         if (MessageDlg(AdjustLineBreaks(text, "\n"), TMsgDlgType::Error, Yes | No, 0, No) != Yes)
             throw EAbort();
         return false;
@@ -101,38 +101,38 @@ bool TBaseProject::GuardWrite(const std::function<void()>& write) {
 }
 
 void TBaseProject::SaveFile() {
-    StoreIntoProjectFile();
-    GuardWrite([this] { WriteProjectFile(); });
+    FProjectFile.Store();
+    FProjectFile.GuardWrite([this] { FProjectFile.Write(); });
     SaveLocalFile();
 }
 
-void TBaseProject::StoreIntoProjectFile() {
-    if (IProjectPart* part = GetPart())
+void TProjectFile::Store() {
+    if (IProjectPart* part = FProject.GetPart())
         part->Store();
-    if (FSupportMSBuild && FProjectDocument)
-        FMSProjectFile->SetPersonalityXml(GetCustomData(FProjectDocument));
+    if (FProject.FSupportMSBuild && FProject.FProjectDocument)
+        FProject.FMSProjectFile->SetPersonalityXml(GetCustomData(FProject.FProjectDocument));
 }
 
-void TBaseProject::LoadProjectFileFrom(std::string_view fileName) {
-    if (!FSupportMSBuild)
-        throw Exception(Format("The project \"%s\" has no MSBuild file to read", GetFileName()));
-    FMSProjectFile->SetFileName(fileName);
-    const TFinally named([this] { FMSProjectFile->SetFileName(FProjectFileName); });
-    FMSProjectFile->Reload();
-    FProjectDocument = LoadXMLData(FMSProjectFile->GetPersonalityXml());
-    if (IProjectPart* part = GetPart())
+void TProjectFile::LoadFrom(std::string_view fileName) {
+    if (!FProject.FSupportMSBuild)
+        throw Exception(Format("The project \"%s\" has no MSBuild file to read", FProject.GetFileName()));
+    FProject.FMSProjectFile->SetFileName(fileName);
+    const TFinally named([this] { FProject.FMSProjectFile->SetFileName(FProject.FProjectFileName); });
+    FProject.FMSProjectFile->Reload();
+    FProject.FProjectDocument = LoadXMLData(FProject.FMSProjectFile->GetPersonalityXml());
+    if (IProjectPart* part = FProject.GetPart())
         part->Load();
-    NotifyProjectStorageLoading(GetProjectIntf().Get(), FProjectDocument);
+    NotifyProjectStorageLoading(FProject.GetProjectIntf().Get(), FProject.FProjectDocument);
 }
 
-void TBaseProject::WriteProjectFile() {
-    if (!FSupportMSBuild) {
-        WriteEditorStream(FProjectFileName, *FFileSystem, FFileAge, FDiskAge,
-                          [this](TStream& stream) { WriteProjectXml(stream, FProjectDocument->Xml()); });
+void TProjectFile::Write() {
+    if (!FProject.FSupportMSBuild) {
+        WriteEditorStream(FProject.FProjectFileName, *FProject.FFileSystem, FProject.FFileAge, FProject.FDiskAge,
+                          [this](TStream& stream) { WriteProjectXml(stream, FProject.FProjectDocument->Xml()); });
         return;
     }
-    FMSProjectFile->SaveToFile(FProjectFileName);
-    FFileAge = FDiskAge = FileAge(FProjectFileName);
+    FProject.FMSProjectFile->SaveToFile(FProject.FProjectFileName);
+    FProject.FFileAge = FProject.FDiskAge = FileAge(FProject.FProjectFileName);
 }
 
 void TBaseProject::NotifyProjectStorageSaving() {
