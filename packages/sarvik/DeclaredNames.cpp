@@ -307,7 +307,32 @@ void TDeclaredNames::Read(const TWorkerThread& thread) {
         if (!file.empty())
             Keep(file, key, FSpellings);
     }
-    FReady = true;
+    BecomeReady();
+}
+
+void TDeclaredNames::BecomeReady() {
+    std::vector<std::function<void()>> waiting;
+    {
+        const std::lock_guard lock(FWaitingLock);
+        FReady = true;
+        waiting.swap(FWaiting);
+    }
+    for (auto& call : waiting)
+        call();
+}
+
+bool TDeclaredNames::PostWhenReady(const TObject* receiver, std::function<void()> call) {
+    const std::lock_guard lock(FWaitingLock);
+    if (FReady)
+        return false;
+    // The receiver is held weakly from here on: it may be gone before the tree has been read.
+    FWaiting.push_back([receiver = TWeak<const TObject>(receiver), call = std::move(call)] {
+        Post(nullptr, [receiver, call] {
+            if (receiver)
+                call();
+        });
+    });
+    return true;
 }
 
 std::string TDeclaredNames::Spelling(std::string_view upper) const {

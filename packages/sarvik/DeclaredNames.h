@@ -3,9 +3,11 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "base/Threads.h"
 
@@ -38,9 +40,14 @@ public:
     /// Empty for a name that the tree does not declare, and until the tree has been read; never waits.
     std::string Spelling(std::string_view upper) const;
     bool Ready() const { return FReady; }
+    /// Until the tree has been read: the call is posted to the main thread once it has been, with the receiver, and
+    /// the answer is true. Once it has been, nothing is kept and the answer is false.
+    bool PostWhenReady(const TObject* receiver, std::function<void()> call);
 
 private:
     void Read(const TWorkerThread& thread);
+    /// Marks the spellings ready and posts the calls that waited for them.
+    void BecomeReady();
 
     std::function<std::string()> FFindTree;
     std::function<void()> FWhenRead;
@@ -48,6 +55,9 @@ private:
     TSourceLayout FLayout;
     TDeclaredSpellings FSpellings;
     std::atomic<bool> FReady = false;
+    /// Guards FReady's change and the calls that wait for it.
+    std::mutex FWaitingLock;
+    std::vector<std::function<void()>> FWaiting;
     std::unique_ptr<TWorkerThread> FReader;
 };
 

@@ -129,7 +129,13 @@ TStrings TNativeDebugger::DoGetUnitFolders() {
 
 std::function<std::string(std::string_view)> TNativeDebugger::DoGetDeclaredSpelling() {
     // The run-time library's names first, then the class library's, which stands on it.
-    return [library = InstalledDeclaredNames(), classes = ClassLibraryDeclaredNames()](std::string_view upper) {
+    const auto library = InstalledDeclaredNames(), classes = ClassLibraryDeclaredNames();
+    // A program may stop before they have been read, and its windows then show the compiler's upper case until
+    // they are read again.
+    for (const auto& names : {library, classes})
+        if (names)
+            names->PostWhenReady(this, [this] { DeclaredSpellingChanged(); });
+    return [library, classes](std::string_view upper) {
         std::string spelling = library->Spelling(upper);
         return spelling.empty() ? classes->Spelling(upper) : spelling;
     };

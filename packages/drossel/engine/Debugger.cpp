@@ -245,6 +245,11 @@ void TDebugger::InitNewProcess(TProcess& process) {
     FProcessList.SetProcess(&process);
 }
 
+void TDebugger::DeclaredSpellingChanged() {
+    if (CurrentProcess() && IsPausedState(GetProcessState()))
+        FNotices.CurrentThreadChanged();
+}
+
 void TDebugger::NotifyProjectGroupClosed() {
     Breakpoints().Clear();
     BkptAddressList().Clear();

@@ -88,6 +88,9 @@ public:
     /// How the sources of the run-time library and the packages declare the names that the kernel shows for code
     /// without debug information (`vorn::TProcessStart::DeclaredSpelling`); none by default.
     virtual std::function<std::string(std::string_view)> DoGetDeclaredSpelling() { return nullptr; }
+    /// Those names have become known, or more of them: what the windows show of a process that stands still is read
+    /// again, as when its current thread changes, since they may have read the compiler's upper case meanwhile.
+    void DeclaredSpellingChanged();
     virtual std::vector<vorn::TProcessType> DoGetSupportedProcessTypes() = 0;
     /// The panes of the CPU view that this debugger can fill.
     virtual TCPUPaneTypes DoGetSupportedCPUPanes() = 0;

@@ -6,6 +6,7 @@
 #include "controls/VirtualTree.h"
 #include "drossel/engine/Process.h"
 #include "sarvik/DeclaredNames.h"
+#include "tavrin/debugger/views/CallStac.h"
 #include "tests/journeys/debugging/CurrentDebugger.h"
 #include "tests/journeys/forms/Desktop.h"
 #include "tests/journeys/designer/DesignerUser.h"
@@ -97,13 +98,25 @@ protected:
     }
 
     /// In a stopped program: the first rows of the Call Stack, once the class library's calls can be named as its
-    /// sources declare them and the rows in sight have been read.
+    /// sources declare them and the rows in sight have been read since. The window may have read them before, at the
+    /// stop: it reads them again once the names are known.
     TStrings TopCalls(int count = 6) {
         WaitFor([] { return sarvik::ClassLibraryDeclaredNames()->Ready(); });
+        Settle();
         Menu("DebugCallStackCommand");
-        auto& calls = Get<TVirtualTree>("CallStackTree");
+        auto& window = Get<tavrin::TCallStackWindow>("CallStackWindow");
+        auto& calls = window.Tree();
+        const auto read = [&](int row) {
+            const tavrin::TCallListItem* item = window.List().Item(row);
+            return item && !item->Dirty && !calls.OnGetText(*calls.Child(nullptr, row), 0).empty();
+        };
         WaitFor([&] {
-            return calls.RootNodeCount() >= count && !calls.OnGetText(*calls.Child(nullptr, count - 1), 0).empty();
+            if (calls.RootNodeCount() < count)
+                return false;
+            for (int row = 0; row < count; ++row)
+                if (!read(row))
+                    return false;
+            return true;
         });
         TStrings headers;
         for (int row = 0; row < count; ++row)

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Text.h"
+#include "base/Threads.h"
 #include "sarvik/DeclaredNames.h"
 
 namespace {
@@ -123,6 +125,36 @@ TEST(DeclaredNames, ATreeIsReadOnceUntilItsFolderChanges) {
     ended.Wait(Forever);
     EXPECT_FALSE(none.Ready());
     EXPECT_EQ(none.Spelling("SYSUTILS.INTTOSTR"), "");
+}
+
+TEST(DeclaredNames, WhatWaitsForTheNamesHearsOfThemOnTheMainThreadOnceTheyAreRead) {
+    TTempDirectory dir;
+    const std::string tree = dir.Path() + "/fpcsrc";
+    MakeTree(tree, "IntToStr");
+    TSignal release, ended;
+    TDeclaredNames names(
+        [&] {
+            release.Wait(Forever);
+            return tree;
+        },
+        {}, [&] { ended.Set(); });
+    TStrings heard;
+    TObject waiter;
+    auto gone = std::make_unique<TObject>();
+    EXPECT_TRUE(names.PostWhenReady(&waiter, [&] { heard.push_back(names.Spelling("SYSUTILS.INTTOSTR")); }));
+    EXPECT_TRUE(names.PostWhenReady(gone.get(), [&] { heard.push_back("gone"); }));
+    gone.reset();
+    ProcessPostedCalls();
+    EXPECT_TRUE(heard.empty());
+
+    release.Set();
+    ended.Wait(Forever);
+    ProcessPostedCalls();
+    EXPECT_EQ(heard, TStrings{"IntToStr"});
+    // Once they are read there is nothing to wait for.
+    EXPECT_FALSE(names.PostWhenReady(&waiter, [&] { heard.push_back("late"); }));
+    ProcessPostedCalls();
+    EXPECT_EQ(heard, TStrings{"IntToStr"});
 }
 
 TEST(DeclaredNames, TheClassLibrarySpellsItsClassesAndFields) {
