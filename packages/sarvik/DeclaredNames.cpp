@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <utility>
 
 #include "base/Environment.h"
 #include "base/Files.h"
@@ -311,14 +312,15 @@ void TDeclaredNames::Read(const TWorkerThread& thread) {
 }
 
 void TDeclaredNames::BecomeReady() {
-    std::vector<std::function<void()>> waiting;
-    {
-        const std::lock_guard lock(FWaitingLock);
-        FReady = true;
-        waiting.swap(FWaiting);
-    }
-    for (auto& call : waiting)
+    const std::lock_guard lock(FWaitingLock);
+    FReady = true;
+    for (auto& call : std::exchange(FWaiting, {}))
         call();
+}
+
+bool TDeclaredNames::Ready() const {
+    const std::lock_guard lock(FWaitingLock);
+    return FReady;
 }
 
 bool TDeclaredNames::PostWhenReady(const TObject* receiver, std::function<void()> call) {

@@ -39,7 +39,8 @@ public:
                    std::function<void()> whenRead = nullptr, TSourceLayout layout = TSourceLayout::CompilerSources);
     /// Empty for a name that the tree does not declare, and until the tree has been read; never waits.
     std::string Spelling(std::string_view upper) const;
-    bool Ready() const { return FReady; }
+    /// Once true, the calls that waited for the tree have been posted.
+    bool Ready() const;
     /// Until the tree has been read: the call is posted to the main thread once it has been, with the receiver, and
     /// the answer is true. Once it has been, nothing is kept and the answer is false.
     bool PostWhenReady(const TObject* receiver, std::function<void()> call);
@@ -55,8 +56,8 @@ private:
     TSourceLayout FLayout;
     TDeclaredSpellings FSpellings;
     std::atomic<bool> FReady = false;
-    /// Guards FReady's change and the calls that wait for it.
-    std::mutex FWaitingLock;
+    /// Guards FReady's change and the posting of the calls that wait for it.
+    mutable std::mutex FWaitingLock;
     std::vector<std::function<void()>> FWaiting;
     std::unique_ptr<TWorkerThread> FReader;
 };
