@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "design-runtime/DesignAbi.h"
 #include "design-runtime/DesignError.h"
 
 /// How the calls of the design library's interface hand over text and errors.
@@ -12,6 +13,15 @@ namespace design::calls {
 
 inline void PutText(void* context, const char* text, int32_t length) {
     static_cast<std::string*>(context)->assign(text, size_t(std::max(length, 0)));
+}
+
+/// Joins the pieces of a stream into the string at `context`, which takes room for them all at once.
+inline void PutParts(void* context, int64_t total, int32_t count, const abi::TPart* parts) {
+    auto& joined = *static_cast<std::string*>(context);
+    joined.clear();
+    joined.reserve(size_t(std::max<int64_t>(total, 0)));
+    for (int32_t index = 0; index < count; ++index)
+        joined.append(parts[index].Data, size_t(std::max<int64_t>(parts[index].Size, 0)));
 }
 
 inline int32_t Length(std::string_view text) {

@@ -7,10 +7,17 @@
 /// each answers 0, or 1 after handing its error's text to the error receiver; text is UTF-8 with a byte length.
 namespace design::abi {
 
-constexpr int32_t Version = 2;
+constexpr int32_t Version = 3;
 
 using THandle = uint64_t;
 using TTextFn = void (*)(void* context, const char* text, int32_t length);
+/// One of the pieces that make up a stream.
+struct TPart {
+    const char* Data;
+    int64_t Size;
+};
+/// Receives a stream in `count` pieces, in their order, `total` bytes in all; they are valid during the call.
+using TPartsFn = void (*)(void* context, int64_t total, int32_t count, const TPart* parts);
 /// Asked about a reading error: 0 goes on without what could not be read, any other answer stops.
 using TAskFn = int32_t (*)(void* context, const char* text, int32_t length);
 
@@ -33,7 +40,8 @@ using TGetProperty = int32_t (*)(THandle handle, const char* path, int32_t pathL
                                  TTextFn onError, void* errorContext);
 using TSetProperty = int32_t (*)(THandle handle, const char* path, int32_t pathLength, const char* value,
                                  int32_t valueLength, TTextFn onError, void* errorContext);
-using TSave = int32_t (*)(THandle root, TTextFn put, void* context, TTextFn onError, void* errorContext);
+/// Puts the stream in pieces: a long string comes where its property holds it, so that the stream is copied once.
+using TSave = int32_t (*)(THandle root, TPartsFn put, void* context, TTextFn onError, void* errorContext);
 using TLoad = int32_t (*)(const char* baseClass, int32_t baseClassLength, const char* data, int32_t dataLength,
                           void* host, THandle* root, TTextFn onError, void* errorContext);
 /// Gives the stream of a frame by its class to put; answers 0 when there is none.

@@ -226,7 +226,7 @@ void TDesignLibrary::SetCollection(THandle handle, std::string_view path, std::s
 
 std::string TDesignLibrary::Save(THandle root) const {
     std::string stream;
-    Call([&](abi::TTextFn onError, void* errors) { return FSave(root, &PutText, &stream, onError, errors); });
+    Call([&](abi::TTextFn onError, void* errors) { return FSave(root, &PutParts, &stream, onError, errors); });
     return stream;
 }
 

@@ -18,12 +18,20 @@ uses
 
 const
   { Raised on every change that breaks a caller; additions keep it. }
-  DesignAbiVersion = 2;
+  DesignAbiVersion = 3;
 
 type
   TDesignHandle = UInt64;
   { Receives one text, during the call: UTF-8, with its length in bytes. }
   TDesignTextFn = procedure(Context: Pointer; Text: PAnsiChar; Length: Int32); cdecl;
+  { A span of bytes, one of the pieces that make up a stream. }
+  TDesignPart = record
+    Data: Pointer;
+    Size: Int64;
+  end;
+  PDesignPart = ^TDesignPart;
+  { Receives a stream in pieces, during the call: Count of them, in their order, Total bytes in all. }
+  TDesignPartsFn = procedure(Context: Pointer; Total: Int64; Count: Int32; Parts: PDesignPart); cdecl;
   { Asks the caller about a reading error, with its text: 0 goes on without what could not be read, any other
     answer stops the reading. }
   TDesignAskFn = function(Context: Pointer; Text: PAnsiChar; Length: Int32): Int32; cdecl;
@@ -108,8 +116,9 @@ function td_get_property(Handle: TDesignHandle; Path: PAnsiChar; PathLength: Int
   Context: Pointer; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
 function td_set_property(Handle: TDesignHandle; Path: PAnsiChar; PathLength: Int32; Value: PAnsiChar;
   ValueLength: Int32; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
-{ The root as a binary form stream, in one piece. }
-function td_save(Root: TDesignHandle; Put: TDesignTextFn; Context: Pointer; OnError: TDesignTextFn;
+{ The root as a binary form stream, in pieces that follow each other: a long string is handed where its property
+  holds it, so that the stream is copied once, by the caller. }
+function td_save(Root: TDesignHandle; Put: TDesignPartsFn; Context: Pointer; OnError: TDesignTextFn;
   ErrorContext: Pointer): Int32; cdecl;
 { A new root of BaseClass read from a binary form stream; its design class is the one the stream names. }
 function td_load(BaseClass: PAnsiChar; BaseClassLength: Int32; Data: PAnsiChar; DataLength: Int32; Host: Pointer;
@@ -236,7 +245,16 @@ type
   TDesignObjectWriter = class(TBinaryObjectWriter)
   public
     Designed: TDesignRoot;
+    { The strings of LongString bytes or more, left out of the stream: each belongs where the stream had reached
+      when it came, at its offset. They are held, not copied. }
+    LongStrings: array of record
+      Offset: Int64;
+      Text: string;
+    end;
+    { Leaves the long strings out of the stream from now on. }
+    HoldsLongStrings: Boolean;
     procedure BeginComponent(Component: TComponent; Flags: TFilerFlags; ChildPos: Integer); override;
+    procedure WriteString(const Value: string); override;
   end;
 
   TMethodName = class

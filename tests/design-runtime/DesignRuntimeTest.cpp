@@ -199,6 +199,38 @@ TEST_F(DesignLibraryTest, ASavedFormLoadsIntoANewRootAndSavesToTheSameBytes) {
     EXPECT_TRUE(copy->Save().starts_with("TPF0\x09TMainForm\x08MainForm"));
 }
 
+TEST_F(DesignLibraryTest, LongStringsAreSavedWholeInTheirPlacesAlsoUnderARenamedClass) {
+    const auto form = Runtime.CreateRoot("TForm", "TForm1", &Host);
+    const auto& library = Runtime.Library();
+    // Around the length from which the library hands a string over where its property holds it.
+    const std::string captions[] = {std::string(64 * 1024 - 1, 'a'), std::string(64 * 1024, 'b'),
+                                    std::string(300 * 1024, 'c') + "\u00e9"};
+    for (const std::string& caption : captions)
+        library.SetProperty(library.CreateComponent(form->Handle(), "TButton"), "Caption", caption);
+    library.SetProperty(form->Handle(), "Caption", std::string(100 * 1024, 'd'));
+
+    const auto captionsOf = [&](const std::string& stream) {
+        QWidget other;
+        const auto copy = Runtime.LoadRoot("TForm", stream, &other);
+        std::vector<std::string> read{library.GetProperty(copy->Handle(), "Caption")};
+        for (const auto& component : copy->Components())
+            if (component.ClassName == "TButton")
+                read.push_back(library.GetProperty(component.Handle, "Caption"));
+        Runtime.Close(*copy);
+        return read;
+    };
+    const std::vector<std::string> expected{std::string(100 * 1024, 'd'), captions[0], captions[1], captions[2]};
+    EXPECT_EQ(captionsOf(form->Save()), expected);
+    // A longer and a shorter class name move what follows them.
+    for (const char* designClass : {"TMuchLongerFormName", "TF"}) {
+        library.SetDesignClass(form->Handle(), designClass);
+        const std::string stream = form->Save();
+        EXPECT_TRUE(stream.starts_with("TPF0" + std::string(1, char(strlen(designClass))) + designClass)) << designClass;
+        EXPECT_EQ(captionsOf(stream), expected) << designClass;
+    }
+    Runtime.Close(*form);
+}
+
 TEST_F(DesignLibraryTest, BadNamesValuesAndHandlesAreRefusedWithTheLibrarysText) {
     const auto form = Runtime.CreateRoot("TForm", "TForm1", &Host);
     const auto& library = Runtime.Library();
