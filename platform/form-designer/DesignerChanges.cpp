@@ -20,14 +20,15 @@ void TDesignerChanges::Failed() {
         FHistory.Failed();
 }
 
-void TDesignerChanges::End() {
+void TDesignerChanges::End(std::optional<std::string_view> readFrom) {
     const bool began = std::exchange(FChanging, false);
     FModified = true;
     // A property may have given a component another parent (an adapter's field goes to another adapter).
     if (FDesigner.FDesign) {
         FDesigner.Refresh();
         // What a component refused from the start left the form as it was: there is nothing to take back.
-        if (const auto* before = FHistory.UndoTarget(); began && before && before->Stream == FDesigner.FDesign->Save())
+        if (const auto* before = FHistory.UndoTarget();
+            began && before && (readFrom ? before->Stream == *readFrom : before->Stream == FDesigner.FDesign->Save()))
             FHistory.Failed();
     }
     if (auto module = FDesigner.FModule.Lock())

@@ -517,10 +517,14 @@ std::string TFormDesigner::GetStream(bool asText) {
 }
 
 void TFormDesigner::SetStream(std::string_view stream) {
-    std::string binary = BinaryStream(stream);
+    // A binary stream is read where it lies: a copy of one of many megabytes would only repeat it.
+    std::string converted;
+    const std::string_view binary = TestStreamFormat(stream.substr(0, 256)) == TStreamOriginalFormat::Binary
+                                        ? BinaryWithoutHeader(stream)
+                                        : std::string_view(converted = BinaryStream(stream));
     if (FOpening.Waiting()) {
         FDormantStream = binary;
-        return WhenOpen([this, binary = std::move(binary)] { SetStream(binary); });
+        return WhenOpen([this, binary = FDormantStream] { SetStream(binary); });
     }
     CheckOpen();
     FChanges.Begin();
@@ -529,7 +533,7 @@ void TFormDesigner::SetStream(std::string_view stream) {
     FDesignClass = FDesign->Components().front().ClassName;
     Refresh();
     FSelection.clear();
-    FChanges.End();
+    FChanges.End(binary);
     FLinks.ReferrersChanged(referrers);
     SelectionChanged();
 }

@@ -189,8 +189,10 @@ public:
     void Begin();
     /// The change that Begin began did not happen: there is nothing to take back.
     void Failed();
-    /// After a change: the module is modified and every window hears of it.
-    void End();
+    /// After a change: the module is modified and every window hears of it. `readFrom`, when given, is the stream
+    /// that the root was just read from: the root is as before when that is the stream from before, which tells so
+    /// without writing the root, of a size that may be many megabytes.
+    void End(std::optional<std::string_view> readFrom = std::nullopt);
     /// What the root is now is where taking back stops: what its creator set is not the user's change.
     void StartHere() {
         FChanging = false;

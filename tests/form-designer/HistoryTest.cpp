@@ -39,6 +39,18 @@ protected:
     Ref<IDesigner> Designer;
 };
 
+TEST_F(HistoryTest, TheFormReadFromTheStreamItWritesIsNothingToTakeBackAndAnotherStreamIs) {
+    // Read again from what it writes, as binary or as text, the form is as it was.
+    Root->SetStream(Root->GetStream(false));
+    Root->SetStream(Root->GetStream(true));
+    EXPECT_FALSE(Designer->GetEditState().Has(TEditAbility::CanUndo));
+
+    Root->SetStream(ReplaceStr(Root->GetStream(true), "Width = 600", "Width = 640"));
+    EXPECT_EQ(Designer->FindComponent("Form1")->GetPropValue("Width"), "640");
+    ASSERT_TRUE(Designer->EditAction(TEditAction::Undo));
+    EXPECT_EQ(Designer->FindComponent("Form1")->GetPropValue("Width"), "600");
+}
+
 TEST_F(HistoryTest, EveryChangeIsTakenBackInTurnAndMadeAgain) {
     // Each step as the user takes it, with the form it leaves.
     const struct {
