@@ -156,6 +156,20 @@ void OpenAFormWithALargeString(benchmark::State& state) {
 // the design library writing the form's stream as the command is chosen, and the editor taking the text into its
 // buffer once it is whole, copied twice on the way. Showing the design takes 12,700 page faults (50 MB), most of
 // them inside the design library's own code.
+// Before and after the design library handed a form's stream over in pieces, a long string where its property holds
+// it (it wrote the string into a stream that doubled as it grew, copied again by the IDE), and View as Form read the
+// text's stream where it lay and told that nothing changed by that stream rather than by writing the form again
+// (release, 15 cores under a load of 45 to 51, interleaved): the stall meter's longest stall, the main thread's CPU
+// over it and its page faults
+//                                   before                               after
+//   LargeForm.Opens...              209, 63, 117 ms; 62, 53, 53 ms CPU   60, 81, 101 ms; 30, 30, 18 ms CPU
+//                                   12,701 faults (a property changed)   4,500 (the open itself, its one copy), 563
+//   LargeForm.ViewAsText...         319, 300, 182 ms; 102, 94, 67 ms     117, 60, 99 ms; 17, 17, 25 ms CPU
+//                                   17,000 to 25,700 faults (as Form)    324 to 636: the longest is now opening
+//   this bench, 16 MB: stillest     107, 99, 60 ms                       59, 101, 77 ms    (the load's, mostly)
+//                      peak beyond  81, 84, 84 MB                        80, 83, 80 MB
+// What reading the 17 MB form still does on the main thread: the one copy of the caption that fpc's reader makes
+// into the label's string (4,350 page faults, 8,700 when View as Form reads it), and the label's widget taking it.
 JOURNEY_BENCHMARK(OpenAFormWithALargeString)
     ->Arg(1)
     ->Arg(16)
