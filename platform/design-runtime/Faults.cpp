@@ -92,6 +92,10 @@ void ReportComponentFault(void*, const char* text, int32_t length) {
 void HandFaultsTo(const void* base, abi::TFault handler) {
     std::lock_guard lock(Writing);
     const size_t count = OwnerCount.load(std::memory_order_relaxed);
+    // A library opened again is the same code in the same place, with its handler already known.
+    for (size_t i = 0; i < count; ++i)
+        if (Owners[i].Base == base && Owners[i].Handler == handler)
+            return;
     if (count == Owners.size())
         throw Exception("Too many design libraries were loaded in this session; restart the IDE");
     Owners[count] = {base, handler};
