@@ -2,10 +2,14 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <chrono>
 
 #include "base/Environment.h"
 #include "base/Files.h"
 #include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Threads.h"
+#include "form-designer/DesignClasses.h"
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/FormDesigner.h"
 #include "form-designer/SfmDesigner.h"
@@ -168,6 +172,59 @@ void TakingAMoveBackAndMakingItAgainOnAFormOf300Controls(benchmark::State& state
     root->Close();
 }
 BENCHMARK(TakingAMoveBackAndMakingItAgainOnAFormOf300Controls)->Unit(benchmark::kMillisecond);
+
+/// The main thread's time to take up a design library whose description is cached, with the designer's classes made
+/// of it: the call that asks for it and the turn in which it takes over, not the wait between them. Made aside, the
+/// description is read and parsed on a worker; its peer, below, read and parsed it in the turn, as the IDE did.
+void TakeUpACachedLibrary(benchmark::State& state, bool aside) {
+    auto& bench = Bench();
+    const std::string path = bench.Environment.Runtime().Library().Path();
+    const std::string cache = JoinPath(bench.Temporary / "design", "descriptions");
+    if (!bench.Environment.Runtime().CachedDescription(path))
+        bench.Environment.Runtime().Description();
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        design::TDesignRuntime runtime(cache);
+        bool ended = false;
+        std::string failure;
+        Ref<IDesignClasses> classes;
+        const auto start = Clock::now();
+        if (aside)
+            runtime.UseWhenDescribed(path, [&](const std::string& error) {
+                failure = error;
+                ended = true;
+            },
+                                     [](const std::string&, const std::string& description) -> std::function<void()> {
+                                         Ref<IDesignClasses> made = New<TDesignClasses>(description);
+                                         return [made] {};
+                                     });
+        else
+            runtime.UseWhenDescribed(path, [&](const std::string& error) {
+                if (error.empty())
+                    classes = New<TDesignClasses>(runtime.Description());
+                failure = error;
+                ended = true;
+            });
+        auto spent = Clock::now() - start;
+        while (!ended) {
+            const auto turn = Clock::now();
+            ProcessPostedCalls();
+            if (ended)
+                spent += Clock::now() - turn;
+        }
+        if (!failure.empty())
+            return state.SkipWithError(failure.c_str());
+        state.SetIterationTime(std::chrono::duration<double>(spent).count());
+    }
+}
+void TakingUpACachedLibraryWithItsClassesMadeAside(benchmark::State& state) {
+    TakeUpACachedLibrary(state, true);
+}
+BENCHMARK(TakingUpACachedLibraryWithItsClassesMadeAside)->UseManualTime()->Unit(benchmark::kMillisecond);
+void TakingUpACachedLibraryWithItsClassesMadeInTheTurn(benchmark::State& state) {
+    TakeUpACachedLibrary(state, false);
+}
+BENCHMARK(TakingUpACachedLibraryWithItsClassesMadeInTheTurn)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace designer
