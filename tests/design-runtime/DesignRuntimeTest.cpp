@@ -576,6 +576,13 @@ TEST_F(DesignLibraryTest, AnOlderLibraryDescribedAfterANewerOneIsDroppedAndTheNe
     EXPECT_EQ(&form->Library(), &Runtime.Library());
 }
 
+TEST_F(DesignLibraryTest, TheLibraryInUseOpensAgainAsOftenAsItIsAskedFor) {
+    // More often than the IDE keeps places for different libraries whose faults it hands on.
+    const std::string path = Runtime.Library().Path();
+    for (int opened = 0; opened < 300; ++opened)
+        ASSERT_NO_THROW(TDesignLibrary::Open(path)) << opened;
+}
+
 TEST_F(DesignLibraryTest, ACachedDescriptionIsPreparedAsideAndOneThatCannotBeIsDescribedAnew) {
     const std::string path = Runtime.Library().Path();
     const std::string description = Runtime.Description();
