@@ -36,7 +36,9 @@ TEST_F(HandlersJourney, AnEmptyHandlerGoesOnSaveAndThePageStaysWhereTheUserWas) 
         Settle();
         ASSERT_THAT(UnitText(), Not(HasSubstr("Button1Click")));
         EXPECT_EQ(button->GetPropValue("OnClick"), "");
-        EXPECT_FALSE(Page().GetEditBuffer()->GetIsModified()) << "what was saved is what shows";
+        // What was saved is what shows: the unit is unmodified once its save has reached the disk, which it does on
+        // a thread of its own, so it may still be on its way after the turns the save posted.
+        WaitFor([&] { return !Page().GetEditBuffer()->GetIsModified(); });
         const int lastLine = view.Editor->LastLine();
         EXPECT_LE(view.WinTopLine, topLine) << "top " << topLine << " caret " << caretLine << " last " << lastLine;
         EXPECT_LE(view.Cursor.LineNum, caretLine);
