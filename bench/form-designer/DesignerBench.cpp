@@ -176,6 +176,8 @@ BENCHMARK(TakingAMoveBackAndMakingItAgainOnAFormOf300Controls)->Unit(benchmark::
 /// The main thread's time to take up a design library whose description is cached, with the designer's classes made
 /// of it: the call that asks for it and the turn in which it takes over, not the wait between them. Made aside, the
 /// description is read and parsed on a worker; its peer, below, read and parsed it in the turn, as the IDE did.
+/// Last measured (release; 15 cores under a load of about 48, three runs): 1.0 to 1.7 ms aside, 5.9 to 8.4 ms in the
+/// turn, for the classes of Tessel's standard package.
 void TakeUpACachedLibrary(benchmark::State& state, bool aside) {
     auto& bench = Bench();
     const std::string path = bench.Environment.Runtime().Library().Path();
