@@ -1,6 +1,10 @@
 #include "tavrin/editor/search/FileFind.h"
 
+#include <thread>
+
 #include "base/Environment.h"
+#include "base/Scope.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor/search/DirectoryGroups.h"
 
 #include "tests/support/Gui.h"
@@ -53,6 +57,40 @@ TEST_F(FileFind, ExpandsTheMacrosOfTheDirectoriesAndOfTheirGroups) {
     EXPECT_THROW(DoFindInFiles({"needle", {}, asFileMask, {}, "*.pas", "$(FILEFIND_TEST_ROOT)/three"}), Exception);
     DirectoryGroups().Remove("Macro group");
     DoneFileFind();
+    DoneMsgLines();
+}
+
+/// A search whose thread is held up in a file is ended at once, and shows nothing once its thread goes on.
+TEST_F(FileFind, EndingASearchWaitsNotForTheFileItIsReading) {
+    NeedApplication();
+    WriteFile(Folder / "Unit1.pas", "needle");
+    InitEditorBuffers();
+    const TFinally buffersDone(DoneEditorBuffers);
+    auto open = NewOwned<TEditBuffer>(nullptr, Folder / "Unit1.pas", "", true);
+    // The search's workers read an open file through its buffer, which another thread holds until it is let go or
+    // a long time has passed.
+    TSignal holding, letGo;
+    bool letGoInTime = false;
+    std::jthread holder([&, name = open->FileName()] {
+        const TLockedBuffer held = LockEditBuffer(name);
+        holding.Set();
+        letGoInTime = letGo.Wait(TMilliseconds(20'000));
+    });
+    while (!holding.IsSet())
+        std::this_thread::yield();
+
+    const size_t groups = LineBufferList().Items().size();
+    DoFindInFiles({"needle", {}, asFileMask, asfSeparateResults, "*.pas", Folder.Path()});
+    TerminateFindInFiles();
+    letGo.Set();
+    holder.join();
+    EXPECT_TRUE(letGoInTime);
+    EXPECT_FALSE(SearchingInFiles());
+    // Its thread has read the file by now.
+    DoneFileFind();
+    ProcessPostedCalls();
+    EXPECT_EQ(LineBufferList().Items().size(), groups);
+    open.reset();
     DoneMsgLines();
 }
 

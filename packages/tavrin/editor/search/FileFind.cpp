@@ -93,55 +93,13 @@ TStrings ResolveDirectories(std::string_view list) {
     return directories;
 }
 
-/// One search, from its request to its last message.
-class TThreadSearch : public virtual TObject {
+class TThreadSearch;
+
+/// What a search's own thread and the pool's workers use, apart from the search that shows its matches: it lives for
+/// as long as the thread or the main thread holds it, so that a search that is ended, or that the next one replaces,
+/// lets its thread finish the files being read on its own. The thread tells the search of its end by a posted call.
+class TSearchWork : public virtual TObject {
 public:
-    explicit TThreadSearch(TSearchInFiles search)
-        : FSearch(std::move(search)),
-          FPool(std::in_place,
-                EnvironmentOptions().BRIEFRegEx.Value() ? BriefToEk(FSearch.SearchString, FSearch.SearchFlags)
-                                                        : FSearch.SearchString,
-                FSearch.SearchFlags, std::bind_front(&TThreadSearch::SearchFile, this),
-                std::bind_front(&TThreadSearch::TakeFile, this)) {
-        for (auto& [fileName, ignored] : GetEditorBufferFilenames(true))
-            FOpenFiles.insert(std::move(fileName));
-        if (FSearch.AdvancedSearch == asFileMask)
-            PrepareDirectories();
-        else
-            FFileList = ListedFiles(FSearch.AdvancedSearch);
-        if (!FSearch.AdvancedSearchFlags.Has(asfSeparateResults))
-            RemoveLastSearchGroup();
-
-        // The search begins while its window is made: what it finds reaches the window through posted calls, which
-        // come after.
-        SearchThreads().Run("Find in Files Thread", [this] {
-            const TFinally executed([this] { FExecuted.Set(); });
-            Execute();
-        });
-        try {
-            LineBufferList().OnListRemoved.Add(this, [this](IMessageGroup& group) {
-                if (FGroup == &group)
-                    Stop();
-            });
-            FProgress = std::make_unique<TSearchProgressDlg>(FSearch.SearchString);
-            FProgress->Closed.Add(this, &TThreadSearch::Stop);
-        } catch (...) {
-            Stop();
-            FExecuted.Wait();
-            throw;
-        }
-    }
-
-    ~TThreadSearch() override {
-        Stop();
-        FExecuted.Wait();
-        if (Running() && FGroup)
-            Guarded([this] { RecordTermination(); });
-    }
-
-    bool Running() const { return FProgress != nullptr; }
-
-private:
     struct THit {
         std::string FileName;
         TMatchInfo Match;
@@ -149,7 +107,27 @@ private:
         std::string Error;
     };
 
-    /// From any thread.
+    /// Throws EEditorError with the pattern's error. The search is told of its matches, and of the end, while it
+    /// lives.
+    TSearchWork(const TSearchInFiles& search, TStrings files, TStrings directories, TStrings masks,
+                TWeak<TThreadSearch> receiver)
+        : FFileList(std::move(files)),
+          FDirectories(std::move(directories)),
+          FMasks(std::move(masks)),
+          FIncludeSubDirs(search.AdvancedSearchFlags.Has(asfIncludeSubDirs)),
+          FPool(std::in_place,
+                EnvironmentOptions().BRIEFRegEx.Value() ? BriefToEk(search.SearchString, search.SearchFlags)
+                                                        : search.SearchString,
+                search.SearchFlags, std::bind_front(&TSearchWork::SearchFile, this),
+                std::bind_front(&TSearchWork::TakeFile, this)),
+          FReceiver(std::move(receiver)) {
+        for (auto& [fileName, ignored] : GetEditorBufferFilenames(true))
+            FOpenFiles.insert(std::move(fileName));
+    }
+
+    /// On the search's own thread.
+    void Execute();
+    /// From any thread: no more files are begun, and nothing more is shown.
     void Stop() {
         FStopped = true;
         FPool->Stop();
@@ -158,33 +136,21 @@ private:
         }
         FShown.notify_all();
     }
-
-    void PrepareDirectories() {
-        FDirectories = ResolveDirectories(FSearch.Directory);
-        FSearch.Directory = JoinSearchList(FDirectories);
-        FMasks = SplitSearchList(FSearch.FileMasks);
-        if (FMasks.empty())
-            FMasks = SplitSearchList(GetDefaultSearchMask());
-    }
-
-    // On the worker
-
-    void Execute() {
-        std::string error;
-        try {
-            SearchFiles();
-        } catch (...) {
-            error = CurrentExceptionMessage();
+    bool Stopped() const { return FStopped; }
+    /// On the main thread, when a batch that the thread posted has been shown.
+    void BatchShown() {
+        {
+            std::scoped_lock lock(FShowLock);
+            --FBatchesShowing;
         }
-        HandOver();
-        Post(this, [this, error] { Finish(error); });
-        FPool->Close();
+        FShown.notify_one();
     }
 
+private:
     void SearchFiles() {
         ScanDirectories(
-            FDirectories, FMasks, FSearch.AdvancedSearchFlags.Has(asfIncludeSubDirs),
-            std::bind_front(&TThreadSearch::GoOn, this), [this](const std::string& fileName) { FPool->Add(fileName); },
+            FDirectories, FMasks, FIncludeSubDirs, std::bind_front(&TSearchWork::GoOn, this),
+            [this](const std::string& fileName) { FPool->Add(fileName); },
             [this](const std::string& message) { FPool->AddMessage(message); }, &FPool->Listings());
         for (const std::string& fileName : FFileList)
             if (GoOn())
@@ -233,37 +199,96 @@ private:
         return !FStopped;
     }
 
-    void HandOver() {
-        FNextHandOver = TClock::now() + BatchInterval;
-        if (FStopped)
-            return FBatch.clear();
-        {
-            std::unique_lock lock(FShowLock);
-            FShown.wait(lock, [this] { return FStopped || FBatchesShowing < MostBatchesShowing; });
-            ++FBatchesShowing;
+    void HandOver();
+
+    // Set before the thread starts
+    TStrings FFileList, FDirectories, FMasks;
+    bool FIncludeSubDirs;
+    /// Those that the editor has when the search starts: the workers need not ask it about any other.
+    std::unordered_set<std::string> FOpenFiles;
+    std::optional<TFileSearchPool> FPool;
+    /// Only the main thread asks it for its object.
+    TWeak<TThreadSearch> FReceiver;
+
+    // The thread's
+    std::string FCurrentFileName;
+    std::vector<THit> FBatch;
+    TClock::time_point FNextHandOver = TClock::now() + BatchInterval;
+
+    std::mutex FShowLock;
+    std::condition_variable FShown;
+    /// Posted to the main thread and not yet shown.
+    int FBatchesShowing = 0;
+
+    std::atomic<bool> FStopped = false;
+};
+
+/// One search, from its request to its last message, on the main thread.
+class TThreadSearch : public virtual TObject {
+public:
+    explicit TThreadSearch(TSearchInFiles search) : FSearch(std::move(search)) {
+        TStrings files, directories, masks;
+        if (FSearch.AdvancedSearch == asFileMask) {
+            directories = ResolveDirectories(FSearch.Directory);
+            FSearch.Directory = JoinSearchList(directories);
+            masks = SplitSearchList(FSearch.FileMasks);
+            if (masks.empty())
+                masks = SplitSearchList(GetDefaultSearchMask());
+        } else {
+            files = ListedFiles(FSearch.AdvancedSearch);
         }
-        Post(this, [this, batch = std::exchange(FBatch, {}), fileName = FCurrentFileName]() mutable {
-            const TFinally shown([this] {
-                {
-                    std::scoped_lock lock(FShowLock);
-                    --FBatchesShowing;
-                }
-                FShown.notify_one();
+        FWork = New<TSearchWork>(FSearch, std::move(files), std::move(directories), std::move(masks), this);
+        if (!FSearch.AdvancedSearchFlags.Has(asfSeparateResults))
+            RemoveLastSearchGroup();
+
+        // The search begins while its window is made: what it finds reaches the window through posted calls, which
+        // come after.
+        SearchThreads().Run("Find in Files Thread", [work = FWork] { work->Execute(); });
+        try {
+            LineBufferList().OnListRemoved.Add(this, [this](IMessageGroup& group) {
+                if (FGroup == &group)
+                    FWork->Stop();
             });
-            ShowBatch(batch, fileName);
-        });
+            FProgress = std::make_unique<TSearchProgressDlg>(FSearch.SearchString);
+            FProgress->Closed.Add(this, [this] { FWork->Stop(); });
+        } catch (...) {
+            FWork->Stop();
+            throw;
+        }
     }
 
-    // On the main thread
+    /// The thread goes on with the files it is reading, and shows nothing more.
+    ~TThreadSearch() override {
+        FWork->Stop();
+        if (Running() && FGroup)
+            Guarded([this] { RecordTermination(); });
+    }
 
-    void ShowBatch(std::vector<THit>& batch, const std::string& fileName) {
-        for (THit& hit : batch)
-            if (!FStopped)
+    bool Running() const { return FProgress != nullptr; }
+
+    void ShowBatch(std::vector<TSearchWork::THit>& batch, const std::string& fileName) {
+        const TFinally shown([this] { FWork->BatchShown(); });
+        for (TSearchWork::THit& hit : batch)
+            if (!FWork->Stopped())
                 AddLine(hit);
         FProgress->SetProgress(fileName, FSearchHits);
     }
 
-    void AddLine(THit& hit) {
+    void Finish(const std::string& error) {
+        FProgress.reset();
+        if (FWork->Stopped())
+            return RecordTermination();
+        // While a message shows, this search may be ended.
+        const std::string text = FSearch.SearchString;
+        const bool found = FSearchHits > 0;
+        if (!error.empty())
+            ShowMessage(error);
+        if (!found)
+            ShowSearchError(SearchOk, text);
+    }
+
+private:
+    void AddLine(TSearchWork::THit& hit) {
         if (!hit.Error.empty()) {
             Group().Add<TFindTitleLine>(hit.Error, "");
             FParentLine = nullptr;
@@ -300,47 +325,44 @@ private:
             Group().Add<TFindTitleLine>("* Search terminated by user *", "");
     }
 
-    void Finish(const std::string& error) {
-        FProgress.reset();
-        if (FStopped)
-            return RecordTermination();
-        // While a message shows, this search may be ended.
-        const std::string text = FSearch.SearchString;
-        const bool found = FSearchHits > 0;
-        if (!error.empty())
-            ShowMessage(error);
-        if (!found)
-            ShowSearchError(SearchOk, text);
-    }
-
-    // Set before the worker starts
     TSearchInFiles FSearch;
-    TStrings FFileList, FDirectories, FMasks;
-    /// Those that the editor has when the search starts: the workers need not ask it about any other.
-    std::unordered_set<std::string> FOpenFiles;
-
-    std::optional<TFileSearchPool> FPool;
-
-    // The worker's
-    std::string FCurrentFileName;
-    std::vector<THit> FBatch;
-    TClock::time_point FNextHandOver = TClock::now() + BatchInterval;
-
-    std::mutex FShowLock;
-    std::condition_variable FShown;
-    /// Posted to the main thread and not yet shown.
-    int FBatchesShowing = 0;
-
-    // The main thread's
+    Ref<TSearchWork> FWork;
     std::unique_ptr<TSearchProgressDlg> FProgress;
     Ref<ISearchMessageGroup> FGroup;
     TWeak<TFindTitleLine> FParentLine;
     int FSearchHits = 0;
-
-    std::atomic<bool> FStopped = false;
-    /// The search's own thread is done with it.
-    TSignal FExecuted;
 };
+
+void TSearchWork::Execute() {
+    std::string error;
+    try {
+        SearchFiles();
+    } catch (...) {
+        error = CurrentExceptionMessage();
+    }
+    HandOver();
+    Post(nullptr, [receiver = FReceiver, error] {
+        if (TThreadSearch* search = receiver.Get())
+            search->Finish(error);
+    });
+    FPool->Close();
+}
+
+void TSearchWork::HandOver() {
+    FNextHandOver = TClock::now() + BatchInterval;
+    if (FStopped)
+        return FBatch.clear();
+    {
+        std::unique_lock lock(FShowLock);
+        FShown.wait(lock, [this] { return FStopped || FBatchesShowing < MostBatchesShowing; });
+        ++FBatchesShowing;
+    }
+    // A batch that comes after its search has gone is dropped with it.
+    Post(nullptr, [receiver = FReceiver, batch = std::exchange(FBatch, {}), fileName = FCurrentFileName]() mutable {
+        if (TThreadSearch* search = receiver.Get())
+            search->ShowBatch(batch, fileName);
+    });
+}
 
 std::unique_ptr<TThreadSearch> ActiveSearch;
 

@@ -9,7 +9,7 @@ namespace tavrin {
 
 /// Stops the search before. Throws, and changes no results, when the pattern is bad or a directory does not exist.
 void DoFindInFiles(TSearchInFiles search);
-/// Stops the running search and waits for its thread.
+/// Stops the running search at once: its thread finishes the files that it is reading on its own.
 void TerminateFindInFiles();
 bool SearchingInFiles();
 
