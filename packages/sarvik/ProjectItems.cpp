@@ -9,6 +9,7 @@
 #include "pellam/source-model/project/ProjectUpdater.h"
 #include "tavrin/build/configurations/ConfigurationIntf.h"
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
+#include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/projects/xml/MSBNodes.h"
 #include "tavrin/projects/xml/MSBProjectWrapper.h"
@@ -73,26 +74,72 @@ bool SameItems(std::vector<TMSItem> a, std::vector<TMSItem> b) {
     });
 }
 
-/// Thrown by TItemRecorder when an entry writes more than items, which the full write then serves.
+/// Thrown by TItemComparer when an entry writes more than items, which the full write then serves.
 struct EBeyondItems {};
+/// Thrown by TItemComparer at the first item that differs from the project file's.
+struct EItemsDiffer {};
 
-/// Takes down the items that the list's entries write, as a project file would hold them, without building one: at
-/// each write of the list, most often the same as before, that tree of a node for each item and each of its metadata
-/// was the most of the time a Make with nothing changed held the window in a large project.
-class TItemRecorder final : public IMSProjectFile {
+}  // namespace
+
+/// The items of a project file, in their order, for a compare with those that a list writes: references have a group
+/// of their own, and are compared in their own order. It names the project file's items; it copies none.
+class TKeptItems {
 public:
-    std::vector<TMSItem> Items;
+    void Add(const xml::TItem& item) {
+        (SameText(item.GetName(), "Reference") ? FReferences : FOthers).push_back(&item);
+    }
+    /// The one that an item of that name is compared with next, or null when all of its kind were.
+    const xml::TItem* Next(std::string_view name) {
+        const bool reference = SameText(name, "Reference");
+        const auto& items = reference ? FReferences : FOthers;
+        size_t& next = reference ? FNextReference : FNextOther;
+        return next < items.size() ? items[next++] : nullptr;
+    }
+    bool AllCompared() const { return FNextReference == FReferences.size() && FNextOther == FOthers.size(); }
+    /// Copies of them all, references first.
+    std::vector<TMSItem> Copies() const {
+        std::vector<TMSItem> copies;
+        for (const auto* items : {&FReferences, &FOthers})
+            for (const xml::TItem* item : *items)
+                copies.push_back(ItemOf(*item));
+        return copies;
+    }
+
+private:
+    std::vector<const xml::TItem*> FReferences, FOthers;
+    size_t FNextReference = 0, FNextOther = 0;
+};
+
+namespace {
+
+/// Compares the items that the list's entries write, as a project file would hold them, with those of the project
+/// file, as they come and without building a project file or copying either: at each write of the list, most often
+/// the same as before, the tree of a node for each item and each of its metadata, and then copies of both sides'
+/// strings, were the most of the time a Make with nothing changed held the window in a large project.
+class TItemComparer final : public IMSProjectFile {
+public:
+    explicit TItemComparer(TKeptItems& kept) : FKept(kept) {}
 
     void BeginWriteItem(std::string_view name, std::string_view include) override {
-        Items.push_back({std::string(name), std::string(include), {}});
-        FInItem = true;
+        FItem = FKept.Next(name);
+        if (!FItem || FItem->GetName() != name || FItem->GetInclude() != include)
+            throw EItemsDiffer{};
+        FMetadata = 0;
     }
     void WriteMetadata(std::string_view name, std::string_view value) override {
-        if (!FInItem)
+        if (!FItem)
             BeyondItems();
-        Items.back().Metadata.push_back({std::string(name), std::string(value)});
+        if (FMetadata >= FItem->GetCount())
+            throw EItemsDiffer{};
+        const xml::TNode* metadata = FItem->GetNode(FMetadata++);
+        if (metadata->GetName() != name || metadata->GetValue() != value)
+            throw EItemsDiffer{};
     }
-    void EndWriteItem() override { FInItem = false; }
+    void EndWriteItem() override {
+        if (FItem && FMetadata != FItem->GetCount())
+            throw EItemsDiffer{};
+        FItem = nullptr;
+    }
 
     void SetFileName(std::string_view) override { BeyondItems(); }
     std::string GetXml() const override { BeyondItems(); }
@@ -155,7 +202,10 @@ public:
 private:
     [[noreturn]] static void BeyondItems() { throw EBeyondItems{}; }
 
-    bool FInItem = false;
+    TKeptItems& FKept;
+    /// The project file's item that the one being written is compared with, and its metadata compared so far.
+    const xml::TItem* FItem = nullptr;
+    int FMetadata = 0;
 };
 
 }  // namespace
@@ -218,17 +268,17 @@ void TProjectItems::WriteProjectList() {
     file.SetGlobalProperty(MainSourceProperty, StoredPath(ExtractRelativePath(ExtractFilePath(projectName),
                                                                               FProject->GetMainSourceName())));
     std::set<std::string> usersOwn;
-    std::vector<TMSItem> kept;
+    TKeptItems kept;
     for (const xml::TItemGroup* group : ItemGroupsOf(*FProject))
         for (const xml::TItem* item : group->GetItems())
             if (IsUsersOwn(*group, *item))
                 usersOwn.insert(item->GetInclude());
             else if (item->GetName() != ConfigurationItem)
-                kept.push_back(ItemOf(*item));
+                kept.Add(*item);
 
     // Most writes find the list as it was: the items are then left alone, which with many files saves much of the
     // time. The configurations are few and always written anew.
-    const bool same = SameItems(std::move(kept), WrittenItems(*list, usersOwn));
+    const bool same = WritesTheSameItems(*list, usersOwn, kept);
 
     for (xml::TItemGroup* group : ItemGroupsOf(*FProject)) {
         // From the last, so that the others need not move up each time.
@@ -243,11 +293,13 @@ void TProjectItems::WriteProjectList() {
         configurations->SaveConfigurationItems();
 }
 
-std::vector<TMSItem> TProjectItems::WrittenItems(const TUsesList& list, const std::set<std::string>& usersOwn) {
+bool TProjectItems::WritesTheSameItems(const TUsesList& list, const std::set<std::string>& usersOwn, TKeptItems& kept) {
     try {
-        const auto recorder = New<TItemRecorder>();
-        WriteItems(*recorder, list, usersOwn);
-        return std::move(recorder->Items);
+        const auto comparer = New<TItemComparer>(kept);
+        WriteItems(*comparer, list, usersOwn);
+        return kept.AllCompared();
+    } catch (const EItemsDiffer&) {
+        return false;
     } catch (const EBeyondItems&) {
         // An entry of a plug-in's kind writes more than its item: a project file takes that down.
         const auto wanted = ProjectCreate(FProject->GetFileName());
@@ -256,12 +308,13 @@ std::vector<TMSItem> TProjectItems::WrittenItems(const TUsesList& list, const st
         for (const xml::TItemGroup* group : As<IProjectNodeAccess>(wanted)->GetProjectNode().GetItemGroups())
             for (const xml::TItem* item : group->GetItems())
                 written.push_back(ItemOf(*item));
-        return written;
+        return SameItems(kept.Copies(), std::move(written));
     }
 }
 
 void TProjectItems::WriteItems(IMSProjectFile& file, const TUsesList& list, const std::set<std::string>& usersOwn) {
     const std::string projectName = FProject->GetFileName();
+    const TWritingItems writing(FProject->GetProjectIntf().Get());
     if (!usersOwn.contains(MainSourceInclude)) {
         file.BeginWriteItem(MainSourceItem, MainSourceInclude);
         file.WriteMetadata(MainSourceProperty, MainSourceProperty);

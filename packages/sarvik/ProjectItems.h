@@ -1,14 +1,12 @@
 #pragma once
 
 #include <set>
-#include <vector>
 
 #include "pellam/source-model/project/ProjectSourceIntf.h"
 #include "sarvik/Sarvik.h"
 
 namespace tavrin {
 struct IMSProjectFile;
-struct TMSItem;
 }
 
 namespace pellam {
@@ -17,6 +15,8 @@ class TUsesList;
 }  // namespace pellam
 
 namespace sarvik {
+
+class TKeptItems;
 
 /// The module handler that keeps a project's list of files as the items of its project file. The source has the say
 /// on the units and resources that it names; the items add their settings, and all other files. An item with a
@@ -34,8 +34,8 @@ private:
 
     /// An edit by hand may have changed the list, which the project's nodes and documents must then follow.
     void NoteChanges(const TUsesList& list);
-    /// The items that the list makes, as WriteItems would write them.
-    std::vector<TMSItem> WrittenItems(const TUsesList& list, const std::set<std::string>& usersOwn);
+    /// Whether the items that the list makes, as WriteItems would write them, are those of the project file.
+    bool WritesTheSameItems(const TUsesList& list, const std::set<std::string>& usersOwn, TKeptItems& kept);
     /// The items that the list makes, the source's first, but for those of the user's own.
     void WriteItems(IMSProjectFile& file, const TUsesList& list, const std::set<std::string>& usersOwn);
 

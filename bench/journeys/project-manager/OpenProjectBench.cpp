@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <fstream>
 
 #include "base/Errors.h"
@@ -64,23 +65,35 @@ public:
         return bench::FiguresIn(Path("seconds"), 1).front();
     }
 
+    struct TMakeTimes {
+        /// Wall and main-thread processor seconds, of the first Make and of one with nothing changed.
+        double First, Later, FirstCpu, LaterCpu;
+    };
+
     /// In a running IDE: what a Make does to the project file on the main thread before it builds, first and then
-    /// with nothing changed.
-    std::pair<double, double> SecondsToPrepareMakes() {
+    /// with nothing changed. The processor time is the main thread's own, which a busy machine does not stretch.
+    TMakeTimes SecondsToPrepareMakes() {
         Run({"-NS", Path(ChangeFileExt(FName, ".sproj"))}, [&] {
             auto& project = dynamic_cast<pellam::TBaseSarvikProject&>(
                 *Supports<TCustomCodeIProject>(MainProjectGroup().GetActiveProject())->Project());
-            std::string seconds;
+            const auto threadSeconds = [] {
+                timespec now{};
+                clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+                return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+            };
+            std::string wall, cpu;
             for (int make = 0; make < 2; ++make) {
                 const auto start = std::chrono::steady_clock::now();
+                const double startCpu = threadSeconds();
                 project.UpdateProjectFile();
-                seconds += FloatToStr(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-                seconds += ";";
+                cpu += FloatToStr(threadSeconds() - startCpu) + ";";
+                wall += FloatToStr(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                wall += ";";
             }
-            Write("seconds", seconds);
+            Write("seconds", wall + cpu);
         });
-        const auto seconds = bench::FiguresIn(Path("seconds"), 2, ";");
-        return {seconds[0], seconds[1]};
+        const auto seconds = bench::FiguresIn(Path("seconds"), 4, ";");
+        return {seconds[0], seconds[1], seconds[2], seconds[3]};
     }
 
 private:
@@ -103,15 +116,22 @@ JOURNEY_BENCHMARK(OpenAProjectAndShowItsTree)
     ->Unit(benchmark::kMillisecond);
 
 /// What a Make of a program of that many units holds the window for before its build goes to the compile thread.
+// Measured (release, 10,000 units; a load of 45 to 49; the builds before and after interleaved, three runs each):
+// a Make with nothing changed took 36 to 40 ms of the main thread's processor time (49 to 156 ms of wall time) where
+// it copied both sides' items to compare them; 33 to 34 ms once it compared the items as the list writes them, with
+// those of the project file and without copies, for each entry still found the service of the default containers;
+// 5.5 to 5.8 ms (13.5 to 14.0 ms of wall time) once the list's write found it once. The first Make: 41 to 45 ms,
+// then 39 to 41, then 9.7 to 10.1.
 void PrepareAMakeOfALargeProgram(benchmark::State& state) {
     TLargeProgram program(state.range(0));
-    double later = 0;
+    TLargeProgram::TMakeTimes times{};
     for (auto _ : state) {
-        const auto [first, second] = program.SecondsToPrepareMakes();
-        state.SetIterationTime(first);
-        later = second;
+        times = program.SecondsToPrepareMakes();
+        state.SetIterationTime(times.First);
     }
-    state.counters["later make s"] = later;
+    state.counters["later make s"] = times.Later;
+    state.counters["first cpu s"] = times.FirstCpu;
+    state.counters["later cpu s"] = times.LaterCpu;
 }
 
 JOURNEY_BENCHMARK(PrepareAMakeOfALargeProgram)

@@ -15,10 +15,8 @@ namespace {
 constexpr char NoAction[] = "None";
 constexpr char UserToolAction[] = "UserTool";
 
-std::string DefaultContainerId(std::string_view fileName, ICustomProject* project) {
-    const auto defaults = Service<IDefaultFileContainers>();
-    return defaults ? defaults->DefaultFileContainerId(fileName, project ? project->GetPersonality() : "") : "";
-}
+/// The innermost on this thread.
+thread_local TWritingItems* CurrentWriting = nullptr;
 
 std::string StoredName(std::string_view projectFileName, std::string_view fileName) {
     const std::string folder = ExtractFilePath(fileName);
@@ -66,6 +64,23 @@ void TakeIfSet(TMetadata& metadata, std::string_view name, std::string& value) {
 
 }  // namespace
 
+TWritingItems::TWritingItems(ICustomProject* project)
+    : FProject(project),
+      FDefaults(Service<IDefaultFileContainers>()),
+      FPersonality(project ? project->GetPersonality() : ""),
+      FOuter(std::exchange(CurrentWriting, this)) {}
+
+TWritingItems::~TWritingItems() {
+    CurrentWriting = FOuter;
+}
+
+std::string TWritingItems::DefaultContainerId(std::string_view fileName, ICustomProject* project) {
+    if (const TWritingItems* writing = CurrentWriting; writing && writing->FProject == project)
+        return writing->FDefaults ? writing->FDefaults->DefaultFileContainerId(fileName, writing->FPersonality) : "";
+    const auto defaults = Service<IDefaultFileContainers>();
+    return defaults ? defaults->DefaultFileContainerId(fileName, project ? project->GetPersonality() : "") : "";
+}
+
 std::optional<std::string> TMetadata::GetMetadata(std::string_view name) {
     auto [first, last] = FValues.equal_range(name);
     if (first == last)
@@ -77,7 +92,7 @@ std::optional<std::string> TMetadata::GetMetadata(std::string_view name) {
 }
 
 TCustomFileEntry::TCustomFileEntry(std::string_view fileName, std::string_view containerId, ICustomProject* project)
-    : ContainerId(containerId.empty() ? DefaultContainerId(fileName, project) : containerId),
+    : ContainerId(containerId.empty() ? TWritingItems::DefaultContainerId(fileName, project) : containerId),
       FModuleName(ExtractModuleName(fileName)),
       FFileName(fileName),
       FProject(project) {}
@@ -166,7 +181,7 @@ void TCustomFileEntry::WriteMSB(IMSProjectFile& projectFile, std::string_view pr
     WriteIfSet(projectFile, "DependentUpon", StoredName(projectFileName, Parent));
     WriteIfSet(projectFile, "Exclude", FEnabled ? "" : "True");
     WriteIfSet(projectFile, "VirtualFolder", VirtualFolderId);
-    if (FProject && !SameText(ContainerId, DefaultContainerId(FFileName, Project())))
+    if (FProject && !SameText(ContainerId, TWritingItems::DefaultContainerId(FFileName, Project())))
         WriteIfSet(projectFile, "ContainerId", ContainerId);
     WriteIfSet(projectFile, "ToolName", FBuildToolName);
     WriteIfSet(projectFile, "LocalCommand", LocalCommand);

@@ -27,6 +27,26 @@ struct IDefaultFileContainers : virtual IInterface {
     virtual std::string DefaultFileContainerId(std::string_view fileName, std::string_view personality) = 0;
 };
 
+/// While one lives, the entries of its project that write their items on its thread ask for a file's default
+/// container through the service and with the personality found when it began: a list writes thousands of items at
+/// once, and finding the service was the most of each item's write. Those that write a project's list make one.
+class [[nodiscard]] TWritingItems {
+public:
+    explicit TWritingItems(ICustomProject* project);
+    ~TWritingItems();
+    TWritingItems(const TWritingItems&) = delete;
+    TWritingItems& operator=(const TWritingItems&) = delete;
+
+    /// The default container id of such a file in a project; through the one that is writing its items, if any.
+    static std::string DefaultContainerId(std::string_view fileName, ICustomProject* project);
+
+private:
+    ICustomProject* FProject;
+    Ref<IDefaultFileContainers> FDefaults;
+    std::string FPersonality;
+    TWritingItems* FOuter;
+};
+
 /// The children of a project file's item, sorted by name.
 class TMetadata {
 public:
