@@ -3,7 +3,33 @@
 // packages that the package cache answers for (400 components on the palette, none of them loaded) is to be as quick
 // as one with none.
 //
-// Last measured (release; 15 cores under a load of 22 to 31), from outside, 30 rounds of one start each, each round in
+// Last measured (release; 15 cores under a load of 17 to 33), from outside as above, interleaved rounds of one start
+// each, each start typing until a character is saved; the time to the title and the tries of the typing kept apart:
+//                  ready, median               title     typing tries   memory
+//     bare window  0.057 s                     0.050 s   1              33 MB
+//     IDE          0.099 to 0.111 s            0.076 s   1 or 2         46 MB   (1.7 to 1.9 times; 0.121 against
+//                                                                               0.065 at a load of 26)
+//     its editor's packages alone (the Pascal personality and projects; no debugger, component toolbar or design
+//     package)     0.111 s                                              45.5 MB (as all of them)
+//     Tavrin alone 0.080 to 0.092 s            0.059 s   1              43 MB   (1.45 to 1.6 times)
+// So no order of the packages' loads reaches 1.3 times: the IDE without any of them is some 30 ms above the bare
+// window. Where the main thread goes from main (marks at each event, a load of 17): the application 11 ms; the main
+// window and its tool windows and toolbars made 26 to 48; the file's editor 48; its title 52; the first paint 57 to
+// 66, whose first 2 to 3 ms fill the main window's fresh shared-memory backing store (a page fault a page) and the rest
+// paint its widgets; the window's activation 66, after that paint, so that every view that it holds (the structure,
+// inspector, project, messages and palette trees and the editor) paints itself again as the palette's inactive colours
+// give way to the active ones, 70 to 75; the first key 75 (sent as the title showed); the typed character
+// saved 5 to 12 ms after its key (the bare window: 1 to 2). Before this, the start's package loads and the default
+// project options that they read ran in the turn after the first paint, 66 to 70, ahead of the keys that had come
+// meanwhile; they now wait for the first idle moment, and whoever asks for a component class before it has them loaded
+// at once. In three runs of 8 rounds each way (load 21 to 24) and three more (28 to 33, journeys running beside): 157,
+// 157 and 171 ms, and 171, 216 and 196, against 156, 157 and 160, and 182, 248 and 177, within the noise; the memory at
+// the window 47.1 to 47.6 MB against 45.7 to 45.9.
+// What would reach the limit is what the bare window does not do before its first key: a first frame that is
+// painted once, when the window is active, rather than once inactive and again at its activation (some 5 to 9 ms),
+// fewer widgets in the first frame, and a typed character saved nearer the bare window's 1 to 2 ms after its key.
+//
+// Before that (release; 15 cores under a load of 22 to 31), from outside, 30 rounds of one start each, each round in
 // another order, each start typing until a character is saved (this program, with the two started in turns, gives
 // 2.11 times the bare window to the title, at 179 against 85 ms):
 //                  ready, median (quartiles)      memory

@@ -363,8 +363,21 @@ void HoldUncachedPackages() {
         HeldPackages = std::make_unique<THeldPackages>(std::move(files));
 }
 
-/// Loads the default packages once the main window has painted itself for the first time, so that the start shows
-/// the window as soon as it did without them.
+/// The start's loads, from the first paint of the main window until they begin: whoever asks for a component class
+/// meanwhile has them done at once, and the design library waits for them.
+std::optional<TLoadTurns> StartTurn;
+
+void LoadStartPackages() {
+    if (!StartTurn)
+        return;
+    StartTurn.reset();
+    HoldUncachedPackages();
+    LoadDefaultPackages();
+}
+
+/// Loads the default packages once the main window has painted itself for the first time and the event loop is
+/// idle, so that the start shows the window as soon as it did without them, and the first keys and clicks of the
+/// user, which come as it shows, are served before them and the repaints that they bring.
 class TStartupLoader : public QObject {
 public:
     explicit TStartupLoader(QWidget& window) : QObject(&window) { window.installEventFilter(this); }
@@ -372,12 +385,16 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && Listener) {
             watched->removeEventFilter(this);
-            // Posted, so that it runs once the paint is done.
-            Post(&*Listener, [] {
-                Guarded([] {
-                    HoldUncachedPackages();
-                    LoadDefaultPackages();
-                });
+            StartTurn.emplace(
+                [] {
+                    LoadStartPackages();
+                    FinishDefaultTurns();
+                },
+                PackageLoadCount());
+            static TEventBase::THandlerId once;
+            once = Application().Idle.Add(&*Listener, [] {
+                Application().Idle.Remove(once);
+                Guarded(LoadStartPackages);
             });
             deleteLater();
         }
@@ -407,6 +424,7 @@ void InitDefaultPackages() {
 }
 
 void DoneDefaultPackages() {
+    StartTurn.reset();
     CommandHold.reset();
     HeldPackages.reset();
     DefaultTurns.reset();
