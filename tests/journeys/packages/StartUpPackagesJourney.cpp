@@ -1,8 +1,19 @@
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include "base/Environment.h"
 #include "controls/VirtualTree.h"
+#include "host/Host.h"
+#include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/packages/PakMgr.h"
 #include "tests/journeys/packages/PascalPackage.h"
 #include "tests/support/DesignLibrary.h"
 #include "tests/support/Sanitized.h"
+#include "ui/WidgetApplication.h"
 
 namespace {
 
@@ -44,6 +55,64 @@ TEST_F(StartUpPackages, WithNoProjectOpenNewComponentOffersTheStandardComponents
         WaitFor(StandardLoaded);
         Menu("ComponentNewItem");
     });
+}
+
+// The start's packages wait for its first idle moment, so that what the user types as the window shows comes first;
+// whoever needs one of their components before then has them installed at once.
+TEST_F(StartUpPackages, AComponentAskedForBeforeTheFirstIdleMomentHasTheStartsPackagesInstalledAtOnce) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        alarm(120);
+        SetCommandLine({"-NS"});
+        TWidgetApplication application;
+        // Timers are held from the moment the window shows, so no idle moment comes.
+        class TTimersHeld : public QObject {
+            bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Timer; }
+        } timersHeld;
+        int result = 1;
+        class TFirstPaint : public QObject {
+        public:
+            explicit TFirstPaint(int& result) : FResult(result) {}
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                if (event->type() != QEvent::Paint)
+                    return false;
+                watched->removeEventFilter(this);
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [this] {
+                        if (StandardLoaded())
+                            FResult = 2;
+                        else {
+                            // As the designer asks when a form opens; with the cache, the class itself comes with
+                            // the design library.
+                            tavrin::Packages().GetComponentClass("TButton");
+                            FResult = StandardLoaded() ? 0 : 3;
+                        }
+                        tavrin::QuorvelIDE->GetMainForm()->close();
+                    },
+                    Qt::QueuedConnection);
+                return false;
+            }
+
+        private:
+            int& FResult;
+        } firstPaint(result);
+        const auto holdTimers = tavrin::MainFormShown().Add([&] {
+            application.installEventFilter(&timersHeld);
+            tavrin::QuorvelIDE->GetMainForm()->installEventFilter(&firstPaint);
+        });
+        const bool ended = host::RunIDE() == EXIT_SUCCESS;
+        tavrin::MainFormShown().Remove(holdTimers);
+        application.removeEventFilter(&timersHeld);
+        _exit(!ended ? 1 : result);
+    }
+    int status = 0;
+    ASSERT_EQ(TEMP_FAILURE_RETRY(waitpid(child, &status, 0)), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the IDE failed or was not painted; 2: the packages loaded before the "
+                                         "first idle moment; 3: they were not installed when asked for";
 }
 
 TEST_F(StartUpPackages, WithNoProjectOpenDesignPackagesShowsTheStandardPackageLoaded) {
