@@ -128,7 +128,7 @@ public:
     }
 };
 
-std::vector<int> Extensions;
+TOTAExtensionSlot ModuleSlot, ActionSlot, StorageSlot;
 
 }  // namespace
 
@@ -141,13 +141,15 @@ std::string UnitOfFormFile(std::string_view fileName) {
 }
 
 void InitModuleServices() {
-    Extensions = {AddOTAExtension(New<TModuleServices>()), AddOTAExtension(New<TActionServices>()),
-                  AddOTAExtension(NewProjectFileStorage())};
+    ModuleSlot.Add(New<TModuleServices>());
+    ActionSlot.Add(New<TActionServices>());
+    StorageSlot.Add(NewProjectFileStorage());
 }
 
 void DoneModuleServices() {
-    for (int index : std::exchange(Extensions, {}))
-        RemoveOTAExtension(index);
+    ModuleSlot.Remove();
+    ActionSlot.Remove();
+    StorageSlot.Remove();
 }
 
 }  // namespace tavrin

@@ -146,17 +146,18 @@ private:
     TNotifierList<IOTAFileHistoryNotifier> FNotifiers;
 };
 
-std::vector<int> ExtensionIndexes;
+TOTAExtensionSlot ServicesSlot, ManagerSlot;
 
 }  // namespace
 
 void InitHistoryServices() {
-    ExtensionIndexes = {AddOTAExtension(New<THistoryServices>()), AddOTAExtension(New<TFileHistoryManager>())};
+    ServicesSlot.Add(New<THistoryServices>());
+    ManagerSlot.Add(New<TFileHistoryManager>());
 }
 
 void DoneHistoryServices() {
-    for (const int index : std::exchange(ExtensionIndexes, {}))
-        RemoveOTAExtension(index);
+    ServicesSlot.Remove();
+    ManagerSlot.Remove();
 }
 
 }  // namespace tavrin
