@@ -38,6 +38,7 @@ struct DiffViewerPages : testing::Test, TApplicationFirst {
     }
 
     TPropertySheet& Page() { return *Pages.Add("TDifferenceViewerPage"); }
+    static TDifferenceManager& Differences() { return Service<IDifferenceViewers>()->Differences(); }
     template <class T>
     T& Get(const char* name) {
         return *Pages.findChild<T*>(name);
@@ -73,7 +74,7 @@ TEST_F(DiffViewerPages, AddsEditsAndDeletesProgramsAndStoresThemOnlyOnOk) {
     Answer("Meld 3", "meld");
     ClickButton(page, "EditViewerButton");
     TStrings names;
-    DifferenceManager().GetExternalList(names);
+    Differences().GetExternalList(names);
     EXPECT_THAT(names, testing::UnorderedElementsAre("Kdiff", "Meld 3"));
 
     Get<TRadioGroup>("PreferredGroup").SetItemIndex(1);
@@ -88,10 +89,10 @@ TEST_F(DiffViewerPages, AddsEditsAndDeletesProgramsAndStoresThemOnlyOnOk) {
     auto& shown = *again.findChild<QListWidget*>("ExternalList");
     shown.setCurrentRow(0);
     ClickButton(again, "DeleteViewerButton");
-    EXPECT_EQ(DifferenceManager().GetExternalCount(), 1);
+    EXPECT_EQ(Differences().GetExternalCount(), 1);
     TCloseMessage cancelled(false);
     again.Dispatch(cancelled);
-    EXPECT_EQ(DifferenceManager().GetExternalCount(), 2);
+    EXPECT_EQ(Differences().GetExternalCount(), 2);
 }
 
 TEST_F(DiffViewerPages, ATitleTakenByAnotherProgramOrHoldingABackslashIsRefusedAndLosesNothing) {
@@ -118,9 +119,9 @@ TEST_F(DiffViewerPages, ATitleTakenByAnotherProgramOrHoldingABackslashIsRefusedA
         EXPECT_EQ(shown, message);
         EXPECT_EQ(list.count(), 2) << title;
         TExternalItem* meld = nullptr;
-        ASSERT_TRUE(DifferenceManager().GetExternalByName("Meld", meld));
+        ASSERT_TRUE(Differences().GetExternalByName("Meld", meld));
         EXPECT_EQ(meld->ProgramName, "meld") << title;
-        EXPECT_EQ(DifferenceManager().GetExternalCount(), 2) << title;
+        EXPECT_EQ(Differences().GetExternalCount(), 2) << title;
     }
 
     // A program may keep its own title in another case.
@@ -128,7 +129,7 @@ TEST_F(DiffViewerPages, ATitleTakenByAnotherProgramOrHoldingABackslashIsRefusedA
     Answer("MELD", "meld");
     ClickButton(page, "EditViewerButton");
     TStrings names;
-    DifferenceManager().GetExternalList(names);
+    Differences().GetExternalList(names);
     EXPECT_THAT(names, testing::UnorderedElementsAre("Kdiff", "MELD"));
 }
 

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "base/Files.h"
+#include "plugin-api/Services.h"
 #include "tavrin/editor-core/options/EditorFonts.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/workbench/differences/DiffViewers.h"
@@ -378,13 +379,16 @@ int DiffIndex = -1, MergeIndex = -1;
 
 void InitDiffView() {
     auto viewer = New<TDefaultDiffViewer>();
-    DiffIndex = DifferenceManager().RegisterCustomDifferenceViewer(viewer);
-    MergeIndex = MergeManager().RegisterCustomMerge(viewer);
+    const auto viewers = Service<IDifferenceViewers>();
+    DiffIndex = viewers->Differences().RegisterCustomDifferenceViewer(viewer);
+    MergeIndex = viewers->Merges().RegisterCustomMerge(viewer);
 }
 
 void DoneDiffView() {
-    DifferenceManager().UnRegisterCustomDifferenceViewer(std::exchange(DiffIndex, -1));
-    MergeManager().UnRegisterCustomMerge(std::exchange(MergeIndex, -1));
+    if (const auto viewers = Service<IDifferenceViewers>()) {
+        viewers->Differences().UnRegisterCustomDifferenceViewer(std::exchange(DiffIndex, -1));
+        viewers->Merges().UnRegisterCustomMerge(std::exchange(MergeIndex, -1));
+    }
 }
 
 }  // namespace tavrin

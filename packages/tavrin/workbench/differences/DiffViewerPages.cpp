@@ -9,6 +9,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "controls/PropertySheets.h"
+#include "plugin-api/Services.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/ui/OptionAreas.h"
 #include "tavrin/workbench/differences/DiffViewers.h"
@@ -273,12 +274,12 @@ private:
 
 class TDifferenceViewerPage : public TBaseDifferenceViewerPage {
 public:
-    TDifferenceViewerPage() : TBaseDifferenceViewerPage(DifferenceManager(), DiffTexts) {}
+    TDifferenceViewerPage() : TBaseDifferenceViewerPage(Service<IDifferenceViewers>()->Differences(), DiffTexts) {}
 };
 
 class TMergeViewerPage : public TBaseDifferenceViewerPage {
 public:
-    TMergeViewerPage() : TBaseDifferenceViewerPage(MergeManager(), MergeTexts) {}
+    TMergeViewerPage() : TBaseDifferenceViewerPage(Service<IDifferenceViewers>()->Merges(), MergeTexts) {}
 };
 
 }  // namespace

@@ -351,17 +351,19 @@ void DeleteTempFiles() {
 
 namespace {
 
-std::unique_ptr<TDifferenceManager> TheDifferenceManager;
-std::unique_ptr<TMergeManager> TheMergeManager;
-
 template <typename V>
 Ref<V> As(Ref<IOTABaseCustomDifferenceViewer> viewer) {
     return Supports<V>(viewer);
 }
 
-/// The managers as plug-ins see them.
-class TDifferenceServices : public IOTACustomDifferenceManager, public IOTACustomMergeManager {
+/// The managers, which it owns, as plug-ins and the IDE's own pages see them.
+class TDifferenceServices : public IOTACustomDifferenceManager,
+                            public IOTACustomMergeManager,
+                            public IDifferenceViewers {
 public:
+    TDifferenceManager& Differences() override { return FDifferences; }
+    TMergeManager& Merges() override { return FMerges; }
+
     Ref<IOTACustomDifferenceViewer> GetDefaultDifferenceViewer() override {
         return As<IOTACustomDifferenceViewer>(Diff().GetDefaultDiffViewer());
     }
@@ -420,37 +422,24 @@ public:
     void UnRegisterCustomMergeViewer(int index) override { Merge().UnRegisterCustomMerge(index); }
 
 private:
-    static TDifferenceManager& Diff() { return DifferenceManager(); }
-    static TMergeManager& Merge() { return MergeManager(); }
+    TDifferenceManager& Diff() { return FDifferences; }
+    TMergeManager& Merge() { return FMerges; }
+
+    TDifferenceManager FDifferences{AppIniFile()};
+    TMergeManager FMerges{AppIniFile()};
 };
 
 TOTAExtensionSlot ExtensionSlot;
 
 }  // namespace
 
-TDifferenceManager& DifferenceManager() {
-    if (!TheDifferenceManager)
-        throw Exception("The difference viewers are not ready");
-    return *TheDifferenceManager;
-}
-
-TMergeManager& MergeManager() {
-    if (!TheMergeManager)
-        throw Exception("The merge viewers are not ready");
-    return *TheMergeManager;
-}
-
 void InitDiffViewers() {
-    TheDifferenceManager = std::make_unique<TDifferenceManager>(AppIniFile());
-    TheMergeManager = std::make_unique<TMergeManager>(AppIniFile());
     ExtensionSlot.Add(New<TDifferenceServices>());
 }
 
 void DoneDiffViewers() {
     ExtensionSlot.Remove();
     DeleteTempFiles();
-    TheMergeManager.reset();
-    TheDifferenceManager.reset();
 }
 
 }  // namespace tavrin

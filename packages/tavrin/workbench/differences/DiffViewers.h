@@ -137,9 +137,12 @@ public:
                    const std::string& theirFileName, const std::string& myFileName, TOTADifferenceType type, bool wait);
 };
 
-/// Both live from start-up to shut-down.
-TDifferenceManager& DifferenceManager();
-TMergeManager& MergeManager();
+/// The IDE's difference and merge viewers, offered as `Service<IDifferenceViewers>()` from start-up to shut-down with
+/// the managers that it owns; their plug-in services are the same object.
+struct IDifferenceViewers : virtual IInterface {
+    virtual TDifferenceManager& Differences() = 0;
+    virtual TMergeManager& Merges() = 0;
+};
 
 /// Deletes the files that this IDE saved for external viewers; those of other processes stay.
 void DeleteTempFiles();
