@@ -61,6 +61,23 @@ protected:
     }
     /// As the user comes back to the IDE from another program.
     static void ReturnToWindow() { Application().Activated.Send(); }
+    /// A unit with a form, panel/Panel.pas, whose form file panel/Panel.sfm has a Tag of 7; answers the unit's path.
+    std::string WritePanel() {
+        Write("panel/Panel.sfm", PanelForm("7"));
+        return Write("panel/Panel.pas", "unit Panel;\n\ninterface\n\nuses\n  Classes, Forms;\n\ntype\n"
+                                        "  TPanelForm = class(TForm)\n  end;\n\nvar\n"
+                                        "  PanelForm: TPanelForm;\n\nimplementation\n\n{$R *.sfm}\n\nend.\n");
+    }
+    static std::string PanelForm(std::string_view tag) {
+        return Concat({"object PanelForm: TPanelForm\n  Tag = ", tag, "\nend\n"});
+    }
+    /// The caption of the tab that is in front in a tab bar of the top edit window, such as its file tabs
+    /// ("TabControl") or its view tabs ("ViewBar").
+    static std::string InFront(std::string_view bar) {
+        Settle();
+        const auto& tabs = Get<QTabBar>(bar);
+        return FromQt(tabs.tabText(tabs.currentIndex()));
+    }
     /// Gives up the right to pass over permissions, so that root too meets a read-only folder as a user does.
     static void MeetPermissions() {
         __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
@@ -211,13 +228,8 @@ TEST_F(FileMenu, AProgramsSourceChangedOutsideIsNamedAndReadAgainIntoItsProject)
 // comes again only once the file changes again.
 TEST_F(FileMenu, AUnitsFormChangedOutsideIsNamedAndReadAgainIntoItsModule) {
     SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
-    const std::string unit = Write("panel/Panel.pas", "unit Panel;\n\ninterface\n\nuses\n  Classes, Forms;\n\ntype\n"
-                                                      "  TPanelForm = class(TForm)\n  end;\n\nvar\n"
-                                                      "  PanelForm: TPanelForm;\n\nimplementation\n\n{$R *.sfm}\n\nend.\n");
-    const std::string form = Write("panel/Panel.sfm", "object PanelForm: TPanelForm\n  Tag = 7\nend\n");
-    const auto formText = [](std::string_view tag) {
-        return Concat({"object PanelForm: TPanelForm\n  Tag = ", tag, "\nend\n"});
-    };
+    const std::string unit = WritePanel(), form = Path("panel/Panel.sfm");
+    const auto formText = PanelForm;
     const std::string formChanged = Concat({"Module ", form, "'s time/date changed. Reload?"});
     Run({"-NS", unit}, [&] {
         WaitForDesignLibrary();
@@ -287,6 +299,45 @@ TEST_F(FileMenu, AUnitsFormChangedOutsideIsNamedAndReadAgainIntoItsModule) {
         designShows("14");
         EXPECT_THAT(module->GetEditorBuffer(unit)->GetText(),
                     HasSubstr("{ Changed elsewhere. }\n{ Changed elsewhere. }"));
+    });
+}
+
+// A unit's form file deleted elsewhere is no change to read, as the unit's source would not be: the IDE asks nothing
+// and the user keeps the form they have, which saving writes again. Put back, the file is a change again.
+TEST_F(FileMenu, AUnitsFormDeletedOutsideIsKeptAndWrittenAgainBySaving) {
+    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
+    const std::string unit = WritePanel(), form = Path("panel/Panel.sfm");
+    Run({"-NS", unit}, [&] {
+        WaitForDesignLibrary();
+        const auto designShows = [&](std::string_view tag) {
+            WaitFor([&] { return InFront("ViewBar") == "Design" && ActiveRoot(); });
+            EXPECT_THAT(ActiveRoot()->GetStream(true), HasSubstr(Concat({"Tag = ", tag})));
+        };
+        if (InFront("ViewBar") != "Design")
+            Press("F12");
+        designShows("7");
+
+        ASSERT_TRUE(DeleteFile(form));
+        ReturnToWindow();
+        ReturnToWindow();
+        designShows("7");
+        // The unit's source deleted too: still nothing to read.
+        ASSERT_TRUE(DeleteFile(unit));
+        ReturnToWindow();
+        designShows("7");
+
+        Prepend("panel/Panel.pas", "{ Kept. }\n");
+        Menu("FileSaveItem");
+        ASSERT_TRUE(FileExists(form));
+        EXPECT_THAT(Read("panel/Panel.sfm"), HasSubstr("PanelForm"));
+        EXPECT_THAT(Read("panel/Panel.pas"), StartsWith("{ Kept. }\n"));
+        ReturnToWindow();
+        designShows("7");
+
+        ExpectMessage(Concat({"Module ", form, "'s time/date changed. Reload?"}), "YesButton");
+        ChangeOutside("panel/Panel.sfm", PanelForm("9"));
+        WaitForDialogs();
+        designShows("9");
     });
 }
 

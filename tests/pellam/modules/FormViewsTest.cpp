@@ -254,8 +254,10 @@ TEST_F(FormViews, AFormWithAnOpenDescendantStaysAndIsNotReadAgainUnderIt) {
     EXPECT_EQ(message, "Module 'Unit1' has descendent forms and cannot be removed from the project.");
     EXPECT_TRUE(RootOf(descendant).Removed.empty());
 
-    // Unchanged on disk there is nothing to read again; changed, the descendant stands in the way.
+    // Unchanged or gone on disk there is nothing to read again; changed, the descendant stands in the way.
     auto& handler = HandlerOf(ancestor);
+    EXPECT_FALSE(handler.CanReloadFile());
+    ASSERT_TRUE(std::filesystem::remove(std::string(Folder / "Unit1.sfm")));
     EXPECT_FALSE(handler.CanReloadFile());
     WriteFile(Folder / "Unit1.sfm", "Form1\nCaption = 'Changed'");
     std::filesystem::last_write_time(std::string(Folder / "Unit1.sfm"),
@@ -371,6 +373,19 @@ TEST_F(FormViews, AFormChangedOnDiskIsReadAgainOnlyThen) {
     ASSERT_EQ(Designer->Roots.size(), 2u);
     EXPECT_EQ(RootOf(unit).Text, "Form1\nCaption = 'Changed'");
     EXPECT_FALSE(handler.CheckFileDate());
+
+    // A file that is gone has nothing to read: the form stays as the user has it, even when the unit is read again.
+    ASSERT_TRUE(std::filesystem::remove(std::string(Folder / "Unit1.sfm")));
+    EXPECT_FALSE(handler.CheckFileDate());
+    handler.ReloadFile();
+    EXPECT_EQ(Designer->Roots.size(), 2u);
+    EXPECT_EQ(RootOf(unit).Text, "Form1\nCaption = 'Changed'");
+    // Put back, it is a change again.
+    WriteFile(Folder / "Unit1.sfm", "Form1\nCaption = 'Back'");
+    EXPECT_TRUE(handler.CheckFileDate());
+    handler.ReloadFile();
+    ASSERT_EQ(Designer->Roots.size(), 3u);
+    EXPECT_EQ(RootOf(unit).Text, "Form1\nCaption = 'Back'");
 }
 
 }  // namespace

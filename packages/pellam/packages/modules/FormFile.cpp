@@ -21,15 +21,22 @@ void TFormFile::Record(IRoot* root) {
     FAge = root ? FileAge(root->GetFileName()) : NoTime;
 }
 
-bool TFormFile::Unchanged(IRoot* root) const {
-    return root && FileAge(root->GetFileName()) == FAge;
+namespace {
+
+TTimeStamp AgeOnDisk(IRoot* root) {
+    return root ? FileAge(root->GetFileName()) : NoTime;
+}
+
+}  // namespace
+
+bool TFormFile::Changed(IRoot* root) const {
+    const TTimeStamp age = AgeOnDisk(root);
+    return age != NoTime && age != FAge;
 }
 
 bool TFormFile::ChangeToTell(IRoot* root) {
-    if (!root)
-        return false;
-    const TTimeStamp age = FileAge(root->GetFileName());
-    return age != FAge && std::exchange(FToldAge, age) != age;
+    const TTimeStamp age = AgeOnDisk(root);
+    return age != NoTime && age != FAge && std::exchange(FToldAge, age) != age;
 }
 
 TEditBuffer* TFormFile::Buffer(IRoot* root, TSourceModule* module, const TEditBuffer* source) {

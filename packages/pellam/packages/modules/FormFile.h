@@ -26,8 +26,10 @@ class TFormFile {
 public:
     /// Notes the age of the root's file as the one last read or written; without a root there is none.
     void Record(IRoot* root);
-    /// Whether the root's file on disk is the one that was last read or written; false without a root.
-    bool Unchanged(IRoot* root) const;
+    /// Whether the root's file on disk is another than the one that was last read or written; false without a root.
+    /// A file that is gone is no change: there is nothing to read, and the form that the user has stays until saving
+    /// writes it again.
+    bool Changed(IRoot* root) const;
     /// Whether the root's file changed on disk since it was last read or written, told once for each change, so
     /// that a user who keeps the form as it is is not asked again until the file changes again.
     bool ChangeToTell(IRoot* root);

@@ -19,14 +19,14 @@ bool TFormReload::CheckFileDate() {
 bool TFormReload::CanReloadFile() const {
     if (!FHost.Root || FHost.Module->GetCanFree())
         return true;
-    if (FHost.FormFile.Unchanged(FHost.Root.Get()))
+    if (!FHost.FormFile.Changed(FHost.Root.Get()))
         return false;
     throw EModuleError(Format(LinkedModulesError, FHost.Module->GetFileName(), "reload"));
 }
 
 void TFormReload::ReloadFile() {
     TSourceModule* module = FHost.Module.Get();
-    if (!FHost.Root || FHost.FormFile.Unchanged(FHost.Root.Get()) || !module->GetCanFree())
+    if (!FHost.FormFile.Changed(FHost.Root.Get()) || !module->GetCanFree())
         return;
     FHost.Reloading = true;
     FHost.LoadModified = false;
