@@ -4,9 +4,10 @@
 
 #include <QPaintEvent>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
-#include "base/Scope.h"
 #include "tests/support/Gui.h"
 #include "ui/Forms.h"
 
@@ -29,31 +30,45 @@ private:
 };
 
 // As at start-up: idle work asked for early, a main thread busy for longer than the idle delay, then the main form
-// shown. The first frame comes before the idle work, which still runs. (Each process has one first frame, so this
-// runs before any other test of the program shows a main form.)
-TEST(Application, IdleWorkAskedBeforeTheMainFormsFirstFrameWaitsForIt) {
+// shown. The first frame comes before the idle work, which still runs. A process has one first frame, so this runs in
+// one of its own, whatever main forms the program's other tests showed before. It says what went wrong on its error
+// output and in its exit code, the only things that its test hears of it.
+[[noreturn]] void ShowTheMainFormWhileIdleWorkWaits() {
     TApplication& application = NeedApplication();
     std::string log;
     TLoggingForm form(log);
     form.setGeometry(0, 0, 300, 200);
     application.SetMainForm(&form);
-    TFinally forget([&] { application.SetMainForm(nullptr); });
     const TObject receiver;
     application.Idle.Add(&receiver, [&] {
         if (!log.ends_with("idle "))
             log += "idle ";
     });
+    const auto fail = [&](const char* what) {
+        std::fprintf(stderr, "%s; the log: %s\n", what, log.c_str());
+        std::_Exit(EXIT_FAILURE);
+    };
+    const auto idleRuns = [&] { return WaitUntil([&] { return log.find("idle ") != std::string::npos; }); };
 
     application.RequestIdle();
     std::this_thread::sleep_for(std::chrono::milliseconds(60));  // the rest of the start
     form.Show();
-    ASSERT_TRUE(WaitUntil([&] { return log.find("idle ") != std::string::npos; }));
-    EXPECT_EQ(log.substr(0, 6), "paint ");
+    if (!idleRuns())
+        fail("The idle work did not run");
+    if (!log.starts_with("paint "))
+        fail("The idle work ran before the first frame");
 
     // From then on idle work waits for nothing.
     log.clear();
     application.RequestIdle();
-    EXPECT_TRUE(WaitUntil([&] { return log.find("idle ") != std::string::npos; }));
+    if (!idleRuns())
+        fail("The idle work did not run once the first frame was there");
+    std::_Exit(EXIT_SUCCESS);
+}
+
+TEST(Application, IdleWorkAskedBeforeTheMainFormsFirstFrameWaitsForIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ShowTheMainFormWhileIdleWorkWaits(), testing::ExitedWithCode(EXIT_SUCCESS), "");
 }
 
 }  // namespace
