@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QTabBar>
+#include <QTest>
 #include <QTreeView>
 
 #include "base/Files.h"
@@ -77,6 +78,15 @@ protected:
         Settle();
         const auto& tabs = Get<QTabBar>(bar);
         return FromQt(tabs.tabText(tabs.currentIndex()));
+    }
+    /// Clicks the file tab whose caption starts with the text.
+    static void ClickFileTab(std::string_view caption) {
+        Settle();
+        auto& tabs = Get<QTabBar>("TabControl");
+        for (int index = 0; index < tabs.count(); ++index)
+            if (FromQt(tabs.tabText(index)).starts_with(caption))
+                return QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(index).center());
+        ADD_FAILURE() << "No file tab " << caption;
     }
     /// Gives up the right to pass over permissions, so that root too meets a read-only folder as a user does.
     static void MeetPermissions() {
@@ -299,6 +309,40 @@ TEST_F(FileMenu, AUnitsFormChangedOutsideIsNamedAndReadAgainIntoItsModule) {
         designShows("14");
         EXPECT_THAT(module->GetEditorBuffer(unit)->GetText(),
                     HasSubstr("{ Changed elsewhere. }\n{ Changed elsewhere. }"));
+    });
+}
+
+// A form changed elsewhere while the user works in another file is read again behind it: the file in front stays in
+// front, and the unit shows the new form on its Design page once the user turns to it.
+TEST_F(FileMenu, AUnitsFormChangedOutsideBehindAnotherFileIsReadAgainWhereItIs) {
+    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
+    const std::string unit = WritePanel();
+    const std::string notes = Write("Notes.pas", "unit Notes;\n\ninterface\n\nimplementation\n\nend.\n");
+    Run({"-NS", unit, notes}, [&] {
+        WaitForDesignLibrary();
+        const auto designShows = [&](std::string_view tag) {
+            WaitFor([&] { return InFront("TabControl").starts_with("Panel") && InFront("ViewBar") == "Design" &&
+                                 ActiveRoot(); });
+            EXPECT_THAT(ActiveRoot()->GetStream(true), HasSubstr(Concat({"Tag = ", tag})));
+        };
+        ClickFileTab("Panel");
+        if (InFront("ViewBar") != "Design")
+            Press("F12");
+        designShows("7");
+        ClickFileTab("Notes");
+        WaitFor([] { return InFront("TabControl").starts_with("Notes"); });
+        Prepend("Notes.pas", "{ Mine. }\n");
+
+        ExpectMessage(Concat({"Module ", Path("panel/Panel.sfm"), "'s time/date changed. Reload?"}), "YesButton");
+        ChangeOutside("panel/Panel.sfm", PanelForm("9"));
+        WaitForDialogs();
+        EXPECT_THAT(InFront("TabControl"), StartsWith("Notes"));
+        EXPECT_EQ(InFront("ViewBar"), "Code");
+        // What the IDE works on is still the file in front: Save saves it.
+        Menu("FileSaveItem");
+        EXPECT_THAT(Read("Notes.pas"), StartsWith("{ Mine. }\n"));
+        ClickFileTab("Panel");
+        designShows("9");
     });
 }
 

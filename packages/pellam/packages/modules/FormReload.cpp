@@ -6,10 +6,21 @@
 #include "pellam/packages/modules/FormFile.h"
 #include "pellam/packages/modules/ViewSwap.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
+#include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/editor-core/views/EditWindowIntf.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 
 namespace pellam {
+namespace {
+
+/// Whether the unit is the page that its edit window shows.
+bool InFront(TSourceModule& module) {
+    TEditView* view = FindTopEditView(module.GetMainSource());
+    return view && view->GetOwner() && view->GetOwner()->SelectedPage() == view;
+}
+
+}  // namespace
 
 bool TFormReload::CheckFileDate() {
     const auto& module = FHost.Module;
@@ -36,17 +47,22 @@ void TFormReload::ReloadFile() {
     const bool wasActive = FHost.Active;
     const TDesignerState state = FHost.State();
     const std::string formFile = FHost.Root->GetFileName();
-    // The user stays on the page they were on: their Design page shows the new form.
-    const bool designShown = FHost.DesignShown();
-    module->ShowEditorName(module->GetFileName(), false);
+    // The user stays where they are. A unit in front stays on its page, and its Design page shows the new form; it
+    // turns to the code only while the form that its Design page showed goes. A unit behind another file stays
+    // behind it, on the page that it shows when the user turns to it, and the file in front stays the one worked on.
+    const bool inFront = InFront(*module);
+    const bool designShown = inFront && FHost.DesignShown();
+    if (inFront)
+        module->ShowEditorName(module->GetFileName(), false);
     FHost.DropRoot();
     FHost.LoadRoot(formFile);
     FHost.FormFile.Record(FHost.Root.Get());
-    if ((!EnvironmentOptions().EmbeddedDesigner.Value() || wasActive) && state.Has(TDesignerFlag::Visible))
+    const bool embedded = EnvironmentOptions().EmbeddedDesigner.Value();
+    if ((!embedded || (wasActive && inFront)) && state.Has(TDesignerFlag::Visible))
         FHost.Root->Show();
     if (designShown)
         FHost.ShowDesign();
-    if (!wasActive)
+    if (!wasActive && inFront)
         module->Activate(false);
     FHost.Modified = false;
     if (FHost.LoadModified) {

@@ -15,9 +15,10 @@ namespace pellam {
 
 class TFormFile;
 
-/// A unit's form read again after its file changed outside the IDE. The form comes back as it showed, on the page
-/// that the user was on, and whether it counts as modified is what reading it said. A form that other open forms link
-/// to is not read again: they would keep pointing into the old one.
+/// A unit's form read again after its file changed outside the IDE. The form comes back as it showed, and the user
+/// stays where they were: on the unit's page that they were on, or on another file in front of the unit, which then
+/// shows the page that it was on when the user turns to it. Whether it counts as modified is what reading it said. A
+/// form that other open forms link to is not read again: they would keep pointing into the old one.
 class TFormReload {
 public:
     /// What it takes of its handler. The references outlive it.
