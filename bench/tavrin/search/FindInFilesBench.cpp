@@ -147,6 +147,12 @@ BENCHMARK_CAPTURE(FindInFilesAgainstGrep, AnyCase, false)
 // our workers spent 0.80 to 0.90 times the processor time of rg's threads over the literal and the word, 0.95 to 1.0
 // over the literal and the regular expression, the walk and the main thread 0.16 more; both ran on fewer than two
 // cores on average, so a search takes as long as the processor time the system gives it.
+// Since ending a search or starting the next waits for no thread (a load of 34 to 40; the builds before and after
+// interleaved, four runs each of five searches): a literal 1.44 to 1.76 times rg against 1.62 to 1.88, over one file
+// 1.21 to 1.32 ms against 1.10 to 1.23. At that load our threads spent 0.9 times the processor time of rg's, three
+// quarters of it in the system's reads as rg's, yet took 1.4 to 1.8 times as long: they wait for a processor, not
+// work. The search threads at the niceness of the IDE's others in place of 2 below made it 1.36 to 1.55 times rg
+// against 1.46 to 1.54, within what one run differs from the next.
 
 constexpr char FpcSources[] = "/usr/share/fpcsrc/3.2.2";
 
