@@ -631,6 +631,7 @@ private:
     friend TStepping;
     friend TInstructionCache;
     friend TMemoryCache;
+    friend TStopDetails;
 
     /// The settings that every gdb of a process gets first.
     void SetUp(const TProcessStart& start);
@@ -648,11 +649,6 @@ private:
     /// where it is not known yet; at an exception or a fault the registers and the call stack), then reports the stop
     /// from the last answer; at once where gdb has nothing to be asked.
     void ReadForStop(const mi::TValue& results);
-    /// At an exception or a fault reads its details from the program aside, then reports the stop; at any other stop
-    /// reports it at once.
-    void ReadDetailsThenReport(const mi::TValue& results);
-    /// What ReadDetailsThenReport read for the stop that it reports.
-    std::optional<TExceptionInfo> FStopDetails;
     /// Lets the program run on from a stop that is not told, without waiting for gdb to take it.
     void RunOn();
     /// Tells the engine of a stop whose reading has arrived.
@@ -682,12 +678,6 @@ private:
     /// Asks the engine what a hit does: answers whether the stop is told, and sets `flags` to how (at a breakpoint,
     /// or at the end of a step that a hit which does not break lets end there).
     bool HandleBreakpointHit(TThread& thread, TBreakpoint& bkpt, const TProcAddr& addr, uint32_t& flags);
-    bool HandleException(TThread& thread);
-    TExceptionInfo ReadException(TThread& thread);
-    /// What a fault signal tells: for an access violation the instruction's address, whether it read or wrote, and
-    /// the address that it could not reach.
-    TExceptionInfo ReadFault(TThread& thread, const std::string& signal, const std::string& meaning,
-                             const TProcAddr& at);
     /// Posts the command that makes a breakpoint; its answer goes to Inserted, refusal reading it for a reason why
     /// the breakpoint cannot be placed.
     void PostInsertion(const Ref<TBreakpoint>& bkpt, const std::string& command,
@@ -758,11 +748,13 @@ private:
         FCode.Forget();
         FMemory.Forget();
     }
-    TProgramSources FSources{*this};
-    TWorkAside FWorkAside{*this};
+    /// Before the work aside, which may use them until its thread has ended.
     TStepping FStepping{*this};
     TInstructionCache FCode{*this};
     TMemoryCache FMemory{*this};
+    TStopDetails FStopDetails{*this};
+    TProgramSources FSources{*this};
+    TWorkAside FWorkAside{*this};
     std::map<TOptionCode, int64_t> FOptions;
     /// Whether data breakpoints use the debug registers; nothing until it was set or probed.
     std::optional<bool> FHardwareWatch;

@@ -16,6 +16,7 @@
 namespace vorn::gdb {
 
 class TProc;
+class TThread;
 
 /// How a thread steps: into calls, over them, or out of its routine.
 enum class TStepKind { Into, Over, Return };
@@ -237,6 +238,37 @@ private:
     std::map<uint64_t, std::vector<std::function<void()>>> FWaiters;
     /// Counts the times the memory was forgotten, so that an answer asked for before is not kept.
     uint64_t FEpoch = 0;
+};
+
+/// What an exception or a fault stop tells, read from the program's memory before the stop is reported: the class,
+/// ancestors, object and message of an exception, and for an access violation where it struck, whether it read or
+/// wrote and which address it could not reach. Its work is in GdbStopDetails.cpp.
+class TStopDetails {
+public:
+    explicit TStopDetails(TProc& proc) : FProc(proc) {}
+    TStopDetails(const TStopDetails&) = delete;
+    TStopDetails& operator=(const TStopDetails&) = delete;
+
+    /// Whether a signal is a fault of the program's own.
+    static bool IsFault(std::string_view signal);
+    /// At an exception or a fault reads its details from the program aside, then reports the stop; at any other stop
+    /// reports it at once.
+    void ReadThenReport(const mi::TValue& results);
+    /// Asks the engine what an exception does: answers whether the stop is told; the program runs on where not.
+    bool HandleException(TThread& thread);
+    /// What the fault of the stop being told tells: as read aside for it, else read now.
+    TExceptionInfo Fault(TThread& thread, const std::string& signal, const std::string& meaning, const TProcAddr& at);
+
+private:
+    TExceptionInfo ReadException(TThread& thread);
+    /// What a fault signal tells: for an access violation the instruction's address, whether it read or wrote, and
+    /// the address that it could not reach.
+    TExceptionInfo ReadFault(TThread& thread, const std::string& signal, const std::string& meaning,
+                             const TProcAddr& at);
+
+    TProc& FProc;
+    /// What ReadThenReport read for the stop that it reports.
+    std::optional<TExceptionInfo> FRead;
 };
 
 }  // namespace vorn::gdb
