@@ -372,6 +372,8 @@ TEST_F(FileMenu, AUnitsFormDeletedOutsideIsKeptAndWrittenAgainBySaving) {
 
         Prepend("panel/Panel.pas", "{ Kept. }\n");
         Menu("FileSaveItem");
+        // Saved once it is on the disk.
+        WaitFor([&] { return !FindDocModule(unit)->GetModified(); });
         ASSERT_TRUE(FileExists(form));
         EXPECT_THAT(Read("panel/Panel.sfm"), HasSubstr("PanelForm"));
         EXPECT_THAT(Read("panel/Panel.pas"), StartsWith("{ Kept. }\n"));
