@@ -35,6 +35,17 @@ TEnvironmentOptions& Restart() {
     return EnvironmentOptions();
 }
 
+TEST(EnvironmentOptions, TellTheEmbeddedDesignerSwitchedWhileItDiffersFromTheOneThisSessionStartedWith) {
+    const TFreshOptions fresh;
+    auto& options = EnvironmentOptions();
+    std::vector<bool> told;
+    options.EvEmbeddedDesignerSwitched.Add([&](bool embedded) { told.push_back(embedded); });
+    const bool started = options.EmbeddedDesigner.Value();
+    options.EmbeddedDesigner.Set(!started);
+    options.EmbeddedDesigner.Set(started);
+    EXPECT_THAT(told, ElementsAre(!started));
+}
+
 TEST(EnvironmentOptions, AnnouncesByGroupAtOnceOrWhenEditingEnds) {
     const TFreshOptions fresh;
     auto& options = EnvironmentOptions();

@@ -186,8 +186,8 @@ void TEnvironmentOptions::Announce(TChangeGroup group) {
         case TChangeGroup::KeyBinding: return EvKeyBindingChanged.Send();
         case TChangeGroup::Designer:
             EvDesignerOptionsChanged.Send();
-            if (EmbeddedDesigner.Value() != InternalEmbeddedDesigner.Value() && EmbeddedDesignerSwitched)
-                EmbeddedDesignerSwitched(EmbeddedDesigner.Value());
+            if (EmbeddedDesigner.Value() != InternalEmbeddedDesigner.Value())
+                EvEmbeddedDesignerSwitched.Send(EmbeddedDesigner.Value());
             return;
         case TChangeGroup::ObjInsp: return EvObjInspOptionsChanged.Send();
         case TChangeGroup::ToolPalette: return EvToolPaletteOptionsChanged.Send();

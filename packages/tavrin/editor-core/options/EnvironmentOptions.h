@@ -68,6 +68,9 @@ public:
 
     TEvent<> EvKeyBindingChanged, EvDesignerOptionsChanged, EvObjInspOptionsChanged, EvToolPaletteOptionsChanged,
         EvMetaPrintOptionsChanged, EvEditorOptionsChanged, EvTypeLibOptionsChanged, EvMiscOptionsChanged;
+    /// The user switched the embedded designer, which takes effect at the next start, with the new value: the desktops
+    /// name the layouts that suit it.
+    TEvent<bool> EvEmbeddedDesignerSwitched;
 
     // The dialog
 
@@ -217,10 +220,6 @@ private:
 
 /// Made and loaded on first use.
 TEnvironmentOptions& EnvironmentOptions();
-
-/// Told, with the new value, when the user switches the embedded designer, which takes effect at the next start: the
-/// desktops name the layouts that suit it. Set at start-up.
-inline std::function<void(bool embedded)> EmbeddedDesignerSwitched;
 
 void InitEnvironmentOptions();
 /// Saves the options and ends the store.

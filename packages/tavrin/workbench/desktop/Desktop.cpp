@@ -340,14 +340,14 @@ TOTAExtensionSlot ProjectDesktopsSlot;
 }  // namespace
 
 void InitDesktop() {
-    EmbeddedDesignerSwitched = SetDefaultDesktopState;
     SetEditWindowsDesktop({.Load = LoadEditViews, .Save = SaveEditViews});
     Desktops = New<TProjectDesktops>();
+    // Heard for as long as the desktops live.
+    EnvironmentOptions().EvEmbeddedDesignerSwitched.Add(Desktops.Get(), SetDefaultDesktopState);
     ProjectDesktopsSlot.Add(Desktops);
 }
 
 void DoneDesktop() {
-    EmbeddedDesignerSwitched = nullptr;
     SetEditWindowsDesktop({});
     ProjectDesktopsSlot.Remove();
     if (Desktops) {
