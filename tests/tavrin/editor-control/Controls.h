@@ -42,7 +42,7 @@ struct TPlainKeyboard : IEditorKeyboard {
 struct TControlTest : TBufferTest {
     TControlTest() {
         InitHighlightMgr();
-        CreateEditorKeyboard = [this] { return Keyboard; };
+        Keyboards.Add(New<TKeyboards>(Keyboard));
         Control = std::make_unique<TEditControl>();
         Control->resize(720, 420);
         Control->show();
@@ -50,7 +50,7 @@ struct TControlTest : TBufferTest {
         WaitUntil([this] { return Control->hasFocus(); });
     }
 
-    ~TControlTest() override { CreateEditorKeyboard = {}; }
+    ~TControlTest() override { Keyboards.Remove(); }
 
     void Show(std::string_view text, std::string_view name = "Unit1.pas") {
         Buffer = &Open(text, name);
@@ -90,6 +90,13 @@ struct TControlTest : TBufferTest {
     }
 
     Ref<TPlainKeyboard> Keyboard = New<TPlainKeyboard>();
+    /// Gives every control the one keyboard.
+    struct TKeyboards : IEditorKeyboards {
+        explicit TKeyboards(Ref<TPlainKeyboard> keyboard) : Keyboard(std::move(keyboard)) {}
+        Ref<IEditorKeyboard> CreateEditorKeyboard() override { return Keyboard; }
+        Ref<TPlainKeyboard> Keyboard;
+    };
+    TOTAExtensionSlot Keyboards;
     std::unique_ptr<TEditControl> Control;
     TEditBuffer* Buffer = nullptr;
 };

@@ -31,6 +31,11 @@ class TEditorControlFocus : public IEditorControlFocus {};
 
 TOTAExtensionSlot FocusSlot;
 
+Ref<IEditorKeyboard> NewEditorKeyboard() {
+    const auto keyboards = Service<IEditorKeyboards>();
+    return keyboards ? keyboards->CreateEditorKeyboard() : nullptr;
+}
+
 }  // namespace
 
 const std::vector<TCustomEditControl*>& EditControlList() {
@@ -170,7 +175,7 @@ TCustomEditControl::TCustomEditControl(QWidget* parent)
               .CodeNavigate = [this](bool forward) { FNavigation->CodeNavigate(forward); },
               .OnKeyPress = OnKeyPress,
           },
-          *FMouse, CreateEditorKeyboard ? CreateEditorKeyboard() : nullptr)),
+          *FMouse, NewEditorKeyboard())),
       FReports(std::make_unique<TEditorReports>(TEditorReports::THost{
           .Page = *this,
           .Area = *this,

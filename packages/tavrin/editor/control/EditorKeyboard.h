@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string_view>
 
 #include "base/Interfaces.h"
@@ -31,7 +30,10 @@ struct IEditorKeyboard : virtual IInterface {
     virtual bool IsSearchingIncrementally(const TCustomEditControl& control) const = 0;
 };
 
-/// Set by the keyboard's unit. A control made while it is empty takes no keys.
-inline std::function<Ref<IEditorKeyboard>()> CreateEditorKeyboard;
+/// Makes each editor control its keyboard, offered as `Service<IEditorKeyboards>()` by the keyboard's unit while it
+/// runs. A control made while none is offered takes no keys.
+struct IEditorKeyboards : virtual IInterface {
+    virtual Ref<IEditorKeyboard> CreateEditorKeyboard() = 0;
+};
 
 }  // namespace tavrin

@@ -59,6 +59,13 @@ void ResumeLater(TMilliseconds delay, std::function<void()> resume) {
     QTimer::singleShot(delay, &Application(), [resume = std::move(resume)] { Guarded(resume); });
 }
 
+class TEditorKeyboards : public IEditorKeyboards {
+public:
+    Ref<IEditorKeyboard> CreateEditorKeyboard() override { return New<TIDEKBDChildAPI>(EditorKeyMap); }
+};
+
+TOTAExtensionSlot KeyboardsSlot;
+
 }  // namespace
 
 void StartKBD() {
@@ -69,7 +76,7 @@ void StartKBD() {
         KbdMac = engine.release();
         SetCommandHost(MainKBD);
         MainKBD->Services().AddBuiltInBindings();
-        CreateEditorKeyboard = []() -> Ref<IEditorKeyboard> { return New<TIDEKBDChildAPI>(EditorKeyMap); };
+        KeyboardsSlot.Add(New<TEditorKeyboards>());
     }
     ++StartCount;
 }
@@ -77,7 +84,7 @@ void StartKBD() {
 void StopKBD() {
     if (StartCount == 0 || --StartCount > 0)
         return;
-    CreateEditorKeyboard = nullptr;
+    KeyboardsSlot.Remove();
     SetCommandHost(nullptr);
     delete std::exchange(MainKBD, nullptr);
     delete std::exchange(KbdMac, nullptr);
