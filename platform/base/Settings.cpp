@@ -206,7 +206,8 @@ struct TSettingsStore::TState {
 
     /// Who asked for a flush aside that has not begun yet, and is told when it ends.
     struct TAsker {
-        const TObject* Receiver;
+        /// Taken as the flush is asked for: the receiver may be gone by the time the flush ends.
+        std::optional<TWeak<const TObject>> Receiver;
         std::function<void(std::exception_ptr)> Done;
         /// The failure is shown for this asker, once for all such askers of one flush.
         bool ShowsFailure = false;
@@ -272,7 +273,10 @@ struct TSettingsStore::TState {
                 Post(nullptr, [error] { Guarded([&] { std::rethrow_exception(error); }); });
             for (TAsker& asker : askers)
                 if (asker.Done)
-                    Post(asker.Receiver, [done = std::move(asker.Done), error] { done(error); });
+                    Post(nullptr, [receiver = std::move(asker.Receiver), done = std::move(asker.Done), error] {
+                        if (!receiver || *receiver)
+                            done(error);
+                    });
         }
     }
 };
@@ -338,11 +342,14 @@ void TSettingsStore::FlushChanges() {
 }
 
 bool TSettingsStore::FlushAside(const TObject* receiver, std::function<void(std::exception_ptr)> done) {
-    return FState->Ask(*this, {receiver, std::move(done)});
+    std::optional<TWeak<const TObject>> weak;
+    if (receiver)
+        weak = receiver;
+    return FState->Ask(*this, {std::move(weak), std::move(done)});
 }
 
 void TSettingsStore::FlushAside() {
-    FState->Ask(*this, {nullptr, {}, true});
+    FState->Ask(*this, {std::nullopt, {}, true});
 }
 
 void TSettingsStore::ShowFailure(std::exception_ptr error) {

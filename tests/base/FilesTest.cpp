@@ -676,6 +676,27 @@ TEST(Settings, AFlushAsideAskedWhileOneRunsFollowsIt) {
     EXPECT_THAT(ReadFile(folder / "s"), testing::HasSubstr("\"fourth\"=4"));
 }
 
+/// The one who asked for a flush aside may be gone by the time it ends, as the IDE's settings saver is when the IDE
+/// ends during a flush: it is not told, and nothing reads it.
+TEST(Settings, AFlushAsideTellsNobodyWhoHasGone) {
+    const TTempDirectory folder;
+    TSettingsStore store(folder / "s");
+    store.Write("K", "first", TSettingValue::Integer(1));
+    auto gone = std::make_unique<TObject>();
+    const auto stays = std::make_unique<TObject>();
+    std::vector<std::string> told;
+    {
+        const TFileLock otherIDE(folder / "s.lock");
+        store.FlushAside(gone.get(), [&](std::exception_ptr) { told.push_back("gone"); });
+        store.FlushAside(stays.get(), [&](std::exception_ptr) { told.push_back("stays"); });
+        gone.reset();
+    }
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         told.empty() && std::chrono::steady_clock::now() < until;)
+        ProcessPostedCalls();
+    EXPECT_EQ(told, std::vector<std::string>{"stays"});
+}
+
 /// Stored aside, a change is read back at once and reaches the file after the flush aside that runs: the caller
 /// never waits for the file, even while another IDE holds it.
 TEST(Settings, AnIniFileUpdatedAsideReachesTheFile) {
