@@ -9,6 +9,7 @@
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/BackupFiles.h"
 #include "tavrin/services/files/PathDisplay.h"
+#include "tests/support/OfferedService.h"
 
 namespace tavrin {
 namespace {
@@ -81,11 +82,8 @@ TEST(BackupFiles, HistoryIsNumberedAndTrimmedOneCopyAtATime) {
         TStrings Offered;
     };
     InitPersonalityServices();
-    TOTAExtensionSlot options;
-    const TFinally done([&] {
-        options.Remove();
-        DonePersonalityServices();
-    });
+    const TFinally done([] { DonePersonalityServices(); });
+    TOfferedService options;
     const auto trimmer = New<TTrimmer>();
     options.Add(trimmer);
     MakeBackupFileName(file, true);

@@ -4,7 +4,6 @@
 #include <QImage>
 
 #include "base/Files.h"
-#include "base/Scope.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/about/AboutBoxServices.h"
@@ -13,6 +12,7 @@
 #include "tavrin/services/startup/ThirdParty.h"
 #include "tests/support/DesignRegistries.h"
 #include "tests/support/Gui.h"
+#include "tests/support/OfferedService.h"
 
 namespace tavrin {
 
@@ -103,9 +103,7 @@ TEST(ThirdParty, ProductsWithAReadableFileGetTheirEntries) {
     InitAppIniFile();
     InitPersonalityServices();
     const auto about = New<TAboutBoxService>();
-    TOTAExtensionSlot offered;
-    offered.Add(about);
-    const TFinally withdrawn([&] { offered.Remove(); });
+    const TOfferedService offered(about);
 
     TTempDirectory folder;
     TResFile resources;
