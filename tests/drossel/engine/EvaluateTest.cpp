@@ -1,9 +1,9 @@
 #include "base/IniFile.h"
 #include "base/Paths.h"
-#include "base/Scope.h"
 #include "base/Settings.h"
 #include "tavrin/services/IDEServices.h"
 #include "tests/drossel/engine/Engine.h"
+#include "tests/support/OfferedService.h"
 
 namespace drossel::test {
 namespace {
@@ -120,9 +120,7 @@ TEST_F(Evaluation, InspectionReachesThePackageThatOffersItWithThePlaceInTheProgr
         TStrings& Calls;
     };
     TStrings calls;
-    tavrin::TOTAExtensionSlot offered;
-    offered.Add(New<TInspections>(calls));
-    const TFinally unhook([&] { offered.Remove(); });
+    const TOfferedService offered(New<TInspections>(calls));
     inspector->InspectAtSource("early", Source, 4);  // Before the program starts there is no place.
     EXPECT_EQ(GetCodePos(Source, 4), vorn::TCodePos{});
 

@@ -7,6 +7,7 @@
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/insight/ScopeEditing.h"
 #include "tavrin/services/IDEServices.h"
+#include "tests/support/OfferedService.h"
 #include "tests/tavrin/editor-core/Buffers.h"
 
 namespace pellam {
@@ -117,11 +118,8 @@ struct TDeclarations : tavrin::IScopeEditing {
 };
 
 struct TemplateScriptOnABuffer : tavrin::TBufferTest {
-    TemplateScriptOnABuffer() { Slot.Add(Declarations); }
-    ~TemplateScriptOnABuffer() override { Slot.Remove(); }
-
     const Ref<TDeclarations> Declarations = New<TDeclarations>();
-    tavrin::TOTAExtensionSlot Slot;
+    const TOfferedService Slot{Declarations};
 };
 
 TEST_F(TemplateScriptOnABuffer, ADeclarationAboveLeavesThePlacesOnTheirTexts) {

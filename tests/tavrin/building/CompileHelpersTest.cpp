@@ -7,6 +7,7 @@
 #include "tavrin/build/compiling/MakeObjs.h"
 #include "tavrin/build/msbuild/OutputQueue.h"
 #include "tavrin/services/KibitzingMonitor.h"
+#include "tests/support/OfferedService.h"
 
 namespace tavrin {
 namespace {
@@ -85,9 +86,7 @@ TEST_F(MakeObjs, FollowTheDatesOfSourcesAndHeaders) {
         }
         std::string Header;
     };
-    TOTAExtensionSlot offered;
-    offered.Add(New<THeaders>(Folder / "a.h"));
-    const TFinally withdrawn([&] { offered.Remove(); });
+    const TOfferedService offered(New<THeaders>(Folder / "a.h"));
     TCppProjUnit unit(Folder / "a.cpp", "");
     touch("a.h", 1);
     touch("a.cpp", 2);

@@ -1,8 +1,8 @@
 #include "Controls.h"
-#include "base/Scope.h"
 #include "tavrin/editor/control/EditorHints.h"
 #include "tavrin/editor/control/EditorInsightCommands.h"
 #include "tavrin/services/IDEServices.h"
+#include "tests/support/OfferedService.h"
 
 namespace tavrin {
 namespace {
@@ -72,9 +72,7 @@ TEST_F(Debugging, HintsGiveDeclarationsUntilAProcessHasValues) {
         void Hotlink(TCustomEditControl&) override {}
         std::string GetHotlinkHint(TCustomEditControl&, int, int) override { return "var Count"; }
     };
-    TOTAExtensionSlot offered;
-    offered.Add(New<TDeclarations>());
-    const TFinally withdrawn([&] { offered.Remove(); });
+    const TOfferedService offered(New<TDeclarations>());
     EXPECT_EQ(HintAt(2), "var Count");
     EXPECT_EQ(HintAt(10), "");
 

@@ -2,12 +2,12 @@
 
 #include <gmock/gmock.h>
 
-#include "base/Scope.h"
 #include "plugin-api/HelpServices.h"
 #include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/workbench/messages/MessageText.h"
+#include "tests/support/OfferedService.h"
 
 namespace tavrin {
 namespace {
@@ -100,9 +100,7 @@ TEST_F(MessageServices, HelpFallsBackToWhatIsUnderstood) {
         std::string Known, Shown;
     };
     const auto help = New<THelp>();
-    TOTAExtensionSlot offered;
-    offered.Add(help);
-    const TFinally withdrawn([&] { offered.Remove(); });
+    const TOfferedService offered(help);
     const struct {
         std::string tool, keyword;
         int context;

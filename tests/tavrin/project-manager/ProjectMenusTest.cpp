@@ -7,6 +7,7 @@
 #include "tavrin/repository/new-menu/ProjNewMenu.h"
 #include "tavrin/services/IDEServices.h"
 #include "tests/support/Accelerators.h"
+#include "tests/support/OfferedService.h"
 #include "tests/tavrin/project-manager/Projects.h"
 #include "ui/Components.h"
 #include "ui/Keys.h"
@@ -27,9 +28,7 @@ struct ProjectMenus : TProjectManagerTest {
             AddNewMenuItems(container, menu, place, std::move(newFolder));
         }
     };
-    ProjectMenus() { GalleryMenu.Add(New<TGalleryMenu>()); }
-    ~ProjectMenus() override { GalleryMenu.Remove(); }
-    TOTAExtensionSlot GalleryMenu;
+    const TOfferedService GalleryMenu{New<TGalleryMenu>()};
 
     /// The items as "Open|Sort By(*Name)|[Disabled]".
     static std::string Items(const QMenu& menu) {
