@@ -104,7 +104,9 @@ void TGdbLink::Dispatch(std::string_view line) {
                 if (record.Token) {
                     TReply reply{std::move(record), std::exchange(FConsole, {}), std::exchange(FLog, {})};
                     if (auto posted = FPosted.extract(reply.Result.Token)) {
-                        announce = FEvents.empty() && FArrived.empty();
+                        // Each queue is told as it fills, whatever the other holds: whoever serves the link may
+                        // have run the answers already and be about to take the records alone.
+                        announce = FArrived.empty();
                         FArrived.push_back([then = std::move(posted.mapped().Then), reply = std::move(reply)]() mutable {
                             then(std::move(reply));
                         });
@@ -130,7 +132,7 @@ void TGdbLink::Dispatch(std::string_view line) {
             default: break;
         }
         if (record.Kind != mi::TRecordKind::Result) {
-            announce = FEvents.empty() && FArrived.empty();
+            announce = FEvents.empty();
             FEvents.push_back(std::move(record));
         }
         FAnswered.notify_all();

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -62,6 +63,32 @@ TEST(GdbLink, AGdbThatHasGoneAnswersEveryPostedCommandWithNothing) {
     gdb.Post("-gdb-version", count);
     ASSERT_TRUE(ServeUntil(gdb, [&] { return nothing == 2; }));
     EXPECT_EQ(gdb.PostedCount(), 0u);
+}
+
+// The kernel runs the answers first and then takes the records: an answer that comes in between is told, or it
+// would wait, with all that comes after it, until something else woke the kernel.
+TEST(GdbLink, AnAnswerThatComesWhileRecordsWaitIsToldOnceTheAnswersBeforeItHaveRun) {
+    if (GdbProgram().empty())
+        GTEST_SKIP() << "gdb is not installed";
+    std::atomic<int> told = 0;
+    TGdbLink gdb([&told] { ++told; });
+    // What gdb reports as it starts is taken, so that both queues are empty.
+    ASSERT_TRUE(gdb.Command("-gdb-set width 0"));
+    gdb.TakeEvents();
+    gdb.RunAnswers();
+    // A setting changed through the console comes as a record of its own, and then the command's answer; gdb
+    // answers in order, so both are there once the command after them has its answer.
+    gdb.Post("-interpreter-exec console \"set width 77\"", [](std::optional<TReply>) {});
+    ASSERT_TRUE(gdb.Command("-gdb-set width 0"));
+    gdb.RunAnswers();
+    const int served = told;
+    bool answered = false;
+    gdb.Post("-gdb-version", [&answered](std::optional<TReply> reply) { answered = reply.has_value(); });
+    ASSERT_TRUE(gdb.Command("-gdb-set width 0"));
+    EXPECT_THAT(gdb.TakeEvents(), testing::SizeIs(1));
+    EXPECT_GT(told, served) << "the answer waits, and nobody was told";
+    gdb.RunAnswers();
+    EXPECT_TRUE(answered);
 }
 
 }  // namespace
