@@ -1,3 +1,6 @@
+#include <unistd.h>
+
+#include <atomic>
 #include <thread>
 
 #include "base/forms/FormStreams.h"
@@ -165,6 +168,47 @@ TEST_F(EditorBuffer, EndsOnlyWhenAnotherThreadLetsGoOfIt) {
     while (!holding.IsSet())
         std::this_thread::yield();
     Close(buffer);
+    EXPECT_EQ(read, "text");
+}
+
+/// Whether that thread of this process sleeps: it waits for a lock, once it has asked for one.
+bool IsAsleep(pid_t thread) {
+    const std::string stat = ReadFile("/proc/self/task/" + std::to_string(thread) + "/stat");
+    const size_t end = stat.rfind(')');
+    return end != std::string::npos && stat.substr(end + 2, 1) == "S";
+}
+
+/// A thread that waits for a buffer that another holds keeps nobody from the list of buffers, and the main thread reads
+/// the buffer without waiting.
+TEST_F(EditorBuffer, AWaitForABufferHoldsUpNobodyElse) {
+    TEditBuffer& buffer = Open("text");
+    TSignal holding, letGo;
+    bool letGoInTime = false;
+    std::jthread holder([&, name = buffer.FileName()] {
+        const TLockedBuffer held = LockEditBuffer(name);
+        holding.Set();
+        letGoInTime = letGo.Wait(TMilliseconds(20'000));
+    });
+    while (!holding.IsSet())
+        std::this_thread::yield();
+    std::string read;
+    std::atomic<pid_t> waiting = 0;
+    std::jthread waiter([&, name = buffer.FileName()] {
+        waiting = gettid();
+        const TLockedBuffer locked = LockEditBuffer(name);
+        read = locked ? locked->GetText() : "";
+    });
+    while (!waiting || !IsAsleep(waiting))
+        std::this_thread::yield();
+
+    EXPECT_THAT(GetEditorBufferFilenames(false), ElementsAre(Pair("Unit1.pas", false)));
+    EXPECT_EQ(LockEditBuffer(buffer.FileName())->GetText(), "text");
+    TEditBuffer& other = Open("", "B.pas");
+    EXPECT_THAT(EditBufferList(), ElementsAre(&other, &buffer));
+    letGo.Set();
+    holder.join();
+    waiter.join();
+    EXPECT_TRUE(letGoInTime);
     EXPECT_EQ(read, "text");
 }
 

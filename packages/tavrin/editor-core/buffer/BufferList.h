@@ -15,7 +15,8 @@ struct TBufferList {
     void Remove(TEditBuffer& buffer);
     bool IsFirst(const TEditBuffer& buffer) const { return !Buffers.empty() && Buffers.front() == &buffer; }
 
-    /// Also guards the buffers' names. It is taken before a buffer's own lock, which comes before the engine's.
+    /// Also guards the buffers' names. It is taken after a buffer's own lock, and the engine's after it; nobody waits
+    /// for a buffer's lock while holding it.
     TServingMutex Lock;
     std::vector<TEditBuffer*> Buffers;
 };

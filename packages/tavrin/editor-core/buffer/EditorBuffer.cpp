@@ -128,8 +128,10 @@ void TEditBuffer::BeforeDestruction() {
         ++BufferModificationCount;
     }
     BufferList().Remove(*this);
-    // Nobody can find it any more, so this waits for the last thread that holds it.
-    const std::scoped_lock held(FLock);
+    // Nobody can find it any more, so this waits for the last thread that holds it; those that wait for it next see
+    // that it has ended.
+    const std::scoped_lock held(FLock->Mutex);
+    FLock->Ended = true;
 
     Guarded([&] { EvEditBufferDestroyed.Send(*this); });
     if (GetIsModified())
@@ -207,8 +209,8 @@ void TEditBuffer::SetSyntaxLang(uint8_t language) {
 
 void TEditBuffer::Rename(std::string_view newName) {
     {
+        const std::scoped_lock held(FLock->Mutex);
         const std::scoped_lock list(BufferList().Lock);
-        const std::scoped_lock held(FLock);
         const std::scoped_lock engine(EkCriticalSection);
         FOldFileName = std::exchange(FFileName, std::string(newName));
     }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -38,6 +40,14 @@ struct TEditorState {
     TTimeStamp FileAge = NoTime;
     TModifyFlags ModifyFlags;
     int LockRefCount = 0;
+};
+
+/// What keeps a buffer from ending or being renamed while another thread reads it. A thread that waits for it holds it
+/// too, so it outlives the buffer: Ended tells that thread that the buffer is gone.
+struct TBufferLock {
+    TServingMutex Mutex;
+    /// Set under Mutex once the buffer begins to end.
+    bool Ended = false;
 };
 
 /// An open text file: its text, its pages, its marks and the way to its file. Its module makes it with NewOwned.
@@ -225,7 +235,7 @@ private:
     std::string FFileName, FOldFileName;
     std::unique_ptr<TVirtualFileSystem> FFileSystem;
     TEkView FEkView;
-    TServingMutex FLock;
+    std::shared_ptr<TBufferLock> FLock = std::make_shared<TBufferLock>();
     uint8_t FSyntaxLang;
     bool FLockedForDebugging = false;
     /// The last WriteSave was for a compile, whose save keeps the undo history.
@@ -243,17 +253,27 @@ private:
     std::unique_ptr<TDebugMarks> FDebugMarks;
 };
 
-/// A buffer that cannot be destroyed or renamed while this holds it; or none.
+/// A buffer that cannot be destroyed or renamed while this holds it; or none. On the main thread, which alone does
+/// either, it holds no lock, so that the main thread never waits for a reader on another thread.
 class [[nodiscard]] TLockedBuffer {
 public:
-    explicit TLockedBuffer(TEditBuffer* buffer = nullptr);
+    TLockedBuffer() = default;
 
     TEditBuffer* Get() const { return FBuffer; }
     TEditBuffer* operator->() const { return FBuffer; }
     explicit operator bool() const { return FBuffer; }
 
 private:
-    TEditBuffer* FBuffer;
+    friend TLockedBuffer LockEditBuffer(std::string_view fileName);
+    friend TLockedBuffer ExpandedLockEditBuffer(std::string_view fileName);
+
+    /// The buffer that `find` answers under the buffer list's lock, locked. It waits for the buffer with the list let
+    /// go, so that a wait behind a reader keeps nobody from the list.
+    static TLockedBuffer Find(const std::function<TEditBuffer*()>& find);
+
+    TEditBuffer* FBuffer = nullptr;
+    /// Before FLock, which lets go of it first.
+    std::shared_ptr<TBufferLock> FGuard;
     std::unique_lock<TServingMutex> FLock;
 };
 

@@ -32,9 +32,28 @@ void RecolourBuffers(uint8_t syntaxId) {
 
 }  // namespace
 
-TLockedBuffer::TLockedBuffer(TEditBuffer* buffer) : FBuffer(buffer) {
-    if (buffer)
-        FLock = std::unique_lock(buffer->FLock);
+TLockedBuffer TLockedBuffer::Find(const std::function<TEditBuffer*()>& find) {
+    for (;;) {
+        TLockedBuffer locked;
+        {
+            const std::scoped_lock list(BufferList().Lock);
+            locked.FBuffer = find();
+            if (!locked.FBuffer || IsMainThread())
+                return locked;
+            locked.FGuard = locked.FBuffer->FLock;
+            locked.FLock = std::unique_lock(locked.FGuard->Mutex, std::try_to_lock);
+            if (locked.FLock)
+                return locked;
+        }
+        // A buffer's lock is taken before the list's, so this may look again once it holds the buffer. Meanwhile the
+        // buffer may have ended, or been renamed.
+        locked.FLock.lock();
+        if (locked.FGuard->Ended)
+            continue;
+        const std::scoped_lock list(BufferList().Lock);
+        if (find() == locked.FBuffer)
+            return locked;
+    }
 }
 
 std::vector<TEditBuffer*> EditBufferList() {
@@ -65,13 +84,11 @@ TEditBuffer* ExpandedFindEditBuffer(std::string_view fileName) {
 }
 
 TLockedBuffer LockEditBuffer(std::string_view fileName) {
-    const std::scoped_lock lock(BufferList().Lock);
-    return TLockedBuffer(FindEditBuffer(fileName));
+    return TLockedBuffer::Find([fileName] { return FindEditBuffer(fileName); });
 }
 
 TLockedBuffer ExpandedLockEditBuffer(std::string_view fileName) {
-    const std::scoped_lock lock(BufferList().Lock);
-    return TLockedBuffer(ExpandedFindEditBuffer(fileName));
+    return TLockedBuffer::Find([fileName] { return ExpandedFindEditBuffer(fileName); });
 }
 
 void FreezeBuffers() {
