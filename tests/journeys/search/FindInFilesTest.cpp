@@ -199,4 +199,46 @@ TEST_F(FindInFiles, RunsBesideTypingAndStopsAtOnce) {
     });
 }
 
+/// A second Find in Files asked for while the first still searches ends the first: only the second's results show,
+/// and the window answers the user all along.
+TEST_F(FindInFiles, StartedAgainWhileSearchingShowsOnlyTheNewResults) {
+    Write("big/Big.txt", ReplaceStr(std::string(2'000'000, 'x'), "x", "x\n"));
+    Write("small/Small.pas", "a needle\n");
+    With("", [&] {
+        const auto find = [&](std::string_view text, std::string_view folder, bool searching) {
+            ExpectDialog("SrchDialog", [=, this](QWidget&) {
+                EXPECT_EQ(SearchingInFiles(), searching);
+                Fill("FileSearchText", text);
+                Fill("FileMasks", "*.*");
+                Click("SearchDirectory");
+                Fill("DirSpec", Path(folder));
+                Get("FileSearchText").setFocus();
+                Press("Return");
+            });
+            // Unlike a window manager, the offscreen platform activates every window that shows.
+            MainWindow().activateWindow();
+            WaitFor([] { return Editor().hasFocus(); });
+            Press("Ctrl+Shift+F");
+        };
+        find("x", "big", false);
+        WaitFor([] { return SearchingInFiles() && Results().GetCount() > 0; });
+        MainWindow().activateWindow();
+        WaitFor([] { return Editor().hasFocus(); });
+        Type("abc");
+        EXPECT_EQ(Contents(), "abc");
+
+        find("needle", "small", true);
+        WaitForSearch();
+        Type("d");
+        EXPECT_EQ(Contents(), "abcd");
+        TStrings searches;
+        for (const auto& group : LineBufferList().Items())
+            if (Supports<ISearchMessageGroup>(group.Get()))
+                searches.push_back(group->GetGroupName());
+        EXPECT_THAT(searches, ElementsAre("Search for 'needle'"));
+        EXPECT_THAT(Lines(Results().GetLines()), ElementsAre("small/Small.pas", "  small/Small.pas(1): a needle"));
+        Menu("FileSaveItem");
+    });
+}
+
 }  // namespace
