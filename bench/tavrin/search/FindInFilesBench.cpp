@@ -153,6 +153,12 @@ BENCHMARK_CAPTURE(FindInFilesAgainstGrep, AnyCase, false)
 // quarters of it in the system's reads as rg's, yet took 1.4 to 1.8 times as long: they wait for a processor, not
 // work. The search threads at the niceness of the IDE's others in place of 2 below made it 1.36 to 1.55 times rg
 // against 1.46 to 1.54, within what one run differs from the next.
+// The walk wakes only the workers that the waiting files need beyond those awake, and a directory to list wakes one
+// only when none lists: over six searches for the literal (the first and the five timed), our threads went off their
+// processor 2,202 times in place of 3,094, the workers' waits 1,375 in place of 1,857 and their preemptions 337 in
+// place of 613 (rg's threads, five runs beside each: 1,570 and 3,344). At a load of 42 to 43 (the builds before and
+// after interleaved, three runs each) the literal took 0.80 to 1.17 times rg against 0.93 to 1.06, 246 to 357 ms
+// against 225 to 350: within what one run differs from the next at that load.
 
 constexpr char FpcSources[] = "/usr/share/fpcsrc/3.2.2";
 

@@ -35,9 +35,12 @@ TFileSearchPool::TFileSearchPool(std::string_view pattern, qvreditu::TEdSearchFl
       FThreads(std::max(threads, 1)),
       FMostAhead(SlotsPerThread * FThreads),
       FListings([this] {
-          // A worker that has just found nothing to do is waiting, or about to test again.
+          // A worker that has just found nothing to do is waiting, or about to test again. Those awake, and the
+          // listers, who go on while there is something to list, test again before they wait.
           {
               std::scoped_lock lock(FLock);
+              if (FIdle == 0 || FListers >= MostListers)
+                  return;
           }
           FWorkArrived.notify_one();
       }) {
@@ -92,13 +95,18 @@ void TFileSearchPool::PassOn() {
         return;
     for (std::string& fileName : FAdded)
         FSlots.push_back({.Result = {.FileName = std::move(fileName)}});
-    // As many workers as the files can keep busy: a worker that wakes to find them taken costs more than the files.
-    const size_t wanted = (FAdded.size() + ClaimedTogether - 1) / ClaimedTogether;
+    // As many workers as the files can keep busy, counting those awake, which take the files when they are done with
+    // theirs: a wake costs a wait for a processor, and when the walk is slower than the workers, which it mostly is, a
+    // worker woken for a few files sleeps again at once.
     FAdded.clear();
-    if (wanted >= static_cast<size_t>(FThreads))
+    const size_t waiting = FSlots.size() - FFirstUnclaimed;
+    const size_t wanted = (waiting + ClaimedTogether - 1) / ClaimedTogether;
+    const size_t awake = static_cast<size_t>(FThreads - FIdle);
+    const size_t woken = wanted > awake ? std::min(wanted - awake, static_cast<size_t>(FIdle)) : 0;
+    if (woken == static_cast<size_t>(FIdle))
         FWorkArrived.notify_all();
     else
-        for (size_t woken = 0; woken < wanted; ++woken)
+        for (size_t wake = 0; wake < woken; ++wake)
             FWorkArrived.notify_one();
     // The new files are being searched meanwhile.
     HandOver(lock, [this] { return FrontHasNews(); });
@@ -173,7 +181,9 @@ void TFileSearchPool::Work() {
     std::vector<TOutcome> outcomes;
     std::unique_lock lock(FLock);
     while (true) {
+        ++FIdle;
         FWorkArrived.wait(lock, [this] { return FClosing || FStopped || CanList() || NextUnclaimed(); });
+        --FIdle;
         if (FClosing || FStopped)
             return;
         // The walk waits for the listings, and the files come from it.
@@ -186,9 +196,10 @@ void TFileSearchPool::Work() {
             --FListers;
             continue;
         }
-        // A few files at a time, so that the workers seldom meet at the lock.
+        // A few files at a time, so that the workers seldom meet at the lock, shared among those awake.
         const size_t waiting = FSlots.size() - FFirstUnclaimed;
-        for (size_t claim = std::clamp<size_t>(waiting / FThreads, 1, ClaimedTogether); claim > 0; --claim) {
+        const size_t awake = static_cast<size_t>(FThreads - FIdle);
+        for (size_t claim = std::clamp<size_t>(waiting / awake, 1, ClaimedTogether); claim > 0; --claim) {
             TSlot* next = NextUnclaimed();
             if (!next)
                 break;

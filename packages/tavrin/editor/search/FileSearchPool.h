@@ -90,6 +90,8 @@ private:
     bool FClosing = false;
     /// The workers listing directories.
     int FListers = 0;
+    /// The workers waiting for work.
+    int FIdle = 0;
     /// The workers that have not yet let go of it.
     int FWorking = 0;
     TListingsAhead FListings;
