@@ -7,15 +7,12 @@
 #include <mutex>
 #include <optional>
 #include <set>
-#include <thread>
 
-#include "base/Json.h"
 #include "debug-kernel/DwarfUnits.h"
 #include "debug-kernel/ElfImage.h"
 #include "debug-kernel/GdbLink.h"
 #include "debug-kernel/GdbProcParts.h"
 #include "debug-kernel/Kernel.h"
-#include "debug-kernel/PascalNames.h"
 
 /// The kernel over gdb: one gdb for each debugged process, and one more for evaluations without a process.
 namespace vorn::gdb {
@@ -327,147 +324,6 @@ private:
     std::map<std::pair<uint32_t, std::string>, std::string> FPropertiesRead;
 };
 
-/// What the debugger knows of a debugged program's sources: how gdb spells their file names, their texts (as the IDE
-/// has them, else as on the disk), how they spell the names they hold, the source of each unit, the compiled
-/// interfaces of its units and the linker names of its routines. Each is read when first asked for and then kept;
-/// the interfaces are read on a thread of their own from the start, so that nobody waits for ppudump. A part of
-/// `TProc`, reached through `TProc::Sources`, whose work is in GdbSources.cpp. Main thread only, but for
-/// UnitInterface and UnitInterfacesRead.
-class TProgramSources {
-public:
-    explicit TProgramSources(TProc& proc) : FProc(proc) {}
-    TProgramSources(const TProgramSources&) = delete;
-    TProgramSources& operator=(const TProgramSources&) = delete;
-    ~TProgramSources();
-
-    /// The program starts: what the IDE tells of its sources, and the unit folders whose interfaces are read.
-    void Begin(const TProcessStart& start);
-    /// Stops reading the unit interfaces, and waits until the reader has.
-    void StopReading() { FInterfaceReader.reset(); }
-    /// The process runs another program: its routines are read anew.
-    void ForgetRoutines() { FRoutineNames.reset(); }
-
-    /// A source name from gdb in the form that is compared (`SourcePath`); gdb's own spelling is kept for asking it.
-    std::string SourceName(std::string_view gdbName);
-    /// How gdb spells a source file, which it needs to the byte: "a//b.pas" is not "a/b.pas" to it.
-    std::string GdbSpelling(std::string_view fileName);
-    /// Whether gdb named the file among the program's, as far as its units were read.
-    bool GdbNamed(std::string_view fileName) const;
-
-    /// A source file's text as the IDE has it, else as on disk; throws where neither has it.
-    std::string SourceText(const std::string& fullName);
-    const TSourceWords& SourceWords(const std::string& fullName);
-    /// A name as the source file spells it where it first stands as a word there; as given when it does not.
-    std::string SpellingIn(const std::string& fullName, std::string_view name);
-    /// As SpellingIn, else as another source file that was read spells it.
-    std::string SpellingNear(const std::string& fullName, std::string_view name);
-    /// The same, but nothing where no source of the program spells the name.
-    std::optional<std::string> ProgramSpelling(const std::string& fullName, std::string_view name);
-    /// The name that follows "program" in the source file, as it is spelt there.
-    std::optional<std::string> ProgramName(const std::string& fullName);
-    /// A name of the run-time library or a package, in the compiler's upper case, as its source declares it; empty
-    /// where the program's start told no such spelling.
-    std::string DeclaredSpelling(std::string_view upper) const {
-        return FDeclaredSpelling ? FDeclaredSpelling(upper) : std::string();
-    }
-
-    /// The text of the source file of a unit or program, named as the compiler names it ("STDCTRLS"), among the files
-    /// of the program's modules; empty where none is there.
-    const std::string& UnitSource(std::string_view unitName);
-    /// What ppudump tells of the compiled interface of a unit of the program (named as the compiler names it), from
-    /// the unit folders that it was started with; null where there is none, or it has not been read yet.
-    const TJsonValue* UnitInterface(std::string_view unitName);
-    /// Whether the unit interfaces have all been read.
-    bool UnitInterfacesRead() const { return !FInterfaceReader || FInterfaceReader->Finished(); }
-    /// The linker names of the routines of the modules with debug information, read from their files once.
-    const TStrings& RoutineNames();
-
-private:
-    /// Reads the interfaces of the units whose classes the program holds.
-    void ReadUnitInterfaces(const TStrings& folders);
-
-    TProc& FProc;
-    std::map<std::string, std::string> FGdbSourceNames;  // compared form -> gdb's spelling
-    /// How source files spell their names, by file.
-    std::map<std::string, TSourceWords> FSourceWords;
-    /// Source texts by unit name in upper case.
-    std::map<std::string, std::string> FUnitSources;
-    std::optional<TStrings> FRoutineNames;
-    /// Compiled interfaces by unit name in upper case, which the reader adds to under the lock.
-    std::mutex FInterfaceLock;
-    std::map<std::string, std::unique_ptr<TJsonValue>> FUnitInterfaces;
-    std::unique_ptr<TWorkerThread> FInterfaceReader;
-    std::function<std::string(std::string_view)> FDeclaredSpelling;
-    std::function<std::optional<std::string>(const std::string&)> FSourceText;
-};
-
-/// A process's work aside: evaluations and walks that run on a thread of their own and answer deferred, one at a
-/// time and in order. While the work goes on, its thread alone talks to gdb, the process is busy and what gdb
-/// reports waits; commands posted meanwhile are sent once it is over.
-class TWorkAside {
-public:
-    explicit TWorkAside(TProc& proc) : FProc(proc) {}
-    TWorkAside(const TWorkAside&) = delete;
-    TWorkAside& operator=(const TWorkAside&) = delete;
-    ~TWorkAside();
-
-    /// Runs work on a thread of its own and answers deferred: once it is over, the process's ProcessEvents hands what
-    /// it filled in to ApiComplete, as the completion of kind `kind` with the call's own number. Work asked for
-    /// while other work goes on waits for it, in order. `finished`, where given, hears on the thread that serves the
-    /// process that the work is over (true) or was cut short (false), before the completion is told.
-    TResult Run(TErrInfoKind kind, Ref<IInterface> keep, std::function<void(TErrInfo&)> work,
-                std::function<void(bool)> finished = {});
-    /// Calls `call` from ProcessEvents once the work is over; at once where none goes on.
-    void After(std::function<void()> call);
-    /// Whether work goes on and the calling thread is not the one that does it.
-    bool Elsewhere() const;
-    /// Whether work goes on or waits to.
-    bool Busy() const { return FThread || !FQueue.empty(); }
-    /// Whether work goes on.
-    bool Going() const { return FThread != nullptr; }
-    /// Whether the work that goes on has finished, and waits for Finish to hand on its answer.
-    bool Done() const { return FDone; }
-    /// Runs `ready` once the process's evaluations and the work aside are over, answering false; true, and `ready`
-    /// is not kept, where none goes on.
-    bool WhenDone(std::function<void()> ready);
-
-    /// Hands on what the work answered.
-    void Finish();
-    /// Starts the work that waits, where none goes on; from ProcessEvents, once what gdb reported is told.
-    void StartQueued();
-    /// Calls what waits for the work, once none goes on or waits.
-    void TellDone();
-    /// Lets go of the work that waits: each hears that it was cut short, and its completion comes, failed, from
-    /// ProcessEvents.
-    void DropQueued();
-    /// Ends the work at once: gdb goes, and the thread with it.
-    void Cancel();
-
-private:
-    /// One piece of work: what it answers as, what it uses and who hears that it is over.
-    struct TWork {
-        TErrInfoKind Kind{};
-        uint16_t Call = 0;
-        Ref<IInterface> Keep;
-        std::function<void(TErrInfo&)> Work;
-        std::function<void(bool)> Finished;
-    };
-    void Start(TWork work);
-
-    TProc& FProc;
-    /// While work goes on: its thread, which alone talks to gdb until it has finished, and what it answers.
-    std::unique_ptr<TWorkerThread> FThread;
-    std::atomic<bool> FDone = false;
-    std::atomic<std::thread::id> FThreadId;
-    TErrInfo FAnswer;
-    /// The work that goes on now, and the work that waits for it, oldest first.
-    TWork FNow;
-    std::deque<TWork> FQueue;
-    /// What was posted while the work went on, to go to gdb once it is over.
-    std::vector<std::function<void()>> FAfter;
-    /// What waits for the work to be over.
-    std::vector<std::function<void()>> FDoneWaiters;
-};
 
 class TProc : public IVornProc {
 public:
