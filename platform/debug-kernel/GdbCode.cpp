@@ -66,22 +66,6 @@ bool TInstructionCache::Take(uint64_t at, bool lines, const TReply& reply) {
     return FInstructions.contains(at);
 }
 
-std::function<TProc*(const std::optional<TReply>&)> TInstructionCache::StillAtStop() const {
-    return [owner = TWeak<TProc>(&FProc), serial = FProc.FStopSerial](const std::optional<TReply>& reply) {
-        TProc* proc = owner.Get();
-        return reply && proc && !proc->FGone && proc->FStopSerial == serial ? proc : nullptr;
-    };
-}
-
-std::function<void()> TInstructionCache::TellWaiters() const {
-    return [owner = TWeak<TProc>(&FProc)] {
-        if (TProc* proc = owner.Get())
-            for (auto& waiter : std::exchange(proc->FCode.FWaiters, {}))
-                if (waiter)
-                    Guarded(waiter);
-    };
-}
-
 bool TInstructionCache::Known(uint64_t at) {
     if (!FInstructions.contains(at))
         return false;
@@ -104,8 +88,16 @@ bool TInstructionCache::Prepare(uint64_t at, std::function<void()> ready) {
         ReadAlone(at);
         return false;
     }
-    const auto still = StillAtStop();
-    const auto arrived = TellWaiters();
+    const auto still = [owner = TWeak<TProc>(&FProc), serial = FProc.FStopSerial](const std::optional<TReply>& reply) {
+        TProc* proc = owner.Get();
+        return reply && proc && !proc->FGone && proc->FStopSerial == serial ? proc : nullptr;
+    };
+    const auto arrived = [owner = TWeak<TProc>(&FProc)] {
+        if (TProc* proc = owner.Get())
+            for (auto& waiter : std::exchange(proc->FCode.FWaiters, {}))
+                if (waiter)
+                    Guarded(waiter);
+    };
     const auto known = FInstructions.contains(at) && FLines.contains(at);
     const auto readTables = [this, still, arrived, at] {
         // The line tables of the files that the range reaches, in one go: gdb answers them in this order.
@@ -147,8 +139,16 @@ bool TInstructionCache::Prepare(uint64_t at, std::function<void()> ready) {
 void TInstructionCache::ReadAlone(uint64_t at) {
     // Where a range from the address could not be read, the instruction, its line and that line's table are asked
     // for alone, in one go; whoever waits hears once the last has come.
-    const auto still = StillAtStop();
-    const auto arrived = TellWaiters();
+    const auto still = [owner = TWeak<TProc>(&FProc), serial = FProc.FStopSerial](const std::optional<TReply>& reply) {
+        TProc* proc = owner.Get();
+        return reply && proc && !proc->FGone && proc->FStopSerial == serial ? proc : nullptr;
+    };
+    const auto arrived = [owner = TWeak<TProc>(&FProc)] {
+        if (TProc* proc = owner.Get())
+            for (auto& waiter : std::exchange(proc->FCode.FWaiters, {}))
+                if (waiter)
+                    Guarded(waiter);
+    };
     FProc.Post(Format("-data-disassemble -s %s -e %s -- 2", Hex(at), Hex(at + 1)),
                [still, at](std::optional<TReply> reply) {
                    TProc* proc = still(reply);

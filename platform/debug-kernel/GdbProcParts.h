@@ -190,11 +190,6 @@ private:
     /// Asks for the instruction at an address alone, with its source line and that line's table, without waiting;
     /// those who wait in FWaiters hear once they have come.
     void ReadAlone(uint64_t at);
-    /// For a reply to a question asked now: the process, where it is still there at this stop and the reply came;
-    /// else null.
-    std::function<TProc*(const std::optional<TReply>&)> StillAtStop() const;
-    /// Calls those who wait in FWaiters, where the process is still there; kept by the replies' handlers.
-    std::function<void()> TellWaiters() const;
 
     TProc& FProc;
     struct TInstruction {
