@@ -3,7 +3,6 @@
 #include <chrono>
 #include <deque>
 
-#include <QBuffer>
 #include <QListWidget>
 
 #include "base/Format.h"
@@ -11,6 +10,7 @@
 #include "base/Threads.h"
 #include "base/forms/FormStreams.h"
 #include "pellam/packages/modules/SarvikModuleIntf.h"
+#include "pellam/packages/palette/PaletteIcons.h"
 #include "plugin-api/Exceptions.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/files/FileEntries.h"
@@ -67,14 +67,6 @@ TStrings IconClasses(const TComponentClassRef& componentClass) {
             break;
     }
     return names;
-}
-
-std::string ImageBytes(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
 }
 
 /// A binary value: as such in the settings, as hexadecimal text in any other ini file.
@@ -382,7 +374,7 @@ void TComponentPalettePageItemDelegate::SaveData(TCustomIniFile& iniFile) {
         // What it shows: its class's icon, else the nearest ancestor's; the bytes of a file's icon are made once.
         std::optional<std::string> bytes;
         if (const auto& image = item.FImages[size])
-            bytes = ImageBytes(*image);
+            bytes = PngBytes(*image);
         else if (FComponentClass)
             for (const auto& name : IconClasses(FComponentClass))
                 if ((bytes = PaletteBitmapPng(name, size)))

@@ -83,6 +83,14 @@ TPaintIconSize IconSize(int buttonHeight) {
     return pisLarge;
 }
 
+std::string PngBytes(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
 std::vector<std::string>& PaletteIconFolders() {
     static std::vector<std::string> folders{ResourcePath("icons/palette")};
     return folders;
@@ -122,14 +130,6 @@ std::mutex MadeLock;
 std::map<TBitmapKey, TMadeBitmap>& MadeBitmaps() {
     static std::map<TBitmapKey, TMadeBitmap> made;
     return made;
-}
-
-std::string PngBytes(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
 }
 
 /// The file of the bitmap resource as LoadPaletteBitmap finds it, with what names it as it is.

@@ -36,6 +36,8 @@ std::optional<QImage> LoadPaletteBitmap(std::string_view name, TPaintIconSize si
 std::optional<std::string> PaletteBitmapPng(std::string_view name, TPaintIconSize size);
 /// LoadPaletteBitmap, never exact.
 bool GetItemBitmap(std::string_view name, QImage& bitmap, TPaintIconSize size);
+/// An image as the bytes of a PNG file, as the package cache keeps an icon.
+std::string PngBytes(const QImage& image);
 
 /// Fill the square target from the source: down by averaging boxes of source pixels, up by blending the four
 /// nearest ones.
