@@ -365,66 +365,63 @@ public:
     TMergeManager& Merges() override { return FMerges; }
 
     Ref<IOTACustomDifferenceViewer> GetDefaultDifferenceViewer() override {
-        return As<IOTACustomDifferenceViewer>(Diff().GetDefaultDiffViewer());
+        return As<IOTACustomDifferenceViewer>(FDifferences.GetDefaultDiffViewer());
     }
     Ref<IOTACustomDifferenceViewer> GetDefaultExternalDifferenceViewer() override {
-        return As<IOTACustomDifferenceViewer>(Diff().GetDefaultExternalDiffViewerIntf());
+        return As<IOTACustomDifferenceViewer>(FDifferences.GetDefaultExternalDiffViewerIntf());
     }
     Ref<IOTACustomDifferenceViewer> GetDefaultInternalDifferenceViewer() override {
-        return As<IOTACustomDifferenceViewer>(Diff().GetDefaultInternalDiffViewerIntf());
+        return As<IOTACustomDifferenceViewer>(FDifferences.GetDefaultInternalDiffViewerIntf());
     }
-    int GetExternalCount() override { return Diff().GetExternalCount(); }
+    int GetExternalCount() override { return FDifferences.GetExternalCount(); }
     Ref<IOTACustomDifferenceViewer> GetExternalDifferenceViewer(int index) override {
-        return As<IOTACustomDifferenceViewer>(Diff().GetExternalDiffViewers(index));
+        return As<IOTACustomDifferenceViewer>(FDifferences.GetExternalDiffViewers(index));
     }
-    int GetInternalCount() override { return Diff().GetCount(); }
+    int GetInternalCount() override { return FDifferences.GetCount(); }
     Ref<IOTACustomDifferenceViewer> GetInternalDifferenceViewer(int index) override {
-        return As<IOTACustomDifferenceViewer>(Diff().GetDiffViewers(index));
+        return As<IOTACustomDifferenceViewer>(FDifferences.GetDiffViewers(index));
     }
     int RegisterCustomDifferenceViewer(Ref<IOTACustomDifferenceViewer> viewer) override {
-        return Diff().RegisterCustomDifferenceViewer(std::move(viewer));
+        return FDifferences.RegisterCustomDifferenceViewer(std::move(viewer));
     }
     void ShowDifference(const Ref<TStream>& left, const Ref<TStream>& right, const std::string& leftDisplayName,
                         const std::string& rightDisplayName, const std::string& leftFileName,
                         const std::string& rightFileName, TOTADiffFlag leftFlag, TOTADiffFlag rightFlag,
                         TOTADifferenceType type) override {
-        Diff().ShowDifference(left, right, leftDisplayName, rightDisplayName, leftFileName, rightFileName, leftFlag,
-                              rightFlag, type);
+        FDifferences.ShowDifference(left, right, leftDisplayName, rightDisplayName, leftFileName, rightFileName,
+                                    leftFlag, rightFlag, type);
     }
-    void UnRegisterCustomDifferenceViewer(int index) override { Diff().UnRegisterCustomDifferenceViewer(index); }
+    void UnRegisterCustomDifferenceViewer(int index) override { FDifferences.UnRegisterCustomDifferenceViewer(index); }
 
     Ref<IOTACustomMergeViewer> GetDefaultMergeViewer() override {
-        return As<IOTACustomMergeViewer>(Merge().GetDefaultDiffViewer());
+        return As<IOTACustomMergeViewer>(FMerges.GetDefaultDiffViewer());
     }
     Ref<IOTACustomMergeViewer> GetDefaultExternalMergeViewer() override {
-        return As<IOTACustomMergeViewer>(Merge().GetDefaultExternalDiffViewerIntf());
+        return As<IOTACustomMergeViewer>(FMerges.GetDefaultExternalDiffViewerIntf());
     }
     Ref<IOTACustomMergeViewer> GetDefaultInternalMergeViewer() override {
-        return As<IOTACustomMergeViewer>(Merge().GetDefaultInternalDiffViewerIntf());
+        return As<IOTACustomMergeViewer>(FMerges.GetDefaultInternalDiffViewerIntf());
     }
     Ref<IOTACustomMergeViewer> GetExternalMergeViewer(int index) override {
-        return As<IOTACustomMergeViewer>(Merge().GetExternalDiffViewers(index));
+        return As<IOTACustomMergeViewer>(FMerges.GetExternalDiffViewers(index));
     }
     Ref<IOTACustomMergeViewer> GetInternalMergeViewer(int index) override {
-        return As<IOTACustomMergeViewer>(Merge().GetDiffViewers(index));
+        return As<IOTACustomMergeViewer>(FMerges.GetDiffViewers(index));
     }
     int RegisterCustomMergeViewer(Ref<IOTACustomMergeViewer> viewer) override {
-        return Merge().RegisterCustomMerge(std::move(viewer));
+        return FMerges.RegisterCustomMerge(std::move(viewer));
     }
     void ShowMerge(const Ref<TStream>& base, const Ref<TStream>& theirs, const Ref<TStream>& mine,
                    const std::string& baseDisplayName, const std::string& theirDisplayName,
                    const std::string& myDisplayName, const std::string& fileName, const std::string& baseFileName,
                    const std::string& theirFileName, const std::string& myFileName, TOTADifferenceType type,
                    bool wait) override {
-        Merge().ShowMerge(base, theirs, mine, baseDisplayName, theirDisplayName, myDisplayName, fileName, baseFileName,
+        FMerges.ShowMerge(base, theirs, mine, baseDisplayName, theirDisplayName, myDisplayName, fileName, baseFileName,
                           theirFileName, myFileName, type, wait);
     }
-    void UnRegisterCustomMergeViewer(int index) override { Merge().UnRegisterCustomMerge(index); }
+    void UnRegisterCustomMergeViewer(int index) override { FMerges.UnRegisterCustomMerge(index); }
 
 private:
-    TDifferenceManager& Diff() { return FDifferences; }
-    TMergeManager& Merge() { return FMerges; }
-
     TDifferenceManager FDifferences{AppIniFile()};
     TMergeManager FMerges{AppIniFile()};
 };
