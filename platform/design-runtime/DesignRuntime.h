@@ -69,7 +69,8 @@ public:
     /// application's thread: the library loads in this turn and, unless the cache holds its description, describes
     /// them on a thread of its own meanwhile; a cached description is read, and prepared, on a thread too, and one
     /// that cannot be prepared is described anew. Once they are described, in a later turn, the open roots move to it
-    /// and done gets the error's text, empty when all went well. Without prepare, a cached library takes over at once. Until then the library before stays the one in use.
+    /// and done gets the error's text, empty when all went well. Without prepare, a cached library takes over at once.
+    /// Until then the library before stays the one in use.
     /// Only the library asked for last takes over: one asked for before it (here or by Use) that is described later
     /// is dropped, its prepared classes unused, and done hears nothing failed, the newer being the one that counts.
     /// Not called once the runtime has gone.
@@ -135,9 +136,8 @@ private:
     uint64_t FAsked = 0;
     /// What the posted end of a rebuild looks at: the runtime may be gone by then.
     std::shared_ptr<TDesignRuntime*> FSelf = std::make_shared<TDesignRuntime*>(this);
-    /// Declared last: waited for before the rest goes.
+    /// The builds, and the readings of cached descriptions under way. Declared last: waited for before the rest goes.
     std::vector<std::shared_ptr<TWorkerThread>> FBuilds;
-    /// The readings of cached descriptions under way.
     std::vector<std::shared_ptr<TWorkerThread>> FReadings;
 };
 
