@@ -114,8 +114,7 @@ private:
 
     bool Begin() {
         const bool accepted = Attempt([this] {
-            if (const auto events = Service<IBuilderEvents>())
-                events->EvBuilderStartedEvent.Send();
+            SendBuilderEvent(&IBuilderEvents::EvBuilderStartedEvent);
             return FBuilder->PreBuild(FControl);
         });
         if (!accepted)
@@ -132,8 +131,7 @@ private:
         FSucceeded = Attempt([this] { return FBuilder->PostBuild(FControl, FSucceeded); });
         if (!FSucceeded)
             BuildFailed({});
-        if (const auto events = Service<IBuilderEvents>())
-            Guarded([&] { events->EvBuilderFinishedEvent.Send(Result()); });
+        Guarded([&] { SendBuilderEvent(&IBuilderEvents::EvBuilderFinishedEvent, Result()); });
 
         const auto elapsed = std::chrono::duration_cast<TMilliseconds>(TClock::now() - FStartTime);
         ProgressMonitor().IncBuildTime(elapsed);
@@ -166,11 +164,6 @@ private:
     bool FSucceeded = false;
 };
 
-void TellBuildEnd(TCompileResult result) {
-    if (const auto events = Service<IBuilderEvents>())
-        events->EvBuilderFinishedEvent.Send(result);
-}
-
 TCompileResult BuildNow(const Ref<IBuilder>& builder, TBuildControl control) {
     // Preparing may show dialogs, during which another build can start.
     if (InProgress || !PrepareBuild() || InProgress)
@@ -202,7 +195,9 @@ struct TAwaitedBuild {
         if (Went)
             return;
         InProgress = false;
-        Post(nullptr, [] { Guarded([] { TellBuildEnd(TCompileResult::Failed); }); });
+        Post(nullptr, [] {
+            Guarded([] { SendBuilderEvent(&IBuilderEvents::EvBuilderFinishedEvent, TCompileResult::Failed); });
+        });
     }
 
     void Start() {
@@ -216,7 +211,7 @@ struct TAwaitedBuild {
         Guarded([&] { started = BuildNow(Builder, Control); });
         // Its callers were told that the end would be sent.
         if (started != TCompileResult::Background && !heard)
-            Guarded([&] { TellBuildEnd(started); });
+            Guarded([&] { SendBuilderEvent(&IBuilderEvents::EvBuilderFinishedEvent, started); });
     }
 };
 

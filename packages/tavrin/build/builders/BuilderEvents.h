@@ -2,6 +2,7 @@
 
 #include "base/Event.h"
 #include "base/Interfaces.h"
+#include "plugin-api/Services.h"
 #include "tavrin/build/CompIntf.h"
 
 namespace tavrin {
@@ -18,6 +19,13 @@ struct IBuilderEvents : virtual IInterface {
     TEvent<TProjectBuildInfo&, const TBuildControl&> EvProjectCompileStarted, EvProjectCompileFinished;
     TEvent<TCompileResult, const TBuildControl&> EvProjectGroupCompileFinished;
 };
+
+/// Sends one of the builder events where they are offered; before and after that nobody hears it.
+template <class... A, class... V>
+void SendBuilderEvent(TEvent<A...> IBuilderEvents::*event, V&&... values) {
+    if (const auto events = Service<IBuilderEvents>())
+        ((*events).*event).Send(std::forward<V>(values)...);
+}
 
 /// Offers IBuilderEvents.
 void InitBuilderEvents();

@@ -54,8 +54,7 @@ public:
     explicit TProjectGroupBuilder(TProjectBuildList projects) : FProjectsToBuild(std::move(projects)) {}
 
     bool PreBuild(const TBuildControl& control) override {
-        if (const auto events = Service<IBuilderEvents>())
-            events->EvProjectGroupCompileStarted.Send(control);
+        SendBuilderEvent(&IBuilderEvents::EvProjectGroupCompileStarted, control);
         const TModeTraits mode = TraitsOf(control.Mode);
         ProgressMonitor().SetTitle(mode.Title);
         ProgressMonitor().DoUpdate();
@@ -69,8 +68,7 @@ public:
                 continue;
             entry.Builder->BeforeCompile(entry, control);
             if (!entry.Success) {
-                if (const auto events = Service<IBuilderEvents>())
-                    events->EvProjectGroupCompileFinished.Send(TCompileResult::Failed, control);
+                SendBuilderEvent(&IBuilderEvents::EvProjectGroupCompileFinished, TCompileResult::Failed, control);
                 return false;
             }
         }
@@ -112,9 +110,8 @@ public:
         if (!succeeded && FCurrentProject && control.ChangeActiveOnError && !control.Background)
             MainProjectGroup().ActivateCustomProject(FCurrentProject);
         ShowBuildStatus(allBuilt && control.Mode != TCompileMode::Clean);
-        if (const auto events = Service<IBuilderEvents>())
-            events->EvProjectGroupCompileFinished.Send(succeeded ? TCompileResult::Succeeded : TCompileResult::Failed,
-                                                       control);
+        SendBuilderEvent(&IBuilderEvents::EvProjectGroupCompileFinished,
+                         succeeded ? TCompileResult::Succeeded : TCompileResult::Failed, control);
 
         FreezeBuffers();
         if (control.Background && !EnvironmentOptions().ShowCompilerProgress.Value())
@@ -131,8 +128,7 @@ private:
         Service<IOTAMessageServices>()->AddTitleMessage(Format("%s %s (%s, %s)", mode.Verb,
                                                                ExtractFileName(entry.Project->GetFileName()),
                                                                entry.Configuration, entry.Platform));
-        if (const auto events = Service<IBuilderEvents>())
-            events->EvProjectCompileStarted.Send(entry, control);
+        SendBuilderEvent(&IBuilderEvents::EvProjectCompileStarted, entry, control);
     }
 
     static void Conclude(TProjectBuildInfo& entry, const TBuildControl& control) {
@@ -142,8 +138,7 @@ private:
             information->UpdateCompileInfo();
         if (const auto events = Service<ICompileEvents>())
             events->EvAfterCompile.Send(entry.Project, entry.Success);
-        if (const auto events = Service<IBuilderEvents>())
-            events->EvProjectCompileFinished.Send(entry, control);
+        SendBuilderEvent(&IBuilderEvents::EvProjectCompileFinished, entry, control);
         AfterCompile(Supports<IOTAProject>(entry.Project), entry.Success, false);
     }
 
