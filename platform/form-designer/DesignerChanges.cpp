@@ -13,22 +13,26 @@ void TDesignerChanges::Begin() {
         module->ValidateEdit();
     FHistory.Changing(CurrentState());
     FChanging = true;
+    FKnownChanged = false;
 }
 
 void TDesignerChanges::Failed() {
+    FKnownChanged = false;
     if (std::exchange(FChanging, false))
         FHistory.Failed();
 }
 
 void TDesignerChanges::End(std::optional<std::string_view> readFrom) {
     const bool began = std::exchange(FChanging, false);
+    const bool known = std::exchange(FKnownChanged, false);
     FModified = true;
     // A property may have given a component another parent (an adapter's field goes to another adapter).
     if (FDesigner.FDesign) {
         FDesigner.Refresh();
         // What a component refused from the start left the form as it was: there is nothing to take back.
         if (const auto* before = FHistory.UndoTarget();
-            began && before && (readFrom ? before->Stream == *readFrom : before->Stream == FDesigner.FDesign->Save()))
+            began && !known && before &&
+            (readFrom ? before->Stream == *readFrom : before->Stream == FDesigner.FDesign->Save()))
             FHistory.Failed();
     }
     if (auto module = FDesigner.FModule.Lock())

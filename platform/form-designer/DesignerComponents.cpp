@@ -277,13 +277,28 @@ void TFormDesigner::SetComponentProperty(TDesignedComponent& component, std::str
     }
     const bool first = !FChanges.Changing();
     FChanges.Begin();
+    const auto& library = Library();
+    // A property that cannot be read back (an event's method, a value only a component editor sets) tells nothing.
+    const auto ReadProperty = [&](TDesignedComponent& of, std::string_view at) -> std::optional<std::string> {
+        try {
+            return library.GetProperty(of.FHandle, at);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    };
     try {
+        // The value before and after tells whether the form changed, at the cost of the value and not of the form.
+        const std::optional<std::string> before = ReadProperty(component, path);
         // A collection's items go as the form stream holds them; a text that only looks like one stays text.
-        if (IsCollectionText(value) && !HoldsStrings(component.GetProperties(), path) &&
-            IsCollectionText(Library().GetProperty(component.FHandle, path)))
-            Library().SetCollection(component.FHandle, path, value);
+        if (IsCollectionText(value) && !HoldsStrings(component.GetProperties(), path) && before &&
+            IsCollectionText(*before))
+            library.SetCollection(component.FHandle, path, value);
         else
-            Library().SetProperty(component.FHandle, path, value);
+            library.SetProperty(component.FHandle, path, value);
+        // A value the component kept as it was may still have changed another (an alignment moves the neighbours):
+        // then the form is compared as a whole when the change ends.
+        if (before && ReadProperty(component, path) != before)
+            FChanges.Changed();
     } catch (...) {
         if (first)
             FChanges.Failed();
@@ -357,6 +372,7 @@ void TFormDesigner::RenameComponent(TDesignedComponent& component, std::string_v
     for (const auto& child : FComponents)
         if (!oldName.empty() && SameText(child->FParentName, oldName))
             child->FParentName = newName;
+    FChanges.Changed();
     FChanges.End();
 }
 

@@ -507,6 +507,7 @@ void TFormDesigner::SetName(std::string_view name) {
     FByName[LowerCase(root.FName)] = &root;
     root.FClassName = designClass;
     FDesignClass = designClass;
+    FChanges.Changed();
     FChanges.End();
 }
 

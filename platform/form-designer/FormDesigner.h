@@ -189,6 +189,13 @@ public:
     void Begin();
     /// The change that Begin began did not happen: there is nothing to take back.
     void Failed();
+    /// The change that Begin began is known to have changed the root, as a property whose value is now another: its
+    /// End need not write the root, of a size that may be many megabytes, to tell whether there is a step to take
+    /// back.
+    void Changed() {
+        if (FChanging)
+            FKnownChanged = true;
+    }
     /// After a change: the module is modified and every window hears of it. `readFrom`, when given, is the stream
     /// that the root was just read from: the root is as before when that is the stream from before, which tells so
     /// without writing the root, of a size that may be many megabytes.
@@ -196,6 +203,7 @@ public:
     /// What the root is now is where taking back stops: what its creator set is not the user's change.
     void StartHere() {
         FChanging = false;
+        FKnownChanged = false;
         FHistory = {};
     }
     /// Takes back the last change, or makes the last change taken back again: the form, the selection and the
@@ -213,6 +221,8 @@ private:
     TFormDesigner& FDesigner;
     TDesignHistory FHistory;
     bool FChanging = false;
+    /// The change begun is known to have changed the root (Changed).
+    bool FKnownChanged = false;
     bool FModified = false;
 };
 

@@ -179,6 +179,53 @@ TEST_F(HistoryTest, AChangeThatWasRefusedIsNoStep) {
     EXPECT_FALSE(Designer->GetEditState().Has(TEditAbility::CanUndo));
 }
 
+TEST_F(HistoryTest, ARunOfPropertyEditsIsAStepForEachEditThatChangedAValue) {
+    Designer->CreateComponent("TButton", nullptr, TRect{8, 8, 75, 25});
+    const auto button = Designer->FindComponent("Button1");
+    const auto form = [&] { return button->GetPropValue("Left") + " " + button->GetPropValue("Caption"); };
+    // Each edit as the inspector makes it, and whether it is a step to take back.
+    const struct {
+        const char *Property, *Value;
+        bool Step;
+    } edits[] = {
+        {"Left", "100", true},
+        {"Left", "100", false},  // the value it has
+        {"Caption", "OK", true},
+        {"Left", "far", false},  // refused
+        {"Caption", "OK", false},
+        {"Left", "120", true},
+    };
+    std::vector<std::string> forms{form()};
+    for (const auto& [property, value, step] : edits) {
+        SCOPED_TRACE(Concat({property, " = ", value}));
+        try {
+            button->SetPropValue(property, value);
+            Designer->Modified();
+        } catch (const Exception&) {
+            EXPECT_FALSE(step);
+        }
+        if (step)
+            forms.push_back(form());
+        else
+            EXPECT_EQ(form(), forms.back());
+    }
+    ASSERT_EQ(forms.back(), "120 OK");
+    // Back through the steps to the drop, which is one more, and forward again.
+    for (size_t index = forms.size() - 1; index-- > 0;) {
+        ASSERT_TRUE(Designer->EditAction(TEditAction::Undo));
+        EXPECT_EQ(form(), forms[index]);
+    }
+    ASSERT_TRUE(Designer->EditAction(TEditAction::Undo));
+    EXPECT_FALSE(Designer->FindComponent("Button1"));
+    EXPECT_FALSE(Designer->EditAction(TEditAction::Undo));
+    ASSERT_TRUE(Designer->EditAction(TEditAction::Redo));
+    for (size_t index = 1; index < forms.size(); ++index) {
+        ASSERT_TRUE(Designer->EditAction(TEditAction::Redo));
+        EXPECT_EQ(Designer->FindComponent("Button1")->GetPropValue("Left"), forms[index].substr(0, 3));
+    }
+    EXPECT_FALSE(Designer->EditAction(TEditAction::Redo));
+}
+
 TEST_F(HistoryTest, WhatTheFormIsWhenItFirstShowsIsWhereTakingBackStops) {
     // As a new form's creator gives the root its properties, before the user sees it.
     Designer->GetRootComponent()->SetPropValue("Width", "640");
