@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QWidget>
 #include <chrono>
+#include <ctime>
+#include <sys/resource.h>
 
 #include "base/Environment.h"
 #include "base/Files.h"
@@ -66,6 +68,19 @@ struct TDesignerBench {
     Ref<IComponentDesigner> Sfm = New<TSfmDesigner>(Environment);
     const std::string File = Temporary / "Unit1.sfm";
 };
+
+/// What the calling thread has spent so far.
+struct TThreadUsage {
+    double CpuMs;
+    long MinorFaults;
+};
+TThreadUsage ThreadUsage() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    timespec cpu{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    return {double(cpu.tv_sec) * 1000 + double(cpu.tv_nsec) / 1e6, usage.ru_minflt};
+}
 
 TDesignerBench& Bench() {
     static TDesignerBench bench;
@@ -172,6 +187,64 @@ void TakingAMoveBackAndMakingItAgainOnAFormOf300Controls(benchmark::State& state
     root->Close();
 }
 BENCHMARK(TakingAMoveBackAndMakingItAgainOnAFormOf300Controls)->Unit(benchmark::kMillisecond);
+
+/// A form whose label holds a caption of that many megabytes, in lines as a user pastes them.
+std::string FormWithALargeCaption(int64_t megabytes) {
+    std::string text = "object Form1: TForm1\r\n  object Label1: TLabel\r\n    Caption = ";
+    text.reserve((size_t(megabytes) << 20) + 100);
+    for (int line = 0; text.size() < size_t(megabytes) << 20; ++line)
+        text += Format("'Line %d of a long note, with a letter \u00e9.'#13#10", line);
+    return text + "\r\n  end\r\nend\r\n";
+}
+
+/// An edit of the Object Inspector on a form whose label holds a caption of many megabytes: a property of the label
+/// set and the change ended, with the main thread's processor time and minor page faults for each. The edit is taken
+/// back between two, out of the time, so that the history does not hold a copy of the form for each.
+void EditAPropertyOfALargeForm(benchmark::State& state, bool toTheValueItHas) {
+    auto& bench = Bench();
+    const std::string file = bench.Temporary / Format("Large%d.sfm", int(state.range(0)));
+    if (!FileExists(file))
+        WriteFile(file, FormWithALargeCaption(state.range(0)));
+    const auto root = bench.Sfm->LoadRoot(nullptr, file, "");
+    const auto designer = root->GetDesigner();
+    const auto label = designer->FindComponent("Label1");
+    if (!label || label->GetPropValue("Caption").size() < size_t(state.range(0) - 2) << 20)
+        return state.SkipWithError("The form does not hold the large caption");
+    double cpu = 0, faults = 0;
+    for (auto _ : state) {
+        const TThreadUsage before = ThreadUsage();
+        label->SetPropValue("Left", toTheValueItHas ? label->GetPropValue("Left") : "24");
+        designer->Modified();
+        const TThreadUsage after = ThreadUsage();
+        cpu += after.CpuMs - before.CpuMs;
+        faults += double(after.MinorFaults - before.MinorFaults);
+        state.PauseTiming();
+        designer->EditAction(TEditAction::Undo);
+        state.ResumeTiming();
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+    state.counters["minor_faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
+    root->Close();
+}
+/// A value that changes is a step to take back: the form is written once, for the state before it. Last measured
+/// (release; 15 cores under a load of about 20, three interleaved runs, a 14.9 MB caption): 1.8, 2.2, 2.0 ms of the
+/// main thread's processor for each edit; before, when the form was written again after each edit to tell whether it
+/// had changed, 3.9, 4.3, 3.9 ms. Here the heap hands the same pages back for each copy (0.2 page faults an edit);
+/// in the IDE each copy of a 17 MB form took some 4,400.
+void EditingAPropertyOfAFormWithALargeCaption(benchmark::State& state) {
+    EditAPropertyOfALargeForm(state, false);
+}
+BENCHMARK(EditingAPropertyOfAFormWithALargeCaption)->Arg(16)->Iterations(10)->Unit(benchmark::kMillisecond);
+/// Its peer: a value set to the one it has may still have changed the form elsewhere, which the form written again
+/// after it tells; the edit then costs two writes of the form, as every edit did before: 3.8, 5.9, 4.4 ms in the same
+/// runs (5.0, 4.0, 3.7 before).
+void SettingAPropertyOfAFormWithALargeCaptionToTheValueItHas(benchmark::State& state) {
+    EditAPropertyOfALargeForm(state, true);
+}
+BENCHMARK(SettingAPropertyOfAFormWithALargeCaptionToTheValueItHas)
+    ->Arg(16)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 /// The main thread's time to take up a design library whose description is cached, with the designer's classes made
 /// of it: the call that asks for it and the turn in which it takes over, not the wait between them. Made aside, the
