@@ -170,6 +170,10 @@ void OpenAFormWithALargeString(benchmark::State& state) {
 //                      peak beyond  81, 84, 84 MB                        80, 83, 80 MB
 // What reading the 17 MB form still does on the main thread: the one copy of the caption that fpc's reader makes
 // into the label's string (4,350 page faults, 8,700 when View as Form reads it), and the label's widget taking it.
+// Measured again around View as Form's read (release, load 20 to 25): the state that it leaves behind to take back
+// is written in under 0.1 ms with 1 page fault (the design that reads the text does not hold the 17 MB form), and the
+// read itself takes 4,353 faults and 16 to 17 ms of the processor; the stall meter's longest stall in the step back
+// to the form has 4,355 to 4,511 faults in three runs, as opening has: the second copy is no longer there.
 JOURNEY_BENCHMARK(OpenAFormWithALargeString)
     ->Arg(1)
     ->Arg(16)
