@@ -226,6 +226,25 @@ TEST_F(HistoryTest, ARunOfPropertyEditsIsAStepForEachEditThatChangedAValue) {
     EXPECT_FALSE(Designer->EditAction(TEditAction::Redo));
 }
 
+TEST_F(HistoryTest, ViewAsFormAfterARunOfEditsIsOneStepMore) {
+    const auto size = [&] {
+        const auto form = Designer->GetRootComponent();
+        return form->GetPropValue("Width") + "x" + form->GetPropValue("Height");
+    };
+    Designer->GetRootComponent()->SetPropValue("Width", "640");
+    Designer->Modified();
+    Designer->GetRootComponent()->SetPropValue("Height", "480");
+    Designer->Modified();
+    // The form's text changed and read back, as View as Form does.
+    Root->SetStream(ReplaceStr(Root->GetStream(true), "Width = 640", "Width = 700"));
+    EXPECT_EQ(size(), "700x480");
+    for (const char* expected : {"640x480", "640x400", "600x400"}) {
+        ASSERT_TRUE(Designer->EditAction(TEditAction::Undo));
+        EXPECT_EQ(size(), expected);
+    }
+    EXPECT_FALSE(Designer->EditAction(TEditAction::Undo));
+}
+
 TEST_F(HistoryTest, WhatTheFormIsWhenItFirstShowsIsWhereTakingBackStops) {
     // As a new form's creator gives the root its properties, before the user sees it.
     Designer->GetRootComponent()->SetPropValue("Width", "640");
