@@ -57,7 +57,7 @@ void SwitchCodeAndDesign(benchmark::State& state) {
     const Ref<INTACustomEditorSubView> view = RegisterDesignTab();
 
     auto designer = New<fake::TDesigner>();
-    auto root = New<fake::TRoot>(designer, "/work/project/Unit1.sfm");
+    auto root = New<fake::TRoot>(designer, "/home/user/project/Unit1.sfm");
     auto form = designer->Add("Form1", "TForm", nullptr, {0, 0, 1000, 800});
     QWidget* host = new QWidget;
     host->resize(1000, 800);
@@ -71,7 +71,7 @@ void SwitchCodeAndDesign(benchmark::State& state) {
     for (const auto& notification : DesignNotifications())
         notification->DesignerOpened(designer, false);
 
-    auto unit = New<test::TFakeModule>("/work/project/Unit1.pas", true);
+    auto unit = New<test::TFakeModule>("/home/user/project/Unit1.pas", true);
     std::unique_ptr<pellam::TEditorFormDesigner> frame(static_cast<pellam::TEditorFormDesigner*>(view->CreateFrame()));
     frame->resize(1100, 900);
     frame->show();

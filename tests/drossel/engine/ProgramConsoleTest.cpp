@@ -11,12 +11,12 @@ TEST(ProgramConsole, TheEndOfAProgramIsToldAfterItsOutputAndLetGoOnceTheConsoleI
     NeedApplication();
     auto console = std::make_unique<TProgramConsole>();
     console->Begin();
-    std::thread([tell = console->EndTeller("/work/app")] { tell({.ExitCode = 3}); }).join();
+    std::thread([tell = console->EndTeller("/home/user/app")] { tell({.ExitCode = 3}); }).join();
     EXPECT_TRUE(WaitUntil([&] { return console->Text() == "app exited with code 3\n"; })) << console->Text();
 
     // The console goes, as it does when the IDE closes, before the program ends: its end reaches nothing.
     console->Begin();
-    auto tell = console->EndTeller("/work/app");
+    auto tell = console->EndTeller("/home/user/app");
     console.reset();
     std::thread([&tell] { tell({.Signal = 9}); }).join();
     bool served = false;
@@ -26,10 +26,10 @@ TEST(ProgramConsole, TheEndOfAProgramIsToldAfterItsOutputAndLetGoOnceTheConsoleI
     // Nor does the end of an earlier run reach the next one.
     console = std::make_unique<TProgramConsole>();
     console->Begin();
-    auto earlier = console->EndTeller("/work/old");
+    auto earlier = console->EndTeller("/home/user/old");
     console->Begin();
     std::thread([&earlier] { earlier({.ExitCode = 1}); }).join();
-    std::thread([tell = console->EndTeller("/work/new")] { tell({.ExitCode = 0}); }).join();
+    std::thread([tell = console->EndTeller("/home/user/new")] { tell({.ExitCode = 0}); }).join();
     EXPECT_TRUE(WaitUntil([&] { return console->Text() == "new exited with code 0\n"; })) << console->Text();
 }
 

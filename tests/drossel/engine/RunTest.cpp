@@ -27,7 +27,7 @@ TEST_F(RunControl, RunStopsAtABreakpointAndTheLogTellsTheWay) {
     EXPECT_EQ(Debugger->GetCurrentSourceLocation().Line, 4);
     EXPECT_EQ(Debugger->GetCurrentSourceLocation().FileName, Source);
     EXPECT_THAT(Log("Process Start: "), ElementsAre(HasSubstr("app")));
-    EXPECT_THAT(Log("Module Load: /work/app. Has Debug Info. Base Address: $00400000."), testing::SizeIs(1));
+    EXPECT_THAT(Log("Module Load: /home/user/app. Has Debug Info. Base Address: $00400000."), testing::SizeIs(1));
     EXPECT_THAT(Log("Source Breakpoint at "), ElementsAre(Format("Source Breakpoint at $00401110: %s line 4.", Source)));
 }
 

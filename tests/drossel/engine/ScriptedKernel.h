@@ -25,7 +25,7 @@ struct TScriptedLine {
 class TScriptedLinkUnit : public IVornLinkUnit {
 public:
     uint32_t Id = 1;
-    std::string ModName = "/work/app", Path = "/work/app";
+    std::string ModName = "/home/user/app", Path = "/home/user/app";
     uint64_t Base = 0x400000, Entry = 0x401000;
     TStrings Files;
     std::vector<TFuncEntry> Functions;

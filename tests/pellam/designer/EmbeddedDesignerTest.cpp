@@ -67,7 +67,7 @@ protected:
     Ref<INTACustomEditorSubView> view;
     std::unique_ptr<TEditorFormDesigner> frame;
     std::vector<Ref<fake::TRoot>> roots;
-    Ref<TFakeModule> unit1 = New<TFakeModule>("/work/project/Unit1.pas", true);
+    Ref<TFakeModule> unit1 = New<TFakeModule>("/home/user/project/Unit1.pas", true);
 };
 
 TEST_F(EmbeddedDesigner, OffersTheDesignTabForUnitsWithAFormOnly) {
@@ -81,7 +81,7 @@ TEST_F(EmbeddedDesigner, OffersTheDesignTabForUnitsWithAFormOnly) {
     const struct { bool option; Ref<IInterface> context; bool handled; } cases[] = {
         {true, unit1, true},
         {false, unit1, false},  // the embedded designer is switched off
-        {true, New<TFakeModule>("/work/project/Unit2.pas", false), false},  // a unit without a form
+        {true, New<TFakeModule>("/home/user/project/Unit2.pas", false), false},  // a unit without a form
         {true, New<fake::TDesigners>(), false},  // no module data at all
     };
     for (const auto& [option, context, handled] : cases) {
@@ -91,7 +91,7 @@ TEST_F(EmbeddedDesigner, OffersTheDesignTabForUnitsWithAFormOnly) {
 }
 
 TEST_F(EmbeddedDesigner, ShowsTheUnitsFormInTheFrameAndTakesItOutWhenTheCodeShows) {
-    auto designer = Open("/work/project/Unit1.sfm");
+    auto designer = Open("/home/user/project/Unit1.sfm");
     view->Display(unit1, frame.get());
     EXPECT_EQ(frame->FocusedControl(), designer->Surface.data());
     EXPECT_EQ(designers->Active, Ref<IDesigner>(designer));
@@ -99,7 +99,7 @@ TEST_F(EmbeddedDesigner, ShowsTheUnitsFormInTheFrameAndTakesItOutWhenTheCodeShow
 
     // The edit menu's commands reach the designer of the unit shown, and no other.
     EXPECT_TRUE(view->EditAction(unit1, TEditAction::Cut, frame.get()));
-    EXPECT_FALSE(view->EditAction(New<TFakeModule>("/work/project/Unit2.pas", true), TEditAction::Copy, frame.get()));
+    EXPECT_FALSE(view->EditAction(New<TFakeModule>("/home/user/project/Unit2.pas", true), TEditAction::Copy, frame.get()));
     EXPECT_THAT(designer->Actions, ElementsAre(TEditAction::Cut));
 
     view->Display({}, frame.get());
@@ -110,7 +110,7 @@ TEST_F(EmbeddedDesigner, ShowsTheUnitsFormInTheFrameAndTakesItOutWhenTheCodeShow
 }
 
 TEST_F(EmbeddedDesigner, TheCodeShowsAgainWhenTheFormsDesignerHasNoSurfaceAnyMore) {
-    auto designer = Open("/work/project/Unit1.sfm");
+    auto designer = Open("/home/user/project/Unit1.sfm");
     view->Display(unit1, frame.get());
     designer->Closed = true;
     EXPECT_NO_THROW(view->Display({}, frame.get()));
@@ -118,7 +118,7 @@ TEST_F(EmbeddedDesigner, TheCodeShowsAgainWhenTheFormsDesignerHasNoSurfaceAnyMor
 }
 
 TEST_F(EmbeddedDesigner, ResurrectsADormantFormBeforeShowingIt) {
-    Open("/work/project/Unit1.sfm");
+    Open("/home/user/project/Unit1.sfm");
     roots.back()->Dormant = true;
     view->Display(unit1, frame.get());
     EXPECT_EQ(unit1->Resurrections, 1) << "the unit's handler is asked first";
@@ -126,15 +126,15 @@ TEST_F(EmbeddedDesigner, ResurrectsADormantFormBeforeShowingIt) {
 }
 
 TEST_F(EmbeddedDesigner, TheWrapperMadeFirstWinsAModule) {
-    auto first = Open("/work/project/Unit1.sfm");
-    auto second = Open("/work/project/Unit1.sfm");
+    auto first = Open("/home/user/project/Unit1.sfm");
+    auto second = Open("/home/user/project/Unit1.sfm");
     view->EditAction(unit1, TEditAction::Delete, frame.get());
     EXPECT_THAT(first->Actions, ElementsAre(TEditAction::Delete));
     EXPECT_THAT(second->Actions, IsEmpty());
 }
 
 TEST_F(EmbeddedDesigner, WithoutAModuleTheFrameFindsTheWrapperThatSitsInIt) {
-    auto designer = Open("/work/project/Unit1.sfm");
+    auto designer = Open("/home/user/project/Unit1.sfm");
     view->Display({}, frame.get());  // nothing cached, nobody sits there
     EXPECT_EQ(designers->Deactivations, 0);
 
@@ -147,13 +147,13 @@ TEST_F(EmbeddedDesigner, WithoutAModuleTheFrameFindsTheWrapperThatSitsInIt) {
 }
 
 TEST_F(EmbeddedDesigner, AFrameThatGoesRemovesItsModulesNotifierOnce) {
-    Open("/work/project/Unit1.sfm");
+    Open("/home/user/project/Unit1.sfm");
     view->Display(unit1, frame.get());
     frame.reset();
     EXPECT_THAT(unit1->Removed, ElementsAre(0));
 
     // A module that went first leaves nothing to remove.
-    auto unit3 = New<TFakeModule>("/work/project/Unit3.pas", true);
+    auto unit3 = New<TFakeModule>("/home/user/project/Unit3.pas", true);
     frame.reset(static_cast<TEditorFormDesigner*>(view->CreateFrame()));
     view->Display(unit3, frame.get());
     unit3->Destroy();
@@ -164,7 +164,7 @@ TEST_F(EmbeddedDesigner, AFrameThatGoesRemovesItsModulesNotifierOnce) {
 TEST_F(EmbeddedDesigner, TheDesignerCommandsFollowTheDesignerShown) {
     tavrin::InitNativeServices();
     TFinally done([] { tavrin::DoneNativeServices(); });
-    auto designer = Open("/work/project/Unit1.sfm");
+    auto designer = Open("/home/user/project/Unit1.sfm");
     view->Display(unit1, frame.get());
     const auto commands = Service<IOTADesignerCommandServices>()->GetActiveDesignerCommands();
     ASSERT_TRUE(commands);
@@ -226,29 +226,29 @@ TEST_F(EmbeddedDesigner, FocusInTheCodeEditorPutsTheDesignerBack) {
     const auto focus = Service<tavrin::IEditorControlFocus>();
     ASSERT_TRUE(focus);
     CreateDesignerWatcher();
-    designers->Active = Open("/work/project/Unit1.sfm");
+    designers->Active = Open("/home/user/project/Unit1.sfm");
     tavrin::TEditControl control;
     focus->EvSetFocus.Send(control);
     EXPECT_EQ(designers->Deactivations, 1);
     focus->EvSetFocus.Send(control);
     EXPECT_EQ(designers->Deactivations, 1) << "with none in front there is nothing to do";
     FreeDesignerWatcher();
-    designers->Active = Open("/work/project/Unit1.sfm");
+    designers->Active = Open("/home/user/project/Unit1.sfm");
     focus->EvSetFocus.Send(control);
     EXPECT_EQ(designers->Deactivations, 1) << "nobody watches once the watcher has gone";
 }
 
 TEST(DesignedModule, IsTheUnitBesideTheFormFileWithItsExactCase) {
-    const auto root = New<fake::TRoot>(New<fake::TDesigner>(), "/work/project/Unit1.sfm");
+    const auto root = New<fake::TRoot>(New<fake::TDesigner>(), "/home/user/project/Unit1.sfm");
     const struct { std::string unit; bool designs; } cases[] = {
-        {"/work/project/Unit1.pas", true},
-        {"/work/project/unit1.pas", false},  // another file on Linux
-        {"/work/other/Unit1.pas", false},
+        {"/home/user/project/Unit1.pas", true},
+        {"/home/user/project/unit1.pas", false},  // another file on Linux
+        {"/home/user/other/Unit1.pas", false},
         {"Unit1", false},                    // a unit's name is no file
     };
     for (const auto& [unit, designs] : cases)
         EXPECT_EQ(DesignsModule(*root, *New<TFakeModule>(unit, true)), designs) << unit;
-    EXPECT_FALSE(DesignsModule(*New<fake::TRoot>(New<fake::TDesigner>(), ""), *New<TFakeModule>("/work/project/.pas", true)));
+    EXPECT_FALSE(DesignsModule(*New<fake::TRoot>(New<fake::TDesigner>(), ""), *New<TFakeModule>("/home/user/project/.pas", true)));
 }
 
 }  // namespace

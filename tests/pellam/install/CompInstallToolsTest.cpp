@@ -37,12 +37,12 @@ TEST(CompInstallTools, TheFirstFolderOfThePathThatHoldsTheBareNameIsTaken) {
 }
 
 TEST(CompInstallTools, AUnitIsListedByItsBareNameWhereverEitherLies) {
-    const TStrings files = {"/work/pkg/Gauges.pas", "rtl.scp"};
+    const TStrings files = {"/home/user/pkg/Gauges.pas", "rtl.scp"};
     EXPECT_TRUE(ListsFileName(files, "/other/Gauges.pas"));
     EXPECT_TRUE(ListsFileName(files, "Gauges.pas"));
-    EXPECT_TRUE(ListsFileName({"Gauges.pas"}, "/work/pkg/Gauges.pas"));
-    EXPECT_FALSE(ListsFileName(files, "/work/pkg/gauges.pas"));
-    EXPECT_FALSE(ListsFileName(files, "/work/pkg/Meters.pas"));
+    EXPECT_TRUE(ListsFileName({"Gauges.pas"}, "/home/user/pkg/Gauges.pas"));
+    EXPECT_FALSE(ListsFileName(files, "/home/user/pkg/gauges.pas"));
+    EXPECT_FALSE(ListsFileName(files, "/home/user/pkg/Meters.pas"));
 }
 
 TEST(CompInstallTools, AFolderJoinsTheSearchPathAfterASemicolonOnce) {

@@ -122,9 +122,9 @@ TEST_F(Services, DialogsStartWhereTheUserWasLast) {
     directories->SetDefaultProjectsDirectory("/projects");
     directories->SetPreferFolderParent(true);
     EXPECT_EQ(directories->GetOpenProjectDirectory(), "/projects/");
-    directories->SetOpenProjectDirectory("/work/app");
-    EXPECT_EQ(directories->GetOpenProjectDirectory(), "/work/");
-    EXPECT_EQ(directories->GetOpenFileDirectory(), "/work/app/");
+    directories->SetOpenProjectDirectory("/home/user/app");
+    EXPECT_EQ(directories->GetOpenProjectDirectory(), "/home/user/");
+    EXPECT_EQ(directories->GetOpenFileDirectory(), "/home/user/app/");
     EXPECT_EQ(directories->GetSaveFileDirectory(), "/projects/");
 }
 
