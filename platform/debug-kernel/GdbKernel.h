@@ -287,6 +287,9 @@ private:
     static TStrings TakeArguments(const mi::TValue& args);
     /// Calls those that wait for the call stack.
     void CallStackArrived();
+    /// Lets the call stack's fetch under way go, as the program runs on: nothing more is asked for it, its answers are
+    /// dropped, and the next PrepareCallStack asks anew.
+    void DropCallStackFetch();
     /// The routine of a call as Pascal names it, "Books.TLedger.Add", with its parameters' types where gdb knows
     /// no values of them; its address where it has no routine.
     std::string CallName(TFrame& call, bool& withTypes);
@@ -312,6 +315,9 @@ private:
     /// Who waits for the call stack that is being asked for without waiting.
     std::vector<std::function<void()>> FCallStackWaiters;
     bool FCallStackAsked = false;
+    /// Counts the call stack's fetches: the answers to one that was dropped, as the program was told to run on, are
+    /// not taken for a later one's.
+    uint64_t FCallStackFetch = 0;
     /// Counts the stops, so that an answer that comes after the program moved on is not taken for the new stop's.
     uint64_t FStops = 0;
     std::optional<TContext> FContext;
@@ -447,6 +453,8 @@ public:
     /// What the last failed command said.
     std::string LastErrorText();
     bool Running() const { return FRunning; }
+    /// Whether the program runs or has been told to: its threads have no stack to read, nor anything else to ask.
+    bool RunSent() const { return FRunning || FRunPosted; }
 
     TLinkUnit* FindUnit(uint32_t id);
     /// The unit and index of a file that gdb names by its full path; a zero position when none has it.

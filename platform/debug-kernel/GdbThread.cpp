@@ -440,16 +440,20 @@ const std::vector<TThread::TFrame>& TThread::Frames() {
     }
     if (FFrames)
         return *FFrames;
+    if (FProc.RunSent()) {
+        // A thread told to run on has no stack to read: gdb would answer only once it has taken the run, and then
+        // that the thread runs. Nothing is kept, for a run that gdb refuses leaves the stop as it was.
+        static const std::vector<TFrame> none;
+        return none;
+    }
     FFrames.emplace();
-    if (FProc.Running())
-        return *FFrames;
     if (const auto reply = FProc.Send(Format("-stack-list-frames --thread %d", FId)); reply && reply->Done())
         TakeFrames(*reply);
     return *FFrames;
 }
 
 bool TThread::PrepareCallStack(std::function<void()> ready) {
-    if (FProc.Running() || !FProc.LinkAlive())
+    if (FProc.RunSent() || !FProc.LinkAlive())
         return true;
     if (FProc.WorkAside().Elsewhere()) {
         // Asked again once the evaluation aside is over.
@@ -469,10 +473,17 @@ bool TThread::PrepareCallStack(std::function<void()> ready) {
     FCallStackWaiters.push_back(std::move(ready));
     if (std::exchange(FCallStackAsked, true))
         return false;
-    // Each answer goes on only while the thread and the stop that asked are still there.
-    const auto still = [owner = TWeak<TThread>(this), stop = FStops]() -> TThread* {
+    // Each answer goes on only while the thread, the stop and the fetch that asked are still there, and the program
+    // has not been told to run on: then the fetch is dropped, and nothing more is asked of the running thread.
+    const auto still = [owner = TWeak<TThread>(this), stop = FStops, fetch = FCallStackFetch]() -> TThread* {
         TThread* thread = owner.Get();
-        return thread && thread->FStops == stop ? thread : nullptr;
+        if (!thread || thread->FStops != stop || thread->FCallStackFetch != fetch)
+            return nullptr;
+        if (thread->FProc.RunSent()) {
+            thread->DropCallStackFetch();
+            return nullptr;
+        }
+        return thread;
     };
     const auto askDetails = [this, still] {
         // Symbols first, then the arguments of every frame in one list; gdb answers them in this order.
@@ -532,6 +543,11 @@ bool TThread::PrepareCallStack(std::function<void()> ready) {
             askDetails();
     });
     return false;
+}
+
+void TThread::DropCallStackFetch() {
+    ++FCallStackFetch;
+    FCallStackAsked = false;
 }
 
 void TThread::CallStackArrived() {

@@ -204,6 +204,44 @@ TEST_F(GdbKernel, ARunThatGdbRefusesIsToldAsItsOwnCompletionAndNothingWaitsForGd
     EXPECT_EQ(TGdbLink::MainThreadWaits(), waitsBefore);
 }
 
+TEST_F(GdbKernel, ACallStackAskedForAsTheProgramIsToldToRunOnIsLetGoAndReadAgainAtTheStopThatCounts) {
+    const auto proc = Start("values");
+    const auto thread = MainThread(*proc);
+    ASSERT_TRUE(thread);
+    int asked = 0, heard = 0;
+    const auto prepare = [&] {
+        if (!thread->PrepareCallStack([&] { ++heard; }))
+            ++asked;
+    };
+    const auto headers = [&] {
+        prepare();
+        EXPECT_TRUE(WaitFor([&] { return heard == asked; }));
+        TStrings texts;
+        for (uint32_t frame = 1; frame <= thread->GetCallCount(); ++frame) {
+            std::string header;
+            EXPECT_TRUE(IsOk(thread->GetCallHeader(frame, header))) << LastError();
+            texts.push_back(header);
+        }
+        return Join(texts, " / ");
+    };
+    // gdb refuses the run: the stop stays, and its stack is read for whoever asks, those who asked before too.
+    prepare();
+    Client->Completions.clear();
+    ASSERT_TRUE(IsOk(thread->RunUntilReturn())) << LastError();
+    const uint64_t waits = TGdbLink::MainThreadWaits();
+    thread->GetCallCount();
+    EXPECT_EQ(TGdbLink::MainThreadWaits(), waits) << "a thread told to run on was asked for its stack";
+    ASSERT_TRUE(WaitFor([&] { return !Client->Completions.empty(); }));
+    EXPECT_EQ(headers(), "values, line 29");
+
+    // The program runs on, and then steps: the stack read is the new stop's.
+    prepare();
+    RunToLine(*proc, "values", 41);
+    prepare();
+    RunToStop([&] { return thread->StepInto(-1); });
+    EXPECT_EQ(headers(), "values.Bump(1), line 25 / values, line 41");
+}
+
 TEST_F(GdbKernel, TheProgramFilesFunctionsAreReadAsideForCallersThatMustNotWait) {
     const auto proc = Start("values");
     Ref<IVornLinkUnit> unit;
