@@ -1,5 +1,6 @@
 #include "sarvik/DeclaredNames.h"
 
+#include <unistd.h>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -233,15 +234,20 @@ std::string CacheFile(const std::string& folder, const std::string& tree) {
     return JoinPath(folder, Format("%x.names", std::hash<std::string>{}(tree)));
 }
 
-std::optional<TDeclaredSpellings> ReadKept(const std::string& file, const std::string& key) {
+/// Nothing when stop answers true before the copy has been read: a copy of a large tree takes seconds to read.
+std::optional<TDeclaredSpellings> ReadKept(const std::string& file, const std::string& key,
+                                          const std::function<bool()>& stop) {
     std::ifstream in(file);
     std::string line;
     if (!in || !std::getline(in, line) || line != key)
         return std::nullopt;
     TDeclaredSpellings spellings;
-    while (std::getline(in, line))
+    for (size_t count = 1; std::getline(in, line); ++count) {
+        if (count % 4096 == 0 && stop())
+            return std::nullopt;
         if (const size_t tab = line.find('\t'); tab != std::string::npos)
             spellings.try_emplace(line.substr(0, tab), line.substr(tab + 1));
+    }
     // The last line marks a copy written whole.
     if (!spellings.contains("") || spellings[""] != "end")
         return std::nullopt;
@@ -252,7 +258,8 @@ std::optional<TDeclaredSpellings> ReadKept(const std::string& file, const std::s
 void Keep(const std::string& file, const std::string& key, const TDeclaredSpellings& spellings) {
     std::error_code error;
     fs::create_directories(fs::path(file).parent_path(), error);
-    const std::string partial = file + ".part";
+    // Each writer has a partial copy of its own: two IDEs that read the tree at once would write into one.
+    const std::string partial = Format("%s.%d.part", file, static_cast<int>(getpid()));
     {
         std::ofstream out(partial, std::ios::trunc);
         out << key << '\n';
@@ -299,10 +306,13 @@ void TDeclaredNames::Read(const TWorkerThread& thread) {
         return;
     const std::string key = TreeKey(tree);
     const std::string file = FCacheFolder.empty() ? std::string() : CacheFile(FCacheFolder, tree);
-    if (auto kept = file.empty() ? std::nullopt : ReadKept(file, key)) {
+    const auto stop = [&thread] { return thread.Terminated(); };
+    if (auto kept = file.empty() ? std::nullopt : ReadKept(file, key, stop)) {
         FSpellings = *std::move(kept);
+    } else if (thread.Terminated()) {
+        return;
     } else {
-        FSpellings = ReadDeclaredSpellings(tree, [&thread] { return thread.Terminated(); }, FLayout);
+        FSpellings = ReadDeclaredSpellings(tree, stop, FLayout);
         if (thread.Terminated())
             return;
         if (!file.empty())
@@ -344,16 +354,26 @@ std::string TDeclaredNames::Spelling(std::string_view upper) const {
     return found == FSpellings.end() ? std::string() : found->second;
 }
 
+std::string InstalledSourceTree() {
+    return ormic::ppu::FindCompilerSources("fpc");
+}
+
+std::string ClassLibrarySourceTree() {
+    return JoinPath(JoinPath(JoinPath(InstallDirectory(), "lib"), "tessel"), "source");
+}
+
+std::string DeclaredNamesCacheFolder() {
+    return JoinPath(CacheDirectory(), "Olvanta/declared-names");
+}
+
 std::shared_ptr<TDeclaredNames> InstalledDeclaredNames() {
-    static const auto names = std::make_shared<TDeclaredNames>([] { return ormic::ppu::FindCompilerSources("fpc"); },
-                                                               JoinPath(CacheDirectory(), "Olvanta/declared-names"));
+    static const auto names = std::make_shared<TDeclaredNames>(InstalledSourceTree, DeclaredNamesCacheFolder());
     return names;
 }
 
 std::shared_ptr<TDeclaredNames> ClassLibraryDeclaredNames() {
-    static const auto names = std::make_shared<TDeclaredNames>(
-        [] { return JoinPath(JoinPath(JoinPath(InstallDirectory(), "lib"), "tessel"), "source"); },
-        JoinPath(CacheDirectory(), "Olvanta/declared-names"), nullptr, TSourceLayout::ClassLibrary);
+    static const auto names = std::make_shared<TDeclaredNames>(ClassLibrarySourceTree, DeclaredNamesCacheFolder(),
+                                                               nullptr, TSourceLayout::ClassLibrary);
     return names;
 }
 

@@ -62,6 +62,13 @@ private:
     std::unique_ptr<TWorkerThread> FReader;
 };
 
+/// The compiler's installed source tree; empty when there is none.
+std::string InstalledSourceTree();
+/// The class library's sources, installed beside its compiled units.
+std::string ClassLibrarySourceTree();
+/// Where the spellings of the installed trees are kept, in the user's cache folder.
+std::string DeclaredNamesCacheFolder();
+
 /// The spellings of the compiler's installed source tree, shared by every program that is debugged; null when there
 /// is none. Its reading starts on the first call.
 std::shared_ptr<TDeclaredNames> InstalledDeclaredNames();
