@@ -270,5 +270,57 @@ TEST_F(HistoryTest, TheHistoryKeepsItsDepthOfSteps) {
     EXPECT_EQ(button->GetPropValue("Left"), std::to_string(steps - int(TDesignHistory::Depth)));
 }
 
+TEST(DesignHistoryTest, TheStatesOfALargeFormHoldNoMoreThanTheLimitAndTheLastChangesStillGoBack) {
+    // Each state a form with a caption of a quarter of the limit and more: four would be over it.
+    const size_t large = TDesignHistory::MaxBytes / 4 + 1;
+    const auto state = [&](char step) { return TDesignState{std::string(large, step), {"Label1"}}; };
+    TDesignHistory history;
+    for (char step = 'a'; step <= 'j'; ++step) {
+        history.Changing(state(step));
+        EXPECT_LE(history.HeldBytes(), TDesignHistory::MaxBytes);
+    }
+    // Taking back goes through the newest, 'j' first, for as many as the limit holds.
+    history.Undone(state('k'));
+    EXPECT_LE(history.HeldBytes(), TDesignHistory::MaxBytes);
+    ASSERT_TRUE(history.UndoTarget());
+    EXPECT_EQ(history.UndoTarget()->Stream[0], 'i');
+    history.Undone(state('j'));
+    history.Undone(state('i'));
+    EXPECT_FALSE(history.CanUndo());
+    EXPECT_LE(history.HeldBytes(), TDesignHistory::MaxBytes);
+    // Made again, newest first.
+    ASSERT_TRUE(history.RedoTarget());
+    EXPECT_EQ(history.RedoTarget()->Stream[0], 'i');
+
+    // A single state over the limit is still kept: the last change can be taken back.
+    history.Changing(TDesignState{std::string(TDesignHistory::MaxBytes + 1, 'z'), {}});
+    EXPECT_FALSE(history.CanRedo());
+    ASSERT_TRUE(history.CanUndo());
+    EXPECT_EQ(history.HeldBytes(), TDesignHistory::MaxBytes + 1);
+    history.Failed();
+    EXPECT_EQ(history.HeldBytes(), 0u);
+}
+
+TEST_F(HistoryTest, EditsOfAFormWithAHugeCaptionKeepAsManyStepsAsTheLimitHolds) {
+    const auto label = Designer->CreateComponent("TLabel", nullptr, TRect{0, 8, 75, 25});
+    label->SetPropValue("Caption", std::string(TDesignHistory::MaxBytes / 4, 'x'));
+    Designer->Modified();
+    const int steps = 8;
+    for (int left = 1; left <= steps; ++left) {
+        label->SetPropValue("Left", std::to_string(left));
+        Designer->Modified();
+    }
+    // Each state holds the caption and more: fewer than four fit, and those are the last edits.
+    int undone = 0;
+    while (Designer->EditAction(TEditAction::Undo)) {
+        ++undone;
+        EXPECT_EQ(label->GetPropValue("Left"), std::to_string(steps - undone));
+    }
+    EXPECT_GE(undone, 2);
+    EXPECT_LT(undone, 4);
+    ASSERT_TRUE(Designer->EditAction(TEditAction::Redo));
+    EXPECT_EQ(label->GetPropValue("Left"), std::to_string(steps - undone + 1));
+}
+
 }  // namespace
 }  // namespace designer
