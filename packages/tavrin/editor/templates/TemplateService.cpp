@@ -305,14 +305,15 @@ void ShowTemplateList(TCustomEditControl& control, const TCodeTemplateLibrary& t
     menu->setActiveAction(menu->actions().front());
 }
 
-bool ExpandOnKey(TCustomEditControl& control, char32_t key, const TCodeTemplateLibrary& templates) {
+/// The templates are read only once a Tab after a word asks for one, so that no other key waits for them.
+bool ExpandOnKey(TCustomEditControl& control, char32_t key, ICodeTemplateLibrary& library) {
     if (key != '\t' || !EnvironmentOptions().CodeInsightCodeTemplates.Value() || IsFillingCodeTemplate(control) ||
         !control.CanEdit())
         return false;
     const std::string word = WordBeforeCaret(control).Word;
     if (word.empty())
         return false;
-    const TCodeTemplate* t = templates.Find(word, LanguageOf(control));
+    const TCodeTemplate* t = library.Templates().Find(word, LanguageOf(control));
     return t && t->ExpandsOnTab && ExpandCodeTemplate(control, *t);
 }
 
@@ -324,7 +325,7 @@ TCustomEditControl* ControlOf(IOTAEditView& view) {
 class TCodeTemplateServices : public IOTACodeTemplateServices, public ICodeTemplateKeys, public ICodeTemplateLibrary {
 public:
     bool ExpandOnKey(TCustomEditControl& control, char32_t key) override {
-        return tavrin::ExpandOnKey(control, key, Templates());
+        return tavrin::ExpandOnKey(control, key, *this);
     }
     void ShowTemplates(TCustomEditControl& control) override { ShowTemplateList(control, Templates()); }
 
