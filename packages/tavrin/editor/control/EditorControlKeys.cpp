@@ -38,9 +38,10 @@ void TCustomEditControl::keyPressEvent(QKeyEvent* event) {
         case TEditorKeys::TKeyDown::Unhandled: QAbstractScrollArea::keyPressEvent(event); break;
         case TEditorKeys::TKeyDown::Handled: break;
     }
-    // The result shows now, ahead of whatever else the key has set going.
+    // The result shows in the window's next paint, with whatever else the key changed: painting it here would paint
+    // every widget of the window that waits for a paint before the next key is read.
     if (event->isAccepted())
-        viewport()->repaint(Geometry().CaretRect());
+        viewport()->update(Geometry().CaretRect());
 }
 
 void TCustomEditControl::keyReleaseEvent(QKeyEvent* event) {
