@@ -51,6 +51,51 @@ private:
 };
 TFirstFrame FirstFrame;
 
+/// The main form's first frame waits for the window's activation, which the window manager gives it just after mapping
+/// it: painted before, every view in it would paint again at once as its inactive colours give way to the active ones.
+/// A window that is not activated in that time, as one that a dialog in front takes the focus from, paints as it is.
+constexpr TMilliseconds ActivationWait{150};
+class TActivationHold {
+public:
+    void Start(QWidget& mainForm) {
+        if (mainForm.isActiveWindow())
+            return;
+        FHolding = true;
+        QTimer::singleShot(ActivationWait, &mainForm, [&mainForm, this] { Release(mainForm); });
+    }
+    /// Whether the event would paint the main form before its activation: it is kept back until then.
+    bool Keeps(QWidget& mainForm, const QObject* receiver, const QEvent& event) {
+        if (!FHolding)
+            return false;
+        const QWindow* window = mainForm.windowHandle();
+        const bool paints = (receiver == &mainForm && event.type() == QEvent::UpdateRequest) ||
+                            (window && receiver == window && event.type() == QEvent::Expose && window->isExposed());
+        if (!paints)
+            return false;
+        if (mainForm.isActiveWindow()) {
+            Release(mainForm);
+            return false;
+        }
+        (event.type() == QEvent::Expose ? FKeptExposure : FKeptUpdate) = true;
+        return true;
+    }
+    /// What was kept back comes in the next turn; an exposure, for the whole window, as none of it has been painted,
+    /// since the widgets count as mapped only once their window is told that it is exposed.
+    void Release(QWidget& mainForm) {
+        if (!std::exchange(FHolding, false))
+            return;
+        QWindow* window = mainForm.windowHandle();
+        if (std::exchange(FKeptExposure, false) && window)
+            QCoreApplication::postEvent(window, new QExposeEvent(QRect(QPoint(), window->size())));
+        if (std::exchange(FKeptUpdate, false))
+            QCoreApplication::postEvent(&mainForm, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+    }
+
+private:
+    bool FHolding = false, FKeptExposure = false, FKeptUpdate = false;
+};
+TActivationHold ActivationHold;
+
 /// Whether the main form has been painted and flushed to the screen once it was delivered this event: the first
 /// frame comes from its exposure, or from its first update request once exposed.
 bool PaintsFrame(const QWidget& mainForm, const QObject* receiver, const QEvent& event) {
@@ -228,6 +273,8 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
         Observe(receiver, event);
         const bool asksForHelp = receiver->isWidgetType() && AsksForHelp(*event);
         const int helpContext = asksForHelp ? HelpContextAt(*static_cast<QWidget*>(receiver)) : 0;
+        if (FMainForm && ActivationHold.Keeps(*FMainForm, receiver, *event))
+            return true;
         const bool handled = QApplication::notify(receiver, event);
         if (!FirstFrame.Painted() && FMainForm && PaintsFrame(*FMainForm, receiver, *event) && FirstFrame.Release())
             FIdleTimer.start(IdleDelay);
@@ -248,10 +295,14 @@ void TApplication::Observe(QObject* receiver, QEvent* event) {
     }
     if (!FirstFrame.Painted() && receiver == FMainForm) {
         // Shown, its idle work waits for the first frame; hidden first, it does not wait at all.
-        if (event->type() == QEvent::Show && FirstFrame.Hold())
+        if (event->type() == QEvent::Show && FirstFrame.Hold()) {
             FIdleTimer.start(FirstFrameWait);
-        else if (event->type() == QEvent::Hide && FirstFrame.Release())
+            ActivationHold.Start(*FMainForm);
+        } else if (event->type() == QEvent::Hide && FirstFrame.Release()) {
             FIdleTimer.start(IdleDelay);
+        }
+        if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Hide)
+            ActivationHold.Release(*FMainForm);
     }
     switch (event->type()) {
         case QEvent::ShortcutOverride:
