@@ -3,7 +3,22 @@
 // packages that the package cache answers for (400 components on the palette, none of them loaded) is to be as quick
 // as one with none.
 //
-// Last measured (release; 15 cores under a load of 17 to 33), from outside as above, interleaved rounds of one start
+// Last measured (release; 15 cores under a load of 21 to 45, journeys and builds running beside), from outside as
+// below, in interleaved rounds of one start each, each start typing until a character is saved, before and after the
+// code templates were read only when a Tab first asks for one (they were read on the first key typed) and a key's
+// result was left to the window's next paint (the key's handler painted it, and with it every widget that waited for
+// a paint, before the next key was read):
+//                  ready, median, in runs of 8 rounds                          title to saved, median
+//     before       0.142 s (load 21); 0.265, 0.237 (30); 0.390, 0.376, 0.445 (42 to 45)   71, 87, 92 ms (42 to 45)
+//     after        0.118 s;           0.238, 0.243;      0.359, 0.321, 0.419              59, 64, 85 ms
+// and a key to its pixel once the window is up, median, 2.9 against 1.4 ms at a load of 21, within the noise above.
+// Then the main window's first paint held back until its activation, which the window manager gives it some 65 ms
+// after it is shown, so that it paints once, active, in place of once inactive and again as every view takes the
+// active colours (load 39 to 41, runs of 8 rounds, against the tree as above):
+//     as above     ready 0.387, 0.369, 0.261 s   title to saved 74, 44, 50 ms
+//     held         ready 0.275, 0.349, 0.236 s   title to saved 43, 39, 34 ms
+//
+// Before that (release; 15 cores under a load of 17 to 33), from outside as above, interleaved rounds of one start
 // each, each start typing until a character is saved; the time to the title and the tries of the typing kept apart:
 //                  ready, median               title     typing tries   memory
 //     bare window  0.057 s                     0.050 s   1              33 MB
