@@ -326,8 +326,24 @@ void TThread::NtfyThread(vorn::TThreadReason reason) {
     if (!debugger)
         return;
     process->ResetContext(true);
-    if (vorn::SessionAborted() || process->EvaluatorBusy() || debugger->Evaluator().Held())
+    if (vorn::SessionAborted())
         return;
+    // The runs and stops that come while the kernel evaluates are the evaluation's own, and are not told. A stop
+    // that comes while only the debugger's evaluator lock is held is the program's: it is told once the lock is
+    // free, and so is the main thread's creation.
+    if (process->EvaluatorBusy() || debugger->Evaluator().Held()) {
+        if (reason == vorn::TThreadReason::Created)
+            FCreatedUntold = true;
+        else if (reason == vorn::TThreadReason::Stopped && !process->EvaluatorBusy())
+            FUntold = reason;
+        if (!std::exchange(FTellingLater, true))
+            TellUntold();
+        return;
+    }
+    // What is told now is newer than what waited to be.
+    FUntold.reset();
+    if (std::exchange(FCreatedUntold, false) && reason != vorn::TThreadReason::Created)
+        NtfyThread(vorn::TThreadReason::Created);
     try {
         switch (reason) {
         case vorn::TThreadReason::Created:
@@ -355,6 +371,47 @@ void TThread::NtfyThread(vorn::TThreadReason reason) {
     } catch (...) {
         HandleException();
     }
+}
+
+void TThread::TellUntold() {
+    TProcess* process = FProcess.Get();
+    IProcessDebugger* debugger = process ? process->Debugger() : nullptr;
+    if (!debugger || vorn::SessionAborted()) {
+        FTellingLater = false;
+        FCreatedUntold = false;
+        FUntold.reset();
+        return;
+    }
+    auto again = [self = TWeak<TThread>(this)] {
+        if (self)
+            self->TellUntold();
+    };
+    if (!debugger->Evaluator().WhenFree(again))
+        return;
+    if (process->EvaluatorBusy()) {
+        // A kernel that cannot tell when its evaluation ends is asked again at the next turn of the queue.
+        if (process->VornProcess().WhenAsideDone(again))
+            ::Post(debugger, std::move(again));
+        return;
+    }
+    FTellingLater = false;
+    if (std::exchange(FCreatedUntold, false))
+        NtfyThread(vorn::TThreadReason::Created);
+    const std::optional<vorn::TThreadReason> untold = std::exchange(FUntold, std::nullopt);
+    if (!untold)
+        return;
+    // Told only where the thread now is not where the IDE shows it: an evaluation that ran the program and stopped
+    // it again, even inside the function it called, changed nothing the user is to hear of.
+    const TOTAProcessState shown = process->GetProcessState();
+    const bool shownRunning = shown == TOTAProcessState::Running || shown == TOTAProcessState::Stopping;
+    vorn::TThreadState now;
+    try {
+        now = VornThread().GetState();
+    } catch (...) {
+        return;  // The thread is gone: its end is told by itself.
+    }
+    if (now == vorn::TThreadState::Stopped && shownRunning)
+        NtfyThread(*untold);
 }
 
 void TThread::Stopped() {

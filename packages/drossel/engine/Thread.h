@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "drossel/engine/Process.h"
 #include "plugin-api/DebuggerAbilities.h"
 
@@ -113,6 +115,13 @@ public:
 
 private:
     void Stopped();
+    /// Tells, once no evaluation is under way, the thread's creation and the program's stop that came during one.
+    void TellUntold();
+    /// The program's stop that came while only the debugger's evaluator lock was held, still to be told.
+    std::optional<vorn::TThreadReason> FUntold;
+    bool FCreatedUntold = false;
+    /// Whether TellUntold waits for the evaluation to end.
+    bool FTellingLater = false;
     void InitialStop(uint32_t flags, bool& stopHere);
     /// Whether what the first stop looks at reads without waiting; if not, it is asked for, and the stop is taken
     /// again once it has come.

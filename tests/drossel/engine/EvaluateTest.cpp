@@ -76,6 +76,39 @@ TEST_F(Evaluation, AStepAskedWhileAWindowsEvaluationIsUnderWayGoesOnOnceItIsOver
     EXPECT_THAT(Proc().Calls, testing::Contains("step over"));
 }
 
+TEST_F(Evaluation, AStopOfTheProgramDuringAnEvaluationIsToldOnceItEnds) {
+    Start();
+    ASSERT_EQ(State(), TOTAProcessState::Running);
+    // A watch read aside holds the evaluator when the program stops at a breakpoint of its own.
+    Debugger->Evaluator().Lock();
+    Proc().StopThread(1, vorn::stop::Plain, Line4);
+    Pump();
+    EXPECT_EQ(State(), TOTAProcessState::Running);
+    Debugger->Evaluator().Unlock();
+    Pump();
+    EXPECT_EQ(State(), TOTAProcessState::Stopped);
+    EXPECT_EQ(Debugger->GetCurrentSourceLocation().Line, 4);
+}
+
+TEST_F(Evaluation, AnEvaluationsOwnRunAndStopAreNotTold) {
+    Kernel.Session->Answers["Call"] = {.ReturnCode = 0, .Value = "1", .Deferred = true};
+    Start();
+    Proc().StopThread(1, vorn::stop::Plain, Line4);
+    TThread& thread = *Debugger->CurrentThread();
+    ASSERT_EQ(thread.Evaluate({.Expression = "Call"}).Result, TOTAEvaluateResult::Deferred);
+    // The called function runs the program and stops at a breakpoint nobody placed.
+    auto& kernelThread = *Proc().Threads.at(1);
+    kernelThread.State = vorn::TThreadState::Running;
+    kernelThread.Client->NtfyThread(vorn::TThreadReason::Running);
+    Proc().StopThread(1, vorn::stop::Breakpoint, Line4 + 8);
+    Pump();
+    Kernel.Session->Complete(1);
+    Pump();
+    EXPECT_FALSE(Debugger->Evaluator().Held());
+    EXPECT_EQ(State(), TOTAProcessState::Stopped);
+    EXPECT_THAT(Log("Non-user Breakpoint"), testing::IsEmpty());
+}
+
 TEST_F(Evaluation, TheLockCountsAndTheCPUViewGetsAddresses) {
     EXPECT_EQ(Debugger->Evaluator().Lock(), 0);
     EXPECT_EQ(Debugger->Evaluator().Lock(), 1);
