@@ -114,7 +114,7 @@ TProjectTree::TProjectTree() : TVirtualTree("ProjectTree2") {
     FSearchedTree = std::make_unique<TSearchedTree>(*this);
     FSearch = std::make_unique<TSearch>(*FSearchedTree);
     FSearchTimer.setSingleShot(true);
-    FSearchTimer.setInterval(1000);
+    FSearchTimer.setInterval(SearchPause);
     Connect(&FSearchTimer, &QTimer::timeout, this, [this] {
         FSearch->Clear();
         OnSearchTextChanged.Send(FSearch->SearchString());

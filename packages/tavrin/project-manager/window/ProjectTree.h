@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <set>
 
@@ -17,6 +18,8 @@ namespace tavrin {
 class TProjectTree : public TVirtualTree, public IGraphModelListener {
 public:
     static constexpr int FileColumn = 0, PathColumn = 1;
+    /// After a pause this long in typing, the next key starts the incremental search anew.
+    static constexpr std::chrono::milliseconds SearchPause{1000};
 
     TProjectTree();
     ~TProjectTree() override;
