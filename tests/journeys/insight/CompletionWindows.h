@@ -1,17 +1,43 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/insight/completion/CompletionListView.h"
 #include "tavrin/services/ui/TokenWindow.h"
+#include "tests/support/Gui.h"
+#include "tests/support/Sanitized.h"
 
 /// What a user sees of code completion: its list with the rows it offers, and the hints of a call's parameters.
 struct CompletionWindows {
     static tavrin::TCodeCompletionManager& Manager() { return *tavrin::CodeCompletionManager(); }
     static bool ListShown() { return Manager().Viewer() && Manager().Viewer()->isVisible(); }
     static bool HintsShown() { return Manager().TokenWindow() && Manager().TokenWindow()->isVisible(); }
+    /// How long a run may take when it waits for the compiler's units: reading them costs a sanitized build on a busy
+    /// machine minutes.
+    static constexpr unsigned RunLimitSeconds = Sanitized ? 900 : 150;
+    /// Waits until `ready`, for as long as `reading` tells that the compiled units it needs are still on their way,
+    /// however long that takes within the run's limit; apart from the reading, for no longer than a step's wait.
+    /// Answers `ready()`.
+    static bool WaitWhileUnitsAreRead(const std::function<bool()>& ready, const std::function<bool()>& reading) {
+        using Clock = std::chrono::steady_clock;
+        auto waitingSince = Clock::now();
+        bool gaveUp = false;
+        WaitUntil(
+            [&] {
+                if (ready())
+                    return true;
+                if (reading())
+                    waitingSince = Clock::now();
+                gaveUp = Clock::now() - waitingSince > std::chrono::seconds(60);
+                return gaveUp;
+            },
+            std::chrono::seconds(RunLimitSeconds));
+        return ready();
+    }
     static std::vector<std::string> Rows() {
         std::vector<std::string> rows;
         for (int i = 0; ListShown() && i < Manager().Viewer()->ItemCount(); ++i)

@@ -51,6 +51,7 @@ protected:
         }).get();
     }
     EverydayPascal() {
+        LimitRunsTo(RunLimitSeconds);
         const std::string kept = JoinPath(CacheDirectory(), "Olvanta/compiled-units");
         ForceDirectories(kept);
         std::error_code error;
@@ -72,9 +73,11 @@ protected:
         return Opened(where);
     }
     static std::vector<std::string> Opened(TWhere where = TWhere::current()) {
-        // The first request of a session reads the compiler's units meanwhile, from those kept: the generics' units
-        // take many seconds on a busy machine, and a sanitized build far longer.
-        if (!WaitUntil(ListShown, TMilliseconds(Sanitized ? 120'000 : 60'000)))
+        // The first request of a session reads the compiler's units meanwhile, from those kept, and the status says so
+        // while it does: the generics' units take many seconds on a busy machine, and a sanitized build far longer.
+        if (!WaitWhileUnitsAreRead(ListShown, [] {
+                return GetTopEditWindow().StatusBar().SimpleText() == "Reading compiled units for code completion...";
+            }))
             // Whether the request still waits for units, or was dropped, is what a failure needs to tell.
             ADD_FAILURE_AT(where.file_name(), int(where.line()))
                 << "no list opened; the status says \"" << GetTopEditWindow().StatusBar().SimpleText() << '"';

@@ -32,6 +32,8 @@ using testing::StartsWith;
 /// compiled units the first time it is asked.
 class PascalInsight : public PascalProjects, protected CompletionWindows {
 protected:
+    PascalInsight() { LimitRunsTo(RunLimitSeconds); }
+
     static TCustomEditControl& Editor() { return *FindComponent<TCustomEditControl>(&GetTopEditWindow(), "Editor"); }
     static std::string Text() { return Page().GetEditBuffer()->GetText(); }
     static std::string File() { return Page().GetFileName(); }
@@ -735,7 +737,7 @@ TEST_F(PascalInsight, AUserWhoMovesOnBeforeTheUnitsArriveStaysWhereTheyAre) {
         Press("Up");
         const auto units = ormic::insight::DefaultCompiledUnitSource();
         ASSERT_TRUE(units);
-        WaitFor([&] { return !units->Reading("StrUtils"); });
+        ASSERT_TRUE(WaitWhileUnitsAreRead([&] { return !units->Reading("StrUtils"); }, [] { return true; }));
         Settle();
         EXPECT_EQ(ExtractFileName(File()), "Words.spr");
         EXPECT_EQ(Editor().PageState().CaretY(), 5);
@@ -744,7 +746,7 @@ TEST_F(PascalInsight, AUserWhoMovesOnBeforeTheUnitsArriveStaysWhereTheyAre) {
         Press("Down");
         EXPECT_FALSE(units->Find("Crt", {}));
         EXPECT_TRUE(units->Reading("Crt"));
-        WaitFor([&] { return !units->Reading("Crt"); });
+        ASSERT_TRUE(WaitWhileUnitsAreRead([&] { return !units->Reading("Crt"); }, [] { return true; }));
         Settle();
         EXPECT_EQ(ExtractFileName(File()), "Words.spr");
         // Asked again where the user is now, it goes there.
@@ -773,7 +775,12 @@ TEST_F(PascalInsight, AHoverBeforeTheCompilersUnitsAreReadShowsItsHintWhenTheyAr
         const QPoint point(Editor().Geometry().XFromCol(14), Editor().Geometry().LineRect(6).center().y());
         QCursor::setPos(area->mapToGlobal(point));
         tessel::ActivateHint(area, point);
-        WaitFor([&] { return ShownHint().find("ReverseString") != std::string::npos; });
+        const auto units = ormic::insight::DefaultCompiledUnitSource();
+        ASSERT_TRUE(units);
+        // The hint waits for StrUtils, which the product says it is reading; it shows once StrUtils has arrived.
+        EXPECT_TRUE(WaitWhileUnitsAreRead([] { return ShownHint().find("ReverseString") != std::string::npos; },
+                                          [&] { return units->Reading("StrUtils"); }))
+            << "no hint of ReverseString";
         tessel::CancelHint();
         ExpectMessage("Save changes", "NoButton");
     });
