@@ -41,6 +41,7 @@
 namespace {
 
 using namespace tavrin;
+using testing::AllOf;
 using testing::HasSubstr;
 using testing::StartsWith;
 
@@ -384,6 +385,41 @@ TEST_F(FileMenu, AUnitsFormDeletedOutsideIsKeptAndWrittenAgainBySaving) {
         ChangeOutside("panel/Panel.sfm", PanelForm("9"));
         WaitForDialogs();
         designShows("9");
+    });
+}
+
+// A unit whose files are both deleted elsewhere is the user's last copy of them: the IDE asks nothing as the user
+// comes back, Save can write it again, and closing asks as for a modified unit; Yes writes both files back.
+TEST_F(FileMenu, AUnitWhoseFilesAreDeletedOutsideIsTheLastCopyAndClosingAsksToSaveIt) {
+    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
+    const std::string unit = WritePanel(), form = Path("panel/Panel.sfm");
+    const std::string source = Read("panel/Panel.pas");
+    Run({"-NS", unit}, [&] {
+        WaitForDesignLibrary();
+        if (InFront("ViewBar") != "Design")
+            Press("F12");
+        WaitFor([&] { return InFront("ViewBar") == "Design" && ActiveRoot(); });
+        TDocModule* module = FindDocModule(unit);
+        ASSERT_TRUE(module);
+        EXPECT_FALSE(module->GetModified());
+        WaitFor([] { return !FindItem("FileSaveItem")->isEnabled(); });
+
+        ASSERT_TRUE(DeleteFile(form));
+        ASSERT_TRUE(DeleteFile(unit));
+        ReturnToWindow();
+        ReturnToWindow();
+        EXPECT_TRUE(module->GetModified());
+        WaitFor([] { return FindItem("FileSaveItem")->isEnabled(); });
+        EXPECT_TRUE(FindEditBuffer(unit)->GetIsModified());
+
+        ExpectMessage("Save changes to Panel.pas?", "YesButton");
+        Menu("FileCloseItem");
+        WaitForDialogs();
+        WaitFor([&] { return !IsOpen("panel/Panel.pas"); });
+        ASSERT_TRUE(FileExists(unit));
+        ASSERT_TRUE(FileExists(form));
+        EXPECT_EQ(Read("panel/Panel.pas"), source);
+        EXPECT_THAT(Read("panel/Panel.sfm"), AllOf(HasSubstr("PanelForm"), HasSubstr("Tag = 7")));
     });
 }
 

@@ -374,9 +374,13 @@ TEST_F(FormViews, AFormChangedOnDiskIsReadAgainOnlyThen) {
     EXPECT_EQ(RootOf(unit).Text, "Form1\nCaption = 'Changed'");
     EXPECT_FALSE(handler.CheckFileDate());
 
-    // A file that is gone has nothing to read: the form stays as the user has it, even when the unit is read again.
+    // A file that is gone has nothing to read: the form stays as the user has it, even when the unit is read again,
+    // and it is the only copy, which makes the unit modified.
+    EXPECT_FALSE(unit->GetModified());
     ASSERT_TRUE(std::filesystem::remove(std::string(Folder / "Unit1.sfm")));
     EXPECT_FALSE(handler.CheckFileDate());
+    EXPECT_TRUE(unit->GetModified());
+    EXPECT_TRUE(handler.GetIsModuleModified());
     handler.ReloadFile();
     EXPECT_EQ(Designer->Roots.size(), 2u);
     EXPECT_EQ(RootOf(unit).Text, "Form1\nCaption = 'Changed'");

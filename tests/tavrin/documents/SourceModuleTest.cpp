@@ -74,6 +74,43 @@ TEST_F(SourceModule, IsUnmodifiedAgainAfterAReload) {
     EXPECT_FALSE(module->GetModified());
 }
 
+// What the module holds of a file that is gone is the only copy: it is modified, once and without a question, and a
+// save writes the file again. A file put back is a change to read, into a module that is modified.
+TEST_F(SourceModule, WhoseFileIsGoneIsModifiedAndSavingWritesItAgain) {
+    auto* module = OpenSource("kept");
+    ASSERT_TRUE(DeleteFile(Folder / "a.pas"));
+    CheckFileDates();
+    EXPECT_TRUE(module->GetModified());
+    EXPECT_TRUE(module->GetMainSource()->GetIsModified());
+    CheckFileDates();
+    std::string question;
+    AnswerNextMessage("YesButton", &question);
+    ASSERT_TRUE(module->Save(false, false));
+    EXPECT_EQ(question, "Save changes to a.pas?");
+    module->Saves().Settle();
+    EXPECT_EQ(ReadFile(Folder / "a.pas"), "kept");
+    EXPECT_FALSE(module->GetModified());
+    CheckFileDates();
+    EXPECT_FALSE(module->GetModified());
+
+    ASSERT_TRUE(DeleteFile(Folder / "a.pas"));
+    CheckFileDates();
+    WriteFile(Folder / "a.pas", "back");
+    FileSetAge(Folder / "a.pas", NanosecondsPerSecond);
+    AnswerNextMessage("YesButton", &question);
+    CheckFileDates();
+    EXPECT_THAT(question, testing::HasSubstr("In-memory changes to this module have been detected"));
+    EXPECT_EQ(module->GetMainSource()->GetText(), "back");
+    EXPECT_FALSE(module->GetModified());
+}
+
+// A file opened that was never on the disk is new, not gone.
+TEST_F(SourceModule, OpenedWithoutAFileIsNotModified) {
+    auto* module = NewModule<TSourceModule>(Folder / "new.pas", "", false);
+    CheckFileDates();
+    EXPECT_FALSE(module->GetModified());
+}
+
 TEST_F(SourceModule, AsksBeforeSavingWhatItsDesignerCouldNotUpdate) {
     struct TBrokenDesigner : IInternalModuleInfo {
         bool Update(bool) override { throw Exception("No such field"); }

@@ -34,6 +34,10 @@ bool TFormFile::Changed(IRoot* root) const {
     return age != NoTime && age != FAge;
 }
 
+bool TFormFile::Gone(IRoot* root) const {
+    return root && FAge != NoTime && AgeOnDisk(root) == NoTime;
+}
+
 bool TFormFile::ChangeToTell(IRoot* root) {
     const TTimeStamp age = AgeOnDisk(root);
     return age != NoTime && age != FAge && std::exchange(FToldAge, age) != age;

@@ -30,6 +30,8 @@ public:
     /// A file that is gone is no change: there is nothing to read, and the form that the user has stays until saving
     /// writes it again.
     bool Changed(IRoot* root) const;
+    /// Whether the root's file was read or written and is no longer on disk; false without a root.
+    bool Gone(IRoot* root) const;
     /// Whether the root's file changed on disk since it was last read or written, told once for each change, so
     /// that a user who keeps the form as it is is not asked again until the file changes again.
     bool ChangeToTell(IRoot* root);

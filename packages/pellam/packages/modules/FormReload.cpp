@@ -24,7 +24,18 @@ bool InFront(TSourceModule& module) {
 
 bool TFormReload::CheckFileDate() {
     const auto& module = FHost.Module;
-    return module && !module->IsUnnamed && FHost.FormFile.ChangeToTell(FHost.Root.Get());
+    if (!module || module->IsUnnamed)
+        return false;
+    KeepGoneForm();
+    return FHost.FormFile.ChangeToTell(FHost.Root.Get());
+}
+
+void TFormReload::KeepGoneForm() {
+    TSourceModule* module = FHost.Module.Get();
+    if (FHost.Modified || module->IsDiscardable || !FHost.FormFile.Gone(FHost.Root.Get()))
+        return;
+    FHost.Modified = true;
+    module->Modified();
 }
 
 bool TFormReload::CanReloadFile() const {

@@ -47,7 +47,9 @@ public:
 
     explicit TFormReload(THost host) : FHost(std::move(host)) {}
 
-    /// Whether the form's file changed on disk since it was last read or written, and since it last answered so.
+    /// Whether the form's file changed on disk since it was last read or written, and since it last answered so. A
+    /// form whose file is gone is no change, but the user's only copy: the unit counts as modified from then on, so
+    /// that Save writes the form again and closing asks first.
     bool CheckFileDate();
     /// Whether the form may be read again; throws when it changed and other forms link to it.
     bool CanReloadFile() const;
@@ -55,6 +57,8 @@ public:
     void ReloadFile();
 
 private:
+    void KeepGoneForm();
+
     THost FHost;
 };
 

@@ -123,8 +123,8 @@ void TSourceModule::Initialize() {
         OpenSourceBuffer(FOrigin->FileName, FOrigin->FileSystem, FOrigin->Existing);
         AttachToOwners();
     }
-    LoadEditorViews(GetModuleIntf(), FOrigin->Creator ? !FOrigin->Creator->GetExisting() : !FOrigin->Existing,
-                    FOrigin->Creator);
+    FOnDisk = FOrigin->Creator ? FOrigin->Creator->GetExisting() : FOrigin->Existing;
+    LoadEditorViews(GetModuleIntf(), !FOnDisk, FOrigin->Creator);
 }
 
 void TSourceModule::OpenCreatedFiles(ISourceCreator& creator) {
@@ -316,6 +316,7 @@ void TSourceModule::SaveFile() {
             buffer->UpdateViews(false);
         }
         GetModuleIntf()->TellHandlers(&IInternalModuleInfo::SaveFile);
+        FOnDisk = true;
         SaveEditorViews(GetModuleIntf(), *GetFileSystem());
         if (!together)
             return;
@@ -353,8 +354,24 @@ std::string TSourceModule::GetSaveFileDirectory() {
     return IsUnnamed && !FInitialSaveDir.empty() ? FInitialSaveDir : TDocModule::GetSaveFileDirectory();
 }
 
+void TSourceModule::KeepGoneFiles() {
+    // Only files that were read from the disk or written there can be gone: those of a new module are new.
+    if (IsUnnamed || IsDiscardable || !FOnDisk)
+        return;
+    bool gone = false;
+    for (const auto& buffer : FSourceBuffers)
+        if (!(buffer.get() == GetMainSource() && buffer->IgnoreForOpen) && !buffer->GetIsModified() &&
+            !buffer->FileSystem().FileExists(buffer->FileName())) {
+            buffer->MarkModified();
+            gone = true;
+        }
+    if (gone && !GetModified())
+        Modified();
+}
+
 bool TSourceModule::CheckFileDate() {
     FChangedFileName.clear();
+    KeepGoneFiles();
     // Every file notes what it told, so that one answer goes for all that changed and none is asked of again until
     // it changes again. The main source comes first, so that it is named when it changed together with another.
     bool changed = false;

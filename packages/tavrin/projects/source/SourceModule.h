@@ -96,12 +96,18 @@ private:
     void FinishCreated(ISourceCreator& creator);
     void OpenAdditionalFiles();
     bool UpdateBeforeSave();
+    /// A file of the module that is gone from the disk has nothing to read, but what the module holds of it is then the
+    /// user's only copy: it counts as modified, so that Save writes it again and closing asks first. Once, without a
+    /// question, since there is nothing to answer.
+    void KeepGoneFiles();
     void ShowBuffer(TEditBuffer* buffer, bool activate, std::string_view viewIdentifier);
 
     std::unique_ptr<TOrigin> FOrigin;
     std::vector<Owned<TEditBuffer>> FSourceBuffers;
     std::string FInitialSaveDir;
     std::string FChangedFileName;
+    /// Whether the module's files were read from the disk or have been written there since.
+    bool FOnDisk = false;
 };
 
 /// Gives a new buffer the text, encoding and age of a creator's file. Unless that is `existing`, it is then modified.
