@@ -398,9 +398,14 @@ TRecoverySnapshot UnsavedWork(std::string_view debugStateOf) {
             continue;
         Guarded([&] {
             // A form is shown saved once it is written, but until its unit's group is on the disk a kill leaves the
-            // old form there: the set keeps it with its unit, whose text is kept as modified meanwhile.
+            // old form there: the set keeps it with its unit, whose text is kept as modified meanwhile. A form whose
+            // file is gone from the disk leaves its unit modified, and the form in memory is the only copy of it.
             const auto root = RootOf(*module);
-            if (root && (root->GetModified() || module->Saves().AnyOnItsWay()) && !root->GetFileName().empty())
+            const auto unsavedForm = [&] {
+                return root->GetModified() || module->Saves().AnyOnItsWay() ||
+                       (module->GetModified() && !FileExists(root->GetFileName()));
+            };
+            if (root && !root->GetFileName().empty() && unsavedForm())
                 snapshot.push_back({TRecoveryKind::Form, root->GetFileName(), root->GetStream(false)});
             if (auto group = UnsavedGroup(*module))
                 snapshot.push_back({TRecoveryKind::Group, module->GetFileName(), std::move(*group)});

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTreeView>
 
+#include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
@@ -23,6 +24,7 @@
 #include "base/Streams.h"
 #include "base/Threads.h"
 #include "base/WritesAside.h"
+#include "host/SessionEnd.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/EditView.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
@@ -32,6 +34,7 @@
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/projects/history/FileHist.h"
+#include "tavrin/services/files/Recovery.h"
 #include "tests/journeys/Journey.h"
 #include "tests/support/DesignLibrary.h"
 #include "tests/support/Sanitized.h"
@@ -43,6 +46,7 @@ namespace {
 using namespace tavrin;
 using testing::AllOf;
 using testing::HasSubstr;
+using testing::Not;
 using testing::StartsWith;
 
 class FileMenu : public Journey {
@@ -88,6 +92,16 @@ protected:
             if (FromQt(tabs.tabText(index)).starts_with(caption))
                 return QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(index).center());
         ADD_FAILURE() << "No file tab " << caption;
+    }
+    /// What the running IDE's sets of unsaved work name; a set replaced as it is read is skipped.
+    static std::string RecoverySets() {
+        std::string names;
+        for (const TFileInfo& set : ListDirectory(RecoveryDirectory(), "*.set"))
+            try {
+                names += ReadFile(JoinPath(RecoveryDirectory(), set.Name));
+            } catch (const EOSError&) {
+            }
+        return names;
     }
     /// Gives up the right to pass over permissions, so that root too meets a read-only folder as a user does.
     static void MeetPermissions() {
@@ -411,11 +425,15 @@ TEST_F(FileMenu, AUnitWhoseFilesAreDeletedOutsideIsTheLastCopyAndClosingAsksToSa
         EXPECT_TRUE(module->GetModified());
         WaitFor([] { return FindItem("FileSaveItem")->isEnabled(); });
         EXPECT_TRUE(FindEditBuffer(unit)->GetIsModified());
+        // Until then a kill would find both in the set of unsaved work.
+        WaitFor([&] { return ContainsStr(RecoverySets(), unit) && ContainsStr(RecoverySets(), form); });
 
         ExpectMessage("Save changes to Panel.pas?", "YesButton");
         Menu("FileCloseItem");
         WaitForDialogs();
         WaitFor([&] { return !IsOpen("panel/Panel.pas"); });
+        WaitFor(host::RecoveryCopiesSettled);
+        EXPECT_THAT(RecoverySets(), Not(HasSubstr("Panel")));
         ASSERT_TRUE(FileExists(unit));
         ASSERT_TRUE(FileExists(form));
         EXPECT_EQ(Read("panel/Panel.pas"), source);
