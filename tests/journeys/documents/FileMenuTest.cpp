@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTreeView>
 
+#include "base/Encodings.h"
 #include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Format.h"
@@ -505,6 +506,36 @@ TEST_F(FileMenu, ALargeFileReadAheadOpensInItsOwnEncoding) {
         WaitFor([&] { return IsOpen("Large.pas"); });
         Aside([&] { EXPECT_EQ(TextOf("Large.pas"), large + "  // café\n"); });
     });
+}
+
+// The reading thread converts it, and the main thread takes the text: saved again, the file is written back in its
+// own encoding, byte for byte.
+TEST_F(FileMenu, ALargeFileReadAheadIsSavedBackInItsOwnEncoding) {
+    std::string large;
+    for (int line = 0; large.size() < 20 << 20; ++line)
+        large += Format("  Total := Total + %d;\n", line);
+    const std::string text = large + "  // café 語\n", latin = large + "  // caf\xE9\n";
+    const auto marked = [&](TEncoding encoding, std::string_view text) {
+        return Concat({Preamble(encoding), Encode(text, encoding)});
+    };
+    const struct {
+        std::string stored, text, saved;
+    } cases[] = {
+        {latin, large + "  // café\n", "{}" + latin},
+        {marked(TEncoding::Utf16LE, text), text, marked(TEncoding::Utf16LE, "{}" + text)},
+        {marked(TEncoding::Utf8, text), text, marked(TEncoding::Utf8, "{}" + text)},
+    };
+    for (const auto& [stored, text, saved] : cases) {
+        Write("Large.pas", stored);
+        Tolerate("LoadingDialog");
+        Run({"-NS", Path("Large.pas")}, [&] {
+            WaitFor([&] { return IsOpen("Large.pas"); });
+            Aside([&] { EXPECT_EQ(TextOf("Large.pas"), text); });
+            Prepend("Large.pas", "{}");
+            Menu("FileSaveItem");
+            Aside([&] { EXPECT_TRUE(Read("Large.pas") == saved) << "the file as saved differs"; });
+        });
+    }
 }
 
 TEST_F(FileMenu, ALargeFileThatTheDesktopReopensIsReadBehindProgressToo) {

@@ -40,6 +40,14 @@ std::string_view WithoutPrefix(std::string_view text, std::string_view prefix) {
     return text.starts_with(prefix) ? text.substr(prefix.size()) : text;
 }
 
+/// What the reading thread converted of a file read ahead, if it converted it from that encoding.
+const TReadAheadConversion* ConvertedAhead(const TStream& stream, TEncoding encoding) {
+    const auto* read = dynamic_cast<const TReadAheadStream*>(&stream);
+    if (!read || read->Position() != 0 || !read->Converted || read->Converted->Encoding != encoding)
+        return nullptr;
+    return &*read->Converted;
+}
+
 /// Piece by piece, so that a big file is never in memory twice.
 bool HoldsUtf8(TStream& stream) {
     // A file read ahead was looked at by the reading thread.
@@ -89,11 +97,14 @@ public:
     Ref<TStream> GetStream(std::string_view, const Ref<TStream>& stored) override {
         if (FForm.Encoding == TEncoding::Utf8 && !FForm.HasPreamble)
             return stored;
+        FInvalidCharacterException = false;
+        // The text is read, never written back, through the stream of a file read ahead.
+        if (const auto* ahead = ConvertedAhead(*stored, FForm.Encoding); ahead && ahead->Text)
+            return New<TSharedBytesStream>(ahead->Text);
         if (FForm.Encoding == TEncoding::Utf8 && stored->Remaining() > 0 && PeekPreamble(*stored) == TEncoding::Utf8) {
             stored->ReadBytes(Mark().size());
             return New<TTailStream>(stored);
         }
-        FInvalidCharacterException = false;
         return New<TConvertedStream>(
             stored, [this](std::string_view bytes) { return TakeText(bytes); },
             [self = Ref(this)](std::string_view text) { return self->ToStored(text); });
@@ -104,6 +115,8 @@ public:
             return false;
         if (FForm.Encoding == TEncoding::Utf8)
             return FForm.HasPreamble || HoldsUtf8(stored);
+        if (const auto* ahead = ConvertedAhead(stored, FForm.Encoding))
+            return ahead->Text != nullptr;
         std::string bytes = stored.ReadToEnd();
         std::string text = ToText(bytes);
         if (Encode(text, FForm.Encoding) != WithoutPrefix(bytes, Mark()))

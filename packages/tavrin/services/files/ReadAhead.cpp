@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/Encodings.h"
 #include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Format.h"
@@ -40,6 +41,8 @@ struct TReadFile {
     std::shared_ptr<const std::string> Shared;
     std::optional<qvreditu::TTextStore> Text;
     std::optional<bool> Utf8;
+    std::optional<TReadAheadConversion> Converted;
+    std::optional<qvreditu::TTextStore> ConvertedText;
     std::optional<std::string> Form;
     std::exception_ptr FormError;
     /// For a form: the classes of the frames it places, which are asked for after its bytes are handed out.
@@ -66,6 +69,19 @@ std::optional<qvreditu::TTextStore> TextOf(const std::shared_ptr<const std::stri
     } catch (const Exception&) {
         return std::nullopt;  // the editor says why, when it reads the file itself
     }
+}
+
+/// The text of bytes that start with a byte order mark or are not plain UTF-8, as the filter of their encoding takes
+/// them: converted from the encoding that the mark names, else from ANSI, and only where it converts back to the same
+/// bytes.
+TReadAheadConversion Convert(std::string_view bytes) {
+    const TEncoding encoding = DetectPreamble(bytes).value_or(TEncoding::Ansi);
+    const std::string_view body = bytes.substr(Preamble(encoding).size());
+    auto text = std::make_shared<const std::string>(Decode(body, encoding));
+    // UTF-8 is taken as it stands.
+    if (encoding != TEncoding::Utf8 && Encode(*text, encoding) != body)
+        text = nullptr;
+    return {encoding, std::move(text)};
 }
 
 /// What has been read for the `open` that runs now.
@@ -229,6 +245,13 @@ void ReadFiles(std::vector<TReadFile>& files, TLongWork& work) {
             // Here rather than on the main thread, where the filter that takes plain UTF-8 read the whole of a
             // 1,000,000-line unit again as it opened, before its first frame.
             file.Utf8 = IsValidUtf8(*file.Shared);
+            // And a file in another encoding is converted here too, where the main thread converted 20 MB as it
+            // opened, before its first frame, and copied them twice more.
+            if (!*file.Utf8 || DetectPreamble(*file.Shared)) {
+                file.Converted = Convert(*file.Shared);
+                if (file.Converted->Text)
+                    file.ConvertedText = TextOf(file.Converted->Text);
+            }
         }
     }
 }
@@ -292,7 +315,13 @@ std::optional<TReadAheadFile> TakeReadAhead(std::string_view fileName, TTimeStam
         return std::nullopt;
     auto bytes =
         found->Shared ? std::move(found->Shared) : std::make_shared<const std::string>(std::move(found->Bytes));
-    TReadAheadFile read{std::move(bytes), std::move(found->Text), found->Utf8, std::move(found->Form), found->FormError};
+    TReadAheadFile read{.Bytes = std::move(bytes),
+                        .Text = std::move(found->Text),
+                        .Utf8 = found->Utf8,
+                        .Converted = std::move(found->Converted),
+                        .ConvertedText = std::move(found->ConvertedText),
+                        .Form = std::move(found->Form),
+                        .FormError = found->FormError};
     found->HandedOut = true;
     return read;
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/DateTime.h"
+#include "base/Encodings.h"
 #include "base/Streams.h"
 #include "base/Text.h"
 #include "edit-engine/text/TextStore.h"
@@ -43,6 +44,16 @@ void WorkThenGoOn(std::string_view doing, std::function<void(const TWorkProgress
 /// progress and Cancel. Set at start-up by whoever knows which files have forms.
 void SetFormsOpenedWith(std::function<TStrings(std::string_view fileName)> forms);
 
+/// The text of a file read ahead that starts with a byte order mark or is not plain UTF-8, converted on the reading
+/// thread from the encoding that its mark names, else from ANSI, as the filter of that encoding would convert it on
+/// the main thread as the file opens.
+struct TReadAheadConversion {
+    TEncoding Encoding;
+    /// In UTF-8, without the mark. None where it does not convert back to the same bytes: then the filter of that
+    /// encoding does not take the file.
+    std::shared_ptr<const std::string> Text;
+};
+
 /// What was read ahead of a file: its bytes, and the editor's text of them, made on the reading thread so that the
 /// main thread only adopts it. No text where the bytes are not plain UTF-8 text, or hold a line too long for it.
 struct TReadAheadFile {
@@ -51,19 +62,26 @@ struct TReadAheadFile {
     std::optional<qvreditu::TTextStore> Text;
     /// Whether the bytes are plain UTF-8, for a file that is not a form.
     std::optional<bool> Utf8;
+    /// For a file that is not a form and whose bytes start with a byte order mark or are not plain UTF-8.
+    std::optional<TReadAheadConversion> Converted;
+    /// The editor's text of the converted text, whose lines are parts of it.
+    std::optional<qvreditu::TTextStore> ConvertedText;
     /// For a form file: its binary stream, or why its bytes are no form.
     std::optional<std::string> Form;
     std::exception_ptr FormError;
 };
 
-/// The bytes of a file read ahead, and whether they are plain UTF-8 as the reading thread found: the filter that
-/// looks for that need not read the whole file again on the main thread as it opens.
+/// The bytes of a file read ahead, whether they are plain UTF-8 as the reading thread found, and their text as it
+/// converted it: the filters that look for that or convert the bytes need not read the whole file again, nor convert
+/// it, on the main thread as it opens.
 class TReadAheadStream : public TSharedBytesStream {
 public:
-    TReadAheadStream(std::shared_ptr<const std::string> bytes, bool utf8)
-        : TSharedBytesStream(std::move(bytes)), Utf8(utf8) {}
+    TReadAheadStream(std::shared_ptr<const std::string> bytes, bool utf8,
+                     std::optional<TReadAheadConversion> converted = std::nullopt)
+        : TSharedBytesStream(std::move(bytes)), Utf8(utf8), Converted(std::move(converted)) {}
 
     const bool Utf8;
+    const std::optional<TReadAheadConversion> Converted;
 };
 
 /// The classes of the frames that the form read ahead places, as InlineClassNames names them in its binary stream,

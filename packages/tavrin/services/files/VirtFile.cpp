@@ -34,6 +34,12 @@ private:
     TTimeStamp FModified;
 };
 
+/// Whether the stream reads those very bytes, not a copy of them.
+bool ReadsBytes(const Ref<TStream>& stream, const std::string& bytes) {
+    const auto* shared = dynamic_cast<const TSharedBytesStream*>(stream.Get());
+    return shared && &shared->Bytes() == &bytes;
+}
+
 }  // namespace
 
 TTimeStamp TVirtualStream::GetModifyTime() {
@@ -48,7 +54,8 @@ void TVirtualStream::SetModifyTime(TTimeStamp time) {
 
 Ref<TVirtualStream> TDefaultFileSystem::GetFileStream(std::string_view fileName, TOpenMode mode) {
     Ref<TStream> stored;
-    std::optional<qvreditu::TTextStore> text;
+    std::optional<qvreditu::TTextStore> text, convertedText;
+    std::shared_ptr<const std::string> converted;
     TTimeStamp modified = NoTime;
     if (mode == TOpenMode::Create) {
         stored = New<TSafeFileStream>(fileName);
@@ -56,7 +63,12 @@ Ref<TVirtualStream> TDefaultFileSystem::GetFileStream(std::string_view fileName,
         // Taken first, so that a change made while the file is read counts as a later one.
         modified = FileAge(fileName);
         if (auto read = TakeReadAhead(fileName, modified)) {
-            stored = read->Utf8 ? Ref<TStream>(New<TReadAheadStream>(std::move(read->Bytes), *read->Utf8))
+            if (read->Converted) {
+                converted = read->Converted->Text;
+                convertedText = std::move(read->ConvertedText);
+            }
+            stored = read->Utf8 ? Ref<TStream>(New<TReadAheadStream>(std::move(read->Bytes), *read->Utf8,
+                                                                     std::move(read->Converted)))
                                 : Ref<TStream>(New<TSharedBytesStream>(std::move(read->Bytes)));
             text = std::move(read->Text);
         } else {
@@ -72,6 +84,9 @@ Ref<TVirtualStream> TDefaultFileSystem::GetFileStream(std::string_view fileName,
     // The text made ahead is of the stored bytes: it stands only where no filter converts them.
     if (text && (!filtered || filtered == stored))
         stream->SetText(std::move(text));
+    // So does the text converted ahead, where the filter's stream reads it.
+    else if (convertedText && ReadsBytes(filtered, *converted))
+        stream->SetText(std::move(convertedText));
     return stream;
 }
 
