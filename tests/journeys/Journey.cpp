@@ -1,5 +1,7 @@
 #include "tests/journeys/Journey.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -14,6 +16,9 @@
 #include <chrono>
 #include <csignal>
 #include <ctime>
+#include <filesystem>
+#include <latch>
+#include <mutex>
 #include <cstdlib>
 #include <cstring>
 #include <ranges>
@@ -28,6 +33,7 @@
 #include "base/WritesAside.h"
 #include "form-designer/FormDesigner.h"
 #include "host/Host.h"
+#include "sarvik/DeclaredNames.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/parser/ParserThread.h"
@@ -44,6 +50,56 @@ constexpr TMilliseconds WaitLimit(60'000);
 constexpr TMilliseconds LibraryWaitLimit(600'000);
 /// Where a run leaves the longest stall of its main thread for the test, in its home folder.
 constexpr std::string_view StallFile = ".longest-stall";
+
+/// Where the journeys of this build keep the declared names of the installed source trees, which the IDE of every
+/// fresh home would otherwise read anew, for minutes on a busy machine.
+std::string SharedDeclaredNames() {
+    return JoinPath(ExtractFileDir(ExecutablePath()), ".journey-cache/declared-names");
+}
+
+/// Once per test program, a process of its own has the installed trees' declared names kept in the shared folder,
+/// at the lowest priority: they are read where no copy of them is kept there yet, and no other test program's
+/// process reads them already. Nobody waits for it, and it outlives the test program as it must; the IDEs that start
+/// meanwhile read the trees themselves, as they would without it.
+void KeepSharedDeclaredNames() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const std::string folder = SharedDeclaredNames();
+        ForceDirectories(folder);
+        std::fflush(nullptr);
+        if (fork() != 0)
+            return;
+        setsid();
+        const int nothing = open("/dev/null", O_RDWR);
+        for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+            dup2(nothing, stream);
+        setpriority(PRIO_PROCESS, 0, 19);
+        const int lock = open(JoinPath(folder, ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+        if (lock < 0 || flock(lock, LOCK_EX | LOCK_NB) != 0)
+            _exit(EXIT_SUCCESS);
+        // What was kept after the trees last changed is not read again to be checked.
+        namespace fs = std::filesystem;
+        const fs::path filled = JoinPath(folder, ".filled");
+        std::error_code error;
+        const auto keptAt = fs::last_write_time(filled, error);
+        if (!error && std::ranges::all_of(TStrings{sarvik::InstalledSourceTree(), sarvik::ClassLibrarySourceTree()},
+                                          [&](const std::string& tree) {
+                                              std::error_code missing;
+                                              const auto changed = fs::last_write_time(tree, missing);
+                                              return missing || changed < keptAt;
+                                          }))
+            _exit(EXIT_SUCCESS);
+        std::latch read(2);
+        {
+            const sarvik::TDeclaredNames installed(sarvik::InstalledSourceTree, folder, [&] { read.count_down(); });
+            const sarvik::TDeclaredNames classes(sarvik::ClassLibrarySourceTree, folder, [&] { read.count_down(); },
+                                                 sarvik::TSourceLayout::ClassLibrary);
+            read.wait();
+        }
+        WriteFile(filled.string(), "");
+        _exit(EXIT_SUCCESS);
+    });
+}
 
 /// Tells once when the window is first exposed, as it is about to be drawn for the first time.
 class TExposureWatch : public QObject {
@@ -374,6 +430,13 @@ private:
 
 Journey::Journey() {
     Override("HOME", FHome.Path());
+    // The fresh home's IDE finds the declared names that the journeys share, where the cache folder is the home's.
+    KeepSharedDeclaredNames();
+    if (const std::string kept = sarvik::DeclaredNamesCacheFolder();
+        kept.starts_with(IncludeTrailingPathDelimiter(FHome.Path())) && !DirectoryExists(kept)) {
+        ForceDirectories(ExtractFileDir(kept));
+        symlink(SharedDeclaredNames().c_str(), kept.c_str());
+    }
     const std::string screen = Write(".screen.json", R"({"screens": [{"name": "", "width": 1400, "height": 900}]})");
     // The screen file goes with the home folder, so that no later test in this process is left naming it.
     Override("QT_QPA_PLATFORM", "offscreen:configfile=" + screen);
