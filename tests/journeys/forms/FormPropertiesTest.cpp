@@ -111,7 +111,9 @@ TEST_F(FormProperties, StoppedInAButtonsHandlerEvaluateAWatchAndAHintShowTheCont
         const auto title = [] { return FromQt(MainWindow().windowTitle()); };
         EXPECT_THAT(title(), testing::EndsWith("[Stopped]"));
         // Come to the front where the program stopped, the editor shows a value where the mouse rests, unclicked.
-        // (A property read by a method shows once Evaluate or a watch has called it: a hint calls nothing.)
+        // (A property read by a method shows once Evaluate or a watch has called it: a hint calls nothing.) Its
+        // fields are spelled as the class library declares them once the IDE has read those names.
+        WaitFor([] { return sarvik::ClassLibraryDeclaredNames()->Ready(); });
         EXPECT_THAT(Hovering::RestOn(*FindComponent<tavrin::TEditControl>(&tavrin::GetTopEditWindow(), "Editor"),
                                      ReadFile(unit), "Label1.Caption := Edit1.Text", "Label1"),
                     testing::AllOf(testing::StartsWith("Label1 = ("), testing::HasSubstr("FCaption: 'Name:'")));
