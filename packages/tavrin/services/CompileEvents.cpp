@@ -6,14 +6,12 @@ namespace tavrin {
 
 namespace {
 
-class TCompileEvents : public ICompileEvents {};
-
-TOTAExtensionSlot Events;
+TEventsSlot<ICompileEvents> Events;
 
 }  // namespace
 
 void InitCompileEvents() {
-    Events.Add(New<TCompileEvents>());
+    Events.Add();
 }
 
 void DoneCompileEvents() {

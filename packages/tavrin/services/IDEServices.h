@@ -61,6 +61,47 @@ private:
     int FIndex = -1;
 };
 
+/// The object of a service that has events alone, I, offered through `Service<I>()` from Add to Remove as a unit's
+/// init and done routines do, and held by the slot meanwhile, so that its unit sends to it without a look-up.
+/// Adding again first removes what was added; removing what was never added, or removing twice, does nothing.
+template <class I>
+class TEventsSlot {
+public:
+    void Add() {
+        Remove();
+        FEvents = New<TEvents>();
+        FSlot.Add(FEvents);
+    }
+    void Remove() {
+        FSlot.Remove();
+        FEvents = nullptr;
+    }
+    bool Added() const { return FSlot.Added(); }
+    /// The events while they are offered, else none.
+    const Ref<I>& Events() const { return FEvents; }
+
+    /// Sends one of the events while they are offered; before and after that nobody hears it. The sending holds the
+    /// events itself, so that a handler that removes them does not end the sending with them.
+    template <class... A, class... V>
+    void Send(TEvent<A...> I::*event, V&&... values) const {
+        if (const Ref<I> events = FEvents)
+            ((*events).*event).Send(std::forward<V>(values)...);
+    }
+
+private:
+    struct TEvents : I {};
+    Ref<I> FEvents;
+    TOTAExtensionSlot FSlot;
+};
+
+/// Sends one of the events of the service I, from outside the unit that offers it, where it is offered; while none
+/// is offered nobody hears it.
+template <class I, class... A, class... V>
+void SendServiceEvent(TEvent<A...> I::*event, V&&... values) {
+    if (const Ref<I> events = Service<I>())
+        ((*events).*event).Send(std::forward<V>(values)...);
+}
+
 /// Makes the environment options that IOTAServices hands to plug-ins. The options' pages offer it at start-up;
 /// until then plug-ins get none.
 struct IEnvironmentOptionsFactory : virtual IInterface {

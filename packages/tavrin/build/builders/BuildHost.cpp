@@ -14,6 +14,7 @@
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/IDEServices.h"
 #include "ui/Application.h"
 #include "ui/EventWait.h"
 
@@ -114,7 +115,7 @@ private:
 
     bool Begin() {
         const bool accepted = Attempt([this] {
-            SendBuilderEvent(&IBuilderEvents::EvBuilderStartedEvent);
+            SendServiceEvent(&IBuilderEvents::EvBuilderStartedEvent);
             return FBuilder->PreBuild(FControl);
         });
         if (!accepted)
@@ -131,7 +132,7 @@ private:
         FSucceeded = Attempt([this] { return FBuilder->PostBuild(FControl, FSucceeded); });
         if (!FSucceeded)
             BuildFailed({});
-        Guarded([&] { SendBuilderEvent(&IBuilderEvents::EvBuilderFinishedEvent, Result()); });
+        Guarded([&] { SendServiceEvent(&IBuilderEvents::EvBuilderFinishedEvent, Result()); });
 
         const auto elapsed = std::chrono::duration_cast<TMilliseconds>(TClock::now() - FStartTime);
         ProgressMonitor().IncBuildTime(elapsed);
@@ -196,7 +197,7 @@ struct TAwaitedBuild {
             return;
         InProgress = false;
         Post(nullptr, [] {
-            Guarded([] { SendBuilderEvent(&IBuilderEvents::EvBuilderFinishedEvent, TCompileResult::Failed); });
+            Guarded([] { SendServiceEvent(&IBuilderEvents::EvBuilderFinishedEvent, TCompileResult::Failed); });
         });
     }
 
@@ -211,7 +212,7 @@ struct TAwaitedBuild {
         Guarded([&] { started = BuildNow(Builder, Control); });
         // Its callers were told that the end would be sent.
         if (started != TCompileResult::Background && !heard)
-            Guarded([&] { SendBuilderEvent(&IBuilderEvents::EvBuilderFinishedEvent, started); });
+            Guarded([&] { SendServiceEvent(&IBuilderEvents::EvBuilderFinishedEvent, started); });
     }
 };
 

@@ -6,14 +6,12 @@ namespace tavrin {
 
 namespace {
 
-class TBuilderEvents : public IBuilderEvents {};
-
-TOTAExtensionSlot Events;
+TEventsSlot<IBuilderEvents> Events;
 
 }  // namespace
 
 void InitBuilderEvents() {
-    Events.Add(New<TBuilderEvents>());
+    Events.Add();
 }
 
 void DoneBuilderEvents() {

@@ -8,7 +8,7 @@
 namespace tavrin {
 
 /// What the builds tell of themselves, offered as `Service<IBuilderEvents>()` from the build's start to its end;
-/// before and after it nobody hears them. All are sent on the main thread.
+/// before and after it nobody hears them. All are sent on the main thread, through `SendServiceEvent`.
 struct IBuilderEvents : virtual IInterface {
     /// Every build of the IDE: just before its PreBuild, and right after its PostBuild.
     TEvent<> EvBuilderStartedEvent;
@@ -19,13 +19,6 @@ struct IBuilderEvents : virtual IInterface {
     TEvent<TProjectBuildInfo&, const TBuildControl&> EvProjectCompileStarted, EvProjectCompileFinished;
     TEvent<TCompileResult, const TBuildControl&> EvProjectGroupCompileFinished;
 };
-
-/// Sends one of the builder events where they are offered; before and after that nobody hears it.
-template <class... A, class... V>
-void SendBuilderEvent(TEvent<A...> IBuilderEvents::*event, V&&... values) {
-    if (const auto events = Service<IBuilderEvents>())
-        ((*events).*event).Send(std::forward<V>(values)...);
-}
 
 /// Offers IBuilderEvents.
 void InitBuilderEvents();

@@ -54,7 +54,7 @@ public:
     explicit TProjectGroupBuilder(TProjectBuildList projects) : FProjectsToBuild(std::move(projects)) {}
 
     bool PreBuild(const TBuildControl& control) override {
-        SendBuilderEvent(&IBuilderEvents::EvProjectGroupCompileStarted, control);
+        SendServiceEvent(&IBuilderEvents::EvProjectGroupCompileStarted, control);
         const TModeTraits mode = TraitsOf(control.Mode);
         ProgressMonitor().SetTitle(mode.Title);
         ProgressMonitor().DoUpdate();
@@ -68,7 +68,7 @@ public:
                 continue;
             entry.Builder->BeforeCompile(entry, control);
             if (!entry.Success) {
-                SendBuilderEvent(&IBuilderEvents::EvProjectGroupCompileFinished, TCompileResult::Failed, control);
+                SendServiceEvent(&IBuilderEvents::EvProjectGroupCompileFinished, TCompileResult::Failed, control);
                 return false;
             }
         }
@@ -110,7 +110,7 @@ public:
         if (!succeeded && FCurrentProject && control.ChangeActiveOnError && !control.Background)
             MainProjectGroup().ActivateCustomProject(FCurrentProject);
         ShowBuildStatus(allBuilt && control.Mode != TCompileMode::Clean);
-        SendBuilderEvent(&IBuilderEvents::EvProjectGroupCompileFinished,
+        SendServiceEvent(&IBuilderEvents::EvProjectGroupCompileFinished,
                          succeeded ? TCompileResult::Succeeded : TCompileResult::Failed, control);
 
         FreezeBuffers();
@@ -128,7 +128,7 @@ private:
         Service<IOTAMessageServices>()->AddTitleMessage(Format("%s %s (%s, %s)", mode.Verb,
                                                                ExtractFileName(entry.Project->GetFileName()),
                                                                entry.Configuration, entry.Platform));
-        SendBuilderEvent(&IBuilderEvents::EvProjectCompileStarted, entry, control);
+        SendServiceEvent(&IBuilderEvents::EvProjectCompileStarted, entry, control);
     }
 
     static void Conclude(TProjectBuildInfo& entry, const TBuildControl& control) {
@@ -136,9 +136,8 @@ private:
             entry.Project->SetProjectState(entry.Project->GetProjectState() - TProjectState::Compiled);
         if (auto information = Supports<IProjectCompileInformation>(entry.Project))
             information->UpdateCompileInfo();
-        if (const auto events = Service<ICompileEvents>())
-            events->EvAfterCompile.Send(entry.Project, entry.Success);
-        SendBuilderEvent(&IBuilderEvents::EvProjectCompileFinished, entry, control);
+        SendServiceEvent(&ICompileEvents::EvAfterCompile, entry.Project, entry.Success);
+        SendServiceEvent(&IBuilderEvents::EvProjectCompileFinished, entry, control);
         AfterCompile(Supports<IOTAProject>(entry.Project), entry.Success, false);
     }
 

@@ -6,14 +6,12 @@ namespace tavrin {
 
 namespace {
 
-class TConfigurationEvents : public IConfigurationEvents {};
-
-TOTAExtensionSlot Events;
+TEventsSlot<IConfigurationEvents> Events;
 
 }  // namespace
 
 void InitConfigurationEvents() {
-    Events.Add(New<TConfigurationEvents>());
+    Events.Add();
 }
 
 void DoneConfigurationEvents() {

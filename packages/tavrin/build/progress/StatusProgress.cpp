@@ -29,19 +29,16 @@ bool InsideModalDialog(QObject* watched) {
     return widget && (widget == modal || modal->isAncestorOf(widget));
 }
 
-class TBuildStatus : public IBuildStatus {};
-
-TOTAExtensionSlot Status;
+TEventsSlot<IBuildStatus> Status;
 
 void SendStatusText(const std::string& text) {
-    if (const auto status = Service<IBuildStatus>())
-        status->EvStatusText.Send(text);
+    Status.Send(&IBuildStatus::EvStatusText, text);
 }
 
 }  // namespace
 
 void InitBuildStatus() {
-    Status.Add(New<TBuildStatus>());
+    Status.Add();
 }
 
 void DoneBuildStatus() {

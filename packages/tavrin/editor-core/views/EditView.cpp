@@ -27,28 +27,22 @@ namespace {
 
 constexpr std::string_view EditViewClassName = "TEditView";
 
-class TEditViewEvents : public IEditViewEvents {};
-
-Ref<TEditViewEvents> ViewEvents;
-TOTAExtensionSlot ViewEventsSlot;
+TEventsSlot<IEditViewEvents> ViewEvents;
 
 }  // namespace
 
 void SendEditViewEvent(TEvent<TEditView&> IEditViewEvents::* event, TEditView& view) {
-    if (ViewEvents)
-        ((*ViewEvents).*event).Send(view);
+    ViewEvents.Send(event, view);
 }
 
 void InitEditViews() {
-    ViewEvents = New<TEditViewEvents>();
-    ViewEventsSlot.Add(ViewEvents);
+    ViewEvents.Add();
     EditViewManager().RegisterEditView(EditViewClassName, TEditView::LoadViewState);
 }
 
 void DoneEditViews() {
     EditViewManager().UnregisterEditView(EditViewClassName);
-    ViewEventsSlot.Remove();
-    ViewEvents = nullptr;
+    ViewEvents.Remove();
 }
 
 // Life

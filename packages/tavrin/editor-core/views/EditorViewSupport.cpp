@@ -11,8 +11,6 @@ namespace tavrin {
 
 namespace {
 
-class TEditorSubViewRegistry : public IEditorSubViewRegistry {};
-
 struct TCustomEditorViewInfo {
     Ref<INTACustomEditorSubView> SubView;
     int Group;
@@ -23,8 +21,7 @@ std::map<int, TCustomEditorViewInfo> SubViews;
 int LastHandle = 0;
 TEventBase::THandlerId GroupHandler = 0;
 /// Null while editor-core is not started: then nobody hears of sub-views.
-Ref<TEditorSubViewRegistry> Registry;
-TOTAExtensionSlot RegistrySlot;
+TEventsSlot<IEditorSubViewRegistry> Registry;
 
 void FreeEditorGroup(int group) {
     for (const auto& [handle, info] : std::map(SubViews))
@@ -37,8 +34,7 @@ void FreeEditorGroup(int group) {
 int RegisterEditorSubView(Ref<INTACustomEditorSubView> subView) {
     const int handle = ++LastHandle;
     SubViews[handle] = {subView, CurrentGroup};
-    if (Registry)
-        Registry->EvRegistered.Send(subView);
+    Registry.Send(&IEditorSubViewRegistry::EvRegistered, subView);
     return handle;
 }
 
@@ -46,8 +42,7 @@ void UnregisterEditorSubView(int handle) {
     if (!SubViews.contains(handle))
         return;
     const auto subView = SubViews[handle].SubView;
-    if (Registry)
-        Registry->EvUnregistered.Send(subView);
+    Registry.Send(&IEditorSubViewRegistry::EvUnregistered, subView);
     SubViews.erase(handle);
 }
 
@@ -101,15 +96,13 @@ bool ContextResurrect(const Ref<IInterface>& context) {
 
 void InitEditorViewSupport() {
     GroupHandler = NotifyGroupChange().Add(&FreeEditorGroup);
-    Registry = New<TEditorSubViewRegistry>();
-    RegistrySlot.Add(Registry);
+    Registry.Add();
 }
 
 void DoneEditorViewSupport() {
     NotifyGroupChange().Remove(GroupHandler);
     SubViews.clear();
-    RegistrySlot.Remove();
-    Registry = nullptr;
+    Registry.Remove();
 }
 
 }  // namespace tavrin

@@ -27,9 +27,7 @@ namespace {
 
 std::vector<TCustomEditControl*> Controls;
 
-class TEditorControlFocus : public IEditorControlFocus {};
-
-TOTAExtensionSlot FocusSlot;
+TEventsSlot<IEditorControlFocus> FocusSlot;
 
 Ref<IEditorKeyboard> NewEditorKeyboard() {
     const auto keyboards = Service<IEditorKeyboards>();
@@ -47,7 +45,7 @@ TCustomEditControl* LastEditControl() {
 }
 
 void InitEditorControl() {
-    FocusSlot.Add(New<TEditorControlFocus>());
+    FocusSlot.Add();
 }
 
 void DoneEditorControl() {

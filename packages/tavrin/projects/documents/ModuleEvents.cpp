@@ -5,29 +5,17 @@
 namespace tavrin {
 namespace {
 
-class TModuleEvents : public IModuleEvents {};
-
-/// The service offered, which the functions below send to without looking it up: they run with every change.
-Ref<TModuleEvents> Offered;
-TOTAExtensionSlot Events;
-
-/// Sends through a reference of its own, so that a handler that ends the service does not end the sending with it.
-template <class... TArgs, class... TValues>
-void Send(TEvent<TArgs...> IModuleEvents::*event, TValues&&... values) {
-    if (const Ref<TModuleEvents> events = Offered)
-        ((*events).*event).Send(std::forward<TValues>(values)...);
-}
+/// The functions below send to the events without looking them up: they run with every change.
+TEventsSlot<IModuleEvents> Events;
 
 }  // namespace
 
 void InitModuleEvents() {
-    Offered = New<TModuleEvents>();
-    Events.Add(Offered);
+    Events.Add();
 }
 
 void DoneModuleEvents() {
     Events.Remove();
-    Offered = nullptr;
 }
 
 void ModuleAbort() {
@@ -42,23 +30,23 @@ void NotifyFileOpening(std::string_view fileName) {
 void NotifyFileOpened(std::string_view fileName) {
     std::string name(fileName);
     FileNotification(TOTAFileNotification::FileOpened, name);
-    Send(&IModuleEvents::EvFileNotification, TOTAFileNotification::FileOpened, name);
+    Events.Send(&IModuleEvents::EvFileNotification, TOTAFileNotification::FileOpened, name);
 }
 
 void ProjectChanged() {
-    Send(&IModuleEvents::EvProjectChanged);
+    Events.Send(&IModuleEvents::EvProjectChanged);
 }
 
 void SourceModified(std::string_view fileName) {
-    Send(&IModuleEvents::EvSourceModified, fileName);
+    Events.Send(&IModuleEvents::EvSourceModified, fileName);
 }
 
 void ResetSourceModified() {
-    Send(&IModuleEvents::EvSourceModifiedReset);
+    Events.Send(&IModuleEvents::EvSourceModifiedReset);
 }
 
 void UpdateModuleDisplay() {
-    Send(&IModuleEvents::EvModuleDisplayChanged);
+    Events.Send(&IModuleEvents::EvModuleDisplayChanged);
 }
 
 }  // namespace tavrin

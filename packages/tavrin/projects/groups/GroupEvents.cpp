@@ -9,27 +9,20 @@ namespace tavrin {
 
 namespace {
 
-class TProjectGroupChanges : public IProjectGroupChanges {};
-
-Ref<TProjectGroupChanges> GroupChanges;
-TOTAExtensionSlot GroupChangesSlot;
+TEventsSlot<IProjectGroupChanges> GroupChanges;
 
 }  // namespace
 
 void SendProjectGroupChanged(TGroupChange change, TBaseProject* project) {
-    // Held here, so that a handler that ends the service does not end the sending with it.
-    if (const Ref<TProjectGroupChanges> changes = GroupChanges)
-        changes->EvChanged.Send(change, project);
+    GroupChanges.Send(&IProjectGroupChanges::EvChanged, change, project);
 }
 
 void InitProjectGroupChanges() {
-    GroupChanges = New<TProjectGroupChanges>();
-    GroupChangesSlot.Add(GroupChanges);
+    GroupChanges.Add();
 }
 
 void DoneProjectGroupChanges() {
-    GroupChangesSlot.Remove();
-    GroupChanges = nullptr;
+    GroupChanges.Remove();
 }
 
 TGroupUpdate::TGroupUpdate() {

@@ -5,14 +5,12 @@
 namespace tavrin {
 namespace {
 
-class TProjectEvents : public IProjectEvents {};
-
-TOTAExtensionSlot Events;
+TEventsSlot<IProjectEvents> Events;
 
 }  // namespace
 
 void InitProjectEvents() {
-    Events.Add(New<TProjectEvents>());
+    Events.Add();
 }
 
 void DoneProjectEvents() {

@@ -167,15 +167,13 @@ void AddFiles(const Ref<IXMLNode>& node, const TStrings& files) {
 
 namespace {
 
-class TTemplateWizardForms : public ITemplateWizardForms {};
-
-TOTAExtensionSlot WizardFormsSlot;
+TEventsSlot<ITemplateWizardForms> WizardFormsSlot;
 
 }  // namespace
 
 void InitTemplateWizardForms() {
     if (!WizardFormsSlot.Added())
-        WizardFormsSlot.Add(New<TTemplateWizardForms>());
+        WizardFormsSlot.Add();
 }
 
 void DoneTemplateWizardForms() {
