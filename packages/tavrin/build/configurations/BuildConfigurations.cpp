@@ -13,6 +13,7 @@
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/services/BackgroundCompile.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/services/modules/Creators.h"
 #include "ui/Dialogs.h"
 
@@ -221,9 +222,9 @@ void TBuildConfigurations::SetActiveConfiguration(std::string_view name) {
         return;
     SelectionChanged();
     Notify([&](auto& notifier) { notifier.ActiveChanged(oldActive, newActive); });
-    const auto events = Service<IConfigurationEvents>();
-    if (auto project = Supports<IOTAProject>(FProject); project && events)
-        events->EvActiveConfigurationChanged.Send(project, oldActive->GetName(), newActive->GetName());
+    if (auto project = Supports<IOTAProject>(FProject))
+        SendServiceEvent(&IConfigurationEvents::EvActiveConfigurationChanged, project, oldActive->GetName(),
+                         newActive->GetName());
 }
 
 // The options of single files
@@ -290,8 +291,7 @@ void TBuildConfigurations::SetActivePlatform(std::string_view platform) {
     if (FLoading)
         return;
     SelectionChanged();
-    if (const auto events = Service<IConfigurationEvents>())
-        events->PlatformChangedEvent.Send(GetProject(), platform);
+    SendServiceEvent(&IConfigurationEvents::PlatformChangedEvent, GetProject(), platform);
 }
 
 bool TBuildConfigurations::GetPlatformAvailable(std::string_view platform) {

@@ -40,6 +40,44 @@ TEST_F(Services, AFailingExtensionAnswersNothing) {
     EXPECT_TRUE(PersonalityServices());
 }
 
+struct IChimes : virtual IInterface {
+    TEvent<int> EvChime;
+};
+
+// A handler may end the events it hears: the sending goes on to the others, and after the end nobody hears them.
+TEST_F(Services, EventsAreHeardFromTheirSlotWhileItOffersThem) {
+    TEventsSlot<IChimes> slot;
+    std::vector<int> heard;
+    slot.Send(&IChimes::EvChime, 1);
+    SendServiceEvent(&IChimes::EvChime, 2);
+    slot.Add();
+    const auto offered = Service<IChimes>();
+    ASSERT_TRUE(offered);
+    EXPECT_TRUE(offered == slot.Events());
+    offered->EvChime.Add([&](int chime) { heard.push_back(chime); });
+    // The newest handler is the first to hear.
+    offered->EvChime.Add([&](int chime) {
+        heard.push_back(-chime);
+        if (chime == 4)
+            slot.Remove();
+    });
+    slot.Send(&IChimes::EvChime, 3);
+    SendServiceEvent(&IChimes::EvChime, 4);
+    EXPECT_FALSE(slot.Added());
+    EXPECT_FALSE(Service<IChimes>());
+    slot.Send(&IChimes::EvChime, 5);
+    slot.Remove();
+    EXPECT_THAT(heard, ElementsAre(-3, 3, -4, 4));
+    // Offered again, they are new events, without the handlers of the old.
+    slot.Add();
+    slot.Add();
+    slot.Send(&IChimes::EvChime, 6);
+    EXPECT_TRUE(Service<IChimes>() == slot.Events());
+    slot.Remove();
+    EXPECT_FALSE(Service<IChimes>());
+    EXPECT_THAT(heard, ElementsAre(-3, 3, -4, 4));
+}
+
 struct TListener : IOTAIDENotifier50 {
     void FileNotification(TOTAFileNotification, const std::string&, bool& cancel) override { Hear("file", cancel); }
     void BeforeCompile(const Ref<IOTAProject>&, bool& cancel) override { Hear("first", cancel); }
