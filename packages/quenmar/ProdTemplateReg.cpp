@@ -82,7 +82,7 @@ std::string TTemplateStreamSource::Text() const {
 }
 
 TStandardProducerTemplates::TStandardProducerTemplates() {
-    const auto& sources = SiteSources();
+    const TSiteSources sources;
     const auto section = [&](TProducerTemplatesIndex index) { return sources.TemplateSection(index); };
     const std::string pageLinks = Format(section(TProducerTemplatesIndex::prodtPageLinks), "|");
     const std::string endUser = Format(section(TProducerTemplatesIndex::prodtEndUser), "|");

@@ -11,7 +11,6 @@
 #include "quenmar/ProdTemplateReg.h"
 #include "quenmar/SiteEdit.h"
 #include "quenmar/SiteEditors.h"
-#include "quenmar/SiteSources.h"
 #include "quenmar/SiteWizards.h"
 #include "quenmar/WProdReg.h"
 #include "quenmar/WSvcReg.h"
@@ -56,7 +55,6 @@ std::string GetHTMLFileExt() { return TInternetEnvOptions::Read().HTMLExt; }
 // SiteWiz
 
 void InitSiteWiz() {
-    InitSiteSources();
     InitProducerRegistry();
     GetDefaultTemplateFileExt = GetHTMLFileExt;
 }
@@ -65,7 +63,6 @@ void DoneSiteWiz() {
     UnRegisterProducerTemplates(TemplatesNameSpace);
     StandardTemplates.reset();
     DoneProducerRegistry();
-    DoneSiteSources();
 }
 
 void RegisterSiteWiz() {

@@ -1,7 +1,5 @@
 #include "quenmar/SiteSources.h"
 
-#include <memory>
-
 #include "base/Encodings.h"
 #include "base/Environment.h"
 #include "base/Errors.h"
@@ -19,8 +17,6 @@ constexpr std::string_view SiteSourceNames[] = {"WebModuleSource",         "WebM
 constexpr std::string_view ProducerTemplateNames[] = {"EndUser", "PageLinks", "HTMLStandard", "XSLStandard",
                                                       "XSLDataPacket"};
 constexpr std::string_view SectionMark = "@@";
-
-std::unique_ptr<TSiteSources> Sources;
 
 bool FlagSet(const TStrings& flags, std::string_view name) {
     for (const auto& flag : flags) {
@@ -91,15 +87,5 @@ std::string TSiteSources::ModuleSection(TSiteSourceIndex index, std::string_view
 std::string TSiteSources::TemplateSection(TProducerTemplatesIndex index) const {
     return GetSourceFromTemplate(JoinPath(SkeletonFolder(), "SiteTemplates.txt"), ProducerTemplateName(index), FFlags);
 }
-
-TSiteSources& SiteSources() {
-    if (!Sources)
-        throw Exception("The web design package has not started");
-    return *Sources;
-}
-
-void InitSiteSources() { Sources = std::make_unique<TSiteSources>(TStrings{"Pagewell=TRUE"}); }
-
-void DoneSiteSources() { Sources.reset(); }
 
 }  // namespace quenmar

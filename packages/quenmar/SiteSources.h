@@ -34,23 +34,19 @@ std::string_view ProducerTemplateName(TProducerTemplatesIndex index);
 /// Whether the personality is the Pascal one.
 bool IsPascal(std::string_view personality);
 
-/// Reads the module skeletons of a personality and the template starting texts.
+/// Reads the module skeletons of a personality and the template starting texts. Each creator of a module, a program
+/// or the standard templates reads them through one of its own, with the package's flags unless it is given others.
 class TSiteSources {
 public:
+    TSiteSources() : FFlags{"Pagewell=TRUE"} {}
     explicit TSiteSources(TStrings flags) : FFlags(std::move(flags)) {}
 
     std::string ModuleSection(TSiteSourceIndex index, std::string_view personality) const;
     std::string TemplateSection(TProducerTemplatesIndex index) const;
-    void SetFlags(TStrings flags) { FFlags = std::move(flags); }
     const TStrings& Flags() const { return FFlags; }
 
 private:
     TStrings FFlags;
 };
-
-/// The one object, from the package's start to its end; throws when the package is not started.
-TSiteSources& SiteSources();
-void InitSiteSources();
-void DoneSiteSources();
 
 }  // namespace quenmar

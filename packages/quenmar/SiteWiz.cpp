@@ -168,13 +168,13 @@ std::string TBaseWebModuleCreator::TemplateFileText() const {
 }
 
 std::string TBaseWebModuleCreator::FactoryText(std::string_view form) const {
-    const std::string section = SiteSources().ModuleSection(FFactorySection, FOptions.Personality);
+    const std::string section = FSources.ModuleSection(FFactorySection, FOptions.Personality);
     return Format(section, form, CreateModeText(FOptions.CreateMode), CacheModeText(FOptions.CacheMode), "", "", "");
 }
 
 Ref<IOTAFile> TBaseWebModuleCreator::NewImplSource(std::string_view unit, std::string_view form,
                                                    std::string_view ancestor) {
-    const std::string section = SiteSources().ModuleSection(TSiteSourceIndex::stWebModuleSource, FOptions.Personality);
+    const std::string section = FSources.ModuleSection(TSiteSourceIndex::stWebModuleSource, FOptions.Personality);
     return New<TWebFile>(Format(section, unit, form, ancestor, FUsesUnits, FactoryText(form),
                                 WebModuleFieldsText(ComponentsList(), Pascal()), TemplateFileText()));
 }
@@ -183,7 +183,7 @@ Ref<IOTAFile> TBaseWebModuleCreator::NewIntfSource(std::string_view unit, std::s
                                                    std::string_view ancestor) {
     if (Pascal())
         return {};
-    const std::string section = SiteSources().ModuleSection(TSiteSourceIndex::stWebModuleIntf, FOptions.Personality);
+    const std::string section = FSources.ModuleSection(TSiteSourceIndex::stWebModuleIntf, FOptions.Personality);
     return New<TWebFile>(
         Format(section, unit, form, ancestor, FUsesUnits, WebModuleFieldsText(ComponentsList(), false)));
 }
@@ -210,7 +210,7 @@ void TBaseWebPageModuleCreator::PopulateComponentsList(TFormComponentsList& list
 }
 
 std::string TBaseWebPageModuleCreator::FactoryText(std::string_view form) const {
-    const std::string section = SiteSources().ModuleSection(FFactorySection, FOptions.Personality);
+    const std::string section = FSources.ModuleSection(FFactorySection, FOptions.Personality);
     const std::string info = PageInfoText(FOptions.Access, Pascal(), FPage.TemplateFileExt, FPage.PageTitle);
     if (Pascal())
         return Format(section, form, CreateModeText(FOptions.CreateMode), CacheModeText(FOptions.CacheMode), info);
@@ -265,7 +265,7 @@ void TWebAppDataModuleCreator::PopulateComponentsList(TFormComponentsList& list)
 
 Ref<IOTAFile> TWebAppProjectCreator::NewProjectSource(std::string_view projectName) {
     const std::string section =
-        GetSourceFromTemplate(JoinPath(SkeletonFolder(), "InetSources.pas"), "Program", SiteSources().Flags());
+        GetSourceFromTemplate(JoinPath(SkeletonFolder(), "InetSources.pas"), "Program", FSources.Flags());
     return New<TWebFile>(Format(section, projectName));
 }
 

@@ -109,6 +109,7 @@ protected:
     std::string FAncestorName, FUsesUnits;
     TSiteSourceIndex FFactorySection;
     std::string FCreatesTemplateExt;
+    TSiteSources FSources;
 
 private:
     std::unique_ptr<TFormComponentsList> FComponents;
@@ -180,6 +181,7 @@ public:
 
 private:
     std::string FPersonality;
+    TSiteSources FSources;
 };
 
 }  // namespace quenmar

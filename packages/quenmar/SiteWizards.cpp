@@ -193,13 +193,7 @@ void TWebWizardExt::AfterCreateModule(TWebProjectType, const std::string&) {
     // their own, so that the OK holds the window for neither half long. What the wizard asked is in the creator.
     // On a timer rather than posted, so that the input and the timers that came meanwhile are served between them.
     QTimer::singleShot(1, QCoreApplication::instance(), [creator = std::move(creator)] {
-        Guarded([&] {
-            // The skeletons are read with the package's own flags again, whatever the creators changed.
-            struct TRestoreFlags {
-                ~TRestoreFlags() { SiteSources().SetFlags({"Pagewell=TRUE"}); }
-            } restore;
-            ModuleServices()->CreateModule(creator);
-        });
+        Guarded([&] { ModuleServices()->CreateModule(creator); });
     });
 }
 

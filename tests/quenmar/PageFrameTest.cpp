@@ -61,13 +61,9 @@ struct PageFrame : Test {
     QComboBox& Combo(const char* name) { return *frame.findChild<QComboBox*>(name); }
     QCheckBox& Box(const char* name) { return *frame.findChild<QCheckBox*>(name); }
 
-    /// The skeletons and the application come before the templates and the frame.
+    /// The application comes before the templates and the frame.
     struct TStarted {
-        TStarted() {
-            NeedApplication();
-            InitSiteSources();
-        }
-        ~TStarted() { DoneSiteSources(); }
+        TStarted() { NeedApplication(); }
     } started;
     TStandardProducerTemplates templates;
     TNewPageFrame frame;

@@ -74,7 +74,6 @@ TEST_F(Registries, AProducerSupportsTheEnginesItWasRegisteredWith) {
 }
 
 TEST_F(Registries, TheStandardTemplatesSuitTheirFileTypesAndTakeTheRequiredTags) {
-    InitSiteSources();
     {
         TStandardProducerTemplates templates;
         RegisterProducerTemplates("Quorvel.SiteReg", &templates);
@@ -100,7 +99,6 @@ TEST_F(Registries, TheStandardTemplatesSuitTheirFileTypesAndTakeTheRequiredTags)
         UnRegisterProducerTemplates("quorvel.sitereg");
         EXPECT_THAT(offered("HTML"), IsEmpty());
     }
-    DoneSiteSources();
 }
 
 // Another package may give its templates as streams, kept by the template or lent to it.

@@ -120,7 +120,6 @@ TProcessResult BuildSite(const std::string& folder) {
 }
 
 TEST(WebApplication, BuildsAndServesItsPageWithTheTagsReplaced) {
-    InitSiteSources();
     TTempDirectory folder;
     WriteApplication(folder.Path(), "Tom's 100% %s page");
     const std::string libraries = JoinPath(InstallDirectory(), "lib");
@@ -130,7 +129,6 @@ TEST(WebApplication, BuildsAndServesItsPageWithTheTagsReplaced) {
                                   "-FC" + JoinPath(InstallDirectory(), "bin/sfmres"), "-Facthreads,cwstring",
                                   "-FU" + (folder / "units"), "Site.dpr"},
                     .Directory = folder.Path()});
-    DoneSiteSources();
     ASSERT_EQ(build.ExitCode, 0) << build.Output << ReadFile(folder / "Unit1.pas");
 
     const int port = FreePort();
@@ -231,7 +229,6 @@ TProcessResult MakeGoods(const std::string& folder) {
 }
 
 TEST(WebApplication, AnAdapterPageServesItsFormAndGridAndRunsTheActionThatALinkNames) {
-    InitSiteSources();
     TTempDirectory folder;
     const TWebPageOptions page{.Producer = {.ComponentClass = "TAdapterPageProducer"},
                                .PageTitle = "Goods",
@@ -241,7 +238,6 @@ TEST(WebApplication, AnAdapterPageServesItsFormAndGridAndRunsTheActionThatALinkN
     ASSERT_FALSE(form.empty());
     const std::string program = TWebAppProjectCreator().NewProjectSource("Site")->GetSource();
     WriteFile(folder / "Site.dpr", ReplaceStr(program, "PagewellApp;", "PagewellApp, SqliteDriver, Unit1;"));
-    DoneSiteSources();
     const auto build = BuildSite(folder.Path());
     ASSERT_EQ(build.ExitCode, 0) << build.Output << form;
     const auto database = MakeGoods(folder.Path());
@@ -273,7 +269,6 @@ TEST(WebApplication, AnAdapterPageServesItsFormAndGridAndRunsTheActionThatALinkN
 // request does: a row action that moves the data set moves what the script shows. A script that fails or never ends
 // is answered with its message, and the application serves on.
 TEST(WebApplication, APagesScriptRunsOnEachRequestWithTheAdaptersAndItsLimits) {
-    InitSiteSources();
     TTempDirectory folder;
     const TWebPageOptions page{.Producer = {.ComponentClass = "TAdapterPageProducer"},
                                .PageTitle = "Goods",
@@ -287,7 +282,6 @@ TEST(WebApplication, APagesScriptRunsOnEachRequestWithTheAdaptersAndItsLimits) {
         folder / "Site.dpr",
         ReplaceStr(ReplaceStr(program, "PagewellApp;", "PagewellApp, SqliteDriver, WebScriptAS, Unit1;"),
                    "Application.Initialize;", "Application.Initialize;\r\n  ActiveScriptEngine.ScriptTimeout := 1;"));
-    DoneSiteSources();
     ASSERT_THAT(ReadFile(folder / "Site.dpr"), HasSubstr("ScriptTimeout := 1;"));
     const auto build = BuildSite(folder.Path());
     ASSERT_EQ(build.ExitCode, 0) << build.Output << form;
@@ -363,7 +357,6 @@ int StartRequest(const TChildProcess& server, int port, std::string_view path) {
 // While one request's script loops until its time-out, the others are answered at once: pages with scripts and
 // without, another request of the same page among them, since a page module is a request's own while it answers.
 TEST(WebApplication, APageScriptThatRunsToItsTimeOutHoldsNoOtherRequest) {
-    InitSiteSources();
     TTempDirectory folder;
     WriteApplication(folder.Path(), "Shop");
     const TWebModuleOptions slow{.Personality = sSarvikPersonality, .Names = {"Unit2", "Slow", "Unit2.pas"}};
@@ -377,7 +370,6 @@ TEST(WebApplication, APageScriptThatRunsToItsTimeOutHoldsNoOtherRequest) {
         folder / "Site.dpr",
         ReplaceStr(ReplaceStr(program, "PagewellApp;", "PagewellApp, WebScriptAS, Unit1, Unit2;"),
                    "Application.Initialize;", "Application.Initialize;\r\n  ActiveScriptEngine.ScriptTimeout := 3;"));
-    DoneSiteSources();
     const auto build = BuildSite(folder.Path());
     ASSERT_EQ(build.ExitCode, 0) << build.Output;
     WriteFile(folder / "Unit1.html", "<html><h1><#PageName></h1></html>");
@@ -415,7 +407,6 @@ TEST(WebApplication, APageScriptThatRunsToItsTimeOutHoldsNoOtherRequest) {
 // The application module is every request's: while a script of its own page runs, a request that would move its
 // data set waits, so that the page shows after its script the row that the script saw.
 TEST(WebApplication, AScriptOfTheApplicationModulesPageHoldsTheModuleUntilItEnds) {
-    InitSiteSources();
     TTempDirectory folder;
     const TWebPageOptions page{.Producer = {.ComponentClass = "TAdapterPageProducer"},
                                .TemplateText = "<html><body></body></html>",
@@ -423,7 +414,6 @@ TEST(WebApplication, AScriptOfTheApplicationModulesPageHoldsTheModuleUntilItEnds
     ASSERT_FALSE(WriteAdapterModule(folder.Path(), page, PageItems).empty());
     const std::string program = TWebAppProjectCreator().NewProjectSource("Site")->GetSource();
     WriteFile(folder / "Site.dpr", ReplaceStr(program, "PagewellApp;", "PagewellApp, SqliteDriver, Unit1;"));
-    DoneSiteSources();
     const auto build = BuildSite(folder.Path());
     ASSERT_EQ(build.ExitCode, 0) << build.Output;
     const auto database = MakeGoods(folder.Path());
@@ -504,7 +494,6 @@ std::string SessionCookie(const std::string& answer) {
 }
 
 TEST(WebApplication, ALoginPageLetsInAUserOfTheListAndOnlyTheirSessionReachesThePageThatNeedsALogin) {
-    InitSiteSources();
     TTempDirectory folder;
     TWebAppServiceClasses services = DefaultServiceClasses();
     services[1] = "TEndUserSessionAdapter";
@@ -539,7 +528,6 @@ TEST(WebApplication, ALoginPageLetsInAUserOfTheListAndOnlyTheirSessionReachesThe
     WriteFile(folder / "Unit2.html", second->NewAdditionalFileSource(0, "", "", "")->GetSource());
     const std::string program = TWebAppProjectCreator().NewProjectSource("Site")->GetSource();
     WriteFile(folder / "Site.dpr", ReplaceStr(program, "PagewellApp;", "PagewellApp, Unit1, Unit2;"));
-    DoneSiteSources();
     const auto build = BuildSite(folder.Path());
     ASSERT_EQ(build.ExitCode, 0) << build.Output << form << ReadFile(folder / "Unit2.pas");
 

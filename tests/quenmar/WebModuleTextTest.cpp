@@ -14,9 +14,6 @@ constexpr char Other[] = "Mardolin.Personality";
 
 class WebModuleText : public Test {
 protected:
-    void SetUp() override { InitSiteSources(); }
-    void TearDown() override { DoneSiteSources(); }
-
     static TWebModuleOptions Options(std::string personality = sSarvikPersonality) {
         return {.Personality = std::move(personality), .Names = {"Unit1", "WebPageModule1", "Unit1.pas"}};
     }

@@ -28,7 +28,6 @@ struct TForm : IWebWizardForm {
 struct Wizards : Test {
     Wizards() {
         NeedApplication();
-        InitSiteSources();
         InitProducerRegistry();
         RegisterModulePageProducers({"TPageProducer"}, "", nullptr, "HTML");
         RegisterWebAppServices({"TApplicationAdapter", "TEndUserAdapter", "TPageDispatcher", "TAdapterDispatcher",
@@ -39,7 +38,6 @@ struct Wizards : Test {
         UserSettings().DeleteKey(WizardSettingsKey);
         DoneServiceRegistry();
         DoneProducerRegistry();
-        DoneSiteSources();
     }
     static TRegistryIniFile Settings() { return TRegistryIniFile(WizardSettingsKey); }
 };
