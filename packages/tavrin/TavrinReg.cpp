@@ -13,6 +13,7 @@
 #include "tavrin/projects/modules/DefaultFileHandlers.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/FileNames.h"
 #include "tavrin/services/files/RootMacros.h"
 #include "tavrin/services/packages/IDEPackages.h"
@@ -52,13 +53,17 @@ void DefineEnvironmentVariables() {
 }
 
 /// The Object Inspector's hidden categories live in the user's settings.
-void InstallHiddenCategoryHooks() {
-    HiddenCategoriesStore() = {
-        .Load = [] { return AppIniFile().ReadString("PropertyInspector", "HiddenCategories"); },
-        .Save =
-            [](const std::string& names) { AppIniFile().WriteString("PropertyInspector", "HiddenCategories", names); },
-    };
-}
+class THiddenCategoriesStore : public IHiddenCategoriesStore {
+public:
+    std::string LoadHiddenCategories() override {
+        return AppIniFile().ReadString("PropertyInspector", "HiddenCategories");
+    }
+    void SaveHiddenCategories(const std::string& names) override {
+        AppIniFile().WriteString("PropertyInspector", "HiddenCategories", names);
+    }
+};
+
+TOTAExtensionSlot HiddenCategoriesSlot;
 
 }  // namespace
 
@@ -71,7 +76,7 @@ void LoadIDEPackages() {
 }
 
 void RegisterStartupServices() {
-    InstallHiddenCategoryHooks();
+    HiddenCategoriesSlot.Add(New<THiddenCategoriesStore>());
     RegisterDefaultFileTraits();
     RegisterCodeInsightOptionsPage();
     // A group's desktop keeps the project manager's active project.
@@ -90,7 +95,7 @@ void RegisterStartupServices() {
 void UnregisterStartupServices() {
     // The other packages end while all that they stand on is still there.
     Packages().Clear();
-    HiddenCategoriesStore() = {};
+    HiddenCategoriesSlot.Remove();
     DoneDirectoryServices();
     UnregisterDefaultOpenHandlers();
     UnregisterCodeInsightOptionsPage();

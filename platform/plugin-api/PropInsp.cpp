@@ -5,9 +5,4 @@ inline namespace dravel {
 bool GShowReadOnlyProps = true;
 bool GReferenceExpandable = true;
 
-THiddenCategoriesStore& HiddenCategoriesStore() {
-    static THiddenCategoriesStore store;
-    return store;
-}
-
 }  // namespace dravel

@@ -194,12 +194,11 @@ struct INTAPropInspServices : virtual IInterface {
 extern bool GShowReadOnlyProps;
 extern bool GReferenceExpandable;
 
-/// Where the inspector's hidden property categories are remembered, as the names separated by ";". Set by the IDE
-/// at start-up; without it nothing is remembered.
-struct THiddenCategoriesStore {
-    std::function<std::string()> Load;
-    std::function<void(const std::string&)> Save;
+/// Where the inspector's hidden property categories are remembered, as the names separated by ";": answered as
+/// `Service<IHiddenCategoriesStore>()` by the IDE from its start to its end; without it nothing is remembered.
+struct IHiddenCategoriesStore : virtual IInterface {
+    virtual std::string LoadHiddenCategories() = 0;
+    virtual void SaveHiddenCategories(const std::string& names) = 0;
 };
-THiddenCategoriesStore& HiddenCategoriesStore();
 
 }  // namespace dravel

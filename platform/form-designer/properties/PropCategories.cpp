@@ -4,6 +4,8 @@
 
 #include "base/Text.h"
 #include "plugin-api/DesignEditors.h"
+#include "plugin-api/PropInsp.h"
+#include "plugin-api/Services.h"
 
 inline namespace dravel {
 
@@ -122,13 +124,13 @@ void TPropertyCategoryList::SetHiddenCategories(std::string_view names) {
 }
 
 void TPropertyCategoryList::SaveHiddenCategories() {
-    if (const auto& save = HiddenCategoriesStore().Save)
-        save(HiddenCategories());
+    if (const auto store = Service<IHiddenCategoriesStore>())
+        store->SaveHiddenCategories(HiddenCategories());
 }
 
 void TPropertyCategoryList::LoadHiddenCategories() {
-    if (const auto& load = HiddenCategoriesStore().Load)
-        SetHiddenCategories(load());
+    if (const auto store = Service<IHiddenCategoriesStore>())
+        SetHiddenCategories(store->LoadHiddenCategories());
 }
 
 void TPropertyCategoryList::SyncRegistered() {

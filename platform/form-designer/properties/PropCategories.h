@@ -65,7 +65,7 @@ public:
     /// Adds the categories that design packages registered.
     void SyncRegistered();
 
-    /// The names of the hidden categories, separated by ";", as HiddenCategoriesStore keeps them.
+    /// The names of the hidden categories, separated by ";", as the hidden categories' store keeps them.
     std::string HiddenCategories() const;
     void SetHiddenCategories(std::string_view names);
     virtual void SaveHiddenCategories();

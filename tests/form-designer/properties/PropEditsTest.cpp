@@ -7,6 +7,9 @@
 #include "form-designer/properties/PropCategories.h"
 #include "form-designer/properties/PropCollection.h"
 #include "form-designer/properties/PropKinds.h"
+#include "base/Scope.h"
+#include "plugin-api/PropInsp.h"
+#include "plugin-api/Services.h"
 #include "tests/support/DesignFakes.h"
 #include "tests/support/Gui.h"
 #include "ui/QtText.h"
@@ -409,11 +412,22 @@ TEST(PropCategories, MatchCountsAndTheMiscellaneousCategoryTakesTheRest) {
     EXPECT_EQ(list.MiscCategory().GetMatchCount(), 0);
 }
 
+/// The hidden categories' store, the one service of the IDE that the categories ask for.
+class TFakeHiddenCategoriesStore : public IQuorvelIDEServices, public IHiddenCategoriesStore {
+public:
+    Ref<TObject> GetService(TInterfaceId) override { return nullptr; }
+    std::string LoadHiddenCategories() override { return "Legacy;Layout;No such category"; }
+    void SaveHiddenCategories(const std::string& names) override { Stored = names; }
+
+    std::string Stored;
+};
+
 TEST(PropCategories, HiddenCategoriesGoThroughTheStore) {
     auto& list = PropertyCategoryList();
-    std::string stored;
-    HiddenCategoriesStore().Save = [&](const std::string& text) { stored = text; };
-    HiddenCategoriesStore().Load = [&] { return std::string("Legacy;Layout;No such category"); };
+    const auto store = New<TFakeHiddenCategoriesStore>();
+    QuorvelIDEServices = store;
+    const TFinally withdraw([] { QuorvelIDEServices = nullptr; });
+    std::string& stored = store->Stored;
     list.LoadHiddenCategories();
     EXPECT_FALSE(list.FindCategory("Layout")->GetVisible());
     EXPECT_TRUE(list.FindCategory("Visual")->GetVisible());
@@ -425,7 +439,14 @@ TEST(PropCategories, HiddenCategoriesGoThroughTheStore) {
     list.SaveHiddenCategories();
     EXPECT_EQ(stored, "Drag, Drop and Docking;Visual");
     list.ChangeVisibility(TVisibilityChange::ViewAll);
-    HiddenCategoriesStore() = {};
+    // Without the store nothing is remembered, and nothing read.
+    QuorvelIDEServices = nullptr;
+    list.FindCategory("Layout")->SetVisible(false);
+    list.SaveHiddenCategories();
+    list.LoadHiddenCategories();
+    EXPECT_EQ(stored, "Drag, Drop and Docking;Visual");
+    EXPECT_FALSE(list.FindCategory("Layout")->GetVisible());
+    list.ChangeVisibility(TVisibilityChange::ViewAll);
 }
 
 }  // namespace

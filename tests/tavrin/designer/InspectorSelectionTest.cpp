@@ -7,6 +7,7 @@
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/IDEServices.h"
 #include "tests/support/DesignFakes.h"
+#include "tests/support/OfferedService.h"
 #include "tests/support/Undo.h"
 
 using namespace tavrin;
@@ -121,8 +122,14 @@ TEST_F(InspectorSelection, TheArrangeModeIsStoredAndRefillsOnlyWhenItChanges) {
 
 TEST_F(InspectorSelection, TheFilterListsMatchedCategoriesAndHidesThemEverywhere) {
     Arrange(TInspArrangeMode::ByName);
-    std::string stored;
-    HiddenCategoriesStore().Save = [&](const std::string& text) { stored = text; };
+    struct TStore : IHiddenCategoriesStore {
+        std::string LoadHiddenCategories() override { return {}; }
+        void SaveHiddenCategories(const std::string& names) override { Stored = names; }
+        std::string Stored;
+    };
+    const auto store = New<TStore>();
+    const TOfferedService offered(store);
+    const std::string& stored = store->Stored;
     auto selection = New<TObjectSelection>(TPersistentList{A});
     const auto filter = selection->GetCategories();
     TStrings items;
@@ -148,7 +155,6 @@ TEST_F(InspectorSelection, TheFilterListsMatchedCategoriesAndHidesThemEverywhere
     EXPECT_EQ(filter->GetName(0), "Layout");
     EXPECT_EQ(filter->GetName(1), "Linkage");
     EXPECT_EQ(filter->GetName(filter->GetCount() - 1), "Miscellaneous");
-    HiddenCategoriesStore().Save = nullptr;
 }
 
 TEST_F(InspectorSelection, ExpandedRowsCarryOverToTheNextSelection) {
