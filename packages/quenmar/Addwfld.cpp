@@ -2,6 +2,7 @@
 
 #include <QListWidget>
 
+#include "plugin-api/ServiceRegistry.h"
 #include "quenmar/SiteEdit.h"
 #include "quenmar/Wbmdcnst.h"
 #include "ui/Dialogs.h"
@@ -36,12 +37,11 @@ private:
     QListWidget* FList;
 };
 
-}  // namespace
-
-void InstallWebEditorDialogs() {
-    auto& dialogs = WebEditorDialogs();
-    dialogs.PickFields = [](std::string_view caption,
-                            const std::vector<TPickItem>& items) -> std::optional<std::vector<TPickItem>> {
+/// The IDE's own dialogs.
+class TWebEditorDialogs : public IWebEditorDialogs {
+public:
+    std::optional<std::vector<TPickItem>> PickFields(std::string_view caption,
+                                                     const std::vector<TPickItem>& items) override {
         TStrings names;
         for (const auto& item : items)
             names.push_back(item.Text);
@@ -52,8 +52,8 @@ void InstallWebEditorDialogs() {
         for (const int row : dialog.Chosen())
             chosen.push_back(items[row]);
         return chosen;
-    };
-    dialogs.PickComponents = [](const TStrings& classes) -> std::optional<TStrings> {
+    }
+    std::optional<TStrings> PickComponents(const TStrings& classes) override {
         TAddWebFieldControlDlg dialog(sAddWebComponentDlgCaption, classes);
         dialog.setObjectName("AddWebComponentDlg");
         if (!dialog.Execute())
@@ -62,12 +62,22 @@ void InstallWebEditorDialogs() {
         for (const int row : dialog.Chosen())
             chosen.push_back(classes[row]);
         return chosen;
-    };
-    dialogs.Confirm = [](std::string_view question) {
+    }
+    TModalResult Confirm(std::string_view question) override {
         return MessageDlg(question, TMsgDlgType::Confirmation, Yes | No | Cancel);
-    };
+    }
+};
+
+TServiceRegistrySlot Dialogs;
+
+}  // namespace
+
+void InstallWebEditorDialogs() {
+    Dialogs.Add(New<TWebEditorDialogs>());
 }
 
-void RemoveWebEditorDialogs() { WebEditorDialogs() = TWebEditorDialogs{}; }
+void RemoveWebEditorDialogs() {
+    Dialogs.Remove();
+}
 
 }  // namespace quenmar

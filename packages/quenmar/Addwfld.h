@@ -4,7 +4,7 @@
 /// and whether to delete the existing items first.
 namespace quenmar {
 
-/// Makes them the ones that the commands use.
+/// Offers them as the dialogs that the commands ask, from the package's start to its end.
 void InstallWebEditorDialogs();
 void RemoveWebEditorDialogs();
 

@@ -5,6 +5,7 @@
 
 #include "base/Errors.h"
 #include "base/Format.h"
+#include "plugin-api/Services.h"
 #include "quenmar/Wbmdcnst.h"
 #include "quenmar/WebClasses.h"
 
@@ -65,11 +66,6 @@ bool InSameWebComponentGroup(std::string_view one, std::string_view other) {
     return std::ranges::any_of(RegisteredGroups, [&](const TStrings& group) {
         return IndexText(one, group) >= 0 && IndexText(other, group) >= 0;
     });
-}
-
-TWebEditorDialogs& WebEditorDialogs() {
-    static TWebEditorDialogs dialogs;
-    return dialogs;
 }
 
 std::string_view ItemBaseClass(TWebItemKind kind) {
@@ -191,10 +187,10 @@ void TAbstractWebNewEditorHelper::NewComponent() {
             if (described && described->FindClass(className) && CanAdd(className) &&
                 IndexText(className, classes) < 0)
                 classes.push_back(className);
-    const auto& pick = WebEditorDialogs().PickComponents;
-    if (!pick)
+    const auto dialogs = Service<IWebEditorDialogs>();
+    if (!dialogs)
         return;
-    const auto chosen = pick(classes);
+    const auto chosen = dialogs->PickComponents(classes);
     if (!chosen)
         return;
     const auto designer = GetDesigner();
@@ -293,9 +289,10 @@ void TAbstractWebFieldsEditorHelper::AddFields(bool all) {
     const auto adapter = ChildComponent();
     if (!designer || !adapter)
         return;
+    const auto dialogs = Service<IWebEditorDialogs>();
     TModalResult answer = TModalResult::Yes;
     if (all && !Items().empty())
-        answer = WebEditorDialogs().Confirm ? WebEditorDialogs().Confirm(SDeleteColumnsQuestion) : TModalResult::Cancel;
+        answer = dialogs ? dialogs->Confirm(SDeleteColumnsQuestion) : TModalResult::Cancel;
     if (answer == TModalResult::Cancel)
         return;
     if (all && answer == TModalResult::Yes) {
@@ -318,9 +315,9 @@ void TAbstractWebFieldsEditorHelper::AddFields(bool all) {
             offered.push_back(std::move(item));
     std::optional<std::vector<TPickItem>> chosen = offered;
     if (!all) {
-        const auto& pick = WebEditorDialogs().PickFields;
-        chosen = pick ? pick(FKind == TWebItemKind::Fields ? sAddFieldsDlgCaption : sAddActionsDlgCaption, offered)
-                      : std::nullopt;
+        chosen = dialogs ? dialogs->PickFields(
+                               FKind == TWebItemKind::Fields ? sAddFieldsDlgCaption : sAddActionsDlgCaption, offered)
+                         : std::nullopt;
     }
     if (chosen)
         CreateFields(*chosen);

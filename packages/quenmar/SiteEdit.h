@@ -42,22 +42,23 @@ std::vector<Ref<IDesignComponent>> GroupItems(const Ref<IDesigner>& designer, co
 std::string MakeUniqueFieldName(const std::vector<std::string>& takenNames, std::string_view prefix,
                                 std::string_view fieldName, std::string_view className);
 
-/// What the user picks from; the dialogs are the window's, so that tests and the tree can answer for them.
+/// What the user picks from.
 struct TPickItem {
     std::string Text;
     /// The class to make; empty for a frame, which is not made.
     std::string ClassName;
 };
-struct TWebEditorDialogs {
+/// The dialogs that the commands ask, answered as `Service<IWebEditorDialogs>()` while the package is loaded
+/// (`Addwfld.h`), so that the window, the tree and tests reach the same ones; without them a command that would ask
+/// makes nothing.
+struct IWebEditorDialogs : virtual IInterface {
     /// Answers the chosen items in order, or nothing for Cancel.
-    std::function<std::optional<std::vector<TPickItem>>(std::string_view caption, const std::vector<TPickItem>&)>
-        PickFields;
-    std::function<std::optional<TStrings>(const TStrings& classes)> PickComponents;
+    virtual std::optional<std::vector<TPickItem>> PickFields(std::string_view caption,
+                                                             const std::vector<TPickItem>& items) = 0;
+    virtual std::optional<TStrings> PickComponents(const TStrings& classes) = 0;
     /// Yes, No or Cancel.
-    std::function<TModalResult(std::string_view question)> Confirm;
+    virtual TModalResult Confirm(std::string_view question) = 0;
 };
-/// The dialogs of the IDE, set by the package when it loads.
-TWebEditorDialogs& WebEditorDialogs();
 
 class TAbstractWebEditorHelper {
 public:

@@ -5,6 +5,7 @@
 #include "quenmar/SiteReg.h"
 #include "quenmar/WProdReg.h"
 #include "quenmar/WSvcReg.h"
+#include "tests/quenmar/AnsweredDialogs.h"
 #include "tests/support/DesignFakes.h"
 
 namespace quenmar {
@@ -62,10 +63,7 @@ struct FieldsEditor : Test {
         adapter = designer.Add("LoginFormAdapter1", "TLoginFormAdapter", false);
         adapter->Values["AvailableFields"] = "UserName=TAdapterUserNameField\nPassword=TAdapterPasswordField\n";
     }
-    ~FieldsEditor() override {
-        InstallDesigners(nullptr);
-        WebEditorDialogs() = {};
-    }
+    ~FieldsEditor() override { InstallDesigners(nullptr); }
     TStrings Made() const {
         TStrings names;
         for (const auto& component : designer.Components)
@@ -76,6 +74,7 @@ struct FieldsEditor : Test {
 
     TWebDesigner designer;
     ::Ref<fake::TComponent> adapter;
+    TAnsweredDialogs dialogs;
 };
 
 TEST_F(FieldsEditor, TheVerbsAreTheAddItemsButTheFirstThenRestoreDefaults) {
@@ -88,7 +87,7 @@ TEST_F(FieldsEditor, TheVerbsAreTheAddItemsButTheFirstThenRestoreDefaults) {
 }
 
 TEST_F(FieldsEditor, AddAllFieldsOnAnEmptyAdapterAsksNothingAndNamesEachFieldAfterItsName) {
-    WebEditorDialogs().Confirm = [](std::string_view) -> TModalResult {
+    dialogs.Confirm = [](std::string_view) -> TModalResult {
         ADD_FAILURE() << "asked";
         return TModalResult::Cancel;
     };
@@ -116,7 +115,7 @@ TEST_F(FieldsEditor, AddAllFieldsOnAFilledAdapterKeepsOrReplacesWhatIsThereAsThe
         existing->Values["FieldName"] = "UserName";
         existing->Values["ParentAdapter"] = "LoginFormAdapter1";
         std::string asked;
-        WebEditorDialogs().Confirm = [&](std::string_view question) {
+        dialogs.Confirm = [&](std::string_view question) {
             asked = question;
             return answer;
         };
@@ -133,7 +132,7 @@ TEST_F(FieldsEditor, AddAllFieldsOnAFilledAdapterKeepsOrReplacesWhatIsThereAsThe
 
 TEST_F(FieldsEditor, AddFieldsMakesOnlyWhatTheUserPicksAndCancelMakesNothing) {
     std::vector<std::string> offered;
-    WebEditorDialogs().PickFields = [&](std::string_view caption, const std::vector<TPickItem>& items)
+    dialogs.PickFields = [&](std::string_view caption, const std::vector<TPickItem>& items)
         -> std::optional<std::vector<TPickItem>> {
         EXPECT_EQ(caption, "Add Fields");
         for (const auto& item : items)
@@ -145,7 +144,7 @@ TEST_F(FieldsEditor, AddFieldsMakesOnlyWhatTheUserPicksAndCancelMakesNothing) {
     EXPECT_THAT(offered, ElementsAre("UserName", "Password"));
     EXPECT_THAT(Made(), ElementsAre("Password=Password"));
 
-    WebEditorDialogs().PickFields = [](std::string_view, const std::vector<TPickItem>&) { return std::nullopt; };
+    dialogs.PickFields = [](std::string_view, const std::vector<TPickItem>&) { return std::nullopt; };
     helper.ExecuteVerb(0);
     EXPECT_THAT(Made(), ElementsAre("Password=Password"));
 }

@@ -4,6 +4,7 @@
 #include "quenmar/SiteEdit.h"
 #include "quenmar/SiteEditors.h"
 #include "quenmar/Wcmpedit.h"
+#include "tests/quenmar/AnsweredDialogs.h"
 #include "tests/support/DesignFakes.h"
 #include "tests/support/Gui.h"
 
@@ -83,7 +84,6 @@ struct WebComponentSprigs : Test {
         designer.Add("Query", "TSQLQuery", false);
     }
     ~WebComponentSprigs() override {
-        WebEditorDialogs() = {};
         UnregisterDesignPackage("");
         InstallDesigners(nullptr);
     }
@@ -104,6 +104,7 @@ struct WebComponentSprigs : Test {
     TSprig& List() { return *Node("Producer").Children().front(); }
 
     TWebDesigner designer;
+    TAnsweredDialogs dialogs;
     Ref<fake::TComponent> producer, adapter;
     TRootSprig root{&designer};
 };
@@ -187,7 +188,7 @@ TEST_F(WebComponentSprigs, ADataSetAdapterIsMarkedWithoutDataSetTakesOneDroppedA
 // "New Component..." of a container's node, or of the page's list, makes the chosen web components inside it; a
 // component that holds none has nothing to add.
 TEST_F(WebComponentSprigs, NewComponentOfAContainerOrOfThePagesListMakesWebComponentsInsideIt) {
-    WebEditorDialogs().PickComponents = [](const TStrings&) {
+    dialogs.PickComponents = [](const TStrings&) {
         return std::optional<TStrings>(TStrings{"TAdapterErrorList"});
     };
     root.Repopulate();
@@ -209,7 +210,7 @@ TEST_F(WebComponentSprigs, NewComponentOfAContainerOrOfThePagesListMakesWebCompo
     EXPECT_THROW(Node("Form1").AddType(1), Exception);
 
     // Cancelled, nothing is made.
-    WebEditorDialogs().PickComponents = [](const TStrings&) { return std::optional<TStrings>(); };
+    dialogs.PickComponents = [](const TStrings&) { return std::optional<TStrings>(); };
     Node("Form1").AddType(0);
     EXPECT_EQ(designer.Created.size(), 2u);
 }
@@ -233,7 +234,7 @@ TEST_F(WebComponentSprigs, AnXMLDisplayGroupAddsDisplayFieldsOfItsBrokersFields)
 
     // Both are shown: Add Fields offers nothing more.
     std::vector<TPickItem> offered{{"x", "y"}};
-    WebEditorDialogs().PickFields = [&](std::string_view, const std::vector<TPickItem>& items) {
+    dialogs.PickFields = [&](std::string_view, const std::vector<TPickItem>& items) {
         offered = items;
         return std::optional<std::vector<TPickItem>>();
     };
@@ -264,7 +265,7 @@ TEST_F(WebComponentSprigs, AFieldGroupsFieldsEditorAddsADisplayFieldForEachField
     EXPECT_TRUE(editor.Helper().CanAdd("TAdapterDisplayField"));
     EXPECT_FALSE(editor.Helper().CanAdd("TAdapterForm"));
     editor.Helper().AddFields(false);  // no dialog: nothing is made
-    WebEditorDialogs().Confirm = [](std::string_view) { return TModalResult::No; };
+    dialogs.Confirm = [](std::string_view) { return TModalResult::No; };
     editor.Helper().AddFields(true);
     editor.Refresh();
     // Where the new one stands is the design library's: it puts a new web component last.
