@@ -99,20 +99,18 @@ struct TDeployDocuments : IDeployDocModuleCreator {
     }
 };
 
-int ViewerIndex = -1, DeployIndex = -1;
+TServiceRegistrySlot Viewer, Deploy;
 
 void InitDocuments() {
-    ViewerIndex = Service<IServiceRegistry>()->AddService(New<TPageViewer>());
-    DeployIndex = Service<IServiceRegistry>()->AddService(New<TDeployDocuments>());
+    Viewer.Add(New<TPageViewer>());
+    Deploy.Add(New<TDeployDocuments>());
     RegisterNewHandler(GalleryCategoryManager->AddCategory({}, "Outsider.Deployment", sDeploymentCategory),
                        "Deployment", "new-text-file", "Outsider.DeploymentItem", ItemClass<TDeploymentItem>);
 }
 
 void DoneDocuments() {
-    const auto registry = Service<IServiceRegistry>();
-    for (int* index : {&DeployIndex, &ViewerIndex})
-        if (registry && *index >= 0)
-            registry->RemoveService(std::exchange(*index, -1));
+    Deploy.Remove();
+    Viewer.Remove();
 }
 
 constexpr TUnit Units[] = {
