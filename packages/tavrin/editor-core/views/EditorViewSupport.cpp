@@ -20,7 +20,7 @@ struct TCustomEditorViewInfo {
 std::map<int, TCustomEditorViewInfo> SubViews;
 int LastHandle = 0;
 TEventBase::THandlerId GroupHandler = 0;
-/// Null while editor-core is not started: then nobody hears of sub-views.
+/// Offered while editor-core is started; before and after, nobody hears of sub-views.
 TEventsSlot<IEditorSubViewRegistry> Registry;
 
 void FreeEditorGroup(int group) {
