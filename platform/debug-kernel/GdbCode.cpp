@@ -10,12 +10,13 @@ std::string TInstructionCache::LineCommand(uint64_t at) {
 }
 
 void TInstructionCache::TakeLine(uint64_t at, const TReply& reply) {
-    const mi::TValue* lines = reply.Result.Results.Find("asm_insns");
+    // The line of the instruction itself: gdb may list lines without code before the one that holds it.
     TLine known;
-    if (lines && !lines->Items().empty() && lines->Items().front().first == "src_and_asm_line") {
-        const mi::TValue& line = lines->Items().front().second;
-        known = {line.Get("fullname"), static_cast<uint32_t>(ParseNumber(line.Get("line")).value_or(0))};
-    }
+    for (auto& instruction : ReadDisassembly(reply))
+        if (instruction.Address == at) {
+            known = std::move(instruction.Line);
+            break;
+        }
     FLines.insert_or_assign(at, std::move(known));
 }
 
@@ -32,27 +33,14 @@ std::string TInstructionCache::RangeCommand(uint64_t at, bool lines) {
 }
 
 bool TInstructionCache::Take(uint64_t at, bool lines, const TReply& reply) {
-    if (!reply.Done())
+    const auto instructions = ReadDisassembly(reply);
+    if (instructions.empty())
         return false;
-    const mi::TValue* instructions = reply.Result.Results.Find("asm_insns");
-    if (!instructions || instructions->Items().empty())
-        return false;
-    const auto take = [&](const mi::TValue& instruction, const TLine* line) {
-        const auto address = ParseNumber(instruction.Get("address"));
-        if (!address)
-            return;
-        FInstructions.try_emplace(*address, TInstruction{instruction});
+    for (const auto& instruction : instructions) {
+        FInstructions.try_emplace(instruction.Address, TInstruction{*instruction.Description});
         if (lines)
-            FLines.try_emplace(*address, line ? *line : TLine{});
-    };
-    for (const auto& [kind, item] : instructions->Items())
-        if (kind == "src_and_asm_line") {
-            const TLine line{item.Get("fullname"), static_cast<uint32_t>(ParseNumber(item.Get("line")).value_or(0))};
-            if (const mi::TValue* inner = item.Find("line_asm_insn"))
-                for (const auto& [name, instruction] : inner->Items())
-                    take(instruction, line.FullName.empty() ? nullptr : &line);
-        } else
-            take(item, nullptr);
+            FLines.try_emplace(instruction.Address, instruction.Line);
+    }
     // The last instruction may reach beyond the range: it is asked for again from its own start.
     if (!FInstructions.empty()) {
         auto last = FInstructions.lower_bound(at + Span);
@@ -154,9 +142,8 @@ void TInstructionCache::ReadAlone(uint64_t at) {
                    TProc* proc = still(reply);
                    if (!proc)
                        return;
-                   const mi::TValue* instructions = reply->Done() ? reply->Result.Results.Find("asm_insns") : nullptr;
-                   if (instructions && !instructions->Items().empty())
-                       proc->FCode.FInstructions[at] = {instructions->Items().front().second};
+                   if (const auto instructions = ReadDisassembly(*reply); !instructions.empty())
+                       proc->FCode.FInstructions[at] = {*instructions.front().Description};
                    else
                        proc->FCode.FAbsent.insert(at);
                });
@@ -199,10 +186,10 @@ TResult TInstructionCache::FirstInstruction(uint64_t at, uint64_t span, int mode
         FProc.Send(Format("-data-disassemble -s %s -e %s -- %d", Hex(at), Hex(at + span), mode), failure, &result);
     if (!reply)
         return result;
-    const mi::TValue* instructions = reply->Result.Results.Find("asm_insns");
-    if (!instructions || instructions->Items().empty())
+    const auto instructions = ReadDisassembly(*reply);
+    if (instructions.empty())
         return FProc.Fail(failure, Format("There is no code at %s", AddrToString(GetNativeProcAddr(at))));
-    first = instructions->Items().front().second;
+    first = *instructions.front().Description;
     return Ok;
 }
 

@@ -728,8 +728,6 @@ bool IsBarePointer(std::string_view value);
 bool IsSafeInC(std::string_view text);
 /// The most elements of a dynamic array that a value shows.
 constexpr uint64_t MaxArrayElements = 200;
-/// gdb's "0x…" or decimal text as a number.
-std::optional<uint64_t> ParseNumber(std::string_view text);
 /// A program's exit code as gdb reports it: in octal, "0331" for 217.
 std::optional<uint64_t> ParseExitCode(std::string_view text);
 

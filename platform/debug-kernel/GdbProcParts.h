@@ -14,6 +14,7 @@
 
 #include "base/Json.h"
 #include "debug-kernel/GdbLink.h"
+#include "debug-kernel/GdbReplies.h"
 #include "debug-kernel/Kernel.h"
 #include "debug-kernel/PascalNames.h"
 
@@ -149,10 +150,7 @@ public:
     TInstructionCache& operator=(const TInstructionCache&) = delete;
 
     /// The source line of an instruction; an empty name where it has none.
-    struct TLine {
-        std::string FullName;
-        uint32_t Line = 0;
-    };
+    using TLine = TSourceLine;
 
     /// Forgets what was disassembled: the program ran, or its code, memory or modules changed.
     void Forget() {

@@ -366,11 +366,7 @@ void TProc::ReadForStop(const mi::TValue& results) {
              });
     };
     // The stop's frame tells its line: gdb is asked only for a table that is not known yet.
-    const auto line = ParseNumber(frame->Get("line"));
-    TInstructionCache::TLine stopLine;
-    if (!frame->Get("fullname").empty() && line && *line)
-        stopLine = {frame->Get("fullname"), static_cast<uint32_t>(*line)};
-    const auto& known = FCode.KeepLine(*at, std::move(stopLine));
+    const auto& known = FCode.KeepLine(*at, SourceLineOf(*frame));
     withLine(known.FullName.empty() ? std::string() : FSources.SourceName(known.FullName));
 
     // What the stop's handling reads of the thread at an exception or a fault: the registers, which its details and

@@ -20,28 +20,6 @@ std::string SourcePath(std::string_view name) {
     return name.empty() ? std::string() : NormalizePath(name);
 }
 
-std::optional<uint64_t> ParseNumber(std::string_view text) {
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    const size_t end = text.find_first_of(" <");
-    text = text.substr(0, end);
-    if (text.empty())
-        return std::nullopt;
-    uint64_t value = 0;
-    // gdb writes hexadecimal as "0x1f", Pascal as "$1F".
-    const bool hex = text.starts_with("0x") || text.starts_with("$");
-    const std::string_view digits = hex ? text.substr(text.front() == '$' ? 1 : 2) : text;
-    if (digits.empty())
-        return std::nullopt;
-    for (const char c : digits) {
-        const int digit = IsDigit(c) ? c - '0' : hex && IsHexDigit(c) ? (c | 0x20) - 'a' + 10 : -1;
-        if (digit < 0)
-            return std::nullopt;
-        value = value * (hex ? 16 : 10) + digit;
-    }
-    return value;
-}
-
 std::optional<uint64_t> ParseExitCode(std::string_view text) {
     if (text.empty() || !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '7'; }))
         return std::nullopt;

@@ -79,7 +79,7 @@ void TStepping::AskStopDepth(uint32_t thread) {
     const auto answer = std::make_shared<TStopDepth::TAnswer>();
     FStopDepth = {.StopSerial = FProc.FStopSerial, .Thread = thread, .Answer = answer};
     FProc.Post(Format("-stack-info-depth --thread %d", thread), [answer](std::optional<TReply> reply) {
-        answer->Depth = reply && reply->Done() ? ParseNumber(reply->Result.Results.Get("depth")).value_or(0) : 0;
+        answer->Depth = StackDepthOf(reply);
         for (auto& waiter : std::exchange(answer->Waiters, {}))
             waiter(*answer->Depth);
     });
@@ -113,7 +113,7 @@ void TStepping::WeighStepStoppedByAnother(const TStep& step) {
         if (!proc || proc->FGone)
             return;
         const mi::TValue* where = *frame && (*frame)->Done() ? (*frame)->Result.Results.Find("frame") : nullptr;
-        const size_t depth = reply && reply->Done() ? ParseNumber(reply->Result.Results.Get("depth")).value_or(0) : 0;
+        const size_t depth = StackDepthOf(reply);
         // Deeper than the step's own frame, or where there is no line, the step goes on from there; so it does where
         // the line that it left or its depth is not known.
         if (!where || where->Get("fullname").empty() || !ParseNumber(where->Get("addr")) || step.FromLine == 0 ||
@@ -207,15 +207,16 @@ bool TStepping::StepsOnToSource(const mi::TValue& results) {
     const mi::TValue* frame = results.Find("frame");
     if (!thread || !frame || !FProc.LinkAlive() || (reason != "end-stepping-range" && reason != "function-finished"))
         return false;
-    const bool hasLine = ParseNumber(frame->Get("line")).value_or(0) > 0 && !frame->Get("fullname").empty();
-    const bool pascal = hasLine && IsPascalSource(frame->Get("fullname"));
+    const TSourceLine line = SourceLineOf(*frame);
+    const bool hasLine = !line.FullName.empty();
+    const bool pascal = hasLine && IsPascalSource(line.FullName);
     if (pascal && reason == "end-stepping-range")
         return false;
     if (pascal) {
         // Back in Pascal from a routine left by its end: in the middle of the calling line the step goes on to the
         // next line, but where the call was the last code of its line, the next begins here and the step ends, as
         // gdb's own step over the call would have. The line table tells; nothing runs the program meanwhile.
-        const std::string fullName = FProc.FSources.SourceName(frame->Get("fullname"));
+        const std::string fullName = FProc.FSources.SourceName(line.FullName);
         const uint64_t at = ParseNumber(frame->Get("addr")).value_or(0);
         FProc.FRunPosted = true;
         FProc.WhenLineTableKnown(fullName, [owner = TWeak<TProc>(&FProc), results, thread = *thread, fullName, at] {

@@ -233,6 +233,46 @@ TEST(MiOutput, ReadsRecordsOfEveryKind) {
     }
 }
 
+TEST(GdbReplies, EachDisassembledInstructionHasTheLineThatHoldsIt) {
+    // Each row: an answer, and the instructions read from it with their lines ("" for none).
+    const struct {
+        std::string_view answer;
+        std::vector<std::pair<uint64_t, std::string>> read;
+    } cases[] = {
+        // The lines without code that gdb lists before a line are no instruction's; the line of one instruction read
+        // alone was once taken from the first line listed.
+        {R"mi(^done,asm_insns=[src_and_asm_line={line="6",file="a.pas",fullname="/p/a.pas",line_asm_insn=[]},)mi"
+         R"mi(src_and_asm_line={line="8",file="a.pas",fullname="/p/a.pas",line_asm_insn=[{address="0x4010ac",)mi"
+         R"mi(func-name="main",offset="28",inst="movswl 0x42e840,%eax"}]}])mi",
+         {{0x4010ac, "/p/a.pas:8"}}},
+        // Lines given in the source's order, not the code's.
+        {R"mi(^done,asm_insns=[src_and_asm_line={line="6",fullname="/p/a.pas",line_asm_insn=[{address="0x4010ee"}]},)mi"
+         R"mi(src_and_asm_line={line="7",fullname="/p/a.pas",line_asm_insn=[{address="0x4010d0"},{address="0x4010d8"}]}])mi",
+         {{0x4010ee, "/p/a.pas:6"}, {0x4010d0, "/p/a.pas:7"}, {0x4010d8, "/p/a.pas:7"}}},
+        // Code past a routine's end has no line; nor code read without lines, nor a line 0.
+        {R"mi(^done,asm_insns=[src_and_asm_line={line_asm_insn=[{address="0x40113a",inst="add %al,(%rax)"}]},)mi"
+         R"mi(src_and_asm_line={line="0",fullname="/p/a.pas",line_asm_insn=[{address="0x40113c"}]}])mi",
+         {{0x40113a, ""}, {0x40113c, ""}}},
+        {R"mi(^done,asm_insns=[{address="0x417230",func-name="fpc_initializeunits",offset="0",opcodes="53"},)mi"
+         R"mi({inst="no address"},{address="0x417231"}])mi",
+         {{0x417230, ""}, {0x417231, ""}}},
+        {R"mi(^error,msg="Cannot access memory at address 0x10")mi", {}},
+        {R"mi(^done,asm_insns=[])mi", {}},
+    };
+    for (const auto& c : cases) {
+        const TReply reply{mi::ParseRecord(c.answer), {}, {}};
+        std::vector<std::pair<uint64_t, std::string>> read;
+        for (const auto& instruction : gdb::ReadDisassembly(reply)) {
+            EXPECT_EQ(gdb::ParseNumber(instruction.Description->Get("address")), instruction.Address);
+            read.emplace_back(instruction.Address, instruction.Line.FullName.empty()
+                                                       ? std::string()
+                                                       : Format("%s:%d", instruction.Line.FullName,
+                                                                instruction.Line.Line));
+        }
+        EXPECT_EQ(read, c.read) << c.answer;
+    }
+}
+
 TEST(MiOutput, QuotedTextCannotEndTheArgumentOrTheCommand) {
     for (const std::string_view text : std::initializer_list<std::string_view>{
              "plain", "two words", "a\"quote", "back\\slash", "line\nbreak\r\n-gdb-exit",

@@ -1,0 +1,63 @@
+#include "debug-kernel/GdbReplies.h"
+
+#include "base/Text.h"
+
+namespace vorn::gdb {
+
+std::optional<uint64_t> ParseNumber(std::string_view text) {
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    const size_t end = text.find_first_of(" <");
+    text = text.substr(0, end);
+    if (text.empty())
+        return std::nullopt;
+    uint64_t value = 0;
+    // gdb writes hexadecimal as "0x1f", Pascal as "$1F".
+    const bool hex = text.starts_with("0x") || text.starts_with("$");
+    const std::string_view digits = hex ? text.substr(text.front() == '$' ? 1 : 2) : text;
+    if (digits.empty())
+        return std::nullopt;
+    for (const char c : digits) {
+        const int digit = IsDigit(c) ? c - '0' : hex && IsHexDigit(c) ? (c | 0x20) - 'a' + 10 : -1;
+        if (digit < 0)
+            return std::nullopt;
+        value = value * (hex ? 16 : 10) + digit;
+    }
+    return value;
+}
+
+TSourceLine SourceLineOf(const mi::TValue& tuple) {
+    std::string fullName = tuple.Get("fullname");
+    const uint64_t line = ParseNumber(tuple.Get("line")).value_or(0);
+    if (fullName.empty() || line == 0)
+        return {};
+    return {std::move(fullName), static_cast<uint32_t>(line)};
+}
+
+std::vector<TDisassembled> ReadDisassembly(const TReply& reply) {
+    std::vector<TDisassembled> instructions;
+    const mi::TValue* items = reply.Done() ? reply.Result.Results.Find("asm_insns") : nullptr;
+    if (!items)
+        return instructions;
+    const auto take = [&](const mi::TValue& instruction, const TSourceLine& line) {
+        if (const auto address = ParseNumber(instruction.Get("address")))
+            instructions.push_back({*address, &instruction, line});
+    };
+    // The source-centric modes give lines, each with the instructions of its code; the others instructions alone.
+    for (const auto& [kind, item] : items->Items())
+        if (kind == "src_and_asm_line") {
+            const TSourceLine line = SourceLineOf(item);
+            if (const mi::TValue* code = item.Find("line_asm_insn"))
+                for (const auto& [name, instruction] : code->Items())
+                    take(instruction, line);
+        } else {
+            take(item, {});
+        }
+    return instructions;
+}
+
+size_t StackDepthOf(const std::optional<TReply>& reply) {
+    return reply && reply->Done() ? ParseNumber(reply->Result.Results.Get("depth")).value_or(0) : 0;
+}
+
+}  // namespace vorn::gdb

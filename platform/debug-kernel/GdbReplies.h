@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "debug-kernel/GdbLink.h"
+
+// gdb's answers that more than one part of the kernel reads, each read in one place: its numbers, the source line
+// that a frame, a stop or a disassembled line names, the instructions of a disassembly and the depth of a thread's
+// stack.
+namespace vorn::gdb {
+
+/// gdb's "0x…" or decimal text as a number, up to a blank or a "<" that names what is there ("0x401090 <main>").
+std::optional<uint64_t> ParseNumber(std::string_view text);
+
+/// A source line as gdb names it: the file's full name as gdb spells it, and the line. An empty name where there is
+/// none.
+struct TSourceLine {
+    std::string FullName;
+    uint32_t Line = 0;
+
+    bool operator==(const TSourceLine&) const = default;
+};
+
+/// The line that a tuple of gdb's names with its "fullname" and "line": a frame, a stop's frame, a line of a
+/// disassembly. None where it names no file, or line 0, which ends a routine's code.
+TSourceLine SourceLineOf(const mi::TValue& tuple);
+
+/// One instruction of a disassembly and the source line whose code holds it.
+struct TDisassembled {
+    uint64_t Address = 0;
+    /// gdb's description of it (address, func-name, offset, opcodes, inst), inside the answer read.
+    const mi::TValue* Description = nullptr;
+    TSourceLine Line;
+};
+
+/// The instructions of an answer to -data-disassemble in any of its modes, in the order that gdb gives them, each with
+/// the line that holds it: lines that gdb lists without code give none. Nothing for a refusal; an instruction without
+/// an address is passed over. The descriptions point into the reply, which outlives them.
+std::vector<TDisassembled> ReadDisassembly(const TReply& reply);
+
+/// The number of frames in an answer to -stack-info-depth; 0 where gdb could not tell, or has gone.
+size_t StackDepthOf(const std::optional<TReply>& reply);
+
+}  // namespace vorn::gdb
