@@ -5,8 +5,11 @@
 // read, at once or without waiting.
 namespace vorn::gdb {
 
+// Lines are asked for in gdb's source-centric modes that keep the code's order (4, and 5 with the bytes): the older
+// ones (1 and 3) leave out whatever a range holds before the first start of a line, so that an address inside a
+// line, as a return address stands, read as having none, and a range from there as unreadable.
 std::string TInstructionCache::LineCommand(uint64_t at) {
-    return "-data-disassemble -s " + Hex(at) + " -e " + Hex(at + 1) + " -- 1";
+    return "-data-disassemble -s " + Hex(at) + " -e " + Hex(at + 1) + " -- 4";
 }
 
 void TInstructionCache::TakeLine(uint64_t at, const TReply& reply) {
@@ -29,7 +32,7 @@ bool TInstructionCache::Read(uint64_t at, bool lines) {
 }
 
 std::string TInstructionCache::RangeCommand(uint64_t at, bool lines) {
-    return Format("-data-disassemble -s %s -e %s -- %d", Hex(at), Hex(at + Span), lines ? 3 : 2);
+    return Format("-data-disassemble -s %s -e %s -- %d", Hex(at), Hex(at + Span), lines ? 5 : 2);
 }
 
 bool TInstructionCache::Take(uint64_t at, bool lines, const TReply& reply) {

@@ -1211,6 +1211,45 @@ TEST_F(GdbKernel, TheLinesWithCodeOfAFileNotReadYetAreReadAsideAndAskingForThemT
     EXPECT_TRUE(proc->PrepareSourceLines({9999, 1, main.SymtabNo}, [] {}));
 }
 
+TEST_F(GdbKernel, AnAddressInsideALineReadsAsThatLineAloneOrAsTheStartOfARange) {
+    const auto proc = Start("values");
+    const auto thread = MainThread(*proc);
+    ASSERT_TRUE(thread);
+    TProcAddr here;
+    TCodePos file;
+    thread->GetCallPos(1, here, file);
+    Ref<IVornDisassembler> decoder;
+    ASSERT_TRUE(IsOk(thread->GetDisassembler(decoder)));
+    // The second instruction of a line, as a return address stands, where gdb has disassembled nothing of it yet.
+    const auto inside = [&](uint32_t line) {
+        std::vector<TProcAddr> starts;
+        EXPECT_TRUE(IsOk(proc->GetLineCodes({file.FileIndex, line, file.SymtabNo}, starts)));
+        TInstruction first;
+        EXPECT_TRUE(!starts.empty() && IsOk(decoder->Decode(starts.front(), first))) << LastError();
+        return std::pair{starts.empty() ? TProcAddr{} : starts.front(),
+                         GetNativeProcAddr(starts.empty() ? 0 : GetFlatAddr(starts.front()) + first.Size)};
+    };
+    const auto expectLine = [&](const TProcAddr& at, uint32_t line, const TProcAddr& start) {
+        TProcAddr lineStart;
+        uint32_t lineSize = 0;
+        TCodePos pos;
+        ASSERT_TRUE(IsOk(proc->FindSourceLine(at, lineStart, lineSize, pos))) << LastError();
+        EXPECT_EQ(pos.LineNo, line);
+        EXPECT_EQ(lineStart, start);
+    };
+    // Asked for alone.
+    const auto [start41, inside41] = inside(41);
+    expectLine(inside41, 41, start41);
+    // A range read from there, without waiting, comes with the lines.
+    const auto [start42, inside42] = inside(42);
+    int ready = 0;
+    ASSERT_FALSE(proc->PrepareCode(inside42, [&] { ++ready; }));
+    ASSERT_TRUE(WaitFor([&] { return ready == 1; }));
+    const uint64_t waits = TGdbLink::MainThreadWaits();
+    expectLine(inside42, 42, start42);
+    EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
+}
+
 TEST_F(GdbKernel, ASegmentationFaultStopsAtItsLine) {
     const auto proc = Start("crash");
     const auto thread = MainThread(*proc);
