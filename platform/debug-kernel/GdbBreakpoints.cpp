@@ -320,7 +320,7 @@ void TProc::Inserted(TBreakpoint& bkpt, const std::optional<TReply>& reply,
     const Ref<TBreakpoint> keep = &bkpt;
     std::string refused;
     if (!reply)
-        refused = Format("The debugger ended unexpectedly (%s)", FLink ? FLink->GoneReason() : "not started");
+        refused = GoneText();
     else if (!reply->Done())
         refused = reply->Error();
     else if (const mi::TValue* description = Description(*reply)) {

@@ -347,8 +347,14 @@ public:
     /// Posts a command that runs or steps the program and answers at once: what gdb refuses reaches the client as an
     /// ApiComplete of kind RunRefused.
     TResult PostRun(std::string command);
+    /// Posts a command that runs or steps the program, which nothing else runs until gdb has answered: `refused` hears
+    /// gdb's refusal; a gdb that has gone is told on its own, with the program's end.
+    void PostRunCommand(std::string_view command, std::function<void(TProc&, const TReply&)> refused);
     TResult RunToFirstSource() override { return FStepping.RunToFirstSource(); }
     TResult Stop() override;
+    /// Asks gdb to stop the running program without waiting; a refusal lets go of the stop asked for and, `detaching`,
+    /// of the detaching that waits for it.
+    void PostInterrupt(bool detaching);
     TResult Terminate(int32_t exitCode) override;
     TResult Detach() override;
     /// Lets the stopped process go.
@@ -440,6 +446,10 @@ public:
     /// Calls `call` from the next ProcessEvents.
     void Later(std::function<void()> call);
     TResult Fail(TKernelError error, std::string text);
+    /// A command's failure, as the session's last error: gdb's refusal as `failure`, or that gdb has gone.
+    TResult Refused(const std::optional<TReply>& reply, TKernelError failure);
+    /// What tells that gdb is not there: why it ended, or that it was never started.
+    std::string GoneText() const;
 
     /// Why gdb could not place the breakpoint when the program resumes; empty when it can, or cannot be known yet.
     std::string PlacementRefusal(const TBreakpoint& bkpt);

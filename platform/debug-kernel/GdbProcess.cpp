@@ -27,6 +27,14 @@ TResult TProc::Fail(TKernelError error, std::string text) {
     return FSession.Fail(error, std::move(text));
 }
 
+TResult TProc::Refused(const std::optional<TReply>& reply, TKernelError failure) {
+    return reply ? Fail(failure, reply->Error()) : Fail(TKernelError::KernelGone, GoneText());
+}
+
+std::string TProc::GoneText() const {
+    return Format("The debugger ended unexpectedly (%s)", FLink ? FLink->GoneReason() : "not started");
+}
+
 std::string TProc::LastErrorText() {
     TErrInfo info;
     FSession.GetLastError(info);
@@ -62,8 +70,7 @@ std::optional<TReply> TProc::Send(std::string_view command, TKernelError failure
         return std::nullopt;
     }
     if (!FLink || !FLink->Alive()) {
-        const TResult gone = Fail(TKernelError::KernelGone, Format("The debugger ended unexpectedly (%s)",
-                                                                   FLink ? FLink->GoneReason() : "not started"));
+        const TResult gone = Fail(TKernelError::KernelGone, GoneText());
         if (result)
             *result = gone;
         return std::nullopt;
@@ -74,15 +81,8 @@ std::optional<TReply> TProc::Send(std::string_view command, TKernelError failure
         EndLink();
         return std::nullopt;
     }
-    if (!reply) {
-        const TResult gone =
-            Fail(TKernelError::KernelGone, Format("The debugger ended unexpectedly (%s)", FLink->GoneReason()));
-        if (result)
-            *result = gone;
-        return std::nullopt;
-    }
-    if (!reply->Done()) {
-        const TResult failed = Fail(failure, reply->Error());
+    if (!reply || !reply->Done()) {
+        const TResult failed = Refused(reply, failure);
         if (result)
             *result = failed;
         return std::nullopt;
@@ -130,24 +130,28 @@ TResult TProc::PostRun(std::string command) {
     }
     // The run is reported when gdb says the program runs; nobody waits for gdb to take the command meanwhile, and a
     // refusal reaches the client as a completion of its own.
+    PostRunCommand(command, [](TProc& proc, const TReply& reply) {
+        TErrInfo info;
+        info.Kind = TErrInfoKind::RunRefused;
+        info.Text = reply.Error();
+        info.ErrVal = proc.Refused(reply, TKernelError::InvalidRequest);
+        info.ErrCode = static_cast<uint32_t>(TKernelError::InvalidRequest);
+        if (const auto client = proc.FSession.Client())
+            Guarded([&] { client->ApiComplete(info); });
+    });
+    return Ok;
+}
+
+void TProc::PostRunCommand(std::string_view command, std::function<void(TProc&, const TReply&)> refused) {
     FRunPosted = true;
-    Post(command, [owner = TWeak<TProc>(this)](std::optional<TReply> reply) {
+    Post(command, [owner = TWeak<TProc>(this), refused = std::move(refused)](std::optional<TReply> reply) {
         TProc* proc = owner.Get();
         if (!proc)
             return;
         proc->FRunPosted = false;
-        // A gdb that has gone is told on its own, with the program's end.
-        if (proc->FGone || !reply || reply->Done())
-            return;
-        TErrInfo info;
-        info.Kind = TErrInfoKind::RunRefused;
-        info.Text = reply->Error();
-        info.ErrVal = proc->Fail(TKernelError::InvalidRequest, info.Text);
-        info.ErrCode = static_cast<uint32_t>(TKernelError::InvalidRequest);
-        if (const auto client = proc->FSession.Client())
-            Guarded([&] { client->ApiComplete(info); });
+        if (!proc->FGone && reply && !reply->Done())
+            refused(*proc, *reply);
     });
-    return Ok;
 }
 
 TResult TProc::Stop() {
@@ -158,16 +162,22 @@ TResult TProc::Stop() {
         Send("-exec-interrupt", TKernelError::InvalidRequest, &result);
         return result;
     }
+    PostInterrupt(false);
+    return Ok;
+}
+
+void TProc::PostInterrupt(bool detaching) {
     FStopRequested = true;
     // The stop is reported when the program has stopped; nobody waits for gdb to take the request meanwhile.
-    Post("-exec-interrupt", [owner = TWeak<TProc>(this)](std::optional<TReply> reply) {
+    Post("-exec-interrupt", [owner = TWeak<TProc>(this), detaching](std::optional<TReply> reply) {
         TProc* proc = owner.Get();
-        if (proc && reply && !reply->Done()) {
-            proc->FStopRequested = false;
-            proc->Fail(TKernelError::InvalidRequest, reply->Error());
-        }
+        if (!proc || !reply || reply->Done())
+            return;
+        proc->FStopRequested = false;
+        if (detaching)
+            proc->FDetachWhenStopped = false;
+        proc->Refused(reply, TKernelError::InvalidRequest);
     });
-    return Ok;
 }
 
 TResult TProc::Terminate(int32_t) {
@@ -213,13 +223,7 @@ TResult TProc::Detach() {
             Send("-exec-interrupt", TKernelError::InvalidRequest, &result);
             return result;
         }
-        Post("-exec-interrupt", [owner = TWeak<TProc>(this)](std::optional<TReply> reply) {
-            TProc* proc = owner.Get();
-            if (proc && reply && !reply->Done()) {
-                proc->FStopRequested = proc->FDetachWhenStopped = false;
-                proc->Fail(TKernelError::InvalidRequest, reply->Error());
-            }
-        });
+        PostInterrupt(true);
         return Ok;
     }
     return DetachStopped();
@@ -244,7 +248,7 @@ TResult TProc::DetachStopped() {
             return;
         if (!reply->Done()) {
             proc->FDetached = false;
-            proc->Fail(TKernelError::InvalidRequest, reply->Error());
+            proc->Refused(reply, TKernelError::InvalidRequest);
             proc->Log(
                 {.Type = TLogEventType::DebugOutput, .Text = "The program could not be let go: " + reply->Error()});
             return;
@@ -294,9 +298,7 @@ void TProc::PostAll(const TStrings& commands, TKernelError failure, std::functio
             TProc* proc = owner.Get();
             if (!*outcome && (!reply || !reply->Done()))
                 *outcome = reply ? TOutcome{failure, reply->Error()}
-                                 : TOutcome{TKernelError::KernelGone,
-                                            Format("The debugger ended unexpectedly (%s)",
-                                                   proc && proc->FLink ? proc->FLink->GoneReason() : "not started")};
+                                 : TOutcome{TKernelError::KernelGone, proc ? proc->GoneText() : std::string()};
             if (!last || !done)
                 return;
             if (!*outcome)

@@ -53,7 +53,7 @@ void TProc::ProcessEvents() {
                 const std::string reason = FLink->GoneReason();
                 if (FClient)
                     Guarded([&] { FClient->NtfyDebuggerDied(reason); });
-                Ended(Format("The debugger ended unexpectedly (%s)", reason));
+                Ended(GoneText());
             } else
                 Guarded([&] { OnRecord(record); });
         }

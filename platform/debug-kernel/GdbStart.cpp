@@ -140,7 +140,7 @@ void TProc::StartInBackground(const TProcessStart& start, const TStrings& comman
     const auto fail = [this](TKernelError error, std::string text) { FStartFailure = {error, std::move(text)}; };
     const auto failed = [&](const std::optional<TReply>& reply, TKernelError error) {
         if (!reply)
-            fail(TKernelError::CreateProcess, Format("The debugger ended unexpectedly (%s)", FLink->GoneReason()));
+            fail(TKernelError::CreateProcess, GoneText());
         else if (!reply->Done())
             fail(error, reply->Error());
         return !reply || !reply->Done();
@@ -238,8 +238,7 @@ void TProc::AttachInBackground(uint32_t osProcessId) {
         const auto reply = FLink->Command(Format("-target-attach %d", osProcessId));
         if (!reply || !reply->Done()) {
             FStartFailure = {reply ? TKernelError::AttachRefused : TKernelError::CreateProcess,
-                             reply ? reply->Error()
-                                   : Format("The debugger ended unexpectedly (%s)", FLink->GoneReason())};
+                             reply ? reply->Error() : GoneText()};
             return;
         }
         // A child that a program started mostly goes on to run another program; the stop there lets this gdb's

@@ -238,19 +238,10 @@ bool TStepping::StepsOnToSource(const mi::TValue& results) {
 }
 
 void TStepping::StepOnToSource(uint32_t thread, std::string_view command) {
-    FProc.FRunPosted = true;
     FStatementStep = thread;
-    FProc.Post(Format("%s --thread %d", command, thread), [owner = TWeak<TProc>(&FProc)](std::optional<TReply> reply) {
-        TProc* proc = owner.Get();
-        if (!proc)
-            return;
-        proc->FRunPosted = false;
-        if (proc->FGone || !reply || reply->Done())
-            return;
-        // Code that gdb cannot step out of, the outermost routine or one without known bounds: nothing with
-        // source comes, and the program runs on.
-        proc->RunOn();
-    });
+    // Code that gdb cannot step out of, the outermost routine or one without known bounds: nothing with source
+    // comes, and the program runs on.
+    FProc.PostRunCommand(Format("%s --thread %d", command, thread), [](TProc& proc, const TReply&) { proc.RunOn(); });
 }
 
 }  // namespace vorn::gdb
