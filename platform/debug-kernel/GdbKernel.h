@@ -525,6 +525,8 @@ private:
     void ReadForStop(const mi::TValue& results);
     /// Lets the program run on from a stop that is not told, without waiting for gdb to take it.
     void RunOn();
+    /// The thread that a stop names; where gdb names none that is known, the first one.
+    uint32_t StoppedThreadId(const mi::TValue& results) const;
     /// Tells the engine of a stop whose reading has arrived.
     void ReportStop(const mi::TValue& results);
     /// Takes a line table as -symbol-list-lines answers it.

@@ -10,14 +10,6 @@
 #include "debug-kernel/GdbKernel.h"
 
 namespace vorn::gdb {
-namespace {
-
-uint32_t ThreadIdOf(const mi::TValue& results) {
-    return ParseNumber(results.Get("thread-id")).value_or(0);
-}
-
-}  // namespace
-
 void TProc::ProcessEvents() {
     if (FGone)
         return;
@@ -321,10 +313,8 @@ void TProc::OnStopped(const mi::TValue& results) {
 void TProc::ReadForStop(const mi::TValue& results) {
     const uint64_t serial = ++FStopSerial;
     const mi::TValue* frame = results.Find("frame");
-    const auto at = frame ? ParseNumber(frame->Get("addr")) : std::nullopt;
-    uint32_t threadId = ThreadIdOf(results);
-    if (!FThreads.contains(threadId) && !FThreads.empty())
-        threadId = FThreads.begin()->first;
+    const auto at = StopAddressOf(results);
+    const uint32_t threadId = StoppedThreadId(results);
     TThread* thread = FindThread(threadId);
     if (!at || !thread || !LinkAlive()) {
         ReportStop(results);
@@ -390,22 +380,25 @@ void TProc::ReadForStop(const mi::TValue& results) {
     partDone(true);
 }
 
+uint32_t TProc::StoppedThreadId(const mi::TValue& results) const {
+    const uint32_t id = static_cast<uint32_t>(ParseNumber(results.Get("thread-id")).value_or(0));
+    return FThreads.contains(id) || FThreads.empty() ? id : FThreads.begin()->first;
+}
+
 void TProc::RunOn() {
     PostRun("-exec-continue");
 }
 
 void TProc::ReportStop(const mi::TValue& results) {
     const std::string reason = results.Get("reason");
-    uint32_t threadId = ThreadIdOf(results);
-    if (!FThreads.contains(threadId) && !FThreads.empty())
-        threadId = FThreads.begin()->first;
+    const uint32_t threadId = StoppedThreadId(results);
     // Any stop ends the step under way; one at a breakpoint's hit may let it go on (GoOnFromHit).
     const std::optional<TStepping::TStep> step = FStepping.TakeStep();
     TThread* thread = FindThread(threadId);
     if (!thread)
         return;
     const mi::TValue* frame = results.Find("frame");
-    const TProcAddr addr = GetNativeProcAddr(frame ? ParseNumber(frame->Get("addr")).value_or(0) : 0);
+    const TProcAddr addr = GetNativeProcAddr(StopAddressOf(results).value_or(0));
     const int number = static_cast<int>(ParseNumber(results.Get("bkptno")).value_or(0));
     if (frame && frame->Find("addr"))
         thread->FStopAddr = addr;

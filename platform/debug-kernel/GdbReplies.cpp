@@ -34,6 +34,11 @@ TSourceLine SourceLineOf(const mi::TValue& tuple) {
     return {std::move(fullName), static_cast<uint32_t>(line)};
 }
 
+std::optional<uint64_t> StopAddressOf(const mi::TValue& results) {
+    const mi::TValue* frame = results.Find("frame");
+    return frame ? ParseNumber(frame->Get("addr")) : std::nullopt;
+}
+
 std::vector<TDisassembled> ReadDisassembly(const TReply& reply) {
     std::vector<TDisassembled> instructions;
     const mi::TValue* items = reply.Done() ? reply.Result.Results.Find("asm_insns") : nullptr;

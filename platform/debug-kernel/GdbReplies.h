@@ -29,6 +29,9 @@ struct TSourceLine {
 /// disassembly. None where it names no file, or line 0, which ends a routine's code.
 TSourceLine SourceLineOf(const mi::TValue& tuple);
 
+/// The address of the frame that a stop names; none where it names no frame or no address.
+std::optional<uint64_t> StopAddressOf(const mi::TValue& results);
+
 /// One instruction of a disassembly and the source line whose code holds it.
 struct TDisassembled {
     uint64_t Address = 0;

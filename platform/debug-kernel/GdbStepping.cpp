@@ -217,7 +217,7 @@ bool TStepping::StepsOnToSource(const mi::TValue& results) {
         // next line, but where the call was the last code of its line, the next begins here and the step ends, as
         // gdb's own step over the call would have. The line table tells; nothing runs the program meanwhile.
         const std::string fullName = FProc.FSources.SourceName(line.FullName);
-        const uint64_t at = ParseNumber(frame->Get("addr")).value_or(0);
+        const uint64_t at = StopAddressOf(results).value_or(0);
         FProc.FRunPosted = true;
         FProc.WhenLineTableKnown(fullName, [owner = TWeak<TProc>(&FProc), results, thread = *thread, fullName, at] {
             TProc* proc = owner.Get();

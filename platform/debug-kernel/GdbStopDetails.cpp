@@ -36,8 +36,7 @@ void TStopDetails::ReadThenReport(const mi::TValue& results) {
         return;
     }
     // The details lie in the program's memory, which is read aside: the stop is told once they have come.
-    const mi::TValue* frame = results.Find("frame");
-    const TProcAddr at = GetNativeProcAddr(frame ? ParseNumber(frame->Get("addr")).value_or(0) : 0);
+    const TProcAddr at = GetNativeProcAddr(StopAddressOf(results).value_or(0));
     const auto details = std::make_shared<TExceptionInfo>();
     FProc.FWorkAside.Run(
         TErrInfoKind::None, thread,
