@@ -67,6 +67,22 @@ bool TInstructionCache::Known(uint64_t at) {
            FProc.FLineTables.contains(FProc.FSources.SourceName(line->second.FullName));
 }
 
+auto TInstructionCache::StillAtStop() const {
+    return [owner = TWeak<TProc>(&FProc), serial = FProc.FStopSerial](const std::optional<TReply>& reply) {
+        TProc* proc = owner.Get();
+        return reply && proc && !proc->FGone && proc->FStopSerial == serial ? proc : nullptr;
+    };
+}
+
+auto TInstructionCache::TellWaiters() const {
+    return [owner = TWeak<TProc>(&FProc)] {
+        if (TProc* proc = owner.Get())
+            for (auto& waiter : std::exchange(proc->FCode.FWaiters, {}))
+                if (waiter)
+                    Guarded(waiter);
+    };
+}
+
 bool TInstructionCache::Prepare(uint64_t at, std::function<void()> ready) {
     // Where nothing can be read now, the reading calls answer at once, as they do for code that is known.
     if (FProc.FRunning || !FProc.LinkAlive() || FProc.FWorkAside.Elsewhere() || Known(at) || FAbsent.contains(at))
@@ -79,16 +95,8 @@ bool TInstructionCache::Prepare(uint64_t at, std::function<void()> ready) {
         ReadAlone(at);
         return false;
     }
-    const auto still = [owner = TWeak<TProc>(&FProc), serial = FProc.FStopSerial](const std::optional<TReply>& reply) {
-        TProc* proc = owner.Get();
-        return reply && proc && !proc->FGone && proc->FStopSerial == serial ? proc : nullptr;
-    };
-    const auto arrived = [owner = TWeak<TProc>(&FProc)] {
-        if (TProc* proc = owner.Get())
-            for (auto& waiter : std::exchange(proc->FCode.FWaiters, {}))
-                if (waiter)
-                    Guarded(waiter);
-    };
+    const auto still = StillAtStop();
+    const auto arrived = TellWaiters();
     const auto known = FInstructions.contains(at) && FLines.contains(at);
     const auto readTables = [this, still, arrived, at] {
         // The line tables of the files that the range reaches, in one go: gdb answers them in this order.
@@ -130,16 +138,8 @@ bool TInstructionCache::Prepare(uint64_t at, std::function<void()> ready) {
 void TInstructionCache::ReadAlone(uint64_t at) {
     // Where a range from the address could not be read, the instruction, its line and that line's table are asked
     // for alone, in one go; whoever waits hears once the last has come.
-    const auto still = [owner = TWeak<TProc>(&FProc), serial = FProc.FStopSerial](const std::optional<TReply>& reply) {
-        TProc* proc = owner.Get();
-        return reply && proc && !proc->FGone && proc->FStopSerial == serial ? proc : nullptr;
-    };
-    const auto arrived = [owner = TWeak<TProc>(&FProc)] {
-        if (TProc* proc = owner.Get())
-            for (auto& waiter : std::exchange(proc->FCode.FWaiters, {}))
-                if (waiter)
-                    Guarded(waiter);
-    };
+    const auto still = StillAtStop();
+    const auto arrived = TellWaiters();
     FProc.Post(Format("-data-disassemble -s %s -e %s -- 2", Hex(at), Hex(at + 1)),
                [still, at](std::optional<TReply> reply) {
                    TProc* proc = still(reply);

@@ -188,6 +188,11 @@ private:
     /// Asks for the instruction at an address alone, with its source line and that line's table, without waiting;
     /// those who wait in FWaiters hear once they have come.
     void ReadAlone(uint64_t at);
+    /// What an answer posted at this stop goes on with: the process, where gdb answered and the program still stands
+    /// at that stop, else nothing.
+    auto StillAtStop() const;
+    /// What tells those who wait in FWaiters, once, of what has come.
+    auto TellWaiters() const;
 
     TProc& FProc;
     struct TInstruction {
