@@ -352,9 +352,9 @@ public:
     void PostRunCommand(std::string_view command, std::function<void(TProc&, const TReply&)> refused);
     TResult RunToFirstSource() override { return FStepping.RunToFirstSource(); }
     TResult Stop() override;
-    /// Asks gdb to stop the running program without waiting; a refusal lets go of the stop asked for and, `detaching`,
-    /// of the detaching that waits for it.
-    void PostInterrupt(bool detaching);
+    /// Asks gdb to stop the running program without waiting, refused at once where there is no gdb to ask; gdb's
+    /// refusal lets go of the stop asked for and, `detaching`, of the detaching that waits for it.
+    TResult Interrupt(bool detaching);
     TResult Terminate(int32_t exitCode) override;
     TResult Detach() override;
     /// Lets the stopped process go.

@@ -157,16 +157,16 @@ void TProc::PostRunCommand(std::string_view command, std::function<void(TProc&, 
 TResult TProc::Stop() {
     if (!FRunning)
         return Fail(TKernelError::AlreadyStopped, "Debug process already stopped");
+    return Interrupt(false);
+}
+
+TResult TProc::Interrupt(bool detaching) {
     if (!LinkAlive()) {
+        // Refused at once, without asking gdb.
         TResult result;
         Send("-exec-interrupt", TKernelError::InvalidRequest, &result);
         return result;
     }
-    PostInterrupt(false);
-    return Ok;
-}
-
-void TProc::PostInterrupt(bool detaching) {
     FStopRequested = true;
     // The stop is reported when the program has stopped; nobody waits for gdb to take the request meanwhile.
     Post("-exec-interrupt", [owner = TWeak<TProc>(this), detaching](std::optional<TReply> reply) {
@@ -178,6 +178,7 @@ void TProc::PostInterrupt(bool detaching) {
             proc->FDetachWhenStopped = false;
         proc->Refused(reply, TKernelError::InvalidRequest);
     });
+    return Ok;
 }
 
 TResult TProc::Terminate(int32_t) {
@@ -218,13 +219,7 @@ TResult TProc::Detach() {
     if (FRunning) {
         // gdb lets a process go only while it is stopped: it goes once gdb reports the stop, which nobody waits for.
         FStopRequested = FDetachWhenStopped = true;
-        if (!LinkAlive()) {
-            TResult result;
-            Send("-exec-interrupt", TKernelError::InvalidRequest, &result);
-            return result;
-        }
-        PostInterrupt(true);
-        return Ok;
+        return Interrupt(true);
     }
     return DetachStopped();
 }
