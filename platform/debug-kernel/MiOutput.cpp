@@ -88,19 +88,27 @@ public:
         TValue value = open == '{' ? TValue::Tuple() : TValue::List();
         if (Take(close))
             return value;
+        if (!ReadMembers(value, depth + 1, false) || !Take(close))
+            return std::nullopt;
+        return value;
+    }
+
+    /// The members of a tuple or a list, "name=value" or a value alone, or the results of a record, where each has
+    /// a name, separated by commas: up to the first character that is neither. False where one does not read.
+    bool ReadMembers(TValue& into, int depth, bool named) {
         do {
             std::string name;
-            if (Peek() != '"' && Peek() != '{' && Peek() != '[') {
+            if (named || (Peek() != '"' && Peek() != '{' && Peek() != '[')) {
                 name = ReadName();
                 if (!Take('='))
-                    return std::nullopt;
+                    return false;
             }
-            auto item = ReadValue(depth + 1);
+            auto item = ReadValue(depth);
             if (!item)
-                return std::nullopt;
-            value.Add(std::move(name), std::move(*item));
+                return false;
+            into.Add(std::move(name), std::move(*item));
         } while (Take(','));
-        return Take(close) ? std::optional(std::move(value)) : std::nullopt;
+        return true;
     }
 
 private:
@@ -160,15 +168,8 @@ TRecord ParseRecord(std::string_view line) {
     record.Class = reader.ReadName();
     if (record.Class.empty())
         return OtherRecord(line);
-    while (reader.Take(',')) {
-        std::string name = reader.ReadName();
-        if (!reader.Take('='))
-            return OtherRecord(line);
-        auto value = reader.ReadValue();
-        if (!value)
-            return OtherRecord(line);
-        record.Results.Add(std::move(name), std::move(*value));
-    }
+    if (reader.Take(',') && !reader.ReadMembers(record.Results, 0, true))
+        return OtherRecord(line);
     return reader.AtEnd() ? record : OtherRecord(line);
 }
 

@@ -225,6 +225,9 @@ TEST(MiOutput, ReadsRecordsOfEveryKind) {
         {"hello from the program", mi::TRecordKind::Other, "hello from the program"},
         {R"(^done,value="unterminated)", mi::TRecordKind::Other, R"(^done,value="unterminated)"},
         {R"(^done,value={a="1")", mi::TRecordKind::Other, R"(^done,value={a="1")"},
+        // A record's results have names; a list's items need none.
+        {R"(^done,"loose")", mi::TRecordKind::Other, R"(^done,"loose")"},
+        {R"(^done,list=["a",{b="1"}],x="2")", mi::TRecordKind::Result, "done"},
     };
     for (const auto& c : cases) {
         const auto record = mi::ParseRecord(c.line);
