@@ -110,7 +110,7 @@ bool TInstructionCache::Prepare(uint64_t at, std::function<void()> ready) {
             return arrived();
         for (auto file = files.begin(); file != files.end(); ++file)
             FProc.Post(
-                "-symbol-list-lines " + mi::Quote(FProc.FSources.GdbSpelling(*file)),
+                FProc.FSources.LineTableCommand(*file),
                 [still, arrived, name = *file, last = std::next(file) == files.end()](std::optional<TReply> reply) {
                     if (TProc* proc = still(reply))
                         proc->TakeLineTable(name, reply);
@@ -159,12 +159,11 @@ void TInstructionCache::ReadAlone(uint64_t at) {
         const std::string file = fullName.empty() ? std::string() : proc->Sources().SourceName(fullName);
         if (file.empty() || proc->FLineTables.contains(file))
             return arrived();
-        proc->Post("-symbol-list-lines " + mi::Quote(proc->Sources().GdbSpelling(file)),
-                   [still, arrived, file](std::optional<TReply> table) {
-                       if (TProc* again = still(table))
-                           again->TakeLineTable(file, table);
-                       arrived();
-                   });
+        proc->Post(proc->Sources().LineTableCommand(file), [still, arrived, file](std::optional<TReply> table) {
+            if (TProc* again = still(table))
+                again->TakeLineTable(file, table);
+            arrived();
+        });
     });
 }
 

@@ -305,6 +305,10 @@ public:
     std::string SourceName(std::string_view gdbName);
     /// How gdb spells a source file, which it needs to the byte: "a//b.pas" is not "a/b.pas" to it.
     std::string GdbSpelling(std::string_view fileName);
+    /// The command that asks gdb for a source file's line table, which TProc::TakeLineTable takes.
+    std::string LineTableCommand(std::string_view fileName) {
+        return "-symbol-list-lines " + mi::Quote(GdbSpelling(fileName));
+    }
     /// Whether gdb named the file among the program's, as far as its units were read.
     bool GdbNamed(std::string_view fileName) const;
 

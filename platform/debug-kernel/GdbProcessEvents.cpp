@@ -348,7 +348,7 @@ void TProc::ReadForStop(const mi::TValue& results) {
     const auto withLine = [this, alive, done = part()](const std::string& fullName) {
         if (fullName.empty() || FLineTables.contains(fullName))
             return done(true);
-        Post("-symbol-list-lines " + mi::Quote(FSources.GdbSpelling(fullName)),
+        Post(FSources.LineTableCommand(fullName),
              [alive, fullName, done](std::optional<TReply> reply) {
                  if (TProc* proc = reply ? alive() : nullptr)
                      proc->TakeLineTable(fullName, reply);

@@ -29,7 +29,7 @@ const TLineTable& TProc::LineTable(const std::string& fullName) {
     }
     if (const auto found = FLineTables.find(fullName); found != FLineTables.end())
         return found->second;
-    TakeLineTable(fullName, Send("-symbol-list-lines " + mi::Quote(FSources.GdbSpelling(fullName))));
+    TakeLineTable(fullName, Send(FSources.LineTableCommand(fullName)));
     return FLineTables[fullName];
 }
 
@@ -132,7 +132,7 @@ void TProc::WhenLineTableKnown(const std::string& fullName, std::function<void()
     if (waiters.size() > 1)
         return;
     // A table does not change while the program stands still or runs: what comes is kept whenever it comes.
-    Post("-symbol-list-lines " + mi::Quote(FSources.GdbSpelling(fullName)),
+    Post(FSources.LineTableCommand(fullName),
          [owner = TWeak<TProc>(this), fullName](std::optional<TReply> reply) {
              TProc* proc = owner.Get();
              if (!proc)
