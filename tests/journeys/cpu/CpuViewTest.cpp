@@ -204,6 +204,46 @@ TEST_F(CpuView, StepsAnInstructionChangesARegisterWritesMemoryAndStopsAtAnAddres
     });
 }
 
+TEST_F(CpuView, GoingToAnAddressInsideALineShowsThatLineInTheEditor) {
+    // The line lies in a routine before the main program's code, which whatever the stop reads runs on into.
+    const std::string program = WriteProgram("inside/Inside.spr", "  Writeln('one');\n  Later;");
+    WriteFile(program, std::string(ReadFile(program))
+                           .replace(ReadFile(program).find("begin"), 5,
+                                    "procedure Later;\nbegin\n  Writeln('two');\nend;\n\nbegin"));
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        const int two = LineOf(program, "Writeln('two')");
+        tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('one')"));
+        Await([] { CurrentDebugger().Run(); });
+        ASSERT_EQ(CurrentDebugger().GetProcessState(), TOTAProcessState::Stopped);
+
+        // The second instruction of a line that nothing has read yet, as a caller's return address stands.
+        const uint64_t start = CodeOf(program, two);
+        std::string text;
+        uint32_t size = 0;
+        vorn::CheckRetVal(
+            CurrentDebugger().CurrentProcess()->VornProcess().Disassemble(vorn::GetNativeProcAddr(start), text, size));
+        ASSERT_GT(size, 0u);
+        EXPECT_NE(Page().EkView.Cursor.LineNum, two);
+        ExpectDialog("Enter Address to Position to", [&](QWidget&) {
+            Fill("LineInput", Format("$%x", start + size));
+            Click("OKButton");
+        });
+        TAction* gotoAddress = EditorActionLists().DebugActionList->Find("ecGotoAddress");
+        ASSERT_NE(gotoAddress, nullptr);
+        ASSERT_TRUE(gotoAddress->Execute());
+        WaitForDialogs();
+        WaitFor([&] {
+            return drossel::FindDisassemblyEditView() ||
+                   (FindTopEditView() && FindTopEditView()->EkView.Cursor.LineNum == two);
+        });
+        ASSERT_EQ(drossel::FindDisassemblyEditView(), nullptr) << "the line is shown, not its code";
+        EXPECT_EQ(Page().EkView.Cursor.LineNum, two);
+        CurrentDebugger().Reset();
+        WaitFor([] { return CurrentDebugger().Processes().empty(); });
+    });
+}
+
 TEST_F(CpuView, WithTheStandaloneViewCodeGoesToTheDisassemblyWindowButEntireCPUToThePage) {
     const std::string program = WriteProgram("alone/Alone.spr", "  Writeln('one');\n  Writeln('two');");
     Run({"-NS", program}, [&] {
