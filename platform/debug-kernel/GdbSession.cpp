@@ -11,6 +11,22 @@
 #include "debug-kernel/PascalValues.h"
 
 namespace vorn::gdb {
+namespace {
+
+/// The command that evaluates an expression without a program.
+std::string EvaluationCommand(std::string_view expr) {
+    return "-data-evaluate-expression " + mi::Quote(GdbExpression(expr));
+}
+
+/// What an evaluation without a program answered: the value as Pascal writes it, in the formats asked for, or why
+/// gdb could not evaluate it.
+IVornSession::TSessionValue SessionValueOf(const TReply& reply, std::string_view formats) {
+    if (!reply.Done())
+        return {Ok, reply.Error(), 1};
+    return {Ok, ApplyFormats(PascalValue(reply.Result.Results.Get("value")), formats), 0};
+}
+
+}  // namespace
 
 std::string Hex(uint64_t value) {
     return Format("0x%x", value);
@@ -232,19 +248,15 @@ TResult TSession::Evaluate(std::string_view expr, std::string& result, bool& can
             return Fail(TKernelError::KernelGone, error.Message());
         }
     }
-    const auto reply = FEvalLink->Command("-data-evaluate-expression " + mi::Quote(GdbExpression(expr)));
+    const auto reply = FEvalLink->Command(EvaluationCommand(expr));
     if (!reply)
         return Fail(TKernelError::KernelGone, FEvalLink->GoneReason());
     canModify = false;
     resultAddr = EmptyProcAddr;
     resultSize = 0;
-    if (!reply->Done()) {
-        result = reply->Error();
-        returnCode = 1;
-        return Ok;
-    }
-    result = ApplyFormats(PascalValue(reply->Result.Results.Get("value")), formats);
-    returnCode = 0;
+    TSessionValue value = SessionValueOf(*reply, formats);
+    result = std::move(value.Text);
+    returnCode = value.ReturnCode;
     return Ok;
 }
 
@@ -270,13 +282,11 @@ void TSession::EvaluateLater(std::string_view expr, std::string_view formats,
         if (!FEvalLink || !FEvalLink->Alive())
             return done(gone(FEvalLink ? FEvalLink->GoneReason() : std::string()));
     }
-    FEvalLink->Post("-data-evaluate-expression " + mi::Quote(GdbExpression(expr)),
+    FEvalLink->Post(EvaluationCommand(expr),
                     [this, gone, formats = std::string(formats), done = std::move(done)](std::optional<TReply> reply) {
                         if (!reply)
                             return done(gone(FEvalLink ? FEvalLink->GoneReason() : std::string()));
-                        if (!reply->Done())
-                            return done({Ok, reply->Error(), 1});
-                        done({Ok, ApplyFormats(PascalValue(reply->Result.Results.Get("value")), formats), 0});
+                        done(SessionValueOf(*reply, formats));
                     });
 }
 
