@@ -18,6 +18,17 @@ const mi::TValue* Description(const TReply& reply) {
     return found;
 }
 
+/// The places of a breakpoint as gdb describes them: its locations, or the description itself where gdb lists none.
+std::vector<const mi::TValue*> Places(const mi::TValue& description) {
+    std::vector<const mi::TValue*> places;
+    if (const mi::TValue* locations = description.Find("locations"))
+        for (const auto& [name, location] : locations->Items())
+            places.push_back(&location);
+    else
+        places.push_back(&description);
+    return places;
+}
+
 /// Why a source breakpoint that gdb answered for cannot stand: a line of a file that the program has, where gdb found
 /// no code or placed it at another line, the next one with code. Such a breakpoint would stop where the user set none.
 std::string SourceRefusal(TBreakpoint& placed, const TReply& reply, bool known, const std::string& file,
@@ -27,13 +38,9 @@ std::string SourceRefusal(TBreakpoint& placed, const TReply& reply, bool known, 
     if (placed.GetVerified()) {
         const mi::TValue* description = Description(reply);
         std::vector<uint32_t> lines;
-        if (description) {
-            if (const mi::TValue* locations = description->Find("locations"))
-                for (const auto& [name, location] : locations->Items())
-                    lines.push_back(static_cast<uint32_t>(ParseNumber(location.Get("line")).value_or(0)));
-            else
-                lines.push_back(static_cast<uint32_t>(ParseNumber(description->Get("line")).value_or(0)));
-        }
+        if (description)
+            for (const mi::TValue* place : Places(*description))
+                lines.push_back(static_cast<uint32_t>(ParseNumber(place->Get("line")).value_or(0)));
         if (std::ranges::none_of(lines, [&](uint32_t at) { return at != 0 && at != line; }))
             return {};
         return Format("No code at line %d in file \"%s\".", line, file);
@@ -53,18 +60,13 @@ void TBreakpoint::Update(const mi::TValue& description) {
         return;
     }
     FAddresses.clear();
-    const std::string addr = description.Get("addr");
-    if (addr == "<PENDING>") {
+    if (description.Get("addr") == "<PENDING>") {
         FVerified = false;
         return;
     }
-    if (const mi::TValue* locations = description.Find("locations")) {
-        for (const auto& [name, location] : locations->Items())
-            if (const auto at = ParseNumber(location.Get("addr")))
-                FAddresses.push_back(GetNativeProcAddr(*at));
-    } else if (const auto at = ParseNumber(addr)) {
-        FAddresses.push_back(GetNativeProcAddr(*at));
-    }
+    for (const mi::TValue* place : Places(description))
+        if (const auto at = ParseNumber(place->Get("addr")))
+            FAddresses.push_back(GetNativeProcAddr(*at));
     FVerified = !FAddresses.empty();
 }
 
