@@ -241,13 +241,7 @@ TProcess& TRunControl::CreateProcess(const TRunStart& start) {
         kernelStart.DeclaredSpelling = FHost.DeclaredSpelling();
         kernelStart.SourceText = [](const std::string& fileName) -> std::optional<std::string> {
             // An editor's text, which a unit of a project that was never saved has nowhere else.
-            try {
-                if (auto buffer = tavrin::LockEditBuffer(fileName))
-                    return buffer->GetText();
-            } catch (const std::exception&) {
-                // Changed while it was read: the file on disk serves.
-            }
-            return std::nullopt;
+            return tavrin::LockEditBuffer(fileName).Text();
         };
         KernelSession();  // A kernel that cannot start is told before anything else.
         if (TProgramConsole* console = ProgramConsole(); console && start.Host == vorn::LocalHost)

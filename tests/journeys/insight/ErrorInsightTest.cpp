@@ -25,11 +25,11 @@ public:
     TOTARegions GetRegions(std::string_view) override { return {{TOTARegionKind::Method, {7, 0}, {11, 4}, "Main"}}; }
 
     TOTAErrors GetErrors(std::string_view fileName) override {
-        const TLockedBuffer buffer = LockEditBuffer(fileName);
-        if (!buffer)
+        const std::optional<std::string> text = LockEditBuffer(fileName).Text();
+        if (!text)
             return {};
         TOTAErrors errors;
-        const TStrings lines = SplitLines(buffer->GetText());
+        const TStrings lines = SplitLines(*text);
         for (size_t line = 0; line < lines.size(); ++line)
             if (const size_t at = lines[line].find("!!"); at != std::string::npos)
                 errors.push_back({"Unexpected '!!'",

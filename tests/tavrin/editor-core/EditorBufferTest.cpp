@@ -154,33 +154,44 @@ TEST_F(EditorBuffer, IsFoundByItsExactNameWhileItIsOpen) {
     EXPECT_THAT(GetEditorBufferFilenames(false), ElementsAre(Pair("Unit1.pas", true)));
 }
 
-TEST_F(EditorBuffer, EndsOnlyWhenAnotherThreadLetsGoOfIt) {
-    TEditBuffer& buffer = Open("text");
-    TSignal holding;
-    std::string read;
-    std::jthread worker([&, name = buffer.FileName()] {
-        const TLockedBuffer locked = LockEditBuffer(name);
-        holding.Set();
-        // Served only once the main thread waits for the lock.
-        Synchronize([] {});
-        read = locked->GetText();
-    });
-    while (!holding.IsSet())
-        std::this_thread::yield();
-    Close(buffer);
-    EXPECT_EQ(read, "text");
+/// A thread that has found a buffer keeps the main thread from nothing: the buffer ends, or is renamed, while the
+/// thread still holds it, and the thread then reads nothing of it. What it read before stays its own.
+TEST_F(EditorBuffer, EndsAndIsRenamedWhileAnotherThreadHoldsIt) {
+    for (const bool rename : {false, true}) {
+        TEditBuffer& buffer = Open("text");
+        TSignal holding, changed;
+        std::optional<std::string> before, after;
+        std::optional<TBufferStatus> status;
+        bool changedInTime = false;
+        std::jthread reader([&, name = buffer.FileName()] {
+            const TLockedBuffer held = LockEditBuffer(name);
+            before = held.Text();
+            holding.Set();
+            changedInTime = changed.Wait(TMilliseconds(5'000));
+            after = held.Text();
+            status = held.Status();
+        });
+        ASSERT_TRUE(holding.Wait(TMilliseconds(20'000)));
+        if (rename)
+            buffer.Rename(Folder / "Renamed.pas");
+        else
+            Close(buffer);
+        changed.Set();
+        reader.join();
+        EXPECT_TRUE(changedInTime) << "the main thread waited for the reader";
+        EXPECT_EQ(before, "text");
+        EXPECT_EQ(after, std::nullopt);
+        EXPECT_FALSE(status);
+        if (rename) {
+            EXPECT_EQ(LockEditBuffer(Folder / "Renamed.pas").Text(), "text");
+            Close(buffer);
+        }
+    }
 }
 
-/// Whether that thread of this process sleeps: it waits for a lock, once it has asked for one.
-bool IsAsleep(pid_t thread) {
-    const std::string stat = ReadFile("/proc/self/task/" + std::to_string(thread) + "/stat");
-    const size_t end = stat.rfind(')');
-    return end != std::string::npos && stat.substr(end + 2, 1) == "S";
-}
-
-/// A thread that waits for a buffer that another holds keeps nobody from the list of buffers, and the main thread reads
-/// the buffer without waiting.
-TEST_F(EditorBuffer, AWaitForABufferHoldsUpNobodyElse) {
+/// Readers on several threads read one buffer at once, and the main thread reads it meanwhile, each its own copy:
+/// typing after a read changes nothing of what was read.
+TEST_F(EditorBuffer, ReadersOfABufferHoldUpNobody) {
     TEditBuffer& buffer = Open("text");
     TSignal holding, letGo;
     bool letGoInTime = false;
@@ -189,27 +200,23 @@ TEST_F(EditorBuffer, AWaitForABufferHoldsUpNobodyElse) {
         holding.Set();
         letGoInTime = letGo.Wait(TMilliseconds(20'000));
     });
-    while (!holding.IsSet())
-        std::this_thread::yield();
-    std::string read;
-    std::atomic<pid_t> waiting = 0;
-    std::jthread waiter([&, name = buffer.FileName()] {
-        waiting = gettid();
-        const TLockedBuffer locked = LockEditBuffer(name);
-        read = locked ? locked->GetText() : "";
-    });
-    while (!waiting || !IsAsleep(waiting))
-        std::this_thread::yield();
+    ASSERT_TRUE(holding.Wait(TMilliseconds(20'000)));
+    std::optional<TBufferReading> read;
+    std::jthread([&, name = buffer.FileName()] { read = LockEditBuffer(name).Read(); }).join();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->Text, "text");
+    EXPECT_EQ(read->FileDate, buffer.GetEditorFileDate());
 
     EXPECT_THAT(GetEditorBufferFilenames(false), ElementsAre(Pair("Unit1.pas", false)));
-    EXPECT_EQ(LockEditBuffer(buffer.FileName())->GetText(), "text");
+    EXPECT_EQ(LockEditBuffer(buffer.FileName()).Text(), "text");
+    Replace(buffer, 0, 0, "more ");
+    EXPECT_EQ(read->Text, "text");
+    EXPECT_EQ(LockEditBuffer(buffer.FileName()).Status()->Size, 9);
     TEditBuffer& other = Open("", "B.pas");
     EXPECT_THAT(EditBufferList(), ElementsAre(&other, &buffer));
     letGo.Set();
     holder.join();
-    waiter.join();
     EXPECT_TRUE(letGoInTime);
-    EXPECT_EQ(read, "text");
 }
 
 TEST_F(EditorBuffer, DebuggingUnlocksOnlyWhatItLocked) {

@@ -91,8 +91,8 @@ std::optional<TEditorText> EditorText(const std::string& name) {
         return std::nullopt;
     if (IsCompileThread())
         return Lookup(Cache.EditorCopies, name);
-    auto buffer = LockEditBuffer(name);
-    return buffer ? std::optional(TEditorText{buffer->GetText(), buffer->GetEditorFileDate()}) : std::nullopt;
+    auto reading = LockEditBuffer(name).Read();
+    return reading ? std::optional(TEditorText{std::move(reading->Text), reading->FileDate}) : std::nullopt;
 }
 
 std::optional<TCompilerFileStatus> EditorStatus(const std::string& name) {
@@ -102,8 +102,8 @@ std::optional<TCompilerFileStatus> EditorStatus(const std::string& name) {
         std::scoped_lock lock(Cache.Lock);
         if (auto found = Cache.EditorCopies.find(name); found != Cache.EditorCopies.end())
             return TCompilerFileStatus{found->second.Time, std::ssize(found->second.Text)};
-    } else if (auto buffer = LockEditBuffer(name))
-        return TCompilerFileStatus{buffer->GetEditorFileDate(), buffer->GetEditorFileSize()};
+    } else if (const auto status = LockEditBuffer(name).Status())
+        return TCompilerFileStatus{status->FileDate, status->Size};
     return std::nullopt;
 }
 

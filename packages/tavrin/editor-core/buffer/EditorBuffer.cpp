@@ -109,6 +109,7 @@ TEditBuffer::TEditBuffer(Ref<IEditModule> module, std::string_view fileName, std
 TEditBuffer::~TEditBuffer() = default;
 
 void TEditBuffer::AfterConstruction() {
+    FLock->Buffer = this;
     WatchEngine();
     FDebugMarks->Reset();
     BufferList().MoveToFront(*this);
@@ -128,10 +129,12 @@ void TEditBuffer::BeforeDestruction() {
         ++BufferModificationCount;
     }
     BufferList().Remove(*this);
-    // Nobody can find it any more, so this waits for the last thread that holds it; those that wait for it next see
-    // that it has ended.
-    const std::scoped_lock held(FLock->Mutex);
-    FLock->Ended = true;
+    // Nobody can find it any more. A thread that found it before waits at most for a read that is taking its bytes,
+    // and reads nothing from now on.
+    {
+        const std::scoped_lock held(FLock->Mutex);
+        FLock->Buffer = nullptr;
+    }
 
     Guarded([&] { EvEditBufferDestroyed.Send(*this); });
     if (GetIsModified())
@@ -250,6 +253,11 @@ Ref<TStream> TEditBuffer::OpenEditorStream(bool needUtf8Bom) {
     if (IsFormFile(FFileName))
         return New<TMemoryStream>(ObjectTextToResource(GetText()));
     return New<TEditorStream>(FEkView, needUtf8Bom);
+}
+
+TTextSnapshot TEditBuffer::RawSnapshot() {
+    const std::scoped_lock engine(EkCriticalSection);
+    return FEkView.Editor->Text().Snapshot();
 }
 
 std::string TEditBuffer::GetText() {

@@ -42,18 +42,18 @@ struct TEditorState {
     int LockRefCount = 0;
 };
 
-/// What keeps a buffer from ending or being renamed while another thread reads it. A thread that waits for it holds it
-/// too, so it outlives the buffer: Ended tells that thread that the buffer is gone.
+/// How another thread reaches a buffer: it outlives the buffer, and names it until the buffer begins to end. A reader
+/// holds Mutex only while it takes what it reads, never while it works on it, so that the main thread, which alone
+/// ends and renames buffers, waits for no reader's work.
 struct TBufferLock {
-    TServingMutex Mutex;
-    /// Set under Mutex once the buffer begins to end.
-    bool Ended = false;
+    std::mutex Mutex;
+    /// Cleared under Mutex once the buffer begins to end.
+    TEditBuffer* Buffer = nullptr;
 };
 
 /// An open text file: its text, its pages, its marks and the way to its file. Its module makes it with NewOwned.
 ///
-/// It belongs to the main thread. Another thread finds it with LockEditBuffer, and while it holds that lock may call
-/// the operations under "Reading".
+/// It belongs to the main thread. Another thread finds it with LockEditBuffer and reads it through what that answers.
 class TEditBuffer : public virtual TObject, public IWrittenBuffer {
 public:
     /// `module` may be empty. With `load` the file is read, and a failure throws; without it the text is empty.
@@ -213,6 +213,9 @@ private:
     friend class TLockedBuffer;
     friend void DebugMarkAllReadOnly(bool);
 
+    /// The bytes of its text as they stand, for a reader on another thread.
+    TTextSnapshot RawSnapshot();
+
     void ApplyOptions();
     void ApplyHighlighter();
     void StartEmpty();
@@ -253,28 +256,43 @@ private:
     std::unique_ptr<TDebugMarks> FDebugMarks;
 };
 
-/// A buffer that cannot be destroyed or renamed while this holds it; or none. On the main thread, which alone does
-/// either, it holds no lock, so that the main thread never waits for a reader on another thread.
+/// What a thread reads of a buffer: its text, with its file's date, as they are when it is read.
+struct TBufferReading {
+    std::string Text;
+    TTimeStamp FileDate = NoTime;
+};
+/// What a thread learns of a buffer without its text.
+struct TBufferStatus {
+    TTimeStamp FileDate = NoTime;
+    int64_t Size = 0;
+};
+
+/// A buffer found by another thread, or none. Each read takes what it answers at once, under the buffer's lock, and
+/// copies the text with the lock let go: so a buffer may end or be renamed between reads, and the main thread never
+/// waits for a reader. Once the buffer has ended, or no longer has the name it was found by, the reads answer
+/// nothing.
 class [[nodiscard]] TLockedBuffer {
 public:
     TLockedBuffer() = default;
 
-    TEditBuffer* Get() const { return FBuffer; }
-    TEditBuffer* operator->() const { return FBuffer; }
-    explicit operator bool() const { return FBuffer; }
+    /// It was found; it may have ended since.
+    explicit operator bool() const { return FGuard != nullptr; }
+    std::optional<TBufferReading> Read() const;
+    std::optional<std::string> Text() const;
+    std::optional<TBufferStatus> Status() const;
 
 private:
     friend TLockedBuffer LockEditBuffer(std::string_view fileName);
     friend TLockedBuffer ExpandedLockEditBuffer(std::string_view fileName);
 
-    /// The buffer that `find` answers under the buffer list's lock, locked. It waits for the buffer with the list let
-    /// go, so that a wait behind a reader keeps nobody from the list.
+    /// The buffer that `find` answers under the buffer list's lock.
     static TLockedBuffer Find(const std::function<TEditBuffer*()>& find);
+    /// Runs `read` on the buffer under its lock, if it is still there under its name.
+    template <class T>
+    std::optional<T> Reading(const std::function<T(TEditBuffer&)>& read) const;
 
-    TEditBuffer* FBuffer = nullptr;
-    /// Before FLock, which lets go of it first.
     std::shared_ptr<TBufferLock> FGuard;
-    std::unique_lock<TServingMutex> FLock;
+    std::string FFileName;
 };
 
 /// Every buffer, the one made or activated last first. For the main thread.

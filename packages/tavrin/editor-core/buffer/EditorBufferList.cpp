@@ -33,27 +33,52 @@ void RecolourBuffers(uint8_t syntaxId) {
 }  // namespace
 
 TLockedBuffer TLockedBuffer::Find(const std::function<TEditBuffer*()>& find) {
-    for (;;) {
-        TLockedBuffer locked;
-        {
-            const std::scoped_lock list(BufferList().Lock);
-            locked.FBuffer = find();
-            if (!locked.FBuffer || IsMainThread())
-                return locked;
-            locked.FGuard = locked.FBuffer->FLock;
-            locked.FLock = std::unique_lock(locked.FGuard->Mutex, std::try_to_lock);
-            if (locked.FLock)
-                return locked;
-        }
-        // A buffer's lock is taken before the list's, so this may look again once it holds the buffer. Meanwhile the
-        // buffer may have ended, or been renamed.
-        locked.FLock.lock();
-        if (locked.FGuard->Ended)
-            continue;
-        const std::scoped_lock list(BufferList().Lock);
-        if (find() == locked.FBuffer)
-            return locked;
+    TLockedBuffer locked;
+    const std::scoped_lock list(BufferList().Lock);
+    if (TEditBuffer* buffer = find()) {
+        locked.FGuard = buffer->FLock;
+        locked.FFileName = buffer->FileName();
     }
+    return locked;
+}
+
+template <class T>
+std::optional<T> TLockedBuffer::Reading(const std::function<T(TEditBuffer&)>& read) const {
+    if (!FGuard)
+        return std::nullopt;
+    const std::scoped_lock held(FGuard->Mutex);
+    // A rename changes the name under the same lock.
+    if (!FGuard->Buffer || FGuard->Buffer->FileName() != FFileName)
+        return std::nullopt;
+    return read(*FGuard->Buffer);
+}
+
+std::optional<TBufferReading> TLockedBuffer::Read() const {
+    struct TTaken {
+        TTextSnapshot Text;
+        TTimeStamp FileDate;
+    };
+    // The pieces stay as they are however the buffer changes or ends: they are joined with the lock let go.
+    const auto taken = Reading<TTaken>([](TEditBuffer& buffer) {
+        return TTaken{buffer.RawSnapshot(), buffer.GetEditorFileDate()};
+    });
+    if (!taken)
+        return std::nullopt;
+    TBufferReading reading{.FileDate = taken->FileDate};
+    reading.Text.reserve(static_cast<size_t>(taken->Text.Size));
+    taken->Text.Write([&](std::string_view bytes) { reading.Text += bytes; });
+    return reading;
+}
+
+std::optional<std::string> TLockedBuffer::Text() const {
+    auto reading = Read();
+    return reading ? std::optional(std::move(reading->Text)) : std::nullopt;
+}
+
+std::optional<TBufferStatus> TLockedBuffer::Status() const {
+    return Reading<TBufferStatus>([](TEditBuffer& buffer) {
+        return TBufferStatus{buffer.GetEditorFileDate(), buffer.GetEditorFileSize()};
+    });
 }
 
 std::vector<TEditBuffer*> EditBufferList() {

@@ -175,8 +175,7 @@ private:
 
     /// A copy, so that the user can go on typing.
     static std::optional<std::string> EditorText(std::string_view fileName) {
-        const TLockedBuffer buffer = LockEditBuffer(fileName);
-        return buffer ? std::optional(buffer->GetText()) : std::nullopt;
+        return LockEditBuffer(fileName).Text();
     }
 
     /// What the pool hands over, in the order of the files.
