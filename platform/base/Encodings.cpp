@@ -142,6 +142,20 @@ std::string Encode(std::string_view text, TEncoding encoding, bool* lossy) {
     return bytes;
 }
 
+bool EncodesWithoutLoss(std::string_view text, TEncoding encoding) {
+    if (encoding == TEncoding::Utf8)
+        return true;
+    if (encoding != TEncoding::Ansi)
+        return IsValidUtf8(text);
+    for (size_t at = AsciiRun(text); at < text.size(); at += AsciiRun(text.substr(at))) {
+        const auto [code, length, valid] = DecodeUtf8(text, at);
+        if (!valid || !ToAnsi(code))
+            return false;
+        at += length;
+    }
+    return true;
+}
+
 std::string DecodeText(std::string_view bytes) {
     if (const auto encoding = DetectPreamble(bytes))
         return Decode(bytes.substr(Preamble(*encoding).size()), *encoding);

@@ -18,6 +18,8 @@ std::optional<TEncoding> DetectPreamble(std::string_view bytes);
 std::string Decode(std::string_view bytes, TEncoding encoding);
 /// Converts from UTF-8, without a byte-order mark. What the encoding lacks becomes "?" and sets `lossy`.
 std::string Encode(std::string_view text, TEncoding encoding, bool* lossy = nullptr);
+/// Whether Encode keeps every character of the text: a look at it that makes no bytes.
+bool EncodesWithoutLoss(std::string_view text, TEncoding encoding);
 /// The text of a file: by its byte-order mark, else UTF-8 if it is valid as that, else Ansi.
 std::string DecodeText(std::string_view bytes);
 

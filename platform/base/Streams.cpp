@@ -380,8 +380,29 @@ std::vector<TKept> ReadJournal(const std::string& journal) {
     return members;
 }
 
-/// What is left of a group once its files are written: their bytes reach the disk, then the journal goes and the new
-/// files stand, or the old ones are put back. It runs once, on whichever thread comes first; a second one waits.
+/// Makes the bytes of a file of a group and lets it replace its old one by itself, for the group that finishes it.
+void MakeAndReplace(TSaveTogether::TMadeLater& later) {
+    const TScopedValue alone(CurrentGroup, nullptr);
+    const TFinally told([&] {
+        if (const auto ended = std::exchange(later.Ended, nullptr))
+            Guarded(ended);
+    });
+    later.Make(*later.File);
+    later.File->Commit();
+    later.File.reset();
+}
+
+/// Those whose bytes were never made hear that they ended all the same.
+void TellUnmade(std::vector<TSaveTogether::TMadeLater>& laters) {
+    for (TSaveTogether::TMadeLater& later : laters)
+        if (const auto ended = std::exchange(later.Ended, nullptr))
+            Guarded(ended);
+    laters.clear();
+}
+
+/// What is left of a group once its files are written: the files made later are made, their bytes reach the disk,
+/// then the journal goes and the new files stand, or the old ones are put back. It runs once, on whichever thread
+/// comes first; a second one waits.
 class TFinishing {
 public:
     struct TMember {
@@ -390,10 +411,25 @@ public:
         int Lock, Written;
     };
 
-    TFinishing(std::string folder, std::string journal, int journalWritten, std::vector<TMember> members)
+    TFinishing(std::string folder, std::string journal, int journalWritten, std::vector<TMember> members,
+               std::vector<TSaveTogether::TMadeLater> madeLater)
         : FFolder(std::move(folder)), FJournal(std::move(journal)), FJournalWritten(journalWritten),
-          FMembers(std::move(members)) {}
-    ~TFinishing() { ReleaseHandles(); }
+          FMembers(std::move(members)), FMadeLater(std::move(madeLater)) {
+        for (const TSaveTogether::TMadeLater& later : FMadeLater)
+            FMadeNames.push_back(RealPath(later.File->FileName()));
+    }
+    ~TFinishing() {
+        TellUnmade(FMadeLater);
+        ReleaseHandles();
+    }
+
+    /// Whether the file is one of those it makes, and it has not ended yet.
+    bool Makes(const std::string& target) {
+        if (std::ranges::find(FMadeNames, target) == FMadeNames.end())
+            return false;
+        const std::scoped_lock lock(FLock);
+        return FState != TState::Ended;
+    }
 
     bool Holds(const std::string& target) const {
         return ExcludeTrailingPathDelimiter(ExtractFilePath(target)) == FFolder &&
@@ -412,6 +448,7 @@ public:
             } catch (...) {
                 error = std::current_exception();
             }
+            TellUnmade(FMadeLater);
             ReleaseHandles();
             lock.lock();
             FError = error;
@@ -430,18 +467,20 @@ private:
         // The journal first: until the files' bytes are there too, a power cut finds it and puts the old files back.
         if (FJournalWritten >= 0)
             fdatasync(FJournalWritten);
+        for (TSaveTogether::TMadeLater& later : FMadeLater) {
+            try {
+                MakeAndReplace(later);
+            } catch (...) {
+                Undo();
+                throw;
+            }
+        }
+        FMadeLater.clear();
         for (TMember& member : FMembers) {
             if (member.Written < 0 || fdatasync(member.Written) == 0)
                 continue;
             const int error = errno;
-            Guarded([this] {
-                std::vector<TKept> kept;
-                for (const TMember& each : FMembers)
-                    kept.push_back({each.Name, each.Kept});
-                PutBack(FFolder, kept);
-                if (!FJournal.empty())
-                    DeleteFile(FJournal);
-            });
+            Undo();
             throw EOSError(
                 Format("Cannot save \"%s\": the data cannot be written to the disk", JoinPath(FFolder, member.Name)),
                 error);
@@ -451,6 +490,18 @@ private:
         for (const TMember& member : FMembers)
             if (member.Kept)
                 DeleteFile(Hidden(FFolder, member.Name, KeptSuffix));
+    }
+
+    /// Puts every old file back.
+    void Undo() {
+        Guarded([this] {
+            std::vector<TKept> kept;
+            for (const TMember& each : FMembers)
+                kept.push_back({each.Name, each.Kept});
+            PutBack(FFolder, kept);
+            if (!FJournal.empty())
+                DeleteFile(FJournal);
+        });
     }
 
     void ReleaseHandles() {
@@ -465,6 +516,8 @@ private:
     const std::string FFolder, FJournal;
     int FJournalWritten;
     std::vector<TMember> FMembers;
+    std::vector<TSaveTogether::TMadeLater> FMadeLater;
+    std::vector<std::string> FMadeNames;
     std::mutex FLock;
     std::condition_variable FEnded;
     TState FState = TState::Waiting;
@@ -507,6 +560,7 @@ TSaveTogether::TSaveTogether(std::string_view folder)
 
 TSaveTogether::~TSaveTogether() {
     CurrentGroup = FOuter;
+    TellUnmade(FMadeLater);
     if (FDone || FMembers.empty()) {
         ReleaseLocks();
         return;
@@ -546,8 +600,14 @@ TSaveTogether::TMember* TSaveTogether::Member(const std::string& target) {
     return found == FMembers.end() ? nullptr : &*found;
 }
 
+void TSaveTogether::WriteWhenDone(std::unique_ptr<TSafeFileStream> file, std::function<void(TSafeFileStream&)> make,
+                                  std::function<void()> ended) {
+    FMadeLater.push_back({std::move(file), std::move(make), std::move(ended)});
+}
+
 bool TSaveTogether::WaitsForTheDisk() const {
-    return std::ranges::any_of(FMembers, [](const TMember& member) { return member.Written >= 0; });
+    return !FMadeLater.empty() ||
+           std::ranges::any_of(FMembers, [](const TMember& member) { return member.Written >= 0; });
 }
 
 std::function<void()> TSaveTogether::HandOver() {
@@ -555,8 +615,8 @@ std::function<void()> TSaveTogether::HandOver() {
     for (TMember& member : FMembers)
         members.push_back(
             {member.Name, member.Kept, std::exchange(member.Lock, -1), std::exchange(member.Written, -1)});
-    auto finishing =
-        std::make_shared<TFinishing>(FFolder, FJournal, std::exchange(FJournalWritten, -1), std::move(members));
+    auto finishing = std::make_shared<TFinishing>(FFolder, FJournal, std::exchange(FJournalWritten, -1),
+                                                  std::move(members), std::exchange(FMadeLater, {}));
     FDone = true;
     FMembers.clear();
     {
@@ -687,6 +747,10 @@ bool TSaveTogether::KeepsTheOldFile(std::string_view target) {
 }
 
 void TSaveTogether::Done() {
+    // What throws here leaves the group undone, which its end puts back.
+    for (TMadeLater& later : FMadeLater)
+        MakeAndReplace(later);
+    FMadeLater.clear();
     if (FDone || FMembers.empty()) {
         FDone = true;
         return;
@@ -711,6 +775,13 @@ void TSaveTogether::Done() {
         if (member.Kept)
             DeleteFile(KeptName(member.Name));
     ReleaseLocks();
+}
+
+bool AwaitsItsBytes(std::string_view fileName) {
+    const std::string target = RealPath(fileName);
+    THandedOver& handedOver = HandedOver();
+    const std::lock_guard lock(handedOver.Lock);
+    return std::ranges::any_of(handedOver.Groups, [&](const auto& group) { return group->Makes(target); });
 }
 
 int FinishInterruptedSaves(std::string_view folder) {

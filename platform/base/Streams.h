@@ -173,7 +173,16 @@ public:
     /// All files are saved: once their bytes are on the disk, the new ones stand. Throws if they cannot be written,
     /// and then the group is undone.
     void Done();
-    /// Whether Done has to wait for the disk: some of the files were written, and their bytes are not there yet.
+    /// A file of the group whose bytes are made where the group is finished: by Done, or by the call that HandOver
+    /// answers, on the thread that runs it. So bytes that take long to make, such as a large text converted to
+    /// another encoding, hold up no thread that must not block. `file` was opened while the group was current, so the
+    /// group keeps its old one; `make` writes the bytes into it (and may date it), after which it replaces the old
+    /// file before the group's files reach the disk. What `make` throws undoes the group. `ended`, if given, is told
+    /// on that thread once the file has replaced its old one, or has failed to.
+    void WriteWhenDone(std::unique_ptr<TSafeFileStream> file, std::function<void(TSafeFileStream&)> make,
+                       std::function<void()> ended = {});
+    /// Whether Done has to wait for the disk: some of the files were written, and their bytes are not there yet, or
+    /// some are still to be made.
     bool WaitsForTheDisk() const;
     /// Done without the wait, for a thread that must not block: answers Done's work as a call for another thread,
     /// which throws what Done would, after it has put the old files back. The group is finished with here. Until the
@@ -202,6 +211,15 @@ private:
         int Written = -1;
     };
 
+public:
+    /// A file whose bytes are made where the group is finished.
+    struct TMadeLater {
+        std::unique_ptr<TSafeFileStream> File;
+        std::function<void(TSafeFileStream&)> Make;
+        std::function<void()> Ended;
+    };
+
+private:
     /// Takes real paths; writes the journal once for those it did not have.
     void EnrollAll(std::span<const std::string> targets);
     TMember* Member(const std::string& target);
@@ -217,6 +235,7 @@ private:
     /// On the journal, until Done has its bytes on the disk.
     int FJournalWritten = -1;
     std::vector<TMember> FMembers;
+    std::vector<TMadeLater> FMadeLater;
     TSaveTogether* FOuter;
     /// Its files were named by Expect before the first was written, and the journal waits for a replacement.
     bool FPlanned = false;
@@ -224,6 +243,10 @@ private:
     bool FReplacedAlone = false;
     bool FDone = false;
 };
+
+/// Whether a group handed over has still to make the bytes of that file (TSaveTogether::WriteWhenDone): until then
+/// the file holds its old ones.
+bool AwaitsItsBytes(std::string_view fileName);
 
 /// Settles what saves of this folder left when they were cut short: an interrupted group is undone, the kept copies
 /// of finished ones and the temporary files that no running save holds are removed. Answers how many groups it undid.

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <random>
+#include <thread>
 
 #include "base/Environment.h"
 #include "base/Errors.h"
@@ -418,6 +419,76 @@ TEST(Files, AGroupFinishedAsideStandsOnlyOnceItsFilesAreOnTheDisk) {
     ProcessPostedCalls();
     EXPECT_EQ(told.back(), "alone");
     EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
+}
+
+/// A file of a group whose bytes are made where the group is finished replaces its old one only there: aside, on the
+/// thread that writes aside, or here when the group is done here. What fails as its bytes are made puts every file
+/// of the group back, and is told where the group was handed over.
+TEST(Files, AFileOfAGroupMadeWhenItIsFinishedReplacesItsOldOneThereOrUndoesTheGroup) {
+    const TTempDirectory folder;
+    const std::string unit = folder / "Unit1.pas", form = folder / "Unit1.sfm", desktop = folder / "Unit1.dsk";
+    for (const bool fails : {false, true}) {
+        WriteFile(unit, "old unit");
+        WriteFile(form, "old form");
+        TSignal held;
+        auto before = std::make_unique<TSafeFileStream>(desktop);
+        before->Write("desktop");
+        CommitAside(std::move(before), "desktop", [&] { held.Wait(); });
+        std::thread::id madeOn;
+        bool ended = false, done = false;
+        std::exception_ptr failure;
+        {
+            TSaveTogether pair(folder.Path());
+            pair.Expect(std::vector{unit, form});
+            WriteFile(form, "new form");
+            pair.WriteWhenDone(
+                std::make_unique<TSafeFileStream>(unit),
+                [&](TSafeFileStream& made) {
+                    madeOn = std::this_thread::get_id();
+                    if (fails)
+                        throw Exception("The text cannot be converted");
+                    made.Write("new unit");
+                },
+                [&] { ended = true; });
+            EXPECT_TRUE(pair.WaitsForTheDisk());
+            DoneAside(pair, [&](std::exception_ptr error) {
+                done = true;
+                failure = error;
+            });
+        }
+        EXPECT_EQ(ReadFile(unit), "old unit");
+        EXPECT_TRUE(AwaitsItsBytes(unit));
+        EXPECT_FALSE(AwaitsItsBytes(form));
+        held.Set();
+        FinishWritesAside();
+        ProcessPostedCalls();
+        EXPECT_FALSE(AwaitsItsBytes(unit));
+        EXPECT_TRUE(ended);
+        EXPECT_TRUE(done);
+        EXPECT_NE(madeOn, std::this_thread::get_id());
+        EXPECT_EQ(failure != nullptr, fails);
+        EXPECT_EQ(ReadFile(unit) + ReadFile(form), fails ? "old unitold form" : "new unitnew form");
+        EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
+    }
+
+    for (const bool fails : {false, true}) {
+        WriteFile(unit, "old unit");
+        std::optional<TSaveTogether> group(std::in_place, folder.Path());
+        group->Expect(std::vector{unit});
+        group->WriteWhenDone(std::make_unique<TSafeFileStream>(unit), [&](TSafeFileStream& made) {
+            if (fails)
+                throw Exception("The text cannot be converted");
+            made.Write("made here");
+        });
+        EXPECT_EQ(ReadFile(unit), "old unit");
+        if (fails)
+            EXPECT_THROW(group->Done(), Exception);
+        else
+            group->Done();
+        group.reset();
+        EXPECT_EQ(ReadFile(unit), fails ? "old unit" : "made here");
+        EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
+    }
 }
 
 /// A group whose files are all new, as those of a project just upgraded from its source, keeps no old file to hold:

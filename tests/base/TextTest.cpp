@@ -173,6 +173,17 @@ TEST(Encodings, ConvertBothWays) {
     EXPECT_EQ(Encode("aЖb", TEncoding::Ansi), "a?b");
 }
 
+/// The look that a save takes before it converts a large text elsewhere agrees with what the conversion finds.
+TEST(Encodings, TellWhetherATextEncodesWithoutLoss) {
+    const std::string_view texts[] = {"", "plain", "s := 'été' + '€';", "aЖb", "Ж", "語", "😀", "caf\xE9", "\xC3"};
+    for (const TEncoding encoding : {TEncoding::Ansi, TEncoding::Utf8, TEncoding::Utf16LE, TEncoding::Utf32BE})
+        for (const std::string_view text : texts) {
+            bool lossy = false;
+            Encode(text, encoding, &lossy);
+            EXPECT_EQ(EncodesWithoutLoss(text, encoding), !lossy) << text << " in " << static_cast<int>(encoding);
+        }
+}
+
 TEST(TextDiff, ShowsEachChangeWithItsContextInUnifiedForm) {
     const struct {
         std::string_view before, after, expected;
