@@ -616,8 +616,8 @@ void Journey::Answer(QWidget& dialog) {
 
 std::string Journey::Read(std::string_view name) const {
     const std::string path = Path(name);
-    if (PendingWrite(path))
-        WaitFor([&] { return !PendingWrite(path); });
+    if (PendingWrite(path) || AwaitsItsBytes(path))
+        WaitFor([&] { return !PendingWrite(path) && !AwaitsItsBytes(path); });
     return ReadFile(path);
 }
 

@@ -126,12 +126,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/Encodings.h"
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Text.h"
 #include "bench/journeys/Figures.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/services/parser/ParserThread.h"
 #include "tests/journeys/Journey.h"
 #include "tests/support/Gui.h"
@@ -341,6 +343,74 @@ JOURNEY_BENCHMARK(OpenLargeUnit)
     ->Arg(40)
     ->Arg(200)
     ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+/// The encodings that SaveLargeUnit saves a unit in: the first is the peer, whose text is stored as it is.
+constexpr TEncoding SavedEncodings[] = {TEncoding::Utf8, TEncoding::Ansi, TEncoding::Utf16LE};
+
+/// The IDE saving a large unit in its own encoding from the File menu, while a timer notes the longest time between
+/// its ticks, until the unit shows as saved.
+class TLargeFileSaver : Journey {
+public:
+    TLargeFileSaver(int64_t bytes, TEncoding encoding) {
+        const std::string text = LargeUnit(bytes) + "// caf\u00E9\n";
+        const std::string_view mark = encoding == TEncoding::Utf8 ? "" : Preamble(encoding);
+        FSource = Write("Large.pas", Concat({mark, Encode(text, encoding)}));
+    }
+
+    /// Seconds until the unit shows as saved, and the longest stillness in seconds.
+    std::vector<double> Measure() {
+        Tolerate("LoadingDialog");
+        Run({"-NS", FSource}, [&] {
+            WaitFor([] { return tavrin::FindTopEditView() != nullptr; });
+            tavrin::TDocModule* module = tavrin::FindDocModule(FSource);
+            if (!module)
+                throw Exception("The unit did not open");
+            Type("z");
+            Settle();
+            Clock::time_point last = Clock::now();
+            Clock::duration stillest{};
+            QTimer ticks;
+            ticks.setInterval(5);
+            QObject::connect(&ticks, &QTimer::timeout, [&] {
+                stillest = std::max(stillest, Clock::now() - last);
+                last = Clock::now();
+            });
+            const Clock::time_point start = last = Clock::now();
+            ticks.start();
+            Menu("FileSaveItem");
+            WaitFor([&] { return !module->GetModified(); });
+            const double saved = Seconds(Clock::now() - start);
+            stillest = std::max(stillest, Clock::now() - last);
+            ticks.stop();
+            Write("figures", Format("%s %s", FloatToStr(saved), FloatToStr(Seconds(stillest))));
+        });
+        return bench::FiguresIn(Path("figures"), 2);
+    }
+
+private:
+    void TestBody() override {}
+
+    std::string FSource;
+};
+
+void SaveLargeUnit(benchmark::State& state) {
+    TLargeFileSaver saver(state.range(0) << 20, SavedEncodings[state.range(1)]);
+    for (auto _ : state) {
+        const std::vector<double> figures = saver.Measure();
+        state.SetIterationTime(figures[0]);
+        state.counters["stillest_ms"] = figures[1] * 1000;
+    }
+}
+
+// The main thread's longest stillness over a Save from the File menu until the unit shows as saved, a unit of 20 MB
+// saved in UTF-8 (the peer), Latin-1 and UTF-16 (the second argument: 0, 1, 2).
+JOURNEY_BENCHMARK(SaveLargeUnit)
+    ->Args({20, 0})
+    ->Args({20, 1})
+    ->Args({20, 2})
+    ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -152,10 +152,11 @@ protected:
     };
     /// Makes the folder a disk of its own that the file already there fills, while the answer lives. Empty where no
     /// disk can be mounted.
-    std::unique_ptr<TOwnDisk> FillDisk(std::string_view folder, std::string_view file, std::string_view bytes) {
+    std::unique_ptr<TOwnDisk> FillDisk(std::string_view folder, std::string_view file, std::string_view bytes,
+                                       std::string_view size = "16k") {
         const std::string path = Path(folder);
         ForceDirectories(path);
-        auto disk = std::make_unique<TOwnDisk>(path, "size=16k");
+        auto disk = std::make_unique<TOwnDisk>(path, Concat({"size=", size}).c_str());
         if (!*disk)
             return {};
         Write(JoinPath(folder, file), bytes);
@@ -536,6 +537,48 @@ TEST_F(FileMenu, ALargeFileReadAheadIsSavedBackInItsOwnEncoding) {
             Aside([&] { EXPECT_TRUE(Read("Large.pas") == saved) << "the file as saved differs"; });
         });
     }
+}
+
+// Saved, a large file in another encoding is converted and written aside while the user types on: the file holds the
+// text as it was at Save, and what was typed since stays to be saved. A disk too full for it shows why, and leaves
+// the file as it was and the text modified.
+TEST_F(FileMenu, ALargeFileInAnotherEncodingIsConvertedAsideAsItIsSaved) {
+    std::string large;
+    for (int line = 0; large.size() < 4 << 20; ++line)
+        large += Format("  Total := Total + %d;\n", line);
+    const std::string latin = large + "  // caf\xE9\n";
+    Write("Large.pas", latin);
+    Tolerate("LoadingDialog");
+    Run({"-NS", Path("Large.pas")}, [&] {
+        WaitFor([&] { return IsOpen("Large.pas"); });
+        Prepend("Large.pas", "{}");
+        Menu("FileSaveItem");
+        Prepend("Large.pas", "{typed}");
+        Aside([&] { EXPECT_TRUE(Read("Large.pas") == "{}" + latin) << "the file as saved differs"; });
+        Settle();
+        EXPECT_THAT(Title(), StartsWith("Large* - "));
+        ExpectMessage("Save changes to Large.pas?", "YesButton");
+        Menu("FileCloseItem");
+        WaitFor([&] { return !IsOpen("Large.pas"); });
+    });
+    EXPECT_TRUE(Read("Large.pas") == "{typed}{}" + latin) << "the file as saved on closing differs";
+
+    const auto disk = FillDisk("full", "Large.pas", latin, "6m");
+    if (!disk)
+        GTEST_SKIP() << "No disk of its own can be mounted here";
+    Tolerate("LoadingDialog");
+    Run({"-NS", Path("full/Large.pas")}, [&] {
+        WaitFor([&] { return IsOpen("full/Large.pas"); });
+        Prepend("full/Large.pas", "{}");
+        ExpectMessage(std::strerror(ENOSPC));
+        Menu("FileSaveItem");
+        WaitForDialogs();
+        Settle();
+        EXPECT_THAT(Title(), StartsWith("Large* - "));
+        ExpectMessage("Save changes to Large.pas?", "NoButton");
+    });
+    EXPECT_TRUE(Read("full/Large.pas") == latin) << "the file was changed";
+    EXPECT_THAT(ListDirectory(Path("full")), testing::SizeIs(2)) << "no temporary file is left behind";
 }
 
 TEST_F(FileMenu, ALargeFileThatTheDesktopReopensIsReadBehindProgressToo) {

@@ -354,11 +354,30 @@ void TEditBuffer::ReloadFile() {
 
 bool TEditBuffer::CheckFileDate() {
     const TTimeStamp age = FFileSystem->FileAge(FFileName);
+    if (FWriteAside.Ended) {
+        if (!*FWriteAside.Ended)
+            return false;
+        if (const TTimeStamp before = std::exchange(FWriteAside, {}).DiskAgeBefore; age == before) {
+            DiskAge = before;
+            return false;
+        }
+    }
     return age != NoTime && std::exchange(DiskAge, age) != age;
 }
 
 void TEditBuffer::WriteFile() {
     TTimeStamp age = FileAge;
+    // A large text in another encoding is converted and written where its save is finished, off the main thread.
+    constexpr int64_t ConvertedAsideBytes = 256 << 10;
+    if (auto text = TextSnapshot(); text && text->Size >= ConvertedAsideBytes) {
+        auto ended = std::make_shared<std::atomic<bool>>(false);
+        const TTimeStamp before = DiskAge;
+        if (WriteEditorTextAside(FFileName, *FFileSystem, age, DiskAge, std::move(*text), [ended] { *ended = true; })) {
+            FileAge = age;
+            FWriteAside = {std::move(ended), before};
+            return;
+        }
+    }
     WriteEditorStream(FFileName, *FFileSystem, age, DiskAge, [this](TStream& stream) { WriteToStreamUTF8(stream); });
     FileAge = age;
 }

@@ -243,6 +243,12 @@ private:
     bool FLockedForDebugging = false;
     /// The last WriteSave was for a compile, whose save keeps the undo history.
     bool FSavedForCompile = false;
+    /// A save whose file is converted and written aside: until it has replaced the old file, the old file's date
+    /// is no change of the file, and neither is it once the save was undone.
+    struct TWriteAside {
+        std::shared_ptr<std::atomic<bool>> Ended;
+        TTimeStamp DiskAgeBefore = NoTime;
+    } FWriteAside;
 
     /// The pages, and the same as views: each page's Page().
     std::vector<IBufferPage*> FPages;

@@ -5,10 +5,13 @@
 
 #include "base/Files.h"
 #include "base/Format.h"
+#include "base/Paths.h"
 #include "base/Scope.h"
 #include "base/Streams.h"
 #include "base/WritesAside.h"
+#include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/BackupFiles.h"
+#include "tavrin/services/files/EncodingFilters.h"
 #include "tavrin/services/files/VirtFile.h"
 
 namespace tavrin {
@@ -102,6 +105,53 @@ void WriteByRenaming(TVirtualFileSystem& fileSystem, std::string_view fileName, 
 }
 
 }  // namespace
+
+bool WriteEditorTextAside(std::string_view fileName, TVirtualFileSystem& fileSystem, TTimeStamp& age,
+                          TTimeStamp& diskAge, qvreditu::TTextSnapshot text, std::function<void()> ended) {
+    TSaveTogether* group = TSaveTogether::Current();
+    const std::optional<TStoredForm> form = StoredFormOf(fileSystem.GetFilter());
+    if (!group || !fileSystem.GetIDString().empty() || !form || age == NoTime)
+        return false;
+    // Whether a character would be lost is asked here, where the user can be asked in turn; it costs a look at the
+    // text, not its conversion. A character cut by the end of a piece sends the text the usual way.
+    const auto whole = [&](const qvreditu::TTextSnapshot::TPiece& piece) {
+        return EncodesWithoutLoss(piece.Bytes, form->Encoding);
+    };
+    if (!form->LossAllowed && !std::ranges::all_of(text.Pieces, whole))
+        return false;
+    CheckWritable(fileSystem, fileName);
+    const bool keepBackup = age != diskAge && fileSystem.FileExists(fileName) && BackupsWanted();
+    auto file = std::make_unique<TSafeFileStream>(fileName);
+    std::string backup;
+    bool madeHistory = false;
+    if (keepBackup) {
+        const std::string history = ExtractFilePath(fileName) + BackupDirectory;
+        const bool hadHistory = DirectoryExists(history);
+        backup = PrepareBackup(fileSystem, fileName);
+        KeepAsBackup(fileName, backup);
+        madeHistory = !hadHistory && DirectoryExists(history);
+    }
+    group->WriteWhenDone(
+        std::move(file),
+        [text = std::move(text), form = *form, age, backup, madeHistory](TSafeFileStream& made) {
+            try {
+                std::string joined;
+                joined.reserve(static_cast<size_t>(text.Size));
+                text.Write([&](std::string_view bytes) { joined += bytes; });
+                made.Write(form.Store(joined));
+                // Dated before it takes its name, so that the file never shows another date.
+                FileSetAge(made.TemporaryName(), age);
+            } catch (...) {
+                // The old file stands: its backup goes, as it does where a save fails as it writes.
+                if (!backup.empty() && DeleteFile(backup) && madeHistory)
+                    rmdir(ExtractFileDir(backup).c_str());
+                throw;
+            }
+        },
+        std::move(ended));
+    diskAge = age;
+    return true;
+}
 
 void WriteEditorStream(std::string_view fileName, TVirtualFileSystem& fileSystem, TTimeStamp& age, TTimeStamp& diskAge,
                        const TWriter& write) {

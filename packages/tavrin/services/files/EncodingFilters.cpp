@@ -126,6 +126,10 @@ public:
         return true;
     }
 
+    TStoredForm StoredForm() const {
+        return {FForm.Encoding, FForm.HasPreamble, FIgnoreException, std::string(FForm.DisplayName)};
+    }
+
     std::string GetIDString() override { return std::string(FForm.Id); }
     std::string GetDisplayName() override { return std::string(FForm.DisplayName); }
     bool GetInvalidCharacterException() override { return FInvalidCharacterException; }
@@ -144,13 +148,13 @@ private:
     }
 
     std::string ToStored(std::string_view text) {
-        bool lossy = false;
-        const std::string bytes = Encode(text, FForm.Encoding, &lossy);
-        FInvalidCharacterException = lossy && !FIgnoreException;
-        if (FInvalidCharacterException)
-            throw EConvertError(Format("The text holds characters that cannot be saved as %s", FForm.DisplayName));
-        // A writer may have put the mark there itself.
-        return Concat({Mark(), WithoutPrefix(bytes, Mark())});
+        FInvalidCharacterException = false;
+        try {
+            return StoredForm().Store(text);
+        } catch (const EConvertError&) {
+            FInvalidCharacterException = true;
+            throw;
+        }
     }
 
     struct TChecked {
@@ -165,6 +169,27 @@ private:
 };
 
 }  // namespace
+
+std::string TStoredForm::Store(std::string_view text) const {
+    bool lossy = false;
+    std::string bytes = Encode(text, Encoding, &lossy);
+    if (lossy && !LossAllowed)
+        throw EConvertError(Format("The text holds characters that cannot be saved as %s", DisplayName));
+    // A writer may have put the mark there itself.
+    if (const std::string_view mark = HasPreamble ? Preamble(Encoding) : ""; !bytes.starts_with(mark))
+        bytes.insert(0, mark);
+    return bytes;
+}
+
+std::optional<TStoredForm> StoredFormOf(const Ref<IOTAFileFilter>& filter) {
+    const auto* ours = dynamic_cast<const TEncodingFilter*>(filter.Get());
+    if (!ours)
+        return std::nullopt;
+    TStoredForm form = ours->StoredForm();
+    if (form.Encoding == TEncoding::Utf8 && !form.HasPreamble)
+        return std::nullopt;
+    return form;
+}
 
 void RegisterEncodingFilters(IOTAFileFilterServices& services) {
     for (const TFileEncoding& form : FileEncodings) {
