@@ -405,7 +405,15 @@ void SaveLargeUnit(benchmark::State& state) {
 }
 
 // The main thread's longest stillness over a Save from the File menu until the unit shows as saved, a unit of 20 MB
-// saved in UTF-8 (the peer), Latin-1 and UTF-16 (the second argument: 0, 1, 2).
+// saved in UTF-8 (the peer), Latin-1 and UTF-16 (the second argument: 0, 1, 2). Release, 15 cores under a load of
+// 24 to 29, interleaved, the mean of 3 saves each, before and after the text in another encoding was converted and
+// written on the thread that writes aside rather than on the main thread:
+//                    stillest, before       after          saved after, before / after
+//     UTF-8 (peer)   25.6, 12.9 ms          16.7, 25.8 ms  55-82 / 51-87 ms
+//     Latin-1        80.6, 108.4 ms         10.0, 11.2 ms  108-193 / 98-191 ms
+//     UTF-16         274.3, 344.1 ms        6.2, 7.2 ms    334-419 / 346-361 ms
+// The conversion still takes as long, on the other thread; the peer's stillness is the writing of its bytes, which
+// the main thread still does for a file stored as its text is.
 JOURNEY_BENCHMARK(SaveLargeUnit)
     ->Args({20, 0})
     ->Args({20, 1})
