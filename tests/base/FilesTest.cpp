@@ -471,6 +471,26 @@ TEST(Files, AFileOfAGroupMadeWhenItIsFinishedReplacesItsOldOneThereOrUndoesTheGr
         EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
     }
 
+    // A new file that fails as it is made has replaced nothing: the others go back all the same.
+    {
+        const std::string fresh = folder / "Fresh.pas";
+        std::exception_ptr failure;
+        {
+            TSaveTogether pair(folder.Path());
+            pair.Expect(std::vector{fresh, form});
+            WriteFile(form, "new form");
+            pair.WriteWhenDone(std::make_unique<TSafeFileStream>(fresh),
+                               [](TSafeFileStream&) { throw Exception("The text cannot be converted"); });
+            DoneAside(pair, [&](std::exception_ptr error) { failure = error; });
+        }
+        FinishWritesAside();
+        ProcessPostedCalls();
+        EXPECT_TRUE(failure);
+        EXPECT_FALSE(FileExists(fresh));
+        EXPECT_EQ(ReadFile(form), "old form");
+        EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
+    }
+
     for (const bool fails : {false, true}) {
         WriteFile(unit, "old unit");
         std::optional<TSaveTogether> group(std::in_place, folder.Path());
