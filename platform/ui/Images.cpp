@@ -134,25 +134,67 @@ std::string FindIconFile(std::string_view name, int size) {
 /// file, and the window's first paint draws dozens. A file is named after the icon's source, that file's time and
 /// size and the size drawn; it holds that key on its first line and then the picture's pixels as they lie in memory,
 /// so that reading it needs no decoder, and an icon whose file changed is drawn afresh. What was drawn anew is
-/// written once the program is idle. Main thread only.
+/// written once the program is idle. Main thread only, but for the reader of the folder at the start, which hands over
+/// what it read once it is done.
 class TDrawnIcons {
 public:
-    std::optional<QPixmap> Find(const std::string& source, int pixels) const {
+    /// On the main thread, as the first icon is made: the folder is read on a thread of its own while the window is
+    /// built, so that the first paint takes its icons from memory rather than from some five looks at the disk each.
+    void ReadAhead() {
+        if (FReader)
+            return;
+        FReader.emplace("Drawn icons", [this, folder = Folder()](TWorkerThread& thread) {
+            TReadAhead pictures;
+            try {
+                for (const TFileInfo& entry : ListDirectory(folder, "*.icon")) {
+                    if (thread.Terminated())
+                        return;
+                    std::string bytes = ReadFile(JoinPath(folder, entry.Name));
+                    if (auto drawn = Drawn(bytes))
+                        pictures.insert_or_assign(std::move(drawn->first), std::move(bytes));
+                }
+            } catch (const Exception&) {
+                // A folder that cannot be read costs the drawing, as when nothing was drawn before.
+            }
+            FReadAhead = std::move(pictures);
+            FReadAheadDone.store(true, std::memory_order_release);
+        });
+        // What the start did not ask for is read from the disk when it is, and checked then against its source. A
+        // program that ends before it is idle leaves no idle work behind.
+        if (!HasApplication())
+            return;
+        FDropHandler = Application().Idle.Add(&FReceiver, [this] {
+            if (FReadAheadDone.load(std::memory_order_acquire))
+                DropReadAhead();
+        });
+        Connect(qApp, &QCoreApplication::aboutToQuit, &FContext, [this] { DropReadAhead(); });
+    }
+
+    std::optional<QPixmap> Find(const std::string& source, int pixels) {
         const std::string key = Key(source, pixels);
         if (key.empty())
             return std::nullopt;
-        const std::string file = FileOf(key);
-        const auto info = GetFileInfo(file);
-        const size_t size = key.size() + 1 + PictureBytes(pixels);
-        if (!info || info->Size != static_cast<int64_t>(size))
-            return std::nullopt;
         std::string bytes;
-        try {
-            bytes = ReadFile(file);
-        } catch (const Exception&) {
-            return std::nullopt;
+        if (FReadAheadDone.load(std::memory_order_acquire) && FDropHandler) {
+            // The folder as it was at the start: a picture that it lacked was not drawn before.
+            const auto known = FReadAhead.find(key);
+            if (known == FReadAhead.end())
+                return std::nullopt;
+            bytes = std::move(known->second);
+            FReadAhead.erase(known);
+        } else {
+            const std::string file = FileOf(key);
+            const auto info = GetFileInfo(file);
+            if (!info || info->Size != static_cast<int64_t>(key.size() + 1 + PictureBytes(pixels)))
+                return std::nullopt;
+            try {
+                bytes = ReadFile(file);
+            } catch (const Exception&) {
+                return std::nullopt;
+            }
         }
-        if (bytes.size() != size || !bytes.starts_with(key) || bytes[key.size()] != '\n')
+        const auto drawn = Drawn(bytes);
+        if (!drawn || drawn->first != key || drawn->second != pixels)
             return std::nullopt;
         QImage picture(pixels, pixels, PixelFormat);
         std::memcpy(picture.bits(), bytes.data() + key.size() + 1, PictureBytes(pixels));
@@ -178,8 +220,34 @@ public:
 
 private:
     static constexpr QImage::Format PixelFormat = QImage::Format_ARGB32_Premultiplied;
+    /// The files of the folder by the keys on their first lines.
+    using TReadAhead = std::map<std::string, std::string, std::less<>>;
 
     static size_t PictureBytes(int pixels) { return static_cast<size_t>(pixels) * pixels * 4; }
+
+    /// Once the reader is done, or the program ends.
+    void DropReadAhead() {
+        if (!FDropHandler)
+            return;
+        const auto handler = std::exchange(FDropHandler, 0);
+        if (HasApplication())
+            Application().Idle.Remove(handler);
+        if (FReadAheadDone.load(std::memory_order_acquire))
+            FReadAhead.clear();
+    }
+
+    /// The key and size of the picture that a file holds, if it holds a whole one: the key ends in the size.
+    static std::optional<std::pair<std::string, int>> Drawn(const std::string& bytes) {
+        const size_t lineEnd = bytes.find('\n');
+        if (lineEnd == std::string::npos)
+            return std::nullopt;
+        std::string key = bytes.substr(0, lineEnd);
+        const size_t sizeAt = key.rfind(' ');
+        const int pixels = sizeAt == std::string::npos ? 0 : StrToIntDef(std::string_view(key).substr(sizeAt + 1), 0);
+        if (pixels <= 0 || bytes.size() != lineEnd + 1 + PictureBytes(pixels))
+            return std::nullopt;
+        return std::pair(std::move(key), pixels);
+    }
 
     static std::string Key(const std::string& source, int pixels) {
         const auto info = GetFileInfo(source);
@@ -239,6 +307,11 @@ private:
     QPointer<QCoreApplication> FQuitWatched;
     std::vector<std::pair<std::string, QImage>> FPending;
     TEventBase::THandlerId FIdleHandler = 0;
+    TReadAhead FReadAhead;
+    std::atomic<bool> FReadAheadDone = false;
+    /// Set while what was read ahead is to be used.
+    TEventBase::THandlerId FDropHandler = 0;
+    std::optional<TWorkerThread> FReader;
 };
 
 TDrawnIcons& DrawnIcons() {
@@ -316,8 +389,10 @@ private:
 }  // namespace
 
 QIcon ThemeIcon(std::string_view name) {
-    if (qApp && IsMainThread())
+    if (qApp && IsMainThread()) {
         ThemeListing().Start();
+        DrawnIcons().ReadAhead();
+    }
     return name.empty() ? QIcon() : QIcon(new TThemeIconEngine(name));
 }
 

@@ -5,12 +5,16 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPixmapCache>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "base/Environment.h"
 #include "base/Errors.h"
 #include "base/Files.h"
+#include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Resources.h"
 #include "tests/support/Gui.h"
 
 namespace {
@@ -79,6 +83,46 @@ TEST(Images, AnIconDrawnOnceIsReadBackFromTheCacheFolderWhileItsKeyStillHolds) {
 }
 
 namespace {
+
+/// In a process of its own, whose first icon reads the cache folder ahead: a picture kept at an earlier start is
+/// shown as it was kept, while its key holds, and one whose source changed since is drawn again, whichever of the copy
+/// read ahead and the file answers.
+void ShowThePicturesKeptAtAnEarlierStart() {
+    auto fail = [](const char* why) {
+        std::fputs(why, stderr);
+        std::_Exit(EXIT_FAILURE);
+    };
+    NeedApplication();
+    const std::string source = ResourcePath("icons/lintera.svg");
+    const auto info = GetFileInfo(source);
+    if (!info)
+        fail("The program's own icon is missing");
+    const std::string folder = JoinPath(CacheDirectory(), "Olvanta/icons");
+    ForceDirectories(folder);
+    // Named as a start names them, after their keys.
+    auto keep = [&](TTimeStamp modified, int pixels) {
+        const std::string key =
+            Format("%s %s %s %d", source, std::to_string(modified), std::to_string(info->Size), pixels);
+        std::string bytes = key + '\n';
+        const QRgb red = qRgb(255, 0, 0);
+        for (int pixel = 0; pixel < pixels * pixels; ++pixel)
+            bytes.append(reinterpret_cast<const char*>(&red), sizeof red);
+        WriteFile(JoinPath(folder, IntToHex(std::hash<std::string>{}(key), 16) + ".icon"), bytes);
+    };
+    keep(info->Modified, 22);
+    keep(info->Modified - 1, 32);
+    const QIcon icon = ThemeIcon("lintera");
+    if (icon.pixmap(22).toImage().pixel(11, 11) != qRgb(255, 0, 0))
+        fail("The picture kept at an earlier start was not shown");
+    if (icon.pixmap(32).toImage().pixel(0, 0) == qRgb(255, 0, 0))
+        fail("A picture kept before its source changed was shown");
+    std::_Exit(EXIT_SUCCESS);
+}
+
+TEST(Images, APictureKeptAtAnEarlierStartIsShownWhileItsSourceIsAsItWas) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ShowThePicturesKeptAtAnEarlierStart(), testing::ExitedWithCode(EXIT_SUCCESS), "");
+}
 
 bool PluginMapped(std::string_view library) {
     return ReadFile("/proc/self/maps").find(library) != std::string::npos;
