@@ -3,7 +3,31 @@
 // packages that the package cache answers for (400 components on the palette, none of them loaded) is to be as quick
 // as one with none.
 //
-// Last measured (release; 15 cores under a load of 21 to 45, journeys and builds running beside), from outside as
+// Last measured (release; 15 cores under a load of 12 to 34, journeys and builds running beside), from outside as
+// below, in interleaved rounds of one start each (the bare window, the tree before and the tree after), each start
+// typing until a character is saved, before and after the icons of the first frame came from a copy of the drawn
+// icons' folder that a thread reads while the window is built (the first paint looked at the disk some five times for
+// each of its 60 icons):
+//                  ready, median (title)                  icons of the first frame, main thread
+//     bare window  65 ms (57), load 12 to 16; 97 (80), load 26 to 34
+//     before       109 ms (89); 165 (137)                 3.2 to 4.3 ms (load 15, 8 starts)
+//     after        111 ms (93); 157 (145)                 1.7 to 2.2 ms
+// so 1.6 to 1.7 times the bare window either way, within the noise; a key to its pixel once the window is up, 1.5 to
+// 3.0 ms against the bare window's 2.0 (load 18 to 24). Where the main thread goes now, from marks at each step (steady
+// clock, load about 20, from the launch): main 16 to 18 ms, the application 30 to 37; Tavrin's units and the packages
+// that they load 55 to 58 (Tavrin's own units 5 ms, of it the settings 1.3, the environment options 1.1 and the key map
+// 0.4; then Pellam 7, Drossel 1.6, Jostrin 1.1, Sarvik 1.7, Pellory 1.1); the main window made, 5 to 9 more, most of it
+// the work area's first tab bar, whose accessible name waits for the session bus that the accessibility bridge asks for
+// (the bare window waits for it too, as it shows); its creation announced, 9 to 10 more, the component toolbar 3 to 5
+// of it and the Object Inspector 2.5 to 3.5, whichever measures text first bringing in the fonts: with no component
+// toolbar at all the announcement took as long (9 to 18 ms against 10 to 16, six starts each); shown, 4 to 10; the file
+// opened, 8 to 9 (showing the dock panels 4 of it); the event loop at 83 to 95, the activation 1.5 ms later and the
+// title with it; then the first frame, 14 to 17 ms, a quarter of it filling backgrounds (the first touch of the fresh
+// backing store), before which the first key is not read; the key and its Ctrl+S take 1.5 ms after it. So the 1.3 times
+// (some 80 ms to the saved character at a load of 12) would need some 30 ms fewer of the work before the event loop,
+// where no step left takes more than 7 ms.
+//
+// Before that (release; 15 cores under a load of 21 to 45, journeys and builds running beside), from outside as
 // below, in interleaved rounds of one start each, each start typing until a character is saved, before and after the
 // code templates were read only when a Tab first asks for one (they were read on the first key typed) and a key's
 // result was left to the window's next paint (the key's handler painted it, and with it every widget that waited for
