@@ -58,41 +58,54 @@ public:
         if (FReader || ThemeDirectory().empty())
             return;
         FReader.emplace("Icon listing", [this, directory = ThemeDirectory()](TWorkerThread& thread) {
-            std::vector<size_t> files;
-            for (const char* kind : IconKinds)
-                for (int drawn : DrawnSizes) {
-                    const std::string folder = Format("%s/%d", kind, drawn);
+            std::vector<uint64_t> places;
+            for (size_t kind = 0; kind < IconKinds.size(); ++kind)
+                for (size_t drawn = 0; drawn < DrawnSizes.size(); ++drawn) {
+                    const std::string folder = Format("%s/%d", IconKinds[kind], DrawnSizes[drawn]);
                     std::error_code error;
                     for (std::filesystem::directory_iterator each(directory + "/" + folder, error), end;
                          !error && each != end && !thread.Terminated(); each.increment(error))
-                        files.push_back(Hash(folder + "/" + each->path().filename().string()));
+                        if (const std::string file = each->path().filename().string(); file.ends_with(".svg"))
+                            places.push_back(Place(std::string_view(file).substr(0, file.size() - 4), kind, drawn));
                 }
             // A listing cut short would hide icons that are there.
             if (thread.Terminated())
                 return;
-            std::ranges::sort(files);
-            files.erase(std::ranges::unique(files).begin(), files.end());
-            files.shrink_to_fit();
-            FFiles = std::move(files);
+            std::ranges::sort(places);
+            places.erase(std::ranges::unique(places).begin(), places.end());
+            places.shrink_to_fit();
+            FPlaces = std::move(places);
             FListed.store(true, std::memory_order_release);
             // Listing the folders made some 13 MB of names and paths in passing, whose pages this thread's arena would
             // keep: about 400 kB.
             GiveBackFreedMemory();
         });
     }
-    /// Whether the theme may have the file, named within it; nothing until the listing is done.
-    std::optional<bool> Lists(const std::string& file) const {
-        return FListed.load(std::memory_order_acquire) ? std::optional(std::ranges::binary_search(FFiles, Hash(file)))
-                                                       : std::nullopt;
+    /// The kinds and drawn sizes, as indexes, under which the theme may have a file of the icon's name; nothing until
+    /// the listing is done.
+    std::optional<std::vector<std::pair<size_t, size_t>>> Places(std::string_view name) const {
+        if (!FListed.load(std::memory_order_acquire))
+            return std::nullopt;
+        std::vector<std::pair<size_t, size_t>> places;
+        const uint64_t named = Place(name, 0, 0);
+        for (auto place = std::ranges::lower_bound(FPlaces, named);
+             place != FPlaces.end() && (*place & ~PlaceBits) == named; ++place)
+            places.emplace_back((*place & PlaceBits) >> KindShift, *place & SizeBits);
+        return places;
     }
 
 private:
-    static size_t Hash(std::string_view file) { return std::hash<std::string_view>{}(file); }
+    /// A file's name by its hash, with its kind and drawn size in the low bits.
+    static constexpr uint64_t SizeBits = 0x7, KindShift = 3, PlaceBits = 0xFF;
+    static_assert(DrawnSizes.size() <= SizeBits + 1 && IconKinds.size() <= (PlaceBits >> KindShift) + 1);
+    static uint64_t Place(std::string_view name, size_t kind, size_t drawn) {
+        return (std::hash<std::string_view>{}(name) & ~PlaceBits) | (kind << KindShift) | drawn;
+    }
 
     std::atomic<bool> FListed = false;
-    /// The files' names by their hashes, which is all that "may" needs: the theme's 8,000 names would hold some 700 kB
-    /// for the life of the IDE. Two names of one hash cost a look at the disk, no more.
-    std::vector<size_t> FFiles;
+    /// The files' places, which is all that "may" needs: the theme's 8,000 names would hold some 700 kB for the life
+    /// of the IDE. Two names of one hash cost a look at the disk, no more.
+    std::vector<uint64_t> FPlaces;
     std::optional<TWorkerThread> FReader;
 };
 
@@ -103,17 +116,29 @@ TThemeListing& ThemeListing() {
 
 /// A few looks at the disk, where QIcon::fromTheme would first read the theme's whole index.
 std::string LookUpIconFile(std::string_view name, int size) {
-    std::array drawnSizes = DrawnSizes;
-    std::ranges::sort(drawnSizes, {}, [size](int drawn) { return std::abs(drawn - size); });
-    if (!ThemeDirectory().empty())
-        for (int drawn : drawnSizes)
-            for (const char* kind : IconKinds) {
-                const std::string file = Format("%s/%d/%s.svg", kind, drawn, name);
-                if (ThemeListing().Lists(file) == false)
-                    continue;
-                if (auto path = ThemeDirectory() + "/" + file; FileExists(path))
-                    return path;
+    // The nearest size first, and within a size the kinds in their order.
+    std::array drawnOrder = {0, 1, 2, 3, 4};
+    static_assert(drawnOrder.size() == DrawnSizes.size());
+    std::ranges::sort(drawnOrder, {}, [size](int drawn) { return std::abs(DrawnSizes[drawn] - size); });
+    if (!ThemeDirectory().empty()) {
+        std::vector<std::pair<size_t, size_t>> candidates;
+        if (const auto places = ThemeListing().Places(name)) {
+            for (const auto& [kind, drawn] : *places) {
+                const size_t rank = std::ranges::find(drawnOrder, static_cast<int>(drawn)) - drawnOrder.begin();
+                candidates.emplace_back(rank, kind);
             }
+            std::ranges::sort(candidates);
+        } else {
+            for (size_t rank = 0; rank < drawnOrder.size(); ++rank)
+                for (size_t kind = 0; kind < IconKinds.size(); ++kind)
+                    candidates.emplace_back(rank, kind);
+        }
+        for (const auto& [rank, kind] : candidates)
+            if (auto path =
+                    Format("%s/%s/%d/%s.svg", ThemeDirectory(), IconKinds[kind], DrawnSizes[drawnOrder[rank]], name);
+                FileExists(path))
+                return path;
+    }
     auto own = ResourcePath(Format("icons/%s.svg", name));
     return FileExists(own) ? own : "";
 }
