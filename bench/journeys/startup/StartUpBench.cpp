@@ -12,6 +12,8 @@
 //     bare window  65 ms (57), load 12 to 16; 97 (80), load 26 to 34
 //     before       109 ms (89); 165 (137)                 3.2 to 4.3 ms (load 15, 8 starts)
 //     after        111 ms (93); 157 (145)                 1.7 to 2.2 ms
+// and once an icon's file was found with one look in the theme's listing, where each of its 45 folders was named and
+// looked up (load 17, eight starts each, in turns): 1.2 to 1.8 ms against 1.6 to 2.0, and 2.5 to 3.2 before either.
 // so 1.6 to 1.7 times the bare window either way, within the noise; a key to its pixel once the window is up, 1.5 to
 // 3.0 ms against the bare window's 2.0 (load 18 to 24). Where the main thread goes now, from marks at each step (steady
 // clock, load about 20, from the launch): main 16 to 18 ms, the application 30 to 37; Tavrin's units and the packages
