@@ -166,7 +166,8 @@ public:
     /// On the main thread, as the first icon is made: the folder is read on a thread of its own while the window is
     /// built, so that the first paint takes its icons from memory rather than from some five looks at the disk each.
     void ReadAhead() {
-        if (FReader)
+        // Without the IDE's application nothing would ever let the copy go.
+        if (FReader || !HasApplication())
             return;
         FReader.emplace("Drawn icons", [this, folder = Folder()](TWorkerThread& thread) {
             TReadAhead pictures;
@@ -186,8 +187,6 @@ public:
         });
         // What the start did not ask for is read from the disk when it is, and checked then against its source. A
         // program that ends before it is idle leaves no idle work behind.
-        if (!HasApplication())
-            return;
         FDropHandler = Application().Idle.Add(&FReceiver, [this] {
             if (FReadAheadDone.load(std::memory_order_acquire))
                 DropReadAhead();
