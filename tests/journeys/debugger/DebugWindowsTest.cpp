@@ -120,11 +120,15 @@ protected:
         const std::string firstLine = text.substr(0, text.find('\n'));
         ASSERT_EQ(Page().GetEditBuffer()->GetText().substr(0, firstLine.size()), firstLine) << "not read again";
     }
-    /// Opens the Call Stack and waits until it shows at least the three frames of the nested program.
+    /// Opens the Call Stack and waits until it shows at least the three frames of the nested program, read at this
+    /// stop: after a step it shows the rows of the stop before until those of the new one have come.
     static TVirtualTree& ShowCallStack() {
         Menu("DebugCallStackCommand");
         auto& tree = Get<TVirtualTree>("CallStackTree");
-        WaitFor([&] { return tree.RootNodeCount() >= 3 && !CallStackRow(2).empty(); });
+        WaitFor([&] {
+            return tree.RootNodeCount() >= 3 && !CallStackRow(2).empty() &&
+                   !Get<TCallStackWindow>("CallStackWindow").Waiting();
+        });
         return tree;
     }
     static std::string CallStackRow(int index) {

@@ -159,6 +159,7 @@ std::string TCallStackWindow::GetHeaderText(int row) {
 }
 
 void TCallStackWindow::DebugUpdate() {
+    FPreparing = false;
     if (TCallStackList::Accessible())
         ThreadDebugUpdate();
     else if (ProgramRuns())
@@ -169,12 +170,14 @@ void TCallStackWindow::DebugUpdate() {
 
 void TCallStackWindow::ThreadDebugUpdate() {
     UpdateCaption();
+    FPreparing = false;
     if (TCallStackList::Accessible()) {
         // The stack is asked of the debugger without waiting; until it has answered, what shows is greyed.
         if (!TCallStackList::Prepare([self = TWeak<TCallStackWindow>(this)] {
                 if (self)
                     self->DebugUpdate();
             })) {
+            FPreparing = true;
             Stun(false);
             return;
         }

@@ -54,6 +54,9 @@ public:
     void ToggleBreakpoint(int row);
     /// Fetches the dirty rows in view, or all of them.
     void UpdateCallStack(bool allRows = false);
+    /// Whether the window waits for the debugger: for the stack of the stop that it is to show, or for the headers of
+    /// rows in view. Meanwhile it shows what it showed, the rows of the stop before a step among them.
+    bool Waiting() const { return FPreparing || FStackAwaited || FFetchPosted; }
     bool FullyQualified() const { return FFullQualStack; }
     void SetFullyQualified(bool on);
 
@@ -88,6 +91,8 @@ private:
     std::unique_ptr<TTimer> FStunLater;
     bool FFullQualStack = true;
     bool FFetchPosted = false;
+    /// The stack of the current stop is being read; the window refreshes once it has come.
+    bool FPreparing = false;
     /// The thread will tell when its stack reads again; the rows are fetched then.
     bool FStackAwaited = false;
     /// Receives the manager's events while the window shows.
