@@ -185,6 +185,9 @@ public:
 
     /// Forgets what it knew of the last stop.
     void Invalidate();
+    /// The thread, or its process, has gone: it reads no stack from now on, and who waits for its call stack hears, of
+    /// nothing.
+    void Ended();
     /// Forgets what it knew of the last stop but the registers, which are what has just been posted to gdb: whatever
     /// asks gdb from now on hears after them. Who waited for the registers hears from the next ProcessEvents.
     void ContextPosted(const TContext& context);
@@ -312,6 +315,7 @@ public:
 
 private:
     std::optional<std::vector<TFrame>> FFrames;
+    bool FEnded = false;
     /// Who waits for the call stack that is being asked for without waiting.
     std::vector<std::function<void()>> FCallStackWaiters;
     bool FCallStackAsked = false;

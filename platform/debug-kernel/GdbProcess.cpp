@@ -532,7 +532,9 @@ void TProc::DropParts() {
         breakpoint->FClient = nullptr;
     for (const auto& unit : FUnits)
         unit->Client = nullptr;
-    FThreads.clear();
+    // The program does not stop again: who waits for a call stack hears now, once the process is gone.
+    for (const auto& [id, thread] : std::exchange(FThreads, {}))
+        thread->Ended();
     FBreakpoints.clear();
     FUnits.clear();
     FEvaluatorClient = nullptr;

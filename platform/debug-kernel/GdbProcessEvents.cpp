@@ -121,6 +121,7 @@ void TProc::OnRecord(const mi::TRecord& record) {
         if (auto found = FThreads.find(id); found != FThreads.end()) {
             const Ref<TThread> thread = found->second;
             FThreads.erase(found);
+            thread->Ended();
             Log({.Type = TLogEventType::ThreadExit, .ThreadId = thread->FOsId});
             if (thread->FAnnounced && FClient)
                 FClient->NtfyThreadGone(id);

@@ -121,6 +121,12 @@ void TThread::Invalidate() {
     FStopAddr.reset();
 }
 
+void TThread::Ended() {
+    FEnded = true;
+    FFrames.emplace();
+    CallStackArrived();
+}
+
 void TThread::MemoryPosted() {
     // The registers stay what they are, and who waits for them or for the call stack hears as asked; the call stack
     // and what properties answered are read again, after the write.
@@ -433,6 +439,10 @@ TStrings TThread::TakeArguments(const mi::TValue& args) {
 }
 
 const std::vector<TThread::TFrame>& TThread::Frames() {
+    if (FEnded) {
+        static const std::vector<TFrame> none;
+        return none;
+    }
     if (FProc.WorkAside().Elsewhere()) {
         // While an evaluation goes on aside the stack is not read, nor kept as empty.
         static const std::vector<TFrame> none;
@@ -453,7 +463,7 @@ const std::vector<TThread::TFrame>& TThread::Frames() {
 }
 
 bool TThread::PrepareCallStack(std::function<void()> ready) {
-    if (FProc.RunSent() || !FProc.LinkAlive())
+    if (FEnded || FProc.RunSent() || !FProc.LinkAlive())
         return true;
     if (FProc.WorkAside().Elsewhere()) {
         // Asked again once the evaluation aside is over.
@@ -477,7 +487,7 @@ bool TThread::PrepareCallStack(std::function<void()> ready) {
     // has not been told to run on: then the fetch is dropped, and nothing more is asked of the running thread.
     const auto still = [owner = TWeak<TThread>(this), stop = FStops, fetch = FCallStackFetch]() -> TThread* {
         TThread* thread = owner.Get();
-        if (!thread || thread->FStops != stop || thread->FCallStackFetch != fetch)
+        if (!thread || thread->FEnded || thread->FStops != stop || thread->FCallStackFetch != fetch)
             return nullptr;
         if (thread->FProc.RunSent()) {
             thread->DropCallStackFetch();

@@ -242,6 +242,34 @@ TEST_F(GdbKernel, ACallStackAskedForAsTheProgramIsToldToRunOnIsLetGoAndReadAgain
     EXPECT_EQ(headers(), "values.Bump(1), line 25 / values, line 41");
 }
 
+TEST_F(GdbKernel, WhoWaitsForACallStackHearsOnceWhenTheProgramEndsBeforeItStopsAgain) {
+    const struct {
+        const char* how;
+        bool reset;
+    } cases[] = {{"runs to its end", false}, {"is reset as it runs", true}};
+    for (const auto& [how, reset] : cases) {
+        SCOPED_TRACE(how);
+        Client = New<TRecorder>();
+        Session->RegisterClient(Client, 1);
+        const auto proc = Start("values");
+        const auto thread = MainThread(*proc);
+        ASSERT_TRUE(thread);
+        int heard = 0;
+        ASSERT_FALSE(thread->PrepareCallStack([&] { ++heard; }));
+        // Told to run on before gdb has answered: the fetch is let go, and no stop follows.
+        ASSERT_TRUE(IsOk(proc->Run())) << LastError();
+        if (reset)
+            ASSERT_TRUE(IsOk(proc->Terminate(-1))) << LastError();
+        ASSERT_TRUE(WaitFor([&] { return Client->Gone; }));
+        EXPECT_EQ(heard, 1);
+        const uint64_t waits = TGdbLink::MainThreadWaits();
+        EXPECT_TRUE(thread->PrepareCallStack([&] { ++heard; }));
+        EXPECT_EQ(thread->GetCallCount(), 0u);
+        EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
+        EXPECT_EQ(heard, 1);
+    }
+}
+
 TEST_F(GdbKernel, TheProgramFilesFunctionsAreReadAsideForCallersThatMustNotWait) {
     const auto proc = Start("values");
     Ref<IVornLinkUnit> unit;

@@ -332,10 +332,13 @@ void TVornBreakpoint::EnableGroup(std::string_view group, bool enable) {
 void TVornBreakpoint::LogStackFrames(int framesToLog) {
     TProcess& process = *FProcess;
     TThread* thread = process.CurrentThread();
-    // The call stack is read without waiting; the frames are logged once it is there.
+    // The call stack is read without waiting; the frames are logged once it is there, unless the program ended
+    // first.
     if (thread && !thread->VornThread().PrepareCallStack(
                       [self = TWeak<TVornBreakpoint>(this), thread = TWeak<TThread>(thread), framesToLog] {
-                          if (TVornBreakpoint* breakpoint = self.Get(); breakpoint && thread.Get())
+                          TVornBreakpoint* breakpoint = self.Get();
+                          if (breakpoint && thread.Get() && breakpoint->FProcess &&
+                              breakpoint->FProcess->GetProcessState() != TOTAProcessState::Terminated)
                               breakpoint->WriteStackFrames(*thread.Get(), framesToLog);
                       }))
         return;

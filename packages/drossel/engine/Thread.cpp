@@ -486,8 +486,11 @@ bool TThread::InitialStopReady() {
     vorn::IVornProc& kernel = process.VornProcess();
     // Where the program stands, and for a start that runs to the main program where that begins: each is asked for
     // without waiting, and the stop is taken again once all have come.
+    // A program that ended meanwhile has no stop left to take.
     const auto again = [self = TWeak<TThread>(this)] {
-        if (TThread* thread = self.Get(); thread && thread->FInitialStopWaits > 0 && --thread->FInitialStopWaits == 0)
+        if (TThread* thread = self.Get(); thread && thread->FInitialStopWaits > 0 && --thread->FInitialStopWaits == 0 &&
+                                          thread->FProcess &&
+                                          thread->FProcess->GetProcessState() != TOTAProcessState::Terminated)
             thread->Stopped();
     };
     int waits = 0;
