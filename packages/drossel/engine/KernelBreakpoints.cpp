@@ -130,6 +130,7 @@ bool TVornBreakpoint::Trigger() {
             FActionHandler = DebuggerKernel()->EvApiComplete.Add(
                 this, [this, callNum](const vorn::TErrInfo& info) { EvalConditionComplete(info, callNum); });
             debugger.Evaluator().Lock();
+            thread->StopDecidedLater();
             return true;
         }
         if (!vorn::IsOk(result) && returnCode <= 0) {
@@ -284,6 +285,7 @@ bool TVornBreakpoint::EvalAction() {
             DebuggerKernel()->EvApiComplete.Remove(FActionHandler);
         FActionHandler = DebuggerKernel()->EvApiComplete.Add(this, &TVornBreakpoint::EvalActionComplete);
         debugger.Evaluator().Lock();
+        thread->StopDecidedLater();
         return true;
     }
     if (properties.LogResult) {

@@ -328,22 +328,31 @@ void TThread::NtfyThread(vorn::TThreadReason reason) {
     process->ResetContext(true);
     if (vorn::SessionAborted())
         return;
-    // The runs and stops that come while the kernel evaluates are the evaluation's own, and are not told. A stop
-    // that comes while only the debugger's evaluator lock is held is the program's: it is told once the lock is
-    // free, and so is the main thread's creation.
+    // The stop of a hit whose breakpoint decides later is that breakpoint's to tell, not one to tell once it is over.
+    if (reason == vorn::TThreadReason::Stopped && !std::exchange(FStopDecidedLater, false))
+        ++FStopsHeard;
+    // The runs and stops that come while the kernel or a window evaluates may be the evaluation's own, and are not
+    // told then. Once it is over, a stop heard meanwhile is told where the IDE still shows the program running, and
+    // so is the main thread's creation.
     if (process->EvaluatorBusy() || debugger->Evaluator().Held()) {
         if (reason == vorn::TThreadReason::Created)
             FCreatedUntold = true;
-        else if (reason == vorn::TThreadReason::Stopped && !process->EvaluatorBusy())
-            FUntold = reason;
         if (!std::exchange(FTellingLater, true))
             TellUntold();
         return;
     }
+    Tell(reason);
+}
+
+void TThread::Tell(vorn::TThreadReason reason) {
+    TProcess* process = FProcess.Get();
+    IProcessDebugger* debugger = process ? process->Debugger() : nullptr;
+    if (!debugger)
+        return;
     // What is told now is newer than what waited to be.
-    FUntold.reset();
+    FStopsTold = FStopsHeard;
     if (std::exchange(FCreatedUntold, false) && reason != vorn::TThreadReason::Created)
-        NtfyThread(vorn::TThreadReason::Created);
+        Tell(vorn::TThreadReason::Created);
     try {
         switch (reason) {
         case vorn::TThreadReason::Created:
@@ -359,6 +368,8 @@ void TThread::NtfyThread(vorn::TThreadReason reason) {
                 temp->AddToProcess(*process);
             break;
         case vorn::TThreadReason::Running:
+            // A hit that a breakpoint was to decide on is over once the program runs.
+            FStopDecidedLater = false;
             process->SetProcessState(TOTAProcessState::Running);
             process->FRunRequested = false;
             break;
@@ -379,7 +390,7 @@ void TThread::TellUntold() {
     if (!debugger || vorn::SessionAborted()) {
         FTellingLater = false;
         FCreatedUntold = false;
-        FUntold.reset();
+        FStopsTold = FStopsHeard;
         return;
     }
     auto again = [self = TWeak<TThread>(this)] {
@@ -395,10 +406,10 @@ void TThread::TellUntold() {
         return;
     }
     FTellingLater = false;
+    const bool stopUntold = std::exchange(FStopsTold, FStopsHeard) != FStopsHeard;
     if (std::exchange(FCreatedUntold, false))
-        NtfyThread(vorn::TThreadReason::Created);
-    const std::optional<vorn::TThreadReason> untold = std::exchange(FUntold, std::nullopt);
-    if (!untold)
+        Tell(vorn::TThreadReason::Created);
+    if (!stopUntold)
         return;
     // Told only where the thread now is not where the IDE shows it: an evaluation that ran the program and stopped
     // it again, even inside the function it called, changed nothing the user is to hear of.
@@ -411,7 +422,7 @@ void TThread::TellUntold() {
         return;  // The thread is gone: its end is told by itself.
     }
     if (now == vorn::TThreadState::Stopped && shownRunning)
-        NtfyThread(*untold);
+        Tell(vorn::TThreadReason::Stopped);
 }
 
 void TThread::Stopped() {

@@ -109,16 +109,24 @@ public:
     bool ExceptionBreakpointTriggered() const { return FExceptBkPtTriggered; }
     void ExceptionBreakpointHit() { FExceptBkPtTriggered = true; }
     void DoNotifyThreadState(TOTAProcessState state);
+    /// The breakpoint that the thread hit decides once an evaluation has answered whether the program stops there: the
+    /// hit's stop, which the kernel tells meanwhile, is not one to tell once the evaluation is over.
+    void StopDecidedLater() { FStopDecidedLater = true; }
 
     /// The deferred call that an evaluation waits for; -1 when none.
     int32_t FDeferNum = -1;
 
 private:
     void Stopped();
+    /// Takes what the kernel told of the thread.
+    void Tell(vorn::TThreadReason reason);
+    /// The next stop heard is a hit's whose breakpoint decides later whether the program stops.
+    bool FStopDecidedLater = false;
     /// Tells, once no evaluation is under way, the thread's creation and the program's stop that came during one.
     void TellUntold();
-    /// The program's stop that came while only the debugger's evaluator lock was held, still to be told.
-    std::optional<vorn::TThreadReason> FUntold;
+    /// The stops that the kernel told of the thread, and how many of them the IDE had heard when it last took a run or
+    /// a stop: more were heard during an evaluation where they differ.
+    uint64_t FStopsHeard = 0, FStopsTold = 0;
     bool FCreatedUntold = false;
     /// Whether TellUntold waits for the evaluation to end.
     bool FTellingLater = false;

@@ -90,6 +90,21 @@ TEST_F(Evaluation, AStopOfTheProgramDuringAnEvaluationIsToldOnceItEnds) {
     EXPECT_EQ(Debugger->GetCurrentSourceLocation().Line, 4);
 }
 
+TEST_F(Evaluation, AStopThatTheKernelTellsWhileItEvaluatesOnItsOwnIsToldOnceItIsOver) {
+    Start();
+    ASSERT_EQ(State(), TOTAProcessState::Running);
+    // The kernel reads aside what nobody in the IDE asked for, and the program stops at a breakpoint meanwhile.
+    constexpr uint16_t ownWork = 999;
+    Kernel.Session->Pending[ownWork] = {.Kind = vorn::TErrInfoKind::EvalResult};
+    Proc().StopThread(1, vorn::stop::Plain, Line4);
+    Pump();
+    EXPECT_EQ(State(), TOTAProcessState::Running);
+    Kernel.Session->Pending.erase(ownWork);
+    Pump();
+    EXPECT_EQ(State(), TOTAProcessState::Stopped);
+    EXPECT_EQ(Debugger->GetCurrentSourceLocation().Line, 4);
+}
+
 TEST_F(Evaluation, AnEvaluationsOwnRunAndStopAreNotTold) {
     Kernel.Session->Answers["Call"] = {.ReturnCode = 0, .Value = "1", .Deferred = true};
     Start();
