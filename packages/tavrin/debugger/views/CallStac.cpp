@@ -162,8 +162,10 @@ void TCallStackWindow::DebugUpdate() {
     FPreparing = false;
     if (TCallStackList::Accessible())
         ThreadDebugUpdate();
-    else if (ProgramRuns())
+    else if (ProgramRuns()) {
+        FList.Outdate();
         Stun(false);  // What it showed stays until the program has run for longer than a step.
+    }
     else
         TerminateDebugUpdate();
 }
@@ -178,6 +180,7 @@ void TCallStackWindow::ThreadDebugUpdate() {
                     self->DebugUpdate();
             })) {
             FPreparing = true;
+            FList.Outdate();
             Stun(false);
             return;
         }

@@ -39,6 +39,7 @@ bool TCallStackList::Prepare(std::function<void()> ready) {
 }
 
 int TCallStackList::Update() {
+    FOutdated = false;
     int count = 1;
     if (Accessible()) {
         const Ref<IOTAThread> thread = DebugMgr->GetCurrentThread();
@@ -154,7 +155,8 @@ TOTASourceLocation TCallStackList::Location(int row) {
     TCallListItem* item = Item(row);
     if (!item)
         return {};
-    if (item->LocationLineNum == -1 && Accessible()) {
+    // A row of an earlier stop would be placed by the new stop's frame, read from gdb while the main thread waits.
+    if (item->LocationLineNum == -1 && Accessible() && !FOutdated) {
         const TOTASourceLocation location = DebugMgr->GetCurrentThread()->GetCallPos(row + 1);
         item->LocationFileName = location.FileName;
         item->LocationLineNum = location.Line;

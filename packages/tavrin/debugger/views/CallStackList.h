@@ -39,6 +39,9 @@ public:
 
     /// Takes the row count of the current thread and marks every row dirty. Answers the count; 1 without a stack.
     int Update();
+    /// The thread has run or stopped since the rows were fetched: until the next Update they show what they showed,
+    /// and ask the thread nothing more, whose frames are no longer theirs.
+    void Outdate() { FOutdated = true; }
     /// Fetches the headers of the dirty rows from `first` to `last`; all rows without a range.
     TFetch Fetch(std::optional<std::pair<int, int>> rows, bool fullyQualified);
 
@@ -53,11 +56,12 @@ public:
     TCallItemDebugInfoState DebugInfoState(int row);
     /// Asks for the breakpoints again.
     void BreakpointsChanged();
-    /// Asks the thread for the frame's source once.
+    /// Asks the thread for the frame's source once, unless the rows are outdated; line -1 while it is not known.
     TOTASourceLocation Location(int row);
 
 private:
     std::vector<std::optional<TCallListItem>> FItems;
+    bool FOutdated = false;
 };
 
 }  // namespace tavrin

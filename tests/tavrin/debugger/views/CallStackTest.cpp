@@ -48,6 +48,24 @@ TEST_F(CallStack, AHeaderAsksForNoPlaceWhileNoFileWasEditedSinceTheBuild) {
     EXPECT_EQ(Thread().PlacesAsked, 1);
 }
 
+// The rows kept from the stop before a step stand for that stop's frames: until the new stack has come they ask the
+// thread for no place, which would be the new stop's.
+TEST_F(CallStack, RowsKeptFromTheStopBeforeAStepAskForNoPlaceUntilTheNewStack) {
+    Thread().Frames = {{"Inner, line 10", {"/src/Inner.pas", 10}}};
+    TCallStackList list;
+    list.Update();
+    list.Fetch(std::nullopt, true);
+    list.Outdate();
+    Thread().Frames = {{"Inner, line 11", {"/src/Inner.pas", 11}}};
+    EXPECT_EQ(list.Location(0).Line, -1);
+    EXPECT_EQ(list.Header(0), "Inner, line 10");
+    EXPECT_EQ(Thread().PlacesAsked, 0);
+    list.Update();
+    list.Fetch(std::nullopt, true);
+    EXPECT_EQ(list.Location(0).Line, 11);
+    EXPECT_EQ(Thread().PlacesAsked, 1);
+}
+
 TEST_F(CallStack, OnlyDirtyRowsInRangeAreFetched) {
     Thread().Frames = TFrames(10'000, {"f", {}});
     TCallStackList list;
