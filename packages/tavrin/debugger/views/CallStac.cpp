@@ -230,6 +230,10 @@ void TCallStackWindow::PostFetch() {
 }
 
 void TCallStackWindow::UpdateCallStack(bool allRows) {
+    // The rows of the stack that is being read are fetched once it has come; until then those in the window are an
+    // earlier stop's, and the thread's frames not theirs.
+    if (FPreparing)
+        return;
     std::optional<std::pair<int, int>> rows;
     if (!allRows) {
         TVirtualNode* top = FTree->TopNode();

@@ -112,10 +112,11 @@ TEST_F(CallStack, AStackThatTellsWhenItFreesIsFetchedThenAndNotWhenIdle) {
     thread->Frames = {{"Inner", {}}};
     thread->StackState = TOTACallStackState::Wait;
     TCallStackWindow window;
-    window.Show();  // Asks once for the window's update.
+    window.Show();  // Asks once for the window's update, which fetches the rows once the stack has come.
     window.UpdateCallStack();
     window.UpdateCallStack();
-    ASSERT_EQ(thread->Waiting.size(), 2u);  // And once for the rows, however often they were wanted.
+    ASSERT_EQ(thread->Waiting.size(), 1u);
+    EXPECT_TRUE(window.Waiting());
     DebugMgr->DebuggerActionQueue.InvokeItems();
     QCoreApplication::processEvents();
     EXPECT_TRUE(thread->Fetched.empty());
@@ -123,6 +124,21 @@ TEST_F(CallStack, AStackThatTellsWhenItFreesIsFetchedThenAndNotWhenIdle) {
     for (const auto& ready : std::exchange(thread->Waiting, {}))
         ready();
     EXPECT_THAT(thread->Fetched, ElementsAre(1));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.Waiting());
+
+    // Where the stack is held by an evaluation once the window has it, the rows wait for it themselves.
+    thread->Frames = {{"Inner", {}}, {"Outer", {}}};
+    thread->Fetched.clear();
+    thread->StackState = TOTACallStackState::Wait;
+    window.List().Update();
+    window.UpdateCallStack();
+    window.UpdateCallStack();
+    ASSERT_EQ(thread->Waiting.size(), 1u);
+    thread->StackState = TOTACallStackState::Accessible;
+    for (const auto& ready : std::exchange(thread->Waiting, {}))
+        ready();
+    EXPECT_THAT(thread->Fetched, ElementsAre(1, 2));
 }
 
 TEST_F(CallStack, TogglesBreakpointsOnCallersOnly) {
