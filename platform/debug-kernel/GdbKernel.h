@@ -188,6 +188,9 @@ public:
     /// The thread, or its process, has gone: it reads no stack from now on, and who waits for its call stack hears, of
     /// nothing.
     void Ended();
+    /// gdb refused to run the program on, which stays at its stop: a call stack let go for the run is asked for again,
+    /// for those who still wait for it.
+    void RunRefused();
     /// Forgets what it knew of the last stop but the registers, which are what has just been posted to gdb: whatever
     /// asks gdb from now on hears after them. Who waited for the registers hears from the next ProcessEvents.
     void ContextPosted(const TContext& context);

@@ -149,8 +149,12 @@ void TProc::PostRunCommand(std::string_view command, std::function<void(TProc&, 
         if (!proc)
             return;
         proc->FRunPosted = false;
-        if (!proc->FGone && reply && !reply->Done())
-            refused(*proc, *reply);
+        // A gdb that has gone is told on its own, with the program's end.
+        if (proc->FGone || !reply || reply->Done())
+            return;
+        for (const auto& [id, thread] : proc->FThreads)
+            thread->RunRefused();
+        refused(*proc, *reply);
     });
 }
 

@@ -127,6 +127,11 @@ void TThread::Ended() {
     CallStackArrived();
 }
 
+void TThread::RunRefused() {
+    if (!FCallStackWaiters.empty() && !FCallStackAsked)
+        PrepareCallStack(nullptr);
+}
+
 void TThread::MemoryPosted() {
     // The registers stay what they are, and who waits for them or for the call stack hears as asked; the call stack
     // and what properties answered are read again, after the write.

@@ -232,6 +232,7 @@ TEST_F(GdbKernel, ACallStackAskedForAsTheProgramIsToldToRunOnIsLetGoAndReadAgain
     thread->GetCallCount();
     EXPECT_EQ(TGdbLink::MainThreadWaits(), waits) << "a thread told to run on was asked for its stack";
     ASSERT_TRUE(WaitFor([&] { return !Client->Completions.empty(); }));
+    EXPECT_TRUE(WaitFor([&] { return heard == asked; })) << "who asked before the refused run was not told";
     EXPECT_EQ(headers(), "values, line 29");
 
     // The program runs on, and then steps: the stack read is the new stop's.
