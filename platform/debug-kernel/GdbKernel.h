@@ -188,9 +188,9 @@ public:
     /// The thread, or its process, has gone: it reads no stack from now on, and who waits for its call stack hears, of
     /// nothing.
     void Ended();
-    /// gdb refused to run the program on, which stays at its stop: a call stack let go for the run is asked for again,
-    /// for those who still wait for it.
-    void RunRefused();
+    /// Reads the call stack anew for those who still wait for one that was let go, where the program is stopped: gdb
+    /// refused the run it was let go for, or the stop was forgotten as the program's registers or memory were written.
+    void AskForWaiters();
     /// Forgets what it knew of the last stop but the registers, which are what has just been posted to gdb: whatever
     /// asks gdb from now on hears after them. Who waited for the registers hears from the next ProcessEvents.
     void ContextPosted(const TContext& context);

@@ -153,7 +153,7 @@ void TProc::PostRunCommand(std::string_view command, std::function<void(TProc&, 
         if (proc->FGone || !reply || reply->Done())
             return;
         for (const auto& [id, thread] : proc->FThreads)
-            thread->RunRefused();
+            thread->AskForWaiters();
         refused(*proc, *reply);
     });
 }

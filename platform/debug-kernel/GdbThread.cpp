@@ -110,9 +110,15 @@ TThreadState TThread::GetState() {
 
 void TThread::Invalidate() {
     FFrames.reset();
-    // Who waits hears from the answers of the next stop.
+    // The answers for the stop before are dropped: who waits for its call stack hears from the stack read anew once
+    // the program is stopped, which may be now, after a write, or at its next stop.
     ++FStops;
     FCallStackAsked = false;
+    if (!FCallStackWaiters.empty())
+        FProc.Later([owner = TWeak<TThread>(this)] {
+            if (TThread* thread = owner.Get())
+                thread->AskForWaiters();
+        });
     FFieldsOfSelf.clear();
     FPropertiesRead.clear();
     FContext.reset();
@@ -127,7 +133,7 @@ void TThread::Ended() {
     CallStackArrived();
 }
 
-void TThread::RunRefused() {
+void TThread::AskForWaiters() {
     if (!FCallStackWaiters.empty() && !FCallStackAsked)
         PrepareCallStack(nullptr);
 }

@@ -241,6 +241,18 @@ TEST_F(GdbKernel, ACallStackAskedForAsTheProgramIsToldToRunOnIsLetGoAndReadAgain
     prepare();
     RunToStop([&] { return thread->StepInto(-1); });
     EXPECT_EQ(headers(), "values.Bump(1), line 25 / values, line 41");
+
+    // A register written while the stack of a new stop is read: what was read of the stop is dropped, and the stack is
+    // read anew after the write for those who asked before it.
+    RunToStop([&] { return thread->StepOver(-1); });
+    TContext context;
+    ASSERT_TRUE(IsOk(thread->GetContext(context))) << LastError();
+    const int before = asked;
+    prepare();
+    ASSERT_EQ(asked, before + 1);
+    thread->PostSetContext([](TContext& context) { context[TRegister::R14] ^= 1; }, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return heard == asked; })) << "who asked before the write was not told";
+    EXPECT_EQ(headers(), "values.Bump(1), line 26 / values, line 41");
 }
 
 TEST_F(GdbKernel, WhoWaitsForACallStackHearsOnceWhenTheProgramEndsBeforeItStopsAgain) {
