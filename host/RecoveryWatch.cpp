@@ -208,6 +208,17 @@ void RestoreOptions(const TRecoveryCopy& copy) {
     project->Modified();
 }
 
+/// Writes the copy as the file it stands for, which is not on the disk. A form is written as text, as the designer
+/// writes a new one.
+void ReturnToItsPlace(const TRecoveryCopy& copy) {
+    std::string bytes = ReadFile(copy.Copy);
+    if (copy.Kind == TRecoveryKind::Form && TestStreamFormat(std::string_view(bytes).substr(0, 256)) ==
+                                                 TStreamOriginalFormat::Binary)
+        bytes = ObjectBinaryToText(bytes);
+    ForceDirectories(ExtractFilePath(copy.Original));
+    WriteFile(copy.Original, bytes);
+}
+
 /// The texts and the form of a module whose save has ended that hold nothing unsaved: none while it has changes.
 /// The name it was saved from goes too: its edits are in the file it was saved as.
 TStrings SavedAsTheyAre(TDocModule& module, const std::string& oldName) {
@@ -424,17 +435,17 @@ TRecoverySnapshot UnsavedWork(std::string_view debugStateOf) {
 }
 
 void RestoreRecoveryCopies(const std::vector<TRecoveryCopy>& copies) {
-    // A project or group that was never saved has no files to open its copies into: they become its files, where the
-    // IDE meant to save them (nothing is there to be overwritten), and open from there as unsaved edits.
+    // A project or group that was never saved has no files to open its copies into, nor has a unit or a form whose
+    // file was deleted outside while its edits went on: the copies become those files, where the IDE meant to save
+    // them (nothing is there to be overwritten, and a folder that went with them is made again), and open from there
+    // as unsaved edits, under their own names. Opened from the recovery folder, a copy would be saved there.
     const bool unsavedProject = std::ranges::any_of(copies, [](const TRecoveryCopy& copy) {
         return (copy.Kind == TRecoveryKind::Options || copy.Kind == TRecoveryKind::Group) && !FileExists(copy.Original);
     });
-    if (unsavedProject)
-        for (const TRecoveryCopy& copy : copies)
-            if (!FileExists(copy.Original)) {
-                ForceDirectories(ExtractFilePath(copy.Original));
-                WriteFile(copy.Original, ReadFile(copy.Copy));
-            }
+    for (const TRecoveryCopy& copy : copies)
+        if (const bool source = copy.Kind == TRecoveryKind::Text || copy.Kind == TRecoveryKind::Form;
+            (source || unsavedProject) && !FileExists(copy.Original))
+            ReturnToItsPlace(copy);
     // The project or group that was open, where no copy of its own opens it, before everything else: the units come
     // back inside it.
     if (const std::string project = copies.empty() ? "" : copies.front().Project;
@@ -459,10 +470,8 @@ void RestoreRecoveryCopies(const std::vector<TRecoveryCopy>& copies) {
                 RestoreResources(copy);
             else if (kind == TRecoveryKind::Form)
                 RestoreForm(copy, copies);
-            else if (FileExists(copy.Original))
-                RestoreText(copy);
             else
-                OpenFile(copy.Copy);
+                RestoreText(copy);
         }
 }
 

@@ -45,7 +45,8 @@ private:
 tavrin::TRecoverySnapshot UnsavedWork(std::string_view debugStateOf = {});
 
 /// Restores a set of recovery copies: a project group, units with their forms, project options and resources, modified
-/// and unsaved, and the breakpoints and watches.
+/// and unsaved, and the breakpoints and watches. A unit or form that is gone from the disk comes back in its place,
+/// under its own name, as does every file of a project that was never saved.
 void RestoreRecoveryCopies(const std::vector<tavrin::TRecoveryCopy>& copies);
 
 }  // namespace host

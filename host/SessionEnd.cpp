@@ -27,7 +27,6 @@
 #include "base/TextDiff.h"
 #include "base/Threads.h"
 #include "base/forms/FormStreams.h"
-#include "host/Documents.h"
 #include "host/MainForm.h"
 #include "host/RecoveryWatch.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
@@ -264,21 +263,14 @@ private:
     }
 
     /// The edits come back in the original's editor, unsaved, with those of their set: a unit with its form and
-    /// the options of its project. Without the original, the copy itself opens.
+    /// the options of its project. An original that is gone comes back in its place.
     void Open(const TRecoveryCopy& copy) {
-        if (!FileExists(copy.Original) && copy.Kind == TRecoveryKind::Text && copy.Manifest.empty()) {
-            OpenFile(copy.Copy);
-            return;
-        }
         std::vector<TRecoveryCopy> set;
         for (const TRecoveryCopy& member : FCopies)
             if (member.Copy == copy.Copy || (!copy.Manifest.empty() && member.Manifest == copy.Manifest))
                 set.push_back(member);
         RestoreRecoveryCopies(set);
         for (const TRecoveryCopy& member : set) {
-            // Text without its original opens as the copy itself, which stays.
-            if (member.Kind == TRecoveryKind::Text && !FileExists(member.Original))
-                continue;
             DiscardRecoveryCopy(member);
             Forget(member);
         }

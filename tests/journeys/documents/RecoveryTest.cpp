@@ -35,6 +35,7 @@
 #include "tavrin/services/files/Recovery.h"
 #include "tavrin/services/resources/ResUtils.h"
 #include "tests/journeys/Journey.h"
+#include "ui/Application.h"
 #include "ui/QtText.h"
 
 namespace {
@@ -413,6 +414,64 @@ TEST_F(RecoverySet, AUnitChangedAloneComesBackInsideItsProject) {
         Menu("FileSaveAllItem");
     });
     EXPECT_THAT(Read("App/Unit1.pas"), StartsWith("{ typed }\n"));
+}
+
+// A unit whose files were deleted outside, and then changed, is the user's last copy of them: after a kill it comes
+// back under its own name, with its form, and saving writes it where it was, not into the recovery folder. A folder
+// that went with them is made again.
+TEST_F(RecoverySet, AUnitDeletedOutsideComesBackUnderItsOwnNameAndIsSavedThere) {
+    const struct {
+        const char *Project, *Unit, *Form;
+        bool UnitDeleted;
+    } cases[] = {
+        {"App/App.sproj", "App/Unit1.pas", "App/Unit1.sfm", true},
+        {"App/App.sproj", "App/Unit1.pas", "App/Unit1.sfm", false},
+        // Moved into a folder of its own, which is then deleted.
+        {nullptr, "App/lone/Unit1.pas", "App/lone/Unit1.sfm", true},
+    };
+    ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
+    const std::string unitText = Read("App/Unit1.pas"), formText = Read("App/Unit1.sfm");
+    for (const auto& [project, unitName, formName, unitDeleted] : cases) {
+        SCOPED_TRACE(Concat({unitName, unitDeleted ? "" : ", its form alone deleted"}));
+        const std::string unit = Write(unitName, unitText), form = Write(formName, formText);
+        RunUntilEnded(
+            project ? TStrings{"-NS", Path(project), unit} : TStrings{"-NS", unit},
+            [&] {
+                if (!project)
+                    ASSERT_TRUE(DeleteTree(ExtractFileDir(unit)));
+                else
+                    ASSERT_TRUE(DeleteFile(form) && (!unitDeleted || DeleteFile(unit)));
+                Application().Activated.Send();  // as the user comes back from the file manager
+                Source(unitName)->GetUndoableWriter()->Insert("{ typed after the delete }\n");
+                WaitFor([&] {
+                    return TheNamedCopyHolds(unit, "{ typed after the delete }") && TheNamedCopyHolds(form, "Button2");
+                });
+                kill(getpid(), SIGKILL);
+            },
+            SIGKILL);
+        ASSERT_EQ(FileExists(unit), !unitDeleted);
+        ASSERT_FALSE(FileExists(form));
+
+        ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
+        Run({"-NS"}, [&] {
+            EXPECT_TRUE(RecoveryCopies().empty());
+            for (TDocModule* module : ModuleList())
+                EXPECT_THAT(module->GetFileName(), Not(StartsWith(RecoveryDirectory()))) << "a copy was opened";
+            TDocModule* module = FindDocModule(unit);
+            ASSERT_TRUE(module);
+            EXPECT_TRUE(module->GetModified());
+            EXPECT_THAT(TextOf(unitName), StartsWith("{ typed after the delete }\nunit Unit1;"));
+            const auto root = Supports<IRoot>(module);
+            ASSERT_TRUE(root && root->GetDesigner());
+            EXPECT_TRUE(root->GetDesigner()->FindComponent("Button2"));
+            ShowEditor(*FindEditBuffer(unit), true);
+            Menu("FileSaveItem");
+            WaitFor([&] { return !module->GetModified() && !module->Saves().AnyOnItsWay(); });
+        });
+        EXPECT_THAT(Read(unitName), StartsWith("{ typed after the delete }\nunit Unit1;"));
+        EXPECT_THAT(Read(formName), AllOf(HasSubstr("object Form1: TForm1"), HasSubstr("Button2")));
+        EXPECT_THAT(ListDirectory(RecoveryDirectory(), "*Unit1*"), testing::IsEmpty()) << "nothing was saved there";
+    }
 }
 
 /// Kills the IDE as soon as the file on the disk holds the text, whatever the main thread does meanwhile.
