@@ -18,8 +18,8 @@
 #include "tavrin/debugger/views/BPList.h"
 #include "tavrin/debugger/views/WatchItems.h"
 #include "tavrin/debugger/views/WatchWin.h"
+#include "tavrin/editor-core/buffer/BufferEvents.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
-#include "tavrin/editor-core/kernel/EdProcs.h"
 #include "tavrin/projects/documents/DesktopFormHandlers.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
@@ -212,8 +212,8 @@ void RestoreOptions(const TRecoveryCopy& copy) {
 /// writes a new one.
 void ReturnToItsPlace(const TRecoveryCopy& copy) {
     std::string bytes = ReadFile(copy.Copy);
-    if (copy.Kind == TRecoveryKind::Form && TestStreamFormat(std::string_view(bytes).substr(0, 256)) ==
-                                                 TStreamOriginalFormat::Binary)
+    if (copy.Kind == TRecoveryKind::Form &&
+        TestStreamFormat(std::string_view(bytes).substr(0, 256)) == TStreamOriginalFormat::Binary)
         bytes = ObjectBinaryToText(bytes);
     ForceDirectories(ExtractFilePath(copy.Original));
     WriteFile(copy.Original, bytes);
@@ -250,12 +250,18 @@ struct TRecoveryWatch::TState {
     Ref<IProjectDesktops> Desktops = Service<IProjectDesktops>();
     Ref<IModuleEvents> Modules = Service<IModuleEvents>();
     Ref<IProjectEvents> Projects = Service<IProjectEvents>();
+    Ref<IEditBufferEvents> Buffers = Service<IEditBufferEvents>();
 };
 
 TRecoveryWatch::TRecoveryWatch()
     : FState(std::make_unique<TState>([this] { FKeeper.Keep(UnsavedWork(DebugStateToKeep())); })) {
-    // Text typed into an editor may be reported from the kernel's callers on any thread.
-    EvEditBufferModified.Add(this, [this] { IsMainThread() ? Changed() : Post(this, [this] { Changed(); }); });
+    if (auto& buffers = FState->Buffers) {
+        // Text typed into an editor may be reported from the kernel's callers on any thread.
+        buffers->EvEditBufferModified.Add(this,
+                                          [this] { IsMainThread() ? Changed() : Post(this, [this] { Changed(); }); });
+        // A file closed unsaved was let go on purpose: it leaves the set once it is gone.
+        buffers->EvEditBufferDestroyed.Add(this, [this](TEditBuffer&) { Changed(); });
+    }
     if (auto& modules = FState->Modules) {
         modules->EvModuleModified.Add(this, [this](TDocModule*, const std::string&) { Changed(); });
         // What is saved leaves the written set as the save ends, and the next snapshot follows at once, so that no
@@ -269,8 +275,6 @@ TRecoveryWatch::TRecoveryWatch()
     if (auto& projects = FState->Projects)
         projects->EvProjectSaved.Add(this, [this](TBaseProject*) { SnapshotNow(); });
     EvOptionValueChange.Add(this, [this](const Ref<IOTAProjectOption>&, const Ref<IOTAProject>&) { Changed(); });
-    // A file closed unsaved was let go on purpose: it leaves the set once it is gone.
-    EvEditBufferDestroyed.Add(this, [this](TEditBuffer&) { Changed(); });
     // The desktop file keeps the breakpoints and watches only when the project closes.
     if (auto& debugger = FState->Debugger) {
         for (auto* event :
@@ -289,9 +293,11 @@ TRecoveryWatch::TRecoveryWatch()
 }
 
 TRecoveryWatch::~TRecoveryWatch() {
-    for (auto* event : std::initializer_list<TEventBase*>{&EvEditBufferModified, &EvOptionValueChange,
-                                                          &EvEditBufferDestroyed})
-        event->Remove(this);
+    EvOptionValueChange.Remove(this);
+    if (auto& buffers = FState->Buffers) {
+        buffers->EvEditBufferModified.Remove(this);
+        buffers->EvEditBufferDestroyed.Remove(this);
+    }
     if (auto& modules = FState->Modules) {
         modules->EvModuleModified.Remove(this);
         modules->EvModuleSaved.Remove(this);

@@ -7,9 +7,10 @@
 #include "base/Format.h"
 #include "bench/journeys/Figures.h"
 #include "bench/journeys/debugging/TickGaps.h"
+#include "plugin-api/Services.h"
+#include "tavrin/editor-core/buffer/BufferEvents.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
-#include "tavrin/editor-core/kernel/EdProcs.h"
 #include "tavrin/editor-core/marks/LineMarks.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/control/EditorControl.h"
@@ -64,10 +65,11 @@ public:
             WaitFor(marked);
 
             Clock::time_point lastChange;
-            const auto changes = EvEditBufferModified.Add([&] { lastChange = Clock::now(); });
+            auto& modified = Service<IEditBufferEvents>()->EvEditBufferModified;
+            const auto changes = modified.Add([&] { lastChange = Clock::now(); });
             editor.Navigation().GotoLine(5000);
             Type("x");
-            EvEditBufferModified.Remove(changes);
+            modified.Remove(changes);
             bench::TTickGaps gaps;
             WaitFor([&] { return marked(); });
             const double applied =

@@ -6,6 +6,7 @@
 #include "base/DateTime.h"
 #include "base/Event.h"
 #include "plugin-api/Services.h"
+#include "tavrin/editor-core/buffer/BufferEvents.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/services/CompileEvents.h"
 #include "tavrin/services/IDEServices.h"
@@ -83,9 +84,40 @@ void SourceModifiedThroughAGlobalHook(benchmark::State& state) {
     GlobalSourceModified = nullptr;
 }
 
+/// Telling that an edited buffer was evaluated again, as the edit engine does after each of its calls that leaves the
+/// buffer changed, from any thread: through the buffers' events that the buffers keep a reference to, which is taken
+/// under a lock, with that many other services offered before them.
+void BufferModifiedThroughTheKeptEvents(benchmark::State& state) {
+    InitPersonalityServices();
+    for (int64_t index = 0; index < state.range(); ++index)
+        AddOTAExtension(New<TOtherService>());
+    InitEditBufferEvents();
+    int64_t heard = 0;
+    Service<IEditBufferEvents>()->EvEditBufferModified.Add([&heard] { ++heard; });
+    for (auto _ : state)
+        SendEditBufferModified();
+    benchmark::DoNotOptimize(heard);
+    DoneEditBufferEvents();
+    DonePersonalityServices();
+}
+
+/// The peer: the global event that the engine sent before the service.
+TEvent<> GlobalBufferModified;
+
+void BufferModifiedThroughAGlobal(benchmark::State& state) {
+    int64_t heard = 0;
+    const auto handler = GlobalBufferModified.Add([&heard] { ++heard; });
+    for (auto _ : state)
+        GlobalBufferModified.Send();
+    benchmark::DoNotOptimize(heard);
+    GlobalBufferModified.Remove(handler);
+}
+
 BENCHMARK(FileAgeThroughTheService)->Arg(0)->Arg(80);
 BENCHMARK(FileAgeThroughAGlobal);
 BENCHMARK(SourceModifiedThroughTheKeptEvents)->Arg(0)->Arg(80);
 BENCHMARK(SourceModifiedThroughAGlobalHook);
+BENCHMARK(BufferModifiedThroughTheKeptEvents)->Arg(0)->Arg(80);
+BENCHMARK(BufferModifiedThroughAGlobal);
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "base/forms/FormStreams.h"
+#include "plugin-api/Services.h"
+#include "tavrin/editor-core/buffer/BufferEvents.h"
 #include "tavrin/editor-core/buffer/EditSource.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/BufferPages.h"
@@ -382,6 +384,31 @@ TEST_F(EditorBuffer, APlugInSetsItsOptions) {
     source.SetRightMargin(4095);
     EXPECT_THROW(source.SetRightMargin(4096), Exception);
     EXPECT_EQ(source.GetRightMargin(), 4095);
+}
+
+TEST_F(EditorBuffer, TellsOfItsMakingItsChangesAndItsEndThroughTheBufferEvents) {
+    const auto events = Service<IEditBufferEvents>();
+    ASSERT_TRUE(events);
+    TObject listener;
+    std::vector<std::string> heard;
+    int evaluated = 0;
+    events->EvEditBufferCreated.Add(&listener, [&](TEditBuffer& made) { heard.push_back("made " + made.FileName()); });
+    events->EvEditBufferDestroyed.Add(&listener,
+                                      [&](TEditBuffer& ended) { heard.push_back("ended " + ended.FileName()); });
+    events->EvEditBufferModified.Add(&listener, [&] { ++evaluated; });
+
+    TEditBuffer& buffer = Open("a\n");
+    const std::string name = buffer.FileName();
+    EXPECT_EQ(evaluated, 0) << "nothing was changed yet";
+    Replace(buffer, 0, 0, "x");
+    EXPECT_GT(evaluated, 0);
+    Close(buffer);
+    EXPECT_THAT(heard, ElementsAre("made " + name, "ended " + name));
+
+    // Once the buffers have ended, nobody hears of them.
+    DoneEditorBuffers();
+    EXPECT_FALSE(Service<IEditBufferEvents>());
+    InitEditorBuffers();
 }
 
 }  // namespace

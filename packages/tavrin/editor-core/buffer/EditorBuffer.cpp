@@ -9,6 +9,7 @@
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/Services.h"
 #include "tavrin/editor-core/buffer/BufferAccess.h"
+#include "tavrin/editor-core/buffer/BufferEvents.h"
 #include "tavrin/editor-core/buffer/BufferList.h"
 #include "tavrin/editor-core/buffer/EditModule.h"
 #include "tavrin/editor-core/buffer/BufferFace.h"
@@ -20,6 +21,7 @@
 #include "tavrin/editor-core/kernel/EdTransfer.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/editor-core/marks/LineMarks.h"
+#include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/parser/ParserThread.h"
@@ -33,7 +35,6 @@ namespace tavrin {
 
 uint8_t DefaultSyntaxLang = slPascal;
 bool SaveForCompile = false;
-TEvent<TEditBuffer&> EvEditBufferCreated, EvEditBufferDestroyed;
 
 namespace {
 
@@ -120,7 +121,8 @@ void TEditBuffer::AfterConstruction() {
             parent->ChildBufferAdded(*this);
         FOwner->UpdateEditorViews();
     }
-    EvEditBufferCreated.Send(*this);
+    SendEditBufferCreated(*this);
+    TrackMessagesIn(*this);
 }
 
 void TEditBuffer::BeforeDestruction() {
@@ -136,7 +138,7 @@ void TEditBuffer::BeforeDestruction() {
         FLock->Buffer = nullptr;
     }
 
-    Guarded([&] { EvEditBufferDestroyed.Send(*this); });
+    Guarded([&] { SendEditBufferDestroyed(*this); });
     if (GetIsModified())
         Guarded([&] { SendEditBufferAgeChanged(FFileName); });
     HideViews();

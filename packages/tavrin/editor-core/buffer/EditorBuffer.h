@@ -323,7 +323,6 @@ extern uint8_t DefaultSyntaxLang;
 /// While set, saving keeps the undo history.
 extern bool SaveForCompile;
 
-extern TEvent<TEditBuffer&> EvEditBufferCreated, EvEditBufferDestroyed;
 /// What the buffers tell of the age of their files, which editor-core offers as `Service<IEditBufferAges>()` while it
 /// exists.
 struct IEditBufferAges : virtual IInterface {
@@ -338,7 +337,7 @@ void DoneEditBufferAges();
 /// Sends that for every buffer.
 void UpdateCacheFromEditors();
 
-/// Also starts the edit engine.
+/// Also starts the edit engine, and offers the buffers' events (`BufferEvents.h`).
 void InitEditorBuffers();
 void DoneEditorBuffers();
 

@@ -1,5 +1,6 @@
 // The routines of EditorBuffer.h that serve all buffers: finding and locking one by name or module, and start-up.
 #include "base/Paths.h"
+#include "tavrin/editor-core/buffer/BufferEvents.h"
 #include "tavrin/editor-core/buffer/BufferList.h"
 #include "tavrin/editor-core/buffer/EditModule.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
@@ -132,6 +133,7 @@ void UpdateCacheFromEditors() {
 }
 
 void InitEditorBuffers() {
+    InitEditBufferEvents();
     InitEditorKernel();
     InitDebugMarks();
     InitEditBufferAges();
@@ -146,6 +148,7 @@ void DoneEditorBuffers() {
     DoneEditBufferAges();
     DoneDebugMarks();
     DoneEditorKernel();
+    DoneEditBufferEvents();
 }
 
 }  // namespace tavrin

@@ -2,13 +2,13 @@
 
 #include "base/Utf8.h"
 #include "edit-engine/text/Chars.h"
+#include "tavrin/editor-core/buffer/BufferEvents.h"
 #include "tavrin/editor-core/options/EditorTypes.h"
 
 namespace tavrin {
 
 std::recursive_mutex EkCriticalSection;
 std::atomic<int64_t> APICount;
-TEvent<> EvEditBufferModified;
 
 namespace {
 
@@ -38,7 +38,7 @@ public:
         bool changed = view.Editor && view.Editor->ModifyFlags.Has(TModifyFlag::Changed);
         lock.unlock();
         if (changed)
-            EvEditBufferModified.Send();
+            SendEditBufferModified();
         return result;
     }
 

@@ -4,7 +4,6 @@
 #include <mutex>
 #include <string_view>
 
-#include "base/Event.h"
 #include "tavrin/editor-core/kernel/EK.h"
 
 /// Starts the edit engine for the IDE and makes it safe for background readers.
@@ -15,8 +14,6 @@ namespace tavrin {
 extern std::recursive_mutex EkCriticalSection;
 /// How often the engine has been called.
 extern std::atomic<int64_t> APICount;
-/// Sent after every evaluation that leaves its buffer with TModifyFlag::Changed, once the engine's lock is left.
-extern TEvent<> EvEditBufferModified;
 
 /// The calls are counted. Buffers can be made only while the engine is started; those that exist work on.
 void InitEditorKernel();

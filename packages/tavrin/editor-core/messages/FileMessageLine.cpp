@@ -23,6 +23,8 @@ public:
         line.FTrackIndex = line.FFileEntry->FMsgTracker.Add(line.GetLine(), line.GetColumn(), &line);
     }
 
+    static void BufferCreated(TEditBuffer& buffer) { TheFileBuffer().EditBufferCreated(buffer); }
+
     static void Detach(TFileMessageLine& line) {
         if (const auto entry = std::move(line.FFileEntry); entry && entry->Tracks(line))
             entry->FMsgTracker.ClearTrackPos(line.FTrackIndex);
@@ -48,9 +50,7 @@ public:
 
 private:
     /// The entries by file name. A buffer that ends lets go of its trackers by itself.
-    struct TFileBuffer : virtual TObject {
-        TFileBuffer() { EvEditBufferCreated.Add(this, &TFileBuffer::EditBufferCreated); }
-
+    struct TFileBuffer {
         void EditBufferCreated(TEditBuffer& buffer) {
             if (const auto found = Entries.find(buffer.FileName()); found != Entries.end())
                 found->second->FMsgTracker.SetEditBuffer(&buffer.GetEkView());
@@ -91,6 +91,10 @@ void ShowPlace(const TMessagePlace& place, bool focus) {
 }
 
 }  // namespace
+
+void TrackMessagesIn(TEditBuffer& buffer) {
+    TFileEntry::BufferCreated(buffer);
+}
 
 TFileMessageLine::TFileMessageLine(TMessagePlace place, std::string message)
     : FPlace(std::move(place)), FMessage(std::move(message)) {

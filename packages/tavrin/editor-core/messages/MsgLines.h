@@ -4,6 +4,7 @@
 
 namespace tavrin {
 
+class TEditBuffer;
 class TFileEntry;
 
 using TMsgKind = TOTAMessageKind;
@@ -33,6 +34,9 @@ struct IMessagePlaces : virtual IInterface {
     /// Throws when the file cannot be opened.
     virtual void ShowPlace(const TMessagePlace& place, bool focus) = 0;
 };
+
+/// The lines about the buffer's file follow its text from now on. Each buffer calls it as it is made.
+void TrackMessagesIn(TEditBuffer& buffer);
 
 /// A line about a place in a file. It follows that place while the file is edited, and leads nowhere once the text's
 /// line is deleted.

@@ -9,6 +9,7 @@
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/EditView.h"
 
+#include "tavrin/editor-core/buffer/BufferEvents.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/marks/LineMarks.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
@@ -29,6 +30,8 @@ namespace {
 Ref<TSyncEditManager> TheManager;
 TOTAExtensionSlot ManagerSlot;
 bool Ended = false;
+/// The buffers' events, held while sync edit hears of the buffers made.
+Ref<IEditBufferEvents> BufferEvents;
 uint64_t BufferCreatedHook = 0;
 
 /// A menu that is never shown. Its one item carries no action: it only gives the key mappings something to attach
@@ -210,11 +213,13 @@ void InitSyncEdit() {
     if (HasApplication())
         Controller = std::make_unique<TSyncEditController>();
     SyncEditManager();
-    BufferCreatedHook = EvEditBufferCreated.Add(AttachPainter);
+    if ((BufferEvents = Service<IEditBufferEvents>()))
+        BufferCreatedHook = BufferEvents->EvEditBufferCreated.Add(AttachPainter);
 }
 
 void DoneSyncEdit() {
-    EvEditBufferCreated.Remove(BufferCreatedHook);
+    if (const auto events = std::exchange(BufferEvents, nullptr))
+        events->EvEditBufferCreated.Remove(BufferCreatedHook);
     Controller = nullptr;
     if (TheManager) {
         ManagerSlot.Remove();

@@ -12,6 +12,7 @@
 #include "plugin-api/Services.h"
 #include "plugin-api/SourceEditor.h"
 #include "tavrin/editor-core/buffer/BufferAccess.h"
+#include "tavrin/editor-core/buffer/BufferEvents.h"
 #include "tavrin/editor-core/buffer/EditSource.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
@@ -431,11 +432,12 @@ public:
     TElisionParserEditorHooks() : FParser(New<TElisionParser>()) {
         if (ParseThread)
             ParseThread->Add(FParser);
-        EvEditBufferModified.Add(this, [] {
-            Options.Read();
-            if (ParseThread)
-                ParseThread->Modified();
-        });
+        if (FBufferEvents)
+            FBufferEvents->EvEditBufferModified.Add(this, [] {
+                Options.Read();
+                if (ParseThread)
+                    ParseThread->Modified();
+            });
         Options.Read();
     }
 
@@ -453,7 +455,8 @@ public:
 
 protected:
     void BeforeDestruction() override {
-        EvEditBufferModified.Remove(this);
+        if (FBufferEvents)
+            FBufferEvents->EvEditBufferModified.Remove(this);
         if (ParseThread)
             ParseThread->Remove(FParser);
     }
@@ -489,6 +492,8 @@ public:
 
 private:
     Ref<TElisionParser> FParser;
+    /// Held, so that the hooks leave the event however late they end.
+    Ref<IEditBufferEvents> FBufferEvents = Service<IEditBufferEvents>();
     bool FActivating = false;
 };
 

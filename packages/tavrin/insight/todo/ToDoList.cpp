@@ -15,6 +15,7 @@
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/DockForm.h"
 #include "plugin-api/Services.h"
+#include "tavrin/editor-core/buffer/BufferEvents.h"
 #include "tavrin/editor-core/buffer/EditSource.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/documents/ShowSource.h"
@@ -160,7 +161,8 @@ public:
         // Typing, opening files and changing projects change what the list would show.
         if (const auto ages = Service<IEditBufferAges>())
             ages->EvAgeChanged.Add(this, [this](const std::string&) { RefreshSoon(); });
-        EvEditBufferCreated.Add(this, [this](TEditBuffer&) { RefreshSoon(); });
+        if (const auto buffers = Service<IEditBufferEvents>())
+            buffers->EvEditBufferCreated.Add(this, [this](TEditBuffer&) { RefreshSoon(); });
         if (const auto changes = Service<IProjectGroupChanges>())
             changes->EvChanged.Add(this, [this](TGroupChange, TBaseProject*) { RefreshSoon(); });
         BuildLocalMenu();

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "base/Event.h"
+#include "base/Interfaces.h"
+
+namespace tavrin {
+
+class TEditBuffer;
+
+/// What the edit buffers tell of themselves, offered as `Service<IEditBufferEvents>()` while the buffers are started,
+/// from InitEditorBuffers to DoneEditorBuffers; before and after that nobody hears them.
+struct IEditBufferEvents : virtual IInterface {
+    /// A buffer was made, or is ending. On the main thread.
+    TEvent<TEditBuffer&> EvEditBufferCreated, EvEditBufferDestroyed;
+    /// After every evaluation of the edit engine that leaves its buffer changed, once the engine's lock is left, on
+    /// the thread that called the engine: also while the buffer stays changed, not only as it changes.
+    TEvent<> EvEditBufferModified;
+};
+
+/// These send the service's events of the same names without looking the service up, as they come with every change
+/// and from any thread.
+void SendEditBufferCreated(TEditBuffer& buffer);
+void SendEditBufferDestroyed(TEditBuffer& buffer);
+void SendEditBufferModified();
+
+/// Offers IEditBufferEvents.
+void InitEditBufferEvents();
+void DoneEditBufferEvents();
+
+}  // namespace tavrin
