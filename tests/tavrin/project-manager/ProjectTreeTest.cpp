@@ -1,6 +1,7 @@
 #include "tavrin/build/builders/ProjectBuildList.h"
 #include "tavrin/project-manager/nodes/ContainerCategory.h"
 #include "tavrin/services/IDEServices.h"
+#include "tests/support/OfferedService.h"
 #include "tests/tavrin/project-manager/Projects.h"
 #include "ui/Images.h"
 
@@ -151,7 +152,14 @@ TEST_F(ProjectTree, ANodeThatMovesKeepsItsStateForOneRebuild) {
     auto& project = Project("P", {"unit.txt"});
     project.Add("form.txt", "unit.txt");
     auto node = Node(project, "unit.txt");
-    GetNodeStates = [](const auto&) { return TNodeStates{TNodeState::Expanded, TNodeState::Focused}; };
+    // As the window's tree shows every node.
+    struct TShownSelection : IProjectManagerSelection {
+        void SetActiveContainer(const Ref<IGraphLocation>&) override {}
+        TNodeStates GetNodeStates(const Ref<IGraphLocation>&) override {
+            return {TNodeState::Expanded, TNodeState::Focused};
+        }
+    };
+    const TOfferedService shown(New<TShownSelection>());
     struct TWindow : TListener {
         void ModelStructureChanged(const TGraphModelEvent&) override {
             if (!ProjectManager->Updating())

@@ -187,7 +187,6 @@ void InitProjectManager() {
 
 void DoneProjectManager() {
     TreeServiceSlot.Remove();
-    GetNodeStates = nullptr;
     ProjectManager = nullptr;
     Root = nullptr;
 }

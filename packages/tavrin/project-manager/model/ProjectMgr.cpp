@@ -5,7 +5,6 @@
 namespace tavrin {
 
 Ref<IProjectManager> ProjectManager;
-std::function<TNodeStates(const Ref<IGraphLocation>&)> GetNodeStates;
 
 TProjectManagerViewStyle CurrentViewStyle() {
     return ProjectManager ? ProjectManager->GetViewStyle() : TProjectManagerViewStyle::NestedDirs;

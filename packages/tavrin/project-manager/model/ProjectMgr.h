@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include "base/Event.h"
 #include "base/FlagSet.h"
 #include "controls/GraphModel.h"
@@ -85,13 +83,13 @@ private:
 
 enum class TNodeState { Expanded, Focused };
 using TNodeStates = TFlagSet<TNodeState>;
-/// Set by the window: how its tree shows the node.
-extern std::function<TNodeStates(const Ref<IGraphLocation>&)> GetNodeStates;
 
 /// The window offers it to the nodes from start-up on: `Service<IProjectManagerSelection>()`.
 struct IProjectManagerSelection : virtual IInterface {
     /// Focuses the node in the tree; nothing until the window is made.
     virtual void SetActiveContainer(const Ref<IGraphLocation>& location) = 0;
+    /// How the window's tree shows the node; none until the window is made.
+    virtual TNodeStates GetNodeStates(const Ref<IGraphLocation>& location) = 0;
 
     /// The window's tree has received the focus.
     TEvent<TProjectManagerForm&> EvProjectFormFocusGained;

@@ -6,6 +6,7 @@
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "plugin-api/Projects.h"
+#include "plugin-api/Services.h"
 #include "tavrin/project-manager/menus/LocalMenus.h"
 #include "tavrin/project-manager/menus/ProjectMenuManager.h"
 #include "tavrin/project-manager/menus/StandardMenus.h"
@@ -24,7 +25,8 @@ namespace {
 
 /// The current update id if the tree shows the node in that state, else 0.
 int SaveState(const Ref<IGraphLocation>& node, TNodeState state) {
-    return GetNodeStates && GetNodeStates(node).Has(state) ? ProjectManager->UpdateID() : 0;
+    const auto selection = Service<IProjectManagerSelection>();
+    return selection && selection->GetNodeStates(node).Has(state) ? ProjectManager->UpdateID() : 0;
 }
 
 bool TakeState(int& saved) {

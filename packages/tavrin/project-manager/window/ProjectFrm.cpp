@@ -131,7 +131,6 @@ TProjectManagerForm::TProjectManagerForm()
         ShowInInspector();
     });
     FTree->SetModel(HiddenGraphModel());
-    GetNodeStates = std::bind_front(&TProjectTree::GetNodeStates, FTree);
     if (const auto events = Service<IModuleEvents>())
         events->EvModuleActivated.Add(this, &TProjectManagerForm::ModuleActivated);
 }
@@ -140,7 +139,6 @@ TProjectManagerForm::~TProjectManagerForm() {
     if (const auto insight = Service<INTAIDEInsightService>())
         insight->RemoveActionList(FInsightCommands);
     Expire();
-    GetNodeStates = nullptr;
 }
 
 void TProjectManagerForm::RefreshDisplay() {
@@ -305,6 +303,9 @@ namespace {
 class TProjectManagerSelection : public IProjectManagerSelection {
 public:
     void SetActiveContainer(const Ref<IGraphLocation>& location) override { tavrin::SetActiveContainer(location); }
+    TNodeStates GetNodeStates(const Ref<IGraphLocation>& location) override {
+        return ProjectMgrForm ? ProjectMgrForm->Tree().GetNodeStates(location) : TNodeStates();
+    }
 };
 
 TOTAExtensionSlot SelectionSlot;
