@@ -650,11 +650,13 @@ void Journey::ExpectMessage(std::string textPart, std::string button) {
     });
 }
 
-void Journey::ExpectFileDialog(TStrings names) {
-    ExpectDialog("", [this, names](QWidget& window) {
+void Journey::ExpectFileDialog(TStrings names, std::function<void()> shown) {
+    ExpectDialog("", [this, names, shown = std::move(shown)](QWidget& window) {
         auto* dialog = qobject_cast<QFileDialog*>(&window);
         if (!dialog)
             throw Exception("Not a file dialog: " + Describe(window));
+        if (shown)
+            shown();
         dialog->setDirectory(ToQt(ExtractFileDir(Path(names.front()))));
         TStrings typed;
         for (const auto& name : names)
@@ -676,12 +678,18 @@ QAction* Journey::FindItem(std::string_view item) {
 }
 
 void Journey::Menu(std::string_view item) {
+    Menu(item, {});
+}
+
+void Journey::Menu(std::string_view item, const std::function<void()>& atOnce) {
     Doing(Format("Menu(%s)", item));
     FocusIn(FrontWindow());
     QAction* found = FindItem(item);
     if (!found || !found->isVisible() || !found->isEnabled())
         throw Exception(Format("The menu item %s is %s", item, found ? "disabled" : "missing"));
     found->trigger();
+    if (atOnce)
+        atOnce();
     Settle();
 }
 

@@ -80,8 +80,8 @@ protected:
     /// By the window's name or title.
     void ExpectDialog(std::string name, TAnswer answer);
     void ExpectMessage(std::string textPart, std::string button = "OKButton");
-    /// Picks the files in the next open, save or folder dialog.
-    void ExpectFileDialog(TStrings names);
+    /// Picks the files in the next open, save or folder dialog; `shown`, if given, first sees what holds as it shows.
+    void ExpectFileDialog(TStrings names, std::function<void()> shown = {});
     /// A modal window that needs no answer and goes by itself, such as one that shows progress.
     void Tolerate(std::string name) { FTolerated.push_back(std::move(name)); }
     void WaitForDialogs(TWhere where = TWhere::current());
@@ -91,6 +91,10 @@ protected:
     /// By name, or by captions: "File|Reopen|0 Unit1.pas". The last caption may be only the start of the item's.
     static QAction* FindItem(std::string_view item);
     static void Menu(std::string_view item);
+    /// The same, with `atOnce` taken as soon as the command has returned, before the loop serves anything else: what
+    /// it finds is what the command left, not what a worker has brought about since, and a step it takes comes as a
+    /// user's next input could, before the loop's next turn.
+    static void Menu(std::string_view item, const std::function<void()>& atOnce);
     /// Keys such as "Ctrl+S" or "Shift+Down End", to the control that has the focus.
     static void Press(std::string_view keys);
     static void Type(std::string_view text);

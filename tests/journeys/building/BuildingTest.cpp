@@ -52,6 +52,16 @@ protected:
         return waitid(P_ALL, 0, &ended, WEXITED | WNOHANG | WNOWAIT) == 0;
     }
 
+    /// Chooses the action as a click that comes before the loop's next turn: nothing that a worker has finished since
+    /// the last step has been seen yet. Then takes `atOnce`, likewise.
+    static void ChooseAtOnce(QAction* action, const std::function<void()>& atOnce = {}) {
+        if (!action || !action->isVisible() || !action->isEnabled())
+            throw Exception(Format("The action %s cannot be chosen", action ? ComponentName(action) : "that is missing"));
+        action->trigger();
+        if (atOnce)
+            atOnce();
+    }
+
     static TCustomEditControl& Editor() { return *FindComponent<TCustomEditControl>(&GetTopEditWindow(), "Editor"); }
     /// Ctrl and a click on a cell of a line, the pointer having come there with Ctrl held.
     static void CtrlClick(int line, int cell) {
@@ -137,12 +147,13 @@ TEST_F(Building, CloseAllDuringABackgroundBuildStopsItAndClosesOnceItHasEnded) {
         Menu("ProjectBuildItem");
         WaitFor(HasChildProcess);
         ExpectDialog("Confirm", [](QWidget&) { Click("YesButton"); });
-        Menu("FileCloseAllItem");
         // Nothing has waited for the build's end: the window goes on, and a second Close All meanwhile asks nothing
         // and closes nothing twice.
-        EXPECT_TRUE(CompileThreadActive());
-        ASSERT_TRUE(FindDocModule(Path("app/App.sproj")));
-        Menu("FileCloseAllItem");
+        Menu("FileCloseAllItem", [&] {
+            EXPECT_TRUE(CompileThreadActive());
+            ASSERT_TRUE(FindDocModule(Path("app/App.sproj")));
+            ChooseAtOnce(FindItem("FileCloseAllItem"));
+        });
         WaitFor([&] { return !FindDocModule(Path("app/App.sproj")) && !FindTopEditView(); });
         EXPECT_FALSE(BuildInProgress());
         EXPECT_FALSE(HasChildProcess());
@@ -159,14 +170,14 @@ TEST_F(Building, OpenProjectDuringABackgroundBuildStopsItAndOpensOnceItHasEnded)
         WaitFor(HasChildProcess);
         ExpectFileDialog({Path("other/Other.sproj")});
         ExpectDialog("Confirm", [](QWidget&) { Click("YesButton"); });
-        Menu("FileOpenProjectItem");
-        WaitForDialogs();
+        ExpectFileDialog({Path("other/Other.sproj")});
         // The window goes on while the build stops; asked for again meanwhile, the project is not asked about twice
         // and opens once.
-        EXPECT_TRUE(CompileThreadActive());
-        EXPECT_FALSE(FindDocModule(Path("other/Other.sproj")));
-        ExpectFileDialog({Path("other/Other.sproj")});
-        Menu("FileOpenProjectItem");
+        Menu("FileOpenProjectItem", [&] {
+            EXPECT_TRUE(CompileThreadActive());
+            EXPECT_FALSE(FindDocModule(Path("other/Other.sproj")));
+            ChooseAtOnce(FindItem("FileOpenProjectItem"));
+        });
         WaitForDialogs();
         WaitFor([&] { return FindDocModule(Path("other/Other.sproj")) != nullptr; });
         EXPECT_FALSE(HasChildProcess());
@@ -178,10 +189,10 @@ TEST_F(Building, OpenProjectDuringABackgroundBuildStopsItAndOpensOnceItHasEnded)
         Menu("ProjectBuildItem");
         WaitFor(HasChildProcess);
         ExpectDialog("Confirm", [](QWidget&) { Click("YesButton"); });
-        Menu("File|Reopen|0 ");
-        WaitForDialogs();
-        EXPECT_TRUE(CompileThreadActive());
-        EXPECT_FALSE(FindDocModule(Path("other/Other.sproj")));
+        Menu("File|Reopen|0 ", [&] {
+            EXPECT_TRUE(CompileThreadActive());
+            EXPECT_FALSE(FindDocModule(Path("other/Other.sproj")));
+        });
         WaitFor([&] { return FindDocModule(Path("other/Other.sproj")) != nullptr; });
         EXPECT_FALSE(HasChildProcess());
         EXPECT_EQ(MainProjectGroup().GetItemCount(), 1);
@@ -201,10 +212,11 @@ TEST_F(Building, ANewApplicationDuringABackgroundBuildStopsItAndIsMadeOnceItHasE
         EXPECT_TRUE(BuildInProgress());
 
         ExpectDialog("Confirm", [](QWidget&) { Click("YesButton"); });
-        Menu("File|New|Console Application");
+        Menu("File|New|Console Application", [] {
+            EXPECT_TRUE(CompileThreadActive());
+            ChooseAtOnce(FindItem("File|New|Console Application"));
+        });
         WaitForDialogs();
-        EXPECT_TRUE(CompileThreadActive());
-        Menu("File|New|Console Application");
         WaitFor([] { return !CompileThreadActive() && !Project().GetFileName().ends_with("App.sproj"); });
         Settle();
         EXPECT_FALSE(HasChildProcess());
@@ -217,37 +229,36 @@ TEST_F(Building, ANewApplicationDuringABackgroundBuildStopsItAndIsMadeOnceItHasE
 TEST_F(Building, CommandsWithADialogDuringABackgroundBuildStopItAndShowTheDialogOnceItHasEnded) {
     SetCompiling("BackgroundCompilation", true);
     WriteSlowProgram();
-    const auto menu = [](const char* item) { return [item] { Menu(item); }; };
-    const auto trigger = [](std::function<QAction*()> find) { return [find] { find()->trigger(); }; };
+    const auto menu = [](const char* item) { return [item] { return FindItem(item); }; };
     const struct {
         const char* Name;
-        std::function<void()> Choose;
+        std::function<QAction*()> Find;
         const char* Dialog;
     } commands[] = {
         {"Load Process", menu("RunLoadProcessItem"), "Load Process"},
         {"Options", menu("ToolsOptionsItem"), "Options"},
         {"Install Component", menu("ComponentAddUnitToPackageItem"), "Install Component"},
-        {"the Object Inspector's Properties",
-         trigger([] { return tavrin::PropertyInspector()->ShowPropertiesCmd; }), "Object Inspector Properties"},
-        {"the Tool Palette's Properties",
-         trigger([] { return tavrin::ToolForm()->findChild<QAction*>("actnOptions"); }), "Options"},
+        {"the Object Inspector's Properties", [] { return tavrin::PropertyInspector()->ShowPropertiesCmd; },
+         "Object Inspector Properties"},
+        {"the Tool Palette's Properties", [] { return tavrin::ToolForm()->findChild<QAction*>("actnOptions"); },
+         "Options"},
     };
 
     Run({"-NS", Path("app/App.spr")}, [&] {
         Menu("ViewToolPaletteItem");
         WaitFor([] { return tavrin::ToolForm() && tavrin::PropertyInspector(); });
-        for (const auto& [name, choose, dialog] : commands) {
+        for (const auto& [name, find, dialog] : commands) {
             Menu("ProjectBuildItem");
             WaitFor(HasChildProcess);
             ExpectDialog("Confirm", [](QWidget&) { Click("YesButton"); });
-            choose();
-            WaitForDialogs();
-            EXPECT_TRUE(CompileThreadActive()) << name;
-            choose();  // waits with the first: asks nothing and opens one dialog
             bool shownAfterTheBuild = false;
             ExpectDialog(dialog, [&](QWidget& shown) {
                 shownAfterTheBuild = !CompileThreadActive() && !HasChildProcess();
                 shown.close();
+            });
+            ChooseAtOnce(find(), [&] {
+                EXPECT_TRUE(CompileThreadActive()) << name;
+                ChooseAtOnce(find());  // waits with the first: asks nothing and opens one dialog
             });
             WaitForDialogs();
             EXPECT_TRUE(shownAfterTheBuild) << name;
@@ -268,14 +279,13 @@ TEST_F(Building, SaveAsAndOpeningAProjectByNameDuringABackgroundBuildStopItAndGo
         Menu("ProjectBuildItem");
         WaitFor(HasChildProcess);
         ExpectDialog("Confirm", [](QWidget&) { Click("YesButton"); });
-        Menu("FileSaveAsItem");
-        WaitForDialogs();
         // The name is asked for once the compile thread has ended; the window went on meanwhile.
-        EXPECT_TRUE(CompileThreadActive());
-        ExpectFileDialog({Path("app/Renamed.pas")});
+        bool askedAfterTheBuild = false;
+        ExpectFileDialog({Path("app/Renamed.pas")},
+                         [&] { askedAfterTheBuild = !CompileThreadActive() && !HasChildProcess(); });
+        Menu("FileSaveAsItem", [] { EXPECT_TRUE(CompileThreadActive()); });
         WaitForDialogs();
-        EXPECT_FALSE(CompileThreadActive());
-        EXPECT_FALSE(HasChildProcess());
+        EXPECT_TRUE(askedAfterTheBuild);
         WaitFor([&] { return FileExists(Path("app/Renamed.pas")); });
 
         // A project opened by name, as IDE Insight's file items and plug-ins open one.
@@ -321,13 +331,12 @@ TEST_F(Building, ClosingANewUnitDuringABackgroundBuildAsksItsNameOnceTheBuildHas
 
         ExpectMessage(Format("Save changes to %s?", ExtractFileName(kept)), "YesButton");
         ExpectDialog("Confirm", [](QWidget&) { Click("YesButton"); });
-        Menu("FileCloseItem");
-        WaitForDialogs();
+        bool askedAfterTheBuild = false;
+        ExpectFileDialog({Path("app/Named.pas")}, [&] { askedAfterTheBuild = !CompileThreadActive(); });
         // No file dialog while the build stops: the window went on.
-        EXPECT_TRUE(CompileThreadActive());
-        ExpectFileDialog({Path("app/Named.pas")});
+        Menu("FileCloseItem", [] { EXPECT_TRUE(CompileThreadActive()); });
         WaitForDialogs();
-        EXPECT_FALSE(CompileThreadActive());
+        EXPECT_TRUE(askedAfterTheBuild);
         WaitFor([&] { return !FindDocModule(kept) && !FindDocModule(Path("app/Named.pas")); });
         EXPECT_THAT(Read("app/Named.pas"), HasSubstr("const Typed = 1;"));
         EXPECT_FALSE(HasChildProcess());
