@@ -269,6 +269,7 @@ TEST_F(Building, CommandsWithADialogDuringABackgroundBuildStopItAndShowTheDialog
 
 TEST_F(Building, SaveAsAndOpeningAProjectByNameDuringABackgroundBuildStopItAndGoOnOnceItHasEnded) {
     Run({"-NS", WriteProgram("other/Other.spr", "WriteLn('other');")});
+    Run({"-NS", WriteProgram("third/Third.spr", "WriteLn('third');")});
     SetCompiling("BackgroundCompilation", true);
     WriteSlowProgram();
     const std::string tools = Write("app/Tools.pas", "unit Tools;\n\ninterface\n\nimplementation\n\nend.\n");
@@ -288,17 +289,25 @@ TEST_F(Building, SaveAsAndOpeningAProjectByNameDuringABackgroundBuildStopItAndGo
         EXPECT_TRUE(askedAfterTheBuild);
         WaitFor([&] { return FileExists(Path("app/Renamed.pas")); });
 
-        // A project opened by name, as IDE Insight's file items and plug-ins open one.
+        // A project opened by name, as IDE Insight's file items and plug-ins open one, after one chosen with Open
+        // Project: each opens in a group of its own once the build has ended, as they would one after the other
+        // without a build, and the one opened last stays.
         Menu("ProjectBuildItem");
         WaitFor(HasChildProcess);
+        ExpectFileDialog({Path("third/Third.sproj")});
         ExpectDialog("Confirm", [](QWidget&) { Click("YesButton"); });
-        QuorvelIDE->OpenFile(Path("other/Other.sproj"));
+        ExpectDialog("Confirm", [](QWidget&) { Click("YesButton"); });
+        Menu("FileOpenProjectItem", [&] {
+            QuorvelIDE->OpenFile(Path("other/Other.sproj"));
+            EXPECT_TRUE(CompileThreadActive());
+            EXPECT_FALSE(FindDocModule(Path("other/Other.sproj")));
+        });
         WaitForDialogs();
-        EXPECT_TRUE(CompileThreadActive());
-        EXPECT_FALSE(FindDocModule(Path("other/Other.sproj")));
         WaitFor([&] { return FindDocModule(Path("other/Other.sproj")) != nullptr; });
         EXPECT_FALSE(HasChildProcess());
+        EXPECT_FALSE(FindDocModule(Path("third/Third.sproj")));
         EXPECT_EQ(MainProjectGroup().GetItemCount(), 1);
+        EXPECT_EQ(Project().GetFileName(), Path("other/Other.sproj"));
     });
 }
 

@@ -46,9 +46,12 @@ void OpenOnceTheBuildHasStopped(const TFilterList& filters, const std::string& f
         return;
     }
     static const bool waiter = false;
-    // The handlers may have changed by then: the list is asked again.
+    // The handlers may have changed by then: the list is asked again. So may the group's mode, by what went on
+    // before this once the build had ended (a project opened in a new group makes the next one join it).
     CancelBackgroundCompileThen(
-        [fileName, dialogFilterIndex, projectOnly = filters.ProjectOnly()] {
+        [fileName, dialogFilterIndex, projectOnly = filters.ProjectOnly(),
+         mode = MainProjectGroup().GetProjectCreateMode()] {
+            MainProjectGroup().SetProjectCreateMode(mode);
             if (!ShowIfOpen(fileName))
                 GetOpenFilterList(projectOnly).OpenFile(fileName, true, nullptr, dialogFilterIndex);
         },
