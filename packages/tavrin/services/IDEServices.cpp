@@ -1,6 +1,8 @@
 #include "tavrin/services/IDEServices.h"
 
+#include <algorithm>
 #include <mutex>
+#include <vector>
 
 #include "base/NotifierList.h"
 #include "base/Paths.h"
@@ -17,26 +19,80 @@
 namespace tavrin {
 namespace {
 
+/// The extensions offered at one moment, in the order offered, and for each interface asked for since, the first of
+/// them that has it itself. An object's own interfaces never change and an object that ended never comes back, so
+/// that entry holds until the extensions change; what an extension's delegates answer may change at any time, so
+/// the delegates of those before it are still asked, as they stand. Asked on any thread.
+class TOfferedExtensions {
+public:
+    TOfferedExtensions() = default;
+    explicit TOfferedExtensions(const TNotifierList<IInterface>& extensions) : FList(extensions) {
+        FSlots.reserve(FList.SlotCount());
+        for (int index = 0; index < FList.SlotCount(); ++index)
+            FSlots.push_back(FList.At(index));
+    }
+
+    const TNotifierList<IInterface>& List() const { return FList; }
+
+    /// Whether an extension, or one of its delegates, answers; of two, the earlier.
+    bool Ask(TInterfaceQuery& query) const {
+        const size_t owner = Owner(query.Id());
+        const Ref<IInterface>* slot = FSlots.data();
+        for (const Ref<IInterface>* end = slot + owner; slot != end; ++slot)
+            if (TObject* extension = slot->Get())
+                if (extension->QueryDelegates(query))  // its own interfaces do not answer
+                    return true;
+        return owner < FSlots.size() && query.Ask(*slot);
+    }
+
+private:
+    struct TOwner {
+        TInterfaceId Id;
+        size_t Index;
+    };
+
+    /// The first extension that is there and has the interface itself, or the count of slots when none has it.
+    size_t Owner(const TInterfaceId& id) const {
+        std::lock_guard lock(FMutex);
+        auto found = std::ranges::find(FOwners, id, &TOwner::Id);
+        if (found != FOwners.end() && (found->Index == FSlots.size() || FSlots[found->Index].Get()))
+            return found->Index;
+        size_t index = found == FOwners.end() ? 0 : found->Index + 1;  // one that ended since, then it was the first
+        while (index < FSlots.size() && !(FSlots[index].Get() && id.IsImplementedBy(FSlots[index].Get())))
+            ++index;
+        if (found == FOwners.end())
+            FOwners.push_back({id, index});
+        else
+            found->Index = index;
+        return index;
+    }
+
+    TNotifierList<IInterface> FList;
+    std::vector<Ref<IInterface>> FSlots;
+    mutable std::mutex FMutex;
+    mutable std::vector<TOwner> FOwners;
+};
+
 /// Readers on any thread take a snapshot, so no lock is held while an extension is asked.
 class TExtensionRegistry {
 public:
-    using TSnapshot = std::shared_ptr<const TNotifierList<IInterface>>;
+    using TSnapshot = std::shared_ptr<const TOfferedExtensions>;
 
     int Add(Ref<IInterface> extension) {
-        auto changed = *Snapshot();
+        auto changed = Snapshot()->List();
         const int index = changed.Add(std::move(extension));
-        Publish(std::move(changed));
+        Publish(changed);
         return index;
     }
     void Remove(int index) {
-        auto changed = *Snapshot();
+        auto changed = Snapshot()->List();
         changed.Remove(index);
-        Publish(std::move(changed));
+        Publish(changed);
     }
     void Clear() {
-        auto changed = *Snapshot();
+        auto changed = Snapshot()->List();
         changed.Clear();
-        Publish(std::move(changed));
+        Publish(changed);
     }
     TSnapshot Snapshot() const {
         std::lock_guard lock(FMutex);
@@ -44,14 +100,14 @@ public:
     }
 
 private:
-    void Publish(TNotifierList<IInterface> extensions) {
-        TSnapshot other = std::make_shared<TNotifierList<IInterface>>(std::move(extensions));
+    void Publish(const TNotifierList<IInterface>& extensions) {
+        TSnapshot other = std::make_shared<const TOfferedExtensions>(extensions);
         std::lock_guard lock(FMutex);
         FExtensions.swap(other);
     }
 
     mutable std::mutex FMutex;
-    TSnapshot FExtensions = std::make_shared<TNotifierList<IInterface>>();
+    TSnapshot FExtensions = std::make_shared<const TOfferedExtensions>();
 };
 
 /// Never destroyed, since an extension that dies as the process ends may still remove itself.
@@ -71,7 +127,7 @@ public:
 
     bool QueryDelegates(TInterfaceQuery& query) override {
         try {
-            return query.Ask(FPersonalityServices) || query.AskAll(*OTAExtensions().Snapshot());
+            return query.Ask(FPersonalityServices) || OTAExtensions().Snapshot()->Ask(query);
         } catch (...) {
             return false;  // Asking for a service never fails, whatever a plug-in does.
         }

@@ -1,3 +1,6 @@
+#include <atomic>
+#include <thread>
+
 #include "base/Environment.h"
 #include "base/Files.h"
 #include "plugin-api/GeneralServices.h"
@@ -15,6 +18,7 @@ using testing::ElementsAre, testing::EndsWith, testing::StartsWith, testing::Tes
 
 struct IGreeter : virtual IInterface {};
 struct TGreeter : IGreeter {};
+struct TOther : IInterface {};
 
 class Services : public Test {
 protected:
@@ -29,6 +33,63 @@ TEST_F(Services, TheEarliestExtensionAnswers) {
     EXPECT_TRUE(Service<IGreeter>() == first);
     RemoveOTAExtension(index);
     EXPECT_TRUE(Service<IGreeter>() == second);
+}
+
+// Each look-up is answered from what was asked before, and stays right as services come and go, as an extension ends
+// while it is offered, and as an earlier extension's delegates begin or stop answering.
+TEST_F(Services, EachLookUpAnswersAsTheExtensionsStandNow) {
+    struct TDelegating : IInterface {
+        bool QueryDelegates(TInterfaceQuery& query) override { return query.Ask(Delegate); }
+        Ref<IInterface> Delegate;
+    };
+    const auto delegating = New<TDelegating>();
+    AddOTAExtension(delegating);
+    const auto first = New<TGreeter>();
+    const int firstIndex = AddOTAExtension(first);
+    EXPECT_TRUE(Service<IGreeter>() == first);
+    EXPECT_TRUE(Service<IGreeter>() == first);
+
+    const auto delegate = New<TGreeter>();
+    delegating->Delegate = delegate;
+    EXPECT_TRUE(Service<IGreeter>() == delegate) << "the earlier extension's delegate answers first";
+    delegating->Delegate = nullptr;
+    EXPECT_TRUE(Service<IGreeter>() == first);
+
+    RemoveOTAExtension(firstIndex);
+    EXPECT_FALSE(Service<IGreeter>());
+    const int againIndex = AddOTAExtension(first);
+    EXPECT_TRUE(Service<IGreeter>() == first) << "offered again";
+
+    {
+        TGreeter owned;  // not counted: it ends while it is still offered
+        RemoveOTAExtension(againIndex);
+        AddOTAExtension(&owned);
+        AddOTAExtension(first);
+        EXPECT_TRUE(Service<IGreeter>().Get() == &owned);
+    }
+    EXPECT_TRUE(Service<IGreeter>() == first);
+}
+
+// Another thread asks while the main thread offers and withdraws others: it always hears the one that answers.
+TEST_F(Services, AnotherThreadAsksWhileServicesComeAndGo) {
+    const auto greeter = New<TGreeter>();
+    AddOTAExtension(greeter);
+    std::atomic<bool> done = false;
+    std::atomic<int> wrong = 0;
+    std::thread asker([&] {
+        while (!done)
+            if (const auto answer = Service<IGreeter>(); !(answer == greeter))
+                ++wrong;
+    });
+    for (int round = 0; round < 200; ++round) {
+        const int other = AddOTAExtension(New<TOther>());
+        const int later = AddOTAExtension(New<TGreeter>());
+        RemoveOTAExtension(other);
+        RemoveOTAExtension(later);
+    }
+    done = true;
+    asker.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(Services, AFailingExtensionAnswersNothing) {
