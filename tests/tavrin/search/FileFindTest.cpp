@@ -1,10 +1,13 @@
 #include "tavrin/editor/search/FileFind.h"
 
+#include <atomic>
+#include <mutex>
 #include <thread>
 
 #include "base/Environment.h"
 #include "base/Scope.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/kernel/EdProcs.h"
 #include "tavrin/editor/search/DirectoryGroups.h"
 
 #include "tests/support/Gui.h"
@@ -60,6 +63,11 @@ TEST_F(FileFind, ExpandsTheMacrosOfTheDirectoriesAndOfTheirGroups) {
     DoneMsgLines();
 }
 
+/// Whether a thread waits for the mutex, which another holds: glibc's lock word reads 2 then.
+bool SomeoneWaitsFor(std::recursive_mutex& mutex) {
+    return std::atomic_ref(mutex.native_handle()->__data.__lock).load() == 2;
+}
+
 /// A search whose thread is held up in a file is ended at once, and shows nothing once its thread goes on.
 TEST_F(FileFind, EndingASearchWaitsNotForTheFileItIsReading) {
     NeedApplication();
@@ -67,12 +75,12 @@ TEST_F(FileFind, EndingASearchWaitsNotForTheFileItIsReading) {
     InitEditorBuffers();
     const TFinally buffersDone(DoneEditorBuffers);
     auto open = NewOwned<TEditBuffer>(nullptr, Folder / "Unit1.pas", "", true);
-    // The search's workers read an open file through its buffer, which another thread holds until it is let go or
-    // a long time has passed.
+    // The search's workers read an open file's text through the edit engine, which another thread holds until it is
+    // let go or a long time has passed, as the main thread holds it while it edits.
     TSignal holding, letGo;
     bool letGoInTime = false;
-    std::jthread holder([&, name = open->FileName()] {
-        const TLockedBuffer held = LockEditBuffer(name);
+    std::jthread holder([&] {
+        const std::scoped_lock engine(EkCriticalSection);
         holding.Set();
         letGoInTime = letGo.Wait(TMilliseconds(20'000));
     });
@@ -81,6 +89,8 @@ TEST_F(FileFind, EndingASearchWaitsNotForTheFileItIsReading) {
 
     const size_t groups = LineBufferList().Items().size();
     DoFindInFiles({"needle", {}, asFileMask, asfSeparateResults, "*.pas", Folder.Path()});
+    while (!SomeoneWaitsFor(EkCriticalSection))  // a worker is in the file
+        std::this_thread::yield();
     TerminateFindInFiles();
     letGo.Set();
     holder.join();
