@@ -750,6 +750,13 @@ void Journey::Aside(const std::function<void()>& work) {
     work();
 }
 
+TProcessResult Journey::RunProcess(const TProcessOptions& options, const std::function<void(std::string_view)>& onLine,
+                                   const std::function<bool()>& cancelled) {
+    TProcessResult result;
+    Aside([&] { result = tessel::RunProcess(options, onLine, cancelled); });
+    return result;
+}
+
 void Journey::WaitFor(const std::function<bool()>& condition, TWhere where) {
     Doing(Format("the wait at %s:%d", ExtractFileName(where.file_name()), where.line()));
     if (!WaitUntil(condition, WaitLimit))

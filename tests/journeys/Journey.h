@@ -12,6 +12,7 @@
 #include <source_location>
 
 #include "base/Files.h"
+#include "base/Process.h"
 #include "base/Settings.h"
 #include "ui/Components.h"
 
@@ -32,6 +33,12 @@ public:
     /// What the test does outside the IDE, as a tool that acts on the desktop does for the user: it holds the IDE's
     /// thread, but it is not the IDE's own work, and the stall meter leaves its time out.
     static void Aside(const std::function<void()>& work);
+    /// Runs a program to its end as the test's own work, aside: the test runs what the IDE built, or a tool of the
+    /// desktop, as the user would from outside it. Within a journey this is the one that is meant; the IDE's own runs
+    /// of programs are its own.
+    static TProcessResult RunProcess(const TProcessOptions& options,
+                                     const std::function<void(std::string_view)>& onLine = {},
+                                     const std::function<bool()>& cancelled = {});
 
 protected:
     using TAnswer = std::function<void(QWidget& dialog)>;

@@ -34,8 +34,12 @@ TEST_F(StartUp, ExitEndsTheIDE) {
 // other count apart, as two inputs that the event loop hands over one after the other. Beside a stall's wall time it
 // tells the thread's work: a wait costs next to no CPU time, a turn that computes costs all it lasts.
 TEST_F(StartUp, TheStallMeterLeavesOutWhatTheTestDoesBesideTheIDEAndCountsEachStepApart) {
-    const auto holdTheThread = [] { RunProcess({.Arguments = {"sleep", "1"}}); };
-    Run({"-NS"}, [&] { Aside(holdTheThread); });
+    // A journey's own runs of programs are aside; the platform's, which the IDE's code calls, hold the thread.
+    const auto holdTheThread = [] { tessel::RunProcess({.Arguments = {"sleep", "1"}}); };
+    Run({"-NS"}, [&] {
+        Aside(holdTheThread);
+        RunProcess({.Arguments = {"sleep", "1"}});
+    });
     EXPECT_GE(LongestStall(), 0);
     EXPECT_LT(LongestStall(), 1000);
     Run({"-NS"}, [&] {
