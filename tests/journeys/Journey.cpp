@@ -618,12 +618,17 @@ std::string Journey::Read(std::string_view name) const {
     const std::string path = Path(name);
     if (PendingWrite(path) || AwaitsItsBytes(path))
         WaitFor([&] { return !PendingWrite(path) && !AwaitsItsBytes(path); });
-    return ReadFile(path);
+    std::string bytes;
+    Aside([&] { bytes = ReadFile(path); });
+    return bytes;
 }
 
 std::string Journey::Write(std::string_view name, std::string_view bytes) const {
-    ForceDirectories(ExtractFileDir(Path(name)));
-    WriteFile(Path(name), bytes);
+    // The test's files are its own work beside the IDE, and so is the disk's sync of their save.
+    Aside([&] {
+        ForceDirectories(ExtractFileDir(Path(name)));
+        WriteFile(Path(name), bytes);
+    });
     return Path(name);
 }
 
@@ -632,11 +637,13 @@ void Journey::WithSettings(const std::function<void(TRegistryIniFile&)>& use, st
     // the user's store is left alone: it takes its file's name when first used, and the runs forked later keep it.
     if (Meter && UserSettings().FlushingAside())
         WaitFor([] { return !UserSettings().FlushingAside(); });
-    TSettingsStore store(UserSettingsFileName());
-    store.Load();
-    TRegistryIniFile settings(Format("Software\\Olvanta\\%s\\8.0", product), store);
-    use(settings);
-    store.Flush();
+    Aside([&] {
+        TSettingsStore store(UserSettingsFileName());
+        store.Load();
+        TRegistryIniFile settings(Format("Software\\Olvanta\\%s\\8.0", product), store);
+        use(settings);
+        store.Flush();
+    });
 }
 
 void Journey::ExpectDialog(std::string name, TAnswer answer) {
