@@ -242,15 +242,13 @@ private:
         static std::atomic<int> bound = 0;
         const std::string variable = Format("$bound%d", ++bound);
         // An object reference is a pointer to its class ("type = ^TITEM = class ...").
-        const auto shape = FProc->Send(
-            Format("-interpreter-exec %s console %s", FThread->Select(FFrame), mi::Quote("ptype " + FExpr)));
+        const auto shape = FProc->Send(FThread->ConsoleAt("ptype " + FExpr, FFrame));
         const std::string_view type = shape ? TrimView(shape->Console) : std::string_view();
         const std::string_view firstLine = type.substr(0, type.find('\n'));
         const bool reference = FParts.Structured && !FParts.Array && firstLine.starts_with("type = ^") &&
                                firstLine.find("= class") != std::string_view::npos;
         const auto reply =
-            FProc->Send(Format("-data-evaluate-expression %s %s", FThread->Select(FFrame),
-                               mi::Quote(Format(reference ? "%s := %s" : "%s := @(%s)", variable, FExpr))));
+            FProc->Send(FThread->EvaluationAt(Format(reference ? "%s := %s" : "%s := @(%s)", variable, FExpr), FFrame));
         if (!reply)
             return FProc->LastErrorText();
         FExpr = reference ? variable : Format("(%s)^", variable);
@@ -363,8 +361,7 @@ private:
             // Only gdb's C reads a slice of memory as an array.
             FProc->Send("-gdb-set language c");
             const std::string base = Format(FDynamic ? "(*(%s))" : "(%s)", FThread->InC(FExpr, FFrame));
-            const auto reply = FProc->Send(Format("-data-evaluate-expression %s %s", FThread->Select(FFrame),
-                                                  mi::Quote(Format("%s[%d]@%d", base, FRangeStart, count))),
+            const auto reply = FProc->Send(FThread->EvaluationAt(Format("%s[%d]@%d", base, FRangeStart, count), FFrame),
                                            TKernelError::EvaluateFailed, &FReadResult);
             FProc->Send("-gdb-set language auto");
             if (!reply) {
@@ -409,8 +406,7 @@ private:
 
     std::optional<int64_t> IntegerInC(const std::string& expr) {
         FProc->Send("-gdb-set language c");
-        const auto reply =
-            FProc->Send(Format("-data-evaluate-expression %s %s", FThread->Select(FFrame), mi::Quote(expr)));
+        const auto reply = FProc->Send(FThread->EvaluationAt(expr, FFrame));
         FProc->Send("-gdb-set language auto");
         return reply ? ParseInteger(reply->Result.Results.Get("value")) : std::nullopt;
     }

@@ -261,6 +261,10 @@ public:
     std::optional<std::string> RoutineAt(uint64_t addr, uint32_t frame);
     /// "--thread N --frame F", for the commands that take it.
     std::string Select(uint32_t frame = 0) const;
+    /// The command that evaluates the expression, as it stands, at that frame of this thread.
+    std::string EvaluationAt(std::string_view expr, uint32_t frame = 0) const;
+    /// The command that runs one of gdb's console commands at that frame of this thread.
+    std::string ConsoleAt(std::string_view command, uint32_t frame = 0) const;
     /// The frame, counted from 0, whose scope an evaluation at the place has: the innermost that stands at that line of
     /// that file, else the innermost in that file, else the innermost of all.
     uint32_t FrameAt(const TCodePos& place);

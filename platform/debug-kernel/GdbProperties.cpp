@@ -85,8 +85,7 @@ std::optional<std::string> TThread::ReadProperty(const std::string& text, uint32
     // The object's address, which a property may give in turn; its class's table stands at its start.
     const auto inC = [&](const std::string& expr) -> std::optional<uint64_t> {
         FProc.Send("-gdb-set language c");
-        const auto reply = FProc.Send(Format("-data-evaluate-expression %s %s", Select(frame),
-                                             mi::Quote(Format("(unsigned long long)(%s)", InC(expr, frame)))));
+        const auto reply = FProc.Send(EvaluationAt(Format("(unsigned long long)(%s)", InC(expr, frame)), frame));
         FProc.Send("-gdb-set language auto");
         return reply ? ParseNumber(reply->Result.Results.Get("value")) : std::nullopt;
     };
@@ -196,8 +195,7 @@ std::optional<std::string> TThread::ReadProperty(const std::string& text, uint32
             const std::string cField =
                 Format("((%s)%s)->%s", UpperCase(classes.front().Name), Hex(*address), UpperCase(decl->Reader));
             FProc.Send("-gdb-set language c");
-            const auto shape = FProc.Send(Format("-interpreter-exec %s console %s", Select(frame),
-                                                 mi::Quote("ptype/m " + cField)));
+            const auto shape = FProc.Send(ConsoleAt("ptype/m " + cField, frame));
             FProc.Send("-gdb-set language auto");
             if (shape && shape->Console.starts_with("type = struct ") &&
                 std::string_view(TrimView(shape->Console)).ends_with("} *"))
@@ -228,10 +226,9 @@ std::optional<std::string> TThread::ReadProperty(const std::string& text, uint32
         FProc.Send("-gdb-set language c");
         const TFinally restore([this] { FProc.Send("-gdb-set language auto"); });
         const auto c = [&](const std::string& expr, TKernelError failure = TKernelError::EvaluateFailed) {
-            return FProc.Send(Format("-data-evaluate-expression %s %s", Select(frame), mi::Quote(expr)), failure);
+            return FProc.Send(EvaluationAt(expr, frame), failure);
         };
-        const auto ptype = FProc.Send(Format("-interpreter-exec %s console %s", Select(frame),
-                                             mi::Quote("ptype/m " + resultType)));
+        const auto ptype = FProc.Send(ConsoleAt("ptype/m " + resultType, frame));
         const std::string shape = ptype && ptype->Console.starts_with("type = ")
                                       ? std::string(TrimView(ptype->Console.substr(7)))
                                       : std::string();

@@ -15,7 +15,7 @@ namespace {
 
 /// The command that evaluates an expression without a program.
 std::string EvaluationCommand(std::string_view expr) {
-    return "-data-evaluate-expression " + mi::Quote(GdbExpression(expr));
+    return mi::EvaluateCommand(GdbExpression(expr));
 }
 
 /// What an evaluation without a program answered: the value as Pascal writes it, in the formats asked for, or why

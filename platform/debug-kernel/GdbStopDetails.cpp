@@ -84,8 +84,8 @@ TExceptionInfo TStopDetails::ReadFault(TThread& thread, const std::string& signa
         return info;
     // The address that could not be reached, from the signal's own information, which gdb's C reads.
     FProc.Send("-gdb-set language c");
-    const auto reply = FProc.Send(Format("-data-evaluate-expression --thread %d %s", thread.FId,
-                                         mi::Quote("(unsigned long long)$_siginfo._sifields._sigfault.si_addr")));
+    const auto reply = FProc.Send(mi::EvaluateCommand("(unsigned long long)$_siginfo._sifields._sigfault.si_addr",
+                                                      mi::TScope{thread.FId, std::nullopt}));
     FProc.Send("-gdb-set language auto");
     const auto target = reply ? ParseNumber(reply->Result.Results.Get("value")) : std::nullopt;
     if (!target)

@@ -85,6 +85,14 @@ std::string TThread::Select(uint32_t frame) const {
     return Format("--thread %d --frame %d", FId, frame);
 }
 
+std::string TThread::EvaluationAt(std::string_view expr, uint32_t frame) const {
+    return mi::EvaluateCommand(expr, mi::TScope{FId, frame});
+}
+
+std::string TThread::ConsoleAt(std::string_view command, uint32_t frame) const {
+    return mi::ConsoleCommand(command, mi::TScope{FId, frame});
+}
+
 uint32_t TThread::FrameAt(const TCodePos& place) {
     if (place.FileIndex == 0)
         return 0;
@@ -342,8 +350,7 @@ TStrings TThread::ContextAssignments(const TContext& context, const TContext& cu
     TStrings commands;
     for (size_t i = 0; i < std::size(GdbRegisterNames); ++i)
         if (context.Regs[i] != current.Regs[i])
-            commands.push_back(
-                Format("-data-evaluate-expression %s \"$%s=%s\"", Select(), GdbRegisterNames[i], Hex(context.Regs[i])));
+            commands.push_back(EvaluationAt(Format("$%s=%s", GdbRegisterNames[i], Hex(context.Regs[i]))));
     std::vector<std::string> assignments;
     for (size_t i = 0; i < context.Xmm.size(); ++i) {
         if (context.Xmm[i] == current.Xmm[i])
@@ -356,7 +363,7 @@ TStrings TThread::ContextAssignments(const TContext& context, const TContext& cu
     if (context.Mxcsr != current.Mxcsr)
         assignments.push_back(Format("$mxcsr=%u", context.Mxcsr));
     for (const auto& assignment : assignments)
-        commands.push_back(Format("-data-evaluate-expression %s %s", Select(), mi::Quote(assignment)));
+        commands.push_back(EvaluationAt(assignment));
     return commands;
 }
 
@@ -721,8 +728,7 @@ TResult TThread::EvaluateRaw(const std::string& text, uint32_t frame, std::strin
     type.clear();
     error.clear();
     ++FProc.FEvaluating;
-    const auto reply = FProc.Send(Format("-data-evaluate-expression %s %s", Select(frame), mi::Quote(text)),
-                                  TKernelError::EvaluateFailed);
+    const auto reply = FProc.Send(EvaluationAt(text, frame), TKernelError::EvaluateFailed);
     --FProc.FEvaluating;
     if (!reply) {
         if (!FProc.LinkAlive())
@@ -759,9 +765,7 @@ TResult TThread::EvaluateRaw(const std::string& text, uint32_t frame, std::strin
     }
     // An object and a typed pointer name their type without a pointer mark; a plain pointer shows as its address.
     if (!type.empty() && !type.ends_with("*") && !type.ends_with("[]")) {
-        if (const auto object = FProc.Send(
-                Format("-data-evaluate-expression %s %s", Select(frame), mi::Quote("(" + text + ")^")),
-                TKernelError::EvaluateFailed)) {
+        if (const auto object = FProc.Send(EvaluationAt("(" + text + ")^", frame), TKernelError::EvaluateFailed)) {
             // An interface has no fields of its own to show: the object behind it does.
             std::string fields = object->Result.Results.Get("value");
             if (fields.starts_with("{") && PascalValue(fields) == "()") {
@@ -818,7 +822,7 @@ std::optional<std::string> TThread::ObjectBehindInterface(uint64_t reference, ui
         return std::nullopt;
     const std::string className(reinterpret_cast<const char*>(chars + 1), chars[0]);
     const std::string cast = Format("%s(%s)^", UpperCase(className), Hex(object));
-    const auto reply = FProc.Send(Format("-data-evaluate-expression %s %s", Select(frame), mi::Quote(cast)));
+    const auto reply = FProc.Send(EvaluationAt(cast, frame));
     if (!reply)
         return std::nullopt;
     std::string fields = reply->Result.Results.Get("value");

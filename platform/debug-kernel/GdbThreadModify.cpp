@@ -80,9 +80,8 @@ TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSide
             return Ok;
         }
         FProc.Send("-gdb-set language c");
-        const auto reply = FProc.Send(Format("-data-evaluate-expression %s %s", Select(frame),
-                                             mi::Quote(Format("(%s)@%d", InC(text, frame), count))),
-                                      TKernelError::EvaluateFailed);
+        const auto reply =
+            FProc.Send(EvaluationAt(Format("(%s)@%d", InC(text, frame), count), frame), TKernelError::EvaluateFailed);
         FProc.Send("-gdb-set language auto");
         result.ReturnCode = reply ? 0 : 1;
         result.Result = reply ? ApplyFormats(Respell(PascalValue(reply->Result.Results.Get("value")), frame),
@@ -95,9 +94,7 @@ TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSide
     if (!error.empty() && text.find("^[") != std::string::npos && IsSafeInC(text)) {
         // gdb's Pascal reads no field of an element that it reached through the pointer; its C does.
         FProc.Send("-gdb-set language c");
-        const auto reply =
-            FProc.Send(Format("-data-evaluate-expression %s %s", Select(frame), mi::Quote(InC(text, frame))),
-                       TKernelError::EvaluateFailed);
+        const auto reply = FProc.Send(EvaluationAt(InC(text, frame), frame), TKernelError::EvaluateFailed);
         FProc.Send("-gdb-set language auto");
         if (reply && !IsBarePointer(value = reply->Result.Results.Get("value")))
             error.clear();
@@ -129,8 +126,7 @@ std::string TThread::MemoryDump(const std::string& text, uint32_t frame, int cou
     const TFinally restore([this] { FProc.Send("-gdb-set language auto"); });
     const std::string inC = InC(text, frame);
     const auto number = [&](const std::string& expr) -> std::optional<uint64_t> {
-        const auto reply = FProc.Send(Format("-data-evaluate-expression %s %s", Select(frame), mi::Quote(expr)),
-                                      TKernelError::EvaluateFailed);
+        const auto reply = FProc.Send(EvaluationAt(expr, frame), TKernelError::EvaluateFailed);
         return reply ? ParseNumber(reply->Result.Results.Get("value")) : std::nullopt;
     };
     const auto address = number(Format("(unsigned long long)&(%s)", inC));
@@ -223,8 +219,7 @@ TResult TThread::Modify(std::string_view expr, std::string_view value, std::stri
     else if (target.find("^[") != std::string::npos && IsSafeInC(target) && IsSafeInC(source)) {
         FProc.Send("-gdb-set language c");
         const std::string assignment = Format("%s = %s", InC(target, 0), InC(source, 0));
-        const auto reply = FProc.Send(Format("-data-evaluate-expression %s %s", Select(), mi::Quote(assignment)),
-                                      TKernelError::ModifyFailed);
+        const auto reply = FProc.Send(EvaluationAt(assignment), TKernelError::ModifyFailed);
         FProc.Send("-gdb-set language auto");
         if (!reply) {
             if (!FProc.LinkAlive())
@@ -263,8 +258,7 @@ std::string TThread::WhyNoCalls() {
     // Writing one lane of a register that nothing in a stopped program reads, then putting it back, tells.
     // The probe is C: the frame's Pascal reads "^" as a dereference, and would refuse it for that alone.
     const auto lane = [this](std::string_view change) {
-        return FProc.Send(Format("-data-evaluate-expression %s %s", Select(),
-                                 mi::Quote(Format("$xmm15.v4_int32[0] = $xmm15.v4_int32[0] %s", change))),
+        return FProc.Send(EvaluationAt(Format("$xmm15.v4_int32[0] = $xmm15.v4_int32[0] %s", change)),
                           TKernelError::ModifyFailed);
     };
     const auto before = FProc.Send("-gdb-show language");
@@ -285,8 +279,7 @@ std::string TThread::AssignString(const std::string& target, const std::string& 
     const TFinally restore([this] { FProc.Send("-gdb-set language auto"); });
     const std::string variable = InC(target, 0);
     const auto number = [&](const std::string& cExpr) -> std::optional<uint64_t> {
-        const auto reply = FProc.Send(Format("-data-evaluate-expression %s %s", Select(), mi::Quote(cExpr)),
-                                      TKernelError::ModifyFailed);
+        const auto reply = FProc.Send(EvaluationAt(cExpr), TKernelError::ModifyFailed);
         return reply ? ParseNumber(reply->Result.Results.Get("value")) : std::nullopt;
     };
     const auto write = [&](uint64_t addr, std::string_view bytes) {
@@ -365,7 +358,7 @@ std::string TThread::AssignString(const std::string& target, const std::string& 
                       length, *data ? header.CodePage : type == "UTF8STRING" ? 65001 : 0);
     FProc.Send("-gdb-set may-call-functions on");
     FProc.FSideEffectsState = "on";
-    if (!FProc.Send(Format("-data-evaluate-expression %s %s", Select(), mi::Quote(resize)), TKernelError::ModifyFailed))
+    if (!FProc.Send(EvaluationAt(resize), TKernelError::ModifyFailed))
         return FProc.LastErrorText();
     const auto fresh = number(Format("(unsigned long long)(%s)", variable));
     if (!fresh || !*fresh)

@@ -41,8 +41,7 @@ std::optional<std::string> TThread::ValueAsProgram(const std::string& text, uint
     const auto evaluate = [&](const std::string& expr, bool inC) -> std::optional<std::string> {
         if (inC)
             FProc.Send("-gdb-set language c");
-        const auto reply =
-            FProc.Send(Format("-data-evaluate-expression %s %s", Select(frame), mi::Quote(expr)));
+        const auto reply = FProc.Send(EvaluationAt(expr, frame));
         if (inC)
             FProc.Send("-gdb-set language auto");
         return reply ? std::optional(reply->Result.Results.Get("value")) : std::nullopt;
@@ -80,8 +79,7 @@ std::optional<std::string> TThread::ValueAsProgram(const std::string& text, uint
         }
     // Asked only of a decimal number: gdb's Pascal may die naming an unnamed array's type.
     if (IsDecimal(value)) {
-        const auto reply = FProc.Send(
-            Format("-interpreter-exec %s console %s", Select(frame), mi::Quote("whatis " + text)));
+        const auto reply = FProc.Send(ConsoleAt("whatis " + text, frame));
         if (!reply || !reply->Console.starts_with("type = "))
             return std::nullopt;
         return NumberAsProgram(TrimView(reply->Console.substr(7)), value);
@@ -208,8 +206,7 @@ std::string TThread::ExpandHeldFields(std::string value, const std::string& text
         return value;
     // The fields' types, from one look at the value's: "    CURRENCY PRICE;".
     FProc.Send("-gdb-set language c");
-    const auto reply = FProc.Send(Format("-interpreter-exec %s console %s", Select(frame),
-                                         mi::Quote("ptype/m " + InC(text, frame))));
+    const auto reply = FProc.Send(ConsoleAt("ptype/m " + InC(text, frame), frame));
     FProc.Send("-gdb-set language auto");
     if (!reply || !reply->Console.starts_with("type = "))
         return value;
@@ -299,8 +296,7 @@ std::string ElementType(const std::string& type) {
 
 std::string TThread::CType(const std::string& text, uint32_t frame) {
     const auto ask = [&](std::string_view command) -> std::string {
-        const auto reply = FProc.Send(Format("-interpreter-exec %s console %s", Select(frame),
-                                             mi::Quote(Format("%s %s", command, InC(text, frame)))));
+        const auto reply = FProc.Send(ConsoleAt(Format("%s %s", command, InC(text, frame)), frame));
         return reply && reply->Console.starts_with("type = ") ? std::string(TrimView(reply->Console.substr(7)))
                                                               : std::string();
     };
@@ -329,8 +325,7 @@ std::string TThread::CType(const std::string& text, uint32_t frame) {
 
 std::string TThread::TypeName(const std::string& text, uint32_t frame) {
     const auto whatis = [&](const std::string& expr) -> std::string {
-        const auto reply =
-            FProc.Send(Format("-interpreter-exec %s console %s", Select(frame), mi::Quote("whatis " + expr)));
+        const auto reply = FProc.Send(ConsoleAt("whatis " + expr, frame));
         return reply && reply->Console.starts_with("type = ") ? std::string(TrimView(reply->Console.substr(7)))
                                                               : std::string();
     };
@@ -382,8 +377,7 @@ std::string TThread::InC(std::string_view text, uint32_t frame) {
             auto [known, added] = FFieldsOfSelf.try_emplace({frame, name}, false);
             if (added) {
                 const auto whatis = [&](const std::string& expr) {
-                    const auto reply = FProc.Send(
-                        Format("-interpreter-exec %s console %s", Select(frame), mi::Quote("whatis " + expr)));
+                    const auto reply = FProc.Send(ConsoleAt("whatis " + expr, frame));
                     return reply && reply->Console.starts_with("type = ");
                 };
                 known->second = !whatis(name) && whatis("this." + name);
@@ -428,16 +422,14 @@ std::string TThread::DynamicElements(const std::string& cExpr, const std::string
             parts.push_back(DynamicElements(Format("(*%s)[%d]", cExpr, i), element, pointers[i], frame, depth + 1));
         return "{" + Join(parts, ", ") + "}";
     }
-    const auto elements = FProc.Send(
-        Format("-data-evaluate-expression %s %s", Select(frame), mi::Quote(Format("(*%s)[0]@%d", cExpr, count))));
+    const auto elements = FProc.Send(EvaluationAt(Format("(*%s)[0]@%d", cExpr, count), frame));
     if (!elements)
         return Hex(data);
     // gdb's C shows an empty string as the null pointer that it is: write it as the program would.
     TStrings strings;
     if (element.ends_with("STRING"))
         strings.push_back({});
-    else if (const auto fields = FProc.Send(
-                 Format("-interpreter-exec %s console %s", Select(frame), mi::Quote("ptype/m " + element)))) {
+    else if (const auto fields = FProc.Send(ConsoleAt("ptype/m " + element, frame))) {
         for (const auto& line : Split(fields->Console, "\n")) {
             const std::string_view field = TrimView(line);
             const size_t blank = field.rfind(' ');
@@ -509,8 +501,7 @@ std::optional<std::string> TThread::ArrayBound(const std::string& text, uint32_t
         return std::to_string(function == "LOW" ? 0 : function == "HIGH" ? last : last + 1);
     }
     error.clear();
-    const auto reply = FProc.Send(Format("-data-evaluate-expression %s %s", Select(frame), mi::Quote(operand)),
-                                  TKernelError::EvaluateFailed);
+    const auto reply = FProc.Send(EvaluationAt(operand, frame), TKernelError::EvaluateFailed);
     if (!reply)
         return std::nullopt;  // gdb says why when it evaluates the whole
     // gdb's Pascal shows a string as its address and text, an element of an array of arrays as a typed address.

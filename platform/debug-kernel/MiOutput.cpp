@@ -221,4 +221,26 @@ std::string QuoteParameter(std::string_view text) {
     return result + "'";
 }
 
+namespace {
+
+/// "--thread N --frame F " or "--thread N ", or nothing.
+std::string ScopeOptions(const std::optional<TScope>& at) {
+    if (!at)
+        return {};
+    std::string options = "--thread " + std::to_string(at->Thread) + " ";
+    if (at->Frame)
+        options += "--frame " + std::to_string(*at->Frame) + " ";
+    return options;
+}
+
+}  // namespace
+
+std::string EvaluateCommand(std::string_view expr, std::optional<TScope> at) {
+    return "-data-evaluate-expression " + ScopeOptions(at) + Quote(expr);
+}
+
+std::string ConsoleCommand(std::string_view command, std::optional<TScope> at) {
+    return "-interpreter-exec " + ScopeOptions(at) + "console " + Quote(command);
+}
+
 }  // namespace vorn::mi

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -74,5 +75,16 @@ std::string QuoteWord(std::string_view text);
 std::string QuoteParameter(std::string_view text);
 /// Throws EVornError when the text holds a line break; what names it comes first in the message.
 void CheckSingleLine(std::string_view what, std::string_view text);
+
+/// Where a command looks: a thread, and one of its frames counted from the innermost; without a frame, the frame
+/// that gdb has selected in that thread.
+struct TScope {
+    uint32_t Thread = 0;
+    std::optional<uint32_t> Frame;
+};
+/// The command that evaluates an expression as it stands, quoted, at the scope given, else in gdb's own.
+std::string EvaluateCommand(std::string_view expr, std::optional<TScope> at = {});
+/// The command that runs one of gdb's console commands ("whatis X"), quoted, at the scope given, else in gdb's own.
+std::string ConsoleCommand(std::string_view command, std::optional<TScope> at = {});
 
 }  // namespace vorn::mi

@@ -291,6 +291,25 @@ TEST(MiOutput, QuotedTextCannotEndTheArgumentOrTheCommand) {
     EXPECT_THROW(mi::QuoteParameter("two\nlines"), EVornError);
 }
 
+TEST(MiOutput, EvaluationsAndConsoleCommandsNameTheirScopeAndQuoteWhatTheyAsk) {
+    const struct {
+        std::optional<mi::TScope> at;
+        std::string_view evaluation, console;
+    } cases[] = {
+        {std::nullopt, R"(-data-evaluate-expression "A[\"x\"]")", R"(-interpreter-exec console "A[\"x\"]")"},
+        {mi::TScope{3, 2}, R"(-data-evaluate-expression --thread 3 --frame 2 "A[\"x\"]")",
+         R"(-interpreter-exec --thread 3 --frame 2 console "A[\"x\"]")"},
+        {mi::TScope{1, std::nullopt}, R"(-data-evaluate-expression --thread 1 "A[\"x\"]")",
+         R"(-interpreter-exec --thread 1 console "A[\"x\"]")"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(mi::EvaluateCommand(R"(A["x"])", c.at), c.evaluation);
+        EXPECT_EQ(mi::ConsoleCommand(R"(A["x"])", c.at), c.console);
+    }
+    // A line break in what is asked cannot end the command.
+    EXPECT_EQ(mi::EvaluateCommand("1\n-gdb-exit").find('\n'), std::string::npos);
+}
+
 TEST(PascalValues, WritesGdbsValuesAsPascal) {
     const struct {
         std::string_view gdb, pascal;
