@@ -123,30 +123,23 @@ std::optional<std::string> TThread::RoutineAt(uint64_t addr, uint32_t frame) {
 
 namespace {
 
-/// Calls visit at each field of a braced value's outermost level, at its "{" or ",", passing over quoted text. The
-/// visit may change the value and move the place on.
-template <class F>
-void ForEachOutermostField(const std::string& value, F&& visit) {
-    int depth = 0;
-    char quote = 0;
-    for (size_t at = 0; at < value.size(); ++at) {
-        const char c = value[at];
-        if (quote) {
-            if (c == '\\')
-                ++at;
-            else if (c == quote)
-                quote = 0;
-            continue;
-        }
-        if (c == '\'' || c == '"')
-            quote = c;
-        else if (c == '{')
-            ++depth;
-        else if (c == '}')
-            --depth;
-        if (depth == 1 && (c == '{' || c == ','))
-            visit(at);
-    }
+/// A field of a record or object of the value's own, not an ancestor's part nor a hidden field.
+bool IsOwnField(std::string_view name) {
+    return !name.empty() &&
+           std::ranges::all_of(name, [](char c) { return IsIdentifierPartChar(static_cast<unsigned char>(c)); });
+}
+
+/// A text put in place of a part of a value.
+struct TReplacement {
+    size_t From, To;
+    std::string Text;
+};
+
+/// The value with the replacements made, which stand in order and apart.
+std::string Replaced(std::string value, const std::vector<TReplacement>& replacements) {
+    for (auto each = replacements.rbegin(); each != replacements.rend(); ++each)
+        value.replace(each->From, each->To - each->From, each->Text);
+    return value;
 }
 
 }  // namespace
@@ -154,111 +147,74 @@ void ForEachOutermostField(const std::string& value, F&& visit) {
 std::string TThread::ExpandHeldFields(std::string value, const std::string& text, uint32_t frame) {
     if (!value.starts_with("{"))
         return value;
-    // Where a braced text ends.
-    const auto closing = [&](size_t open) {
-        int depth = 0;
-        for (size_t at = open; at < value.size(); ++at)
-            if (value[at] == '{')
-                ++depth;
-            else if (value[at] == '}' && --depth == 0)
-                return at + 1;
-        return value.size();
-    };
     // Whole numbers among the fields, which their types may show otherwise.
     struct TNumber {
         std::string Name;
         size_t From, To;
     };
     std::vector<TNumber> numbers;
-    // Each field of the outermost level: "{NAME = " or ", NAME = ".
-    ForEachOutermostField(value, [&](size_t& at) {
-        const size_t name = value.find_first_not_of(' ', at + 1);
-        size_t equals = name;
-        while (equals < value.size() && IsIdentifierPartChar(static_cast<unsigned char>(value[equals])))
-            ++equals;
-        if (name == std::string::npos || equals == name || value.compare(equals, 3, " = ") != 0)
-            return;
-        const size_t start = equals + 3;
-        if (const size_t end = value.find_first_of(",}", start);
-            end != std::string::npos && IsDecimal(std::string_view(value).substr(start, end - start))) {
-            numbers.push_back({value.substr(name, equals - name), start, end});
-            return;
+    std::vector<TReplacement> replacements;
+    for (const auto& field : OutermostItems(value)) {
+        if (!IsOwnField(field.Name))
+            continue;
+        const std::string_view shown = std::string_view(value).substr(field.From, field.To - field.From);
+        if (IsDecimal(shown)) {
+            numbers.push_back({field.Name, field.From, field.To});
+            continue;
         }
-        const bool method = value.compare(start, 18, "{Proc = {procedure") == 0 ||
-                            value.compare(start, 17, "{Proc = {function") == 0;
-        const bool routine = value.compare(start, 11, "{procedure ") == 0 || value.compare(start, 10, "{function ") == 0;
-        if (!method && !routine) {
-            at = start - 1;
-            return;
-        }
-        // A procedure variable's text goes on past its braces, to the address that gdb gives.
-        size_t end = closing(start);
-        if (routine)
-            end = std::min(value.find_first_of(",}", end), value.size());
-        const std::string expr = Format("(%s).%s", text, value.substr(name, equals - name));
-        if (auto shown = ValueAsProgram(expr, frame, value.substr(start, end - start))) {
-            value.replace(start, end - start, *shown);
-            end = start + shown->size();
-        }
-        at = end - 1;
-    });
-    if (numbers.empty())
-        return value;
-    // The fields' types, from one look at the value's: "    CURRENCY PRICE;".
-    FProc.Send("-gdb-set language c");
-    const auto reply = FProc.Send(ConsoleAt("ptype/m " + InC(text, frame), frame));
-    FProc.Send("-gdb-set language auto");
-    if (!reply || !reply->Console.starts_with("type = "))
-        return value;
-    TTextMap<std::string> types;
-    for (const auto& line : Split(reply->Console, "\n")) {
-        const std::string_view field = TrimView(line);
-        const size_t blank = field.rfind(' ');
-        if (blank != std::string_view::npos && field.ends_with(';'))
-            types.emplace(field.substr(blank + 1, field.size() - blank - 2), field.substr(0, blank));
+        // A routine's text goes on past its type's braces, to the address that gdb gives.
+        const bool method = shown.starts_with("{Proc = {procedure") || shown.starts_with("{Proc = {function");
+        const bool routine = shown.starts_with("{procedure ") || shown.starts_with("{function ");
+        if (!method && !routine)
+            continue;
+        if (auto held = ValueAsProgram(Format("(%s).%s", text, field.Name), frame, std::string(shown)))
+            replacements.push_back({field.From, field.To, *std::move(held)});
     }
-    for (auto number = numbers.rbegin(); number != numbers.rend(); ++number)
-        if (const auto type = types.find(number->Name); type != types.end())
-            if (auto shown = NumberAsProgram(type->second, value.substr(number->From, number->To - number->From)))
-                value.replace(number->From, number->To - number->From, *shown);
-    return value;
+    if (!numbers.empty()) {
+        // The fields' types, from one look at the value's: "    CURRENCY PRICE;".
+        FProc.Send("-gdb-set language c");
+        const auto reply = FProc.Send(ConsoleAt("ptype/m " + InC(text, frame), frame));
+        FProc.Send("-gdb-set language auto");
+        if (!reply || !reply->Console.starts_with("type = "))
+            return Replaced(std::move(value), replacements);
+        TTextMap<std::string> types;
+        for (const auto& line : Split(reply->Console, "\n")) {
+            const std::string_view field = TrimView(line);
+            const size_t blank = field.rfind(' ');
+            if (blank != std::string_view::npos && field.ends_with(';'))
+                types.emplace(field.substr(blank + 1, field.size() - blank - 2), field.substr(0, blank));
+        }
+        for (const auto& number : numbers)
+            if (const auto type = types.find(number.Name); type != types.end())
+                if (auto shown = NumberAsProgram(type->second, value.substr(number.From, number.To - number.From)))
+                    replacements.push_back({number.From, number.To, *std::move(shown)});
+        std::ranges::sort(replacements, {}, &TReplacement::From);
+    }
+    return Replaced(std::move(value), replacements);
 }
 
 std::string TThread::ExpandArrayFields(std::string value, const std::string& text, uint32_t frame) {
     if (!value.starts_with("{"))
         return value;
-    // The fields of the outermost level whose value is an address alone: "{NAME = 0x1234, ...}".
-    struct TField {
-        size_t From, To;
-        std::string Name;
-        uint64_t Data;
-    };
-    std::vector<TField> fields;
-    ForEachOutermostField(value, [&](size_t at) {
-        size_t name = value.find_first_not_of(' ', at + 1);
-        const size_t equals = value.find(" = 0x", name);
-        if (name == std::string::npos || equals == std::string::npos)
-            return;
-        const std::string fieldName = value.substr(name, equals - name);
-        const size_t digits = equals + 5;
-        const size_t end = value.find_first_not_of("0123456789abcdef", digits);
-        if (fieldName.empty() || !std::ranges::all_of(fieldName, [](char c) { return IsIdentifierPartChar(static_cast<unsigned char>(c)); }) || end == std::string::npos ||
-            (value[end] != ',' && value[end] != '}'))
-            return;
-        fields.push_back({equals + 3, end, fieldName, std::stoull(value.substr(digits, end - digits), nullptr, 16)});
-    });
-    // Each dynamic array among them shows its elements, as it does alone.
-    for (auto field = fields.rbegin(); field != fields.rend(); ++field) {
-        const std::string expr = Format("(%s).%s", text, field->Name);
+    // Each dynamic array among the fields whose value is an address alone ("{NAME = 0x1234, ...}") shows its
+    // elements, as it does alone.
+    std::vector<TReplacement> replacements;
+    for (const auto& field : OutermostItems(value)) {
+        const std::string_view shown = std::string_view(value).substr(field.From, field.To - field.From);
+        if (!IsOwnField(field.Name) || !shown.starts_with("0x") || shown.size() == 2 ||
+            shown.find_first_not_of("0123456789abcdef", 2) != std::string_view::npos)
+            continue;
+        const std::string expr = Format("(%s).%s", text, field.Name);
         const std::string type = CType(expr, frame);
         if (!IsDynamicArrayType(type))
             continue;
         FProc.Send("-gdb-set language c");
-        const std::string elements = DynamicElements("(" + InC(expr, frame) + ")", type, field->Data, frame);
+        replacements.push_back({field.From, field.To,
+                                DynamicElements("(" + InC(expr, frame) + ")", type,
+                                                std::stoull(std::string(shown.substr(2)), nullptr, 16), frame)});
         FProc.Send("-gdb-set language auto");
-        value.replace(field->From, field->To - field->From, elements);
     }
-    return value;
+    return Replaced(std::move(value), replacements);
 }
 
 bool IsSafeInC(std::string_view text) {

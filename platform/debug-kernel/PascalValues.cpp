@@ -19,6 +19,8 @@ namespace {
 struct TNode {
     std::string Atom;
     bool Braced = false;
+    /// Where the value stands in the text that was read, from its first character to past its last.
+    size_t From = 0, To = 0;
     /// What stands before the braces: "^" for what a typed pointer points at, a class's name for the object behind an
     /// interface.
     std::string Prefix;
@@ -27,12 +29,24 @@ struct TNode {
     std::vector<TNode> Values;
 };
 
+/// Reads gdb's printing of a value, in Pascal or in C: "{A = 1, S = 0x4a3f10 'it''s'}", "{0x4a3f10 \"a, b\"}".
+/// Quoted text is a string's, whatever it holds: Pascal doubles its quotes, C escapes them with a backslash. Braces
+/// before a value are its type, not a value of their own: "{procedure (LONGINT)} 0x401000" is one item.
 class TValueReader {
 public:
     explicit TValueReader(std::string_view text) : FText(text) {}
 
     TNode Read(int depth = 0) {
         SkipBlanks();
+        const size_t from = FPos;
+        TNode node = ReadValue(depth);
+        node.From = from;
+        node.To = std::min(FPos, FText.size());
+        return node;
+    }
+
+private:
+    TNode ReadValue(int depth) {
         TNode node;
         if (depth == 0 && Peek() != '{') {
             size_t end = FPos;
@@ -48,6 +62,7 @@ public:
             }
         }
         if (depth < 100 && Peek() == '{') {
+            const size_t open = FPos;
             ++FPos;
             node.Braced = true;
             SkipBlanks();
@@ -61,13 +76,20 @@ public:
             }
             if (Peek() == '}')
                 ++FPos;
-            return node;
+            const size_t close = FPos;
+            SkipBlanks();
+            if (depth == 0 || AtEnd() || Peek() == ',' || Peek() == '}') {
+                FPos = close;
+                return node;
+            }
+            // What follows the braces belongs to them: they named its type.
+            FPos = open;
+            node = {};
         }
         node.Atom = ReadAtom(depth == 0);
         return node;
     }
 
-private:
     bool AtEnd() const { return FPos >= FText.size(); }
     char Peek() const { return AtEnd() ? '\0' : FText[FPos]; }
     void SkipBlanks() {
@@ -99,16 +121,17 @@ private:
         int nesting = 0;
         while (!AtEnd()) {
             const char c = Peek();
-            if (c == '\'') {
-                ++FPos;
-                while (!AtEnd() && Peek() != '\'')
-                    ++FPos;
+            if (c == '\'' || c == '"') {
+                // A doubled Pascal quote reads as two strings side by side; C escapes its quote and backslash.
+                for (++FPos; !AtEnd() && Peek() != c; ++FPos)
+                    if (c == '"' && Peek() == '\\')
+                        ++FPos;
                 ++FPos;
                 continue;
             }
-            if (c == '(' || c == '[' || c == '<')
+            if (c == '(' || c == '[' || c == '<' || c == '{')
                 ++nesting;
-            else if ((c == ')' || c == ']' || c == '>') && nesting > 0)
+            else if ((c == ')' || c == ']' || c == '>' || c == '}') && nesting > 0)
                 --nesting;
             else if (!whole && nesting == 0 && (c == ',' || c == '}'))
                 break;
@@ -486,6 +509,16 @@ TValueParts ValueParts(std::string_view gdbValue) {
     }
     CollectParts(node, nullptr, parts);
     return parts;
+}
+
+std::vector<TGdbItem> OutermostItems(std::string_view gdbValue) {
+    const TNode node = TValueReader(gdbValue).Read();
+    std::vector<TGdbItem> items;
+    if (!node.Braced || !node.Prefix.empty())
+        return items;
+    for (size_t i = 0; i < node.Values.size(); ++i)
+        items.push_back({node.Names[i], node.Values[i].From, node.Values[i].To});
+    return items;
 }
 
 std::string GdbExpression(std::string_view expr) {

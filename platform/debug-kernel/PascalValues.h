@@ -57,6 +57,16 @@ struct TValueParts {
 };
 TValueParts ValueParts(std::string_view gdbValue);
 
+/// An item of the outermost braces of a value that gdb printed, read as PascalValue and ValueParts read it.
+struct TGdbItem {
+    /// A field's name, an ancestor's part as "<TBASE>"; empty for an element.
+    std::string Name;
+    /// Where the item's value stands in the text, from its first character to past its last.
+    size_t From = 0, To = 0;
+};
+/// The items of a braced value, in order; none for any other value.
+std::vector<TGdbItem> OutermostItems(std::string_view gdbValue);
+
 /// The text of a dynamic array with these element texts.
 std::string PascalArray(const std::vector<std::string>& elements);
 

@@ -2027,7 +2027,7 @@ TEST_F(GdbKernelValues, ReadsEveryKindOfValueInAMethodWithoutEndingTheSession) {
 // Values whose bytes gdb prints unlike the program: texts past ASCII, routines held in variables, Booleans of other
 // sizes, Currency, class references and Variants that hold strings.
 TEST_F(GdbKernelValues, ValuesThatGdbPrintsRawReadAsTheProgramHoldsThem) {
-    const auto [proc, thread] = StartAndRunToLine("kinds", 55);
+    const auto [proc, thread] = StartAndRunToLine("kinds", 58);
     const struct {
         std::string_view expr, value;
     } cases[] = {
@@ -2053,6 +2053,8 @@ TEST_F(GdbKernelValues, ValuesThatGdbPrintsRawReadAsTheProgramHoldsThem) {
         {"Kind", "TButton"},
         {"Button", "(OnClick: (Proc: kinds.TButton.Clicked; Self: $*); Handler: kinds.Announce; Price: 1.25)"},
         {"Hooks", "(Before: nil; After: kinds.Announce; Count: 1; Paid: 2.5; Done: True)"},
+        // A string that ends in a backslash ends there: the fields after it are read as the program holds them too.
+        {"Tagged", R"((Tag: 'end\'; Paid: 2.5; After: kinds.Announce))"},
         {"Text", "'hello'"},
         {"Wide", "'wïde'"},
         {"Cash", "12.3456"},

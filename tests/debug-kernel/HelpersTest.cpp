@@ -403,6 +403,59 @@ TEST(PascalValues, PartsOfAnObjectComeWithTheirAncestorsRootFirst) {
     EXPECT_FALSE(ValueParts("42").Structured);
 }
 
+// Values as gdb printed them for small programs, in Pascal and, for a dynamic array's elements, in C: quoted text
+// holds whatever it holds, and a routine's type in braces stays with its address.
+TEST(PascalValues, EachItemOfABracedValueIsReadWholeWhateverItsTextHolds) {
+    const struct {
+        std::string_view gdb;
+        TStrings items;
+        std::string_view pascal;
+    } cases[] = {
+        {R"({A = 1, S = 0x425018 'a;b) c}, d''e\f"g'})",
+         {"A=1", R"(S=0x425018 'a;b) c}, d''e\f"g')"},
+         R"((A: 1; S: 'a;b) c}, d''e\f"g'))"},
+        {R"({S = 0x425018 'end\', T = 0x425038 'next', C = [RED, BLUE]})",
+         {R"(S=0x425018 'end\')", "T=0x425038 'next'", "C=[RED, BLUE]"},
+         R"((S: 'end\'; T: 'next'; C: [RED, BLUE]))"},
+        {"{TAG = 0x425048 'x, y = z', INNER = {A = 2, S = 0x425070 '(q}'}, N = 3}",
+         {"TAG=0x425048 'x, y = z'", "INNER={A = 2, S = 0x425070 '(q}'}", "N=3"},
+         "(TAG: 'x, y = z'; INNER: (A: 2; S: '(q}'); N: 3)"},
+        {"{P = 0x8 <error: Cannot access memory at address 0x8>, S = 0x10 <error: Cannot access memory at address "
+         "0x10>}",
+         {"P=0x8 <error: Cannot access memory at address 0x8>", "S=0x10 <error: Cannot access memory at address 0x10>"},
+         "(P: $00000008 <error: Cannot access memory at address 0x8>; S: $00000010 <error: Cannot access memory at "
+         "address 0x10>)"},
+        {"{<TOBJECT> = {_vptr$TOBJECT = 0x4265c0}, PROC = {procedure (LONGINT)} 0x7ffff7fef048, ONIT = {Proc = "
+         "{procedure (POINTER, TOBJECT)} 0x7ffff7fef050, Self = 0x7ffff7fef040}, COUNT = 7}",
+         {"<TOBJECT>={_vptr$TOBJECT = 0x4265c0}", "PROC={procedure (LONGINT)} 0x7ffff7fef048",
+          "ONIT={Proc = {procedure (POINTER, TOBJECT)} 0x7ffff7fef050, Self = 0x7ffff7fef040}", "COUNT=7"},
+         "(PROC: {procedure (LONGINT)} 0x7ffff7fef048; ONIT: (Proc: {procedure (POINTER, TOBJECT)} 0x7ffff7fef050; "
+         "Self: $00007FFFF7FEF040); COUNT: 7)"},
+        {R"({0x425090 <.Ld5$strlab+24> "p, \"q\"}", 0x0})",
+         {R"(=0x425090 <.Ld5$strlab+24> "p, \"q\"}")", "=0x0"},
+         R"(('p, "q"}', nil))"},
+        {"{0 <repeats 12 times>}", {"=0 <repeats 12 times>"}, "(0 <repeats 12 times>)"},
+        {"{{S = 0x425058 'q', T = 0x0, C = []}, {S = 0x0, T = 0x0, C = []}}",
+         {"={S = 0x425058 'q', T = 0x0, C = []}", "={S = 0x0, T = 0x0, C = []}"},
+         "((S: 'q'; T: nil; C: []), (S: nil; T: nil; C: []))"},
+        {"{}", {}, "()"},
+        {"'z' <repeats 20 times>", {}, "'z' <repeats 20 times>"},
+    };
+    for (const auto& c : cases) {
+        TStrings items;
+        for (const auto& item : OutermostItems(c.gdb))
+            items.push_back(item.Name + "=" + std::string(c.gdb.substr(item.From, item.To - item.From)));
+        EXPECT_EQ(items, c.items) << c.gdb;
+        EXPECT_EQ(PascalValue(c.gdb), c.pascal) << c.gdb;
+        // The inspector's rows are the same items.
+        const auto parts = ValueParts(c.gdb);
+        if (parts.Structured && !parts.Array)
+            EXPECT_EQ(parts.Parts.size(),
+                      std::ranges::count_if(c.items, [](const std::string& item) { return !item.starts_with('<'); }))
+                << c.gdb;
+    }
+}
+
 TEST(PascalNames, LinkerNamesGiveUnitClassRoutineAndParameterTypes) {
     const auto text = [](std::string_view symbol) -> std::string {
         const auto name = ParseLinkerName(symbol);

@@ -13,6 +13,7 @@ type
     procedure Clicked(Sender: TObject);
   end;
   THooks = record Before, After: TNotify; Count: Integer; Paid: Currency; Done: LongBool; end;
+  TTagged = record Tag: string; Paid: Currency; After: TNotify; end;
 var
   Greek, Smile, Blank: UnicodeString;
   Accent: WideString;
@@ -30,6 +31,7 @@ var
   Button: TButton;
   Kind: TClass;
   Hooks: THooks;
+  Tagged: TTagged;
   Text, Wide, Cash: Variant;
 procedure TButton.Clicked(Sender: TObject); begin end;
 procedure Announce(Amount: Integer); begin writeln(Amount); end;
@@ -51,6 +53,7 @@ begin
   Button.OnClick := @Button.Clicked; Button.Handler := @Announce; Button.Price := 1.25;
   Hooks.After := @Announce; Hooks.Count := 1; Hooks.Paid := 2.5; Hooks.Done := True;
   Kind := TButton;
+  Tagged.Tag := 'end\'; Tagged.Paid := 2.5; Tagged.After := @Announce;
   Text := 'hello'; Wide := UnicodeString('wïde'); Cash := Money;
   writeln(Greek, Utf, Digit, Money, Least, Most);
 end.
