@@ -168,10 +168,12 @@ std::vector<std::string> TDesignLibrary::ComponentVerbs(THandle component) const
 }
 
 void TDesignLibrary::ExecuteVerb(THandle component, int index) const {
+    Changing();
     Call([&](abi::TTextFn onError, void* errors) { return FExecuteVerb(component, index, onError, errors); });
 }
 
 THandle TDesignLibrary::CreateRoot(std::string_view baseClass, std::string_view designClass, void* host) const {
+    Changing();
     THandle root = 0;
     Call([&](abi::TTextFn onError, void* errors) {
         return FCreateRoot(baseClass.data(), Length(baseClass), designClass.data(), Length(designClass), host, &root,
@@ -181,6 +183,7 @@ THandle TDesignLibrary::CreateRoot(std::string_view baseClass, std::string_view 
 }
 
 THandle TDesignLibrary::CreateComponent(THandle parent, std::string_view className) const {
+    Changing();
     THandle component = 0;
     Call([&](abi::TTextFn onError, void* errors) {
         return FCreateComponent(parent, className.data(), Length(className), &component, onError, errors);
@@ -189,16 +192,21 @@ THandle TDesignLibrary::CreateComponent(THandle parent, std::string_view classNa
 }
 
 void TDesignLibrary::SetDesignClass(THandle root, std::string_view designClass) const {
+    Changing();
     Call([&](abi::TTextFn onError, void* errors) {
         return FSetDesignClass(root, designClass.data(), Length(designClass), onError, errors);
     });
 }
 
 void TDesignLibrary::Free(THandle handle) const {
+    Changing();
     Call([&](abi::TTextFn onError, void* errors) { return FFree(handle, onError, errors); });
 }
 
 std::string TDesignLibrary::GetProperty(THandle handle, std::string_view path) const {
+    // A question to a component or the library runs their code, which may change a root.
+    if (path.starts_with('?'))
+        Changing();
     std::string value;
     Call([&](abi::TTextFn onError, void* errors) {
         return FGetProperty(handle, path.data(), Length(path), &PutText, &value, onError, errors);
@@ -207,6 +215,7 @@ std::string TDesignLibrary::GetProperty(THandle handle, std::string_view path) c
 }
 
 void TDesignLibrary::SetProperty(THandle handle, std::string_view path, std::string_view value) const {
+    Changing();
     Call([&](abi::TTextFn onError, void* errors) {
         return FSetProperty(handle, path.data(), Length(path), value.data(), Length(value), onError, errors);
     });
@@ -225,12 +234,14 @@ void TDesignLibrary::SetCollection(THandle handle, std::string_view path, std::s
 }
 
 std::string TDesignLibrary::Save(THandle root) const {
+    ++FWrites;
     std::string stream;
     Call([&](abi::TTextFn onError, void* errors) { return FSave(root, &PutParts, &stream, onError, errors); });
     return stream;
 }
 
 THandle TDesignLibrary::Load(std::string_view baseClass, std::string_view stream, void* host) const {
+    Changing();
     THandle root = 0;
     Call([&](abi::TTextFn onError, void* errors) {
         return FLoad(baseClass.data(), Length(baseClass), stream.data(), Length(stream), host, &root, onError, errors);
@@ -242,6 +253,7 @@ THandle TDesignLibrary::LoadDesign(std::string_view baseClass, std::string_view 
                                    const std::vector<std::string>& ancestors, std::string_view stream, void* host,
                                    const TReadError& onError, const TFindFrame& findFrame,
                                    const TRecover& recover) const {
+    Changing();
     std::string list;
     for (const auto& ancestor : ancestors) {
         const auto size = uint32_t(Length(ancestor));
@@ -315,10 +327,12 @@ THandle TDesignLibrary::LoadDesign(std::string_view baseClass, std::string_view 
 }
 
 void TDesignLibrary::RevertProperty(THandle handle, std::string_view path) const {
+    Changing();
     Call([&](abi::TTextFn onError, void* errors) { return FRevertProperty(handle, path.data(), Length(path), onError, errors); });
 }
 
 THandle TDesignLibrary::CreateInline(THandle parent, std::string_view frameClass, std::string_view stream) const {
+    Changing();
     THandle component = 0;
     Call([&](abi::TTextFn onError, void* errors) {
         return FCreateInline(parent, frameClass.data(), Length(frameClass), stream.data(), Length(stream), &component,
@@ -345,16 +359,19 @@ std::vector<TDesignLibrary::TPendingLink> TDesignLibrary::PendingLinks(THandle r
 }
 
 void TDesignLibrary::RedirectLinks(THandle root, std::string_view oldRoot, std::string_view newRoot) const {
+    Changing();
     Call([&](abi::TTextFn onError, void* errors) {
         return FRedirectLinks(root, oldRoot.data(), Length(oldRoot), newRoot.data(), Length(newRoot), onError, errors);
     });
 }
 
 void TDesignLibrary::SetZOrder(THandle control, bool toFront) const {
+    Changing();
     Call([&](abi::TTextFn onError, void* errors) { return FZOrder(control, toFront ? 1 : 0, onError, errors); });
 }
 
 void TDesignLibrary::SetParent(THandle control, THandle parent) const {
+    Changing();
     Call([&](abi::TTextFn onError, void* errors) { return FSetParent(control, parent, onError, errors); });
 }
 

@@ -49,6 +49,12 @@ public:
     const std::string& Registrations() const { return FRegistrations; }
     /// Whether code at this address belongs to the library.
     bool Contains(const void* address) const;
+    /// The count of the changes made to the library's roots: each call that may change a root or make one adds one
+    /// as it begins, whether or not it fails (what a component took of it before it failed stays). Two equal counts
+    /// mean that no root of the library changed between them.
+    uint64_t Changes() const { return FChanges; }
+    /// The count of the roots written to streams, each of which costs as much as the root holds.
+    uint64_t Writes() const { return FWrites; }
 
     /// The registered classes with their published properties, as a JSON document.
     std::string Describe() const;
@@ -135,10 +141,14 @@ public:
 
 private:
     TDesignLibrary() = default;
+    void Changing() const { ++FChanges; }
 
     std::string FPath;
     std::string FRegisterFailures;
     std::string FRegistrations;
+    // Counted on the application's thread, which alone makes and writes roots.
+    mutable uint64_t FChanges = 0;
+    mutable uint64_t FWrites = 0;
     const void* FBase = nullptr;
     abi::TDescribe FDescribe = nullptr;
     abi::TDescribeAside FDescribeAside = nullptr;

@@ -25,6 +25,15 @@ public:
     /// The binary streams of its ancestor forms, the farthest first; none for a plain form.
     const std::vector<std::string>& Ancestors() const { return FAncestors; }
 
+    /// Where the changes made to the root stand: two equal marks mean that nothing changed it between them. A root
+    /// that moved to another library has another mark.
+    struct TChangeMark {
+        const TDesignLibrary* Library = nullptr;
+        uint64_t Changes = 0;
+        bool operator==(const TChangeMark&) const = default;
+    };
+    TChangeMark ChangeMark() const { return {FLibrary.get(), FLibrary->Changes()}; }
+
     std::string Save() const { return FLibrary->Save(FHandle); }
     std::vector<TDesignComponent> Components() const { return FLibrary->ListComponents(FHandle); }
 
