@@ -14,27 +14,47 @@ void TDesignerChanges::Begin() {
     FHistory.Changing(CurrentState());
     FChanging = true;
     FKnownChanged = false;
+    FMayBeUnchanged = false;
+    FMark = FDesigner.FDesign->ChangeMark();
 }
 
 void TDesignerChanges::Failed() {
     FKnownChanged = false;
+    FMayBeUnchanged = false;
     if (std::exchange(FChanging, false))
         FHistory.Failed();
 }
 
-void TDesignerChanges::End(std::optional<std::string_view> readFrom) {
-    const bool began = std::exchange(FChanging, false);
-    const bool known = std::exchange(FKnownChanged, false);
-    FModified = true;
+bool TDesignerChanges::Happened(std::optional<std::string_view> readFrom) {
+    const TDesignState* before = FHistory.Before();
+    if (!before || !FDesigner.FDesign)
+        return false;
+    if (FKnownChanged)
+        return true;
+    // Nothing was asked of the library that could change the root: it is as it was.
+    if (FDesigner.FDesign->ChangeMark() == FMark)
+        return false;
+    if (readFrom)
+        return before->Stream != *readFrom;
+    // Only a call that may have changed nothing costs a second write of the root, to tell.
+    return !FMayBeUnchanged || before->Stream != FDesigner.FDesign->Save();
+}
+
+void TDesignerChanges::Finish(std::optional<std::string_view> readFrom, bool always) {
     // A property may have given a component another parent (an adapter's field goes to another adapter).
-    if (FDesigner.FDesign) {
+    if (FDesigner.FDesign)
         FDesigner.Refresh();
-        // What a component refused from the start left the form as it was: there is nothing to take back.
-        if (const auto* before = FHistory.UndoTarget();
-            began && !known && before &&
-            (readFrom ? before->Stream == *readFrom : before->Stream == FDesigner.FDesign->Save()))
-            FHistory.Failed();
-    }
+    const bool happened = FChanging && Happened(readFrom);
+    if (happened)
+        FHistory.Happened();
+    else
+        FHistory.Failed();
+    FChanging = false;
+    FKnownChanged = false;
+    FMayBeUnchanged = false;
+    if (!happened && !always)
+        return;
+    FModified = true;
     if (auto module = FDesigner.FModule.Lock())
         module->RootModified();
     FDesigner.ItemsModified();
@@ -48,37 +68,20 @@ TDesignState TDesignerChanges::CurrentState() {
     return state;
 }
 
-bool TDesignerChanges::Undo() {
+bool TDesignerChanges::Step(TDesignHistory::TWay way) {
     if (!FDesigner.FDesign)
         return false;
     // A change that was begun and not ended is over now.
     if (FChanging)
         End();
-    const auto* target = FHistory.UndoTarget();
+    const auto* target = FHistory.Target(way);
     if (!target)
         return false;
     if (auto module = FDesigner.FModule.Lock())
         module->ValidateEdit();
     TDesignState now = CurrentState();
     RestoreState(*target);
-    FHistory.Undone(std::move(now));
-    return true;
-}
-
-bool TDesignerChanges::Redo() {
-    if (!FDesigner.FDesign)
-        return false;
-    // A change that was begun and not ended is over now.
-    if (FChanging)
-        End();
-    const auto* target = FHistory.RedoTarget();
-    if (!target)
-        return false;
-    if (auto module = FDesigner.FModule.Lock())
-        module->ValidateEdit();
-    TDesignState now = CurrentState();
-    RestoreState(*target);
-    FHistory.Redone(std::move(now));
+    FHistory.Went(way, std::move(now));
     return true;
 }
 

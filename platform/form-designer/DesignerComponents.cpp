@@ -299,6 +299,8 @@ void TFormDesigner::SetComponentProperty(TDesignedComponent& component, std::str
         // then the form is compared as a whole when the change ends.
         if (before && ReadProperty(component, path) != before)
             FChanges.Changed();
+        else
+            FChanges.MayBeUnchanged();
     } catch (...) {
         if (first)
             FChanges.Failed();
@@ -311,6 +313,8 @@ void TFormDesigner::SetComponentProperty(TDesignedComponent& component, std::str
 
 void TFormDesigner::ExecuteLibraryVerb(TDesignedComponent& component, int index) {
     FChanges.Begin();
+    // A command may change nothing (a dialog the user cancelled).
+    FChanges.MayBeUnchanged();
     // The command may make or delete components; what it did before it failed stays, and can be undone.
     TFinally changed([&] {
         Refresh();
@@ -321,17 +325,13 @@ void TFormDesigner::ExecuteLibraryVerb(TDesignedComponent& component, int index)
 
 std::string TFormDesigner::ChangeInLibrary(std::string_view request) {
     FChanges.Begin();
-    const std::string before = FDesign->Save();
+    // The package's code may have answered without changing anything.
+    FChanges.MayBeUnchanged();
     std::string answer;
     try {
         answer = Library().Request(request);
     } catch (...) {
-        if (FDesign->Save() == before) {
-            FChanges.Failed();
-        } else {
-            Refresh();
-            FChanges.End();
-        }
+        FChanges.EndFailed();
         throw;
     }
     Refresh();

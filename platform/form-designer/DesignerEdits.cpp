@@ -99,16 +99,15 @@ bool TFormDesigner::EditAction(TEditAction action) {
         return FChanges.Undo();
     case TEditAction::Redo:
         return FChanges.Redo();
-    case TEditAction::Copy:
-    case TEditAction::Cut: {
+    case TEditAction::Copy: {
         const std::string text = SelectionText();
         if (text.empty())
             return false;
         SetClipboardText(text, {{std::string(FormComponentsFormat), text}});
-        if (action == TEditAction::Cut)
-            DeleteSelection();
         return true;
     }
+    case TEditAction::Cut:
+        return CutSelection();
     case TEditAction::Paste: {
         if (!CanPaste())
             return false;
@@ -147,7 +146,7 @@ bool TFormDesigner::CanPaste() {
     return ClipboardHasText() && IsFormText(ClipboardText());
 }
 
-std::string TFormDesigner::SelectionText() {
+std::string TFormDesigner::SelectionText(const std::string* stream) {
     CheckOpen();
     TStrings names;
     for (const auto& weak : FSelection)
@@ -155,7 +154,30 @@ std::string TFormDesigner::SelectionText() {
             names.push_back(held->FName);
     if (names.empty())
         return {};
-    return ExtractObjects(ObjectBinaryToText(FDesign->Save()), names);
+    return ExtractObjects(ObjectBinaryToText(stream ? *stream : FDesign->Save()), names);
+}
+
+bool TFormDesigner::CutSelection() {
+    const bool first = !FChanges.Changing();
+    FChanges.Begin();
+    try {
+        // The clipboard takes the selection from the form as the change found it, written once for both.
+        const std::string text = SelectionText(FChanges.StreamBefore());
+        if (text.empty()) {
+            if (first)
+                FChanges.Failed();
+            return false;
+        }
+        SetClipboardText(text, {{std::string(FormComponentsFormat), text}});
+        DeleteSelection();
+        if (first && FChanges.Changing())
+            FChanges.End();
+    } catch (...) {
+        if (first && FChanges.Changing())
+            FChanges.Failed();
+        throw;
+    }
+    return true;
 }
 
 TDesignSelection TFormDesigner::PasteText(std::string_view text, const Ref<IDesignComponent>& parent) {
@@ -176,14 +198,18 @@ TDesignSelection TFormDesigner::PasteText(std::string_view text, const Ref<IDesi
     });
     if (pasted.Names.empty())
         throw EConvertError("The clipboard holds no components");
-    const std::string whole = InsertObjects(ObjectBinaryToText(FDesign->Save()), target->FIsRoot ? "" : target->FName,
-                                            pasted.Text);
+    const bool first = !FChanges.Changing();
     FChanges.Begin();
     const auto referrers = FLinks.Referrers();
     try {
+        // The form as the change found it, written once for both.
+        const std::string* before = FChanges.StreamBefore();
+        const std::string whole = InsertObjects(ObjectBinaryToText(before ? *before : FDesign->Save()),
+                                                target->FIsRoot ? "" : target->FName, pasted.Text);
         Runtime().Reload(*FDesign, FAncestorStreams, ObjectTextToBinary(whole));
     } catch (...) {
-        FChanges.Failed();
+        if (first)
+            FChanges.Failed();
         throw;
     }
     Refresh();
@@ -364,6 +390,8 @@ void TFormDesigner::BringToFront() {
     if (controls.empty())
         return;
     FChanges.Begin();
+    // A control that is in front already stays there, which only the form written again tells.
+    FChanges.MayBeUnchanged();
     for (auto* control : controls)
         Library().SetZOrder(control->FHandle, true);
     FChanges.End();
@@ -374,6 +402,7 @@ void TFormDesigner::SendToBack() {
     if (controls.empty())
         return;
     FChanges.Begin();
+    FChanges.MayBeUnchanged();
     // Backwards, so that the first selected ends up at the very back.
     for (auto it = controls.rbegin(); it != controls.rend(); ++it)
         Library().SetZOrder((*it)->FHandle, false);
@@ -405,8 +434,12 @@ void TFormDesigner::SetTabOrder(const std::vector<Ref<IDesignComponent>>& order)
     if (order.empty())
         return;
     FChanges.Begin();
+    // Only those that are not in their place yet are asked to move, so that an order as it was changes nothing.
+    const auto& library = Library();
     for (size_t index = 0; index < order.size(); ++index)
-        Library().SetProperty(Own(order[index]).FHandle, "TabOrder", std::to_string(index));
+        if (const auto handle = Own(order[index]).FHandle;
+            library.GetProperty(handle, "TabOrder") != std::to_string(index))
+            library.SetProperty(handle, "TabOrder", std::to_string(index));
     FChanges.End();
 }
 

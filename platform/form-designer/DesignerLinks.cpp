@@ -229,6 +229,8 @@ void TFormDesigner::TellPlacingRoots() {
 void TFormDesigner::RevertToInherited(const Ref<IDesignComponent>& component, std::string_view path) {
     auto& own = Own(component);
     FChanges.Begin();
+    // The property may have had the ancestor's value already.
+    FChanges.MayBeUnchanged();
     Library().RevertProperty(own.FHandle, path);
     FChanges.End();
 }

@@ -174,8 +174,10 @@ private:
 };
 
 /// A root's changes: each begun before it and ended after it, the states that they left behind to be taken back
-/// and made again, and whether the root has changes to save. Every change that ends tells the module and every
-/// design notification. Its work is in DesignerChanges.cpp.
+/// and made again, and whether the root has changes to save. A change leaves a state to take back only when it
+/// changed the root, which the root's change mark tells without writing the root, of a size that may be many
+/// megabytes: the root is written once for each change, for the state before it. Every change that ends tells the
+/// module and every design notification. Its work is in DesignerChanges.cpp.
 class TDesignerChanges {
 public:
     explicit TDesignerChanges(TFormDesigner& designer) : FDesigner(designer) {}
@@ -185,36 +187,56 @@ public:
     void SetModified(bool modified) { FModified = modified; }
     /// Whether a change was begun and not ended yet.
     bool Changing() const { return FChanging; }
-    /// Before a change: the module must allow it, and the state before it becomes the one to go back to.
+    /// Before a change: the module must allow it, and the state before it becomes the one to go back to once the
+    /// change has happened.
     void Begin();
-    /// The change that Begin began did not happen: there is nothing to take back.
+    /// The change that Begin began did not happen: there is nothing to take back, and the history is as it was.
     void Failed();
-    /// The change that Begin began is known to have changed the root, as a property whose value is now another: its
-    /// End need not write the root, of a size that may be many megabytes, to tell whether there is a step to take
-    /// back.
+    /// The change that Begin began is known to have changed the root, as a property whose value is now another.
     void Changed() {
         if (FChanging)
             FKnownChanged = true;
     }
+    /// A call of the change begun may have left the root as it was, though the library was asked to change it (a
+    /// property set to the value it had, which may still have moved another control): unless another call is known
+    /// to have changed the root, its End compares the root with the state before.
+    void MayBeUnchanged() {
+        if (FChanging)
+            FMayBeUnchanged = true;
+    }
     /// After a change: the module is modified and every window hears of it. `readFrom`, when given, is the stream
-    /// that the root was just read from: the root is as before when that is the stream from before, which tells so
-    /// without writing the root, of a size that may be many megabytes.
-    void End(std::optional<std::string_view> readFrom = std::nullopt);
+    /// that the root was just read from: the root is as before when that is the stream from before.
+    void End(std::optional<std::string_view> readFrom = std::nullopt) { Finish(readFrom, true); }
+    /// A call of the change begun failed: what the root took of it before it failed stays, and is a change to take
+    /// back; when the root is as it was, the change failed.
+    void EndFailed() { Finish(std::nullopt, false); }
+    /// The root's stream from before the change begun, written when it began; null when none was begun.
+    const std::string* StreamBefore() const {
+        const auto* before = FHistory.Before();
+        return FChanging && before ? &before->Stream : nullptr;
+    }
     /// What the root is now is where taking back stops: what its creator set is not the user's change.
     void StartHere() {
         FChanging = false;
         FKnownChanged = false;
+        FMayBeUnchanged = false;
         FHistory = {};
     }
     /// Takes back the last change, or makes the last change taken back again: the form, the selection and the
     /// unit's fields go back to what they were. Answers whether there was one.
-    bool Undo();
-    bool Redo();
+    bool Undo() { return Step(TDesignHistory::TWay::Back); }
+    bool Redo() { return Step(TDesignHistory::TWay::Forward); }
     bool CanUndo() const { return FHistory.CanUndo(); }
     bool CanRedo() const { return FHistory.CanRedo(); }
 
 private:
     TDesignState CurrentState();
+    /// Whether the change that ends changed the root.
+    bool Happened(std::optional<std::string_view> readFrom);
+    /// Ends the change begun; the module and the windows hear of it when it changed the root, or always.
+    void Finish(std::optional<std::string_view> readFrom, bool always);
+    /// Goes one step back or forward through the history; answers whether there was one.
+    bool Step(TDesignHistory::TWay way);
     /// Reads the root anew from a state of its history: the unit and every window hear of what came and went.
     void RestoreState(const TDesignState& state);
 
@@ -223,6 +245,10 @@ private:
     bool FChanging = false;
     /// The change begun is known to have changed the root (Changed).
     bool FKnownChanged = false;
+    /// A call of the change begun may have changed nothing (MayBeUnchanged).
+    bool FMayBeUnchanged = false;
+    /// The root's change mark when the change began.
+    design::TDesignRoot::TChangeMark FMark;
     bool FModified = false;
 };
 
@@ -369,8 +395,10 @@ public:
     std::string ChangeInLibrary(std::string_view request);
     /// Deletes the selected components that are not inherited, with what they hold.
     void DeleteSelection();
-    /// The selection as form text, for the clipboard.
-    std::string SelectionText();
+    /// The selection as form text, for the clipboard: from the root's stream when it is given, else from the root.
+    std::string SelectionText(const std::string* stream = nullptr);
+    /// Takes the selection to the clipboard and deletes it, as one change; answers whether there was one.
+    bool CutSelection();
     /// Adds the components of a form text to parent when it holds controls, else to the selected container (or the
     /// root), made unique; they are selected and answered.
     TDesignSelection PasteText(std::string_view text, const Ref<IDesignComponent>& parent = nullptr);

@@ -245,6 +245,116 @@ TEST_F(HistoryTest, ViewAsFormAfterARunOfEditsIsOneStepMore) {
     EXPECT_FALSE(Designer->EditAction(TEditAction::Undo));
 }
 
+TEST_F(HistoryTest, EachChangeOfTheFormWritesItOnceAndIsOneStep) {
+    const auto& library = dynamic_cast<TFormDesigner&>(*Root).Library();
+    const auto component = [&](const char* name) { return Designer->FindComponent(name); };
+    const auto select = [&](std::initializer_list<const char*> names) {
+        TDesignSelection selection;
+        for (const char* name : names)
+            selection.push_back(component(name));
+        Designer->SetSelection(selection);
+    };
+    Designer->CreateComponent("TButton", nullptr, TRect{8, 8, 75, 25});
+    Designer->CreateComponent("TButton", nullptr, TRect{100, 44, 75, 25});
+    // Each change as the surface, the menus and the palette make it.
+    const struct {
+        const char* Change;
+        std::function<void()> Make;
+    } changes[] = {
+        {"drop", [&] { Designer->CreateComponent("TEdit", nullptr, TRect{200, 8, 60, 21}); }},
+        {"drop a container", [&] { Designer->CreateComponent("TPanel", nullptr, TRect{300, 100, 200, 150}); }},
+        {"move",
+         [&] {
+             component("Button1")->SetPropValue("Left", "40");
+             component("Button1")->SetPropValue("Top", "52");
+             Designer->Modified();
+         }},
+        {"size",
+         [&] {
+             select({"Button1"});
+             Designer->Size(TSizeChange::Absolute, 120, TSizeChange::NoChange, 0);
+         }},
+        {"align", [&] {
+             select({"Button1", "Button2"});
+             Designer->Align(THorzAlign::LeftSides, TVertAlign::NoChange);
+         }},
+        {"scale", [&] { Designer->Scale(150); }},
+        {"align to grid", [&] { Designer->EditAction(TEditAction::AlignToGrid); }},
+        {"tab order", [&] { Designer->SetTabOrder({component("Button2"), component("Button1")}); }},
+        {"move into the container",
+         [&] { Designer->Reparent({component("Button2")}, component("Panel1")); }},
+        {"delete",
+         [&] {
+             select({"Edit1"});
+             Designer->EditAction(TEditAction::Delete);
+         }},
+        {"cut",
+         [&] {
+             select({"Button1"});
+             Designer->EditAction(TEditAction::Cut);
+         }},
+        {"paste", [&] { Designer->EditAction(TEditAction::Paste); }},
+        {"rename the form", [&] { Designer->GetRootComponent()->SetPropValue("Name", "MainForm"); }},
+    };
+    std::vector<std::string> forms{Root->GetStream(true)};
+    for (const auto& [change, make] : changes) {
+        SCOPED_TRACE(change);
+        const uint64_t writes = library.Writes();
+        make();
+        EXPECT_EQ(library.Writes() - writes, 1u);
+        forms.push_back(Root->GetStream(true));
+        EXPECT_NE(forms.back(), forms[forms.size() - 2]);
+    }
+    // Each change is one step back, and one forward again.
+    for (size_t index = std::size(changes); index-- > 0;) {
+        SCOPED_TRACE(changes[index].Change);
+        ASSERT_TRUE(Designer->EditAction(TEditAction::Undo));
+        EXPECT_EQ(Root->GetStream(true), forms[index]);
+    }
+    for (size_t index = 0; index < std::size(changes); ++index) {
+        SCOPED_TRACE(changes[index].Change);
+        ASSERT_TRUE(Designer->EditAction(TEditAction::Redo));
+        EXPECT_EQ(Root->GetStream(true), forms[index + 1]);
+    }
+}
+
+TEST_F(HistoryTest, AChangeThatChangedNothingWritesTheFormOnceAndIsNoStep) {
+    const auto& library = dynamic_cast<TFormDesigner&>(*Root).Library();
+    Designer->CreateComponent("TButton", nullptr, TRect{8, 8, 75, 25});
+    Designer->SelectComponent(Designer->FindComponent("Button1"));
+    const struct {
+        const char* Change;
+        std::function<void()> Make;
+        uint64_t Writes;
+    } changes[] = {
+        {"align one control with itself", [&] { Designer->Align(THorzAlign::LeftSides, TVertAlign::Tops); }, 1},
+        {"size to the size it has",
+         [&] { Designer->Size(TSizeChange::Absolute, 75, TSizeChange::Absolute, 25); }, 1},
+        {"scale by 100%", [&] { Designer->Scale(100); }, 1},
+        {"a tab order as it is",
+         [&] { Designer->SetTabOrder({Designer->FindComponent("Button1")}); }, 1},
+        // Only the form written again tells that what was at the back stays there, or that a value the property
+        // had moved no other control.
+        {"send to back what is at the back", [&] { Designer->EditAction(TEditAction::SendToBack); }, 2},
+        {"a value set to the one it has",
+         [&] {
+             Designer->FindComponent("Button1")->SetPropValue("Left", "8");
+             Designer->Modified();
+         },
+         2},
+    };
+    for (const auto& [change, make, writes] : changes) {
+        SCOPED_TRACE(change);
+        const uint64_t before = library.Writes();
+        make();
+        EXPECT_EQ(library.Writes() - before, writes);
+    }
+    // The one step back takes the drop back.
+    ASSERT_TRUE(Designer->EditAction(TEditAction::Undo));
+    EXPECT_FALSE(Designer->FindComponent("Button1"));
+    EXPECT_FALSE(Designer->GetEditState().Has(TEditAbility::CanUndo));
+}
+
 TEST_F(HistoryTest, WhatTheFormIsWhenItFirstShowsIsWhereTakingBackStops) {
     // As a new form's creator gives the root its properties, before the user sees it.
     Designer->GetRootComponent()->SetPropValue("Width", "640");
@@ -271,34 +381,43 @@ TEST_F(HistoryTest, TheHistoryKeepsItsDepthOfSteps) {
 }
 
 TEST(DesignHistoryTest, TheStatesOfALargeFormHoldNoMoreThanTheLimitAndTheLastChangesStillGoBack) {
+    using enum TDesignHistory::TWay;
     // Each state a form with a caption of a quarter of the limit and more: four would be over it.
     const size_t large = TDesignHistory::MaxBytes / 4 + 1;
     const auto state = [&](char step) { return TDesignState{std::string(large, step), {"Label1"}}; };
     TDesignHistory history;
     for (char step = 'a'; step <= 'j'; ++step) {
         history.Changing(state(step));
+        history.Happened();
         EXPECT_LE(history.HeldBytes(), TDesignHistory::MaxBytes);
     }
     // Taking back goes through the newest, 'j' first, for as many as the limit holds.
-    history.Undone(state('k'));
+    history.Went(Back, state('k'));
     EXPECT_LE(history.HeldBytes(), TDesignHistory::MaxBytes);
-    ASSERT_TRUE(history.UndoTarget());
-    EXPECT_EQ(history.UndoTarget()->Stream[0], 'i');
-    history.Undone(state('j'));
-    history.Undone(state('i'));
+    ASSERT_TRUE(history.Target(Back));
+    EXPECT_EQ(history.Target(Back)->Stream[0], 'i');
+    history.Went(Back, state('j'));
+    history.Went(Back, state('i'));
     EXPECT_FALSE(history.CanUndo());
     EXPECT_LE(history.HeldBytes(), TDesignHistory::MaxBytes);
     // Made again, newest first.
-    ASSERT_TRUE(history.RedoTarget());
-    EXPECT_EQ(history.RedoTarget()->Stream[0], 'i');
+    ASSERT_TRUE(history.Target(Forward));
+    EXPECT_EQ(history.Target(Forward)->Stream[0], 'i');
+
+    // A change that did not happen, though its state would be over the limit, keeps what can be made again.
+    const size_t held = history.HeldBytes();
+    history.Changing(TDesignState{std::string(TDesignHistory::MaxBytes + 1, 'z'), {}});
+    history.Failed();
+    EXPECT_EQ(history.HeldBytes(), held);
+    ASSERT_TRUE(history.Target(Forward));
+    EXPECT_EQ(history.Target(Forward)->Stream[0], 'i');
 
     // A single state over the limit is still kept: the last change can be taken back.
     history.Changing(TDesignState{std::string(TDesignHistory::MaxBytes + 1, 'z'), {}});
+    history.Happened();
     EXPECT_FALSE(history.CanRedo());
     ASSERT_TRUE(history.CanUndo());
     EXPECT_EQ(history.HeldBytes(), TDesignHistory::MaxBytes + 1);
-    history.Failed();
-    EXPECT_EQ(history.HeldBytes(), 0u);
 }
 
 TEST_F(HistoryTest, EditsOfAFormWithAHugeCaptionKeepAsManyStepsAsTheLimitHolds) {
