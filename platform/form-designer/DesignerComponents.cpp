@@ -184,10 +184,19 @@ Ref<IDesignComponent> TFormDesigner::CreateComponent(std::string_view className,
         holder = FComponents.front().Get();
     // The custom module registered for the root's class may refuse the component; it says why, and nothing is placed.
     ValidateComponent(described->Name);
+    const bool first = !FChanges.Changing();
     FChanges.Begin();
     const auto& library = Library();
-    const design::THandle made = frame ? library.CreateInline(holder->FHandle, className, *frame)
-                                       : library.CreateComponent(holder->FHandle, className);
+    // A class that cannot be made leaves the form as it was: the next change is one of its own.
+    design::THandle made = 0;
+    try {
+        made = frame ? library.CreateInline(holder->FHandle, className, *frame)
+                     : library.CreateComponent(holder->FHandle, className);
+    } catch (...) {
+        if (first)
+            FChanges.Failed();
+        throw;
+    }
     try {
         const std::string name = library.GetProperty(made, "Name");
         if (auto module = FModule.Lock())
@@ -222,6 +231,8 @@ Ref<IDesignComponent> TFormDesigner::CreateComponent(std::string_view className,
     } catch (...) {
         library.Free(made);
         Refresh();
+        if (first)
+            FChanges.Failed();
         throw;
     }
     Refresh();

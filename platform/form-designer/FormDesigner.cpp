@@ -488,18 +488,27 @@ void TFormDesigner::SetName(std::string_view name) {
     const std::string oldName = GetName();
     if (oldName == name)
         return;
+    const bool first = !FChanges.Changing();
     FChanges.Begin();
     const auto& library = Library();
     auto& root = *FComponents.front();
-    library.SetProperty(root.FHandle, "Name", name);
     const std::string designClass = "T" + std::string(name);
+    // A name that the library refuses, or that the unit's module does, leaves the form as it was: the change is
+    // none, and the next change is one of its own.
     try {
-        library.SetDesignClass(root.FHandle, designClass);
-        if (auto module = FModule.Lock())
-            module->RenameRoot(oldName, name);
+        library.SetProperty(root.FHandle, "Name", name);
+        try {
+            library.SetDesignClass(root.FHandle, designClass);
+            if (auto module = FModule.Lock())
+                module->RenameRoot(oldName, name);
+        } catch (...) {
+            library.SetProperty(root.FHandle, "Name", oldName);
+            library.SetDesignClass(root.FHandle, FDesignClass);
+            throw;
+        }
     } catch (...) {
-        library.SetProperty(root.FHandle, "Name", oldName);
-        library.SetDesignClass(root.FHandle, FDesignClass);
+        if (first)
+            FChanges.Failed();
         throw;
     }
     FByName.erase(LowerCase(root.FName));

@@ -355,6 +355,30 @@ TEST_F(HistoryTest, AChangeThatChangedNothingWritesTheFormOnceAndIsNoStep) {
     EXPECT_FALSE(Designer->GetEditState().Has(TEditAbility::CanUndo));
 }
 
+TEST_F(HistoryTest, AFailedRenameOrNewComponentIsNoStepAndTheNextChangeIsOneOfItsOwn) {
+    Designer->CreateComponent("TButton", nullptr, TRect{8, 8, 75, 25});
+    Designer->CreateComponent("TButton", nullptr, TRect{8, 40, 75, 25});
+    ASSERT_TRUE(Designer->EditAction(TEditAction::Undo));
+    // The form renamed to a name that is taken and to one that is no identifier; a class that cannot be placed.
+    const auto form = Designer->GetRootComponent();
+    EXPECT_THROW(form->SetPropValue("Name", "Button1"), Exception);
+    EXPECT_THROW(form->SetPropValue("Name", "Main Form"), Exception);
+    EXPECT_EQ(Root->GetName(), "Form1");
+    EXPECT_THROW(Designer->CreateComponent("TForm", nullptr, TRect{8, 40, 75, 25}), Exception);
+    EXPECT_EQ(Form(), "Button1@8");
+
+    // What was taken back can still be made again, and the next change is one step of its own.
+    ASSERT_TRUE(Designer->EditAction(TEditAction::Redo));
+    EXPECT_EQ(Form(), "Button1@8 Button2@8");
+    Designer->FindComponent("Button1")->SetPropValue("Left", "60");
+    Designer->Modified();
+    for (const char* form : {"Button1@8 Button2@8", "Button1@8", ""}) {
+        ASSERT_TRUE(Designer->EditAction(TEditAction::Undo));
+        EXPECT_EQ(Form(), form);
+    }
+    EXPECT_FALSE(Designer->EditAction(TEditAction::Undo));
+}
+
 TEST_F(HistoryTest, WhatTheFormIsWhenItFirstShowsIsWhereTakingBackStops) {
     // As a new form's creator gives the root its properties, before the user sees it.
     Designer->GetRootComponent()->SetPropValue("Width", "640");
