@@ -465,5 +465,39 @@ TEST_F(HistoryTest, EditsOfAFormWithAHugeCaptionKeepAsManyStepsAsTheLimitHolds) 
     EXPECT_EQ(label->GetPropValue("Left"), std::to_string(steps - undone + 1));
 }
 
+TEST_F(HistoryTest, AnEditThatChangesNothingNearTheLimitKeepsEveryStepBothWays) {
+    const auto label = Designer->CreateComponent("TLabel", nullptr, TRect{0, 8, 75, 25});
+    label->SetPropValue("Caption", std::string(TDesignHistory::MaxBytes / 4, 'x'));
+    Designer->Modified();
+    for (int left = 1; left <= 6; ++left) {
+        label->SetPropValue("Left", std::to_string(left));
+        Designer->Modified();
+    }
+    const auto stepsBack = [&] {
+        int undone = 0;
+        while (Designer->EditAction(TEditAction::Undo))
+            ++undone;
+        for (int redone = 0; redone < undone; ++redone)
+            EXPECT_TRUE(Designer->EditAction(TEditAction::Redo));
+        return undone;
+    };
+    const int kept = stepsBack();
+    ASSERT_GE(kept, 2);
+    // Edits that leave the form as it was, as the history holds all it can.
+    const auto changeNothing = [&] {
+        label->SetPropValue("Left", label->GetPropValue("Left"));
+        Designer->Modified();
+        Designer->SelectComponent(label);
+        Designer->Align(THorzAlign::LeftSides, TVertAlign::Tops);
+    };
+    changeNothing();
+    EXPECT_EQ(stepsBack(), kept);
+    // Nor do they forget what was taken back.
+    ASSERT_TRUE(Designer->EditAction(TEditAction::Undo));
+    changeNothing();
+    ASSERT_TRUE(Designer->EditAction(TEditAction::Redo));
+    EXPECT_EQ(label->GetPropValue("Left"), "6");
+}
+
 }  // namespace
 }  // namespace designer
