@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "controls/VirtualTree.h"
+#include "form-designer/FormDesigner.h"
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/support/Sanitized.h"
 
@@ -36,6 +37,20 @@ protected:
         return line;
     }
     static std::string UnitText() { return Page().GetEditBuffer()->GetText(); }
+    /// How many times a form is written while an input is handled, before the loop serves anything else (such as
+    /// the copy of unsaved work that a change asks for a second later); then the loop is served.
+    static uint64_t WritesOf(const Ref<IDesigner>& designer, const std::function<void()>& input) {
+        const auto& library = dynamic_cast<designer::TFormDesigner&>(*designer).Library();
+        const uint64_t before = library.Writes();
+        input();
+        const uint64_t made = library.Writes() - before;
+        Settle();
+        return made;
+    }
+    static void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        Overlay().setFocus();
+        QTest::keyClick(&Overlay(), key, modifiers);
+    }
 
     /// The Object TreeView's tree, once View > Object TreeView has made it.
     static TVirtualTree* Tree() {
@@ -136,6 +151,79 @@ TEST_F(HistoryJourney, AButtonCutAndPastedIntoASmallPanelShowsInItWithItsHandler
         WaitFor([&] { return designer->FindComponent("Button1") != nullptr; });
         EXPECT_EQ(designer->FindComponent("Button1")->GetParentComponent()->GetName(), "Form1");
         EXPECT_EQ(designer->FindComponent("Button1")->GetPropValue("Left"), "320");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+TEST_F(HistoryJourney, EachGestureOnTheFormWritesItOnceAndOneCtrlZTakesItBack) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        const auto designer = ShowDesign();
+        const auto Stream = [&] { return designer->GetRoot()->GetStream(true); };
+        std::vector<std::string> forms{Stream()};
+        // Each gesture is one change: the form is written once, for the state that Ctrl+Z goes back to.
+        const auto gesture = [&](std::string_view what, const std::function<void()>& input) {
+            SCOPED_TRACE(what);
+            EXPECT_EQ(WritesOf(designer, input), 1u);
+            forms.push_back(Stream());
+            EXPECT_NE(forms.back(), forms[forms.size() - 2]);
+        };
+        const auto click = [](QPoint at) { QTest::mouseClick(&Overlay(), Qt::LeftButton, {}, at); };
+
+        PickTool("TButton");
+        gesture("drop a button", [&] { click(QPoint(40, 40)); });
+        PickTool("TPanel");
+        gesture("drop a panel", [&] { click(QPoint(240, 160)); });
+        const QPoint button = Where("Button1");
+        gesture("drag the button", [&] {
+            QTest::mousePress(&Overlay(), Qt::LeftButton, {}, button);
+            QTest::mouseMove(&Overlay(), button + QPoint(40, 8));
+            QTest::mouseMove(&Overlay(), button + QPoint(80, 16));
+            QTest::mouseRelease(&Overlay(), Qt::LeftButton, {}, button + QPoint(80, 16));
+        });
+        gesture("make it wider with Shift+Right", [&] { Key(Qt::Key_Right, Qt::ShiftModifier); });
+        gesture("cut it with Ctrl+X", [&] { Key(Qt::Key_X, Qt::ControlModifier); });
+        // Choosing where it goes changes nothing.
+        EXPECT_EQ(WritesOf(designer, [&] { click(Where("Panel1")); }), 0u);
+        WaitFor([] { return Inspector().GetActiveComponentName() == "Panel1"; });
+        gesture("paste it into the panel with Ctrl+V", [&] { Key(Qt::Key_V, Qt::ControlModifier); });
+        ASSERT_EQ(designer->FindComponent("Button1")->GetParentComponent()->GetName(), "Panel1");
+
+        ClickForm(Where("Button1"));
+        WaitFor([] { return Inspector().GetActiveComponentName() == "Button1"; });
+        gesture("delete the button with Del", [&] { Key(Qt::Key_Delete); });
+
+        // Ctrl+Z takes the gestures back one at a time, and Ctrl+Shift+Z makes them again.
+        for (size_t index = forms.size() - 1; index-- > 0;) {
+            Overlay().setFocus();
+            Press("Ctrl+Z");
+            WaitFor([&] { return Stream() == forms[index]; });
+        }
+        EXPECT_FALSE(designer->GetEditState().Has(TEditAbility::CanUndo));
+        for (size_t index = 1; index < forms.size(); ++index) {
+            Overlay().setFocus();
+            Press("Ctrl+Shift+Z");
+            WaitFor([&] { return Stream() == forms[index]; });
+        }
+        EXPECT_FALSE(designer->GetEditState().Has(TEditAbility::CanRedo));
+
+        // Names the form cannot take are refused in the Object Inspector, and leave nothing to take back: the
+        // step back is still the Del.
+        ClickForm(QPoint(500, 40));
+        WaitFor([] { return Inspector().GetActiveComponentName() == "Form1"; });
+        ExpectMessage("is already the Name of another component");
+        Enter("Name", "Panel1");
+        WaitForDialogs();
+        Enter("Name", "Form1");
+        // One letter more than a class's name holds, with the T before it.
+        ExpectMessage("is not a valid class name");
+        Enter("Name", std::string(255, 'F'));
+        WaitForDialogs();
+        Enter("Name", "Form1");
+        EXPECT_EQ(designer->GetRoot()->GetName(), "Form1");
+        EXPECT_EQ(Stream(), forms.back());
+        ASSERT_TRUE(designer->EditAction(TEditAction::Undo));
+        EXPECT_EQ(Stream(), forms[forms.size() - 2]);
         ExpectMessage("Save changes", "NoButton");
     });
 }
