@@ -145,7 +145,9 @@ void ClosingAFormOnTheDesignSurface(benchmark::State& state) {
 }
 BENCHMARK(ClosingAFormOnTheDesignSurface)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
 
-/// A control dropped on the form: made, placed, named, selected, and the surface painted.
+/// A control dropped on the form: made, placed, named, selected, and the surface painted. Last measured (release; 15
+/// cores under a load of about 38, three runs interleaved with the libraries from before): 23.5, 26.3, 21.0 ms of wall
+/// time, now that the form is written once for the drop; 25.9, 32.8, 25.5 ms when it was written twice.
 void DroppingAControlOnAFormOf300Controls(benchmark::State& state) {
     auto& bench = Bench();
     const auto root = bench.Sfm->LoadRoot(nullptr, bench.File, "");
@@ -245,6 +247,37 @@ BENCHMARK(SettingAPropertyOfAFormWithALargeCaptionToTheValueItHas)
     ->Arg(16)
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
+
+/// A button dropped on a form whose label holds a caption of many megabytes, as the palette drops one: made, placed,
+/// named and the change ended, with the main thread's processor time and minor page faults for each; taken back
+/// between two, out of the time. The form is written once, for the state before the drop, which the form's change
+/// mark tells was changed; before, it was written again after the drop to tell, as a value set to the one it had
+/// still is (SettingAPropertyOfAFormWithALargeCaptionToTheValueItHas, its peer). Last measured (release; 15 cores
+/// under a load of about 35, three runs interleaved with the libraries from before, a 14.9 MB caption): 2.3, 2.3,
+/// 2.4 ms of the main thread's processor for each drop; before, 4.4, 4.6, 4.7 ms; its peer 4.6 to 4.9 ms.
+void DroppingAControlOnAFormWithALargeCaption(benchmark::State& state) {
+    auto& bench = Bench();
+    const std::string file = bench.Temporary / Format("Large%d.sfm", int(state.range(0)));
+    if (!FileExists(file))
+        WriteFile(file, FormWithALargeCaption(state.range(0)));
+    const auto root = bench.Sfm->LoadRoot(nullptr, file, "");
+    const auto designer = root->GetDesigner();
+    double cpu = 0, faults = 0;
+    for (auto _ : state) {
+        const TThreadUsage before = ThreadUsage();
+        designer->CreateComponent("TButton", nullptr, TRect{300, 200, 75, 25});
+        const TThreadUsage after = ThreadUsage();
+        cpu += after.CpuMs - before.CpuMs;
+        faults += double(after.MinorFaults - before.MinorFaults);
+        state.PauseTiming();
+        designer->EditAction(TEditAction::Undo);
+        state.ResumeTiming();
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+    state.counters["minor_faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
+    root->Close();
+}
+BENCHMARK(DroppingAControlOnAFormWithALargeCaption)->Arg(16)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 /// The main thread's time to take up a design library whose description is cached, with the designer's classes made
 /// of it: the call that asks for it and the turn in which it takes over, not the wait between them. Made aside, the
