@@ -208,8 +208,12 @@ public:
     /// that the root was just read from: the root is as before when that is the stream from before.
     void End(std::optional<std::string_view> readFrom = std::nullopt) { Finish(readFrom, true); }
     /// A call of the change begun failed: what the root took of it before it failed stays, and is a change to take
-    /// back; when the root is as it was, the change failed.
-    void EndFailed() { Finish(std::nullopt, false); }
+    /// back; when the root is as it was, the change failed. Unless another call is known to have changed the root,
+    /// the root is compared with the state before: the call that failed may have changed nothing.
+    void EndFailed() {
+        MayBeUnchanged();
+        Finish(std::nullopt, false);
+    }
     /// The root's stream from before the change begun, written when it began; null when none was begun.
     const std::string* StreamBefore() const {
         const auto* before = FHistory.Before();

@@ -61,8 +61,7 @@ void TFormDesigner::Reparent(const TDesignSelection& controls, const Ref<IDesign
             Library().SetParent(control->Handle(), target.Handle());
     } catch (...) {
         // What moved before the failure stays moved, and is shown so.
-        Refresh();
-        FChanges.End();
+        FChanges.EndFailed();
         throw;
     }
     Refresh();
