@@ -463,7 +463,8 @@ TEST_F(RecoverySet, AUnitDeletedOutsideComesBackUnderItsOwnNameAndIsSavedThere) 
             EXPECT_THAT(TextOf(unitName), StartsWith("{ typed after the delete }\nunit Unit1;"));
             const auto root = Supports<IRoot>(module);
             ASSERT_TRUE(root && root->GetDesigner());
-            EXPECT_TRUE(root->GetDesigner()->FindComponent("Button2"));
+            // The form's components come once the design library has them, which may be after the start.
+            WaitFor([&] { return root->GetDesigner()->FindComponent("Button2") != nullptr; });
             ShowEditor(*FindEditBuffer(unit), true);
             Menu("FileSaveItem");
             WaitFor([&] { return !module->GetModified() && !module->Saves().AnyOnItsWay(); });
@@ -616,8 +617,12 @@ TEST_F(RecoverySet, AComponentAddedBeforeSigkillComesBackWithoutQuestionsAboutTh
         EXPECT_TRUE(RecoveryCopies().empty());
         const auto root = Supports<IRoot>(FindDocModule(Path("App/Unit1.pas")));
         ASSERT_TRUE(root && root->GetDesigner());
-        for (const char* name : {"Button1", "Button2", "Panel1"})
-            EXPECT_TRUE(root->GetDesigner()->FindComponent(name)) << name;
+        // The recovered form is set once the design library is ready, which may be after the start.
+        WaitFor([&] {
+            const auto designer = root->GetDesigner();
+            return designer->FindComponent("Button1") != nullptr && designer->FindComponent("Button2") != nullptr &&
+                   designer->FindComponent("Panel1") != nullptr;
+        });
         Menu("FileSaveAllItem");
     });
     // The unit also uses what the panel needs, as it would have had the IDE lived to save it.
@@ -741,7 +746,7 @@ TEST_F(RecoverySet, ANewApplicationThatWasNeverSavedComesBackWholeAfterSigkill) 
         EXPECT_TRUE(RecoveryCopies().empty());
         const auto root = Supports<IRoot>(FindDocModule(JoinPath(folder, "Unit1.pas")));
         ASSERT_TRUE(root && root->GetDesigner());
-        EXPECT_TRUE(root->GetDesigner()->FindComponent("Button1"));
+        WaitFor([&] { return root->GetDesigner()->FindComponent("Button1") != nullptr; });
         Menu("FileSaveAllItem");
     });
     EXPECT_THAT(ReadFile(JoinPath(folder, "Unit1.pas")), HasSubstr("Button1: TButton;"));
