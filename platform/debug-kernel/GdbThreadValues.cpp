@@ -63,12 +63,13 @@ std::optional<std::string> TThread::ValueAsProgram(const std::string& text, uint
     // A method pointer: the routine and the object that it is called for.
     if (value.starts_with("{Proc = {procedure ") || value.starts_with("{Proc = {function ")) {
         const auto code = routine(text);
-        const size_t self = value.rfind(", Self = ");
-        if (!code || self == std::string::npos)
+        const auto items = OutermostItems(value);
+        const auto self = std::ranges::find(items, "Self", &TGdbItem::Name);
+        if (!code || self == items.end())
             return std::nullopt;
         if (*code == "nil")
             return code;
-        return Format("{Proc = %s, Self = %s}", *code, value.substr(self + 9, value.size() - self - 10));
+        return Format("{Proc = %s, Self = %s}", *code, value.substr(self->From, self->To - self->From));
     }
     // A Variant that holds a string holds the string's address.
     for (const auto& [kind, field, type] : {std::tuple("{VTYPE = 256,", "VSTRING", "ANSISTRING"),

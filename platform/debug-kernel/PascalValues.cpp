@@ -69,6 +69,8 @@ private:
             while (!AtEnd() && Peek() != '}') {
                 node.Names.push_back(ReadName());
                 node.Values.push_back(Read(depth + 1));
+                if (!node.Names.back().empty() && !node.Values.back().Braced)
+                    ReadOnCharacters(node.Values.back());
                 SkipBlanks();
                 if (Peek() == ',')
                     ++FPos;
@@ -88,6 +90,18 @@ private:
         }
         node.Atom = ReadAtom(depth == 0);
         return node;
+    }
+
+    /// A field's array of characters goes on past a comma, in pieces of text and repeats:
+    /// "'ab', 'z' <repeats 18 times>". The next field would begin with its name.
+    void ReadOnCharacters(TNode& field) {
+        while (Peek() == ',' && FPos + 2 < FText.size() && FText[FPos + 1] == ' ' &&
+               (FText[FPos + 2] == '\'' || FText[FPos + 2] == '#')) {
+            FPos += 2;
+            ReadAtom(false);
+            field.To = std::min(FPos, FText.size());
+            field.Atom = std::string(FText.substr(field.From, field.To - field.From));
+        }
     }
 
     bool AtEnd() const { return FPos >= FText.size(); }

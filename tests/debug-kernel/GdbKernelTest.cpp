@@ -2053,8 +2053,9 @@ TEST_F(GdbKernelValues, ValuesThatGdbPrintsRawReadAsTheProgramHoldsThem) {
         {"Kind", "TButton"},
         {"Button", "(OnClick: (Proc: kinds.TButton.Clicked; Self: $*); Handler: kinds.Announce; Price: 1.25)"},
         {"Hooks", "(Before: nil; After: kinds.Announce; Count: 1; Paid: 2.5; Done: True)"},
-        // A string that ends in a backslash ends there: the fields after it are read as the program holds them too.
-        {"Tagged", R"((Tag: 'end\'; Paid: 2.5; After: kinds.Announce))"},
+        // A string that ends in a backslash ends there: the fields after it are read as the program holds them too. An
+        // array of characters is one field, though gdb writes its repeats apart.
+        {"Tagged", R"((Tag: 'end\'; Paid: 2.5; After: kinds.Announce; Code: 'ab', #0 <repeats 11 times>))"},
         {"Text", "'hello'"},
         {"Wide", "'wïde'"},
         {"Cash", "12.3456"},

@@ -13,7 +13,7 @@ type
     procedure Clicked(Sender: TObject);
   end;
   THooks = record Before, After: TNotify; Count: Integer; Paid: Currency; Done: LongBool; end;
-  TTagged = record Tag: string; Paid: Currency; After: TNotify; end;
+  TTagged = record Tag: string; Paid: Currency; After: TNotify; Code: array[0..13] of Char; end;
 var
   Greek, Smile, Blank: UnicodeString;
   Accent: WideString;
@@ -53,7 +53,7 @@ begin
   Button.OnClick := @Button.Clicked; Button.Handler := @Announce; Button.Price := 1.25;
   Hooks.After := @Announce; Hooks.Count := 1; Hooks.Paid := 2.5; Hooks.Done := True;
   Kind := TButton;
-  Tagged.Tag := 'end\'; Tagged.Paid := 2.5; Tagged.After := @Announce;
+  Tagged.Tag := 'end\'; Tagged.Paid := 2.5; Tagged.After := @Announce; Tagged.Code := 'ab';
   Text := 'hello'; Wide := UnicodeString('wïde'); Cash := Money;
   writeln(Greek, Utf, Digit, Money, Least, Most);
 end.
