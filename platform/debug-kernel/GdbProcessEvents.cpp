@@ -361,14 +361,15 @@ void TProc::ReadForStop(const mi::TValue& results) {
     withLine(known.FullName.empty() ? std::string() : FSources.SourceName(known.FullName));
 
     // What the stop's handling reads of the thread at an exception or a fault: the registers, which its details and
-    // the CPU view start from, and the call stack, which shows where it happened.
+    // the CPU view start from, and the call stack, which shows where it happened. A stop in code without a source line,
+    // as a pause in the libraries, is shown at the place of its innermost frame, which the call stack tells too.
     const std::string reason = results.Get("reason");
     const int number = static_cast<int>(ParseNumber(results.Get("bkptno")).value_or(0));
     const bool exception = reason == "breakpoint-hit" && number && number == FExceptionBreakpoint;
     const bool fault = reason == "signal-received" && TStopDetails::IsFault(results.Get("signal-name"));
     if (exception || fault)
         thread->ReadContextLater(part());
-    if (exception || fault)
+    if (exception || fault || known.FullName.empty())
         thread->ReadFramesLater(part());
     // A thread that stops as soon as it has begun may not be known to the system yet: the stop shows it by its id.
     if (!thread->FOsId)

@@ -1551,6 +1551,21 @@ TEST_F(GdbKernel, AttachesPausesAndDetachesAndTheProgramRunsOn) {
         Ref<IVornThread> thread;
         proc->GetThread(threadId, thread);
         flags |= thread->GetStopFlags();
+        TProcAddr current, lineStart;
+        uint32_t lineSize = 0;
+        TCodePos line;
+        if (!(thread->GetStopFlags() & stop::Plain) || !IsOk(thread->GetCurrentAddress(current)) ||
+            IsOk(proc->FindSourceLine(current, lineStart, lineSize, line)))
+            continue;
+        // The pause stopped it in the libraries, where the place to show is its innermost frame's: the call stack
+        // came with the stop, and nothing waits for gdb to tell it.
+        const uint64_t waits = TGdbLink::MainThreadWaits();
+        TProcAddr addr;
+        TCodePos pos;
+        EXPECT_GT(thread->GetCallCount(), 1u);
+        EXPECT_TRUE(IsOk(thread->GetCallPos(1, addr, pos)));
+        EXPECT_TRUE(SameAddr(addr, current));
+        EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
     }
     EXPECT_EQ(flags & ~stop::Passive, stop::Plain);
 
