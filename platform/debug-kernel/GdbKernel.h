@@ -635,6 +635,11 @@ private:
         FCode.Forget();
         FMemory.Forget();
     }
+    /// As ForgetInstructions, after a write of memory: the source lines of the addresses stay.
+    void ForgetWrittenMemory() {
+        FCode.ForgetInstructions();
+        FMemory.Forget();
+    }
     /// Before the work aside, which may use them until its thread has ended.
     TStepping FStepping{*this};
     TInstructionCache FCode{*this};

@@ -135,7 +135,7 @@ TResult TMemoryCache::Write(const TProcAddr& addr, uint32_t count, const uint8_t
     done = 0;
     TResult result;
     const std::string bytes(reinterpret_cast<const char*>(buffer), count);
-    FProc.ForgetInstructions();
+    FProc.ForgetWrittenMemory();
     if (!FProc.Send(Format("-data-write-memory-bytes %s %s", Hex(GetFlatAddr(addr)), BytesToHex(bytes)),
                     TKernelError::MemoryAccess, &result))
         return result;
@@ -150,7 +150,7 @@ void TMemoryCache::PostWrite(const TProcAddr& addr, std::vector<uint8_t> bytes,
     const auto count = static_cast<uint32_t>(bytes.size());
     const std::string text(bytes.begin(), bytes.end());
     // What is read from now on is asked for after the write, which gdb answers first.
-    FProc.ForgetInstructions();
+    FProc.ForgetWrittenMemory();
     for (const auto& [id, thread] : FProc.FThreads)
         thread->MemoryPosted();
     FProc.PostAll({Format("-data-write-memory-bytes %s %s", Hex(GetFlatAddr(addr)), BytesToHex(text))},

@@ -154,8 +154,13 @@ public:
 
     /// Forgets what was disassembled: the program ran, or its code, memory or modules changed.
     void Forget() {
-        FInstructions.clear();
         FLines.clear();
+        ForgetInstructions();
+    }
+    /// Forgets the instructions alone: memory was written, which may have changed code, but not the line that the
+    /// debug information gives an address.
+    void ForgetInstructions() {
+        FInstructions.clear();
         FUnreadable.clear();
         FAbsent.clear();
         FMisses = 0;

@@ -702,6 +702,8 @@ TEST_F(GdbKernel, WhatTheUserChangesInTheProgramIsPostedAndWhatIsReadAfterwardsH
     const auto [proc, thread] = StartAndRunToLine("values", 42);
     const auto counter = ParseNumberText(Evaluate(*thread, "@Counter"));
     ASSERT_TRUE(counter);
+    TProcAddr stop;
+    ASSERT_TRUE(IsOk(thread->GetCurrentAddress(stop)));
     const uint64_t waits = TGdbLink::MainThreadWaits();
 
     // Registers not read yet are read first; two changes made one after the other both go in, in order, and the
@@ -729,6 +731,12 @@ TEST_F(GdbKernel, WhatTheUserChangesInTheProgramIsPostedAndWhatIsReadAfterwardsH
     ASSERT_TRUE(IsOk(proc->ReadMemory(GetNativeProcAddr(*counter), sizeof value, reinterpret_cast<uint8_t*>(&value),
                                       done)));
     EXPECT_EQ(value, 4711);
+    // The written memory may hold code, whose instructions are read again, but the line of the stop stays known.
+    TProcAddr lineStart;
+    uint32_t lineSize = 0;
+    TCodePos line;
+    EXPECT_TRUE(IsOk(proc->FindSourceLine(stop, lineStart, lineSize, line)));
+    EXPECT_EQ(line.LineNo, 42u);
     EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
     EXPECT_EQ(Evaluate(*thread, "$r14", "H"), "$1022");
     EXPECT_EQ(Evaluate(*thread, "Counter"), "4711");
