@@ -249,6 +249,7 @@ public:
     void ClearIsClassDerivedCache(int64_t evalType);
     static constexpr int64_t AllEvaluators = -1;
     /// At an exception, the position of the raising line: the exception's address, or the first frame with source.
+    /// It is looked for once a stop, in what the stop read.
     bool FindExceptionAddress();
     /// The position that FindExceptionAddress found.
     const vorn::TCodePos& CachedCodePos() const { return FCodePos; }
@@ -316,6 +317,8 @@ private:
     void FetchProcessInfo();
     std::optional<std::string> FHostName;
     vorn::TCodePos FCodePos;
+    /// The raising line that FindExceptionAddress found at this stop, once it has looked.
+    std::optional<vorn::TCodePos> FExceptionPos;
     TOTAProcessState FProcessState = TOTAProcessState::Nothing;
     std::vector<Ref<TThread>> FThreads;
     TWeak<TThread> FCurrentThread;

@@ -81,18 +81,27 @@ bool TProcess::FindExceptionAddress() {
     TThread* thread = FCurrentThread.Get();
     if (FProcessState != TOTAProcessState::Exception || !thread || FExceptionThread.Get() != thread)
         return false;
+    // The stop came with its call stack and the raising line; memory written since changes neither, though the
+    // kernel would read the stack again.
+    if (FExceptionPos) {
+        FCodePos = *FExceptionPos;
+        return FCodePos.FileIndex != 0;
+    }
     const int count = thread->GetCallCount();
     if (count <= 0)
         return false;
-    FCodePos = FindSourceLine(thread->DoGetExceptionAddress());
-    // Raised inside the runtime: the raising line is the first frame with source.
-    for (int frame = 1; FCodePos.FileIndex == 0 && frame <= count; ++frame) {
+    vorn::TCodePos found = FindSourceLine(thread->DoGetExceptionAddress());
+    // Raised inside the runtime: the raising line is the first frame with source. A frame that the stack names
+    // without one has no line at its address either.
+    for (int frame = 1; found.FileIndex == 0 && frame <= count; ++frame) {
         vorn::TProcAddr addr;
         vorn::TCodePos pos;
         if (vorn::IsOk(thread->VornThread().GetCallPos(static_cast<uint32_t>(frame), addr, pos)))
-            FCodePos = pos.FileIndex != 0 ? pos : FindSourceLine(addr);
+            found = pos;
     }
-    return FCodePos.FileIndex != 0;
+    FExceptionPos = found;
+    FCodePos = found;
+    return found.FileIndex != 0;
 }
 
 TThread& TProcess::GetThreadFromId(uint32_t threadId) {
@@ -127,8 +136,10 @@ vorn::TCodePos TProcess::GetCodePos() {
 }
 
 void TProcess::ResetContext(bool resetCodePos) {
-    if (resetCodePos)
+    if (resetCodePos) {
         FCodePos = {};
+        FExceptionPos.reset();
+    }
     for (const auto& thread : FThreads)
         thread->ResetContext();
 }

@@ -77,10 +77,11 @@ TResult TScriptedThread::GetCallHeader(uint32_t frame, std::string& text) {
 TResult TScriptedThread::GetCallPos(uint32_t frame, TProcAddr& addr, TCodePos& pos) {
     if (frame == 0 || frame > FramePcs.size())
         return ErrorResult(TKernelError::InvalidRequest);
+    ++StackReads;
     addr = GetNativeProcAddr(FramePcs[frame - 1]);
     TProcAddr start;
     uint32_t size = 0;
-    if (!IsOk(Proc.FindSourceLine(addr, start, size, pos)))
+    if (!IsOk(Proc.LineAt(addr, start, size, pos)))
         pos = {};
     return Ok;
 }
@@ -316,7 +317,7 @@ TResult TScriptedProc::DeleteBreakpoint(const Ref<IVornBkPt>& bkpt) {
     return Ok;
 }
 
-TResult TScriptedProc::FindSourceLine(const TProcAddr& addr, TProcAddr& start, uint32_t& size, TCodePos& pos) {
+TResult TScriptedProc::LineAt(const TProcAddr& addr, TProcAddr& start, uint32_t& size, TCodePos& pos) {
     for (const auto& line : Lines)
         if (line.Address <= addr.Off && addr.Off < line.Address + line.Size) {
             start = GetNativeProcAddr(line.Address);

@@ -87,7 +87,9 @@ public:
         return Ok;
     }
     TResult SetContext(const TContext& context) override;
-    uint32_t GetCallCount() override { return static_cast<uint32_t>(Frames.size()); }
+    /// How often the call stack was asked for: its depth or a frame's place.
+    int StackReads = 0;
+    uint32_t GetCallCount() override { return ++StackReads, static_cast<uint32_t>(Frames.size()); }
     TResult GetCallHeader(uint32_t frame, std::string& text) override;
     TResult GetCallPos(uint32_t frame, TProcAddr& addr, TCodePos& pos) override;
     TResult StepInto(int32_t) override;
@@ -173,7 +175,14 @@ public:
     TResult NewAddressBreakpoint(Ref<IBkPtClient> client, const TProcAddr& addr, uint32_t length, TAccessType access,
                                  Ref<IVornAddrBkPt>& bkpt) override;
     TResult DeleteBreakpoint(const Ref<IVornBkPt>& bkpt) override;
-    TResult FindSourceLine(const TProcAddr& addr, TProcAddr& start, uint32_t& size, TCodePos& pos) override;
+    /// How often the engine asked for the line of an address.
+    int LineLookups = 0;
+    TResult FindSourceLine(const TProcAddr& addr, TProcAddr& start, uint32_t& size, TCodePos& pos) override {
+        ++LineLookups;
+        return LineAt(addr, start, size, pos);
+    }
+    /// The line of the table whose code holds an address.
+    TResult LineAt(const TProcAddr& addr, TProcAddr& start, uint32_t& size, TCodePos& pos);
     TResult GetLineCodes(const TCodePos& pos, std::vector<TProcAddr>& starts) override;
     TResult GetSourceLines(const TCodePos& pos, std::vector<uint32_t>& lines) override;
     TResult GetProcAddress(const TProcAddr& addr, TProcAddr& start) override { return start = addr, Ok; }

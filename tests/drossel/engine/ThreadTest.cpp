@@ -41,6 +41,45 @@ TEST_F(Threads, AClassDerivesAsTheEvaluatorSaysAndItsAnswersAreKeptOnlyWhenAsked
     EXPECT_FALSE(thread.IsDescendantOf("EShape", "TObject"));
 }
 
+TEST_F(Threads, AnExceptionRaisedInTheLibrariesShowsTheFirstFrameWithSourceReadOnceAStop) {
+    Start();
+    TScriptedThread& thread = *Proc().Threads.at(1);
+    // Raised inside the libraries, which have no source: their frames name none, and the third is line 5's.
+    constexpr uint64_t Library = 0x7f0000001000;
+    thread.Frames = {"fpc_raiseexception", "SYSUTILS_$$_STRTOINT", "main"};
+    thread.FramePcs = {Library, Library + 0x40, Line5};
+    Proc().StopThread(1, vorn::stop::Exception, Library);
+    ASSERT_EQ(State(), TOTAProcessState::Exception);
+
+    // The frames tell their own places: only the exception's address is looked up, which the kernel read with the
+    // stop; each further look-up would ask gdb while the window waits.
+    const int lookups = Proc().LineLookups;
+    TOTASourceLocation place = Debugger->GetCurrentSourceLocation();
+    EXPECT_EQ(place.FileName, Source);
+    EXPECT_EQ(place.Line, 5);
+    EXPECT_EQ(Proc().LineLookups - lookups, 1);
+
+    // Memory written at the stop changes neither the raising line nor the frames, which are not asked again, though
+    // the kernel would read them anew.
+    const int reads = thread.StackReads;
+    Debugger->ProcessMemoryChanged(false);
+    place = Debugger->GetCurrentSourceLocation();
+    EXPECT_EQ(place.FileName, Source);
+    EXPECT_EQ(place.Line, 5);
+    EXPECT_EQ(Debugger->Frames().EvaluationScope().LineNo, 5u);
+    EXPECT_EQ(thread.StackReads, reads);
+    EXPECT_EQ(Proc().LineLookups - lookups, 1);
+
+    // The next stop looks again.
+    Debugger->RunControl().Run(nullptr, TOTARunMode::Run, {});
+    Pump();
+    thread.FramePcs = {Library, Line6};
+    thread.Frames = {"fpc_raiseexception", "main"};
+    Proc().StopThread(1, vorn::stop::Exception, Library);
+    ASSERT_EQ(State(), TOTAProcessState::Exception);
+    EXPECT_EQ(Debugger->GetCurrentSourceLocation().Line, 6);
+}
+
 TEST_F(Threads, AStopAtTheExceptionBreakpointIsTheUsersAndTakesItAway) {
     TThread& thread = *Start().CurrentThread();
     thread.SetExceptionBreakpoint(vorn::GetNativeProcAddr(Line5));
