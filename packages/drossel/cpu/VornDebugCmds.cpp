@@ -187,13 +187,24 @@ void ViewFrameCode(int frame, QWidget* form) {
     TThread* thread = cpu ? cpu->Thread() : nullptr;
     if (!thread)
         return;
-    vorn::TProcAddr addr = thread->GetCurAddr();
-    if (frame > 1) {
-        vorn::TCodePos pos;
-        if (!vorn::IsOk(thread->VornThread().GetCallPos(static_cast<uint32_t>(frame), addr, pos)))
-            return;
+    if (frame <= 1) {
+        ShowDisassemblyView(thread->GetCurAddr(), form, TShowDisassemblyStyle::Implicit);
+        return;
     }
-    ShowDisassemblyView(addr, form, TShowDisassemblyStyle::Implicit);
+    // The frame's address is in the call stack, which is read without waiting where a write has let it go: the code
+    // shows once it has come, while the thread and the window asked from are still there.
+    const auto show = [owner = TWeak<TThread>(thread), frame, behind = QPointer<QWidget>(form),
+                       inForm = form != nullptr] {
+        TThread* shown = owner.Get();
+        vorn::TProcAddr addr;
+        vorn::TCodePos pos;
+        if (!shown || (inForm && !behind) ||
+            !vorn::IsOk(shown->VornThread().GetCallPos(static_cast<uint32_t>(frame), addr, pos)))
+            return;
+        ShowDisassemblyView(addr, behind.data(), TShowDisassemblyStyle::Implicit);
+    };
+    if (thread->PrepareCallStack(show))
+        show();
 }
 
 // Start-up
@@ -538,17 +549,26 @@ void ViewCPUAtCaret(tavrin::TEditView& page) {
     if (!cpu || !cpu->Process())
         return;
     const vorn::TCodePos pos = cpu->Engine()->Frames().GetCodePos(page.GetFileName(), page.EkView.Cursor.LineNum);
-    std::vector<vorn::TProcAddr> starts;
-    if (pos.FileIndex != 0) {
-        try {
-            if (!vorn::IsOk(cpu->Process()->VornProcess().GetLineCodes(pos, starts)))
+    // The line's code is in its file's line table, which the kernel reads without waiting where it has not yet: the
+    // view shows the line once it has come, while the program is still there.
+    const auto show = [process = TWeak<TProcess>(cpu->Process()), pos] {
+        TProcess* shown = process.Get();
+        if (!shown)
+            return;
+        std::vector<vorn::TProcAddr> starts;
+        if (pos.FileIndex != 0) {
+            try {
+                if (!vorn::IsOk(shown->VornProcess().GetLineCodes(pos, starts)))
+                    starts.clear();
+            } catch (const std::exception&) {
                 starts.clear();
-        } catch (const std::exception&) {
-            starts.clear();
+            }
         }
-    }
-    ShowDisassemblyView(starts.empty() ? vorn::EmptyProcAddr : starts.front(), nullptr,
-                        TShowDisassemblyStyle::Explicit);
+        ShowDisassemblyView(starts.empty() ? vorn::EmptyProcAddr : starts.front(), nullptr,
+                            TShowDisassemblyStyle::Explicit);
+    };
+    if (pos.FileIndex == 0 || cpu->Process()->VornProcess().PrepareSourceLines(pos, show))
+        show();
 }
 
 void InitVornDebugCmds() {
