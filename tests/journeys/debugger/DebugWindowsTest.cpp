@@ -375,6 +375,31 @@ TEST_F(DebugWindows, EvaluateModifySetsAVariableAndTheProgramPrintsTheNewValue) 
     });
 }
 
+TEST_F(DebugWindows, AnArgumentChangedWithEvaluateModifyShowsInTheCallStackWithoutWaitingForTheDebugger) {
+    const std::string program = Write("args/Args.spr",
+                                      "program Args;\n\nprocedure Inner(N: Integer);\nbegin\n  Writeln(N);\nend;\n\n"
+                                      "procedure Outer;\nbegin\n  Inner(7);\n  Writeln('outer');\nend;\n\n"
+                                      "begin\n  Outer;\nend.\n");
+    StopAt(program, "Writeln(N)", [&] {
+        ShowCallStack();
+        EXPECT_EQ(CallStackRow(0), "Args.Inner(7), line 5");
+        OpenEvaluateModify();
+        Evaluate("N");
+        WaitFor([] { return EvaluateResult() == "7"; });
+        // The write and the stack read again after it are asked of gdb without waiting; the row shows the new value
+        // once they have come.
+        const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
+        Modify("42");
+        WaitFor([] { return EvaluateResult() == "42"; });
+        WaitFor([] {
+            return CallStackRow(0) == "Args.Inner(42), line 5" && !Get<TCallStackWindow>("CallStackWindow").Waiting();
+        });
+        EXPECT_EQ(CallStackRow(1), "Args.Outer, line 10");
+        EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
+        RunToEndShowing("42");
+    });
+}
+
 TEST_F(DebugWindows, EvaluateModifyNeverOverwritesTheConstantThatAStringSharesAndTypingOffersNoHistory) {
     const std::string program =
         Write("ledger/Ledger.spr",

@@ -328,6 +328,8 @@ void TCallStackWindow::Subscribe() {
     manager.EvProcessDestroyed.Add(on, update);
     manager.EvCurrentThreadChanged.Add(on, [this] { ThreadDebugUpdate(); });
     manager.EvCurrentDebuggerChanged.Add(on, update);
+    // A write of memory may change the arguments that the headers show, which are read again without waiting.
+    manager.EvProcessMemoryChanged.Add(on, [this] { ThreadDebugUpdate(); });
     const auto breakpointsChanged = [this] {
         FList.BreakpointsChanged();
         FTree->Invalidate();
