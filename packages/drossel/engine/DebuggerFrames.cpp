@@ -35,6 +35,7 @@ void TDebuggerFrames::ChooseFrame(int frame) {
     if (!process || !IsPausedState(process->GetProcessState()) || process->FChosenFrame == frame)
         return;
     process->FChosenFrame = frame;
+    process->FChosenScope.reset();
     FHost.FrameChanged();
 }
 
@@ -45,9 +46,12 @@ vorn::TCodePos TDebuggerFrames::EvaluationScope(const TOTASourceLocation& place)
         return {};
     vorn::TCodePos scope;
     vorn::TProcAddr addr;
-    if (process->FChosenFrame > 0)
-        thread->VornThread().GetCallPos(static_cast<uint32_t>(process->FChosenFrame), addr, scope);
-    else if (process->GetProcessState() == TOTAProcessState::Exception && process->FindExceptionAddress())
+    if (process->FChosenFrame > 0) {
+        if (!process->FChosenScope &&
+            vorn::IsOk(thread->VornThread().GetCallPos(static_cast<uint32_t>(process->FChosenFrame), addr, scope)))
+            process->FChosenScope = scope;
+        scope = process->FChosenScope.value_or(scope);
+    } else if (process->GetProcessState() == TOTAProcessState::Exception && process->FindExceptionAddress())
         scope = process->CachedCodePos();
     if (place.FileName.empty())
         return scope;

@@ -182,8 +182,10 @@ void TProcess::SetProcessState(TOTAProcessState state) {
     if (state == FProcessState)
         return;
     FProcessState = state;
-    if (state == TOTAProcessState::Running)
+    if (state == TOTAProcessState::Running) {
         FChosenFrame = 0;
+        FChosenScope.reset();
+    }
     if (IProcessDebugger* debugger = FDebugger.Get())
         debugger->NotifyProcessStateChanged(this, state);
     NotifyCurrentThreadState(state);

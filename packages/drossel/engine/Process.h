@@ -255,6 +255,9 @@ public:
     const vorn::TCodePos& CachedCodePos() const { return FCodePos; }
     /// The call frame that the user chose in the Call Stack at this stop, counted from 1; 0 for none.
     int FChosenFrame = 0;
+    /// The place of the chosen frame, once read at this stop: memory written since moves no frame's place, though the
+    /// kernel would read the call stack again.
+    std::optional<vorn::TCodePos> FChosenScope;
 
     TVornDebugOptions& DebugOptions() { return *FDebugOptions; }
     /// The kernel finishes starting the program later, in the deferred call of that number: a start that fails then

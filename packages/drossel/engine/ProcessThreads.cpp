@@ -139,6 +139,7 @@ void TProcess::ResetContext(bool resetCodePos) {
     if (resetCodePos) {
         FCodePos = {};
         FExceptionPos.reset();
+        FChosenScope.reset();
     }
     for (const auto& thread : FThreads)
         thread->ResetContext();

@@ -80,6 +80,35 @@ TEST_F(Threads, AnExceptionRaisedInTheLibrariesShowsTheFirstFrameWithSourceReadO
     EXPECT_EQ(Debugger->GetCurrentSourceLocation().Line, 6);
 }
 
+TEST_F(Threads, AChosenFramesPlaceIsReadOnceAStopThoughMemoryIsWrittenThere) {
+    Start();
+    TScriptedThread& thread = *Proc().Threads.at(1);
+    thread.Frames = {"inner", "main"};
+    thread.FramePcs = {Line4, Line6};
+    Proc().StopThread(1, vorn::stop::Breakpoint, Line4);
+    ASSERT_EQ(State(), TOTAProcessState::Stopped);
+
+    // Watches, hover and Evaluate read in the chosen frame; a write of memory, as Evaluate/Modify's, leaves it where
+    // it was, and its place is not asked again.
+    Debugger->Frames().ChooseFrame(2);
+    const int reads = thread.StackReads;
+    EXPECT_EQ(Debugger->Frames().EvaluationScope().LineNo, 6u);
+    Debugger->ProcessMemoryChanged(false);
+    EXPECT_EQ(Debugger->Frames().EvaluationScope().LineNo, 6u);
+    EXPECT_EQ(thread.StackReads - reads, 1);
+
+    // Another frame chosen, or the next stop, reads the place anew.
+    Debugger->Frames().ChooseFrame(1);
+    EXPECT_EQ(Debugger->Frames().EvaluationScope().LineNo, 4u);
+    Debugger->Frames().ChooseFrame(2);
+    Debugger->RunControl().Run(nullptr, TOTARunMode::Run, {});
+    Pump();
+    thread.FramePcs = {Line4, Line5};
+    Proc().StopThread(1, vorn::stop::Breakpoint, Line4);
+    Debugger->Frames().ChooseFrame(2);
+    EXPECT_EQ(Debugger->Frames().EvaluationScope().LineNo, 5u);
+}
+
 TEST_F(Threads, AStopAtTheExceptionBreakpointIsTheUsersAndTakesItAway) {
     TThread& thread = *Start().CurrentThread();
     thread.SetExceptionBreakpoint(vorn::GetNativeProcAddr(Line5));
