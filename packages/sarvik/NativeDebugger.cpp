@@ -228,23 +228,26 @@ void TNativeDebugger::KeepExceptionAnswers(const std::string& className, tavrin:
         global->SaveOptions(tavrin::AppIniFile());
 }
 
-std::optional<vorn::TProcAddr> TNativeDebugger::LineAddress(std::string_view fileName, int line) {
+std::optional<vorn::TProcAddr> TNativeDebugger::LineAddress(std::string_view fileName, int line, bool wait) {
     drossel::TProcess* process = CurrentProcess();
     if (!process || !drossel::IsPausedState(process->GetProcessState()) || !process->CurrentThread())
         return std::nullopt;
     const vorn::TCodePos pos = drossel::GetCodePos(fileName, line, process);
     std::vector<vorn::TProcAddr> starts;
-    if (pos.FileIndex == 0 || !vorn::IsOk(process->VornProcess().GetLineCodes(pos, starts)) || starts.empty())
+    if (pos.FileIndex == 0 || (!wait && !process->VornProcess().PrepareSourceLines(pos, [] {})) ||
+        !vorn::IsOk(process->VornProcess().GetLineCodes(pos, starts)) || starts.empty())
         return std::nullopt;
     return starts.front();
 }
 
 bool TNativeDebugger::DoCanSetNextStatement(std::string_view fileName, int line) {
-    return LineAddress(fileName, line).has_value();
+    // Asked as the editor's commands and the gutter's drag are updated: a file whose lines the kernel has not read
+    // yet answers no until they have come.
+    return LineAddress(fileName, line, false).has_value();
 }
 
 bool TNativeDebugger::DoSetNextStatement(std::string_view fileName, int line, std::string& errorMsg) {
-    const auto address = LineAddress(fileName, line);
+    const auto address = LineAddress(fileName, line, true);
     if (!address) {
         errorMsg = Format("Line %d of %s has no code", line, fileName);
         return false;

@@ -73,7 +73,8 @@ private:
     /// Remembers the answers of the exception question, in the running program's options and the user's.
     void KeepExceptionAnswers(const std::string& className, tavrin::TExceptionNotificationOptions shown,
                               tavrin::TExceptionNotificationOptions checked);
-    std::optional<vorn::TProcAddr> LineAddress(std::string_view fileName, int line);
+    /// Without `wait`, nothing where the kernel would first have to read the file's lines, which it then reads aside.
+    std::optional<vorn::TProcAddr> LineAddress(std::string_view fileName, int line, bool wait);
 };
 
 void InitNativeDebugger();

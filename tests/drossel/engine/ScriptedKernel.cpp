@@ -329,6 +329,8 @@ TResult TScriptedProc::LineAt(const TProcAddr& addr, TProcAddr& start, uint32_t&
 }
 
 TResult TScriptedProc::GetLineCodes(const TCodePos& pos, std::vector<TProcAddr>& starts) {
+    if (std::exchange(LinesUnread, false))
+        Calls.push_back("lines read at once");
     std::string file;
     Unit->GetFileName(pos.FileIndex, file);
     for (const auto& line : Lines)

@@ -184,6 +184,16 @@ public:
     /// The line of the table whose code holds an address.
     TResult LineAt(const TProcAddr& addr, TProcAddr& start, uint32_t& size, TCodePos& pos);
     TResult GetLineCodes(const TCodePos& pos, std::vector<TProcAddr>& starts) override;
+    /// While set, the files' lines are not read yet: PrepareSourceLines asks for them, and asking for a line's codes
+    /// reads them at once, as the caller waits.
+    bool LinesUnread = false;
+    std::vector<std::function<void()>> LinesAwaited;
+    bool PrepareSourceLines(const TCodePos&, std::function<void()> ready) override {
+        if (!LinesUnread)
+            return true;
+        LinesAwaited.push_back(std::move(ready));
+        return false;
+    }
     TResult GetSourceLines(const TCodePos& pos, std::vector<uint32_t>& lines) override;
     TResult GetProcAddress(const TProcAddr& addr, TProcAddr& start) override { return start = addr, Ok; }
     TResult GetNativeAddress(const TProcAddr& addr, TProcAddr& native) override { return native = addr, Ok; }

@@ -23,7 +23,9 @@ namespace {
 
 using drossel::test::TScriptedKernel;
 using drossel::test::TScriptedProc;
+using testing::Contains;
 using testing::ElementsAre;
+using testing::Not;
 
 struct NativeDebugger : tavrin::TDebuggerTest {
     NativeDebugger() {
@@ -265,6 +267,20 @@ TEST_F(NativeDebugger, SetsTheNextStatementOnALineWithCode) {
     EXPECT_FALSE(Debugger->SetNextStatement(Source, 4).has_value());
     EXPECT_EQ(Debugger->GetCurrentSourceLocation().Line, 4);
     EXPECT_TRUE(Debugger->SetNextStatement(Source, 2).has_value());
+}
+
+TEST_F(NativeDebugger, WhetherTheNextStatementCanBeSetInAFileWhoseLinesAreNotReadYetIsAskedWithoutWaiting) {
+    TScriptedProc& proc = Stopped();
+    proc.LinesUnread = true;
+    // The editor's command answers no while the kernel reads the file's lines aside, and yes once they have come.
+    EXPECT_FALSE(Debugger->CanSetNextStatement(Source, 4));
+    EXPECT_FALSE(Debugger->CanSetNextStatement(Source, 4));
+    EXPECT_THAT(proc.Calls, Not(Contains("lines read at once")));
+    ASSERT_EQ(proc.LinesAwaited.size(), 2u);
+    proc.LinesUnread = false;
+    for (const auto& ready : std::exchange(proc.LinesAwaited, {}))
+        ready();
+    EXPECT_TRUE(Debugger->CanSetNextStatement(Source, 4));
 }
 
 TEST_F(NativeDebugger, ASignalIsAFaultThatTellsItsName) {
