@@ -225,21 +225,6 @@ bool IsSafeInC(std::string_view text) {
 
 namespace {
 
-/// gdb's C text of array elements, with the null pointers of string fields (an empty name: of the elements
-/// themselves) written as the empty string.
-std::string EmptyStringsAsQuotes(std::string text, const TStrings& fields) {
-    for (const auto& field : fields) {
-        const std::string nil = field.empty() ? std::string("0x0") : field + " = 0x0";
-        for (size_t at = text.find(nil); at != std::string::npos; at = text.find(nil, at + 1)) {
-            const size_t end = at + nil.size();
-            const bool starts = at == 0 || text[at - 1] == ' ' || text[at - 1] == '{';
-            if (starts && (end == text.size() || text[end] == ',' || text[end] == '}'))
-                text.replace(end - 3, 3, "''");
-        }
-    }
-    return text;
-}
-
 /// The element type of a dynamic array's C type: "T (*)[]" gives "T", "T (*(*)[])[]" gives "T (*)[]".
 std::string ElementType(const std::string& type) {
     if (!IsDynamicArrayType(type))
@@ -394,7 +379,7 @@ std::string TThread::DynamicElements(const std::string& cExpr, const std::string
                 strings.emplace_back(field.substr(blank + 1, field.size() - blank - 2));
         }
     }
-    return EmptyStringsAsQuotes(elements->Result.Results.Get("value"), strings);
+    return NullStringsAsEmpty(elements->Result.Results.Get("value"), strings);
 }
 
 std::string TThread::IndexDynamicArrays(const std::string& text, uint32_t frame) {

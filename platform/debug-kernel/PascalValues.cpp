@@ -535,6 +535,31 @@ std::vector<TGdbItem> OutermostItems(std::string_view gdbValue) {
     return items;
 }
 
+namespace {
+
+/// Where the null pointers of the fields stand in the node, at any depth, in order.
+void FindNullStrings(const TNode& node, const std::vector<std::string>& fields,
+                     std::vector<std::pair<size_t, size_t>>& found) {
+    for (size_t i = 0; i < node.Values.size(); ++i) {
+        const TNode& value = node.Values[i];
+        if (value.Braced)
+            FindNullStrings(value, fields, found);
+        else if (value.Atom == "0x0" && std::ranges::find(fields, node.Names[i]) != fields.end())
+            found.emplace_back(value.From, value.To);
+    }
+}
+
+}  // namespace
+
+std::string NullStringsAsEmpty(std::string_view gdbValue, const std::vector<std::string>& fields) {
+    std::vector<std::pair<size_t, size_t>> found;
+    FindNullStrings(TValueReader(gdbValue).Read(), fields, found);
+    std::string text(gdbValue);
+    for (auto each = found.rbegin(); each != found.rend(); ++each)
+        text.replace(each->first, each->second - each->first, "''");
+    return text;
+}
+
 std::string GdbExpression(std::string_view expr) {
     std::string result;
     bool quoted = false;

@@ -67,6 +67,10 @@ struct TGdbItem {
 /// The items of a braced value, in order; none for any other value.
 std::vector<TGdbItem> OutermostItems(std::string_view gdbValue);
 
+/// gdb's C text of a value with each null pointer that a field of one of these names holds (an empty name: that an
+/// element holds itself), at any depth, written as the empty string "''", as the program reads an empty string.
+std::string NullStringsAsEmpty(std::string_view gdbValue, const std::vector<std::string>& fields);
+
 /// The text of a dynamic array with these element texts.
 std::string PascalArray(const std::vector<std::string>& elements);
 

@@ -463,6 +463,24 @@ TEST(PascalValues, EachItemOfABracedValueIsReadWholeWhateverItsTextHolds) {
     }
 }
 
+TEST(PascalValues, NullPointersOfStringFieldsReadAsEmptyStringsAndNothingInsideTheirTexts) {
+    const struct {
+        std::string_view gdb;
+        std::vector<std::string> fields;
+        std::string_view expected;
+    } cases[] = {
+        {"{0x0, 0x425058 \"q\", 0x0}", {""}, "{'', 0x425058 \"q\", ''}"},
+        {"{{S = 0x0, T = 0x0, N = 0x0}, {S = 0x425058 \"A, S = 0x0}\", T = 0x0, N = 0x0}}",
+         {"S", "T"},
+         "{{S = '', T = '', N = 0x0}, {S = 0x425058 \"A, S = 0x0}\", T = '', N = 0x0}}"},
+        {"{{P = {S = 0x0}, Q = 0x0}}", {"S"}, "{{P = {S = ''}, Q = 0x0}}"},
+        {"{S = 0x0a, T = 0x00}", {"S", "T"}, "{S = 0x0a, T = 0x00}"},
+        {"{}", {""}, "{}"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NullStringsAsEmpty(c.gdb, c.fields), c.expected) << c.gdb;
+}
+
 TEST(PascalNames, LinkerNamesGiveUnitClassRoutineAndParameterTypes) {
     const auto text = [](std::string_view symbol) -> std::string {
         const auto name = ParseLinkerName(symbol);
