@@ -676,6 +676,18 @@ std::string TThread::CallName(TFrame& call, bool& withTypes) {
 }
 
 TResult TThread::GetCallPos(uint32_t frame, TProcAddr& addr, TCodePos& pos) {
+    // The innermost frame stands where the thread does, as the stop or the registers tell, on a line that is known
+    // there: its place needs no call stack, which a write of memory or of the registers lets go.
+    std::optional<TProcAddr> at = FStopAddr;
+    if (!at && FContext)
+        at = FContext->CurrAddr;
+    if (frame == 1 && !FFrames && at && !FEnded && !FProc.RunSent() && !FProc.WorkAside().Elsewhere())
+        if (const TSourceLine* line = FProc.Code().LineOf(GetFlatAddr(*at))) {
+            addr = *at;
+            pos = line->FullName.empty() ? TCodePos{}
+                                         : FProc.PosOf(FProc.Sources().SourceName(line->FullName), line->Line);
+            return Ok;
+        }
     const auto& frames = Frames();
     if (frame < 1 || frame > frames.size())
         return FProc.Fail(TKernelError::InvalidRequest, Format("There is no call frame %d", frame));

@@ -737,6 +737,12 @@ TEST_F(GdbKernel, WhatTheUserChangesInTheProgramIsPostedAndWhatIsReadAfterwardsH
     TCodePos line;
     EXPECT_TRUE(IsOk(proc->FindSourceLine(stop, lineStart, lineSize, line)));
     EXPECT_EQ(line.LineNo, 42u);
+    // So is the place of the innermost frame, though the call stack is read again.
+    TProcAddr innermost;
+    TCodePos place;
+    EXPECT_TRUE(IsOk(thread->GetCallPos(1, innermost, place)));
+    EXPECT_TRUE(SameAddr(innermost, stop));
+    EXPECT_EQ(place, line);
     EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
     EXPECT_EQ(Evaluate(*thread, "$r14", "H"), "$1022");
     EXPECT_EQ(Evaluate(*thread, "Counter"), "4711");
