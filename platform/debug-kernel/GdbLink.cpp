@@ -84,12 +84,13 @@ void TGdbLink::ReadLoop(TWorkerThread& thread) {
             return;
         }
         FPartial += *chunk;
-        size_t end;
-        while ((end = FPartial.find('\n')) != std::string::npos) {
-            const std::string line = FPartial.substr(0, end);
-            FPartial.erase(0, end + 1);
-            Dispatch(line);
+        // The lines are read where they stand, and what they took is dropped once: a chunk may hold many.
+        size_t start = 0, end;
+        while ((end = FPartial.find('\n', start)) != std::string::npos) {
+            Dispatch(std::string_view(FPartial).substr(start, end - start));
+            start = end + 1;
         }
+        FPartial.erase(0, start);
     }
 }
 

@@ -351,6 +351,8 @@ private:
 
     TProc& FProc;
     std::map<std::string, std::string> FGdbSourceNames;  // compared form -> gdb's spelling
+    /// What SourceName was asked last and answered: a program mostly stops in one file, step after step.
+    std::string FLastGdbName, FLastSourceName;
     /// How source files spell their names, by file.
     std::map<std::string, TSourceWords> FSourceWords;
     /// Source texts by unit name in upper case.

@@ -326,15 +326,17 @@ void TProc::ReadForStop(const mi::TValue& results) {
     struct TBatch {
         int Pending = 1;
         bool Lost = false;
+        /// Kept once for all the parts, which are handed on often.
+        mi::TValue Results;
     };
-    const auto batch = std::make_shared<TBatch>();
-    const auto partDone = [owner = TWeak<TProc>(this), serial, batch, results](bool answered) {
+    const auto batch = std::make_shared<TBatch>(TBatch{.Results = results});
+    const auto partDone = [owner = TWeak<TProc>(this), serial, batch](bool answered) {
         batch->Lost = batch->Lost || !answered;
         if (--batch->Pending > 0 || batch->Lost)
             return;
         // A stop that the program has moved on from is not reported.
         if (TProc* proc = owner.Get(); proc && !proc->FGone && proc->FStopSerial == serial)
-            proc->FStopDetails.ReadThenReport(results);
+            proc->FStopDetails.ReadThenReport(batch->Results);
     };
     const auto part = [batch, partDone] {
         ++batch->Pending;

@@ -25,9 +25,14 @@ bool TProgramSources::GdbNamed(std::string_view fileName) const {
 }
 
 std::string TProgramSources::SourceName(std::string_view gdbName) {
+    if (!FLastSourceName.empty() && gdbName == FLastGdbName)
+        return FLastSourceName;
     std::string name = SourcePath(gdbName);
-    if (!name.empty())
+    if (!name.empty()) {
         FGdbSourceNames.try_emplace(name, gdbName);
+        FLastGdbName = gdbName;
+        FLastSourceName = name;
+    }
     return name;
 }
 

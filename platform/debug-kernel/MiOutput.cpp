@@ -1,11 +1,21 @@
 #include "debug-kernel/MiOutput.h"
 
+#include <array>
+
 #include "base/Format.h"
 #include "base/Text.h"
 #include "debug-kernel/Results.h"
 
 namespace vorn::mi {
 namespace {
+
+/// The characters that end a name: what follows it, or what begins or ends a value.
+constexpr auto EndsName = [] {
+    std::array<bool, 256> ends{};
+    for (const char c : std::string_view("=,{[}]\""))
+        ends[static_cast<unsigned char>(c)] = true;
+    return ends;
+}();
 
 /// A reader over one line; every Read… stops at the first character that does not fit.
 class TLineReader {
@@ -31,25 +41,29 @@ public:
 
     std::string ReadName() {
         const size_t start = FPos;
-        while (!AtEnd() && Peek() != '=' && Peek() != ',' && Peek() != '{' && Peek() != '[' && Peek() != '}' &&
-               Peek() != ']' && Peek() != '"')
+        while (FPos < FText.size() && !EndsName[static_cast<unsigned char>(FText.data()[FPos])])
             ++FPos;
-        return std::string(FText.substr(start, FPos - start));
+        return std::string(FText.data() + start, FPos - start);
     }
 
     std::optional<std::string> ReadCString() {
         if (!Take('"'))
             return std::nullopt;
         std::string result;
-        while (!AtEnd()) {
-            char c = FText[FPos++];
-            if (c == '"')
+        const char* const text = FText.data();
+        for (;;) {
+            // The plain characters up to the next quote or escape go in one piece.
+            const size_t start = FPos;
+            while (FPos < FText.size() && text[FPos] != '"' && text[FPos] != '\\')
+                ++FPos;
+            result.append(text + start, FPos - start);
+            if (AtEnd())
+                return std::nullopt;  // No closing quote.
+            if (text[FPos++] == '"')
                 return result;
-            if (c != '\\' || AtEnd()) {
-                result += c;
-                continue;
-            }
-            c = FText[FPos++];
+            if (AtEnd())
+                return std::nullopt;  // An escape that ends the line, and no closing quote.
+            char c = text[FPos++];
             switch (c) {
                 case 'n': result += '\n'; break;
                 case 't': result += '\t'; break;
@@ -63,34 +77,33 @@ public:
                     if (c >= '0' && c <= '7') {
                         int value = c - '0';
                         for (int i = 0; i < 2 && Peek() >= '0' && Peek() <= '7'; ++i)
-                            value = value * 8 + (FText[FPos++] - '0');
+                            value = value * 8 + (text[FPos++] - '0');
                         result += static_cast<char>(value);
                     } else {
                         result += c;
                     }
             }
         }
-        return std::nullopt;  // No closing quote.
     }
 
-    std::optional<TValue> ReadValue(int depth = 0) {
+    /// Reads a value into its place, which holds what was read so far where it does not read.
+    bool ReadValue(TValue& into, int depth) {
         if (depth > 200)
-            return std::nullopt;
+            return false;
         if (Peek() == '"') {
             auto text = ReadCString();
-            return text ? std::optional(TValue(std::move(*text))) : std::nullopt;
+            if (!text)
+                return false;
+            into = TValue(std::move(*text));
+            return true;
         }
         const char open = Peek();
         if (open != '{' && open != '[')
-            return std::nullopt;
+            return false;
         ++FPos;
         const char close = open == '{' ? '}' : ']';
-        TValue value = open == '{' ? TValue::Tuple() : TValue::List();
-        if (Take(close))
-            return value;
-        if (!ReadMembers(value, depth + 1, false) || !Take(close))
-            return std::nullopt;
-        return value;
+        into = open == '{' ? TValue::Tuple() : TValue::List();
+        return Take(close) || (ReadMembers(into, depth + 1, false) && Take(close));
     }
 
     /// The members of a tuple or a list, "name=value" or a value alone, or the results of a record, where each has
@@ -103,10 +116,9 @@ public:
                 if (!Take('='))
                     return false;
             }
-            auto item = ReadValue(depth);
-            if (!item)
+            // Read where it is kept, rather than read and then moved there.
+            if (!ReadValue(into.Add(std::move(name), TValue()), depth))
                 return false;
-            into.Add(std::move(name), std::move(*item));
         } while (Take(','));
         return true;
     }
@@ -170,7 +182,9 @@ TRecord ParseRecord(std::string_view line) {
         return OtherRecord(line);
     if (reader.Take(',') && !reader.ReadMembers(record.Results, 0, true))
         return OtherRecord(line);
-    return reader.AtEnd() ? record : OtherRecord(line);
+    if (!reader.AtEnd())
+        return OtherRecord(line);
+    return record;
 }
 
 std::string Quote(std::string_view text) {

@@ -24,7 +24,8 @@ public:
     const std::string& Text() const { return FText; }
     /// The members of a tuple or list in order; list items may have names too ("frame={…}").
     const std::vector<std::pair<std::string, TValue>>& Items() const { return FItems; }
-    void Add(std::string name, TValue value) { FItems.emplace_back(std::move(name), std::move(value)); }
+    /// Adds a member and answers it in its place.
+    TValue& Add(std::string name, TValue value) { return FItems.emplace_back(std::move(name), std::move(value)).second; }
 
     /// The first member of that name, or nothing.
     const TValue* Find(std::string_view name) const;
