@@ -162,6 +162,18 @@ double MillisecondsOf(const std::function<void()>& run) {
 /// builds were not told apart (1.35 to 1.73 times against 1.44 to 2.90). What is left is the hand-off of each answer
 /// from gdb's reader to the main thread: in perf, the engine's and the kernel's own code took under 1 % of the samples,
 /// the two gdbs 71 %.
+///
+/// Now that the kernel reads gdb's lines a run of plain text at a time and each value where it is kept, and copies a
+/// stop's results once (a debug build, the one measured this time; 15 cores under a load of 15 to 23; twelve runs of
+/// 100 steps each, the kernel of before and after in turn): 1.31 to 1.59 times bare gdb, at the median 1.37, against
+/// 1.36 to 1.56 and 1.47 before; the engine's step 0.85 to 1.11 ms against bare gdb's 0.60 to 0.77 ms in the same
+/// runs, and 0.97 to 1.08 ms before. Counted by callgrind, which a load does not change, the process does 512,000
+/// instructions a step in place of 783,000, of which reading gdb's lines 183,000 in place of 341,000. Timed inside
+/// (medians of 100 steps, by hand): from the step asked to its command sent 25 us, gdb from there to the line that
+/// tells the stop 750 to 900 us, reading that line 26 us, the hand-off to the main thread 27 us, the stop read until
+/// the engine hears of it 47 us more, the engine 45 us (a third of it the thread's name, read from the system), the
+/// depth asked for the next step 17 us. So in a debug build the kernel's and the engine's work is about 190 us of the
+/// 250 to 300 us over bare gdb; a release build does the same work several times faster, and keeps the hand-off.
 void EngineStepAgainstBareGdb(benchmark::State& state) {
     const TBuiltProgram program;
     TEngine engine;

@@ -41,6 +41,12 @@
 // about 200 ms less of processor time (0.19 to 0.23 s against 0.39 to 0.56 s). Over Qt's libraries, the IDE's
 // settings, the breakpoint on fpc's exceptions and the stop at the main program changed a bare run by less than the
 // noise: 0.76 to 1.03 s of gdb's processor time with them or without.
+//
+// Again, in a debug build, the one measured this time (15 cores under a load of 21 to 30; two runs of five, the
+// peers in the same run): 347 and 409 ms over fpc and bare gdb, where fpc took 1.70 and 1.47 s and bare gdb's start
+// 1.38 and 0.83 s. In the last edit of each run the IDE's gdb, from the process to the window, took 1,288 and 788 ms,
+// less than the bare one, and its build 2,508 and 1,516 ms against plain fpc's means of 1,700 and 1,474 ms: what is
+// over lies in the build, not in gdb's start.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

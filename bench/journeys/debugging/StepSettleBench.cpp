@@ -29,6 +29,11 @@
 // load of 31 to 32; three runs of 30 steps each, the editor package of before and after in turn): the editor paints
 // once on every step, a mean of 1.0 in each run, against 1.67, 1.53 and 1.33; the call stack 1.0 to 1.03 in both. The
 // settle is no sooner at this load: 4.8 to 10.4 ms at the median against 6.1 to 7.5 ms.
+//
+// Again, now that the kernel does a third less work a step (a debug build, the one measured this time; 15 cores under
+// a load of 15 to 23; eight runs of 30 steps): settled after 4.8 to 8.1 ms at the median, none above 10 ms; the first
+// paint 1.7 to 4.4 ms after the key; the stop told after 2.3 to 3.2 ms; the editor and the call stack painting once a
+// step (means of 1.0 to 1.03); the longest settle 6.6 to 188 ms, a step that the load held up.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractScrollArea>
