@@ -326,17 +326,18 @@ void TProc::ReadForStop(const mi::TValue& results) {
     struct TBatch {
         int Pending = 1;
         bool Lost = false;
-        /// Kept once for all the parts, which are handed on often.
-        mi::TValue Results;
+        /// The caller's, while the batch is put together; a copy of them once a part answers later.
+        const mi::TValue* Results = nullptr;
+        std::optional<mi::TValue> Kept;
     };
-    const auto batch = std::make_shared<TBatch>(TBatch{.Results = results});
+    const auto batch = std::make_shared<TBatch>(TBatch{.Results = &results});
     const auto partDone = [owner = TWeak<TProc>(this), serial, batch](bool answered) {
         batch->Lost = batch->Lost || !answered;
         if (--batch->Pending > 0 || batch->Lost)
             return;
         // A stop that the program has moved on from is not reported.
         if (TProc* proc = owner.Get(); proc && !proc->FGone && proc->FStopSerial == serial)
-            proc->FStopDetails.ReadThenReport(batch->Results);
+            proc->FStopDetails.ReadThenReport(batch->Kept ? *batch->Kept : *batch->Results);
     };
     const auto part = [batch, partDone] {
         ++batch->Pending;
@@ -381,6 +382,9 @@ void TProc::ReadForStop(const mi::TValue& results) {
                 TakeThreadInfo(*thread, *reply);
             done(reply.has_value());
         });
+    // Mostly all is known and the stop is reported now; what answers later outlives the caller's results.
+    if (batch->Pending > 1)
+        batch->Kept = results;
     partDone(true);
 }
 
