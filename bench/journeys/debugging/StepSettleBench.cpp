@@ -33,7 +33,9 @@
 // Again, now that the kernel does a third less work a step (a debug build, the one measured this time; 15 cores under
 // a load of 15 to 23; eight runs of 30 steps): settled after 4.8 to 8.1 ms at the median, none above 10 ms; the first
 // paint 1.7 to 4.4 ms after the key; the stop told after 2.3 to 3.2 ms; the editor and the call stack painting once a
-// step (means of 1.0 to 1.03); the longest settle 6.6 to 188 ms, a step that the load held up.
+// step (means of 1.0 to 1.03); the longest settle 6.6 to 188 ms, a step that the load held up. Timed by hand in one
+// run, the engine and the windows take 0.23 ms at the median to hear that the program runs and 1.3 ms to hear that it
+// stopped; the kernel's own part of a step is under 0.2 ms (the step benchmark's note).
 #include <benchmark/benchmark.h>
 
 #include <QAbstractScrollArea>
