@@ -42,8 +42,12 @@ TEST(Threads, AServingMutexIsHandedToItsWaitersInTurn) {
     looping.Wait();
     for (int attempt = 0; attempt < 200; ++attempt) {
         const int before = rounds;
-        ASSERT_TRUE(mutex.try_lock_for(TMilliseconds(100))) << "attempt " << attempt;
+        // Counted in the worker's rounds, not in time, which a busy machine stretches: the round under way when the
+        // wait began, and at most one more begun before the waiter was queued, end before it has the lock.
+        ASSERT_TRUE(mutex.try_lock_for(TMilliseconds(20000))) << "attempt " << attempt;
+        const int passed = rounds - before;
         mutex.unlock();
+        ASSERT_LE(passed, 2) << "attempt " << attempt;
         // Let the worker take it again, so that each attempt waits for a release.
         while (rounds == before)
             std::this_thread::yield();
