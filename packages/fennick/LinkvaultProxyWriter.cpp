@@ -102,21 +102,16 @@ public:
     }
 };
 
-int GServiceIndex = -1;
+TServiceRegistrySlot ProxyWriter;
 
 }  // namespace
 
+// A writer that another package offered first is left to answer.
 void InitProxyWriter() {
-    const auto registry = Service<IServiceRegistry>();
-    if (GServiceIndex >= 0 || Service<IProxyWriter>() || !registry)
-        return;
-    GServiceIndex = registry->AddService(New<TLinkvaultProxyWriter>());
+    if (!ProxyWriter.Added() && !Service<IProxyWriter>())
+        ProxyWriter.Add(New<TLinkvaultProxyWriter>());
 }
 
-void DoneProxyWriter() {
-    if (const auto registry = Service<IServiceRegistry>(); registry && GServiceIndex >= 0)
-        registry->RemoveService(GServiceIndex);
-    GServiceIndex = -1;
-}
+void DoneProxyWriter() { ProxyWriter.Remove(); }
 
 }  // namespace fennick

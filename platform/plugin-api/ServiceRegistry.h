@@ -31,6 +31,8 @@ public:
             registry->RemoveService(FIndex);
         FIndex = -1;
     }
+    /// Whether an object is offered: for a package whose init routine may run twice and keeps what it offered first.
+    bool Added() const { return FIndex >= 0; }
 
 private:
     int FIndex = -1;
