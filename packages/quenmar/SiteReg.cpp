@@ -6,7 +6,6 @@
 #include "plugin-api/DesignEditors.h"
 #include "plugin-api/Experts.h"
 #include "plugin-api/Personalities.h"
-#include "quenmar/InetEnvOptions.h"
 #include "quenmar/InetFileTypeReg.h"
 #include "quenmar/ProdTemplateReg.h"
 #include "quenmar/SiteEdit.h"
@@ -48,16 +47,11 @@ const std::vector<TStrings> ComponentGroups{
 
 std::unique_ptr<TStandardProducerTemplates> StandardTemplates;
 
-std::string GetHTMLFileExt() { return TInternetEnvOptions::Read().HTMLExt; }
-
 }  // namespace
 
 // SiteWiz
 
-void InitSiteWiz() {
-    InitProducerRegistry();
-    GetDefaultTemplateFileExt = GetHTMLFileExt;
-}
+void InitSiteWiz() { InitProducerRegistry(); }
 
 void DoneSiteWiz() {
     UnRegisterProducerTemplates(TemplatesNameSpace);

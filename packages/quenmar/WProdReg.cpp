@@ -6,6 +6,7 @@
 
 #include "base/Errors.h"
 #include "base/Format.h"
+#include "quenmar/InetEnvOptions.h"
 
 namespace quenmar {
 namespace {
@@ -18,11 +19,7 @@ auto FindByName(std::string_view componentClass) {
 
 }  // namespace
 
-std::string (*GetDefaultTemplateFileExt)() = nullptr;
-
-std::string GetHTMLTemplateFileExt(std::string_view) {
-    return GetDefaultTemplateFileExt ? GetDefaultTemplateFileExt() : std::string("html");
-}
+std::string GetHTMLTemplateFileExt(std::string_view) { return TInternetEnvOptions::Read().HTMLExt; }
 
 std::string GetXSLTemplateFileExt(std::string_view) { return "xsl"; }
 
@@ -92,9 +89,6 @@ const TModulePageProducerInfo* FindModulePageProducerInfo(std::string_view compo
 
 void InitProducerRegistry() { Producers.clear(); }
 
-void DoneProducerRegistry() {
-    Producers.clear();
-    GetDefaultTemplateFileExt = nullptr;
-}
+void DoneProducerRegistry() { Producers.clear(); }
 
 }  // namespace quenmar

@@ -14,11 +14,9 @@ namespace quenmar {
 /// The extension, without its dot, of a producer's template files.
 using TGetTemplateFileExtProc = std::string (*)(std::string_view componentClass);
 
-/// The HTML extension of the IDE's options ("html" without them); the XSL one.
+/// The HTML extension of the IDE's internet options ("html" without them); the XSL one.
 std::string GetHTMLTemplateFileExt(std::string_view componentClass);
 std::string GetXSLTemplateFileExt(std::string_view componentClass);
-/// What GetHTMLTemplateFileExt answers; set while the package runs.
-extern std::string (*GetDefaultTemplateFileExt)();
 
 /// The engine list of a producer that runs no scripts at all: pass it, not a copy.
 const TStrings& NoScriptEngines();
