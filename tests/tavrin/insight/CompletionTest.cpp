@@ -17,6 +17,7 @@
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/ui/TokenWindow.h"
 #include "tests/support/Gui.h"
+#include "tests/support/OfferedService.h"
 #include "tests/tavrin/editor-control/Controls.h"
 #include "tests/tavrin/insight/FakeInsight.h"
 
@@ -277,6 +278,28 @@ TEST_F(Completion, BrowsingThatFindsNothingSaysWhichFile) {
     EXPECT_TRUE(Manager->ActiveManagers().empty());
 }
 
+TEST_F(Completion, CtrlClickGoesWhereTheLanguageTakesItOrElseBrowses) {
+    struct TDeclaration : ICurrentSymbolDeclaration {
+        bool GotoCurrentSymbolDeclaration() override {
+            ++Asked;
+            return Found;
+        }
+        bool Found = true;
+        int Asked = 0;
+    };
+    ShowAt("begin\n  Fo|\nend\n");
+    Fake->DefinitionFound = false;
+    Fake->DefinitionFile = "/src/lib/Missing.pas";
+    const auto declaration = New<TDeclaration>();
+    TOfferedService offered(declaration);
+    EXPECT_NO_THROW(Manager->Hotlink(*Control));
+    EXPECT_EQ(declaration->Asked, 1);
+
+    declaration->Found = false;
+    EXPECT_THROW(Manager->Hotlink(*Control), ENonAIRException);
+    EXPECT_EQ(declaration->Asked, 2);
+}
+
 TEST_F(Completion, ATypedTriggerWaitsForTheDelayAndAKeyCancelsIt) {
     Options().CodeCompleteDelay.Set(3);
     ShowAt("begin\n  L|\nend\n");
@@ -334,6 +357,32 @@ TEST_F(Completion, TypingAnIdentifierOpensTheListOnlyWhereAnIdentifierMayStart) 
     EXPECT_EQ(Line(), "  x S");
     // The trait asks for no preselection of an empty filter; here "S" filters.
     EXPECT_THAT(Rows(), ElementsAre("Sorted", "Sort", "Strings"));
+}
+
+TEST_F(Completion, TypingAnIdentifierOpensNothingWhileATemplateIsFilledIn) {
+    struct TTemplates : ICodeTemplateKeys {
+        bool ExpandOnKey(TCustomEditControl&, char32_t) override { return false; }
+        void ShowTemplates(TCustomEditControl&) override {}
+        bool Filling() override { return Filled; }
+        bool Filled = true;
+    };
+    Options().CodeInsightAutoInvoke.Set(true);
+    const auto templates = New<TTemplates>();
+    TOfferedService offered(templates);
+    ShowAt("begin\n  x |\nend\n");
+    Type("S");
+    EXPECT_FALSE(ListShown());
+    templates->Filled = false;
+    ShowAt("begin\n  x |\nend\n");
+    Type("S");
+    EXPECT_TRUE(ListShown());
+    Key(Qt::Key_Escape);
+
+    // Asked for, it opens meanwhile.
+    templates->Filled = true;
+    ShowAt("begin\n  L.|\nend\n");
+    Invoke(CodeInsightKey::Complete);
+    EXPECT_TRUE(ListShown());
 }
 
 TEST_F(Completion, AnEmptyFilterPreselectsUnlessTheAutoTraitSaysNo) {

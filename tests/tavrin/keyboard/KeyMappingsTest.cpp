@@ -104,6 +104,7 @@ TEST_F(KeyMappings, EveryMappingOffersTheTemplatesInItsOwnStyle) {
     struct TTemplates : ICodeTemplateKeys {
         bool ExpandOnKey(TCustomEditControl&, char32_t) override { return false; }
         void ShowTemplates(TCustomEditControl&) override { ++Offered; }
+        bool Filling() override { return false; }
         int Offered = 0;
     };
     const auto templates = New<TTemplates>();

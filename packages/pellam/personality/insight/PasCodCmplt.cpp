@@ -415,7 +415,7 @@ std::vector<std::string> EnumerationValuesAt(const std::string& fileName, TLineC
 void TPascalKibitzManager::CCError(std::string_view message) {
     const std::string fileName = GetKibitzFileName();
     // While a template is being filled in, its own work asks; the user did not.
-    if (CodeTemplateBoxActive && CodeTemplateBoxActive())
+    if (const auto templates = Service<ICodeTemplateKeys>(); templates && templates->Filling())
         return;
     if (FMessageBoxError) {
         MessageDlg(message, TMsgDlgType::Error);

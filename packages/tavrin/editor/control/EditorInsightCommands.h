@@ -67,6 +67,9 @@ struct ICodeTemplateKeys : virtual IInterface {
     virtual bool ExpandOnKey(TCustomEditControl& control, char32_t key) = 0;
     /// The list of the templates that the control's language has, to choose one to expand at the caret.
     virtual void ShowTemplates(TCustomEditControl& control) = 0;
+    /// Whether a template that was expanded is being filled in: meanwhile code insight opens nothing by itself, and
+    /// what the template's own edits make it ask is no request of the user's.
+    virtual bool Filling() = 0;
 };
 /// What Help Insight offers the editor through `Service<IEditorHelpInsight>()` once it has started.
 struct IEditorHelpInsight : virtual IInterface {

@@ -328,6 +328,7 @@ public:
         return tavrin::ExpandOnKey(control, key, *this);
     }
     void ShowTemplates(TCustomEditControl& control) override { ShowTemplateList(control, Templates()); }
+    bool Filling() override { return Active != nullptr; }
 
     const TCodeTemplateLibrary& Templates() override {
         if (!FLibrary) {

@@ -391,7 +391,7 @@ int TCodeCompletionManager::DelayMs() {
 bool TCodeCompletionManager::AutoInvokeAllowed(char32_t key) {
     if (FViewer && FViewer->isVisible())
         return false;
-    if (CodeTemplateBoxActive && CodeTemplateBoxActive())
+    if (const auto templates = Service<ICodeTemplateKeys>(); templates && templates->Filling())
         return false;
     const Ref<IOTAAutoCodeCompletionTrait> trait = Supports<IOTAAutoCodeCompletionTrait>(GetCurrentCodeInsightManager());
     if (!trait || key > 255 || !trait->IdentFirstSet().Contains(key) || !FEditor->EkView())
@@ -782,7 +782,8 @@ void TCodeCompletionManager::Hotlink(TCustomEditControl& sender) {
         FViewer->CloseUp(false);
         return;
     }
-    if (GotoCurrentSymbolDeclaration && GotoCurrentSymbolDeclaration())
+    if (const auto declaration = Service<ICurrentSymbolDeclaration>();
+        declaration && declaration->GotoCurrentSymbolDeclaration())
         return;
     Invoke(sender, CodeInsightKey::Browse, false);
 }
@@ -819,10 +820,6 @@ void InitCodCmplt() {
     Instance = New<TCodeCompletionManager>();
     ExtensionSlot.Add(Instance);
     TCodeCompletionManager* manager = Instance.Get();
-    CancelKibitzing = [] {
-        if (Instance)
-            Instance->CancelCodeInsightProcessing();
-    };
     GroupHandler = NotifyGroupChange().Add(manager, [manager](int group) { manager->UnregisterGroup(group); });
 }
 
@@ -831,7 +828,6 @@ void DoneCodCmplt() {
         return;
     NotifyGroupChange().Remove(GroupHandler);
     ExtensionSlot.Remove();
-    CancelKibitzing = {};
     Instance->CancelCodeInsightProcessing();
     Instance = nullptr;
 }

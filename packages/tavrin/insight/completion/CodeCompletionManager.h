@@ -194,13 +194,12 @@ private:
 TCodeCompletionManager* CodeCompletionManager();
 Ref<IOTACodeInsightServices> GlobalKibitzManager();
 
-/// Ends every code-insight request in progress: the list, the parameter hints and the delay timers. Set while code
-/// insight runs.
-inline std::function<void()> CancelKibitzing;
-/// Set by a language: go to the declaration at the caret itself; answers whether it did.
-inline std::function<bool()> GotoCurrentSymbolDeclaration;
-/// Set by the code templates: while it answers true, nothing opens by itself.
-inline std::function<bool()> CodeTemplateBoxActive;
+/// What a language may offer through `Service<ICurrentSymbolDeclaration>()`: Ctrl+click asks it before it browses
+/// with code insight.
+struct ICurrentSymbolDeclaration : virtual IInterface {
+    /// Goes to the declaration at the caret itself; answers whether it did.
+    virtual bool GotoCurrentSymbolDeclaration() = 0;
+};
 
 void InitCodCmplt();
 void DoneCodCmplt();
