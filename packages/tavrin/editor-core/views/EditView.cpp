@@ -21,8 +21,6 @@
 
 namespace tavrin {
 
-TEvent<TEditView&, TOperation> EvViewNotification;
-
 namespace {
 
 constexpr std::string_view EditViewClassName = "TEditView";
@@ -164,7 +162,7 @@ void TEditView::LeaveEndingBuffer() {
 }
 
 void TEditView::NotifyView(TOperation operation) {
-    EvViewNotification.Send(*this, operation);
+    ViewEvents.Send(&IEditViewEvents::EvViewNotification, *this, operation);
     if (IBufferFace* face = FEditBuffer->Face())
         face->ViewNotification(*this, operation);
 }

@@ -170,14 +170,13 @@ private:
     bool FMarkedReadOnly = false;
 };
 
-/// A page of a buffer was made, or is about to be freed.
-extern TEvent<TEditView&, TOperation> EvViewNotification;
-/// What the pages tell while they are in a window, which editor-core offers as `Service<IEditViewEvents>()` while it
-/// exists.
+/// What the pages tell, which editor-core offers as `Service<IEditViewEvents>()` while it exists.
 struct IEditViewEvents : virtual IInterface {
     TEvent<TEditView&> EvEditorViewActivated, EvEditorViewModified;
     /// A window became active with this page.
     TEvent<TEditView&> EvPageActivated;
+    /// A page of a buffer was made, or is about to be freed.
+    TEvent<TEditView&, TOperation> EvViewNotification;
 };
 /// Sends the event of the service; before start-up nobody hears it.
 void SendEditViewEvent(TEvent<TEditView&> IEditViewEvents::* event, TEditView& view);
