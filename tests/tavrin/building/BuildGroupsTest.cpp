@@ -40,6 +40,24 @@ TEST_F(BuildGroups, AreSavedReadAgainAndBuilt) {
     EXPECT_EQ(Made("Other.out"), "-");
 }
 
+TEST_F(BuildGroups, AChangedItemIsToldWhileTheirEventsAreOffered) {
+    const TGuid app = Open("App")->GetProjectGUID();
+    TBuildGroup& group = *MainBuildGroups()->GetGroup("Nightly");
+    std::vector<std::string> told;
+    const auto events = Service<IBuildGroupEvents>();
+    ASSERT_TRUE(events);
+    const auto id = events->EvModified.Add([&](TBuildGroup& changed) { told.push_back(changed.GetName()); });
+    group.GetItem(app).SetEnabled(true);
+    group.GetItem(app).SetEnabled(true);
+    group.GetItem(app).SetConfigurations("Debug;Release");
+    EXPECT_THAT(told, ElementsAre("Nightly", "Nightly"));
+    events->EvModified.Remove(id);
+
+    DoneBuildGroups();
+    EXPECT_FALSE(Service<IBuildGroupEvents>());
+    InitBuildGroups();
+}
+
 TEST_F(BuildGroups, FollowTheProjectsAndRefuseNamesThatAConditionCannotHold) {
     Open("App");
     TBuildGroup& group = *MainBuildGroups()->GetGroup("All");

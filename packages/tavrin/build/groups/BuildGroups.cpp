@@ -57,9 +57,9 @@ std::string GroupNameOf(std::string_view condition) {
     return {};
 }
 
-}  // namespace
+TEventsSlot<IBuildGroupEvents> Events;
 
-TEvent<TBuildGroup&> EvBuildGroupModified;
+}  // namespace
 
 // Items
 
@@ -211,7 +211,7 @@ private:
         TBuildGroup& group = FGroups.emplace_back(name);
         group.FOnModified = [this, &group] {
             Modified();
-            EvBuildGroupModified.Send(group);
+            Events.Send(&IBuildGroupEvents::EvModified, group);
         };
         for (TBaseProject* project : FProjectGroup->GetItems())
             group.GetItem(project->GetProjectGUID());
@@ -306,11 +306,13 @@ TOTAExtensionSlot Keeper;
 }  // namespace
 
 void InitBuildGroups() {
+    Events.Add();
     Keeper.Add(New<TBuildGroupKeeper>());
 }
 
 void DoneBuildGroups() {
     Keeper.Remove();
+    Events.Remove();
 }
 
 Ref<IBuildGroups> MainBuildGroups() {

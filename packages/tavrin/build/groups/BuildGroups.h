@@ -82,7 +82,7 @@ struct IBuildGroups : virtual IProjectGroupPart {
 
 /// Reads them from the project group's file.
 Ref<IBuildGroups> CreateBuildGroups(TProjectGroup& projectGroup);
-/// Lets every project group keep its build groups.
+/// Lets every project group keep its build groups, and offers IBuildGroupEvents.
 void InitBuildGroups();
 void DoneBuildGroups();
 /// Those of the open project group, or nothing.
@@ -91,7 +91,10 @@ Ref<IBuildGroups> MainBuildGroups();
 /// Builds each enabled project of that group of the open project group, in each of its configurations and platforms.
 TCompileResult CompileBuildGroup(std::string_view groupName, const TBuildControl& control);
 
-/// A group, or one of its items, has changed.
-extern TEvent<TBuildGroup&> EvBuildGroupModified;
+/// What the build groups tell, offered as `Service<IBuildGroupEvents>()` from InitBuildGroups to DoneBuildGroups.
+struct IBuildGroupEvents : virtual IInterface {
+    /// A group, or one of its items, has changed.
+    TEvent<TBuildGroup&> EvModified;
+};
 
 }  // namespace tavrin

@@ -71,7 +71,8 @@ TBuildGroupFrame::TBuildGroupFrame() : FGroupName(ComboBox("cbGroupName")), FTre
     SetBody(Tight(Column{chooser, BuildToolbar(), Stretch(FTree)}));
 
     Connect(FGroupName, &QComboBox::currentIndexChanged, this, [this] { Initialize(Text(FGroupName)); });
-    EvBuildGroupModified.Add(this, &TBuildGroupFrame::UpdateCheckedStates);
+    if (const auto groups = Service<IBuildGroupEvents>())
+        groups->EvModified.Add(this, &TBuildGroupFrame::UpdateCheckedStates);
     // Posted: a group that is opening reads its build groups after its projects.
     if (const auto changes = Service<IProjectGroupChanges>())
         changes->EvChanged.Add(this, [this](TGroupChange change, TBaseProject*) {
