@@ -677,9 +677,8 @@ TEST(CompletionPoints, HoldWhatTheyAreGivenAndAnswerNothingOutsideTheirIndexes) 
 
 struct SyncEditParams : Completion {
     SyncEditParams() {
-        // Once a process: sync edit then follows every buffer made.
-        static const bool started = (InitSyncEdit(), true);
-        (void)started;
+        // Sync edit follows every buffer made meanwhile, from the buffer events that this test's buffers offer.
+        InitSyncEdit();
         AppIniFile().WriteBool("Code Insight", "Sync Edit Params", true);
         Fake->Overloads = {"A: Integer\nB: Integer"};
         Fake->TypedInvokeType = TOTAInvokeType::Auto;
@@ -692,6 +691,7 @@ struct SyncEditParams : Completion {
         }
         AppIniFile().WriteBool("Code Insight", "Sync Edit Params", false);
         Manager->CancelCodeInsightProcessing();
+        DoneSyncEdit();
     }
 };
 

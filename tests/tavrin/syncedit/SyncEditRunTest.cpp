@@ -10,11 +10,9 @@ namespace tavrin {
 namespace {
 
 struct SyncEditRun : TControlTest {
-    SyncEditRun() {
-        // Every buffer gets its sync object from then on; the sync service lives as long as the process.
-        static const bool syncing = (InitSyncEdit(), true);
-        (void)syncing;
-    }
+    // Every buffer made meanwhile gets its sync object, from the buffer events that this test's buffers offer.
+    SyncEditRun() { InitSyncEdit(); }
+    ~SyncEditRun() override { DoneSyncEdit(); }
     void Type(const char* text) {
         QTest::keyClicks(Control.get(), text);
         QApplication::processEvents();

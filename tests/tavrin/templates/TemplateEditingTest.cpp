@@ -12,13 +12,15 @@ namespace tavrin {
 namespace {
 
 struct TemplateEditing : TControlTest {
+    // Every buffer made meanwhile gets its sync object, from the buffer events that this test's buffers offer.
     TemplateEditing() {
-        // Every buffer gets its sync object from then on; the sync service lives as long as the process.
-        static const bool syncing = (InitSyncEdit(), true);
-        (void)syncing;
+        InitSyncEdit();
         InitCodeTemplates();
     }
-    ~TemplateEditing() override { DoneCodeTemplates(); }
+    ~TemplateEditing() override {
+        DoneCodeTemplates();
+        DoneSyncEdit();
+    }
 
     std::string Text() const {
         const TTextStore& text = View().Editor->Text();

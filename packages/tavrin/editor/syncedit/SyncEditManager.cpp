@@ -210,6 +210,7 @@ std::string SyncButtonHint() {
 }
 
 void InitSyncEdit() {
+    Ended = false;
     if (HasApplication())
         Controller = std::make_unique<TSyncEditController>();
     SyncEditManager();
