@@ -1,6 +1,7 @@
 #include "host/Documents.h"
 
 #include "base/Environment.h"
+#include "plugin-api/Services.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/documents/OpenCommands.h"
@@ -51,7 +52,8 @@ void OpenExistingFile(std::string_view fileName) {
 TDocumentKeeper::TDocumentKeeper() {
     for (TClosedList list : ReopenLists)
         Guarded([=] { LoadClosedHistory(AppIniFile(), list, false); });
-    OnClosedFileListChanged.Add(this, StoreReopenLists);
+    if (const auto closed = Service<IClosedFileEvents>())
+        closed->EvChanged.Add(this, StoreReopenLists);
     Application().Activated.Add(this, [] { CheckFileDates(); });
     ParseThread->Resume();
 }

@@ -185,7 +185,7 @@ constexpr TUnit Units[] = {
     // projects
     {"MSBNodes", xml::InitMSBNodes, xml::DoneMSBNodes},
     {"ParserThread", InitParserThread, DoneParserThread},
-    {"FileHist", nullptr, FreeClosedFileLists},
+    {"FileHist", InitClosedFileLists, FreeClosedFileLists},
     {"ModuleServices", InitModuleServices, DoneModuleServices},
     {"ShowSource", InitShowSource, DoneShowSource},
     {"ProjectGroup", InitProjectGroups, DoneProjectGroups},

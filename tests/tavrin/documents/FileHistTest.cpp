@@ -64,8 +64,12 @@ TEST_F(FileHist, StoresItsLinesWithoutGaps) {
 }
 
 TEST_F(FileHist, AnnouncesChangesOnceAtTheLastUnlock) {
+    InitClosedFileLists();
+    const TFinally done([] { FreeClosedFileLists(); });
+    const auto events = Service<IClosedFileEvents>();
+    ASSERT_TRUE(events);
     int announced = 0;
-    auto id = OnClosedFileListChanged.Add([&] { ++announced; });
+    events->EvChanged.Add([&] { ++announced; });
     LockClosedFileUpdates();
     LockClosedFileUpdates();
     Open("a")->Close(true);
@@ -74,7 +78,6 @@ TEST_F(FileHist, AnnouncesChangesOnceAtTheLastUnlock) {
     UnlockClosedFileUpdates();
     UnlockClosedFileUpdates();
     EXPECT_EQ(announced, 1);
-    OnClosedFileListChanged.Remove(id);
 }
 
 TEST_F(FileHist, TheMenuReopensAFileAsItWas) {

@@ -7,6 +7,7 @@
 #include "base/IniFile.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/services/utils/StringUtils.h"
 
 namespace tavrin {
@@ -19,6 +20,7 @@ constexpr char CapacityName[] = "Max Closed Files";
 
 std::vector<TClosedFileType> ClosedFileTypeList;
 int UpdateLockCount = 0;
+TEventsSlot<IClosedFileEvents> Events;
 
 struct TStoredList {
     TClosedFileList& List;
@@ -52,7 +54,6 @@ std::unique_ptr<TClosedFile> ParseEntry(std::string_view line) {
 }  // namespace
 
 TClosedFileList ClosedFileList(DefaultFileCapacity), ClosedProjectList(DefaultProjectCapacity);
-TEvent<> OnClosedFileListChanged;
 
 TClosedFileList& ClosedListFor(bool isProject) {
     return isProject ? ClosedProjectList : ClosedFileList;
@@ -128,7 +129,7 @@ const TClosedFileType* FindClosedFileType(TDocModule& module) {
 
 void UpdateFileReopenMenu() {
     if (UpdateLockCount == 0)
-        OnClosedFileListChanged.Send();
+        Events.Send(&IClosedFileEvents::EvChanged);
 }
 
 void LockClosedFileUpdates() {
@@ -172,7 +173,12 @@ void SetClosedProjectFiles(TClosedFileList list) {
     ClosedProjectList = std::move(list);
 }
 
+void InitClosedFileLists() {
+    Events.Add();
+}
+
 void FreeClosedFileLists() {
+    Events.Remove();
     ClosedFileList.Clear();
     ClosedProjectList.Clear();
     ClosedFileTypeList.clear();

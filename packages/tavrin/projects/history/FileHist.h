@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/Event.h"
+#include "base/Interfaces.h"
 #include "base/Text.h"
 
 inline namespace tessel {
@@ -82,10 +83,13 @@ private:
 extern TClosedFileList ClosedFileList, ClosedProjectList;
 /// The one that keeps the entries of projects, or else that of files.
 TClosedFileList& ClosedListFor(bool isProject);
-/// The lists have changed.
-extern TEvent<> OnClosedFileListChanged;
+/// What the lists tell, offered as `Service<IClosedFileEvents>()` from InitClosedFileLists to FreeClosedFileLists.
+struct IClosedFileEvents : virtual IInterface {
+    /// The lists have changed.
+    TEvent<> EvChanged;
+};
 
-/// Sends OnClosedFileListChanged, now or at the last unlock.
+/// Sends IClosedFileEvents' EvChanged, now or at the last unlock.
 void UpdateFileReopenMenu();
 void LockClosedFileUpdates();
 void UnlockClosedFileUpdates();
@@ -99,6 +103,8 @@ void StoreClosedHistory(TCustomIniFile& iniFile, TClosedList which, bool keepCap
 TClosedFileList SaveClosedProjectFiles();
 void SetClosedProjectFiles(TClosedFileList list);
 
+/// Offers IClosedFileEvents.
+void InitClosedFileLists();
 void FreeClosedFileLists();
 
 }  // namespace tavrin
