@@ -13,6 +13,7 @@
 #include "host/Documents.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/Services.h"
+#include "tavrin/build/configurations/ConfigurationEvents.h"
 #include "tavrin/build/options/TasksIntf.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/debugger/views/BPList.h"
@@ -251,6 +252,7 @@ struct TRecoveryWatch::TState {
     Ref<IModuleEvents> Modules = Service<IModuleEvents>();
     Ref<IProjectEvents> Projects = Service<IProjectEvents>();
     Ref<IEditBufferEvents> Buffers = Service<IEditBufferEvents>();
+    Ref<IConfigurationEvents> Configurations = Service<IConfigurationEvents>();
 };
 
 TRecoveryWatch::TRecoveryWatch()
@@ -274,7 +276,9 @@ TRecoveryWatch::TRecoveryWatch()
     }
     if (auto& projects = FState->Projects)
         projects->EvProjectSaved.Add(this, [this](TBaseProject*) { SnapshotNow(); });
-    EvOptionValueChange.Add(this, [this](const Ref<IOTAProjectOption>&, const Ref<IOTAProject>&) { Changed(); });
+    if (auto& configurations = FState->Configurations)
+        configurations->EvOptionValueChange.Add(
+            this, [this](const Ref<IOTAProjectOption>&, const Ref<IOTAProject>&) { Changed(); });
     // The desktop file keeps the breakpoints and watches only when the project closes.
     if (auto& debugger = FState->Debugger) {
         for (auto* event :
@@ -293,7 +297,8 @@ TRecoveryWatch::TRecoveryWatch()
 }
 
 TRecoveryWatch::~TRecoveryWatch() {
-    EvOptionValueChange.Remove(this);
+    if (auto& configurations = FState->Configurations)
+        configurations->EvOptionValueChange.Remove(this);
     if (auto& buffers = FState->Buffers) {
         buffers->EvEditBufferModified.Remove(this);
         buffers->EvEditBufferDestroyed.Remove(this);

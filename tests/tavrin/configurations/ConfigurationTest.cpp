@@ -182,6 +182,18 @@ TEST_F(Configurations, OfASingleFileFollowThatFile) {
     EXPECT_TRUE(Base->GetLocalOverrides().empty());
 }
 
+TEST_F(Configurations, TellWhichOptionChangedOfWhichProject) {
+    std::vector<std::string> changed;
+    TObject listener;
+    Service<IConfigurationEvents>()->EvOptionValueChange.Add(
+        &listener, [&](const Ref<IOTAProjectOption>& option, const Ref<IOTAProject>& project) {
+            const bool ofTheProject = project && project == Supports<IOTAProject>(Project);
+            changed.push_back(option->Name() + (ofTheProject ? " of the project" : ""));
+        });
+    Base->SetValue(Define, "A");
+    EXPECT_THAT(changed, ElementsAre(std::string(Define) + " of the project"));
+}
+
 TEST_F(Configurations, ChangeTheirPlatformOnceABuildInTheBackgroundHasStopped) {
     Set->SetPlatformSupported(cOSX32Platform, true);
     std::vector<std::string> changed;

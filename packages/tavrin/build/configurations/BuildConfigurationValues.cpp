@@ -4,9 +4,11 @@
 
 #include "base/Format.h"
 #include "plugin-api/Projects.h"
+#include "tavrin/build/configurations/ConfigurationEvents.h"
 #include "tavrin/build/options/OptionArguments.h"
 #include "tavrin/build/options/OptionManager.h"
 #include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/services/IDEServices.h"
 
 namespace tavrin {
 namespace {
@@ -120,7 +122,7 @@ int TBuildConfiguration::GetInt(std::string_view name, bool includeInherited) {
 void TBuildConfiguration::ValueChanged(std::string_view name) {
     const auto option = OptionManager().GetOption(name);
     if (option)
-        EvOptionValueChange.Send(option, Supports<IOTAProject>(GetProject()));
+        SendServiceEvent(&IConfigurationEvents::EvOptionValueChange, option, Supports<IOTAProject>(GetProject()));
     if (FOwner)
         FOwner->OptionValueChanged(this, option);
 }

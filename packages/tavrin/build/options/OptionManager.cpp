@@ -78,8 +78,6 @@ void ReportFailure(IOTATask& task, std::string_view reason) {
 
 }  // namespace
 
-TEvent<const Ref<IOTAProjectOption>&, const Ref<IOTAProject>&> EvOptionValueChange;
-
 EOptionNotFound::EOptionNotFound(std::string_view name) : Exception(Format("Option \"%s\" not found", name)) {}
 
 EOptionAlreadyExists::EOptionAlreadyExists(std::string_view name)

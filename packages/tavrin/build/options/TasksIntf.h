@@ -179,7 +179,4 @@ struct IOTATask : virtual IOTAFilter {
     virtual void RemoveFilter(int index) = 0;
 };
 
-/// An option's value changed in a configuration, or with no project in an option set.
-extern TEvent<const Ref<IOTAProjectOption>&, const Ref<IOTAProject>&> EvOptionValueChange;
-
 }  // namespace tavrin
