@@ -36,7 +36,7 @@ namespace {
 /// Initialized from top to bottom, finalized from bottom to top.
 constexpr TUnit Units[] = {
     // source-model
-    {"PasMgr", nullptr, DonePasMgr},
+    {"PasMgr", InitPasMgr, DonePasMgr},
     {"PasCFileHandler", nullptr, UnregisterHandler},
     {"SourceOutlineReader", InitSourceOutlineReader, DoneSourceOutlineReader},
     {"PropertyDeclReader", InitPropertyDeclReader, DonePropertyDeclReader},

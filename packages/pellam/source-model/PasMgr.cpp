@@ -2,16 +2,26 @@
 
 #include "pellam/source-model/scanner/Conditionals.h"
 #include "pellam/source-model/updaters/ManagerCache.h"
+#include "tavrin/services/IDEServices.h"
 
 namespace pellam {
 
-TEvent<TPascalCodeManager&> PascalProjectParsed;
+namespace {
+
+TEventsSlot<IPascalSourceEvents> Events;
+
+}  // namespace
+
 bool AllowFormEdits = true;
 Ref<TCustomIniFile> PackageUpgrade;
 
+void InitPasMgr() {
+    Events.Add();
+}
+
 void DonePasMgr() {
     ManagerCache().Clear();
-    PascalProjectParsed.Clear();
+    Events.Remove();
     PackageUpgrade = nullptr;
     SetProjectDefinesFinder({});
 }

@@ -44,8 +44,10 @@ TEST_F(PascalProjects, AProjectWithALargeMainSourceOpensBehindProgressWhileTheUs
             // Each parse of such a source holds the window for a tenth of a second: the options, the upgrade of the
             // project file and the check that ends the opening all take the one parse of the source.
             int parses = 0;
-            const auto counting = pellam::PascalProjectParsed.Add([&](auto&) { ++parses; });
-            TFinally stopCounting([&] { pellam::PascalProjectParsed.Remove(counting); });
+            const auto events = Service<pellam::IPascalSourceEvents>();
+            ASSERT_TRUE(events);
+            const auto counting = events->EvProjectParsed.Add([&](auto&) { ++parses; });
+            TFinally stopCounting([&] { events->EvProjectParsed.Remove(counting); });
             ExpectFileDialog({Path(name)});
             Tolerate("LoadingDialog");
             Menu("File|Open Project...");

@@ -8,6 +8,7 @@
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/RootMacros.h"
 
 namespace pellam {
@@ -144,7 +145,7 @@ void TPascalProjectCodeManager::AfterParse() {
     if (const auto resource = Supports<IProjectResource>(Module()))
         resource->UpdateResourceFile(!FLayout.Res.Empty());
     if (Project())
-        PascalProjectParsed.Send(*this);
+        SendServiceEvent(&IPascalSourceEvents::EvProjectParsed, *this);
 }
 
 void TPascalProjectCodeManager::ParseDirectivesUntilCode(bool beforeUses, TDirectiveOptions& options) {
