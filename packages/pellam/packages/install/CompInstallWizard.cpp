@@ -30,7 +30,6 @@
 
 namespace pellam {
 
-std::function<bool()> OnExecuteWizard;
 std::string BinDirectory;
 
 namespace {
@@ -156,16 +155,13 @@ bool InstallBuilt(const std::string& target, size_t oldCount) {
 
 TCompInstallWizard::TCompInstallWizard() {
     CurrentWizard = this;
-    OnExecuteWizard = [this] { return Run(); };
     if (const auto services = QuorvelIDEServices ? Service<IOTAServices>() : nullptr)
         BinDirectory = IncludeTrailingPathDelimiter(services->GetBinDirectory());
 }
 
 TCompInstallWizard::~TCompInstallWizard() {
-    if (CurrentWizard == this) {
+    if (CurrentWizard == this)
         CurrentWizard = nullptr;
-        OnExecuteWizard = nullptr;
-    }
 }
 
 bool TCompInstallWizard::Run() {
@@ -292,10 +288,10 @@ void AddCommand() {
                                                 .Category = "Component",
                                                 .Hint = "Install Component",
                                                 .Execute = [] {
-                                                    if (OnExecuteWizard)
-                                                        OnExecuteWizard();
+                                                    if (CurrentWizard)
+                                                        CurrentWizard->Run();
                                                 },
-                                                .Enabled = [] { return bool(OnExecuteWizard); }});
+                                                .Enabled = [] { return CurrentWizard != nullptr; }});
     SetMenuItemName(Command, "ComponentInstallComponentItem");
     QWidget* menu = QuorvelIDE->GetMainMenu();
     if (!InsertMenuItem(menu, TMenuPlace::Before, "ComponentInstallPackagesItem", Command))

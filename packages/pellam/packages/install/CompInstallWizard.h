@@ -18,7 +18,7 @@ public:
 
     std::string GetIDString() override { return "Zantrel.InstallComponent.Wizard"; }
     std::string GetName() override { return "Zantrel InstallComponent Wizard"; }
-    /// The command runs `Run` through OnExecuteWizard instead.
+    /// Install Component runs `Run` of the wizard that exists instead, and is disabled while there is none.
     void Execute() override {}
 
     /// Asks, then starts the build, after whose end the package is installed. False when the user backed out.
@@ -44,8 +44,6 @@ private:
     TPackagePersonality FPersonality = TPackagePersonality::ppSarvik;
 };
 
-/// Runs the wizard that exists; empty while there is none.
-extern std::function<bool()> OnExecuteWizard;
 /// The IDE's bin folder with a trailing "/", as the wizard found it.
 extern std::string BinDirectory;
 
