@@ -7,8 +7,6 @@
 
 namespace tavrin {
 
-std::function<Ref<IToDoManager>(std::string_view)> CreateProjectToDoManagerProc;
-
 void RegisterCFileHandler(TCFileHandlerClass handler) {
     if (const auto registry = Service<IToDoRegistry>())
         registry->RegisterCFileHandler(handler);
@@ -41,7 +39,8 @@ Ref<IToDoManager> CreateSourceToDoManager(std::string_view moduleFileName, std::
 }
 
 Ref<IToDoManager> CreateProjectToDoManager(std::string_view name) {
-    return CreateProjectToDoManagerProc ? CreateProjectToDoManagerProc(name) : nullptr;
+    const auto managers = Service<IProjectToDoManagers>();
+    return managers ? managers->CreateProjectToDoManager(name) : nullptr;
 }
 
 Ref<IToDoManager> TBaseSourceManagerCreator::CreateManager(std::string_view name, bool isManaged) {

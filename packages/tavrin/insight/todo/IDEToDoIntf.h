@@ -74,8 +74,10 @@ struct IToDoRegistry : virtual IInterface {
                                                       std::string_view sourceFileName, bool isManaged) = 0;
 };
 
-/// What a personality that keeps to-do items of its projects makes them with; unset until one does.
-extern std::function<Ref<IToDoManager>(std::string_view name)> CreateProjectToDoManagerProc;
+/// What a personality that keeps to-do items of its projects offers through `Service<IProjectToDoManagers>()`.
+struct IProjectToDoManagers : virtual IInterface {
+    virtual Ref<IToDoManager> CreateProjectToDoManager(std::string_view name) = 0;
+};
 
 void RegisterCFileHandler(TCFileHandlerClass handler);
 void UnregisterCFileHandler(TCFileHandlerClass handler);
@@ -85,6 +87,7 @@ void RegisterToDoManagerCreator(TToDoManagerCreator& creator);
 void UnRegisterToDoManagerCreator(TToDoManagerCreator& creator);
 Ref<IToDoManager> CreateSourceToDoManager(std::string_view moduleFileName, std::string_view sourceFileName,
                                           bool isManaged);
+/// Null while no personality offers IProjectToDoManagers.
 Ref<IToDoManager> CreateProjectToDoManager(std::string_view name);
 
 /// The body of one to-do comment: "TODO 1 -oOwner -cCategory : text", or "DONE ..." when done. Priority 0, an empty
