@@ -612,7 +612,6 @@ void AddPasNodeImages() {
 
 void InitPasExplorer() {
     Controller = New<TPasExplorerController>();
-    GetPasExplorerController = [] { return Ref<IExplorerController>(Controller); };
     Watcher = New<TPasEditorWatcher>();
     if (auto editors = Service<IOTAEditorServices>())
         WatcherIndex = editors->AddNotifier(Watcher);
@@ -633,7 +632,6 @@ void DonePasExplorer() {
         editors->RemoveNotifier(WatcherIndex);
     WatcherIndex = -1;
     Watcher = nullptr;
-    GetPasExplorerController = nullptr;
     Controller = nullptr;
 }
 

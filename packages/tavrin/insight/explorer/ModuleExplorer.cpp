@@ -12,8 +12,6 @@
 
 namespace tavrin {
 
-TGetExplorerController GetPasExplorerController;
-
 namespace {
 
 /// Every live controller. Changed only under the parser thread's lock.

@@ -114,10 +114,6 @@ protected:
     TClassExplorerDisplayOrder FDisplayOrder = cdoAscending;
 };
 
-/// Set by the Pascal personality while it is installed; empty otherwise.
-using TGetExplorerController = std::function<Ref<IExplorerController>()>;
-extern TGetExplorerController GetPasExplorerController;
-
 void InitModuleExplorer();
 void DoneModuleExplorer();
 
