@@ -15,8 +15,6 @@
 
 namespace pellam {
 
-decltype(OrmicPostCompile) OrmicPostCompile;
-
 namespace {
 
 void AddDeployMessage(std::string text) {
@@ -39,8 +37,8 @@ bool TSarvikMsBuildHost::OrmicCompile(std::string_view personality, std::string_
     const bool succeeded = mode == TOrmicMode::SyntaxCheck
                                ? compiler->CompilerSyntaxCheck(options, fileName)
                                : compiler->CompilerCompile(options, fileName, mode == TOrmicMode::Link);
-    if (succeeded && OrmicPostCompile)
-        OrmicPostCompile(fileName, options, GetProjectFullPath());
+    if (const auto listener = succeeded ? Service<IOrmicPostCompile>() : nullptr)
+        listener->Compiled(fileName, options, GetProjectFullPath());
     return succeeded;
 }
 

@@ -3,15 +3,19 @@
 #include <functional>
 #include <string>
 
+#include "base/Interfaces.h"
 #include "pellam/Pellam.h"
 #include "tavrin/build/msbuild/OrvoHostObject.h"
 
 /// What the personality's build tasks ask of the IDE, on the thread that builds.
 namespace pellam {
 
-/// For other packages to set: called after each successful compile, on the thread that builds.
-extern std::function<void(const std::string& fileName, const std::string& options, const std::string& hostFileName)>
-    OrmicPostCompile;
+/// What another package may offer through `Service<IOrmicPostCompile>()`, to hear of each compile that succeeded.
+struct IOrmicPostCompile : virtual IInterface {
+    /// Called on the thread that builds, with the project file that the build runs.
+    virtual void Compiled(const std::string& fileName, const std::string& options,
+                          const std::string& hostFileName) = 0;
+};
 
 enum class TOrmicMode { Link, CompileOnly, SyntaxCheck, Clean };
 
