@@ -3,11 +3,11 @@
 #include "base/Format.h"
 #include "controls/PropControls.h"
 #include "controls/PropertySheets.h"
+#include "plugin-api/EditorServices.h"
 #include "plugin-api/Services.h"
 #include "tavrin/editor-core/highlight/HighlightMgr.h"
 #include "tavrin/editor-core/options/EditorFonts.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
-#include "tavrin/editor/services/OTAEditOptions.h"
 #include "ui/Components.h"
 #include "ui/Connect.h"
 #include "ui/Dialogs.h"
@@ -143,7 +143,9 @@ public:
 private:
     QComboBox* SpeedSettingBox() {
         TStrings names, captions;
-        for (const auto& setting : SpeedSettings()) {
+        const auto editors = Service<IOTAEditorServices>();
+        const auto options = editors ? editors->GetEditOptions() : nullptr;
+        for (const auto& setting : options ? options->GetSpeedSettings() : std::vector<Ref<IOTASpeedSetting>>{}) {
             names.push_back(setting->GetName());
             captions.push_back(setting->GetDisplayName());
         }

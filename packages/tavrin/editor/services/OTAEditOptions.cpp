@@ -1,6 +1,7 @@
 #include "tavrin/editor/services/OTAEditOptions.h"
 
 #include "base/Format.h"
+#include "base/NotifierList.h"
 #include "base/Scope.h"
 #include "tavrin/editor-core/highlight/HighlightMgr.h"
 #include "tavrin/editor-core/options/EditorFonts.h"
@@ -33,6 +34,25 @@ private:
     std::string FName, FDisplayName;
     TEditorSpeedSetting FPreset;
 };
+
+/// The six built-in ones, then those of plug-ins.
+TNotifierList<IOTASpeedSetting>& SpeedSettings() {
+    static auto settings = [] {
+        constexpr std::pair<const char*, const char*> Names[] = {
+            {"Quorvel.Default", "Default keymapping"},
+            {"Quorvel.Classic", "IDE classic"},
+            {"Quorvel.Brief", "BRIEF emulation"},
+            {"Quorvel.Epsilon", "Epsilon emulation"},
+            {"Quorvel.VisualStudio", "Visual Studio (TM) emulation"},
+            {"Quorvel.VisualBasic", "Visual Basic (TM) emulation"},
+        };
+        TNotifierList<IOTASpeedSetting> list;
+        for (const auto& [name, displayName] : Names)
+            list.Add(New<TInternalSpeedSetting>(name, displayName, static_cast<TEditorSpeedSetting>(list.SlotCount())));
+        return list;
+    }();
+    return settings;
+}
 
 class TOTAEditOptions : public IOTAEditOptions {
 public:
@@ -144,22 +164,5 @@ Ref<IOTAEditOptions> NewOTAEditOptions(int index) {
     return New<TOTAEditOptions>(index);
 }
 
-TNotifierList<IOTASpeedSetting>& SpeedSettings() {
-    static auto settings = [] {
-        constexpr std::pair<const char*, const char*> Names[] = {
-            {"Quorvel.Default", "Default keymapping"},
-            {"Quorvel.Classic", "IDE classic"},
-            {"Quorvel.Brief", "BRIEF emulation"},
-            {"Quorvel.Epsilon", "Epsilon emulation"},
-            {"Quorvel.VisualStudio", "Visual Studio (TM) emulation"},
-            {"Quorvel.VisualBasic", "Visual Basic (TM) emulation"},
-        };
-        TNotifierList<IOTASpeedSetting> list;
-        for (const auto& [name, displayName] : Names)
-            list.Add(New<TInternalSpeedSetting>(name, displayName, static_cast<TEditorSpeedSetting>(list.SlotCount())));
-        return list;
-    }();
-    return settings;
-}
 
 }  // namespace tavrin
