@@ -177,8 +177,7 @@ TEST_F(EverydayPascal, TakingAMethodOfTheFileItselfShowsItsParameters) {
         Type("Resi");
         Press("Enter");
         EXPECT_THAT(Editor().PageState().LineText(), HasSubstr("Self.Resize("));
-        if (!WaitUntil(HintsShown))
-            ADD_FAILURE() << "no parameters shown";
+        WaitFor(HintsShown);
         // A plug-in asks about the routine after a compile of the text as it has become since.
         Type("Ta");
         Press("Ctrl+Space");
@@ -217,8 +216,7 @@ TEST_F(EverydayPascal, ParametersAskedWhileABuildHoldsTheCompilerShowOnceItLetsG
             Press("Backspace");
         release.Set();
         build.WaitFor();
-        if (!WaitUntil(HintsShown))
-            ADD_FAILURE() << "no parameters shown";
+        WaitFor(HintsShown);
         EXPECT_THAT(pascal.GetProcedureParamsText(0), HasSubstr("AOwner: TComponent"));
         EXPECT_THAT(pascal.GetHintText(30, column), HasSubstr("Create"));
         Press("Escape");
@@ -455,8 +453,7 @@ TEST_F(EverydayPascal, CompletesInTheShapesOfCodeThatUsersWrite) {
         // In a constructor, what it inherits: the parameters of the ancestor's constructor.
         AtEndOf(30);
         Type("inherited Create(");
-        if (!WaitUntil(HintsShown))
-            ADD_FAILURE() << "no parameters shown";
+        WaitFor(HintsShown);
         EXPECT_THAT(pellam::PascalKibitzManager()->GetProcedureParamsText(0), HasSubstr("AOwner: TComponent"));
         Press("Escape");
         ClearLine();
@@ -604,8 +601,7 @@ TEST_F(EverydayPascal, CompletesAfterCastsToAClassDeclaredForwardInARealUnit) {
         Type("TBaseSingleInstance(Owner).Stop;");
         Press("Escape");
         CtrlClick(statement + 1, 4);
-        WaitUntil([&] { return Editor().PageState().CaretY() == body; }, TMilliseconds(5'000));
-        EXPECT_EQ(Editor().PageState().CaretY(), body);
+        WaitFor([&] { return Editor().PageState().CaretY() == body; });
         ExpectMessage("Save changes", "NoButton");
     });
 }

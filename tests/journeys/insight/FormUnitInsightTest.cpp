@@ -17,18 +17,16 @@ protected:
 
     static std::string UnitText() { return Page().GetEditBuffer()->GetText(); }
     static std::string Status() { return tavrin::GetTopEditWindow().StatusBar().SimpleText(); }
-    /// Answers the rows of the list once it opens; none, and a failure that tells the status, when it does not.
-    static std::vector<std::string> Opened(TWhere where = TWhere::current(),
-                                           TMilliseconds limit = TMilliseconds(30'000)) {
-        if (!WaitUntil(ListShown, Sanitized ? 4 * limit : limit))
+    /// Answers the rows of the list once it opens; none, and a failure that tells the status, when it does not. The
+    /// class library's units are read meanwhile, from nothing on the first request, and the status says so while they
+    /// are: Controls alone takes a checked build some 15 seconds, and far more on a loaded machine, so the wait is for
+    /// the read, not for a time.
+    static std::vector<std::string> Opened(TWhere where = TWhere::current()) {
+        const auto reading = [] { return Status() == "Reading compiled units for code completion..."; };
+        if (!WaitWhileUnitsAreRead(ListShown, reading))
             ADD_FAILURE_AT(where.file_name(), int(where.line()))
                 << "no list opened; the status says \"" << Status() << '"';
         return Rows();
-    }
-    /// The first list waits for the class library's units to be read from nothing. Controls alone takes a checked
-    /// build some 15 seconds, and near 30 on a loaded machine: the wait is for the read, not for a time.
-    static std::vector<std::string> FirstOpened(TWhere where = TWhere::current()) {
-        return Opened(where, TMilliseconds(120'000));
     }
     static std::vector<std::string> Completed(std::string_view typed, TWhere where = TWhere::current()) {
         Type(typed);
@@ -51,7 +49,7 @@ TEST_F(FormUnitInsight, AButtonsClickHandlerCompletesTheButtonAndTheForm) {
         // Nothing is kept from an earlier session: while the class library's units are read, the status says so.
         Type("Button1.");
         WaitFor([] { return ListShown() || Status() == "Reading compiled units for code completion..."; });
-        EXPECT_THAT(FirstOpened(), IsSupersetOf({"Caption", "Click", "Name", "Left", "Owner"}));
+        EXPECT_THAT(Opened(), IsSupersetOf({"Caption", "Click", "Name", "Left", "Owner"}));
         EXPECT_EQ(Status(), "");
         ClearLine();
         // The form's own fields and methods, and what it inherits.
