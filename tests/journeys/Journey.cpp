@@ -590,9 +590,10 @@ void Journey::TakeStepsAndClose(const std::function<void()>& steps) {
     if (Meter)
         Meter->Stop();
     const auto closing = std::chrono::steady_clock::now();
-    // The window may go on while what still runs ends (the programs being debugged, a build), and close once it has.
+    // The window may go on while what still runs ends (the programs being debugged, a build), and close once it has:
+    // a build's fpc on a busy machine may take as long as any step's wait.
     if (MainWindow().isVisible() && !MainWindow().close() &&
-        !WaitUntil([] { return !MainWindow().isVisible(); }, TMilliseconds(10'000)))
+        !WaitUntil([] { return !MainWindow().isVisible(); }, WaitLimit))
         throw Exception("The main window would not close");
     if (Meter)
         Meter->Closed(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - closing).count());
