@@ -128,7 +128,9 @@ TStrings TNativeDebugger::DoGetUnitFolders() {
 }
 
 std::function<std::string(std::string_view)> TNativeDebugger::DoGetDeclaredSpelling() {
-    // The run-time library's names first, then the class library's, which stands on it.
+    // The class library's names first, then the run-time library's: a name alone, as a field of a value is, takes the
+    // first of the compiler's whole tree that declares it, another system's among them ("fCAPTION" of a Java
+    // binding), where the class library's own field is meant. A name qualified by its unit is the same in both.
     const auto library = InstalledDeclaredNames(), classes = ClassLibraryDeclaredNames();
     // A program may stop before they have been read, and its windows then show the compiler's upper case until
     // they are read again.
@@ -136,8 +138,8 @@ std::function<std::string(std::string_view)> TNativeDebugger::DoGetDeclaredSpell
         if (names)
             names->PostWhenReady(this, [this] { DeclaredSpellingChanged(); });
     return [library, classes](std::string_view upper) {
-        std::string spelling = library->Spelling(upper);
-        return spelling.empty() ? classes->Spelling(upper) : spelling;
+        std::string spelling = classes ? classes->Spelling(upper) : std::string();
+        return spelling.empty() && library ? library->Spelling(upper) : spelling;
     };
 }
 
