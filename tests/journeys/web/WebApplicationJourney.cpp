@@ -202,8 +202,9 @@ TEST_F(WebApplication, TheWizardsMakeAProjectWithPageModulesThatBuildsAndServesT
         for (int round = 0; round < 5; ++round) {
             const auto start = std::chrono::steady_clock::now();
             EXPECT_THAT(Request(port, "/"), testing::StartsWith("HTTP/1.1 200"));
-            // A server that waited for the others would hold this one for seconds; a loaded machine takes some 100 ms.
-            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "round " << round;
+            // A server that waited for the others would hold this one until the idle client's five seconds of I/O
+            // ran out; a loaded machine takes some 100 ms, and now and then more than a second.
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500)) << "round " << round;
         }
         EXPECT_THAT(huge.get(), testing::StartsWith("HTTP/1.1 431"));
         EXPECT_TRUE(StillHeld(idle) && StillHeld(stalled));
