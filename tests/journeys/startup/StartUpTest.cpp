@@ -34,33 +34,36 @@ TEST_F(StartUp, ExitEndsTheIDE) {
 // other count apart, as two inputs that the event loop hands over one after the other. Beside a stall's wall time it
 // tells the thread's work: a wait costs next to no CPU time, a turn that computes costs all it lasts.
 TEST_F(StartUp, TheStallMeterLeavesOutWhatTheTestDoesBesideTheIDEAndCountsEachStepApart) {
-    // A journey's own runs of programs are aside; the platform's, which the IDE's code calls, hold the thread.
-    const auto holdTheThread = [] { tessel::RunProcess({.Arguments = {"sleep", "1"}}); };
+    // A journey's own runs of programs are aside; the platform's, which the IDE's code calls, hold the thread. Each
+    // holds it for longer than the IDE stalls on a loaded machine, so that what is counted, or not, stands out.
+    constexpr double Held = 2000;
+    const auto holdTheThread = [] { tessel::RunProcess({.Arguments = {"sleep", "2"}}); };
     Run({"-NS"}, [&] {
         Aside(holdTheThread);
-        RunProcess({.Arguments = {"sleep", "1"}});
+        RunProcess({.Arguments = {"sleep", "2"}});
     });
     EXPECT_GE(LongestStall(), 0);
-    EXPECT_LT(LongestStall(), 1000);
+    EXPECT_LT(LongestStall(), Held);
     Run({"-NS"}, [&] {
         holdTheThread();
         WaitFor([] { return true; });
         holdTheThread();
     });
-    EXPECT_GE(LongestStall(), 1000);
-    EXPECT_LT(LongestStall(), 2000);
-    EXPECT_LT(LongestStallCpu(), 500);
+    EXPECT_GE(LongestStall(), Held);
+    EXPECT_LT(LongestStall(), 2 * Held);
+    EXPECT_LT(LongestStallCpu(), Held / 2);
     Run({"-NS"}, [&] {
         const auto cpu = [] {
             timespec now{};
             clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
             return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
         };
-        for (const double until = cpu() + 2100; cpu() < until;) {
+        // For longer than the runs before stalled, whose stall would otherwise stay the longest.
+        for (const double until = cpu() + 2 * Held; cpu() < until;) {
         }
     });
-    EXPECT_GE(LongestStall(), 2100);
-    EXPECT_GE(LongestStallCpu(), 2000);
+    EXPECT_GE(LongestStall(), 2 * Held);
+    EXPECT_GE(LongestStallCpu(), 2 * Held - 100);
     EXPECT_LE(LongestStallCpu(), LongestStall() + 1);
 }
 
