@@ -255,11 +255,14 @@ TEST_F(FormPrograms, InAHandlerWatchesReadTheFormsOwnMembersWithoutSelf) {
             AddWatch(watch.expr);
         auto& tree = Get<tavrin::TWatchWindow>("WatchWindow").Tree();
         const auto shown = [&](int row) { return tree.OnGetText(*tree.Child(nullptr, row), 1); };
+        // Each has its value once the window no longer says that it evaluates it: the program is read again once the
+        // libraries' declared names have been read, and that may come after the watches were added.
         WaitFor([&] {
             if (tree.RootNodeCount() != std::size(watches))
                 return false;
             for (int row = 0; row < static_cast<int>(std::size(watches)); ++row)
-                if (shown(row).empty() || ContainsStr(shown(row), "Process not accessible") || shown(row) == "...")
+                if (const std::string value = shown(row);
+                    value.empty() || value == "[Evaluating...]" || value == "[process not accessible]")
                     return false;
             return true;
         });
