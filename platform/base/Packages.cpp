@@ -13,6 +13,7 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "base/Environment.h"
 #include "base/Files.h"
@@ -212,6 +213,28 @@ std::vector<std::pair<uintptr_t, uintptr_t>> ExceptionTablePages(const dl_phdr_i
     return {};
 }
 
+/// The files that MapLibraryAhead mapped and LoadPackage has not loaded since, by the names they were given. Asking
+/// the loader instead would have it open each file that a load maps, to compare it with those it holds.
+std::set<std::string, std::less<>>& MappedAhead() {
+    static auto& files = *new std::set<std::string, std::less<>>;
+    return files;
+}
+
+std::mutex& MappedAheadMutex() {
+    static auto& mutex = *new std::mutex;
+    return mutex;
+}
+
+/// Whether the file was mapped ahead; it is not, the next time it is asked.
+bool TakeMappedAhead(std::string_view fileName) {
+    const std::lock_guard lock(MappedAheadMutex());
+    const auto found = MappedAhead().find(fileName);
+    if (found == MappedAhead().end())
+        return false;
+    MappedAhead().erase(found);
+    return true;
+}
+
 std::list<TLibraryModule>& Modules() {
     static auto& modules = *new std::list<TLibraryModule>;
     return modules;
@@ -226,7 +249,8 @@ public:
         if (module.FLoadCount++ > 0)
             return module;
         TFinally undo([&] { Unload(module); });
-        for (const auto& name : ReadPackageInformation(fileName).Requires)
+        module.FInformation = ReadPackageInformation(fileName);
+        for (const auto& name : module.FInformation.Requires)
             LoadRequired(module, name);
         // One mapped ahead gave its pages back then.
         if (Map(module)) {
@@ -279,7 +303,7 @@ private:
 
     /// Answers whether the library was new to the system's loader: it may have been mapped ahead.
     static bool Map(TLibraryModule& module) {
-        const bool mappedBefore = dlopen(module.FFileName.c_str(), RTLD_NOW | RTLD_NODELETE | RTLD_NOLOAD);
+        const bool mappedBefore = module.FHandle || TakeMappedAhead(module.FFileName);
         module.FHandle = dlopen(module.FFileName.c_str(), RTLD_NOW | RTLD_NODELETE);
         if (!module.FHandle)
             CannotLoad(module.FFileName, dlerror());
@@ -298,6 +322,8 @@ void MapLibraryAhead(std::string_view fileName) {
         return;
     ReleaseRelocationPages();
     ReleaseSymbolTablePages();
+    const std::lock_guard lock(MappedAheadMutex());
+    MappedAhead().emplace(fileName);
 }
 
 TPackageInformation ReadPackageInformation(std::string_view fileName) {
@@ -364,7 +390,7 @@ bool HasPackageTable(std::string_view fileName) {
 }
 
 TPackageInformation TLibraryModule::Information() const {
-    TPackageInformation information = ReadPackageInformation(FFileName);
+    TPackageInformation information = FInformation;
     for (const TUnit& unit : FUnits)
         if (std::ranges::none_of(information.Contains,
                                  [&](const auto& known) { return SameText(known.Name, unit.Name); }))

@@ -71,6 +71,7 @@ public:
     const std::string& FileName() const { return FFileName; }
     /// Whether its units are initialized.
     bool IsLoaded() const { return FLoadCount > 0; }
+    /// What its file said as it was loaded, with the units of its table.
     TPackageInformation Information() const;
     std::span<const TUnit> Units() const { return FUnits; }
 
@@ -83,6 +84,8 @@ private:
     friend class TModuleLoader;
 
     std::string FFileName;
+    /// As the file said when the library was last loaded: the file may have been replaced since.
+    TPackageInformation FInformation;
     void* FHandle = nullptr;
     std::span<const TUnit> FUnits;
     std::vector<TLibraryModule*> FRequired;
