@@ -27,7 +27,7 @@ std::string LoadKeyMapResource(std::string_view name) {
 }
 
 std::string LoadDefaultKeyMapResource() {
-    return Load("INTERNAL", "Can't find default KBD resource", "Can't load default KBD resource");
+    return Load(DefaultKeyMapName, "Can't find default KBD resource", "Can't load default KBD resource");
 }
 
 }  // namespace tavrin

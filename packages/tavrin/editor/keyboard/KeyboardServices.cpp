@@ -24,7 +24,7 @@ struct TBuiltInMapping {
 };
 
 constexpr TBuiltInMapping BuiltInMappings[] = {
-    {"INTERNAL", "Quorvel.Internal", "Default"},
+    {DefaultKeyMapName.data(), "Quorvel.Internal", "Default"},
     {"CLASSIC", "Quorvel.Classic", "IDE classic"},
     {"BRIEF", "Quorvel.Brief", "BRIEF emulation"},
     {"EPSILON", "Quorvel.Epsilon", "Epsilon emulation"},
@@ -216,7 +216,9 @@ void TKeyboardServices::UnloadGroup(int group) {
 }
 
 void TKeyboardServices::LoadKeyboardRes(std::string_view name) {
-    if (Kbd().LoadKeyboardFile(LoadKeyMapResource(name)) != LoadOK)
+    // The engine read the default image as it started: the default mapping, bound at each start, needs no second read.
+    const bool isDefault = SameText(name, DefaultKeyMapName);
+    if ((isDefault ? Kbd().LoadDefaultKeyboard() : Kbd().LoadKeyboardFile(LoadKeyMapResource(name))) != LoadOK)
         throw EKeyboardError(Format("Can't access KBD resource, %s", name));
 }
 
