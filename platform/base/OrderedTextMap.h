@@ -20,9 +20,11 @@ public:
 
     /// Adds an empty value when there is none.
     T& operator[](std::string_view name) {
-        if (T* value = Find(name))
-            return *value;
-        return FEntries.emplace(name, TEntry{FNextOrder++, T{}}).first->second.Value;
+        // One search serves both: reading a file adds each of its names so.
+        const auto place = FEntries.lower_bound(name);
+        if (place != FEntries.end() && !FEntries.key_comp()(name, place->first))
+            return place->second.Value;
+        return FEntries.emplace_hint(place, name, TEntry{FNextOrder++, T{}})->second.Value;
     }
 
     /// Answers whether it was there.

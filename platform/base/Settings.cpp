@@ -72,24 +72,30 @@ std::string Escape(std::string_view text) {
 }
 
 /// Takes a string that Escape wrote off the start of the text. A backslash that starts no escape stands for itself.
+/// The runs between escapes are taken whole: a start reads every name and value of the user's settings through this.
 std::optional<std::string> TakeEscaped(std::string_view& text) {
     if (!text.starts_with('"'))
         return std::nullopt;
     std::string result;
-    for (size_t at = 1; at < text.size(); ++at) {
-        if (text[at] == '"') {
-            text.remove_prefix(at + 1);
+    for (size_t at = 1; at < text.size();) {
+        const size_t stop = text.find_first_of("\\\"", at);
+        if (stop == text.npos)
+            break;
+        result.append(text.substr(at, stop - at));
+        if (text[stop] == '"') {
+            text.remove_prefix(stop + 1);
             return result;
         }
-        const char next = text[at] == '\\' && at + 1 < text.size() ? text[at + 1] : '\0';
+        const char next = stop + 1 < text.size() ? text[stop + 1] : '\0';
         if (const size_t index = EscapeLetters.find(next); index != EscapeLetters.npos) {
             result += Escaped[index];
-            at += 1;
-        } else if (const auto byte = next == 'x' ? HexToBytes(text.substr(at + 2, 2)) : std::nullopt) {
+            at = stop + 2;
+        } else if (const auto byte = next == 'x' ? HexToBytes(text.substr(stop + 2, 2)) : std::nullopt) {
             result += *byte;
-            at += 3;
+            at = stop + 4;
         } else {
-            result += text[at];
+            result += '\\';
+            at = stop + 1;
         }
     }
     return std::nullopt;
@@ -119,24 +125,51 @@ TKey* ParseKeyLine(std::string_view line, TKey& root) {
         return nullptr;
     std::string_view inner = line.substr(1, line.size() - 2);
     const auto escaped = TakeEscaped(inner);
-    const TStrings path = KeyPath(escaped ? *escaped : inner);
-    return path.size() <= MaxKeyDepth ? &root.Create(path) : nullptr;
+    const std::string_view path = escaped ? *escaped : inner;
+    std::vector<std::string_view> names;
+    for (size_t start = 0; start <= path.size();) {
+        const size_t end = std::min(path.find('\\', start), path.size());
+        if (end > start)
+            names.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    if (names.size() > MaxKeyDepth)
+        return nullptr;
+    TKey* key = &root;
+    for (const std::string_view name : names) {
+        auto& next = key->SubKeys[name];
+        if (!next)
+            next = std::make_unique<TKey>();
+        key = next.get();
+    }
+    return key;
+}
+
+/// Calls `visit` with each line of the text, as a part of it.
+template <class TVisit>
+void ForEachLine(std::string_view text, TVisit visit) {
+    while (!text.empty()) {
+        const size_t end = std::min(text.find_first_of("\r\n"), text.size());
+        visit(text.substr(0, end));
+        text.remove_prefix(end);
+        text.remove_prefix(text.starts_with("\r\n") ? 2 : !text.empty());
+    }
 }
 
 /// Adds what can be read, and answers the number of the first line that cannot, or 0.
 int Parse(std::string_view text, TKey& root) {
     int number = 0, firstBad = 0;
     TKey* key = nullptr;
-    for (const auto& whole : SplitLines(text)) {
+    ForEachLine(text, [&](std::string_view whole) {
         ++number;
         const std::string_view line = TrimView(whole);
         if (whole.find_first_not_of(" \t") == whole.npos || line.starts_with(';'))
-            continue;
+            return;
         const bool good =
             line.starts_with('[') ? (key = ParseKeyLine(line, root)) != nullptr : key && ParseValueLine(line, *key);
         if (!good && firstBad == 0)
             firstBad = number;
-    }
+    });
     return firstBad;
 }
 

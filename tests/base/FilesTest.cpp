@@ -675,6 +675,27 @@ TEST(Settings, KeepOrderTypesAndAnyName) {
     EXPECT_EQ(copy.Text(), store.Text());
 }
 
+TEST(Settings, ReadsEscapesBetweenPlainRunsAndKeepsABackslashThatStartsNone) {
+    const struct {
+        const char* Value;
+        std::optional<std::string> Read;  // none: the line is damaged
+    } cases[] = {
+        {R"("plain")", "plain"},
+        {R"("a\qb")", "a\\qb"},
+        {R"("\x41\\x\"\r\n-")", "A\\x\"\r\n-"},
+        {R"("\x4")", "\\x4"},
+        {R"("ends in \")", std::nullopt},
+        {R"("open)", std::nullopt},
+    };
+    for (const auto& [value, read] : cases) {
+        TSettingsStore store;
+        const int bad = store.SetText(Concat({"[K\\\\Sub\\]\n\"Name\"=", value, "\n"}));
+        EXPECT_EQ(bad, read ? 0 : 2) << value;
+        EXPECT_EQ(store.Find("K\\Sub", "Name"), read ? std::optional(TSettingValue::String(*read)) : std::nullopt)
+            << value;
+    }
+}
+
 TEST(Settings, AKeyIsFoundHoweverItsSeparatorsAreWritten) {
     TSettingsStore store;
     store.Write("Software\\Olvanta\\Orvo", "Name", TSettingValue::String("value"));
