@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <map>
+#include <ranges>
 
 #include "base/Environment.h"
 #include "base/Errors.h"
@@ -178,7 +179,14 @@ std::string RecoveryDirectory() {
 std::vector<TRecoveryCopy> RecoveryCopies() {
     std::vector<TRecoveryCopy> copies;
     const std::string folder = RecoveryDirectory();
-    for (const TFileInfo& note : ListDirectory(folder, Concat({"*", NoteExtension}))) {
+    // Each start asks before its window shows: the folder is listed once, and what goes meanwhile is looked for again.
+    const std::vector<TFileInfo> listed = ListDirectory(folder);
+    const auto named = [&](std::string_view extension) {
+        return listed | std::views::filter([extension](const TFileInfo& file) {
+                   return EndsText(file.Name, extension);
+               });
+    };
+    for (const TFileInfo& note : named(NoteExtension)) {
         const std::string copy = JoinPath(folder, note.Name.substr(0, note.Name.size() - NoteExtension.size()));
         try {
             if (note.IsRegular && FileExists(copy))
@@ -187,7 +195,7 @@ std::vector<TRecoveryCopy> RecoveryCopies() {
             // Unreadable: not offered, and left for the user to look at.
         }
     }
-    for (const TFileInfo& set : ListDirectory(folder, Concat({"*", ManifestExtension}))) {
+    for (const TFileInfo& set : named(ManifestExtension)) {
         const std::string session = set.Name.substr(0, set.Name.size() - ManifestExtension.size());
         const std::string manifest = JoinPath(folder, set.Name);
         if (!set.IsRegular || SessionIsRunning(folder, session))
@@ -207,7 +215,7 @@ std::vector<TRecoveryCopy> RecoveryCopies() {
         }
     }
     // A session killed before its first set leaves only its lock, and maybe a copy that no manifest names.
-    for (const TFileInfo& alive : ListDirectory(folder, Concat({"*", AliveExtension}))) {
+    for (const TFileInfo& alive : named(AliveExtension)) {
         const std::string session = alive.Name.substr(0, alive.Name.size() - AliveExtension.size());
         if (!FileExists(JoinPath(folder, Concat({session, ManifestExtension}))) && !SessionIsRunning(folder, session))
             RemoveLeftovers(folder, session, {});
