@@ -1,5 +1,12 @@
-// The palette's part of a start: 400 components of 20 cached design packages, against a palette without them.
+// The palette's part of a start: 400 components of 20 cached design packages, against a palette without them, and
+// the same with the icons that a designer's first showing leaves in the cache for each component, three sizes each,
+// as every start after such a session finds them.
 // Last measured (release): 0.31 ms without, 4.6 ms with the 400 (about 11 microseconds a component).
+// With their icons (debug, 15 cores under a load of 58 to 62, medians of 3 runs; main thread's CPU): 0.019 ms
+// without, 23.8 ms with the 400, 75.2 ms with the 400 and their 1,200 icons. Each icon is read from the settings,
+// decoded from its PNG and given a slot as its item is registered, though the palette shows none of them until a
+// form is designed: a profile gives its PNG decoding some a tenth of the time, the settings' look-ups of the 1,200
+// values most of the rest.
 #include <benchmark/benchmark.h>
 
 #include "base/DateTime.h"
@@ -10,8 +17,11 @@
 #include "base/Settings.h"
 #include "bench/support/PackageCache.h"
 #include "pellam/packages/designpackages/DesignPackages.h"
+#include "pellam/packages/palette/CompPalItems.h"
+#include "pellam/packages/palette/PaletteIcons.h"
 #include "plugin-api/Services.h"
 #include "tavrin/designer/palette/PalMgr.h"
+#include "tavrin/services/packages/PakLoad.h"
 #include "tests/support/Gui.h"
 
 namespace pellam {
@@ -23,9 +33,10 @@ struct TServices : tavrin::TPaletteManager, IQuorvelIDEServices {
     Ref<TObject> GetService(TInterfaceId) override { return nullptr; }
 };
 
-/// Twenty installed design packages of twenty components each, all in the package cache as a first start left them.
+/// Twenty installed design packages of twenty components each, all in the package cache as a first start left them;
+/// `withIcons`, also with the icons of each size that a designer's first showing leaves in the cache for each of them.
 struct TInstalled {
-    TInstalled() {
+    explicit TInstalled(bool withIcons = false) {
         SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
         NeedApplication();
         const std::string library = JoinPath(InstallDirectory(), "tests/DesignGauges.qpl");
@@ -34,6 +45,21 @@ struct TInstalled {
             CopyFile(library, file);
             Files.push_back(file);
             bench::WriteCachedPackage(Cache, file, package, ComponentCount);
+            if (withIcons)
+                WriteIcons(file, package);
+        }
+    }
+
+    void WriteIcons(const std::string& file, int package) {
+        const std::string packageName = tavrin::TPackage::MakeDisplayName(file);
+        for (int component = 0; component < ComponentCount; ++component) {
+            const std::string section = PaletteCacheSection(packageName, "Classes.TPersistent",
+                                                            Format("TGauge%d_%d", package, component));
+            Cache.WriteString(section, "Package Name", packageName);
+            for (const TPaintIconSize size : PaintIconSizes)
+                if (const auto bytes = PaletteBitmapPng("TComponent", size))
+                    Store.Write(JoinKey(Cache.BaseKey(), section), Format("Icon%d", cActualIconSize[size]),
+                                TSettingValue::Binary(*bytes));
         }
     }
 
@@ -43,14 +69,14 @@ struct TInstalled {
     TStrings Files;
 };
 
-TInstalled& Installed() {
-    static TInstalled installed;
-    return installed;
+TInstalled& Installed(bool withIcons) {
+    static TInstalled installed, withTheirIcons(true);
+    return withIcons ? withTheirIcons : installed;
 }
 
 /// The part of a start that design packages add to: the services, the palette, and the packages from the cache.
-void Start(benchmark::State& state, bool withPackages) {
-    TInstalled& installed = Installed();
+void Start(benchmark::State& state, bool withPackages, bool withIcons = false) {
+    TInstalled& installed = Installed(withIcons);
     tavrin::ComponentPackageCache = &installed.Cache;
     for (auto _ : state) {
         auto services = New<TServices>();
@@ -80,8 +106,12 @@ void BM_StartWithoutPackages(benchmark::State& state) {
 void BM_StartWith20CachedPackages(benchmark::State& state) {
     Start(state, true);
 }
+void BM_StartWith20CachedPackagesAndTheirIcons(benchmark::State& state) {
+    Start(state, true, true);
+}
 BENCHMARK(BM_StartWithoutPackages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartWith20CachedPackages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartWith20CachedPackagesAndTheirIcons)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace pellam
