@@ -325,7 +325,19 @@ TEST_F(PaletteManager, AnItemsCacheEntryKeepsItsIconsAndWhereItIsValid) {
     auto copy = New<TComponentPalettePageItem>("TButton", "id", "TButton", "Classes.TPersistent", "StdCtrls", "",
                                                tavrin::pcCompat, Manager.Self());
     copy->SetPackageName("/lib/Tessel.qpl");
+    const auto paint = [&] {
+        QImage canvas = EmptySquare(cActualIconSize[pisLarge]);
+        QPainter painter(&canvas);
+        for (const TPaintIconSize size : PaintIconSizes)
+            copy->Paint(painter, 0, 0, size);
+    };
     Supports<IInternalComponentItem>(copy)->LoadData(cache);
+    // Its icons are decoded, and take their slots, as it is first painted at each size.
+    for (const TPaintIconSize size : PaintIconSizes) {
+        EXPECT_TRUE(copy->HasCachedIcon(size)) << size;
+        EXPECT_EQ(copy->FIconIndecies[size], -1) << size;
+    }
+    paint();
     for (const TPaintIconSize size : PaintIconSizes) {
         ASSERT_TRUE(copy->FImages[size]) << size;
         EXPECT_EQ(copy->FImages[size]->width(), cActualIconSize[size]);
@@ -339,8 +351,25 @@ TEST_F(PaletteManager, AnItemsCacheEntryKeepsItsIconsAndWhereItIsValid) {
     const auto slots = copy->FIconIndecies;
     const int stored = static_cast<TPaletteIcons&>(Manager.PaletteIcons()).Count();
     Supports<IInternalComponentItem>(copy)->LoadData(cache);
+    paint();
     EXPECT_EQ(copy->FIconIndecies, slots);
     EXPECT_EQ(static_cast<TPaletteIcons&>(Manager.PaletteIcons()).Count(), stored);
+
+    // Written again before it was painted, the entry keeps the icons that it read.
+    TMemIniFile again;
+    Supports<IInternalComponentItem>(copy)->LoadData(cache);
+    Supports<IInternalComponentItem>(copy)->SaveData(again);
+    EXPECT_EQ(again.Text(), cache.Text());
+
+    // An icon that is no PNG at all refuses the entry; one whose data is damaged leaves the item its class's icon.
+    const std::string section = "Palette\\Cache\\/lib/Tessel.qpl\\Classes.TPersistent.TButton";
+    cache.WriteString(section, "Icon16", BytesToHex("no picture"));
+    EXPECT_THROW(Supports<IInternalComponentItem>(copy)->LoadData(cache), Exception);
+    cache.WriteString(section, "Icon16", BytesToHex("\x89PNG\r\n\x1A\n damaged"));
+    Supports<IInternalComponentItem>(copy)->LoadData(cache);
+    copy->GetImage(pisSmall);
+    EXPECT_FALSE(copy->HasCachedIcon(pisSmall));
+    EXPECT_TRUE(copy->GetImage(pisLarge) && copy->HasCachedIcon(pisLarge));
 
     // What the cache knows decides without the class.
     Manager.RootActivatedEvent(Designer());
@@ -374,7 +403,8 @@ TEST_F(PaletteManager, TheSettingsCacheWhatDesignPackagesRegisterAsTheyAreFirstC
     auto parked = New<TComponentPalettePageItem>("TShape", "id", "TShape", "Classes.TPersistent", "", "/lib/Shapes.qpl",
                                                  tavrin::pcCompat, Manager.Self());
     Supports<IInternalComponentItem>(parked)->LoadData(settings);
-    EXPECT_TRUE(parked->FImages[pisLarge]);
+    ASSERT_TRUE(parked->GetImage(pisLarge));
+    EXPECT_EQ(parked->GetImage(pisLarge)->size(), QSize(32, 32));
 }
 
 /// What a design surface shows a component of the class with: the palette's icon of its item, else of its nearest

@@ -77,6 +77,9 @@ void WriteBinary(TCustomIniFile& iniFile, std::string_view section, std::string_
         iniFile.WriteString(section, name, BytesToHex(bytes));
 }
 
+/// What every PNG file begins with.
+constexpr std::string_view PngSignature = "\x89PNG\r\n\x1A\n";
+
 std::optional<std::string> ReadBinary(TCustomIniFile& iniFile, std::string_view section, std::string_view name) {
     if (auto* registry = dynamic_cast<TRegistryIniFile*>(&iniFile)) {
         auto value = registry->Store().Find(JoinKey(registry->BaseKey(), section), name);
@@ -196,6 +199,12 @@ std::string TComponentPalettePageItem::GetHelpName() {
 }
 
 std::optional<QImage> TComponentPalettePageItem::GetImage(TPaintIconSize size) {
+    if (const std::string bytes = std::exchange(FCachedIcons[size], {}); !bytes.empty()) {
+        // The cache's entry was a PNG when it was read; one whose data is damaged shows the class's own icon.
+        QImage image;
+        if (image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size())))
+            FImages[size] = std::move(image);
+    }
     if (FImages[size])
         return FImages[size];
     return TPalettePageItem::GetImage(size);
@@ -330,14 +339,18 @@ void TComponentPalettePageItemDelegate::SetComponentClass(TComponentClassRef com
     FComponentClass = std::move(componentClass);
     for (auto& image : FComponentPalettePageItem.FImages)
         image.reset();
+    for (auto& bytes : FComponentPalettePageItem.FCachedIcons)
+        bytes.clear();
     Invalidate();
 }
 
 void TComponentPalettePageItemDelegate::Invalidate() {
     TInternalPaletteItemDelegate::Invalidate();
-    for (auto& image : FComponentPalettePageItem.FImages)
-        if (image) {
-            image.reset();
+    auto& item = FComponentPalettePageItem;
+    for (const TPaintIconSize size : PaintIconSizes)
+        if (item.HasCachedIcon(size)) {
+            item.FImages[size].reset();
+            item.FCachedIcons[size].clear();
             EnsurePackageLoaded();
         }
 }
@@ -375,6 +388,8 @@ void TComponentPalettePageItemDelegate::SaveData(TCustomIniFile& iniFile) {
         std::optional<std::string> bytes;
         if (const auto& image = item.FImages[size])
             bytes = PngBytes(*image);
+        else if (!item.FCachedIcons[size].empty())
+            bytes = item.FCachedIcons[size];
         else if (FComponentClass)
             for (const auto& name : IconClasses(FComponentClass))
                 if ((bytes = PaletteBitmapPng(name, size)))
@@ -397,20 +412,21 @@ void TComponentPalettePageItemDelegate::LoadData(TCustomIniFile& iniFile) {
     item.SetPackageName(iniFile.ReadString(section, "Package Name", item.GetPackageName()));
     auto* icons = item.PaletteIcons();
     for (const TPaintIconSize size : PaintIconSizes) {
-        const auto bytes = ReadBinary(iniFile, section, Format("Icon%d", cActualIconSize[size]));
+        auto bytes = ReadBinary(iniFile, section, Format("Icon%d", cActualIconSize[size]));
         if (!bytes || bytes->empty())
             continue;
-        QImage image;
-        if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size())))
+        // Decoded as the item is first painted at that size: only what is no PNG at all is refused here.
+        if (!bytes->starts_with(PngSignature))
             throw Exception(Format("The cached %d-pixel icon of %s cannot be read.", cActualIconSize[size],
                                    item.GetName()));
-        item.FImages[size] = image;
-        if (!icons)
-            continue;
-        // An entry read again takes the place of the slot that the last reading filled.
-        if (int& slot = item.FIconIndecies[size]; slot > 0)
-            icons->Release(slot, size);
-        item.FIconIndecies[size] = icons->Allocate(&image, size);
+        item.FCachedIcons[size] = std::move(*bytes);
+        item.FImages[size].reset();
+        // An entry read again takes the place of the slot that the last reading filled, at the next painting.
+        if (int& slot = item.FIconIndecies[size]; icons && slot >= 0) {
+            if (slot > 0)
+                icons->Release(slot, size);
+            slot = -1;
+        }
     }
     item.FValidCustomModules.emplace();
     for (const auto& designer : iniFile.ReadSection(section + "\\Modules"))

@@ -91,6 +91,12 @@ public:
 
     /// Icons read from the package cache, per size.
     std::array<std::optional<QImage>, 3> FImages;
+    /// The PNG bytes of the icons that the package cache holds, per size, until the item's first painting at that
+    /// size decodes them into FImages: a start registers every cached item, and shows none of them until a form is
+    /// designed.
+    std::array<std::string, 3> FCachedIcons;
+    /// Whether it shows an icon of the package cache at that size, decoded or not yet.
+    bool HasCachedIcon(TPaintIconSize size) const { return FImages[size] || !FCachedIcons[size].empty(); }
     /// Per kind of root (CustomModuleName): whether the class is valid there. Empty until first checked.
     std::optional<std::map<std::string, bool, TLessText>> FValidCustomModules;
 
