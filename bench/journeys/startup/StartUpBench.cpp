@@ -3,6 +3,29 @@
 // packages that the package cache answers for (400 components on the palette, none of them loaded) is to be as quick
 // as one with none.
 //
+// Last measured (debug, as only that tree was built; 15 cores under a load of 23 to 72, journeys and builds running
+// beside), from outside as below, after each package's load read its file once (its information was read before
+// its load and again after it, and the system's loader opened the file once more to say whether it was mapped
+// ahead), the default key map was bound from the image read as the key engine started, the recovery folder was
+// listed once, and the user's settings were read without copying each line, key path and quoted run apart:
+//                  ready, 7 starts each                      memory at the window (settled)
+//     bare window  72, 77 ms (load 23); 94, 60 (load 26)     33 MB
+//     IDE          190, 217 ms (2.6, 2.8 times); 277, 157 (2.9, 2.6 times)   59 to 61 MB (64.3 to 64.7)
+// and the start with 20 cached design packages against one with none, in turns: 1.33 (load 23), 1.02, 1.08 and
+// 0.90 (load 60 to 72), 1.11, 1.05, 0.88 and 0.96 times (load 26), 58.4 to 60.2 MB either way: noise, as the main
+// thread's work before the first frame shows (profiled at 4 kHz, offscreen, three starts each): 181 to 192 samples
+// with none, 200 to 203 with the 20, the whole difference being the user's settings, which the packages' cache
+// entries make 56 kB in place of 26 (13 samples against 36, most of it comparing the value names of the 400
+// components, which share long beginnings). The parser alone, built optimized on the same files: 0.44 -> 0.25 ms for
+// a 32 kB file, 0.97 -> 0.63 ms with the 20 packages' entries. What the packages add comes after the first frame, in
+// the first idle turn's package loads: 37 to 45 samples with none, 157 to 172 with the 20, of it the palette's
+// registration of their 400 items (the palette's own bench gives it); once a designer has shown, the cache also
+// holds three icons of each item, which that turn no longer decodes before they are painted.
+// Files that a start reads more than once, as it stands: a design package that the cache cannot answer for has its
+// symbol names read three times (whether it is a Pascal package, whether it links the form designer, and whether it
+// is a Pascal package again as it loads), a Pascal design package's registering unit twice, and the environment
+// options' project file twice at the first idle moment.
+//
 // Last measured (release; 15 cores under a load of 12 to 34, journeys and builds running beside), from outside as
 // below, in interleaved rounds of one start each (the bare window, the tree before and the tree after), each start
 // typing until a character is saved, before and after the icons of the first frame came from a copy of the drawn

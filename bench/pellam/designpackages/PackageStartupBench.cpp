@@ -6,7 +6,8 @@
 // without, 23.8 ms with the 400, 75.2 ms with the 400 and their 1,200 icons. Each icon is read from the settings,
 // decoded from its PNG and given a slot as its item is registered, though the palette shows none of them until a
 // form is designed: a profile gives its PNG decoding some a tenth of the time, the settings' look-ups of the 1,200
-// values most of the rest.
+// values most of the rest. Once an icon was decoded as its item is first painted at its size: 23.6 and 40.4 ms (load
+// 29 to 47).
 #include <benchmark/benchmark.h>
 
 #include "base/DateTime.h"
