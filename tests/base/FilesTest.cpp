@@ -681,10 +681,10 @@ TEST(Settings, ReadsEscapesBetweenPlainRunsAndKeepsABackslashThatStartsNone) {
         std::optional<std::string> Read;  // none: the line is damaged
     } cases[] = {
         {R"("plain")", "plain"},
-        {R"("a\qb")", "a\\qb"},
-        {R"("\x41\\x\"\r\n-")", "A\\x\"\r\n-"},
-        {R"("\x4")", "\\x4"},
-        {R"("ends in \")", std::nullopt},
+        {R"("a\qb")", "a\\qb"},                  // a backslash that starts no escape stands for itself
+        {R"("\x41\\x\"\r\n-")", "A\\x\"\r\n-"},  // escapes one after another
+        {R"("\x4")", "\\x4"},                    // a byte's escape cut short
+        {R"("ends in \")", std::nullopt},        // the closing quote escaped
         {R"("open)", std::nullopt},
     };
     for (const auto& [value, read] : cases) {

@@ -54,8 +54,8 @@ struct TInstalled {
     void WriteIcons(const std::string& file, int package) {
         const std::string packageName = tavrin::TPackage::MakeDisplayName(file);
         for (int component = 0; component < ComponentCount; ++component) {
-            const std::string section = PaletteCacheSection(packageName, "Classes.TPersistent",
-                                                            Format("TGauge%d_%d", package, component));
+            const std::string section =
+                PaletteCacheSection(packageName, "Classes.TPersistent", Format("TGauge%d_%d", package, component));
             Cache.WriteString(section, "Package Name", packageName);
             for (const TPaintIconSize size : PaintIconSizes)
                 if (const auto bytes = PaletteBitmapPng("TComponent", size))

@@ -182,9 +182,8 @@ std::vector<TRecoveryCopy> RecoveryCopies() {
     // Each start asks before its window shows: the folder is listed once, and what goes meanwhile is looked for again.
     const std::vector<TFileInfo> listed = ListDirectory(folder);
     const auto named = [&](std::string_view extension) {
-        return listed | std::views::filter([extension](const TFileInfo& file) {
-                   return EndsText(file.Name, extension);
-               });
+        return listed |
+               std::views::filter([extension](const TFileInfo& file) { return EndsText(file.Name, extension); });
     };
     for (const TFileInfo& note : named(NoteExtension)) {
         const std::string copy = JoinPath(folder, note.Name.substr(0, note.Name.size() - NoteExtension.size()));
