@@ -30,6 +30,8 @@
 #include "plugin-api/EditView.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/projects/documents/DocModule.h"
@@ -581,6 +583,61 @@ TEST_F(FileMenu, ALargeFileInAnotherEncodingIsConvertedAsideAsItIsSaved) {
     EXPECT_THAT(ListDirectory(Path("full")), testing::SizeIs(2)) << "no temporary file is left behind";
 }
 
+// Closed right after its save, while the file is still being converted and written aside, a large file leaves the
+// window at once, and its document goes once the file is on the disk. Where the disk is too full for it, the failure
+// is shown and the file opens again with its text modified, rather than being lost with the document.
+TEST_F(FileMenu, ALargeFileClosedWhileItsSaveIsWrittenAsideLeavesAtOnce) {
+    std::string large;
+    for (int line = 0; large.size() < 4 << 20; ++line)
+        large += Format("  Total := Total + %d;\n", line);
+    const std::string latin = large + "  // caf\xE9\n";
+    // The thread that writes aside is kept busy until `held` is set: a close that waited for the save never returns.
+    const auto saveAndClose = [&](const std::string& name, TSignal& held, const std::function<void()>& close) {
+        auto busy = std::make_unique<TSafeFileStream>(Path("Busy.txt"));
+        busy->Write("busy");
+        CommitAside(std::move(busy), "busy", [&] { held.Wait(); });
+        TFinally release([&] { held.Set(); });
+        Prepend(name, "{}");
+        Menu("FileSaveItem");
+        close();
+        const TDocModule* module = FindDocModule(Path(name));
+        ASSERT_TRUE(module) << "the document went before its file was on the disk";
+        EXPECT_TRUE(module->IsClosed);
+        EXPECT_FALSE(FindTopEditView()) << "the page is still shown";
+    };
+    Write("Large.pas", latin);
+    Tolerate("LoadingDialog");
+    Run({"-NS", Path("Large.pas")}, [&] {
+        WaitFor([&] { return IsOpen("Large.pas"); });
+        TSignal held;
+        saveAndClose("Large.pas", held, [&] { Menu("FileCloseItem"); });
+        WaitFor([&] { return !FindDocModule(Path("Large.pas")); });
+        Aside([&] { EXPECT_TRUE(Read("Large.pas") == "{}" + latin) << "the file as saved differs"; });
+    });
+
+    const auto disk = FillDisk("full", "Large.pas", latin, "6m");
+    if (!disk)
+        GTEST_SKIP() << "No disk of its own can be mounted here";
+    Tolerate("LoadingDialog");
+    Run({"-NS", Path("full/Large.pas")}, [&] {
+        WaitFor([&] { return IsOpen("full/Large.pas"); });
+        ExpectMessage(std::strerror(ENOSPC));
+        TSignal held;
+        // Closed from its page in the editor.
+        saveAndClose("full/Large.pas", held, [&] {
+            GetTopEditWindow().findChild<QAction*>("ecClosePageAction")->trigger();
+            Settle();
+        });
+        WaitFor([&] { return FindTopEditView(); });
+        EXPECT_FALSE(FindDocModule(Path("full/Large.pas"))->IsClosed);
+        WaitForDialogs();
+        EXPECT_THAT(Title(), StartsWith("Large* - "));
+        Aside([&] { EXPECT_TRUE(TextOf("full/Large.pas") == "{}" + large + "  // café\n"); });
+        ExpectMessage("Save changes to Large.pas?", "NoButton");
+    });
+    EXPECT_TRUE(Read("full/Large.pas") == latin) << "the file was changed";
+}
+
 TEST_F(FileMenu, ALargeFileThatTheDesktopReopensIsReadBehindProgressToo) {
     std::string large;
     for (int line = 0; large.size() < 20 << 20; ++line)
@@ -629,7 +686,9 @@ TEST_F(FileMenu, SavesLeaveHistoryAndClosedFilesReturnAfterARestart) {
         Press("Up");
         EXPECT_EQ(View().GetBookmarkPos(4), (TOTACharPos{3, 4}));
         Menu("FileCloseItem");
-        EXPECT_FALSE(IsOpen("src/a.txt"));
+        // Its last save may still be on its way to the disk, which the document waits for, closed.
+        const TDocModule* closed = FindDocModule(Path("src/a.txt"));
+        EXPECT_TRUE(!closed || closed->IsClosed);
         EXPECT_THAT(Title(), testing::Not(HasSubstr("a.txt")));
     });
     TStrings copies;

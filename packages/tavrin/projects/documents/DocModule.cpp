@@ -11,6 +11,7 @@
 #include "plugin-api/Services.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/code/CodeText.h"
+#include "tavrin/projects/documents/BatchOpenClose.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/ModuleHandlers.h"
 #include "tavrin/projects/project/ProjectIntf.h"
@@ -388,10 +389,15 @@ bool TModuleClosing::Notify() {
 }
 
 void TDocModule::Close(bool canAddToClosedList) {
-    // A module stays until its last save is on the disk, since a failure there would find its text gone; a failure
-    // throws, and the module stays open with its text modified.
-    if (FSaves.AnyOnItsWay() && !FBeingFreed)
+    // A module stays until its last save is on the disk, since a failure there would find its text gone. Closing
+    // many at once, or the IDE, and a plug-in's close wait for that: a failure throws, and the module stays open
+    // with its text modified.
+    if (FSaves.AnyOnItsWay() && !FBeingFreed && (SavesWaitForTheDisk || IsInBatchOpenClose())) {
+        const TWeak self(this);
         FSaves.Settle();
+        if (!self)
+            return;
+    }
     if (FBeingFreed || (!IsClosed && !NotifyClosing()))
         return;
     TVirtualFileSystem* fileSystem = GetFileSystem();
@@ -399,6 +405,21 @@ void TDocModule::Close(bool canAddToClosedList) {
         FClosedFile.Record();
     Hide();
     IsClosed = true;
+    // A module closed alone leaves the window at once and is freed behind, once its files are on the disk; if they
+    // cannot get there it opens again, modified, as the failure is shown.
+    if (FSaves.AnyOnItsWay()) {
+        if (!std::exchange(FFreedOnceSaved, true))
+            FSaves.WhenSettled([self = TWeak(this)](bool saved) {
+                if (!self || !std::exchange(self->FFreedOnceSaved, false) || !self->IsClosed)
+                    return;
+                if (!saved)
+                    self->Open();
+                else if (self->GetCanFree())
+                    self->WalkDependencies(TWalkAction::Free);
+            });
+        UpdateModuleDisplay();
+        return;
+    }
     if (GetCanFree())
         WalkDependencies(TWalkAction::Free);
 }

@@ -128,6 +128,9 @@ public:
     void Finish(TSaveTogether& group, std::function<void()> saved, std::function<void()> failed);
     /// Brings the last save that went aside to its end now, waiting for the disk: shown as saved, or thrown.
     void Settle();
+    /// Runs `then` once the saves on their way have reached the disk (with true), or as soon as one of them could
+    /// not and the document is modified again (with false). Nothing runs where none is on its way.
+    void WhenSettled(std::function<void(bool saved)> then);
 
     /// The name to save under that the user chose in the Save As dialog, asked again while its files may not be
     /// overwritten; nothing when the user cancels.
@@ -146,6 +149,9 @@ private:
     std::string FSavedFrom;
     std::function<void()> FSettle;
     std::shared_ptr<std::function<void(std::exception_ptr)>> FFinish;
+    std::vector<std::function<void(bool)>> FWhenSettled;
+
+    void Settled(bool saved);
 };
 
 /// How a document closes: the plug-ins are asked once whether it may, and the close that follows a save, also one
@@ -429,6 +435,8 @@ private:
     TStrings FCleanupExtensions;
     bool FInConstructor = true;
     bool FBeingFreed = false;
+    /// Closed while a save was on its way: freed once that is on the disk.
+    bool FFreedOnceSaved = false;
     TModuleSaves FSaves{*this};
     bool FModifiedDeferred = false;
     TModuleClosing FClosing{*this};
@@ -527,7 +535,7 @@ public:
     Ref<IOTAModule> GetOwnerModule(int index) override;
     void MarkModified() override;
     bool Save(bool changeName, bool forceSave) override;
-    bool Close() override { return SaveAndClose(); }
+    bool Close() override;
     bool CloseModule(bool forceClosed) override;
     void Refresh(bool forceRefresh) override;
     void Show() override;

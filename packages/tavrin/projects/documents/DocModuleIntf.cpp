@@ -290,6 +290,12 @@ bool TCodeIDocModule::Save(bool changeName, bool forceSave) {
     return FModule && FModule->Save(changeName, forceSave);
 }
 
+bool TCodeIDocModule::Close() {
+    // What a plug-in closes is on the disk.
+    const TScopedValue waits(SavesWaitForTheDisk, true);
+    return SaveAndClose();
+}
+
 bool TCodeIDocModule::SaveAndClose() {
     return !FModule || FModule->SaveAndClose();
 }

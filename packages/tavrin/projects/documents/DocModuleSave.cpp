@@ -96,7 +96,6 @@ bool TDocModule::SaveAndClose() {
     if (GetBackgroundCompileActive() && !GetIsProject() && !GetIsProjectGroup() && AllowSave() && GetModified() &&
         MustPromptForSaveName())
         return FClosing.SaveOnceBuilt();
-    const TScopedValue waits(SavesWaitForTheDisk, true);
     return Save(false, false) && FClosing.Finish(false);
 }
 
@@ -116,8 +115,7 @@ bool TModuleClosing::SaveOnceBuilt() {
 }
 
 bool TModuleClosing::Finish(bool save) {
-    // Once the module is gone, a save that failed on its way to the disk would have lost the text.
-    const TScopedValue waits(SavesWaitForTheDisk, true);
+    // A save on its way to the disk keeps the closed module until its files are there (Close).
     if (save && FModule.GetModified() && !FModule.Save(false, true))
         return false;
     if (FModule.IsUnnamed && !FModule.CheckLinks())

@@ -40,6 +40,7 @@ void TModuleSaves::Finish(TSaveTogether& group, std::function<void()> saved, std
                     UpdateModuleDisplay();
                     if (const auto events = Service<IModuleEvents>())
                         events->EvModuleModified.Send(self.Get(), self->GetFileName());
+                    saves.Settled(false);
                 }
                 if (error)
                     std::rethrow_exception(error);
@@ -53,6 +54,8 @@ void TModuleSaves::Finish(TSaveTogether& group, std::function<void()> saved, std
             UpdateModuleDisplay();
             if (const auto events = Service<IModuleEvents>())
                 events->EvModuleSaved.Send(self.Get(), oldName, self->GetFileName());
+            if (self && !saves.FOnTheirWay)
+                saves.Settled(true);
         });
     FFinish = finish;
     FSettle = DoneAside(group, [finish](std::exception_ptr error) {
@@ -73,6 +76,17 @@ void TModuleSaves::Settle() {
         error = std::current_exception();
     }
     std::exchange(*finish, nullptr)(error);
+}
+
+void TModuleSaves::WhenSettled(std::function<void(bool saved)> then) {
+    if (FOnTheirWay > 0)
+        FWhenSettled.push_back(std::move(then));
+}
+
+void TModuleSaves::Settled(bool saved) {
+    // Last: what runs may free the document.
+    for (const auto& then : std::exchange(FWhenSettled, {}))
+        then(saved);
 }
 
 void TModuleSaves::Write(const std::optional<std::string>& newName) {

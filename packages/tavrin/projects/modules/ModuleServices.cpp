@@ -12,6 +12,7 @@
 #include "plugin-api/Projects.h"
 #include "tavrin/editor-core/buffer/FormFilters.h"
 #include "tavrin/projects/code/CodeText.h"
+#include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/groups/GroupOpening.h"
@@ -124,6 +125,7 @@ public:
     }
     bool CloseFile(std::string_view fileName) override {
         TDocModule* module = FindDocModule(fileName);
+        const TScopedValue waits(SavesWaitForTheDisk, true);
         return !module || module->SaveAndClose();
     }
 };
