@@ -17,6 +17,7 @@
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/VirtFile.h"
+#include "tavrin/services/parser/ParserThread.h"
 #include "ui/Dialogs.h"
 
 namespace tavrin {
@@ -179,6 +180,9 @@ void TDocModule::Free() noexcept {
     Guarded([&] { waits = FreeingWaits(); });
     if (waits || std::exchange(FBeingFreed, true))
         return;
+    // A parse of its source on the parser thread holds what the handlers' ends take: it is stopped, where a close
+    // waited for it to end, some hundreds of milliseconds for a large unit.
+    const TParseLock parsing;
     Guarded([this] { BeforeDestruction(); });
     Destroy();
 }
