@@ -113,6 +113,10 @@ void BufferModifiedThroughAGlobal(benchmark::State& state) {
     GlobalBufferModified.Remove(handler);
 }
 
+// Last measured (debug; a load of 22 to 26 from other builds; three runs each, interleaved), with 80 services offered:
+// 12.6 µs of CPU (15.5 to 22.5 µs of wall time) where each offered service was asked for its interfaces, 4.2 µs (4.7 to
+// 6.6) where the registry knows which of them has the interface and asks only the delegates of those before it; with
+// none offered 1.2 to 1.3 µs (1.5 to 2.5), and the peer, the global event, 0.3 µs (0.35 to 0.46).
 BENCHMARK(FileAgeThroughTheService)->Arg(0)->Arg(80);
 BENCHMARK(FileAgeThroughAGlobal);
 BENCHMARK(SourceModifiedThroughTheKeptEvents)->Arg(0)->Arg(80);
