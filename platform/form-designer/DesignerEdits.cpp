@@ -158,6 +158,13 @@ std::string TFormDesigner::SelectionText(const std::string* stream) {
 }
 
 bool TFormDesigner::CutSelection() {
+    CheckOpen();
+    // Nothing but the root selected: there is nothing to cut, nor a form to write.
+    if (std::ranges::none_of(FSelection, [](const auto& weak) {
+            auto held = weak.Lock();
+            return held && !held->FIsRoot;
+        }))
+        return false;
     const bool first = !FChanges.Changing();
     FChanges.Begin();
     try {

@@ -49,9 +49,14 @@ public:
     std::string GetModuleName() override { return "Unit1"; }
     bool GetUnnamed() override { return false; }
     void DesignerSaveModule() override {}
-    void ValidateEdit() override {}
+    void ValidateEdit() override {
+        if (!EditRefused.empty())
+            throw Exception(EditRefused);
+    }
 
     std::string Ancestor = "TForm";
+    /// What a change is refused with, as a unit whose form class cannot be read refuses it; none when empty.
+    std::string EditRefused;
     std::set<std::string> Methods;
     TStrings Calls;
     int Modifications = 0;

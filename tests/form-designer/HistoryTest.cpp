@@ -1,4 +1,5 @@
 #include "tests/form-designer/Fixture.h"
+#include "ui/Clipboard.h"
 
 namespace designer {
 namespace {
@@ -352,6 +353,30 @@ TEST_F(HistoryTest, AChangeThatChangedNothingWritesTheFormOnceAndIsNoStep) {
     // The one step back takes the drop back.
     ASSERT_TRUE(Designer->EditAction(TEditAction::Undo));
     EXPECT_FALSE(Designer->FindComponent("Button1"));
+    EXPECT_FALSE(Designer->GetEditState().Has(TEditAbility::CanUndo));
+}
+
+TEST_F(HistoryTest, CutWithNothingButTheFormSelectedCutsNothingWritesNothingAndAsksNothingOfTheUnit) {
+    const auto& library = dynamic_cast<TFormDesigner&>(*Root).Library();
+    Designer->CreateComponent("TButton", nullptr, TRect{8, 8, 75, 25});
+    Designer->SelectComponent(Designer->FindComponent("Button1"));
+    ASSERT_TRUE(Designer->EditAction(TEditAction::Copy));
+    const std::string clipboard = ClipboardText();
+    // A unit that would refuse the change is not asked: there is no change.
+    Module->EditRefused = "Declaration of class TForm1 is missing or incorrect";
+    for (const bool formSelected : {true, false}) {
+        SCOPED_TRACE(formSelected ? "the form selected" : "nothing selected");
+        formSelected ? Designer->SelectComponent(Designer->GetRootComponent()) : Designer->SetSelection({});
+        const uint64_t writes = library.Writes();
+        EXPECT_FALSE(Designer->EditAction(TEditAction::Cut));
+        EXPECT_EQ(library.Writes(), writes);
+        EXPECT_EQ(ClipboardText(), clipboard);
+        EXPECT_EQ(Form(), "Button1@8");
+    }
+    // The one step back is still the drop.
+    Module->EditRefused.clear();
+    ASSERT_TRUE(Designer->EditAction(TEditAction::Undo));
+    EXPECT_EQ(Form(), "");
     EXPECT_FALSE(Designer->GetEditState().Has(TEditAbility::CanUndo));
 }
 
