@@ -6,7 +6,10 @@
 // went by runs of identifier characters and stopped at the first unit that declares the class, 31 to 40 ms after;
 // the class of the middle unit 51 to 83 ms before, 15 to 18 ms after; the next load 0.7 to 0.9 ms both times. With
 // the identifier characters told apart 16 bytes at a time (load 27 to 32): every file 24 to 36 ms, the middle unit 12
-// to 14 ms.
+// to 14 ms. With the starts of the names found from the bits of the bytes, the short ones after a byte of their length,
+// and the names kept by their hashes in a table rather than as strings in a set, the units of the build alone (69
+// files, 4.7 MB, held in memory, interleaved, load 16 to 40): every one gone over in 4.3 ms rather than 5.7, and in
+// 24.5 ms rather than 51 in a debug build.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

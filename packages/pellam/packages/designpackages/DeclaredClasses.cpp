@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -65,8 +66,19 @@ constexpr bool IsSourceBlank(char c) {
 
 /// Bytes in lower case, the letters of ASCII only: a compiled unit is no text, and a Pascal identifier is ASCII.
 std::string AsciiLower(std::string bytes) {
-    for (char& c : bytes)
-        c = AsciiLowerChar(c);
+    char* c = bytes.data();
+    char* const end = c + bytes.size();
+#ifdef __SSE2__
+    // Sixteen bytes at a time; bytes above 127 compare as negative, and are no capitals.
+    const __m128i beforeA = _mm_set1_epi8('A' - 1), afterZ = _mm_set1_epi8('Z' + 1), caseBit = _mm_set1_epi8(0x20);
+    for (; end - c >= 16; c += 16) {
+        const __m128i bytes16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+        const __m128i capital = _mm_and_si128(_mm_cmpgt_epi8(bytes16, beforeA), _mm_cmpgt_epi8(afterZ, bytes16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(c), _mm_or_si128(bytes16, _mm_and_si128(capital, caseBit)));
+    }
+#endif
+    for (; c != end; ++c)
+        *c = AsciiLowerChar(*c);
     return bytes;
 }
 
@@ -86,7 +98,13 @@ bool ClassFollows(std::string_view source, size_t next) {
 
 /// Whether a name spelt so in a compiled unit is one that the unit declares rather than one it refers to.
 bool SpeltAsDeclared(std::string_view spelt) {
-    return std::ranges::any_of(spelt, IsAsciiLower) || std::ranges::none_of(spelt, IsAsciiLetter);
+    bool letter = false;
+    for (const char c : spelt) {
+        if (IsAsciiLower(c))
+            return true;
+        letter = letter || IsAsciiLetter(c);
+    }
+    return !letter;
 }
 
 bool SameAsciiText(std::string_view spelt, std::string_view lowerName) {
@@ -117,89 +135,221 @@ bool CompiledDeclares(std::string_view compiled, std::string_view name) {
     return false;
 }
 
-/// Which bytes of a unit are an identifier's characters, one bit for each, 64 to a word: the scans go from run to run
-/// of them rather than byte by byte. The bits past the end are clear.
-class TIdentifierBits {
+/// A byte that is an identifier's character, taken as a length, is at least this: only a run of at least as many
+/// identifier characters can hold a name whose length is such a byte.
+constexpr size_t ShortestLengthInARun = '0';
+
+/// The hash of a name's spelling in lower case: the case bit of every byte set, which leaves digits as they are and
+/// tells the characters of an identifier apart still. Eight bytes at a time.
+uint64_t FoldedHash(const char* name, size_t length) {
+    constexpr uint64_t caseBits = 0x2020202020202020;
+    const auto mix = [](uint64_t h) {
+        h ^= h >> 31;
+        h *= 0xbf58476d1ce4e5b9;
+        return h ^ (h >> 29);
+    };
+    uint64_t hash = length * 0x9e3779b97f4a7c15;
+    size_t at = 0;
+    for (; at + 8 <= length; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, name + at, 8);
+        hash = mix(hash ^ (word | caseBits));
+    }
+    if (const size_t rest = length - at) {
+        uint64_t word = 0;
+        std::memcpy(&word, name + at, rest);
+        hash = mix(hash ^ (word | (caseBits >> (8 * (8 - rest)))));
+    }
+    return hash;
+}
+
+/// Where each name that a unit declares begins, by the hash of its spelling in lower case: a table of open
+/// addressing, at most half full, built once the unit has been gone over.
+class TNameTable {
 public:
-    explicit TIdentifierBits(std::string_view bytes) : FSize(bytes.size()), FWords(bytes.size() / 64 + 1, 0) {
-        size_t at = 0;
-#ifdef __SSE2__
-        // Sixteen bytes at a time: a letter in either case, a digit or "_". Bytes above 127 compare as negative.
-        const __m128i caseBit = _mm_set1_epi8(0x20), beforeA = _mm_set1_epi8('a' - 1), afterZ = _mm_set1_epi8('z' + 1),
-                      before0 = _mm_set1_epi8('0' - 1), after9 = _mm_set1_epi8('9' + 1),
-                      underscore = _mm_set1_epi8('_');
-        for (; at + 16 <= bytes.size(); at += 16) {
-            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at));
-            const __m128i lower = _mm_or_si128(c, caseBit);
-            const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, beforeA), _mm_cmpgt_epi8(afterZ, lower));
-            const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(c, before0), _mm_cmpgt_epi8(after9, c));
-            const __m128i ident = _mm_or_si128(_mm_or_si128(letter, digit), _mm_cmpeq_epi8(c, underscore));
-            FWords[at / 64] |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(ident))) << (at % 64);
+    void Add(uint64_t hash, size_t at) { FNames.push_back({hash, at}); }
+
+    void Build() {
+        if (FNames.empty())
+            return;
+        size_t capacity = 16;
+        while (capacity < 2 * FNames.size())
+            capacity *= 2;
+        FSlots.assign(capacity, {0, Empty});
+        const size_t mask = capacity - 1;
+        TSlot* slots = FSlots.data();
+        for (const TSlot& name : FNames) {
+            size_t slot = name.Hash & mask;
+            while (slots[slot].At != Empty)
+                slot = (slot + 1) & mask;
+            slots[slot] = name;
         }
-#endif
-        for (; at < bytes.size(); ++at)
-            if (IsIdentByte(bytes[at]))
-                FWords[at / 64] |= uint64_t{1} << (at % 64);
+        FNames = {};
     }
 
-    /// The first byte at or after `from` that is an identifier's (`ident`) or is not, or the end.
-    size_t Next(size_t from, bool ident) const {
-        if (from >= FSize)
-            return FSize;
-        size_t word = from / 64;
-        uint64_t bits = (ident ? FWords[word] : ~FWords[word]) & (~uint64_t{0} << (from % 64));
-        while (bits == 0) {
-            if (++word == FWords.size())
-                return FSize;
-            bits = ident ? FWords[word] : ~FWords[word];
-        }
-        return std::min(FSize, word * 64 + static_cast<size_t>(std::countr_zero(bits)));
+    /// Whether `matches` holds for where one of the names with this hash begins.
+    template <typename TMatches>
+    bool Any(uint64_t hash, TMatches&& matches) const {
+        if (FSlots.empty())
+            return false;
+        const size_t mask = FSlots.size() - 1;
+        for (size_t slot = hash & mask; FSlots[slot].At != Empty; slot = (slot + 1) & mask)
+            if (FSlots[slot].Hash == hash && matches(FSlots[slot].At))
+                return true;
+        return false;
     }
 
 private:
-    size_t FSize;
-    std::vector<uint64_t> FWords;
+    static constexpr size_t Empty = ~size_t{0};
+    struct TSlot {
+        uint64_t Hash;
+        size_t At;
+    };
+    std::vector<TSlot> FNames, FSlots;
 };
+
+/// Which bytes of a unit are an identifier's characters, and which are a length that a name can have with no
+/// identifier's character before it (1 to 47), one bit for each byte, 64 to a word, and a word more past the end
+/// whose bits are clear: the scan goes from one start of a name that these tell to the next rather than byte by byte.
+struct TUnitBits {
+    explicit TUnitBits(std::string_view bytes) : Ident(bytes.size() / 64 + 2, 0), ShortLength(Ident.size(), 0) {
+        const char* data = bytes.data();
+        const size_t size = bytes.size();
+        uint64_t* ident = Ident.data();
+        uint64_t* shortLength = ShortLength.data();
+        size_t at = 0;
+#ifdef __SSE2__
+        // Sixty-four bytes at a time, sixteen to a comparison: a letter in either case, a digit or "_"; a short
+        // length. Bytes above 127 compare as negative.
+        const __m128i caseBit = _mm_set1_epi8(0x20), beforeA = _mm_set1_epi8('a' - 1), afterZ = _mm_set1_epi8('z' + 1),
+                      before0 = _mm_set1_epi8('0' - 1), after9 = _mm_set1_epi8('9' + 1),
+                      underscore = _mm_set1_epi8('_'), zero = _mm_setzero_si128(),
+                      shortest = _mm_set1_epi8(static_cast<char>(ShortestLengthInARun));
+        for (; at + 64 <= size; at += 64) {
+            uint64_t identWord = 0, lengthWord = 0;
+            for (int part = 0; part < 64; part += 16) {
+                const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + part));
+                const __m128i lower = _mm_or_si128(c, caseBit);
+                const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, beforeA), _mm_cmpgt_epi8(afterZ, lower));
+                const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(c, before0), _mm_cmpgt_epi8(after9, c));
+                const __m128i isIdent = _mm_or_si128(_mm_or_si128(letter, digit), _mm_cmpeq_epi8(c, underscore));
+                const __m128i isLength = _mm_and_si128(_mm_cmpgt_epi8(c, zero), _mm_cmpgt_epi8(shortest, c));
+                identWord |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(isIdent))) << part;
+                lengthWord |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(isLength))) << part;
+            }
+            ident[at / 64] = identWord;
+            shortLength[at / 64] = lengthWord;
+        }
+#endif
+        for (; at < size; ++at) {
+            const uint64_t bit = uint64_t{1} << (at % 64);
+            if (IsIdentByte(data[at]))
+                ident[at / 64] |= bit;
+            if (const auto c = static_cast<unsigned char>(data[at]); c >= 1 && c < ShortestLengthInARun)
+                shortLength[at / 64] |= bit;
+        }
+    }
+
+    std::vector<uint64_t> Ident, ShortLength;
+};
+
+/// Whether the bits from `at` on, `count` of them, are all set; there are that many.
+bool AllSet(const uint64_t* words, size_t at, size_t count) {
+    while (count > 0) {
+        const size_t offset = at % 64, taken = std::min<size_t>(64 - offset, count);
+        const uint64_t mask = (taken == 64 ? ~uint64_t{0} : (uint64_t{1} << taken) - 1) << offset;
+        if ((words[at / 64] & mask) != mask)
+            return false;
+        at += taken;
+        count -= taken;
+    }
+    return true;
+}
+
+}  // namespace
+
+/// What one Pascal source or compiled unit declares, as it was gone over.
+struct TUnitDeclarations {
+    bool Compiled = false;
+    /// Where the identifiers declared begin, by the hashes of their spellings in lower case.
+    TNameTable Names;
+    /// The unit itself, where the names stand, and for a name that is no identifier: a compiled unit as it was read,
+    /// a source with the letters of ASCII in lower case.
+    std::string Text;
+
+    /// Whether the unit declares the identifier, in lower case, whose FoldedHash is `hash`.
+    bool DeclaresIdentifier(std::string_view name, uint64_t hash) const {
+        const std::string_view text = Text;
+        return Names.Any(hash, [&](size_t at) {
+            if (Compiled)
+                return static_cast<unsigned char>(text[at - 1]) == name.size() &&
+                       SameAsciiText(text.substr(at, name.size()), name);
+            // A source's names are whole runs of identifier characters.
+            const size_t end = at + name.size();
+            return text.substr(at, name.size()) == name && (end == text.size() || !IsIdentByte(text[end]));
+        });
+    }
+};
+
+namespace {
 
 std::shared_ptr<const TUnitDeclarations> SourceDeclarations(std::string lowerSource) {
     auto unit = std::make_shared<TUnitDeclarations>();
     const std::string_view source = lowerSource;
-    const TIdentifierBits identifiers(source);
-    for (size_t at = identifiers.Next(0, true); at < source.size();) {
-        const size_t end = identifiers.Next(at + 1, false);
-        if (ClassFollows(source, end))
-            unit->Names.emplace(source.substr(at, end - at));
-        at = identifiers.Next(end, true);
+    // A declaration is a run of identifier characters, blanks, "=", blanks and "class": each "=" is looked at, and
+    // the run before it.
+    for (size_t equal = source.find('='); equal != std::string_view::npos; equal = source.find('=', equal + 1)) {
+        size_t end = equal;
+        while (end > 0 && IsSourceBlank(source[end - 1]))
+            --end;
+        if (end == 0 || !IsIdentByte(source[end - 1]) || !ClassFollows(source, end))
+            continue;
+        size_t start = end - 1;
+        while (start > 0 && IsIdentByte(source[start - 1]))
+            --start;
+        unit->Names.Add(FoldedHash(source.data() + start, end - start), start);
     }
+    unit->Names.Build();
     unit->Text = std::move(lowerSource);
     return unit;
 }
 
-/// A byte that is an identifier's character, taken as a length, is at least this: only a run of identifier
-/// characters longer than it can hold a name that begins inside it.
-constexpr size_t ShortestLengthInARun = '0';
-
 std::shared_ptr<const TUnitDeclarations> CompiledDeclarations(std::string compiled) {
     auto unit = std::make_shared<TUnitDeclarations>();
     unit->Compiled = true;
-    const std::string_view bytes = compiled;
-    // A name of the unit is a run of identifier characters, or the start of one, after a byte of its length.
-    const auto take = [&](size_t at, size_t runEnd) {
-        const size_t length = static_cast<unsigned char>(bytes[at - 1]);
-        if (length == 0 || at + length > runEnd)
-            return;
-        if (const std::string_view spelt = bytes.substr(at, length); SpeltAsDeclared(spelt))
-            unit->Names.insert(AsciiLower(std::string(spelt)));
+    // A name of the unit is a byte of its length and as many identifier characters, one of them a small letter or
+    // none of them a letter. The first byte has no length before it.
+    const char* bytes = compiled.data();
+    const size_t size = compiled.size();
+    const TUnitBits bits(compiled);
+    const uint64_t* ident = bits.Ident.data();
+    const uint64_t* shortLength = bits.ShortLength.data();
+    const auto take = [&](size_t at, size_t length) {
+        if (length <= size - at && AllSet(ident, at, length) && SpeltAsDeclared({bytes + at, length}))
+            unit->Names.Add(FoldedHash(bytes + at, length), at);
     };
-    // The first byte has no length before it.
-    const TIdentifierBits identifiers(bytes);
-    for (size_t at = identifiers.Next(1, true); at < bytes.size();) {
-        const size_t end = identifiers.Next(at + 1, false);
-        take(at, end);
-        for (size_t inside = at + 1; inside + ShortestLengthInARun <= end; ++inside)
-            take(inside, end);
-        at = identifiers.Next(end, true);
+    for (size_t word = 0; word + 1 < bits.Ident.size(); ++word) {
+        // A name of 1 to 47 bytes begins after its length, which is no identifier's character.
+        const uint64_t lengthBefore = shortLength[word] << 1 | (word ? shortLength[word - 1] >> 63 : 0);
+        for (uint64_t starts = ident[word] & lengthBefore; starts; starts &= starts - 1) {
+            const size_t at = word * 64 + static_cast<size_t>(std::countr_zero(starts));
+            take(at, static_cast<unsigned char>(bytes[at - 1]));
+        }
+        // A longer one begins where 48 identifier characters follow: the bits of this word that 47 set bits follow,
+        // in it or in the next one.
+        if (!ident[word])
+            continue;
+        unsigned __int128 run = ident[word] | static_cast<unsigned __int128>(ident[word + 1]) << 64;
+        for (const int shift : {1, 2, 4, 8, 16, 16})
+            run &= run >> shift;
+        for (uint64_t starts = static_cast<uint64_t>(run) & (word ? ~uint64_t{0} : ~uint64_t{1}); starts;
+             starts &= starts - 1) {
+            const size_t at = word * 64 + static_cast<size_t>(std::countr_zero(starts));
+            if (const size_t length = static_cast<unsigned char>(bytes[at - 1]); length >= ShortestLengthInARun)
+                take(at, length);
+        }
     }
+    unit->Names.Build();
     unit->Text = std::move(compiled);
     return unit;
 }
@@ -276,9 +426,11 @@ void TDeclaredClasses::Add(std::shared_ptr<const TUnitDeclarations> unit) {
 
 bool TDeclaredClasses::Declares(std::string_view className) {
     const std::string name = AsciiLower(std::string(className));
-    const auto declares = [&, identifier = IsIdentifier(name)](const TUnitDeclarations& unit) {
+    const bool identifier = IsIdentifier(name);
+    const auto declares = [&, hash = identifier ? FoldedHash(name.data(), name.size())
+                                                : 0](const TUnitDeclarations& unit) {
         if (identifier)
-            return unit.Names.contains(name);
+            return unit.DeclaresIdentifier(name, hash);
         return unit.Compiled ? CompiledDeclares(unit.Text, name) : SourceDeclares(unit.Text, name);
     };
     if (std::ranges::any_of(FUnits, [&](const auto& unit) { return declares(*unit); }))

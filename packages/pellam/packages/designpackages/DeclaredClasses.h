@@ -3,21 +3,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 namespace pellam {
 
 /// What one Pascal source or compiled unit declares, as it was gone over.
-struct TUnitDeclarations {
-    bool Compiled = false;
-    /// The identifiers declared, in lower case.
-    std::unordered_set<std::string> Names;
-    /// The unit itself, for a name that is no identifier: a compiled unit as it was read, a source with the letters
-    /// of ASCII in lower case.
-    std::string Text;
-};
+struct TUnitDeclarations;
 
 /// Goes over the Pascal sources and compiled units of the folders as TDeclaredClasses::AddFile does, for a worker
 /// thread: the loads that ask later find what each file declares read, as long as the file stays as it is. A file
