@@ -57,6 +57,12 @@ TEST_F(PascalPackages, AreToldFromPackagesInCppAndListTheirUnitsWithWhereTheyAre
     EXPECT_TRUE(units[0].Registers);
     EXPECT_THAT(units[1].Name, StrCaseEq("GaugeText"));
     EXPECT_FALSE(units[1].Registers);
+
+    // A package that another takes the place of is told anew.
+    CopyFile(JoinPath(InstallDirectory(), "tests/DesignGauges.qpl"), Library(), TOverwrite::Yes);
+    EXPECT_FALSE(IsPascalPackage(Library()));
+    DeleteFile(Library());
+    EXPECT_THROW(IsPascalPackage(Library()), Exception);
 }
 
 TEST_F(PascalPackages, InstallWithoutLoadingTheirCodeIntoTheIDE) {

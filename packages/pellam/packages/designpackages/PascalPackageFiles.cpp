@@ -1,7 +1,10 @@
 #include "pellam/packages/designpackages/PascalPackageFiles.h"
 
+#include <map>
+#include <mutex>
 #include <regex>
 
+#include "base/DateTime.h"
 #include "base/Encodings.h"
 #include "base/Environment.h"
 #include "base/Files.h"
@@ -78,7 +81,30 @@ constexpr uint32_t ImplicitUnitFlag = 0x10;
 }  // namespace
 
 bool IsPascalPackage(std::string_view fileName) {
-    return !HasPackageTable(fileName);
+    // Asked of every known package as packages load and as the design library's units are gathered, and told from
+    // the names that a library exports, which run to megabytes in one written in C++: kept for each file while it
+    // keeps its time and size.
+    struct TKind {
+        TTimeStamp Age = NoTime;
+        int64_t Size = 0;
+        bool Pascal = false;
+    };
+    static std::mutex lock;
+    static std::map<std::string, TKind, std::less<>> kinds;
+    const auto info = GetFileInfo(fileName);
+    const bool keep = info && info->Modified != NoTime;
+    if (keep) {
+        const std::lock_guard held(lock);
+        if (const auto found = kinds.find(fileName);
+            found != kinds.end() && found->second.Age == info->Modified && found->second.Size == info->Size)
+            return found->second.Pascal;
+    }
+    const bool pascal = !HasPackageTable(fileName);
+    if (keep) {
+        const std::lock_guard held(lock);
+        kinds.insert_or_assign(std::string(fileName), TKind{info->Modified, info->Size, pascal});
+    }
+    return pascal;
 }
 
 std::vector<ormic::TDesignUnit> PascalPackageUnits(std::string_view fileName) {
