@@ -191,7 +191,8 @@ bool TServingMutex::try_lock_for(TMilliseconds timeout) {
         return true;
     const TLock lock(Queue().Mutex);
     std::erase_if(FWaiters, [ticket](const TWaiter& waiter) { return waiter.Ticket == ticket; });
-    Queue().Changed.notify_all();  // The next one may be first now.
+    if (!FWaiters.empty())
+        Queue().Changed.notify_all();  // The next one may be first now.
     return false;
 }
 
@@ -199,7 +200,10 @@ void TServingMutex::unlock() {
     const TLock lock(Queue().Mutex);
     if (--FDepth == 0) {
         FOwner = std::thread::id();
-        Queue().Changed.notify_all();
+        // Every wait shares the condition: a release that nobody waits for wakes nobody, as the main thread lets go
+        // of the code's and the parser's locks many times a turn.
+        if (!FWaiters.empty())
+            Queue().Changed.notify_all();
     }
 }
 

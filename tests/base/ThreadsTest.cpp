@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <csignal>
+#include <sys/resource.h>
 
 #include "base/Errors.h"
 #include "base/Process.h"
@@ -97,6 +98,39 @@ TEST(Threads, AServingMutexLetsACallServedWhileWaitingTakeItFirst) {
     mutex.unlock();
     caller.WaitFor();
     EXPECT_TRUE(ranLocked);
+}
+
+/// The main thread takes and leaves the code's and the parser's serving mutexes many times a turn, with nobody
+/// waiting for them: that wakes no worker that waits for something else, as its signal or a call of its own, which
+/// would otherwise take the processor from the main thread at each release on a busy machine.
+TEST(Threads, LettingGoOfAServingMutexThatNobodyWaitsForWakesNoOtherWaiter) {
+    constexpr int Releases = 2000;
+    TServingMutex mutex;
+    TSignal waiting, done;
+    long wakes = -1;
+    const auto switches = [] {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_nvcsw;
+    };
+    TWorkerThread sleeper("Sleeper", [&](TWorkerThread&) {
+        const long before = switches();
+        waiting.Set();
+        done.Wait();
+        wakes = switches() - before;
+    });
+    waiting.Wait();
+    for (int release = 0; release < Releases; ++release) {
+        mutex.lock();
+        mutex.unlock();
+        // Time for the sleeper to be woken, were it told, and to wait again.
+        if (release % 20 == 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    done.Set();
+    sleeper.WaitFor();
+    // Its own signal wakes it once; a few more may come from the system, never one for each release.
+    EXPECT_LT(wakes, 20);
 }
 
 TEST(Threads, PostedCallsRunInOrderUnlessTheirReceiverDied) {
