@@ -344,7 +344,8 @@ public:
     // Closing
 
     /// Does not save. The module is freed, now or when the last module that depends on it closes, unless a plug-in
-    /// objects.
+    /// objects; while a save of it is on its way to the disk, once that is there (or it opens again, modified, if the
+    /// save fails). Closing many at once, or with SavesWaitForTheDisk set, waits for the disk instead.
     virtual void Close(bool canAddToClosedList);
     virtual bool SaveAndClose();
     virtual bool CanAddClosedFile();
