@@ -74,8 +74,7 @@ TKibitzResult DoKibitzCompile(const std::string& fileName, int col, int line, co
         project->SetProjectState(project->GetProjectState() | TProjectState::KibbitzedSinceCompile);
     }
     bool cancel = false;
-    if (const auto events = Service<ICompileEvents>())
-        events->EvBeforeCompile.Send(project, TCompileType::Kibitz, cancel);
+    SendServiceEvent(&ICompileEvents::EvBeforeCompile, project, TCompileType::Kibitz, cancel);
     const auto told = Supports<IOTAProject>(project);
     if (cancel || tavrin::BeforeCompile(told, true))
         return result;
@@ -91,8 +90,7 @@ TKibitzResult DoKibitzCompile(const std::string& fileName, int col, int line, co
     result = compiler.CompilerKibitz(request);
     const bool succeeded = result.Kind != TKibitzKind::Error;
     tavrin::AfterCompile(told, succeeded, true);
-    if (const auto events = Service<ICompileEvents>())
-        events->EvAfterCompile.Send(project, succeeded);
+    SendServiceEvent(&ICompileEvents::EvAfterCompile, project, succeeded);
     return result;
 }
 

@@ -13,6 +13,7 @@
 #include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/CompileEvents.h"
 #include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/IDEServices.h"
 
 namespace pellam {
 namespace {
@@ -35,8 +36,7 @@ bool NeedsFreshPackages(const Ref<ICustomProject>& project) {
 
 void AnnounceCacheCleared() {
     const auto announce = [] {
-        if (const auto events = Service<ICompileEvents>())
-            events->EvCacheCleared.Send();
+        SendServiceEvent(&ICompileEvents::EvCacheCleared);
     };
     // Posted, because a handler may want the lock that this thread holds.
     if (IsMainThread())

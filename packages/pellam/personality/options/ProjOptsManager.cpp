@@ -22,6 +22,7 @@
 #include "tavrin/projects/xml/MSProjectFile.h"
 #include "tavrin/services/CompileEvents.h"
 #include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/services/modules/Creators.h"
 #include "tavrin/services/packages/PakMgr.h"
 
@@ -125,8 +126,7 @@ void TProjOptsManager::Load() {
 void TProjOptsManager::LoadIDEOptions(TCustomIniFile& ini) {
     FDebuggerOptions->LoadOptions(ini, FConfigurations->GetSupportedPlatforms());
     VersionInfo.LoadFromIni(ini);
-    if (const auto events = Service<IProjectEvents>())
-        events->EvProjectOptionLoad.Send(this, ini, FProject.Get());
+    SendServiceEvent(&IProjectEvents::EvProjectOptionLoad, this, ini, FProject.Get());
     ReadExcludedPackages(ini, ExcludedPackages);
     CustomLoadFrom(ini);
 }
@@ -219,8 +219,7 @@ void TProjOptsManager::SaveTo(TCustomIniFile& ini) {
 
 void TProjOptsManager::SaveIDEOptions(TCustomIniFile& ini) {
     FDebuggerOptions->SaveOptions(ini);
-    if (const auto events = Service<IProjectEvents>())
-        events->EvProjectOptionSave.Send(this, ini, FProject.Get());
+    SendServiceEvent(&IProjectEvents::EvProjectOptionSave, this, ini, FProject.Get());
     VersionInfo.SaveToIni(ini);
     WriteExcludedPackages(ini, ExcludedPackages);
     CustomSaveTo(ini);
@@ -314,8 +313,7 @@ void TProjOptsManager::ClearCaches(bool unitPathsChanged, bool packagesChanged) 
     if (!unitPathsChanged && !packagesChanged)
         return;
     compiler->ClearUnitCache();
-    if (const auto events = Service<ICompileEvents>())
-        events->EvCacheCleared.Send();
+    SendServiceEvent(&ICompileEvents::EvCacheCleared);
     if (packagesChanged)
         compiler->ClearPackageCache();
     if (const TProjectStates state = project->GetProjectState(); state.Has(TProjectState::Compiled))

@@ -30,6 +30,7 @@
 #include "tavrin/projects/xml/MSProjectFile.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/BackgroundCompile.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/FileNames.h"
 #include "tavrin/services/files/VirtFile.h"
 #include "tavrin/services/modules/Creators.h"
@@ -290,8 +291,7 @@ void TBaseSarvikProject::Modified() {
     TCustomProject::Modified();
     if (!FMainSource || !FMainSource->GetIsModified())
         return;
-    if (const auto events = Service<IModuleEvents>())
-        events->EvModuleModified.Send(this, FMainSource->FileName());
+    SendServiceEvent(&IModuleEvents::EvModuleModified, this, FMainSource->FileName());
 }
 
 std::string TBaseSarvikProject::GetSaveFilter() {

@@ -65,8 +65,7 @@ void TProjectBuilder::Destroyed() {
 
 void TProjectBuilder::BeforeCompile(TProjectBuildInfo& info, const TBuildControl& control) {
     bool cancel = false;
-    if (const auto events = Service<ICompileEvents>())
-        events->EvBeforeCompile.Send(info.Project, TCompileType::Normal, cancel);
+    SendServiceEvent(&ICompileEvents::EvBeforeCompile, info.Project, TCompileType::Normal, cancel);
     cancel = cancel || tavrin::BeforeCompile(FProject->GetProjectIntf(), false);
     TOTAProjectCompileInfo told = ForNotifiers(info, control);
     for (const auto& notifier : FNotifiers)

@@ -112,8 +112,7 @@ Ref<TStream> AskForFile(const std::string& name, bool needBOM) {
     Ref<TStream> copy;
     Synchronize([&] {
         Ref<TStream> stream;
-        if (const auto events = Service<ICompileEvents>())
-            events->EvFileOpenEvent.Send(name, needBOM, stream);
+        SendServiceEvent(&ICompileEvents::EvFileOpenEvent, name, needBOM, stream);
         if (stream)
             copy = New<TIOSMemoryStream>(stream->ReadToEnd(), BFILESTATUS(stream).Time);
     });
@@ -155,8 +154,7 @@ TTimeStamp AskForDate(std::string name) {
     if (MayAskHandlers())
         Synchronize([&] {
             Guarded([&] {
-                if (const auto events = Service<ICompileEvents>())
-                    events->EvFileAgeEvent.Send(name, age);
+                SendServiceEvent(&ICompileEvents::EvFileAgeEvent, name, age);
             });
         });
     return age != NoTime ? age : FileAge(name);

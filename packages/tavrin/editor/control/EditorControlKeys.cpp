@@ -11,6 +11,7 @@
 #include "tavrin/editor/control/input/EditorDragDrop.h"
 #include "tavrin/editor/control/input/EditorKeys.h"
 #include "tavrin/editor/control/input/EditorMouse.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/services/utils/UIIntf.h"
 
 namespace tavrin {
@@ -90,8 +91,7 @@ void TCustomEditControl::focusInEvent(QFocusEvent* event) {
         palette->RemovePaletteState(DesignerActiveState);
         palette->AddPaletteState(CodeEditorActiveState);
     }
-    if (const auto focus = Service<IEditorControlFocus>())
-        focus->EvSetFocus.Send(*this);
+    SendServiceEvent(&IEditorControlFocus::EvSetFocus, *this);
 }
 
 void TCustomEditControl::focusOutEvent(QFocusEvent* event) {

@@ -625,8 +625,7 @@ void TCodeCompletionManager::ShowCompletionList(TOTAInvokeType invokeType) {
     PrepareViewer(token, seed);
     if (!FViewer->isVisible()) {
         CloseCompletionList();
-        if (const auto events = Service<ICompileEvents>())
-            events->EvKibitzFinished.Send();
+        SendServiceEvent(&ICompileEvents::EvKibitzFinished);
     }
 }
 
@@ -746,8 +745,7 @@ void TCodeCompletionManager::BrowseSymbol(int index) {
     const TFinally finish([this] {
         FActiveManagers.clear();
         ReleaseEditor();
-        if (const auto events = Service<ICompileEvents>())
-            events->EvKibitzFinished.Send();
+        SendServiceEvent(&ICompileEvents::EvKibitzFinished);
     });
     const Ref<IOTACodeInsightManager> current = GetCurrentCodeInsightManager();
     if (!current)
@@ -806,8 +804,7 @@ void TCodeCompletionManager::ShowSymbolHint() {
         FHintText = current->GetHintText(FHintLine, FHintCol);
         FActiveManagers.clear();
         ReleaseEditor();
-        if (const auto events = Service<ICompileEvents>())
-            events->EvKibitzFinished.Send();
+        SendServiceEvent(&ICompileEvents::EvKibitzFinished);
     } else {
         FHintText.clear();
         ReleaseEditor();

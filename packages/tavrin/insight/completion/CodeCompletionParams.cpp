@@ -18,6 +18,7 @@
 #include "tavrin/insight/completion/CompletionPoints.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/CompileEvents.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/services/ui/TokenWindow.h"
 
 namespace tavrin {
@@ -95,8 +96,7 @@ void TCodeCompletionManager::ShowParameterHints(TOTAInvokeType invokeType) {
         return abandon();
     }
     const TFinally finished([] {
-        if (const auto events = Service<ICompileEvents>())
-            events->EvKibitzFinished.Send();
+        SendServiceEvent(&ICompileEvents::EvKibitzFinished);
     });
     const Ref<IOTACodeInsightParameterList> params = current->GetParameterList();
     if (!params || params->GetProcedureCount() <= 0)

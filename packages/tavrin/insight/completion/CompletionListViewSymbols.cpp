@@ -14,6 +14,7 @@
 #include "tavrin/insight/completion/CompletionRow.h"
 #include "tavrin/insight/help-insight/HelpInsight.h"
 #include "tavrin/services/CompileEvents.h"
+#include "tavrin/services/IDEServices.h"
 #include "ui/Application.h"
 #include "ui/Components.h"
 #include "ui/Connect.h"
@@ -73,8 +74,7 @@ void TCodeCompleteListView::CloseUp(bool accept) {
     HideHelpInsight();
     TIDEPopupListBox::CloseUp(accept);
     if (isVisible())
-        if (const auto events = Service<ICompileEvents>())
-            events->EvKibitzFinished.Send();
+        SendServiceEvent(&ICompileEvents::EvKibitzFinished);
 }
 
 void TCodeCompleteListView::SortBy(TOTASortOrder order) {

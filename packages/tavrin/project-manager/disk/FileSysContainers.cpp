@@ -12,6 +12,7 @@
 #include "tavrin/project-manager/nodes/ContainerItemHash.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/services/ui/ProjectImages.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/groups/ProjectLists.h"
@@ -58,8 +59,7 @@ void TFileSysFileContainer::DeleteItem(bool ask) {
             module->Close(true);
         if (!DeleteFile(FFileName))
             throw ENonAIRException(Format("Unable to delete file '%0:s'.", FFileName));
-        if (const auto events = Service<IModuleEvents>())
-            events->EvFileDeleted.Send(this, FFileName);
+        SendServiceEvent(&IModuleEvents::EvFileDeleted, this, FFileName);
     }
     if (auto parent = Supports<IChildManager>(GetParent()))
         parent->RemoveProjectItem(FFileName);
@@ -83,8 +83,7 @@ void TFileSysFileContainer::RenameFile(const std::string& newName) {
             fullName = module->GetFileName();
     } else {
         CheckedRenameFile(oldName, fullName);
-        if (const auto events = Service<IModuleEvents>())
-            events->EvFileRenamed.Send(this, oldName, fullName);
+        SendServiceEvent(&IModuleEvents::EvFileRenamed, this, oldName, fullName);
     }
     SetFileName(fullName);
 }
@@ -175,8 +174,7 @@ void TFileSysFolderContainer::RenameFile(const std::string& newName) {
     const std::string oldName = GetFileName(), fullName = QualifyPath(oldName, newName);
     manager->RenameFolder(oldName, newName);
     if (!SameFileName(oldName, fullName) && !DirectoryExists(oldName) && DirectoryExists(fullName))
-        if (const auto events = Service<IModuleEvents>())
-            events->EvFolderRenamed.Send(this, oldName, fullName);
+        SendServiceEvent(&IModuleEvents::EvFolderRenamed, this, oldName, fullName);
 }
 
 void TFileSysFolderContainer::IncludeInProject() {
@@ -223,8 +221,7 @@ void TFileSysFolderContainer::DoDeleteFolder() {
     // It always prompts: the question about several nodes does not say that they leave the disk.
     manager->DeleteFolder(name, true);
     if (existed && !DirectoryExists(name))
-        if (const auto events = Service<IModuleEvents>())
-            events->EvFolderDeleted.Send(this, name);
+        SendServiceEvent(&IModuleEvents::EvFolderDeleted, this, name);
 }
 
 void TFileSysFolderContainer::DoAddToProject() {

@@ -16,6 +16,7 @@
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/files/FileEntries.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/services/ui/ProjectImages.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/groups/ProjectLists.h"
@@ -150,8 +151,7 @@ void TStdFileContainer::RenameBinaryFile(const std::string& newName) {
         return;
     CheckValidFileName(ExtractFileName(fullName));
     CheckedRenameFile(oldName, fullName);
-    if (const auto events = Service<IModuleEvents>())
-        events->EvFileRenamed.Send(this, oldName, fullName);
+    SendServiceEvent(&IModuleEvents::EvFileRenamed, this, oldName, fullName);
     for (const auto& project : InterfacesOf<ICustomProject>(OpenProjects()))
         if (project->FileInProject(oldName))
             project->RenameModule(oldName, fullName, ExtractModuleName(fullName));

@@ -126,8 +126,7 @@ TProjectManagerForm::TProjectManagerForm()
     FTree->Changed.Add(this, &TProjectManagerForm::RefreshDisplay);
     FTree->Changed.Add(this, &TProjectManagerForm::TrackPendingModule);
     FTree->FocusGained.Add(this, [this] {
-        if (const auto selection = Service<IProjectManagerSelection>())
-            selection->EvProjectFormFocusGained.Send(*this);
+        SendServiceEvent(&IProjectManagerSelection::EvProjectFormFocusGained, *this);
         ShowInInspector();
     });
     FTree->SetModel(HiddenGraphModel());

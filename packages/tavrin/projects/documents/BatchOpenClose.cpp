@@ -6,6 +6,7 @@
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Services.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/services/parser/ParserThread.h"
 
 namespace tavrin {
@@ -31,8 +32,7 @@ void EndBatchOpenClose() {
     BatchPaletteUpdate.reset();
     if (ParseThread)
         ParseThread->Modified();
-    if (const auto events = Service<IModuleEvents>())
-        events->EvBatchOpenCloseEnded.Send();
+    SendServiceEvent(&IModuleEvents::EvBatchOpenCloseEnded);
 }
 
 bool IsInBatchOpenClose() {

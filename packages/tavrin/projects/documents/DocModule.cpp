@@ -165,8 +165,7 @@ void TDocModule::AfterConstruction() {
     FCreator = nullptr;
     NotifyFileOpened();
     AttachToOwners();
-    if (const auto events = Service<IModuleEvents>())
-        events->EvModuleCreated.Send(this);
+    SendServiceEvent(&IModuleEvents::EvModuleCreated, this);
 }
 
 void TDocModule::NotifyFileOpened() {
@@ -192,8 +191,7 @@ void TDocModule::BeforeDestruction() {
     Guarded([this] { NotifyClosing(); });
     std::string fileName = GetFileName();
     Guarded([&] {
-        if (const auto events = Service<IModuleEvents>())
-            events->EvFileNotification.Send(TOTAFileNotification::FileClosing, fileName);
+        SendServiceEvent(&IModuleEvents::EvFileNotification, TOTAFileNotification::FileClosing, fileName);
     });
     if (IsDiscardable || (!fileName.empty() && !FileExists(fileName)))
         PerformModuleCleanup();
@@ -287,8 +285,7 @@ void TDocModule::Modified() {
     FSaves.SetModified(true);
     IsDiscardable = false;
     GetModuleIntf()->NotifyModified();
-    if (const auto events = Service<IModuleEvents>())
-        events->EvModuleModified.Send(this, GetFileName());
+    SendServiceEvent(&IModuleEvents::EvModuleModified, this, GetFileName());
     if (!wasModified)
         UpdateModuleDisplay();
     tavrin::SourceModified(GetFileName());
@@ -297,8 +294,7 @@ void TDocModule::Modified() {
 void TDocModule::UnModifySource() {
     bool modified = GetModified();
     ResetSourceModified();
-    if (const auto events = Service<IModuleEvents>())
-        events->EvModuleModified.Send(this, GetFileName());
+    SendServiceEvent(&IModuleEvents::EvModuleModified, this, GetFileName());
     if (!modified)
         UpdateModuleDisplay();
     tavrin::SourceModified(GetFileName());
@@ -323,8 +319,7 @@ void TDocModule::ReloadFile() {
     for (TDocModule* owner : FOwners.List())
         if (auto project = Supports<IProject>(owner))
             project->SetProjectState(project->GetProjectState() | TProjectState::ModSinceCompile);
-    if (const auto events = Service<IModuleEvents>())
-        events->EvModuleModified.Send(this, GetFileName());
+    SendServiceEvent(&IModuleEvents::EvModuleModified, this, GetFileName());
 }
 
 void TDocModule::LoadDesktopData(TCustomIniFile& desktop) {
@@ -347,8 +342,7 @@ void TDocModule::Activate(bool isExternalViewer) {
     ProjectChanged();
     if (wasActive)
         return;
-    if (const auto events = Service<IModuleEvents>())
-        events->EvModuleActivated.Send(this);
+    SendServiceEvent(&IModuleEvents::EvModuleActivated, this);
 }
 
 void TDocModule::Open() {

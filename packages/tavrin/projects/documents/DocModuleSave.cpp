@@ -11,6 +11,7 @@
 #include "tavrin/projects/documents/ModuleHandlers.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/BackgroundCompile.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/FileNames.h"
 #include "tavrin/services/files/FileUtils.h"
 #include "tavrin/services/startup/ModuleDirectoryServices.h"
@@ -85,8 +86,7 @@ bool TDocModule::Save(bool changeName, bool forceSave) {
     FSaves.SetModified(false);
     if (wasModified)
         UpdateModuleDisplay();
-    if (const auto events = Service<IModuleEvents>())
-        events->EvModuleSaved.Send(this, oldName, GetFileName());
+    SendServiceEvent(&IModuleEvents::EvModuleSaved, this, oldName, GetFileName());
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "plugin-api/Services.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/FileNames.h"
 #include "tavrin/services/files/FileUtils.h"
 #include "tavrin/services/startup/ModuleDirectoryServices.h"
@@ -38,8 +39,7 @@ void TModuleSaves::Finish(TSaveTogether& group, std::function<void()> saved, std
                     saves.FIsModified = true;
                     failed();
                     UpdateModuleDisplay();
-                    if (const auto events = Service<IModuleEvents>())
-                        events->EvModuleModified.Send(self.Get(), self->GetFileName());
+                    SendServiceEvent(&IModuleEvents::EvModuleModified, self.Get(), self->GetFileName());
                     saves.Settled(false);
                 }
                 if (error)
@@ -52,8 +52,7 @@ void TModuleSaves::Finish(TSaveTogether& group, std::function<void()> saved, std
             if (saves.FModifications == at)
                 saves.FIsModified = false;
             UpdateModuleDisplay();
-            if (const auto events = Service<IModuleEvents>())
-                events->EvModuleSaved.Send(self.Get(), oldName, self->GetFileName());
+            SendServiceEvent(&IModuleEvents::EvModuleSaved, self.Get(), oldName, self->GetFileName());
             if (self && !saves.FOnTheirWay)
                 saves.Settled(true);
         });

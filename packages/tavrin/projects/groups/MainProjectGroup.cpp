@@ -10,6 +10,7 @@
 #include "tavrin/projects/groups/ProjectLists.h"
 #include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/IDEServices.h"
 #include "ui/Dialogs.h"
 
 namespace tavrin {
@@ -193,8 +194,7 @@ void TProjectGroupWrapper::ActivateProject(TBaseProject* project) {
             SendProjectGroupChanged(TGroupChange::ItemChanged, changed);
     SetBuildStatus({});
     ProjectChanged();
-    if (const auto changes = Service<IProjectGroupChanges>())
-        changes->EvActiveProjectChanged.Send();
+    SendServiceEvent(&IProjectGroupChanges::EvActiveProjectChanged);
 }
 
 void TProjectGroupWrapper::ActivateCustomProject(const Ref<ICustomProject>& project) {

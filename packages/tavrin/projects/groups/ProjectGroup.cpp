@@ -13,6 +13,7 @@
 #include "tavrin/projects/groups/GroupFormats.h"
 #include "tavrin/projects/groups/ProjectLists.h"
 #include "tavrin/projects/history/FileHist.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/services/parser/ParserThread.h"
 #include "ui/Application.h"
 #include "ui/ModalResult.h"
@@ -152,8 +153,7 @@ void TProjectGroup::SetProjectIndex(int oldIndex, int newIndex) {
     FItems.insert(FItems.begin() + newIndex, moved);
     Changed();
     SendProjectGroupChanged(TGroupChange::Structure);
-    if (const auto changes = Service<IProjectGroupChanges>())
-        changes->EvProjectBuildOrderChanged.Send(moved.Project, oldIndex, newIndex);
+    SendServiceEvent(&IProjectGroupChanges::EvProjectBuildOrderChanged, moved.Project, oldIndex, newIndex);
 }
 
 void TProjectGroup::CheckOwnedProjectName(TBaseProject& project, std::string_view fileName) {
@@ -179,8 +179,7 @@ void TProjectGroup::AddTarget(TBaseProject& project) {
     if (!InConstructor())
         main.ActivateProject(&project);
     SendProjectGroupChanged(TGroupChange::Structure);
-    if (const auto changes = Service<IProjectGroupChanges>())
-        changes->EvProjectAddedToGroup.Send(this, &project);
+    SendServiceEvent(&IProjectGroupChanges::EvProjectAddedToGroup, this, &project);
 }
 
 void TProjectGroup::RemoveTarget(TBaseProject& project) {
@@ -191,8 +190,7 @@ void TProjectGroup::RemoveTarget(TBaseProject& project) {
     OwnedProjectClosing(project.GetProjectGroupSourceName());
     RemoveNode(project);
     MainProjectGroup().ActivateNextTarget();
-    if (const auto changes = Service<IProjectGroupChanges>())
-        changes->EvProjectRemovedFromGroup.Send(this, &project);
+    SendServiceEvent(&IProjectGroupChanges::EvProjectRemovedFromGroup, this, &project);
 }
 
 void TProjectGroup::RemoveNode(TBaseProject& project) {

@@ -28,6 +28,7 @@
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/projects/project/ProjectProcesses.h"
 #include "tavrin/services/BackgroundCompile.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/FileFilters.h"
 #include "tavrin/services/files/VirtFile.h"
 #include "tavrin/services/startup/IDETimerServices.h"
@@ -279,8 +280,7 @@ TVirtualFileSystem* TBaseProject::GetFileSystem() {
 void TBaseProject::SetProjectState(TProjectStates state) {
     if (std::exchange(FProjectState, state) == state)
         return;
-    if (const auto events = Service<IProjectEvents>())
-        events->EvProjectStateChanged.Send(this);
+    SendServiceEvent(&IProjectEvents::EvProjectStateChanged, this);
 }
 
 void TBaseProject::SetActive(bool active) {

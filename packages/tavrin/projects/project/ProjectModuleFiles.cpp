@@ -19,6 +19,7 @@
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/FileNames.h"
 #include "tavrin/services/files/FileUtils.h"
 
@@ -44,8 +45,7 @@ void TBaseProject::AttachToModules() {
 
 void TBaseProject::NotifyModuleAdded(TCustomFileEntry& entry) {
     FNodes.ItemAdded(entry);
-    if (const auto events = Service<IProjectEvents>())
-        events->EvProjectModuleAdded.Send(this, entry);
+    SendServiceEvent(&IProjectEvents::EvProjectModuleAdded, this, entry);
     GetProjectIntf()->NotifyModuleAdded(entry.FileName());
     FTransactions.Added(entry.FileName());
 }
@@ -56,15 +56,13 @@ void TBaseProject::NotifyModuleRemoved(const std::string& fileName) {
             FTransactions.Deleted(fileName);
         FNodes.ItemRemoved(fileName);
     }
-    if (const auto events = Service<IProjectEvents>())
-        events->EvProjectModuleRemoved.Send(this, fileName);
+    SendServiceEvent(&IProjectEvents::EvProjectModuleRemoved, this, fileName);
     GetProjectIntf()->NotifyModuleRemoved(fileName);
 }
 
 void TBaseProject::NotifyModuleRenamed(const TModuleRename& rename) {
     FNodes.ItemRenamed(rename);
-    if (const auto events = Service<IProjectEvents>())
-        events->EvProjectModuleRenamed.Send(this, rename);
+    SendServiceEvent(&IProjectEvents::EvProjectModuleRenamed, this, rename);
     if (!SameFileName(rename.FileName, rename.NewSourceName))
         GetProjectIntf()->NotifyModuleRenamed(rename.FileName, rename.NewSourceName);
 }
@@ -89,8 +87,7 @@ void TProjectTransactions::Renamed(const std::string& oldName, const std::string
 
 void TProjectTransactions::Changed() {
     FProject.GetLocalProjectDocument()->FindOrAddRoot(ProjectRootName)->FindOrAddChild("Transactions");
-    if (const auto events = Service<IProjectEvents>())
-        events->EvTransactionListChanged.Send(&FProject, *FList);
+    SendServiceEvent(&IProjectEvents::EvTransactionListChanged, &FProject, *FList);
 }
 
 // Renaming one of them
@@ -174,8 +171,7 @@ void TBaseProject::RenameChild(const std::string& oldName, const std::string& ne
     if (FileExists(oldName)) {
         if (open) {
             CheckedRenameFile(oldName, newName);
-            if (const auto events = Service<IModuleEvents>())
-                events->EvFileRenamed.Send(this, oldName, newName);
+            SendServiceEvent(&IModuleEvents::EvFileRenamed, this, oldName, newName);
         } else if (const auto events = Service<IModuleEvents>(); MoveOrCopyFile(oldName, newName)) {
             if (events)
                 events->EvFileRenamed.Send(this, oldName, newName);
@@ -236,8 +232,7 @@ void TBaseProject::AfterRename(const std::string& oldFileName, const std::string
     std::string targetName = GetTargetName();
     if (FOwnerProject)
         FOwnerProject->RenameOwnedProject(oldFileName, targetName, GetProjectGroupSourceName());
-    if (const auto events = Service<IProjectEvents>())
-        events->EvProjectRenamed.Send(this, oldFileName, targetName);
+    SendServiceEvent(&IProjectEvents::EvProjectRenamed, this, oldFileName, targetName);
 }
 
 void TBaseProject::ProjectTargetNameChanged() {

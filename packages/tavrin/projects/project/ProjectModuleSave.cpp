@@ -18,6 +18,7 @@
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/projects/project/UpgradingProjectDialog.h"
 #include "tavrin/services/BackgroundCompile.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/EditorStream.h"
 #include "tavrin/services/files/VirtFile.h"
 #include "tavrin/services/startup/ModuleDirectoryServices.h"
@@ -49,8 +50,7 @@ void TBaseProject::ProjectFileModified() {
     SetIsModified(true);
     IsDiscardable = false;
     FFileAge = Now();
-    if (const auto events = Service<IModuleEvents>())
-        events->EvModuleModified.Send(this, GetFileName());
+    SendServiceEvent(&IModuleEvents::EvModuleModified, this, GetFileName());
     if (!wasModified)
         UpdateModuleDisplay();
 }
@@ -184,8 +184,7 @@ bool TCustomProject::SaveProjectFile(bool changeName) {
     for (const auto& module : ModuleSnapshot())
         if (auto associated = Supports<IAssociatedModule>(module); associated && associated->IsAssociatedWith(project))
             associated->ProjectSaved(project);
-    if (const auto events = Service<IProjectEvents>())
-        events->EvProjectSaved.Send(this);
+    SendServiceEvent(&IProjectEvents::EvProjectSaved, this);
     return true;
 }
 

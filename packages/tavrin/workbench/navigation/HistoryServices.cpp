@@ -112,8 +112,7 @@ public:
     }
     void UnregisterHistoryProvider(int index) override {
         FProviders.Remove(index);
-        if (const auto services = Service<IIDEServicesEvents>())
-            services->EvHistoryProviderRemoved.Send();
+        SendServiceEvent(&IIDEServicesEvents::EvHistoryProviderRemoved);
     }
     int GetCount() override { return FProviders.SlotCount(); }
     Ref<IOTAFileHistoryProvider> GetFileHistoryProvider(int index) override { return FProviders.At(index); }
