@@ -536,6 +536,17 @@ void TFormDesigner::SetStream(std::string_view stream) {
         FDormantStream = binary;
         return WhenOpen([this, binary = FDormantStream] { SetStream(binary); });
     }
+    // A root put to sleep, as while packages load, reads the stream as it wakes, and is written as it until then:
+    // refused, a recovered form would be lost for a root that slept a moment before it came.
+    if (!FDesign && !FClosed) {
+        FDormantStream = binary;
+        try {
+            FDesignClass = FormClassName(FDormantStream);
+        } catch (const EConvertError&) {
+        }
+        FChanges.SetModified(true);
+        return;
+    }
     CheckOpen();
     FChanges.Begin();
     const auto referrers = FLinks.Referrers();

@@ -22,7 +22,7 @@ constexpr char Form[] = R"(object Form1: TForm1
 end
 )";
 
-TEST_F(DesignerTest, ADormantRootKeepsItsStreamAndWakesWithTheSameComponents) {
+TEST_F(DesignerTest, ADormantRootKeepsItsStreamOrOneSetWhileItSleepsAndWakesWithIt) {
     const auto root = Open(Form);
     const auto designer = root->GetDesigner();
     designer->FindComponent("Button1")->SetPropValue("Caption", "Kept");
@@ -36,6 +36,15 @@ TEST_F(DesignerTest, ADormantRootKeepsItsStreamAndWakesWithTheSameComponents) {
     EXPECT_FALSE(root->GetIsDormant());
     EXPECT_EQ(designer->FindComponent("Button1")->GetPropValue("Caption"), "Kept");
     EXPECT_THAT(Module->Calls, Contains("RootResurrected"));
+    // A stream set while it sleeps, as a recovered form's is when packages loaded a moment before, is what it is
+    // written as and what it wakes with.
+    root->MakeDormant();
+    root->SetStream(ReplaceStr(root->GetStream(true), "'Kept'", "'Recovered'"));
+    EXPECT_TRUE(root->GetIsDormant());
+    EXPECT_THAT(root->GetStream(true), HasSubstr("'Recovered'"));
+    root->Resurrect();
+    EXPECT_EQ(designer->FindComponent("Button1")->GetPropValue("Caption"), "Recovered");
+    EXPECT_THAT(Names(designer->GetComponents()), ElementsAre("Form1", "Button1", "Edit1", "TrackBar1"));
 }
 
 TEST_F(DesignerTest, TheTextViewsEditReplacesTheFormAndABadOneKeepsIt) {
