@@ -30,6 +30,7 @@
 #include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
+#include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/services/files/Recovery.h"
@@ -463,7 +464,12 @@ TEST_F(RecoverySet, AUnitDeletedOutsideComesBackUnderItsOwnNameAndIsSavedThere) 
             EXPECT_THAT(TextOf(unitName), StartsWith("{ typed after the delete }\nunit Unit1;"));
             const auto root = Supports<IRoot>(module);
             ASSERT_TRUE(root && root->GetDesigner());
-            // The form's components come once the design library has them, which may be after the start.
+            // Packages that load after the start, as those of no project load in turns of their own, put the forms
+            // to sleep: the recovered form sleeps in its stream, and comes back as the user turns to it.
+            MakeModulesDormant();
+            EXPECT_THAT(root->GetStream(true), HasSubstr("Button2"));
+            ShowEditor(*FindEditBuffer(unit), true);
+            Press("F12");
             WaitFor([&] { return root->GetDesigner()->FindComponent("Button2") != nullptr; });
             ShowEditor(*FindEditBuffer(unit), true);
             Menu("FileSaveItem");
