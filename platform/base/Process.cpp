@@ -22,6 +22,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "base/Streams.h"
 
 inline namespace tessel {
 namespace {
@@ -122,7 +123,10 @@ void EmitLines(std::string& text, const std::function<void(std::string_view)>& o
 
 void WriteProgramFile(const std::string& fileName, std::string_view image) {
     std::unique_lock writing(SpawnLock());
-    WriteFile(fileName, image);
+    // No child may start meanwhile, so nothing here waits for the disk.
+    TSafeFileStream file(fileName);
+    file.Write(image);
+    close(file.CommitWithoutWaiting());
 }
 
 TChildProcess::TChildProcess(const TProcessOptions& options) {

@@ -92,7 +92,8 @@ void StartDetached(const TProcessOptions& options, std::function<void(TProgramEn
 
 /// Writes a program file that may be run as soon as it is written. No child is being started meanwhile: a child
 /// started while the file is open for writing holds it open until its own program runs, and a run of the file in
-/// that moment would fail as "Text file busy".
+/// that moment would fail as "Text file busy". The file takes its name whole, at once, without waiting for its bytes
+/// to reach the disk: it is a build's output, which a build makes again.
 void WriteProgramFile(const std::string& fileName, std::string_view image);
 
 /// The full path of a program, or nothing.

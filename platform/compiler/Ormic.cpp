@@ -1,9 +1,12 @@
 #include "compiler/Ormic.h"
 
+#include <unistd.h>
+
 #include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Streams.h"
 #include "compiler/Compilation.h"
 #include "compiler/LinkedFile.h"
 #include "compiler/Stage.h"
@@ -118,10 +121,15 @@ struct TOrmic::TState : std::enable_shared_from_this<TState> {
         Output.Hash = Output.HashWith(compilation);
         Output.Gathered = SummaryOf(compilation.Gathered());
         Lines.reset();
-        // The next run of the IDE starts from here. Without the file it compiles once more, which is harmless.
+        // The next run of the IDE starts from here. Without the file it compiles once more, which is harmless; so
+        // the build does not wait for the disk. The file takes its name after the output has taken its own, an order
+        // that the file system keeps, so it never claims an output that a power cut lost.
         try {
-            if (!MadeFile.empty())
-                WriteFile(MadeFile, TextOf(Output));
+            if (!MadeFile.empty()) {
+                TSafeFileStream made(MadeFile);
+                made.Write(TextOf(Output));
+                close(made.CommitWithoutWaiting());
+            }
         } catch (const Exception&) {
         }
     }
