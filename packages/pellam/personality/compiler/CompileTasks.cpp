@@ -1,5 +1,7 @@
 #include "pellam/personality/compiler/CompileTasks.h"
 
+#include <array>
+
 #include "base/Encodings.h"
 #include "base/Files.h"
 #include "base/Format.h"
@@ -93,13 +95,19 @@ std::string PlatformOf(const TTaskContext& task) {
     return task.Expand("$(Platform)");
 }
 
-std::string EnvironmentOption(const TTaskContext& task, TCompilerEnvOption option) {
-    std::string value;
+/// Those of the compiler's environment for the platform being built, read in one visit to the main thread.
+template <size_t N>
+std::array<std::string, N> CompilerEnvironment(const TTaskContext& task, const TCompilerEnvOption (&options)[N]) {
+    std::array<std::string, N> values;
+    const std::string platform = PlatformOf(task);
     Synchronize([&] {
-        if (const auto options = GetCompilerEnvOptions(sSarvikPersonality))
-            value = options->GetValue(option, PlatformOf(task));
+        if (const auto environment = GetCompilerEnvOptions(sSarvikPersonality))
+            for (size_t i = 0; i < N; ++i)
+                values[i] = environment->GetValue(options[i], platform);
     });
-    return task.Expand(value);
+    for (auto& value : values)
+        value = task.Expand(value);
+    return values;
 }
 
 template <class T>
@@ -114,13 +122,14 @@ Ref<T> HostOf(const TTaskContext& task) {
 void PrepareOrmic(TTaskContext& task) {
     using enum TCompilerEnvOption;
     TCommandLine line(task);
-    const std::string packageSymbols = EnvironmentOption(task, PackageImportDir);
-    line.AddDirectories("--package-dir=", EnvironmentOption(task, PackageOutputDir));
+    const auto [packageSymbols, packageOutput, libraryPath, namespaces] =
+        CompilerEnvironment(task, {PackageImportDir, PackageOutputDir, LibraryPath, Namespaces});
+    line.AddDirectories("--package-dir=", packageOutput);
     line.AddDirectories("--symbol-dir=", packageSymbols);
     line.AddDirectories("-R", line.Property("QRCC_OutputDir"));
     line.AddOptionsOf(OrmicTaskName);
-    line.AddDirectories("-Fu", EnvironmentOption(task, LibraryPath) + ";" + packageSymbols);
-    line.AddEach("-FN", EnvironmentOption(task, Namespaces));
+    line.AddDirectories("-Fu", libraryPath + ";" + packageSymbols);
+    line.AddEach("-FN", namespaces);
 
     if (line.IsSet("UsePackages") || line.IsSet("ORMIC_EnabledPackages"))
         line.Add("-LU", line.Property("ORMIC_UsePackage"));
@@ -181,7 +190,7 @@ void RunQrcc(TTaskContext& task) {
     TCommandLine line(task);
     line.AddOptionsOf(QrccTaskName);
     line.AddDirectories("-i", ".;" + line.Property("ORMIC_UnitSearchPath"));
-    line.AddDirectories("-i", EnvironmentOption(task, TCompilerEnvOption::LibraryPath));
+    line.AddDirectories("-i", CompilerEnvironment(task, {TCompilerEnvOption::LibraryPath})[0]);
     line.AddEach("-d", line.Property("ORMIC_Define"));
 
     const auto host = HostOf<TQRCCTaskHost>(task);
