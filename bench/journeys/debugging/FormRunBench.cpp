@@ -42,11 +42,18 @@
 // settings, the breakpoint on fpc's exceptions and the stop at the main program changed a bare run by less than the
 // noise: 0.76 to 1.03 s of gdb's processor time with them or without.
 //
-// Again, in a debug build, the one measured this time (15 cores under a load of 21 to 30; two runs of five, the
-// peers in the same run): 347 and 409 ms over fpc and bare gdb, where fpc took 1.70 and 1.47 s and bare gdb's start
-// 1.38 and 0.83 s. In the last edit of each run the IDE's gdb, from the process to the window, took 1,288 and 788 ms,
-// less than the bare one, and its build 2,508 and 1,516 ms against plain fpc's means of 1,700 and 1,474 ms: what is
-// over lies in the build, not in gdb's start.
+// Again (debug; 15 cores under a load of 30 to 46; two runs of five, the peers in the same run): 236 and 161 ms over
+// fpc and bare gdb. The IDE's build 1,752 and 1,971 ms against plain fpc's 1,628 and 1,921 ms, 124 and 50 ms more; its
+// gdb, from the process to the window, 1,072 and 1,385 ms against bare gdb's 968 and 1,291 ms. The parts of the IDE's
+// figure are now means over the runs, as the peers' are; before they were the last run's alone, which made a build
+// look 0.8 s slower than fpc where it was not. Timed inside the build, step by step, in three runs of five under a
+// load of 36 to 68: fpc itself takes what plain fpc takes under the same load (1.6 to 4.8 s). Before it the IDE spends
+// 50 to 170 ms: its preparation on the main thread 13 to 25 ms, the project's evaluation up to the compiler's task 15
+// to 24 ms, the compiler's command line 4 to 38 ms, the sources read 3 to 26 ms, and some ten visits of the compile
+// thread to the main thread, 1 to 13 ms each (the command line's read of the compiler's environment is one visit now,
+// in place of four). After it 20 to 90 ms: the program copied from the private mirror with its real directories named,
+// and the record that it is up to date, each of which waited for the disk, 10 to 60 ms together; they no longer wait,
+// and the copy takes 4 to 20 ms.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -240,22 +247,27 @@ void FormProgramRunAfterAnEdit(benchmark::State& state) {
     journey.MeasureFpcAndStart(0);
     int edit = 0;
     double ide = 0, fpc = 0, alone = 0, gdb = 0;
+    // The parts of the IDE's figure are means over the runs too, so that they compare with the peers' means.
+    double build = 0, buildToLaunch = 0, launchToProcess = 0;
     for (auto _ : state) {
         const auto figures = journey.MeasureIde(++edit);
         const auto [compiled, started] = journey.MeasureFpcAndStart(edit);
         const double underGdb = journey.MeasureBareGdb();
         state.SetIterationTime(figures.KeyToWindowMs / 1000);
-        state.counters["build_ms"] = figures.BuildMs;
-        state.counters["build_end_to_launch_ms"] = figures.BuildToLaunchMs;
-        state.counters["launch_to_process_ms"] = figures.LaunchToProcessMs;
-        state.counters["process_to_window_ms"] =
-            figures.KeyToWindowMs - figures.BuildMs - figures.BuildToLaunchMs - figures.LaunchToProcessMs;
+        build += figures.BuildMs;
+        buildToLaunch += figures.BuildToLaunchMs;
+        launchToProcess += figures.LaunchToProcessMs;
         ide += figures.KeyToWindowMs;
         fpc += compiled;
         alone += started;
         gdb += underGdb;
     }
     const double runs = static_cast<double>(state.iterations());
+    state.counters["build_ms"] = build / runs;
+    state.counters["build_end_to_launch_ms"] = buildToLaunch / runs;
+    state.counters["launch_to_process_ms"] = launchToProcess / runs;
+    state.counters["process_to_window_ms"] = (ide - build - buildToLaunch - launchToProcess) / runs;
+    state.counters["build_over_fpc_ms"] = (build - fpc) / runs;
     state.counters["key_to_window_ms"] = ide / runs;
     state.counters["fpc_ms"] = fpc / runs;
     state.counters["program_alone_ms"] = alone / runs;
