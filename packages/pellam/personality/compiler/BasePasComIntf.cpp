@@ -94,7 +94,11 @@ void TCompiler::DoCompile(TProjectBuildInfo& info, const TBuildControl& control)
 
     TFileCacheBatch batch;
     Clear();
-    TFinally restore([previous = SelectPersonality(FPersonality)] { SelectPersonality(previous); });
+    // Where it was current already there is nothing to put back, and the build's end need not wait for the window.
+    TFinally restore([previous = SelectPersonality(FPersonality), this] {
+        if (previous != FPersonality)
+            SelectPersonality(previous);
+    });
 
     Ref<IMSProjectFile> file;
     TMSBuildVerbosity verbosity{};
