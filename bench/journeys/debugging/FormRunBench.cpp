@@ -54,6 +54,12 @@
 // in place of four). After it 20 to 90 ms: the program copied from the private mirror with its real directories named,
 // and the record that it is up to date, each of which waited for the disk, 10 to 60 ms together; they no longer wait,
 // and the copy takes 4 to 20 ms.
+//
+// With those cuts (debug; load 41 to 45, then 30 to 45; one run of five each): the build 2,303 ms against fpc's 1,654,
+// 649 ms more, then 1,575 against 1,428, 147 ms more. Timed inside the second run: before fpc the IDE spends 40 to 55
+// ms, after it 19 to 29 ms, and fpc itself takes 1,368 to 1,591 ms against plain fpc's 1,416 to 1,441 ms: what is over
+// lies mostly in fpc's own run beside the IDE. Not yet told apart: the IDE's gdb, which starts at the same moment and
+// reads the libraries' debug information, and what the mirror and the message switches give fpc that plain fpc lacks.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
