@@ -58,8 +58,12 @@ TEST_F(EditorDebugActions, EvaluateAndWatchesTakeWhatStandsAtTheCaret) {
         Menu("RunEvalModItem");
         auto* evaluator = dynamic_cast<TEvalDialog*>(DebugMgr->Evaluators.Find(nullptr));
         ASSERT_TRUE(evaluator);
-        // Without a program, the window shows at once and says that what evaluates is starting; then it answers.
-        EXPECT_EQ(evaluator->ResultText(), "Starting the debugger to evaluate...");
+        // Without a program, the window shows at once and says that what evaluates is starting; then it answers. A gdb
+        // started ahead may have answered already as the menu's step settled.
+        EXPECT_TRUE(evaluator->isVisible());
+        EXPECT_TRUE(evaluator->ResultText() == "Starting the debugger to evaluate..." ||
+                    evaluator->ResultText().starts_with("No symbol"))
+            << evaluator->ResultText();
         Settle();
         EXPECT_TRUE(evaluator->isVisible());
         WaitFor([&] { return evaluator->ResultText() != "Starting the debugger to evaluate..."; });
