@@ -253,17 +253,31 @@ TEST_F(FormPrograms, InAHandlerWatchesReadTheFormsOwnMembersWithoutSelf) {
         };
         for (const auto& watch : watches)
             AddWatch(watch.expr);
-        auto& tree = Get<tavrin::TWatchWindow>("WatchWindow").Tree();
+        auto& window = Get<tavrin::TWatchWindow>("WatchWindow");
+        auto& tree = window.Tree();
         const auto shown = [&](int row) { return tree.OnGetText(*tree.Child(nullptr, row), 1); };
         // Each has its value once the window no longer says that it evaluates it: the program is read again once the
-        // libraries' declared names have been read, and that may come after the watches were added.
+        // libraries' declared names have been read, and that may come after the watches were added. A property whose
+        // class's compiled declarations are still being read says so, and the user evaluates it again, as it asks,
+        // once the window takes changes.
+        const auto evaluateAgain = [&] {
+            window.LocalMenu()->Update();
+            for (const char* item : {"DisableAllWatches", "EnableAllWatches"})
+                if (!Get<TAction>(item).isEnabled() || !Get<TAction>(item).Execute())
+                    return;
+        };
         WaitFor([&] {
             if (tree.RootNodeCount() != std::size(watches))
                 return false;
-            for (int row = 0; row < static_cast<int>(std::size(watches)); ++row)
-                if (const std::string value = shown(row);
-                    value.empty() || value == "[Evaluating...]" || value == "[process not accessible]")
+            for (int row = 0; row < static_cast<int>(std::size(watches)); ++row) {
+                const std::string value = shown(row);
+                if (value.empty() || value == "[Evaluating...]" || value == "[process not accessible]")
                     return false;
+                if (ContainsStr(value, "are still being read; evaluate it again")) {
+                    evaluateAgain();
+                    return false;
+                }
+            }
             return true;
         });
         for (int row = 0; row < static_cast<int>(std::size(watches)); ++row)
