@@ -126,7 +126,15 @@ TEST_F(FormProperties, StoppedInAButtonsHandlerEvaluateAWatchAndAHintShowTheCont
             const std::string before = result();
             Fill("Expression", expr);
             ASSERT_TRUE(Get<TAction>("EvalAction").Execute());
-            WaitFor([&] { return result() != before; });
+            // While the compiled declarations of the control's class are still being read the answer says so, and
+            // the user evaluates it again, as it asks.
+            WaitFor([&] {
+                if (result() == before || !ContainsStr(result(), "are still being read; evaluate it again"))
+                    return result() != before;
+                Get<TAction>("EvalAction").Update();
+                Get<TAction>("EvalAction").Execute();
+                return false;
+            });
             EXPECT_EQ(result(), value) << expr;
         }
 
@@ -145,7 +153,17 @@ TEST_F(FormProperties, StoppedInAButtonsHandlerEvaluateAWatchAndAHintShowTheCont
         EXPECT_TRUE(repeatAndDigits);
         auto& watches = Get<tavrin::TWatchWindow>("WatchWindow").Tree();
         WaitFor([&] {
-            return watches.RootNodeCount() == 1 && watches.OnGetText(*watches.Child(nullptr, 0), 1) == "'Name:'";
+            if (watches.RootNodeCount() != 1)
+                return false;
+            const std::string value = watches.OnGetText(*watches.Child(nullptr, 0), 1);
+            // Likewise for the watch, once the window takes changes.
+            if (ContainsStr(value, "are still being read; evaluate it again")) {
+                Get<tavrin::TWatchWindow>("WatchWindow").LocalMenu()->Update();
+                for (const char* item : {"DisableAllWatches", "EnableAllWatches"})
+                    if (!Get<TAction>(item).isEnabled() || !Get<TAction>(item).Execute())
+                        break;
+            }
+            return value == "'Name:'";
         });
 
         auto& editor = *FindComponent<tavrin::TEditControl>(&tavrin::GetTopEditWindow(), "Editor");
