@@ -341,13 +341,13 @@ public:
     /// the unit folders that it was started with; null where there is none, or it has not been read yet.
     const TJsonValue* UnitInterface(std::string_view unitName);
     /// Whether the unit interfaces have all been read.
-    bool UnitInterfacesRead() const { return !FInterfaceReader || FInterfaceReader->Finished(); }
+    bool UnitInterfacesRead() const { return !FInterfaceReader || FInterfacesRead || FInterfaceReader->Finished(); }
     /// The linker names of the routines of the modules with debug information, read from their files once.
     const TStrings& RoutineNames();
 
 private:
     /// Reads the interfaces of the units whose classes the program holds.
-    void ReadUnitInterfaces(const TStrings& folders);
+    void ReadUnitInterfaces(const TStrings& folders, std::function<void()> whenRead);
 
     TProc& FProc;
     std::map<std::string, std::string> FGdbSourceNames;  // compared form -> gdb's spelling
@@ -362,6 +362,8 @@ private:
     std::mutex FInterfaceLock;
     std::map<std::string, std::unique_ptr<TJsonValue>> FUnitInterfaces;
     std::unique_ptr<TWorkerThread> FInterfaceReader;
+    /// Set by the reader once it has read them all, before it tells so.
+    std::atomic<bool> FInterfacesRead = false;
     std::function<std::string(std::string_view)> FDeclaredSpelling;
     std::function<std::optional<std::string>(const std::string&)> FSourceText;
 };

@@ -15,7 +15,7 @@ TProgramSources::~TProgramSources() {
 }
 
 void TProgramSources::Begin(const TProcessStart& start) {
-    ReadUnitInterfaces(start.UnitFolders);
+    ReadUnitInterfaces(start.UnitFolders, start.UnitInterfacesRead);
     FDeclaredSpelling = start.DeclaredSpelling;
     FSourceText = start.SourceText;
 }
@@ -112,11 +112,12 @@ const std::string& TProgramSources::UnitSource(std::string_view unitName) {
     return found->second;
 }
 
-void TProgramSources::ReadUnitInterfaces(const TStrings& folders) {
+void TProgramSources::ReadUnitInterfaces(const TStrings& folders, std::function<void()> whenRead) {
     if (folders.empty())
         return;
     FInterfaceReader = std::make_unique<TWorkerThread>(
-        "unit interfaces", [this, folders, program = FProc.FExeName](TWorkerThread& reader) {
+        "unit interfaces",
+        [this, folders, program = FProc.FExeName, whenRead = std::move(whenRead)](TWorkerThread& reader) {
             // The units whose classes' methods the program holds: "STDCTRLS$_$TEDIT_$__$$_CLICK".
             std::set<std::string> units;
             if (const auto image = ReadElfImage(program))
@@ -150,6 +151,9 @@ void TProgramSources::ReadUnitInterfaces(const TStrings& folders) {
                     }
                 }
             }
+            FInterfacesRead = true;
+            if (whenRead)
+                whenRead();
         });
 }
 

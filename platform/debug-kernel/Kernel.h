@@ -139,6 +139,9 @@ struct TProcessStart {
     /// Folders of the compiled units (".ppu") that the program was built with, whose interfaces tell the properties of
     /// classes that have no source here.
     TStrings UnitFolders;
+    /// Called on the thread that reads those interfaces once it has read them all, unless it was stopped first: what
+    /// was answered before, that a class's declarations were still being read, may be answered now. May be empty.
+    std::function<void()> UnitInterfacesRead;
     /// How the sources of the run-time library and the packages declare a routine or unit that the program holds
     /// without debug information, asked with the compiler's upper-case name, qualified by its unit
     /// ("SYSUTILS.INTTOSTR") or alone ("FPC_RAISEEXCEPTION", "SYSUTILS"); a unit's own name is asked first qualified

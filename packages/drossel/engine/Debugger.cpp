@@ -4,6 +4,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "base/Threads.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/AppStrs.h"
@@ -100,6 +101,9 @@ TDebugger::TDebugger()
                    .DebugAs = [this] { return DoGetDebugAs(); },
                    .UnitFolders = [this] { return DoGetUnitFolders(); },
                    .DeclaredSpelling = [this] { return DoGetDeclaredSpelling(); },
+                   // A property that a watch or a hint could not read while its class's declarations were on their
+                   // way is read again.
+                   .UnitInterfacesRead = [this] { Post(this, [this] { DeclaredSpellingChanged(); }); },
                    .SupportedProcessTypes = [this] { return DoGetSupportedProcessTypes(); },
                    .Reset = [this] { FEnding.ResetOrDetach(false, false, false); }}),
       FBreakpointWork(

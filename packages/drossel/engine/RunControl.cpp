@@ -239,6 +239,7 @@ TProcess& TRunControl::CreateProcess(const TRunStart& start) {
         kernelStart.DebugAs = FHost.DebugAs();
         kernelStart.UnitFolders = FHost.UnitFolders();
         kernelStart.DeclaredSpelling = FHost.DeclaredSpelling();
+        kernelStart.UnitInterfacesRead = FHost.UnitInterfacesRead;
         kernelStart.SourceText = [](const std::string& fileName) -> std::optional<std::string> {
             // An editor's text, which a unit of a project that was never saved has nowhere else.
             return tavrin::LockEditBuffer(fileName).Text();

@@ -59,6 +59,8 @@ public:
         std::function<uint32_t()> DebugAs;
         std::function<TStrings()> UnitFolders;
         std::function<std::function<std::string(std::string_view)>()> DeclaredSpelling;
+        /// Told on the reading thread once the compiled interfaces of the program's units have been read.
+        std::function<void()> UnitInterfacesRead;
         std::function<std::vector<vorn::TProcessType>()> SupportedProcessTypes;
         /// Ends the current process, without waiting for it.
         std::function<void()> Reset;
