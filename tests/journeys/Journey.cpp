@@ -513,6 +513,7 @@ void Journey::ReportStall() {
     if (*longest > FLongestStall) {
         FLongestStall = *longest;
         FLongestStallCpu = TryStrToFloat(fields[2]).value_or(-1);
+        FLongestStallStep = where;
         RecordProperty("longest_stall_ms", Format("%.1f", *longest));
         RecordProperty("longest_stall_step", where);
         RecordProperty("longest_stall_cpu_ms", fields[2]);
@@ -763,6 +764,11 @@ TProcessResult Journey::RunProcess(const TProcessOptions& options, const std::fu
     TProcessResult result;
     Aside([&] { result = tessel::RunProcess(options, onLine, cancelled); });
     return result;
+}
+
+void Journey::Call(std::string_view what, const std::function<void()>& call, TWhere where) {
+    Doing(Format("Call(%s) at %s:%d", what, ExtractFileName(where.file_name()), where.line()));
+    call();
 }
 
 void Journey::WaitFor(const std::function<bool()>& condition, TWhere where) {

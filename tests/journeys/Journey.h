@@ -66,6 +66,8 @@ protected:
     double LongestStall() const { return FLongestStall; }
     /// The main thread's CPU time over that stall, in milliseconds.
     double LongestStallCpu() const { return FLongestStallCpu; }
+    /// The step that it fell in, as the stall meter names it: "Menu(FileSaveItem)", "the wait at File.cpp:12".
+    const std::string& LongestStallStep() const { return FLongestStallStep; }
 
     /// A run that takes longer is ended as stuck; 150 seconds unless a measurement of something large needs more.
     void LimitRunsTo(unsigned seconds) { FRunLimitSeconds = seconds; }
@@ -109,6 +111,10 @@ protected:
     static void Click(std::string_view name);
     /// Replaces what an edit or combo box of the front window holds.
     static void Fill(std::string_view name, std::string_view text);
+    /// A call that a step makes into the IDE itself, with no menu, key or control of its own (`debugger.Run()`, a
+    /// command of the debugger's), as a step named `what`: the stall meter charges what the call does to it, where it
+    /// would otherwise fall in the step before, a wait that has long ended. Nothing is settled after it.
+    static void Call(std::string_view what, const std::function<void()>& call, TWhere where = TWhere::current());
     static void WaitFor(const std::function<bool()>& condition, TWhere where = TWhere::current());
     /// Asks for a parse and serves the event loop, as a user who pauses does, until one that began after the call has
     /// ended; what it posted may still be on its way.
@@ -157,5 +163,6 @@ private:
     std::deque<TExpectedDialog> FScript;
     TStrings FTolerated;
     double FLongestStall = -1, FLongestStallCpu = -1;
+    std::string FLongestStallStep;
     unsigned FRunLimitSeconds = 150;
 };

@@ -275,7 +275,7 @@ TEST_F(Building, SaveAsAndOpeningAProjectByNameDuringABackgroundBuildStopItAndGo
     const std::string tools = Write("app/Tools.pas", "unit Tools;\n\ninterface\n\nimplementation\n\nend.\n");
 
     Run({"-NS", Path("app/App.spr")}, [&] {
-        QuorvelIDE->OpenFile(tools);
+        Call("QuorvelIDE.OpenFile", [&] { QuorvelIDE->OpenFile(tools); });
         WaitFor([] { return Page().GetFileName().ends_with("Tools.pas"); });
         Menu("ProjectBuildItem");
         WaitFor(HasChildProcess);
@@ -406,7 +406,7 @@ end.
     Run({"-NS", Path("app/App.spr")}, [&] {
         Menu("ProjectBuildItem");
         WaitFor(HasChildProcess);
-        QuorvelIDE->OpenFile(tools);
+        Call("QuorvelIDE.OpenFile", [&] { QuorvelIDE->OpenFile(tools); });
         WaitFor([] { return Page().GetFileName().ends_with("Tools.pas"); });
         CtrlClick(16, 4);
         // The click waited for nothing: the build stops, and the editor goes to the body of Greet once the compile

@@ -618,7 +618,7 @@ TEST_F(DebugWindows, AWatchThatBreaksWhenItChangesAndADataBreakpointStopTheProgr
                 run.Update();
                 if (!run.isEnabled())
                     return false;
-                run.trigger();
+                Call("RunRunItem.trigger", [&] { run.trigger(); });
                 return true;
             });
             Settle();

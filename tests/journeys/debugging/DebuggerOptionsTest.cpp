@@ -55,7 +55,7 @@ struct DebuggerOptions : PascalProjects {
             stopped = stopped || (process && drossel::IsPausedState(process->GetProcessState()));
         });
         const TFinally done([&] { debugger.EvProcessStateChanged.Remove(handler); });
-        debugger.Run();
+        Call("debugger.Run", [&] { debugger.Run(); });
         WaitFor([&] { return !debugger.Processes().empty(); });
         WaitFor([&] { return debugger.Processes().empty(); });
         return stopped;

@@ -115,15 +115,22 @@ TStrings LogLines(std::string_view part) {
 }
 
 struct Debugging : PascalProjects {
-    /// Gives a command and waits until the program pauses again, or ends.
-    static void Await(drossel::TDebugger& debugger, const std::function<void()>& command) {
+    /// Gives a command and waits until the program pauses again, or ends. The command is a step of the user's, such
+    /// as a key, that names itself to the stall meter.
+    static void Await(drossel::TDebugger& debugger, const std::function<void()>& command,
+                      TWhere where = TWhere::current()) {
         bool paused = false;
         const auto handler = debugger.EvProcessStateChanged.Add(nullptr, [&](drossel::TProcess* process) {
             paused = paused || (process && drossel::IsPausedState(process->GetProcessState()));
         });
         const TFinally done([&] { debugger.EvProcessStateChanged.Remove(handler); });
         command();
-        WaitFor([&] { return paused || debugger.Processes().empty(); });
+        WaitFor([&] { return paused || debugger.Processes().empty(); }, where);
+    }
+    /// The same for a call into the debugger that is no step of its own: the step is the call, named `what`.
+    static void Await(drossel::TDebugger& debugger, std::string_view what, const std::function<void()>& command,
+                      TWhere where = TWhere::current()) {
+        Await(debugger, [&] { Call(what, command, where); }, where);
     }
     /// Builds the program and runs it under the debugger to a breakpoint on the first line that holds the part; answers
     /// the debugger, stopped there.
@@ -133,14 +140,14 @@ struct Debugging : PascalProjects {
         const int line = LineOf(program, part);
         tavrin::DebugMgr->ToggleBreakpoint(program, line);
         drossel::TDebugger& debugger = CurrentDebugger();
-        Await(debugger, [&] { tavrin::DebugMgr->RunCommands.Run(); });
+        Await(debugger, "RunCommands.Run", [&] { tavrin::DebugMgr->RunCommands.Run(); });
         if (CurrentLine() != line)
             throw Exception(Format("Stopped at line %d, not at %d", CurrentLine(), line));
         return debugger;
     }
     /// Ends the program, and leaves the edits of its source unsaved when the IDE closes.
     void EndLeavingEditsUnsaved(drossel::TDebugger& debugger) {
-        debugger.Reset();
+        Call("debugger.Reset", [&] { debugger.Reset(); });
         WaitFor([&] { return debugger.Processes().empty(); });
         ExpectMessage("Save changes", "NoButton");
     }
@@ -162,7 +169,7 @@ TEST_F(Debugging, ABreakpointStopsTheProgramAndStepsMoveOn) {
         const int first = static_cast<int>(std::ranges::find(lines, "  Writeln('two');") - lines.begin()) + 1;
         tavrin::DebugMgr->ToggleBreakpoint(program, first);
         drossel::TDebugger& debugger = CurrentDebugger();
-        debugger.Run();
+        Call("debugger.Run", [&] { debugger.Run(); });
         WaitFor([&] { return debugger.GetProcessState() == TOTAProcessState::Stopped; });
         EXPECT_EQ(CurrentLine(), first);
         std::vector<std::string> log;
@@ -173,12 +180,12 @@ TEST_F(Debugging, ABreakpointStopsTheProgramAndStepsMoveOn) {
                                                  HasSubstr("Has Debug Info. Base Address: $00400000."))));
         EXPECT_THAT(log, Contains(HasSubstr("Source Breakpoint at ")));
 
-        debugger.StepOver();
+        Call("debugger.StepOver", [&] { debugger.StepOver(); });
         WaitFor([&]() -> bool {
             return debugger.GetProcessState() == TOTAProcessState::Stopped && CurrentLine() == first + 1;
         });
 
-        debugger.Reset();
+        Call("debugger.Reset", [&] { debugger.Reset(); });
         WaitFor([&] { return debugger.Processes().empty(); });
         WaitFor([&] { return Children().empty(); });
     });
@@ -198,7 +205,7 @@ TEST_F(Debugging, ABreakpointOnALineWithoutCodeIsInvalidAndTheProgramRunsPastIt)
             Click("OKButton");
         });
         drossel::TDebugger& debugger = CurrentDebugger();
-        Await(debugger, [&] { debugger.Run(); });
+        Await(debugger, "debugger.Run", [&] { debugger.Run(); });
         WaitForDialogs();
         EXPECT_THAT(shown, HasSubstr("No code at line " + std::to_string(blank)));
         // It does not stop at the next line with code, where no breakpoint is.
@@ -214,7 +221,7 @@ TEST_F(Debugging, ABreakpointOnALineWithoutCodeIsInvalidAndTheProgramRunsPastIt)
         tavrin::DebugMgr->ToggleBreakpoint(program, blank);
         WaitForDialogs();
         EXPECT_EQ(shownWhileStopped, shown);
-        debugger.Reset();
+        Call("debugger.Reset", [&] { debugger.Reset(); });
         WaitFor([&] { return debugger.Processes().empty(); });
     });
 }
@@ -229,14 +236,14 @@ TEST_F(Debugging, StepIntoARoutineAndOutOfItAgain) {
         const int call = LineOf(program, "  Inner;");
         tavrin::DebugMgr->ToggleBreakpoint(program, call);
         drossel::TDebugger& debugger = CurrentDebugger();
-        Await(debugger, [&] { tavrin::DebugMgr->RunCommands.Run(); });
+        Await(debugger, "RunCommands.Run", [&] { tavrin::DebugMgr->RunCommands.Run(); });
         ASSERT_EQ(CurrentLine(), call);
-        Await(debugger, [&] { tavrin::DebugMgr->RunCommands.StepInto(); });
+        Await(debugger, "RunCommands.StepInto", [&] { tavrin::DebugMgr->RunCommands.StepInto(); });
         EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('inside')"));
-        Await(debugger, [&] { tavrin::DebugMgr->RunCommands.StepOut(); });
+        Await(debugger, "RunCommands.StepOut", [&] { tavrin::DebugMgr->RunCommands.StepOut(); });
         // Back in the main program: at the call, which has not quite ended, or just after it.
         EXPECT_THAT(CurrentLine(), testing::AnyOf(call, call + 1));
-        debugger.Reset();
+        Call("debugger.Reset", [&] { debugger.Reset(); });
         WaitFor([&] { return debugger.Processes().empty(); });
     });
 }
@@ -253,12 +260,12 @@ TEST_F(Debugging, APassCountAndAConditionStopAtTheRightPassAndABadConditionSaysS
         tavrin::DebugMgr->Breakpoints.Add(program, LineOf(program, "Writeln(Total)"),
                                           {.DoBreak = false, .EvalExpression = "Total", .LogResult = true});
         drossel::TDebugger& debugger = CurrentDebugger();
-        Await(debugger, [&] { debugger.Run(); });
+        Await(debugger, "debugger.Run", [&] { debugger.Run(); });
         // Passes are counted only where the condition holds: I = 5 is the first, I = 6 the second.
         EXPECT_EQ(debugger.Evaluate({.Expression = "I"}).Text, "6");
         // The condition is read at each hit without holding the IDE.
         const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
-        Await(debugger, [&] { debugger.Run(); });
+        Await(debugger, "debugger.Run", [&] { debugger.Run(); });
         EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
         EXPECT_EQ(debugger.Evaluate({.Expression = "I"}).Text, "8");
         // A plug-in that asks the debugger's breakpoint for its condition hears it on return.
@@ -272,10 +279,10 @@ TEST_F(Debugging, APassCountAndAConditionStopAtTheRightPassAndABadConditionSaysS
 
         tavrin::DebugMgr->Breakpoints.Find(program, line)->SetProperties({.Expression = "I >"});
         ExpectMessage("Invalid breakpoint condition: I >.");
-        Await(debugger, [&] { debugger.Run(); });
+        Await(debugger, "debugger.Run", [&] { debugger.Run(); });
         WaitForDialogs();
         tavrin::DebugMgr->Breakpoints.Find(program, line)->SetEnabled(false);
-        debugger.Run();
+        Call("debugger.Run", [&] { debugger.Run(); });
         WaitFor([&] { return debugger.Processes().empty(); });
         EXPECT_THAT(LogLines("Breakpoint Expression Total: "), testing::ElementsAre(HasSubstr(": 55")));
         EXPECT_THAT(LogLines("Process Exit: "), testing::ElementsAre(HasSubstr("Process Exit: " +
@@ -302,25 +309,25 @@ TEST_F(Debugging, StepsOverBreakpointsThatDoNotBreakEndOnTheNextLineAsWithoutThe
         tavrin::DebugMgr->Breakpoints.Add(program, body, {.Expression = "I > 5"});
         tavrin::DebugMgr->Breakpoints.Add(program, LineOf(program, "Result := N * 2"), {.PassCount = 2});
         drossel::TDebugger& debugger = CurrentDebugger();
-        Await(debugger, [&] { debugger.Run(); });
-        Await(debugger, [&] { tavrin::DebugMgr->RunCommands.StepOver(); });
+        Await(debugger, "debugger.Run", [&] { debugger.Run(); });
+        Await(debugger, "RunCommands.StepOver", [&] { tavrin::DebugMgr->RunCommands.StepOver(); });
         ASSERT_EQ(CurrentLine(), loop);
         // Onto the line whose breakpoint does not break: the step ends there all the same.
-        Await(debugger, [&] { tavrin::DebugMgr->RunCommands.StepOver(); });
+        Await(debugger, "RunCommands.StepOver", [&] { tavrin::DebugMgr->RunCommands.StepOver(); });
         ASSERT_EQ(CurrentLine(), body);
         EXPECT_EQ(debugger.Evaluate({.Expression = "I"}).Text, "1");
         for (int step = 0; step < 8 && CurrentLine() != call; ++step) {
-            Await(debugger, [&] { tavrin::DebugMgr->RunCommands.StepOver(); });
+            Await(debugger, "RunCommands.StepOver", [&] { tavrin::DebugMgr->RunCommands.StepOver(); });
             ASSERT_FALSE(debugger.Processes().empty()) << "The program ran on to its end";
             ASSERT_THAT(CurrentLine(), testing::AnyOf(loop, body, call));
         }
         ASSERT_EQ(CurrentLine(), call);
         // Over a call whose routine holds one: the step comes back from it to the next line.
-        Await(debugger, [&] { tavrin::DebugMgr->RunCommands.StepOver(); });
+        Await(debugger, "RunCommands.StepOver", [&] { tavrin::DebugMgr->RunCommands.StepOver(); });
         ASSERT_FALSE(debugger.Processes().empty()) << "The program ran on to its end";
         EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln(Total)"));
         EXPECT_EQ(debugger.Evaluate({.Expression = "Total"}).Text, "12");
-        debugger.Reset();
+        Call("debugger.Reset", [&] { debugger.Reset(); });
         WaitFor([&] { return debugger.Processes().empty(); });
     });
 }
@@ -352,14 +359,14 @@ end.
         tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "Result := Twice(N);"));
         tavrin::DebugMgr->Breakpoints.Add(program, LineOf(program, "Result := N * 2;"), {.PassCount = 5});
         drossel::TDebugger& debugger = CurrentDebugger();
-        Await(debugger, [&] { debugger.Run(); });
+        Await(debugger, "debugger.Run", [&] { debugger.Run(); });
         ASSERT_EQ(CurrentLine(), LineOf(program, "Result := Twice(N);"));
         // Out of Quad, through the two calls of Twice that pass the breakpoint by.
-        Await(debugger, [&] { tavrin::DebugMgr->RunCommands.StepOut(); });
+        Await(debugger, "RunCommands.StepOut", [&] { tavrin::DebugMgr->RunCommands.StepOut(); });
         ASSERT_FALSE(debugger.Processes().empty()) << "The program ran on to its end";
         EXPECT_THAT(CurrentLine(),
                     testing::AnyOf(LineOf(program, "Total := Quad(3)"), LineOf(program, "Writeln(Total)")));
-        debugger.Reset();
+        Call("debugger.Reset", [&] { debugger.Reset(); });
         WaitFor([&] { return debugger.Processes().empty(); });
     });
 }
@@ -412,10 +419,10 @@ end.
         ASSERT_TRUE(Compile()) << BuildMessages();
         tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "  Slow;"));
         drossel::TDebugger& debugger = CurrentDebugger();
-        Await(debugger, [&] { debugger.Run(); });
+        Await(debugger, "debugger.Run", [&] { debugger.Run(); });
         ASSERT_EQ(CurrentLine(), LineOf(program, "  Slow;"));
         tavrin::DebugMgr->Breakpoints.Add(program, LineOf(program, "Inc(Spins)"), {.Expression = "Spins < 0"});
-        Await(debugger, [&] { tavrin::DebugMgr->RunCommands.StepOver(); });
+        Await(debugger, "RunCommands.StepOver", [&] { tavrin::DebugMgr->RunCommands.StepOver(); });
         ASSERT_FALSE(debugger.Processes().empty()) << "The program ran on to its end";
         EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('stepped')"));
         EXPECT_NE(debugger.Evaluate({.Expression = "Spins"}).Text, "0") << "the worker passed its breakpoint by";
@@ -425,7 +432,7 @@ end.
         Await(debugger, [&] { Press("F4"); });
         ASSERT_FALSE(debugger.Processes().empty()) << "The program ran on to its end";
         EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('reached')"));
-        debugger.Reset();
+        Call("debugger.Reset", [&] { debugger.Reset(); });
         WaitFor([&] { return debugger.Processes().empty(); });
     });
 }
@@ -462,7 +469,7 @@ end.
         tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('named')"));
         tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('done')"));
         drossel::TDebugger& debugger = CurrentDebugger();
-        Await(debugger, [&] { debugger.Run(); });
+        Await(debugger, "debugger.Run", [&] { debugger.Run(); });
         ASSERT_EQ(CurrentLine(), LineOf(program, "Writeln('named')"));
         drossel::TThread* worker = debugger.CurrentProcess()->CurrentThread();
         ASSERT_TRUE(worker);
@@ -470,13 +477,13 @@ end.
         EXPECT_EQ(worker->GetDisplayString(), Format("Worker (%d)", worker->GetOSThreadID()));
         EXPECT_EQ(tavrin::GetDebugViewCaption("Call Stack"), "Call Stack - Thread Worker");
         // The main thread has only the program's name, which is no name of its own.
-        Await(debugger, [&] { debugger.Run(); });
+        Await(debugger, "debugger.Run", [&] { debugger.Run(); });
         ASSERT_EQ(CurrentLine(), LineOf(program, "Writeln('done')"));
         drossel::TThread* main = debugger.CurrentProcess()->CurrentThread();
         ASSERT_TRUE(main);
         EXPECT_EQ(main->GetThreadName(), "");
         EXPECT_EQ(main->GetDisplayString(), std::to_string(main->GetOSThreadID()));
-        debugger.Reset();
+        Call("debugger.Reset", [&] { debugger.Reset(); });
         WaitFor([&] { return debugger.Processes().empty(); });
     });
 }
@@ -492,7 +499,7 @@ TEST_F(Debugging, ALogExpressionLogsEachValueWithoutStopping) {
         tavrin::DebugMgr->Breakpoints.Add(program, LineOf(program, "Total := Total + I"),
                                           {.DoBreak = false, .EvalExpression = "I * 10", .LogResult = true});
         drossel::TDebugger& debugger = CurrentDebugger();
-        debugger.Run();
+        Call("debugger.Run", [&] { debugger.Run(); });
         WaitFor([&] { return debugger.Processes().empty(); });
         EXPECT_THAT(LogLines("Breakpoint Expression I * 10: "),
                     testing::ElementsAre(HasSubstr(": 10"), HasSubstr(": 20"), HasSubstr(": 30")));
@@ -507,15 +514,15 @@ TEST_F(Debugging, ABreakpointThatDoesNotBreakOnTheMainProgramsFirstLineLogsAndRu
             program, LineOf(program, "Writeln('first')"),
             {.StackFramesToLog = 1, .DoBreak = false, .LogMessage = "at the start", .EvalExpression = "6 * 7"});
         drossel::TDebugger& debugger = CurrentDebugger();
-        debugger.Run();
+        Call("debugger.Run", [&] { debugger.Run(); });
         WaitFor([&] { return debugger.Processes().empty(); });
         EXPECT_THAT(LogLines("at the start"), testing::SizeIs(1));
         EXPECT_THAT(LogLines("Breakpoint Expression 6 * 7: "), testing::ElementsAre(HasSubstr(": 42")));
         // A breakpoint that breaks there still stops the program.
         tavrin::DebugMgr->Breakpoints.Find(program, LineOf(program, "Writeln('first')"))->SetProperties({});
-        Await(debugger, [&] { debugger.Run(); });
+        Await(debugger, "debugger.Run", [&] { debugger.Run(); });
         EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('first')"));
-        debugger.Reset();
+        Call("debugger.Reset", [&] { debugger.Reset(); });
         WaitFor([&] { return debugger.Processes().empty(); });
     });
 }
@@ -525,11 +532,11 @@ TEST_F(Debugging, StepIntoFromRestStopsAtTheMainProgramsFirstLine) {
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
         drossel::TDebugger& debugger = CurrentDebugger();
-        Await(debugger, [&] { debugger.StepInto(); });
+        Await(debugger, "debugger.StepInto", [&] { debugger.StepInto(); });
         EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('first')"));
-        Await(debugger, [&] { debugger.StepOver(); });
+        Await(debugger, "debugger.StepOver", [&] { debugger.StepOver(); });
         EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('second')"));
-        debugger.Reset();
+        Call("debugger.Reset", [&] { debugger.Reset(); });
         WaitFor([&] { return debugger.Processes().empty(); });
     });
 }
@@ -556,7 +563,7 @@ TEST_F(Debugging, RunToCursorTraceIntoAndStepOverAsTheFirstCommandStopWhereTheyS
             WaitFor(paused);
             EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits) << key;
             EXPECT_EQ(CurrentLine(), LineOf(program, line)) << key;
-            debugger.Reset();
+            Call("debugger.Reset", [&] { debugger.Reset(); });
             WaitFor([&] { return debugger.Processes().empty(); });
         }
     });
@@ -570,7 +577,7 @@ TEST_F(Debugging, SetNextStatementSkipsTheLinesBetweenWithoutHoldingTheWindow) {
         ASSERT_TRUE(Compile()) << BuildMessages();
         drossel::TDebugger& debugger = CurrentDebugger();
         tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('one')"));
-        debugger.Run();
+        Call("debugger.Run", [&] { debugger.Run(); });
         WaitFor([&] { return debugger.GetProcessState() == TOTAProcessState::Stopped; });
         ASSERT_EQ(CurrentLine(), LineOf(program, "Writeln('one')"));
 
@@ -584,7 +591,7 @@ TEST_F(Debugging, SetNextStatementSkipsTheLinesBetweenWithoutHoldingTheWindow) {
         EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
 
         auto& output = Get<QPlainTextEdit>("ConsoleOutput");
-        debugger.Run();
+        Call("debugger.Run", [&] { debugger.Run(); });
         WaitFor([&] { return debugger.Processes().empty(); });
         WaitFor([&] { return FromQt(output.toPlainText()).find("exited with code") != std::string::npos; });
         EXPECT_TRUE(FromQt(output.toPlainText()).starts_with("three\n")) << FromQt(output.toPlainText());
@@ -608,16 +615,16 @@ TEST_F(Debugging, ARunThatGdbRefusesShowsWhyAndTheNextStepGoesOn) {
             Click("OKButton");
         });
         // The main program has nowhere to return to.
-        debugger.StepOut();
+        Call("debugger.StepOut", [&] { debugger.StepOut(); });
         WaitForDialogs();
         EXPECT_THAT(shown, HasSubstr("outermost"));
         Settle();
         EXPECT_TRUE(paused());
         EXPECT_EQ(CurrentLine(), stopped);
-        tavrin::DebugMgr->RunCommands.StepOver();
+        Call("RunCommands.StepOver", [&] { tavrin::DebugMgr->RunCommands.StepOver(); });
         WaitFor([&] { return paused() && CurrentLine() != stopped; });
         EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('second')"));
-        debugger.Reset();
+        Call("debugger.Reset", [&] { debugger.Reset(); });
         WaitFor([&] { return debugger.Processes().empty(); });
     });
 }
@@ -644,7 +651,7 @@ TEST_F(Debugging, ARaisedExceptionAsksWithItsClassAndMessageAndBreakStopsAtTheRa
                      Get<QCheckBox>("cbIgnoreException").isVisible()};
             Click("BreakButton");
         });
-        debugger.Run();
+        Call("debugger.Run", [&] { debugger.Run(); });
         WaitFor([&] { return debugger.GetProcessState() == TOTAProcessState::Exception; });
         WaitForDialogs();
         EXPECT_THAT(asked.Message, HasSubstr("raised exception class Exception with message 'went wrong'"));
@@ -652,7 +659,7 @@ TEST_F(Debugging, ARaisedExceptionAsksWithItsClassAndMessageAndBreakStopsAtTheRa
         Settle();
         EXPECT_EQ(debugger.GetProcessState(), TOTAProcessState::Exception);
         EXPECT_EQ(CurrentLine(), LineOf(program, "raise Exception"));
-        debugger.Reset();
+        Call("debugger.Reset", [&] { debugger.Reset(); });
         WaitFor([&] { return debugger.Processes().empty(); });
     });
 }
@@ -687,7 +694,7 @@ end.
         });
         // Neither the stop, its notice, the CPU view nor the Inspect window holds the IDE for gdb.
         const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
-        debugger.Run();
+        Call("debugger.Run", [&] { debugger.Run(); });
         WaitFor([&] { return debugger.GetProcessState() == TOTAProcessState::Exception; });
         WaitForDialogs();
         WaitFor([] { return !jostrin::InspectorWindows().empty(); });
@@ -700,7 +707,7 @@ end.
         // The field as the compiler names it, or as the libraries' sources spell the name once they are read.
         EXPECT_THAT(rows, Contains(testing::AnyOf("CODE = 7", "Code = 7"))) << window.HeaderText();
         EXPECT_NE(drossel::FindDisassemblyEditView(), nullptr);
-        debugger.Reset();
+        Call("debugger.Reset", [&] { debugger.Reset(); });
         WaitFor([&] { return debugger.Processes().empty(); });
     });
 }
@@ -726,7 +733,7 @@ TEST_F(Debugging, ASegmentationFaultStopsAtItsLine) {
         WaitForDialogs();
         EXPECT_TRUE(drossel::IsPausedState(debugger.GetProcessState()));
         EXPECT_EQ(CurrentLine(), LineOf(program, "Box.Count := 1"));
-        debugger.Reset();
+        Call("debugger.Reset", [&] { debugger.Reset(); });
         WaitFor([&] { return debugger.Processes().empty(); });
     });
 }
@@ -758,7 +765,7 @@ TEST_F(Debugging, ResetRightAfterRunEndsTheStartQuietlyAndTheNextRunWorks) {
         Press("F9");
         WaitFor([&] { return debugger.GetProcessState() == TOTAProcessState::Stopped; });
         EXPECT_EQ(CurrentLine(), second);
-        debugger.Reset();
+        Call("debugger.Reset", [&] { debugger.Reset(); });
         WaitFor([&] { return debugger.Processes().empty() && Children().empty(); });
     });
 }
@@ -894,15 +901,15 @@ TEST_F(Debugging, ADebuggerThatDiesIsToldAndTheNextRunWorks) {
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
         drossel::TDebugger& debugger = CurrentDebugger();
-        Await(debugger, [&] { debugger.StepOver(); });
+        Await(debugger, "debugger.StepOver", [&] { debugger.StepOver(); });
         ExpectMessage("The debugger ended unexpectedly while debugging");
         for (const auto& child : ChildIds("gdb"))
             kill(child, SIGKILL);
         WaitFor([&] { return debugger.Processes().empty(); });
         WaitForDialogs();
-        Await(debugger, [&] { debugger.StepOver(); });
+        Await(debugger, "debugger.StepOver", [&] { debugger.StepOver(); });
         EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('one')"));
-        debugger.Reset();
+        Call("debugger.Reset", [&] { debugger.Reset(); });
         WaitFor([&] { return debugger.Processes().empty(); });
     });
 }
@@ -922,7 +929,7 @@ TEST_F(Debugging, WithoutGdbRunSaysSoAndTheNextRunWorks) {
         Menu("RunRunItem");
         WaitFor([&] { return debugger.GetProcessState() == TOTAProcessState::Stopped; });
         EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('two')"));
-        debugger.Reset();
+        Call("debugger.Reset", [&] { debugger.Reset(); });
         WaitFor([&] { return debugger.Processes().empty() && Children().empty(); });
     });
 }
@@ -935,14 +942,14 @@ TEST_F(Debugging, EditingWhileStoppedAsksOnceToRebuildAndNeverIsSavedAtOnce) {
         const int first = CurrentLine();
         TypeBefore("Writeln('three')", "{ changed } ");
         ExpectMessage("Source has been modified. Rebuild?", "NoToAllButton");
-        Await(debugger, [&] { tavrin::DebugMgr->RunCommands.StepOver(); });
+        Await(debugger, "RunCommands.StepOver", [&] { tavrin::DebugMgr->RunCommands.StepOver(); });
         WaitForDialogs();
         EXPECT_EQ(CurrentLine(), first + 1);
         WithSettings([](TRegistryIniFile& settings) {  // on disk already, not only at the end
             EXPECT_FALSE(settings.ReadBool("Debugging", "PromptToRebuildDuringDebugging", true));
         });
         TypeBefore("Writeln('three')", "{ again } ");
-        Await(debugger, [&] { tavrin::DebugMgr->RunCommands.StepOver(); });  // no second question
+        Await(debugger, "RunCommands.StepOver", [&] { tavrin::DebugMgr->RunCommands.StepOver(); });  // no second question
         EXPECT_EQ(CurrentLine(), first + 2);
         EndLeavingEditsUnsaved(debugger);
     });
@@ -958,14 +965,14 @@ TEST_F(Debugging, TheQuestionWhetherToRebuildIsAnsweredByItsButtonsLettersAndEsc
         // Escape steps nowhere, and the next step asks again.
         TypeBefore("Writeln('four')", "{ changed } ");
         ExpectDialog("MessageDialog", [](QWidget&) { Press("Escape"); });
-        tavrin::DebugMgr->RunCommands.StepOver();
+        Call("RunCommands.StepOver", [&] { tavrin::DebugMgr->RunCommands.StepOver(); });
         WaitForDialogs();
         Settle();
         EXPECT_EQ(CurrentLine(), first);
         // N answers No: the step goes on with the program as it was built.
         TypeBefore("Writeln('four')", "{ again } ");
         ExpectDialog("MessageDialog", [](QWidget&) { Press("N"); });
-        Await(debugger, [&] { tavrin::DebugMgr->RunCommands.StepOver(); });
+        Await(debugger, "RunCommands.StepOver", [&] { tavrin::DebugMgr->RunCommands.StepOver(); });
         WaitForDialogs();
         EXPECT_EQ(CurrentLine(), first + 1);
         EndLeavingEditsUnsaved(debugger);
@@ -1018,7 +1025,7 @@ TEST_F(Debugging, BreakpointsAndRunToCursorBelowLinesTypedWhileStoppedStopAtThei
         tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('one')"));
         tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('two')"));
         drossel::TDebugger& debugger = CurrentDebugger();
-        Await(debugger, [&] { tavrin::DebugMgr->RunCommands.Run(); });
+        Await(debugger, "RunCommands.Run", [&] { tavrin::DebugMgr->RunCommands.Run(); });
         ASSERT_EQ(CurrentLine(), LineOf(program, "Writeln('one')"));
 
         const auto title = [] { return FromQt(MainWindow().windowTitle()); };
@@ -1032,13 +1039,13 @@ TEST_F(Debugging, BreakpointsAndRunToCursorBelowLinesTypedWhileStoppedStopAtThei
         EXPECT_THAT(title(), testing::EndsWith("[Stopped]"));
         tavrin::DebugMgr->ToggleBreakpoint(program, ShownLine("Writeln('three')"));
         ExpectMessage("Source has been modified. Rebuild?", "NoToAllButton");
-        Await(debugger, [&] { tavrin::DebugMgr->RunCommands.Run(); });
+        Await(debugger, "RunCommands.Run", [&] { tavrin::DebugMgr->RunCommands.Run(); });
         WaitForDialogs();
         EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('two')"));
-        Await(debugger, [&] { tavrin::DebugMgr->RunCommands.Run(); });
+        Await(debugger, "RunCommands.Run", [&] { tavrin::DebugMgr->RunCommands.Run(); });
         EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('three')"));
         TypeBefore("Writeln('five')", "");
-        Await(debugger, [&] { tavrin::DebugMgr->RunCommands.RunToCursor(); });
+        Await(debugger, "RunCommands.RunToCursor", [&] { tavrin::DebugMgr->RunCommands.RunToCursor(); });
         EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('five')"));
         EndLeavingEditsUnsaved(debugger);
     });
@@ -1053,7 +1060,7 @@ TEST_F(Debugging, ABuildDeclinedWhileStoppedLeavesTheRunningProgramsLines) {
         ASSERT_TRUE(Compile()) << BuildMessages();
         tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('one')"));
         drossel::TDebugger& debugger = CurrentDebugger();
-        Await(debugger, [&] { tavrin::DebugMgr->RunCommands.Run(); });
+        Await(debugger, "RunCommands.Run", [&] { tavrin::DebugMgr->RunCommands.Run(); });
         TypeBefore("  Writeln('two')", "\n\n");
         ExpectMessage("Debug session in progress. Terminate?", "NoButton");
         Menu("ProjectCompileItem");
@@ -1063,7 +1070,7 @@ TEST_F(Debugging, ABuildDeclinedWhileStoppedLeavesTheRunningProgramsLines) {
         ASSERT_EQ(debugger.GetProcessState(), TOTAProcessState::Stopped);
         tavrin::DebugMgr->ToggleBreakpoint(program, ShownLine("Writeln('three')"));
         ExpectMessage("Source has been modified. Rebuild?", "NoButton");
-        Await(debugger, [&] { tavrin::DebugMgr->RunCommands.Run(); });
+        Await(debugger, "RunCommands.Run", [&] { tavrin::DebugMgr->RunCommands.Run(); });
         WaitForDialogs();
         EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('three')"));
         EndLeavingEditsUnsaved(debugger);
@@ -1075,7 +1082,7 @@ TEST_F(Debugging, ClosingTheIDEWhileStoppedLeavesNoProgramAndNoGdbBehind) {
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
         drossel::TDebugger& debugger = CurrentDebugger();
-        Await(debugger, [&] { debugger.StepOver(); });
+        Await(debugger, "debugger.StepOver", [&] { debugger.StepOver(); });
         std::vector<pid_t> ids = ChildIds("gdb");
         ASSERT_EQ(ids.size(), 1u);
         ids.push_back(tavrin::DebugMgr->GetCurrentProcess()->GetOSProcessId());
@@ -1137,7 +1144,7 @@ TEST_F(Debugging, AnAttachedProgramPausesAndRunsOnOnceLetGo) {
         });
         drossel::TDebugger& debugger = CurrentDebugger();
         const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
-        Await(debugger, [&] {
+        Await(debugger, "RunControl.AttachToProcess", [&] {
             debugger.RunControl().AttachToProcess({running.Id(), Project().GetTargetName()}, {}, true, false);
         });
         EXPECT_TRUE(drossel::IsPausedState(debugger.GetProcessState()));
@@ -1176,7 +1183,7 @@ TEST_F(Debugging, ADataBreakpointOnAGlobalFires) {
         const int first = LineOf(program, "Counter := 1;");
         tavrin::DebugMgr->ToggleBreakpoint(program, first);
         drossel::TDebugger& debugger = CurrentDebugger();
-        Await(debugger, [&] { debugger.Run(); });
+        Await(debugger, "debugger.Run", [&] { debugger.Run(); });
         ASSERT_EQ(CurrentLine(), first);
         tavrin::DebugMgr->ToggleBreakpoint(program, first);
 
@@ -1190,15 +1197,15 @@ TEST_F(Debugging, ADataBreakpointOnAGlobalFires) {
         ASSERT_TRUE(watch);
 
         // gdb stops just after the write that changed the value.
-        Await(debugger, [&] { debugger.Run(); });
+        Await(debugger, "debugger.Run", [&] { debugger.Run(); });
         ASSERT_EQ(debugger.GetProcessState(), TOTAProcessState::Stopped);
         EXPECT_EQ(debugger.Evaluate({.Expression = "Counter"}).Text, "1");
         EXPECT_THAT(LogLines("Data Breakpoint at "), Contains(HasSubstr("Length: 4.")));
-        Await(debugger, [&] { debugger.Run(); });
+        Await(debugger, "debugger.Run", [&] { debugger.Run(); });
         EXPECT_EQ(debugger.Evaluate({.Expression = "Counter"}).Text, "2");
 
         watch->SetEnabled(false);
-        debugger.Run();
+        Call("debugger.Run", [&] { debugger.Run(); });
         WaitFor([&] { return debugger.Processes().empty(); });
     });
 }
@@ -1270,12 +1277,12 @@ TEST_F(Debugging, ANewProjectStopsAtItsBreakpointBeforeItsFirstSave) {
         tavrin::DebugMgr->ToggleBreakpoint(source, line);
         drossel::TDebugger& debugger = CurrentDebugger();
         // The file is open though not on disk: the IDE shows it without asking where it lies.
-        Await(debugger, [&] { debugger.Run(); });
+        Await(debugger, "debugger.Run", [&] { debugger.Run(); });
         ASSERT_EQ(debugger.GetProcessState(), TOTAProcessState::Stopped);
         EXPECT_EQ(debugger.GetCurrentSourceLocation().FileName, source);
         EXPECT_EQ(CurrentLine(), line);
         EXPECT_TRUE(tavrin::DebugMgr->Breakpoints.Find(source, line)->ValidInCurrentProcess());
-        debugger.Reset();
+        Call("debugger.Reset", [&] { debugger.Reset(); });
         WaitFor([&] { return debugger.Processes().empty(); });
         ExpectMessage("Save changes to project Project1?", "NoButton");
     });
@@ -1351,19 +1358,19 @@ TEST_F(Debugging, InspectingAtASourceLineWalksTheValueThereAndTheDebugLayoutShow
         const int line = LineOf(program, "Writeln(P.X");
         tavrin::DebugMgr->ToggleBreakpoint(program, line);
         drossel::TDebugger& debugger = CurrentDebugger();
-        Await(debugger, [&] { debugger.Run(); });
+        Await(debugger, "debugger.Run", [&] { debugger.Run(); });
         ASSERT_EQ(CurrentLine(), line);
         // The debug layout docks the event log beside the console.
         EXPECT_EQ(Get("EventLogList").window(), &MainWindow());
 
         ASSERT_TRUE(tavrin::DebugMgr->InspectingSupported());
-        tavrin::DebugMgr->DoInspect("P", program, line);
+        Call("DebugMgr.DoInspect", [&] { tavrin::DebugMgr->DoInspect("P", program, line); });
         ASSERT_EQ(error, "");
         WaitFor([&] { return !vorn::IsDeferred(inspect->GetLastResult()); });
         EXPECT_EQ(inspect->GetErrorText(), "");
         EXPECT_THAT(members(), testing::ElementsAre("X=3", "Y=4"));
         inspect = nullptr;
-        debugger.Reset();
+        Call("debugger.Reset", [&] { debugger.Reset(); });
         WaitFor([&] { return debugger.Processes().empty(); });
     });
 }

@@ -49,7 +49,7 @@ TEST_F(ThreadObjectDebugging, AProgramThatStartsANewThreadObjectStopsInItsExecut
         tavrin::DebugMgr->ToggleBreakpoint(unit, line);
         auto* debugger = drossel::EngineDebugger(tavrin::DebugMgr->GetCurrentDebugger());
         ASSERT_TRUE(debugger);
-        debugger->Run();
+        Call("debugger.Run", [&] { debugger->Run(); });
         WaitFor([&] { return debugger->GetProcessState() == TOTAProcessState::Stopped; });
         const auto where = debugger->GetCurrentSourceLocation();
         EXPECT_EQ(ExtractFileName(where.FileName), "Worker.pas");
@@ -58,13 +58,13 @@ TEST_F(ThreadObjectDebugging, AProgramThatStartsANewThreadObjectStopsInItsExecut
         // Past the naming, the system lists the thread under its name, as the debugger shows it.
         const int last = static_cast<int>(std::ranges::find(lines, "end;") - lines.begin()) + 1;
         tavrin::DebugMgr->ToggleBreakpoint(unit, last);
-        debugger->Run();
+        Call("debugger.Run", [&] { debugger->Run(); });
         WaitFor([&] {
             return debugger->GetProcessState() == TOTAProcessState::Stopped &&
                    debugger->GetCurrentSourceLocation().Line == last;
         });
         EXPECT_THAT(ThreadNamesOf(Project().GetTargetName()), testing::Contains("Worker"));
-        debugger->Reset();
+        Call("debugger.Reset", [&] { debugger->Reset(); });
         WaitFor([&] { return debugger->Processes().empty(); });
         ExpectMessage("Save changes to project App?", "NoButton");
     });

@@ -67,6 +67,18 @@ TEST_F(StartUp, TheStallMeterLeavesOutWhatTheTestDoesBesideTheIDEAndCountsEachSt
     EXPECT_LE(LongestStallCpu(), LongestStall() + 1);
 }
 
+// A call that a journey makes into the IDE with no step of its own is a step, named for the stall that it causes:
+// without one, its work would be charged to the wait before it, which had long ended.
+TEST_F(StartUp, TheStallMeterChargesACallIntoTheIDEToTheCallAndNotToTheWaitBeforeIt) {
+    constexpr double Held = 2000;
+    Run({"-NS"}, [&] {
+        WaitFor([] { return true; });
+        Call("the held call", [] { tessel::RunProcess({.Arguments = {"sleep", "2"}}); });
+    });
+    EXPECT_GE(LongestStall(), Held);
+    EXPECT_THAT(LongestStallStep(), testing::StartsWith("Call(the held call) at StartUpTest.cpp:"));
+}
+
 // A process may run one IDE after another; one closed as soon as its window shows, before any idle moment, is to
 // leave no idle work that would run in the next one, where its settings and services are not the ones it had.
 // What fails in a run reaches the test, however the run ends: closed as a user would, or killed before it could
