@@ -1,5 +1,8 @@
 #include "tavrin/editor/window/EditWindowMenus.h"
 
+#include <QMenu>
+#include <QPointer>
+
 #include "base/Format.h"
 #include "plugin-api/DeskUtil.h"
 #include "tavrin/editor-core/buffer/EditModule.h"
@@ -20,6 +23,22 @@ namespace tavrin {
 namespace {
 
 constexpr int LocalMenuHelpContext = 4715;
+
+/// The items of a menu and of its submenus that are neither a submenu nor a separator, in order: those that the key
+/// mapping gives keys to. A filling makes its submenus and separators anew.
+void CollectItems(const QWidget& menu, std::vector<QPointer<QAction>>& items) {
+    for (QAction* item : menu.actions())
+        if (item->menu())
+            CollectItems(*item->menu(), items);
+        else if (!item->isSeparator())
+            items.emplace_back(item);
+}
+
+std::vector<QPointer<QAction>> ItemsOf(const QWidget& menu) {
+    std::vector<QPointer<QAction>> items;
+    CollectItems(menu, items);
+    return items;
+}
 
 }  // namespace
 
@@ -97,11 +116,28 @@ void TEditWindowMenus::CreateMenus(QWidget& editorPanel) {
 }
 
 void TEditWindowMenus::FillLocalMenu() {
-    UnregisterMenu(FLocalMenu);
+    const std::vector<QPointer<QAction>> before = ItemsOf(*FLocalMenu);
     if (TCustomEditView* view = FPages.CurrentEditView())
         view->FillPopupMenu(*FLocalMenu, TPageMenu::Local);
     else
         ClearActionPopup(*FLocalMenu);
+    // The mapping's keys are given to the items again only where the filling changed them: the same items as the
+    // last time still have them, as a change of the mapping reaches every registered menu. Each showing looked up
+    // every item's key twice, to take them from the items and to give them back.
+    const std::vector<QPointer<QAction>> after = ItemsOf(*FLocalMenu);
+    if (after == before)
+        return;
+    // The items that left take back their own keys, as a menu's items do when it is unregistered; only a registered
+    // menu can be.
+    QMenu gone;
+    for (const auto& item : before)
+        if (item && std::ranges::find(after, item) == after.end())
+            gone.addAction(item);
+    if (!gone.actions().isEmpty()) {
+        RegisterMenu(&gone);
+        UnregisterMenu(&gone);
+    }
+    UnregisterMenu(FLocalMenu);
     RegisterMenu(FLocalMenu);
 }
 
