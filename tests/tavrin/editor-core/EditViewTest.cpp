@@ -9,6 +9,7 @@
 #include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/source/SourceModule.h"
+#include "tests/support/Gui.h"
 #include "tests/tavrin/editor-core/Buffers.h"
 #include "ui/Menus.h"
 #include "ui/QtText.h"
@@ -129,7 +130,8 @@ TEST_F(EditView, ShowingAPlaceOpensTheModuleAndItsLastPageClosesIt) {
     AnswerNextMessage("YesButton");
     first->TryCloseView();
     EXPECT_FALSE(first);
-    EXPECT_EQ(FindDocModule(name), nullptr);
+    // The page goes at once; the module once its save is on the disk.
+    EXPECT_TRUE(WaitUntil([&] { return FindDocModule(name) == nullptr; }));
     EXPECT_EQ(ReadFile(name), "a\nb!");
 }
 
