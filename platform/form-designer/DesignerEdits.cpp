@@ -5,55 +5,15 @@
 
 #include "base/Format.h"
 #include "base/Text.h"
-#include "base/forms/FormStreams.h"
-#include "base/forms/FormTree.h"
 #include "form-designer/DesignEnvironment.h"
-#include "form-designer/DesignNotify.h"
 #include "form-designer/FormDesigner.h"
 #include "form-designer/FormSurface.h"
-#include "form-designer/FormText.h"
 #include "form-designer/ProjectForms.h"
 #include "plugin-api/DesignEditors.h"
 #include "plugin-api/EventInfo.h"
-#include "ui/Clipboard.h"
 #include "ui/Connect.h"
 
 namespace designer {
-namespace {
-
-int ParentClientWidth(TFormDesigner& designer, TDesignedComponent& control, bool horizontal) {
-    auto parent = control.GetParentComponent();
-    if (!parent)
-        return 0;
-    const char* client = horizontal ? "ClientWidth" : "ClientHeight";
-    const char* whole = horizontal ? "Width" : "Height";
-    for (const auto& property : parent->GetProperties())
-        if (SameText(property.Name, client))
-            return std::stoi(parent->GetPropValue(client));
-    (void)designer;
-    return std::stoi(parent->GetPropValue(whole));
-}
-
-/// A control pasted where its container does not show it, as one copied from a wider container, moves in as far as
-/// it takes to be seen whole, but not beyond the container's top left corner.
-void KeepShown(TFormDesigner& designer, TDesignedComponent& control) {
-    if (!control.IsControl() || control.IsRoot())
-        return;
-    const int width = ParentClientWidth(designer, control, true), height = ParentClientWidth(designer, control, false);
-    if (width <= 0 || height <= 0)
-        return;
-    TRect bounds = control.Bounds();
-    const int left = std::max(0, std::min(bounds.Left, width - bounds.Width));
-    const int top = std::max(0, std::min(bounds.Top, height - bounds.Height));
-    if (left == bounds.Left && top == bounds.Top)
-        return;
-    bounds.Left = left;
-    bounds.Top = top;
-    control.SetBounds(bounds);
-}
-
-
-}  // namespace
 
 Ref<IComponentEditor> TFormDesigner::GetComponentEditor(const Ref<IDesignComponent>& component) {
     Own(component);
@@ -99,21 +59,12 @@ bool TFormDesigner::EditAction(TEditAction action) {
         return FChanges.Undo();
     case TEditAction::Redo:
         return FChanges.Redo();
-    case TEditAction::Copy: {
-        const std::string text = SelectionText();
-        if (text.empty())
-            return false;
-        SetClipboardText(text, {{std::string(FormComponentsFormat), text}});
-        return true;
-    }
+    case TEditAction::Copy:
+        return FClipboard.Copy();
     case TEditAction::Cut:
-        return CutSelection();
-    case TEditAction::Paste: {
-        if (!CanPaste())
-            return false;
-        PasteText(ClipboardData(FormComponentsFormat).value_or(ClipboardText()));
-        return true;
-    }
+        return FClipboard.Cut();
+    case TEditAction::Paste:
+        return FClipboard.Paste();
     case TEditAction::Delete:
         DeleteSelection();
         return true;
@@ -138,127 +89,15 @@ bool TFormDesigner::EditAction(TEditAction action) {
     }
 }
 
-bool TFormDesigner::CanPaste() {
-    if (!FDesign)
-        return false;
-    if (ClipboardHasFormat(FormComponentsFormat))
-        return true;
-    return ClipboardHasText() && IsFormText(ClipboardText());
-}
-
-std::string TFormDesigner::SelectionText(const std::string* stream) {
-    CheckOpen();
-    TStrings names;
-    for (const auto& weak : FSelection)
-        if (auto held = weak.Lock(); held && !held->FIsRoot)
-            names.push_back(held->FName);
-    if (names.empty())
-        return {};
-    return ExtractObjects(ObjectBinaryToText(stream ? *stream : FDesign->Save()), names);
-}
-
-bool TFormDesigner::CutSelection() {
-    CheckOpen();
-    // Nothing but the root selected: there is nothing to cut, nor a form to write.
-    if (std::ranges::none_of(FSelection, [](const auto& weak) {
-            auto held = weak.Lock();
-            return held && !held->FIsRoot;
-        }))
-        return false;
-    const bool first = !FChanges.Changing();
-    FChanges.Begin();
-    try {
-        // The clipboard takes the selection from the form as the change found it, written once for both.
-        const std::string text = SelectionText(FChanges.StreamBefore());
-        if (text.empty()) {
-            if (first)
-                FChanges.Failed();
-            return false;
-        }
-        SetClipboardText(text, {{std::string(FormComponentsFormat), text}});
-        DeleteSelection();
-        if (first && FChanges.Changing())
-            FChanges.End();
-    } catch (...) {
-        if (first && FChanges.Changing())
-            FChanges.Failed();
-        throw;
-    }
-    return true;
-}
-
-TDesignSelection TFormDesigner::PasteText(std::string_view text, const Ref<IDesignComponent>& parent) {
-    CheckOpen();
-    TDesignedComponent* target = FComponents.front().Get();
-    if (parent) {
-        if (auto& own = Own(parent); own.IsContainer())
-            target = &own;
-    } else if (FSelection.size() == 1)
-        if (auto selected = FSelection.front().Lock(); selected && selected->IsContainer())
-            target = selected.Get();
-    TStrings taken;
-    for (const auto& component : FComponents)
-        taken.push_back(component->FName);
-    auto module = FModule.Lock();
-    TPastedObjects pasted = PrepareObjects(text, taken, [&](std::string_view method) {
-        return module && module->MethodExists(method);
-    });
-    if (pasted.Names.empty())
-        throw EConvertError("The clipboard holds no components");
-    const bool first = !FChanges.Changing();
-    FChanges.Begin();
-    const auto referrers = FLinks.Referrers();
-    try {
-        // The form as the change found it, written once for both.
-        const std::string* before = FChanges.StreamBefore();
-        const std::string whole = InsertObjects(ObjectBinaryToText(before ? *before : FDesign->Save()),
-                                                target->FIsRoot ? "" : target->FName, pasted.Text);
-        Runtime().Reload(*FDesign, FAncestorStreams, ObjectTextToBinary(whole));
-    } catch (...) {
-        if (first)
-            FChanges.Failed();
-        throw;
-    }
-    Refresh();
-    for (const auto& name : pasted.TopNames)
-        if (auto* component = Find(name))
-            KeepShown(*this, *component);
-    TDesignSelection selection;
-    for (const auto& name : pasted.Names)
-        if (auto* component = Find(name)) {
-            if (module)
-                module->RenameComponent("", name, component->FClassName);
-            Ref<IDesignComponent> item(component);
-            Notify([&](IDesignNotification& n) { n.ItemInserted(GetDesigner(), item); });
-            if (std::ranges::find(pasted.TopNames, name) != pasted.TopNames.end())
-                selection.push_back(item);
-        }
-    FChanges.End();
-    FLinks.ReferrersChanged(referrers);
-    SetSelection(selection);
-    return selection;
-}
+bool TFormDesigner::CanPaste() { return FClipboard.CanPaste(); }
 
 Ref<IDesignComponent> TFormDesigner::PasteStream(std::string_view stream, const Ref<IDesignComponent>& parent,
                                                  const TRect& /*rect*/) {
     // The stream places its components itself.
-    const std::string binary = BinaryStream(stream);
-    const TDesignSelection pasted = PasteText(ObjectsBinaryToText(binary), parent);
-    return pasted.empty() ? nullptr : pasted.front();
+    return FClipboard.PasteStream(stream, parent);
 }
 
-std::string TFormDesigner::CopySelectionStream() {
-    // One signature, then each outermost component of the selection as the stream holds it.
-    const std::string text = SelectionText();
-    std::string stream;
-    if (TrimView(text).empty())
-        return stream;  // the root alone, or nothing
-    for (const auto& object : forms::ReadFormObjects(text)) {
-        const std::string binary = ObjectTextToBinary(object.Span.Of(text));
-        stream += stream.empty() ? binary : binary.substr(4);
-    }
-    return stream;
-}
+std::string TFormDesigner::CopySelectionStream() { return FClipboard.CopySelectionStream(); }
 
 bool TFormDesigner::IsFrame(std::string_view formName) {
     for (const auto& open : OpenDesigners())
@@ -299,7 +138,7 @@ void TFormDesigner::Align(THorzAlign horizontal, TVertAlign vertical) {
         case THorzAlign::Centers: r.Left = first.Left + (first.Width - r.Width) / 2; break;
         case THorzAlign::RightSides: r.Left = first.Left + first.Width - r.Width; break;
         case THorzAlign::CenterInWindow:
-            r.Left = (ParentClientWidth(*this, *controls[index], true) - r.Width) / 2;
+            r.Left = (controls[index]->ParentClientExtent(true) - r.Width) / 2;
             break;
         default: break;
         }
@@ -308,7 +147,7 @@ void TFormDesigner::Align(THorzAlign horizontal, TVertAlign vertical) {
         case TVertAlign::Centers: r.Top = first.Top + (first.Height - r.Height) / 2; break;
         case TVertAlign::Bottoms: r.Top = first.Top + first.Height - r.Height; break;
         case TVertAlign::CenterInWindow:
-            r.Top = (ParentClientWidth(*this, *controls[index], false) - r.Height) / 2;
+            r.Top = (controls[index]->ParentClientExtent(false) - r.Height) / 2;
             break;
         default: break;
         }

@@ -118,6 +118,17 @@ bool TDesignedComponent::IsContainer() {
     return std::ranges::any_of(ContainerClasses, [&](auto name) { return described->InheritsFrom(name); });
 }
 
+int TDesignedComponent::ParentClientExtent(bool horizontal) {
+    auto parent = GetParentComponent();
+    if (!parent)
+        return 0;
+    const char* client = horizontal ? "ClientWidth" : "ClientHeight";
+    for (const auto& property : parent->GetProperties())
+        if (SameText(property.Name, client))
+            return std::stoi(parent->GetPropValue(client));
+    return std::stoi(parent->GetPropValue(horizontal ? "Width" : "Height"));
+}
+
 QWidget* TDesignedComponent::GetWidget() {
     auto designer = FDesigner.Lock();
     QWidget* form = designer ? designer->RootWidget() : nullptr;

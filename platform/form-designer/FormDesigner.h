@@ -24,6 +24,7 @@ namespace designer {
 
 class TDesignEnvironment;
 class TDesignerChanges;
+class TDesignerClipboard;
 class TFormDesigner;
 
 /// A component of a designed root, as the designer keeps it between calls: its handle in the design library, which
@@ -60,10 +61,13 @@ public:
     void SetBounds(const TRect& bounds);
     /// A control that other controls are placed in.
     bool IsContainer();
+    /// The width or height of its parent's client area; 0 for the root.
+    int ParentClientExtent(bool horizontal);
 
 private:
     friend TFormDesigner;
     friend TDesignerChanges;
+    friend TDesignerClipboard;
     const TClassDescription* Description();
 
     TWeak<TFormDesigner> FDesigner;
@@ -256,6 +260,34 @@ private:
     bool FModified = false;
 };
 
+/// A root's Cut, Copy and Paste: the selected components as form text on the clipboard, and the components of a form
+/// text added to the root, made unique. A cut is one change; so is a paste. Its work is in DesignerClipboard.cpp.
+class TDesignerClipboard {
+public:
+    explicit TDesignerClipboard(TFormDesigner& designer) : FDesigner(designer) {}
+
+    /// Whether the clipboard holds components, or text that reads as a form's.
+    bool CanPaste() const;
+    /// Puts the selection on the clipboard; answers whether there was one.
+    bool Copy();
+    /// Takes the selection to the clipboard and deletes it, as one change; answers whether there was one.
+    bool Cut();
+    /// Adds what the clipboard holds to the selected container, or the root; answers whether it held components.
+    bool Paste();
+    /// The selection as form text: from the root's stream when it is given, else from the root.
+    std::string SelectionText(const std::string* stream = nullptr);
+    /// Adds the components of a form text to parent when it holds controls, else to the selected container (or the
+    /// root), made unique; they are selected and answered.
+    TDesignSelection PasteText(std::string_view text, const Ref<IDesignComponent>& parent = nullptr);
+    /// The same from a binary stream of components, which places them itself; answers the first.
+    Ref<IDesignComponent> PasteStream(std::string_view stream, const Ref<IDesignComponent>& parent);
+    /// The selected components, without the root, as one binary stream that PasteStream takes.
+    std::string CopySelectionStream();
+
+private:
+    TFormDesigner& FDesigner;
+};
+
 /// The designers of the roots open now, in the order they were opened.
 std::vector<Ref<TFormDesigner>> OpenDesigners();
 /// The open frame whose class that is, which other roots can place inline; null when none is open.
@@ -399,13 +431,6 @@ public:
     std::string ChangeInLibrary(std::string_view request);
     /// Deletes the selected components that are not inherited, with what they hold.
     void DeleteSelection();
-    /// The selection as form text, for the clipboard: from the root's stream when it is given, else from the root.
-    std::string SelectionText(const std::string* stream = nullptr);
-    /// Takes the selection to the clipboard and deletes it, as one change; answers whether there was one.
-    bool CutSelection();
-    /// Adds the components of a form text to parent when it holds controls, else to the selected container (or the
-    /// root), made unique; they are selected and answered.
-    TDesignSelection PasteText(std::string_view text, const Ref<IDesignComponent>& parent = nullptr);
     /// Sets a property back to the ancestor form's value.
     void RevertToInherited(const Ref<IDesignComponent>& component, std::string_view path);
 
@@ -421,6 +446,7 @@ private:
     friend TDesignerReadQuestions;
     friend TDesignerOpening;
     friend TDesignerChanges;
+    friend TDesignerClipboard;
 
     design::TDesignRuntime& Runtime() const;
     void CheckOpen() const;
@@ -474,6 +500,7 @@ private:
     TDesignerReadQuestions FReadQuestions{*this};
     TDesignerOpening FOpening{*this};
     TDesignerChanges FChanges{*this};
+    TDesignerClipboard FClipboard{*this};
 };
 
 }  // namespace designer

@@ -1,0 +1,173 @@
+#include "form-designer/FormDesigner.h"
+
+#include <algorithm>
+
+#include "base/Text.h"
+#include "base/forms/FormStreams.h"
+#include "base/forms/FormTree.h"
+#include "form-designer/DesignNotify.h"
+#include "form-designer/FormText.h"
+#include "ui/Clipboard.h"
+
+namespace designer {
+namespace {
+
+/// A control pasted where its container does not show it, as one copied from a wider container, moves in as far as
+/// it takes to be seen whole, but not beyond the container's top left corner.
+void KeepShown(TDesignedComponent& control) {
+    if (!control.IsControl() || control.IsRoot())
+        return;
+    const int width = control.ParentClientExtent(true), height = control.ParentClientExtent(false);
+    if (width <= 0 || height <= 0)
+        return;
+    TRect bounds = control.Bounds();
+    const int left = std::max(0, std::min(bounds.Left, width - bounds.Width));
+    const int top = std::max(0, std::min(bounds.Top, height - bounds.Height));
+    if (left == bounds.Left && top == bounds.Top)
+        return;
+    bounds.Left = left;
+    bounds.Top = top;
+    control.SetBounds(bounds);
+}
+
+}  // namespace
+
+bool TDesignerClipboard::CanPaste() const {
+    if (!FDesigner.FDesign)
+        return false;
+    if (ClipboardHasFormat(FormComponentsFormat))
+        return true;
+    return ClipboardHasText() && IsFormText(ClipboardText());
+}
+
+bool TDesignerClipboard::Copy() {
+    const std::string text = SelectionText();
+    if (text.empty())
+        return false;
+    SetClipboardText(text, {{std::string(FormComponentsFormat), text}});
+    return true;
+}
+
+bool TDesignerClipboard::Paste() {
+    if (!CanPaste())
+        return false;
+    PasteText(ClipboardData(FormComponentsFormat).value_or(ClipboardText()));
+    return true;
+}
+
+std::string TDesignerClipboard::SelectionText(const std::string* stream) {
+    FDesigner.CheckOpen();
+    TStrings names;
+    for (const auto& weak : FDesigner.FSelection)
+        if (auto held = weak.Lock(); held && !held->FIsRoot)
+            names.push_back(held->FName);
+    if (names.empty())
+        return {};
+    return ExtractObjects(ObjectBinaryToText(stream ? *stream : FDesigner.FDesign->Save()), names);
+}
+
+bool TDesignerClipboard::Cut() {
+    FDesigner.CheckOpen();
+    // Nothing but the root selected: there is nothing to cut, nor a form to write.
+    if (std::ranges::none_of(FDesigner.FSelection, [](const auto& weak) {
+            auto held = weak.Lock();
+            return held && !held->FIsRoot;
+        }))
+        return false;
+    auto& changes = FDesigner.FChanges;
+    const bool first = !changes.Changing();
+    changes.Begin();
+    try {
+        // The clipboard takes the selection from the form as the change found it, written once for both.
+        const std::string text = SelectionText(changes.StreamBefore());
+        if (text.empty()) {
+            if (first)
+                changes.Failed();
+            return false;
+        }
+        SetClipboardText(text, {{std::string(FormComponentsFormat), text}});
+        FDesigner.DeleteSelection();
+        if (first && changes.Changing())
+            changes.End();
+    } catch (...) {
+        if (first && changes.Changing())
+            changes.Failed();
+        throw;
+    }
+    return true;
+}
+
+TDesignSelection TDesignerClipboard::PasteText(std::string_view text, const Ref<IDesignComponent>& parent) {
+    FDesigner.CheckOpen();
+    auto& components = FDesigner.FComponents;
+    TDesignedComponent* target = components.front().Get();
+    if (parent) {
+        if (auto& own = FDesigner.Own(parent); own.IsContainer())
+            target = &own;
+    } else if (FDesigner.FSelection.size() == 1)
+        if (auto selected = FDesigner.FSelection.front().Lock(); selected && selected->IsContainer())
+            target = selected.Get();
+    TStrings taken;
+    for (const auto& component : components)
+        taken.push_back(component->FName);
+    auto module = FDesigner.FModule.Lock();
+    TPastedObjects pasted = PrepareObjects(text, taken, [&](std::string_view method) {
+        return module && module->MethodExists(method);
+    });
+    if (pasted.Names.empty())
+        throw EConvertError("The clipboard holds no components");
+    auto& changes = FDesigner.FChanges;
+    const bool first = !changes.Changing();
+    changes.Begin();
+    const auto referrers = FDesigner.FLinks.Referrers();
+    try {
+        // The form as the change found it, written once for both.
+        const std::string* before = changes.StreamBefore();
+        const std::string whole = InsertObjects(ObjectBinaryToText(before ? *before : FDesigner.FDesign->Save()),
+                                                target->FIsRoot ? "" : target->FName, pasted.Text);
+        FDesigner.Runtime().Reload(*FDesigner.FDesign, FDesigner.FAncestorStreams, ObjectTextToBinary(whole));
+    } catch (...) {
+        if (first)
+            changes.Failed();
+        throw;
+    }
+    FDesigner.Refresh();
+    for (const auto& name : pasted.TopNames)
+        if (auto* component = FDesigner.Find(name))
+            KeepShown(*component);
+    TDesignSelection selection;
+    for (const auto& name : pasted.Names)
+        if (auto* component = FDesigner.Find(name)) {
+            if (module)
+                module->RenameComponent("", name, component->FClassName);
+            Ref<IDesignComponent> item(component);
+            Notify([&](IDesignNotification& n) { n.ItemInserted(FDesigner.GetDesigner(), item); });
+            if (std::ranges::find(pasted.TopNames, name) != pasted.TopNames.end())
+                selection.push_back(item);
+        }
+    changes.End();
+    FDesigner.FLinks.ReferrersChanged(referrers);
+    FDesigner.SetSelection(selection);
+    return selection;
+}
+
+Ref<IDesignComponent> TDesignerClipboard::PasteStream(std::string_view stream, const Ref<IDesignComponent>& parent) {
+    const std::string binary = BinaryStream(stream);
+    const TDesignSelection pasted = PasteText(ObjectsBinaryToText(binary), parent);
+    return pasted.empty() ? nullptr : pasted.front();
+}
+
+std::string TDesignerClipboard::CopySelectionStream() {
+    // One signature, then each outermost component of the selection as the stream holds it.
+    const std::string text = SelectionText();
+    std::string stream;
+    if (TrimView(text).empty())
+        return stream;  // the root alone, or nothing
+    for (const auto& object : forms::ReadFormObjects(text)) {
+        const std::string binary = ObjectTextToBinary(object.Span.Of(text));
+        stream += stream.empty() ? binary : binary.substr(4);
+    }
+    return stream;
+}
+
+}  // namespace designer
