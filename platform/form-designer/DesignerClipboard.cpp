@@ -86,7 +86,7 @@ bool TDesignerClipboard::Cut() {
             return false;
         }
         SetClipboardText(text, {{std::string(FormComponentsFormat), text}});
-        FDesigner.DeleteSelection();
+        FDesigner.FEdits.DeleteSelection();
         if (first && changes.Changing())
             changes.End();
     } catch (...) {

@@ -66,7 +66,7 @@ bool TFormDesigner::EditAction(TEditAction action) {
     case TEditAction::Paste:
         return FClipboard.Paste();
     case TEditAction::Delete:
-        DeleteSelection();
+        FEdits.DeleteSelection();
         return true;
     case TEditAction::SelectAll: {
         TDesignSelection all;

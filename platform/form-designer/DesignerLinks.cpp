@@ -226,15 +226,6 @@ void TFormDesigner::TellPlacingRoots() {
             Guarded([&] { open->FrameChanged(frameClass); });
 }
 
-void TFormDesigner::RevertToInherited(const Ref<IDesignComponent>& component, std::string_view path) {
-    auto& own = Own(component);
-    FChanges.Begin();
-    // The property may have had the ancestor's value already.
-    FChanges.MayBeUnchanged();
-    Library().RevertProperty(own.FHandle, path);
-    FChanges.End();
-}
-
 namespace {
 
 std::string WithoutT(std::string_view name) {

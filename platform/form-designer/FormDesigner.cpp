@@ -88,7 +88,7 @@ void TDesignedComponent::SetPropValue(std::string_view path, std::string_view va
     auto designer = FDesigner.Lock();
     if (!designer || !FHandle)
         throw EInvalidOperation(Format("%s is gone", FName));
-    designer->SetComponentProperty(*this, path, value);
+    designer->FEdits.SetProperty(*this, path, value);
 }
 
 Ref<IDesignComponent> TDesignedComponent::GetParentComponent() {
@@ -157,7 +157,7 @@ void TDesignedComponent::RevertToInherited(std::string_view path) {
     auto designer = FDesigner.Lock();
     if (!designer)
         throw EInvalidOperation(Format("%s is gone", FName));
-    designer->RevertToInherited(Ref<IDesignComponent>(this), path);
+    designer->FEdits.RevertToInherited(Ref<IDesignComponent>(this), path);
 }
 
 TStrings TDesignedComponent::GetLibraryVerbs() {
@@ -171,14 +171,14 @@ void TDesignedComponent::ExecuteLibraryVerb(int index) {
     auto designer = FDesigner.Lock();
     if (!designer)
         throw EInvalidOperation(Format("%s is gone", FName));
-    designer->ExecuteLibraryVerb(*this, index);
+    designer->FEdits.ExecuteLibraryVerb(*this, index);
 }
 
 std::string TDesignedComponent::ChangeInLibrary(std::string_view request) {
     auto designer = FDesigner.Lock();
     if (!designer)
         throw EInvalidOperation(Format("%s is gone", FName));
-    return designer->ChangeInLibrary(request);
+    return designer->FEdits.ChangeInLibrary(request);
 }
 
 TRect TDesignedComponent::Bounds() {

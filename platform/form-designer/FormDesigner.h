@@ -25,6 +25,7 @@ namespace designer {
 class TDesignEnvironment;
 class TDesignerChanges;
 class TDesignerClipboard;
+class TDesignerComponentEdits;
 class TFormDesigner;
 
 /// A component of a designed root, as the designer keeps it between calls: its handle in the design library, which
@@ -68,6 +69,7 @@ private:
     friend TFormDesigner;
     friend TDesignerChanges;
     friend TDesignerClipboard;
+    friend TDesignerComponentEdits;
     const TClassDescription* Description();
 
     TWeak<TFormDesigner> FDesigner;
@@ -288,6 +290,30 @@ private:
     TFormDesigner& FDesigner;
 };
 
+/// The user's changes to a root's components, each one change that can be undone and that the module must allow: a
+/// property set, a rename, a command of the component's editor, a request to the design library, a value set back to
+/// the ancestor's, and deleting the selection. Its work is in DesignerComponentEdits.cpp.
+class TDesignerComponentEdits {
+public:
+    explicit TDesignerComponentEdits(TFormDesigner& designer) : FDesigner(designer) {}
+
+    /// Sets a component's property; its Name renames it, or the root.
+    void SetProperty(TDesignedComponent& component, std::string_view path, std::string_view value);
+    /// Renames a component that is not inherited, with its field in the unit.
+    void Rename(TDesignedComponent& component, std::string_view newName);
+    /// Runs a command of the component's editor in the design library.
+    void ExecuteLibraryVerb(TDesignedComponent& component, int index);
+    /// Asks the design library; one that fails and changed nothing is no change.
+    std::string ChangeInLibrary(std::string_view request);
+    /// Sets a property back to the ancestor form's value.
+    void RevertToInherited(const Ref<IDesignComponent>& component, std::string_view path);
+    /// Deletes the selected components that are not inherited, with what they hold.
+    void DeleteSelection();
+
+private:
+    TFormDesigner& FDesigner;
+};
+
 /// The designers of the roots open now, in the order they were opened.
 std::vector<Ref<TFormDesigner>> OpenDesigners();
 /// The open frame whose class that is, which other roots can place inline; null when none is open.
@@ -421,18 +447,6 @@ public:
     // For the components and the edit commands
     const design::TDesignLibrary& Library() const;
     Ref<IDesignClasses> Classes();
-    /// Sets a component's property as the user's change: the module must allow it, and it can be undone.
-    void SetComponentProperty(TDesignedComponent& component, std::string_view path, std::string_view value);
-    void RenameComponent(TDesignedComponent& component, std::string_view newName);
-    /// Runs a command of the component's editor in the design library as the user's change, which can be undone.
-    void ExecuteLibraryVerb(TDesignedComponent& component, int index);
-    /// Asks the design library as the user's change, which can be undone; one that fails and changed nothing is
-    /// none.
-    std::string ChangeInLibrary(std::string_view request);
-    /// Deletes the selected components that are not inherited, with what they hold.
-    void DeleteSelection();
-    /// Sets a property back to the ancestor form's value.
-    void RevertToInherited(const Ref<IDesignComponent>& component, std::string_view path);
 
     /// The grid of the reading-error question: whether the user chose Ignore All.
     bool IgnoringReadErrors() const { return FReadQuestions.IgnoringAll(); }
@@ -447,6 +461,7 @@ private:
     friend TDesignerOpening;
     friend TDesignerChanges;
     friend TDesignerClipboard;
+    friend TDesignerComponentEdits;
 
     design::TDesignRuntime& Runtime() const;
     void CheckOpen() const;
@@ -501,6 +516,7 @@ private:
     TDesignerOpening FOpening{*this};
     TDesignerChanges FChanges{*this};
     TDesignerClipboard FClipboard{*this};
+    TDesignerComponentEdits FEdits{*this};
 };
 
 }  // namespace designer
