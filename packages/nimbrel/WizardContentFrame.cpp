@@ -16,11 +16,15 @@ std::string TfmWizardContent::MainInstruction() {
     return sMainInstruction;
 }
 
-void TfmWizardContent::Activate() {
+void TfmWizardContent::Prepare() {
     if (FFirstActivation) {
         FFirstActivation = false;
         FirstActivation();
     }
+}
+
+void TfmWizardContent::Activate() {
+    Prepare();
     if (QWidget* control = FocusControl())
         control->setFocus();
 }

@@ -21,7 +21,10 @@ public:
     /// Asked before moving on; a page that refuses says why.
     virtual bool ValidatePage() { return true; }
     virtual QWidget* FocusControl() { return nullptr; }
-    /// Each time the page has been shown: the first activation once, then the focus.
+    /// As the page becomes the active one, before it shows: the first activation, once. It cannot wait for the
+    /// page's posted focus, or it would overwrite what the user has typed meanwhile.
+    void Prepare();
+    /// Each time the page has been shown: the focus.
     virtual void Activate();
 
     /// A page that cannot show is passed over in the direction of the move.

@@ -160,6 +160,7 @@ void TfmWizardPage::SetActivePageIndex(int index) {
     FContent->setText(ToQt(content));
     FContent->setVisible(!content.empty());
     DoPageChange();
+    FActivePage->Prepare();
     FPageStack->setCurrentWidget(FActivePage);
     FActivePage->show();
     FActivePage->raise();

@@ -111,13 +111,21 @@ TEST_F(WizardPages, SaysSoWhenNoPageIsLeftInTheDirectionOfTheMove) {
     EXPECT_THROW(empty.SetActivePageIndex(0), Exception);
 }
 
-TEST_F(WizardPages, RunsTheFirstActivationOfAPageOnce) {
-    ASSERT_TRUE(WaitUntil([&] { return !Log.empty(); }));
+TEST_F(WizardPages, RunsTheFirstActivationOfAPageOnceAsItBecomesActiveAndNotLaterThanTheUserTypes) {
+    // The first page is ready when the wizard is: its posted focus comes after what the user may already type.
+    TStrings log;
+    TfmWizardPage wizard;
+    wizard.AddPages(new TTestPage("x", log));
+    wizard.Initialise();
+    EXPECT_THAT(log, ElementsAre("first x"));
+
     Container.MoveNext();
+    EXPECT_THAT(Log, ElementsAre("change to b", "first b"));
     Container.MoveBack();
     Container.MoveNext();
     WaitUntil([] { return false; }, TMilliseconds(50));
-    EXPECT_THAT(Log, ElementsAre("first a", "change to b", "change to a", "change to b", "first b"));
+    EXPECT_THAT(Log, ElementsAre("change to b", "first b", "change to a", "change to b"));
+    EXPECT_THAT(log, ElementsAre("first x"));
 }
 
 TEST_F(WizardPages, RemovesAPageByIndexOnlyWhenThereIsOne) {
