@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <chrono>
 #include <ctime>
+#include <functional>
 #include <sys/resource.h>
 
 #include "base/Environment.h"
@@ -199,33 +200,46 @@ std::string FormWithALargeCaption(int64_t megabytes) {
     return text + "\r\n  end\r\nend\r\n";
 }
 
-/// An edit of the Object Inspector on a form whose label holds a caption of many megabytes: a property of the label
-/// set and the change ended, with the main thread's processor time and minor page faults for each. The edit is taken
-/// back between two, out of the time, so that the history does not hold a copy of the form for each.
-void EditAPropertyOfALargeForm(benchmark::State& state, bool toTheValueItHas) {
+/// The form whose label holds a caption of the state's megabytes, written once and loaded.
+Ref<IRoot> OpenFormWithALargeCaption(const benchmark::State& state) {
     auto& bench = Bench();
     const std::string file = bench.Temporary / Format("Large%d.sfm", int(state.range(0)));
     if (!FileExists(file))
         WriteFile(file, FormWithALargeCaption(state.range(0)));
-    const auto root = bench.Sfm->LoadRoot(nullptr, file, "");
-    const auto designer = root->GetDesigner();
-    const auto label = designer->FindComponent("Label1");
-    if (!label || label->GetPropValue("Caption").size() < size_t(state.range(0) - 2) << 20)
-        return state.SkipWithError("The form does not hold the large caption");
+    return bench.Sfm->LoadRoot(nullptr, file, "");
+}
+
+/// Times each change with the main thread's processor time and minor page faults, and takes it back out of the time,
+/// so that the history does not hold a copy of the form for each.
+void MeasureEachTakenBack(benchmark::State& state, IDesigner& designer, const std::function<void()>& change) {
     double cpu = 0, faults = 0;
     for (auto _ : state) {
         const TThreadUsage before = ThreadUsage();
-        label->SetPropValue("Left", toTheValueItHas ? label->GetPropValue("Left") : "24");
-        designer->Modified();
+        change();
         const TThreadUsage after = ThreadUsage();
         cpu += after.CpuMs - before.CpuMs;
         faults += double(after.MinorFaults - before.MinorFaults);
         state.PauseTiming();
-        designer->EditAction(TEditAction::Undo);
+        designer.EditAction(TEditAction::Undo);
         state.ResumeTiming();
     }
     state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
     state.counters["minor_faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
+}
+
+/// An edit of the Object Inspector on a form whose label holds a caption of many megabytes: a property of the label
+/// set and the change ended, with the main thread's processor time and minor page faults for each. The edit is taken
+/// back between two, out of the time, so that the history does not hold a copy of the form for each.
+void EditAPropertyOfALargeForm(benchmark::State& state, bool toTheValueItHas) {
+    const auto root = OpenFormWithALargeCaption(state);
+    const auto designer = root->GetDesigner();
+    const auto label = designer->FindComponent("Label1");
+    if (!label || label->GetPropValue("Caption").size() < size_t(state.range(0) - 2) << 20)
+        return state.SkipWithError("The form does not hold the large caption");
+    MeasureEachTakenBack(state, *designer, [&] {
+        label->SetPropValue("Left", toTheValueItHas ? label->GetPropValue("Left") : "24");
+        designer->Modified();
+    });
     root->Close();
 }
 /// A value that changes is a step to take back: the form is written once, for the state before it. Last measured
@@ -256,25 +270,10 @@ BENCHMARK(SettingAPropertyOfAFormWithALargeCaptionToTheValueItHas)
 /// under a load of about 35, three runs interleaved with the libraries from before, a 14.9 MB caption): 2.3, 2.3,
 /// 2.4 ms of the main thread's processor for each drop; before, 4.4, 4.6, 4.7 ms; its peer 4.6 to 4.9 ms.
 void DroppingAControlOnAFormWithALargeCaption(benchmark::State& state) {
-    auto& bench = Bench();
-    const std::string file = bench.Temporary / Format("Large%d.sfm", int(state.range(0)));
-    if (!FileExists(file))
-        WriteFile(file, FormWithALargeCaption(state.range(0)));
-    const auto root = bench.Sfm->LoadRoot(nullptr, file, "");
+    const auto root = OpenFormWithALargeCaption(state);
     const auto designer = root->GetDesigner();
-    double cpu = 0, faults = 0;
-    for (auto _ : state) {
-        const TThreadUsage before = ThreadUsage();
-        designer->CreateComponent("TButton", nullptr, TRect{300, 200, 75, 25});
-        const TThreadUsage after = ThreadUsage();
-        cpu += after.CpuMs - before.CpuMs;
-        faults += double(after.MinorFaults - before.MinorFaults);
-        state.PauseTiming();
-        designer->EditAction(TEditAction::Undo);
-        state.ResumeTiming();
-    }
-    state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
-    state.counters["minor_faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
+    MeasureEachTakenBack(state, *designer,
+                         [&] { designer->CreateComponent("TButton", nullptr, TRect{300, 200, 75, 25}); });
     root->Close();
 }
 BENCHMARK(DroppingAControlOnAFormWithALargeCaption)->Arg(16)->Iterations(10)->Unit(benchmark::kMillisecond);
