@@ -274,6 +274,9 @@ public:
     uint32_t FId;
     uint32_t FOsId = 0;
     std::string FName;
+    /// The name that the system lists the thread under, read once and again only once the process's thread list has
+    /// changed or gdb has told a name: a program names its threads as they start.
+    std::optional<std::string> FSystemName;
     uint32_t FStopFlags = 0;
     bool FAnnounced = false;
     std::optional<TExceptionInfo> FException;
@@ -544,6 +547,9 @@ private:
     void TakeLineTable(const std::string& fullName, const std::optional<TReply>& reply);
     void OnLibrary(const mi::TValue& results, bool loaded);
     void OnThreadCreated(uint32_t id);
+    /// A thread began or ended: the system's names of the threads are read again, as a program names its threads
+    /// as they start.
+    void ThreadListChanged();
     /// Takes the system's id and name of a thread from gdb's answer to -thread-info.
     static void TakeThreadInfo(TThread& thread, const TReply& reply);
     /// The process runs another program now (a spawned one, whose parent started it through exec): the units of the

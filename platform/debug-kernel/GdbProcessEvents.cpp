@@ -115,8 +115,10 @@ void TProc::OnRecord(const mi::TRecord& record) {
                  .HasDbgInfo = FUnits.front()->GetHasDebug(),
                  .BaseAddress = base});
     } else if (record.Class == "thread-created") {
+        ThreadListChanged();
         OnThreadCreated(ParseNumber(results.Get("id")).value_or(0));
     } else if (record.Class == "thread-exited") {
+        ThreadListChanged();
         const uint32_t id = ParseNumber(results.Get("id")).value_or(0);
         if (auto found = FThreads.find(id); found != FThreads.end()) {
             const Ref<TThread> thread = found->second;
@@ -176,6 +178,11 @@ void TProc::OnThreadCreated(uint32_t id) {
         AnnounceThreads();
 }
 
+void TProc::ThreadListChanged() {
+    for (const auto& [id, thread] : FThreads)
+        thread->FSystemName.reset();
+}
+
 void TProc::TakeThreadInfo(TThread& thread, const TReply& reply) {
     const mi::TValue* threads = reply.Done() ? reply.Result.Results.Find("threads") : nullptr;
     if (!threads || threads->Items().empty())
@@ -189,6 +196,9 @@ void TProc::TakeThreadInfo(TThread& thread, const TReply& reply) {
                                                      : target.size();
     thread.FOsId = static_cast<uint32_t>(ParseNumber(target.substr(at)).value_or(thread.FOsId));
     thread.FName = info.Get("name");
+    thread.FSystemName.reset();
+    if (!thread.FName.empty())
+        thread.FSystemName = thread.FName;
 }
 
 void TProc::OnChildStarted(const std::string& group, uint32_t pid) {

@@ -182,18 +182,19 @@ TResult TThread::GetCurrentAddress(TProcAddr& addr) {
 
 TResult TThread::GetOsInfo(TThreadOsInfo& info) {
     info.ThreadId = FOsId;
-    // A program names its threads as it runs: the name is the one that the system has now. Until it is named, a
-    // thread has the program's, which is no name of its own.
-    std::string name = FName;
-    uint32_t pid = 0;
-    TProcAddr base;
-    FProc.GetOsProcessInfo(pid, base);
-    if (pid && FOsId)
-        try {
-            name = Trim(ReadFile(Format("/proc/%d/task/%d/comm", pid, FOsId)));
-        } catch (const Exception&) {
-            // The thread has ended meanwhile.
-        }
+    // A program names its threads as it runs: the name is the one that the system has, read again only where it may
+    // have changed. Until it is named, a thread has the program's, which is no name of its own.
+    if (uint32_t pid = 0; !FSystemName && FOsId) {
+        TProcAddr base;
+        FProc.GetOsProcessInfo(pid, base);
+        if (pid)
+            try {
+                FSystemName = Trim(ReadFile(Format("/proc/%d/task/%d/comm", pid, FOsId)));
+            } catch (const Exception&) {
+                // The thread has ended meanwhile.
+            }
+    }
+    const std::string& name = FSystemName ? *FSystemName : FName;
     constexpr size_t SystemNameLimit = 15;
     info.Name = name == ExtractFileName(FProc.ExeName()).substr(0, SystemNameLimit) ? std::string() : name;
     return Ok;
