@@ -37,15 +37,15 @@ int LineOf(const std::string& fileName, std::string_view part) {
 
 /// A user who looks at the machine code of a stopped program and changes it as it runs.
 struct CpuView : PascalProjects {
-    /// Gives a command and waits until the program pauses again, or ends.
-    static void Await(const std::function<void()>& command) {
+    /// Gives a command, a step named `what` of the stall meter's, and waits until the program pauses again, or ends.
+    static void Await(std::string_view what, const std::function<void()>& command) {
         drossel::TDebugger& debugger = CurrentDebugger();
         bool paused = false;
         const auto handler = debugger.EvProcessStateChanged.Add(nullptr, [&](drossel::TProcess* process) {
             paused = paused || (process && drossel::IsPausedState(process->GetProcessState()));
         });
         const TFinally done([&] { debugger.EvProcessStateChanged.Remove(handler); });
-        command();
+        Call(what, command);
         WaitFor([&] { return paused || debugger.Processes().empty(); });
         Settle();
     }
@@ -83,7 +83,7 @@ TEST_F(CpuView, StepsAnInstructionChangesARegisterWritesMemoryAndStopsAtAnAddres
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
         tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln(Value)"));
-        Await([] { CurrentDebugger().Run(); });
+        Await("debugger.Run", [] { CurrentDebugger().Run(); });
         ASSERT_EQ(CurrentDebugger().GetProcessState(), TOTAProcessState::Stopped);
 
         // View CPU in the editor shows the code of the caret's line.
@@ -92,7 +92,9 @@ TEST_F(CpuView, StepsAnInstructionChangesARegisterWritesMemoryAndStopsAtAnAddres
         ShowText(buffer, -1, static_cast<int>(buffer.GetText().find("Writeln('done')")));
         TAction* viewCPU = EditorActionLists().DebugActionList->Find("ecViewCPU");
         ASSERT_NE(viewCPU, nullptr);
-        ASSERT_TRUE(viewCPU->Execute());
+        bool shown = false;
+        Call("ecViewCPU", [&] { shown = viewCPU->Execute(); });
+        ASSERT_TRUE(shown);
         auto& cpu = Get<drossel::TDisassemblyView>("CPU");
         WaitFor([&] { return cpu.isVisible() && !cpu.DisViewFrame().Disabled(); });
         EXPECT_EQ(cpu.DisViewFrame().GetDisassemblyViewAddress(), done);
@@ -105,7 +107,7 @@ TEST_F(CpuView, StepsAnInstructionChangesARegisterWritesMemoryAndStopsAtAnAddres
 
         // One instruction on.
         const uint64_t before = Context()[vorn::TRegister::RIP];
-        Await([&] { Get<TAction>("RunStepOverItem").Execute(); });
+        Await("RunStepOverItem", [&] { Get<TAction>("RunStepOverItem").Execute(); });
         const uint64_t after = Context()[vorn::TRegister::RIP];
         EXPECT_NE(after, before);
         WaitFor([&] { return cpu.DisViewFrame().GetDisassemblyViewAddress() == after; });
@@ -186,7 +188,7 @@ TEST_F(CpuView, StepsAnInstructionChangesARegisterWritesMemoryAndStopsAtAnAddres
         EXPECT_TRUE(tavrin::DebugMgr->FindBreakpoint(program, LineOf(program, "Writeln('done')")))
             << "the address starts a line, whose source breakpoint stands for it";
         EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), adding);
-        Await([] { CurrentDebugger().Run(); });
+        Await("debugger.Run", [] { CurrentDebugger().Run(); });
         ASSERT_EQ(CurrentDebugger().GetProcessState(), TOTAProcessState::Stopped);
         EXPECT_EQ(Context()[vorn::TRegister::RIP], target);
 
@@ -197,7 +199,7 @@ TEST_F(CpuView, StepsAnInstructionChangesARegisterWritesMemoryAndStopsAtAnAddres
         EXPECT_EQ(drossel::FindMemoryDumpWindow(1), nullptr);
 
         // The CPU page goes with the program.
-        CurrentDebugger().Reset();
+        Call("debugger.Reset", [] { CurrentDebugger().Reset(); });
         WaitFor([] { return CurrentDebugger().Processes().empty(); });
         WaitFor([] { return drossel::FindDisassemblyEditView() == nullptr; });
         EXPECT_THAT(FromQt(drossel::FindMemoryDumpWindow(3)->windowTitle()), HasSubstr("<disabled>"));
@@ -214,7 +216,7 @@ TEST_F(CpuView, GoingToAnAddressInsideALineShowsThatLineInTheEditor) {
         ASSERT_TRUE(Compile()) << BuildMessages();
         const int two = LineOf(program, "Writeln('two')");
         tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('one')"));
-        Await([] { CurrentDebugger().Run(); });
+        Await("debugger.Run", [] { CurrentDebugger().Run(); });
         ASSERT_EQ(CurrentDebugger().GetProcessState(), TOTAProcessState::Stopped);
 
         // The second instruction of a line that nothing has read yet, as a caller's return address stands.
@@ -231,7 +233,9 @@ TEST_F(CpuView, GoingToAnAddressInsideALineShowsThatLineInTheEditor) {
         });
         TAction* gotoAddress = EditorActionLists().DebugActionList->Find("ecGotoAddress");
         ASSERT_NE(gotoAddress, nullptr);
-        ASSERT_TRUE(gotoAddress->Execute());
+        bool asked = false;
+        Call("ecGotoAddress", [&] { asked = gotoAddress->Execute(); });
+        ASSERT_TRUE(asked);
         WaitForDialogs();
         WaitFor([&] {
             return drossel::FindDisassemblyEditView() ||
@@ -239,7 +243,7 @@ TEST_F(CpuView, GoingToAnAddressInsideALineShowsThatLineInTheEditor) {
         });
         ASSERT_EQ(drossel::FindDisassemblyEditView(), nullptr) << "the line is shown, not its code";
         EXPECT_EQ(Page().EkView.Cursor.LineNum, two);
-        CurrentDebugger().Reset();
+        Call("debugger.Reset", [] { CurrentDebugger().Reset(); });
         WaitFor([] { return CurrentDebugger().Processes().empty(); });
     });
 }
@@ -249,7 +253,7 @@ TEST_F(CpuView, WithTheStandaloneViewCodeGoesToTheDisassemblyWindowButEntireCPUT
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
         tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('one')"));
-        Await([] { CurrentDebugger().Run(); });
+        Await("debugger.Run", [] { CurrentDebugger().Run(); });
         drossel::GlobalVornDebuggerOptions()->SetDisViewType(drossel::TDisassemblyViewType::dvtStandalone);
 
         Menu("ViewDisassemblyItem");
@@ -265,7 +269,7 @@ TEST_F(CpuView, WithTheStandaloneViewCodeGoesToTheDisassemblyWindowButEntireCPUT
 
         Menu("ViewCPUItem");
         EXPECT_NE(drossel::FindDisassemblyEditView(), nullptr);
-        CurrentDebugger().Reset();
+        Call("debugger.Reset", [] { CurrentDebugger().Reset(); });
         WaitFor([] { return CurrentDebugger().Processes().empty(); });
     });
 }
