@@ -127,13 +127,9 @@ TEST_F(FormProperties, StoppedInAButtonsHandlerEvaluateAWatchAndAHintShowTheCont
             Fill("Expression", expr);
             ASSERT_TRUE(Get<TAction>("EvalAction").Execute());
             // While the compiled declarations of the control's class are still being read the answer says so, and
-            // the user evaluates it again, as it asks.
+            // the window evaluates it again by itself once they have been.
             WaitFor([&] {
-                if (result() == before || !ContainsStr(result(), "are still being read; evaluate it again"))
-                    return result() != before;
-                Get<TAction>("EvalAction").Update();
-                Get<TAction>("EvalAction").Execute();
-                return false;
+                return result() != before && !ContainsStr(result(), "are still being read; evaluate it again");
             });
             EXPECT_EQ(result(), value) << expr;
         }

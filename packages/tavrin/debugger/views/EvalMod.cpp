@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QToolBar>
 
+#include "base/Text.h"
 #include "base/Threads.h"
 #include "controls/PropControls.h"
 #include "plugin-api/DebuggerAbilities.h"
@@ -30,6 +31,8 @@ namespace {
 constexpr char EvalSection[] = "EvaluatorWindow";
 constexpr char EvalCaption[] = "Evaluate/Modify";
 constexpr char EvaluatorStartingText[] = "Starting the debugger to evaluate...";
+/// How the debugger's answer asks to be evaluated again once what it needs has been read.
+constexpr char AskedAgainText[] = "evaluate it again in a moment";
 constexpr int EvalHelp = 1425;
 constexpr int MaxNewValue = 8192, MaxCaretExpression = 4096;
 constexpr int ExtraResultLines = 4;
@@ -162,6 +165,17 @@ TEvalDialog::TEvalDialog() : TDockableToolbarForm(EvalSection, EvalCaption) {
     for (const auto state : {TOTAProcessState::Running, TOTAProcessState::Stopped, TOTAProcessState::Terminated,
                              TOTAProcessState::Exception})
         manager.GetProcessEvent(state).Add(this, [this] { DebugUpdate(); });
+    // The debugger tells the current thread again once what it read for an answer that asked to be evaluated again
+    // has come, such as the compiled declarations of a property's class: the window evaluates it again by itself.
+    manager.EvCurrentThreadChanged.Add(this, [this](const Ref<IOTAThread>& thread) {
+        if (!FThread || thread != FThread)
+            return;
+        // An answer on its way may have been read before the notice: it is weighed once it has come.
+        if (RequestPending())
+            FToldWhilePending = true;
+        else
+            EvaluateAgainIfAsked();
+    });
     manager.EvCurrentDebuggerChanged.Add(this, [this] {
         if (!DebugMgr->GetCurrentDebugger())
             Post(this, [this] { Free(); });
@@ -217,6 +231,7 @@ bool TEvalDialog::Ready() const {
 
 void TEvalDialog::DoEvaluate(bool modifyAfter) {
     const std::string expression = Trim(Text(FExpression));
+    FToldWhilePending = false;
     FTypeName.clear();
     FCanModify = false;
     TOTAEvaluation result;
@@ -326,6 +341,17 @@ void TEvalDialog::ShowResult(const std::string& expression, const TOTAEvaluation
                                  ? DebugMgr->GetReplacerValue({expression, result.TypeName, result.Text})
                                  : result.Text;
     FResultLine->setPlainText(ToQt(text));
+    FEvaluated = expression;
+    FEvaluateAgain = result.Result != TOTAEvaluateResult::Ok && ContainsStr(result.Text, AskedAgainText);
+    if (std::exchange(FToldWhilePending, false) && FEvaluateAgain)
+        Post(this, [this] { EvaluateAgainIfAsked(); });
+}
+
+void TEvalDialog::EvaluateAgainIfAsked() {
+    if (FEvaluateAgain && Ready() && !RequestPending() && Trim(Text(FExpression)) == FEvaluated) {
+        FEvaluateAgain = false;
+        DoEvaluate(false);
+    }
 }
 
 void TEvalDialog::EvaluateComplete(const std::string& expression, const TOTAEvaluation& result) {

@@ -46,6 +46,8 @@ private:
     void EnableModify(bool enable);
     void DebugUpdate();
     void ShowResult(const std::string& expression, const TOTAEvaluation& result);
+    /// Evaluates the shown expression again where its answer asked for that and the window is free.
+    void EvaluateAgainIfAsked();
     /// Shows what an evaluation answered, and gives the expression the new value when asked to.
     void Evaluated(const std::string& expression, const TOTAEvaluation& result, bool modifyAfter);
     /// Goes on with `then` once the thread evaluates again, where it can tell when; false where it cannot.
@@ -68,6 +70,12 @@ private:
     bool FConstPending = false;
     bool FModifyAfterEnter = false;
     int FNotifierIndex = -1;
+    /// The expression whose answer is shown, and whether that answer asked to be evaluated again in a moment, as one
+    /// does while what it needs is still being read: the window then evaluates it again once the debugger says so.
+    std::string FEvaluated;
+    bool FEvaluateAgain = false;
+    /// The debugger told the thread again while a request was on its way.
+    bool FToldWhilePending = false;
 };
 
 /// The window for the current thread, or for constants without a process, showing the expression's value.
