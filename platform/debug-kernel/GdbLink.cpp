@@ -52,26 +52,95 @@ TGdbLink::TGdbLink(std::function<void()> onEvents) : FOnEvents(std::move(onEvent
     options.Environment = EnvironmentBlock();
     std::erase_if(*options.Environment, [](const std::string& entry) { return entry.starts_with("SHELL="); });
     options.Environment->push_back("SHELL=/bin/sh");
-    try {
-        FChild = std::make_unique<TChildProcess>(options);
-    } catch (const Exception& error) {
-        throw EVornError(Format("The debugger program %s could not be started: %s", gdb, error.Message()));
-    }
-    FReader = std::make_unique<TWorkerThread>("gdb reader", [this](TWorkerThread& thread) { ReadLoop(thread); });
+    // gdb is started by the thread that reads it, which lives as long as the link, so that gdb ends with it: the
+    // caller, the IDE's own thread mostly, does not wait for the system to start it.
+    FReader = std::make_unique<TWorkerThread>("gdb reader", [this, gdb, options = std::move(options)](
+                                                                TWorkerThread& thread) {
+        if (Spawn(gdb, options))
+            ReadLoop(thread);
+    });
 }
 
 TGdbLink::~TGdbLink() {
+    std::unique_lock write(FWriteLock);
+    FAborted = true;
     if (FChild) {
         if (!FGone)
             try {
                 FChild->Write("-gdb-exit\n");
             } catch (...) {
             }
+        write.unlock();
         if (!FChild->Wait(TMilliseconds(500)))
             FChild->Kill();
+    } else {
+        write.unlock();
     }
     FReader.reset();
     FChild.reset();
+}
+
+bool TGdbLink::Spawn(const std::string& gdb, const TProcessOptions& options) {
+    bool aborted = false;
+    {
+        std::lock_guard write(FWriteLock);
+        aborted = FAborted;
+    }
+    std::unique_ptr<TChildProcess> child;
+    std::string failure = "gdb ended";
+    if (!aborted)
+        try {
+            child = std::make_unique<TChildProcess>(options);
+        } catch (const Exception& error) {
+            failure = Format("The debugger program %s could not be started: %s", gdb, error.Message());
+        }
+    if (!child) {
+        MarkGone(std::move(failure));
+        std::lock_guard write(FWriteLock);
+        FUnsent.clear();
+        return false;
+    }
+    // What was sent meanwhile goes first, in order; a link ended meanwhile ends its gdb at once.
+    std::unique_lock write(FWriteLock);
+    FChild = std::move(child);
+    if (FAborted) {
+        FChild->Kill();
+        return true;
+    }
+    try {
+        for (const auto& line : std::exchange(FUnsent, {}))
+            FChild->Write(line);
+    } catch (const Exception& error) {
+        write.unlock();
+        MarkGone(error.Message());
+    }
+    return true;
+}
+
+void TGdbLink::Write(std::string line) {
+    std::unique_lock write(FWriteLock);
+    if (!FChild) {
+        FUnsent.push_back(std::move(line));
+        return;
+    }
+    try {
+        FChild->Write(line);
+    } catch (const Exception& error) {
+        write.unlock();
+        MarkGone(error.Message());
+    }
+}
+
+void TGdbLink::Kill() {
+    std::lock_guard write(FWriteLock);
+    FAborted = true;
+    if (FChild)
+        FChild->Kill();
+}
+
+int TGdbLink::Pid() const {
+    std::lock_guard write(FWriteLock);
+    return FChild ? FChild->Id() : 0;
 }
 
 void TGdbLink::ReadLoop(TWorkerThread& thread) {
@@ -195,7 +264,7 @@ void TGdbLink::Disown() {
 }
 
 void TGdbLink::Abort() {
-    FChild->Kill();
+    Kill();
 }
 
 std::string TGdbLink::GoneReason() const {
@@ -218,11 +287,7 @@ void TGdbLink::Post(std::string_view command, TContinuation then) {
         Announce();
         return;
     }
-    try {
-        FChild->Write(Format("%d%s\n", token, command));
-    } catch (const Exception& error) {
-        MarkGone(error.Message());
-    }
+    Write(Format("%d%s\n", token, command));
 }
 
 void TGdbLink::RunAnswers() {
@@ -251,7 +316,7 @@ void TGdbLink::CheckPostedDeadlines() {
         if (std::ranges::none_of(FPosted, [now](const auto& posted) { return posted.second.Deadline < now; }))
             return;
     }
-    FChild->Kill();
+    Kill();
     MarkGone("gdb did not answer in time");
 }
 
@@ -267,16 +332,12 @@ std::optional<TReply> TGdbLink::Command(std::string_view command) {
         token = FNextToken++;
         outer = std::exchange(FWaiting, token);
     }
-    try {
-        FChild->Write(Format("%d%s\n", token, command));
-    } catch (const Exception& error) {
-        MarkGone(error.Message());
-    }
+    Write(Format("%d%s\n", token, command));
     const auto deadline = std::chrono::steady_clock::now() + AnswerTimeout;
     std::unique_lock lock(FLock);
     if (!FAnswered.wait_until(lock, deadline, [&] { return FGone || FAnswers.contains(token); })) {
         lock.unlock();
-        FChild->Kill();
+        Kill();
         MarkGone("gdb did not answer in time");
         lock.lock();
     }

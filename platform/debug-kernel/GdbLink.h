@@ -72,7 +72,8 @@ public:
     bool Alive() const { return !FGone; }
     /// Why gdb is no longer there.
     std::string GoneReason() const;
-    int Pid() const { return FChild ? FChild->Id() : 0; }
+    /// gdb's process id; 0 until its reader has started it.
+    int Pid() const;
 
     /// How many commands and stops the main thread has waited for, over every link, and how often it served the
     /// kernel until a notice came (CountMainThreadWait): for checking that a path waits for none. Kept in the library
@@ -85,7 +86,13 @@ public:
     static constexpr TMilliseconds AnswerTimeout{60000};
 
 private:
+    /// Starts gdb, on the reader's thread, and sends what was sent meanwhile; false, the link gone, where it cannot.
+    bool Spawn(const std::string& gdb, const TProcessOptions& options);
     void ReadLoop(TWorkerThread& thread);
+    /// Writes a line to gdb, or keeps it until gdb has started.
+    void Write(std::string line);
+    /// Ends gdb, or has it end as soon as it has started.
+    void Kill();
     void Dispatch(std::string_view line);
     void MarkGone(std::string reason);
     /// Tells onEvents, outside the lock.
@@ -99,7 +106,12 @@ private:
     };
 
     std::function<void()> FOnEvents;
+    /// Guards FChild, FUnsent and FAborted: gdb is started on the reader's thread, and is written to from any.
+    mutable std::mutex FWriteLock;
     std::unique_ptr<TChildProcess> FChild;
+    /// The lines sent before gdb had started.
+    std::vector<std::string> FUnsent;
+    bool FAborted = false;
     std::recursive_mutex FSendLock;
     mutable std::mutex FLock;
     std::condition_variable FAnswered;

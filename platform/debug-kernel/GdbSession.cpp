@@ -184,8 +184,7 @@ void TSession::PrepareStart() {
     if (FEnded || (FSpareLink && FSpareLink->Alive()))
         return;
     try {
-        // Started on the thread that starts programs, as their own gdb would be: a child ends with the thread that
-        // started it.
+        // Started by the link's own reader, as every gdb is, without waiting here.
         FSpareProgram = GdbProgram();
         FSpareEnvironment = EnvironmentBlock();
         FSpareLink = std::make_unique<TGdbLink>(nullptr);
@@ -219,7 +218,7 @@ bool TSession::PrepareEvaluator(std::function<void()> ready) {
     FEvalWaiters.push_back(std::move(ready));
     if (FEvalStarting && FEvalLink && FEvalLink->Alive())
         return false;
-    // gdb is started here, since a child ends with the thread that started it; only its answers are not waited for.
+    // Neither gdb's start, which its link's reader makes, nor its answers are waited for.
     try {
         FEvalLink = std::make_unique<TGdbLink>([this] { EventsPending(); });
     } catch (const EVornError& error) {

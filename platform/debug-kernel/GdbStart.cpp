@@ -88,7 +88,7 @@ TResult TProc::Create(const TProcessStart& start, uint16_t callNumber) {
         return Fail(TKernelError::CreateProcess, error.Message());
     }
     try {
-        // Started here, or ahead by the session on this thread: a child ends with the thread that started it.
+        // Started ahead by the session, or now by the link's own reader: nothing here waits for the system to start it.
         FLink = FSession.TakeLink([session = &FSession] { session->EventsPending(); });
     } catch (const EVornError& error) {
         return Fail(TKernelError::CreateProcess, error.Message());
@@ -214,7 +214,7 @@ TResult TProc::Attach(uint32_t osProcessId, uint16_t callNumber, THowCreated how
     if (FSession.HasOption(TOptionCode::HardwareWatchpoints))
         FHardwareWatch = FSession.Option(TOptionCode::HardwareWatchpoints) != 0;
     try {
-        // Started here: a child ends with the thread that started it.
+        // Started by the link's own reader, which it ends with: nothing here waits for the system to start it.
         FLink = std::make_unique<TGdbLink>([session = &FSession] { session->EventsPending(); });
     } catch (const EVornError& error) {
         return Fail(TKernelError::CreateProcess, error.Message());

@@ -336,12 +336,25 @@ std::vector<uint32_t> GdbChildren() {
     return found;
 }
 
+/// The gdb processes started since `before`, once as many as expected run (gdb starts on its link's own thread, so
+/// not at once), or after ten seconds.
+std::vector<uint32_t> GdbChildrenSince(const std::vector<uint32_t>& before, size_t expected) {
+    std::vector<uint32_t> since;
+    for (int round = 0; round < 200; ++round) {
+        since.clear();
+        std::ranges::set_difference(GdbChildren(), before, std::back_inserter(since));
+        if (since.size() >= expected)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return since;
+}
+
 TEST_F(GdbKernel, AStartMadeReadyRunsInTheGdbStartedAheadAndAnUnusedOneEndsWithTheSession) {
     const std::vector<uint32_t> before = GdbChildren();
     Session->PrepareStart();
     Session->PrepareStart();  // Once is enough.
-    std::vector<uint32_t> ahead;
-    std::ranges::set_difference(GdbChildren(), before, std::back_inserter(ahead));
+    const std::vector<uint32_t> ahead = GdbChildrenSince(before, 1);
     ASSERT_EQ(ahead.size(), 1u);
 
     const auto proc = Start("values");
@@ -351,8 +364,7 @@ TEST_F(GdbKernel, AStartMadeReadyRunsInTheGdbStartedAheadAndAnUnusedOneEndsWithT
     EXPECT_EQ(ParentOf(pid), ahead.front());
 
     Session->PrepareStart();
-    std::vector<uint32_t> spare;
-    std::ranges::set_difference(GdbChildren(), before, std::back_inserter(spare));
+    std::vector<uint32_t> spare = GdbChildrenSince(before, 2);
     std::erase(spare, ahead.front());
     ASSERT_EQ(spare.size(), 1u);
     Session->EndSession();

@@ -2,9 +2,16 @@
 
 #include <gmock/gmock.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
+
+#include "base/EnvironmentVariables.h"
+#include "base/Files.h"
 
 namespace vorn {
 namespace {
@@ -63,6 +70,29 @@ TEST(GdbLink, AGdbThatHasGoneAnswersEveryPostedCommandWithNothing) {
     gdb.Post("-gdb-version", count);
     ASSERT_TRUE(ServeUntil(gdb, [&] { return nothing == 2; }));
     EXPECT_EQ(gdb.PostedCount(), 0u);
+}
+
+// gdb is started by the link's reader, so that whoever makes a link goes on at once: what the system refuses reaches
+// the commands, each answered with nothing, and the link tells why.
+TEST(GdbLink, AGdbThatCannotBeStartedAnswersWhatWasSentWithNothingAndTellsWhy) {
+    char folder[] = "/tmp/gdb-link-XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder));
+    const std::string program = std::string(folder) + "/gdb";
+    WriteFile(program, "not a program\n");
+    chmod(program.c_str(), 0755);
+    SetEnvironmentVariable("LINTERA_GDB", program);
+    std::optional<TGdbLink> gdb;
+    gdb.emplace(nullptr);
+    DeleteEnvironmentVariable("LINTERA_GDB");
+    int nothing = 0;
+    gdb->Post("-gdb-version", [&](std::optional<TReply> reply) { nothing += !reply; });
+    EXPECT_FALSE(gdb->Command("-gdb-version"));
+    ASSERT_TRUE(ServeUntil(*gdb, [&] { return nothing == 1; }));
+    EXPECT_FALSE(gdb->Alive());
+    EXPECT_THAT(gdb->GoneReason(), HasSubstr("could not be started"));
+    gdb.reset();
+    std::remove(program.c_str());
+    rmdir(folder);
 }
 
 // The kernel runs the answers first and then takes the records: an answer that comes in between is told, or it
