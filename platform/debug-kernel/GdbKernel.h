@@ -433,11 +433,13 @@ public:
 
     /// Starts gdb and the program on a thread of its own and answers deferred: ProcessEvents completes the call
     /// (callNumber) once gdb has the program started, or failed to. Then the process reports its first stop.
-    TResult Create(const TProcessStart& start, uint16_t callNumber);
+    TResult Create(const TProcessStart& start, uint16_t callNumber) { return FStart.Create(start, callNumber); }
     /// Attaches in the background, as Create starts: the call completes once gdb has attached or failed to, and the
     /// process then reports the stop that attaching makes. A child that a debugged program started (`how` Spawned)
     /// comes held by a stop signal of its own, which it is relieved of when it first runs on.
-    TResult Attach(uint32_t osProcessId, uint16_t callNumber, THowCreated how = THowCreated::Attached);
+    TResult Attach(uint32_t osProcessId, uint16_t callNumber, THowCreated how = THowCreated::Attached) {
+        return FStart.Attach(osProcessId, callNumber, how);
+    }
     /// Whether gdb holds the programs that this one starts from now on, as the session's option has changed.
     void FollowChildren(bool on);
     /// Follows every child from now on, whatever the session's option says: the process runs on the way from a
@@ -473,7 +475,7 @@ public:
     /// Delivers what gdb reported.
     void ProcessEvents();
     bool Gone() const { return FGone; }
-    bool LinkAlive() const { return !FStarter && FLink && FLink->Alive(); }
+    bool LinkAlive() const { return !FStart.UnderWay() && FLink && FLink->Alive(); }
     /// What the last failed command said.
     std::string LastErrorText();
     bool Running() const { return FRunning; }
@@ -520,17 +522,8 @@ private:
     friend TInstructionCache;
     friend TMemoryCache;
     friend TStopDetails;
+    friend TStarting;
 
-    /// The settings that every gdb of a process gets first.
-    void SetUp(const TProcessStart& start);
-    /// The commands that give the program its parameters, folder and environment; throws EVornError for what gdb
-    /// cannot take.
-    static TStrings StartCommands(const TProcessStart& start, const TStrings& arguments);
-    void StartInBackground(const TProcessStart& start, const TStrings& commands);
-    void AttachInBackground(uint32_t osProcessId);
-    /// Ends a start that is still under way, and waits until its thread has.
-    void CancelStart();
-    void FinishStart();
     void OnRecord(const mi::TRecord& record);
     void OnStopped(const mi::TValue& results);
     /// Reads what the stop needs in one batch posted after the stop event (the table of the line that its frame names,
@@ -590,11 +583,6 @@ private:
     uint32_t FId;
     Ref<IProcClient> FClient;
     std::unique_ptr<TGdbLink> FLink;
-    /// While gdb starts: the thread that starts it, which alone talks to gdb until it has finished.
-    std::unique_ptr<TWorkerThread> FStarter;
-    std::atomic<bool> FStartDone = false;
-    uint16_t FStartCall = 0;
-    std::optional<std::pair<TKernelError, std::string>> FStartFailure;
     /// How many commands wait for gdb's answer, one inside the other.
     int FSending = 0;
     THowCreated FHow = THowCreated::Unknown;
@@ -622,7 +610,6 @@ private:
     bool FKilling = false;
     std::map<uint32_t, Ref<TThread>> FThreads;
     std::map<int, Ref<TBreakpoint>> FBreakpoints;
-    int FExceptionBreakpoint = 0;
     /// Breakpoints let go of before gdb answered for them: until their deletion reaches gdb, a hit runs on.
     std::set<int> FDroppedBreakpoints;
     std::vector<Ref<TLinkUnit>> FUnits;
@@ -647,6 +634,7 @@ private:
         FMemory.Forget();
     }
     /// Before the work aside, which may use them until its thread has ended.
+    TStarting FStart{*this};
     TStepping FStepping{*this};
     TInstructionCache FCode{*this};
     TMemoryCache FMemory{*this};

@@ -436,4 +436,46 @@ private:
     std::vector<std::function<void()>> FDoneWaiters;
 };
 
+/// How a process comes to be debugged: its gdb set up, and the program started or attached to on a thread of its own,
+/// which alone talks to gdb until it has finished; ProcessEvents then completes the call that asked. Its work is in
+/// GdbStart.cpp.
+class TStarting {
+public:
+    explicit TStarting(TProc& proc) : FProc(proc) {}
+    TStarting(const TStarting&) = delete;
+    TStarting& operator=(const TStarting&) = delete;
+
+    /// See TProc::Create.
+    TResult Create(const TProcessStart& start, uint16_t callNumber);
+    /// See TProc::Attach.
+    TResult Attach(uint32_t osProcessId, uint16_t callNumber, THowCreated how);
+    /// Whether a start or an attach is under way: its thread alone talks to gdb meanwhile.
+    bool UnderWay() const { return FStarter != nullptr; }
+    /// Completes the call that asked once the start's thread has finished; false while it has not.
+    bool FinishIfDone();
+    /// Ends a start that is still under way, and waits until its thread has.
+    void Cancel();
+    /// The number of gdb's breakpoint on the routine that raises the program's exceptions; 0 where there is none.
+    int ExceptionBreakpoint() const { return FExceptionBreakpoint; }
+
+private:
+    /// The settings that every gdb of a process gets first.
+    void SetUp(const TProcessStart& start);
+    /// The commands that give the program its parameters, folder and environment; throws EVornError for what gdb
+    /// cannot take.
+    static TStrings StartCommands(const TProcessStart& start, const TStrings& arguments);
+    void StartInBackground(const TProcessStart& start, const TStrings& commands);
+    void AttachInBackground(uint32_t osProcessId);
+    void Finish();
+
+    TProc& FProc;
+    /// While gdb starts: the thread that starts it, which alone talks to gdb until it has finished.
+    std::unique_ptr<TWorkerThread> FStarter;
+    std::atomic<bool> FDone = false;
+    uint16_t FCall = 0;
+    /// Only the start's thread writes these until it has finished.
+    std::optional<std::pair<TKernelError, std::string>> FFailure;
+    int FExceptionBreakpoint = 0;
+};
+
 }  // namespace vorn::gdb

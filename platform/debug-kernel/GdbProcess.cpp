@@ -17,7 +17,7 @@ TProc::TProc(TSession& session, uint32_t id, Ref<IProcClient> client)
 
 TProc::~TProc() {
     FSources.StopReading();
-    CancelStart();
+    FStart.Cancel();
     // A program that we started never outlives its debugger; one that we attached to runs on.
     if (FPid && EndsWithDebugger() && !FGone)
         kill(static_cast<pid_t>(FPid), SIGKILL);
@@ -56,7 +56,7 @@ void TProc::Post(std::string_view command, TGdbLink::TContinuation then) {
 }
 
 std::optional<TReply> TProc::Send(std::string_view command, TKernelError failure, TResult* result) {
-    if (FStarter) {
+    if (FStart.UnderWay()) {
         const TResult busy = Fail(TKernelError::InvalidRequest, "The program is still being started");
         if (result)
             *result = busy;
@@ -118,11 +118,11 @@ TResult TProc::PostRun(std::string command) {
     FStepping.Forget();
     if (FRunning || FRunPosted)
         return Fail(TKernelError::AlreadyRunning, "Debug process is already running");
-    if (FWorkAside.Elsewhere() && !FStarter && LinkAlive()) {
+    if (FWorkAside.Elsewhere() && !FStart.UnderWay() && LinkAlive()) {
         // The program goes on once what is being read aside has answered; what waits to be read would be read
         // from a program that has moved on, and is let go.
         FWorkAside.DropQueued();
-    } else if (FStarter || !LinkAlive()) {
+    } else if (FStart.UnderWay() || !LinkAlive()) {
         // Refused at once, without asking gdb.
         TResult result;
         Send(command, TKernelError::InvalidRequest, &result);
@@ -430,7 +430,7 @@ void TProc::WorkArrived() {
 void TProc::Ended(std::string reason) {
     if (FGone)
         return;
-    CancelStart();
+    FStart.Cancel();
     FWorkAside.Cancel();
     FGone = true;
     FRunning = false;
@@ -459,7 +459,7 @@ void TProc::EndLink() {
 }
 
 void TProc::Shutdown() {
-    CancelStart();
+    FStart.Cancel();
     FWorkAside.Cancel();
     // A program that is let go, at its stop if it still runs, goes with its gdb to a thread of its own, which lets it
     // go there: the session does not wait for the stop or for gdb. A program that we started and that does not stop

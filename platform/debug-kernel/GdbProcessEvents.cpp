@@ -13,10 +13,9 @@ namespace vorn::gdb {
 void TProc::ProcessEvents() {
     if (FGone)
         return;
-    if (FStarter) {
-        if (!FStartDone)
+    if (FStart.UnderWay()) {
+        if (!FStart.FinishIfDone())
             return;
-        FinishStart();
         if (FGone)
             return;
     }
@@ -378,7 +377,7 @@ void TProc::ReadForStop(const mi::TValue& results) {
     // as a pause in the libraries, is shown at the place of its innermost frame, which the call stack tells too.
     const std::string reason = results.Get("reason");
     const int number = static_cast<int>(ParseNumber(results.Get("bkptno")).value_or(0));
-    const bool exception = reason == "breakpoint-hit" && number && number == FExceptionBreakpoint;
+    const bool exception = reason == "breakpoint-hit" && number && number == FStart.ExceptionBreakpoint();
     const bool fault = reason == "signal-received" && TStopDetails::IsFault(results.Get("signal-name"));
     if (exception || fault)
         thread->ReadContextLater(part());
@@ -431,7 +430,7 @@ void TProc::ReportStop(const mi::TValue& results) {
             return;
         }
         flags = stop::Initial;
-    } else if (reason == "breakpoint-hit" && number == FExceptionBreakpoint && number) {
+    } else if (reason == "breakpoint-hit" && number == FStart.ExceptionBreakpoint() && number) {
         if (!FStopDetails.HandleException(*thread))
             return;
         flags = stop::Exception;

@@ -34,39 +34,39 @@ void Unanswered(std::optional<TReply>) {}
 
 }  // namespace
 
-void TProc::SetUp(const TProcessStart& start) {
+void TStarting::SetUp(const TProcessStart& start) {
     // gdb passes parameters whole only through a shell; each crosses in single quotes (QuoteParameter). What fails
     // here shows in the commands that need it.
     for (const char* setting : {"mi-async on", "startup-with-shell on", "disassembly-flavor intel",
                                 "breakpoint pending on", "print object on", "can-use-hw-watchpoints 0"})
-        FLink->Post(Format("-gdb-set %s", setting), Unanswered);
+        FProc.FLink->Post(Format("-gdb-set %s", setting), Unanswered);
     // The programs that the program starts are held by gdb rather than let go, so that they can be debugged too.
-    if (FFollowsChildren || FSession.Option(TOptionCode::MonitorSpawnedProcs) != 0)
-        FLink->Post("-gdb-set detach-on-fork off", Unanswered);
+    if (FProc.FFollowsChildren || FProc.FSession.Option(TOptionCode::MonitorSpawnedProcs) != 0)
+        FProc.FLink->Post("-gdb-set detach-on-fork off", Unanswered);
     // A program without a terminal of its own must not read gdb's commands, nor write between its answers.
-    if (FHow == THowCreated::Created)
-        FLink->Post("-inferior-tty-set " + mi::Quote(start.Terminal.empty() ? "/dev/null" : start.Terminal),
+    if (FProc.FHow == THowCreated::Created)
+        FProc.FLink->Post("-inferior-tty-set " + mi::Quote(start.Terminal.empty() ? "/dev/null" : start.Terminal),
                     Unanswered);
 }
 
 void TProc::FollowChildren(bool on) {
     // A program that is still starting reads the option as it is set up; one that a launcher starts is followed
     // into whatever the option says.
-    if (!FStarter && LinkAlive() && (on || !FFollowsChildren))
+    if (!FStart.UnderWay() && LinkAlive() && (on || !FFollowsChildren))
         Post(Format("-gdb-set detach-on-fork %s", on ? "off" : "on"), [](std::optional<TReply>) {});
 }
 
-TResult TProc::Create(const TProcessStart& start, uint16_t callNumber) {
-    FHow = THowCreated::Created;
-    FExeName = start.ExeName;
+TResult TStarting::Create(const TProcessStart& start, uint16_t callNumber) {
+    FProc.FHow = THowCreated::Created;
+    FProc.FExeName = start.ExeName;
     struct stat info{};
     if (start.ExeName.empty() || stat(start.ExeName.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return FSession.Fail(TKernelError::ProgramNotFound, Format("Could not find program, '%s'", start.ExeName),
+        return FProc.FSession.Fail(TKernelError::ProgramNotFound, Format("Could not find program, '%s'", start.ExeName),
                              errno ? errno : ENOENT);
     // A launcher, or a script, starts the program: gdb runs what the system would run for it, and each child that
     // it starts is followed, through the programs that they run, into the program.
     TStrings arguments = SplitCommandLine(start.Params);
-    FExecFile = start.ExeName;
+    FProc.FExecFile = start.ExeName;
     if (!start.Launcher.empty() || IsScript(start.ExeName)) {
         const TStrings launch = start.Launcher.empty()
                                     ? LaunchCommand({}, start.ExeName, start.Params)
@@ -74,37 +74,37 @@ TResult TProc::Create(const TProcessStart& start, uint16_t callNumber) {
         TStrings command = SystemCommand(launch, start.Dir.empty() ? ExtractFileDir(start.ExeName) : start.Dir);
         if (command.empty())
             return start.Launcher.empty()
-                       ? Fail(TKernelError::CreateProcess, Format("Unable to start '%s'", start.ExeName))
-                       : Fail(TKernelError::SpawnLauncher, Format("Unable to spawn '%s'", launch.front()));
-        FExecFile = command.front();
+                       ? FProc.Fail(TKernelError::CreateProcess, Format("Unable to start '%s'", start.ExeName))
+                       : FProc.Fail(TKernelError::SpawnLauncher, Format("Unable to spawn '%s'", launch.front()));
+        FProc.FExecFile = command.front();
         arguments.assign(command.begin() + 1, command.end());
-        FFollowsChildren = true;
+        FProc.FFollowsChildren = true;
     }
-    FExeName = FExecFile;
+    FProc.FExeName = FProc.FExecFile;
     TStrings commands;
     try {
         commands = StartCommands(start, arguments);
     } catch (const EVornError& error) {
-        return Fail(TKernelError::CreateProcess, error.Message());
+        return FProc.Fail(TKernelError::CreateProcess, error.Message());
     }
     try {
         // Started ahead by the session, or now by the link's own reader: nothing here waits for the system to start it.
-        FLink = FSession.TakeLink([session = &FSession] { session->EventsPending(); });
+        FProc.FLink = FProc.FSession.TakeLink([session = &FProc.FSession] { session->EventsPending(); });
     } catch (const EVornError& error) {
-        return Fail(TKernelError::CreateProcess, error.Message());
+        return FProc.Fail(TKernelError::CreateProcess, error.Message());
     }
-    if (FSession.HasOption(TOptionCode::HardwareWatchpoints))
-        FHardwareWatch = FSession.Option(TOptionCode::HardwareWatchpoints) != 0;
+    if (FProc.FSession.HasOption(TOptionCode::HardwareWatchpoints))
+        FProc.FHardwareWatch = FProc.FSession.Option(TOptionCode::HardwareWatchpoints) != 0;
     // gdb takes a while to start and to read the program: nobody waits for it. ProcessEvents finishes the start.
-    FStartCall = callNumber;
-    FSources.Begin(start);
+    FCall = callNumber;
+    FProc.FSources.Begin(start);
     FStarter = std::make_unique<TWorkerThread>("gdb start", [this, start, commands = std::move(commands)](TWorkerThread&) {
         StartInBackground(start, commands);
     });
     return DeferredResult(callNumber);
 }
 
-TStrings TProc::StartCommands(const TProcessStart& start, const TStrings& arguments) {
+TStrings TStarting::StartCommands(const TProcessStart& start, const TStrings& arguments) {
     mi::CheckSingleLine("The program's name", start.ExeName);
     mi::CheckSingleLine("The working folder", start.Dir);
     TStrings commands;
@@ -131,128 +131,135 @@ TStrings TProc::StartCommands(const TProcessStart& start, const TStrings& argume
     return commands;
 }
 
-void TProc::StartInBackground(const TProcessStart& start, const TStrings& commands) {
-    // Only FExceptionBreakpoint and FStartFailure are this thread's, and it alone talks to gdb, until it has finished.
+void TStarting::StartInBackground(const TProcessStart& start, const TStrings& commands) {
+    // Only FExceptionBreakpoint and FFailure are this thread's, and it alone talks to gdb, until it has finished.
     const TFinally done([this] {
-        FStartDone = true;
-        FSession.EventsPending();
+        FDone = true;
+        FProc.FSession.EventsPending();
     });
-    const auto fail = [this](TKernelError error, std::string text) { FStartFailure = {error, std::move(text)}; };
+    const auto fail = [this](TKernelError error, std::string text) { FFailure = {error, std::move(text)}; };
     const auto failed = [&](const std::optional<TReply>& reply, TKernelError error) {
         if (!reply)
-            fail(TKernelError::CreateProcess, GoneText());
+            fail(TKernelError::CreateProcess, FProc.GoneText());
         else if (!reply->Done())
             fail(error, reply->Error());
         return !reply || !reply->Done();
     };
     try {
         SetUp(start);
-        if (failed(FLink->Command("-file-exec-and-symbols " + mi::QuoteWord(FExecFile)),
+        if (failed(FProc.FLink->Command("-file-exec-and-symbols " + mi::QuoteWord(FProc.FExecFile)),
                    TKernelError::UnsupportedExecutable))
             return;
         for (const auto& command : commands)
-            FLink->Post(command, Unanswered);
-        if (auto reply = FLink->Command(Format("-break-insert %s", RaiseRoutine)); reply && reply->Done())
+            FProc.FLink->Post(command, Unanswered);
+        if (auto reply = FProc.FLink->Command(Format("-break-insert %s", RaiseRoutine)); reply && reply->Done())
             FExceptionBreakpoint = ExceptionBreakpointNumber(*reply);
-        if (!FFollowsChildren) {
-            failed(FLink->Command("-exec-run --start"), TKernelError::CreateProcess);
+        if (!FProc.FFollowsChildren) {
+            failed(FProc.FLink->Command("-exec-run --start"), TKernelError::CreateProcess);
             return;
         }
         // A launcher mostly has no main program to stop at: it stops at its first instruction, where the program's
         // breakpoints are placed before it runs on. The program that it runs in its own place is followed there.
-        FLink->Command("-interpreter-exec console \"catch exec\"");
-        failed(FLink->Command("-interpreter-exec console starti"), TKernelError::CreateProcess);
+        FProc.FLink->Command("-interpreter-exec console \"catch exec\"");
+        failed(FProc.FLink->Command("-interpreter-exec console starti"), TKernelError::CreateProcess);
     } catch (const Exception& error) {
         fail(TKernelError::CreateProcess, error.Message());
     }
 }
 
-void TProc::CancelStart() {
+bool TStarting::FinishIfDone() {
+    if (!FDone)
+        return false;
+    Finish();
+    return true;
+}
+
+void TStarting::Cancel() {
     if (!FStarter)
         return;
-    FLink->Abort();
+    FProc.FLink->Abort();
     FStarter.reset();
 }
 
-void TProc::FinishStart() {
+void TStarting::Finish() {
     FStarter.reset();
     TErrInfo info;
-    info.ErrNum = FStartCall;
-    if (FStartFailure) {
-        auto [error, text] = std::move(*FStartFailure);
-        FStartFailure.reset();
-        info.ErrVal = Fail(error, text);
+    info.ErrNum = FCall;
+    if (FFailure) {
+        auto [error, text] = std::move(*FFailure);
+        FFailure.reset();
+        info.ErrVal = FProc.Fail(error, text);
         info.ErrCode = static_cast<uint32_t>(error);
         info.Text = std::move(text);
         // The program never ran: the process goes without an end to report. A spawned child that gdb could not
         // take over runs on as it would have without us, rather than stay held by its stop signal.
         // It goes on once this gdb has gone, which may have stopped it once more while attaching.
-        if (FHow == THowCreated::Spawned && FPid && FLink) {
-            FLink->Disown();
-            LetGo(std::move(FLink), false, false, 0, FPid);
-        } else if (FHow == THowCreated::Spawned && FPid) {
-            kill(static_cast<pid_t>(FPid), SIGCONT);
+        if (FProc.FHow == THowCreated::Spawned && FProc.FPid && FProc.FLink) {
+            FProc.FLink->Disown();
+            FProc.LetGo(std::move(FProc.FLink), false, false, 0, FProc.FPid);
+        } else if (FProc.FHow == THowCreated::Spawned && FProc.FPid) {
+            kill(static_cast<pid_t>(FProc.FPid), SIGCONT);
         }
-        FGone = true;
-        FLink.reset();
-        FClient = nullptr;
-        DropParts();
+        FProc.FGone = true;
+        FProc.FLink.reset();
+        FProc.FClient = nullptr;
+        FProc.DropParts();
     } else {
-        AddUnit(FExeName, true, 0);
-        FRunning = true;
+        FProc.AddUnit(FProc.FExeName, true, 0);
+        FProc.FRunning = true;
     }
-    if (const auto client = FSession.Client())
+    if (const auto client = FProc.FSession.Client())
         Guarded([&] { client->ApiComplete(info); });
 }
 
-TResult TProc::Attach(uint32_t osProcessId, uint16_t callNumber, THowCreated how) {
-    FHow = how;
-    FHeldByStopSignal = how == THowCreated::Spawned;
+TResult TStarting::Attach(uint32_t osProcessId, uint16_t callNumber, THowCreated how) {
+    FProc.FHow = how;
+    FProc.FHeldByStopSignal = how == THowCreated::Spawned;
     // Known from the start: a spawned child that is held by its stop signal must not be left stopped, whatever
     // becomes of the attach (FinishStart, Shutdown).
-    FPid = osProcessId;
-    if (FSession.HasOption(TOptionCode::HardwareWatchpoints))
-        FHardwareWatch = FSession.Option(TOptionCode::HardwareWatchpoints) != 0;
+    FProc.FPid = osProcessId;
+    if (FProc.FSession.HasOption(TOptionCode::HardwareWatchpoints))
+        FProc.FHardwareWatch = FProc.FSession.Option(TOptionCode::HardwareWatchpoints) != 0;
     try {
         // Started by the link's own reader, which it ends with: nothing here waits for the system to start it.
-        FLink = std::make_unique<TGdbLink>([session = &FSession] { session->EventsPending(); });
+        FProc.FLink = std::make_unique<TGdbLink>([session = &FProc.FSession] { session->EventsPending(); });
     } catch (const EVornError& error) {
-        return Fail(TKernelError::CreateProcess, error.Message());
+        return FProc.Fail(TKernelError::CreateProcess, error.Message());
     }
     // gdb takes a while to start, to attach and to read the program: nobody waits for it.
-    FStartCall = callNumber;
+    FCall = callNumber;
     FStarter = std::make_unique<TWorkerThread>("gdb attach", [this, osProcessId](TWorkerThread&) {
         AttachInBackground(osProcessId);
     });
     return DeferredResult(callNumber);
 }
 
-void TProc::AttachInBackground(uint32_t osProcessId) {
+void TStarting::AttachInBackground(uint32_t osProcessId) {
     // As for a start, this thread alone talks to gdb until it has finished.
     const TFinally done([this] {
-        FStartDone = true;
-        FSession.EventsPending();
+        FDone = true;
+        FProc.FSession.EventsPending();
     });
     try {
         SetUp({});
-        const auto reply = FLink->Command(Format("-target-attach %d", osProcessId));
+        const auto reply = FProc.FLink->Command(Format("-target-attach %d", osProcessId));
         if (!reply || !reply->Done()) {
-            FStartFailure = {reply ? TKernelError::AttachRefused : TKernelError::CreateProcess,
-                             reply ? reply->Error() : GoneText()};
+            FFailure = {reply ? TKernelError::AttachRefused : TKernelError::CreateProcess,
+                             reply ? reply->Error() : FProc.GoneText()};
             return;
         }
         // A child that a program started mostly goes on to run another program; the stop there lets this gdb's
         // units follow it, and the program runs on.
-        if (FHow == THowCreated::Spawned)
-            FLink->Command("-interpreter-exec console \"catch exec\"");
+        if (FProc.FHow == THowCreated::Spawned)
+            FProc.FLink->Command("-interpreter-exec console \"catch exec\"");
         char path[4096];
         const std::string link = Format("/proc/%d/exe", osProcessId);
         const ssize_t length = readlink(link.c_str(), path, sizeof path - 1);
-        FExeName = length > 0 ? std::string(path, length) : std::string();
-        if (auto inserted = FLink->Command(Format("-break-insert %s", RaiseRoutine)); inserted && inserted->Done())
+        FProc.FExeName = length > 0 ? std::string(path, length) : std::string();
+        if (auto inserted = FProc.FLink->Command(Format("-break-insert %s", RaiseRoutine)); inserted && inserted->Done())
             FExceptionBreakpoint = ExceptionBreakpointNumber(*inserted);
     } catch (const Exception& error) {
-        FStartFailure = {TKernelError::AttachRefused, error.Message()};
+        FFailure = {TKernelError::AttachRefused, error.Message()};
     }
 }
 

@@ -26,7 +26,7 @@ void TStopDetails::ReadThenReport(const mi::TValue& results) {
     const std::string reason = results.Get("reason");
     const int number = static_cast<int>(ParseNumber(results.Get("bkptno")).value_or(0));
     const std::string signal = results.Get("signal-name");
-    const bool exception = reason == "breakpoint-hit" && number && number == FProc.FExceptionBreakpoint;
+    const bool exception = reason == "breakpoint-hit" && number && number == FProc.FStart.ExceptionBreakpoint();
     const bool fault = reason == "signal-received" && IsFault(signal) && !(signal == "SIGINT" && FProc.FStopRequested);
     TThread* thread = FProc.FindThread(ParseNumber(results.Get("thread-id")).value_or(0));
     if (!thread && !FProc.FThreads.empty())
