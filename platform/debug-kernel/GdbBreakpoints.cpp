@@ -81,7 +81,7 @@ TResult TBreakpoint::Enable(bool enabled) {
     }
     // A breakpoint that cannot be placed any more stays off: gdb would fail the next run for it.
     if (enabled && !FEnabled) {
-        if (const std::string refusal = FProc.PlacementRefusal(*this); !refusal.empty())
+        if (const std::string refusal = FProc.Breakpoints().PlacementRefusal(*this); !refusal.empty())
             return FProc.Fail(TKernelError::InvalidRequest, refusal);
     }
     // gdb reads a watched expression again when it is enabled, in the language of the moment: ours is C.
@@ -208,73 +208,73 @@ TResult TBreakpoint::GetAddresses(std::vector<TProcAddr>& addrs) {
     return Ok;
 }
 
-std::string TProc::PlacementRefusal(const TBreakpoint& bkpt) {
+std::string TBreakpointTable::PlacementRefusal(const TBreakpoint& bkpt) {
     // gdb places breakpoints when the program resumes; one at memory that it cannot write then fails the resume.
-    if (!bkpt.FAtAddress || FRunning)
+    if (!bkpt.FAtAddress || FProc.FRunning)
         return {};
     for (const TProcAddr& addr : bkpt.FAddresses) {
         const std::string at = Hex(GetFlatAddr(addr));
-        const auto reply = FLink->Command(Format("-data-read-memory-bytes %s 1", at));
+        const auto reply = FProc.FLink->Command(Format("-data-read-memory-bytes %s 1", at));
         if (reply && !reply->Done())
             return Format("Cannot insert breakpoint %d. Cannot access memory at address %s", bkpt.FNumber, at);
     }
     return {};
 }
 
-TResult TProc::InsertBreakpoint(TBreakpoint& bkpt, const std::string& command,
-                                const std::function<std::string(const TReply&)>& refusal) {
+TResult TBreakpointTable::Insert(TBreakpoint& bkpt, const std::string& command,
+                                 const std::function<std::string(const TReply&)>& refusal) {
     TResult result;
-    const auto reply = Send(command, TKernelError::InvalidRequest, &result);
+    const auto reply = FProc.Send(command, TKernelError::InvalidRequest, &result);
     if (!reply)
         return result;
     const mi::TValue* description = Description(*reply);
     if (!description)
-        return Fail(TKernelError::InvalidRequest, "gdb did not describe the breakpoint");
+        return FProc.Fail(TKernelError::InvalidRequest, "gdb did not describe the breakpoint");
     bkpt.Update(*description);
     // gdb takes some breakpoints that it can never place, and says so only in its log.
     std::string refused = refusal ? refusal(*reply) : std::string();
     if (refused.empty())
         refused = PlacementRefusal(bkpt);
     if (!refused.empty()) {
-        Send(Format("-break-delete %d", bkpt.FNumber));
-        return Fail(TKernelError::InvalidRequest, refused);
+        FProc.Send(Format("-break-delete %d", bkpt.FNumber));
+        return FProc.Fail(TKernelError::InvalidRequest, refused);
     }
     FBreakpoints[bkpt.FNumber] = &bkpt;
     if (bkpt.FVerified)
-        Later([weak = TWeak<TBreakpoint>(&bkpt)] {
+        FProc.Later([weak = TWeak<TBreakpoint>(&bkpt)] {
             if (auto alive = weak.Lock(); alive && alive->FClient)
                 alive->FClient->OnVerified(alive->FEnabled, false);
         });
     return Ok;
 }
 
-TResult TProc::NewSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>& bkpt) {
+TResult TBreakpointTable::NewSource(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>& bkpt) {
     if (!client)
-        return Fail(TKernelError::InvalidRequest, "A breakpoint needs its callbacks");
-    const std::string file = FSources.GdbSpelling(client->GetFn());
+        return FProc.Fail(TKernelError::InvalidRequest, "A breakpoint needs its callbacks");
+    const std::string file = FProc.FSources.GdbSpelling(client->GetFn());
     const uint32_t line = client->GetLn();
-    auto created = New<TBreakpoint>(*this, client);
+    auto created = New<TBreakpoint>(FProc, client);
     // A file that the program does not have may come with a library later; a line of one that it has, never.
-    const bool known = FSources.GdbNamed(client->GetFn());
-    const TResult result = InsertBreakpoint(
-        *created, Format("-break-insert -f --source %s --line %d", mi::Quote(file), line),
-        [&](const TReply& reply) { return SourceRefusal(*created, reply, known, file, line); });
+    const bool known = FProc.FSources.GdbNamed(client->GetFn());
+    const TResult result =
+        Insert(*created, Format("-break-insert -f --source %s --line %d", mi::Quote(file), line),
+               [&](const TReply& reply) { return SourceRefusal(*created, reply, known, file, line); });
     if (!IsOk(result))
         return result;
     bkpt = created;
     return Ok;
 }
 
-TResult TProc::PostSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>& bkpt) {
+TResult TBreakpointTable::PostSource(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>& bkpt) {
     if (!client)
-        return Fail(TKernelError::InvalidRequest, "A breakpoint needs its callbacks");
-    if (!LinkAlive())
-        return NewSourceBreakpoint(std::move(client), bkpt);
-    auto created = New<TBreakpoint>(*this, client);
+        return FProc.Fail(TKernelError::InvalidRequest, "A breakpoint needs its callbacks");
+    if (!FProc.LinkAlive())
+        return NewSource(std::move(client), bkpt);
+    auto created = New<TBreakpoint>(FProc, client);
     created->FInserting = true;
     // gdb may take a while over the first breakpoint in a file, reading its debug information: nobody waits. While an
     // evaluation goes on aside, the file's spelling too is asked for once it is over.
-    WorkAside().After([owner = TWeak<TBreakpoint>(created.Get()), proc = TWeak<TProc>(this)] {
+    FProc.WorkAside().After([owner = TWeak<TBreakpoint>(created.Get()), proc = TWeak<TProc>(&FProc)] {
         TProc* self = proc.Get();
         TBreakpoint* placing = owner.Get();
         if (!self || !placing || !placing->FClient)
@@ -285,19 +285,20 @@ TResult TProc::PostSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt
         const std::string file = self->Sources().GdbSpelling(source->GetFn());
         const uint32_t line = source->GetLn();
         const bool known = self->FSources.GdbNamed(source->GetFn());
-        self->PostInsertion(placing, Format("-break-insert -f --source %s --line %d", mi::Quote(file), line),
-                            [known, file, line](TBreakpoint& placed, const TReply& answer) {
-                                return SourceRefusal(placed, answer, known, file, line);
-                            });
+        self->FBreakpointTable.PostInsertion(placing,
+                                             Format("-break-insert -f --source %s --line %d", mi::Quote(file), line),
+                                             [known, file, line](TBreakpoint& placed, const TReply& answer) {
+                                                 return SourceRefusal(placed, answer, known, file, line);
+                                             });
     });
     bkpt = created;
     return Ok;
 }
 
-void TProc::PostInsertion(const Ref<TBreakpoint>& bkpt, const std::string& command,
-                          std::function<std::string(TBreakpoint&, const TReply&)> refusal) {
-    Post(command, [owner = TWeak<TBreakpoint>(bkpt.Get()), proc = TWeak<TProc>(this),
-                   refusal = std::move(refusal)](std::optional<TReply> reply) {
+void TBreakpointTable::PostInsertion(const Ref<TBreakpoint>& bkpt, const std::string& command,
+                                     std::function<std::string(TBreakpoint&, const TReply&)> refusal) {
+    FProc.Post(command, [owner = TWeak<TBreakpoint>(bkpt.Get()), proc = TWeak<TProc>(&FProc),
+                         refusal = std::move(refusal)](std::optional<TReply> reply) {
         TProc* self = proc.Get();
         TBreakpoint* placed = owner.Get();
         if (!self)
@@ -307,22 +308,22 @@ void TProc::PostInsertion(const Ref<TBreakpoint>& bkpt, const std::string& comma
             if (reply && reply->Done())
                 if (const mi::TValue* description = Description(*reply))
                     if (const auto number = ParseNumber(description->Get("number"))) {
-                        self->FDroppedBreakpoints.insert(static_cast<int>(*number));
+                        self->FBreakpointTable.FDropped.insert(static_cast<int>(*number));
                         self->Post(Format("-break-delete %d", *number), [](std::optional<TReply>) {});
                     }
             return;
         }
-        self->Inserted(*placed, reply, [&](const TReply& answer) { return refusal(*placed, answer); });
+        self->FBreakpointTable.Inserted(*placed, reply, [&](const TReply& answer) { return refusal(*placed, answer); });
     });
 }
 
-void TProc::Inserted(TBreakpoint& bkpt, const std::optional<TReply>& reply,
-                     const std::function<std::string(const TReply&)>& refusal) {
+void TBreakpointTable::Inserted(TBreakpoint& bkpt, const std::optional<TReply>& reply,
+                                const std::function<std::string(const TReply&)>& refusal) {
     bkpt.FInserting = false;
     const Ref<TBreakpoint> keep = &bkpt;
     std::string refused;
     if (!reply)
-        refused = GoneText();
+        refused = FProc.GoneText();
     else if (!reply->Done())
         refused = reply->Error();
     else if (const mi::TValue* description = Description(*reply)) {
@@ -331,9 +332,9 @@ void TProc::Inserted(TBreakpoint& bkpt, const std::optional<TReply>& reply,
     } else
         refused = "gdb did not describe the breakpoint";
     if (!refused.empty() || bkpt.FDeleted) {
-        if (bkpt.FNumber && LinkAlive()) {
-            FDroppedBreakpoints.insert(bkpt.FNumber);
-            Post(Format("-break-delete %d", bkpt.FNumber), [](std::optional<TReply>) {});
+        if (bkpt.FNumber && FProc.LinkAlive()) {
+            FDropped.insert(bkpt.FNumber);
+            FProc.Post(Format("-break-delete %d", bkpt.FNumber), [](std::optional<TReply>) {});
         }
         bkpt.FNumber = 0;
         bkpt.FVerified = false;
@@ -342,7 +343,7 @@ void TProc::Inserted(TBreakpoint& bkpt, const std::optional<TReply>& reply,
             return;
         bkpt.FEnabled = false;
         bkpt.FError = static_cast<uint32_t>(TKernelError::InvalidRequest);
-        Fail(TKernelError::InvalidRequest, refused);
+        FProc.Fail(TKernelError::InvalidRequest, refused);
         if (bkpt.FClient)
             Guarded([&] { bkpt.FClient->OnVerified(false, true); });
         return;
@@ -354,30 +355,30 @@ void TProc::Inserted(TBreakpoint& bkpt, const std::optional<TReply>& reply,
         Guarded([&] { bkpt.FClient->OnVerified(bkpt.FEnabled, false); });
 }
 
-TResult TProc::NewAddressBreakpoint(Ref<IBkPtClient> client, const TProcAddr& addr, uint32_t length, TAccessType access,
-                                    Ref<IVornAddrBkPt>& bkpt) {
-    auto created = New<TBreakpoint>(*this, std::move(client));
+TResult TBreakpointTable::NewAddress(Ref<IBkPtClient> client, const TProcAddr& addr, uint32_t length,
+                                     TAccessType access, Ref<IVornAddrBkPt>& bkpt) {
+    auto created = New<TBreakpoint>(FProc, std::move(client));
     const uint64_t at = GetFlatAddr(addr);
     TResult result;
     if (access == TAccessType::Execute) {
         created->FAtAddress = true;
-        result = InsertBreakpoint(*created, "-break-insert " + mi::Quote("*" + Hex(at)));
+        result = Insert(*created, "-break-insert " + mi::Quote("*" + Hex(at)));
     } else {
         if (length == 0 || length > 1024)
-            return Fail(TKernelError::InvalidRequest, Format("A data breakpoint cannot watch %d bytes", length));
+            return FProc.Fail(TKernelError::InvalidRequest, Format("A data breakpoint cannot watch %d bytes", length));
         created->FWatch = true;
         created->FAddresses = {GetNativeProcAddr(at)};
         const char* kind = access == TAccessType::Write ? "" : access == TAccessType::Read ? "-r " : "-a ";
         // Software watchpoints fire everywhere but slowly; the debug registers only where they really report.
         // Until the probe has answered, software ones: nothing waits for it.
-        if (!FHardwareWatch)
-            FHardwareWatch = HardwareWatchpointsFire();
-        Send(Format("-gdb-set can-use-hw-watchpoints %d", FHardwareWatch.value_or(false) ? 1 : 0));
+        if (!FProc.FHardwareWatch)
+            FProc.FHardwareWatch = HardwareWatchpointsFire();
+        FProc.Send(Format("-gdb-set can-use-hw-watchpoints %d", FProc.FHardwareWatch.value_or(false) ? 1 : 0));
         // The cast is gdb's C; the frame's own language may read it otherwise.
-        Send("-gdb-set language c");
-        result = InsertBreakpoint(*created, Format("-break-watch %s%s", kind,
-                                                   mi::Quote(Format("*(unsigned char (*)[%d]) %s", length, Hex(at)))));
-        Send("-gdb-set language auto");
+        FProc.Send("-gdb-set language c");
+        result = Insert(*created, Format("-break-watch %s%s", kind,
+                                         mi::Quote(Format("*(unsigned char (*)[%d]) %s", length, Hex(at)))));
+        FProc.Send("-gdb-set language auto");
     }
     if (!IsOk(result))
         return result;
@@ -385,13 +386,13 @@ TResult TProc::NewAddressBreakpoint(Ref<IBkPtClient> client, const TProcAddr& ad
     return Ok;
 }
 
-TResult TProc::PostAddressBreakpoint(Ref<IBkPtClient> client, const TProcAddr& addr, uint32_t length,
-                                     TAccessType access, Ref<IVornAddrBkPt>& bkpt) {
-    if (!LinkAlive())
-        return NewAddressBreakpoint(std::move(client), addr, length, access, bkpt);
+TResult TBreakpointTable::PostAddress(Ref<IBkPtClient> client, const TProcAddr& addr, uint32_t length,
+                                      TAccessType access, Ref<IVornAddrBkPt>& bkpt) {
+    if (!FProc.LinkAlive())
+        return NewAddress(std::move(client), addr, length, access, bkpt);
     if (access != TAccessType::Execute && (length == 0 || length > 1024))
-        return Fail(TKernelError::InvalidRequest, Format("A data breakpoint cannot watch %d bytes", length));
-    auto created = New<TBreakpoint>(*this, std::move(client));
+        return FProc.Fail(TKernelError::InvalidRequest, Format("A data breakpoint cannot watch %d bytes", length));
+    auto created = New<TBreakpoint>(FProc, std::move(client));
     created->FInserting = true;
     const uint64_t at = GetFlatAddr(addr);
     if (access == TAccessType::Execute) {
@@ -399,9 +400,9 @@ TResult TProc::PostAddressBreakpoint(Ref<IBkPtClient> client, const TProcAddr& a
         // gdb takes a breakpoint at memory that it cannot write, and fails the next run for it: the memory is read
         // first, and its answer comes before the breakpoint's.
         auto unreadable = std::make_shared<bool>(false);
-        if (!FRunning)
-            Post(Format("-data-read-memory-bytes %s 1", Hex(at)),
-                 [unreadable](std::optional<TReply> reply) { *unreadable = reply && !reply->Done(); });
+        if (!FProc.FRunning)
+            FProc.Post(Format("-data-read-memory-bytes %s 1", Hex(at)),
+                       [unreadable](std::optional<TReply> reply) { *unreadable = reply && !reply->Done(); });
         PostInsertion(created, "-break-insert " + mi::Quote("*" + Hex(at)),
                       [unreadable, at](TBreakpoint& placed, const TReply&) {
                           return *unreadable ? Format("Cannot insert breakpoint %d. Cannot access memory at address %s",
@@ -412,23 +413,24 @@ TResult TProc::PostAddressBreakpoint(Ref<IBkPtClient> client, const TProcAddr& a
         created->FWatch = true;
         created->FAddresses = {GetNativeProcAddr(at)};
         const char* kind = access == TAccessType::Write ? "" : access == TAccessType::Read ? "-r " : "-a ";
-        if (!FHardwareWatch)
-            FHardwareWatch = HardwareWatchpointsFire();
-        Post(Format("-gdb-set can-use-hw-watchpoints %d", FHardwareWatch.value_or(false) ? 1 : 0),
-             [](std::optional<TReply>) {});
+        if (!FProc.FHardwareWatch)
+            FProc.FHardwareWatch = HardwareWatchpointsFire();
+        FProc.Post(Format("-gdb-set can-use-hw-watchpoints %d", FProc.FHardwareWatch.value_or(false) ? 1 : 0),
+                   [](std::optional<TReply>) {});
         // The cast is gdb's C; the frame's own language may read it otherwise.
-        Post("-gdb-set language c", [](std::optional<TReply>) {});
-        PostInsertion(created,
-                      Format("-break-watch %s%s", kind, mi::Quote(Format("*(unsigned char (*)[%d]) %s", length, Hex(at)))),
-                      [](TBreakpoint&, const TReply&) { return std::string(); });
-        Post("-gdb-set language auto", [](std::optional<TReply>) {});
+        FProc.Post("-gdb-set language c", [](std::optional<TReply>) {});
+        PostInsertion(
+            created,
+            Format("-break-watch %s%s", kind, mi::Quote(Format("*(unsigned char (*)[%d]) %s", length, Hex(at)))),
+            [](TBreakpoint&, const TReply&) { return std::string(); });
+        FProc.Post("-gdb-set language auto", [](std::optional<TReply>) {});
     }
     bkpt = created;
     return Ok;
 }
 
-TResult TProc::DeleteBreakpoint(const Ref<IVornBkPt>& bkpt) {
-    if (FGone)
+TResult TBreakpointTable::Delete(const Ref<IVornBkPt>& bkpt) {
+    if (FProc.FGone)
         return Ok;  // Its breakpoints went with the process.
     if (auto* own = dynamic_cast<TBreakpoint*>(bkpt.Get()); own && own->FInserting) {
         // It goes once gdb has answered for it.
@@ -441,11 +443,36 @@ TResult TProc::DeleteBreakpoint(const Ref<IVornBkPt>& bkpt) {
             entry->second->FDeleted = true;
             FBreakpoints.erase(entry);
             // gdb takes commands in order: nothing sent after this meets the breakpoint, and nobody waits for it.
-            if (!FGone && LinkAlive())
-                Post(Format("-break-delete %d", number), [](std::optional<TReply>) {});
+            if (!FProc.FGone && FProc.LinkAlive())
+                FProc.Post(Format("-break-delete %d", number), [](std::optional<TReply>) {});
             return Ok;
         }
-    return Fail(TKernelError::InvalidRequest, "There is no such breakpoint");
+    return FProc.Fail(TKernelError::InvalidRequest, "There is no such breakpoint");
+}
+
+TBreakpoint* TBreakpointTable::Find(int number) {
+    const auto found = FBreakpoints.find(number);
+    return found == FBreakpoints.end() ? nullptr : found->second.Get();
+}
+
+bool TBreakpointTable::HandleHit(TThread& thread, TBreakpoint& bkpt, const TProcAddr& addr, uint32_t& flags) {
+    thread.FStopFlags = flags = stop::Breakpoint;
+    const Ref<TBreakpoint> keep = &bkpt;
+    const TBkptAction action =
+        bkpt.FClient ? bkpt.FClient->WhenOccurs(addr, Ref<IVornThread>(&thread)) : TBkptAction::Stop;
+    if (action == TBkptAction::Stop || FProc.FGone)
+        return true;
+    bool stepEnds = false;
+    FProc.GoOnFromHit(stepEnds);
+    if (stepEnds)
+        flags = stop::Stepped;
+    return stepEnds;
+}
+
+void TBreakpointTable::Drop() {
+    for (const auto& [number, breakpoint] : FBreakpoints)
+        breakpoint->FClient = nullptr;
+    FBreakpoints.clear();
 }
 
 }  // namespace vorn::gdb

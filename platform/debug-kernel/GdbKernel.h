@@ -396,13 +396,21 @@ public:
                          std::function<void(TResult, uint32_t)> done) override {
         FMemory.PostWrite(addr, std::move(bytes), std::move(done));
     }
-    TResult NewSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>& bkpt) override;
-    TResult PostSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>& bkpt) override;
+    TResult NewSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>& bkpt) override {
+        return FBreakpointTable.NewSource(std::move(client), bkpt);
+    }
+    TResult PostSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>& bkpt) override {
+        return FBreakpointTable.PostSource(std::move(client), bkpt);
+    }
     TResult NewAddressBreakpoint(Ref<IBkPtClient> client, const TProcAddr& addr, uint32_t length, TAccessType access,
-                                 Ref<IVornAddrBkPt>& bkpt) override;
+                                 Ref<IVornAddrBkPt>& bkpt) override {
+        return FBreakpointTable.NewAddress(std::move(client), addr, length, access, bkpt);
+    }
     TResult PostAddressBreakpoint(Ref<IBkPtClient> client, const TProcAddr& addr, uint32_t length, TAccessType access,
-                                  Ref<IVornAddrBkPt>& bkpt) override;
-    TResult DeleteBreakpoint(const Ref<IVornBkPt>& bkpt) override;
+                                  Ref<IVornAddrBkPt>& bkpt) override {
+        return FBreakpointTable.PostAddress(std::move(client), addr, length, access, bkpt);
+    }
+    TResult DeleteBreakpoint(const Ref<IVornBkPt>& bkpt) override { return FBreakpointTable.Delete(bkpt); }
     TResult FindSourceLine(const TProcAddr& addr, TProcAddr& lineStart, uint32_t& lineSize, TCodePos& pos) override;
     TResult GetLineCodes(const TCodePos& pos, std::vector<TProcAddr>& starts) override;
     TResult GetSourceLines(const TCodePos& pos, std::vector<uint32_t>& lines) override;
@@ -467,9 +475,6 @@ public:
     /// What tells that gdb is not there: why it ended, or that it was never started.
     std::string GoneText() const;
 
-    /// Why gdb could not place the breakpoint when the program resumes; empty when it can, or cannot be known yet.
-    std::string PlacementRefusal(const TBreakpoint& bkpt);
-
     /// Ends the program (unless it was attached to, which runs on) and its gdb, and forgets every callback.
     void Shutdown();
     /// Delivers what gdb reported.
@@ -500,6 +505,8 @@ public:
     TInstructionCache& Code() { return FCode; }
     /// The memory read at this stop.
     TMemoryCache& Memory() { return FMemory; }
+    /// The breakpoints in gdb.
+    TBreakpointTable& Breakpoints() { return FBreakpointTable; }
     /// Tells the session, from any thread, that ProcessEvents has something to hand over.
     void WorkArrived();
     /// Whether calls name the unit of their routine, as they do unless told otherwise.
@@ -507,7 +514,9 @@ public:
         const auto found = FOptions.find(TOptionCode::QualifyMethods);
         return found == FOptions.end() || found->second != 0;
     }
-    TThread* FindThread(uint32_t id);
+    TThread* FindThread(uint32_t id) { return FThreadList.Find(id); }
+    /// The threads, as gdb reports them.
+    TThreadList& Threads() { return FThreadList; }
 
     /// The nesting of evaluations in progress; while above 0 the process counts as busy.
     int FEvaluating = 0;
@@ -523,6 +532,8 @@ private:
     friend TMemoryCache;
     friend TStopDetails;
     friend TStarting;
+    friend TBreakpointTable;
+    friend TThreadList;
 
     void OnRecord(const mi::TRecord& record);
     void OnStopped(const mi::TValue& results);
@@ -532,19 +543,11 @@ private:
     void ReadForStop(const mi::TValue& results);
     /// Lets the program run on from a stop that is not told, without waiting for gdb to take it.
     void RunOn();
-    /// The thread that a stop names; where gdb names none that is known, the first one.
-    uint32_t StoppedThreadId(const mi::TValue& results) const;
     /// Tells the engine of a stop whose reading has arrived.
     void ReportStop(const mi::TValue& results);
     /// Takes a line table as -symbol-list-lines answers it.
     void TakeLineTable(const std::string& fullName, const std::optional<TReply>& reply);
     void OnLibrary(const mi::TValue& results, bool loaded);
-    void OnThreadCreated(uint32_t id);
-    /// A thread began or ended: the system's names of the threads are read again, as a program names its threads
-    /// as they start.
-    void ThreadListChanged();
-    /// Takes the system's id and name of a thread from gdb's answer to -thread-info.
-    static void TakeThreadInfo(TThread& thread, const TReply& reply);
     /// The process runs another program now (a spawned one, whose parent started it through exec): the units of the
     /// old one go, and the new program is the first unit.
     void TakeNewProgram(std::string path);
@@ -553,27 +556,12 @@ private:
     void OnChildStarted(const std::string& group, uint32_t pid);
     /// Whether the program ends with its debugger: one that we started, or that one of ours started.
     bool EndsWithDebugger() const { return FHow == THowCreated::Created || FHow == THowCreated::Spawned; }
-    void AnnounceThreads();
     void AddUnit(std::string path, bool hasDebug, uint64_t base);
     void Log(TLogEvent event);
     void Ended(std::string reason);
     /// Lets go of the threads, breakpoints and symbol tables and of the engine's objects behind them, which may
     /// hold them in turn.
     void DropParts();
-    TBreakpoint* FindBreakpoint(int number);
-    /// Asks the engine what a hit does: answers whether the stop is told, and sets `flags` to how (at a breakpoint,
-    /// or at the end of a step that a hit which does not break lets end there).
-    bool HandleBreakpointHit(TThread& thread, TBreakpoint& bkpt, const TProcAddr& addr, uint32_t& flags);
-    /// Posts the command that makes a breakpoint; its answer goes to Inserted, refusal reading it for a reason why
-    /// the breakpoint cannot be placed.
-    void PostInsertion(const Ref<TBreakpoint>& bkpt, const std::string& command,
-                       std::function<std::string(TBreakpoint&, const TReply&)> refusal);
-    /// Takes gdb's answer to a posted breakpoint's insertion.
-    void Inserted(TBreakpoint& bkpt, const std::optional<TReply>& reply,
-                  const std::function<std::string(const TReply&)>& refusal);
-    /// Sends the command that makes a breakpoint; refusal reads gdb's answer for a reason why it cannot be placed.
-    TResult InsertBreakpoint(TBreakpoint& bkpt, const std::string& command,
-                             const std::function<std::string(const TReply&)>& refusal = nullptr);
     /// The full path of a position's file, or empty.
     std::string FullNameOf(const TCodePos& pos);
 
@@ -608,10 +596,6 @@ private:
     bool FDetachWhenStopped = false;
     /// The IDE asked to end the program, which then dies of SIGKILL.
     bool FKilling = false;
-    std::map<uint32_t, Ref<TThread>> FThreads;
-    std::map<int, Ref<TBreakpoint>> FBreakpoints;
-    /// Breakpoints let go of before gdb answered for them: until their deletion reaches gdb, a hit runs on.
-    std::set<int> FDroppedBreakpoints;
     std::vector<Ref<TLinkUnit>> FUnits;
     uint32_t FNextUnitId = 1;
     Ref<TEvaluator> FEvaluator;
@@ -635,6 +619,8 @@ private:
     }
     /// Before the work aside, which may use them until its thread has ended.
     TStarting FStart{*this};
+    TThreadList FThreadList{*this};
+    TBreakpointTable FBreakpointTable{*this};
     TStepping FStepping{*this};
     TInstructionCache FCode{*this};
     TMemoryCache FMemory{*this};

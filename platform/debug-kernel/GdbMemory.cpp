@@ -140,7 +140,7 @@ TResult TMemoryCache::Write(const TProcAddr& addr, uint32_t count, const uint8_t
                     TKernelError::MemoryAccess, &result))
         return result;
     done = count;
-    for (const auto& [id, thread] : FProc.FThreads)
+    for (const auto& [id, thread] : FProc.Threads().All())
         thread->Invalidate();
     return Ok;
 }
@@ -151,7 +151,7 @@ void TMemoryCache::PostWrite(const TProcAddr& addr, std::vector<uint8_t> bytes,
     const std::string text(bytes.begin(), bytes.end());
     // What is read from now on is asked for after the write, which gdb answers first.
     FProc.ForgetWrittenMemory();
-    for (const auto& [id, thread] : FProc.FThreads)
+    for (const auto& [id, thread] : FProc.Threads().All())
         thread->MemoryPosted();
     FProc.PostAll({Format("-data-write-memory-bytes %s %s", Hex(GetFlatAddr(addr)), BytesToHex(text))},
                   TKernelError::MemoryAccess, [count, done](TResult result) {

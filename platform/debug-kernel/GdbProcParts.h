@@ -23,6 +23,7 @@
 // `TProc::Sources`, `TProc::WorkAside`), main thread only unless its own comment says otherwise.
 namespace vorn::gdb {
 
+class TBreakpoint;
 class TProc;
 class TThread;
 
@@ -434,6 +435,86 @@ private:
     std::vector<std::function<void()>> FAfter;
     /// What waits for the work to be over.
     std::vector<std::function<void()>> FDoneWaiters;
+};
+
+/// A process's threads, by gdb's numbers: made as gdb reports them, told to the engine from the first stop on, and let
+/// go of as they end or the process goes. Its work is in GdbThreadList.cpp.
+class TThreadList {
+public:
+    explicit TThreadList(TProc& proc) : FProc(proc) {}
+    TThreadList(const TThreadList&) = delete;
+    TThreadList& operator=(const TThreadList&) = delete;
+
+    const std::map<uint32_t, Ref<TThread>>& All() const { return FThreads; }
+    TThread* Find(uint32_t id) const;
+    /// gdb reports a thread that began: the system's id and name are asked for without waiting, and the engine is
+    /// told of it from the first stop on. The names of the others are read again, as a program names its threads as
+    /// they start.
+    void Created(uint32_t id);
+    /// gdb reports a thread's end, which the engine is told of.
+    void Exited(uint32_t id);
+    /// The thread that a stop names; where gdb names none that is known, the first one.
+    uint32_t StoppedId(const mi::TValue& results) const;
+    /// Tells the engine of the threads that it has not heard of yet.
+    void Announce();
+    /// Takes the system's id and name of a thread from gdb's answer to -thread-info.
+    static void TakeInfo(TThread& thread, const TReply& reply);
+    /// Lets go of the engine's callbacks behind the threads, which may hold them in turn.
+    void DropClients();
+    /// The process has gone: who waits for a thread's call stack hears now.
+    void Drop();
+
+private:
+    void ListChanged();
+
+    TProc& FProc;
+    std::map<uint32_t, Ref<TThread>> FThreads;
+};
+
+/// A process's breakpoints in gdb, by gdb's numbers: placing them, waited for or posted, what a hit does, and
+/// deleting them, also those let go of before gdb answered for them. Its work is in GdbBreakpoints.cpp.
+class TBreakpointTable {
+public:
+    explicit TBreakpointTable(TProc& proc) : FProc(proc) {}
+    TBreakpointTable(const TBreakpointTable&) = delete;
+    TBreakpointTable& operator=(const TBreakpointTable&) = delete;
+
+    /// See IVornProc's breakpoints, which the process passes on.
+    TResult NewSource(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>& bkpt);
+    TResult PostSource(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>& bkpt);
+    TResult NewAddress(Ref<IBkPtClient> client, const TProcAddr& addr, uint32_t length, TAccessType access,
+                       Ref<IVornAddrBkPt>& bkpt);
+    TResult PostAddress(Ref<IBkPtClient> client, const TProcAddr& addr, uint32_t length, TAccessType access,
+                        Ref<IVornAddrBkPt>& bkpt);
+    TResult Delete(const Ref<IVornBkPt>& bkpt);
+    TBreakpoint* Find(int number);
+    /// Whether gdb's breakpoint was let go of before gdb answered for it: until its deletion reaches gdb, a hit runs
+    /// on.
+    bool Dropped(int number) const { return FDropped.contains(number); }
+    /// Asks the engine what a hit does: answers whether the stop is told, and sets `flags` to how (at a breakpoint,
+    /// or at the end of a step that a hit which does not break lets end there).
+    bool HandleHit(TThread& thread, TBreakpoint& bkpt, const TProcAddr& addr, uint32_t& flags);
+    /// Why gdb could not place the breakpoint when the program resumes; empty when it can, or cannot be known yet.
+    std::string PlacementRefusal(const TBreakpoint& bkpt);
+    /// Lets go of the breakpoints and of the engine's callbacks behind them, which may hold them in turn.
+    void Drop();
+
+private:
+    /// Sends the command that makes a breakpoint; refusal reads gdb's answer for a reason why it cannot be placed.
+    TResult Insert(TBreakpoint& bkpt, const std::string& command,
+                   const std::function<std::string(const TReply&)>& refusal = nullptr);
+    /// Posts the command that makes a breakpoint; its answer goes to Inserted, refusal reading it for a reason why
+    /// the breakpoint cannot be placed.
+    void PostInsertion(const Ref<TBreakpoint>& bkpt, const std::string& command,
+                       std::function<std::string(TBreakpoint&, const TReply&)> refusal);
+    /// Takes gdb's answer to a posted breakpoint's insertion.
+    void Inserted(TBreakpoint& bkpt, const std::optional<TReply>& reply,
+                  const std::function<std::string(const TReply&)>& refusal);
+
+    TProc& FProc;
+    std::map<int, Ref<TBreakpoint>> FBreakpoints;
+    /// Breakpoints let go of before gdb answered for them.
+    std::set<int> FDropped;
 };
 
 /// How a process comes to be debugged: its gdb set up, and the program started or attached to on a thread of its own,

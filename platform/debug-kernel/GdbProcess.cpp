@@ -152,7 +152,7 @@ void TProc::PostRunCommand(std::string_view command, std::function<void(TProc&, 
         // A gdb that has gone is told on its own, with the program's end.
         if (proc->FGone || !reply || reply->Done())
             return;
-        for (const auto& [id, thread] : proc->FThreads)
+        for (const auto& [id, thread] : proc->FThreadList.All())
             thread->AskForWaiters();
         refused(*proc, *reply);
     });
@@ -257,14 +257,9 @@ TResult TProc::DetachStopped() {
     return Ok;
 }
 
-TThread* TProc::FindThread(uint32_t id) {
-    const auto found = FThreads.find(id);
-    return found == FThreads.end() ? nullptr : found->second.Get();
-}
-
 TResult TProc::GetThread(uint32_t threadId, Ref<IVornThread>& thread) {
-    const auto found = FThreads.find(threadId);
-    if (found == FThreads.end())
+    const auto found = FThreadList.All().find(threadId);
+    if (found == FThreadList.All().end())
         return Fail(TKernelError::InvalidRequest, Format("Invalid Thread ID: %d", threadId));
     thread = found->second;
     return Ok;
@@ -272,7 +267,7 @@ TResult TProc::GetThread(uint32_t threadId, Ref<IVornThread>& thread) {
 
 TResult TProc::GetThreadIds(std::vector<uint32_t>& ids) {
     ids.clear();
-    for (const auto& [id, thread] : FThreads)
+    for (const auto& [id, thread] : FThreadList.All())
         ids.push_back(id);
     return Ok;
 }
@@ -344,7 +339,9 @@ TResult TEvaluator::IsClassDerived(std::string_view baseName, std::string_view c
     if (!proc)
         return ErrorResult(TKernelError::LoadEvaluator);
     const auto isName = [](std::string_view name) {
-        return !name.empty() && std::ranges::all_of(name, [](char c) { return IsIdentifierPartChar(static_cast<unsigned char>(c)) || c == '.'; });
+        return !name.empty() && std::ranges::all_of(name, [](char c) {
+            return IsIdentifierPartChar(static_cast<unsigned char>(c)) || c == '.';
+        });
     };
     if (!isName(baseName) || !isName(className))
         return proc->Fail(TKernelError::InvalidRequest, "A class name holds only letters, digits, \"_\" and \".\"");
@@ -530,16 +527,12 @@ void TProc::LetGo(std::unique_ptr<TGdbLink> link, bool detach, bool awaitStop, u
 
 void TProc::DropParts() {
     // The engine's objects hold what they stand for: without this, each pair would keep the other, and the process.
-    for (const auto& [id, thread] : FThreads)
-        thread->Client = nullptr;
-    for (const auto& [number, breakpoint] : FBreakpoints)
-        breakpoint->FClient = nullptr;
+    FThreadList.DropClients();
     for (const auto& unit : FUnits)
         unit->Client = nullptr;
+    FBreakpointTable.Drop();
     // The program does not stop again: who waits for a call stack hears now, once the process is gone.
-    for (const auto& [id, thread] : std::exchange(FThreads, {}))
-        thread->Ended();
-    FBreakpoints.clear();
+    FThreadList.Drop();
     FUnits.clear();
     FEvaluatorClient = nullptr;
 }

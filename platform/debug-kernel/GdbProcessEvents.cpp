@@ -74,7 +74,7 @@ void TProc::OnRecord(const mi::TRecord& record) {
             FRunning = true;
             ++FStopSerial;
             ForgetInstructions();
-            for (const auto& [id, thread] : FThreads) {
+            for (const auto& [id, thread] : FThreadList.All()) {
                 thread->Invalidate();
                 if (thread->FAnnounced && thread->Client)
                     thread->Client->NtfyThread(TThreadReason::Running);
@@ -114,26 +114,16 @@ void TProc::OnRecord(const mi::TRecord& record) {
                  .HasDbgInfo = FUnits.front()->GetHasDebug(),
                  .BaseAddress = base});
     } else if (record.Class == "thread-created") {
-        ThreadListChanged();
-        OnThreadCreated(ParseNumber(results.Get("id")).value_or(0));
+        FThreadList.Created(ParseNumber(results.Get("id")).value_or(0));
     } else if (record.Class == "thread-exited") {
-        ThreadListChanged();
-        const uint32_t id = ParseNumber(results.Get("id")).value_or(0);
-        if (auto found = FThreads.find(id); found != FThreads.end()) {
-            const Ref<TThread> thread = found->second;
-            FThreads.erase(found);
-            thread->Ended();
-            Log({.Type = TLogEventType::ThreadExit, .ThreadId = thread->FOsId});
-            if (thread->FAnnounced && FClient)
-                FClient->NtfyThreadGone(id);
-        }
+        FThreadList.Exited(ParseNumber(results.Get("id")).value_or(0));
     } else if (record.Class == "library-loaded") {
         OnLibrary(results, true);
     } else if (record.Class == "library-unloaded") {
         OnLibrary(results, false);
     } else if (record.Class == "breakpoint-modified") {
         if (const mi::TValue* description = results.Find("bkpt"))
-            if (TBreakpoint* bkpt = FindBreakpoint(ParseNumber(description->Get("number")).value_or(0))) {
+            if (TBreakpoint* bkpt = FBreakpointTable.Find(ParseNumber(description->Get("number")).value_or(0))) {
                 const bool wasVerified = bkpt->FVerified;
                 bkpt->Update(*description);
                 if (!wasVerified && bkpt->FVerified)
@@ -150,54 +140,6 @@ void TProc::OnRecord(const mi::TRecord& record) {
                                       : UnknownSignal});
         Ended("exited");
     }
-}
-
-void TProc::OnThreadCreated(uint32_t id) {
-    if (!id || FThreads.contains(id))
-        return;
-    auto thread = New<TThread>(*this, id);
-    FThreads[id] = thread;
-    // Until gdb tells, the first thread is the process's own.
-    if (FThreads.size() == 1)
-        thread->FOsId = FPid;
-    // The thread list tells the system's thread id: "Thread 0x… (LWP 123)" or "process 123". It is not waited for:
-    // gdb may still be reading the program's libraries, and it answers before the stop that shows the thread.
-    FLink->Post(Format("-thread-info %d", id), [owner = TWeak<TProc>(this), known = TWeak<TThread>(thread.Get())](
-                                                    std::optional<TReply> reply) {
-        TProc* proc = owner.Get();
-        TThread* created = known.Get();
-        if (!proc || !created || proc->FGone)
-            return;
-        if (reply)
-            TakeThreadInfo(*created, *reply);
-        proc->Log({.Type = TLogEventType::ThreadStart, .ThreadId = created->FOsId});
-    });
-    // Threads are made known at the first stop, when the program can be asked about them.
-    if (FInitialStopDone)
-        AnnounceThreads();
-}
-
-void TProc::ThreadListChanged() {
-    for (const auto& [id, thread] : FThreads)
-        thread->FSystemName.reset();
-}
-
-void TProc::TakeThreadInfo(TThread& thread, const TReply& reply) {
-    const mi::TValue* threads = reply.Done() ? reply.Result.Results.Find("threads") : nullptr;
-    if (!threads || threads->Items().empty())
-        return;
-    const auto& info = threads->Items().front().second;
-    const std::string target = info.Get("target-id");
-    const size_t lwp = target.find("LWP ");
-    const size_t process = target.find("process ");
-    const size_t at = lwp != std::string::npos       ? lwp + 4
-                      : process != std::string::npos ? process + 8
-                                                     : target.size();
-    thread.FOsId = static_cast<uint32_t>(ParseNumber(target.substr(at)).value_or(thread.FOsId));
-    thread.FName = info.Get("name");
-    thread.FSystemName.reset();
-    if (!thread.FName.empty())
-        thread.FSystemName = thread.FName;
 }
 
 void TProc::OnChildStarted(const std::string& group, uint32_t pid) {
@@ -232,19 +174,6 @@ void TProc::TakeNewProgram(std::string path) {
     AddUnit(FExeName, true, 0);
 }
 
-void TProc::AnnounceThreads() {
-    if (!FClient)
-        return;
-    for (const auto& [id, thread] : FThreads) {
-        if (thread->FAnnounced)
-            continue;
-        thread->FAnnounced = true;
-        thread->Client = FClient->NtfyNewThread(id);
-        if (thread->Client)
-            thread->Client->NtfyThread(TThreadReason::Created);
-    }
-}
-
 void TProc::OnLibrary(const mi::TValue& results, bool loaded) {
     const std::string path = results.Get("target-name", results.Get("id"));
     ForgetInstructions();
@@ -269,11 +198,6 @@ void TProc::OnLibrary(const mi::TValue& results, bool loaded) {
                 FEvaluatorClient->NtfyLinkUnitDelta(gone->GetId(), false);
             break;
         }
-}
-
-TBreakpoint* TProc::FindBreakpoint(int number) {
-    const auto found = FBreakpoints.find(number);
-    return found == FBreakpoints.end() ? nullptr : found->second.Get();
 }
 
 void TProc::OnStopped(const mi::TValue& results) {
@@ -311,7 +235,7 @@ void TProc::OnStopped(const mi::TValue& results) {
         Ended("exited");
         return;
     }
-    for (const auto& [id, thread] : FThreads) {
+    for (const auto& [id, thread] : FThreadList.All()) {
         thread->Invalidate();
         thread->FStopFlags = stop::Passive;
     }
@@ -324,7 +248,7 @@ void TProc::ReadForStop(const mi::TValue& results) {
     const uint64_t serial = ++FStopSerial;
     const mi::TValue* frame = results.Find("frame");
     const auto at = StopAddressOf(results);
-    const uint32_t threadId = StoppedThreadId(results);
+    const uint32_t threadId = FThreadList.StoppedId(results);
     TThread* thread = FindThread(threadId);
     if (!at || !thread || !LinkAlive()) {
         ReportStop(results);
@@ -388,7 +312,7 @@ void TProc::ReadForStop(const mi::TValue& results) {
         Post(Format("-thread-info %d", threadId), [alive, thread = Ref<TThread>(thread), done = part()](
                                                       std::optional<TReply> reply) {
             if (reply && alive())
-                TakeThreadInfo(*thread, *reply);
+                TThreadList::TakeInfo(*thread, *reply);
             done(reply.has_value());
         });
     // Mostly all is known and the stop is reported now; what answers later outlives the caller's results.
@@ -397,18 +321,13 @@ void TProc::ReadForStop(const mi::TValue& results) {
     partDone(true);
 }
 
-uint32_t TProc::StoppedThreadId(const mi::TValue& results) const {
-    const uint32_t id = static_cast<uint32_t>(ParseNumber(results.Get("thread-id")).value_or(0));
-    return FThreads.contains(id) || FThreads.empty() ? id : FThreads.begin()->first;
-}
-
 void TProc::RunOn() {
     PostRun("-exec-continue");
 }
 
 void TProc::ReportStop(const mi::TValue& results) {
     const std::string reason = results.Get("reason");
-    const uint32_t threadId = StoppedThreadId(results);
+    const uint32_t threadId = FThreadList.StoppedId(results);
     // Any stop ends the step under way; one at a breakpoint's hit may let it go on (GoOnFromHit).
     const std::optional<TStepping::TStep> step = FStepping.TakeStep();
     TThread* thread = FindThread(threadId);
@@ -423,7 +342,7 @@ void TProc::ReportStop(const mi::TValue& results) {
 
     if (!FInitialStopDone) {
         FInitialStopDone = true;
-        AnnounceThreads();
+        FThreadList.Announce();
         // The engine may rather have the program run on from its first stop.
         if (FClient && !FClient->StopOnFirstAddr(addr, threadId)) {
             RunOn();
@@ -448,8 +367,8 @@ void TProc::ReportStop(const mi::TValue& results) {
         if (!watch)
             watch = results.Find("hw-rwpt");
         const int hit = watch ? static_cast<int>(ParseNumber(watch->Get("number")).value_or(0)) : number;
-        TBreakpoint* bkpt = FindBreakpoint(hit);
-        if (!bkpt && FDroppedBreakpoints.contains(hit)) {
+        TBreakpoint* bkpt = FBreakpointTable.Find(hit);
+        if (!bkpt && FBreakpointTable.Dropped(hit)) {
             // One that was deleted while gdb placed it, and reached before its deletion did.
             RunOn();
             return;
@@ -457,7 +376,7 @@ void TProc::ReportStop(const mi::TValue& results) {
         flags = stop::OtherBreak;
         if (bkpt && step)
             FStepping.CutShort(*step, threadId);
-        if (bkpt && !HandleBreakpointHit(*thread, *bkpt, addr, flags))
+        if (bkpt && !FBreakpointTable.HandleHit(*thread, *bkpt, addr, flags))
             return;
     } else if (step && step->Again && step->Kind == TStepKind::Over && step->Thread == threadId &&
                (reason == "end-stepping-range" || reason == "function-finished")) {
@@ -493,18 +412,5 @@ void TProc::ReportStop(const mi::TValue& results) {
         FStepping.AskStopDepth(threadId);
 }
 
-bool TProc::HandleBreakpointHit(TThread& thread, TBreakpoint& bkpt, const TProcAddr& addr, uint32_t& flags) {
-    thread.FStopFlags = flags = stop::Breakpoint;
-    const Ref<TBreakpoint> keep = &bkpt;
-    const TBkptAction action =
-        bkpt.FClient ? bkpt.FClient->WhenOccurs(addr, Ref<IVornThread>(&thread)) : TBkptAction::Stop;
-    if (action == TBkptAction::Stop || FGone)
-        return true;
-    bool stepEnds = false;
-    GoOnFromHit(stepEnds);
-    if (stepEnds)
-        flags = stop::Stepped;
-    return stepEnds;
-}
 
 }  // namespace vorn::gdb

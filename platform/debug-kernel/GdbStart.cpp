@@ -46,7 +46,7 @@ void TStarting::SetUp(const TProcessStart& start) {
     // A program without a terminal of its own must not read gdb's commands, nor write between its answers.
     if (FProc.FHow == THowCreated::Created)
         FProc.FLink->Post("-inferior-tty-set " + mi::Quote(start.Terminal.empty() ? "/dev/null" : start.Terminal),
-                    Unanswered);
+                          Unanswered);
 }
 
 void TProc::FollowChildren(bool on) {
@@ -62,7 +62,7 @@ TResult TStarting::Create(const TProcessStart& start, uint16_t callNumber) {
     struct stat info{};
     if (start.ExeName.empty() || stat(start.ExeName.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return FProc.FSession.Fail(TKernelError::ProgramNotFound, Format("Could not find program, '%s'", start.ExeName),
-                             errno ? errno : ENOENT);
+                                   errno ? errno : ENOENT);
     // A launcher, or a script, starts the program: gdb runs what the system would run for it, and each child that
     // it starts is followed, through the programs that they run, into the program.
     TStrings arguments = SplitCommandLine(start.Params);
@@ -245,7 +245,7 @@ void TStarting::AttachInBackground(uint32_t osProcessId) {
         const auto reply = FProc.FLink->Command(Format("-target-attach %d", osProcessId));
         if (!reply || !reply->Done()) {
             FFailure = {reply ? TKernelError::AttachRefused : TKernelError::CreateProcess,
-                             reply ? reply->Error() : FProc.GoneText()};
+                        reply ? reply->Error() : FProc.GoneText()};
             return;
         }
         // A child that a program started mostly goes on to run another program; the stop there lets this gdb's
@@ -256,7 +256,8 @@ void TStarting::AttachInBackground(uint32_t osProcessId) {
         const std::string link = Format("/proc/%d/exe", osProcessId);
         const ssize_t length = readlink(link.c_str(), path, sizeof path - 1);
         FProc.FExeName = length > 0 ? std::string(path, length) : std::string();
-        if (auto inserted = FProc.FLink->Command(Format("-break-insert %s", RaiseRoutine)); inserted && inserted->Done())
+        if (auto inserted = FProc.FLink->Command(Format("-break-insert %s", RaiseRoutine));
+            inserted && inserted->Done())
             FExceptionBreakpoint = ExceptionBreakpointNumber(*inserted);
     } catch (const Exception& error) {
         FFailure = {TKernelError::AttachRefused, error.Message()};

@@ -147,7 +147,7 @@ void TStepping::ReportStepEnd(uint32_t thread, const mi::TValue& frame) {
     results.Add("frame", frame);
     results.Add("thread-id", mi::TValue(std::to_string(thread)));
     // As at any stop, the threads that did not end it stand by; the other thread's hit did not break.
-    for (const auto& [id, other] : FProc.FThreads)
+    for (const auto& [id, other] : FProc.Threads().All())
         other->FStopFlags = stop::Passive;
     FProc.ReadForStop(results);
 }

@@ -29,8 +29,8 @@ void TStopDetails::ReadThenReport(const mi::TValue& results) {
     const bool exception = reason == "breakpoint-hit" && number && number == FProc.FStart.ExceptionBreakpoint();
     const bool fault = reason == "signal-received" && IsFault(signal) && !(signal == "SIGINT" && FProc.FStopRequested);
     TThread* thread = FProc.FindThread(ParseNumber(results.Get("thread-id")).value_or(0));
-    if (!thread && !FProc.FThreads.empty())
-        thread = FProc.FThreads.begin()->second.Get();
+    if (!thread && !FProc.Threads().All().empty())
+        thread = FProc.Threads().All().begin()->second.Get();
     if (!FProc.FInitialStopDone || (!exception && !fault) || !thread || !FProc.LinkAlive()) {
         FProc.ReportStop(results);
         return;
