@@ -64,7 +64,7 @@ bool TInstructionCache::Known(uint64_t at) {
     if (line == FLines.end())
         return false;
     return line->second.FullName.empty() ||
-           FProc.FLineTables.contains(FProc.FSources.SourceName(line->second.FullName));
+           FProc.Units().KnownLineTable(FProc.FSources.SourceName(line->second.FullName));
 }
 
 auto TInstructionCache::StillAtStop() const {
@@ -104,7 +104,7 @@ bool TInstructionCache::Prepare(uint64_t at, std::function<void()> ready) {
         for (auto line = FLines.lower_bound(at); line != FLines.end() && line->first < at + Span; ++line)
             if (!line->second.FullName.empty())
                 if (std::string file = FProc.FSources.SourceName(line->second.FullName);
-                    !FProc.FLineTables.contains(file))
+                    !FProc.Units().KnownLineTable(file))
                     files.insert(std::move(file));
         if (files.empty())
             return arrived();
@@ -113,7 +113,7 @@ bool TInstructionCache::Prepare(uint64_t at, std::function<void()> ready) {
                 FProc.FSources.LineTableCommand(*file),
                 [still, arrived, name = *file, last = std::next(file) == files.end()](std::optional<TReply> reply) {
                     if (TProc* proc = still(reply))
-                        proc->TakeLineTable(name, reply);
+                        proc->Units().TakeLineTable(name, reply);
                     if (last)
                         arrived();
                 });
@@ -157,11 +157,11 @@ void TInstructionCache::ReadAlone(uint64_t at) {
         proc->FCode.TakeLine(at, *reply);
         const std::string& fullName = proc->FCode.FLines.at(at).FullName;
         const std::string file = fullName.empty() ? std::string() : proc->Sources().SourceName(fullName);
-        if (file.empty() || proc->FLineTables.contains(file))
+        if (file.empty() || proc->Units().KnownLineTable(file))
             return arrived();
         proc->Post(proc->Sources().LineTableCommand(file), [still, arrived, file](std::optional<TReply> table) {
             if (TProc* again = still(table))
-                again->TakeLineTable(file, table);
+                again->Units().TakeLineTable(file, table);
             arrived();
         });
     });

@@ -24,21 +24,6 @@ class TThread;
 /// The text of an address for gdb: "0x…".
 std::string Hex(uint64_t value);
 
-/// A line table of one source file: code addresses and their lines, by address.
-struct TLineTable {
-    struct TEntry {
-        uint64_t Pc;
-        uint32_t Line;
-    };
-    /// In the order of their addresses.
-    std::vector<TEntry> Entries;
-
-    /// The line whose code holds the address: that of the last entry at or before it; 0 before the first.
-    uint32_t LineAt(uint64_t at) const;
-    /// Whether an entry begins at the address.
-    bool Begins(uint64_t at) const;
-};
-
 /// A loaded image: the program or a shared library.
 class TLinkUnit : public IVornLinkUnit {
 public:
@@ -487,13 +472,8 @@ public:
     /// Whether the program runs or has been told to: its threads have no stack to read, nor anything else to ask.
     bool RunSent() const { return FRunning || FRunPosted; }
 
-    TLinkUnit* FindUnit(uint32_t id);
-    /// The unit and index of a file that gdb names by its full path; a zero position when none has it.
-    TCodePos PosOf(std::string_view fullName, uint32_t line);
-    const TLineTable& LineTable(const std::string& fullName);
-    /// Runs `then` once the file's line table is known: at once when it is, else when gdb has answered for it or has
-    /// gone. Nobody waits meanwhile.
-    void WhenLineTableKnown(const std::string& fullName, std::function<void()> then);
+    /// The program's modules and the line tables of their sources.
+    TLinkUnits& Units() { return FLinkUnits; }
     /// What is known of the program's sources: the spelling of their names and of the names in them, their texts,
     /// the units' compiled interfaces and the routines' names.
     TProgramSources& Sources() { return FSources; }
@@ -534,6 +514,7 @@ private:
     friend TStarting;
     friend TBreakpointTable;
     friend TThreadList;
+    friend TLinkUnits;
 
     void OnRecord(const mi::TRecord& record);
     void OnStopped(const mi::TValue& results);
@@ -545,25 +526,16 @@ private:
     void RunOn();
     /// Tells the engine of a stop whose reading has arrived.
     void ReportStop(const mi::TValue& results);
-    /// Takes a line table as -symbol-list-lines answers it.
-    void TakeLineTable(const std::string& fullName, const std::optional<TReply>& reply);
-    void OnLibrary(const mi::TValue& results, bool loaded);
-    /// The process runs another program now (a spawned one, whose parent started it through exec): the units of the
-    /// old one go, and the new program is the first unit.
-    void TakeNewProgram(std::string path);
     /// gdb holds a child that the program started: with the session's option to debug such programs, it is held
     /// stopped, let go by this gdb and given to a gdb of its own (TSession::AdoptChild).
     void OnChildStarted(const std::string& group, uint32_t pid);
     /// Whether the program ends with its debugger: one that we started, or that one of ours started.
     bool EndsWithDebugger() const { return FHow == THowCreated::Created || FHow == THowCreated::Spawned; }
-    void AddUnit(std::string path, bool hasDebug, uint64_t base);
     void Log(TLogEvent event);
     void Ended(std::string reason);
     /// Lets go of the threads, breakpoints and symbol tables and of the engine's objects behind them, which may
     /// hold them in turn.
     void DropParts();
-    /// The full path of a position's file, or empty.
-    std::string FullNameOf(const TCodePos& pos);
 
     /// Keeps the session for as long as the engine holds this process; EndSession lets go of it.
     Ref<IVornSession> FSessionKeep;
@@ -596,16 +568,11 @@ private:
     bool FDetachWhenStopped = false;
     /// The IDE asked to end the program, which then dies of SIGKILL.
     bool FKilling = false;
-    std::vector<Ref<TLinkUnit>> FUnits;
-    uint32_t FNextUnitId = 1;
     Ref<TEvaluator> FEvaluator;
     Ref<IEvaluatorClient> FEvaluatorClient;
     std::deque<TLogEvent> FLog;
     bool FLogAnnounced = false;
     std::deque<std::function<void()>> FLater;
-    std::map<std::string, TLineTable> FLineTables;
-    /// Who waits for the line table of a file that is being read aside, by the file's full name.
-    std::map<std::string, std::vector<std::function<void()>>> FLineTableWaiters;
     /// Forgets what was disassembled and what was read of the memory: the program ran, or its code, memory or
     /// modules changed.
     void ForgetInstructions() {
@@ -620,6 +587,7 @@ private:
     /// Before the work aside, which may use them until its thread has ended.
     TStarting FStart{*this};
     TThreadList FThreadList{*this};
+    TLinkUnits FLinkUnits{*this};
     TBreakpointTable FBreakpointTable{*this};
     TStepping FStepping{*this};
     TInstructionCache FCode{*this};

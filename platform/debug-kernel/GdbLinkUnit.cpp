@@ -211,4 +211,64 @@ TResult TLinkUnit::GetFuncEntries(std::vector<TFuncEntry>& entries) {
     return Ok;
 }
 
+TLinkUnit* TLinkUnits::Find(uint32_t id) const {
+    for (const auto& unit : FUnits)
+        if (unit->GetId() == id)
+            return unit.Get();
+    return nullptr;
+}
+
+void TLinkUnits::Add(std::string path, bool hasDebug, uint64_t base) {
+    auto unit = New<TLinkUnit>(FProc, FNextUnitId++, std::move(path), hasDebug, base);
+    FUnits.push_back(unit);
+    if (FProc.FEvaluatorClient)
+        unit->Client = FProc.FEvaluatorClient->NtfyLinkUnitDelta(unit->GetId(), true);
+}
+
+void TLinkUnits::TakeNewProgram(std::string path) {
+    FProc.ForgetInstructions();
+    ForgetLineTables();
+    FProc.FSources.ForgetRoutines();
+    for (const auto& unit : std::vector(FUnits)) {
+        FProc.Log({.Type = TLogEventType::ModuleUnload, .Text = unit->Path()});
+        if (FProc.FEvaluatorClient)
+            FProc.FEvaluatorClient->NtfyLinkUnitDelta(unit->GetId(), false);
+    }
+    FUnits.clear();
+    FProc.FExeName = std::move(path);
+    FProc.Log({.Type = TLogEventType::ModuleLoad, .Text = FProc.FExeName, .HasDbgInfo = true});
+    Add(FProc.FExeName, true, 0);
+}
+
+void TLinkUnits::OnLibrary(const mi::TValue& results, bool loaded) {
+    const std::string path = results.Get("target-name", results.Get("id"));
+    FProc.ForgetInstructions();
+    if (loaded) {
+        uint64_t base = 0;
+        if (const mi::TValue* ranges = results.Find("ranges"); ranges && !ranges->Items().empty())
+            base = ParseNumber(ranges->Items().front().second.Get("from")).value_or(0);
+        const bool symbols = results.Get("symbols-loaded") == "1";
+        FProc.Log({.Type = TLogEventType::ModuleLoad,
+                   .Text = path,
+                   .HasDbgInfo = symbols,
+                   .BaseAddress = GetNativeProcAddr(base)});
+        Add(path, symbols, base);
+        return;
+    }
+    FProc.Log({.Type = TLogEventType::ModuleUnload, .Text = path});
+    for (auto unit = FUnits.begin(); unit != FUnits.end(); ++unit)
+        if ((*unit)->Path() == path) {
+            const Ref<TLinkUnit> gone = *unit;
+            FUnits.erase(unit);
+            if (FProc.FEvaluatorClient)
+                FProc.FEvaluatorClient->NtfyLinkUnitDelta(gone->GetId(), false);
+            break;
+        }
+}
+
+void TLinkUnits::DropClients() {
+    for (const auto& unit : FUnits)
+        unit->Client = nullptr;
+}
+
 }  // namespace vorn::gdb

@@ -24,6 +24,7 @@
 namespace vorn::gdb {
 
 class TBreakpoint;
+class TLinkUnit;
 class TProc;
 class TThread;
 
@@ -311,7 +312,7 @@ public:
     std::string SourceName(std::string_view gdbName);
     /// How gdb spells a source file, which it needs to the byte: "a//b.pas" is not "a/b.pas" to it.
     std::string GdbSpelling(std::string_view fileName);
-    /// The command that asks gdb for a source file's line table, which TProc::TakeLineTable takes.
+    /// The command that asks gdb for a source file's line table, which TLinkUnits::TakeLineTable takes.
     std::string LineTableCommand(std::string_view fileName) {
         return "-symbol-list-lines " + mi::Quote(GdbSpelling(fileName));
     }
@@ -435,6 +436,66 @@ private:
     std::vector<std::function<void()>> FAfter;
     /// What waits for the work to be over.
     std::vector<std::function<void()>> FDoneWaiters;
+};
+
+/// A line table of one source file: code addresses and their lines, by address.
+struct TLineTable {
+    struct TEntry {
+        uint64_t Pc;
+        uint32_t Line;
+    };
+    /// In the order of their addresses.
+    std::vector<TEntry> Entries;
+
+    /// The line whose code holds the address: that of the last entry at or before it; 0 before the first.
+    uint32_t LineAt(uint64_t at) const;
+    /// Whether an entry begins at the address.
+    bool Begins(uint64_t at) const;
+};
+
+/// The program's modules as gdb reports them, the program file first, and the line tables of their source files,
+/// read once a file and kept until the modules change. Its work is in GdbLinkUnit.cpp and GdbSymbols.cpp.
+class TLinkUnits {
+public:
+    explicit TLinkUnits(TProc& proc) : FProc(proc) {}
+    TLinkUnits(const TLinkUnits&) = delete;
+    TLinkUnits& operator=(const TLinkUnits&) = delete;
+
+    const std::vector<Ref<TLinkUnit>>& All() const { return FUnits; }
+    TLinkUnit* Find(uint32_t id) const;
+    /// A module that the program has from now on, which the engine's evaluator is told of.
+    void Add(std::string path, bool hasDebug, uint64_t base);
+    /// gdb reports a library loaded or unloaded.
+    void OnLibrary(const mi::TValue& results, bool loaded);
+    /// The process runs another program now (a spawned one, whose parent started it through exec): the units of the
+    /// old one go, and the new program is the first unit.
+    void TakeNewProgram(std::string path);
+    /// The unit and index of a file that gdb names by its full path; a zero position when none has it.
+    TCodePos PosOf(std::string_view fullName, uint32_t line) const;
+    /// The full path of a position's file, or empty.
+    std::string FullNameOf(const TCodePos& pos) const;
+    /// The file's line table, asked of gdb and waited for where it is not known yet; empty while work goes on aside.
+    const TLineTable& LineTable(const std::string& fullName);
+    /// The file's line table where it is known; nothing where it has not been read yet.
+    const TLineTable* KnownLineTable(const std::string& fullName) const;
+    /// Takes a line table as -symbol-list-lines answers it.
+    void TakeLineTable(const std::string& fullName, const std::optional<TReply>& reply);
+    /// Runs `then` once the file's line table is known: at once when it is, else when gdb has answered for it or has
+    /// gone. Nobody waits meanwhile.
+    void WhenLineTableKnown(const std::string& fullName, std::function<void()> then);
+    /// The modules' symbols have changed: the line tables are read again as they are asked for.
+    void ForgetLineTables() { FLineTables.clear(); }
+    /// Lets go of the engine's callbacks behind the units, which may hold them in turn.
+    void DropClients();
+    void Drop() { FUnits.clear(); }
+
+private:
+    TProc& FProc;
+    std::vector<Ref<TLinkUnit>> FUnits;
+    uint32_t FNextUnitId = 1;
+    std::map<std::string, TLineTable> FLineTables;
+    /// Who waits for the line table of a file that is being read aside, by the file's full name.
+    std::map<std::string, std::vector<std::function<void()>>> FLineTableWaiters;
 };
 
 /// A process's threads, by gdb's numbers: made as gdb reports them, told to the engine from the first stop on, and let

@@ -101,7 +101,7 @@ TResult TProc::GetProcessInfo(TProcessType& type, THowCreated& how, uint32_t& de
 
 TResult TProc::GetOsProcessInfo(uint32_t& osProcessId, TProcAddr& baseAddress) {
     osProcessId = FPid;
-    baseAddress = FUnits.empty() ? EmptyProcAddr : GetNativeProcAddr(0);
+    baseAddress = FLinkUnits.All().empty() ? EmptyProcAddr : GetNativeProcAddr(0);
     return Ok;
 }
 
@@ -304,22 +304,15 @@ void TProc::PostAll(const TStrings& commands, TKernelError failure, std::functio
 }
 
 TResult TProc::GetLinkUnit(uint32_t linkUnitId, Ref<IVornLinkUnit>& unit) {
-    if (TLinkUnit* found = FindUnit(linkUnitId)) {
+    if (TLinkUnit* found = FLinkUnits.Find(linkUnitId)) {
         unit = Ref<IVornLinkUnit>(found);
         return Ok;
     }
     return Fail(TKernelError::InvalidRequest, Format("There is no symbol table %d", linkUnitId));
 }
 
-TLinkUnit* TProc::FindUnit(uint32_t id) {
-    for (const auto& unit : FUnits)
-        if (unit->GetId() == id)
-            return unit.Get();
-    return nullptr;
-}
-
 TResult TProc::ReloadLinkUnit(uint32_t linkUnitId, std::string_view fileName) {
-    if (!FindUnit(linkUnitId))
+    if (!FLinkUnits.Find(linkUnitId))
         return Fail(TKernelError::InvalidRequest, Format("There is no symbol table %d", linkUnitId));
     std::string file;
     try {
@@ -329,7 +322,7 @@ TResult TProc::ReloadLinkUnit(uint32_t linkUnitId, std::string_view fileName) {
     }
     TResult result;
     Send("-interpreter-exec console " + mi::Quote("add-symbol-file " + file), TKernelError::InvalidRequest, &result);
-    FLineTables.clear();
+    FLinkUnits.ForgetLineTables();
     ForgetInstructions();
     return result;
 }
@@ -401,13 +394,6 @@ TResult TProc::SetOption(const TOption& option) {
             return Ok;
         default: return Fail(TKernelError::InvalidOption, "Invalid debug kernel option");
     }
-}
-
-void TProc::AddUnit(std::string path, bool hasDebug, uint64_t base) {
-    auto unit = New<TLinkUnit>(*this, FNextUnitId++, std::move(path), hasDebug, base);
-    FUnits.push_back(unit);
-    if (FEvaluatorClient)
-        unit->Client = FEvaluatorClient->NtfyLinkUnitDelta(unit->GetId(), true);
 }
 
 void TProc::Log(TLogEvent event) {
@@ -528,12 +514,11 @@ void TProc::LetGo(std::unique_ptr<TGdbLink> link, bool detach, bool awaitStop, u
 void TProc::DropParts() {
     // The engine's objects hold what they stand for: without this, each pair would keep the other, and the process.
     FThreadList.DropClients();
-    for (const auto& unit : FUnits)
-        unit->Client = nullptr;
+    FLinkUnits.DropClients();
     FBreakpointTable.Drop();
     // The program does not stop again: who waits for a call stack hears now, once the process is gone.
     FThreadList.Drop();
-    FUnits.clear();
+    FLinkUnits.Drop();
     FEvaluatorClient = nullptr;
 }
 

@@ -30,7 +30,7 @@ void TProc::ProcessEvents() {
     if (!FEvaluatorClient && FClient) {
         Guarded([&] { FEvaluatorClient = FClient->NtfyEvaluatorDelta(PascalEvaluator, true); });
         if (FEvaluatorClient)
-            for (const auto& unit : FUnits)
+            for (const auto& unit : FLinkUnits.All())
                 Guarded([&] { unit->Client = FEvaluatorClient->NtfyLinkUnitDelta(unit->GetId(), true); });
     }
     // What goes on from the answers of posted commands, then what gdb reported since.
@@ -49,8 +49,8 @@ void TProc::ProcessEvents() {
                 Guarded([&] { OnRecord(record); });
         }
     // Program files read aside, for whoever waits for their functions.
-    for (size_t index = 0; index < FUnits.size() && !FGone; ++index) {
-        const Ref<TLinkUnit> unit = FUnits[index];
+    for (size_t index = 0; index < FLinkUnits.All().size() && !FGone; ++index) {
+        const Ref<TLinkUnit> unit = FLinkUnits.All()[index];
         unit->TakeImageRead();
     }
     while (!FLater.empty() && !FGone) {
@@ -104,23 +104,23 @@ void TProc::OnRecord(const mi::TRecord& record) {
     if (record.Class == "thread-group-started") {
         FPid = ParseNumber(results.Get("pid")).value_or(FPid);
         TProcAddr base;
-        if (!FUnits.empty())
-            FUnits.front()->GetBaseAddress(base);
+        if (!FLinkUnits.All().empty())
+            FLinkUnits.All().front()->GetBaseAddress(base);
         Log({.Type = TLogEventType::ProcessStart, .Text = FExeName, .BaseAddress = base});
         // The program is the first module of its process; the libraries follow as gdb reports them.
-        if (!FUnits.empty())
+        if (!FLinkUnits.All().empty())
             Log({.Type = TLogEventType::ModuleLoad,
                  .Text = FExeName,
-                 .HasDbgInfo = FUnits.front()->GetHasDebug(),
+                 .HasDbgInfo = FLinkUnits.All().front()->GetHasDebug(),
                  .BaseAddress = base});
     } else if (record.Class == "thread-created") {
         FThreadList.Created(ParseNumber(results.Get("id")).value_or(0));
     } else if (record.Class == "thread-exited") {
         FThreadList.Exited(ParseNumber(results.Get("id")).value_or(0));
     } else if (record.Class == "library-loaded") {
-        OnLibrary(results, true);
+        FLinkUnits.OnLibrary(results, true);
     } else if (record.Class == "library-unloaded") {
-        OnLibrary(results, false);
+        FLinkUnits.OnLibrary(results, false);
     } else if (record.Class == "breakpoint-modified") {
         if (const mi::TValue* description = results.Find("bkpt"))
             if (TBreakpoint* bkpt = FBreakpointTable.Find(ParseNumber(description->Get("number")).value_or(0))) {
@@ -159,47 +159,6 @@ void TProc::OnChildStarted(const std::string& group, uint32_t pid) {
     });
 }
 
-void TProc::TakeNewProgram(std::string path) {
-    ForgetInstructions();
-    FLineTables.clear();
-    FSources.ForgetRoutines();
-    for (const auto& unit : std::vector(FUnits)) {
-        Log({.Type = TLogEventType::ModuleUnload, .Text = unit->Path()});
-        if (FEvaluatorClient)
-            FEvaluatorClient->NtfyLinkUnitDelta(unit->GetId(), false);
-    }
-    FUnits.clear();
-    FExeName = std::move(path);
-    Log({.Type = TLogEventType::ModuleLoad, .Text = FExeName, .HasDbgInfo = true});
-    AddUnit(FExeName, true, 0);
-}
-
-void TProc::OnLibrary(const mi::TValue& results, bool loaded) {
-    const std::string path = results.Get("target-name", results.Get("id"));
-    ForgetInstructions();
-    if (loaded) {
-        uint64_t base = 0;
-        if (const mi::TValue* ranges = results.Find("ranges"); ranges && !ranges->Items().empty())
-            base = ParseNumber(ranges->Items().front().second.Get("from")).value_or(0);
-        const bool symbols = results.Get("symbols-loaded") == "1";
-        Log({.Type = TLogEventType::ModuleLoad,
-             .Text = path,
-             .HasDbgInfo = symbols,
-             .BaseAddress = GetNativeProcAddr(base)});
-        AddUnit(path, symbols, base);
-        return;
-    }
-    Log({.Type = TLogEventType::ModuleUnload, .Text = path});
-    for (auto unit = FUnits.begin(); unit != FUnits.end(); ++unit)
-        if ((*unit)->Path() == path) {
-            const Ref<TLinkUnit> gone = *unit;
-            FUnits.erase(unit);
-            if (FEvaluatorClient)
-                FEvaluatorClient->NtfyLinkUnitDelta(gone->GetId(), false);
-            break;
-        }
-}
-
 void TProc::OnStopped(const mi::TValue& results) {
     FRunning = false;
     const std::string reason = results.Get("reason");
@@ -210,7 +169,7 @@ void TProc::OnStopped(const mi::TValue& results) {
         return;
     }
     if (reason == "exec") {
-        TakeNewProgram(results.Get("new-exec"));
+        FLinkUnits.TakeNewProgram(results.Get("new-exec"));
         PostRun("-exec-continue");
         return;
     }
@@ -283,12 +242,12 @@ void TProc::ReadForStop(const mi::TValue& results) {
 
     // Where it stopped: the source line, and that line's table.
     const auto withLine = [this, alive, done = part()](const std::string& fullName) {
-        if (fullName.empty() || FLineTables.contains(fullName))
+        if (fullName.empty() || FLinkUnits.KnownLineTable(fullName))
             return done(true);
         Post(FSources.LineTableCommand(fullName),
              [alive, fullName, done](std::optional<TReply> reply) {
                  if (TProc* proc = reply ? alive() : nullptr)
-                     proc->TakeLineTable(fullName, reply);
+                     proc->FLinkUnits.TakeLineTable(fullName, reply);
                  done(reply.has_value());
              });
     };

@@ -40,7 +40,7 @@ std::string TProgramSources::GdbSpelling(std::string_view fileName) {
     const std::string name = SourcePath(fileName);
     auto found = FGdbSourceNames.find(name);
     if (found == FGdbSourceNames.end()) {
-        for (const auto& unit : FProc.FUnits)
+        for (const auto& unit : FProc.Units().All())
             unit->GetFileCount();  // reads the unit's file names
         found = FGdbSourceNames.find(name);
     }
@@ -97,7 +97,7 @@ const std::string& TProgramSources::UnitSource(std::string_view unitName) {
     auto [found, added] = FUnitSources.try_emplace(UpperCase(std::string(unitName)));
     if (!added)
         return found->second;
-    for (const auto& unit : FProc.FUnits)
+    for (const auto& unit : FProc.Units().All())
         for (uint32_t index = 1; index <= unit->GetFileCount(); ++index) {
             const std::string file = unit->FullName(index);
             if (!SameText(ExtractFileStem(file), unitName) || HasExtension(file, ".inc"))
@@ -167,7 +167,7 @@ const TStrings& TProgramSources::RoutineNames() {
     if (FRoutineNames)
         return *FRoutineNames;
     FRoutineNames.emplace();
-    for (const auto& unit : FProc.FUnits)
+    for (const auto& unit : FProc.Units().All())
         if (unit->GetHasDebug())
             if (const auto image = ReadElfImage(unit->Path()))
                 for (const auto& function : image->Functions)

@@ -205,7 +205,7 @@ void TStarting::Finish() {
         FProc.FClient = nullptr;
         FProc.DropParts();
     } else {
-        FProc.AddUnit(FProc.FExeName, true, 0);
+        FProc.Units().Add(FProc.FExeName, true, 0);
         FProc.FRunning = true;
     }
     if (const auto client = FProc.FSession.Client())

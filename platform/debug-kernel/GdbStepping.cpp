@@ -122,7 +122,7 @@ void TStepping::WeighStepStoppedByAnother(const TStep& step) {
             return proc->FStepping.StepAgain(step);
         }
         const std::string fullName = proc->Sources().SourceName(where->Get("fullname"));
-        proc->WhenLineTableKnown(fullName, [owner, step, fullName, where = *where] {
+        proc->Units().WhenLineTableKnown(fullName, [owner, step, fullName, where = *where] {
             TProc* proc = owner.Get();
             if (!proc || proc->FGone)
                 return;
@@ -135,10 +135,10 @@ void TStepping::WeighStepStoppedByAnother(const TStep& step) {
 }
 
 bool TStepping::StepEndsAt(const TStep& step, const std::string& fullName, uint64_t at) {
-    const auto table = FProc.FLineTables.find(fullName);
-    if (table == FProc.FLineTables.end() || !table->second.Begins(at))
+    const TLineTable* table = FProc.Units().KnownLineTable(fullName);
+    if (!table || !table->Begins(at))
         return false;
-    return fullName != step.FromFile || table->second.LineAt(at) != step.FromLine;
+    return fullName != step.FromFile || table->LineAt(at) != step.FromLine;
 }
 
 void TStepping::ReportStepEnd(uint32_t thread, const mi::TValue& frame) {
@@ -219,17 +219,17 @@ bool TStepping::StepsOnToSource(const mi::TValue& results) {
         const std::string fullName = FProc.FSources.SourceName(line.FullName);
         const uint64_t at = StopAddressOf(results).value_or(0);
         FProc.FRunPosted = true;
-        FProc.WhenLineTableKnown(fullName, [owner = TWeak<TProc>(&FProc), results, thread = *thread, fullName, at] {
-            TProc* proc = owner.Get();
-            if (!proc || proc->FGone)
-                return;
-            proc->FRunPosted = false;
-            const auto table = proc->FLineTables.find(fullName);
-            if (at && table != proc->FLineTables.end() && table->second.Begins(at) &&
-                table->second.LineAt(at) != table->second.LineAt(at - 1))
-                return proc->ReadForStop(results);
-            proc->FStepping.StepOnToSource(thread, "-exec-next");
-        });
+        FProc.Units().WhenLineTableKnown(
+            fullName, [owner = TWeak<TProc>(&FProc), results, thread = *thread, fullName, at] {
+                TProc* proc = owner.Get();
+                if (!proc || proc->FGone)
+                    return;
+                proc->FRunPosted = false;
+                const TLineTable* table = proc->Units().KnownLineTable(fullName);
+                if (at && table && table->Begins(at) && table->LineAt(at) != table->LineAt(at - 1))
+                    return proc->ReadForStop(results);
+                proc->FStepping.StepOnToSource(thread, "-exec-next");
+            });
         return true;
     }
     // In code without lines the step goes on until the code returns, and code of other languages is left whole.

@@ -21,19 +21,19 @@ bool TLineTable::Begins(uint64_t at) const {
     return found != Entries.end() && found->Pc == at;
 }
 
-const TLineTable& TProc::LineTable(const std::string& fullName) {
-    if (FWorkAside.Elsewhere()) {
+const TLineTable& TLinkUnits::LineTable(const std::string& fullName) {
+    if (FProc.FWorkAside.Elsewhere()) {
         // Not read meanwhile, and so not kept as empty.
         static const TLineTable none;
         return none;
     }
     if (const auto found = FLineTables.find(fullName); found != FLineTables.end())
         return found->second;
-    TakeLineTable(fullName, Send(FSources.LineTableCommand(fullName)));
+    TakeLineTable(fullName, FProc.Send(FProc.FSources.LineTableCommand(fullName)));
     return FLineTables[fullName];
 }
 
-void TProc::TakeLineTable(const std::string& fullName, const std::optional<TReply>& reply) {
+void TLinkUnits::TakeLineTable(const std::string& fullName, const std::optional<TReply>& reply) {
     TLineTable& table = FLineTables[fullName];
     table.Entries.clear();
     if (reply && reply->Done())
@@ -48,7 +48,7 @@ void TProc::TakeLineTable(const std::string& fullName, const std::optional<TRepl
                      [](const auto& a, const auto& b) { return a.Pc < b.Pc; });
 }
 
-TCodePos TProc::PosOf(std::string_view fullName, uint32_t line) {
+TCodePos TLinkUnits::PosOf(std::string_view fullName, uint32_t line) const {
     for (const auto& unit : FUnits)
         if (const uint32_t index = unit->IndexOfFullName(fullName))
             return {index, line, unit->GetId()};
@@ -68,7 +68,7 @@ TResult TProc::FindSourceLine(const TProcAddr& addr, TProcAddr& lineStart, uint3
     const std::string& gdbName = known.FullName;
     const uint32_t lineNo = known.Line;
     const std::string fullName = FSources.SourceName(gdbName);
-    const auto& entries = LineTable(fullName).Entries;
+    const auto& entries = FLinkUnits.LineTable(fullName).Entries;
     // The line's code is the run of the table up to the address, to the next entry of another line.
     auto next = std::upper_bound(entries.begin(), entries.end(), at,
                                  [](uint64_t value, const auto& entry) { return value < entry.Pc; });
@@ -81,21 +81,21 @@ TResult TProc::FindSourceLine(const TProcAddr& addr, TProcAddr& lineStart, uint3
         ++next;
     lineStart = GetNativeProcAddr(start->Pc);
     lineSize = next == entries.end() ? 1 : static_cast<uint32_t>(next->Pc - start->Pc);
-    pos = PosOf(fullName, lineNo ? lineNo : start->Line);
+    pos = FLinkUnits.PosOf(fullName, lineNo ? lineNo : start->Line);
     return Ok;
 }
 
-std::string TProc::FullNameOf(const TCodePos& pos) {
-    TLinkUnit* unit = FindUnit(pos.SymtabNo);
+std::string TLinkUnits::FullNameOf(const TCodePos& pos) const {
+    TLinkUnit* unit = Find(pos.SymtabNo);
     return unit ? unit->FullName(pos.FileIndex) : std::string();
 }
 
 TResult TProc::GetLineCodes(const TCodePos& pos, std::vector<TProcAddr>& starts) {
     starts.clear();
-    const std::string fullName = FullNameOf(pos);
+    const std::string fullName = FLinkUnits.FullNameOf(pos);
     if (fullName.empty())
         return Fail(TKernelError::InvalidRequest, "There is no such source file");
-    const auto& entries = LineTable(fullName).Entries;
+    const auto& entries = FLinkUnits.LineTable(fullName).Entries;
     for (size_t i = 0; i < entries.size(); ++i)
         if (entries[i].Line == pos.LineNo && (i == 0 || entries[i - 1].Line != pos.LineNo) &&
             (starts.empty() || GetFlatAddr(starts.back()) != entries[i].Pc))
@@ -105,11 +105,11 @@ TResult TProc::GetLineCodes(const TCodePos& pos, std::vector<TProcAddr>& starts)
 
 TResult TProc::GetSourceLines(const TCodePos& pos, std::vector<uint32_t>& lines) {
     lines.clear();
-    const std::string fullName = FullNameOf(pos);
+    const std::string fullName = FLinkUnits.FullNameOf(pos);
     if (fullName.empty())
         return Fail(TKernelError::InvalidRequest, "There is no such source file");
     std::set<uint32_t> found;
-    for (const auto& entry : LineTable(fullName).Entries)
+    for (const auto& entry : FLinkUnits.LineTable(fullName).Entries)
         if (entry.Line >= pos.LineNo)
             found.insert(entry.Line);
     lines.assign(found.begin(), found.end());
@@ -117,37 +117,42 @@ TResult TProc::GetSourceLines(const TCodePos& pos, std::vector<uint32_t>& lines)
 }
 
 bool TProc::PrepareSourceLines(const TCodePos& pos, std::function<void()> ready) {
-    const std::string fullName = FullNameOf(pos);
-    if (fullName.empty() || FLineTables.contains(fullName) || !LinkAlive())
+    const std::string fullName = FLinkUnits.FullNameOf(pos);
+    if (fullName.empty() || FLinkUnits.KnownLineTable(fullName) || !LinkAlive())
         return true;
-    WhenLineTableKnown(fullName, std::move(ready));
+    FLinkUnits.WhenLineTableKnown(fullName, std::move(ready));
     return false;
 }
 
-void TProc::WhenLineTableKnown(const std::string& fullName, std::function<void()> then) {
-    if (FLineTables.contains(fullName) || !LinkAlive())
+void TLinkUnits::WhenLineTableKnown(const std::string& fullName, std::function<void()> then) {
+    if (FLineTables.contains(fullName) || !FProc.LinkAlive())
         return then();
     auto& waiters = FLineTableWaiters[fullName];
     waiters.push_back(std::move(then));
     if (waiters.size() > 1)
         return;
     // A table does not change while the program stands still or runs: what comes is kept whenever it comes.
-    Post(FSources.LineTableCommand(fullName),
-         [owner = TWeak<TProc>(this), fullName](std::optional<TReply> reply) {
-             TProc* proc = owner.Get();
-             if (!proc)
-                 return;
-             if (reply)
-                 proc->TakeLineTable(fullName, reply);
-             const auto found = proc->FLineTableWaiters.find(fullName);
-             if (found == proc->FLineTableWaiters.end())
-                 return;
-             const auto waiting = std::move(found->second);
-             proc->FLineTableWaiters.erase(found);
-             for (const auto& waiter : waiting)
-                 if (waiter)
-                     Guarded(waiter);
-         });
+    FProc.Post(FProc.FSources.LineTableCommand(fullName),
+               [owner = TWeak<TProc>(&FProc), fullName](std::optional<TReply> reply) {
+                   TProc* proc = owner.Get();
+                   if (!proc)
+                       return;
+                   if (reply)
+                       proc->Units().TakeLineTable(fullName, reply);
+                   const auto found = proc->Units().FLineTableWaiters.find(fullName);
+                   if (found == proc->Units().FLineTableWaiters.end())
+                       return;
+                   const auto waiting = std::move(found->second);
+                   proc->Units().FLineTableWaiters.erase(found);
+                   for (const auto& waiter : waiting)
+                       if (waiter)
+                           Guarded(waiter);
+               });
+}
+
+const TLineTable* TLinkUnits::KnownLineTable(const std::string& fullName) const {
+    const auto found = FLineTables.find(fullName);
+    return found == FLineTables.end() ? nullptr : &found->second;
 }
 
 TResult TProc::GetSymbol(const TProcAddr& addr, std::string& name, TSymbolKind& kind) {

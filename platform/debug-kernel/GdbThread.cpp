@@ -101,7 +101,7 @@ uint32_t TThread::FrameAt(const TCodePos& place) {
     for (uint32_t index = 0; index < frames.size(); ++index) {
         if (frames[index].FullName.empty())
             continue;
-        const TCodePos pos = FProc.PosOf(frames[index].FullName, frames[index].Line);
+        const TCodePos pos = FProc.Units().PosOf(frames[index].FullName, frames[index].Line);
         if (pos.FileIndex != place.FileIndex || (place.SymtabNo && pos.SymtabNo != place.SymtabNo))
             continue;
         if (pos.LineNo == place.LineNo)
@@ -686,7 +686,7 @@ TResult TThread::GetCallPos(uint32_t frame, TProcAddr& addr, TCodePos& pos) {
         if (const TSourceLine* line = FProc.Code().LineOf(GetFlatAddr(*at))) {
             addr = *at;
             pos = line->FullName.empty() ? TCodePos{}
-                                         : FProc.PosOf(FProc.Sources().SourceName(line->FullName), line->Line);
+                                         : FProc.Units().PosOf(FProc.Sources().SourceName(line->FullName), line->Line);
             return Ok;
         }
     const auto& frames = Frames();
@@ -694,7 +694,7 @@ TResult TThread::GetCallPos(uint32_t frame, TProcAddr& addr, TCodePos& pos) {
         return FProc.Fail(TKernelError::InvalidRequest, Format("There is no call frame %d", frame));
     const TFrame& call = frames[frame - 1];
     addr = call.Addr;
-    pos = call.FullName.empty() ? TCodePos{} : FProc.PosOf(call.FullName, call.Line);
+    pos = call.FullName.empty() ? TCodePos{} : FProc.Units().PosOf(call.FullName, call.Line);
     return Ok;
 }
 
