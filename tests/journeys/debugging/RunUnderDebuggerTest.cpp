@@ -27,10 +27,14 @@
 #include "jostrin/VornDebugProCmd.h"
 #include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/marks/EditorDebugger.h"
 #include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/editor/actions/EditorActions.h"
+#include "tavrin/editor/control/EditorControl.h"
+#include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/utils/IDEInfo.h"
 #include "tests/journeys/debugging/CurrentDebugger.h"
@@ -188,6 +192,41 @@ TEST_F(Debugging, ABreakpointStopsTheProgramAndStepsMoveOn) {
         Call("debugger.Reset", [&] { debugger.Reset(); });
         WaitFor([&] { return debugger.Processes().empty(); });
         WaitFor([&] { return Children().empty(); });
+    });
+}
+
+// A stop shows its line once, in a page of its own file: a unit that was not open opens as any file does, not as one
+// opened during debugging, and the editor takes the focus from the window that had it, at the stop's line.
+TEST_F(Debugging, AStopInAUnitThatIsNotOpenOpensItAtTheStopAndTheEditorTakesTheFocus) {
+    const std::string unit = Write("shown/Helper.pas",
+                                   "unit Helper;\n\ninterface\n\nprocedure Hello;\n\n"
+                                   "implementation\n\nprocedure Hello;\nbegin\n"
+                                   "  Writeln('hello');\nend;\n\nend.\n");
+    const std::string program = WriteProgram("shown/Shown.spr", "  Hello;\n  Writeln('after');", "Helper");
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        ASSERT_EQ(tavrin::FindEditBuffer(unit), nullptr);
+        const int line = LineOf(unit, "Writeln('hello')");
+        tavrin::DebugMgr->ToggleBreakpoint(unit, line);
+        // The focus is elsewhere as the program runs: in the Breakpoint List.
+        Menu("DebugBreakPointsCommand");
+        auto& breakpoints = Get<QWidget>("BreakpointList");
+        breakpoints.setFocus();
+        WaitFor([&] {
+            return breakpoints.isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == &breakpoints;
+        });
+        drossel::TDebugger& debugger = CurrentDebugger();
+        Await(debugger, "RunCommands.Run", [&] { tavrin::DebugMgr->RunCommands.Run(); });
+        ASSERT_EQ(CurrentLine(), line);
+        ASSERT_NE(tavrin::FindEditBuffer(unit), nullptr);
+        EXPECT_EQ(Page().GetEditBuffer()->FileName(), unit);
+        EXPECT_EQ(Page().EkView.Cursor.LineNum, line);
+        EXPECT_FALSE(Page().OpenedDuringDebug());
+        auto* editor = FindComponent<tavrin::TEditControl>(&tavrin::GetTopEditWindow(), "Editor");
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), editor);
+        Call("debugger.Reset", [&] { debugger.Reset(); });
+        WaitFor([&] { return debugger.Processes().empty(); });
     });
 }
 
