@@ -28,8 +28,7 @@ bool TStopDisplay::ShowCurrentLocation() {
         view->ShowExecutionPoint();
         return true;
     }
-    tavrin::ShowInEditor(location.FileName, location.Line);
-    tavrin::MoveEditorCPU(location.FileName, location.Line);
+    tavrin::ShowStopInEditor(location.FileName, location.Line);
     return true;
 }
 

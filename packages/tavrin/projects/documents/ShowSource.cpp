@@ -123,6 +123,13 @@ void MoveEditorCPU(std::string_view fileName, int line) {
     ShowInEditor(name, line, 1, {smFrozenLine, smExecutionPoint, smNoFocus, smOpenedDuringDebugging});
 }
 
+void ShowStopInEditor(std::string_view fileName, int line) {
+    const std::string name = ExpandFileName(fileName);
+    if (name.empty() || (!FindEditBuffer(name) && !FileExists(name)))
+        return MoveEditorCPU(fileName, line);
+    ShowInEditor(name, line, 1, {smFrozenLine, smExecutionPoint});
+}
+
 int CompiledLine(std::string_view fileName, int line) {
     TEditBuffer* buffer = ExpandedFindEditBuffer(fileName);
     return buffer ? buffer->GetEkView().Editor->RealToFrozen(line) : line;

@@ -22,6 +22,10 @@ using tessel::ShowError;
 /// Moves the execution point of the current process, to a line as it was numbered when the file was compiled.
 /// An empty name takes it away.
 void MoveEditorCPU(std::string_view fileName, int line);
+/// Shows where the program stopped, once: a file known by its name opens as any file does and its editor takes the
+/// focus, at the execution point that MoveEditorCPU moves; one that only the search path finds opens as during
+/// debugging and leaves the focus where it is, as MoveEditorCPU alone does.
+void ShowStopInEditor(std::string_view fileName, int line);
 /// A line of a file as the running program was compiled from it, for one as the text stands now: lines typed
 /// since have none (0). A file whose lines are not kept as compiled answers the line itself.
 int CompiledLine(std::string_view fileName, int line);
