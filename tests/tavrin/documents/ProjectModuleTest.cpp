@@ -255,15 +255,15 @@ TEST_F(ProjectModule, IsNotUpgradedWithoutItsBackup) {
         SetText(FindComponent<QWidget>(&dialog, "BackupName"), "no/such/folder");
         ClickButton(dialog, "OKButton");
     });
-    EXPECT_THROW(project->UpgradeProject(true), EOSError);
+    EXPECT_THROW(project->Versions().Upgrade(true), EOSError);
     EXPECT_FALSE(project->GetModified());
 
     OnNextDialog([](QWidget& dialog) {
         FindComponent<QCheckBox>(&dialog, "ShowDialogAgain")->setChecked(true);
         ClickButton(dialog, "OKButton");
     });
-    project->UpgradeProject(true);
-    project->UpgradeProject(true);
+    project->Versions().Upgrade(true);
+    project->Versions().Upgrade(true);
     EXPECT_EQ(ReadFile(Folder / "Demo.sproj.2007"), ReadFile(Folder / "Demo.sproj"));
     EXPECT_TRUE(project->GetModified());
 }

@@ -132,7 +132,7 @@ void TBaseSarvikProject::CreateNew(IFile& source) {
     const bool existing = FProjectCreator->GetExisting();
     FillBuffer(*FMainSource, &source, existing);
     if (FSupportMSBuild)
-        WriteProjectVersion(CurrentProjectVersion);
+        Versions().Write(CurrentProjectVersion);
     InstallModuleHandlers();
     const auto helper = Supports<IInternalUpgradeHelper>(GetOptions());
     if (!existing && FSupportMSBuild && helper && !helper->LoadedFromDefault())
@@ -155,7 +155,7 @@ void TBaseSarvikProject::SetStandardConfigurations() {
 
 void TBaseSarvikProject::AfterConstruction() {
     const bool converted = UpgradeProjectToMSBuild();
-    UpgradeProject(!converted);
+    Versions().Upgrade(!converted);
     if (converted)
         Save(false, true);
     // The imports that come next must follow the properties.

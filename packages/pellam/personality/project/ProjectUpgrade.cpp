@@ -96,10 +96,10 @@ private:
 bool TBaseSarvikProject::DoUpgradeProject(bool& backup) {
     if (!FSupportMSBuild)
         return false;
-    ReadProjectVersion();
-    const TProjectVersion version = FProjectFileVersion;
+    Versions().Read();
+    const TProjectVersion version = Versions().Current();
     const bool beforeVersion12 = version.Major < 12, oldLayout = beforeVersion12 && version.Minor == 0;
-    FOldProjectFileVersion.Major = oldLayout || version.Major == 0 ? 10 : 0;
+    Versions().SetOld({oldLayout || version.Major == 0 ? 10 : 0, Versions().Old().Minor});
     backup = backup && oldLayout;
     if (version >= CurrentProjectVersion)
         return false;
@@ -115,7 +115,7 @@ bool TBaseSarvikProject::DoUpgradeProject(bool& backup) {
     if (version < TProjectVersion{12, 2})
         steps.AddUnitAliases();
     steps.RemoveOldUserTools();
-    FProjectFileVersion = CurrentProjectVersion;
+    Versions().SetCurrent(CurrentProjectVersion);
     return true;
 }
 

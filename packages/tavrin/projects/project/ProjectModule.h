@@ -123,6 +123,37 @@ private:
     std::unique_ptr<TTransactionList> FList;
 };
 
+/// The version of a project's file, as it is now and as it was when it was read, and the upgrade that brings an older
+/// file up to date, with a copy of the old file kept beside it. A part of `TBaseProject`, reached through
+/// `TBaseProject::Versions`; its work is in ProjectModuleVersions.cpp.
+class TProjectVersions {
+public:
+    explicit TProjectVersions(TBaseProject& project) : FProject(project) {}
+    TProjectVersions(const TProjectVersions&) = delete;
+    TProjectVersions& operator=(const TProjectVersions&) = delete;
+
+    TProjectVersion Current() const { return FCurrent; }
+    void SetCurrent(TProjectVersion version) { FCurrent = version; }
+    /// The version that the file had when it was read.
+    TProjectVersion Old() const { return FOld; }
+    void SetOld(TProjectVersion version) { FOld = version; }
+    /// Reads both from an MSBuild file.
+    void Read();
+    /// Makes it the current one, and the MSBuild file's.
+    void Write(TProjectVersion version);
+    /// Lets the personality upgrade the project; when it did, the project is changed and, unless the personality
+    /// decided against it, the old file is copied first.
+    void Upgrade(bool backup);
+
+private:
+    /// Throws when the copy fails, so that the old file is never written over without one.
+    void Backup();
+
+    TBaseProject& FProject;
+    TProjectVersion FCurrent;
+    TProjectVersion FOld;
+};
+
 /// A project or the project group as a document: its file, its ".local" companion, and the documents that it owns.
 class TBaseProject : public TDocModule {
 public:
@@ -160,12 +191,8 @@ public:
     virtual bool PromptForSave();
     virtual bool IsProjectModified() { return false; }
 
-    TProjectVersion GetProjectVersion() const { return FProjectFileVersion; }
-    /// The version that the file had when it was read.
-    TProjectVersion GetOldProjectVersion() const { return FOldProjectFileVersion; }
-    void ReadProjectVersion();
-    void WriteProjectVersion(TProjectVersion version);
-    void UpgradeProject(bool backup);
+    /// Its file's version, and the upgrade.
+    TProjectVersions& Versions() { return FVersions; }
 
     // Options, building and running
 
@@ -288,8 +315,6 @@ protected:
     virtual std::string GetDefaultProjectPersonalityVersion() { return "1.0"; }
     /// Answers whether it changed the project. It may decide against the backup.
     virtual bool DoUpgradeProject(bool& /*backup*/) { return false; }
-    /// Throws when the copy fails, so that the old file is never written over without one.
-    void BackupProject();
     /// Lets plug-ins write their sections: of the ".local" file, then of the project file.
     void NotifyProjectStorageSaving();
 
@@ -299,8 +324,6 @@ protected:
     Ref<IXMLDocument> FProjectDocument;
     Ref<IMSProjectFile> FMSProjectFile;
     bool FSupportMSBuild;
-    TProjectVersion FProjectFileVersion;
-    TProjectVersion FOldProjectFileVersion;
     /// Of the content in memory and of the file; they differ while there is something to save.
     TTimeStamp FFileAge = NoTime;
     TTimeStamp FDiskAge = NoTime;
@@ -309,6 +332,7 @@ private:
     friend TProjectLocalFile;
     friend TProjectFile;
     friend TProjectTransactions;
+    friend TProjectVersions;
 
     void CreateDocument();
     void CreateFileSystem();
@@ -324,6 +348,7 @@ private:
     TProjectFile FProjectFile{*this};
     std::unique_ptr<TVirtualFileSystem> FFileSystem;
     TProjectTransactions FTransactions{*this};
+    TProjectVersions FVersions{*this};
     std::unique_ptr<TProjectProcesses> FProcesses;
     Ref<IProjectPart> FPart;
     TProjectManagerNodes FNodes;

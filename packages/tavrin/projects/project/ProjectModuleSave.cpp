@@ -8,7 +8,6 @@
 #include "base/Streams.h"
 #include "base/WritesAside.h"
 #include "plugin-api/Services.h"
-#include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/NodeIntf.h"
 #include "tavrin/projects/documents/ProjectTree.h"
@@ -16,7 +15,6 @@
 #include "tavrin/projects/project/ProjectEvents.h"
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
-#include "tavrin/projects/project/UpgradingProjectDialog.h"
 #include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/EditorStream.h"
@@ -26,8 +24,6 @@
 
 namespace tavrin {
 namespace {
-
-constexpr char VersionProperty[] = "ProjectVersion";
 
 /// The open files of a project.
 std::vector<TWeak<TDocModule>> MembersOf(TBaseProject& project) {
@@ -228,48 +224,6 @@ void TBaseProject::ReloadFile() {
     if (FSupportMSBuild)
         NotifyProjectStorageLoading(GetProjectIntf().Get(), FProjectDocument);
     TDocModule::ReloadFile();
-}
-
-// Versions
-
-TProjectVersion TProjectVersion::Parse(std::string_view text) {
-    if (size_t dot = text.find('.'); dot != text.npos)
-        return {StrToIntDef(text.substr(0, dot), 0), StrToIntDef(text.substr(dot + 1), 0)};
-    // Version 11 wrote itself as a plain "12".
-    int major = StrToIntDef(text, 0);
-    return {major == 12 ? 11 : major, 0};
-}
-
-void TBaseProject::ReadProjectVersion() {
-    if (FMSProjectFile)
-        FOldProjectFileVersion = FProjectFileVersion =
-            TProjectVersion::Parse(FMSProjectFile->GetGlobalProperty(VersionProperty).Value);
-}
-
-void TBaseProject::WriteProjectVersion(TProjectVersion version) {
-    FProjectFileVersion = version;
-    if (FMSProjectFile)
-        FMSProjectFile->SetGlobalProperty(VersionProperty, Format("%d.%d", version.Major, version.Minor));
-}
-
-void TBaseProject::UpgradeProject(bool backup) {
-    if (!DoUpgradeProject(backup))
-        return;
-    if (backup)
-        BackupProject();
-    WriteProjectVersion(FProjectFileVersion);
-    ProjectFileModified();
-    if (FMSProjectFile)
-        FMSProjectFile->RebuildTree();
-}
-
-void TBaseProject::BackupProject() {
-    if (!FileExists(FProjectFileName))
-        return;
-    std::string backupName = ConfirmUpgradeBackupName(FProjectFileName, FProjectFileName + ".2007");
-    CopyFile(FProjectFileName, backupName, TOverwrite::Yes);
-    OpenMsgView();
-    LineBufferList().BuildGroup().Add<TTitleLine>(Format("Upgrading project.  Backup %s created.", backupName));
 }
 
 }  // namespace tavrin
