@@ -254,7 +254,7 @@ void TProjectItems::NoteChanges(const TUsesList& list) {
         As<TPascalProjectUpdater>(FProject)->ProjectManager().ProjectUpdating)
         return;
     Post(FProject.Get(), [project = FProject] {
-        project->AttachToModules();
+        project->Members().AttachAll();
         project->RefreshProjectView();
     });
 }

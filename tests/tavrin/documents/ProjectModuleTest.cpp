@@ -40,7 +40,7 @@ public:
     void List(const std::string& fileName, const std::string& parent = {}) {
         Entries.push_back(New<TCustomFileEntry>(fileName, "File", nullptr));
         Entries.back()->Parent = parent;
-        AttachToModules();
+        Members().AttachAll();
     }
 
     TCustomFileEntry* FindFileEntry(std::string_view fileName) override {

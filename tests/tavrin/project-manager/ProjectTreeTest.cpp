@@ -212,7 +212,7 @@ TEST_F(ProjectTree, RenamesAFileThatIsNotOpenWithoutChangingItsBytes) {
     WriteFile(project.Path("logo.png"), picture);
 
     HiddenGraphModel()->SetText(Node(project, "sub/a.txt"), "in/A.txt");
-    EXPECT_TRUE(project.InplaceRename(project.Path("logo.png"), "icon"));
+    EXPECT_TRUE(project.Members().RenameInPlace(project.Path("logo.png"), "icon"));
     EXPECT_EQ(Tree(project), "sub(in(A.txt)) icon.png");
     EXPECT_EQ(ReadFile(project.Path("sub/in/A.txt")), "text");
     EXPECT_EQ(ReadFile(project.Path("icon.png")), picture);

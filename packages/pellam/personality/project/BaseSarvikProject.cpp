@@ -173,7 +173,7 @@ void TBaseSarvikProject::AfterConstruction() {
     if (const auto source = Supports<IInternalValidate>(this))
         Guarded([&] { source->CheckValid(); });
     FProjectCreator = nullptr;
-    AttachToModules();
+    Members().AttachAll();
     if (const auto events = Service<IModuleEvents>())
         events->EvModuleModified.Add(this, [this](TDocModule* module, const std::string&) {
             if (GetProjectState().Has(TProjectState::Compiled) && (module == this || module->IsOwnedBy(this)))

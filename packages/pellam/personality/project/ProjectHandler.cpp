@@ -293,7 +293,7 @@ bool TSarvikProjectModuleHandler::AddModule(const TNewProjectModule& module) {
     if (entry && replaces)
         FProject->RefreshProjectView();
     else if (entry)
-        FProject->NotifyModuleAdded(*entry);
+        FProject->Members().Added(*entry);
     return true;
 }
 
@@ -309,7 +309,7 @@ void TSarvikProjectModuleHandler::RemoveModule(std::string_view name) {
     // A file that only the project file lists leaves the source as it is.
     if (!GetProjectIsClosing())
         FProject->Modified();
-    FProject->NotifyModuleRemoved(fileName);
+    FProject->Members().Removed(fileName);
 }
 
 void TSarvikProjectModuleHandler::RemoveItemFromProject(const Ref<ICustomProjectItemContainer>& item, bool prompt) {
@@ -332,7 +332,7 @@ void TSarvikProjectModuleHandler::RenameModule(std::string_view fileName, std::s
         return;
     if (rename.FileName != rename.NewSourceName)
         FProject->Modified();
-    FProject->NotifyModuleRenamed(rename);
+    FProject->Members().Renamed(rename);
 }
 
 void TSarvikProjectModuleHandler::SetRequiresPackages(const TStrings& packages) {
@@ -343,11 +343,11 @@ void TSarvikProjectModuleHandler::SetRequiresPackages(const TStrings& packages) 
         if (IndexText(entry->ModuleName(), packages) >= 0)
             kept.push_back(entry->ModuleName());
         else if (IsRequiredPackage(*entry))
-            FProject->NotifyModuleRemoved(entry->FileName());
+            FProject->Members().Removed(entry->FileName());
     }
     for (const auto& name : packages)
         if (Ref entry = FindFileEntry(name); entry && IsRequiredPackage(*entry) && IndexText(name, kept) < 0)
-            FProject->NotifyModuleAdded(*entry);
+            FProject->Members().Added(*entry);
 }
 
 // Its forms
@@ -374,7 +374,7 @@ std::string TSarvikProjectModuleHandler::GetProjectFormName(std::string_view uni
 void TSarvikProjectModuleHandler::RenameForm(std::string_view fileName, std::string_view newName) {
     const std::string name(fileName);
     if (FUpdater->RenameForm(name, newName))
-        FProject->NotifyModuleRenamed({name, name, std::string(newName), ExtractModuleName(name)});
+        FProject->Members().Renamed({name, name, std::string(newName), ExtractModuleName(name)});
 }
 
 bool TSarvikProjectModuleHandler::ShowMainForm() {

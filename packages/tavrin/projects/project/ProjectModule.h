@@ -123,6 +123,37 @@ private:
     std::unique_ptr<TTransactionList> FList;
 };
 
+/// The files that a project lists, as they meet the rest of the IDE: the open modules that it owns, the news of a
+/// change to the list that the personality has made, told to the project's nodes, its listeners, the plug-ins and its
+/// log, and the rename of one of its files with the files named like it that it holds under it. A part of
+/// `TBaseProject`, reached through `TBaseProject::Members`; its work is in ProjectModuleMembers.cpp.
+class TProjectMembers {
+public:
+    explicit TProjectMembers(TBaseProject& project) : FProject(project) {}
+    TProjectMembers(const TProjectMembers&) = delete;
+    TProjectMembers& operator=(const TProjectMembers&) = delete;
+
+    /// Makes the project an owner of the module if it lists its file.
+    void Attach(TDocModule& module);
+    /// Of every open module.
+    void AttachAll();
+
+    /// For the personality, after it has changed the list.
+    void Added(TCustomFileEntry& entry);
+    void Removed(const std::string& fileName);
+    void Renamed(const TModuleRename& rename);
+
+    /// Renames a file as if the user had done it in the project manager, and answers whether that happened.
+    bool RenameInPlace(std::string_view fileName, std::string_view newFileName);
+    /// Logs the change of a listed file's name, and renames the file's children that are named like it.
+    void Rename(const std::string& fileName, const std::string& newFileName);
+
+private:
+    void RenameChild(const std::string& oldName, const std::string& newParent);
+
+    TBaseProject& FProject;
+};
+
 /// The version of a project's file, as it is now and as it was when it was read, and the upgrade that brings an older
 /// file up to date, with a copy of the old file kept beside it. A part of `TBaseProject`, reached through
 /// `TBaseProject::Versions`; its work is in ProjectModuleVersions.cpp.
@@ -240,16 +271,9 @@ public:
     /// Logs the change, and renames the file's children that are named like it.
     virtual void RenameModule(const std::string& fileName, const std::string& newFileName,
                               const std::string& newModuleName);
-    bool InplaceRename(std::string_view fileName, std::string_view newFileName);
-
-    /// For the personality, after it has changed the list.
-    void NotifyModuleAdded(TCustomFileEntry& entry);
-    void NotifyModuleRemoved(const std::string& fileName);
-    void NotifyModuleRenamed(const TModuleRename& rename);
-
-    /// Becomes an owner of the module if it lists its file.
-    void AttachToModule(TDocModule& module) override;
-    void AttachToModules();
+    /// The files that it lists, as they meet the rest of the IDE.
+    TProjectMembers& Members() { return FMembers; }
+    void AttachToModule(TDocModule& module) override { FMembers.Attach(module); }
 
     // The project manager and the group
 
@@ -333,13 +357,13 @@ private:
     friend TProjectFile;
     friend TProjectTransactions;
     friend TProjectVersions;
+    friend TProjectMembers;
 
     void CreateDocument();
     void CreateFileSystem();
     void EnsureProjectGUID();
     void FinishNewProject();
     void CloseOwnedModules();
-    void RenameChild(const std::string& oldName, const std::string& newParent);
 
     TWeak<TBaseProject> FOwnerProject;
     std::string FProjectType;
@@ -349,6 +373,7 @@ private:
     std::unique_ptr<TVirtualFileSystem> FFileSystem;
     TProjectTransactions FTransactions{*this};
     TProjectVersions FVersions{*this};
+    TProjectMembers FMembers{*this};
     std::unique_ptr<TProjectProcesses> FProcesses;
     Ref<IProjectPart> FPart;
     TProjectManagerNodes FNodes;

@@ -32,39 +32,8 @@ std::string TBaseProject::GetModuleFileName(std::string_view name) {
     return entry ? entry->FileName() : "";
 }
 
-void TBaseProject::AttachToModule(TDocModule& module) {
-    if (FileInProject(module.GetFileName()))
-        module.AddOwner(this);
-}
-
-void TBaseProject::AttachToModules() {
-    for (const auto& module : ModuleSnapshot())
-        if (module)
-            AttachToModule(*module);
-}
-
-void TBaseProject::NotifyModuleAdded(TCustomFileEntry& entry) {
-    FNodes.ItemAdded(entry);
-    SendServiceEvent(&IProjectEvents::EvProjectModuleAdded, this, entry);
-    GetProjectIntf()->NotifyModuleAdded(entry.FileName());
-    FTransactions.Added(entry.FileName());
-}
-
-void TBaseProject::NotifyModuleRemoved(const std::string& fileName) {
-    if (!FProjectIsClosing) {
-        if (FileExists(fileName))
-            FTransactions.Deleted(fileName);
-        FNodes.ItemRemoved(fileName);
-    }
-    SendServiceEvent(&IProjectEvents::EvProjectModuleRemoved, this, fileName);
-    GetProjectIntf()->NotifyModuleRemoved(fileName);
-}
-
-void TBaseProject::NotifyModuleRenamed(const TModuleRename& rename) {
-    FNodes.ItemRenamed(rename);
-    SendServiceEvent(&IProjectEvents::EvProjectModuleRenamed, this, rename);
-    if (!SameFileName(rename.FileName, rename.NewSourceName))
-        GetProjectIntf()->NotifyModuleRenamed(rename.FileName, rename.NewSourceName);
+void TBaseProject::RenameModule(const std::string& fileName, const std::string& newFileName, const std::string&) {
+    FMembers.Rename(fileName, newFileName);
 }
 
 TProjectTransactions::TProjectTransactions(TBaseProject& project)
@@ -88,103 +57,6 @@ void TProjectTransactions::Renamed(const std::string& oldName, const std::string
 void TProjectTransactions::Changed() {
     FProject.GetLocalProjectDocument()->FindOrAddRoot(ProjectRootName)->FindOrAddChild("Transactions");
     SendServiceEvent(&IProjectEvents::EvTransactionListChanged, &FProject, *FList);
-}
-
-// Renaming one of them
-
-bool TBaseProject::InplaceRename(std::string_view fileName, std::string_view newFileName) {
-    if (SameFileName(fileName, newFileName))
-        return false;
-    const std::string name(fileName);
-    if (const auto tree = Service<IProjectTree>())
-        for (const auto& project : FNodes.Alive()) {
-            auto node = Supports<ICustomProjectFileItemContainer>(tree->FindContainer(name, project));
-            if (auto renamer = Supports<IInplaceRename>(node)) {
-                if (renamer->CanInplaceRename())
-                    renamer->RenameFile(std::string(newFileName));
-                return node->GetFileName() != name;
-            }
-        }
-    TDocModule* module = FileInProject(fileName) ? OpenProjectFile(fileName, false, this) : nullptr;
-    if (!module)
-        return false;
-    std::string oldName = module->GetFileName();
-    module->RenameModule(newFileName);
-    return module->GetFileName() != oldName;
-}
-
-void TBaseProject::RenameModule(const std::string& fileName, const std::string& newFileName, const std::string&) {
-    if (fileName == newFileName)
-        return;
-    FTransactions.Renamed(fileName, newFileName);
-    if (TDocModule* module = FindDocModule(fileName))
-        for (const auto& companion : module->GetAssociatedFiles())
-            if (companion != fileName && ChangeCompoundFileExt(companion, "") == ChangeCompoundFileExt(fileName, ""))
-                FTransactions.Renamed(companion, ChangeCompoundFileExt(newFileName, ExtractCompoundFileExt(companion)));
-    FTransactions.Changed();
-
-    // The list may hold copies.
-    for (const auto& listed : GetProjectFileEntries()) {
-        Ref child = SameFileName(listed->Parent, fileName) ? FindFileEntry(listed->FileName()) : nullptr;
-        if (!child)
-            continue;
-        child->Parent = newFileName;
-        if (SameFileName(ExtractModuleName(child->FileName()), ExtractModuleName(fileName)))
-            Guarded([&] { RenameChild(std::string(child->FileName()), newFileName); });
-    }
-}
-
-namespace {
-
-/// Moves the file or, where it cannot be moved (its folder cannot be changed, or a move across disks could not
-/// delete it), copies it and leaves the old one as it was. Answers whether it moved. A name that is taken is a
-/// user's file: it is refused, never copied over.
-bool MoveOrCopyFile(const std::string& oldName, const std::string& newName) {
-    const auto refuse = [&] { return ENonAIRException(Format("Unable to rename '%s' to '%s'", oldName, newName)); };
-    if (FileExists(newName))
-        throw refuse();
-    try {
-        RenameFile(oldName, newName);
-        return true;
-    } catch (const EOSError& error) {
-        if (error.ErrorCode() == EEXIST)
-            throw refuse();
-    }
-    try {
-        // Across disks the copy stands already when only the old file could not be deleted.
-        if (!FileExists(newName))
-            CopyFile(oldName, newName);
-    } catch (const EOSError&) {
-        throw refuse();
-    }
-    return false;
-}
-
-}  // namespace
-
-void TBaseProject::RenameChild(const std::string& oldName, const std::string& newParent) {
-    std::string newName = ChangeCompoundFileExt(newParent, ExtractCompoundFileExt(oldName));
-    TDocModule* module = FindDocModule(oldName, this);
-    const bool open = module && SameFileName(module->GetFileName(), oldName);
-    // The file moves first: if the name is taken, the child stays as it is. One that is not open and cannot move
-    // is copied, and the project goes on with the copy.
-    if (FileExists(oldName)) {
-        if (open) {
-            CheckedRenameFile(oldName, newName);
-            SendServiceEvent(&IModuleEvents::EvFileRenamed, this, oldName, newName);
-        } else if (const auto events = Service<IModuleEvents>(); MoveOrCopyFile(oldName, newName)) {
-            if (events)
-                events->EvFileRenamed.Send(this, oldName, newName);
-        } else if (events) {
-            events->EvFileCopied.Send(this, oldName, newName);
-        }
-    }
-    if (open) {
-        module->DoRename(newName);
-        module->Save(false, true);
-    } else {
-        RenameModule(oldName, newName, ExtractModuleName(newName));
-    }
 }
 
 // Renaming the project

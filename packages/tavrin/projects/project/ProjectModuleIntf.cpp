@@ -312,7 +312,7 @@ void TCustomCodeIProject::RenameModule(std::string_view fileName, std::string_vi
 
 void TCustomCodeIProject::AttachToModules() {
     if (Project())
-        Project()->AttachToModules();
+        Project()->Members().AttachAll();
 }
 
 void TCustomCodeIProject::AddProjectContainer(Ref<IInterface> container) {
@@ -381,7 +381,7 @@ void TCustomCodeIProject::RemoveItemFromProject(const Ref<ICustomProjectItemCont
 }
 
 bool TCustomCodeIProject::InplaceRename(std::string_view fileName, std::string_view newFileName) {
-    return Project() && Project()->InplaceRename(fileName, newFileName);
+    return Project() && Project()->Members().RenameInPlace(fileName, newFileName);
 }
 
 bool TCustomCodeIProject::IsProcessProject(int processId) {
