@@ -255,7 +255,7 @@ void TProjectItems::NoteChanges(const TUsesList& list) {
         return;
     Post(FProject.Get(), [project = FProject] {
         project->Members().AttachAll();
-        project->RefreshProjectView();
+        project->Nodes().Refresh();
     });
 }
 

@@ -95,7 +95,7 @@ TEST_F(ProjectModule, ItsLocalFileSavedAloneStandsAtOnceAndReachesTheDiskAside) 
     auto* project = OpenProject();
     const std::string local = Folder / "Demo.sproj.local";
     for (const std::string text : {"first", "second"}) {
-        project->GetLocalProjectDocument()->FindOrAddRoot("Local")->FindOrAddChild("Mark")->SetText(text);
+        project->LocalFile().Document()->FindOrAddRoot("Local")->FindOrAddChild("Mark")->SetText(text);
         // Named and unchanged, the project writes only its local file.
         EXPECT_TRUE(project->Save(false, false));
         EXPECT_THAT(ReadFile(local), HasSubstr(text));

@@ -80,7 +80,7 @@ TEST_F(Services, TransactionsAreKeptInTheLocalFile) {
     TBaseProject* project = OpenProject("App");
     project->RenameModule(Folder / "a.pas", Folder / "b.pas", "b");
     project->RenameModule(Folder / "b.pas", Folder / "c.pas", "c");
-    const TStrings log = project->GetTransactionList().GetItems();
+    const TStrings log = project->Transactions().List().GetItems();
     ASSERT_EQ(log.size(), 2u);
     CloseAllDocuments();
     project = dynamic_cast<TBaseProject*>(CallDefaultOpenProc(Folder / "App.tproj", false));
@@ -89,7 +89,7 @@ TEST_F(Services, TransactionsAreKeptInTheLocalFile) {
     TStrings reread;
     for (const std::string& line : log)
         reread.push_back(line.substr(0, SecondsEnd) + ".000" + line.substr(SecondsEnd));
-    EXPECT_EQ(project->GetTransactionList().GetItems(), reread);
+    EXPECT_EQ(project->Transactions().List().GetItems(), reread);
 }
 
 struct TEmptyProjectTrait : IProjectCreationTrait {

@@ -143,7 +143,7 @@ TEST_F(ProjectTree, StaysInStepWithTheProject) {
 
     project.DoRename(project.Path("new/Q.tproj"));
     EXPECT_EQ(Tree(project), "..(a.txt) n.txt");
-    project.RefreshProjectView();
+    project.Nodes().Refresh();
     EXPECT_EQ(As<IStringObject>(Node(project))->GetString(), "Q.tproj");
     EXPECT_EQ(Tree(project), "..(a.txt) n.txt");
 }
@@ -241,7 +241,7 @@ TEST_F(ProjectTree, ADroppedFileLandsAtTheMark) {
             for (const auto& name : dragged)
                 nodes.push_back(Node(project, folder + name));
             EXPECT_TRUE(Drop(nodes, mode, Node(project, folder + target)));
-            project.RefreshProjectView();
+            project.Nodes().Refresh();
             EXPECT_EQ(Tree(project), folder.empty() ? expected : "sub(" + expected + ")");
             EXPECT_EQ(project.Entries.front()->Parent, "");
         }
@@ -280,7 +280,7 @@ TEST_F(ProjectTree, TheCustomOrderIsThereAfterReopening) {
     project = &Project("P", {"0.w", "a.z", "b.y", "c.x"});
     EXPECT_EQ(Tree(*project), "c.x a.z b.y 0.w");
     As<IContainerSort>(Node(*project))->Sort(TSortType::Name);
-    project->RefreshProjectView();
+    project->Nodes().Refresh();
     EXPECT_EQ(Tree(*project), "0.w a.z b.y c.x");
     EXPECT_EQ(SortOrderOf(project->GetProjectIntf())->GetSortType(), TSortType::Custom);
 

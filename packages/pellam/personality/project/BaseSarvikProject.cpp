@@ -408,7 +408,7 @@ void TBaseSarvikProject::ReloadFile() {
     SetIsModified(false);
     if (const auto source = Supports<IInternalValidate>(this))
         source->Validate();
-    RefreshProjectView();
+    Nodes().Refresh();
 }
 
 // Renaming

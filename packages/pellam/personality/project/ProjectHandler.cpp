@@ -291,7 +291,7 @@ bool TSarvikProjectModuleHandler::AddModule(const TNewProjectModule& module) {
                    pellam::GetUsesFormType(added.FileName) == TUsesFormType::PackageImport))
         entry = FindFileEntry(ExtractModuleName(added.FileName));
     if (entry && replaces)
-        FProject->RefreshProjectView();
+        FProject->Nodes().Refresh();
     else if (entry)
         FProject->Members().Added(*entry);
     return true;

@@ -193,7 +193,7 @@ bool TStdProjectContainer::CloseItem() {
     FreeReference();
     FClosed = true;
     FModelContainer->ItemClosed(this);
-    if (TBaseProject* group = project ? project->GetOwnerProject() : nullptr)
+    if (const auto group = Supports<IProjectOwner>(project ? project->GetOwnerProject() : nullptr))
         group->OwnedProjectClosing(project->GetProjectGroupSourceName());
     return true;
 }

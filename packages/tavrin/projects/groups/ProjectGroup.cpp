@@ -70,7 +70,7 @@ void TProjectGroup::BeforeDestruction() {
         TBaseProject* active = MainProjectGroup().GetActiveProjectObject();
         if (!IsUnnamed && GetProjectIndex(active) >= 0 && FStoredActiveProject != active) {
             UpdateActiveProjectNode();
-            SaveLocalFile();
+            LocalFile().Save();
         }
     });
 
@@ -300,7 +300,7 @@ bool TProjectGroup::Save(bool changeName, bool forceSave) {
             return false;
         forceSave = answer == Yes;
     }
-    NotifyProjectStorageSaving();
+    ProjectFile().NotifySaving();
     if (forceSave) {
         // The file must not name a project that has none.
         const auto projects = Snapshot(GetItems());

@@ -23,7 +23,7 @@ struct IProjectGroupParts : virtual IInterface {
 /// one closes the last. Each project is a document of its own, which leaves the list when it is freed.
 ///
 /// GroupOpening.h makes groups, and MainProjectGroup leads to the open one.
-class TProjectGroup : public TBaseProject, public IOpenProjectGroup {
+class TProjectGroup : public TBaseProject, public IOpenProjectGroup, public IProjectOwner {
 public:
     explicit TProjectGroup(TProjectOrigin origin) : TBaseProject(std::move(origin)) {}
 
@@ -74,10 +74,14 @@ public:
     void RemoveProjectModule() override {}
     Ref<ICustomProjectContainer> GetProjectContainer(const Ref<IModelContainer>&) override { return {}; }
     void DisplayProject() override;
+
+    // IProjectOwner
     void OwnedProjectClosing(std::string_view sourceName) override;
     void RenameOwnedProject(std::string_view oldName, std::string_view targetName,
                             std::string_view sourceName) override;
     void RemoveOwnedProject(std::string_view fileName) override;
+
+    // TBaseProject
     bool PromptForSave() override;
     /// Its projects first, and last the files that are in none.
     bool Save(bool changeName, bool forceSave) override;

@@ -114,7 +114,7 @@ void TProjectGroup::ProjectDropped(std::string_view message) {
 }
 
 void TProjectGroup::ActivateStoredProject(std::string_view olderChoice) {
-    auto node = FindProjectsNode(GetLocalProjectDocument(), FProjectPersonality);
+    auto node = FindProjectsNode(LocalFile().Document(), FProjectPersonality);
     const std::string stored =
         (node ? node->FindAttribute(ActiveProjectAttribute) : std::nullopt).value_or(std::string(olderChoice));
     // Names are unique in a group, and the folder may have moved.
@@ -221,7 +221,7 @@ void TProjectGroup::UpdateActiveProjectNode() {
     TBaseProject* active = MainProjectGroup().GetActiveProjectObject();
     if (GetProjectIndex(active) < 0)
         return;
-    GetPersonalityNode(GetLocalProjectDocument(), FProjectPersonality, true)
+    GetPersonalityNode(LocalFile().Document(), FProjectPersonality, true)
         ->FindOrAddChild(ProjectsNode)
         ->SetAttribute(ActiveProjectAttribute, active->GetProjectGroupSourceName());
     FStoredActiveProject = active;

@@ -44,6 +44,33 @@ std::vector<Ref<IOTAProjectFileStorageNotifier>> StorageNotifiers() {
     return {};
 }
 
+std::unique_ptr<TVirtualFileSystem> NewFileSystem(const std::string& id) {
+    std::unique_ptr<TVirtualFileSystem> system;
+    if (id.empty())
+        system = std::make_unique<TDefaultFileSystem>();
+    else
+        system = std::make_unique<TExternalFileSystem>(Service<IOTAModuleServices>()->FindFileSystem(id));
+    system->SetFilter(FindFileFilter(Utf8FileFilterID));
+    return system;
+}
+
+/// Closes the modules that are the project's alone, and leaves the others.
+void CloseOwnedModules(TBaseProject& project) {
+    auto isOursAlone = [&](TDocModule& module) {
+        return !module.GetIsProject() && project.FileInProject(module.GetFileName()) &&
+               (!module.IsOwned() || module.Owners().List() == TDocModules{&project});
+    };
+    // Closing one module can release another.
+    for (size_t before = 0; before != ModuleList().size();) {
+        before = ModuleList().size();
+        for (const auto& module : ModuleSnapshot() | std::views::reverse)
+            if (module && isOursAlone(*module))
+                module->Close(true);
+    }
+    for (TDocModule* module : ModuleList())
+        module->RemoveOwner(&project);
+}
+
 void MakeCurrent(std::string_view personality) {
     if (auto services = PersonalityServices(); services && services->IsRegistered(personality))
         services->SetCurrentPersonality(personality);
@@ -98,7 +125,7 @@ void TBaseProject::Initialize() {
     Projects.push_back(this);
 
     FProjectPersonality = GetDefaultProjectPersonality();
-    CreateFileSystem();
+    FFileSystem = NewFileSystem(FFileSystemId);
     if (FNewlyCreated)
         CreateDocument();
     else
@@ -119,15 +146,6 @@ void TBaseProject::CreateDocument() {
         FProjectDocument = created.Doc;
         FMSProjectFile = created.MSProject;
     }
-}
-
-void TBaseProject::CreateFileSystem() {
-    if (FFileSystemId.empty())
-        FFileSystem = std::make_unique<TDefaultFileSystem>();
-    else
-        FFileSystem =
-            std::make_unique<TExternalFileSystem>(Service<IOTAModuleServices>()->FindFileSystem(FFileSystemId));
-    FFileSystem->SetFilter(FindFileFilter(Utf8FileFilterID));
 }
 
 void TBaseProject::AfterConstruction() {
@@ -188,7 +206,8 @@ void TBaseProject::HideOrClose() {
     if (IsUnnamed) {
         Close(true);
     } else if (FOwnerProject && FOwnerProject->FileInProject(GetProjectGroupSourceName())) {
-        FOwnerProject->OwnedProjectClosing(GetProjectGroupSourceName());
+        if (const auto owner = Supports<IProjectOwner>(FOwnerProject.Get()))
+            owner->OwnedProjectClosing(GetProjectGroupSourceName());
         Hide();
     } else if (!SaveAndClose()) {
         throw EAbort();
@@ -218,28 +237,12 @@ void TBaseProject::BeforeDestruction() {
     LockClosedFileUpdates();
     TFinally unlock(UnlockClosedFileUpdates);
     Guarded([this] {
-        CloseOwnedModules();
+        CloseOwnedModules(*this);
         if (FFullyOpened)
             ClosedFile().Record();
         ProjectChanged();
     });
     TDocModule::BeforeDestruction();
-}
-
-void TBaseProject::CloseOwnedModules() {
-    auto isOursAlone = [this](TDocModule& module) {
-        return !module.GetIsProject() && FileInProject(module.GetFileName()) &&
-               (!module.IsOwned() || module.Owners().List() == TDocModules{this});
-    };
-    // Closing one module can release another.
-    for (size_t before = 0; before != ModuleList().size();) {
-        before = ModuleList().size();
-        for (const auto& module : ModuleSnapshot() | std::views::reverse)
-            if (module && isOursAlone(*module))
-                module->Close(true);
-    }
-    for (TDocModule* module : ModuleList())
-        module->RemoveOwner(this);
 }
 
 void TBaseProject::Finalize() {
@@ -339,28 +342,20 @@ void TBaseProject::Hide() {
         keeper->ProjectHidden(*this);
 }
 
-void TBaseProject::AddProjectContainer(Ref<IInterface> container) {
-    FNodes.Add(container);
-}
-
 void TBaseProject::AddToViewers() {
     if (GetIsProjectGroup())
         return;
     if (const auto keeper = Service<IOpenProjectsKeeper>(); keeper && keeper->ListOutsideGroup(*this))
         return;
-    if (TBaseProject* owner = GetOwnerProject())
+    if (const auto owner = Supports<IProjectOwner>(GetOwnerProject()))
         owner->AddTarget(*this);
-}
-
-void TBaseProject::RefreshProjectView() {
-    FNodes.Refresh();
 }
 
 void TBaseProject::AddToProjectGroup(TBaseProject* group) {
     if (FOwnerProject == group)
         return;
-    if (FOwnerProject)
-        FOwnerProject->RemoveOwnedProject(GetProjectGroupSourceName());
+    if (const auto owner = Supports<IProjectOwner>(FOwnerProject.Get()))
+        owner->RemoveOwnedProject(GetProjectGroupSourceName());
     FOwnerProject = group;
     AddToViewers();
 }

@@ -96,6 +96,8 @@ public:
     void Write();
     /// After a failure it aborts, unless the user would go on: then it answers false.
     bool GuardWrite(const std::function<void()>& write);
+    /// Lets plug-ins write their sections: of the ".local" file, then of the project file.
+    void NotifySaving();
 
 private:
     TBaseProject& FProject;
@@ -185,13 +187,23 @@ private:
     TProjectVersion FOld;
 };
 
+/// What a project tells the group that owns it, which the group fills.
+struct IProjectOwner : virtual IInterface {
+    /// Appends the project unless it is there, and activates it.
+    virtual void AddTarget(TBaseProject& project) = 0;
+    /// Throws when the group could not tell the project, under that name, from its other contents.
+    virtual void CheckOwnedProjectName(TBaseProject& project, std::string_view fileName) = 0;
+    virtual void OwnedProjectClosing(std::string_view sourceName) = 0;
+    virtual void RenameOwnedProject(std::string_view oldName, std::string_view targetName,
+                                    std::string_view sourceName) = 0;
+    virtual void RemoveOwnedProject(std::string_view fileName) = 0;
+};
+
 /// A project or the project group as a document: its file, its ".local" companion, and the documents that it owns.
 class TBaseProject : public TDocModule {
 public:
     Ref<TCustomCodeIProject> GetProjectIntf();
     TBaseProject* GetOwnerProject() const { return FOwnerProject.Get(); }
-    /// A group appends the project unless it is there, and activates it; other projects hold no targets.
-    virtual void AddTarget(TBaseProject&) {}
     virtual std::string GetProjectPersonality() { return FProjectPersonality; }
     const std::string& GetProjectType() const { return FProjectType; }
     virtual TGuid GetProjectGUID() { return FProjectGUID; }
@@ -209,11 +221,10 @@ public:
     // Its files
 
     const Ref<IXMLDocument>& GetProjectDocument() const { return FProjectDocument; }
-    const Ref<IXMLDocument>& GetLocalProjectDocument() const { return FLocalFile.Document(); }
     const Ref<IMSProjectFile>& GetMSProjectFile() const { return FMSProjectFile; }
     bool GetSupportMSBuild() const { return FSupportMSBuild; }
-    TTransactionList& GetTransactionList() { return FTransactions.List(); }
-    void SaveLocalFile() { FLocalFile.Save(); }
+    /// Its log of what it did to its files.
+    TProjectTransactions& Transactions() { return FTransactions; }
     /// Its ".local" companion.
     TProjectLocalFile& LocalFile() { return FLocalFile; }
     /// Its file, as it writes and reads it.
@@ -279,10 +290,9 @@ public:
 
     /// Makes its node. Nothing leaves that to the registered functions.
     virtual Ref<ICustomProjectContainer> GetProjectContainer(const Ref<IModelContainer>& model) = 0;
-    /// The node is told of the project's changes for as long as it lives.
-    virtual void AddProjectContainer(Ref<IInterface> container);
+    /// Its nodes, each told of the project's changes for as long as it lives.
+    TProjectManagerNodes& Nodes() { return FNodes; }
     virtual void AddToViewers();
-    void RefreshProjectView();
     virtual void DisplayProject() { Show(); }
     /// Aborts when the user cancels a save.
     virtual void HideOrClose();
@@ -290,12 +300,6 @@ public:
     void RenameInPlace(std::string_view name);
     void AddToProjectGroup(TBaseProject* group);
     void RemoveFromProjectGroup() { FOwnerProject = nullptr; }
-    /// The group overrides these four.
-    virtual void CheckOwnedProjectName(TBaseProject& /*project*/, std::string_view /*fileName*/) {}
-    virtual void OwnedProjectClosing(std::string_view /*sourceName*/) {}
-    virtual void RenameOwnedProject(std::string_view /*oldName*/, std::string_view /*targetName*/,
-                                    std::string_view /*sourceName*/) {}
-    virtual void RemoveOwnedProject(std::string_view /*fileName*/) {}
 
     // TDocModule
     std::string GetFileName() override { return FProjectFileName; }
@@ -339,9 +343,6 @@ protected:
     virtual std::string GetDefaultProjectPersonalityVersion() { return "1.0"; }
     /// Answers whether it changed the project. It may decide against the backup.
     virtual bool DoUpgradeProject(bool& /*backup*/) { return false; }
-    /// Lets plug-ins write their sections: of the ".local" file, then of the project file.
-    void NotifyProjectStorageSaving();
-
     std::string FProjectFileName;
     std::string FProjectPersonality;
     TGuid FProjectGUID;
@@ -360,10 +361,8 @@ private:
     friend TProjectMembers;
 
     void CreateDocument();
-    void CreateFileSystem();
     void EnsureProjectGUID();
     void FinishNewProject();
-    void CloseOwnedModules();
 
     TWeak<TBaseProject> FOwnerProject;
     std::string FProjectType;

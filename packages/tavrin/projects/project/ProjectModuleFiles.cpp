@@ -55,7 +55,7 @@ void TProjectTransactions::Renamed(const std::string& oldName, const std::string
 }
 
 void TProjectTransactions::Changed() {
-    FProject.GetLocalProjectDocument()->FindOrAddRoot(ProjectRootName)->FindOrAddChild("Transactions");
+    FProject.LocalFile().Document()->FindOrAddRoot(ProjectRootName)->FindOrAddChild("Transactions");
     SendServiceEvent(&IProjectEvents::EvTransactionListChanged, &FProject, *FList);
 }
 
@@ -69,8 +69,8 @@ void TBaseProject::BeforeRename(const std::string& newFileName) {
     };
     if (FOwnerProject && !SameText(newName, GetModuleName()) && std::ranges::any_of(ProjectList(), hasNewName))
         throw Exception("Project name must be unique in Project Group");
-    if (FOwnerProject)
-        FOwnerProject->CheckOwnedProjectName(*this, newFileName);
+    if (const auto owner = Supports<IProjectOwner>(FOwnerProject.Get()))
+        owner->CheckOwnedProjectName(*this, newFileName);
     if (const auto events = Service<IProjectEvents>(); events && GetOptions())
         events->EvProjectRenaming.Send(this, GetTargetName(), newFileName);
 }
@@ -102,8 +102,8 @@ void TBaseProject::AfterRename(const std::string& oldFileName, const std::string
     if (!GetOptions())
         return;
     std::string targetName = GetTargetName();
-    if (FOwnerProject)
-        FOwnerProject->RenameOwnedProject(oldFileName, targetName, GetProjectGroupSourceName());
+    if (const auto owner = Supports<IProjectOwner>(FOwnerProject.Get()))
+        owner->RenameOwnedProject(oldFileName, targetName, GetProjectGroupSourceName());
     SendServiceEvent(&IProjectEvents::EvProjectRenamed, this, oldFileName, targetName);
 }
 

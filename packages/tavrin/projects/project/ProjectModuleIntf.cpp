@@ -186,7 +186,7 @@ TStrings TCustomCodeIProject::GetProjectSearchList() {
 }
 
 TTransactionList& TCustomCodeIProject::GetTransactionList() {
-    return TWeak(Project())->GetTransactionList();
+    return TWeak(Project())->Transactions().List();
 }
 
 std::optional<TOTAFileTransaction> TCustomCodeIProject::GetFileTransaction(std::string_view fileName) {
@@ -259,7 +259,7 @@ Ref<IXMLDocument> TCustomCodeIProject::GetProjectDocument() {
 }
 
 Ref<IXMLDocument> TCustomCodeIProject::GetLocalProjectDocument() {
-    return Project() ? Project()->GetLocalProjectDocument() : nullptr;
+    return Project() ? Project()->LocalFile().Document() : nullptr;
 }
 
 bool TCustomCodeIProject::GetRequiresDebuggingHost() {
@@ -317,7 +317,7 @@ void TCustomCodeIProject::AttachToModules() {
 
 void TCustomCodeIProject::AddProjectContainer(Ref<IInterface> container) {
     if (Project())
-        Project()->AddProjectContainer(container);
+        Project()->Nodes().Add(container);
 }
 
 void TCustomCodeIProject::DisplayProject() {
@@ -395,20 +395,20 @@ void TCustomCodeIProject::AddProcessId(int processId) {
 
 void TCustomCodeIProject::BeginFileTransactionUpdate() {
     if (Project())
-        Project()->GetTransactionList().BeginUpdate();
+        Project()->Transactions().List().BeginUpdate();
 }
 
 void TCustomCodeIProject::EndFileTransactionUpdate(bool commit) {
     if (Project())
-        Project()->GetTransactionList().EndUpdate(commit);
+        Project()->Transactions().List().EndUpdate(commit);
 }
 
 TTransactionItems TCustomCodeIProject::GetAddedDeletedFiles() {
-    return Project() ? Project()->GetTransactionList().GetAddedDeletedFiles() : TTransactionItems{};
+    return Project() ? Project()->Transactions().List().GetAddedDeletedFiles() : TTransactionItems{};
 }
 
 TTransactionItems TCustomCodeIProject::GetFileTransactionList(std::string_view fileName) {
-    return Project() ? Project()->GetTransactionList().GetFileTransactionList(fileName) : TTransactionItems{};
+    return Project() ? Project()->Transactions().List().GetFileTransactionList(fileName) : TTransactionItems{};
 }
 
 }  // namespace tavrin
