@@ -397,23 +397,79 @@ private:
     bool SaveProjectFile(bool changeName);
 };
 
+/// Of a project's interface object, what the project builds and how it runs: its options, builder, configuration and
+/// platform, its target's name, whether it can be debugged and the processes started from it.
+class TCodeIProjectTarget : public virtual IOTAProject,
+                            public virtual ICustomProject,
+                            public virtual ICustomProjectGroupProject,
+                            public virtual IDebugProject {
+public:
+    // IOTAProject
+    Ref<IOTAProjectOptions> GetProjectOptions() override;
+    Ref<IOTAProjectBuilder> GetProjectBuilder() override;
+    std::string GetCurrentConfiguration() override;
+    std::string GetCurrentPlatform() override;
+    TStrings SupportedPlatforms() override;
+
+    // ICustomProject
+    Ref<ICustomProjectOptions> GetOptions() override;
+    TTextMap<std::string> GetProjectProperties() override;
+    int GetCompState() override;
+    void SetCompState(int) override {}
+    bool GetCanDebugProject() override;
+    bool GetRequiresDebuggingHost() override;
+    void ProjectTargetNameChanged() override;
+
+    // ICustomProjectGroupProject
+    std::string GetTargetName() override;
+    void EditProjectOptions(std::string_view pageName, std::string_view controlName) override;
+    void EditLocalOptions(std::string_view pageName) override;
+
+    // IDebugProject
+    bool IsProcessProject(int processId) override;
+    void AddProcessId(int processId) override;
+
+protected:
+    virtual TBaseProject* Project() const = 0;
+};
+
+/// Of a project's interface object, the project's log of what it did to its files: added, deleted and renamed. Both
+/// parts answer through the interfaces that they share with the object, and reach the project through `Project()`,
+/// which is null once the project is gone; their work is in ProjectModuleIntfParts.cpp.
+class TCodeIProjectTransactions : public virtual IOTAProject, public virtual IProjectTransactionList {
+public:
+    // IOTAProject
+    void BeginFileTransactionUpdate() override;
+    void EndFileTransactionUpdate(bool commit) override;
+    std::vector<Ref<IOTATransactionItem>> GetAddedDeletedFiles() override;
+    std::optional<TOTAFileTransaction> GetFileTransaction(std::string_view fileName) override;
+    std::vector<Ref<IOTATransactionItem>> GetFileTransactionList(std::string_view fileName) override;
+
+    // IProjectTransactionList
+    TTransactionList& GetTransactionList() override;
+
+protected:
+    virtual TBaseProject* Project() const = 0;
+};
+
 /// The interface object of a project. It also answers for the project's build events. It is defined in
-/// ProjectModuleIntf.cpp.
+/// ProjectModuleIntf.cpp; what the project builds and how it runs (`TCodeIProjectTarget`) and its log of what it did
+/// to its files (`TCodeIProjectTransactions`) are parts of their own.
 class TCustomCodeIProject : public TCodeIDocModule,
+                            public TCodeIProjectTarget,
+                            public TCodeIProjectTransactions,
                             public virtual IOTAProject,
                             public virtual ICustomProject,
                             public virtual ICustomProjectGroupProject,
                             public virtual IModule,
-                            public virtual IDebugProject,
                             public virtual IProjectDocument,
                             public virtual IProjectFileSearch,
-                            public virtual IProjectInplaceRename,
-                            public virtual IProjectTransactionList {
+                            public virtual IProjectInplaceRename {
 public:
     explicit TCustomCodeIProject(TBaseProject* project);
 
     /// Null once the project is gone.
-    TBaseProject* Project() const;
+    TBaseProject* Project() const override;
     bool QueryDelegates(TInterfaceQuery& query) override;
 
     using TCodeIDocModule::AddToProject;
@@ -425,11 +481,6 @@ public:
     TGuid GetProjectGUID() override;
     std::string GetPersonality() override;
     std::string GetProjectType() override;
-    Ref<IOTAProjectOptions> GetProjectOptions() override;
-    Ref<IOTAProjectBuilder> GetProjectBuilder() override;
-    std::string GetCurrentConfiguration() override;
-    std::string GetCurrentPlatform() override;
-    TStrings SupportedPlatforms() override;
     int GetModuleCount() override { return 0; }
     Ref<IOTAModuleInfo> GetModule(int) override { return {}; }
     Ref<IOTAModuleInfo> FindModuleInfo(std::string_view fileName) override;
@@ -438,11 +489,6 @@ public:
     bool Rename(std::string_view fileName, std::string_view newFileName) override;
     TStrings GetCompleteFileList() override;
     TStrings GetAssociatedFiles(std::string_view fileName) override;
-    void BeginFileTransactionUpdate() override;
-    void EndFileTransactionUpdate(bool commit) override;
-    std::vector<Ref<IOTATransactionItem>> GetAddedDeletedFiles() override;
-    std::optional<TOTAFileTransaction> GetFileTransaction(std::string_view fileName) override;
-    std::vector<Ref<IOTATransactionItem>> GetFileTransactionList(std::string_view fileName) override;
 
     // ICustomProject
     std::string GetProjectSourceName() override { return GetProjectFileName(); }
@@ -452,16 +498,9 @@ public:
     bool GetIsDefaultProject() override { return false; }
     TProjectStates GetProjectState() override;
     void SetProjectState(TProjectStates state) override;
-    Ref<ICustomProjectOptions> GetOptions() override;
-    TTextMap<std::string> GetProjectProperties() override;
     bool GetSupportMSBuild() override;
     Ref<IMSProjectFile> GetMSProjectFile() override;
     Ref<IXMLNode> GetProjectNode() override;
-    int GetCompState() override;
-    void SetCompState(int) override {}
-    bool GetCanDebugProject() override;
-    bool GetRequiresDebuggingHost() override;
-    void ProjectTargetNameChanged() override;
     bool FileInProject(std::string_view fileName) override;
     TCustomFileEntry* FindFileEntry(std::string_view fileName) override;
     TFileEntries GetProjectFileEntries() override;
@@ -485,12 +524,9 @@ public:
     // ICustomProjectGroupProject
     std::string GetProjectFileName() override { return TCodeIDocModule::GetFileName(); }
     std::string GetProjectGroupSourceName() override;
-    std::string GetTargetName() override;
     void AddToProjectGroup(TBaseProject* group) override;
     void SetActive(bool active) override;
     bool SaveProject(bool changeName) override { return Save(changeName, true); }
-    void EditProjectOptions(std::string_view pageName, std::string_view controlName) override;
-    void EditLocalOptions(std::string_view pageName) override;
     TCustomFileEntry* GetFileEntry(int) override { return nullptr; }
     std::string GetFileName(int) override { return {}; }
     std::string GetModuleName(int) override { return {}; }
@@ -507,14 +543,11 @@ public:
     void SetFolderPath(std::string_view path) override { FFolderPath = path; }
 
     Ref<ISource> GetSource() override;
-    bool IsProcessProject(int processId) override;
-    void AddProcessId(int processId) override;
     Ref<IXMLDocument> GetProjectDocument() override;
     Ref<IXMLDocument> GetLocalProjectDocument() override;
     TStrings GetProjectSearchList() override;
     std::string GetDefaultSearchMask() override { return "*.*"; }
     bool InplaceRename(std::string_view fileName, std::string_view newFileName) override;
-    TTransactionList& GetTransactionList() override;
 
     // For the project
     void NotifyModuleAdded(std::string_view fileName);

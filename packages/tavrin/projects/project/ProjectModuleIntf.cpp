@@ -48,41 +48,6 @@ bool TCustomCodeIProject::QueryDelegates(TInterfaceQuery& query) {
 
 // Options and building
 
-Ref<IOTAProjectOptions> TCustomCodeIProject::GetProjectOptions() {
-    return Supports<IOTAProjectOptions>(GetOptions());
-}
-
-Ref<IOTAProjectBuilder> TCustomCodeIProject::GetProjectBuilder() {
-    return Supports<IOTAProjectBuilder>(this);
-}
-
-std::string TCustomCodeIProject::GetCurrentConfiguration() {
-    const auto target = Supports<IActiveBuildTarget>(GetOptions());
-    return target ? target->GetActiveConfigurationName() : "";
-}
-
-std::string TCustomCodeIProject::GetCurrentPlatform() {
-    const auto target = Supports<IActiveBuildTarget>(GetOptions());
-    return target ? target->GetActivePlatform() : cLinux64Platform;
-}
-
-TStrings TCustomCodeIProject::SupportedPlatforms() {
-    const auto target = Supports<IActiveBuildTarget>(GetOptions());
-    return target ? target->GetSupportedPlatforms() : TStrings{cLinux64Platform};
-}
-
-TTextMap<std::string> TCustomCodeIProject::GetProjectProperties() {
-    return {{"Config", GetCurrentConfiguration()}, {"Platform", GetCurrentPlatform()}};
-}
-
-bool TCustomCodeIProject::GetCanDebugProject() {
-    return Project() && !GetBackgroundCompileActive() && Project()->GetCanDebugProject();
-}
-
-int TCustomCodeIProject::GetCompState() {
-    return Project() ? Project()->GetCompState() : -1;
-}
-
 // The project's own files
 
 std::string TCustomCodeIProject::GetProjectDirectory() {
@@ -185,17 +150,6 @@ TStrings TCustomCodeIProject::GetProjectSearchList() {
     return files;
 }
 
-TTransactionList& TCustomCodeIProject::GetTransactionList() {
-    return TWeak(Project())->Transactions().List();
-}
-
-std::optional<TOTAFileTransaction> TCustomCodeIProject::GetFileTransaction(std::string_view fileName) {
-    auto found = Project() ? GetTransactionList().GetFileTransaction(fileName) : std::nullopt;
-    if (!found)
-        return std::nullopt;
-    return TOTAFileTransaction{found->InitialName, found->CurrentName};
-}
-
 void TCustomCodeIProject::NotifyModuleAdded(std::string_view fileName) {
     for (const auto& notifier : Notifiers<IOTAProjectNotifier>() | std::views::reverse)
         notifier->ModuleAdded(fileName);
@@ -242,10 +196,6 @@ void TCustomCodeIProject::SetProjectState(TProjectStates state) {
         Project()->SetProjectState(state);
 }
 
-Ref<ICustomProjectOptions> TCustomCodeIProject::GetOptions() {
-    return Project() ? Project()->GetOptions() : nullptr;
-}
-
 bool TCustomCodeIProject::GetSupportMSBuild() {
     return Project() && Project()->GetSupportMSBuild();
 }
@@ -260,15 +210,6 @@ Ref<IXMLDocument> TCustomCodeIProject::GetProjectDocument() {
 
 Ref<IXMLDocument> TCustomCodeIProject::GetLocalProjectDocument() {
     return Project() ? Project()->LocalFile().Document() : nullptr;
-}
-
-bool TCustomCodeIProject::GetRequiresDebuggingHost() {
-    return Project() && Project()->GetRequiresDebuggingHost();
-}
-
-void TCustomCodeIProject::ProjectTargetNameChanged() {
-    if (Project())
-        Project()->ProjectTargetNameChanged();
 }
 
 bool TCustomCodeIProject::FileInProject(std::string_view fileName) {
@@ -338,10 +279,6 @@ std::string TCustomCodeIProject::GetProjectGroupSourceName() {
     return Project() ? Project()->GetProjectGroupSourceName() : "";
 }
 
-std::string TCustomCodeIProject::GetTargetName() {
-    return Project() ? Project()->GetTargetName() : "";
-}
-
 void TCustomCodeIProject::AddToProjectGroup(TBaseProject* group) {
     if (Project())
         Project()->AddToProjectGroup(group);
@@ -350,16 +287,6 @@ void TCustomCodeIProject::AddToProjectGroup(TBaseProject* group) {
 void TCustomCodeIProject::SetActive(bool active) {
     if (Project())
         Project()->SetActive(active);
-}
-
-void TCustomCodeIProject::EditProjectOptions(std::string_view pageName, std::string_view controlName) {
-    if (Project())
-        Project()->EditProjectOptions(pageName, controlName);
-}
-
-void TCustomCodeIProject::EditLocalOptions(std::string_view pageName) {
-    if (Project())
-        Project()->EditLocalOptions(pageName);
 }
 
 std::string TCustomCodeIProject::SearchExcludeExtensions() {
@@ -383,32 +310,4 @@ void TCustomCodeIProject::RemoveItemFromProject(const Ref<ICustomProjectItemCont
 bool TCustomCodeIProject::InplaceRename(std::string_view fileName, std::string_view newFileName) {
     return Project() && Project()->Members().RenameInPlace(fileName, newFileName);
 }
-
-bool TCustomCodeIProject::IsProcessProject(int processId) {
-    return Project() && Project()->Processes().Contains(processId);
-}
-
-void TCustomCodeIProject::AddProcessId(int processId) {
-    if (Project())
-        Project()->Processes().AddProcessId(processId);
-}
-
-void TCustomCodeIProject::BeginFileTransactionUpdate() {
-    if (Project())
-        Project()->Transactions().List().BeginUpdate();
-}
-
-void TCustomCodeIProject::EndFileTransactionUpdate(bool commit) {
-    if (Project())
-        Project()->Transactions().List().EndUpdate(commit);
-}
-
-TTransactionItems TCustomCodeIProject::GetAddedDeletedFiles() {
-    return Project() ? Project()->Transactions().List().GetAddedDeletedFiles() : TTransactionItems{};
-}
-
-TTransactionItems TCustomCodeIProject::GetFileTransactionList(std::string_view fileName) {
-    return Project() ? Project()->Transactions().List().GetFileTransactionList(fileName) : TTransactionItems{};
-}
-
 }  // namespace tavrin
