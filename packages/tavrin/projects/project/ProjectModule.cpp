@@ -71,6 +71,25 @@ void CloseOwnedModules(TBaseProject& project) {
         module->RemoveOwner(&project);
 }
 
+/// For a project file of the older form that has a place for it, a new GUID, written there.
+std::optional<TGuid> AddProjectGuid(IXMLDocument& document) {
+    auto root = document.FindRoot(ProjectRootName);
+    auto info = root ? root->FindChild(PersonalityInfoName) : nullptr;
+    if (!info)
+        return std::nullopt;
+    const TGuid guid = TGuid::Generate();
+    TXmlIniFile(info).WriteString("Option", "GUID", guid.ToString());
+    return guid;
+}
+
+/// Gives a new project's MSBuild file the imports that its personality requires.
+void AddRequiredImports(TBaseProject& project) {
+    const auto& file = project.GetMSProjectFile();
+    if (auto required = Supports<IMSBuildProject>(&project); required && file)
+        for (const auto& import : required->RequiredImports())
+            file->EnsureImport(import, Format("Exists('%s')", import));
+}
+
 void MakeCurrent(std::string_view personality) {
     if (auto services = PersonalityServices(); services && services->IsRegistered(personality))
         services->SetCurrentPersonality(personality);
@@ -150,41 +169,29 @@ void TBaseProject::CreateDocument() {
 
 void TBaseProject::AfterConstruction() {
     TDocModule::AfterConstruction();
-    if (FProjectDocument && FProjectGUID.IsNull())
-        EnsureProjectGUID();
+    if (FProjectDocument && FProjectGUID.IsNull()) {
+        if (FSupportMSBuild)
+            FProjectGUID = FMSProjectFile->GetProjectGuid();
+        else if (const auto guid = AddProjectGuid(*FProjectDocument)) {
+            FProjectGUID = *guid;
+            Modified();
+        }
+    }
     ClosedFile().TakeBack();
     AddToViewers();
     AddCleanupExtensions({".identcache"});
     if (FProjectDocument)
         NotifyProjectStorageLoading(GetProjectIntf().Get(), FProjectDocument);
-    if (FNewlyCreated)
-        FinishNewProject();
+    if (FNewlyCreated) {
+        for (const auto& notifier : StorageNotifiers() | std::views::reverse)
+            notifier->CreatingProject(GetProjectIntf());
+        FNewlyCreated = false;
+        AddRequiredImports(*this);
+    }
     tavrin::NotifyFileOpened(FProjectFileName);
     // Read now, before anything can rewrite the file without them.
     GetPart();
     FFullyOpened = true;
-}
-
-void TBaseProject::EnsureProjectGUID() {
-    if (FSupportMSBuild) {
-        FProjectGUID = FMSProjectFile->GetProjectGuid();
-        return;
-    }
-    auto root = FProjectDocument->FindRoot(ProjectRootName);
-    if (auto info = root ? root->FindChild(PersonalityInfoName) : nullptr) {
-        FProjectGUID = TGuid::Generate();
-        TXmlIniFile(info).WriteString("Option", "GUID", FProjectGUID.ToString());
-        Modified();
-    }
-}
-
-void TBaseProject::FinishNewProject() {
-    for (const auto& notifier : StorageNotifiers() | std::views::reverse)
-        notifier->CreatingProject(GetProjectIntf());
-    FNewlyCreated = false;
-    if (auto project = Supports<IMSBuildProject>(this); project && FMSProjectFile)
-        for (const auto& import : project->RequiredImports())
-            FMSProjectFile->EnsureImport(import, Format("Exists('%s')", import));
 }
 
 // Death

@@ -94,6 +94,9 @@ public:
     void LoadFrom(std::string_view fileName);
     /// Writes the project file to the disk.
     void Write();
+    /// A change of the project file alone, as an upgrade makes: the main source, and what was read of it, stay as
+    /// they were, so a large source is not parsed again for it.
+    void Modified();
     /// After a failure it aborts, unless the user would go on: then it answers false.
     bool GuardWrite(const std::function<void()>& write);
     /// Lets plug-ins write their sections: of the ".local" file, then of the project file.
@@ -309,9 +312,6 @@ public:
     TStrings GetSearchFiles() override;
     TVirtualFileSystem* GetFileSystem() override;
     void Modified() override;
-    /// A change of the project file alone, as an upgrade makes: the main source, and what was read of it, stay as
-    /// they were, so a large source is not parsed again for it.
-    void ProjectFileModified();
     void SaveFile() override;
     std::string GetSaveFilter() override;
     std::string GetSaveFileDirectory() override;
@@ -361,8 +361,6 @@ private:
     friend TProjectMembers;
 
     void CreateDocument();
-    void EnsureProjectGUID();
-    void FinishNewProject();
 
     TWeak<TBaseProject> FOwnerProject;
     std::string FProjectType;

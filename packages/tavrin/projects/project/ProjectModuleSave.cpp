@@ -41,12 +41,12 @@ void TBaseProject::Modified() {
     FFileAge = Now();
 }
 
-void TBaseProject::ProjectFileModified() {
-    const bool wasModified = GetModified();
-    SetIsModified(true);
-    IsDiscardable = false;
-    FFileAge = Now();
-    SendServiceEvent(&IModuleEvents::EvModuleModified, this, GetFileName());
+void TProjectFile::Modified() {
+    const bool wasModified = FProject.GetModified();
+    FProject.SetIsModified(true);
+    FProject.IsDiscardable = false;
+    FProject.FFileAge = Now();
+    SendServiceEvent(&IModuleEvents::EvModuleModified, &FProject, FProject.GetFileName());
     if (!wasModified)
         UpdateModuleDisplay();
 }

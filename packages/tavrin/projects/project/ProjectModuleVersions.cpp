@@ -37,7 +37,7 @@ void TProjectVersions::Upgrade(bool backup) {
     if (backup)
         Backup();
     Write(FCurrent);
-    FProject.ProjectFileModified();
+    FProject.ProjectFile().Modified();
     if (const auto& file = FProject.FMSProjectFile)
         file->RebuildTree();
 }
