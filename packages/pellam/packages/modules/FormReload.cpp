@@ -39,7 +39,7 @@ void TFormReload::KeepGoneForm() {
 }
 
 bool TFormReload::CanReloadFile() const {
-    if (!FHost.Root || FHost.Module->GetCanFree())
+    if (!FHost.Root || FHost.Module->Release().CanFree())
         return true;
     if (!FHost.FormFile.Changed(FHost.Root.Get()))
         return false;
@@ -48,7 +48,7 @@ bool TFormReload::CanReloadFile() const {
 
 void TFormReload::ReloadFile() {
     TSourceModule* module = FHost.Module.Get();
-    if (!FHost.FormFile.Changed(FHost.Root.Get()) || !module->GetCanFree())
+    if (!FHost.FormFile.Changed(FHost.Root.Get()) || !module->Release().CanFree())
         return;
     FHost.Reloading = true;
     FHost.LoadModified = false;

@@ -225,7 +225,7 @@ bool TViewSwap::SwapSourceFormView() {
     TSourceModule* old = FHost.Module.Get();
     if (!old)
         return false;
-    if (!old->GetCanFree()) {
+    if (!old->Release().CanFree()) {
         MessageDlg(Format(LinkedModulesError, old->GetFileName(), "close"), TMsgDlgType::Information, Ok);
         return false;
     }
@@ -304,7 +304,7 @@ bool TViewSwap::SwapToText() {
          streamStart = stream->substr(0, 256), text, storedAsText] {
             TSourceModule* now = module.Get();
             TViewSwap* swap = now ? swapOf(now) : nullptr;
-            if (!swap || swap->FHost.Root.Get() != root || !swap->FHost.TextView.Empty() || !now->GetCanFree())
+            if (!swap || swap->FHost.Root.Get() != root || !swap->FHost.TextView.Empty() || !now->Release().CanFree())
                 return;
             const Ref<IOTAFileFilter> filter =
                 FormFilter(formFile, storedAsText ? std::string_view(*text) : streamStart);
@@ -387,7 +387,7 @@ bool TViewSwap::SwapToFormAhead() {
          error] {
             TSourceModule* now = module.Get();
             TViewSwap* swap = now ? swapOf(now) : nullptr;
-            if (!swap || swap->FHost.TextView.Empty() || !now->GetCanFree())
+            if (!swap || swap->FHost.TextView.Empty() || !now->Release().CanFree())
                 return;
             // A text changed meanwhile is read as it stands.
             TEditBuffer* source = now->GetMainSource();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "base/Files.h"
 #include "base/Format.h"
@@ -28,23 +27,6 @@ constexpr int ReloadHelpContext = 1596;
 TDocModules Modules;
 /// Remembers what FindDocModule found. An entry may be out of date, so each is checked before it is believed.
 std::unordered_map<std::string, TDocModule*> ModuleNameIndex;
-
-/// The modules that can be reached from `start` through modules that `enter` accepts, depth first and each once.
-template <class FNext, class FEnter>
-TDocModules Reach(TDocModule* start, FNext next, FEnter enter) {
-    TDocModules reached, pending{start};
-    std::unordered_set<TDocModule*> seen;
-    while (!pending.empty()) {
-        TDocModule* module = pending.back();
-        pending.pop_back();
-        if (std::ranges::find(Modules, module) == Modules.end() || !seen.insert(module).second || !enter(module))
-            continue;
-        reached.push_back(module);
-        TDocModules more = (module->*next)();
-        pending.insert(pending.end(), more.rbegin(), more.rend());
-    }
-    return reached;
-}
 
 bool MayReload(TDocModule& module, TReloadPrompt prompt) {
     std::string_view question;
@@ -366,18 +348,6 @@ TDesignerState TDocModule::GetDesignerState() {
     return GetModuleIntf()->FirstAnswer(&IInternalDesignerModule::GetDesignerState);
 }
 
-bool TDocModule::GoDormant() {
-    if (IsDormant || GetFormName().empty())
-        return true;
-    if (FGoingDormant || !Update())
-        return false;
-    HideForm();
-    FGoingDormant = true;
-    if (GetCanFree())
-        WalkDependencies(TWalkAction::GoDormant);
-    return true;
-}
-
 // Closing
 
 bool TModuleClosing::Notify() {
@@ -412,49 +382,17 @@ void TDocModule::Close(bool canAddToClosedList) {
                     return;
                 if (!saved)
                     self->Open();
-                else if (self->GetCanFree())
-                    self->WalkDependencies(TWalkAction::Free);
+                else
+                    self->FRelease.FreeClosed();
             });
         UpdateModuleDisplay();
         return;
     }
-    if (GetCanFree())
-        WalkDependencies(TWalkAction::Free);
+    FRelease.FreeClosed();
 }
 
 bool TDocModule::CanAddClosedFile() {
     return !IsUnnamed && FileExists(GetFileName());
-}
-
-bool TDocModule::GetCanFree() {
-    TDocModules dependents = Reach(this, &TDocModule::GetDependentModules, [](TDocModule*) { return true; });
-    return std::ranges::all_of(dependents, [this](TDocModule* module) { return module == this || module->IsClosed; });
-}
-
-void TDocModule::WalkDependencies(TWalkAction action) {
-    TDocModules reached = Reach(this, &TDocModule::GetModuleDependencies, [=](TDocModule* module) {
-        return action == TWalkAction::Free ? module->IsClosed : module->FGoingDormant;
-    });
-    for (const auto& module : std::vector<TWeak<TDocModule>>(reached.begin(), reached.end())) {
-        if (!module || !module->GetCanFree())
-            continue;
-        if (action == TWalkAction::Free)
-            module->Free();
-        else if (module->FGoingDormant)
-            module->MakeFormDormant();
-    }
-}
-
-void TDocModule::AddCleanupExtensions(const TStrings& extensions) {
-    FCleanupExtensions.insert(FCleanupExtensions.end(), extensions.begin(), extensions.end());
-}
-
-void TDocModule::PerformModuleCleanup() {
-    std::string fileName = GetFileName();
-    if (fileName.empty())
-        return;
-    for (const auto& extension : FCleanupExtensions)
-        DeleteFile(ChangeFileExt(fileName, extension));
 }
 
 }  // namespace tavrin

@@ -178,6 +178,43 @@ private:
     bool FNotified = false;
 };
 
+/// How a closed document is let go: it is freed once no open document depends on it, with the closed documents
+/// that are released together with it; a form that goes dormant is let go the same way; and the side files that go
+/// when a document is thrown away. A part of `TDocModule`, reached through `TDocModule::Release`; its work is in
+/// DocModuleRelease.cpp.
+class TModuleRelease {
+public:
+    explicit TModuleRelease(TDocModule& module) : FModule(module) {}
+    TModuleRelease(const TModuleRelease&) = delete;
+    TModuleRelease& operator=(const TModuleRelease&) = delete;
+
+    /// No document that must be closed before this one can be freed is open.
+    bool CanFree() const;
+    /// Frees the closed document, now or when the last document that depends on it closes, and those closed ones
+    /// that are released together with it.
+    void FreeClosed() { Walk(TWalkAction::Free); }
+    /// Hides the form, and releases it as soon as no open document depends on it. False while it is going dormant
+    /// already, or when the designer's changes could not be written into the source.
+    bool GoDormant();
+    bool GoingDormant() const { return FGoingDormant; }
+    /// The form was released.
+    void FormReleased() { FGoingDormant = false; }
+
+    /// The side files that go when the document is thrown away.
+    void AddCleanupExtensions(const TStrings& extensions);
+    void DeleteSideFiles();
+
+private:
+    enum class TWalkAction { Free, GoDormant };
+
+    /// Once no open document depends on this one: those closed (or going dormant) that are released with it.
+    void Walk(TWalkAction action);
+
+    TDocModule& FModule;
+    TStrings FCleanupExtensions;
+    bool FGoingDormant = false;
+};
+
 enum class TModuleAttribute {
     /// The Save As dialog itself asks before overwriting.
     AutoOverwriteCheck,
@@ -338,8 +375,6 @@ public:
     virtual void HideForm() {}
     virtual bool CanSwapViews() { return false; }
     virtual void SwapSourceFormView() {}
-    /// Hides the form, and releases it as soon as no open module depends on it.
-    virtual bool GoDormant();
 
     // Closing
 
@@ -354,10 +389,11 @@ public:
     virtual TDocModules GetDependentModules() { return {}; }
     /// Those that are released together with it.
     virtual TDocModules GetModuleDependencies() { return {}; }
-    bool GetCanFree();
+    /// How it is let go once closed, and its form once dormant.
+    TModuleRelease& Release() { return FRelease; }
     /// The side files that go when the module is thrown away.
-    void AddCleanupExtensions(const TStrings& extensions);
-    virtual void PerformModuleCleanup();
+    void AddCleanupExtensions(const TStrings& extensions) { FRelease.AddCleanupExtensions(extensions); }
+    virtual void PerformModuleCleanup() { FRelease.DeleteSideFiles(); }
 
     bool InConstructor() const { return FInConstructor; }
     bool IsBeingFreed() const { return FBeingFreed; }
@@ -397,7 +433,7 @@ protected:
     /// Its entry in the reopen list.
     TModuleClosedFile& ClosedFile() { return FClosedFile; }
     void RestoreModule() { FClosedFile.Restore(); }
-    virtual void MakeFormDormant() { FGoingDormant = false; }
+    virtual void MakeFormDormant() { FRelease.FormReleased(); }
 
     /// With Yes and No, and Cancel unless NoCancelOnSave is set. No, unasked, while SessionEnding is set.
     static TModalResult AskToSave(std::string_view question);
@@ -424,16 +460,14 @@ private:
     friend TCodeIDocModule;
     friend TModuleSaves;
     friend TModuleClosing;
-    enum class TWalkAction { Free, GoDormant };
+    friend TModuleRelease;
 
     void Start();
     void Destroy() noexcept;
-    void WalkDependencies(TWalkAction action);
 
     Ref<TCodeIDocModule> FModuleIntf;
     TModuleOwners FOwners{*this};
     TModuleClosedFile FClosedFile{*this};
-    TStrings FCleanupExtensions;
     bool FInConstructor = true;
     bool FBeingFreed = false;
     /// Closed while a save was on its way: freed once that is on the disk.
@@ -441,7 +475,7 @@ private:
     TModuleSaves FSaves{*this};
     bool FModifiedDeferred = false;
     TModuleClosing FClosing{*this};
-    bool FGoingDormant = false;
+    TModuleRelease FRelease{*this};
 };
 
 template <class T, class... TArgs>
