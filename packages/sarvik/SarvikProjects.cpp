@@ -26,7 +26,7 @@ protected:
         // Each is put in front of those before it.
         this->FImports = {fnUserToolsFile, Concat({MSBTargetLocation, "Mirtane.Sarvik.Targets"})};
         // First, since the other handlers parse the source as they come.
-        this->AddModuleHandler(New<TProjectItems>(*this));
+        this->GetModuleIntf()->AddModuleHandler(New<TProjectItems>(*this));
         TSarvikProjectModuleHandler::Install(*this);
     }
 

@@ -110,7 +110,7 @@ protected:
         const auto events = Service<IModuleEvents>();
         const auto id = events->EvModuleCreated.Add([](TDocModule* module) {
             if (EndsText(module->GetFileName(), ".txt"))
-                module->AddModuleHandler(New<TChecker>());
+                module->GetModuleIntf()->AddModuleHandler(New<TChecker>());
         });
         ExpectFileDialog({Path("Unit1.txt")});
         Menu("FileOpenItem");

@@ -161,7 +161,7 @@ TEST_F(PascalProjects, AUnitThatIsTypedIntoTheUsesClauseJoinsTheProject) {
         Project().ShowEditor(true);
         TypeBefore("SysUtils", "Words in 'Words.pas', ");
         Menu("FileSaveItem");
-        WaitFor([&] { return FindDocModule(unit)->IsOwnedBy(&Project()); });
+        WaitFor([&] { return FindDocModule(unit)->Owners().Has(&Project()); });
         Screenshot("project");
     });
 }

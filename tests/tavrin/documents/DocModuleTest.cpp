@@ -194,18 +194,18 @@ TEST_F(DocModule, APlugInCanStopAClosingButNotTheNoticeOfTheEnd) {
 TEST_F(DocModule, HandlersAnswerForItAndAreNotifiedOnce) {
     auto* module = Open("a.txt");
     auto handler = New<TLoggingNotifier>();
-    module->AddModuleHandler(handler);
+    module->GetModuleIntf()->AddModuleHandler(handler);
     EXPECT_EQ(Supports<IOTAProjectNotifier>(module), handler);
     module->Save(false, true);
 
     module->GetModuleIntf()->AddNotifier(handler);
-    module->ModuleHandlerAlsoOnNotifyList(handler);
+    module->GetModuleIntf()->ModuleHandlerAlsoOnNotifyList(handler);
     module->Save(false, true);
     handler->Allows = false;
     EXPECT_TRUE(module->Save(false, true));
     EXPECT_THAT(handler->Log, ElementsAre("before", "after", "before", "after"));
 
-    module->RemoveModuleHandler(handler);
+    module->GetModuleIntf()->RemoveModuleHandler(handler);
     EXPECT_FALSE(Supports<IOTAProjectNotifier>(module));
 }
 

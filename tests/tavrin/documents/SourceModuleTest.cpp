@@ -116,7 +116,7 @@ TEST_F(SourceModule, AsksBeforeSavingWhatItsDesignerCouldNotUpdate) {
         bool Update(bool) override { throw Exception("No such field"); }
     };
     auto* module = OpenSource("old");
-    module->AddModuleHandler(New<TBrokenDesigner>());
+    module->GetModuleIntf()->AddModuleHandler(New<TBrokenDesigner>());
     std::string question;
     AnswerNextMessage("NoButton", &question);
     EXPECT_FALSE(module->Save(false, true));

@@ -57,8 +57,8 @@ public:
             return;
         if (IsPascalUnitFile(source->GetFileName()) || UnitBufferOf(*source)) {
             New<TPascalCodeMgrModHandler>(*source);
-            module.AddModuleHandler(New<TModuleRegions>(As<IModule>(source)));
-            module.AddModuleHandler(CreatePascalHelpInsight([unit = TWeak<TSourceModule>(source)] {
+            module.GetModuleIntf()->AddModuleHandler(New<TModuleRegions>(As<IModule>(source)));
+            module.GetModuleIntf()->AddModuleHandler(CreatePascalHelpInsight([unit = TWeak<TSourceModule>(source)] {
                 TEditBuffer* buffer = unit ? UnitBufferOf(*unit.Get()) : nullptr;
                 return buffer ? buffer->FileName() : std::string();
             }));
@@ -192,7 +192,7 @@ void TFormCodeMgrModHandler::GetSourceBuffer() {
 void TPascalCodeMgrModHandler::SetupSourceModules() {
     TSourceModule& module = *FSourceModule;
     GetSourceBuffer();
-    module.AddModuleHandler(Ref<IInterface>(static_cast<IOTANotifier*>(this)));
+    module.GetModuleIntf()->AddModuleHandler(Ref<IInterface>(static_cast<IOTANotifier*>(this)));
     TFinally cleanup([&module] { module.AddCleanupExtensions({".scu", ".scuil"}); });
 
     const TCreatorViews creator(module.GetCreator());
@@ -211,7 +211,7 @@ void TPascalCodeMgrModHandler::SetupSourceModules() {
     if (!formExtension.empty())
         if (TDocModule* open = FindDocModule(ChangeFileExt(sourceName, "." + formExtension)); open && open != &module)
             if (const auto views = Supports<IEditModule>(open)) {
-                module.RemoveModuleHandler(Ref<IInterface>(static_cast<IOTANotifier*>(this)));
+                module.GetModuleIntf()->RemoveModuleHandler(Ref<IInterface>(static_cast<IOTANotifier*>(this)));
                 views->SwapSourceFormView();
                 ModuleAbort();
             }

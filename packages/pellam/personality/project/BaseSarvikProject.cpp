@@ -176,7 +176,7 @@ void TBaseSarvikProject::AfterConstruction() {
     Members().AttachAll();
     if (const auto events = Service<IModuleEvents>())
         events->EvModuleModified.Add(this, [this](TDocModule* module, const std::string&) {
-            if (GetProjectState().Has(TProjectState::Compiled) && (module == this || module->IsOwnedBy(this)))
+            if (GetProjectState().Has(TProjectState::Compiled) && (module == this || module->Owners().Has(this)))
                 SetProjectState(GetProjectState() | TProjectState::ModSinceCompile);
         });
 }

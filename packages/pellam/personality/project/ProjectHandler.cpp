@@ -42,10 +42,10 @@ bool IsRequiredPackage(const TCustomFileEntry& entry) {
 
 void TSarvikProjectModuleHandler::Install(TBaseSarvikProject& project) {
     const auto handler = New<TSarvikProjectModuleHandler>(project);
-    project.AddModuleHandler(handler);
+    project.GetModuleIntf()->AddModuleHandler(handler);
     handler->Connect();
-    project.AddModuleHandler(New<TModuleRegions>(project.GetProjectIntf()));
-    project.AddModuleHandler(CreatePascalHelpInsight([weak = TWeak<TSarvikProjectModuleHandler>(handler)] {
+    project.GetModuleIntf()->AddModuleHandler(New<TModuleRegions>(project.GetProjectIntf()));
+    project.GetModuleIntf()->AddModuleHandler(CreatePascalHelpInsight([weak = TWeak<TSarvikProjectModuleHandler>(handler)] {
         return weak ? weak.Get()->GetMainSourceName() : std::string();
     }));
 }

@@ -116,7 +116,7 @@ class TOptionSetGauntletHandler : public TModuleHandlerGauntletMember {
     void AttachHandler(TDocModule& module) override {
         if (auto* source = dynamic_cast<TSourceModule*>(&module);
             source && HasExtension(module.GetFileName(), OptionSetExt))
-            module.AddModuleHandler(New<TOptionSetModuleHandler>(*source));
+            module.GetModuleIntf()->AddModuleHandler(New<TOptionSetModuleHandler>(*source));
     }
 };
 

@@ -167,7 +167,7 @@ void TProjectManager::SetViewStyle(TProjectManagerViewStyle style) {
     }
     FViewStyle = style;
     for (TDocModule* module : ModuleList())
-        module->SetContainer(nullptr);
+        module->Owners().SetContainer(nullptr);
     StructureChanged();
 }
 

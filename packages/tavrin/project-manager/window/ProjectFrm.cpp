@@ -164,7 +164,7 @@ void TProjectManagerForm::ModuleActivated(TDocModule* module) {
     FTrackPending = false;
     if (!IsOpen() || !FAutoTrack)
         return;
-    const auto own = Supports<IGraphLocation>(module->GetContainer());
+    const auto own = Supports<IGraphLocation>(module->Owners().Container());
     // A new unit is in front before the project lists it: its row is selected when the tree shows it.
     if (ProjectManager->Updating() || !own) {
         FTrackPending = true;
@@ -174,7 +174,7 @@ void TProjectManagerForm::ModuleActivated(TDocModule* module) {
     if ((selected && selected->GetParent() == own && HasSeveralFiles(*module)))
         return;
     if (selected && SameFileName(PathOfNode(selected), PathOfNode(own)))
-        return module->SetContainer(selected);
+        return module->Owners().SetContainer(selected);
 
     // Of a file that several projects list, the active project's node.
     const auto active = ProjectManager->FindProjectContainer(MainProjectGroup().GetActiveProjectObject());
@@ -185,7 +185,7 @@ void TProjectManagerForm::ModuleActivated(TDocModule* module) {
 void TProjectManagerForm::TrackPendingModule() {
     if (!FTrackPending)
         return;
-    if (TDocModule* module = ActiveModule(); module && module->GetContainer())
+    if (TDocModule* module = ActiveModule(); module && module->Owners().Container())
         ModuleActivated(module);
 }
 

@@ -104,7 +104,7 @@ void TProjectManagerForm::BuildToolbar() {
              .Icon = "crosshairs",
              .Hint = "Synchronize selection with editor",
              .Execute =
-                 [this] { FTree->SetSelectedGraphLocation(Supports<IGraphLocation>(ActiveModule()->GetContainer())); },
+                 [this] { FTree->SetSelectedGraphLocation(Supports<IGraphLocation>(ActiveModule()->Owners().Container())); },
              .Enabled = [] { return dynamic_cast<TSourceModule*>(ActiveModule()) != nullptr; }}),
         ToolActionList->Add({.Name = "ExpandAllCmd",
                              .Caption = "E&xpand",

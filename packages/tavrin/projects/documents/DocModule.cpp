@@ -66,7 +66,7 @@ TDocModule* FindDocModule(std::string_view fileName, const TDocModule* owner) {
     if (fileName.empty())
         return nullptr;
     auto matches = [&](TDocModule* module) {
-        return module->ModuleIs(fileName) && (!owner || module->IsOwnedBy(owner));
+        return module->ModuleIs(fileName) && (!owner || module->Owners().Has(owner));
     };
     std::string key(fileName);
     if (auto known = ModuleNameIndex.find(key); known != ModuleNameIndex.end()) {
@@ -146,7 +146,7 @@ void TDocModule::AfterConstruction() {
     ModuleHandlerGauntlet.RunGauntlet(*this);
     FCreator = nullptr;
     NotifyFileOpened();
-    AttachToOwners();
+    FOwners.AttachOnce();
     SendServiceEvent(&IModuleEvents::EvModuleCreated, this);
 }
 
@@ -240,24 +240,8 @@ Ref<TCodeIDocModule> TDocModule::GetModuleIntf() {
     return FModuleIntf;
 }
 
-Ref<IBaseModule> TDocModule::GetBaseModule() {
-    return GetModuleIntf();
-}
-
 bool TDocModule::QueryDelegates(TInterfaceQuery& query) {
     return query.Ask(GetModuleIntf());
-}
-
-void TDocModule::AddModuleHandler(Ref<IInterface> handler) {
-    GetModuleIntf()->AddModuleHandler(std::move(handler));
-}
-
-void TDocModule::ModuleHandlerAlsoOnNotifyList(const Ref<IInterface>& handler) {
-    GetModuleIntf()->ModuleHandlerAlsoOnNotifyList(handler);
-}
-
-void TDocModule::RemoveModuleHandler(const Ref<IInterface>& handler) {
-    GetModuleIntf()->RemoveModuleHandler(handler);
 }
 
 // Changes

@@ -265,13 +265,8 @@ public:
 
     // Its interface object
 
-    /// Made on first use, which is no earlier than Initialize.
+    /// Made on first use, which is no earlier than Initialize. Its module handlers are added to it.
     Ref<TCodeIDocModule> GetModuleIntf();
-    /// The same object, for code that knows the module only by its interfaces.
-    Ref<IBaseModule> GetBaseModule();
-    void AddModuleHandler(Ref<IInterface> handler);
-    void ModuleHandlerAlsoOnNotifyList(const Ref<IInterface>& handler);
-    void RemoveModuleHandler(const Ref<IInterface>& handler);
     bool QueryDelegates(TInterfaceQuery& query) override;
     /// The creator of a new module, while the gauntlet runs.
     const Ref<IInterface>& GetCreator() const { return FCreator; }
@@ -283,13 +278,7 @@ public:
     void AddOwner(TDocModule* owner) { FOwners.Add(owner); }
     /// Answers whether it was one.
     bool RemoveOwner(const TDocModule* owner) { return FOwners.Remove(owner); }
-    int GetOwnerCount() const { return FOwners.Count(); }
-    bool IsOwned() const { return GetOwnerCount() > 0; }
-    bool IsOwnedBy(const TDocModule* module) const { return FOwners.Has(module); }
-    /// Once: lets every open project that lists the file become an owner.
-    void AttachToOwners() { FOwners.AttachOnce(); }
-    Ref<IInterface> GetContainer() { return FOwners.Container(); }
-    void SetContainer(Ref<IInterface> container) { FOwners.SetContainer(std::move(container)); }
+    bool IsOwned() const { return FOwners.Count() > 0; }
 
     // Changes
 

@@ -176,7 +176,7 @@ bool TCodeIDocModule::GetIsProject() {
 int TCodeIDocModule::GetImageIndex(TEditBuffer* buffer) {
     // Looking for the node of a file that has none means walking every project.
     const bool hasNode = FModule && buffer && FModule->IsOwned() && FModule->GetFileName() == buffer->FileName();
-    const auto node = hasNode ? Supports<IImageIndexNode>(FModule->GetContainer()) : nullptr;
+    const auto node = hasNode ? Supports<IImageIndexNode>(FModule->Owners().Container()) : nullptr;
     return node ? node->GetIndex(false) : -1;
 }
 
@@ -205,7 +205,7 @@ std::string TCodeIDocModule::GetModuleTitle(TEditBuffer* buffer) {
 // Owners
 
 int TCodeIDocModule::GetOwnerCount() {
-    return FModule ? FModule->GetOwnerCount() : 0;
+    return FModule ? FModule->Owners().Count() : 0;
 }
 
 Ref<IOTAProject> TCodeIDocModule::GetOwner(int index) {
@@ -228,7 +228,7 @@ Ref<ICustomProject> TCodeIDocModule::GetActiveOwnerProject() {
     TDocModule* active = ActiveProjectModule();
     if (!active || GetOwnerCount() == 0)
         return nullptr;
-    return Supports<ICustomProject>(FModule->IsOwnedBy(active) ? active : FModule->Owners().List().front());
+    return Supports<ICustomProject>(FModule->Owners().Has(active) ? active : FModule->Owners().List().front());
 }
 
 void TCodeIDocModule::AddToProject(Ref<ICustomProject> project) {

@@ -107,7 +107,7 @@ bool SaveModifiedModules() {
     };
     auto changedFile = [](TDocModule* module) {
         return IsPlainFile(module) && module->GetModified() &&
-               !AnyProject([&](ICustomProject& project) { return project.IsModuleOwned(module->GetBaseModule()); });
+               !AnyProject([&](ICustomProject& project) { return project.IsModuleOwned(module->GetModuleIntf()); });
     };
     auto changedProject = [](TDocModule* module) {
         return module->GetIsProject() && !module->GetIsProjectGroup() &&

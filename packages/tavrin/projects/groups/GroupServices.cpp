@@ -40,7 +40,7 @@ TBaseProject* FindOwner(TDocModule& module, std::string_view personality) {
     const TDocModules owners = module.Owners().List();
     if (owners.size() == 1)
         return dynamic_cast<TBaseProject*>(owners.front());
-    if (fits(active) && (owners.empty() || module.IsOwnedBy(active)))
+    if (fits(active) && (owners.empty() || module.Owners().Has(active)))
         return active;
     for (TDocModule* owner : owners)
         if (auto* project = dynamic_cast<TBaseProject*>(owner); fits(project))

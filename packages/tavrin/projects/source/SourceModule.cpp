@@ -121,7 +121,7 @@ void TSourceModule::Initialize() {
         OpenCreatedFiles(*FOrigin->Creator);
     } else {
         OpenSourceBuffer(FOrigin->FileName, FOrigin->FileSystem, FOrigin->Existing);
-        AttachToOwners();
+        Owners().AttachOnce();
     }
     FOnDisk = FOrigin->Creator ? FOrigin->Creator->GetExisting() : FOrigin->Existing;
     LoadEditorViews(GetModuleIntf(), !FOnDisk, FOrigin->Creator);
