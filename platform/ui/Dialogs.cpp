@@ -1,5 +1,6 @@
 #include "ui/Dialogs.h"
 
+#include <QCompleter>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGridLayout>
@@ -124,6 +125,7 @@ public:
         FDefaultFilter = filter();
         FollowOnlyWhileShown();
         StayInFolder();
+        CompleteOnlyWhileShown();
     }
 
     /// The dialog as a new one would show it, with the title and the mode.
@@ -191,7 +193,40 @@ public:
         return files;
     }
 
+protected:
+    void done(int result) override {
+        if (QWidget* popup = CompletionPopup())
+            popup->hide();
+        QFileDialog::done(result);
+    }
+
 private:
+    QWidget* CompletionPopup() const {
+        const auto* name = FindComponent<QLineEdit>(this, "fileNameEdit");
+        return name && name->completer() ? name->completer()->popup() : nullptr;
+    }
+
+    /// The list of names that complete the one typed is a window of its own, which closing the dialog leaves as it
+    /// is. Qt also shows it once the folder has been read, where it had none to show before: a name typed fast and
+    /// Enter left it floating over the editor after the dialog had gone, until the next click.
+    void CompleteOnlyWhileShown() {
+        if (QWidget* popup = CompletionPopup())
+            popup->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && !isVisible())
+            if (QWidget* popup = CompletionPopup(); popup && watched == popup)
+                // Hidden once it has finished showing, which it is doing here; the call goes with the popup.
+                QMetaObject::invokeMethod(popup, [this, popup] { HideUnlessShown(*popup); }, Qt::QueuedConnection);
+        return QFileDialog::eventFilter(watched, event);
+    }
+
+    void HideUnlessShown(QWidget& popup) const {
+        if (!isVisible())
+            popup.hide();
+    }
+
     QComboBox* AddEncodings(const TFileDialog& options) {
         auto* grid = qobject_cast<QGridLayout*>(layout());
         if (!grid || options.Encodings.empty())

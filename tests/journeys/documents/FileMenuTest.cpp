@@ -10,7 +10,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QTabBar>
 #include <QTest>
@@ -205,6 +208,43 @@ TEST_F(FileMenu, TheOpenDialogShowsEachColumnWhole) {
             Menu("FileOpenItem");
             WaitForDialogs();
         }
+    });
+}
+
+// A path typed fast and Enter leave Open Project before the dialog has read the folder the path is in: the names that
+// complete it, which come once it has, close with the dialog rather than float over the editor.
+TEST_F(FileMenu, NamesTypedFastLeaveNoCompletionsBehindTheOpenProjectDialog) {
+    Write("walk/Walker.pas", "unit Walker;\n\ninterface\n\nimplementation\n\nend.\n");
+    Write("walk/Walk.dpr", "program Walk;\n\nbegin\nend.\n");
+    const auto completions = [] {
+        std::vector<std::string> shown;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->windowType() == Qt::Popup)
+                shown.push_back(window->metaObject()->className());
+        return shown;
+    };
+    Run({"-NS"}, [&] {
+        bool read = false;
+        ExpectDialog("OpenDialog", [&](QWidget& dialog) {
+            // The dialog shows another folder, so that the one typed is read only once it has been named.
+            const QString folder = ToQt(Path("walk"));
+            ASSERT_NE(dynamic_cast<QFileDialog&>(dialog).directory().absolutePath(), folder);
+            auto* model = dialog.findChild<QFileSystemModel*>();
+            QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog,
+                             [&read, folder](const QString& loaded) { read = read || loaded == folder; });
+            auto& name = Get<QLineEdit>("fileNameEdit");
+            dialog.activateWindow();
+            WaitFor([&] { return dialog.isActiveWindow(); });
+            name.setFocus();
+            // The keys come one after the other, as a user who types fast sends them, with no turn of the loop between.
+            QTest::keyClicks(&name, ToQt(Path("walk/Walk.dpr")));
+            QTest::keyClick(&name, Qt::Key_Return);
+        });
+        Menu("FileOpenProjectItem");
+        WaitForDialogs();
+        WaitFor([&] { return read && IsOpen("walk/Walk.dpr"); });
+        Settle();
+        EXPECT_THAT(completions(), testing::IsEmpty()) << "a list of completions is left showing";
     });
 }
 
