@@ -56,6 +56,13 @@ struct TLaunch {
     volatile int Error = 0;
 };
 
+/// The same file under a number above those of the standard streams. Where this process has a standard stream closed,
+/// the child's pipe or /dev/null can have that very number: a dup2 onto itself does nothing, and leaves the stream to
+/// be closed as the program starts, and a dup2 onto it before its own loses it.
+int AboveStandardStreams(int handle) {
+    return handle <= STDERR_FILENO ? fcntl(handle, F_DUPFD_CLOEXEC, STDERR_FILENO + 1) : handle;
+}
+
 [[noreturn]] void BecomeProgram(TLaunch& launch) {
     setsid();
     if (!launch.Detached)
@@ -69,8 +76,8 @@ struct TLaunch {
     }
     const bool onTerminal = !options.Terminal.empty();
     const int device = open(onTerminal ? options.Terminal.c_str() : "/dev/null", O_RDWR | O_CLOEXEC);
-    const int input = onTerminal || launch.Input < 0 ? device : launch.Input;
-    const int output = onTerminal || launch.Output < 0 ? device : launch.Output;
+    const int input = AboveStandardStreams(onTerminal || launch.Input < 0 ? device : launch.Input);
+    const int output = AboveStandardStreams(onTerminal || launch.Output < 0 ? device : launch.Output);
     if (dup2(input, STDIN_FILENO) >= 0 && dup2(output, STDOUT_FILENO) >= 0 && dup2(output, STDERR_FILENO) >= 0 &&
         (options.Directory.empty() || chdir(options.Directory.c_str()) == 0))
         execve(launch.Program.c_str(), launch.ArgumentPointers.data(), launch.EnvironmentPointers.data());

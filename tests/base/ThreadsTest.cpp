@@ -2,8 +2,10 @@
 
 #include <gmock/gmock.h>
 
-#include <csignal>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
 
 #include "base/Errors.h"
 #include "base/Process.h"
@@ -226,6 +228,39 @@ TEST(Process, TalksThroughPipes) {
     EXPECT_EQ(child.Read(), "hello\n");
     EXPECT_EQ(child.Wait(), 0);
     EXPECT_THROW(child.Write("more\n"), EOSError);
+}
+
+// The IDE may itself have been started with a standard stream closed, so that the pipes of its children take those
+// numbers. Each case runs in a process of its own that closes them; its exit code tells what its child saw.
+TEST(Process, AChildHasAllThreeStandardStreamsWhereItsParentHasSomeClosed) {
+    const std::vector<int> cases[] = {{STDIN_FILENO}, {STDOUT_FILENO}, {STDIN_FILENO, STDOUT_FILENO},
+                                      {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}};
+    enum { Heard, Unheard, Failed };
+    for (const auto& closed : cases) {
+        const pid_t parent = fork();
+        ASSERT_GE(parent, 0);
+        if (parent == 0) {
+            for (const int stream : closed)
+                close(stream);
+            int end = Failed;
+            try {
+                TChildProcess child({.Arguments = {"sh", "-c", "read line; echo \"in:$line\"; echo err >&2"},
+                                     .PipeInput = true});
+                child.Write("x\n");
+                child.CloseInput();
+                std::string output;
+                while (const auto more = child.Read())
+                    output += *more;
+                end = output == "in:x\nerr\n" && child.Wait() == 0 ? Heard : Unheard;
+            } catch (...) {
+            }
+            _exit(end);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(parent, &status, 0), parent);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == Heard)
+            << "with " << testing::PrintToString(closed) << " closed: status " << status;
+    }
 }
 
 }  // namespace
