@@ -3,7 +3,6 @@
 #include <QMenu>
 #include <QTabBar>
 #include <QTest>
-#include <QTimer>
 #include <chrono>
 #include <csignal>
 
@@ -12,6 +11,7 @@
 #include "base/Text.h"
 #include "base/forms/FormStreams.h"
 #include "bench/journeys/Figures.h"
+#include "bench/support/StillestGap.h"
 #include "plugin-api/DesignIntf.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/views/EditView.h"
@@ -56,17 +56,9 @@ public:
         Tolerate("LoadingDialog");
         Run({"-NS"}, [&] {
             const double before = Megabytes("VmRSS:");
-            Clock::time_point last = Clock::now();
-            Clock::duration stillest{};
-            QTimer ticks;
-            ticks.setInterval(5);
-            QObject::connect(&ticks, &QTimer::timeout, [&] {
-                stillest = std::max(stillest, Clock::now() - last);
-                last = Clock::now();
-            });
+            bench::TStillestGap still;
             ExpectFileDialog({Path("Notes.pas")});
-            const Clock::time_point start = last = Clock::now();
-            ticks.start();
+            const Clock::time_point start = still.Start();
             Menu("FileOpenItem");
             WaitFor([&] {
                 const auto view = tavrin::FindTopEditView();
@@ -86,7 +78,7 @@ public:
             });
             Settle();
             const double designed = Seconds(Clock::now() - start);
-            const Clock::duration stillestOpening = std::max(stillest, Clock::now() - last);
+            const Clock::duration stillestOpening = still.Longest();
             QMenu menu;
             designer->FillLocalMenu(menu);
             auto* asText = FindComponent<QAction>(&menu, "ViewAsTextItem");
@@ -101,8 +93,7 @@ public:
             if (!tavrin::FindTopEditView()->GetEditBuffer()->GetText().starts_with("object NoteForm"))
                 throw Exception("The form does not show as text");
             const double asTextShown = Seconds(Clock::now() - start);
-            stillest = std::max(stillest, Clock::now() - last);
-            ticks.stop();
+            const Clock::duration stillest = still.Stop();
             Write("figures", Format("%s %s %s %s %s %s", FloatToStr(opened), FloatToStr(designed),
                                     FloatToStr(asTextShown), FloatToStr(Seconds(stillest)),
                                     FloatToStr(Megabytes("VmHWM:") - before), FloatToStr(Seconds(stillestOpening))));

@@ -131,6 +131,7 @@
 #include "base/Format.h"
 #include "base/Text.h"
 #include "bench/journeys/Figures.h"
+#include "bench/support/StillestGap.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/projects/documents/DocModule.h"
@@ -278,25 +279,16 @@ public:
     std::vector<double> Measure() {
         Run({"-NS"}, [&] {
             const double before = Megabytes("VmRSS:");
-            Clock::time_point last = Clock::now();
-            Clock::duration stillest{};
-            QTimer ticks;
-            ticks.setInterval(5);
-            QObject::connect(&ticks, &QTimer::timeout, [&] {
-                stillest = std::max(stillest, Clock::now() - last);
-                last = Clock::now();
-            });
+            bench::TStillestGap still;
             ExpectFileDialog({FSource});
             Tolerate("LoadingDialog");
-            const Clock::time_point start = last = Clock::now();
-            ticks.start();
+            const Clock::time_point start = still.Start();
             Menu("FileOpenItem");
             // A large file is read behind progress, and opens from the event loop.
             WaitFor([] { return tavrin::FindTopEditView() != nullptr; });
             Settle();
             const double opened = Seconds(Clock::now() - start);
-            stillest = std::max(stillest, Clock::now() - last);
-            ticks.stop();
+            const Clock::duration stillest = still.Stop();
             const double openedPeak = Megabytes("VmHWM:") - before;
             // The folds, error marks and structure that follow are part of what opening costs.
             if (!tavrin::ParseThread->WaitForParse(true, std::chrono::minutes(5)))
@@ -369,21 +361,12 @@ public:
                 throw Exception("The unit did not open");
             Type("z");
             Settle();
-            Clock::time_point last = Clock::now();
-            Clock::duration stillest{};
-            QTimer ticks;
-            ticks.setInterval(5);
-            QObject::connect(&ticks, &QTimer::timeout, [&] {
-                stillest = std::max(stillest, Clock::now() - last);
-                last = Clock::now();
-            });
-            const Clock::time_point start = last = Clock::now();
-            ticks.start();
+            bench::TStillestGap still;
+            const Clock::time_point start = still.Start();
             Menu("FileSaveItem");
             WaitFor([&] { return !module->GetModified(); });
             const double saved = Seconds(Clock::now() - start);
-            stillest = std::max(stillest, Clock::now() - last);
-            ticks.stop();
+            const Clock::duration stillest = still.Stop();
             Write("figures", Format("%s %s", FloatToStr(saved), FloatToStr(Seconds(stillest))));
         });
         return bench::FiguresIn(Path("figures"), 2);
