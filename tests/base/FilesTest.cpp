@@ -334,18 +334,33 @@ TEST(Files, AGroupOfOneFileWritesNoJournalYetIsUndoneWhole) {
     EXPECT_EQ(ReadFile(project), "new");
 }
 
+/// Keeps the thread that writes aside busy writing `bytes` to `file` until `held` is set: what is handed to it meanwhile
+/// waits behind.
+void HoldWritesAside(const std::string& file, std::string_view bytes, TSignal& held) {
+    auto stream = std::make_unique<TSafeFileStream>(file);
+    stream->Write(bytes);
+    CommitAside(std::move(stream), std::string(bytes), [&held] { held.Wait(); });
+}
+
+/// A unit and its form with their old texts, in a folder of their own, where the desktop file is written too.
+struct TUnitWithForm {
+    TUnitWithForm() { WriteOld(); }
+    void WriteOld() const {
+        WriteFile(Unit, "old unit");
+        WriteFile(Form, "old form");
+    }
+    const TTempDirectory Folder;
+    const std::string Unit = Folder / "Unit1.pas", Form = Folder / "Unit1.sfm", Desktop = Folder / "Unit1.dsk";
+};
+
 /// A group finished aside is told done only once its journal is gone, after the writes handed over before it; a
 /// save of one of its files meanwhile finishes it first, so that the later save is never undone by the earlier.
 TEST(Files, AGroupFinishedAsideStandsOnlyOnceItsFilesAreOnTheDisk) {
-    const TTempDirectory folder;
-    const std::string unit = folder / "Unit1.pas", form = folder / "Unit1.sfm", desktop = folder / "Unit1.dsk";
+    const TUnitWithForm files;
+    const auto& [folder, unit, form, desktop] = files;
     const auto journals = [&] { return ListDirectory(folder.Path(), ".*.orvo-save").size(); };
-    WriteFile(unit, "old unit");
-    WriteFile(form, "old form");
     TSignal held;
-    auto before = std::make_unique<TSafeFileStream>(desktop);
-    before->Write("desktop");
-    CommitAside(std::move(before), "desktop", [&] { held.Wait(); });
+    HoldWritesAside(desktop, "desktop", held);
 
     std::vector<std::string> told;
     const auto tell = [&](std::string_view name) {
@@ -398,9 +413,7 @@ TEST(Files, AGroupFinishedAsideStandsOnlyOnceItsFilesAreOnTheDisk) {
     // A group of one file writes no journal: its file replaces the old one at once, whole, and reaches the disk
     // aside, where the old one, kept meanwhile, goes.
     held.Reset();
-    auto busy = std::make_unique<TSafeFileStream>(desktop);
-    busy->Write("busy");
-    CommitAside(std::move(busy), "busy", [&] { held.Wait(); });
+    HoldWritesAside(desktop, "busy", held);
     {
         TSaveTogether group(folder.Path());
         group.Expect(std::vector{unit});
@@ -425,15 +438,12 @@ TEST(Files, AGroupFinishedAsideStandsOnlyOnceItsFilesAreOnTheDisk) {
 /// thread that writes aside, or here when the group is done here. What fails as its bytes are made puts every file
 /// of the group back, and is told where the group was handed over.
 TEST(Files, AFileOfAGroupMadeWhenItIsFinishedReplacesItsOldOneThereOrUndoesTheGroup) {
-    const TTempDirectory folder;
-    const std::string unit = folder / "Unit1.pas", form = folder / "Unit1.sfm", desktop = folder / "Unit1.dsk";
+    const TUnitWithForm files;
+    const auto& [folder, unit, form, desktop] = files;
     for (const bool fails : {false, true}) {
-        WriteFile(unit, "old unit");
-        WriteFile(form, "old form");
+        files.WriteOld();
         TSignal held;
-        auto before = std::make_unique<TSafeFileStream>(desktop);
-        before->Write("desktop");
-        CommitAside(std::move(before), "desktop", [&] { held.Wait(); });
+        HoldWritesAside(desktop, "desktop", held);
         std::thread::id madeOn;
         bool ended = false, done = false;
         std::exception_ptr failure;
@@ -518,9 +528,7 @@ TEST(Files, AGroupOfNewFilesOnItsWayIsNotUndoneByOpeningTheFolder) {
     const TTempDirectory folder;
     const std::string project = folder / "App.sproj", local = folder / "App.sproj.local";
     TSignal held;
-    auto before = std::make_unique<TSafeFileStream>(folder / "App.dsk");
-    before->Write("desktop");
-    CommitAside(std::move(before), "desktop", [&] { held.Wait(); });
+    HoldWritesAside(folder / "App.dsk", "desktop", held);
     std::exception_ptr failure;
     bool told = false;
     {
@@ -598,9 +606,7 @@ TEST(Files, AFileWrittenAsideIsReadAtOnceAndTheOldOneKeptUntilTheDiskHasIt) {
     const std::string settings = folder / "EnvOptions.proj", layout = folder / "Default.dst";
     WriteFile(settings, "old");
     TSignal held;
-    auto busy = std::make_unique<TSafeFileStream>(layout);
-    busy->Write("busy");
-    CommitAside(std::move(busy), "busy", [&] { held.Wait(); });
+    HoldWritesAside(layout, "busy", held);
     WriteFileAside(settings, "new", TSafeFileStream::TAccess::OwnerOnly);
     WriteFileAside(folder / "New.proj", "first");
     EXPECT_EQ(ReadFile(settings), "new");
