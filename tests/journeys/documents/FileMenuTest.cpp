@@ -172,6 +172,29 @@ protected:
             std::fclose(filler);
         return disk;
     }
+    /// Some 4 MB of statements, and the same with a last line in Latin-1, which a save converts on its way.
+    static std::pair<std::string, std::string> LargeInLatin() {
+        std::string large;
+        for (int line = 0; large.size() < 4 << 20; ++line)
+            large += Format("  Total := Total + %d;\n", line);
+        std::string latin = large + "  // caf\xE9\n";
+        return {std::move(large), std::move(latin)};
+    }
+    /// Opens full/Large.pas, which holds `bytes`, from a disk that it fills, so that no save of it fits, and takes the
+    /// steps; afterwards the file is as it was and nothing lies beside it. Answers false where no disk can be mounted.
+    bool OpenedOnAFullDisk(const std::string& bytes, const std::function<void()>& steps) {
+        const auto disk = FillDisk("full", "Large.pas", bytes, "6m");
+        if (!disk)
+            return false;
+        Tolerate("LoadingDialog");
+        Run({"-NS", Path("full/Large.pas")}, [&] {
+            WaitFor([&] { return IsOpen("full/Large.pas"); });
+            steps();
+        });
+        EXPECT_TRUE(Read("full/Large.pas") == bytes) << "the file was changed";
+        EXPECT_THAT(ListDirectory(Path("full")), testing::SizeIs(2)) << "no temporary file is left behind";
+        return true;
+    }
     /// What a test must give back to the process, whose later tests run in it: its mount namespace and root.
     static std::string ProcessState() {
         struct stat root{};
@@ -585,10 +608,7 @@ TEST_F(FileMenu, ALargeFileReadAheadIsSavedBackInItsOwnEncoding) {
 // text as it was at Save, and what was typed since stays to be saved. A disk too full for it shows why, and leaves
 // the file as it was and the text modified.
 TEST_F(FileMenu, ALargeFileInAnotherEncodingIsConvertedAsideAsItIsSaved) {
-    std::string large;
-    for (int line = 0; large.size() < 4 << 20; ++line)
-        large += Format("  Total := Total + %d;\n", line);
-    const std::string latin = large + "  // caf\xE9\n";
+    const auto [large, latin] = LargeInLatin();
     Write("Large.pas", latin);
     Tolerate("LoadingDialog");
     Run({"-NS", Path("Large.pas")}, [&] {
@@ -605,12 +625,7 @@ TEST_F(FileMenu, ALargeFileInAnotherEncodingIsConvertedAsideAsItIsSaved) {
     });
     EXPECT_TRUE(Read("Large.pas") == "{typed}{}" + latin) << "the file as saved on closing differs";
 
-    const auto disk = FillDisk("full", "Large.pas", latin, "6m");
-    if (!disk)
-        GTEST_SKIP() << "No disk of its own can be mounted here";
-    Tolerate("LoadingDialog");
-    Run({"-NS", Path("full/Large.pas")}, [&] {
-        WaitFor([&] { return IsOpen("full/Large.pas"); });
+    const bool mounted = OpenedOnAFullDisk(latin, [&] {
         Prepend("full/Large.pas", "{}");
         ExpectMessage(std::strerror(ENOSPC));
         Menu("FileSaveItem");
@@ -619,18 +634,15 @@ TEST_F(FileMenu, ALargeFileInAnotherEncodingIsConvertedAsideAsItIsSaved) {
         EXPECT_THAT(Title(), StartsWith("Large* - "));
         ExpectMessage("Save changes to Large.pas?", "NoButton");
     });
-    EXPECT_TRUE(Read("full/Large.pas") == latin) << "the file was changed";
-    EXPECT_THAT(ListDirectory(Path("full")), testing::SizeIs(2)) << "no temporary file is left behind";
+    if (!mounted)
+        GTEST_SKIP() << "No disk of its own can be mounted here";
 }
 
 // Closed right after its save, while the file is still being converted and written aside, a large file leaves the
 // window at once, and its document goes once the file is on the disk. Where the disk is too full for it, the failure
 // is shown and the file opens again with its text modified, rather than being lost with the document.
 TEST_F(FileMenu, ALargeFileClosedWhileItsSaveIsWrittenAsideLeavesAtOnce) {
-    std::string large;
-    for (int line = 0; large.size() < 4 << 20; ++line)
-        large += Format("  Total := Total + %d;\n", line);
-    const std::string latin = large + "  // caf\xE9\n";
+    const auto [large, latin] = LargeInLatin();
     // The thread that writes aside is kept busy until `held` is set: a close that waited for the save never returns.
     const auto saveAndClose = [&](const std::string& name, TSignal& held, const std::function<void()>& close) {
         auto busy = std::make_unique<TSafeFileStream>(Path("Busy.txt"));
@@ -655,12 +667,7 @@ TEST_F(FileMenu, ALargeFileClosedWhileItsSaveIsWrittenAsideLeavesAtOnce) {
         Aside([&] { EXPECT_TRUE(Read("Large.pas") == "{}" + latin) << "the file as saved differs"; });
     });
 
-    const auto disk = FillDisk("full", "Large.pas", latin, "6m");
-    if (!disk)
-        GTEST_SKIP() << "No disk of its own can be mounted here";
-    Tolerate("LoadingDialog");
-    Run({"-NS", Path("full/Large.pas")}, [&] {
-        WaitFor([&] { return IsOpen("full/Large.pas"); });
+    const bool mounted = OpenedOnAFullDisk(latin, [&] {
         ExpectMessage(std::strerror(ENOSPC));
         TSignal held;
         // Closed from its page in the editor.
@@ -675,7 +682,8 @@ TEST_F(FileMenu, ALargeFileClosedWhileItsSaveIsWrittenAsideLeavesAtOnce) {
         Aside([&] { EXPECT_TRUE(TextOf("full/Large.pas") == "{}" + large + "  // café\n"); });
         ExpectMessage("Save changes to Large.pas?", "NoButton");
     });
-    EXPECT_TRUE(Read("full/Large.pas") == latin) << "the file was changed";
+    if (!mounted)
+        GTEST_SKIP() << "No disk of its own can be mounted here";
 }
 
 TEST_F(FileMenu, ALargeFileThatTheDesktopReopensIsReadBehindProgressToo) {
