@@ -11,6 +11,7 @@
 #include "base/Text.h"
 #include "base/forms/FormStreams.h"
 #include "bench/journeys/Figures.h"
+#include "bench/support/OwnMemory.h"
 #include "bench/support/StillestGap.h"
 #include "plugin-api/DesignIntf.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
@@ -25,13 +26,6 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration duration) {
     return std::chrono::duration<double>(duration).count();
-}
-
-/// A figure of this process's memory, such as "VmHWM:", its peak.
-double Megabytes(std::string_view field) {
-    const std::string status = ReadFile("/proc/self/status");
-    const size_t at = status.find(field);
-    return at == std::string::npos ? 0 : std::stod(status.substr(at + field.size())) / 1024;
 }
 
 /// A unit whose form's label holds a string of that many megabytes, in lines as a user pastes them.
@@ -55,7 +49,7 @@ public:
     std::vector<double> Measure() {
         Tolerate("LoadingDialog");
         Run({"-NS"}, [&] {
-            const double before = Megabytes("VmRSS:");
+            const double before = bench::OwnMegabytes("VmRSS:");
             bench::TStillestGap still;
             ExpectFileDialog({Path("Notes.pas")});
             const Clock::time_point start = still.Start();
@@ -96,7 +90,8 @@ public:
             const Clock::duration stillest = still.Stop();
             Write("figures", Format("%s %s %s %s %s %s", FloatToStr(opened), FloatToStr(designed),
                                     FloatToStr(asTextShown), FloatToStr(Seconds(stillest)),
-                                    FloatToStr(Megabytes("VmHWM:") - before), FloatToStr(Seconds(stillestOpening))));
+                                    FloatToStr(bench::OwnMegabytes("VmHWM:") - before),
+                                    FloatToStr(Seconds(stillestOpening))));
             // As the system ends the session: the IDE goes without asking, and the process ends.
             Write("terminated", std::to_string(Clock::now().time_since_epoch().count()));
             kill(getpid(), SIGTERM);

@@ -131,6 +131,7 @@
 #include "base/Format.h"
 #include "base/Text.h"
 #include "bench/journeys/Figures.h"
+#include "bench/support/OwnMemory.h"
 #include "bench/support/StillestGap.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/views/EditView.h"
@@ -177,13 +178,6 @@ double CpuSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-/// A figure of this process's memory, such as "VmHWM:", its peak.
-double Megabytes(std::string_view field) {
-    const std::string status = ReadFile("/proc/self/status");
-    const size_t at = status.find(field);
-    return at == std::string::npos ? 0 : std::stod(status.substr(at + field.size())) / 1024;
-}
-
 /// The IDE with one generated unit, from the start of its process until a typed key is saved.
 class TUnitEditor : Journey {
 public:
@@ -219,7 +213,7 @@ public:
             const double load = (CpuSeconds() - cpu) / Seconds(Clock::now() - idleStart);
 
             Write("figures", Format("%s %s %s %s", FloatToStr(ready), FloatToStr(keys[keys.size() / 2]),
-                                    FloatToStr(load), FloatToStr(Megabytes("VmHWM:"))));
+                                    FloatToStr(load), FloatToStr(bench::OwnMegabytes("VmHWM:"))));
         });
         return bench::FiguresIn(Path("figures"), 4);
     }
@@ -278,7 +272,7 @@ public:
     /// peak until the file showed, and until the parser thread's pass over it had ended.
     std::vector<double> Measure() {
         Run({"-NS"}, [&] {
-            const double before = Megabytes("VmRSS:");
+            const double before = bench::OwnMegabytes("VmRSS:");
             bench::TStillestGap still;
             ExpectFileDialog({FSource});
             Tolerate("LoadingDialog");
@@ -289,7 +283,7 @@ public:
             Settle();
             const double opened = Seconds(Clock::now() - start);
             const Clock::duration stillest = still.Stop();
-            const double openedPeak = Megabytes("VmHWM:") - before;
+            const double openedPeak = bench::OwnMegabytes("VmHWM:") - before;
             // The folds, error marks and structure that follow are part of what opening costs.
             if (!tavrin::ParseThread->WaitForParse(true, std::chrono::minutes(5)))
                 throw Exception("The parse did not end");
@@ -298,7 +292,7 @@ public:
             WaitUntil([] { return !ThreadRuns("Declarations"); }, TMilliseconds(300'000));
             Settle();
             Write("figures", Format("%s %s %s %s", FloatToStr(opened), FloatToStr(Seconds(stillest)),
-                                    FloatToStr(openedPeak), FloatToStr(Megabytes("VmHWM:") - before)));
+                                    FloatToStr(openedPeak), FloatToStr(bench::OwnMegabytes("VmHWM:") - before)));
             tavrin::FindTopEditView()->GetEditBuffer()->SetModified(false);
         });
         return bench::FiguresIn(Path("figures"), 4);
