@@ -846,6 +846,58 @@ TEST_F(ToolPaletteJourney, WhatTheUserChangesWhileAPackageRegistersIsKeptWhenThe
     });
 }
 
+TEST_F(ToolPaletteJourney, ACategoryTheUserAddsStaysWhileEmptyAsPackagesLoadAndAfterARestart) {
+    // A package that loads registers a component, which fills the palette again.
+    auto packageRegisters = [](const char* name) {
+        auto services = Service<IOTAPaletteServices>();
+        services->BeginUpdate();
+        auto group = services->GetBaseGroup()->AddGroup("Late", "");
+        Ref<IOTABasePaletteItem> item = New<TComponentItem>(name, std::string("Test.") + name);
+        group->AddItem(item);
+        services->ItemAdded(group, item);
+        services->EndUpdate();
+    };
+    Run({"-NS"}, [&] {
+        AddComponents();
+        TCategoryButtons& palette = OpenPalette().Palette();
+        WaitFor([&] { return palette.CategoryCount() == 2; });
+        for (const char* name : {"Mine", "Gone"}) {
+            ExpectDialog("InputDialog", [name](QWidget&) {
+                Fill("InputEdit", name);
+                Journey::Click("OKButton");
+            });
+            Choose(RightClick(palette, At(palette, "TEdit")), "NewCategory1");
+            WaitForDialogs();
+        }
+        packageRegisters("TLate");
+        EXPECT_EQ(Buttons(palette),
+                  "Standard(TButton TLabel TEdit) Additional(TBitBtn TSpeedButton) Mine() Gone() Late(TLate)");
+
+        // The menu acts on the category that it was opened over, though a package's load fills the palette anew
+        // meanwhile.
+        TMenu& menu = RightClick(palette, AtHeader(palette, "Gone"));
+        packageRegisters("TLater");
+        Choose(menu, "actnRemoveCategory1");
+        EXPECT_EQ(Buttons(palette),
+                  "Standard(TButton TLabel TEdit) Additional(TBitBtn TSpeedButton) Mine() Late(TLate TLater)");
+
+        // A caption being edited keeps what the user types though a package loads meanwhile, whose component shows
+        // once the edit has ended.
+        Choose(RightClick(palette, AtHeader(palette, "Mine")), "mnuRenameCategory");
+        packageRegisters("TLatest");
+        Rename(palette, "Ours");
+        EXPECT_EQ(Buttons(palette),
+                  "Standard(TButton TLabel TEdit) Additional(TBitBtn TSpeedButton) Ours() Late(TLate TLater TLatest)");
+    });
+    Run({"-NS"}, [&] {
+        // Kept, empty, under its new name; what was removed or renamed away stays gone.
+        AddComponents();
+        TCategoryButtons& palette = OpenPalette().Palette();
+        WaitFor([&] { return palette.CategoryCount() == 3; });
+        EXPECT_EQ(Buttons(palette), "Standard(TButton TLabel TEdit) Additional(TBitBtn TSpeedButton) Ours()");
+    });
+}
+
 TEST_F(ToolPaletteJourney, WithNoFormOpenThePaletteOffersTheGallerysNewItems) {
     Run({"-NS"}, [&] {
         TToolForm& form = OpenPalette();

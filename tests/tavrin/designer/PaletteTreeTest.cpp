@@ -306,6 +306,48 @@ TEST(PaletteLayout, MovedItemsKeepTheirPlaceWhenTheyGoAndComeBack) {
     EXPECT_EQ(Names(*layout), "Additional(TLabel TBitBtn)");
 }
 
+TEST(PaletteLayout, AGroupThatTheUserMadeStaysWhileEmptyUntilItIsRemovedOrRenamed) {
+    auto root = New<TBasePaletteGroup>("", "");
+    root->AddGroup("Standard", "")->AddItem(Item("TButton"));
+    root->AddGroup("Moved", "")->AddItem(Item("TPanel"));
+    root->AddGroup("Additional", "")->AddItem(Item("TBitBtn"));
+    TMemIniFile settings;
+    settings.WriteString("Mapping", "", "Standard,Mine,Additional,Moved,Unloaded");
+    settings.WriteString("Mapping", "Standard", "Comp.TButton,Comp.TPanel");
+    settings.WriteString("Mapping", "Mine", "");
+    settings.WriteString("Mapping", "Additional", "Comp.TBitBtn");
+    settings.WriteString("Mapping", "Moved", "");
+    settings.WriteString("Mapping", "Unloaded", "Comp.TGone");
+    // Loaded, fed the services' items and given its empty groups, as the palette fills itself.
+    auto fill = [&](const TCustomIniFile& stored) {
+        auto layout = New<TMappedComponentGroup>(root);
+        layout->LoadMapping(stored, "Mapping");
+        for (int index = 0; index < root->GetCount(); ++index)
+            Feed(*layout, Supports<IOTAPaletteGroup>(root->GetItem(index)));
+        std::string placed;
+        layout->PlaceEmptyGroups([&](const Ref<IOTAPaletteGroup>& group, int groupIndex) {
+            placed += group->GetName() + "@" + std::to_string(groupIndex) + " ";
+        });
+        return std::pair{layout, placed};
+    };
+
+    // Neither a package's group whose buttons the user moved away nor the group of a package not loaded shows empty.
+    auto [layout, placed] = fill(settings);
+    EXPECT_EQ(placed, "Mine@1 ");
+    EXPECT_EQ(Names(*layout), "Standard(TButton TPanel) Mine() Additional(TBitBtn)");
+
+    // A new group goes last, and one of a name stored before starts afresh there.
+    layout->AddUserGroup("Unloaded");
+    layout->AddUserGroup("Ours");
+    layout->ForgetEmptyGroup("Mine");
+    layout->ForgetEmptyGroup("Standard");
+    TMemIniFile saved;
+    layout->SaveMapping(saved, "Mapping");
+    auto [again, placedAgain] = fill(saved);
+    EXPECT_EQ(placedAgain, "Unloaded@2 Ours@3 ");
+    EXPECT_EQ(Names(*again), "Standard(TButton TPanel) Additional(TBitBtn) Unloaded() Ours()");
+}
+
 TEST(PaletteLayout, HidingAGroupHidesItsChildren) {
     auto root = New<TBasePaletteGroup>("", "");
     auto standard = root->AddGroup("Standard", "");

@@ -51,6 +51,11 @@ int TMappingList::Add(std::string name, TStrings ids) {
     return Count() - 1;
 }
 
+void TMappingList::Delete(int index) {
+    FEntries.erase(FEntries.begin() + index);
+    Reindex();
+}
+
 void TMappingList::Move(int currentIndex, int newIndex) {
     if (currentIndex == newIndex)
         return;
@@ -229,6 +234,43 @@ void TMappedComponentGroup::MoveGroup(int currentIndex, int newIndex) {
     Move(currentIndex, newIndex);
     FItemMapping.Move(from, to);
     UpdateMappingHash();
+}
+
+Ref<IOTAPaletteGroup> TMappedComponentGroup::AddUserGroup(const std::string& name) {
+    auto group = AddGroup(name, name);
+    if (const int stored = FItemMapping.IndexOf(name); stored >= 0)
+        FItemMapping.Delete(stored);
+    FItemMapping.Add(name);
+    UpdateMappingHash();
+    return group;
+}
+
+void TMappedComponentGroup::PlaceEmptyGroups(
+    const std::function<void(const Ref<IOTAPaletteGroup>&, int groupIndex)>& placed) {
+    auto packageGroup = [this](const std::string& name) {
+        for (int index = 0; FComponentsGroup && index < FComponentsGroup->GetCount(); ++index)
+            if (auto group = Supports<IOTAPaletteGroup>(FComponentsGroup->GetItem(index));
+                group && group->GetName() == name)
+                return true;
+        return false;
+    };
+    for (int position = 0; position < FItemMapping.Count(); ++position) {
+        const std::string& name = FItemMapping.Name(position);
+        if (!FItemMapping.Mapping(position).empty() || FindItem(name, false) || packageGroup(name))
+            continue;
+        const int groupIndex =
+            OrderedIndex(*this, position, [this](const std::string& other) { return FItemMapping.IndexOf(other); });
+        Ref<IOTAPaletteGroup> group = New<TBasePaletteGroup>(name, name, ItemHash());
+        InsertItem(groupIndex, group);
+        placed(group, groupIndex);
+    }
+}
+
+void TMappedComponentGroup::ForgetEmptyGroup(const std::string& name) {
+    if (const int stored = FItemMapping.IndexOf(name); stored >= 0 && FItemMapping.Mapping(stored).empty()) {
+        FItemMapping.Delete(stored);
+        UpdateMappingHash();
+    }
 }
 
 void TMappedComponentGroup::UpdateMapping() {

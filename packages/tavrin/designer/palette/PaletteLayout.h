@@ -25,6 +25,7 @@ public:
     /// -1 when absent.
     int IndexOf(const std::string& name) const;
     int Add(std::string name, TStrings ids = {});
+    void Delete(int index);
     void Move(int currentIndex, int newIndex);
     void Clear();
     /// Takes the id out of every group's list.
@@ -103,6 +104,16 @@ public:
     void MoveItem(const Ref<IOTAPaletteGroup>& sourceGroup, const Ref<IOTAPaletteGroup>& targetGroup,
                   const Ref<IOTABasePaletteItem>& item, int index);
     void MoveGroup(int currentIndex, int newIndex);
+    /// A group that the user makes: last in the tree and in the stored layout, stored with no ids, so that it stays
+    /// while nothing is in it. A stored group of the same name gives up its place and the ids that it held.
+    Ref<IOTAPaletteGroup> AddUserGroup(const std::string& name);
+    /// Places the groups that the user made and left empty, which no item brings: those stored with no ids that no
+    /// group of the services' tree names (a package's group goes with its last item). Each goes where the layout keeps
+    /// it; `placed` hears of each with the position where it went.
+    void PlaceEmptyGroups(const std::function<void(const Ref<IOTAPaletteGroup>&, int groupIndex)>& placed);
+    /// Drops the stored group of that name when it holds no ids, so that a category that the user removed or renamed
+    /// while it was empty does not come back.
+    void ForgetEmptyGroup(const std::string& name);
     /// Makes the stored layout what the mapped tree shows, keeping the places of items that are not there now.
     void UpdateMapping();
     void LoadMapping(const TCustomIniFile& file, const std::string& section);

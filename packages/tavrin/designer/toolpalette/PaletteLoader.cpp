@@ -28,18 +28,21 @@ void TPaletteLoader::ColorCategory(TButtonCategory& category) {
     category.TextColor = ToQColor(color ? color->TextColor : options.ToolPaletteCategoryTextColor.GetColor());
 }
 
-TButtonItem* TPaletteLoader::ItemAdded(const Ref<IOTAPaletteGroup>& group, const Ref<IOTABasePaletteItem>& item,
-                                       int groupIndex, int itemIndex) {
+TButtonCategory& TPaletteLoader::CategoryOf(const Ref<IOTAPaletteGroup>& group, int groupIndex) {
     const std::string caption = group->GetName();
     // A group that the layout had before may have no category yet: it is made as a new one would be, at the end.
-    TButtonCategory* category = FPalette.FindCategory(caption);
-    if (!category) {
-        category = FPalette.AddCategory(caption, group, groupIndex);
-        if (FCollapsedCats)
-            category->Collapsed = Collapsed(caption);
-        ColorCategory(*category);
-    }
-    return FPalette.AddButton(*category, item->GetName(), item->GetHintText(), item, itemIndex);
+    if (TButtonCategory* category = FPalette.FindCategory(caption))
+        return *category;
+    TButtonCategory* category = FPalette.AddCategory(caption, group, groupIndex);
+    if (FCollapsedCats)
+        category->Collapsed = Collapsed(caption);
+    ColorCategory(*category);
+    return *category;
+}
+
+TButtonItem* TPaletteLoader::ItemAdded(const Ref<IOTAPaletteGroup>& group, const Ref<IOTABasePaletteItem>& item,
+                                       int groupIndex, int itemIndex) {
+    return FPalette.AddButton(CategoryOf(group, groupIndex), item->GetName(), item->GetHintText(), item, itemIndex);
 }
 
 }  // namespace tavrin

@@ -15,10 +15,10 @@ namespace tavrin {
 
 class TColorSaver;
 
-/// Turns the items of a layout into a palette control's buttons. A category is made with the first of its buttons,
-/// coloured from the saver (a category met for the first time takes the colour scheme's next set) and, when the
-/// loader was given a list of collapsed categories, collapsed as the user left it. With auto-collapse only the
-/// category that the user opened last shows open.
+/// Turns the items of a layout into a palette control's buttons. A category is made with the first of its buttons (or
+/// on its own, for a group that the user made and left empty), coloured from the saver (a category met for the first
+/// time takes the colour scheme's next set) and, when the loader was given a list of collapsed categories, collapsed
+/// as the user left it. With auto-collapse only the category that the user opened last shows open.
 class TPaletteLoader {
 public:
     /// Nothing given is owned. Without a list of collapsed categories every category shows open.
@@ -29,6 +29,8 @@ public:
     /// than -1 makes that category first, at that position.
     TButtonItem* ItemAdded(const Ref<IOTAPaletteGroup>& group, const Ref<IOTABasePaletteItem>& item, int groupIndex,
                            int itemIndex);
+    /// The category that shows the group; one made now goes to the group position (-1: last).
+    TButtonCategory& CategoryOf(const Ref<IOTAPaletteGroup>& group, int groupIndex);
     /// Gives the category its stored colours, the scheme's next ones, or the palette options' own.
     void ColorCategory(TButtonCategory& category);
 

@@ -222,6 +222,7 @@ TToolForm::TToolForm()
 }
 
 TToolForm::~TToolForm() {
+    disconnect(FAwaitedEditGone);
     // A change that waits for an update to end, or for its posted save, is not lost with the window.
     if (FLayoutMappingDirty)
         FCurrentLayout->SaveMapping(AppIniFile(), ToolFormMappingSection);
@@ -246,9 +247,19 @@ void TToolForm::LoadPalette() {
     TScopedTimer timer("TToolForm.LoadPalette: " + timed, "IDE Operation");
     FLoading = true;
     FPalette->BeginUpdate();
+    // A package that loads while the palette's menu is open fills the palette again: what the user chooses from the
+    // menu acts on the category and the button that it was opened over, found again by their names.
+    const std::string overCategory = FMouseOverCategory ? FMouseOverCategory->Caption : std::string();
+    const std::string overButton = ButtonItemId(FMouseOverButton);
     ForgetButtons();
     FPalette->Clear();
     FCurrentLayout->Clear();
+    // The user's own categories stay while nothing is in them yet; a search shows only what it found. Placed first,
+    // they keep their places before the groups that the layout does not know yet.
+    if (FCurrentFilter.empty() && FUpdateCount == 0)
+        FCurrentLayout->PlaceEmptyGroups([this](const Ref<IOTAPaletteGroup>& group, int groupIndex) {
+            FPaletteLoader->CategoryOf(group, groupIndex);
+        });
     for (int index = 0; index < FComponentsGroup->GetCount(); ++index) {
         auto group = Supports<IOTAPaletteGroup>(FComponentsGroup->GetItem(index));
         if (!group)
@@ -261,6 +272,12 @@ void TToolForm::LoadPalette() {
         for (int index = 0; index < copies->GetCount(); ++index)
             ItemAdded(copies, copies->GetItem(index));
     }
+    if (!overCategory.empty())
+        FMouseOverCategory = FPalette->FindCategory(overCategory);
+    if (FMouseOverCategory && !overButton.empty())
+        for (auto& button : FMouseOverCategory->Items)
+            if (ButtonItemId(button.get()) == overButton)
+                FMouseOverButton = button.get();
     FLastPaletteState = state;
     FLoading = false;
     FPalette->EndUpdate();
@@ -359,6 +376,15 @@ void TToolForm::BeginUpdate() {
 void TToolForm::EndUpdate() {
     if (FUpdateCount <= 0 || --FUpdateCount > 0 || QApplication::closingDown())
         return;
+    // The reload would take away the category whose caption the user is typing, and the new name with it: it waits
+    // until the edit has ended, renamed or not.
+    if (QLineEdit* editor = FPalette->CategoryEditor()) {
+        ++FUpdateCount;
+        FAwaitedEdit = editor;
+        editor->installEventFilter(this);
+        FAwaitedEditGone = Connect(editor, &QObject::destroyed, this, [this] { EditEnded(); });
+        return;
+    }
     FEndingUpdate = true;
     LoadPalette();
     auto scroll = FSavedScrollPos.find(FLastPaletteState);
@@ -374,6 +400,15 @@ void TToolForm::EndUpdate() {
         FFilterEdit->setText(text);
         FFilterEdit->setCursorPosition(text.size());
     }
+}
+
+void TToolForm::EditEnded() {
+    if (FAwaitedEdit)
+        FAwaitedEdit->removeEventFilter(this);
+    FAwaitedEdit = nullptr;
+    disconnect(std::exchange(FAwaitedEditGone, {}));
+    // After the edit's own end, which renames; a caption still open then is waited for again.
+    Post(this, [this] { Guarded([this] { EndUpdate(); }); });
 }
 
 void TToolForm::ForgetButtons() {
@@ -549,6 +584,8 @@ void TToolForm::ViewToolPaletteCommandExecute() {
 bool TToolForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == FFilterEdit && event->type() == QEvent::KeyPress)
         return FilterEditKeyDown(*static_cast<QKeyEvent*>(event));
+    if (FAwaitedEdit && watched == FAwaitedEdit && event->type() == QEvent::Hide)
+        EditEnded();
     return TDockableForm::eventFilter(watched, event);
 }
 

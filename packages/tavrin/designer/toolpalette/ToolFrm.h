@@ -160,6 +160,8 @@ private:
     void DeleteButton(TButtonItem* button);
     /// Before the palette's buttons go: nothing may point at them after.
     void ForgetButtons();
+    /// The caption edit that the reload waited for is over.
+    void EditEnded();
 
     QToolBar* FToolBar;
     QToolButton* FSelectorButton;
@@ -209,6 +211,9 @@ private:
     bool FToolLocked = false;
     bool FEndingUpdate = false;
     bool FLayoutMappingDirty = false;
+    /// The caption edit whose end the update's reload waits for.
+    QPointer<QLineEdit> FAwaitedEdit;
+    QMetaObject::Connection FAwaitedEditGone;
     bool FPersistentFilter = false;
     bool FKeepDesignerItems = false;
     bool FInHelpRequest = false;

@@ -296,7 +296,11 @@ void TToolForm::NewCategoryExecute() {
     const std::string& name = *answer;
     if (FPalette->FindCategory(name))
         throw EPaletteException(Quoted("A category named \"%s\" already exists", name));
-    Ref<IOTAPaletteGroup> group = FCurrentLayout->AddGroup(name, name);
+    // Kept at once, empty as it is, after the categories shown now: a reload, which any package's load brings, shows
+    // it again where it is, as does the next start.
+    FCurrentLayout->UpdateMapping();
+    Ref<IOTAPaletteGroup> group = FCurrentLayout->AddUserGroup(name);
+    SaveLayoutMapping();
     TButtonCategory* category = FPalette->AddCategory(name, group);
     FPaletteLoader->ColorCategory(*category);
     FPalette->SetSelectedCategory(category);
@@ -310,6 +314,8 @@ void TToolForm::RemoveCategoryExecute() {
         return;
     auto removeIt = [&] {
         FCurrentLayout->RemoveItem(group->GetIDString(), false);
+        // One that had buttons stays stored with their ids, so that unhidden they come back to it.
+        FCurrentLayout->ForgetEmptyGroup(group->GetName());
         FMouseOverCategory = nullptr;
         FMouseOverButton = nullptr;
         FLastClickedButton = nullptr;
@@ -361,6 +367,7 @@ bool TToolForm::RenameCategory(TButtonCategory& category, const std::string& new
         FindIndexesInGroup(*FCurrentLayout, renamed, targetIndex, itemIndex, old);
         FCurrentLayout->MoveGroup(itemIndex, targetIndex);
         FCurrentLayout->RemoveItem(old->GetIDString(), true);
+        FCurrentLayout->ForgetEmptyGroup(old->GetName());
     }
     // A collapsed category stays collapsed under its new name.
     if (const int at = FCollapsedCats.IndexOf(category.Caption); at >= 0)
