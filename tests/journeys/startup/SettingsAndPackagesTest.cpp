@@ -1,5 +1,7 @@
 #include <dlfcn.h>
 
+#include <optional>
+
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QMenu>
@@ -7,10 +9,12 @@
 
 #include "base/Environment.h"
 #include "base/Paths.h"
+#include "base/Threads.h"
 #include "controls/CategoryButtons.h"
 #include "controls/FilterEdit.h"
 #include "plugin-api/GeneralServices.h"
 #include "tavrin/designer/library/FormDesignerLoad.h"
+#include "tavrin/designer/palette/PalMgr.h"
 #include "tavrin/designer/toolpalette/ToolFrm.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
@@ -185,6 +189,31 @@ TEST_F(StartUp, OnAFirstStartTheToolPalettesMenuLoadsTheDesignPackagesHeldBackAn
         EXPECT_EQ(PaletteText(), before);
         menu.close();
         WaitFor([&] { return PaletteText() != before; });
+    });
+}
+
+TEST_F(StartUp, OnAFirstStartTheToolPalettesMenuHoldsThePaletteStillUntilItClosesNotUntilThePackagesAreIn) {
+    Run({"-NS"}, [&] {
+        WaitFor([] { return Packages().FindPackage("Nimbrel.qpl") != nullptr && ToolForm(); });
+        ASSERT_EQ(Packages().FindPackage("Tamsel.qpl"), nullptr);
+        auto& services = dynamic_cast<TPaletteManager&>(*PaletteServices);
+        const int free = services.UpdateCount();
+        QMenu& menu = ToolForm()->PaletteMenu();
+        menu.popup(MainWindow().mapToGlobal(QPoint(0, 0)));
+        EXPECT_GT(services.UpdateCount(), free);
+        menu.close();
+        // Looked at in the turn after the one in which the menu went, while those held back still load one in each
+        // turn: what the user does on the palette from now on shows as it is done.
+        std::optional<bool> held;
+        bool allIn = false;
+        Post(nullptr, [&] {
+            held = services.UpdateCount() > free;
+            const auto touch = Packages().FindPackage("Tamsel.qpl"), web = Packages().FindPackage("Quenmar.qpl");
+            allIn = touch && touch->IsLoaded() && web && web->IsLoaded();
+        });
+        WaitFor([&] { return held.has_value(); });
+        EXPECT_FALSE(*held);
+        EXPECT_FALSE(allIn);
     });
 }
 

@@ -38,6 +38,7 @@
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/packages/PakMgr.h"
 #include "ui/Application.h"
+#include "ui/Connect.h"
 #include "ui/Dialogs.h"
 
 namespace pellam {
@@ -55,38 +56,48 @@ void SaveDisabledPackages() {
 /// menu (the main menu, where their commands and the gallery of their wizards are, or a context menu, as the Tool
 /// Palette's) or has left the IDE alone for a while; then they load one in each turn of the event loop, and the cache
 /// is written as soon as they have, so that the next start registers them from it.
-/// Keeps the Tool Palette as it is while packages load under an open menu: a context menu may stand over the palette,
-/// and the components that came show once every menu has closed and no caption of the palette is being edited (which
-/// its refresh would drop), so that nothing moves beneath what the user is about to click or type.
+/// Keeps the Tool Palette as it is while packages load under the menu whose opening released them: a context menu
+/// may stand over the palette, and the components that came show once that menu has closed and no other menu or
+/// caption of the palette is open (a refresh would drop the caption being edited), so that nothing moves beneath what
+/// the user is about to click or type. What came meanwhile then shows at once, and what loads later as it comes.
 class TPaletteStill : public QObject {
 public:
-    TPaletteStill() : QObject(QCoreApplication::instance()), FServices(Service<IOTAPaletteServices>()) {
+    explicit TPaletteStill(QWidget& menu)
+        : QObject(QCoreApplication::instance()), FServices(Service<IOTAPaletteServices>()) {
         if (FServices)
             FServices->BeginUpdate();
-    }
-
-    /// Lets the palette show what came now, or once the user is done with the menu or caption open now; then it is
-    /// gone.
-    void End() {
-        if (QWidget* busy = UserBusy()) {
-            busy->installEventFilter(this);
-            return;
-        }
-        if (const auto services = std::exchange(FServices, nullptr))
-            services->EndUpdate();
-        deleteLater();
+        Watch(menu);
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Hide) {
             watched->removeEventFilter(this);
-            // Once it is gone: another menu below it may still be open.
-            Post(&FReceiver, [this] { End(); });
+            Done();
         }
         return false;
     }
 
 private:
+    /// Ends once the user is done with it; a menu freed while it shows is done with too.
+    void Watch(QWidget& busy) {
+        busy.installEventFilter(this);
+        FWatched = Connect(&busy, &QObject::destroyed, this, [this] { Done(); });
+    }
+
+    void Done() {
+        disconnect(std::exchange(FWatched, {}));
+        // Once it is gone: another menu below it may still be open.
+        Post(&FReceiver, [this] { Guarded([this] { End(); }); });
+    }
+
+    void End() {
+        if (QWidget* busy = UserBusy())
+            return Watch(*busy);
+        if (const auto services = std::exchange(FServices, nullptr))
+            services->EndUpdate();
+        deleteLater();
+    }
+
     static QWidget* UserBusy() {
         if (QWidget* menu = QApplication::activePopupWidget())
             return menu;
@@ -95,6 +106,7 @@ private:
     }
 
     Ref<IOTAPaletteServices> FServices;
+    QMetaObject::Connection FWatched;
     TObject FReceiver;
 };
 
@@ -130,8 +142,6 @@ private:
     int FLoadsBefore;
     /// The design library waits while they load in turns, so that a form opens with their editors.
     std::optional<TDesignLibraryHold> FLibraryHold;
-    /// Released by a menu that opened: the palette stays as it is until the menus have closed.
-    TPaletteStill* FPaletteStill = nullptr;
     /// File > New > Other asked for while they are held or loading: it opens once they are all in, so that their
     /// wizards are there and nothing arrives beneath the user's click.
     std::function<void()> FOpenNewItems;
@@ -269,8 +279,6 @@ THeldPackages::~THeldPackages() {
     // In a turn of its own: a modal dialog does not run from within the last package's turn.
     if (FOpenNewItems)
         Post(nullptr, [open = std::move(FOpenNewItems)] { open(); });
-    if (FPaletteStill)
-        FPaletteStill->End();
     tavrin::ForgetFormDesignerUse(FDesignerUse);
     Packages().RemovePendingLoads(FPendingNumber);
 }
@@ -284,8 +292,9 @@ bool THeldPackages::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Show:
             // A menu that opens may be looked over for a package's command, or lead to the gallery of their wizards:
             // they load over the next turns, which an open menu lets run.
-            if (!FReleased && dynamic_cast<QMenu*>(watched)) {
-                FPaletteStill = new TPaletteStill;
+            if (auto* menu = dynamic_cast<QMenu*>(watched); menu && !FReleased) {
+                // It ends with the menu, on its own.
+                new TPaletteStill(*menu);
                 Release();
             }
             break;
