@@ -871,7 +871,7 @@ TEST_F(ToolPaletteJourney, ACategoryTheUserAddsStaysWhileEmptyAsPackagesLoadAndA
         }
         packageRegisters("TLate");
         EXPECT_EQ(Buttons(palette),
-                  "Standard(TButton TLabel TEdit) Additional(TBitBtn TSpeedButton) Mine() Gone() Late(TLate)");
+                  "Standard(TButton TLabel TEdit) Additional(TBitBtn TSpeedButton) Mine() [Gone]() Late(TLate)");
 
         // The menu acts on the category that it was opened over, though a package's load fills the palette anew
         // meanwhile.

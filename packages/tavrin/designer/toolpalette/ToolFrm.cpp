@@ -251,6 +251,10 @@ void TToolForm::LoadPalette() {
     // menu acts on the category and the button that it was opened over, found again by their names.
     const std::string overCategory = FMouseOverCategory ? FMouseOverCategory->Caption : std::string();
     const std::string overButton = ButtonItemId(FMouseOverButton);
+    // A category that the user selected stays selected.
+    std::string selectedCategory = std::exchange(FLastSelectedCategory, {});
+    if (selectedCategory.empty())
+        selectedCategory = SelectedCategoryCaption();
     ForgetButtons();
     FPalette->Clear();
     FCurrentLayout->Clear();
@@ -278,6 +282,8 @@ void TToolForm::LoadPalette() {
         for (auto& button : FMouseOverCategory->Items)
             if (ButtonItemId(button.get()) == overButton)
                 FMouseOverButton = button.get();
+    if (TButtonCategory* category = selectedCategory.empty() ? nullptr : FPalette->FindCategory(selectedCategory))
+        FPalette->SetSelectedCategory(category);
     FLastPaletteState = state;
     FLoading = false;
     FPalette->EndUpdate();
@@ -362,6 +368,8 @@ void TToolForm::BeginUpdate() {
     if (FUpdateCount == 0) {
         // The items change beneath the search, which the user typed and sees again over the new ones.
         FFilterInUpdate = FCurrentFilter.empty() ? QString() : FFilterEdit->text();
+        // The category that the user selected is selected again by the reload, which a package's load brings.
+        FLastSelectedCategory = SelectedCategoryCaption();
         RemoveCurrentFilter();
         FCurrentLayout->SetDirty(false);
         FPalette->BeginUpdate();
@@ -409,6 +417,11 @@ void TToolForm::EditEnded() {
     disconnect(std::exchange(FAwaitedEditGone, {}));
     // After the edit's own end, which renames; a caption still open then is waited for again.
     Post(this, [this] { Guarded([this] { EndUpdate(); }); });
+}
+
+std::string TToolForm::SelectedCategoryCaption() const {
+    const TButtonCategory* selected = FPalette->SelectedButton() ? nullptr : FPalette->SelectedCategory();
+    return selected ? selected->Caption : std::string();
 }
 
 void TToolForm::ForgetButtons() {

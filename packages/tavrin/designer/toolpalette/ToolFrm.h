@@ -162,6 +162,8 @@ private:
     void ForgetButtons();
     /// The caption edit that the reload waited for is over.
     void EditEnded();
+    /// Empty while a button is selected, or nothing.
+    std::string SelectedCategoryCaption() const;
 
     QToolBar* FToolBar;
     QToolButton* FSelectorButton;
@@ -194,6 +196,7 @@ private:
     int FUpdateCount = 0;
     std::string FLastFocusedItem;
     std::string FLastSelectedItem;
+    std::string FLastSelectedCategory;
     std::map<std::string, int> FSavedScrollPos;
     std::string FLastPaletteState;
     bool FLoading = false;
