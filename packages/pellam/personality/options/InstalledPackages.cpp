@@ -319,12 +319,15 @@ void THeldPackages::Release() {
 }
 
 void THeldPackages::PostTurn() {
-    Post(&FReceiver, [] {
-        Guarded([] {
-            if (HeldPackages && HeldPackages->LoadNext())
-                HeldPackages->PostTurn();
-        });
-    });
+    // The next one's library is mapped first, off the main thread, which took as long as the rest of its load; its
+    // turn loads it.
+    MapDesignPackageAside(FFiles.empty() ? std::string() : FFiles.front(),
+                          [receiver = TWeak<const TObject>(&FReceiver)] {
+                              Guarded([&] {
+                                  if (receiver && HeldPackages && HeldPackages->LoadNext())
+                                      HeldPackages->PostTurn();
+                              });
+                          });
 }
 
 bool THeldPackages::LoadNext() {
