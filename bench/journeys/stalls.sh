@@ -9,8 +9,9 @@
 # longest stall is above LIMIT ms (50 when unset) with the step it was in. Beside each longest stall stands what the
 # main thread spent over it: its CPU time, its major and minor page faults, the times it waited (gave the processor
 # up itself: a lock, a file, a worker) and the times it was preempted (a busy machine); for a program, those of its
-# longest. A stall far longer than its CPU time was waiting or preempted, not working. BUILD names another build
-# folder. The reports and each program's output are kept in OUT (a new temporary folder when unset).
+# longest. A stall far longer than its CPU time was waiting or preempted, not working. Under each journey above the
+# limit stand the functions that its main thread was in some way into the stall, innermost first. BUILD names another
+# build folder. The reports and each program's output are kept in OUT (a new temporary folder when unset).
 set -euo pipefail
 root=$(dirname "$(realpath "$0")")/../..
 build=${BUILD:-$root/build/release}
@@ -73,9 +74,10 @@ for program in "${programs[@]}"; do
                                            preempted)
                 }
                 if (ms + 0 > limit)
-                    over[++overs] = sprintf("  %8.1f ms  %s, in %s%s", ms, journey, unescape(step), spent())
+                    over[++overs] = sprintf("  %8.1f ms  %s, in %s%s%s", ms, journey, unescape(step), spent(),
+                                            stack == "" ? "" : "\n             in " unescape(stack))
             }
-            journey = ""; ms = ""; step = ""; cpu = ""; major = ""; minor = ""; waits = ""; preempted = ""
+            journey = ""; ms = ""; step = ""; cpu = ""; major = ""; minor = ""; waits = ""; preempted = ""; stack = ""
         }
         /<testcase / {
             finish()
@@ -83,7 +85,7 @@ for program in "${programs[@]}"; do
             ms = attribute($0, "longest_stall_ms"); step = attribute($0, "longest_stall_step")
             cpu = attribute($0, "longest_stall_cpu_ms"); major = attribute($0, "longest_stall_major_faults")
             minor = attribute($0, "longest_stall_minor_faults"); waits = attribute($0, "longest_stall_waits")
-            preempted = attribute($0, "longest_stall_preemptions")
+            preempted = attribute($0, "longest_stall_preemptions"); stack = attribute($0, "longest_stall_stack")
         }
         /<property / {
             key = attribute($0, "name")
@@ -94,6 +96,7 @@ for program in "${programs[@]}"; do
             if (key == "longest_stall_minor_faults") minor = attribute($0, "value")
             if (key == "longest_stall_waits") waits = attribute($0, "value")
             if (key == "longest_stall_preemptions") preempted = attribute($0, "value")
+            if (key == "longest_stall_stack") stack = attribute($0, "value")
         }
         END {
             finish()

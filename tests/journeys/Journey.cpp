@@ -1,6 +1,10 @@
 #include "tests/journeys/Journey.h"
 
+#include <cxxabi.h>
+#include <dlfcn.h>
+#include <execinfo.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -156,6 +160,129 @@ struct TThreadUsage {
     }
 };
 
+/// What the main thread is in the middle of, taken from outside it: a watcher thread sees the meter's ticks stop, and
+/// once a gap has lasted `After`, has the main thread note its own call stack in a signal's handler. A wait inside a
+/// step (a lock, a call to another thread, a file) is so named by the function that waits, where the step alone says
+/// only when it fell. One sample is taken for each gap, so that what it adds to the thread's count of waits is one.
+class TStackSampler {
+public:
+    static constexpr auto After = std::chrono::milliseconds(20);
+    static constexpr int Depth = 48;
+    /// The innermost frames say what waits or works; those beneath, which step it serves.
+    static constexpr size_t MaxNamed = 16;
+    /// The frames of a sample, innermost first.
+    using TFrames = std::vector<void*>;
+
+    explicit TStackSampler(const std::atomic<uint64_t>& gap) : FGap(gap), FMainThread(pthread_self()) {
+        Signal = SIGRTMIN + 5;
+        // The first call of backtrace loads what it unwinds with, which a signal's handler may not.
+        void* warm[1];
+        backtrace(warm, 1);
+        struct sigaction action{};
+        action.sa_handler = [](int) { Taken.store(backtrace(Frames, Depth), std::memory_order_release); };
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        sigaction(Signal, &action, &FPrevious);
+        FWatcher = std::jthread([this](std::stop_token stop) { Watch(stop); });
+    }
+    ~TStackSampler() {
+        FWatcher.request_stop();
+        FWatcher.join();
+        sigaction(Signal, &FPrevious, nullptr);
+    }
+    TStackSampler(const TStackSampler&) = delete;
+    TStackSampler& operator=(const TStackSampler&) = delete;
+
+    /// The sample taken in that gap, if one was: gaps are numbered by the tick that began them.
+    TFrames SampleOf(uint64_t gap) const {
+        const std::scoped_lock lock(FMutex);
+        return FSampledGap == gap ? FSample : TFrames{};
+    }
+    /// Not while the test works aside: what it does is not the IDE's.
+    void Pause(bool paused) { FPaused = paused; }
+
+    /// Function names, innermost first, without the frames of the handler, the C library and Qt's loop beneath.
+    static std::string Describe(const TFrames& frames) {
+        TStrings names;
+        for (void* frame : frames) {
+            Dl_info info{};
+            if (!dladdr(frame, &info))
+                continue;
+            const std::string_view file = info.dli_fname ? info.dli_fname : "";
+            if (file.find("libc.so") != std::string_view::npos || file.find("libstdc++") != std::string_view::npos)
+                continue;
+            std::string name;
+            if (info.dli_sname) {
+                int status = 0;
+                char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
+                name = status == 0 ? demangled : info.dli_sname;
+                std::free(demangled);
+            } else {
+                name = Format("%s+0x%x", ExtractFileName(file),
+                              reinterpret_cast<uintptr_t>(frame) - reinterpret_cast<uintptr_t>(info.dli_fbase));
+            }
+            // What the frames of the loop and the harness beneath the IDE's own say, each step's stack says too.
+            if (name.starts_with("QCoreApplication::") || name.starts_with("QEventLoop::") ||
+                name.starts_with("Journey::"))
+                break;
+            name = LeftChars(name, 160);
+            if (names.empty() || names.back() != name)
+                names.push_back(std::move(name));
+            if (names.size() == MaxNamed)
+                break;
+        }
+        return Join(names, " < ");
+    }
+
+private:
+    void Watch(const std::stop_token& stop) {
+        uint64_t sampled = 0;
+        auto gapSeen = FGap.load();
+        auto since = std::chrono::steady_clock::now();
+        // This thread is the harness's, not the IDE's: it may sleep.
+        while (!stop.stop_requested()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            const auto now = std::chrono::steady_clock::now();
+            if (const uint64_t gap = FGap.load(); gap != gapSeen) {
+                gapSeen = gap;
+                since = now;
+                continue;
+            }
+            if (FPaused || gapSeen == sampled || gapSeen == 0 || now - since < After)
+                continue;
+            sampled = gapSeen;
+            Take(gapSeen);
+        }
+    }
+    void Take(uint64_t gap) {
+        Taken.store(-1);
+        if (pthread_kill(FMainThread, Signal) != 0)
+            return;
+        for (int i = 0; i < 500 && Taken.load(std::memory_order_acquire) < 0; ++i)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        const int count = Taken.load(std::memory_order_acquire);
+        if (count <= 0)
+            return;
+        const std::scoped_lock lock(FMutex);
+        // The first two frames are the handler's and the signal's return.
+        FSample.assign(Frames + std::min(count, 2), Frames + count);
+        FSampledGap = gap;
+    }
+
+    static inline int Signal = 0;
+    static inline void* Frames[Depth];
+    static inline std::atomic<int> Taken = -1;
+
+    const std::atomic<uint64_t>& FGap;
+    pthread_t FMainThread;
+    struct sigaction FPrevious{};
+    std::atomic<bool> FPaused = false;
+    mutable std::mutex FMutex;
+    TFrames FSample;
+    uint64_t FSampledGap = 0;
+    std::jthread FWatcher;
+};
+
 /// How long the main thread kept its event loop from serving anything: the longest gap between the ticks of a timer
 /// that asks for one each millisecond, from the main window's first drawing until it is closed. The step under way
 /// when the longest gap began is kept with it, so that a stall can be traced to what the user did, and so is what the
@@ -172,6 +299,8 @@ public:
     void Start(QWindow* window) {
         FLast = std::chrono::steady_clock::now();
         FUsageAtLast = TThreadUsage::Now();
+        FGap = 1;
+        FSampler.emplace(FGap);
         FTimer.start(1);
         if (!window || window->isExposed())
             return;
@@ -182,6 +311,7 @@ public:
         if (FTimer.isActive())
             Tick();
         FTimer.stop();
+        FSampler.reset();
     }
     /// The loop would serve its timers here, between pieces of its work that a step runs one after the other.
     void Served() {
@@ -201,12 +331,18 @@ public:
         if (FPauses++ == 0) {
             FPausedAt = std::chrono::steady_clock::now();
             FUsageAtPause = TThreadUsage::Now();
+            if (FSampler)
+                FSampler->Pause(true);
         }
     }
     void Resume() {
         if (--FPauses == 0) {
             FLast += std::chrono::steady_clock::now() - FPausedAt;
             FUsageAtLast += TThreadUsage::Now() - FUsageAtPause;
+            // What the gap held before the pause is told apart from what it holds after it.
+            ++FGap;
+            if (FSampler)
+                FSampler->Pause(false);
         }
     }
     /// How long closing the main window took.
@@ -218,6 +354,9 @@ public:
     const TThreadUsage& LongestUsage() const { return FLongestUsage; }
     /// What the user was doing when the longest stall began, and what when it ended if that was something else.
     const std::string& Where() const { return FWhere; }
+    /// The functions that the main thread was in, innermost first, some way into the longest stall; empty if it was
+    /// too short for a sample to be taken.
+    std::string Stack() const { return TStackSampler::Describe(FLongestStack); }
 
 private:
     void Tick() {
@@ -229,13 +368,16 @@ private:
             FLast = now;
             FUsageAtLast = usage;
             FStepAtLast = FStep;
+            ++FGap;
             return;
         }
         if (const double gap = std::chrono::duration<double, std::milli>(now - FLast).count(); gap > FLongest) {
             FLongest = gap;
             FLongestUsage = usage - FUsageAtLast;
             FWhere = FStepAtLast == FStep ? FStep : FStepAtLast + ", until " + FStep;
+            FLongestStack = FSampler ? FSampler->SampleOf(FGap) : TStackSampler::TFrames{};
         }
+        ++FGap;
         FLast = now;
         FUsageAtLast = usage;
         FStepAtLast = FStep;
@@ -246,6 +388,10 @@ private:
     TThreadUsage FUsageAtLast, FUsageAtPause, FLongestUsage;
     int FPauses = 0;
     std::string FStep = "start", FStepAtLast = "start", FWhere;
+    /// The number of the gap since the last tick, for the sampler.
+    std::atomic<uint64_t> FGap = 0;
+    std::optional<TStackSampler> FSampler;
+    TStackSampler::TFrames FLongestStack;
     double FLongest = 0, FClosing = 0;
     bool FBeforeFirstFrame = false, FExposed = false;
     std::optional<TExposureWatch> FExposure;
@@ -498,7 +644,7 @@ void Journey::ReportStall() {
     DeleteFile(file);
     const auto fields = Split(text, "\t");
     const auto longest = TryStrToFloat(fields.front());
-    constexpr size_t StepField = 7;
+    constexpr size_t StackField = 7, StepField = 8;
     if (!longest || fields.size() <= StepField)
         return;
     const std::string where = Join(TStrings(fields.begin() + StepField, fields.end()), "\t");
@@ -509,6 +655,9 @@ void Journey::ReportStall() {
                 "preempted %s times\n",
                 *longest, where.c_str(), fields[1].c_str(), fields[2].c_str(), fields[3].c_str(), fields[4].c_str(),
                 fields[5].c_str(), fields[6].c_str());
+    const std::string& stack = fields[StackField];
+    if (!stack.empty())
+        std::printf("[ STALLED  ] The main thread was in %s\n", stack.c_str());
     std::fflush(stdout);
     if (*longest > FLongestStall) {
         FLongestStall = *longest;
@@ -521,6 +670,7 @@ void Journey::ReportStall() {
         RecordProperty("longest_stall_minor_faults", fields[4]);
         RecordProperty("longest_stall_waits", fields[5]);
         RecordProperty("longest_stall_preemptions", fields[6]);
+        RecordProperty("longest_stall_stack", stack);
     }
 }
 
@@ -573,9 +723,9 @@ void Journey::RunInThisProcess(const TStrings& arguments, const std::function<vo
         Meter = nullptr;
         // The step goes last, as it may hold a tab of what was typed.
         const TThreadUsage& spent = meter.LongestUsage();
-        WriteFile(Path(StallFile), Format("%.1f\t%.1f\t%.1f\t%d\t%d\t%d\t%d\t%s", meter.Longest(), meter.Closing(),
-                                          spent.CpuMs, spent.MajorFaults, spent.MinorFaults, spent.Waits,
-                                          spent.Preemptions, meter.Where()));
+        WriteFile(Path(StallFile), Format("%.1f\t%.1f\t%.1f\t%d\t%d\t%d\t%d\t%s\t%s", meter.Longest(),
+                                          meter.Closing(), spent.CpuMs, spent.MajorFaults, spent.MinorFaults,
+                                          spent.Waits, spent.Preemptions, meter.Stack(), meter.Where()));
     }
     for (const auto& missing : FScript)
         ADD_FAILURE() << "This dialog never came: " << missing.Name;
@@ -750,8 +900,10 @@ void Journey::Fill(std::string_view name, std::string_view text) {
 }
 
 void Journey::Aside(const std::function<void()>& work) {
-    if (Meter)
-        Meter->Pause();
+    // Another thread of the test's holds the main thread up in nothing.
+    if (!Meter || !IsMainThread())
+        return work();
+    Meter->Pause();
     TFinally resume([] {
         if (Meter)
             Meter->Resume();

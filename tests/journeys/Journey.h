@@ -31,7 +31,8 @@
 class Journey : public testing::Test {
 public:
     /// What the test does outside the IDE, as a tool that acts on the desktop does for the user: it holds the IDE's
-    /// thread, but it is not the IDE's own work, and the stall meter leaves its time out.
+    /// thread, but it is not the IDE's own work, and the stall meter leaves its time out. On another thread of the
+    /// test's it is only the work.
     static void Aside(const std::function<void()>& work);
     /// Runs a program to its end as the test's own work, aside: the test runs what the IDE built, or a tool of the
     /// desktop, as the user would from outside it. Within a journey this is the one that is meant; the IDE's own runs
