@@ -30,7 +30,7 @@ using testing::Contains;
 
 /// A connection to the server on the loopback interface that has sent the text, or -1. Reading it gives up after
 /// 20 seconds.
-int Connected(int port, std::string_view text) {
+int Connect(int port, std::string_view text) {
     const int sock = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {htonl(INADDR_LOOPBACK)}};
     const timeval patience{.tv_sec = 20, .tv_usec = 0};
@@ -49,16 +49,26 @@ int Connected(int port, std::string_view text) {
     return sock;
 }
 
+/// The same as the test's own work, aside from the IDE: what passes between the test and the program it built is none
+/// of the IDE's.
+int Connected(int port, std::string_view text) {
+    int connected = -1;
+    Journey::Aside([&] { connected = Connect(port, text); });
+    return connected;
+}
+
 /// What the server answers to the text, read until it ends the connection.
 std::string Exchange(int port, std::string_view text) {
-    const int sock = Connected(port, text);
-    if (sock < 0)
-        return {};
     std::string answer;
-    char buffer[4096];
-    for (ssize_t n; (n = read(sock, buffer, sizeof buffer)) > 0;)
-        answer.append(buffer, n);
-    close(sock);
+    Journey::Aside([&] {
+        const int sock = Connect(port, text);
+        if (sock < 0)
+            return;
+        char buffer[4096];
+        for (ssize_t n; (n = read(sock, buffer, sizeof buffer)) > 0;)
+            answer.append(buffer, n);
+        close(sock);
+    });
     return answer;
 }
 
@@ -182,7 +192,8 @@ TEST_F(WebApplication, TheWizardsMakeAProjectWithPageModulesThatBuildsAndServesT
                               .Environment = ProgramEnvironment()});
         std::string output;
         while (output.find("Listening on") == std::string::npos) {
-            const auto more = server.Read(std::chrono::seconds(20));
+            std::optional<std::string> more;
+            Aside([&] { more = server.Read(std::chrono::seconds(20)); });
             ASSERT_TRUE(more && !more->empty()) << "The application ended or stayed silent: " << output;
             output += *more;
         }

@@ -24,7 +24,7 @@ using testing::Not;
 using testing::StartsWith;
 
 /// The server's whole answer to the request.
-std::string Send(int port, const std::string& request) {
+std::string Exchange(int port, const std::string& request) {
     const int sock = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {htonl(INADDR_LOOPBACK)}};
     if (connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
@@ -37,6 +37,13 @@ std::string Send(int port, const std::string& request) {
     for (ssize_t n; (n = read(sock, buffer, sizeof buffer)) > 0;)
         answer.append(buffer, n);
     close(sock);
+    return answer;
+}
+
+/// The same as the test's own work, aside from the IDE: the program it built answers, not the IDE.
+std::string Send(int port, const std::string& request) {
+    std::string answer;
+    Journey::Aside([&] { answer = Exchange(port, request); });
     return answer;
 }
 
@@ -143,7 +150,8 @@ struct WebPages : WebUser {
             .Arguments = {Project().GetTargetName(), "--port=" + std::to_string(port)}, .Directory = Path(folder)});
         std::string output;
         while (output.find("Listening on") == std::string::npos) {
-            const auto more = server->Read(std::chrono::seconds(20));
+            std::optional<std::string> more;
+            Aside([&] { more = server->Read(std::chrono::seconds(20)); });
             if (!more || more->empty()) {
                 ADD_FAILURE() << "The application ended or stayed silent: " << output;
                 return nullptr;
