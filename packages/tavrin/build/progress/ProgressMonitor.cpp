@@ -11,33 +11,52 @@ namespace {
 using TClock = std::chrono::steady_clock;
 constexpr TMilliseconds UpdateInterval(40);
 
-/// Shows a name that only the main thread can ask the monitor's project for.
-void ShowProjectFile(const std::function<std::string(ICustomProject&)>& name) {
-    Synchronize([&] {
+/// Shows a name that only the main thread can ask the monitor's project for, once it has, unless the build has shown
+/// another file meanwhile.
+void ShowProjectFile(std::function<std::string(ICustomProject&)> name) {
+    auto show = [name = std::move(name), was = ProgressMonitor().GetFileName()] {
         if (auto project = ProgressMonitor().GetProject())
-            ProgressMonitor().SetFileName(name(*project));
-    });
+            ProgressMonitor().ReplaceFileName(was, name(*project));
+    };
+    if (IsMainThread())
+        return show();
+    Post(nullptr, std::move(show));
 }
 
 }  // namespace
 
 void TProgressMonitor::Reset() {
     Set(FState, TState());
+    ++FBuild;
     FCancelled = false;
+    FRefused = false;
     DoUpdate();
 }
 
 bool TProgressMonitor::DoUpdate() {
-    bool goOn = true;
-    if (Get(FOnUpdate))
-        Synchronize([&] {
-            if (TListener listener = Get(FOnUpdate))
-                goOn = listener();
-        });
     Set(FState.LastUpdate, TClock::now());
-    if (!goOn)
-        FCancelled = true;
-    return goOn;
+    auto tell = [this, build = FBuild.load()] {
+        FUpdatePosted = false;
+        const TListener listener = Get(FOnUpdate);
+        const bool goOn = !listener || listener();
+        if (!goOn && build == FBuild) {
+            FRefused = true;
+            FCancelled = true;
+        }
+        return goOn;
+    };
+    if (IsMainThread())
+        return tell();
+    // The monitor lives as long as the process.
+    if (Get(FOnUpdate) && !FUpdatePosted.exchange(true))
+        Post(nullptr, tell);
+    return !FRefused;
+}
+
+void TProgressMonitor::ReplaceFileName(std::string_view was, std::string_view fileName) {
+    std::scoped_lock lock(FLock);
+    if (FState.FileName == was)
+        FState.FileName = fileName;
 }
 
 TProgressMonitor::TListener TProgressMonitor::SetOnUpdate(TListener listener) {

@@ -13,14 +13,17 @@ inline constexpr char sProgressLinking[] = "Linking: ";
 inline constexpr char sProgressChecking[] = "Checking: ";
 inline constexpr char sProgressCleaning[] = "Cleaning: ";
 
-/// How far the running build has come. Any thread may write to it; the listener runs on the main thread.
+/// How far the running build has come. Any thread may write to it; the listener runs on the main thread, which the
+/// thread that builds never waits for.
 class TProgressMonitor {
 public:
     /// Answers whether the build may go on.
     using TListener = std::function<bool()>;
 
     void Reset();
-    /// Tells the listener and waits for it. Answers whether the build may go on.
+    /// Tells the listener: on the main thread at once, from another thread in a call posted to it, of which one waits
+    /// at a time. Answers whether the build may go on: from another thread, as the listener last answered, so that what
+    /// it answers to the posted call the next update heeds, as CheckCancelled does.
     bool DoUpdate();
     /// Answers the previous one.
     TListener SetOnUpdate(TListener listener);
@@ -37,6 +40,8 @@ public:
     void SetAction(std::string_view action) { Set(FState.Action, action); }
     std::string GetFileName() const { return Get(FState.FileName); }
     void SetFileName(std::string_view fileName) { Set(FState.FileName, fileName); }
+    /// Sets the file name unless it has changed from `was` meanwhile: for a name found later on the main thread.
+    void ReplaceFileName(std::string_view was, std::string_view fileName);
     Ref<ICustomProject> GetProject() const;
     /// The lines of the project before it stay in the total.
     void SetProject(const Ref<ICustomProject>& project);
@@ -83,6 +88,12 @@ private:
     TState FState;
     TListener FOnUpdate;
     std::atomic<bool> FCancelled = false;
+    /// Whether the listener has answered that the build may not go on, since the last Reset.
+    std::atomic<bool> FRefused = false;
+    /// Whether an update is posted to the main thread and has not run yet.
+    std::atomic<bool> FUpdatePosted = false;
+    /// Counts the Resets, so that an update posted before one cancels nothing after it.
+    std::atomic<unsigned> FBuild = 0;
 };
 
 TProgressMonitor& ProgressMonitor();
