@@ -59,6 +59,9 @@ std::string_view WithoutUtf8Preamble(std::string_view bytes) {
 /// `text` receives the text as the package's build saw it.
 std::string FolderAsEdited(const std::string& source, std::string& text) {
     text = ReadFile(source);
+    // What the IDE does not hold, an open reads from the disk again, as it was just read.
+    if (!tavrin::HeldByIde(source))
+        return ExtractFileDir(source);
     const auto edited = tavrin::BFILEOPENWITHBOM(source);
     if (!edited)
         return ExtractFileDir(source);
