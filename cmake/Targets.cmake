@@ -51,6 +51,9 @@ function(bind_within name)
     target_link_options(${name} PRIVATE -fuse-ld=lld LINKER:--dynamic-list=${list})
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/weak-data-list.sh)
     pack_relocations(${name})
+    # The slots of pure virtual functions name a function of the library's own (cmake/pure-virtual.cpp).
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pure-virtual.cpp)
+    set_source_files_properties(${PROJECT_SOURCE_DIR}/cmake/pure-virtual.cpp PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     # What a start runs lies side by side (cmake/startup-functions.sh), so that a start reads a few pages of the
     # library's code, not all of them: the kernel maps a library's code 128 kB at a time, and a start that calls into
     # every source file of a library had all of its code resident.
