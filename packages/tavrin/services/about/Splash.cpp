@@ -1,11 +1,13 @@
 #include "tavrin/services/about/Splash.h"
 
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include "base/Environment.h"
 #include "tavrin/services/AppStrs.h"
@@ -64,17 +66,21 @@ public:
     }
 
     /// The event loop is not running yet: Qt hands over the display's events as it shows a splash window then, which
-    /// paints it if the display has exposed it by then. Loading goes on; else it is painted at the next change once
-    /// the display has.
+    /// paints it if the display has exposed it by then. Loading goes on; else it is drawn at the next change.
     void ShowAtOnce() { show(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override { event->ignore(); }
 
     void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        Paint(painter);
+    }
+
+private:
+    void Paint(QPainter& painter) {
         FLastPaint.start();
         FChanged = {};
-        QPainter painter(this);
         PaintPicture(painter);
         int top = FirstRowTop;
         for (const auto& [title, image] : FEntries) {
@@ -86,21 +92,36 @@ protected:
         PaintText(painter, {20, height() - 26, width() - 40, 16}, 10, SmallPrintColor, CopyrightNotice);
     }
 
-private:
-    /// Until the window has been painted once, the display's events are handled at each change, so that it paints as
-    /// soon as the display has exposed it: the loading holds the event loop until the main window shows. After that,
-    /// painting more often than a screen shows a frame would only hold up the loading: what a skipped change leaves
+    /// Painting more often than a screen shows a frame would only hold up the loading: what a skipped change leaves
     /// out, the next one brings.
     void PaintIfDue(const QRect& changed) {
         constexpr qint64 FrameMs = 16;
         FChanged += changed;
         update(changed);
-        if (!isVisible())
+        if (!isVisible() || (FLastPaint.isValid() && FLastPaint.elapsed() < FrameMs))
             return;
-        if (!FLastPaint.isValid())
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        else if (FLastPaint.elapsed() >= FrameMs)
+        if (windowHandle() && windowHandle()->isExposed())
             repaint(FChanged);
+        else
+            DrawUnexposed();
+    }
+
+    /// Qt paints a window's widgets once the event loop has told it that the display exposed the window, and the
+    /// loading holds the event loop until the main window shows. Until then the picture is drawn straight into the
+    /// window's backing store and handed to the display, which shows it as soon as it has mapped the window.
+    void DrawUnexposed() {
+        QBackingStore* store = backingStore();
+        if (!store)
+            return;
+        const QRegion whole(rect());
+        store->resize(size());
+        store->beginPaint(whole);
+        {
+            QPainter painter(store->paintDevice());
+            Paint(painter);
+        }
+        store->endPaint();
+        store->flush(whole);
     }
 
     QRect StatusBounds() const { return {20, height() - 55, width() - 40, 20}; }
