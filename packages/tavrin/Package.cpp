@@ -12,10 +12,10 @@
 #include "tavrin/build/msbuild/MSBuildInterop.h"
 #include "tavrin/build/option-editors/OptionValueEditors.h"
 #include "tavrin/build/options/OptionManager.h"
-#include "tavrin/build/tools/CustomTools.h"
 #include "tavrin/build/platforms/PlatformServices.h"
 #include "tavrin/build/platforms/Platforms.h"
 #include "tavrin/build/progress/StatusProgress.h"
+#include "tavrin/build/tools/CustomTools.h"
 #include "tavrin/debugger/DebuggerOptionPages.h"
 #include "tavrin/debugger/DebuggerServices.h"
 #include "tavrin/debugger/EditorDebugActions.h"
@@ -73,12 +73,10 @@
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/documents/ShowSource.h"
-#include "tavrin/services/ui/ProjectImages.h"
 #include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/projects/history/FileHist.h"
 #include "tavrin/projects/history/ReopenMenuOptionsPage.h"
 #include "tavrin/projects/modules/ModuleServices.h"
-#include "tavrin/services/parser/ParserThread.h"
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/projects/xml/MSBNodes.h"
@@ -100,10 +98,12 @@
 #include "tavrin/services/packages/OTAPackageServices.h"
 #include "tavrin/services/packages/PakMgr.h"
 #include "tavrin/services/packages/WizardList.h"
+#include "tavrin/services/parser/ParserThread.h"
 #include "tavrin/services/startup/AppConfig.h"
 #include "tavrin/services/startup/FrameworkAPI.h"
 #include "tavrin/services/startup/IDETimerServices.h"
 #include "tavrin/services/ui/BaseExplorer.h"
+#include "tavrin/services/ui/ProjectImages.h"
 #include "tavrin/structure/ClassStructureView.h"
 #include "tavrin/structure/StructureViewServices.h"
 #include "tavrin/workbench/desktop/Desktop.h"
@@ -183,6 +183,8 @@ constexpr TUnit Units[] = {
     {"EditEventHandler", nullptr, DoneEditEventHandler},
 
     // projects
+    // Projects read their options until the last of them is freed.
+    {"OptionManager", InitOptionManager, DoneOptionManager},
     {"MSBNodes", xml::InitMSBNodes, xml::DoneMSBNodes},
     {"ParserThread", InitParserThread, DoneParserThread},
     {"FileHist", InitClosedFileLists, FreeClosedFileLists},
@@ -211,7 +213,6 @@ constexpr TUnit Units[] = {
     {"ConfigurationEvents", InitConfigurationEvents, DoneConfigurationEvents},
     {"Platforms", InitPlatforms, DonePlatforms},
     {"PlatformServices", InitPlatformServices, DonePlatformServices},
-    {"OptionManager", nullptr, DoneOptionManager},
     {"OptionEditors", InitOptionEditors, DoneOptionEditors},
     {"ConfigMgr", InitConfigMgr, DoneConfigMgr},
     {"OptionSetModule", InitOptionSetModule, DoneOptionSetModule},

@@ -92,7 +92,12 @@ TEST(CompilerLock, CallsOfDifferentWaitersAllRunOnceTheHolderLetsGoAndALaterCall
 }
 
 TEST(CommonOptions, AreOfferedOnlyToTheirPersonalities) {
-    const TFinally done([] { DoneOptionManager(); });
+    InitPersonalityServices();
+    InitOptionManager();
+    const TFinally done([] {
+        DoneOptionManager();
+        DonePersonalityServices();
+    });
     RegisterCommonOptions();
     RegisterCommonOptions();
     const struct {
@@ -104,8 +109,9 @@ TEST(CommonOptions, AreOfferedOnlyToTheirPersonalities) {
         {"ORMIC_ExeOutput", sCppPersonality, false},    {"AutoRegisterTLB", sDotNetPersonality, false},
     };
     for (const auto& [option, personality, offered] : cases)
-        EXPECT_EQ(OptionManager().GetOption(option)->ValidFor(personality), offered) << option << " " << personality;
-    EXPECT_THAT(OptionManager().FilterTasks("Other.Personality"), SizeIs(1));
+        EXPECT_EQ(Service<TOptionManager>()->GetOption(option)->ValidFor(personality), offered)
+            << option << " " << personality;
+    EXPECT_THAT(Service<TOptionManager>()->FilterTasks("Other.Personality"), SizeIs(1));
 }
 
 using OptStr = TConfigurationTest;

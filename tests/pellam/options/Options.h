@@ -14,7 +14,8 @@ class TOptionsTest : public TGroupTest {
 protected:
     TOptionsTest() {
         InitPlatforms();
-        OptionManager().RegisterTask(New<TMSBuildTask>("Quorvel.Build.Tasks.Sarvik.ormictask.xml"));
+        InitOptionManager();
+        Service<TOptionManager>()->RegisterTask(New<TMSBuildTask>("Quorvel.Build.Tasks.Sarvik.ormictask.xml"));
         Restart();
     }
     ~TOptionsTest() override {

@@ -42,7 +42,8 @@ protected:
     TConfigurationTest() {
         InitConfigurationEvents();
         InitPlatforms();
-        OptionManager().RegisterTask(New<TMSBuildTask>("Quorvel.Build.Tasks.Sarvik.ormictask.xml"));
+        InitOptionManager();
+        Options().RegisterTask(New<TMSBuildTask>("Quorvel.Build.Tasks.Sarvik.ormictask.xml"));
         Open(WriteProject("App"));
     }
     ~TConfigurationTest() override {
@@ -50,6 +51,8 @@ protected:
         DonePlatforms();
         DoneConfigurationEvents();
     }
+
+    static TOptionManager& Options() { return *Service<TOptionManager>(); }
 
     /// In the place of the project that is open.
     void Open(const std::string& fileName) {

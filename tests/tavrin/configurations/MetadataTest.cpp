@@ -11,73 +11,72 @@ using Metadata = TConfigurationTest;
 
 TEST_F(Metadata, HasUsableDefaultsAndSaysWhatHasNoEffect) {
     for (const char* file : {"qrcc32task", "commonoptionstask"})
-        OptionManager().RegisterTask(New<TMSBuildTask>(Concat({"Quorvel.Build.Tasks.Shared.", file, ".xml"})));
+        Options().RegisterTask(New<TMSBuildTask>(Concat({"Quorvel.Build.Tasks.Shared.", file, ".xml"})));
     for (const char* name : {"ORMIC", "QRCC", "CommonOptions"})
-        for (const auto& option : CollectOptions(*OptionManager().GetTask(name))) {
-            EXPECT_EQ(OptionManager().GetOption(option->Name()), option) << option->Name() << " is there twice";
+        for (const auto& option : CollectOptions(*Options().GetTask(name))) {
+            EXPECT_EQ(Options().GetOption(option->Name()), option) << option->Name() << " is there twice";
             if (auto values = Supports<IOTAEnumerationArgument>(option->Argument()))
                 EXPECT_NE(values->ValueDescription(option->DefaultValue()), "") << option->Name();
         }
 
-    auto warnings = OptionManager().GetTask("ORMIC")->FindOption("-vw-");
+    auto warnings = Options().GetTask("ORMIC")->FindOption("-vw-");
     EXPECT_EQ(warnings->Children().size(), 73u);
     EXPECT_EQ(warnings->Children().front()->Parent(), warnings);
-    EXPECT_THAT(OptionManager().GetOption("ORMIC_GARBAGE")->LongDescription(), HasSubstr("no effect here"));
-    EXPECT_THROW(OptionManager().RegisterTask(New<TMSBuildTask>("Quorvel.Build.Tasks.Sarvik.ormictask.xml")),
-                 Exception);
-    EXPECT_EQ(OptionManager().GetOption("ORMIC_Warnings"), warnings);
-    OptionManager().UnregisterTask(OptionManager().GetTask("ORMIC"));
-    EXPECT_FALSE(OptionManager().OptionExists("ORMIC_GARBAGE"));
+    EXPECT_THAT(Options().GetOption("ORMIC_GARBAGE")->LongDescription(), HasSubstr("no effect here"));
+    EXPECT_THROW(Options().RegisterTask(New<TMSBuildTask>("Quorvel.Build.Tasks.Sarvik.ormictask.xml")), Exception);
+    EXPECT_EQ(Options().GetOption("ORMIC_Warnings"), warnings);
+    Options().UnregisterTask(Options().GetTask("ORMIC"));
+    EXPECT_FALSE(Options().OptionExists("ORMIC_GARBAGE"));
 }
 
 TEST_F(Metadata, ThatIsFaultyIsReportedAndLeavesNoOptions) {
     WriteFile(Folder / "bad.xml", "<Task Name='T'><Option Name='Good'/><Option Name='Bad' Type='Nonsense'/></Task>");
     std::string reported;
     auto usual = SetErrorReporter([&](const std::exception& error) { reported = error.what(); });
-    OptionManager().RegisterTask(New<TMSBuildTask>(Folder / "bad.xml"));
+    Options().RegisterTask(New<TMSBuildTask>(Folder / "bad.xml"));
     SetErrorReporter(usual);
     EXPECT_THAT(reported, HasSubstr("Nonsense"));
-    EXPECT_FALSE(OptionManager().OptionExists("Good"));
+    EXPECT_FALSE(Options().OptionExists("Good"));
 }
 
 TEST_F(Metadata, OnDemandIsReadWhenFirstAskedFor) {
     WriteFile(Folder / "late.xml", "<Task Name='Late'><Option Name='Early'/></Task>");
-    OptionManager().RegisterTaskOnDemand(New<TMSBuildTask>(Folder / "late.xml"),
-                                         [](const std::string&) { return Ref<IInterface>(); });
-    EXPECT_THROW(OptionManager().RegisterTaskOnDemand(New<TMSBuildTask>(Folder / "late.xml")), Exception);
+    Options().RegisterTaskOnDemand(New<TMSBuildTask>(Folder / "late.xml"),
+                                   [](const std::string&) { return Ref<IInterface>(); });
+    EXPECT_THROW(Options().RegisterTaskOnDemand(New<TMSBuildTask>(Folder / "late.xml")), Exception);
     EXPECT_FALSE(HostObjects().contains("Late"));
 
     // Read as it is when asked for, not as it was when registered.
     WriteFile(Folder / "late.xml", "<Task Name='Late'><Option Name='Late_Option'/></Task>");
-    EXPECT_FALSE(OptionManager().OptionExists("Early"));
-    EXPECT_EQ(OptionManager().GetOption("Late_Option")->TaskName(), "Late");
+    EXPECT_FALSE(Options().OptionExists("Early"));
+    EXPECT_EQ(Options().GetOption("Late_Option")->TaskName(), "Late");
     EXPECT_TRUE(HostObjects().contains("Late"));
-    EXPECT_EQ(OptionManager().AllTasks().size(), 2u);
+    EXPECT_EQ(Options().AllTasks().size(), 2u);
 }
 
 TEST_F(Metadata, OnDemandWhoseNameIsTakenIsReportedAndLeavesNoOptions) {
     WriteFile(Folder / "again.xml", "<Task Name='ORMIC'><Option Name='Extra'/></Task>");
-    OptionManager().RegisterTaskOnDemand(New<TMSBuildTask>(Folder / "again.xml"));
+    Options().RegisterTaskOnDemand(New<TMSBuildTask>(Folder / "again.xml"));
     std::string reported;
     auto usual = SetErrorReporter([&](const std::exception& error) { reported = error.what(); });
-    const bool exists = OptionManager().OptionExists("Extra");
+    const bool exists = Options().OptionExists("Extra");
     SetErrorReporter(usual);
     EXPECT_FALSE(exists);
     EXPECT_THAT(reported, HasSubstr("already registered"));
-    EXPECT_EQ(OptionManager().AllTasks().size(), 1u);
-    EXPECT_TRUE(OptionManager().OptionExists("ORMIC_Warnings"));
+    EXPECT_EQ(Options().AllTasks().size(), 1u);
+    EXPECT_TRUE(Options().OptionExists("ORMIC_Warnings"));
 }
 
 TEST_F(Metadata, AppliesOnlyWhereOptionAndTaskAllowThePlatform) {
     WriteFile(Folder / "t.xml",
               "<Task Name='T' Platforms='OSX32;Linux32'><Option Name='O' Platforms='Win32;OSX32'/></Task>");
-    OptionManager().RegisterTask(New<TMSBuildTask>(Folder / "t.xml"));
-    auto option = OptionManager().GetOption("O");
+    Options().RegisterTask(New<TMSBuildTask>(Folder / "t.xml"));
+    auto option = Options().GetOption("O");
     for (const std::string& platform : PlatformManager().AllPlatforms())
         EXPECT_EQ(option->SupportsPlatform(platform, nullptr), platform == cOSX32Platform);
     EXPECT_TRUE(option->SupportsPlatform("", nullptr));
     EXPECT_FALSE(option->SupportsPlatform("", Project));
-    EXPECT_EQ(OptionManager().FilterTasks(As<IOTAProject>(Project), "").size(), 1u);
+    EXPECT_EQ(Options().FilterTasks(As<IOTAProject>(Project), "").size(), 1u);
 }
 
 using Platforms = TConfigurationTest;

@@ -19,7 +19,7 @@ using testing::ThrowsMessage;
 struct OptionEditors : TOptionDialogTest {
     Ref<TOptionEditor> RowOf(std::string_view option, const Ref<IBuildConfiguration>& config) {
         return CreateOptionEditor(
-            {OptionManager().GetOption(option), Project, config, {FullEvaluate, ShowInheritance, ShowOverrideState}});
+            {Options().GetOption(option), Project, config, {FullEvaluate, ShowInheritance, ShowOverrideState}});
     }
     static TStrings Rows(const Ref<IProperty>& parent) {
         TStrings rows;

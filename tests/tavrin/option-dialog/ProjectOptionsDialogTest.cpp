@@ -20,7 +20,7 @@ struct ProjectOptionsDialog : TOptionDialogTest {
 
 TEST_F(ProjectOptionsDialog, WhatIsTypedGoesIntoTheConfigurationThatWasShown) {
     TProjectOptionsDialog dialog({.ProjectName = "App", .Project = Project});
-    dialog.AddTasks(OptionManager().AllTasks());
+    dialog.AddTasks(Options().AllTasks());
     OnNextDialog([&](QWidget&) {
         Type(dialog, "Conditional defines", "B");
         Find<QComboBox>(dialog, "cbConfig")->setCurrentIndex(1);
@@ -43,7 +43,7 @@ TEST_F(ProjectOptionsDialog, WhatIsTypedGoesIntoTheConfigurationThatWasShown) {
 
 TEST_F(ProjectOptionsDialog, ARefusedValueKeepsTheConfiguration) {
     TProjectOptionsDialog dialog({.Project = Project, .Config = Release});
-    dialog.AddTasks(OptionManager().AllTasks());
+    dialog.AddTasks(Options().AllTasks());
     OnNextDialog([&](QWidget&) {
         Type(dialog, "Search path", "a|b");
         AnswerNextMessage("OKButton");
@@ -68,7 +68,7 @@ TEST_F(ProjectOptionsDialog, AnOptionSetIsEditedAndThenApplied) {
     }
 
     TProjectOptionsDialog dialog({.Project = Project, .Config = Release});
-    dialog.AddTasks(OptionManager().AllTasks());
+    dialog.AddTasks(Options().AllTasks());
     OnNextDialog([&](QWidget&) {
         OnNextDialog([&](QWidget& apply) {
             EXPECT_FALSE(Find(apply, "OKButton")->isEnabled());

@@ -115,7 +115,8 @@ Ref<IInterface> NewHost(const std::string& projectFileName) {
 }  // namespace
 
 void RegisterCommonOptions() {
-    if (OptionManager().GetTask(OrmicTaskName))
+    const auto options = As<TOptionManager>(QuorvelIDEServices);
+    if (options->GetTask(OrmicTaskName))
         return;
     for (const char* task : {"DependencyCheck", "BuildGroup", "UserTask"})
         if (!HostObjects().contains(task))
@@ -123,9 +124,9 @@ void RegisterCommonOptions() {
     if (!HostObjects().contains("RAClient"))
         RegisterHostObjectClass("RAClient", NewHost<TRAClientTaskHost>);
 
-    OptionManager().RegisterTaskOnDemand(New<TORMICTask>(), NewHost<TSarvikMsBuildHost>);
-    OptionManager().RegisterTaskOnDemand(New<TQRCCTask>(), NewHost<TQRCCTaskHost>);
-    OptionManager().RegisterTaskOnDemand(New<TCommonOptions>());
+    options->RegisterTaskOnDemand(New<TORMICTask>(), NewHost<TSarvikMsBuildHost>);
+    options->RegisterTaskOnDemand(New<TQRCCTask>(), NewHost<TQRCCTaskHost>);
+    options->RegisterTaskOnDemand(New<TCommonOptions>());
     RegisterCompileTasks();
     RegisterCompilerOptionEditors();
 }

@@ -11,8 +11,8 @@
 #include "compiler/Ormic.h"
 #include "msbuild/Task.h"
 #include "pellam/personality/compiler/PasCppComInOut.h"
-#include "pellam/personality/options/ApplicationOptions.h"
 #include "pellam/personality/compiler/TaskHosts.h"
+#include "pellam/personality/options/ApplicationOptions.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/build/compiling/ComInOut.h"
 #include "tavrin/build/options/OptionManager.h"
@@ -47,7 +47,7 @@ public:
     /// The switches that the description of a task gives for its options.
     void AddOptionsOf(std::string_view taskName) {
         Synchronize([&] {
-            for (const auto& option : CollectOptions(*OptionManager().GetTask(taskName)))
+            for (const auto& option : CollectOptions(*Service<TOptionManager>()->GetTask(taskName)))
                 AddOption(*option);
         });
     }

@@ -32,7 +32,7 @@ public:
         return std::string(IsFor(sSarvikPersonality) ? FPascalOption : IsFor(sCppPersonality) ? FCppOption : "");
     }
     std::string Location() override {
-        const auto option = OptionManager().GetOption(OptionName());
+        const auto option = Service<TOptionManager>()->GetOption(OptionName());
         if (!option)
             return {};
         return Concat({IsFor(sCppPersonality) ? "Directories and Conditionals" : "Sarvik Compiler", " > ",

@@ -274,7 +274,7 @@ TOptionAccess Hexadecimal(TName property) {
         [=](auto& config) {
             if (const auto number = TryStrToInt("$" + config.GetValue(property)))
                 return *number;
-            return StrToInt("$" + OptionManager().GetOption(property)->DefaultValue());
+            return StrToInt("$" + Service<TOptionManager>()->GetOption(property)->DefaultValue());
         },
         [=](auto& config, const TVariant& value) {
             config.SetValue(property, LowerCase(IntToHex(static_cast<uint32_t>(value.AsInt64()), 8)));

@@ -25,8 +25,9 @@ public:
     /// Those of the build tasks.
     void AddOptionGroups(std::string_view personality) {
         const auto project = Supports<IOTAProject>(Project());
-        AddGroups(project ? OptionManager().FilterGroups(project, {}) : OptionManager().FilterGroups(personality));
-        AddTasks(project ? OptionManager().FilterTasks(project, {}) : OptionManager().FilterTasks(personality));
+        const auto options = Service<TOptionManager>();
+        AddGroups(project ? options->FilterGroups(project, {}) : options->FilterGroups(personality));
+        AddTasks(project ? options->FilterTasks(project, {}) : options->FilterTasks(personality));
     }
 
     /// A page may also be named by its class.

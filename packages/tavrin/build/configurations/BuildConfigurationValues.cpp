@@ -13,11 +13,16 @@
 namespace tavrin {
 namespace {
 
+/// The option of that name that the option manager answers; throws while none is offered.
+Ref<IOTAProjectOption> OptionNamed(std::string_view name) {
+    return As<TOptionManager>(QuorvelIDEServices)->GetOption(name);
+}
+
 /// An option, as far as it decides how its values are compared and split.
 class TValueRules {
 public:
     explicit TValueRules(std::string_view name)
-        : FOption(OptionManager().GetOption(name)), FList(Supports<IOTAListArgument>(FOption->Argument())) {}
+        : FOption(OptionNamed(name)), FList(Supports<IOTAListArgument>(FOption->Argument())) {}
 
     IOTAProjectOption& Option() const { return *FOption; }
     bool IsList() const { return FList != nullptr; }
@@ -120,7 +125,7 @@ int TBuildConfiguration::GetInt(std::string_view name, bool includeInherited) {
 }
 
 void TBuildConfiguration::ValueChanged(std::string_view name) {
-    const auto option = OptionManager().GetOption(name);
+    const auto option = OptionNamed(name);
     if (option)
         SendServiceEvent(&IConfigurationEvents::EvOptionValueChange, option, Supports<IOTAProject>(GetProject()));
     if (FOwner)
@@ -199,7 +204,7 @@ void TBuildConfiguration::ReadProperty(TPropData property) {
 }
 
 bool TBuildConfiguration::ShouldSaveProperty(std::string_view name) {
-    return !FSaveToDefaults || !OptionManager().GetOption(name)->ExcludeFromDefaultSave();
+    return !FSaveToDefaults || !OptionNamed(name)->ExcludeFromDefaultSave();
 }
 
 void TBuildConfiguration::WriteProperty(IMSProjectFile& projectFile, const TPropData& property) {

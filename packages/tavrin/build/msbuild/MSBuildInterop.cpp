@@ -115,7 +115,8 @@ public:
     TMSBuildProjectInterop(std::string_view projectSource, std::string_view fileName)
         : FProject(Parse(projectSource, fileName)) {
         FHost.UnsavedText = UnsavedText;
-        OptionManager().LoadPendingTasks();  // Their tasks bring host objects.
+        if (const auto options = Service<TOptionManager>())
+            options->LoadPendingTasks();  // Their tasks bring host objects.
         for (const auto& [task, create] : HostObjects())
             if (create)
                 FHost.HostObjects[task] = create(std::string(fileName));

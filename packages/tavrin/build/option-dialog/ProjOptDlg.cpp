@@ -11,11 +11,11 @@
 #include "tavrin/build/options/OptionManager.h"
 #include "tavrin/build/platforms/Platforms.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
-#include "tavrin/services/ui/ProjectImages.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/PathDisplay.h"
+#include "tavrin/services/ui/ProjectImages.h"
 #include "ui/Components.h"
 #include "ui/Images.h"
 
@@ -196,7 +196,7 @@ void TProjectOptionsDialog::CreateGroupPage(const Ref<IOTAOptionGroup>& group) {
     auto* page = Named<TOptionGroupPage>(Format("TOptionGroupPage%d", Pages().count() + 1), group,
                                          TPropertyDisplayOptions{FullEvaluate, ShowInheritance, ShowOverrideState});
     const auto taskGroup = Supports<IOTATaskOptionGroup>(group);
-    if (const auto task = taskGroup ? OptionManager().GetTask(taskGroup->TaskName()) : nullptr)
+    if (const auto task = taskGroup ? Service<TOptionManager>()->GetTask(taskGroup->TaskName()) : nullptr)
         (page->Caption.empty() ? page->Caption : page->Area) = task->Description();
     Pages().Add(page);
 }
@@ -262,8 +262,8 @@ bool EditOptionSetValues(const Ref<IOptionSet>& optionSet) {
     const std::string personality = optionSet->GetPersonality();
     TProjectOptionsDialog dialog({.Config = optionSet, .Personality = personality});
     dialog.DefaultOpts->hide();
-    dialog.AddGroups(OptionManager().FilterGroups(personality));
-    dialog.AddTasks(OptionManager().FilterTasks(personality));
+    dialog.AddGroups(Service<TOptionManager>()->FilterGroups(personality));
+    dialog.AddTasks(Service<TOptionManager>()->FilterTasks(personality));
     dialog.SetCaption("Editing option set " + CompactPath(optionSet->GetFilename(), longestName));
     return dialog.Execute();
 }

@@ -32,7 +32,7 @@ void ScanGroups(TOTAOptionGroupArray groups, std::string_view personality, std::
         // Placed as the dialog places its page: a group without a caption takes its task's, else hangs under it.
         TScannedPage page{"TOptionGroupPage", {}, group->Description(), {}};
         const auto taskGroup = Supports<IOTATaskOptionGroup>(group);
-        if (const auto task = taskGroup ? OptionManager().GetTask(taskGroup->TaskName()) : nullptr)
+        if (const auto task = taskGroup ? Service<TOptionManager>()->GetTask(taskGroup->TaskName()) : nullptr)
             (page.Caption.empty() ? page.Caption : page.Area) = task->Description();
         CollectOptions(*group, personality, {}, page.Controls);
         if (!page.Caption.empty())
@@ -44,8 +44,8 @@ void ScanGroups(TOTAOptionGroupArray groups, std::string_view personality, std::
 
 std::vector<TScannedPage> ScanOptionGroupPages(std::string_view personality) {
     std::vector<TScannedPage> pages;
-    ScanGroups(OptionManager().FilterGroups(personality), personality, pages);
-    for (const auto& task : OptionManager().FilterTasks(personality))
+    ScanGroups(Service<TOptionManager>()->FilterGroups(personality), personality, pages);
+    for (const auto& task : Service<TOptionManager>()->FilterTasks(personality))
         ScanGroups(task->Groups(), personality, pages);
     return pages;
 }

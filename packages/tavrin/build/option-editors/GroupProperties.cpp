@@ -43,8 +43,9 @@ TIPropertyArray TConfigurationProperty::GetProperties() {
     TIPropertyArray rows;
     TTextMap<Ref<TTaskProperty>> taskRows;
     for (const std::string& name : FContext.Config->GetPropertyNames()) {
-        const auto option = OptionManager().GetOption(name);
-        const auto task = OptionManager().GetTask(option->TaskName());
+        const auto options = Service<TOptionManager>();
+        const auto option = options->GetOption(name);
+        const auto task = options->GetTask(option->TaskName());
         if (!task) {
             rows.push_back(RowOf(option));
             continue;
@@ -58,7 +59,7 @@ TIPropertyArray TConfigurationProperty::GetProperties() {
 }
 
 Ref<IProperty> TTaskProperty::AddProperty(std::string_view name) {
-    return FRows.emplace_back(RowOf(OptionManager().GetOption(name)));
+    return FRows.emplace_back(RowOf(Service<TOptionManager>()->GetOption(name)));
 }
 
 }  // namespace tavrin

@@ -203,7 +203,7 @@ void TOptionEditor::AddInheritedValues(TIPropertyArray& rows) const {
 Ref<IProperty> TOptionEditor::AggregateProperty() {
     auto* aggregator = dynamic_cast<IOptionAggregator*>(this);
     if (!FAggregate && aggregator && !InOptionSet() && !aggregator->OptionName().empty()) {
-        const auto row = CreateOptionEditor({OptionManager().GetOption(aggregator->OptionName()),
+        const auto row = CreateOptionEditor({Service<TOptionManager>()->GetOption(aggregator->OptionName()),
                                              FProject,
                                              FConfig,
                                              {FullEvaluate, ReadOnly, NoShowMerge, NoAggregateValues}});

@@ -10,6 +10,7 @@
 #include "tavrin/build/configurations/ConfigurationIntf.h"
 #include "tavrin/build/options/OptionArguments.h"
 #include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/services/IDEServices.h"
 
 namespace tavrin {
 namespace {
@@ -38,7 +39,8 @@ bool AllAgree(const TNotifierList<I>& filters, F agrees) {
 }
 
 bool TaskSupports(std::string_view taskName, std::string_view platform, const Ref<ICustomProject>& project) {
-    auto task = OptionManager().GetTask(taskName);
+    const auto manager = Service<TOptionManager>();
+    auto task = manager ? manager->GetTask(taskName) : nullptr;
     return !task || task->SupportsPlatform(platform, project);
 }
 
@@ -116,7 +118,8 @@ TProjectOption::TProjectOption(TOptionInfo info) : Info(std::move(info)) {
 }
 
 void TProjectOption::AfterConstruction() {
-    OptionManager().AddOption(this);
+    if (const auto manager = Service<TOptionManager>())
+        manager->AddOption(this);
 }
 
 void TProjectOption::BeforeDestruction() {
@@ -125,11 +128,13 @@ void TProjectOption::BeforeDestruction() {
 }
 
 Ref<IOTAProjectOption> TProjectOption::Parent() {
-    return OptionManager().GetOption(Info.ParentName);
+    const auto manager = Service<TOptionManager>();
+    return manager ? manager->GetOption(Info.ParentName) : nullptr;
 }
 
 bool TProjectOption::SupportsPlatform(std::string_view platform, const Ref<ICustomProject>& project) {
-    auto group = OptionManager().GetGroup(Info.GroupName);
+    const auto manager = Service<TOptionManager>();
+    auto group = manager ? manager->GetGroup(Info.GroupName) : nullptr;
     return PlatformIsValid(platform, Info.Platforms, project) &&
            (!group || group->SupportsPlatform(platform, project)) && TaskSupports(Info.TaskName, platform, project);
 }
@@ -150,7 +155,8 @@ void TOptionGroup::BeforeDestruction() {
 }
 
 Ref<IOTAOptionGroup> TOptionGroup::Parent() {
-    return OptionManager().GetGroup(Info.ParentName);
+    const auto manager = Service<TOptionManager>();
+    return manager ? manager->GetGroup(Info.ParentName) : nullptr;
 }
 
 Ref<IOTAOptionGroup> TOptionGroup::GetGroup(std::string_view name) {
@@ -381,17 +387,32 @@ std::vector<TOTAOptionName> TOptionManager::GetOptionNames(std::string_view pers
     return names;
 }
 
-TOptionManager& OptionManager() {
-    static TOptionManager manager;
-    return manager;
+void TOptionManager::UnregisterAll() {
+    FPending.clear();
+    for (const auto& task : TOTATaskArray(FTasks))
+        UnregisterTask(task);
+    FOptions.clear();
+    FGroups.clear();
+}
+
+namespace {
+
+Ref<TOptionManager> TheOptionManager;
+TOTAExtensionSlot OptionManagerSlot;
+
+}  // namespace
+
+void InitOptionManager() {
+    if (OptionManagerSlot.Added())
+        return;
+    TheOptionManager = New<TOptionManager>();
+    OptionManagerSlot.Add(TheOptionManager);
 }
 
 void DoneOptionManager() {
-    // Tasks that nobody asked for have nothing to undo.
-    OptionManager().FPending.clear();
-    for (const auto& task : TOTATaskArray(OptionManager().AllTasks()))
-        OptionManager().UnregisterTask(task);
-    OptionManager() = {};
+    OptionManagerSlot.Remove();
+    if (const auto manager = std::exchange(TheOptionManager, nullptr))
+        manager->UnregisterAll();
 }
 
 }  // namespace tavrin

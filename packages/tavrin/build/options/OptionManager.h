@@ -4,6 +4,7 @@
 
 #include "base/Errors.h"
 #include "base/NotifierList.h"
+#include "plugin-api/Services.h"
 #include "tavrin/build/HostObjects.h"
 #include "tavrin/build/options/TasksIntf.h"
 
@@ -181,8 +182,9 @@ TOTAProjectOptionArray CollectOptions(IOTAOptionGroup& group);
 
 /// All the options, tasks and groups that personalities have registered. Names are exact. Main thread only.
 /// A task registered on demand is initialized before anything about options or tasks is answered, so that no reader
-/// ever sees the manager without it.
-class TOptionManager {
+/// ever sees the manager without it. The build offers one as `Service<TOptionManager>()` from its start to its end;
+/// an option made while none is offered belongs to no manager.
+class TOptionManager : public virtual IInterface {
 public:
     /// Replaces the option of that name.
     void AddOption(Ref<IOTAProjectOption> option);
@@ -214,9 +216,10 @@ public:
     TOTAOptionGroupArray FilterGroups(const Ref<IOTAProject>& project, std::string_view platform);
     std::vector<TOTAOptionName> GetOptionNames(std::string_view personality);
 
-private:
-    friend void DoneOptionManager();
+    /// Unregisters every task, as the build's end does; tasks that nobody asked for have nothing to undo.
+    void UnregisterAll();
 
+private:
     struct TPendingTask {
         Ref<IOTATask> Task;
         THostObjectClass HostObjectClass;
@@ -233,7 +236,9 @@ private:
     std::vector<TPendingTask> FPending;
 };
 
-TOptionManager& OptionManager();
+/// Offers a new, empty manager; a second call does nothing.
+void InitOptionManager();
+/// Unregisters the manager's tasks and withdraws it.
 void DoneOptionManager();
 
 }  // namespace tavrin
