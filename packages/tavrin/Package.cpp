@@ -100,6 +100,7 @@
 #include "tavrin/services/packages/WizardList.h"
 #include "tavrin/services/parser/ParserThread.h"
 #include "tavrin/services/startup/AppConfig.h"
+#include "tavrin/services/startup/EnvironmentList.h"
 #include "tavrin/services/startup/FrameworkAPI.h"
 #include "tavrin/services/startup/IDETimerServices.h"
 #include "tavrin/services/ui/BaseExplorer.h"
@@ -137,8 +138,10 @@ constexpr TUnit Units[] = {
     // services
     {"AppStrs", nullptr, DoneAppIniFile},
     {"IDEIntf", nullptr, DoneIDEIntf},
-    {"AppConfig", InitAppConfig, DoneSplashServices},
     {"IDEServices", InitPersonalityServices, DonePersonalityServices},
+    // The settings' start defines variables of the environment.
+    {"EnvironmentList", InitEnvironmentList, DoneEnvironmentList},
+    {"AppConfig", InitAppConfig, DoneSplashServices},
     {"IDETimerServices", InitIDETimerServices},
     {"CompileEvents", InitCompileEvents, DoneCompileEvents},
     {"FileFilters", InitFileFilters, DoneFileFilters},

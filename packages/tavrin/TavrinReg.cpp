@@ -48,8 +48,9 @@ void DefineEnvironmentVariables() {
         {"Platform", cLinux64Platform, vutUpdateIfNoUserOveride},
         {"ProductVersion", rkBaseVersion, vutUpdate},
     };
+    const auto environment = As<TEnvironmentList>(QuorvelIDEServices);
     for (const auto& [name, value, update] : variables)
-        EnvironmentList().AddVariable(name, value, update, true);
+        environment->AddVariable(name, value, update, true);
 }
 
 /// The Object Inspector's hidden categories live in the user's settings.

@@ -4,6 +4,7 @@
 #include "base/Paths.h"
 #include "controls/PropertySheets.h"
 #include "plugin-api/Personalities.h"
+#include "plugin-api/Services.h"
 #include "tavrin/build/platforms/Platforms.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/code/CompilerEnvOptions.h"
@@ -49,13 +50,16 @@ void MirrorToEnvironmentFile(TInitializeEnvFileSave& save) {
 
 /// The default paths name the units and sources of the installed compiler through these two variables.
 void DefineCompilerDirectories() {
-    const std::string compiler = FileSearch("ppcx64", ReplaceStr(EnvironmentList().Value("PATH"), ":", ";"));
+    const auto environment = Service<TEnvironmentList>();
+    if (!environment)
+        return;
+    const std::string compiler = FileSearch("ppcx64", ReplaceStr(environment->Value("PATH"), ":", ";"));
     if (compiler.empty())
         return;
     const std::string directory = ExtractFileDir(RealPath(compiler)), version = ExtractFileName(directory);
     const std::string prefix = ExtractFileDir(RealPath(ExtractFileDir(compiler)));
-    EnvironmentList().AddVariable("FPCUNITS", directory + "/units/x86_64-linux", vutNoUpdate, true);
-    EnvironmentList().AddVariable("FPCSOURCE", JoinPath(prefix, "share/fpcsrc/" + version), vutNoUpdate, true);
+    environment->AddVariable("FPCUNITS", directory + "/units/x86_64-linux", vutNoUpdate, true);
+    environment->AddVariable("FPCSOURCE", JoinPath(prefix, "share/fpcsrc/" + version), vutNoUpdate, true);
 }
 
 class TCompilerEnvOptionsTrait : public ICompilerEnvOptionsTrait {

@@ -5,6 +5,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "plugin-api/Platforms.h"
+#include "plugin-api/Services.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/files/RootMacros.h"
@@ -31,7 +32,8 @@ void DropFrozenPath(std::string_view directory) {
         return;
     AppIniFile().DeleteKey(EnvironmentVariablesSection, PathVariable);
     AppIniFile().UpdateFile();
-    SetEnvironmentVariable(PathVariable, EnvironmentList().Value(PathVariable));
+    if (const auto environment = Service<TEnvironmentList>())
+        SetEnvironmentVariable(PathVariable, environment->Value(PathVariable));
 }
 
 }  // namespace
@@ -56,8 +58,9 @@ void CommonCreateDirectories(std::string_view personality, TCompilerEnvOption op
     // Programs link a package's units in, so none needs the directory on PATH; tools that the user keeps there may.
     // This session has it in front, and no setting keeps a copy of PATH.
     const std::string path = GetEnvironmentVariable(PathVariable);
-    if (!DirInPath(ReplaceStr(path, std::string(1, SearchPathSeparator), ";"), directory))
-        EnvironmentList().AddVariable(PathVariable, InFront(directory, path), vutUpdate, true);
+    const auto environment = Service<TEnvironmentList>();
+    if (environment && !DirInPath(ReplaceStr(path, std::string(1, SearchPathSeparator), ";"), directory))
+        environment->AddVariable(PathVariable, InFront(directory, path), vutUpdate, true);
 }
 
 }  // namespace pellam

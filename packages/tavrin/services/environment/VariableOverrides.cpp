@@ -3,6 +3,7 @@
 #include "base/Environment.h"
 #include "base/Format.h"
 #include "base/StringList.h"
+#include "plugin-api/Services.h"
 #include "tavrin/services/startup/EnvironmentList.h"
 
 namespace tavrin {
@@ -44,7 +45,10 @@ void TVariableOverrides::Delete(int index) {
 }
 
 TStrings TVariableOverrides::SystemVariables() const {
-    return OnGetEnvironmentList ? OnGetEnvironmentList() : EnvironmentList().Items();
+    if (OnGetEnvironmentList)
+        return OnGetEnvironmentList();
+    const auto environment = Service<TEnvironmentList>();
+    return environment ? environment->Items() : EnvironmentBlock();
 }
 
 bool TVariableOverrides::ChangeValue(int index, std::string_view value) {

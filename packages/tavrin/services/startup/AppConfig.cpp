@@ -1,4 +1,5 @@
 #include "tavrin/services/startup/AppConfig.h"
+#include "plugin-api/Services.h"
 
 #include "base/Environment.h"
 #include "base/Format.h"
@@ -12,14 +13,14 @@
 namespace tavrin {
 namespace {
 
-void InitRegistryKey() {
-    EnvironmentList().AddVariable(BinMacEnv, ExcludeTrailingPathDelimiter(fnBinDir()), vutUpdate, true);
-    EnvironmentList().AddVariable(RootMacEnv, fnRootDir(), vutUpdate, true);
-    EnvironmentList().AddVariable("APPDATA", ConfigDirectory(), vutUpdate, true);
+void InitRegistryKey(TEnvironmentList& environment) {
+    environment.AddVariable(BinMacEnv, ExcludeTrailingPathDelimiter(fnBinDir()), vutUpdate, true);
+    environment.AddVariable(RootMacEnv, fnRootDir(), vutUpdate, true);
+    environment.AddVariable("APPDATA", ConfigDirectory(), vutUpdate, true);
 
     const std::string product = FindCmdLineSwitchValue("r").value_or("");
     rkBaseProduct = product.empty() ? OptionsFileBaseName : product;
-    EnvironmentList().AddVariable("ORVOAPPDATABASEDIR", rkBaseProduct, vutUpdate, true);
+    environment.AddVariable("ORVOAPPDATABASEDIR", rkBaseProduct, vutUpdate, true);
     rkBaseRegKey = Format("\\Software\\Olvanta\\%s\\%s", rkBaseProduct, rkBaseVersion);
 }
 
@@ -50,9 +51,9 @@ void InitProductTitle() {
         Application().SetTitle(ProductBaseName);
 }
 
-void InitLanguageDir() {
+void InitLanguageDir(TEnvironmentList& environment) {
     const std::string language = UpperCase(AppIniFile().ReadString("MUI", "Translated Library Directory"));
-    EnvironmentList().AddVariable("LANGDIR", language == "EN" || language == "EXE" ? "" : language, vutUpdate, true);
+    environment.AddVariable("LANGDIR", language == "EN" || language == "EXE" ? "" : language, vutUpdate, true);
 }
 
 void ApplyEnvironmentVariables() {
@@ -68,14 +69,15 @@ void InitAppConfig() {
     if (std::exchange(done, true))
         return;
 
-    InitRegistryKey();
+    const auto environment = As<TEnvironmentList>(QuorvelIDEServices);
+    InitRegistryKey(*environment);
     InitSplashServices();
     LoadUserSettings();
     InitAppIniFile();
 
     InitProductTitle();
     ShowSplashScreen();
-    InitLanguageDir();
+    InitLanguageDir(*environment);
     ApplyEnvironmentVariables();
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs,
                                    !AppIniFile().ReadBool("Globals", "UseVistaDialogs", true));

@@ -3,6 +3,7 @@
 #include "base/Environment.h"
 #include "base/StringList.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEServices.h"
 
 namespace tavrin {
 namespace {
@@ -44,9 +45,19 @@ TStrings TEnvironmentList::Items() const {
     return items;
 }
 
-TEnvironmentList& EnvironmentList() {
-    static TEnvironmentList list(EnvironmentBlock());
-    return list;
+namespace {
+
+TOTAExtensionSlot EnvironmentListSlot;
+
+}  // namespace
+
+void InitEnvironmentList() {
+    if (!EnvironmentListSlot.Added())
+        EnvironmentListSlot.Add(New<TEnvironmentList>(EnvironmentBlock()));
+}
+
+void DoneEnvironmentList() {
+    EnvironmentListSlot.Remove();
 }
 
 }  // namespace tavrin

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/Interfaces.h"
 #include "base/Text.h"
 
 namespace tavrin {
@@ -16,8 +17,9 @@ inline constexpr char EnvironmentVariablesSection[] = "Environment Variables";
 enum TVariableUpdateType { vutNoUpdate, vutUpdate, vutUpdateIfNoUserOveride };
 
 /// The variables that the process started with and those that the IDE defines, without the user's overrides.
-/// Names keep their case, as the system's do. Main thread only.
-class TEnvironmentList {
+/// Names keep their case, as the system's do. Main thread only. The IDE's own is offered as
+/// `Service<TEnvironmentList>()` from just after the services' start, before the settings are read, to their end.
+class TEnvironmentList : public virtual IInterface {
 public:
     /// From "NAME=value" entries.
     explicit TEnvironmentList(const TStrings& block);
@@ -33,7 +35,8 @@ private:
     std::map<std::string, std::string, std::less<>> FVariables;
 };
 
-/// Taken from the process on first use.
-TEnvironmentList& EnvironmentList();
+/// Offers the IDE's list, taken from the process; a second call does nothing.
+void InitEnvironmentList();
+void DoneEnvironmentList();
 
 }  // namespace tavrin

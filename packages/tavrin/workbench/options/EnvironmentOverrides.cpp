@@ -2,6 +2,7 @@
 
 #include "base/Environment.h"
 #include "base/StringList.h"
+#include "plugin-api/Services.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/startup/EnvironmentList.h"
 #include "tavrin/workbench/options/EnvironmentFile.h"
@@ -26,8 +27,9 @@ TStrings StoredEnvironmentOverrides() {
 }
 
 void StoreEnvironmentOverrides(const TStrings& overrides) {
+    const auto environment = As<TEnvironmentList>(QuorvelIDEServices);
     for (const std::string& old : StoredEnvironmentOverrides()) {
-        if (const auto systemValue = EnvironmentList().Find(NameOf(old)))
+        if (const auto systemValue = environment->Find(NameOf(old)))
             SetEnvironmentVariable(NameOf(old), *systemValue);
         else
             DeleteEnvironmentVariable(NameOf(old));

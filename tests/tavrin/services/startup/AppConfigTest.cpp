@@ -2,7 +2,9 @@
 
 #include "base/Environment.h"
 #include "base/Scope.h"
+#include "plugin-api/Services.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/services/about/Splash.h"
 #include "tavrin/services/startup/AppRegConfig.h"
 #include "tavrin/services/startup/EnvironmentList.h"
@@ -74,14 +76,21 @@ TEST(AppConfig, AppliesTheUsersEnvironmentExceptTheRoot) {
     ini.WriteString("MUI", "Translated Library Directory", "de");
     ini.WriteString(EnvironmentVariablesSection, "ORVO", "/elsewhere");
     ini.WriteString(EnvironmentVariablesSection, "Platform", "Mine");
+    InitPersonalityServices();
+    InitEnvironmentList();
     InitAppConfig();
-    const TFinally done([] { DoneSplashServices(); });
+    const TFinally done([] {
+        DoneSplashServices();
+        DoneEnvironmentList();
+        DonePersonalityServices();
+    });
     EXPECT_EQ(GetEnvironmentVariable("LANGDIR"), "DE");
     EXPECT_EQ(GetEnvironmentVariable("ORVO"), fnRootDir());
 
+    auto& environment = *Service<TEnvironmentList>();
     for (const char* name : {"Platform", "Other"})
-        EnvironmentList().AddVariable(name, "IDE", vutUpdateIfNoUserOveride, true);
-    EnvironmentList().AddVariable("Other", "Later", vutNoUpdate, true);
+        environment.AddVariable(name, "IDE", vutUpdateIfNoUserOveride, true);
+    environment.AddVariable("Other", "Later", vutNoUpdate, true);
     EXPECT_EQ(GetEnvironmentVariable("Platform"), "Mine");
     EXPECT_EQ(GetEnvironmentVariable("Other"), "IDE");
 }
