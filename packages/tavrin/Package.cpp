@@ -34,6 +34,7 @@
 #include "tavrin/editor-core/buffer/FormFilters.h"
 #include "tavrin/editor-core/highlight/HighlightMgr.h"
 #include "tavrin/editor-core/messages/MsgLines.h"
+#include "tavrin/editor-core/messages/SearchLines.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditorViewSupport.h"
@@ -180,6 +181,7 @@ constexpr TUnit Units[] = {
 
     // Messages track places in buffers, and are written by documents.
     {"MsgLines", nullptr, DoneMsgLines},
+    {"SearchLines", InitSearchLines, DoneSearchLines},
     {"MessageView", InitMessageView, DoneMessageView},
     {"MessageServices", InitMessageServices, DoneMessageServices},
     {"EditorControl", InitEditorControl, DoneEditorControl},

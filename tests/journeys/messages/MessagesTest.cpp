@@ -6,6 +6,7 @@
 #include "base/Paths.h"
 #include "controls/TabSet.h"
 #include "plugin-api/DeskUtil.h"
+#include "plugin-api/Services.h"
 #include "tavrin/editor-core/buffer/BufferAccess.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
@@ -113,7 +114,10 @@ TEST_F(Messages, TabsCloseAndGroupsExtendTheLocalMenu) {
         const auto search = LineBufferList().AddSearchList("Search");
         search->SetSearch({.SearchString = "Foo"});
 
-        RepeatSearch = [](TSearchInFiles again) { LineBufferList().AddList("Again " + again.SearchString); };
+        // In the place of Find in Files.
+        auto& repeat = Service<IRepeatSearchEvents>()->EvRepeatSearch;
+        repeat.Clear();
+        repeat.Add([](const TSearchInFiles& again) { LineBufferList().AddList("Again " + again.SearchString); });
         LocalItem("mvRepeatSearchItem")->Execute();
         EXPECT_EQ(Tree().Group()->GetGroupName(), "Again Foo");
         EXPECT_FALSE(LocalItem("mvRepeatSearchItem"));

@@ -1,6 +1,7 @@
 #include "base/Paths.h"
 #include "plugin-api/DeskUtil.h"
 #include "tavrin/editor/search/FileFind.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/workbench/messages/MessageTree.h"
 #include "tavrin/workbench/messages/MessageView.h"
 #include "tests/journeys/search/Searching.h"
@@ -81,7 +82,7 @@ TEST_F(FindInFiles, ListsADirectoryGroupWithUnsavedText) {
         EXPECT_EQ(Tabs(), "Unit1 [Two]");
         EXPECT_EQ(Caret(), "2:18");
 
-        RepeatSearch(Supports<ISearchMessageGroup>(&Results())->GetSearch());
+        SendServiceEvent(&IRepeatSearchEvents::EvRepeatSearch, Supports<ISearchMessageGroup>(&Results())->GetSearch());
         WaitForSearch();
         EXPECT_EQ(Lines(Results().GetLines()), found);
         EXPECT_EQ(LineBufferList().Items().size(), 2u);

@@ -4,11 +4,16 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Utf8.h"
+#include "tavrin/services/IDEServices.h"
 #include "ui/Menus.h"
 
 namespace tavrin {
 
-std::function<void(TSearchInFiles)> RepeatSearch;
+namespace {
+
+TEventsSlot<IRepeatSearchEvents> RepeatSearchEvents;
+
+}  // namespace
 
 TFindTitleLine::~TFindTitleLine() {
     Guarded([this] { OnLineRemoved.Send(*this); });
@@ -33,11 +38,12 @@ TFileFindLine::TPieces TFileFindLine::Pieces() const {
 }
 
 void TSearchLineBuffer::CustomizeLocalMenu(QMenu& menu, TLine*) {
-    if (!RepeatSearch)
+    const auto& events = RepeatSearchEvents.Events();
+    if (!events || !events->EvRepeatSearch.HasHandlers())
         return;
     auto* repeat =
         new TAction(&menu, {.Name = "mvRepeatSearchItem", .Caption = "Repeat Search", .Execute = [search = FSearch] {
-                                RepeatSearch(search);
+                                RepeatSearchEvents.Send(&IRepeatSearchEvents::EvRepeatSearch, search);
                             }});
     menu.insertActions(FindMenuItem(&menu, "mvClearMessageTab"), {repeat, NewSeparator(&menu)});
 }
@@ -50,6 +56,14 @@ Ref<ISearchMessageGroup> TLineBufferList::AddSearchList(std::string_view name) {
     const auto search = New<TSearchLineBuffer>(name);
     Append(search);
     return search;
+}
+
+void InitSearchLines() {
+    RepeatSearchEvents.Add();
+}
+
+void DoneSearchLines() {
+    RepeatSearchEvents.Remove();
 }
 
 }  // namespace tavrin

@@ -69,7 +69,14 @@ private:
     TSearchInFiles FSearch;
 };
 
-/// What "Repeat Search" runs.
-extern std::function<void(TSearchInFiles)> RepeatSearch;
+/// What a search group's "Repeat Search" asks: Find in Files hears it and runs the search again. The message lines
+/// offer it as `Service<IRepeatSearchEvents>()` from their start to their end; while nobody hears it, no group offers
+/// to repeat its search.
+struct IRepeatSearchEvents : virtual IInterface {
+    TEvent<const TSearchInFiles&> EvRepeatSearch;
+};
+
+void InitSearchLines();
+void DoneSearchLines();
 
 }  // namespace tavrin

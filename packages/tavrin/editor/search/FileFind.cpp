@@ -10,6 +10,7 @@
 #include "base/Scope.h"
 #include "base/Threads.h"
 #include "base/Utf8.h"
+#include "plugin-api/Services.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
@@ -39,6 +40,7 @@ constexpr int MostBatchesShowing = 4;
 
 /// The tabs that searches have made, oldest first.
 std::vector<TWeak<ISearchMessageGroup>> SearchGroups;
+TEventBase::THandlerId RepeatSearchHandler = 0;
 
 void RemoveLastSearchGroup() {
     std::erase_if(SearchGroups, [](const auto& group) { return !group || group->GetGroupIndex() < 0; });
@@ -174,9 +176,7 @@ private:
     }
 
     /// A copy, so that the user can go on typing.
-    static std::optional<std::string> EditorText(std::string_view fileName) {
-        return LockEditBuffer(fileName).Text();
-    }
+    static std::optional<std::string> EditorText(std::string_view fileName) { return LockEditBuffer(fileName).Text(); }
 
     /// What the pool hands over, in the order of the files.
     void TakeFile(TFileMatches& file) {
@@ -397,13 +397,15 @@ std::string GetDefaultSearchMask() {
 }
 
 void InitFileFind() {
-    RepeatSearch = DoFindInFiles;
+    if (const auto events = Service<IRepeatSearchEvents>())
+        RepeatSearchHandler = events->EvRepeatSearch.Add([](const TSearchInFiles& search) { DoFindInFiles(search); });
 }
 
 void DoneFileFind() {
     TerminateFindInFiles();
     SearchThreads().End();
-    RepeatSearch = nullptr;
+    if (const auto events = Service<IRepeatSearchEvents>())
+        events->EvRepeatSearch.Remove(std::exchange(RepeatSearchHandler, 0));
     SearchGroups.clear();
 }
 
