@@ -92,6 +92,12 @@ public:
                 CallMainThread([&] { Conclude(entry, control); });
                 throw;
             }
+            // The last project's end is told on the main thread with the build's, where the compile thread need not
+            // wait for it.
+            if (&entry == &LastToBuild()) {
+                FUnconcluded = &entry;
+                return entry.Success;
+            }
             CallMainThread([&] { Conclude(entry, control); });
             if (!entry.Success)
                 return false;
@@ -100,6 +106,8 @@ public:
     }
 
     bool PostBuild(const TBuildControl& control, bool succeeded) override {
+        if (TProjectBuildInfo* last = std::exchange(FUnconcluded, nullptr))
+            Conclude(*last, control);
         FPrepared.clear();
         bool allBuilt = succeeded;
         for (TProjectBuildInfo& entry : FProjectsToBuild) {
@@ -141,9 +149,20 @@ private:
         AfterCompile(Supports<IOTAProject>(entry.Project), entry.Success, false);
     }
 
+    /// The last of the projects that have a builder.
+    TProjectBuildInfo& LastToBuild() {
+        TProjectBuildInfo* last = nullptr;
+        for (TProjectBuildInfo& entry : FProjectsToBuild)
+            if (entry.Builder)
+                last = &entry;
+        return *last;
+    }
+
     TProjectBuildList FProjectsToBuild;
     std::list<TPreparedProject> FPrepared;
     Ref<ICustomProject> FCurrentProject;
+    /// A project built to its end whose end has not been told yet.
+    TProjectBuildInfo* FUnconcluded = nullptr;
 };
 
 class TFileBuilder : public IBuilder {
