@@ -157,7 +157,8 @@ struct TCountingModule : TTextModule {
 };
 
 // The parse that each save runs reads a unit's heading and uses clauses: of a large unit, where they lie in its first
-// lines, only those are read, and the whole text where they do not, or where the start has no end to its heading.
+// lines, only those, or a few times as many where they go on a little past those, and the whole text where they lie
+// further on, or where the start has no end to its heading.
 TEST(CodeManager, ReadsOnlyTheStartOfALargeUnitThatHoldsItsClauses) {
     std::string declarations, routines, units = "A";
     TStrings used = {"A"};
@@ -178,7 +179,8 @@ TEST(CodeManager, ReadsOnlyTheStartOfALargeUnitThatHoldsItsClauses) {
         {"unit U;\ninterface\nuses A;\nimplementation\nuses C;\n" + routines + "end.", false, {"A"}, {"C"}},
         {"unit U;\ninterface\nuses A;\n" + declarations + "implementation\nuses C;\n" + routines + "end.", true, {"A"},
          {"C"}},
-        {"unit U;\ninterface\nuses " + units + ";\nimplementation\n" + routines + "end.", true, used, {}},
+        // Only a little further than the first lines.
+        {"unit U;\ninterface\nuses " + units + ";\nimplementation\n" + routines + "end.", false, used, {}},
         {"program P;\n" + routines + "begin\nend.", true, {}, {}},
     };
     for (const auto& [text, readWhole, uses, imports] : cases) {

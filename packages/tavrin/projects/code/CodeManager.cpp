@@ -55,12 +55,13 @@ TParseResult TCodeManager::ParseSources() {
         });
         TParseResult failure;
         if (file.ReadsTheStartOnly && file.ReadsTheStartOnly()) {
-            // An edited unit of a million lines was copied whole for the parse of each save, which reads its heading.
+            // An edited unit of a million lines was copied whole for the parse of each save, which reads its heading;
+            // and so it was where its heading or uses clauses went on a little past the first lines read.
             FScanner->StartScannerAtStart(file.Source);
             failure = file.ParseRoutine();
-            if (FScanner->RanIntoCut()) {
+            while (FScanner->RanIntoCut()) {
                 FScanner->StopScanner();
-                FScanner->StartScanner(file.Source);
+                FScanner->StartScannerFurther(file.Source);
                 failure = file.ParseRoutine();
             }
         } else {

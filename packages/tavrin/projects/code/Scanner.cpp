@@ -1,6 +1,7 @@
 #include "tavrin/projects/code/Scanner.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "base/Text.h"
@@ -20,6 +21,8 @@ constexpr int CutSize = 256 << 10;
 /// A scan that stands this close to the end of the lines it read may have looked beyond them, at a token or a line
 /// that the cut ended early.
 constexpr int CutMargin = 4 << 10;
+/// How many times as much of the start is read where the lines read were too few.
+constexpr int64_t CutGrowth = 4;
 
 }  // namespace
 
@@ -43,18 +46,39 @@ void TScanner::StartScanner(const Ref<ISource>& source) {
 }
 
 void TScanner::StartScannerAtStart(const Ref<ISource>& source) {
+    StartScannerAtStart(source, CutSize);
+}
+
+void TScanner::StartScannerFurther(const Ref<ISource>& source) {
+    StartScannerAtStart(source, std::max<int64_t>(FCutSize, CutSize) * CutGrowth);
+}
+
+void TScanner::StartScannerAtStart(const Ref<ISource>& source, int64_t cutSize) {
     const Ref<IReader> reader = source->GetReader();
+    if (reader->HeldText() || reader->SharedBlock())
+        return StartScanner(source);
     const std::optional<int64_t> size = reader->TextSize();
-    if (!size || *size <= CutSourceSize || reader->HeldText() || reader->SharedBlock())
+    if (size && (*size <= CutSourceSize || *size <= 2 * cutSize))
         return StartScanner(source);
-    std::string start = reader->GetText(0, CutSize);
-    // Up to the end of its last whole line: no line or token ends early but the one that the margin keeps away.
-    const size_t lineEnd = start.find_last_of("\r\n");
-    if (lineEnd == std::string::npos || lineEnd + 1 < CutMargin)
-        return StartScanner(source);
-    start.resize(lineEnd + 1);
-    ScannerInit(std::move(start), source);
-    FCut = true;
+    // A start without a line end, such as that of a long first comment, is read on until one comes.
+    for (; cutSize < INT_MAX; cutSize *= CutGrowth) {
+        std::string start = reader->GetText(0, static_cast<int>(cutSize));
+        if (static_cast<int64_t>(start.size()) < cutSize && reader->GetText(static_cast<int>(start.size()), 1).empty()) {
+            // All there is, where the reader did not tell its size.
+            ScannerInit(std::move(start), source);
+            return;
+        }
+        // Up to the end of its last whole line: no line or token ends early but the one that the margin keeps away.
+        const size_t lineEnd = start.find_last_of("\r\n");
+        if (lineEnd != std::string::npos && lineEnd + 1 >= CutMargin) {
+            start.resize(lineEnd + 1);
+            ScannerInit(std::move(start), source);
+            FCut = true;
+            FCutSize = cutSize;
+            return;
+        }
+    }
+    StartScanner(source);
 }
 
 bool TScanner::RanIntoCut() const {

@@ -43,6 +43,10 @@ public:
     /// Whether the scan reads only a source's first lines and has come near their end, or reached it, where what it
     /// found may differ from what the whole text holds.
     bool RanIntoCut() const;
+    /// After a scan that ran into the cut, starts again on first lines some four times as many, or on the whole text
+    /// where they would be most of it: a parse that needs a little more than the first lines reads that much more,
+    /// rather than a copy of all of a large source.
+    void StartScannerFurther(const Ref<ISource>& source);
     void StartScannerReader(IReader& reader);
     void StartScannerString(std::string text);
     /// Scans the text in place: the caller keeps it, unchanged, until the next scan starts or the scanner is gone.
@@ -128,6 +132,7 @@ private:
     /// Until a line starts past the position, or the text has ended.
     void FindLinesThrough(int position) const;
     void ReadText(IReader& reader);
+    void StartScannerAtStart(const Ref<ISource>& source, int64_t cutSize);
 
     Ref<ISource> FSource;
     /// The scanner's own copy of the text, when it took one.
@@ -136,8 +141,9 @@ private:
     const std::string* FText = &FOwned;
     Ref<IReader> FHolder;
     std::shared_ptr<const std::string> FShared;
-    /// The scan reads only the first lines of its source.
+    /// The scan reads only the first lines of its source, which it asked for this many bytes of.
     bool FCut = false;
+    int64_t FCutSize = 0;
     /// Of a text that was let go, its size and hash; its size is -1 while the text is there.
     int64_t FGoneSize = -1;
     size_t FGoneHash = 0;
