@@ -243,10 +243,14 @@ JOURNEY_BENCHMARK(OpenTypeAndIdle)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-/// A unit of about that many bytes, of lines such as a program has.
-std::string LargeUnit(int64_t bytes) {
-    std::string text = "unit Large;\ninterface\nimplementation\n";
+/// A unit of about that many bytes, of lines such as a program has; its interface declares routines in about
+/// `declared` bytes.
+std::string LargeUnit(int64_t bytes, int64_t declared = 0) {
+    std::string text = "unit Large;\ninterface\n";
     text.reserve(bytes + 100);
+    for (int index = 0; static_cast<int64_t>(text.size()) < declared; ++index)
+        text += Format("procedure P%d;\n", index);
+    text += "implementation\n";
     for (int64_t index = 0; static_cast<int64_t>(text.size()) < bytes; ++index)
         text += Format("procedure P%d;\nbegin\n  Total := Total + %d; // step\nend;\n\n", index, index);
     return text + "end.\n";
@@ -339,13 +343,16 @@ constexpr TEncoding SavedEncodings[] = {TEncoding::Utf8, TEncoding::Ansi, TEncod
 /// its ticks, until the unit shows as saved.
 class TLargeFileSaver : Journey {
 public:
-    TLargeFileSaver(int64_t bytes, TEncoding encoding) {
-        const std::string text = LargeUnit(bytes) + "// caf\u00E9\n";
+    /// With `declared`, its interface declares routines in that many bytes, and the blank typed before its heading
+    /// keeps the unit valid for the parse that the save runs, which then reads on to the implementation.
+    TLargeFileSaver(int64_t bytes, TEncoding encoding, int64_t declared = 0) : FDeclared(declared) {
+        const std::string text = LargeUnit(bytes, declared) + "// caf\u00E9\n";
         const std::string_view mark = encoding == TEncoding::Utf8 ? "" : Preamble(encoding);
         FSource = Write("Large.pas", Concat({mark, Encode(text, encoding)}));
     }
 
-    /// Seconds until the unit shows as saved, and the longest stillness in seconds.
+    /// Seconds until the unit shows as saved, the longest stillness in seconds, and the megabytes beyond what the IDE
+    /// held before the save, at their peak until then.
     std::vector<double> Measure() {
         Tolerate("LoadingDialog");
         Run({"-NS", FSource}, [&] {
@@ -353,31 +360,37 @@ public:
             tavrin::TDocModule* module = tavrin::FindDocModule(FSource);
             if (!module)
                 throw Exception("The unit did not open");
-            Type("z");
+            Type(FDeclared ? " " : "z");
             Settle();
+            // The peak starts again from what is held now.
+            std::ofstream("/proc/self/clear_refs") << "5";
+            const double before = bench::OwnMegabytes("VmRSS:");
             bench::TStillestGap still;
             const Clock::time_point start = still.Start();
             Menu("FileSaveItem");
             WaitFor([&] { return !module->GetModified(); });
             const double saved = Seconds(Clock::now() - start);
             const Clock::duration stillest = still.Stop();
-            Write("figures", Format("%s %s", FloatToStr(saved), FloatToStr(Seconds(stillest))));
+            Write("figures", Format("%s %s %s", FloatToStr(saved), FloatToStr(Seconds(stillest)),
+                                    FloatToStr(bench::OwnMegabytes("VmHWM:") - before)));
         });
-        return bench::FiguresIn(Path("figures"), 2);
+        return bench::FiguresIn(Path("figures"), 3);
     }
 
 private:
     void TestBody() override {}
 
+    int64_t FDeclared;
     std::string FSource;
 };
 
 void SaveLargeUnit(benchmark::State& state) {
-    TLargeFileSaver saver(state.range(0) << 20, SavedEncodings[state.range(1)]);
+    TLargeFileSaver saver(state.range(0) << 20, SavedEncodings[state.range(1)], state.range(2) << 10);
     for (auto _ : state) {
         const std::vector<double> figures = saver.Measure();
         state.SetIterationTime(figures[0]);
         state.counters["stillest_ms"] = figures[1] * 1000;
+        state.counters["beyond_mb"] = figures[2];
     }
 }
 
@@ -391,10 +404,17 @@ void SaveLargeUnit(benchmark::State& state) {
 //     UTF-16         274.3, 344.1 ms        6.2, 7.2 ms    334-419 / 346-361 ms
 // The conversion still takes as long, on the other thread; the peer's stillness is the writing of its bytes, which
 // the main thread still does for a file stored as its text is.
+// The last row: a unit of 12 MB (about 1,000,000 lines) whose interface declares routines in 400 kB, past the first
+// lines that a save's parse reads, saved in UTF-8 after a blank typed before its heading. Debug, under a load of 14 to
+// 22, three runs of 3 saves each, before and after the parse read a few times as many first lines rather than a copy
+// of the whole text: peak beyond what the IDE held before the save 19.6, 21.6, 20.7 -> 10.6, 9.3, 4.4, 7.2 MB; the
+// main thread's CPU over the save's stall 62 to 68 -> 56 to 61 ms, its minor page faults 3,206 to 3,229 -> 390 to
+// 469; saved after 84 to 119 -> 87 to 459 ms and stillest 62 to 150 -> 60 to 241 ms, both as the load moves them.
 JOURNEY_BENCHMARK(SaveLargeUnit)
-    ->Args({20, 0})
-    ->Args({20, 1})
-    ->Args({20, 2})
+    ->Args({20, 0, 0})
+    ->Args({20, 1, 0})
+    ->Args({20, 2, 0})
+    ->Args({12, 0, 400})
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
