@@ -406,7 +406,7 @@ void SaveLargeUnit(benchmark::State& state) {
 // the main thread still does for a file stored as its text is.
 // The last row: a unit of 12 MB (about 1,000,000 lines) whose interface declares routines in 400 kB, past the first
 // lines that a save's parse reads, saved in UTF-8 after a blank typed before its heading. Debug, under a load of 14 to
-// 22, three runs of 3 saves each, before and after the parse read a few times as many first lines rather than a copy
+// 22, three and four runs of 3 saves each, before and after the parse read a few times as many first lines rather than a copy
 // of the whole text: peak beyond what the IDE held before the save 19.6, 21.6, 20.7 -> 10.6, 9.3, 4.4, 7.2 MB; the
 // main thread's CPU over the save's stall 62 to 68 -> 56 to 61 ms, its minor page faults 3,206 to 3,229 -> 390 to
 // 469; saved after 84 to 119 -> 87 to 459 ms and stillest 62 to 150 -> 60 to 241 ms, both as the load moves them.
