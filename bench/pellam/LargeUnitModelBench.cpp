@@ -1,13 +1,13 @@
 #include <malloc.h>
 
 #include <chrono>
-#include <fstream>
 
 #include <benchmark/benchmark.h>
 
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Text.h"
+#include "bench/support/OwnMemory.h"
 #include "pellam/source-model/semantics/SourceTokens.h"
 #include "pellam/source-model/semantics/UnitModelParse.h"
 
@@ -50,33 +50,21 @@ std::string FunctionsUnit(int64_t lines) {
     return "\nunit Sample;\ninterface\nimplementation\nuses SysUtils;\n" + body + "end.\n";
 }
 
-/// A figure of this process's memory in megabytes, such as "VmHWM:", its peak.
-double Megabytes(std::string_view field) {
-    const std::string status = ReadFile("/proc/self/status");
-    const size_t at = status.find(field);
-    return at == std::string::npos ? 0 : std::stod(status.substr(at + field.size())) / 1024;
-}
-
-/// Starts counting the peak of the resident size from what it is now.
-void ResetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 void ReadALargeUnit(benchmark::State& state) {
     const std::string text = FunctionsUnit(state.range(0));
     for (auto _ : state) {
         malloc_trim(0);
-        const double before = Megabytes("VmRSS:");
-        ResetPeak();
+        const double before = bench::OwnMegabytes("VmRSS:");
+        bench::ResetOwnPeak();
         const auto start = std::chrono::steady_clock::now();
         auto parsed = semantics::ParseUnitModel(text, "/p/Sample.pas");
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        state.counters["peak_mb"] = Megabytes("VmHWM:") - before;
-        state.counters["kept_mb"] = Megabytes("VmRSS:") - before;
+        state.counters["peak_mb"] = bench::OwnMegabytes("VmHWM:") - before;
+        state.counters["kept_mb"] = bench::OwnMegabytes("VmRSS:") - before;
         // The model alone: what the heap still holds once the tokens, with the text they hold, are let go.
         parsed.Tokens.reset();
         malloc_trim(0);
-        state.counters["model_mb"] = Megabytes("VmRSS:") - before;
+        state.counters["model_mb"] = bench::OwnMegabytes("VmRSS:") - before;
         benchmark::DoNotOptimize(parsed.Unit.get());
     }
 }
@@ -87,11 +75,11 @@ void CutALargeUnitIntoTokens(benchmark::State& state) {
     for (auto _ : state) {
         std::string copy = text;
         malloc_trim(0);
-        const double before = Megabytes("VmRSS:");
+        const double before = bench::OwnMegabytes("VmRSS:");
         const auto start = std::chrono::steady_clock::now();
         const semantics::TSourceTokens tokens(std::move(copy));
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        state.counters["kept_mb"] = Megabytes("VmRSS:") - before;
+        state.counters["kept_mb"] = bench::OwnMegabytes("VmRSS:") - before;
         benchmark::DoNotOptimize(tokens.Tokens().size());
     }
 }

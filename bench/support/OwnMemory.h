@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,11 @@ inline double OwnMegabytes(std::string_view field) {
     const std::string status = ReadFile("/proc/self/status");
     const size_t at = status.find(field);
     return at == std::string::npos ? 0 : std::stod(status.substr(at + field.size())) / 1024;
+}
+
+/// Starts counting the peak of the resident size ("VmHWM:") again from what it is now.
+inline void ResetOwnPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 }  // namespace bench

@@ -362,8 +362,7 @@ public:
                 throw Exception("The unit did not open");
             Type(FDeclared ? " " : "z");
             Settle();
-            // The peak starts again from what is held now.
-            std::ofstream("/proc/self/clear_refs") << "5";
+            bench::ResetOwnPeak();
             const double before = bench::OwnMegabytes("VmRSS:");
             bench::TStillestGap still;
             const Clock::time_point start = still.Start();
