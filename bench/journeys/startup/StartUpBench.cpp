@@ -3,7 +3,30 @@
 // packages that the package cache answers for (400 components on the palette, none of them loaded) is to be as quick
 // as one with none.
 //
-// Last measured (debug, as only that tree was built; 15 cores under a load of 23 to 72, journeys and builds running
+// Last measured (release; 15 cores under a load of 9 to 13, journeys and builds running beside), from outside as below,
+// 7 starts each after a warm-up:
+//                  ready    key to pixel (95 %)   memory at its peak, after the first start's 40 keys
+//     bare window  0.06 s   1.1 ms (1.2)          33 MB
+//     IDE          0.09 s   1.2 ms (1.4)          52 MB   (1.5 times the bare window, limit 1.3; 1.27 times the light
+//                                                         editor's, limit 1.2)
+//     light editor 0.22 s   2.4 ms (3.8)          41 MB
+// Where the difference lies, from a profile of both (5 kHz, one start each, typing once the title shows): the bare
+// window's main thread works some 48 ms in all, the IDE's some 100 ms up to its saved character, a third of that in
+// the loader and the kernel's faults beneath it. Each library that a start loads, opened alone in a program that
+// loads nothing else, in the order the start does (median of 9): Qt Widgets and what it needs 7.5 ms, which the bare
+// window pays too; the plug-in interfaces with the platform's libraries below them 1.3, Tavrin 3.3, the compiler and
+// debugger kernels 0.6 and 0.4, Pellam 2.9, Drossel 0.6, Jostrin 0.4, Sarvik 0.6, Pellory 0.3: 10.5 ms that are the
+// IDE's own, most of it the symbols that the packages name in other libraries (24,600 looked up in all, 1,500 of them
+// Pellam's in Tavrin, 940 Tavrin's in Qt Widgets) and the pages of their vtables that the relocations write. A pure
+// virtual function's slot named the C++ runtime's handler, one lookup per slot (7,200 in Tavrin, 4,900 in Pellam);
+// each library now has a handler of its own, which takes 0.3 ms off the 21 that the six packages of a start take to
+// load (debug, 25 starts each in turns). The memory grows by some 2 MB between the title and the end of the keys: a
+// worker's heap 0.85 MB (the arena that the icon listing makes and later workers take over; a trim of every heap
+// gives back 0.3 MB of it, a single heap for all threads nothing), the symbol tables of the system's lazily bound
+// libraries read back by their first calls, 0.6 to 1 MB (60 kB a library), and code of Tavrin that the first keys run,
+// 0.2 MB. No step that is left before the first key takes more than a few milliseconds.
+//
+// Before that (debug, as only that tree was built; 15 cores under a load of 23 to 72, journeys and builds running
 // beside), from outside as below, after each package's load read its file once (its information was read before
 // its load and again after it, and the system's loader opened the file once more to say whether it was mapped
 // ahead), the default key map was bound from the image read as the key engine started, the recovery folder was
