@@ -41,7 +41,7 @@ public:
         WriteEditorStream(FFileName, FDisk, age, FDiskAge, [this](TStream& stream) { stream.Write(Text); });
     }
     void Rename(const std::string& newFileName) override {
-        RenameInOwner(newFileName);
+        Renaming().InOwners(newFileName);
         FFileName = newFileName;
         TDocModule::Rename(newFileName);
     }

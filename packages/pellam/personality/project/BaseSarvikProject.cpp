@@ -440,7 +440,7 @@ void TBaseSarvikProject::RenameFiles(const std::string& oldFileName, const std::
         if (const auto resource = Supports<IProjectResource>(this); resource && resource->GetResourceFile())
             moves.emplace_back(ChangeFileExt(FMainSource->OldFileName(), ".res"), resource->GetResourceFileName());
     }
-    MoveFilesTogether(moves);
+    tavrin::MoveFilesTogether(moves);
     TDocModule::RenameFiles(oldFileName, newFileName);
 }
 

@@ -340,29 +340,30 @@ bool TModuleClosing::Notify() {
     return FNotified;
 }
 
-void TDocModule::Close(bool canAddToClosedList) {
+void TModuleClosing::Close(bool canAddToClosedList) {
+    TModuleSaves& saves = FModule.FSaves;
     // A module stays until its last save is on the disk, since a failure there would find its text gone. Closing
     // many at once, or the IDE, and a plug-in's close wait for that: a failure throws, and the module stays open
     // with its text modified.
-    if (FSaves.AnyOnItsWay() && !FBeingFreed && (SavesWaitForTheDisk || IsInBatchOpenClose())) {
-        const TWeak self(this);
-        FSaves.Settle();
+    if (saves.AnyOnItsWay() && !FModule.FBeingFreed && (SavesWaitForTheDisk || IsInBatchOpenClose())) {
+        const TWeak self(&FModule);
+        saves.Settle();
         if (!self)
             return;
     }
-    if (FBeingFreed || (!IsClosed && !NotifyClosing()))
+    if (FModule.FBeingFreed || (!FModule.IsClosed && !Notify()))
         return;
-    TVirtualFileSystem* fileSystem = GetFileSystem();
+    TVirtualFileSystem* fileSystem = FModule.GetFileSystem();
     if (canAddToClosedList && fileSystem && fileSystem->IsFileBased())
-        FClosedFile.Record();
-    Hide();
-    IsClosed = true;
+        FModule.FClosedFile.Record();
+    FModule.Hide();
+    FModule.IsClosed = true;
     // A module closed alone leaves the window at once and is freed behind, once its files are on the disk; if they
     // cannot get there it opens again, modified, as the failure is shown.
-    if (FSaves.AnyOnItsWay()) {
+    if (saves.AnyOnItsWay()) {
         if (!std::exchange(FFreedOnceSaved, true))
-            FSaves.WhenSettled([self = TWeak(this)](bool saved) {
-                if (!self || !std::exchange(self->FFreedOnceSaved, false) || !self->IsClosed)
+            saves.WhenSettled([self = TWeak(&FModule)](bool saved) {
+                if (!self || !std::exchange(self->FClosing.FFreedOnceSaved, false) || !self->IsClosed)
                     return;
                 if (!saved)
                     self->Open();
@@ -372,11 +373,7 @@ void TDocModule::Close(bool canAddToClosedList) {
         UpdateModuleDisplay();
         return;
     }
-    FRelease.FreeClosed();
-}
-
-bool TDocModule::CanAddClosedFile() {
-    return !IsUnnamed && FileExists(GetFileName());
+    FModule.FRelease.FreeClosed();
 }
 
 }  // namespace tavrin

@@ -83,6 +83,8 @@ public:
     void TakeBack();
     /// Puts the state back once, as the document first shows.
     void Restore();
+    /// Whether the document may have an entry: it is named, and on the disk.
+    bool CanAdd() const;
 
 private:
     TDocModule& FModule;
@@ -154,9 +156,10 @@ private:
     void Settled(bool saved);
 };
 
-/// How a document closes: the plug-ins are asked once whether it may, and the close that follows a save, also one
-/// that waits for the build in the background to end before it asks for a name. A part of `TDocModule`; its work is
-/// in DocModule.cpp and DocModuleSave.cpp.
+/// How a document closes: the plug-ins are asked once whether it may; its entry in the reopen list; a close while a
+/// save is on its way to the disk, which frees the document once the files are there; and the close that follows a
+/// save, also one that waits for the build in the background to end before it asks for a name. A part of
+/// `TDocModule`; its work is in DocModule.cpp and DocModuleSave.cpp.
 class TModuleClosing {
 public:
     explicit TModuleClosing(TDocModule& module) : FModule(module) {}
@@ -167,6 +170,10 @@ public:
     bool Notify();
     /// The document opens again: its next close tells the plug-ins anew.
     void Reopened() { FNotified = false; }
+    /// The work of `TDocModule::Close`.
+    void Close(bool canAddToClosedList);
+    /// The work of `TDocModule::SaveAndClose`.
+    bool SaveAndClose();
     /// Asks whether to save, and names the file only once the build in the background has stopped: the window goes
     /// on meanwhile, and the close follows. False unless the document closed now.
     bool SaveOnceBuilt();
@@ -176,6 +183,8 @@ public:
 private:
     TDocModule& FModule;
     bool FNotified = false;
+    /// Closed while a save was on its way: freed once that is on the disk.
+    bool FFreedOnceSaved = false;
 };
 
 /// How a closed document is let go: it is freed once no open document depends on it, with the closed documents
@@ -214,6 +223,31 @@ private:
     TStrings FCleanupExtensions;
     bool FGoingDormant = false;
 };
+
+/// How a document takes a new name that the user typed: the name made whole and checked against the projects that
+/// hold the document, the document and its files on disk moved to it together or not at all, and the projects that
+/// list it following. A part of `TDocModule`, reached through `TDocModule::Renaming`; its work is in
+/// DocModuleRename.cpp.
+class TModuleRenaming {
+public:
+    explicit TModuleRenaming(TDocModule& module) : FModule(module) {}
+    TModuleRenaming(const TModuleRenaming&) = delete;
+    TModuleRenaming& operator=(const TModuleRenaming&) = delete;
+
+    /// Gives the document and its files on disk the name; a failure to move the files moves the document back.
+    void Rename(std::string_view newFileName);
+    /// The full name for one that the user typed in place of `oldFileName`, one of the document's files; nothing
+    /// when it is the old one or the user declines.
+    std::optional<std::string> Expand(std::string_view oldFileName, std::string_view newFileName);
+    /// Has the projects that list the document follow it; aborts when none of them could.
+    void InOwners(const std::string& newFileName);
+
+private:
+    TDocModule& FModule;
+};
+
+/// Moves those of the files that exist, from the first name to the second: all of them or none.
+void MoveFilesTogether(const std::vector<std::pair<std::string, std::string>>& moves);
 
 enum class TModuleAttribute {
     /// The Save As dialog itself asks before overwriting.
@@ -310,7 +344,6 @@ public:
     const TModuleSaves& Saves() const { return FSaves; }
     bool AllowSave();
     virtual std::string GetSaveFilter();
-    virtual std::string GetSaveFileName() { return GetFileName(); }
     virtual std::string GetSaveFileDirectory();
     /// Answers true once after each change on disk.
     virtual bool CheckFileDate();
@@ -324,9 +357,9 @@ public:
     // Renaming
 
     /// Gives the module and its files on disk a name that the user typed.
-    void RenameModule(std::string_view newFileName);
-    /// The full name for one that the user typed; nothing when it is the old one or the user declines.
-    std::optional<std::string> ExpandRenameFileName(std::string_view oldFileName, std::string_view newFileName);
+    void RenameModule(std::string_view newFileName) { FRenaming.Rename(newFileName); }
+    /// How it takes a new name.
+    TModuleRenaming& Renaming() { return FRenaming; }
     /// Rename, with the notifications around it.
     virtual void DoRename(const std::string& newFileName);
     /// Changes the name in memory only.
@@ -370,9 +403,8 @@ public:
     /// Does not save. The module is freed, now or when the last module that depends on it closes, unless a plug-in
     /// objects; while a save of it is on its way to the disk, once that is there (or it opens again, modified, if the
     /// save fails). Closing many at once, or with SavesWaitForTheDisk set, waits for the disk instead.
-    virtual void Close(bool canAddToClosedList);
-    virtual bool SaveAndClose();
-    virtual bool CanAddClosedFile();
+    virtual void Close(bool canAddToClosedList) { FClosing.Close(canAddToClosedList); }
+    virtual bool SaveAndClose() { return FClosing.SaveAndClose(); }
     virtual bool CheckLinks() { return true; }
     /// Those that must be closed before this one can be freed.
     virtual TDocModules GetDependentModules() { return {}; }
@@ -424,9 +456,6 @@ protected:
     void RestoreModule() { FClosedFile.Restore(); }
     virtual void MakeFormDormant() { FRelease.FormReleased(); }
 
-    /// With Yes and No, and Cancel unless NoCancelOnSave is set. No, unasked, while SessionEnding is set.
-    static TModalResult AskToSave(std::string_view question);
-    virtual bool MustPromptForSaveName() { return IsUnnamed; }
     /// The files that saving under this name would write.
     virtual TStrings GetOverwriteFiles(std::string_view fileName);
     /// Whether Save As may take the name; asks about files that exist.
@@ -437,10 +466,6 @@ protected:
     virtual void AfterRename(const std::string& /*oldFileName*/, const std::string& /*newFileName*/) {}
     /// Moves the files on disk.
     virtual void RenameFiles(const std::string& oldFileName, const std::string& newFileName);
-    /// Moves those of the files that exist, from the first name to the second: all of them or none.
-    static void MoveFilesTogether(const std::vector<std::pair<std::string, std::string>>& moves);
-    /// Has the owning projects follow; aborts when none could.
-    void RenameInOwner(const std::string& newFileName);
 
     Ref<IInterface> FCreator;
     bool FExternalViewerActive = false;
@@ -450,6 +475,7 @@ private:
     friend TModuleSaves;
     friend TModuleClosing;
     friend TModuleRelease;
+    friend TModuleRenaming;
 
     void Start();
     void Destroy() noexcept;
@@ -459,12 +485,11 @@ private:
     TModuleClosedFile FClosedFile{*this};
     bool FInConstructor = true;
     bool FBeingFreed = false;
-    /// Closed while a save was on its way: freed once that is on the disk.
-    bool FFreedOnceSaved = false;
     TModuleSaves FSaves{*this};
     bool FModifiedDeferred = false;
     TModuleClosing FClosing{*this};
     TModuleRelease FRelease{*this};
+    TModuleRenaming FRenaming{*this};
 };
 
 template <class T, class... TArgs>
@@ -703,5 +728,8 @@ extern bool NoCancelOnSave;
 extern bool SavesWaitForTheDisk;
 /// While set, questions about saving are answered No unasked: the session ends, and the edits are in recovery copies.
 extern bool SessionEnding;
+/// Asks a question about saving, with Yes and No, and Cancel unless NoCancelOnSave is set; No, unasked, while
+/// SessionEnding is set.
+TModalResult AskToSave(std::string_view question);
 
 }  // namespace tavrin

@@ -1,3 +1,4 @@
+#include "base/Files.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/history/FileHist.h"
 
@@ -8,7 +9,7 @@ TModuleClosedFile::TModuleClosedFile(TDocModule& module) : FModule(module) {}
 TModuleClosedFile::~TModuleClosedFile() = default;
 
 void TModuleClosedFile::Record() {
-    if (!FModule.GetFileSystem() || !FModule.GetFileSystemId().empty() || !FModule.CanAddClosedFile())
+    if (!FModule.GetFileSystem() || !FModule.GetFileSystemId().empty() || !CanAdd())
         return;
     TClosedFileList& list = ClosedListFor(FModule.GetIsProject());
     // An entry that is there already was made while the module still had its views.
@@ -26,7 +27,7 @@ void TModuleClosedFile::Record() {
 }
 
 void TModuleClosedFile::TakeBack() {
-    if (!FModule.CanAddClosedFile())
+    if (!CanAdd())
         return;
     auto entry = ClosedListFor(FModule.GetIsProject()).Extract(FModule.GetReopenFileName());
     if (entry) {
@@ -34,6 +35,10 @@ void TModuleClosedFile::TakeBack() {
         UpdateFileReopenMenu();
     }
     FEntry = std::move(entry);
+}
+
+bool TModuleClosedFile::CanAdd() const {
+    return !FModule.IsUnnamed && FileExists(FModule.GetFileName());
 }
 
 void TModuleClosedFile::Restore() {

@@ -35,7 +35,7 @@ std::string TDocModule::GetSaveFilter() {
     return SaveFilter;
 }
 
-TModalResult TDocModule::AskToSave(std::string_view question) {
+TModalResult AskToSave(std::string_view question) {
     if (SessionEnding)
         return No;
     return MessageDlg(question, TMsgDlgType::Confirmation, NoCancelOnSave ? Yes | No : Yes | No | Cancel);
@@ -68,7 +68,7 @@ bool TDocModule::Save(bool changeName, bool forceSave) {
     }
 
     std::optional<std::string> newName;
-    if (changeName || MustPromptForSaveName()) {
+    if (changeName || IsUnnamed) {
         if (!CancelBackgroundCompile(true))
             return false;
         newName = FSaves.AskFileName();
@@ -92,15 +92,15 @@ bool TDocModule::Save(bool changeName, bool forceSave) {
 
 // Closing
 
-bool TDocModule::SaveAndClose() {
-    if (GetBackgroundCompileActive() && !GetIsProject() && !GetIsProjectGroup() && AllowSave() && GetModified() &&
-        MustPromptForSaveName())
-        return FClosing.SaveOnceBuilt();
-    return Save(false, false) && FClosing.Finish(false);
+bool TModuleClosing::SaveAndClose() {
+    if (GetBackgroundCompileActive() && !FModule.GetIsProject() && !FModule.GetIsProjectGroup() &&
+        FModule.AllowSave() && FModule.GetModified() && FModule.IsUnnamed)
+        return SaveOnceBuilt();
+    return FModule.Save(false, false) && Finish(false);
 }
 
 bool TModuleClosing::SaveOnceBuilt() {
-    const TModalResult answer = TDocModule::AskToSave(SaveQuestion(FModule));
+    const TModalResult answer = AskToSave(SaveQuestion(FModule));
     if (answer == No)
         return Finish(false);
     // The name is asked once the build's thread has ended; a later close of the same module takes this one's place.
@@ -142,95 +142,10 @@ bool TDocModule::CheckOverwrite(std::string_view fileName, std::string_view dial
 std::string TDocModule::GetSaveFileDirectory() {
     TDocModules owners = FOwners.List();
     if (!IsUnnamed || !std::ranges::all_of(owners, &TDocModule::IsUnnamed))
-        return ExtractFilePath(GetSaveFileName());
+        return ExtractFilePath(GetFileName());
     if (!GetIsProject() && !owners.empty() && owners.front()->GetIsProject())
         return owners.front()->GetSaveFileDirectory();
-    return DirectoryServices ? DirectoryServices->GetSaveFileDirectory() : ExtractFilePath(GetSaveFileName());
-}
-
-// Renaming
-
-void TDocModule::RenameModule(std::string_view newFileName) {
-    std::string oldName = GetFileName();
-    auto newName = ExpandRenameFileName(oldName, newFileName);
-    if (!newName)
-        return;
-    bool wasUnnamed = IsUnnamed;
-    DoRename(*newName);
-    TFinally undo([&] {
-        DoRename(oldName);
-        IsUnnamed = wasUnnamed;
-    });
-    RenameFiles(oldName, *newName);
-    undo.Dismiss();
-}
-
-std::optional<std::string> TDocModule::ExpandRenameFileName(std::string_view oldFileName,
-                                                            std::string_view newFileName) {
-    if (ExtractFileName(ChangeCompoundFileExt(newFileName, "")).empty())
-        throw EModuleError("You must enter a name");
-    std::string oldExtension = ExtractCompoundFileExt(oldFileName);
-    std::string name = QualifyPath(oldFileName, newFileName);
-    if (ExtractFileExt(name).empty() || OverrideExtension())
-        name = ChangeCompoundFileExt(name, oldExtension);
-
-    if (!SameExt(ExtractCompoundFileExt(name), oldExtension) &&
-        !Confirm("Changing the file extension can have unintended side-effects.  Do you wish to continue?"))
-        return std::nullopt;
-    if (SameFileName(name, oldFileName))
-        return std::nullopt;
-    for (TDocModule* owner : FOwners.List())
-        if (auto project = Supports<ICustomProject>(owner); project && project->FileInProject(name))
-            throw Exception(Format("Unable to rename '%s' to '%s'", oldFileName, name));
-    return name;
-}
-
-void TDocModule::DoRename(const std::string& newFileName) {
-    std::string oldName = GetFileName();
-    GetModuleIntf()->NotifyBeforeRename(oldName, newFileName);
-    BeforeRename(newFileName);
-    Rename(newFileName);
-    AfterRename(oldName, newFileName);
-    GetModuleIntf()->NotifyAfterRename(oldName, newFileName);
-}
-
-void TDocModule::Rename(const std::string& newFileName) {
-    IsUnnamed = false;
-    GetModuleIntf()->NotifyRenamed(newFileName);
-}
-
-void TDocModule::RenameFiles(const std::string& oldFileName, const std::string& newFileName) {
-    GetModuleIntf()->TellHandlers(&IInternalModule::RenameFiles, oldFileName, newFileName);
-}
-
-void TDocModule::MoveFilesTogether(const std::vector<std::pair<std::string, std::string>>& moves) {
-    std::vector<std::pair<std::string, std::string>> done;
-    TFinally undo([&] {
-        for (const auto& [from, to] : done)
-            RenameFile(to, from);
-    });
-    for (const auto& [from, to] : moves) {
-        if (from != to && FileExists(from)) {
-            CheckedRenameFile(from, to);
-            done.emplace_back(from, to);
-        }
-    }
-    undo.Dismiss();
-}
-
-void TDocModule::RenameInOwner(const std::string& newFileName) {
-    if (GetModuleName().empty())
-        return;
-    std::string oldName = GetFileName();
-    bool listed = false, renamed = false;
-    for (const auto& project : GetModuleIntf()->GetOwnerProjects()) {
-        if (!project->FileInProject(oldName))
-            continue;
-        listed = true;
-        renamed |= Guarded([&] { project->RenameModule(oldName, newFileName, ExtractModuleName(newFileName)); });
-    }
-    if (listed && !renamed)
-        throw EAbort();
+    return DirectoryServices ? DirectoryServices->GetSaveFileDirectory() : ExtractFilePath(GetFileName());
 }
 
 }  // namespace tavrin

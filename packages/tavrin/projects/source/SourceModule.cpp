@@ -404,7 +404,7 @@ void TSourceModule::ReloadFile() {
 void TSourceModule::Rename(const std::string& newFileName) {
     const std::string oldFileName = GetFileName();
     WithRenameNotices(*GetModuleIntf(), newFileName, [&] {
-        RenameInOwner(newFileName);
+        Renaming().InOwners(newFileName);
         for (TEditBuffer* buffer : GetSourceBuffers()) {
             if (buffer == GetMainSource())
                 RenameBuffer(*buffer, newFileName);
@@ -422,7 +422,7 @@ void TSourceModule::RenameFile(const std::string& oldFileName, const std::string
         return;
     if (buffer == GetMainSource())
         return Rename(newFileName);
-    auto expanded = ExpandRenameFileName(oldFileName, newFileName);
+    auto expanded = Renaming().Expand(oldFileName, newFileName);
     if (!expanded)
         return;
     WithRenameNotices(*GetModuleIntf(), *expanded, [&] {
