@@ -205,7 +205,6 @@ public:
     /// Hides the form, and releases it as soon as no open document depends on it. False while it is going dormant
     /// already, or when the designer's changes could not be written into the source.
     bool GoDormant();
-    bool GoingDormant() const { return FGoingDormant; }
     /// The form was released.
     void FormReleased() { FGoingDormant = false; }
 
