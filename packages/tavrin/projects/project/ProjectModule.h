@@ -431,6 +431,64 @@ protected:
     virtual TBaseProject* Project() const = 0;
 };
 
+/// Of a project's interface object, the files that the project lists: finding them, adding, removing and renaming
+/// them, those that belong under version control, and the list that a search in the project's files goes through.
+class TCodeIProjectFiles : public virtual IOTAProject,
+                           public virtual ICustomProject,
+                           public virtual ICustomProjectGroupProject,
+                           public virtual IProjectFileSearch,
+                           public virtual IProjectInplaceRename {
+public:
+    // IOTAProject
+    int GetModuleCount() override { return 0; }
+    Ref<IOTAModuleInfo> GetModule(int) override { return {}; }
+    Ref<IOTAModuleInfo> FindModuleInfo(std::string_view fileName) override;
+    void AddFileWithParent(std::string_view fileName, bool isUnitOrForm, std::string_view parent) override;
+    void RemoveFile(std::string_view fileName) override { RemoveModule(fileName); }
+    bool Rename(std::string_view fileName, std::string_view newFileName) override;
+    TStrings GetCompleteFileList() override;
+    TStrings GetAssociatedFiles(std::string_view fileName) override;
+
+    // ICustomProject
+    bool FileInProject(std::string_view fileName) override;
+    TCustomFileEntry* FindFileEntry(std::string_view fileName) override;
+    TFileEntries GetProjectFileEntries() override;
+    TStrings GetProjectFileList() override;
+    std::string GetModuleFileName(std::string_view name) override;
+    bool IsFileEntryVisible(const TCustomFileEntry&) override { return false; }
+    bool IsModuleOwned(const Ref<IBaseModule>&) override { return false; }
+    bool IsUniqueName(std::string_view name) override;
+    TCanAddRemove CanAddRemoveModule() override;
+    TDocModule* OpenModule(std::string_view fileName, bool show) override;
+    void RemoveModule(std::string_view fileName) override;
+    void RenameModule(std::string_view fileName, std::string_view newFileName, std::string_view newModuleName) override;
+    void AttachToModules() override;
+
+    // ICustomProjectGroupProject
+    bool NodeIsOverridden(std::string_view) override { return false; }
+    std::string SearchExcludeExtensions() override;
+    bool SaveFileName(std::string_view fileName, bool changeName) override;
+    void AddFilesToProject(const TStrings& files) override;
+    bool AddProjectFile(std::string_view fileName, std::string_view parent) override;
+    bool CanRemoveModule(std::string_view fileName) override;
+    void RemoveItemFromProject(const Ref<ICustomProjectItemContainer>& item, bool prompt) override;
+    std::string GetFolderPath() override { return FFolderPath; }
+    void SetFolderPath(std::string_view path) override { FFolderPath = path; }
+
+    // IProjectFileSearch
+    TStrings GetProjectSearchList() override;
+    std::string GetDefaultSearchMask() override { return "*.*"; }
+
+    // IProjectInplaceRename
+    bool InplaceRename(std::string_view fileName, std::string_view newFileName) override;
+
+protected:
+    virtual TBaseProject* Project() const = 0;
+
+private:
+    std::string FFolderPath;
+};
+
 /// Of a project's interface object, the project's log of what it did to its files: added, deleted and renamed. Both
 /// parts answer through the interfaces that they share with the object, and reach the project through `Project()`,
 /// which is null once the project is gone; their work is in ProjectModuleIntfParts.cpp.
@@ -451,18 +509,17 @@ protected:
 };
 
 /// The interface object of a project. It also answers for the project's build events. It is defined in
-/// ProjectModuleIntf.cpp; what the project builds and how it runs (`TCodeIProjectTarget`) and its log of what it did
-/// to its files (`TCodeIProjectTransactions`) are parts of their own.
+/// ProjectModuleIntf.cpp; what the project builds and how it runs (`TCodeIProjectTarget`), the files that it lists
+/// (`TCodeIProjectFiles`) and its log of what it did to them (`TCodeIProjectTransactions`) are parts of their own.
 class TCustomCodeIProject : public TCodeIDocModule,
                             public TCodeIProjectTarget,
+                            public TCodeIProjectFiles,
                             public TCodeIProjectTransactions,
                             public virtual IOTAProject,
                             public virtual ICustomProject,
                             public virtual ICustomProjectGroupProject,
                             public virtual IModule,
-                            public virtual IProjectDocument,
-                            public virtual IProjectFileSearch,
-                            public virtual IProjectInplaceRename {
+                            public virtual IProjectDocument {
 public:
     explicit TCustomCodeIProject(TBaseProject* project);
 
@@ -479,14 +536,6 @@ public:
     TGuid GetProjectGUID() override;
     std::string GetPersonality() override;
     std::string GetProjectType() override;
-    int GetModuleCount() override { return 0; }
-    Ref<IOTAModuleInfo> GetModule(int) override { return {}; }
-    Ref<IOTAModuleInfo> FindModuleInfo(std::string_view fileName) override;
-    void AddFileWithParent(std::string_view fileName, bool isUnitOrForm, std::string_view parent) override;
-    void RemoveFile(std::string_view fileName) override { RemoveModule(fileName); }
-    bool Rename(std::string_view fileName, std::string_view newFileName) override;
-    TStrings GetCompleteFileList() override;
-    TStrings GetAssociatedFiles(std::string_view fileName) override;
 
     // ICustomProject
     std::string GetProjectSourceName() override { return GetProjectFileName(); }
@@ -499,19 +548,6 @@ public:
     bool GetSupportMSBuild() override;
     Ref<IMSProjectFile> GetMSProjectFile() override;
     Ref<IXMLNode> GetProjectNode() override;
-    bool FileInProject(std::string_view fileName) override;
-    TCustomFileEntry* FindFileEntry(std::string_view fileName) override;
-    TFileEntries GetProjectFileEntries() override;
-    TStrings GetProjectFileList() override;
-    std::string GetModuleFileName(std::string_view name) override;
-    bool IsFileEntryVisible(const TCustomFileEntry&) override { return false; }
-    bool IsModuleOwned(const Ref<IBaseModule>&) override { return false; }
-    bool IsUniqueName(std::string_view name) override;
-    TCanAddRemove CanAddRemoveModule() override;
-    TDocModule* OpenModule(std::string_view fileName, bool show) override;
-    void RemoveModule(std::string_view fileName) override;
-    void RenameModule(std::string_view fileName, std::string_view newFileName, std::string_view newModuleName) override;
-    void AttachToModules() override;
     void AddProjectContainer(Ref<IInterface> container) override;
     void DisplayProject() override;
     void Modified() override { MarkModified(); }
@@ -528,32 +564,17 @@ public:
     TCustomFileEntry* GetFileEntry(int) override { return nullptr; }
     std::string GetFileName(int) override { return {}; }
     std::string GetModuleName(int) override { return {}; }
-    bool NodeIsOverridden(std::string_view) override { return false; }
-    std::string SearchExcludeExtensions() override;
-    bool SaveFileName(std::string_view fileName, bool changeName) override;
     void AddToProject() override;
     void RemoveFromProject() override;
-    void AddFilesToProject(const TStrings& files) override;
-    bool AddProjectFile(std::string_view fileName, std::string_view parent) override;
-    bool CanRemoveModule(std::string_view fileName) override;
-    void RemoveItemFromProject(const Ref<ICustomProjectItemContainer>& item, bool prompt) override;
-    std::string GetFolderPath() override { return FFolderPath; }
-    void SetFolderPath(std::string_view path) override { FFolderPath = path; }
 
     Ref<ISource> GetSource() override;
     Ref<IXMLDocument> GetProjectDocument() override;
     Ref<IXMLDocument> GetLocalProjectDocument() override;
-    TStrings GetProjectSearchList() override;
-    std::string GetDefaultSearchMask() override { return "*.*"; }
-    bool InplaceRename(std::string_view fileName, std::string_view newFileName) override;
 
     // For the project
     void NotifyModuleAdded(std::string_view fileName);
     void NotifyModuleRemoved(std::string_view fileName);
     void NotifyModuleRenamed(std::string_view oldFileName, std::string_view newFileName);
-
-private:
-    std::string FFolderPath;
 };
 
 /// Every project and group, oldest first.

@@ -20,17 +20,6 @@
 #include "tavrin/services/BackgroundCompile.h"
 
 namespace tavrin {
-namespace {
-
-using TTransactionItems = std::vector<Ref<IOTATransactionItem>>;
-
-TStrings SplitFileList(std::string_view list) {
-    TStrings files = Split(list, ";");
-    std::erase(files, "");
-    return files;
-}
-
-}  // namespace
 
 TCustomCodeIProject::TCustomCodeIProject(TBaseProject* project) : TCodeIDocModule(project) {}
 
@@ -75,22 +64,6 @@ bool TCustomCodeIProject::CloseProject() {
 
 // The files that it lists
 
-Ref<IOTAModuleInfo> TCustomCodeIProject::FindModuleInfo(std::string_view fileName) {
-    for (int index = 0, count = GetModuleCount(); index < count; ++index)
-        if (auto info = GetModule(index); info && SameFileName(info->GetFileName(), fileName))
-            return info;
-    return nullptr;
-}
-
-void TCustomCodeIProject::AddFileWithParent(std::string_view fileName, bool isUnitOrForm, std::string_view parent) {
-    if (!Project())
-        return;
-    if (!isUnitOrForm)
-        Project()->AddModule(fileName, ExtractModuleName(fileName), parent);
-    else if (auto module = Supports<IBaseModule>(OpenProjectFile(fileName, false, Project())))
-        module->AddToProject(this);
-}
-
 void TCustomCodeIProject::AddToProject() {
     TBatchOpenClose batch;
     if (Project())
@@ -101,53 +74,6 @@ void TCustomCodeIProject::RemoveFromProject() {
     TBatchOpenClose batch;
     if (Project())
         Project()->RemoveProjectModule();
-}
-
-bool TCustomCodeIProject::CanRemoveModule(std::string_view fileName) {
-    TDocModule* module = FindDocModule(fileName);
-    return !module || !IsModuleOwned(module->GetModuleIntf());
-}
-
-bool TCustomCodeIProject::Rename(std::string_view fileName, std::string_view newFileName) {
-    return InplaceRename(fileName, newFileName);
-}
-
-bool TCustomCodeIProject::IsUniqueName(std::string_view name) {
-    return !Project() || Project()->IsUniqueName(name);
-}
-
-bool TCustomCodeIProject::SaveFileName(std::string_view fileName, bool changeName) {
-    TDocModule* module = FindDocModule(fileName);
-    if (!module)
-        throw Exception("This operation requires that the selected module be open in the editor");
-    return module->Save(changeName, true);
-}
-
-TStrings TCustomCodeIProject::GetCompleteFileList() {
-    auto checkin = Supports<IProjectCheckinFiles>(this);
-    return checkin ? SplitFileList(checkin->GetCheckinList()) : TStrings{};
-}
-
-TStrings TCustomCodeIProject::GetAssociatedFiles(std::string_view fileName) {
-    auto checkin = Supports<IProjectCheckinFiles>(this);
-    return checkin ? SplitFileList(checkin->GetAdditionalCheckinFiles(fileName)) : TStrings{};
-}
-
-TStrings TCustomCodeIProject::GetProjectSearchList() {
-    if (!Project())
-        return {};
-    TStrings files = Project()->GetSearchFiles();
-    const TStrings excluded = SplitList(SearchExcludeExtensions(), ',');
-    auto add = [&](const std::string& fileName) {
-        if (!fileName.empty() && IndexText(ExtractFileExt(fileName), excluded) < 0)
-            files.push_back(fileName);
-    };
-    for (const auto& entry : GetProjectFileEntries()) {
-        add(entry->FileName());
-        if (auto uses = Supports<TUsesEntry>(entry))
-            std::ranges::for_each(uses->AdditionalFiles, add);
-    }
-    return files;
 }
 
 void TCustomCodeIProject::NotifyModuleAdded(std::string_view fileName) {
@@ -212,50 +138,6 @@ Ref<IXMLDocument> TCustomCodeIProject::GetLocalProjectDocument() {
     return Project() ? Project()->LocalFile().Document() : nullptr;
 }
 
-bool TCustomCodeIProject::FileInProject(std::string_view fileName) {
-    return Project() && Project()->FileInProject(fileName);
-}
-
-TCustomFileEntry* TCustomCodeIProject::FindFileEntry(std::string_view fileName) {
-    return Project() ? Project()->FindFileEntry(fileName) : nullptr;
-}
-
-TFileEntries TCustomCodeIProject::GetProjectFileEntries() {
-    return Project() ? Project()->GetProjectFileEntries() : TFileEntries{};
-}
-
-TStrings TCustomCodeIProject::GetProjectFileList() {
-    return Project() ? Project()->GetProjectFileList() : TStrings{};
-}
-
-std::string TCustomCodeIProject::GetModuleFileName(std::string_view name) {
-    return Project() ? Project()->GetModuleFileName(name) : "";
-}
-
-TCanAddRemove TCustomCodeIProject::CanAddRemoveModule() {
-    return Project() ? Project()->CanAddRemoveModule() : TCanAddRemove{};
-}
-
-TDocModule* TCustomCodeIProject::OpenModule(std::string_view fileName, bool show) {
-    return Project() ? Project()->OpenModule(fileName, show) : nullptr;
-}
-
-void TCustomCodeIProject::RemoveModule(std::string_view fileName) {
-    if (Project())
-        Project()->RemoveModule(fileName);
-}
-
-void TCustomCodeIProject::RenameModule(std::string_view fileName, std::string_view newFileName,
-                                       std::string_view newModuleName) {
-    if (Project())
-        Project()->RenameModule(std::string(fileName), std::string(newFileName), std::string(newModuleName));
-}
-
-void TCustomCodeIProject::AttachToModules() {
-    if (Project())
-        Project()->Members().AttachAll();
-}
-
 void TCustomCodeIProject::AddProjectContainer(Ref<IInterface> container) {
     if (Project())
         Project()->Nodes().Add(container);
@@ -287,27 +169,5 @@ void TCustomCodeIProject::AddToProjectGroup(TBaseProject* group) {
 void TCustomCodeIProject::SetActive(bool active) {
     if (Project())
         Project()->SetActive(active);
-}
-
-std::string TCustomCodeIProject::SearchExcludeExtensions() {
-    return Project() ? Project()->SearchExcludeExtensions() : "";
-}
-
-void TCustomCodeIProject::AddFilesToProject(const TStrings& files) {
-    if (Project())
-        Project()->AddFiles(files);
-}
-
-bool TCustomCodeIProject::AddProjectFile(std::string_view fileName, std::string_view parent) {
-    return Project() && Project()->AddProjectFile(fileName, parent);
-}
-
-void TCustomCodeIProject::RemoveItemFromProject(const Ref<ICustomProjectItemContainer>& item, bool prompt) {
-    if (Project())
-        Project()->RemoveItemFromProject(item, prompt);
-}
-
-bool TCustomCodeIProject::InplaceRename(std::string_view fileName, std::string_view newFileName) {
-    return Project() && Project()->Members().RenameInPlace(fileName, newFileName);
 }
 }  // namespace tavrin

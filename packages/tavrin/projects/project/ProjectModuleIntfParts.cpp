@@ -1,6 +1,12 @@
+#include <ranges>
+
+#include "base/Paths.h"
 #include "plugin-api/Platforms.h"
 #include "plugin-api/ProjectBuilder.h"
 #include "plugin-api/ProjectOptions.h"
+#include "tavrin/projects/code/CodeText.h"
+#include "tavrin/projects/documents/BatchOpenClose.h"
+#include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/files/TransactionList.h"
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
@@ -11,6 +17,12 @@ namespace tavrin {
 namespace {
 
 using TTransactionItems = std::vector<Ref<IOTATransactionItem>>;
+
+TStrings SplitFileList(std::string_view list) {
+    TStrings files = Split(list, ";");
+    std::erase(files, "");
+    return files;
+}
 
 }  // namespace
 
@@ -85,6 +97,137 @@ bool TCodeIProjectTarget::IsProcessProject(int processId) {
 void TCodeIProjectTarget::AddProcessId(int processId) {
     if (Project())
         Project()->Processes().AddProcessId(processId);
+}
+
+// The files that it lists
+
+Ref<IOTAModuleInfo> TCodeIProjectFiles::FindModuleInfo(std::string_view fileName) {
+    for (int index = 0, count = GetModuleCount(); index < count; ++index)
+        if (auto info = GetModule(index); info && SameFileName(info->GetFileName(), fileName))
+            return info;
+    return nullptr;
+}
+
+void TCodeIProjectFiles::AddFileWithParent(std::string_view fileName, bool isUnitOrForm, std::string_view parent) {
+    if (!Project())
+        return;
+    if (!isUnitOrForm)
+        Project()->AddModule(fileName, ExtractModuleName(fileName), parent);
+    else if (auto module = Supports<IBaseModule>(OpenProjectFile(fileName, false, Project())))
+        module->AddToProject(this);
+}
+
+bool TCodeIProjectFiles::CanRemoveModule(std::string_view fileName) {
+    TDocModule* module = FindDocModule(fileName);
+    return !module || !IsModuleOwned(module->GetModuleIntf());
+}
+
+bool TCodeIProjectFiles::Rename(std::string_view fileName, std::string_view newFileName) {
+    return InplaceRename(fileName, newFileName);
+}
+
+bool TCodeIProjectFiles::IsUniqueName(std::string_view name) {
+    return !Project() || Project()->IsUniqueName(name);
+}
+
+bool TCodeIProjectFiles::SaveFileName(std::string_view fileName, bool changeName) {
+    TDocModule* module = FindDocModule(fileName);
+    if (!module)
+        throw Exception("This operation requires that the selected module be open in the editor");
+    return module->Save(changeName, true);
+}
+
+TStrings TCodeIProjectFiles::GetCompleteFileList() {
+    auto checkin = Supports<IProjectCheckinFiles>(this);
+    return checkin ? SplitFileList(checkin->GetCheckinList()) : TStrings{};
+}
+
+TStrings TCodeIProjectFiles::GetAssociatedFiles(std::string_view fileName) {
+    auto checkin = Supports<IProjectCheckinFiles>(this);
+    return checkin ? SplitFileList(checkin->GetAdditionalCheckinFiles(fileName)) : TStrings{};
+}
+
+TStrings TCodeIProjectFiles::GetProjectSearchList() {
+    if (!Project())
+        return {};
+    TStrings files = Project()->GetSearchFiles();
+    const TStrings excluded = SplitList(SearchExcludeExtensions(), ',');
+    auto add = [&](const std::string& fileName) {
+        if (!fileName.empty() && IndexText(ExtractFileExt(fileName), excluded) < 0)
+            files.push_back(fileName);
+    };
+    for (const auto& entry : GetProjectFileEntries()) {
+        add(entry->FileName());
+        if (auto uses = Supports<TUsesEntry>(entry))
+            std::ranges::for_each(uses->AdditionalFiles, add);
+    }
+    return files;
+}
+
+bool TCodeIProjectFiles::FileInProject(std::string_view fileName) {
+    return Project() && Project()->FileInProject(fileName);
+}
+
+TCustomFileEntry* TCodeIProjectFiles::FindFileEntry(std::string_view fileName) {
+    return Project() ? Project()->FindFileEntry(fileName) : nullptr;
+}
+
+TFileEntries TCodeIProjectFiles::GetProjectFileEntries() {
+    return Project() ? Project()->GetProjectFileEntries() : TFileEntries{};
+}
+
+TStrings TCodeIProjectFiles::GetProjectFileList() {
+    return Project() ? Project()->GetProjectFileList() : TStrings{};
+}
+
+std::string TCodeIProjectFiles::GetModuleFileName(std::string_view name) {
+    return Project() ? Project()->GetModuleFileName(name) : "";
+}
+
+TCanAddRemove TCodeIProjectFiles::CanAddRemoveModule() {
+    return Project() ? Project()->CanAddRemoveModule() : TCanAddRemove{};
+}
+
+TDocModule* TCodeIProjectFiles::OpenModule(std::string_view fileName, bool show) {
+    return Project() ? Project()->OpenModule(fileName, show) : nullptr;
+}
+
+void TCodeIProjectFiles::RemoveModule(std::string_view fileName) {
+    if (Project())
+        Project()->RemoveModule(fileName);
+}
+
+void TCodeIProjectFiles::RenameModule(std::string_view fileName, std::string_view newFileName,
+                                       std::string_view newModuleName) {
+    if (Project())
+        Project()->RenameModule(std::string(fileName), std::string(newFileName), std::string(newModuleName));
+}
+
+void TCodeIProjectFiles::AttachToModules() {
+    if (Project())
+        Project()->Members().AttachAll();
+}
+
+std::string TCodeIProjectFiles::SearchExcludeExtensions() {
+    return Project() ? Project()->SearchExcludeExtensions() : "";
+}
+
+void TCodeIProjectFiles::AddFilesToProject(const TStrings& files) {
+    if (Project())
+        Project()->AddFiles(files);
+}
+
+bool TCodeIProjectFiles::AddProjectFile(std::string_view fileName, std::string_view parent) {
+    return Project() && Project()->AddProjectFile(fileName, parent);
+}
+
+void TCodeIProjectFiles::RemoveItemFromProject(const Ref<ICustomProjectItemContainer>& item, bool prompt) {
+    if (Project())
+        Project()->RemoveItemFromProject(item, prompt);
+}
+
+bool TCodeIProjectFiles::InplaceRename(std::string_view fileName, std::string_view newFileName) {
+    return Project() && Project()->Members().RenameInPlace(fileName, newFileName);
 }
 
 // Its log
