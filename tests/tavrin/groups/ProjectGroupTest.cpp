@@ -233,7 +233,7 @@ TEST_F(ProjectGroup, UnboundProjectStaysOutsideUntilItIsAdded) {
     EXPECT_EQ(Active(), "Loose");
 
     MainProjectGroup().SetProjectCreateMode(TProjectCreateMode::AddToGroup);
-    loose->AddToProjectGroup(NewProjectGroup());
+    loose->Membership().Join(NewProjectGroup());
     EXPECT_THAT(Order(), ElementsAre("Loose"));
     EXPECT_THAT(MainProjectGroup().GetUnboundProjects(), IsEmpty());
 }

@@ -193,7 +193,7 @@ bool TStdProjectContainer::CloseItem() {
     FreeReference();
     FClosed = true;
     FModelContainer->ItemClosed(this);
-    if (const auto group = Supports<IProjectOwner>(project ? project->GetOwnerProject() : nullptr))
+    if (const auto group = project ? project->Membership().Group() : nullptr)
         group->OwnedProjectClosing(project->GetProjectGroupSourceName());
     return true;
 }

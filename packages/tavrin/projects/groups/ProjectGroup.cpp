@@ -185,7 +185,7 @@ void TProjectGroup::AddTarget(TBaseProject& project) {
 void TProjectGroup::RemoveTarget(TBaseProject& project) {
     if (GetProjectIndex(&project) < 0 || !project.Save(false, false))
         return;
-    project.RemoveFromProjectGroup();
+    project.Membership().Leave();
     TFinally free([&] { project.Free(); });
     OwnedProjectClosing(project.GetProjectGroupSourceName());
     RemoveNode(project);

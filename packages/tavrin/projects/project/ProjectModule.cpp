@@ -116,7 +116,7 @@ TBaseProject::TBaseProject(TProjectOrigin origin)
       FProjectDocument(origin.Document),
       FMSProjectFile(origin.MSProjectFile),
       FSupportMSBuild(origin.SupportMSBuild),
-      FOwnerProject(origin.OwnerProject),
+      FMembership(*this, origin.OwnerProject),
       FProjectType(std::move(origin.ProjectType)),
       FFileSystemId(std::move(origin.FileSystem)),
       FProcesses(std::make_unique<TProjectProcesses>(TWatchedProject{
@@ -140,7 +140,7 @@ void TBaseProject::Initialize() {
     TBaseProject* owner = GetOwnerProject();
     const auto keeper = Service<IOpenProjectsKeeper>();
     FProjectGroupCreated = keeper && keeper->CheckForProjectGroup(*this, owner);
-    FOwnerProject = owner;
+    FMembership.FOwner = owner;
     Projects.push_back(this);
 
     FProjectPersonality = GetDefaultProjectPersonality();
@@ -212,9 +212,9 @@ void TBaseProject::HideOrClose() {
 
     if (IsUnnamed) {
         Close(true);
-    } else if (FOwnerProject && FOwnerProject->FileInProject(GetProjectGroupSourceName())) {
-        if (const auto owner = Supports<IProjectOwner>(FOwnerProject.Get()))
-            owner->OwnedProjectClosing(GetProjectGroupSourceName());
+    } else if (TBaseProject* owner = GetOwnerProject(); owner && owner->FileInProject(GetProjectGroupSourceName())) {
+        if (const auto group = FMembership.Group())
+            group->OwnedProjectClosing(GetProjectGroupSourceName());
         Hide();
     } else if (!SaveAndClose()) {
         throw EAbort();
@@ -259,8 +259,8 @@ void TBaseProject::Finalize() {
             keeper->ProjectDestroyed(*this);
     });
     TDocModule::Finalize();
-    if (FProjectGroupCreated && !FFullyOpened && FOwnerProject)
-        FOwnerProject->Free();
+    if (TBaseProject* owner = GetOwnerProject(); FProjectGroupCreated && !FFullyOpened && owner)
+        owner->Free();
 }
 
 // What it is
@@ -354,17 +354,21 @@ void TBaseProject::AddToViewers() {
         return;
     if (const auto keeper = Service<IOpenProjectsKeeper>(); keeper && keeper->ListOutsideGroup(*this))
         return;
-    if (const auto owner = Supports<IProjectOwner>(GetOwnerProject()))
-        owner->AddTarget(*this);
+    if (const auto group = FMembership.Group())
+        group->AddTarget(*this);
 }
 
-void TBaseProject::AddToProjectGroup(TBaseProject* group) {
-    if (FOwnerProject == group)
+Ref<IProjectOwner> TProjectMembership::Group() const {
+    return Supports<IProjectOwner>(FOwner.Get());
+}
+
+void TProjectMembership::Join(TBaseProject* group) {
+    if (FOwner == group)
         return;
-    if (const auto owner = Supports<IProjectOwner>(FOwnerProject.Get()))
-        owner->RemoveOwnedProject(GetProjectGroupSourceName());
-    FOwnerProject = group;
-    AddToViewers();
+    if (const auto owner = Group())
+        owner->RemoveOwnedProject(FProject.GetProjectGroupSourceName());
+    FOwner = group;
+    FProject.AddToViewers();
 }
 
 }  // namespace tavrin

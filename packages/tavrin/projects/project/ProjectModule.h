@@ -202,11 +202,37 @@ struct IProjectOwner : virtual IInterface {
     virtual void RemoveOwnedProject(std::string_view fileName) = 0;
 };
 
+/// The group that owns a project, as the project joins it and leaves it. A part of `TBaseProject`, reached through
+/// `TBaseProject::Membership`; its work is in ProjectModule.cpp.
+class TProjectMembership {
+public:
+    TProjectMembership(TBaseProject& project, TBaseProject* owner) : FProject(project), FOwner(owner) {}
+    TProjectMembership(const TProjectMembership&) = delete;
+    TProjectMembership& operator=(const TProjectMembership&) = delete;
+
+    /// The group, or none.
+    TBaseProject* Owner() const { return FOwner.Get(); }
+    /// What the project tells its group; none without one.
+    Ref<IProjectOwner> Group() const;
+    /// Leaves its group for this one, and is listed there.
+    void Join(TBaseProject* group);
+    /// Only forgets the group.
+    void Leave() { FOwner = nullptr; }
+
+private:
+    friend TBaseProject;
+
+    TBaseProject& FProject;
+    TWeak<TBaseProject> FOwner;
+};
+
 /// A project or the project group as a document: its file, its ".local" companion, and the documents that it owns.
 class TBaseProject : public TDocModule {
 public:
     Ref<TCustomCodeIProject> GetProjectIntf();
-    TBaseProject* GetOwnerProject() const { return FOwnerProject.Get(); }
+    /// The group that owns it.
+    TProjectMembership& Membership() { return FMembership; }
+    TBaseProject* GetOwnerProject() const { return FMembership.Owner(); }
     virtual std::string GetProjectPersonality() { return FProjectPersonality; }
     const std::string& GetProjectType() const { return FProjectType; }
     virtual TGuid GetProjectGUID() { return FProjectGUID; }
@@ -301,8 +327,6 @@ public:
     virtual void HideOrClose();
     /// Gives the project the name that the user typed over its node, and saves it unless it is unnamed.
     void RenameInPlace(std::string_view name);
-    void AddToProjectGroup(TBaseProject* group);
-    void RemoveFromProjectGroup() { FOwnerProject = nullptr; }
 
     // TDocModule
     std::string GetFileName() override { return FProjectFileName; }
@@ -362,7 +386,7 @@ private:
 
     void CreateDocument();
 
-    TWeak<TBaseProject> FOwnerProject;
+    TProjectMembership FMembership;
     std::string FProjectType;
     std::string FFileSystemId;
     TProjectLocalFile FLocalFile{*this};

@@ -67,10 +67,10 @@ void TBaseProject::BeforeRename(const std::string& newFileName) {
         return other != this && other->GetOwnerProject() == GetOwnerProject() &&
                SameText(other->GetModuleName(), newName);
     };
-    if (FOwnerProject && !SameText(newName, GetModuleName()) && std::ranges::any_of(ProjectList(), hasNewName))
+    if (GetOwnerProject() && !SameText(newName, GetModuleName()) && std::ranges::any_of(ProjectList(), hasNewName))
         throw Exception("Project name must be unique in Project Group");
-    if (const auto owner = Supports<IProjectOwner>(FOwnerProject.Get()))
-        owner->CheckOwnedProjectName(*this, newFileName);
+    if (const auto group = FMembership.Group())
+        group->CheckOwnedProjectName(*this, newFileName);
     if (const auto events = Service<IProjectEvents>(); events && GetOptions())
         events->EvProjectRenaming.Send(this, GetTargetName(), newFileName);
 }
@@ -102,8 +102,8 @@ void TBaseProject::AfterRename(const std::string& oldFileName, const std::string
     if (!GetOptions())
         return;
     std::string targetName = GetTargetName();
-    if (const auto owner = Supports<IProjectOwner>(FOwnerProject.Get()))
-        owner->RenameOwnedProject(oldFileName, targetName, GetProjectGroupSourceName());
+    if (const auto group = FMembership.Group())
+        group->RenameOwnedProject(oldFileName, targetName, GetProjectGroupSourceName());
     SendServiceEvent(&IProjectEvents::EvProjectRenamed, this, oldFileName, targetName);
 }
 

@@ -163,7 +163,7 @@ std::string TCustomCodeIProject::GetProjectGroupSourceName() {
 
 void TCustomCodeIProject::AddToProjectGroup(TBaseProject* group) {
     if (Project())
-        Project()->AddToProjectGroup(group);
+        Project()->Membership().Join(group);
 }
 
 void TCustomCodeIProject::SetActive(bool active) {
