@@ -198,7 +198,7 @@ void TCodeIProjectFiles::RemoveModule(std::string_view fileName) {
 }
 
 void TCodeIProjectFiles::RenameModule(std::string_view fileName, std::string_view newFileName,
-                                       std::string_view newModuleName) {
+                                      std::string_view newModuleName) {
     if (Project())
         Project()->RenameModule(std::string(fileName), std::string(newFileName), std::string(newModuleName));
 }

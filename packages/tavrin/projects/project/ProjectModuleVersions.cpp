@@ -2,8 +2,8 @@
 #include "base/Format.h"
 #include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/projects/project/ProjectModule.h"
-#include "tavrin/projects/xml/MSProjectFile.h"
 #include "tavrin/projects/project/UpgradingProjectDialog.h"
+#include "tavrin/projects/xml/MSProjectFile.h"
 
 namespace tavrin {
 namespace {
