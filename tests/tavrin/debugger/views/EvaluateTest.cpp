@@ -65,6 +65,38 @@ TEST_F(Evaluate, AModifyAskedDuringADeferredEvaluationFollowsItsResult) {
     ASSERT_TRUE(WaitUntil([&] { return Thread().Values["i"].Text == "5"; }));
 }
 
+// The debugger tells the current thread again once what such an answer waited for has been read.
+TEST_F(Evaluate, AnAnswerThatAsksToBeEvaluatedAgainIsOnceTheThreadIsToldAgainAndNoOtherIs) {
+    const TOTAEvaluation later{.Result = TOTAEvaluateResult::Error,
+                               .Text =
+                                   "Edit1.Text: the declarations of TEdit are still being read; evaluate it again "
+                                   "in a moment"};
+    Thread().Values["Edit1.Text"] = later;
+    Thread().Values["Missing"] = {.Result = TOTAEvaluateResult::Error, .Text = "unknown identifier"};
+    const Ref<IOTAThread> thread = Debugger->Process->Thread;
+    TEvalDialog& window = EvaluateModify("Missing");
+    DebugMgr->EvCurrentThreadChanged.Send(thread);
+    EXPECT_EQ(Thread().Evaluated.size(), 1u) << "an answer that asks nothing is not evaluated again";
+
+    window.SetExpression("Edit1.Text");
+    window.DoEvaluate(false);
+    EXPECT_EQ(window.ResultText(), later.Text);
+    Thread().Values["Edit1.Text"] = {.Result = TOTAEvaluateResult::Ok, .Text = "'typed here'"};
+    DebugMgr->EvCurrentThreadChanged.Send(thread);
+    EXPECT_EQ(window.ResultText(), "'typed here'");
+    DebugMgr->EvCurrentThreadChanged.Send(thread);
+    EXPECT_EQ(Thread().Evaluated.size(), 3u) << "an answer is evaluated again once";
+
+    // Told while the answer was on its way, the window evaluates again once it has come.
+    Thread().Values["Edit1.Text"] = {.Result = TOTAEvaluateResult::Deferred};
+    window.DoEvaluate(false);
+    ASSERT_TRUE(window.RequestPending());
+    DebugMgr->EvCurrentThreadChanged.Send(thread);
+    Thread().Values["Edit1.Text"] = {.Result = TOTAEvaluateResult::Ok, .Text = "'typed here'"};
+    Thread().Complete("Edit1.Text", later);
+    EXPECT_TRUE(WaitUntil([&] { return window.ResultText() == "'typed here'"; }));
+}
+
 TEST_F(Evaluate, OffersHelpOnlyWhenAViewerListens) {
     TEvalDialog& window = EvaluateModify("i");
     for (const bool listening : {false, true}) {
