@@ -351,24 +351,8 @@ public:
     void PostRunCommand(std::string_view command, std::function<void(TProc&, const TReply&)> refused);
     TResult RunToFirstSource() override { return FStepping.RunToFirstSource(); }
     TResult Stop() override;
-    /// Asks gdb to stop the running program without waiting, refused at once where there is no gdb to ask; gdb's
-    /// refusal lets go of the stop asked for and, `detaching`, of the detaching that waits for it.
-    TResult Interrupt(bool detaching);
     TResult Terminate(int32_t exitCode) override;
     TResult Detach() override;
-    /// Lets the stopped process go.
-    TResult DetachStopped();
-    /// Has gdb end the stopped process, which gdb then reports; the system ends it where gdb cannot.
-    void EndStopped();
-    /// Ends a link on a thread of its own, first letting its program go where asked, at its next stop where it still
-    /// runs; a program that does not stop in time is ended where its process id is given, and one that is let run on
-    /// is continued once its gdb has gone.
-    static void LetGo(std::unique_ptr<TGdbLink> link, bool detach, bool awaitStop, uint32_t endWithoutStop,
-                      uint32_t resumeAfter = 0);
-    /// Lets go of gdb, whose end nobody here waits for.
-    void EndLink();
-    /// How long the session's end lets a process that is to be detached take to stop.
-    static constexpr TMilliseconds DetachStopTimeout{5000};
     TResult GetThread(uint32_t threadId, Ref<IVornThread>& thread) override;
     TResult GetThreadIds(std::vector<uint32_t>& ids) override;
     TResult ReadMemory(const TProcAddr& addr, uint32_t count, uint8_t* buffer, uint32_t& done) override {
@@ -515,6 +499,7 @@ private:
     friend TBreakpointTable;
     friend TThreadList;
     friend TLinkUnits;
+    friend TEnding;
 
     void OnRecord(const mi::TRecord& record);
     void OnStopped(const mi::TValue& results);
@@ -533,9 +518,6 @@ private:
     bool EndsWithDebugger() const { return FHow == THowCreated::Created || FHow == THowCreated::Spawned; }
     void Log(TLogEvent event);
     void Ended(std::string reason);
-    /// Lets go of the threads, breakpoints and symbol tables and of the engine's objects behind them, which may
-    /// hold them in turn.
-    void DropParts();
 
     /// Keeps the session for as long as the engine holds this process; EndSession lets go of it.
     Ref<IVornSession> FSessionKeep;
@@ -586,6 +568,7 @@ private:
     }
     /// Before the work aside, which may use them until its thread has ended.
     TStarting FStart{*this};
+    TEnding FEnding{*this};
     TThreadList FThreadList{*this};
     TLinkUnits FLinkUnits{*this};
     TBreakpointTable FBreakpointTable{*this};

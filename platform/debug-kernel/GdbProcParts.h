@@ -578,6 +578,38 @@ private:
     std::set<int> FDropped;
 };
 
+/// How a process ends: stopped for being let go, ended by gdb or by the system, its gdb let go of on a thread of
+/// its own, and its parts let go of. Its work is in GdbEnding.cpp.
+class TEnding {
+public:
+    explicit TEnding(TProc& proc) : FProc(proc) {}
+    TEnding(const TEnding&) = delete;
+    TEnding& operator=(const TEnding&) = delete;
+
+    /// Asks gdb to stop the running program without waiting, refused at once where there is no gdb to ask; gdb's
+    /// refusal lets go of the stop asked for and, `detaching`, of the detaching that waits for it.
+    TResult Interrupt(bool detaching);
+    /// Lets the stopped process go.
+    TResult DetachStopped();
+    /// Has gdb end the stopped process, which gdb then reports; the system ends it where gdb cannot.
+    void EndStopped();
+    /// Lets go of gdb, whose end nobody here waits for.
+    void EndLink();
+    /// Ends a link on a thread of its own, first letting its program go where asked, at its next stop where it still
+    /// runs; a program that does not stop in time is ended where its process id is given, and one that is let run on
+    /// is continued once its gdb has gone.
+    static void LetGo(std::unique_ptr<TGdbLink> link, bool detach, bool awaitStop, uint32_t endWithoutStop,
+                      uint32_t resumeAfter = 0);
+    /// Lets go of the threads, breakpoints and symbol tables and of the engine's objects behind them, which may
+    /// hold them in turn.
+    void DropParts();
+    /// How long the session's end lets a process that is to be detached take to stop.
+    static constexpr TMilliseconds DetachStopTimeout{5000};
+
+private:
+    TProc& FProc;
+};
+
 /// How a process comes to be debugged: its gdb set up, and the program started or attached to on a thread of its own,
 /// which alone talks to gdb until it has finished; ProcessEvents then completes the call that asked. Its work is in
 /// GdbStart.cpp.

@@ -78,7 +78,7 @@ std::optional<TReply> TProc::Send(std::string_view command, TKernelError failure
     ++FSending;
     auto reply = FLink->Command(command);
     if (--FSending == 0 && FGone) {
-        EndLink();
+        FEnding.EndLink();
         return std::nullopt;
     }
     if (!reply || !reply->Done()) {
@@ -161,28 +161,7 @@ void TProc::PostRunCommand(std::string_view command, std::function<void(TProc&, 
 TResult TProc::Stop() {
     if (!FRunning)
         return Fail(TKernelError::AlreadyStopped, "Debug process already stopped");
-    return Interrupt(false);
-}
-
-TResult TProc::Interrupt(bool detaching) {
-    if (!LinkAlive()) {
-        // Refused at once, without asking gdb.
-        TResult result;
-        Send("-exec-interrupt", TKernelError::InvalidRequest, &result);
-        return result;
-    }
-    FStopRequested = true;
-    // The stop is reported when the program has stopped; nobody waits for gdb to take the request meanwhile.
-    Post("-exec-interrupt", [owner = TWeak<TProc>(this), detaching](std::optional<TReply> reply) {
-        TProc* proc = owner.Get();
-        if (!proc || !reply || reply->Done())
-            return;
-        proc->FStopRequested = false;
-        if (detaching)
-            proc->FDetachWhenStopped = false;
-        proc->Refused(reply, TKernelError::InvalidRequest);
-    });
-    return Ok;
+    return FEnding.Interrupt(false);
 }
 
 TResult TProc::Terminate(int32_t) {
@@ -195,26 +174,12 @@ TResult TProc::Terminate(int32_t) {
     // A stopped program is ended by gdb, which then reports it; a running one by the system, which gdb then sees.
     FKilling = true;
     if (!FRunning) {
-        EndStopped();
+        FEnding.EndStopped();
         return Ok;
     }
     if (kill(static_cast<pid_t>(FPid), SIGKILL) != 0 && errno != ESRCH)
         return FSession.Fail(TKernelError::TerminateProcess, SysErrorMessage(errno), errno);
     return Ok;
-}
-
-void TProc::EndStopped() {
-    // gdb does not look at a stopped program: one killed under it would never be reported as ended. An evaluation
-    // under way goes first, and gdb ends the program once it has answered.
-    Post("-interpreter-exec console kill", [owner = TWeak<TProc>(this)](std::optional<TReply> reply) {
-        TProc* proc = owner.Get();
-        if (!proc || proc->FGone || (reply && reply->Done()))
-            return;
-        // gdb could not end it, or has gone: the system does, and nobody hears of the program again.
-        if (proc->FPid && proc->EndsWithDebugger())
-            kill(static_cast<pid_t>(proc->FPid), SIGKILL);
-        proc->Ended(reply ? reply->Error() : std::string("terminated"));
-    });
 }
 
 TResult TProc::Detach() {
@@ -223,38 +188,9 @@ TResult TProc::Detach() {
     if (FRunning) {
         // gdb lets a process go only while it is stopped: it goes once gdb reports the stop, which nobody waits for.
         FStopRequested = FDetachWhenStopped = true;
-        return Interrupt(true);
+        return FEnding.Interrupt(true);
     }
-    return DetachStopped();
-}
-
-TResult TProc::DetachStopped() {
-    FDetachWhenStopped = false;
-    if (!LinkAlive()) {
-        TResult result;
-        if (!Send("-target-detach", TKernelError::InvalidRequest, &result))
-            return result;
-        FDetached = true;
-        Ended("detached");
-        return Ok;
-    }
-    // gdb lets the program go in its own time, which nobody waits for: the process goes once it has. Meanwhile the
-    // program counts as let go, so that the session's end does not end it.
-    FDetached = true;
-    Post("-target-detach", [owner = TWeak<TProc>(this)](std::optional<TReply> reply) {
-        TProc* proc = owner.Get();
-        if (!proc || proc->FGone || !reply)
-            return;
-        if (!reply->Done()) {
-            proc->FDetached = false;
-            proc->Refused(reply, TKernelError::InvalidRequest);
-            proc->Log(
-                {.Type = TLogEventType::DebugOutput, .Text = "The program could not be let go: " + reply->Error()});
-            return;
-        }
-        proc->Ended("detached");
-    });
-    return Ok;
+    return FEnding.DetachStopped();
 }
 
 TResult TProc::GetThread(uint32_t threadId, Ref<IVornThread>& thread) {
@@ -427,18 +363,11 @@ void TProc::Ended(std::string reason) {
     }
     FLater.clear();
     // Threads, breakpoints and symbol tables hold the process; it no longer holds them, nor needs its gdb.
-    DropParts();
+    FEnding.DropParts();
     // A command may still wait on gdb further up the stack; then gdb goes when that one returns. gdb's own end is
     // waited for elsewhere.
     if (FSending == 0)
-        EndLink();
-}
-
-void TProc::EndLink() {
-    if (!FLink)
-        return;
-    FLink->Disown();
-    LetGo(std::move(FLink), false, false, 0);
+        FEnding.EndLink();
 }
 
 void TProc::Shutdown() {
@@ -455,13 +384,13 @@ void TProc::Shutdown() {
     // Whatever gdb still does, and its own end, goes on there too.
     if (FLink) {
         FLink->Disown();
-        LetGo(std::move(FLink), detach, awaitStop, EndsWithDebugger() ? FPid : 0, FRunsOn ? FPid : 0);
+        TEnding::LetGo(std::move(FLink), detach, awaitStop, EndsWithDebugger() ? FPid : 0, FRunsOn ? FPid : 0);
     }
     FGone = true;
     FRunning = false;
     FLink.reset();
     FClient = nullptr;
-    DropParts();
+    FEnding.DropParts();
     FLater.clear();
 }
 
@@ -472,54 +401,6 @@ void TProc::LetRunOn() {
     Shutdown();
     if (FPid)
         kill(static_cast<pid_t>(FPid), SIGCONT);
-}
-
-namespace {
-
-/// The threads that let programs go after their session has ended; the IDE's own end waits for them.
-struct TLettingGo {
-    std::mutex Lock;
-    std::vector<std::unique_ptr<TWorkerThread>> Threads;
-};
-
-TLettingGo& LettingGo() {
-    static TLettingGo threads;
-    return threads;
-}
-
-}  // namespace
-
-void TProc::LetGo(std::unique_ptr<TGdbLink> link, bool detach, bool awaitStop, uint32_t endWithoutStop,
-                  uint32_t resumeAfter) {
-    TLettingGo& letting = LettingGo();
-    std::lock_guard lock(letting.Lock);
-    std::erase_if(letting.Threads, [](const auto& thread) { return thread->Finished(); });
-    letting.Threads.push_back(std::make_unique<TWorkerThread>(
-        "gdb end",
-        [link = std::shared_ptr<TGdbLink>(std::move(link)), detach, awaitStop, endWithoutStop,
-         resumeAfter](TWorkerThread&) mutable {
-            if (awaitStop && !link->AwaitStop(DetachStopTimeout)) {
-                if (endWithoutStop)
-                    kill(static_cast<pid_t>(endWithoutStop), SIGKILL);
-            } else if (detach) {
-                link->Command("-target-detach");
-            }
-            link.reset();
-            // A gdb that was still attaching stopped the process once more; with gdb gone, nothing else lets it go.
-            if (resumeAfter)
-                kill(static_cast<pid_t>(resumeAfter), SIGCONT);
-        }));
-}
-
-void TProc::DropParts() {
-    // The engine's objects hold what they stand for: without this, each pair would keep the other, and the process.
-    FThreadList.DropClients();
-    FLinkUnits.DropClients();
-    FBreakpointTable.Drop();
-    // The program does not stop again: who waits for a call stack hears now, once the process is gone.
-    FThreadList.Drop();
-    FLinkUnits.Drop();
-    FEvaluatorClient = nullptr;
 }
 
 }  // namespace vorn::gdb

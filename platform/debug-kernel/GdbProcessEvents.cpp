@@ -174,12 +174,12 @@ void TProc::OnStopped(const mi::TValue& results) {
         return;
     }
     if (FDetachWhenStopped && !reason.starts_with("exited")) {
-        DetachStopped();
+        FEnding.DetachStopped();
         return;
     }
     // The program stopped before the system's kill reached it, and gdb no longer looks at it: gdb ends it.
     if (FKilling && !reason.starts_with("exited")) {
-        EndStopped();
+        FEnding.EndStopped();
         return;
     }
     if (reason.starts_with("exited")) {

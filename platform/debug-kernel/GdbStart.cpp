@@ -196,14 +196,14 @@ void TStarting::Finish() {
         // It goes on once this gdb has gone, which may have stopped it once more while attaching.
         if (FProc.FHow == THowCreated::Spawned && FProc.FPid && FProc.FLink) {
             FProc.FLink->Disown();
-            FProc.LetGo(std::move(FProc.FLink), false, false, 0, FProc.FPid);
+            TEnding::LetGo(std::move(FProc.FLink), false, false, 0, FProc.FPid);
         } else if (FProc.FHow == THowCreated::Spawned && FProc.FPid) {
             kill(static_cast<pid_t>(FProc.FPid), SIGCONT);
         }
         FProc.FGone = true;
         FProc.FLink.reset();
         FProc.FClient = nullptr;
-        FProc.DropParts();
+        FProc.FEnding.DropParts();
     } else {
         FProc.Units().Add(FProc.FExeName, true, 0);
         FProc.FRunning = true;
