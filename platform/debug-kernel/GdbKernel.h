@@ -260,7 +260,7 @@ public:
     uint32_t FOsId = 0;
     std::string FName;
     /// The name that the system lists the thread under, read once and again only once the process's thread list has
-    /// changed or gdb has told a name: a program names its threads as they start.
+    /// changed or gdb has told of the thread: a program names its threads as they start.
     std::optional<std::string> FSystemName;
     uint32_t FStopFlags = 0;
     bool FAnnounced = false;

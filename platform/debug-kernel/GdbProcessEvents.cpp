@@ -266,14 +266,15 @@ void TProc::ReadForStop(const mi::TValue& results) {
         thread->ReadContextLater(part());
     if (exception || fault || known.FullName.empty())
         thread->ReadFramesLater(part());
-    // A thread that stops as soon as it has begun may not be known to the system yet: the stop shows it by its id.
-    if (!thread->FOsId)
-        Post(Format("-thread-info %d", threadId), [alive, thread = Ref<TThread>(thread), done = part()](
-                                                      std::optional<TReply> reply) {
-            if (reply && alive())
-                TThreadList::TakeInfo(*thread, *reply);
-            done(reply.has_value());
-        });
+    // A thread that began while the program ran may not be known to the system yet, as gdb would not tell while it
+    // ran, nor one that stops as soon as it has begun: the stop shows each by the system's id and name.
+    for (const auto& [id, unknown] : FThreadList.All())
+        if (!unknown->FOsId)
+            Post(Format("-thread-info %d", id), [alive, unknown = unknown, done = part()](std::optional<TReply> reply) {
+                if (reply && alive())
+                    TThreadList::TakeInfo(*unknown, *reply);
+                done(reply.has_value());
+            });
     // Mostly all is known and the stop is reported now; what answers later outlives the caller's results.
     if (batch->Pending > 1)
         batch->Kept = results;

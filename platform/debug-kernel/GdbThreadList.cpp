@@ -65,9 +65,8 @@ void TThreadList::TakeInfo(TThread& thread, const TReply& reply) {
     const size_t at = lwp != std::string::npos ? lwp + 4 : process != std::string::npos ? process + 8 : target.size();
     thread.FOsId = static_cast<uint32_t>(ParseNumber(target.substr(at)).value_or(thread.FOsId));
     thread.FName = info.Get("name");
+    // gdb tells the name that the thread had as it began, mostly its creator's: the system is asked again.
     thread.FSystemName.reset();
-    if (!thread.FName.empty())
-        thread.FSystemName = thread.FName;
 }
 
 void TThreadList::Announce() {

@@ -1812,6 +1812,46 @@ TEST_F(GdbKernel, ALauncherThatCannotBeRunIsRefusedByName) {
     EXPECT_EQ(LastError(), "Unable to spawn 'no-such-launcher'");
 }
 
+// A program names its threads as they start: each stop tells the names that the system has for them, read again once
+// a thread has begun. A thread with the program's own name has none of its own.
+TEST_F(GdbKernel, ThreadsHaveTheNamesThatTheProgramGaveThemOnceAThreadHasBegun) {
+    const auto proc = Start("namer");
+    const auto main = MainThread(*proc);
+    std::vector<Ref<TBreakpointClient>> breakpoints;
+    for (const uint32_t line : {25, 29, 34}) {
+        breakpoints.push_back(New<TBreakpointClient>(Source("namer"), line));
+        Ref<IVornSrcBkPt> bkpt;
+        ASSERT_TRUE(IsOk(proc->NewSourceBreakpoint(breakpoints.back(), bkpt))) << LastError();
+    }
+    const auto names = [&] {
+        std::vector<uint32_t> ids;
+        proc->GetThreadIds(ids);
+        TStrings names;
+        for (const uint32_t id : ids) {
+            Ref<IVornThread> thread;
+            TThreadOsInfo info;
+            if (IsOk(proc->GetThread(id, thread)) && IsOk(thread->GetOsInfo(info)))
+                names.push_back(info.Name);
+        }
+        std::ranges::sort(names);
+        return names;
+    };
+    // Other stops may come between, as the threads start: each is run on from.
+    const auto runTo = [&](uint32_t line) {
+        for (int stop = 0; stop < 20 && !Client->Gone && Where(*proc, *main) != Format("namer.pas:%d", line); ++stop)
+            RunToStop([&] { return proc->Run(); });
+        ASSERT_EQ(Where(*proc, *main), Format("namer.pas:%d", line)) << Join(Client->Events, ", ");
+    };
+    // A thread that began while the program ran is known to the system by the time the stop is told.
+    runTo(25);
+    EXPECT_THAT(names(), ElementsAre(""));
+    runTo(29);
+    EXPECT_THAT(names(), ElementsAre("", "First"));
+    // The main thread took a name before the second thread began.
+    runTo(34);
+    EXPECT_THAT(names(), ElementsAre("Boss", "First", "Second"));
+}
+
 TEST_F(GdbKernel, ARunningProcessIsDetachedAtOnceAndGoesWhenItHasStopped) {
     const std::string program = Compile("workers");
     TChildProcess child({.Arguments = {program}});
