@@ -1,6 +1,7 @@
 #!/bin/bash
 # Counts how features reach each other other than through Service<I>(): global hooks and events, accessor functions
-# that hand out a global hook or event, and singletons reached through a free function.
+# that hand out a global hook or event, and singletons reached through a free function; and the notifiers that are
+# added to another object's list by hand.
 #
 #   cmake/count-globals.sh [-l] [FOLDER...]     (the product's folders when left out; -l lists each one found)
 #
@@ -11,6 +12,8 @@
 # - A singleton is a free function without arguments, declared in a header, that answers an object of a class by
 #   reference (T& Name()), or a static Instance(). A free function starts its line, as namespaces are not indented;
 #   an indented one is a class's member and reaches nothing global.
+# - A notifier added by hand is a call of another object's AddNotifier outside a TNotifierSlot: its caller keeps the
+#   index that RemoveNotifier needs, or never removes it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 list=0
@@ -32,6 +35,7 @@ accessors=$(grep -rnP --include='*.h' '^\s*(const\s+)?(std::function|TEvent)\s*<
 singletons=$(grep -rnP --include='*.h' \
     '^((const\s+)?T\w+(<[^;]*>)?\s*&\s*\w+\s*\(\s*\)\s*;|\s*static\s+[\w:<>]+\s*&\s*Instance\s*\(\s*\))' "$@" |
     grep -vP '\bTEvent\s*<' || true)
+notifiers=$(grep -rnP --include='*.h' --include='*.cpp' -- '->AddNotifier\s*\(' "$@" | grep -v '/NotifierSlot\.h:' || true)
 
 # One hook declaration may name several variables: "extern THook OnA, OnB;". The commas that separate a type's
 # template arguments or a function's parameters name none.
@@ -47,3 +51,4 @@ show() {
 show hooks "$(count_names "$hooks")" "$hooks"
 show accessors "$(count_names "$accessors")" "$accessors"
 show singletons "$(count_names "$singletons")" "$singletons"
+show notifiers "$(grep -c . <<<"$notifiers" || true)" "$notifiers"

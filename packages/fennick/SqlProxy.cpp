@@ -11,13 +11,16 @@
 #include "plugin-api/Creators.h"
 #include "plugin-api/ModuleNotifiers.h"
 #include "plugin-api/ModuleServices.h"
+#include "plugin-api/NotifierSlot.h"
 #include "plugin-api/ProjectFileStorage.h"
 #include "plugin-api/Services.h"
 #include "plugin-api/SourceEditor.h"
 
 namespace fennick {
 
-bool CanGenerateProxy() { return static_cast<bool>(Service<IProxyWriter>()); }
+bool CanGenerateProxy() {
+    return static_cast<bool>(Service<IProxyWriter>());
+}
 
 void GenerateProxy(const Ref<IPersistentObject>& connection, const std::string& unitName,
                    const std::string& personality, std::string& code, std::string& header) {
@@ -32,7 +35,9 @@ namespace {
 constexpr char DefaultPersonality[] = "Sarvik.Personality";
 constexpr char CppPersonality[] = "Mardolin.Personality";
 
-std::string UnitNameOf(std::string_view fileName) { return ExtractFileStem(fileName); }
+std::string UnitNameOf(std::string_view fileName) {
+    return ExtractFileStem(fileName);
+}
 
 class TSourceFile : public IOTAFile {
 public:
@@ -107,8 +112,9 @@ public:
 
 private:
     Ref<IXMLNode> Section() const {
-        return FProject ? TDesignTimeProxyNodeManager(Ref<IOTAProject>(FProject), ProxyLookupSection).GetProjectStorageNode()
-                        : nullptr;
+        return FProject
+                   ? TDesignTimeProxyNodeManager(Ref<IOTAProject>(FProject), ProxyLookupSection).GetProjectStorageNode()
+                   : nullptr;
     }
     // The project holds this notifier: a counted reference back would keep both alive.
     IOTAProject* FProject;
@@ -150,13 +156,12 @@ public:
     void ProjectClosing(const Ref<IOTAModule>& project) override { UnwatchProject(project); }
 };
 
-int StorageNotifier = -1;
+TNotifierSlot<IOTAProjectFileStorage> StorageNotifier;
 
 }  // namespace
 
 void InitProxyStorage() {
-    if (auto storage = Service<IOTAProjectFileStorage>())
-        StorageNotifier = storage->AddNotifier(New<TProxyStorageNotifier>());
+    StorageNotifier.Add(Service<IOTAProjectFileStorage>(), New<TProxyStorageNotifier>());
     // The package may load long after the start, when the first form is designed: the projects open by then are
     // watched too.
     if (auto modules = Service<IOTAModuleServices>())
@@ -165,9 +170,7 @@ void InitProxyStorage() {
 }
 
 void DoneProxyStorage() {
-    if (auto storage = Service<IOTAProjectFileStorage>(); storage && StorageNotifier >= 0)
-        storage->RemoveNotifier(StorageNotifier);
-    StorageNotifier = -1;
+    StorageNotifier.Remove();
     // The projects outlive the package: take back what it gave them.
     while (!ProjectNotifiers().empty()) {
         auto [project, index] = *ProjectNotifiers().begin();

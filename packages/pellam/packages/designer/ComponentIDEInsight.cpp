@@ -9,6 +9,7 @@
 #include "pellam/packages/designer/EmbeddedDesignerForm.h"
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/Modules.h"
+#include "plugin-api/NotifierSlot.h"
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Services.h"
 #include "ui/Images.h"
@@ -19,7 +20,7 @@ namespace {
 constexpr int GlyphSize = 16;
 constexpr char UnknownName[] = "Unknown";
 
-int NotifierIndex = -1;
+TNotifierSlot<IOTAIDEInsightService> InsightNotifier;
 
 bool IsFrameClass(std::string_view className) {
     const auto designers = LoadedDesigners();
@@ -102,8 +103,7 @@ Ref<IDesigner> CurrentModuleDesigner() {
     return root && DesignsModule(*root, *module) ? designer : nullptr;
 }
 
-void TComponentIDEInsightNotifier::RequestingItems(const Ref<IOTAIDEInsightService>& service,
-                                                   const Ref<IInterface>&) {
+void TComponentIDEInsightNotifier::RequestingItems(const Ref<IOTAIDEInsightService>& service, const Ref<IInterface>&) {
     const auto category = service->GetCategory(ComponentsCategory, true);
     if (category && category->GetDisabled())
         return;
@@ -121,14 +121,11 @@ void TComponentIDEInsightNotifier::PopulateComponents(IDesigner& designer, IOTAI
 }
 
 void RegisterComponentIDEInsights() {
-    if (const auto service = Service<IOTAIDEInsightService>())
-        NotifierIndex = service->AddNotifier(New<TComponentIDEInsightNotifier>());
+    InsightNotifier.Add(Service<IOTAIDEInsightService>(), New<TComponentIDEInsightNotifier>());
 }
 
 void UnregisterComponentIDEInsights() {
-    if (const auto service = Service<IOTAIDEInsightService>(); service && NotifierIndex >= 0)
-        service->RemoveNotifier(NotifierIndex);
-    NotifierIndex = -1;
+    InsightNotifier.Remove();
 }
 
 }  // namespace pellam

@@ -1,6 +1,7 @@
 #include "pellam/packages/designer/PropInspIDEInsight.h"
 
 #include "plugin-api/DeskUtil.h"
+#include "plugin-api/NotifierSlot.h"
 #include "plugin-api/PropInsp.h"
 #include "plugin-api/Services.h"
 #include "tavrin/designer/inspector/PropInsp.h"
@@ -9,7 +10,7 @@
 namespace pellam {
 namespace {
 
-int NotifierIndex = -1;
+TNotifierSlot<IOTAIDEInsightService> InsightNotifier;
 
 }  // namespace
 
@@ -47,13 +48,11 @@ void TPropInspIDEInsightNotifier::RequestingItems(const Ref<IOTAIDEInsightServic
 void RegisterPropInspIDEInsights() {
     const auto service = Service<IOTAIDEInsightService>();
     if (service && Service<IOTAPropInspServices>())
-        NotifierIndex = service->AddNotifier(New<TPropInspIDEInsightNotifier>());
+        InsightNotifier.Add(service, New<TPropInspIDEInsightNotifier>());
 }
 
 void UnregisterPropInspIDEInsights() {
-    if (const auto service = Service<IOTAIDEInsightService>(); service && NotifierIndex >= 0)
-        service->RemoveNotifier(NotifierIndex);
-    NotifierIndex = -1;
+    InsightNotifier.Remove();
 }
 
 }  // namespace pellam

@@ -10,6 +10,7 @@
 #include "pellam/source-model/updaters/UnitUpdater.h"
 #include "plugin-api/EditView.h"
 #include "plugin-api/EditorServices.h"
+#include "plugin-api/NotifierSlot.h"
 #include "plugin-api/Services.h"
 #include "tavrin/editor-core/buffer/EditSource.h"
 #include "tavrin/editor-core/buffer/Source.h"
@@ -427,8 +428,8 @@ void TPasExplorerController::OfferClassContext() {
     auto view = Service<IOTAClassStructureView>();
     if (!view)
         return;
-    if (FClassViewNotifier < 0)
-        FClassViewNotifier = view->AddNotifier(New<TClassViewListener>(*this));
+    if (!FClassViewNotifier.Added())
+        FClassViewNotifier.Add(view, New<TClassViewListener>(*this));
     // Nobody sees the classes of a hidden view: the listener offers them again when it shows.
     if (!view->GetVisible())
         return;
@@ -463,8 +464,7 @@ void TPasExplorerController::OptionsChanged() {
 }
 
 void TPasExplorerController::BeforeDestruction() {
-    if (auto view = Service<IOTAClassStructureView>(); view && FClassViewNotifier >= 0)
-        view->RemoveNotifier(FClassViewNotifier);
+    FClassViewNotifier.Remove();
     FClassExplorer = nullptr;
     TModuleExplorer::BeforeDestruction();
 }
@@ -585,7 +585,7 @@ public:
     }
 };
 
-int WatcherIndex = -1;
+TNotifierSlot<IOTAEditorServices> WatcherNotifier;
 TOTAExtensionSlot StructureSlot;
 TEventBase::THandlerId OptionsHandler = 0;
 
@@ -613,8 +613,7 @@ void AddPasNodeImages() {
 void InitPasExplorer() {
     Controller = New<TPasExplorerController>();
     Watcher = New<TPasEditorWatcher>();
-    if (auto editors = Service<IOTAEditorServices>())
-        WatcherIndex = editors->AddNotifier(Watcher);
+    WatcherNotifier.Add(Service<IOTAEditorServices>(), Watcher);
     StructureSlot.Add(New<TPasSourceStructure>());
     if (ModExplorerOpts)
         OptionsHandler = ModExplorerOpts->EvModuleExplorerOptionsChanged.Add(nullptr, [] {
@@ -628,9 +627,7 @@ void DonePasExplorer() {
         ModExplorerOpts->EvModuleExplorerOptionsChanged.Remove(OptionsHandler);
     OptionsHandler = 0;
     StructureSlot.Remove();
-    if (auto editors = Service<IOTAEditorServices>(); editors && WatcherIndex >= 0)
-        editors->RemoveNotifier(WatcherIndex);
-    WatcherIndex = -1;
+    WatcherNotifier.Remove();
     Watcher = nullptr;
     Controller = nullptr;
 }

@@ -5,6 +5,8 @@
 #include <mutex>
 
 #include "pellam/personality/explorer/PasExplorerNodes.h"
+#include "plugin-api/NotifierSlot.h"
+#include "plugin-api/StructureView.h"
 #include "tavrin/insight/explorer/ModuleExplorer.h"
 
 namespace tavrin {
@@ -153,7 +155,7 @@ protected:
 
 private:
     Ref<TPasClassExplorer> FClassExplorer;
-    int FClassViewNotifier = -1;
+    TNotifierSlot<IOTAClassStructureView> FClassViewNotifier;
     bool FClassTreePosted = false;
 };
 

@@ -24,14 +24,12 @@ TProjectOptions::TProjectOptions(Owned<TProjOptsManager> manager, bool newProjec
     : FManager(std::move(manager)), FNewProject(newProject) {}
 
 void TProjectOptions::AfterConstruction() {
-    if (const auto project = Supports<IOTAProject>(FManager->Project()))
-        FNotifierIndex = project->AddNotifier(this);
+    FNotifier.Add(Supports<IOTAProject>(FManager->Project()), this);
 }
 
 void TProjectOptions::Destroyed() {
     const Ref self = this;
-    if (const auto project = Supports<IOTAProject>(FManager->Project()))
-        project->RemoveNotifier(std::exchange(FNotifierIndex, -1));
+    FNotifier.Remove();
     FManager->ForgetProject();
 }
 

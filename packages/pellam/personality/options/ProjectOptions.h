@@ -3,6 +3,7 @@
 #include "pellam/personality/options/ProjOptsManager.h"
 #include "pellam/source-model/project/ProjectSourceIntf.h"
 #include "plugin-api/ModuleNotifiers.h"
+#include "plugin-api/NotifierSlot.h"
 #include "plugin-api/ProjectOptions.h"
 #include "tavrin/build/configurations/ConfigurationIntf.h"
 #include "tavrin/projects/project/DebugParamOptions.h"
@@ -109,7 +110,7 @@ private:
 
     Owned<TProjOptsManager> FManager;
     bool FNewProject;
-    int FNotifierIndex = -1;
+    TNotifierSlot<IOTAProject> FNotifier;
 };
 
 /// The loaded options that the personality's new projects start from, for its IDefaultOptionsTrait.

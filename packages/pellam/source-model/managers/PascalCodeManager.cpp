@@ -9,8 +9,8 @@
 #include "plugin-api/ModuleNotifiers.h"
 #include "plugin-api/Modules.h"
 #include "tavrin/projects/code/CodeText.h"
-#include "tavrin/services/parser/ParserThread.h"
 #include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/services/parser/ParserThread.h"
 
 namespace pellam {
 namespace {
@@ -175,10 +175,7 @@ bool TPascalCodeManager::SourceIsValid() {
 }
 
 void TPascalCodeManager::AfterConstruction() {
-    if (auto module = Supports<IOTAModule>(Module())) {
-        FNotifyingModule = module;
-        FNotifierIndex = module->AddNotifier(New<TModuleListener>(this));
-    }
+    FModuleNotifier.Add(Supports<IOTAModule>(Module()), New<TModuleListener>(this));
 }
 
 void TPascalCodeManager::BeforeDestruction() {
@@ -186,8 +183,7 @@ void TPascalCodeManager::BeforeDestruction() {
 }
 
 void TPascalCodeManager::StopListening() {
-    if (auto module = std::exchange(FNotifyingModule, nullptr).Lock())
-        module->RemoveNotifier(FNotifierIndex);
+    FModuleNotifier.Remove();
 }
 
 void TPascalCodeManager::Destroyed() {

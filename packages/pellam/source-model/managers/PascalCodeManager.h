@@ -6,6 +6,8 @@
 
 #include "pellam/source-model/scanner/PascalScanner.h"
 #include "pellam/source-model/symbols/UnitSymbol.h"
+#include "plugin-api/Modules.h"
+#include "plugin-api/NotifierSlot.h"
 #include "tavrin/projects/code/CodeManager.h"
 
 inline namespace dravel {
@@ -106,8 +108,7 @@ private:
     TModuleHeader ReadHeaderOnce() const;
 
     Ref<ISource> FSource;
-    TWeak<IOTAModule> FNotifyingModule;
-    int FNotifierIndex = -1;
+    TNotifierSlot<IOTAModule> FModuleNotifier;
     mutable std::mutex FLastHeaderLock;
     mutable std::optional<TDecisiveStart> FLastHeaderStart;
     mutable TModuleHeader FLastHeader;

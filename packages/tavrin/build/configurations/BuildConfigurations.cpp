@@ -51,13 +51,11 @@ TBuildConfigurations::TBuildConfigurations(std::string_view personality, const R
 
 void TBuildConfigurations::AfterConstruction() {
     FItems.push_back(New<TBuildConfiguration>(sBaseConfigName, sBaseConfigName, this));
-    if (auto module = Supports<IOTAModule>(FProject))
-        FProjectNotifierIndex = module->AddNotifier(New<TProjectNotifier>(this));
+    FProjectNotifier.Add(Supports<IOTAModule>(FProject), New<TProjectNotifier>(this));
 }
 
 void TBuildConfigurations::BeforeDestruction() {
-    if (auto module = Supports<IOTAModule>(FProject))
-        module->RemoveNotifier(FProjectNotifierIndex);
+    FProjectNotifier.Remove();
     for (const auto& notifier : FNotifiers)
         notifier->NotifierDestroyed();
 }

@@ -2,6 +2,8 @@
 
 #include "base/FlagSet.h"
 #include "base/NotifierList.h"
+#include "plugin-api/Modules.h"
+#include "plugin-api/NotifierSlot.h"
 #include "tavrin/build/configurations/BuildConfiguration.h"
 
 namespace tavrin {
@@ -102,7 +104,7 @@ private:
     bool SavePlatforms(ICustomProject& project);
 
     TWeak<ICustomProject> FProject;
-    int FProjectNotifierIndex = -1;
+    TNotifierSlot<IOTAModule> FProjectNotifier;
     TConfigManagerOptions FOptions;
     /// The base first. Parts for platforms and files are not among them.
     TConfigurationArray FItems;

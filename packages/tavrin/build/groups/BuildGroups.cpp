@@ -64,15 +64,11 @@ TEventsSlot<IBuildGroupEvents> Events;
 // Items
 
 TBuildGroupItem::TBuildGroupItem(TBuildGroup& group, const TGuid& projectGuid)
-    : FGroup(group), FProjectGuid(projectGuid), FWatched(FindConfigurations(projectGuid)) {
-    if (FWatched)
-        FNotifierIndex = FWatched->AddNotifier(this);
+    : FGroup(group), FProjectGuid(projectGuid) {
+    FWatched.Add(FindConfigurations(projectGuid), this);
 }
 
-TBuildGroupItem::~TBuildGroupItem() {
-    if (FWatched)
-        FWatched->RemoveNotifier(FNotifierIndex);
-}
+TBuildGroupItem::~TBuildGroupItem() = default;
 
 void TBuildGroupItem::SetEnabled(bool enabled) {
     if (std::exchange(FEnabled, enabled) != enabled && FGroup.FOnModified)

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "base/Event.h"
+#include "plugin-api/NotifierSlot.h"
 #include "tavrin/build/CompIntf.h"
 #include "tavrin/build/configurations/ConfigurationIntf.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
@@ -41,8 +42,7 @@ private:
     TGuid FProjectGuid;
     bool FEnabled = false;
     std::string FConfigurations, FPlatforms;
-    TWeak<IProjectBuildConfigurations> FWatched;
-    int FNotifierIndex = -1;
+    TNotifierSlot<IProjectBuildConfigurations> FWatched;
 };
 
 class TBuildGroup : public virtual TObject {

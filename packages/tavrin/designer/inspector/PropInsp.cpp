@@ -159,20 +159,16 @@ TPropertyInspector::TPropertyInspector(Ref<IOTAPropInspServices> services)
                                              auto revert = Supports<IPropertyRevert>(FPropList->CurItem());
                                              return revert && revert->CanRevert();
                                          }})),
-      ExpandCmd(DockActionList->Add({.Name = "ExpandCmd",
-                                     .Caption = "E&xpand",
-                                     .Execute = [this] { FPropList->AdjustItem(); },
-                                     .Enabled =
-                                         [this] {
-                                             return FPropList->CurItemExpandable() && !FPropList->CurItemExpanded();
-                                         }})),
-      CollapseCmd(DockActionList->Add({.Name = "CollapseCmd",
-                                       .Caption = "&Collapse",
-                                       .Execute = [this] { FPropList->AdjustItem(); },
-                                       .Enabled =
-                                           [this] {
-                                               return FPropList->CurItemExpandable() && FPropList->CurItemExpanded();
-                                           }})),
+      ExpandCmd(DockActionList->Add(
+          {.Name = "ExpandCmd",
+           .Caption = "E&xpand",
+           .Execute = [this] { FPropList->AdjustItem(); },
+           .Enabled = [this] { return FPropList->CurItemExpandable() && !FPropList->CurItemExpanded(); }})),
+      CollapseCmd(DockActionList->Add(
+          {.Name = "CollapseCmd",
+           .Caption = "&Collapse",
+           .Execute = [this] { FPropList->AdjustItem(); },
+           .Enabled = [this] { return FPropList->CurItemExpandable() && FPropList->CurItemExpanded(); }})),
       HelpCmd(DockActionList->Add({.Name = "HelpCmd",
                                    .Caption = "H&elp",
                                    .Execute = [] { Application().HelpContext(PropertyInspectorHelp); }})),
@@ -278,7 +274,7 @@ TPropertyInspector::TPropertyInspector(Ref<IOTAPropInspServices> services)
         Application().FocusChanged.Add(this, &TPropertyInspector::FocusChanged);
     if (FServices) {
         FNotifier = New<TInspectorNotifier>(*this);
-        FNotifierIndex = FServices->AddNotifier(FNotifier);
+        FServicesNotifier.Add(FServices, FNotifier);
         FSelection = FServices->GetSelection();
     }
     Refresh();
@@ -288,17 +284,16 @@ TPropertyInspector::~TPropertyInspector() {
     Expire();
     if (FNotifier)
         FNotifier->Detach();
-    if (FServices && FNotifierIndex != -1)
-        FServices->RemoveNotifier(FNotifierIndex);
+    FServicesNotifier.Remove();
 }
 
 void TPropertyInspector::BuildLocalMenu() {
     auto* menu = new TMenu("LocalPopupMenu", {}, this);
     SetHelpContext(menu, 4735);
-    for (const auto& [name, caption, forward] : {std::tuple{"NextPage", "Next Page", true},
-                                                 std::tuple{"PreviousPage", "Previous Page", false},
-                                                 std::tuple{"NextPageAlt", "Next page alt", true},
-                                                 std::tuple{"PreviousPageAlt", "Previous page alt", false}}) {
+    for (const auto& [name, caption, forward] :
+         {std::tuple{"NextPage", "Next Page", true}, std::tuple{"PreviousPage", "Previous Page", false},
+          std::tuple{"NextPageAlt", "Next page alt", true},
+          std::tuple{"PreviousPageAlt", "Previous page alt", false}}) {
         TAction* item = DockActionList->Add({.Name = name,
                                              .Caption = caption,
                                              .Execute = [this, forward] { NextTabPage(forward); },
@@ -402,8 +397,8 @@ void TPropertyInspector::DoMainFormShown() {
     const QRect work = screen->availableGeometry(), frame = main->frameGeometry();
     const int part = (work.bottom() - frame.bottom() - 2) / 5;
     if (part > 0)
-        SetFloatingBounds(QRect(frame.left(), frame.bottom() + 2 * part + 2, width(),
-                                CalcFormHeightForListBox(3 * part)));
+        SetFloatingBounds(
+            QRect(frame.left(), frame.bottom() + 2 * part + 2, width(), CalcFormHeightForListBox(3 * part)));
 }
 
 void TPropertyInspector::OptionsChanged() {
@@ -462,8 +457,7 @@ void TPropertyInspector::SelectionModified() {
 }
 
 void TPropertyInspector::ServicesDestroyed() {
-    if (FServices && FNotifierIndex != -1)
-        FServices->RemoveNotifier(std::exchange(FNotifierIndex, -1));
+    FServicesNotifier.Remove();
     FServices = nullptr;
     FSelection = nullptr;
     Refresh();

@@ -7,6 +7,7 @@
 #include "base/StringList.h"
 #include "controls/InspListBox.h"
 #include "plugin-api/DockForm.h"
+#include "plugin-api/NotifierSlot.h"
 #include "plugin-api/PropInsp.h"
 #include "plugin-api/Services.h"
 
@@ -147,7 +148,7 @@ private:
 
     Ref<IOTAPropInspServices> FServices;
     Ref<class TInspectorNotifier> FNotifier;
-    int FNotifierIndex = -1;
+    TNotifierSlot<IOTAPropInspServices> FServicesNotifier;
     Ref<IOTAPropInspSelection> FSelection;
     std::string FSavedCaption;
     std::string FLastPropError;

@@ -10,6 +10,7 @@
 #include "base/Threads.h"
 #include "plugin-api/CodeTemplates.h"
 #include "plugin-api/EditView.h"
+#include "plugin-api/NotifierSlot.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/kernel/EdTrackr.h"
@@ -95,9 +96,7 @@ public:
     std::string GetDescription() override { return FTemplate.Description; }
     char GetDelimiter() override { return FTemplate.Delimiter; }
     int GetPointCount() override { return static_cast<int>(FTemplate.Points.size()); }
-    Ref<IOTACodeTemplatePoint> GetPoint(int index) override {
-        return New<TPointFace>(FTemplate.Points.at(index));
-    }
+    Ref<IOTACodeTemplatePoint> GetPoint(int index) override { return New<TPointFace>(FTemplate.Points.at(index)); }
 
 private:
     TCodeTemplate FTemplate;
@@ -193,8 +192,7 @@ public:
         const Ref<TTemplateController> self = this;
         if (Active == this)
             Active = nullptr;
-        if (const Ref<ISyncEditServices> sync = SyncEditManager(); sync && FNotifierIndex >= 0)
-            sync->RemoveNotifier(std::exchange(FNotifierIndex, -1));
+        FNotifier.Remove();
         TCustomEditControl* control = FControl.Get();
         if (!control || !control->EkView())
             return;
@@ -217,7 +215,7 @@ public:
         if (!control || !control->EkView() || !control->CurEditView() || !sync || Active != this)
             return Leave(false);
         TEkView& view = *control->EkView();
-        FNotifierIndex = sync->AddNotifier(this);
+        FNotifier.Add(sync, this);
         SetBlockDescription(view, {TBlockType::NonInclusive, {false, start, after}});
         sync->SyncEditBlock(control->CurEditView()->GetOTAEditView(), FPoints);
         if (sync->GetMode() != TOTASyncMode::Points || sync->GetPoints() != FPoints) {
@@ -260,7 +258,7 @@ private:
     TCodeTemplate FTemplate;
     Ref<IOTASyncEditPoints> FPoints;
     TEdTracker FExit;
-    int FNotifierIndex = -1;
+    TNotifierSlot<ISyncEditServices> FNotifier;
     bool FLeft = false;
 };
 
@@ -333,8 +331,7 @@ public:
     const TCodeTemplateLibrary& Templates() override {
         if (!FLibrary) {
             FLibrary.emplace();
-            FLibrary->Load(
-                {JoinPath(fnRootDir(), "share/code-templates"), JoinPath(fnAppDataDir(), "code-templates")});
+            FLibrary->Load({JoinPath(fnRootDir(), "share/code-templates"), JoinPath(fnAppDataDir(), "code-templates")});
         }
         return *FLibrary;
     }

@@ -18,11 +18,11 @@
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditorTokens.h"
-#include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/syncedit/SyncEditManager.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/insight/completion/CompletionListView.h"
+#include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/CompileEvents.h"
 #include "tavrin/services/IDEServices.h"
@@ -89,9 +89,7 @@ TCodeCompletionManager::~TCodeCompletionManager() {
     FTokenWindowTimer.Stop();
     if (const auto events = Service<ICompileEvents>())
         events->EvBeforeCompile.Remove(this);
-    if (FSyncEditNotifierIndex >= 0)
-        if (ISyncEditServices* sync = SyncEditManagerIfAny())
-            sync->RemoveNotifier(std::exchange(FSyncEditNotifierIndex, -1));
+    FSyncEditNotifier.Remove();
 }
 
 TCodeCompletionManager* CodeCompletionManager() {
@@ -274,7 +272,8 @@ void TCodeCompletionManager::BuildAggregateList() {
         const Ref<IOTACodeInsightSymbolList> list = FActiveManagers[manager]->GetSymbolList();
         const int count = list ? std::min<int>(list->GetCount(), SymbolMask + 1) : 0;
         for (int symbol = 0; symbol < count; ++symbol)
-            FAggregateSymbolList.push_back(static_cast<uint32_t>(manager) << ManagerShift | static_cast<uint32_t>(symbol));
+            FAggregateSymbolList.push_back(static_cast<uint32_t>(manager) << ManagerShift |
+                                           static_cast<uint32_t>(symbol));
     }
 }
 
@@ -393,7 +392,8 @@ bool TCodeCompletionManager::AutoInvokeAllowed(char32_t key) {
         return false;
     if (const auto templates = Service<ICodeTemplateKeys>(); templates && templates->Filling())
         return false;
-    const Ref<IOTAAutoCodeCompletionTrait> trait = Supports<IOTAAutoCodeCompletionTrait>(GetCurrentCodeInsightManager());
+    const Ref<IOTAAutoCodeCompletionTrait> trait =
+        Supports<IOTAAutoCodeCompletionTrait>(GetCurrentCodeInsightManager());
     if (!trait || key > 255 || !trait->IdentFirstSet().Contains(key) || !FEditor->EkView())
         return false;
     // The character is typed after this: the one before the caret is the one before it.

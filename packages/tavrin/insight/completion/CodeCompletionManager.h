@@ -9,6 +9,7 @@
 
 #include "base/Event.h"
 #include "plugin-api/CodeInsight.h"
+#include "plugin-api/NotifierSlot.h"
 #include "plugin-api/SyncEdit.h"
 #include "tavrin/editor/control/EditorInsightCommands.h"
 #include "tavrin/insight/completion/CompletionListView.h"
@@ -187,7 +188,7 @@ private:
     /// The handlers that a pending request and the parameter hints hang on the editor.
     TEditorHandlers FPendingHandlers, FParameterHandlers;
     /// Registered with sync edit the first time it runs over parameters; -1 before.
-    int FSyncEditNotifierIndex = -1;
+    TNotifierSlot<ISyncEditServices> FSyncEditNotifier;
 };
 
 /// The instance, while code insight runs.

@@ -95,9 +95,7 @@ void TCodeCompletionManager::ShowParameterHints(TOTAInvokeType invokeType) {
             }
         return abandon();
     }
-    const TFinally finished([] {
-        SendServiceEvent(&ICompileEvents::EvKibitzFinished);
-    });
+    const TFinally finished([] { SendServiceEvent(&ICompileEvents::EvKibitzFinished); });
     const Ref<IOTACodeInsightParameterList> params = current->GetParameterList();
     if (!params || params->GetProcedureCount() <= 0)
         return abandon();
@@ -246,7 +244,6 @@ void TCodeCompletionManager::ParameterTimerFired() {
     ShowParameterHints(FTokenWindowInterval < TypedTriggerMs ? TOTAInvokeType::Timer : TOTAInvokeType::Auto);
 }
 
-
 void TCodeCompletionManager::SyncEditParameters(IOTACodeInsightParameterList100& params) {
     const int count = params.GetParmCount();
     const Ref<IOTAEditView> view = GetEditView();
@@ -281,8 +278,8 @@ void TCodeCompletionManager::SyncEditParameters(IOTACodeInsightParameterList100&
         point->SetEditable(!SameText(name, "end"));
         points->AddPoint(point);
     }
-    if (FSyncEditNotifierIndex < 0)
-        FSyncEditNotifierIndex = sync->AddNotifier(New<TParameterSyncNotifier>(*this));
+    if (!FSyncEditNotifier.Added())
+        FSyncEditNotifier.Add(sync, New<TParameterSyncNotifier>(*this));
     block->SyncEditBlock(points);
 }
 

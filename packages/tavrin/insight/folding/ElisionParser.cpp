@@ -9,6 +9,7 @@
 #include "plugin-api/EditorServices.h"
 #include "plugin-api/ModuleNotifiers.h"
 #include "plugin-api/Modules.h"
+#include "plugin-api/NotifierSlot.h"
 #include "plugin-api/Services.h"
 #include "plugin-api/SourceEditor.h"
 #include "tavrin/editor-core/buffer/BufferAccess.h"
@@ -23,10 +24,10 @@
 #include "tavrin/insight/errors/ErrorInsite.h"
 #include "tavrin/projects/documents/BatchOpenClose.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
-#include "tavrin/services/parser/ParserThread.h"
 #include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/files/ReadAhead.h"
+#include "tavrin/services/parser/ParserThread.h"
 #include "tavrin/services/startup/IDETimerServices.h"
 
 namespace tavrin {
@@ -117,7 +118,7 @@ public:
 protected:
     void AfterConstruction() override {
         SetEditor(FModule->GetCurrentEditor());
-        FNotifierIndex = FModule->AddNotifier(Ref<IOTANotifier>(this));
+        FNotifier.Add(FModule, Ref<IOTANotifier>(this));
         FParser->AddModule(Ref<IElisionModule>(this));
     }
 
@@ -130,7 +131,7 @@ private:
     }
     void ClearErrorMarks();
 
-    int FNotifierIndex = -1;
+    TNotifierSlot<IOTAModule> FNotifier;
     Ref<IOTAModule> FModule;
     Ref<IOTAEditor> FEditor;
     Ref<IOTAModuleRegions> FModuleRegions;
@@ -326,8 +327,7 @@ void TElisionModule::Destroyed() {
         return;
     const Ref<IElisionModule> keep(this);
     std::scoped_lock lock(FLock);
-    if (FNotifierIndex >= 0)
-        FModule->RemoveNotifier(std::exchange(FNotifierIndex, -1));
+    FNotifier.Remove();
     FModule = nullptr;
     FModuleRegions = nullptr;
     FModuleErrors = nullptr;
@@ -451,7 +451,7 @@ public:
 
     void DockFormRefresh(INTAEditWindow&, TDockableForm&) override { FParser->SetActiveModule(nullptr); }
 
-    int NotifierIndex = -1;
+    TNotifierSlot<IOTAEditorServices> Notifier;
 
 protected:
     void BeforeDestruction() override {
@@ -537,15 +537,14 @@ void RegisterElisionParser() {
     if (Hooks || !services)
         return;
     Hooks = New<TElisionParserEditorHooks>();
-    Hooks->NotifierIndex = services->AddNotifier(Hooks);
+    Hooks->Notifier.Add(services, Hooks);
 }
 
 void UnregisterElisionParser() {
     MainFormWasShown = false;
     if (!Hooks)
         return;
-    if (const auto services = Service<IOTAEditorServices>())
-        services->RemoveNotifier(Hooks->NotifierIndex);
+    Hooks->Notifier.Remove();
     Hooks = nullptr;
 }
 

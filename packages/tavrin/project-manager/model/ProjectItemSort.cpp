@@ -7,6 +7,7 @@
 
 #include "base/Files.h"
 #include "base/IniFile.h"
+#include "plugin-api/NotifierSlot.h"
 #include "plugin-api/ProjectFileStorage.h"
 #include "plugin-api/Services.h"
 #include "tavrin/project-manager/model/ProjectMgr.h"
@@ -304,7 +305,7 @@ private:
 };
 
 Ref<TProjectSortOrderManager> Manager;
-int NotifierIndex = -1;
+TNotifierSlot<IOTAProjectFileStorage> StorageNotifier;
 
 }  // namespace
 
@@ -323,12 +324,11 @@ TCompareItems CompareProcOf(const Ref<IInterface>& project) {
 
 void InitProjectItemSort() {
     Manager = New<TProjectSortOrderManager>();
-    NotifierIndex = Service<IOTAProjectFileStorage>()->AddNotifier(Manager);
+    StorageNotifier.Add(Service<IOTAProjectFileStorage>(), Manager);
 }
 
 void DoneProjectItemSort() {
-    if (auto storage = Service<IOTAProjectFileStorage>())
-        storage->RemoveNotifier(std::exchange(NotifierIndex, -1));
+    StorageNotifier.Remove();
     Manager = nullptr;
 }
 

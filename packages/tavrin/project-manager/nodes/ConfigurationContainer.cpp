@@ -131,7 +131,7 @@ public:
     }
     void NotifierDestroyed() override {
         if (FNode)
-            FNode->FNotifierIndex = -1;
+            FNode->FNotifier.Forget();
     }
 
 private:
@@ -149,12 +149,11 @@ TBuildConfigContainer::TBuildConfigContainer(const TNodeInfo& info, Ref<IBuildCo
 
 void TBuildConfigContainer::AfterConstruction() {
     TStdContainer::AfterConstruction();
-    FNotifierIndex = FConfigurations->AddNotifier(New<TNotifier>(this));
+    FNotifier.Add(FConfigurations, New<TNotifier>(this));
 }
 
 void TBuildConfigContainer::StopListening() {
-    if (FNotifierIndex >= 0 && FConfigurations)
-        FConfigurations->RemoveNotifier(std::exchange(FNotifierIndex, -1));
+    FNotifier.Remove();
 }
 
 void TBuildConfigContainer::FreeReference() {

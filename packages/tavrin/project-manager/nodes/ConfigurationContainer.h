@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin-api/NotifierSlot.h"
 #include "tavrin/build/CompIntf.h"
 #include "tavrin/build/configurations/ConfigurationIntf.h"
 #include "tavrin/project-manager/nodes/FileContainers.h"
@@ -69,7 +70,7 @@ private:
     TItemContainer CreateChild(const Ref<IBuildConfiguration>& item);
     void AddNewOptionSet();
 
-    int FNotifierIndex = -1;
+    TNotifierSlot<IProjectBuildConfigurations> FNotifier;
 };
 
 /// "Build Configurations", for a project that has some:

@@ -74,10 +74,8 @@ void TNewPaletteItem::Paint(QPainter& painter, int x, int y, int iconSize) {
 
 void TToolPaletteNewItems::Start() {
     LoadItems();
-    if (auto services = Service<IOTAServices>())
-        FIDENotifierIndex = services->AddNotifier(Ref<IOTAIDENotifier>(this));
-    if (PaletteServices)
-        FPaletteNotifierIndex = PaletteServices->AddNotifier(Ref<IOTANotifier>(static_cast<IOTAPaletteNotifier*>(this)));
+    FIDENotifier.Add(Service<IOTAServices>(), Ref<IOTAIDENotifier>(this));
+    FPaletteNotifier.Add(PaletteServices, Ref<IOTANotifier>(static_cast<IOTAPaletteNotifier*>(this)));
     EnvironmentOptions().EvToolPaletteOptionsChanged.Add(this, [this] { ReloadItems(); });
     PackageUnloading().Add(this, [this](TLibraryModule& module) { ModuleUnloaded(module.FileName()); });
     FListening = true;
@@ -171,16 +169,8 @@ void TToolPaletteNewItems::RemoveNotifiers() {
         EnvironmentOptions().EvToolPaletteOptionsChanged.Remove(this);
         FListening = false;
     }
-    if (FIDENotifierIndex != -1) {
-        if (auto services = Service<IOTAServices>())
-            services->RemoveNotifier(FIDENotifierIndex);
-        FIDENotifierIndex = -1;
-    }
-    if (FPaletteNotifierIndex != -1) {
-        if (PaletteServices)
-            PaletteServices->RemoveNotifier(FPaletteNotifierIndex);
-        FPaletteNotifierIndex = -1;
-    }
+    FIDENotifier.Remove();
+    FPaletteNotifier.Remove();
 }
 
 void TToolPaletteNewItems::BeforeEndUpdate() {

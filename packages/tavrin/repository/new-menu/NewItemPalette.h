@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "plugin-api/GeneralServices.h"
 #include "plugin-api/IDENotifier.h"
+#include "plugin-api/NotifierSlot.h"
 #include "tavrin/designer/palette/PalMgr.h"
 
 namespace tavrin {
@@ -93,8 +95,8 @@ private:
     std::vector<QPixmap> FLargeImages;
     /// Null while it has put nothing into the palette.
     std::unique_ptr<std::vector<Ref<INewPaletteItem>>> FItemsList;
-    int FIDENotifierIndex = -1;
-    int FPaletteNotifierIndex = -1;
+    TNotifierSlot<IOTAServices> FIDENotifier;
+    TNotifierSlot<IOTAPaletteServices> FPaletteNotifier;
     int FUpdateCount = 0;
     bool FListening = false;
 };

@@ -23,13 +23,11 @@ void TCustomIDESourceModule::AfterConstruction() {
         for (const TImageList* images : ImageLists)
             services->AddImages(images);
     MergeIDEMenus(MainMenu);
-    if (FSourceModule)
-        FNotifierIndex = FSourceModule->AddNotifier(this);
+    FNotifier.Add(FSourceModule, this);
 }
 
 void TCustomIDESourceModule::BeforeDestruction() {
-    if (FSourceModule && FNotifierIndex >= 0)
-        FSourceModule->RemoveNotifier(std::exchange(FNotifierIndex, -1));
+    FNotifier.Remove();
 }
 
 void TCustomIDESourceModule::MergeIDEMenus(QMenuBar* menu) {

@@ -5,6 +5,8 @@
 #include "base/Event.h"
 #include "base/Interfaces.h"
 #include "plugin-api/ModuleNotifiers.h"
+#include "plugin-api/Modules.h"
+#include "plugin-api/NotifierSlot.h"
 
 class QMenuBar;
 
@@ -55,7 +57,7 @@ protected:
 private:
     bool FCheckOverwrite = false;
     Ref<IOTAModule> FSourceModule;
-    int FNotifierIndex = -1;
+    TNotifierSlot<IOTAModule> FNotifier;
 };
 
 /// The same, for extensions that only hook the events.

@@ -215,17 +215,14 @@ void TLocalFileHistoryProvider::Register() {
     if (!manager)
         return;
     FProviderIndex = manager->RegisterHistoryProvider(this);
-    FNotifierIndex = manager->AddNotifier(this);
+    FNotifier.Add(manager, this);
 }
 
 void TLocalFileHistoryProvider::Destroyed() {
-    const int notifier = std::exchange(FNotifierIndex, -1), provider = std::exchange(FProviderIndex, -1);
+    FNotifier.Remove();
+    const int provider = std::exchange(FProviderIndex, -1);
     const auto manager = Service<IOTAFileHistoryManager>();
-    if (!manager)
-        return;
-    if (notifier > -1)
-        manager->RemoveNotifier(notifier);
-    if (provider > -1)
+    if (manager && provider > -1)
         manager->UnregisterHistoryProvider(provider);
 }
 

@@ -9,6 +9,7 @@
 #include "base/Text.h"
 #include "plugin-api/FileHistory.h"
 #include "plugin-api/Modules.h"
+#include "plugin-api/NotifierSlot.h"
 #include "plugin-api/SourceEditor.h"
 
 /// The versions of a file that lie on the local disk: the saved file and the copies that saving keeps in the
@@ -98,7 +99,7 @@ public:
     void Register();
 
 private:
-    int FNotifierIndex = -1;
+    TNotifierSlot<IOTAFileHistoryManager> FNotifier;
     int FProviderIndex = -1;
     TLocalFileLabels FLocalFileLabels;
 };

@@ -13,6 +13,7 @@
 #include "plugin-api/MainWindowServices.h"
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/Modules.h"
+#include "plugin-api/NotifierSlot.h"
 #include "plugin-api/Personalities.h"
 #include "plugin-api/Services.h"
 #include "plugin-api/SourceEditor.h"
@@ -336,8 +337,7 @@ void TDefaultIDEInsightNotifier::RequestingItems(const Ref<IOTAIDEInsightService
         EnvPageManager->AddPages(*service);
 }
 
-void TViewUnitsIDEInsightNotifier::RequestingItems(const Ref<IOTAIDEInsightService>& service,
-                                                   const Ref<IInterface>&) {
+void TViewUnitsIDEInsightNotifier::RequestingItems(const Ref<IOTAIDEInsightService>& service, const Ref<IInterface>&) {
     if (!service)
         return;
     TViewUnitsViews views = FViews;
@@ -355,12 +355,12 @@ void TViewUnitsIDEInsightNotifier::RequestingItems(const Ref<IOTAIDEInsightServi
         if (project && personalities && personalities->PersonalityExists(project->GetPersonality())) {
             const std::string personality = project->GetPersonality();
             if (views.Has(TViewUnitsView::vuUnits))
-                if (const auto trait = Supports<IViewMenuUnitItemTrait>(personalities->FindTrait(
-                        personality, TInterfaceId::Of<IViewMenuUnitItemTrait>())))
+                if (const auto trait = Supports<IViewMenuUnitItemTrait>(
+                        personalities->FindTrait(personality, TInterfaceId::Of<IViewMenuUnitItemTrait>())))
                     units.merge(trait->GetViewFiles(*project));  // a file listed twice keeps its first name
             if (views.Has(TViewUnitsView::vuForms))
-                if (const auto trait = Supports<IViewMenuFormItemTrait>(personalities->FindTrait(
-                        personality, TInterfaceId::Of<IViewMenuFormItemTrait>())))
+                if (const auto trait = Supports<IViewMenuFormItemTrait>(
+                        personalities->FindTrait(personality, TInterfaceId::Of<IViewMenuFormItemTrait>())))
                     forms.merge(trait->GetViewForms(*project));
         }
         if (views.Has(TViewUnitsView::vuProjects))
@@ -377,7 +377,9 @@ namespace {
 struct TDefaultSources {
     TIDEInsightEnvPageManager EnvPages;
     Ref<TFAIComponentPaletteItemManager> Palette;
-    int Notifier = -1, ViewUnits = -1, Commands = -1, PaletteNotifier = -1;
+    TNotifierSlot<IOTAIDEInsightService> Notifier, ViewUnits;
+    TNotifierSlot<IOTAPaletteServices> PaletteNotifier;
+    int Commands = -1;
 };
 
 std::unique_ptr<TDefaultSources> DefaultSources;
@@ -393,12 +395,13 @@ void RegisterDefaultIDEInsights() {
     EnvPageManager = &DefaultSources->EnvPages;
     if (const auto palette = Service<IOTAPaletteServices>()) {
         DefaultSources->Palette = New<TFAIComponentPaletteItemManager>();
-        DefaultSources->PaletteNotifier = palette->AddNotifier(DefaultSources->Palette);
+        DefaultSources->PaletteNotifier.Add(palette, DefaultSources->Palette);
         PaletteManager = DefaultSources->Palette.Get();
     }
-    DefaultSources->Notifier = service->AddNotifier(New<TDefaultIDEInsightNotifier>());
-    DefaultSources->ViewUnits = service->AddNotifier(New<TViewUnitsIDEInsightNotifier>(
-        TViewUnitsViews{TViewUnitsView::vuUnits, TViewUnitsView::vuForms, TViewUnitsView::vuProjects}));
+    DefaultSources->Notifier.Add(service, New<TDefaultIDEInsightNotifier>());
+    DefaultSources->ViewUnits.Add(
+        service, New<TViewUnitsIDEInsightNotifier>(
+                     TViewUnitsViews{TViewUnitsView::vuUnits, TViewUnitsView::vuForms, TViewUnitsView::vuProjects}));
     if (const auto ide = Service<INTAServices>(); ide && ide->GetActionList())
         DefaultSources->Commands = lists->AddActionList(ide->GetActionList(), "", "");
 }
@@ -406,16 +409,15 @@ void RegisterDefaultIDEInsights() {
 void UnregisterDefaultIDEInsights() {
     if (!DefaultSources)
         return;
+    DefaultSources->Notifier.Remove();
+    DefaultSources->ViewUnits.Remove();
     if (const auto service = Service<IOTAIDEInsightService>()) {
-        service->RemoveNotifier(DefaultSources->Notifier);
-        service->RemoveNotifier(DefaultSources->ViewUnits);
         if (const auto lists = Supports<INTAIDEInsightService>(service))
             lists->RemoveActionList(DefaultSources->Commands);
         if (const auto category = service->GetCategory(sComponentPaletteCategory, false))
             category->ClearItems();
     }
-    if (const auto palette = Service<IOTAPaletteServices>(); palette && DefaultSources->PaletteNotifier >= 0)
-        palette->RemoveNotifier(DefaultSources->PaletteNotifier);
+    DefaultSources->PaletteNotifier.Remove();
     EnvPageManager = nullptr;
     PaletteManager = nullptr;
     DefaultSources.reset();
