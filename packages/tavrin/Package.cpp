@@ -203,7 +203,7 @@ constexpr TUnit Units[] = {
     // project-manager
     {"ProjectImages", InitProjectImages, DoneProjectImages},
     {"StandardMenus", InitStandardMenus, DoneStandardMenus},
-    {"ProjectMenuManager", nullptr, DoneProjectMenuManager},
+    {"ProjectMenuManager", InitProjectMenuManager, DoneProjectMenuManager},
     {"ContainerMgr", InitContainerMgr, DoneContainerMgr},
     {"HiddenRoot", InitProjectManager, DoneProjectManager},
     {"ProjectItemSort", InitProjectItemSort, DoneProjectItemSort},

@@ -178,8 +178,9 @@ TEST_F(ProjectMenus, AddInsAndToolsExtendThem) {
     };
     auto addIn = New<TAddIn>();
     ContainerManager().RegisterItemContainerCreator(addIn);
-    ProjectMenuManager().AddMenuItemCreatorNotifier(addIn);
-    ProjectMenuManager().RegisterProjectMenuManager(addIn);
+    const auto creators = Service<TProjectMenuManager>();
+    creators->AddMenuItemCreatorNotifier(addIn);
+    creators->RegisterProjectMenuManager(addIn);
 
     auto& project = Project("P", {"x.rc"});
     EXPECT_THAT(Popup({Node(project, "x.rc")}), StartsWith("Compile Script|Open|FileContainer of P|"));

@@ -1,14 +1,15 @@
 #pragma once
 
 #include "controls/VirtualTree.h"
+#include "tavrin/project-manager/menus/ProjectMenuManager.h"
 #include "tavrin/project-manager/menus/StandardMenus.h"
 #include "tavrin/project-manager/model/HiddenRoot.h"
 #include "tavrin/project-manager/model/ProjectMgr.h"
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
 #include "tavrin/project-manager/nodes/ProjectContainer.h"
+#include "tavrin/projects/project/ProjectEvents.h"
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/services/ui/ProjectImages.h"
-#include "tavrin/projects/project/ProjectEvents.h"
 #include "tests/tavrin/groups/Groups.h"
 
 namespace tavrin {
@@ -78,6 +79,7 @@ public:
 class TProjectManagerTest : public TGroupTest {
 protected:
     TProjectManagerTest() {
+        InitProjectMenuManager();
         InitStandardMenus();
         InitProjectManager();
         InitContainerMgr();
@@ -92,6 +94,7 @@ protected:
         DoneContainerMgr();
         DoneProjectManager();
         DoneProjectImages();
+        DoneProjectMenuManager();
     }
 
     /// Opens "name/name.tproj" in the group, and lists the files in it.

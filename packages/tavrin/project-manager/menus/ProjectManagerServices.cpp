@@ -21,10 +21,12 @@ public:
     }
     void RemoveMenuCreatorNotifier(int index) override { FMenuCreators.Remove(index); }
     int AddMenuItemCreatorNotifier(Ref<IOTAProjectMenuItemCreatorNotifier> notifier) override {
-        return ProjectMenuManager().AddMenuItemCreatorNotifier(notifier);
+        const auto creators = Service<TProjectMenuManager>();
+        return creators ? creators->AddMenuItemCreatorNotifier(notifier) : -1;
     }
     void RemoveMenuItemCreatorNotifier(int index) override {
-        ProjectMenuManager().RemoveMenuItemCreatorNotifier(index);
+        if (const auto creators = Service<TProjectMenuManager>())
+            creators->RemoveMenuItemCreatorNotifier(index);
     }
     Ref<IOTAProject> GetCurrentSelection(std::string& ident) override;
 
@@ -63,7 +65,8 @@ TEventBase::THandlerId CreatedHandler;
 
 void EndService() {
     if (auto ending = std::exchange(Instance, nullptr)) {
-        ProjectMenuManager().UnRegisterProjectMenuManager(ending);
+        if (const auto creators = Service<TProjectMenuManager>())
+            creators->UnRegisterProjectMenuManager(ending);
         ExtensionSlot.Remove();
     }
 }
@@ -75,7 +78,8 @@ void InitProjectManagerServices() {
         CreatedHandler = services->EvCreated.Add([] {
             Instance = New<TProjectManagerServices>();
             ExtensionSlot.Add(Instance);
-            ProjectMenuManager().RegisterProjectMenuManager(Instance);
+            if (const auto creators = Service<TProjectMenuManager>())
+                creators->RegisterProjectMenuManager(Instance);
             Service<IIDEServicesEvents>()->EvDestroying.Add(Instance.Get(), EndService);
         });
 }

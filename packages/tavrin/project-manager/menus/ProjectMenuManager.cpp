@@ -1,5 +1,7 @@
 #include "tavrin/project-manager/menus/ProjectMenuManager.h"
 
+#include "tavrin/services/IDEServices.h"
+
 namespace tavrin {
 
 void TProjectMenuManager::UnRegisterProjectMenuManager(const Ref<IPMMIdentification>& manager) {
@@ -23,13 +25,19 @@ void TProjectMenuManager::ModifyMenu(const Ref<IOTAProject>& project, TOTALocalM
         notifier->AddMenu(project, idents, menus, multiSelect);
 }
 
-TProjectMenuManager& ProjectMenuManager() {
-    static TProjectMenuManager manager;
-    return manager;
+namespace {
+
+TOTAExtensionSlot ManagerSlot;
+
+}  // namespace
+
+void InitProjectMenuManager() {
+    if (!ManagerSlot.Added())
+        ManagerSlot.Add(New<TProjectMenuManager>());
 }
 
 void DoneProjectMenuManager() {
-    ProjectMenuManager() = {};
+    ManagerSlot.Remove();
 }
 
 }  // namespace tavrin

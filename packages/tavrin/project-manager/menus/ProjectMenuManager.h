@@ -2,6 +2,7 @@
 
 #include "base/NotifierList.h"
 #include "plugin-api/ProjectMenus.h"
+#include "plugin-api/Services.h"
 
 class QAction;
 
@@ -22,8 +23,9 @@ struct IPMMCustomMenu : virtual IInterface {
                                   const Ref<IInterface>& node) = 0;
 };
 
-/// Those who extend the project manager's menus: with finished items, or with menu objects.
-class TProjectMenuManager {
+/// Those who extend the project manager's menus: with finished items, or with menu objects. The project manager
+/// offers it as `Service<TProjectMenuManager>()` from its start to its end.
+class TProjectMenuManager : public virtual IInterface {
 public:
     void RegisterProjectMenuManager(const Ref<IPMMIdentification>& manager) { FManagers.Add(manager); }
     void UnRegisterProjectMenuManager(const Ref<IPMMIdentification>& manager);
@@ -39,8 +41,8 @@ private:
     TNotifierList<IOTAProjectMenuItemCreatorNotifier> FNotifiers;
 };
 
-TProjectMenuManager& ProjectMenuManager();
-
+/// Offers a new manager; a second call does nothing.
+void InitProjectMenuManager();
 void DoneProjectMenuManager();
 
 }  // namespace tavrin

@@ -137,8 +137,9 @@ void TProjectManager::GetProjectManagerMenus(TOTALocalMenus& menus, bool) {
         AddSeparator(menus, 2000000);
         menus.push_back(PMMExplore);
     }
-    ProjectMenuManager().ModifyMenu(Supports<IOTAProject>(group.GetProjectGroup()), menus,
-                                    {"BaseContainer", GetPathName(), GroupKind}, true);
+    if (const auto creators = Service<TProjectMenuManager>())
+        creators->ModifyMenu(Supports<IOTAProject>(group.GetProjectGroup()), menus,
+                             {"BaseContainer", GetPathName(), GroupKind}, true);
 }
 
 void TProjectManager::DropFiles(const TStrings& files) {
@@ -165,9 +166,12 @@ void TProjectManager::AddStandardCommands(TMenu& menu, const Ref<IInterface>& no
     TOTALocalMenus menus;
     GetProjectManagerMenus(menus, false);
     CreateProjectManagerMenu(menu, std::move(menus), {this});
-    ProjectMenuManager().ModifyCustomMenu(menu, nullptr, GroupKind, node);
+    const auto creators = Service<TProjectMenuManager>();
+    if (!creators)
+        return;
+    creators->ModifyCustomMenu(menu, nullptr, GroupKind, node);
     if (MainProjectGroup().HasProjectGroup())
-        ProjectMenuManager().ModifyCustomMenu(menu, nullptr, MainProjectGroup().GetFileName(), node);
+        creators->ModifyCustomMenu(menu, nullptr, MainProjectGroup().GetFileName(), node);
 }
 
 void TProjectManager::HandleMultiSelectPopup(TMenu& menu, const TInterfaceArray& selection) {

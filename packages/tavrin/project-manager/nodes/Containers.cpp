@@ -14,11 +14,11 @@
 #include "tavrin/project-manager/nodes/ContainerIntf.h"
 #include "tavrin/project-manager/nodes/ContainerItemHash.h"
 #include "tavrin/projects/files/FileEntryWrappers.h"
-#include "tavrin/services/ui/ProjectImages.h"
 #include "tavrin/projects/groups/ProjectLists.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/services/BackgroundCompile.h"
+#include "tavrin/services/ui/ProjectImages.h"
 
 namespace tavrin {
 namespace {
@@ -319,7 +319,8 @@ TOTALocalMenus TStdContainer::GetProjectManagerMenuList(const TInterfaceArray& s
     GetProjectManagerMenus(menus, multiSelect);
     TStrings idents;
     NotifyMenuCreation(idents);
-    ProjectMenuManager().ModifyMenu(Supports<IOTAProject>(GetProject()), menus, idents, multiSelect);
+    if (const auto creators = Service<TProjectMenuManager>())
+        creators->ModifyMenu(Supports<IOTAProject>(GetProject()), menus, idents, multiSelect);
     return menus;
 }
 
@@ -338,12 +339,15 @@ void TStdContainer::GetCustomCommands(TMenu& menu, QAction* anchor, const Ref<II
 }
 
 void TStdContainer::ModifyCustomMenu(TMenu& menu, QAction* anchor, const Ref<IInterface>& node, const TStrings& keys) {
+    const auto creators = Service<TProjectMenuManager>();
+    if (!creators)
+        return;
     QAction* options = FindLocalCommand(PMMOptions->GetCaption(), menu);
     if (!options)
         options = FindLocalCommand(PMMEditLocalOpts->GetCaption(), menu);
     for (const auto& key : keys)
         if (!key.empty())
-            ProjectMenuManager().ModifyCustomMenu(menu, options ? options : anchor, key, node);
+            creators->ModifyCustomMenu(menu, options ? options : anchor, key, node);
 }
 
 void TStdContainer::AddToolsMenu(TMenu& menu, QAction* anchor) {

@@ -149,7 +149,8 @@ void BuildVersionControlSubMenu(TMenu& menu, const std::string& fileName) {
 
 void InitVersionControl() {
     ServiceSlot.Add(New<TVersionControlServices>());
-    MenuNotifierIndex = ProjectMenuManager().AddMenuItemCreatorNotifier(New<TVersionMenuNotifier>());
+    if (const auto creators = Service<TProjectMenuManager>())
+        MenuNotifierIndex = creators->AddMenuItemCreatorNotifier(New<TVersionMenuNotifier>());
     if (const auto services = Service<IIDEServicesEvents>())
         DestroyingHook = services->EvDestroying.Add([] {
             for (const auto& system : Systems)
@@ -160,7 +161,8 @@ void InitVersionControl() {
 void DoneVersionControl() {
     if (const auto services = Service<IIDEServicesEvents>())
         services->EvDestroying.Remove(DestroyingHook);
-    ProjectMenuManager().RemoveMenuItemCreatorNotifier(MenuNotifierIndex);
+    if (const auto creators = Service<TProjectMenuManager>())
+        creators->RemoveMenuItemCreatorNotifier(std::exchange(MenuNotifierIndex, -1));
     ServiceSlot.Remove();
     Systems.Clear();
 }
