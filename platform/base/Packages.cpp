@@ -378,15 +378,37 @@ TStrings LibraryRunPath(std::string_view fileName) {
     return folders;
 }
 
-bool HasPackageTable(std::string_view fileName) {
-    const std::string names = ReadElfSection(fileName, ".dynstr");
-    for (size_t start = 0; start < names.size();) {
-        const size_t end = std::min(names.find('\0', start), names.size());
-        if (std::string_view(names).substr(start, end - start) == "PackageUnits")
+bool HasPackageTable(std::string_view fileName) try {
+    // The names of a large library run to megabytes, and a start asks this of every design package: they are read
+    // a block at a time, each block searched with the end of the one before, rather than copied whole.
+    constexpr std::string_view Entry("\0PackageUnits\0", 14);
+    constexpr size_t BlockSize = 16 * 1024;
+    TFileStream file(fileName);
+    const TElfSections table = ReadElfSections(file);
+    const auto names = std::ranges::find(table.Sections, std::string_view(".dynstr"),
+                                         [&](const Elf64_Shdr& section) { return table.NameOf(section); });
+    if (names == table.Sections.end())
+        return false;
+    file.Seek(static_cast<int64_t>(names->sh_offset));
+    // The table starts with the empty name, and a name that the section's end cuts short counts as ended there.
+    std::string window(1, '\0');
+    for (size_t left = names->sh_size; left > 0;) {
+        const size_t count = std::min(left, BlockSize);
+        left -= count;
+        const size_t kept = window.size();
+        window.resize(kept + count);
+        file.ReadBuffer(window.data() + kept, count);
+        if (left == 0)
+            window.push_back('\0');
+        if (window.find(Entry) != std::string::npos)
             return true;
-        start = end + 1;
+        window.erase(0, window.size() - std::min(window.size(), Entry.size() - 1));
     }
     return false;
+} catch (const EStreamError&) {
+    CannotLoad(fileName, "The file is not a library for this machine, or it is damaged");
+} catch (const EOSError& error) {
+    CannotLoad(fileName, SysErrorMessage(error.ErrorCode()));
 }
 
 TPackageInformation TLibraryModule::Information() const {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <stdexcept>
@@ -224,6 +225,59 @@ TEST(Packages, ReadsFilesAheadIntoTheSystemsCacheWithoutMappingThemAndStopsWhenA
     EXPECT_TRUE(std::ranges::all_of(installed, [](const std::string& name) {
         return SameText(ExtractFileExt(name), ".qpl") || SameText(ExtractFileExt(name), ".so");
     }));
+}
+
+/// A library file that holds only a table of dynamic names: the names given, at the offset given.
+static std::string LibraryWithNames(std::string_view names, size_t offset) {
+    using namespace std::string_literals;
+    const std::string sectionNames = "\0.shstrtab\0.dynstr\0"s;
+    std::string file(offset, '\0');
+    file += names;
+    const size_t namesAt = file.size();
+    file += sectionNames;
+    Elf64_Ehdr header{};
+    std::memcpy(header.e_ident, ELFMAG, SELFMAG);
+    header.e_ident[EI_CLASS] = ELFCLASS64;
+    header.e_shoff = file.size();
+    header.e_shentsize = sizeof(Elf64_Shdr);
+    header.e_shnum = 3;
+    header.e_shstrndx = 1;
+    std::memcpy(file.data(), &header, sizeof header);
+    const Elf64_Shdr sections[3] = {
+        {},
+        {.sh_name = 1, .sh_type = SHT_STRTAB, .sh_offset = namesAt, .sh_size = sectionNames.size()},
+        {.sh_name = 11, .sh_type = SHT_STRTAB, .sh_offset = offset, .sh_size = names.size()}};
+    file.append(reinterpret_cast<const char*>(sections), sizeof sections);
+    return file;
+}
+
+TEST(Packages, FindsThePackageTableOfALibraryByItsNameWhereverTheNameLies) {
+    using namespace std::string_literals;
+    const TTempDirectory folder;
+    const std::string filler(16 * 1024 - 7, 'x');
+    const struct {
+        std::string Names;
+        bool Has;
+    } cases[] = {
+        {"\0Other\0PackageUnits\0"s, true},
+        // Across the blocks in which the names are read.
+        {"\0"s + filler + "\0PackageUnits\0"s, true},
+        // The last name, which the section's end cuts short.
+        {"\0Other\0PackageUnits"s, true},
+        {"\0MyPackageUnits\0PackageUnitsToo\0"s, false},
+        {"\0"s + filler + "\0MyPackageUnits\0"s, false},
+        {"", false},
+    };
+    for (const auto& [names, has] : cases) {
+        const std::string file = folder / "Package.qpl";
+        WriteFile(file, LibraryWithNames(names, 256));
+        EXPECT_EQ(HasPackageTable(file), has) << names.size();
+    }
+    const TLoadedSections base = Loaded("liborvo-base.so");
+    ASSERT_FALSE(base.FileName.empty());
+    EXPECT_FALSE(HasPackageTable(base.FileName));
+    WriteFile(folder / "Text.qpl", "not a library");
+    EXPECT_THROW(HasPackageTable(folder / "Text.qpl"), EPackageError);
 }
 
 TEST(Packages, ReadsTheLibrariesThatALibraryNeedsFromItsFile) {
