@@ -11,6 +11,7 @@
 #include "plugin-api/GeneralServices.h"
 #include "plugin-api/ModuleNotifiers.h"
 #include "plugin-api/Modules.h"
+#include "plugin-api/NotifierSlot.h"
 #include "plugin-api/Options.h"
 #include "plugin-api/Services.h"
 #include "plugin-api/StructureView.h"
@@ -37,8 +38,8 @@ class TContextCacheItem : public QObject {
 public:
     QPointer<QObject> ViewObject;
     Ref<IInterface> CachedContext;
-    /// -1 when no notifier is registered; a new entry's 0 goes with an empty context and is never removed.
-    int NotifierIndex = 0;
+    /// Watches the module of the context.
+    TNotifierSlot<IOTAModule> Notifier;
 };
 
 /// Forgets the module of a cache entry when the module goes.
@@ -48,7 +49,7 @@ public:
 
     void Destroyed() override {
         if (FEntry) {
-            FEntry->NotifierIndex = -1;
+            FEntry->Notifier.Forget();
             FEntry->CachedContext = nullptr;
         }
     }
@@ -96,9 +97,8 @@ protected:
 
 private:
     TContextCacheItem* GetContextCacheItem(const QObject* view) const {
-        const auto found = std::ranges::find_if(FCachedContexts, [&](const auto& entry) {
-            return entry->ViewObject == view;
-        });
+        const auto found =
+            std::ranges::find_if(FCachedContexts, [&](const auto& entry) { return entry->ViewObject == view; });
         return found == FCachedContexts.end() ? nullptr : found->get();
     }
     Ref<IInterface> GetCachedContext(const QObject* view) const {
@@ -106,12 +106,7 @@ private:
         return entry ? entry->CachedContext : nullptr;
     }
     void SetCachedContext(const Ref<IInterface>& context, QWidget* view);
-    static void RemoveNotifier(TContextCacheItem& entry) {
-        const auto module = tavrin::ContextToModule(entry.CachedContext);
-        if (module && entry.NotifierIndex > -1)
-            module->RemoveNotifier(entry.NotifierIndex);
-        entry.NotifierIndex = -1;
-    }
+    static void RemoveNotifier(TContextCacheItem& entry) { entry.Notifier.Remove(); }
     void FrameDestroyed(TContextCacheItem* entry) {
         entry->ViewObject = nullptr;
         RemoveNotifier(*entry);
@@ -172,11 +167,9 @@ void TFormEditorView::SetCachedContext(const Ref<IInterface>& context, QWidget* 
                 self->FrameDestroyed(entry);
         });
     }
-    if (tavrin::ContextToModule(entry->CachedContext))
-        RemoveNotifier(*entry);
+    RemoveNotifier(*entry);
     entry->CachedContext = context;
-    if (const auto module = tavrin::ContextToModule(context))
-        entry->NotifierIndex = module->AddNotifier(New<TModuleNotifier>(*entry));
+    entry->Notifier.Add(tavrin::ContextToModule(context), New<TModuleNotifier>(*entry));
 }
 
 /// Makes the wrapper of each root that a designer opens, and ends it when the root closes for good.
@@ -270,7 +263,8 @@ void TRootDesignerWrapper::HideDesigner() {
 }
 
 bool DesignsModule(IRoot& root, IOTAModule& module) {
-    if (const auto designerModule = root.GetModule(); designerModule && Supports<IDesignerModule>(&module) == designerModule)
+    if (const auto designerModule = root.GetModule();
+        designerModule && Supports<IDesignerModule>(&module) == designerModule)
         return true;
     // A unit and its form file share their path but for the extension.
     const std::string formFile = root.GetFileName();
