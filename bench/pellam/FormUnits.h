@@ -6,6 +6,7 @@
 #include "pellam/packages/modules/SarvikModule.h"
 #include "pellam/personality/registration/PasUpdaters.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/highlight/HighlightMgr.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/services/AppStrs.h"
@@ -29,6 +30,7 @@ public:
         InitPersonalityServices();
         InitFileFilters();
         InitDirectoryServices();
+        InitHighlightMgr();
         InitEditorBuffers();
         InitEditViews();
         InitSourceModule();
@@ -43,6 +45,7 @@ public:
         DoneSarvikModule();
         UnRegisterPascalUpdaters(TInterfaceId::Of<TPascalUpdaters>());
         DoneDirectoryServices();
+        DoneHighlightMgr();
         DoneFileFilters();
         DonePersonalityServices();
     }

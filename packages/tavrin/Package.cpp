@@ -175,7 +175,8 @@ constexpr TUnit Units[] = {
     {"WindowList", InitWindowList},
     {"Desktop", InitDesktop, DoneDesktop},
 
-    // The buffers must outlive the documents that own them.
+    // The buffers colour their text from their start, and must outlive the documents that own them.
+    {"HighlightMgr", InitHighlightMgr, DoneHighlightMgr},
     {"EditorBuffer", InitEditorBuffers, DoneEditorBuffers},
     {"EditView", InitEditViews, DoneEditViews},
 
@@ -263,7 +264,6 @@ constexpr TUnit Units[] = {
     {"CodeTemplates", InitCodeTemplates, DoneCodeTemplates},
 
     // insight
-    {"HighlightMgr", InitHighlightMgr, DoneHighlightMgr},
     {"CodCmplt", InitCodCmplt, DoneCodCmplt},
     {"CreateUpdaters", nullptr, DoneCreateUpdaters},
     {"ModuleExplorer", InitModuleExplorer, DoneModuleExplorer},

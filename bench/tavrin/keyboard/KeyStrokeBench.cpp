@@ -3,6 +3,7 @@
 #include "base/Environment.h"
 #include "tavrin/editor-core/highlight/HighlightMgr.h"
 #include "tavrin/editor-core/views/BufferPages.h"
+#include "tavrin/services/IDEServices.h"
 #include "tests/tavrin/keyboard/Keyboards.h"
 
 namespace {
@@ -59,9 +60,11 @@ BENCHMARK_CAPTURE(KeyToPixel, SelectWord, "Ctrl+Shift+Right", "Ctrl+Shift+Left")
 /// What opening a comment at the top costs below it: each line coloured from the class that the line above ends in.
 void ColourAllLines(benchmark::State& state, const char* language, std::string_view line) {
     UseTemporaryHome();
-    auto& manager = HighlightManager();
+    InitPersonalityServices();
+    InitHighlightMgr();
+    const auto manager = Service<THighlightManager>();
     const auto highlighter =
-        manager.GetHighlighter(manager.LookupHighlighter(Concat({"Quorvel.Highlighter.", language})));
+        manager->GetHighlighter(manager->LookupHighlighter(Concat({"Quorvel.Highlighter.", language})));
     std::vector<uint8_t> codes(line.size());
     for (auto _ : state) {
         uint8_t lineClass = 0;
@@ -72,6 +75,8 @@ void ColourAllLines(benchmark::State& state, const char* language, std::string_v
         benchmark::DoNotOptimize(codes.data());
     }
     state.SetItemsProcessed(state.iterations() * state.range());
+    DoneHighlightMgr();
+    DonePersonalityServices();
 }
 
 BENCHMARK_CAPTURE(ColourAllLines, Pascal, "Pascal", "  if Items[I].Name = 'first' then Inc(Total, $2A); // Counts")

@@ -7,6 +7,7 @@
 #include "tavrin/editor-core/buffer/BufferAccess.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/buffer/FormFilters.h"
+#include "tavrin/editor-core/highlight/HighlightMgr.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/kernel/EdTransfer.h"
 #include "tavrin/editor-core/views/EditView.h"
@@ -46,6 +47,7 @@ struct TBufferTest : testing::Test {
         InitPersonalityServices();
         InitFileFilters();
         RegisterSFMFilters();
+        InitHighlightMgr();
         InitEditorBuffers();
         InitEditViews();
         // What the editor offers at start-up: the plug-ins' face of a page.
@@ -57,6 +59,7 @@ struct TBufferTest : testing::Test {
         DoneOTAEditViews();
         DoneEditViews();
         DoneEditorBuffers();
+        DoneHighlightMgr();
         UnregisterSFMFilters();
         DoneFileFilters();
         DonePersonalityServices();

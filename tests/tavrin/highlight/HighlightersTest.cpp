@@ -7,16 +7,27 @@
 #include "tavrin/editor-core/highlight/HighlightMgr.h"
 #include "tavrin/editor-core/highlight/Highlighters.h"
 #include "tavrin/editor-core/kernel/EdProcs.h"
+#include "tavrin/services/IDEServices.h"
 
 using namespace tavrin;
 
 namespace {
 
+/// The IDE's highlighters, offered as at start-up, for the whole program.
+THighlightManager& Highlighters() {
+    static const Ref<THighlightManager> manager = [] {
+        InitPersonalityServices();
+        InitHighlightMgr();
+        return Service<THighlightManager>();
+    }();
+    return *manager;
+}
+
 /// One letter for each byte: blank, comment, reserved, identifier, symbol, string, number, float, octal, hex,
 /// character, preprocessor, illegal, assembler, plain text; then tag, attribute name, value, script.
 std::string Coloured(std::string_view language, std::string_view text) {
     constexpr std::string_view Letters = " cRi.snfohCP!a_?????TNVS";
-    auto& manager = HighlightManager();
+    auto& manager = Highlighters();
     const auto highlighter =
         manager.GetHighlighter(manager.LookupHighlighter(Concat({"Quorvel.Highlighter.", language})));
     TStrings lines;
@@ -80,9 +91,9 @@ TEST(Highlighters, GiveEveryByteOfAnyTextACode) {
     for (int round = 0; round < 3000; ++round) {
         std::string line(random() % 12, '\0');
         std::ranges::generate(line, [&] { return Alphabet.data()[random() % (Alphabet.size() + 1)]; });
-        for (int index = 0; index < HighlightManager().GetHighlighterCount(); ++index) {
+        for (int index = 0; index < Highlighters().GetHighlighterCount(); ++index) {
             std::vector<uint8_t> codes(line.size(), 255);
-            HighlightManager().GetHighlighter(index)->Tokenize(random() % 256, line, codes);
+            Highlighters().GetHighlighter(index)->Tokenize(random() % 256, line, codes);
             ASSERT_THAT(codes, testing::Each(testing::Ne(255))) << index << ": " << line;
         }
     }
@@ -93,7 +104,7 @@ TEST(HighlightManager, APlugInsHighlighterGoesWithItsPackageAndReturnsUnderTheSa
         TFailing() : TGenericHighlighter("Failing", "Failing") {}
         uint8_t Scan(uint8_t, TLineScanner&) override { throw std::runtime_error("fault"); }
     };
-    auto& manager = HighlightManager();
+    auto& manager = Highlighters();
     CurrentGroup = 7;
     manager.AddHighlighter(New<TFailing>());
     const uint8_t id = manager.GetSyntaxLangFromID("quorvel.highlighter.FAILING");
@@ -109,8 +120,8 @@ TEST(HighlightManager, APlugInsHighlighterGoesWithItsPackageAndReturnsUnderTheSa
 
 TEST(HighlightManager, SamplesShowTheirMarksOnTheRightLines) {
     for (uint8_t language : {slPascal, slCpp, slCSharp}) {
-        const auto preview = As<IOTAHighlighterPreview>(
-            HighlightManager().GetHighlighter(HighlightManager().LookupHighlighter(language)));
+        const auto preview =
+            As<IOTAHighlighterPreview>(Highlighters().GetHighlighter(Highlighters().LookupHighlighter(language)));
         EXPECT_THAT(SplitLines(preview->GetSampleText())[preview->GetMarkedLines().Error - 1],
                     testing::HasSubstr("Error line"));
     }

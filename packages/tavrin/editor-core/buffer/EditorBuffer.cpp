@@ -10,10 +10,10 @@
 #include "plugin-api/Services.h"
 #include "tavrin/editor-core/buffer/BufferAccess.h"
 #include "tavrin/editor-core/buffer/BufferEvents.h"
-#include "tavrin/editor-core/buffer/BufferList.h"
-#include "tavrin/editor-core/buffer/EditModule.h"
 #include "tavrin/editor-core/buffer/BufferFace.h"
+#include "tavrin/editor-core/buffer/BufferList.h"
 #include "tavrin/editor-core/buffer/BufferPage.h"
+#include "tavrin/editor-core/buffer/EditModule.h"
 #include "tavrin/editor-core/buffer/FormFilters.h"
 #include "tavrin/editor-core/highlight/HighlightMgr.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
@@ -23,12 +23,12 @@
 #include "tavrin/editor-core/marks/LineMarks.h"
 #include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
-#include "tavrin/services/IDEServices.h"
-#include "tavrin/services/parser/ParserThread.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/EditorStream.h"
 #include "tavrin/services/files/FileFilters.h"
 #include "tavrin/services/files/VirtFile.h"
+#include "tavrin/services/parser/ParserThread.h"
 #include "ui/Dialogs.h"
 
 namespace tavrin {
@@ -179,7 +179,8 @@ void TEditBuffer::ApplyOptions() {
     TEnvironmentOptions& options = EnvironmentOptions();
     // A file inside another is named "outer->ext".
     options.MoveToOptionsForFileType(ReplaceStr(FFileName, "->", "."));
-    FSyntaxLang = HighlightManager().GetSyntaxLangFromID(options.SyntaxHighlighterID.Value());
+    const auto highlighters = Service<THighlightManager>();
+    FSyntaxLang = highlighters ? highlighters->GetSyntaxLangFromID(options.SyntaxHighlighterID.Value()) : 0;
 
     const std::scoped_lock engine(EkCriticalSection);
     TEditorBuffer& text = *FEkView.Editor;

@@ -60,9 +60,8 @@ std::optional<TBufferReading> TLockedBuffer::Read() const {
         TTimeStamp FileDate;
     };
     // The pieces stay as they are however the buffer changes or ends: they are joined with the lock let go.
-    const auto taken = Reading<TTaken>([](TEditBuffer& buffer) {
-        return TTaken{buffer.RawSnapshot(), buffer.GetEditorFileDate()};
-    });
+    const auto taken =
+        Reading<TTaken>([](TEditBuffer& buffer) { return TTaken{buffer.RawSnapshot(), buffer.GetEditorFileDate()}; });
     if (!taken)
         return std::nullopt;
     TBufferReading reading{.FileDate = taken->FileDate};
@@ -77,9 +76,8 @@ std::optional<std::string> TLockedBuffer::Text() const {
 }
 
 std::optional<TBufferStatus> TLockedBuffer::Status() const {
-    return Reading<TBufferStatus>([](TEditBuffer& buffer) {
-        return TBufferStatus{buffer.GetEditorFileDate(), buffer.GetEditorFileSize()};
-    });
+    return Reading<TBufferStatus>(
+        [](TEditBuffer& buffer) { return TBufferStatus{buffer.GetEditorFileDate(), buffer.GetEditorFileSize()}; });
 }
 
 std::vector<TEditBuffer*> EditBufferList() {
@@ -137,8 +135,9 @@ void InitEditorBuffers() {
     InitEditorKernel();
     InitDebugMarks();
     InitEditBufferAges();
-    Highlighters = &HighlightManager();
-    HighlighterHook = Highlighters->HighlighterChanged.Add(RecolourBuffers);
+    Highlighters = Service<THighlightManager>();
+    if (Highlighters)
+        HighlighterHook = Highlighters->HighlighterChanged.Add(RecolourBuffers);
 }
 
 void DoneEditorBuffers() {

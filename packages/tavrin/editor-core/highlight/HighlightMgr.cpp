@@ -9,8 +9,10 @@
 namespace tavrin {
 namespace {
 
-Ref<THighlightManager> Manager;
 TOTAExtensionSlot ExtensionSlot;
+/// The syntax ids that the edit engine has given out, by id string: the engine keeps them for the whole run, so a
+/// manager made again gives an id string the id it had before. Main thread only.
+TTextMap<uint8_t> GivenSyntaxIDs;
 
 int IndexWhere(const auto& containers, const auto& matches) {
     const auto found = std::ranges::find_if(containers, [&](const auto& container) { return matches(*container); });
@@ -119,7 +121,9 @@ uint8_t THighlightManager::NewSyntaxID(std::string_view idString) const {
         for (const auto& container : *containers)
             if (SameText(container->IDString, idString))
                 return container->SyntaxID;
-    return EditKernel().EkMakeSyntaxID();
+    if (const auto given = GivenSyntaxIDs.find(std::string(idString)); given != GivenSyntaxIDs.end())
+        return given->second;
+    return GivenSyntaxIDs[std::string(idString)] = EditKernel().EkMakeSyntaxID();
 }
 
 void THighlightManager::RemoveGroup(int group) {
@@ -128,21 +132,16 @@ void THighlightManager::RemoveGroup(int group) {
             RemoveHighlighter(index);
 }
 
-THighlightManager& HighlightManager() {
-    if (!Manager) {
-        Manager = New<THighlightManager>();
-        RegisterBuiltInHighlighters(*Manager);
-    }
-    return *Manager;
-}
-
 void InitHighlightMgr() {
-    ExtensionSlot.Add(&HighlightManager());
+    if (ExtensionSlot.Added())
+        return;
+    const auto manager = New<THighlightManager>();
+    RegisterBuiltInHighlighters(*manager);
+    ExtensionSlot.Add(manager);
 }
 
 void DoneHighlightMgr() {
     ExtensionSlot.Remove();
-    Manager = nullptr;
 }
 
 }  // namespace tavrin

@@ -5,6 +5,7 @@
 
 #include "base/Event.h"
 #include "plugin-api/Highlighters.h"
+#include "plugin-api/Services.h"
 
 namespace tavrin {
 
@@ -43,9 +44,8 @@ private:
     TContainers FFreeContainerList;
 };
 
-/// Made on first use, with the built-in highlighters.
-THighlightManager& HighlightManager();
-
+/// Offers a manager with the built-in highlighters as `Service<THighlightManager>()`, which is also the plug-ins'
+/// highlight services, before the first buffer is made; a second call does nothing. Without it buffers are plain.
 void InitHighlightMgr();
 void DoneHighlightMgr();
 

@@ -48,7 +48,8 @@ void FillWithSample(TEkView& view, const Ref<IOTAHighlighter>& highlighter) {
     ClearAllElisions(view);
     TMemoryStream text(preview->GetSampleText());
     ReadFromStream(view, text);
-    SetSyntaxHilighter(view, HighlightManager().GetSyntaxLangFromID(highlighter->GetIDString()));
+    SetSyntaxHilighter(view,
+                       As<THighlightManager>(QuorvelIDEServices)->GetSyntaxLangFromID(highlighter->GetIDString()));
 
     const TOTAPreviewLines marked = preview->GetMarkedLines();
     for (const auto& [line, flags] : MarkFlags)
@@ -144,8 +145,9 @@ private:
             FElements->setCurrentIndex(std::max(AttributeToElement(std::max(element, ofLine)), 0));
         });
 
-        for (int index = 0; index < HighlightManager().GetHighlighterCount(); ++index) {
-            const auto highlighter = HighlightManager().GetHighlighter(index);
+        const auto highlighters = As<THighlightManager>(QuorvelIDEServices);
+        for (int index = 0; index < highlighters->GetHighlighterCount(); ++index) {
+            const auto highlighter = highlighters->GetHighlighter(index);
             if (const auto preview = Supports<IOTAHighlighterPreview>(highlighter)) {
                 FPreviews->AddTab(preview->GetDisplayName());
                 FHighlighters.push_back(highlighter);

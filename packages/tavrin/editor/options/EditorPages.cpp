@@ -188,8 +188,8 @@ public:
                             {FieldLabel(d, "eoTabRack"), History("eoTabRack", "hlTabStops", FOptions.TabStops)}},
                        Stretch()});
 
-        for (int index = 0; index < HighlightManager().GetHighlighterCount(); ++index)
-            FHighlighters->addItem(ToQt(HighlightManager().GetHighlighter(index)->GetName()));
+        for (int index = 0; index < Highlighters().GetHighlighterCount(); ++index)
+            FHighlighters->addItem(ToQt(Highlighters().GetHighlighter(index)->GetName()));
         FillTypes(std::max(FOptions.EditorSourceOptions.KeyIndex(), 0));
 
         EnableWith(highlight, {FHighlighters});
@@ -197,7 +197,7 @@ public:
         Connect(smartTab, &QCheckBox::clicked, this, [this](bool on) { Exclude(on, FOptions.UseTabCharacter); });
         Connect(FTypes, &QComboBox::activated, this, &TEditorSourceOptionsPg::SelectType);
         Connect(FHighlighters, &QComboBox::activated, this,
-                [this](int index) { Type()->SetSyntaxHighlighter(HighlightManager().GetHighlighter(index)); });
+                [this](int index) { Type()->SetSyntaxHighlighter(Highlighters().GetHighlighter(index)); });
         OnShow.Add([this] { SelectType(FTypes->currentIndex()); });  // Opening a file makes its type the current one.
         OnAccept([this] { FOptions.EditorSourceOptions.SavePropValues(); });
     }
@@ -209,6 +209,7 @@ private:
     }
 
     Ref<IOTAEditOptions> Type() const { return FServices->GetEditOptionsIndex(FTypes->currentIndex()); }
+    THighlightManager& Highlighters() const { return *FHighlighterList; }
 
     void FillTypes(int selected) {
         TStrings names;
@@ -225,7 +226,7 @@ private:
         const bool isDefault = SameText(Type()->GetOptionsIDString(), DefaultSourceOptionID);
         FExtensions->setEnabled(!isDefault);
         FDelete->setEnabled(!isDefault);
-        FHighlighters->setCurrentIndex(HighlightManager().LookupHighlighter(FOptions.SyntaxHighlighterID.Value()));
+        FHighlighters->setCurrentIndex(Highlighters().LookupHighlighter(FOptions.SyntaxHighlighterID.Value()));
     }
 
     void NewType() {
@@ -253,6 +254,7 @@ private:
 
     TEnvironmentOptions& FOptions = EnvironmentOptions();
     const Ref<IOTAEditorServices> FServices = Service<IOTAEditorServices>();
+    const Ref<THighlightManager> FHighlighterList = As<THighlightManager>(QuorvelIDEServices);
     QComboBox* FTypes = ComboBox("cmbxSourceFileType");
     QComboBox* FHighlighters = ComboBox("cmbxSyntaxHighlighter");
     QComboBox* FExtensions = History("eoHighlightExts", "hlSyntaxExtensions", FOptions.FileExtensions);

@@ -74,7 +74,10 @@ public:
     int GetBlockIndent() override { return Get(&E::BlockIndent); }
     void SetBlockIndent(int indent) override { Set(&E::BlockIndent, indent); }
     Ref<IOTAHighlighter> GetSyntaxHighlighter() override {
-        return HighlightManager().GetHighlighter(HighlightManager().LookupHighlighter(Get(&E::SyntaxHighlighterID)));
+        const auto highlighters = Service<THighlightManager>();
+        return highlighters
+                   ? highlighters->GetHighlighter(highlighters->LookupHighlighter(Get(&E::SyntaxHighlighterID)))
+                   : nullptr;
     }
     void SetSyntaxHighlighter(const Ref<IOTAHighlighter>& highlighter) override {
         Set(&E::SyntaxHighlighterID, highlighter ? highlighter->GetIDString() : "");
@@ -163,6 +166,5 @@ private:
 Ref<IOTAEditOptions> NewOTAEditOptions(int index) {
     return New<TOTAEditOptions>(index);
 }
-
 
 }  // namespace tavrin

@@ -43,17 +43,21 @@ std::string TopBufferFileName() {
 Ref<IOTAHighlighter> TopViewHighlighter() {
     const Ref<IOTAEditorServices> editors = Service<IOTAEditorServices>();
     const TEditView* view = editors ? TEditView::Of(editors->GetTopView()) : nullptr;
-    if (!view)
+    const auto highlighters = Service<THighlightManager>();
+    if (!view || !highlighters)
         return nullptr;
-    const int index = HighlightManager().LookupHighlighter(view->GetSyntaxLang());
-    return index >= 0 ? HighlightManager().GetHighlighter(index) : nullptr;
+    const int index = highlighters->LookupHighlighter(view->GetSyntaxLang());
+    return index >= 0 ? highlighters->GetHighlighter(index) : nullptr;
 }
 
 /// Paints one row's texts with the fonts and colours that its state asks for.
 class TRowPainter {
 public:
     TRowPainter(QPainter& canvas, bool doDraw, bool drawingHintText, bool greyed)
-        : FCanvas(canvas), FDoDraw(doDraw), FHint(drawingHintText), FGreyed(greyed),
+        : FCanvas(canvas),
+          FDoDraw(doDraw),
+          FHint(drawingHintText),
+          FGreyed(greyed),
           FSelected(canvas.pen().color() == QApplication::palette().color(QPalette::HighlightedText)) {}
 
     bool Selected() const { return FSelected; }
@@ -151,8 +155,8 @@ void DrawText(QRect& rect, QPainter& canvas, bool doDraw, bool drawingHintText, 
 }
 
 void DrawText(QRect& rect, QPainter& canvas, bool doDraw, bool drawingHintText, std::string_view classText,
-              std::string_view text, std::string_view typeText, std::string_view extraText, bool greyed,
-              int classWidth, int typeAttribute) {
+              std::string_view text, std::string_view typeText, std::string_view extraText, bool greyed, int classWidth,
+              int typeAttribute) {
     FitEditorFont(rect);
     int maxBottom = rect.bottom();
     canvas.save();
