@@ -71,6 +71,17 @@ struct ToolPaletteJourney : Journey {
         services->EndUpdate();
     }
 
+    /// A package that loads registers a component in a category of its own, which fills the palette again.
+    static void PackageRegisters(const char* name) {
+        auto services = Service<IOTAPaletteServices>();
+        services->BeginUpdate();
+        auto group = services->GetBaseGroup()->AddGroup("Late", "");
+        Ref<IOTABasePaletteItem> item = New<TComponentItem>(name, std::string("Test.") + name);
+        group->AddItem(item);
+        services->ItemAdded(group, item);
+        services->EndUpdate();
+    }
+
     static TToolForm& OpenPalette() {
         Menu("ViewToolPaletteItem");
         TToolForm& form = *ToolForm();
@@ -355,6 +366,65 @@ TEST_F(ToolPaletteJourney, APluginChangesItemsWhileTheUserPicksAndSearches) {
         EXPECT_EQ(form.CurrentFilter(), "");
         EXPECT_EQ(services->GetSelectedTool(), nullptr);
         EXPECT_TRUE(form.actnSelector->isChecked());
+    });
+}
+
+TEST_F(ToolPaletteJourney, AToolThatTheUserPickedIsStillPickedAfterAPackagesLoadHasFilledThePaletteAgain) {
+    Run({"-NS"}, [&] {
+        AddComponents();
+        TToolForm& form = OpenPalette();
+        TCategoryButtons& palette = form.Palette();
+        WaitFor([&] { return palette.CategoryCount() == 2; });
+        auto services = Service<IOTAPaletteServices>();
+        auto picked = [&] { return services->GetSelectedTool() ? services->GetSelectedTool()->GetName() : ""; };
+
+        // Picked, the tool is still the designers' after the load, for one drop.
+        Click(palette, "TLabel");
+        PackageRegisters("TLate");
+        EXPECT_EQ(Buttons(palette), "Standard(TButton [TLabel] TEdit) Additional(TBitBtn TSpeedButton) Late(TLate)");
+        EXPECT_EQ(picked(), "TLabel");
+        EXPECT_FALSE(form.actnSelector->isChecked());
+        services->SetSelectedTool(nullptr);
+        EXPECT_EQ(picked(), "");
+        EXPECT_TRUE(form.actnSelector->isChecked());
+
+        // Picked with Shift, it stays picked for every drop after the load too.
+        QTest::mouseClick(palette.viewport(), Qt::LeftButton, Qt::ShiftModifier, At(palette, "TEdit"));
+        PackageRegisters("TLater");
+        EXPECT_TRUE(form.ToolLocked());
+        services->SetSelectedTool(nullptr);
+        services->SetSelectedTool(nullptr);
+        EXPECT_EQ(picked(), "TEdit");
+        EXPECT_EQ(Buttons(palette),
+                  "Standard(TButton TLabel [TEdit]) Additional(TBitBtn TSpeedButton) Late(TLate TLater)");
+
+        // Among a search's matches, the one that the user picked, not the first, is picked after the load.
+        QTest::mouseClick(&Get<QToolButton>("tbSelector"), Qt::LeftButton);
+        palette.setFocus();
+        Type("bu");
+        WaitFor([&] { return form.CurrentFilter() == "bu"; });
+        Click(palette, "TSpeedButton");
+        PackageRegisters("TLatest");
+        EXPECT_EQ(form.CurrentFilter(), "bu");
+        EXPECT_EQ(Buttons(palette), "Standard(TButton) Additional([TSpeedButton])");
+        EXPECT_EQ(picked(), "TSpeedButton");
+
+        // A tool whose item the load takes away is gone: the arrow is picked.
+        form.FilterEdit().setFocus();
+        Press("Escape");
+        ASSERT_EQ(form.CurrentFilter(), "");
+        Click(palette, "TLate");
+        {
+            const TPaletteUpdate update;
+            auto late = services->GetBaseGroup()->FindItemGroup("Test.TLate");
+            auto item = late->FindItem("Test.TLate", false);
+            late->RemoveItem("Test.TLate", false);
+            services->ItemRemoved(late, item);
+            PackageRegisters("TLast");
+        }
+        EXPECT_EQ(picked(), "");
+        EXPECT_TRUE(form.actnSelector->isChecked());
+        EXPECT_EQ(palette.SelectedButton(), nullptr);
     });
 }
 
@@ -847,16 +917,6 @@ TEST_F(ToolPaletteJourney, WhatTheUserChangesWhileAPackageRegistersIsKeptWhenThe
 }
 
 TEST_F(ToolPaletteJourney, ACategoryTheUserAddsStaysWhileEmptyAsPackagesLoadAndAfterARestart) {
-    // A package that loads registers a component, which fills the palette again.
-    auto packageRegisters = [](const char* name) {
-        auto services = Service<IOTAPaletteServices>();
-        services->BeginUpdate();
-        auto group = services->GetBaseGroup()->AddGroup("Late", "");
-        Ref<IOTABasePaletteItem> item = New<TComponentItem>(name, std::string("Test.") + name);
-        group->AddItem(item);
-        services->ItemAdded(group, item);
-        services->EndUpdate();
-    };
     Run({"-NS"}, [&] {
         AddComponents();
         TCategoryButtons& palette = OpenPalette().Palette();
@@ -869,14 +929,14 @@ TEST_F(ToolPaletteJourney, ACategoryTheUserAddsStaysWhileEmptyAsPackagesLoadAndA
             Choose(RightClick(palette, At(palette, "TEdit")), "NewCategory1");
             WaitForDialogs();
         }
-        packageRegisters("TLate");
+        PackageRegisters("TLate");
         EXPECT_EQ(Buttons(palette),
                   "Standard(TButton TLabel TEdit) Additional(TBitBtn TSpeedButton) Mine() [Gone]() Late(TLate)");
 
         // The menu acts on the category that it was opened over, though a package's load fills the palette anew
         // meanwhile.
         TMenu& menu = RightClick(palette, AtHeader(palette, "Gone"));
-        packageRegisters("TLater");
+        PackageRegisters("TLater");
         Choose(menu, "actnRemoveCategory1");
         EXPECT_EQ(Buttons(palette),
                   "Standard(TButton TLabel TEdit) Additional(TBitBtn TSpeedButton) Mine() Late(TLate TLater)");
@@ -884,7 +944,7 @@ TEST_F(ToolPaletteJourney, ACategoryTheUserAddsStaysWhileEmptyAsPackagesLoadAndA
         // A caption being edited keeps what the user types though a package loads meanwhile, whose component shows
         // once the edit has ended.
         Choose(RightClick(palette, AtHeader(palette, "Mine")), "mnuRenameCategory");
-        packageRegisters("TLatest");
+        PackageRegisters("TLatest");
         Rename(palette, "Ours");
         EXPECT_EQ(Buttons(palette),
                   "Standard(TButton TLabel TEdit) Additional(TBitBtn TSpeedButton) Ours() Late(TLate TLater TLatest)");

@@ -370,13 +370,20 @@ void TToolForm::BeginUpdate() {
         FFilterInUpdate = FCurrentFilter.empty() ? QString() : FFilterEdit->text();
         // The category that the user selected is selected again by the reload, which a package's load brings.
         FLastSelectedCategory = SelectedCategoryCaption();
+        // So is the tool that the user picked, by its item's id, and with it whether it stays for several drops:
+        // removing the search drops the selected button and the focus, before they could be noted.
+        const std::string focused = ButtonItemId(FPalette->FocusedButton());
+        const std::string picked = ButtonItemId(FPalette->SelectedButton());
+        const bool locked = FToolLocked && !picked.empty();
         RemoveCurrentFilter();
         FCurrentLayout->SetDirty(false);
         FPalette->BeginUpdate();
         if (!FLastPaletteState.empty())
             FSavedScrollPos[FLastPaletteState] = FPalette->ScrollPosition();
-        FLastFocusedItem = ButtonItemId(FPalette->FocusedButton());
-        FLastSelectedItem = ButtonItemId(FPalette->SelectedButton());
+        FLastFocusedItem = focused;
+        FLastSelectedItem = picked;
+        FPickedInUpdate = picked;
+        FLockedInUpdate = locked;
     }
     ++FUpdateCount;
 }
@@ -407,6 +414,32 @@ void TToolForm::EndUpdate() {
         SetCurrentFilter(LowerCase(FromQt(text)));
         FFilterEdit->setText(text);
         FFilterEdit->setCursorPosition(text.size());
+    }
+    RepickTool();
+}
+
+void TToolForm::RepickTool() {
+    const std::string picked = std::exchange(FPickedInUpdate, {});
+    const bool locked = std::exchange(FLockedInUpdate, false);
+    // A tool that the reload did not find again is gone from the palette: the arrow is what stays picked.
+    FLastSelectedItem.clear();
+    if (picked.empty())
+        return;
+    TButtonItem* button = nullptr;
+    for (int index = 0; index < FPalette->CategoryCount() && !button; ++index)
+        for (auto& candidate : FPalette->Category(index).Items)
+            if (ButtonItemId(candidate.get()) == picked) {
+                button = candidate.get();
+                break;
+            }
+    if (!button)
+        return;
+    // The search shown again over the new items selects its first match, which need not be the picked tool.
+    if (FPalette->SelectedButton() != button)
+        FPalette->SetSelectedButton(button);
+    if (locked != FToolLocked) {
+        FToolLocked = locked;
+        FPalette->viewport()->update();
     }
 }
 
@@ -497,10 +530,16 @@ void TToolForm::SelectorExecute() {
 }
 
 void TToolForm::SelectedToolChanged(const Ref<IOTABasePaletteItem>& item) {
+    // What is picked while an update is open is what the update's end picks again.
+    const bool inUpdate = FUpdateCount > 0 && !FEndingUpdate;
     if (item) {
+        const std::string id = item->GetIDString();
+        if (inUpdate) {
+            FPickedInUpdate = FLastSelectedItem = id;
+            FLockedInUpdate = false;
+        }
         if (ItemOf(FPalette->SelectedButton()) == item)
             return;
-        const std::string id = item->GetIDString();
         for (int index = 0; index < FPalette->CategoryCount(); ++index)
             for (auto& button : FPalette->Category(index).Items)
                 if (auto own = ItemOf(button.get()); own && SameText(own->GetIDString(), id)) {
@@ -514,10 +553,15 @@ void TToolForm::SelectedToolChanged(const Ref<IOTABasePaletteItem>& item) {
         FPalServices->SetSelectedTool(ItemOf(FPalette->SelectedButton()));
         return;
     }
+    // A tool picked for several drops stays picked for after the update, as it does outside one.
+    if (FLockedInUpdate && inUpdate)
+        return;
     FPalette->SetSelectedButton(nullptr);
     if (!FEndingUpdate) {
         FLastFocusedItem = FLastSelectedItem;
         FLastSelectedItem.clear();
+        FPickedInUpdate.clear();
+        FLockedInUpdate = false;
     }
 }
 

@@ -162,6 +162,8 @@ private:
     void ForgetButtons();
     /// The caption edit that the reload waited for is over.
     void EditEnded();
+    /// After an update's reload: the tool picked as it began is picked again while the palette still shows it.
+    void RepickTool();
     /// Empty while a button is selected, or nothing.
     std::string SelectedCategoryCaption() const;
 
@@ -197,6 +199,9 @@ private:
     std::string FLastFocusedItem;
     std::string FLastSelectedItem;
     std::string FLastSelectedCategory;
+    /// The tool that was picked as an update began, and whether for several drops: picked again once it ends.
+    std::string FPickedInUpdate;
+    bool FLockedInUpdate = false;
     std::map<std::string, int> FSavedScrollPos;
     std::string FLastPaletteState;
     bool FLoading = false;
