@@ -18,7 +18,9 @@ public:
 
     Ref<ISource> GetSource() override { return this; }
     std::string GetText(int position, int count) override {
-        return Text.substr(std::min<size_t>(position, Text.size()), count);
+        std::string piece = Text.substr(std::min<size_t>(position, Text.size()), count);
+        BytesRead += piece.size();
+        return piece;
     }
 
     Ref<IReader> GetReader() override { return this; }
@@ -34,11 +36,18 @@ public:
     void SaveTo(std::string_view fileName) override { WriteFile(fileName, Text); }
     void ShowSource(int position) override { ShownPos = position; }
     void ShowText(int, int position) override { ShownPos = position; }
+    void ShowTextIndented(int top, int position, int columns) override {
+        ShowText(top, position);
+        ShownColumns = columns;
+    }
 
     std::string Text, FileName;
     bool ReadOnly = false;
     int UndoSteps = 0;
     std::optional<int> ShownPos;
+    int ShownColumns = 0;
+    /// By GetText, the reader's only way to the text.
+    size_t BytesRead = 0;
 
 private:
     class TWriter : public IWriter {

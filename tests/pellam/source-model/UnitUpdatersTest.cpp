@@ -105,6 +105,29 @@ TEST(FormUpdater, FollowsTheDesigner) {
         });
 }
 
+TEST(FormUpdater, ShowsAMethodIndentedOnTheEmptyLineOfANewBodyFromThatLineAlone) {
+    TButtonInfo button;
+    const std::string tail = "\n{" + std::string(1 << 20, ' ') + "}";
+    const auto module = New<TTextModule>(std::string(Source) + tail);
+    const auto updater = FormUpdaterOf(module);
+    updater->InsertMethod("BClick", button);
+    const struct {
+        std::string_view method;
+        std::string_view line;
+        int columns;
+    } cases[] = {{"BClick", "\nend;", 2}, {"AClick", "end;\n", 0}};
+    for (const auto& [method, line, columns] : cases) {
+        module->ShownPos.reset();
+        ASSERT_TRUE(updater->MethodExists(method));  // The parse after the insertion reads the whole text.
+        module->BytesRead = 0;
+        updater->ShowMethod(method);
+        ASSERT_TRUE(module->ShownPos) << method;
+        EXPECT_EQ(module->Text.substr(*module->ShownPos, line.size()), line) << method;
+        EXPECT_EQ(module->ShownColumns, columns) << method;
+        EXPECT_LT(module->BytesRead, 1000u) << method;
+    }
+}
+
 TEST(FormUpdater, RefusesAnErrorInItsOwnSectionOnly) {
     TButtonInfo button;
     const auto module = New<TTextModule>(ReplaceStr(Source, "C: TEdit;", "C TEdit;"));

@@ -17,6 +17,23 @@ namespace {
 constexpr int FormClassHelp = 5115, DuplicateMemberHelp = 5145;
 constexpr std::string_view InheritedBody = "\r\nbegin\r\n  inherited;\r\n\r\nend;\r\n\r\n";
 
+/// Whether `position` starts a line that holds nothing but blanks, read from that line alone.
+bool StartsBlankLine(IReader& reader, int position) {
+    constexpr int PieceSize = 256;
+    if (position > 0) {
+        const std::string before = reader.GetText(position - 1, 1);
+        if (before != "\n" && before != "\r" && !before.empty())
+            return false;
+    }
+    for (int at = position;; at += PieceSize) {
+        const std::string piece = reader.GetText(at, PieceSize);
+        if (const size_t first = piece.find_first_not_of(" \t"); first != piece.npos)
+            return piece[first] == '\r' || piece[first] == '\n';
+        if (piece.size() < PieceSize)
+            return true;
+    }
+}
+
 }  // namespace
 
 TPascalFormUpdater::TPascalFormUpdater(Ref<TPascalClassManager> classManager, std::string_view formName)
@@ -195,11 +212,7 @@ void TPascalFormUpdater::ShowMethod(std::string_view name) {
         return;
     const int position = method->SourcePos();
     // On the empty line of a new body the caret stands where the first statement goes.
-    const std::string text = ReadAllText(*FSource->GetReader());
-    const size_t place = std::min<size_t>(position, text.size());
-    const size_t lineEnd = std::min(text.find_first_of("\r\n", place), text.size());
-    const bool lineStart = place == 0 || text[place - 1] == '\n' || text[place - 1] == '\r';
-    const bool empty = lineStart && text.find_first_not_of(" \t", place) >= lineEnd;
+    const bool empty = StartsBlankLine(*FSource->GetReader(), position);
     const int columns = empty ? static_cast<int>(FSource->Indent(1).size()) : 0;
     FSource->ShowTextIndented(method->Signature().CodePos, position, columns);
 }
