@@ -63,6 +63,25 @@ TEST(CodeManager, ReadsTheHeaderAndTheFormDirective) {
     EXPECT_EQ(manager->HasForm(TStrings{"sfm"}), "sfm");
 }
 
+TEST(CodeManager, LooksForTheFormDirectiveWithoutJoiningATextInPieces) {
+    // A buffer in pieces, which shares no block and joins them into one when asked for the whole text.
+    struct TPiecedModule : TTextModule {
+        using TTextModule::TTextModule;
+        std::shared_ptr<const std::string> SharedText() override {
+            ++Joins;
+            return std::make_shared<const std::string>(Text);
+        }
+        std::shared_ptr<const std::string> SharedBlock() override { return nullptr; }
+        int Joins = 0;
+    };
+    for (const std::string_view directive : {"", "{$R *.sfm}"}) {
+        const auto module = New<TPiecedModule>("unit A; " + std::string(3 << 20, ' ') + std::string(directive));
+        const auto manager = New<TPascalCodeManager>(module, TModuleTarget::Unit);
+        EXPECT_EQ(manager->HasForm(TStrings{"sfm"}), directive.empty() ? "" : "sfm");
+        EXPECT_EQ(module->Joins, 0) << directive;
+    }
+}
+
 TEST(CodeManager, FindsTheNameBehindALongCommentOrAcrossWhatItReadsFirst) {
     for (const size_t lead : {size_t{16380}, size_t{40'000}}) {
         const TMarkedSource source("{" + std::string(lead, ' ') + "} unit Vendor.Strings; interface end.");

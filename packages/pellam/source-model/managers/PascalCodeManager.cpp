@@ -105,10 +105,11 @@ bool MayHoldResourceDirective(IReader& reader) {
                 return true;
         return false;
     };
-    // The scan that follows a {$R takes the same block, so sharing it costs no more than the pieces would.
+    // The scan that follows a {$R takes the same block, so sharing it costs no more than the pieces would. A text in
+    // pieces is not joined for this look: its pieces are read one at a time.
     if (const std::string* held = reader.HeldText())
         return opensDirective(*held);
-    if (const auto shared = reader.SharedText())
+    if (const auto shared = reader.SharedBlock())
         return opensDirective(*shared);
     // The last two bytes of a piece may begin a directive that the next one ends.
     std::string carried;
