@@ -74,11 +74,26 @@ TEST(CodeManager, LooksForTheFormDirectiveWithoutJoiningATextInPieces) {
         std::shared_ptr<const std::string> SharedBlock() override { return nullptr; }
         int Joins = 0;
     };
-    for (const std::string_view directive : {"", "{$R *.sfm}"}) {
-        const auto module = New<TPiecedModule>("unit A; " + std::string(3 << 20, ' ') + std::string(directive));
+    const std::string lines = ReplaceStr(std::string(8 << 20, ' '), std::string(80, ' '), std::string(79, ' ') + "\n");
+    const struct {
+        std::string text;
+        std::string_view form;
+        TStrings extensions;
+        size_t mostRead;
+    } cases[] = {
+        {"unit A; " + lines, "", {}, SIZE_MAX},
+        {"unit A; " + lines + "{$R *.sfm} {*.mfm}", "sfm", {".mfm"}, SIZE_MAX},
+        // The scan for the directive reads no further than the lines that hold it.
+        {"unit A;\nimplementation\n{$R *.sfm} {*.mfm}\nuses B;\n" + lines, "sfm", {".mfm"}, 3 << 20},
+    };
+    for (const auto& [text, form, extensions, mostRead] : cases) {
+        const auto module = New<TPiecedModule>(text);
         const auto manager = New<TPascalCodeManager>(module, TModuleTarget::Unit);
-        EXPECT_EQ(manager->HasForm(TStrings{"sfm"}), directive.empty() ? "" : "sfm");
-        EXPECT_EQ(module->Joins, 0) << directive;
+        module->BytesRead = 0;
+        EXPECT_EQ(manager->HasForm(TStrings{"sfm"}), form);
+        EXPECT_EQ(manager->GetAdditionalFileExt(), extensions);
+        EXPECT_EQ(module->Joins, 0) << form;
+        EXPECT_LE(module->BytesRead, mostRead) << form;
     }
 }
 

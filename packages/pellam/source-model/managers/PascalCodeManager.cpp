@@ -138,6 +138,21 @@ std::string FindFormDirective(TPascalScanner& scanner, std::span<const std::stri
     return {};
 }
 
+/// What `scan` finds from the start of the source, read as far as it goes: the first lines of a text in pieces, and
+/// some four times as many while the scan runs into their end, rather than a copy of all of a large unit.
+template <class TScan>
+auto ScanFromTheStart(const Ref<ISource>& source, TScan scan) {
+    TPascalToDoScanner scanner;
+    scanner.StartScannerAtStart(source);
+    for (;;) {
+        auto found = scan(scanner);
+        if (!scanner.RanIntoCut())
+            return found;
+        scanner.StopScanner();
+        scanner.StartScannerFurther(source);
+    }
+}
+
 }  // namespace
 
 bool IsPascalUnitFile(std::string_view fileName) {
@@ -293,23 +308,20 @@ std::string TPascalCodeManager::FindModuleName() const {
 std::string TPascalCodeManager::HasForm(std::span<const std::string> extensions) const {
     if (!MayHoldResourceDirective(*FSource->GetReader()))
         return {};
-    TPascalToDoScanner scanner;
-    scanner.StartScanner(FSource);
-    return FindFormDirective(scanner, extensions);
+    return ScanFromTheStart(FSource, [&](TPascalScanner& scanner) { return FindFormDirective(scanner, extensions); });
 }
 
 TStrings TPascalCodeManager::GetAdditionalFileExt() const {
     if (!MayHoldResourceDirective(*FSource->GetReader()))
         return {};
-    TPascalToDoScanner scanner;
-    scanner.StartScanner(FSource);
-    if (FindFormDirective(scanner, TStrings{"sfm", "cfm"}).empty())
-        return {};
-
-    TStrings extensions;
-    while (scanner.NextTokenComment() == tk::Comment && scanner.TokenText().starts_with("{*."))
-        extensions.push_back(Trim(scanner.GetCommentText().substr(1)));
-    return extensions;
+    return ScanFromTheStart(FSource, [](TPascalScanner& scanner) {
+        TStrings extensions;
+        if (FindFormDirective(scanner, TStrings{"sfm", "cfm"}).empty())
+            return extensions;
+        while (scanner.NextTokenComment() == tk::Comment && scanner.TokenText().starts_with("{*."))
+            extensions.push_back(Trim(scanner.GetCommentText().substr(1)));
+        return extensions;
+    });
 }
 
 }  // namespace pellam
