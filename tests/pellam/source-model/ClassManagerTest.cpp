@@ -72,6 +72,11 @@ TEST(CodeManager, LooksForTheFormDirectiveWithoutJoiningATextInPieces) {
             return std::make_shared<const std::string>(Text);
         }
         std::shared_ptr<const std::string> SharedBlock() override { return nullptr; }
+        bool VisitText(const std::function<void(std::string_view)>& visit) override {
+            for (size_t at = 0; at < Text.size(); at += 4099)
+                visit(std::string_view(Text).substr(at, 4099));
+            return true;
+        }
         int Joins = 0;
     };
     const std::string lines = ReplaceStr(std::string(8 << 20, ' '), std::string(80, ' '), std::string(79, ' ') + "\n");
@@ -81,7 +86,8 @@ TEST(CodeManager, LooksForTheFormDirectiveWithoutJoiningATextInPieces) {
         TStrings extensions;
         size_t mostRead;
     } cases[] = {
-        {"unit A; " + lines, "", {}, SIZE_MAX},
+        // A text without one is looked at in place, and not read.
+        {"unit A; " + lines, "", {}, 0},
         {"unit A; " + lines + "{$R *.sfm} {*.mfm}", "sfm", {".mfm"}, SIZE_MAX},
         // The scan for the directive reads no further than the lines that hold it.
         {"unit A;\nimplementation\n{$R *.sfm} {*.mfm}\nuses B;\n" + lines, "sfm", {".mfm"}, 3 << 20},

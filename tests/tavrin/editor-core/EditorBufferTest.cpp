@@ -324,6 +324,14 @@ TEST_F(EditorBuffer, AReaderJoinsTheTextForCodeInsightButNotForAScan) {
     EXPECT_EQ(reader()->SharedBlock(), nullptr);
     EXPECT_EQ(reader()->SharedBlock(), nullptr) << "Asking for a scan joins nothing";
     EXPECT_EQ(ReadAllText(*reader()), "{ x }" + text + "end.\n");
+    std::string visited;
+    int pieces = 0;
+    EXPECT_TRUE(reader()->VisitText([&](std::string_view piece) {
+        visited += piece;
+        ++pieces;
+    })) << "A scan may look at the pieces in place";
+    EXPECT_EQ(visited, "{ x }" + text + "end.\n");
+    EXPECT_GT(pieces, 1);
     const std::shared_ptr<const std::string> joined = reader()->SharedText();
     ASSERT_TRUE(joined);
     EXPECT_NE(joined, held);

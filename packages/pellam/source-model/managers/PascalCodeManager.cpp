@@ -106,23 +106,34 @@ bool MayHoldResourceDirective(IReader& reader) {
         return false;
     };
     // The scan that follows a {$R takes the same block, so sharing it costs no more than the pieces would. A text in
-    // pieces is not joined for this look: its pieces are read one at a time.
+    // pieces is not joined for this look: its pieces are looked at in place, or read one at a time.
     if (const std::string* held = reader.HeldText())
         return opensDirective(*held);
     if (const auto shared = reader.SharedBlock())
         return opensDirective(*shared);
     // The last two bytes of a piece may begin a directive that the next one ends.
     std::string carried;
+    bool opened = false;
+    const auto lookAt = [&](std::string_view piece) {
+        const std::string junction = carried + std::string(piece.substr(0, 2));
+        opened = opened || opensDirective(junction) || opensDirective(piece);
+        carried = piece.size() >= 2 ? std::string(piece.substr(piece.size() - 2))
+                                    : junction.substr(junction.size() - std::min<size_t>(junction.size(), 2));
+    };
+    // A buffer in pieces is looked at in place.
+    if (reader.VisitText([&](std::string_view piece) {
+            if (!opened)
+                lookAt(piece);
+        }))
+        return opened;
     for (int position = 0;;) {
         const std::string piece = reader.GetText(position, PieceSize);
         if (piece.empty())
             return false;
         position += static_cast<int>(piece.size());
-        const std::string junction = carried + piece.substr(0, 2);
-        if (opensDirective(junction) || opensDirective(piece))
+        lookAt(piece);
+        if (opened)
             return true;
-        carried = piece.size() >= 2 ? piece.substr(piece.size() - 2)
-                                    : junction.substr(junction.size() - std::min<size_t>(junction.size(), 2));
     }
 }
 

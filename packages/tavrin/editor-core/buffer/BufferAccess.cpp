@@ -54,6 +54,16 @@ std::shared_ptr<const std::string> TEditReader::SharedBlock() {
     return buffer->Text().Whole();
 }
 
+bool TEditReader::VisitText(const std::function<void(std::string_view piece)>& visit) {
+    const std::scoped_lock engine(EkCriticalSection);
+    const auto buffer = FText.lock();
+    if (!buffer || FModificationCount != BufferModificationCount)
+        throw EAbort();
+    const TTextStore& text = buffer->Text();
+    text.Write(0, text.Size(), visit);
+    return true;
+}
+
 TEditWriter::TEditWriter(IWrittenBuffer& buffer, bool undoable) : FBuffer(&buffer), FUndoable(undoable) {}
 
 void TEditWriter::BeforeDestruction() {

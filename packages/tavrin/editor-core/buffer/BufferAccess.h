@@ -29,6 +29,8 @@ public:
     std::shared_ptr<const std::string> SharedText() override;
     /// On any thread, only where the text is in one block already.
     std::shared_ptr<const std::string> SharedBlock() override;
+    /// On any thread; the buffer is locked during the visit, so `visit` neither waits nor reads the buffer again.
+    bool VisitText(const std::function<void(std::string_view piece)>& visit) override;
 
 private:
     std::weak_ptr<TEditorBuffer> FText;

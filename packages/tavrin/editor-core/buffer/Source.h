@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,13 @@ struct IReader : virtual IInterface {
     /// pieces answers null rather than joining them into a new block, which would stay beside the old one for as
     /// long as anybody else holds that.
     virtual std::shared_ptr<const std::string> SharedBlock() { return SharedText(); }
+    /// Hands the whole text to `visit` in the pieces that the reader keeps it in, in their order and in place, and
+    /// answers true; a reader that has no pieces to hand answers false and visits nothing. The pieces stay valid only
+    /// during their visit.
+    virtual bool VisitText(const std::function<void(std::string_view piece)>& visit) {
+        (void)visit;
+        return false;
+    }
 };
 
 /// One pass over the text, from its start. Positions are those before the first change, and one that has been passed
