@@ -152,6 +152,30 @@ TEST_F(DocModule, SaveAsKeepsTheExtensionAndGoesBackWhenItFails) {
     EXPECT_EQ(FindDocModule(Folder / "Unit1.pas"), nullptr);
 }
 
+TEST_F(DocModule, AKindOfDocumentCanAskForANameAtEverySaveAndProposeOneOfItsOwn) {
+    struct TProposing : TTextDocument {
+        TProposing(std::string fileName, std::string proposed)
+            : TTextDocument(std::move(fileName)), Proposed(std::move(proposed)) {}
+        std::string GetSaveFileName() override { return Proposed; }
+        bool MustPromptForSaveName() override { return true; }
+        std::string Proposed;
+    };
+    WriteFile(Folder / "a.txt", "old");
+    auto* module = NewModule<TProposing>(Folder / "a.txt", Folder / "Proposed.txt");
+    module->Type("text");
+    std::string proposed;
+    OnNextDialog([&](QWidget& dialog) {
+        auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
+        proposed = edit->text().toStdString();
+        edit->setText(QString::fromStdString(Folder / "b.txt"));
+        static_cast<QDialog&>(dialog).accept();
+    });
+    EXPECT_TRUE(module->Save(false, true));
+    EXPECT_EQ(proposed, "Proposed.txt");
+    EXPECT_EQ(ReadFile(Folder / "b.txt"), "text");
+    EXPECT_EQ(ReadFile(Folder / "a.txt"), "old");
+}
+
 TEST_F(DocModule, RenamingMovesTheFileButNeverOverAnother) {
     auto* module = Open("a.txt");
     WriteFile(Folder / "taken.txt", "theirs");

@@ -41,7 +41,7 @@ public:
         WriteEditorStream(FFileName, FDisk, age, FDiskAge, [this](TStream& stream) { stream.Write(Text); });
     }
     void Rename(const std::string& newFileName) override {
-        Renaming().InOwners(newFileName);
+        RenameInOwner(newFileName);
         FFileName = newFileName;
         TDocModule::Rename(newFileName);
     }

@@ -42,11 +42,17 @@ struct FileHist : TDocumentTest {
 };
 
 TEST_F(FileHist, KeepsTheLastFewThatExistWithoutRepeats) {
+    struct TKeptOut : TTextDocument {
+        using TTextDocument::TTextDocument;
+        bool CanAddClosedFile() override { return false; }
+    };
     ClosedFileList.SetCapacity(3);
     for (const char* name : {"a", "b", "c", "b", "d"})
         Open(name)->Close(true);
     Open("unlisted")->Close(false);
     NewModule<TTextDocument>(Folder / "missing")->Close(true);
+    WriteFile(Folder / "kept-out", "old");
+    NewModule<TKeptOut>(Folder / "kept-out")->Close(true);
     EXPECT_THAT(Names(), ElementsAre("d", "b", "c"));
 }
 

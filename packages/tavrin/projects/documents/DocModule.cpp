@@ -66,7 +66,7 @@ TDocModule* FindDocModule(std::string_view fileName, const TDocModule* owner) {
     if (fileName.empty())
         return nullptr;
     auto matches = [&](TDocModule* module) {
-        return module->ModuleIs(fileName) && (!owner || module->Owners().Has(owner));
+        return module->ModuleIs(fileName) && (!owner || module->IsOwnedBy(owner));
     };
     std::string key(fileName);
     if (auto known = ModuleNameIndex.find(key); known != ModuleNameIndex.end()) {
@@ -146,7 +146,7 @@ void TDocModule::AfterConstruction() {
     ModuleHandlerGauntlet.RunGauntlet(*this);
     FCreator = nullptr;
     NotifyFileOpened();
-    FOwners.AttachOnce();
+    AttachToOwners();
     SendServiceEvent(&IModuleEvents::EvModuleCreated, this);
 }
 
@@ -367,13 +367,14 @@ void TModuleClosing::Close(bool canAddToClosedList) {
                     return;
                 if (!saved)
                     self->Open();
-                else
-                    self->FRelease.FreeClosed();
+                else if (self->GetCanFree())
+                    self->WalkDependencies(TWalkAction::Free);
             });
         UpdateModuleDisplay();
         return;
     }
-    FModule.FRelease.FreeClosed();
+    if (FModule.GetCanFree())
+        FModule.WalkDependencies(TWalkAction::Free);
 }
 
 }  // namespace tavrin

@@ -83,8 +83,6 @@ public:
     void TakeBack();
     /// Puts the state back once, as the document first shows.
     void Restore();
-    /// Whether the document may have an entry: it is named, and on the disk.
-    bool CanAdd() const;
 
 private:
     TDocModule& FModule;
@@ -187,6 +185,9 @@ private:
     bool FFreedOnceSaved = false;
 };
 
+/// What a walk over the documents released together does with each.
+enum class TWalkAction { Free, GoDormant };
+
 /// How a closed document is let go: it is freed once no open document depends on it, with the closed documents
 /// that are released together with it; a form that goes dormant is let go the same way; and the side files that go
 /// when a document is thrown away. A part of `TDocModule`, reached through `TDocModule::Release`; its work is in
@@ -199,9 +200,6 @@ public:
 
     /// No document that must be closed before this one can be freed is open.
     bool CanFree() const;
-    /// Frees the closed document, now or when the last document that depends on it closes, and those closed ones
-    /// that are released together with it.
-    void FreeClosed() { Walk(TWalkAction::Free); }
     /// Hides the form, and releases it as soon as no open document depends on it. False while it is going dormant
     /// already, or when the designer's changes could not be written into the source.
     bool GoDormant();
@@ -212,12 +210,11 @@ public:
     void AddCleanupExtensions(const TStrings& extensions);
     void DeleteSideFiles();
 
-private:
-    enum class TWalkAction { Free, GoDormant };
-
-    /// Once no open document depends on this one: those closed (or going dormant) that are released with it.
+    /// Those closed (or going dormant) that are released with this document, this one first: each that can be
+    /// freed is freed (or its form released).
     void Walk(TWalkAction action);
 
+private:
     TDocModule& FModule;
     TStrings FCleanupExtensions;
     bool FGoingDormant = false;
@@ -312,6 +309,9 @@ public:
     /// Answers whether it was one.
     bool RemoveOwner(const TDocModule* owner) { return FOwners.Remove(owner); }
     bool IsOwned() const { return FOwners.Count() > 0; }
+    bool IsOwnedBy(const TDocModule* module) const { return FOwners.Has(module); }
+    /// Once: lets every open project that lists the file become an owner.
+    void AttachToOwners() { FOwners.AttachOnce(); }
 
     // Changes
 
@@ -343,6 +343,8 @@ public:
     const TModuleSaves& Saves() const { return FSaves; }
     bool AllowSave();
     virtual std::string GetSaveFilter();
+    /// The name that Save As proposes.
+    virtual std::string GetSaveFileName() { return GetFileName(); }
     virtual std::string GetSaveFileDirectory();
     /// Answers true once after each change on disk.
     virtual bool CheckFileDate();
@@ -359,6 +361,13 @@ public:
     void RenameModule(std::string_view newFileName) { FRenaming.Rename(newFileName); }
     /// How it takes a new name.
     TModuleRenaming& Renaming() { return FRenaming; }
+    /// The full name for one that the user typed in place of `oldFileName`, one of the module's files; nothing when
+    /// it is the old one or the user declines.
+    std::optional<std::string> ExpandRenameFileName(std::string_view oldFileName, std::string_view newFileName) {
+        return FRenaming.Expand(oldFileName, newFileName);
+    }
+    /// Has the projects that list the module follow it; aborts when none of them could.
+    void RenameInOwner(const std::string& newFileName) { FRenaming.InOwners(newFileName); }
     /// Rename, with the notifications around it.
     virtual void DoRename(const std::string& newFileName);
     /// Changes the name in memory only.
@@ -404,6 +413,8 @@ public:
     /// save fails). Closing many at once, or with SavesWaitForTheDisk set, waits for the disk instead.
     virtual void Close(bool canAddToClosedList) { FClosing.Close(canAddToClosedList); }
     virtual bool SaveAndClose() { return FClosing.SaveAndClose(); }
+    /// Whether closing it may put it into the reopen list: it is named, and on the disk.
+    virtual bool CanAddClosedFile();
     virtual bool CheckLinks() { return true; }
     /// Those that must be closed before this one can be freed.
     virtual TDocModules GetDependentModules() { return {}; }
@@ -411,6 +422,11 @@ public:
     virtual TDocModules GetModuleDependencies() { return {}; }
     /// How it is let go once closed, and its form once dormant.
     TModuleRelease& Release() { return FRelease; }
+    /// No module that must be closed before this one can be freed is open.
+    bool GetCanFree() const { return FRelease.CanFree(); }
+    /// Frees (or lets the forms go of) the closed (or dormant) modules released together with this one, each that
+    /// can be freed. Asked only once this one can be.
+    void WalkDependencies(TWalkAction action) { FRelease.Walk(action); }
     /// The side files that go when the module is thrown away.
     void AddCleanupExtensions(const TStrings& extensions) { FRelease.AddCleanupExtensions(extensions); }
     virtual void PerformModuleCleanup() { FRelease.DeleteSideFiles(); }
@@ -455,6 +471,8 @@ protected:
     void RestoreModule() { FClosedFile.Restore(); }
     virtual void MakeFormDormant() { FRelease.FormReleased(); }
 
+    /// Whether a save asks for a name even when none was asked for.
+    virtual bool MustPromptForSaveName() { return IsUnnamed; }
     /// The files that saving under this name would write.
     virtual TStrings GetOverwriteFiles(std::string_view fileName);
     /// Whether Save As may take the name; asks about files that exist.

@@ -9,7 +9,7 @@ TModuleClosedFile::TModuleClosedFile(TDocModule& module) : FModule(module) {}
 TModuleClosedFile::~TModuleClosedFile() = default;
 
 void TModuleClosedFile::Record() {
-    if (!FModule.GetFileSystem() || !FModule.GetFileSystemId().empty() || !CanAdd())
+    if (!FModule.GetFileSystem() || !FModule.GetFileSystemId().empty() || !FModule.CanAddClosedFile())
         return;
     TClosedFileList& list = ClosedListFor(FModule.GetIsProject());
     // An entry that is there already was made while the module still had its views.
@@ -27,7 +27,7 @@ void TModuleClosedFile::Record() {
 }
 
 void TModuleClosedFile::TakeBack() {
-    if (!CanAdd())
+    if (!FModule.CanAddClosedFile())
         return;
     auto entry = ClosedListFor(FModule.GetIsProject()).Extract(FModule.GetReopenFileName());
     if (entry) {
@@ -37,8 +37,8 @@ void TModuleClosedFile::TakeBack() {
     FEntry = std::move(entry);
 }
 
-bool TModuleClosedFile::CanAdd() const {
-    return !FModule.IsUnnamed && FileExists(FModule.GetFileName());
+bool TDocModule::CanAddClosedFile() {
+    return !IsUnnamed && FileExists(GetFileName());
 }
 
 void TModuleClosedFile::Restore() {

@@ -228,7 +228,7 @@ Ref<ICustomProject> TCodeIDocModule::GetActiveOwnerProject() {
     TDocModule* active = ActiveProjectModule();
     if (!active || GetOwnerCount() == 0)
         return nullptr;
-    return Supports<ICustomProject>(FModule->Owners().Has(active) ? active : FModule->Owners().List().front());
+    return Supports<ICustomProject>(FModule->IsOwnedBy(active) ? active : FModule->Owners().List().front());
 }
 
 void TCodeIDocModule::AddToProject(Ref<ICustomProject> project) {

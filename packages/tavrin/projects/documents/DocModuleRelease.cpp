@@ -41,18 +41,17 @@ bool TModuleRelease::GoDormant() {
         return false;
     FModule.HideForm();
     FGoingDormant = true;
-    Walk(TWalkAction::GoDormant);
+    if (CanFree())
+        Walk(TWalkAction::GoDormant);
     return true;
 }
 
 void TModuleRelease::Walk(TWalkAction action) {
-    if (!CanFree())
-        return;
     TDocModules reached = Reach(&FModule, &TDocModule::GetModuleDependencies, [=](TDocModule* module) {
         return action == TWalkAction::Free ? module->IsClosed : module->FRelease.FGoingDormant;
     });
     for (const auto& module : std::vector<TWeak<TDocModule>>(reached.begin(), reached.end())) {
-        if (!module || !module->FRelease.CanFree())
+        if (!module || !module->GetCanFree())
             continue;
         if (action == TWalkAction::Free)
             module->Free();

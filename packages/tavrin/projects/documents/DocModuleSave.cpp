@@ -68,7 +68,7 @@ bool TDocModule::Save(bool changeName, bool forceSave) {
     }
 
     std::optional<std::string> newName;
-    if (changeName || IsUnnamed) {
+    if (changeName || MustPromptForSaveName()) {
         if (!CancelBackgroundCompile(true))
             return false;
         newName = FSaves.AskFileName();
@@ -94,7 +94,7 @@ bool TDocModule::Save(bool changeName, bool forceSave) {
 
 bool TModuleClosing::SaveAndClose() {
     if (GetBackgroundCompileActive() && !FModule.GetIsProject() && !FModule.GetIsProjectGroup() &&
-        FModule.AllowSave() && FModule.GetModified() && FModule.IsUnnamed)
+        FModule.AllowSave() && FModule.GetModified() && FModule.MustPromptForSaveName())
         return SaveOnceBuilt();
     return FModule.Save(false, false) && Finish(false);
 }
@@ -142,10 +142,10 @@ bool TDocModule::CheckOverwrite(std::string_view fileName, std::string_view dial
 std::string TDocModule::GetSaveFileDirectory() {
     TDocModules owners = FOwners.List();
     if (!IsUnnamed || !std::ranges::all_of(owners, &TDocModule::IsUnnamed))
-        return ExtractFilePath(GetFileName());
+        return ExtractFilePath(GetSaveFileName());
     if (!GetIsProject() && !owners.empty() && owners.front()->GetIsProject())
         return owners.front()->GetSaveFileDirectory();
-    return DirectoryServices ? DirectoryServices->GetSaveFileDirectory() : ExtractFilePath(GetFileName());
+    return DirectoryServices ? DirectoryServices->GetSaveFileDirectory() : ExtractFilePath(GetSaveFileName());
 }
 
 }  // namespace tavrin

@@ -110,7 +110,7 @@ void TModuleSaves::Write(const std::optional<std::string>& newName) {
 }
 
 std::optional<std::string> TModuleSaves::AskFileName() {
-    std::string proposed = FModule.GetFileName(), moduleName = FModule.GetModuleName();
+    std::string proposed = FModule.GetSaveFileName(), moduleName = FModule.GetModuleName();
     TFileDialog dialog{.Title = moduleName.empty() ? "" : Format("Save %s As", moduleName),
                        .Filter = FModule.GetSaveFilter(),
                        .InitialDir = FModule.GetSaveFileDirectory(),

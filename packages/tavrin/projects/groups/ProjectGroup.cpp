@@ -80,7 +80,7 @@ void TProjectGroup::BeforeDestruction() {
     // A group that can be reopened stands for its projects in that list.
     TClosedFileList closedBefore = SaveClosedProjectFiles();
     CloseProjects();
-    if (ClosedFile().CanAdd())
+    if (CanAddClosedFile())
         SetClosedProjectFiles(std::move(closedBefore));
     TBaseProject::BeforeDestruction();
 }

@@ -121,7 +121,7 @@ void TSourceModule::Initialize() {
         OpenCreatedFiles(*FOrigin->Creator);
     } else {
         OpenSourceBuffer(FOrigin->FileName, FOrigin->FileSystem, FOrigin->Existing);
-        Owners().AttachOnce();
+        AttachToOwners();
     }
     FOnDisk = FOrigin->Creator ? FOrigin->Creator->GetExisting() : FOrigin->Existing;
     LoadEditorViews(GetModuleIntf(), !FOnDisk, FOrigin->Creator);
@@ -404,7 +404,7 @@ void TSourceModule::ReloadFile() {
 void TSourceModule::Rename(const std::string& newFileName) {
     const std::string oldFileName = GetFileName();
     WithRenameNotices(*GetModuleIntf(), newFileName, [&] {
-        Renaming().InOwners(newFileName);
+        RenameInOwner(newFileName);
         for (TEditBuffer* buffer : GetSourceBuffers()) {
             if (buffer == GetMainSource())
                 RenameBuffer(*buffer, newFileName);
@@ -422,7 +422,7 @@ void TSourceModule::RenameFile(const std::string& oldFileName, const std::string
         return;
     if (buffer == GetMainSource())
         return Rename(newFileName);
-    auto expanded = Renaming().Expand(oldFileName, newFileName);
+    auto expanded = ExpandRenameFileName(oldFileName, newFileName);
     if (!expanded)
         return;
     WithRenameNotices(*GetModuleIntf(), *expanded, [&] {
