@@ -201,6 +201,30 @@ TEST_F(DocModule, IsFreedWithTheLastModuleThatDependsOnIt) {
     EXPECT_TRUE(ModuleList().empty());
 }
 
+TEST_F(DocModule, AFormGoesDormantOnceAndIsReleasedWhenNoOpenModuleDependsOnIt) {
+    struct TWithForm : TTextDocument {
+        using TTextDocument::TTextDocument;
+        std::string GetFormName() override { return "Form1"; }
+        void MakeFormDormant() override {
+            ++Released;
+            TTextDocument::MakeFormDormant();
+        }
+        int Released = 0;
+    };
+    WriteFile(Folder / "a.pas", "old");
+    WriteFile(Folder / "alone.pas", "old");
+    auto* form = NewModule<TWithForm>(Folder / "a.pas");
+    auto* alone = NewModule<TWithForm>(Folder / "alone.pas");
+    form->Dependents = {Open("b.pas")};
+    EXPECT_TRUE(form->GoDormant());
+    EXPECT_FALSE(form->GoDormant()) << "still going dormant";
+    EXPECT_EQ(form->Released, 0);
+
+    EXPECT_TRUE(alone->GoDormant());
+    EXPECT_EQ(alone->Released, 1);
+    EXPECT_TRUE(alone->GoDormant()) << "released, and so not going dormant any more";
+}
+
 TEST_F(DocModule, APlugInCanStopAClosingButNotTheNoticeOfTheEnd) {
     Service<IOTAServices>()->AddNotifier(New<TObjector>(TOTAFileNotification::FileClosing));
     auto* module = Open("a.txt");

@@ -422,6 +422,9 @@ public:
     virtual TDocModules GetModuleDependencies() { return {}; }
     /// How it is let go once closed, and its form once dormant.
     TModuleRelease& Release() { return FRelease; }
+    /// Hides the form, and releases it as soon as no open module depends on it. False while it is going dormant
+    /// already, or when the designer's changes could not be written into the source.
+    virtual bool GoDormant() { return FRelease.GoDormant(); }
     /// No module that must be closed before this one can be freed is open.
     bool GetCanFree() const { return FRelease.CanFree(); }
     /// Frees (or lets the forms go of) the closed (or dormant) modules released together with this one, each that

@@ -147,7 +147,7 @@ bool AllModulesDormant() {
 bool MakeModulesDormant() {
     if (EditWindows)
         EditWindows->SwitchToEditorViews();
-    return std::ranges::all_of(ModuleSnapshot(), [](const auto& module) { return !module || module->Release().GoDormant(); });
+    return std::ranges::all_of(ModuleSnapshot(), [](const auto& module) { return !module || module->GoDormant(); });
 }
 
 void ToggleForm() {
