@@ -99,6 +99,10 @@ TEST(Highlighters, GiveEveryByteOfAnyTextACode) {
     }
 }
 
+TEST(HighlightManager, PlugInsReachTheOfferedManagerByItsGlobalName) {
+    EXPECT_EQ(HighlightManager(), &Highlighters());
+}
+
 TEST(HighlightManager, APlugInsHighlighterGoesWithItsPackageAndReturnsUnderTheSameId) {
     struct TFailing : TGenericHighlighter {
         TFailing() : TGenericHighlighter("Failing", "Failing") {}

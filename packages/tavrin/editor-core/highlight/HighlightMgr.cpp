@@ -144,4 +144,8 @@ void DoneHighlightMgr() {
     ExtensionSlot.Remove();
 }
 
+THighlightManager* HighlightManager() {
+    return Service<THighlightManager>().Get();
+}
+
 }  // namespace tavrin

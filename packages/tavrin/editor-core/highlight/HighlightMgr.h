@@ -48,5 +48,7 @@ private:
 /// highlight services, before the first buffer is made; a second call does nothing. Without it buffers are plain.
 void InitHighlightMgr();
 void DoneHighlightMgr();
+/// The one manager of the run, as plug-ins know it: the highlight service while it is offered, none before or after.
+THighlightManager* HighlightManager();
 
 }  // namespace tavrin
