@@ -27,15 +27,20 @@ std::atomic<bool> Stopping = false;
 /// As the receiver of its own notice of ending, so that a late one cannot end its successor.
 struct TCompileThread : virtual TObject {
     std::function<void()> Finished;
-    std::optional<TWorkerThread> Worker;
+    std::unique_ptr<TWorkerThread> Worker;
 };
 std::unique_ptr<TCompileThread> CompileThread;
+/// A compile thread whose end the main thread has seen, but which may still be on its way out after posting it (its
+/// thread's own objects, a low priority on a busy machine): the next compile thread waits for it before its work, so
+/// that the main thread never does; the end of the process or a plug-in's wait for the thread's end join it there.
+std::unique_ptr<TWorkerThread> Retired;
 
 /// What goes on once the compile thread has ended, one call for each of those who wait, in the order they came.
 std::vector<std::pair<const void*, std::function<void()>>> AfterEnd;
 
 void FinishCompileThread() {
     const auto finished = std::move(CompileThread->Finished);
+    Retired = std::move(CompileThread->Worker);
     CompileThread.reset();
     ThreadId = 0;
     Active = false;
@@ -53,6 +58,7 @@ void WaitForCompileThread() {
         if (CompileThread->Worker->WaitFor(TMilliseconds(20)))
             FinishCompileThread();
     }
+    Retired.reset();
 }
 
 }  // namespace
@@ -134,8 +140,10 @@ bool CompileThreadAwaited(const void* waiter) {
 }
 
 void EndCompileThreadAtExit() {
-    if (!Active)
+    if (!Active) {
+        Retired.reset();
         return;
+    }
     // The event loop has ended: what was to go on after the build would run into windows that are gone.
     AfterEnd.clear();
     CompileThread->Finished = [] {};
@@ -149,12 +157,15 @@ void StartCompileThread(std::function<void()> work, std::function<void()> finish
     Stopping = false;
     Active = true;
     TFinally failed([] { Active = false; });
-    thread->Worker.emplace("Background Compile Thread", [work, receiver = thread.get()](TWorkerThread&) {
-        OnCompileThread = true;
-        ThreadId = gettid();
-        Guarded(work);
-        Post(receiver, FinishCompileThread);
-    });
+    auto previous = std::shared_ptr<TWorkerThread>(std::move(Retired));
+    thread->Worker = std::make_unique<TWorkerThread>("Background Compile Thread",
+                                                     [work, previous, receiver = thread.get()](TWorkerThread&) mutable {
+                                                         previous.reset();
+                                                         OnCompileThread = true;
+                                                         ThreadId = gettid();
+                                                         Guarded(work);
+                                                         Post(receiver, FinishCompileThread);
+                                                     });
     failed.Dismiss();
     CompileThread = std::move(thread);
 }

@@ -171,6 +171,38 @@ TEST_F(BuildHost, AStopStaysAskedForWhenTheCancelRequestIsTakenBack) {
     EXPECT_NE(kill(StrToInt(Trim(Made("pid"))), 0), 0);
 }
 
+/// One of the compile thread's own objects, which it ends on its way out after it has posted its end: this one waits
+/// until the main thread has seen that end.
+struct TLeavesLast {
+    const TSignal* Seen = nullptr;
+    std::atomic<int>* Left = nullptr;
+    ~TLeavesLast() {
+        if (Seen)
+            *Left = Seen->Wait(TMilliseconds(10'000)) ? 1 : -1;
+    }
+};
+thread_local TLeavesLast LeavesLast;
+
+TEST_F(BuildHost, TheMainThreadGoesOnFromACompileThreadsEndWithoutWaitingForItsWayOut) {
+    TSignal seen;
+    std::atomic<int> left = 0;
+    for (int build : {1, 2}) {
+        SCOPED_TRACE(build);
+        seen.Reset();
+        left = 0;
+        StartCompileThread(
+            [&] {
+                LeavesLast.Seen = &seen;
+                LeavesLast.Left = &left;
+            },
+            [&] { seen.Set(); });
+        ASSERT_TRUE(WaitUntil([&] { return seen.IsSet(); }, TMilliseconds(30'000)));
+        ASSERT_TRUE(WaitUntil([&] { return left != 0; }, TMilliseconds(30'000)));
+        EXPECT_EQ(left, 1);
+    }
+    EndCompileThreadAtExit();
+}
+
 TEST_F(BuildHost, AProjectClosedWhileItBuildsIsFreedOnceTheBuildHasStopped) {
     auto slow = Open("Slow", "echo $$ > pid; exec sleep 600");
     EnvironmentOptions().BackgroundCompilation.Set(true);
