@@ -254,8 +254,8 @@ void TProjectItems::NoteChanges(const TUsesList& list) {
         As<TPascalProjectUpdater>(FProject)->ProjectManager().ProjectUpdating)
         return;
     Post(FProject.Get(), [project = FProject] {
-        project->Members().AttachAll();
-        project->Nodes().Refresh();
+        project->Members().AttachToModules();
+        project->Nodes().RefreshProjectView();
     });
 }
 

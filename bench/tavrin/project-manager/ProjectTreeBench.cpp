@@ -25,7 +25,7 @@ TFileListProject& ProjectWith(int64_t files) {
         return new TLargeProject;
     }();
     fixture->List.Entries.clear();
-    fixture->List.Nodes().Refresh();
+    fixture->List.Nodes().RefreshProjectView();
     fixture->Fill(files);
     return fixture->List;
 }
@@ -33,7 +33,7 @@ TFileListProject& ProjectWith(int64_t files) {
 void BuildAndSortTheTree(benchmark::State& state) {
     TFileListProject& project = ProjectWith(state.range(0));
     for (auto _ : state) {
-        project.Nodes().Refresh();
+        project.Nodes().RefreshProjectView();
         benchmark::DoNotOptimize(ProjectManager->FindContainer("/missing"));
     }
 }

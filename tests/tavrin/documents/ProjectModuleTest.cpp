@@ -40,7 +40,7 @@ public:
     void List(const std::string& fileName, const std::string& parent = {}) {
         Entries.push_back(New<TCustomFileEntry>(fileName, "File", nullptr));
         Entries.back()->Parent = parent;
-        Members().AttachAll();
+        Members().AttachToModules();
     }
 
     TCustomFileEntry* FindFileEntry(std::string_view fileName) override {
@@ -255,15 +255,15 @@ TEST_F(ProjectModule, IsNotUpgradedWithoutItsBackup) {
         SetText(FindComponent<QWidget>(&dialog, "BackupName"), "no/such/folder");
         ClickButton(dialog, "OKButton");
     });
-    EXPECT_THROW(project->Versions().Upgrade(true), EOSError);
+    EXPECT_THROW(project->Versions().UpgradeProject(true), EOSError);
     EXPECT_FALSE(project->GetModified());
 
     OnNextDialog([](QWidget& dialog) {
         FindComponent<QCheckBox>(&dialog, "ShowDialogAgain")->setChecked(true);
         ClickButton(dialog, "OKButton");
     });
-    project->Versions().Upgrade(true);
-    project->Versions().Upgrade(true);
+    project->Versions().UpgradeProject(true);
+    project->Versions().UpgradeProject(true);
     EXPECT_EQ(ReadFile(Folder / "Demo.sproj.2007"), ReadFile(Folder / "Demo.sproj"));
     EXPECT_TRUE(project->GetModified());
 }

@@ -233,7 +233,7 @@ TEST_F(ProjectGroup, UnboundProjectStaysOutsideUntilItIsAdded) {
     EXPECT_EQ(Active(), "Loose");
 
     MainProjectGroup().SetProjectCreateMode(TProjectCreateMode::AddToGroup);
-    loose->Membership().Join(NewProjectGroup());
+    loose->Membership().AddToProjectGroup(NewProjectGroup());
     EXPECT_THAT(Order(), ElementsAre("Loose"));
     EXPECT_THAT(MainProjectGroup().GetUnboundProjects(), IsEmpty());
 }

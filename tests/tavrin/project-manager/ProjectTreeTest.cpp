@@ -143,7 +143,7 @@ TEST_F(ProjectTree, StaysInStepWithTheProject) {
 
     project.DoRename(project.Path("new/Q.tproj"));
     EXPECT_EQ(Tree(project), "..(a.txt) n.txt");
-    project.Nodes().Refresh();
+    project.Nodes().RefreshProjectView();
     EXPECT_EQ(As<IStringObject>(Node(project))->GetString(), "Q.tproj");
     EXPECT_EQ(Tree(project), "..(a.txt) n.txt");
 }
@@ -212,7 +212,7 @@ TEST_F(ProjectTree, RenamesAFileThatIsNotOpenWithoutChangingItsBytes) {
     WriteFile(project.Path("logo.png"), picture);
 
     HiddenGraphModel()->SetText(Node(project, "sub/a.txt"), "in/A.txt");
-    EXPECT_TRUE(project.Members().RenameInPlace(project.Path("logo.png"), "icon"));
+    EXPECT_TRUE(project.Members().InplaceRename(project.Path("logo.png"), "icon"));
     EXPECT_EQ(Tree(project), "sub(in(A.txt)) icon.png");
     EXPECT_EQ(ReadFile(project.Path("sub/in/A.txt")), "text");
     EXPECT_EQ(ReadFile(project.Path("icon.png")), picture);
@@ -241,7 +241,7 @@ TEST_F(ProjectTree, ADroppedFileLandsAtTheMark) {
             for (const auto& name : dragged)
                 nodes.push_back(Node(project, folder + name));
             EXPECT_TRUE(Drop(nodes, mode, Node(project, folder + target)));
-            project.Nodes().Refresh();
+            project.Nodes().RefreshProjectView();
             EXPECT_EQ(Tree(project), folder.empty() ? expected : "sub(" + expected + ")");
             EXPECT_EQ(project.Entries.front()->Parent, "");
         }
@@ -280,7 +280,7 @@ TEST_F(ProjectTree, TheCustomOrderIsThereAfterReopening) {
     project = &Project("P", {"0.w", "a.z", "b.y", "c.x"});
     EXPECT_EQ(Tree(*project), "c.x a.z b.y 0.w");
     As<IContainerSort>(Node(*project))->Sort(TSortType::Name);
-    project->Nodes().Refresh();
+    project->Nodes().RefreshProjectView();
     EXPECT_EQ(Tree(*project), "0.w a.z b.y c.x");
     EXPECT_EQ(SortOrderOf(project->GetProjectIntf())->GetSortType(), TSortType::Custom);
 

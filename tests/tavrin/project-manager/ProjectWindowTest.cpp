@@ -47,7 +47,7 @@ TEST_F(ProjectWindow, RowsKeepTheirStateWhileTheModelChanges) {
     project.RenameModule(project.Path("src/s"), project.Path("lib/s"), "s");
     EXPECT_EQ(Rows(), "P.tproj(lib(l m [s]) b.x c.y a.z)");
     View().SelectOnly(Row("c.y"));
-    project.Nodes().Refresh();
+    project.Nodes().RefreshProjectView();
     EXPECT_EQ(Rows(), "P.tproj(lib(l m s) b.x [c.y] a.z)");
     Run("ViewListCmd");
     EXPECT_EQ(Rows(), "P.tproj(l m s b.x [c.y] a.z)");

@@ -23,7 +23,7 @@ public:
     TCustomFileEntry& Add(std::string_view name, std::string_view parent = {}) {
         Ref entry = Entries.emplace_back(New<TCustomFileEntry>(Path(name), "", GetProjectIntf().Get()));
         entry->Parent = Path(parent);
-        Members().Added(*entry);
+        Members().NotifyModuleAdded(*entry);
         return *entry;
     }
 
@@ -44,13 +44,13 @@ public:
     TCanAddRemove CanAddRemoveModule() override { return {true, true}; }
     void RemoveModule(std::string_view fileName) override {
         std::erase_if(Entries, [&](const auto& entry) { return entry->FileName() == fileName; });
-        Members().Removed(std::string(fileName));
+        Members().NotifyModuleRemoved(std::string(fileName));
     }
     void RemoveItemFromProject(const TItemContainer& item, bool) override { RemoveModule(item->GetIdent()); }
     void RenameModule(const std::string& from, const std::string& to, const std::string& moduleName) override {
         const TModuleRename rename{.FileName = from, .NewSourceName = to, .NewModuleName = moduleName};
         FindFileEntry(from)->SetFileName(to);
-        Members().Renamed(rename);
+        Members().NotifyModuleRenamed(rename);
     }
 
     TFileEntries Entries;

@@ -132,7 +132,7 @@ void TBaseSarvikProject::CreateNew(IFile& source) {
     const bool existing = FProjectCreator->GetExisting();
     FillBuffer(*FMainSource, &source, existing);
     if (FSupportMSBuild)
-        Versions().Write(CurrentProjectVersion);
+        Versions().WriteProjectVersion(CurrentProjectVersion);
     InstallModuleHandlers();
     const auto helper = Supports<IInternalUpgradeHelper>(GetOptions());
     if (!existing && FSupportMSBuild && helper && !helper->LoadedFromDefault())
@@ -155,7 +155,7 @@ void TBaseSarvikProject::SetStandardConfigurations() {
 
 void TBaseSarvikProject::AfterConstruction() {
     const bool converted = UpgradeProjectToMSBuild();
-    Versions().Upgrade(!converted);
+    Versions().UpgradeProject(!converted);
     if (converted)
         Save(false, true);
     // The imports that come next must follow the properties.
@@ -173,7 +173,7 @@ void TBaseSarvikProject::AfterConstruction() {
     if (const auto source = Supports<IInternalValidate>(this))
         Guarded([&] { source->CheckValid(); });
     FProjectCreator = nullptr;
-    Members().AttachAll();
+    Members().AttachToModules();
     if (const auto events = Service<IModuleEvents>())
         events->EvModuleModified.Add(this, [this](TDocModule* module, const std::string&) {
             if (GetProjectState().Has(TProjectState::Compiled) && (module == this || module->Owners().Has(this)))
@@ -408,7 +408,7 @@ void TBaseSarvikProject::ReloadFile() {
     SetIsModified(false);
     if (const auto source = Supports<IInternalValidate>(this))
         source->Validate();
-    Nodes().Refresh();
+    Nodes().RefreshProjectView();
 }
 
 // Renaming

@@ -291,9 +291,9 @@ bool TSarvikProjectModuleHandler::AddModule(const TNewProjectModule& module) {
                    pellam::GetUsesFormType(added.FileName) == TUsesFormType::PackageImport))
         entry = FindFileEntry(ExtractModuleName(added.FileName));
     if (entry && replaces)
-        FProject->Nodes().Refresh();
+        FProject->Nodes().RefreshProjectView();
     else if (entry)
-        FProject->Members().Added(*entry);
+        FProject->Members().NotifyModuleAdded(*entry);
     return true;
 }
 
@@ -309,7 +309,7 @@ void TSarvikProjectModuleHandler::RemoveModule(std::string_view name) {
     // A file that only the project file lists leaves the source as it is.
     if (!GetProjectIsClosing())
         FProject->Modified();
-    FProject->Members().Removed(fileName);
+    FProject->Members().NotifyModuleRemoved(fileName);
 }
 
 void TSarvikProjectModuleHandler::RemoveItemFromProject(const Ref<ICustomProjectItemContainer>& item, bool prompt) {
@@ -332,7 +332,7 @@ void TSarvikProjectModuleHandler::RenameModule(std::string_view fileName, std::s
         return;
     if (rename.FileName != rename.NewSourceName)
         FProject->Modified();
-    FProject->Members().Renamed(rename);
+    FProject->Members().NotifyModuleRenamed(rename);
 }
 
 void TSarvikProjectModuleHandler::SetRequiresPackages(const TStrings& packages) {
@@ -343,11 +343,11 @@ void TSarvikProjectModuleHandler::SetRequiresPackages(const TStrings& packages) 
         if (IndexText(entry->ModuleName(), packages) >= 0)
             kept.push_back(entry->ModuleName());
         else if (IsRequiredPackage(*entry))
-            FProject->Members().Removed(entry->FileName());
+            FProject->Members().NotifyModuleRemoved(entry->FileName());
     }
     for (const auto& name : packages)
         if (Ref entry = FindFileEntry(name); entry && IsRequiredPackage(*entry) && IndexText(name, kept) < 0)
-            FProject->Members().Added(*entry);
+            FProject->Members().NotifyModuleAdded(*entry);
 }
 
 // Its forms
@@ -374,7 +374,7 @@ std::string TSarvikProjectModuleHandler::GetProjectFormName(std::string_view uni
 void TSarvikProjectModuleHandler::RenameForm(std::string_view fileName, std::string_view newName) {
     const std::string name(fileName);
     if (FUpdater->RenameForm(name, newName))
-        FProject->Members().Renamed({name, name, std::string(newName), ExtractModuleName(name)});
+        FProject->Members().NotifyModuleRenamed({name, name, std::string(newName), ExtractModuleName(name)});
 }
 
 bool TSarvikProjectModuleHandler::ShowMainForm() {

@@ -57,7 +57,7 @@ public:
     Ref<ICustomProjectOptions> GetOptions() override;
     Ref<IXMLNode> GetProjectNode() override;
     std::string MakeRelaviteToProject(std::string_view fileName) override;
-    void AddProjectContainer(Ref<IInterface> container) override { FProject->Nodes().Add(container); }
+    void AddProjectContainer(Ref<IInterface> container) override { FProject->AddProjectContainer(container); }
     bool CloseProject() override;
     void ViewSource() override { FProject->ShowEditorName(GetMainSourceName(), true); }
     void CheckProjectName(std::string_view name) override;

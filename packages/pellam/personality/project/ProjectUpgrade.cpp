@@ -96,7 +96,7 @@ private:
 bool TBaseSarvikProject::DoUpgradeProject(bool& backup) {
     if (!FSupportMSBuild)
         return false;
-    Versions().Read();
+    Versions().ReadProjectVersion();
     const TProjectVersion version = Versions().Current();
     const bool beforeVersion12 = version.Major < 12, oldLayout = beforeVersion12 && version.Minor == 0;
     Versions().SetOld({oldLayout || version.Major == 0 ? 10 : 0, Versions().Old().Minor});

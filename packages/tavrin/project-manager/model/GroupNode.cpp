@@ -122,7 +122,7 @@ void TProjectManager::Adopt(TBaseProject& project, const Ref<ICustomProjectConta
     FProjectNodes[&project] = node;
     if (auto container = Supports<TBaseContainer>(node))
         container->SetProject(project.GetProjectIntf());
-    project.Nodes().Add(node);
+    project.AddProjectContainer(node);
 }
 
 void TProjectManager::ProjectAdded(TBaseProject& project) {

@@ -159,7 +159,7 @@ void THiddenRoot::RemoveProject(const Ref<IInterface>& node) {
             TWeak project = ProjectFromContainer(node);
             if (!IsUnboundProject(project.Get()) || !project->Save(false, false))
                 return;
-            project->Membership().Leave();
+            project->Membership().RemoveFromProjectGroup();
             project->Free();
         },
         &waiter);

@@ -70,7 +70,7 @@ void TProjectGroup::BeforeDestruction() {
         TBaseProject* active = MainProjectGroup().GetActiveProjectObject();
         if (!IsUnnamed && GetProjectIndex(active) >= 0 && FStoredActiveProject != active) {
             UpdateActiveProjectNode();
-            LocalFile().Save();
+            LocalFile().SaveLocalFile();
         }
     });
 
@@ -185,7 +185,7 @@ void TProjectGroup::AddTarget(TBaseProject& project) {
 void TProjectGroup::RemoveTarget(TBaseProject& project) {
     if (GetProjectIndex(&project) < 0 || !project.Save(false, false))
         return;
-    project.Membership().Leave();
+    project.Membership().RemoveFromProjectGroup();
     TFinally free([&] { project.Free(); });
     OwnedProjectClosing(project.GetProjectGroupSourceName());
     RemoveNode(project);
@@ -300,7 +300,7 @@ bool TProjectGroup::Save(bool changeName, bool forceSave) {
             return false;
         forceSave = answer == Yes;
     }
-    ProjectFile().NotifySaving();
+    ProjectFile().NotifyProjectStorageSaving();
     if (forceSave) {
         // The file must not name a project that has none.
         const auto projects = Snapshot(GetItems());

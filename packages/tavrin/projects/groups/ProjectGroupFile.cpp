@@ -35,7 +35,7 @@ TBaseProject* OpenProject(const std::string& fileName, TProjectGroup& group) {
     TDocModule* open = FindDocModule(fileName);
     TDocModule* module = open ? open : CallDefaultOpenProc(fileName, false, &group);
     if (auto* project = dynamic_cast<TBaseProject*>(module); project && !project->GetIsProjectGroup()) {
-        project->Membership().Join(&group);
+        project->Membership().AddToProjectGroup(&group);
         // One that has errors does not join by itself, and would be lost at the next save.
         if (group.GetProjectIndex(project) < 0)
             group.AddTarget(*project);

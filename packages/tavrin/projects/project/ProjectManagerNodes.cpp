@@ -22,7 +22,7 @@ std::vector<Ref<ICustomProjectContainer>> TProjectManagerNodes::Alive() const {
     return nodes;
 }
 
-void TProjectManagerNodes::Refresh() const {
+void TProjectManagerNodes::RefreshProjectView() const {
     for (const auto& node : Alive())
         node->Refresh();
 }

@@ -21,7 +21,7 @@ public:
     std::vector<Ref<ICustomProjectContainer>> Alive() const;
 
     /// Each drops its subtree, to build it anew when it is next asked for.
-    void Refresh() const;
+    void RefreshProjectView() const;
     void ClearChildLists() const;
     void ProjectRenamed(const std::string& fileName) const;
     void ItemAdded(TCustomFileEntry& entry) const;

@@ -362,7 +362,7 @@ Ref<IProjectOwner> TProjectMembership::Group() const {
     return Supports<IProjectOwner>(FOwner.Get());
 }
 
-void TProjectMembership::Join(TBaseProject* group) {
+void TProjectMembership::AddToProjectGroup(TBaseProject* group) {
     if (FOwner == group)
         return;
     if (const auto owner = Group())

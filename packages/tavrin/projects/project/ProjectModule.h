@@ -65,7 +65,7 @@ public:
     std::string ToSave() const;
     /// Writes it unless the file holds what it would write: with the project's files when they are being saved, and
     /// otherwise alone, aside, unless saves must be on the disk when they return.
-    void Save();
+    void SaveLocalFile();
     /// The file on the disk no longer holds it, as after a rename: the next save writes it.
     void Forget() { FXmlOnDisk.clear(); }
 
@@ -100,7 +100,7 @@ public:
     /// After a failure it aborts, unless the user would go on: then it answers false.
     bool GuardWrite(const std::function<void()>& write);
     /// Lets plug-ins write their sections: of the ".local" file, then of the project file.
-    void NotifySaving();
+    void NotifyProjectStorageSaving();
 
 private:
     TBaseProject& FProject;
@@ -139,17 +139,17 @@ public:
     TProjectMembers& operator=(const TProjectMembers&) = delete;
 
     /// Makes the project an owner of the module if it lists its file.
-    void Attach(TDocModule& module);
+    void AttachToModule(TDocModule& module);
     /// Of every open module.
-    void AttachAll();
+    void AttachToModules();
 
     /// For the personality, after it has changed the list.
-    void Added(TCustomFileEntry& entry);
-    void Removed(const std::string& fileName);
-    void Renamed(const TModuleRename& rename);
+    void NotifyModuleAdded(TCustomFileEntry& entry);
+    void NotifyModuleRemoved(const std::string& fileName);
+    void NotifyModuleRenamed(const TModuleRename& rename);
 
     /// Renames a file as if the user had done it in the project manager, and answers whether that happened.
-    bool RenameInPlace(std::string_view fileName, std::string_view newFileName);
+    bool InplaceRename(std::string_view fileName, std::string_view newFileName);
     /// Logs the change of a listed file's name, and renames the file's children that are named like it.
     void Rename(const std::string& fileName, const std::string& newFileName);
 
@@ -174,16 +174,16 @@ public:
     TProjectVersion Old() const { return FOld; }
     void SetOld(TProjectVersion version) { FOld = version; }
     /// Reads both from an MSBuild file.
-    void Read();
+    void ReadProjectVersion();
     /// Makes it the current one, and the MSBuild file's.
-    void Write(TProjectVersion version);
+    void WriteProjectVersion(TProjectVersion version);
     /// Lets the personality upgrade the project; when it did, the project is changed and, unless the personality
     /// decided against it, the old file is copied first.
-    void Upgrade(bool backup);
+    void UpgradeProject(bool backup);
 
 private:
     /// Throws when the copy fails, so that the old file is never written over without one.
-    void Backup();
+    void BackupProject();
 
     TBaseProject& FProject;
     TProjectVersion FCurrent;
@@ -215,9 +215,9 @@ public:
     /// What the project tells its group; none without one.
     Ref<IProjectOwner> Group() const;
     /// Leaves its group for this one, and is listed there.
-    void Join(TBaseProject* group);
+    void AddToProjectGroup(TBaseProject* group);
     /// Only forgets the group.
-    void Leave() { FOwner = nullptr; }
+    void RemoveFromProjectGroup() { FOwner = nullptr; }
 
 private:
     friend TBaseProject;
@@ -313,7 +313,7 @@ public:
                               const std::string& newModuleName);
     /// The files that it lists, as they meet the rest of the IDE.
     TProjectMembers& Members() { return FMembers; }
-    void AttachToModule(TDocModule& module) override { FMembers.Attach(module); }
+    void AttachToModule(TDocModule& module) override { FMembers.AttachToModule(module); }
 
     // The project manager and the group
 
@@ -321,6 +321,7 @@ public:
     virtual Ref<ICustomProjectContainer> GetProjectContainer(const Ref<IModelContainer>& model) = 0;
     /// Its nodes, each told of the project's changes for as long as it lives.
     TProjectManagerNodes& Nodes() { return FNodes; }
+    virtual void AddProjectContainer(Ref<IInterface> container) { FNodes.Add(container); }
     virtual void AddToViewers();
     virtual void DisplayProject() { Show(); }
     /// Aborts when the user cancels a save.

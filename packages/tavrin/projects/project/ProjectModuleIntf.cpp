@@ -140,7 +140,7 @@ Ref<IXMLDocument> TCustomCodeIProject::GetLocalProjectDocument() {
 
 void TCustomCodeIProject::AddProjectContainer(Ref<IInterface> container) {
     if (Project())
-        Project()->Nodes().Add(container);
+        Project()->AddProjectContainer(container);
 }
 
 void TCustomCodeIProject::DisplayProject() {
@@ -163,7 +163,7 @@ std::string TCustomCodeIProject::GetProjectGroupSourceName() {
 
 void TCustomCodeIProject::AddToProjectGroup(TBaseProject* group) {
     if (Project())
-        Project()->Membership().Join(group);
+        Project()->Membership().AddToProjectGroup(group);
 }
 
 void TCustomCodeIProject::SetActive(bool active) {

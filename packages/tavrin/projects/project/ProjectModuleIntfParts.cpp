@@ -205,7 +205,7 @@ void TCodeIProjectFiles::RenameModule(std::string_view fileName, std::string_vie
 
 void TCodeIProjectFiles::AttachToModules() {
     if (Project())
-        Project()->Members().AttachAll();
+        Project()->Members().AttachToModules();
 }
 
 std::string TCodeIProjectFiles::SearchExcludeExtensions() {
@@ -227,7 +227,7 @@ void TCodeIProjectFiles::RemoveItemFromProject(const Ref<ICustomProjectItemConta
 }
 
 bool TCodeIProjectFiles::InplaceRename(std::string_view fileName, std::string_view newFileName) {
-    return Project() && Project()->Members().RenameInPlace(fileName, newFileName);
+    return Project() && Project()->Members().InplaceRename(fileName, newFileName);
 }
 
 // Its log

@@ -29,7 +29,7 @@ std::string TProjectLocalFile::ToSave() const {
     return FDocument->Xml() == FXmlOnDisk && FProject.FFileSystem->FileExists(Name()) ? "" : Name();
 }
 
-void TProjectLocalFile::Save() {
+void TProjectLocalFile::SaveLocalFile() {
     TVirtualFileSystem& fileSystem = *FProject.FFileSystem;
     std::string xml = FDocument->Xml();
     if (xml == FXmlOnDisk && fileSystem.FileExists(Name()))

@@ -21,27 +21,27 @@ namespace tavrin {
 
 // The open modules
 
-void TProjectMembers::Attach(TDocModule& module) {
+void TProjectMembers::AttachToModule(TDocModule& module) {
     if (FProject.FileInProject(module.GetFileName()))
         module.AddOwner(&FProject);
 }
 
-void TProjectMembers::AttachAll() {
+void TProjectMembers::AttachToModules() {
     for (const auto& module : ModuleSnapshot())
         if (module)
-            Attach(*module);
+            AttachToModule(*module);
 }
 
 // The news of a change to the list
 
-void TProjectMembers::Added(TCustomFileEntry& entry) {
+void TProjectMembers::NotifyModuleAdded(TCustomFileEntry& entry) {
     FProject.FNodes.ItemAdded(entry);
     SendServiceEvent(&IProjectEvents::EvProjectModuleAdded, &FProject, entry);
     FProject.GetProjectIntf()->NotifyModuleAdded(entry.FileName());
     FProject.FTransactions.Added(entry.FileName());
 }
 
-void TProjectMembers::Removed(const std::string& fileName) {
+void TProjectMembers::NotifyModuleRemoved(const std::string& fileName) {
     if (!FProject.FProjectIsClosing) {
         if (FileExists(fileName))
             FProject.FTransactions.Deleted(fileName);
@@ -51,7 +51,7 @@ void TProjectMembers::Removed(const std::string& fileName) {
     FProject.GetProjectIntf()->NotifyModuleRemoved(fileName);
 }
 
-void TProjectMembers::Renamed(const TModuleRename& rename) {
+void TProjectMembers::NotifyModuleRenamed(const TModuleRename& rename) {
     FProject.FNodes.ItemRenamed(rename);
     SendServiceEvent(&IProjectEvents::EvProjectModuleRenamed, &FProject, rename);
     if (!SameFileName(rename.FileName, rename.NewSourceName))
@@ -60,7 +60,7 @@ void TProjectMembers::Renamed(const TModuleRename& rename) {
 
 // Renaming one of them
 
-bool TProjectMembers::RenameInPlace(std::string_view fileName, std::string_view newFileName) {
+bool TProjectMembers::InplaceRename(std::string_view fileName, std::string_view newFileName) {
     if (SameFileName(fileName, newFileName))
         return false;
     const std::string name(fileName);

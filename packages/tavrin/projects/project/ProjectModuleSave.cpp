@@ -99,7 +99,7 @@ bool TProjectFile::GuardWrite(const std::function<void()>& write) {
 void TBaseProject::SaveFile() {
     FProjectFile.Store();
     FProjectFile.GuardWrite([this] { FProjectFile.Write(); });
-    FLocalFile.Save();
+    FLocalFile.SaveLocalFile();
 }
 
 void TProjectFile::Store() {
@@ -131,10 +131,10 @@ void TProjectFile::Write() {
     FProject.FFileAge = FProject.FDiskAge = FileAge(FProject.FProjectFileName);
 }
 
-void TProjectFile::NotifySaving() {
-    NotifyProjectStorageSaving(FProject.GetProjectIntf().Get(), FProject.LocalFile().Document());
+void TProjectFile::NotifyProjectStorageSaving() {
+    tavrin::NotifyProjectStorageSaving(FProject.GetProjectIntf().Get(), FProject.LocalFile().Document());
     if (FProject.FProjectDocument)
-        NotifyProjectStorageSaving(FProject.GetProjectIntf().Get(), FProject.FProjectDocument);
+        tavrin::NotifyProjectStorageSaving(FProject.GetProjectIntf().Get(), FProject.FProjectDocument);
 }
 
 bool TCustomProject::Save(bool changeName, bool forceSave) {
@@ -151,7 +151,7 @@ bool TCustomProject::Save(bool changeName, bool forceSave) {
     // An unnamed project has no place on the disk yet.
     if (!IsUnnamed) {
         tavrin::NotifyProjectStorageSaving(GetProjectIntf().Get(), LocalFile().Document());
-        LocalFile().Save();
+        LocalFile().SaveLocalFile();
     }
     return true;
 }
@@ -166,7 +166,7 @@ bool TCustomProject::SaveMembers() {
 }
 
 bool TCustomProject::SaveProjectFile(bool changeName) {
-    ProjectFile().NotifySaving();
+    ProjectFile().NotifyProjectStorageSaving();
     bool wasUnnamed = IsUnnamed;
     if (!TDocModule::Save(changeName, true))
         return false;

@@ -20,29 +20,29 @@ TProjectVersion TProjectVersion::Parse(std::string_view text) {
     return {major == 12 ? 11 : major, 0};
 }
 
-void TProjectVersions::Read() {
+void TProjectVersions::ReadProjectVersion() {
     if (const auto& file = FProject.FMSProjectFile)
         FOld = FCurrent = TProjectVersion::Parse(file->GetGlobalProperty(VersionProperty).Value);
 }
 
-void TProjectVersions::Write(TProjectVersion version) {
+void TProjectVersions::WriteProjectVersion(TProjectVersion version) {
     FCurrent = version;
     if (const auto& file = FProject.FMSProjectFile)
         file->SetGlobalProperty(VersionProperty, Format("%d.%d", version.Major, version.Minor));
 }
 
-void TProjectVersions::Upgrade(bool backup) {
+void TProjectVersions::UpgradeProject(bool backup) {
     if (!FProject.DoUpgradeProject(backup))
         return;
     if (backup)
-        Backup();
-    Write(FCurrent);
+        BackupProject();
+    WriteProjectVersion(FCurrent);
     FProject.ProjectFile().Modified();
     if (const auto& file = FProject.FMSProjectFile)
         file->RebuildTree();
 }
 
-void TProjectVersions::Backup() {
+void TProjectVersions::BackupProject() {
     const std::string& fileName = FProject.FProjectFileName;
     if (!FileExists(fileName))
         return;
