@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTreeView>
+#include <private/qfilesystemmodel_p.h>
 
 #include "base/Files.h"
 #include "base/Paths.h"
@@ -290,16 +291,22 @@ private:
     }
 
     /// Hidden, the dialog follows no folder once it changes: Qt's model would read each change of the one it was in,
-    /// on the main thread, as a build writes there. It stops watching then, not as it closes, since that waits for the
-    /// kernel to let go of what watched; it stays in that folder, which Qt keeps as the last one visited.
+    /// on the main thread, as a build writes there. It stays in that folder, which Qt keeps as the last one visited.
+    /// It lets go of each path it watches but keeps what watched them: Qt's way to stop watching destroys that, and
+    /// closing it waits for the kernel to be done with all it watched, on the main thread, as a build goes on.
     void FollowOnlyWhileShown() {
         auto* model = findChild<QFileSystemModel*>();
         // Without the slot that Wake parts the dialog from, the dialog could not read the folder anew.
         if (!model || metaObject()->indexOfSlot(FollowingSlot) < 0)
             return;
         auto rest = [this, model] {
-            if (!FAsking && !isVisible() && !std::exchange(FResting, true))
-                model->setOption(QFileSystemModel::DontWatchForChanges);
+            if (FAsking || isVisible())
+                return;
+            FResting = true;
+            // What the model watches anew while hidden goes as its first change comes.
+            QFileInfoGatherer& reader = static_cast<QFileSystemModelPrivate*>(QObjectPrivate::get(model))->fileInfoGatherer;
+            if (const QStringList watched = reader.watchedDirectories() + reader.watchedFiles(); !watched.isEmpty())
+                reader.unwatchPaths(watched);
         };
         Connect(model, &QAbstractItemModel::rowsInserted, this, rest);
         Connect(model, &QAbstractItemModel::rowsRemoved, this, rest);
@@ -345,7 +352,6 @@ private:
         auto* model = findChild<QFileSystemModel*>();
         if (!model || !std::exchange(FResting, false))
             return;
-        model->setOption(QFileSystemModel::DontWatchForChanges, false);
         const QString folder = directory().absolutePath();
         const QByteArray following = QByteArray::number(QSLOT_CODE) + FollowingSlot;
         disconnect(model, SIGNAL(rootPathChanged(QString)), this, following.constData());

@@ -5,6 +5,9 @@
 #include <QFileDialog>
 #include <QTest>
 
+#include <filesystem>
+#include <fstream>
+
 #include "base/Files.h"
 #include "base/Scope.h"
 #include "tests/support/Gui.h"
@@ -300,6 +303,39 @@ TEST_F(Forms, SeveralFilesComeBackInTheOrderTheNameBoxListsThem) {
         QTest::keyClick(FindComponent<QLineEdit>(&dialog, "fileNameEdit"), Qt::Key_Return);
     });
     EXPECT_THAT(open.OpenMany(), testing::ElementsAre(folder / "C.pas", folder / "A.pas", folder / "B.pas"));
+}
+
+/// The process's inotify instances, and the paths they watch in all.
+std::pair<int, int> InotifyWatches() {
+    int instances = 0, watches = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code failed;
+        if (std::filesystem::read_symlink(entry.path(), failed).string() != "anon_inode:inotify")
+            continue;
+        ++instances;
+        std::ifstream info("/proc/self/fdinfo/" + entry.path().filename().string());
+        for (std::string line; std::getline(info, line);)
+            watches += line.starts_with("inotify wd:");
+    }
+    return {instances, watches};
+}
+
+// Hidden, the dialog stops watching its folder as something changes there without closing what watched it, which
+// waits for the kernel on the main thread as a build writes there.
+TEST_F(Forms, AHiddenFileDialogLetsGoOfItsFolderWithoutWaitingForTheKernel) {
+    TTempDirectory folder;
+    TFileDialog open{.InitialDir = folder.Path()};
+    OnNextDialog([&](QWidget& dialog) {
+        const auto* files = FindComponent<QAbstractItemView>(&dialog, "listView");
+        WaitUntil([&] { return files->rootIndex().isValid(); });
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    open.Open();
+    const auto [instances, watches] = InotifyWatches();
+    ASSERT_GT(watches, 0);
+    WriteFile(folder / "Built.o", "");
+    EXPECT_TRUE(WaitUntil([&] { return InotifyWatches().second < watches; }));
+    EXPECT_EQ(InotifyWatches().first, instances);
 }
 
 TEST_F(Forms, AHintIsAskedForAgainAndGoesWhenTheMouseLeavesItsRectangle) {
