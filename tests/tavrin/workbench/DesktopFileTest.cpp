@@ -100,4 +100,22 @@ TEST(DesktopStates, TheUsersCopyOfAShippedLayoutIsKept) {
     EXPECT_EQ(ReadFile(fnAppDataDir() + "Mine.dst"), "mine");
 }
 
+// The debug layout is loaded as each debugged program starts: its file is read again only once it has changed.
+TEST(DesktopStates, ALayoutIsReadAgainOnlyOnceItsFileChanges) {
+    InitAppIniFile();
+    TDesktopState hunting("Hunting");
+    EXPECT_EQ(hunting.Layout(), nullptr);
+    WriteFile(hunting.FileName(), "[Main]\nTop=1\n");
+    const auto first = hunting.Layout();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(hunting.Layout(), first);
+
+    WriteFile(hunting.FileName(), "[Main]\nTop=22\n");
+    EXPECT_EQ(hunting.Layout()->ReadString("Main", "Top"), "22");
+    hunting.Save();
+    EXPECT_NE(hunting.Layout()->ReadString("Main", "Top"), "22");
+    DeleteFile(hunting.FileName());
+    EXPECT_EQ(hunting.Layout(), nullptr);
+}
+
 }  // namespace

@@ -67,11 +67,29 @@ void TDesktopState::SetDisplayName(std::string_view name) {
 }
 
 void TDesktopState::Load() const {
-    if (FileExists(FileName()))
-        LoadDesktopState(*ReadDesktopFile(FileName()));
+    if (const auto layout = Layout())
+        LoadDesktopState(*layout);
+}
+
+std::shared_ptr<const TMemIniFile> TDesktopState::Layout() const {
+    const std::string fileName = FileName();
+    // A save still on its way to the disk holds what the file is about to be.
+    if (PendingWrite(fileName)) {
+        FRead = {};
+        return ReadDesktopFile(fileName);
+    }
+    const auto info = GetFileInfo(fileName);
+    if (!info || info->IsDirectory) {
+        FRead = {};
+        return nullptr;
+    }
+    if (!FRead.Layout || info->Modified == NoTime || info->Modified != FRead.Modified || info->Size != FRead.Size)
+        FRead = {ReadDesktopFile(fileName), info->Modified, info->Size};
+    return FRead.Layout;
 }
 
 void TDesktopState::Save() const {
+    FRead = {};
     TMemIniFile layout;
     SaveDesktopState(layout, true);
     WriteLayoutFile(FileName(), layout);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/DateTime.h"
 #include "base/Event.h"
 #include "base/IniFile.h"
 
@@ -23,13 +24,24 @@ public:
     void SetDisplayName(std::string_view name);
     std::string FileName() const;
 
-    /// Does nothing if the file is missing.
+    /// Does nothing if the file is missing. The file is read again only once it has changed: the debug layout is
+    /// loaded each time a debugged program starts.
     void Load() const;
     /// A failure throws, and leaves the file as it was.
     void Save() const;
+    /// What the file holds, or none if it is missing; kept while the file keeps its time and size.
+    std::shared_ptr<const TMemIniFile> Layout() const;
 
 private:
+    /// The file as it was last read, with its time and size then.
+    struct TRead {
+        std::shared_ptr<const TMemIniFile> Layout;
+        TTimeStamp Modified = NoTime;
+        int64_t Size = -1;
+    };
+
     std::string FName;
+    mutable TRead FRead;
 };
 
 /// Throws for a name that is reserved, or that would not be a file's of the layouts' folder.
