@@ -2,8 +2,10 @@
 
 #include <QMenu>
 #include <QPointer>
+#include <unordered_map>
 
 #include "base/Scope.h"
+#include "base/Text.h"
 #include "plugin-api/DeskForm.h"
 #include "plugin-api/Services.h"
 #include "ui/docking/DockModel.h"
@@ -32,6 +34,36 @@ void CopySection(const TCustomIniFile& from, TCustomIniFile& to, std::string_vie
     for (const auto& [name, value] : from.ReadSectionValues(section))
         to.WriteString(section, name, value);
 }
+
+/// The forms of the dock manager by their names in lower case, for going over every registered class in one pass:
+/// looking each up by name went over all the forms for each class. Made again when a form comes or goes, as the
+/// form that one class makes may make the forms of others.
+class TFormsByName {
+public:
+    TDesktopForm* Find(const TFormClass& formClass) {
+        if (const auto& clients = DockManager().Clients(); clients != FClients) {
+            FClients = clients;
+            FByName.clear();
+            for (TDockClient* client : clients)
+                FByName.try_emplace(LowerCase(client->DockName()), client);
+        }
+        const auto found = FByName.find(LowerCase(formClass.Section));
+        return found == FByName.end() ? nullptr : dynamic_cast<TDesktopForm*>(found->second);
+    }
+
+    TDesktopForm* Get(const TFormClass& formClass) {
+        if (TDesktopForm* form = Find(formClass))
+            return form;
+        TDesktopForm* form = formClass.GetForm();
+        if (form)
+            form->SetDeskSection(formClass.Section);
+        return form;
+    }
+
+private:
+    std::vector<TDockClient*> FClients;
+    std::unordered_map<std::string, TDockClient*> FByName;
+};
 
 std::shared_ptr<const TCustomIniFile> CopyOf(const TCustomIniFile& desktop) {
     auto copy = std::make_shared<TMemIniFile>();
@@ -71,9 +103,10 @@ void LoadDesktopFormClasses(const TCustomIniFile& desktop) {
     auto update = Updating(DockManager());
     ForgetKeptDesktopStates();
     const auto copy = CopyOf(desktop);
+    TFormsByName forms;
     for (const auto& formClass : std::vector(FormClasses))
         Guarded([&, &section = formClass.Section] {
-            if (TDesktopForm* form = (desktop.ReadBool(section, "Visible") ? GetDesktopForm : FindDesktopForm)(section))
+            if (TDesktopForm* form = desktop.ReadBool(section, "Visible") ? forms.Get(formClass) : forms.Find(formClass))
                 form->LoadWindowState(desktop);
             else if (desktop.SectionExists(section))
                 KeepDesktopState(section, copy);
@@ -81,10 +114,11 @@ void LoadDesktopFormClasses(const TCustomIniFile& desktop) {
 }
 
 void SaveDesktopFormClasses(TCustomIniFile& desktop, bool isProject) {
+    TFormsByName forms;
     for (const auto& formClass : std::vector(FormClasses)) {
         if (const TCustomIniFile* kept = KeptDesktopState(formClass.Section))
             CopySection(*kept, desktop, formClass.Section);
-        else if (TDesktopForm* form = FindDesktopForm(formClass.Section))
+        else if (TDesktopForm* form = forms.Find(formClass))
             form->SaveWindowState(desktop, isProject);
     }
 }
