@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "base/Errors.h"
+#include "base/DateTime.h"
 #include "base/Files.h"
+#include "base/Paths.h"
 #include "base/Text.h"
 #include "pellam/packages/designpackages/DeclaredClasses.h"
 
@@ -125,6 +127,32 @@ TEST(DeclaredClasses, ANameThatIsNoIdentifierIsLookedForInTheUnitsThemselves) {
     EXPECT_TRUE(declared.Declares("TPair<K,V>"));
     EXPECT_FALSE(declared.Declares("TList<U>"));
     EXPECT_FALSE(declared.Declares("TPair<K"));
+}
+
+TEST(DeclaredClasses, AFolderIsListedAgainOnlyOnceItsTimeChanges) {
+    TTempDirectory folder;
+    const auto names = [&] {
+        std::vector<std::string> listed;
+        for (const auto& [path, compiled] : UnitFilesIn(folder.Path()))
+            listed.push_back(ExtractFileName(path) + (compiled ? "+" : ""));
+        return listed;
+    };
+    WriteFile(folder / "One.pas", "");
+    WriteFile(folder / "one.ppu", "");
+    WriteFile(folder / "Notes.txt", "");
+    // Changed a moment ago, it could change again under the same time: it is listed each time.
+    EXPECT_EQ(names(), (std::vector<std::string>{"One.pas", "one.ppu+"}));
+    WriteFile(folder / "Two.pp", "");
+    EXPECT_EQ(names(), (std::vector<std::string>{"One.pas", "Two.pp", "one.ppu+"}));
+
+    const TTimeStamp age = Now() - 60 * NanosecondsPerSecond;
+    FileSetAge(folder.Path(), age);
+    EXPECT_EQ(names().size(), 3u);
+    DeleteFile(folder / "Two.pp");
+    FileSetAge(folder.Path(), age);
+    EXPECT_EQ(names().size(), 3u) << "kept while the folder keeps its time";
+    FileSetAge(folder.Path(), age + NanosecondsPerSecond);
+    EXPECT_EQ(names(), (std::vector<std::string>{"One.pas", "one.ppu+"}));
 }
 
 TEST(DeclaredClasses, AFileIsReadAgainOnlyWhenItsTimeOrSizeChanges) {

@@ -391,16 +391,54 @@ TFileDeclarations& FileDeclarations() {
     return files;
 }
 
+/// The unit files of each folder listed, with the folder's time then.
+class TFolderListings {
+public:
+    std::vector<TUnitFile> Of(const std::string& folder) {
+        const TTimeStamp age = FileAge(folder);
+        {
+            std::lock_guard lock(FLock);
+            if (const auto found = FFolders.find(folder);
+                found != FFolders.end() && age != NoTime && found->second.first == age)
+                return found->second.second;
+        }
+        std::vector<TUnitFile> files;
+        for (const auto& file : ListDirectory(folder)) {
+            const std::string extension = ExtractFileExt(file.Name);
+            if (file.IsRegular && IndexText(extension, {".pas", ".pp", ".ppu"}) >= 0)
+                files.push_back({JoinPath(folder, file.Name), SameText(extension, ".ppu")});
+        }
+        // The time of a folder goes by the system's coarse clock: one changed a moment ago may change again and
+        // keep its time, and is listed again next time.
+        std::lock_guard lock(FLock);
+        if (age != NoTime && Now() - age > NanosecondsPerSecond)
+            FFolders[folder] = {age, files};
+        else
+            FFolders.erase(folder);
+        return files;
+    }
+
+private:
+    std::mutex FLock;
+    std::map<std::string, std::pair<TTimeStamp, std::vector<TUnitFile>>, std::less<>> FFolders;
+};
+
+TFolderListings& FolderListings() {
+    static TFolderListings folders;
+    return folders;
+}
+
 }  // namespace
+
+std::vector<TUnitFile> UnitFilesIn(const std::string& folder) {
+    return FolderListings().Of(folder);
+}
 
 void ReadDeclarationsAhead(const std::vector<std::string>& folders) {
     for (const std::string& folder : folders)
-        for (const auto& file : ListDirectory(folder)) {
-            const std::string extension = ExtractFileExt(file.Name);
-            if (!file.IsRegular || IndexText(extension, {".pas", ".pp", ".ppu"}) < 0)
-                continue;
+        for (const auto& [path, compiled] : UnitFilesIn(folder)) {
             try {
-                FileDeclarations().Of(JoinPath(folder, file.Name), SameText(extension, ".ppu"));
+                FileDeclarations().Of(path, compiled);
             } catch (const std::exception&) {
             }
         }

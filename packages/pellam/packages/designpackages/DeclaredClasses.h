@@ -11,6 +11,17 @@ namespace pellam {
 /// What one Pascal source or compiled unit declares, as it was gone over.
 struct TUnitDeclarations;
 
+/// A Pascal source or compiled unit of a folder, and whether it is a compiled one.
+struct TUnitFile {
+    std::string Path;
+    bool Compiled = false;
+};
+
+/// The Pascal sources (".pas", ".pp") and compiled units (".ppu") of the folder, in the order of their names. The
+/// folder is listed again only once its time has changed, as it does when a file comes, goes or is renamed: every
+/// design package's load asks for the folders of its group. None when it cannot be read.
+std::vector<TUnitFile> UnitFilesIn(const std::string& folder);
+
 /// Goes over the Pascal sources and compiled units of the folders as TDeclaredClasses::AddFile does, for a worker
 /// thread: the loads that ask later find what each file declares read, as long as the file stays as it is. A file
 /// that cannot be read is left to them.

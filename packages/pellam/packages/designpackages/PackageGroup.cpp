@@ -43,13 +43,10 @@ void TProfileData::ReadGroupFolders() {
     for (const std::string& folder : FGroupFolders) {
         if (!listed.insert(folder).second)
             continue;
-        for (const auto& file : ListDirectory(folder)) {
-            const std::string extension = ExtractFileExt(file.Name);
-            if (!file.IsRegular || IndexText(extension, {".pas", ".pp", ".ppu"}) < 0)
-                continue;
+        for (auto& [path, compiled] : UnitFilesIn(folder)) {
             // Its source, or the compiled unit that the design library links.
-            FGroupFolderUnits.insert(LowerCase(ExtractFileStem(file.Name)));
-            FGroupFolderFiles.emplace_back(JoinPath(folder, file.Name), SameText(extension, ".ppu"));
+            FGroupFolderUnits.insert(LowerCase(ExtractFileStem(path)));
+            FGroupFolderFiles.emplace_back(std::move(path), compiled);
         }
     }
 }
