@@ -428,7 +428,30 @@ TFolderListings& FolderListings() {
     return folders;
 }
 
+struct TNotedFolders {
+    std::mutex Lock;
+    std::vector<std::string> Folders;
+};
+
+TNotedFolders& NotedFolders() {
+    static TNotedFolders noted;
+    return noted;
+}
+
 }  // namespace
+
+void NoteDesignUnitFolder(const std::string& folder) {
+    auto& noted = NotedFolders();
+    std::lock_guard lock(noted.Lock);
+    if (std::ranges::find(noted.Folders, folder) == noted.Folders.end())
+        noted.Folders.push_back(folder);
+}
+
+std::vector<std::string> NotedDesignUnitFolders() {
+    auto& noted = NotedFolders();
+    std::lock_guard lock(noted.Lock);
+    return noted.Folders;
+}
 
 std::vector<TUnitFile> UnitFilesIn(const std::string& folder) {
     return FolderListings().Of(folder);

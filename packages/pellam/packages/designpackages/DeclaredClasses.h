@@ -22,6 +22,12 @@ struct TUnitFile {
 /// design package's load asks for the folders of its group. None when it cannot be read.
 std::vector<TUnitFile> UnitFilesIn(const std::string& folder);
 
+/// A folder of design units that a package registered, for the loads after it to read ahead: a package group's
+/// loads ask for the folders of all its members.
+void NoteDesignUnitFolder(const std::string& folder);
+/// The folders noted, in the order they first were.
+std::vector<std::string> NotedDesignUnitFolders();
+
 /// Goes over the Pascal sources and compiled units of the folders as TDeclaredClasses::AddFile does, for a worker
 /// thread: the loads that ask later find what each file declares read, as long as the file stays as it is. A file
 /// that cannot be read is left to them.

@@ -309,10 +309,12 @@ void MapDesignPackageAside(const std::string& fileName, std::function<void()> th
     if (!MappingAside || !MapsAside(fileName))
         return Post(MappingAside ? &MappingAside->Receiver : nullptr, std::move(then));
     // Its load goes over the Pascal units of its group's folders for the classes its registration names: those of
-    // its last load are read with the library.
-    TStrings folders;
+    // its last load, and those that the packages loaded before it registered, are read with the library.
+    TStrings folders = NotedDesignUnitFolders();
     if (tavrin::PackageCacheEnabled())
-        folders = CachedDesignUnitFolders(*tavrin::ComponentPackageCache, fileName);
+        for (std::string& folder : CachedDesignUnitFolders(*tavrin::ComponentPackageCache, fileName))
+            if (std::ranges::find(folders, folder) == folders.end())
+                folders.push_back(std::move(folder));
     auto& workers = MappingAside->Workers;
     std::erase_if(workers, [](const auto& worker) { return worker->Finished(); });
     workers.push_back(std::make_unique<TWorkerThread>(

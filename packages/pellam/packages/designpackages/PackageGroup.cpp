@@ -86,6 +86,7 @@ bool TProfileData::InGroup(std::string_view className, std::string_view unitName
 
 void TProfileData::RegisterDesignUnits(std::string_view directory, const TStrings& units) {
     FGroupFolders.push_back(std::string(directory));
+    NoteDesignUnitFolder(FGroupFolders.back());
     FGroupSourcesRead = FGroupFilesRead = false;
     FGroupDeclared.Clear();
     const auto registered = RegisteredDesignUnits();
