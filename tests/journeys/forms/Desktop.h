@@ -22,7 +22,8 @@ public:
 
     std::string Display() const { return FDisplay; }
 
-    /// The visible top-level window whose title is exactly this, if one shows.
+    /// The visible top-level window whose title is exactly this, if one shows: with a window manager, once the
+    /// manager has taken it, so that it can be activated.
     std::optional<std::string> FindWindow(std::string_view title) const;
     /// The size of the window's client area, from the desktop.
     std::pair<int, int> Size(const std::string& window) const;
@@ -37,6 +38,11 @@ public:
     void Type(const std::string& window, std::string_view text) const;
 
 private:
+    /// Until the window manager has taken the screen; throws when it ends first.
+    void AwaitWindowManager() const;
+    /// The message of a failed act, with what the tool said and whether the window manager ended.
+    std::string Failed(std::string_view what, std::string_view toolSaid) const;
+
     std::unique_ptr<TChildProcess> FServer;
     std::unique_ptr<TChildProcess> FWindowManager;
     std::string FDisplay;
