@@ -244,7 +244,7 @@ void TEvalDialog::DoEvaluate(bool modifyAfter) {
             return;
         if (result.Result == TOTAEvaluateResult::Deferred) {
             FModifyPending = modifyAfter;
-            FNotifierIndex = FThread->AddNotifier(this);
+            FRequest.Add(FThread, this);
             EnableControls(false);
             return;
         }
@@ -311,7 +311,7 @@ void TEvalDialog::DoModify() {
     if (result.Result == TOTAEvaluateResult::Busy && WhenEvaluatorFree([](TEvalDialog& self) { self.DoModify(); }))
         return;
     if (result.Result == TOTAEvaluateResult::Deferred) {
-        FNotifierIndex = FThread->AddNotifier(this);
+        FRequest.Add(FThread, this);
         EnableControls(false);
         return;
     }
@@ -394,11 +394,7 @@ void TEvalDialog::ModifyComplete(const std::string& expression, const TOTAEvalua
 }
 
 void TEvalDialog::Unregister() {
-    if (!RequestPending())
-        return;
-    if (FThread)
-        FThread->RemoveNotifier(FNotifierIndex);
-    FNotifierIndex = -1;
+    FRequest.Remove();
 }
 
 void TEvalDialog::UpdateWindow() {

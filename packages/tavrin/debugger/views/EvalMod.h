@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin-api/DockForm.h"
+#include "plugin-api/NotifierSlot.h"
 #include "tavrin/debugger/EvaluatorList.h"
 
 class QPlainTextEdit;
@@ -31,7 +32,7 @@ public:
     /// No request is pending and the process is not running.
     bool Ready() const;
     void DoModify();
-    bool RequestPending() const { return FNotifierIndex != -1; }
+    bool RequestPending() const { return FRequest.Added(); }
 
     void EvaluateComplete(const std::string& expression, const TOTAEvaluation& result) override;
     void ModifyComplete(const std::string& expression, const TOTAEvaluation& result) override;
@@ -69,7 +70,8 @@ private:
     /// While an evaluation without a process is answered.
     bool FConstPending = false;
     bool FModifyAfterEnter = false;
-    int FNotifierIndex = -1;
+    /// The notifier on the thread while a deferred request is outstanding.
+    TNotifierSlot<IOTAThread> FRequest;
     /// The expression whose answer is shown, and whether that answer asked to be evaluated again in a moment, as one
     /// does while what it needs is still being read: the window then evaluates it again once the debugger says so.
     std::string FEvaluated;

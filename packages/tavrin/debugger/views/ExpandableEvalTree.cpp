@@ -13,9 +13,10 @@
 
 #include "controls/VirtualTree.h"
 #include "plugin-api/DebuggerAbilities.h"
+#include "plugin-api/NotifierSlot.h"
 #include "tavrin/debugger/DebuggerMgr.h"
-#include "tavrin/debugger/ProcessStates.h"
 #include "tavrin/debugger/ExternalViewers.h"
+#include "tavrin/debugger/ProcessStates.h"
 #include "tavrin/debugger/VisualizerList.h"
 #include "tavrin/debugger/views/WatchItems.h"
 #include "tavrin/editor/control/ControlDebugger.h"
@@ -165,10 +166,7 @@ public:
         });
         FTree->SetRootNodeCount(FMembers ? FInspector->GetMemberCount(DataMembers) : 1);
         SetLayout(this, FTree, TMargins::None);
-        if (FInspector) {
-            FArrivalsFrom = FInspector;
-            FArrivalIndex = FInspector->AddNotifier(New<TMembersWaiter>(this));
-        }
+        FArrivals.Add(FInspector, New<TMembersWaiter>(this));
 
         if (!FMembers)
             editor.HookControls.Add(this);
@@ -182,8 +180,7 @@ public:
 
     ~TExpandableEvalView() override {
         StopWaiting();
-        if (FArrivalsFrom)
-            FArrivalsFrom->RemoveNotifier(FArrivalIndex);
+        FArrivals.Remove();
         if (FCascade)
             FCascade->close();
         if (FEditor && !FMembers)
@@ -247,7 +244,7 @@ public:
     /// Shows the window once its pending inspection is over.
     void WaitForInspection(QPoint position) {
         FPosition = position;
-        FNotifierIndex = FInspector->AddNotifier(New<TInspectWaiter>(this));
+        FInspection.Add(FInspector, New<TInspectWaiter>(this));
     }
     void InspectComplete() {
         StopWaiting();
@@ -256,7 +253,7 @@ public:
             TOTAEvaluateResult result = TOTAEvaluateResult::Ok;
             FInspector = UseCustomInspector(DebugMgr->DebuggerVisualizers, FExpression, FInspector, result);
             if (result == TOTAEvaluateResult::Deferred) {
-                FNotifierIndex = FInspector->AddNotifier(New<TInspectWaiter>(this));
+                FInspection.Add(FInspector, New<TInspectWaiter>(this));
                 return;
             }
         }
@@ -385,10 +382,7 @@ private:
         FTimer.start();
     }
 
-    void StopWaiting() {
-        if (FNotifierIndex >= 0)
-            FInspector->RemoveNotifier(std::exchange(FNotifierIndex, -1));
-    }
+    void StopWaiting() { FInspection.Remove(); }
 
     /// The mouse may rest on the expression, or move from it down to the window.
     void TrackMouse() {
@@ -429,10 +423,10 @@ private:
     /// The node whose members show in the window above; the node the user closed them on.
     TVirtualNode* FSubInspectedNode = nullptr;
     TVirtualNode* FCollapsedNode = nullptr;
-    int FNotifierIndex = -1;
-    /// The inspector that tells of members that come later, and the window's place among its notifiers.
-    Ref<IOTAExpressionInspector> FArrivalsFrom;
-    int FArrivalIndex = -1;
+    /// The notifier that waits for the pending inspection.
+    TNotifierSlot<IOTAExpressionInspector> FInspection;
+    /// The notifier that hears of members that come later.
+    TNotifierSlot<IOTAExpressionInspector> FArrivals;
     /// Whether a plug-in's inspector was asked for, once the debugger's had read the value.
     bool FCustomAsked = false;
     QPoint FPosition;
@@ -467,7 +461,7 @@ public:
                                                          .Scope = {std::string(fileName), line},
                                                          .NoWait = true});
         if (result.Result == TOTAEvaluateResult::Deferred)
-            FNotifierIndex = FThread->AddNotifier(this);
+            FNotifier.Add(FThread, this);
         return {static_cast<TTipValue::TResult>(result.Result), result.Text};
     }
 
@@ -479,13 +473,10 @@ public:
     bool Serves(const Ref<IOTAThread>& thread) const { return FThread == thread; }
 
 private:
-    void StopWaiting() {
-        if (FNotifierIndex >= 0)
-            FThread->RemoveNotifier(std::exchange(FNotifierIndex, -1));
-    }
+    void StopWaiting() { FNotifier.Remove(); }
 
     Ref<IOTAThread> FThread;
-    int FNotifierIndex = -1;
+    TNotifierSlot<IOTAThread> FNotifier;
 };
 
 /// The editor waits for a deferred value holding the evaluator weakly, so that it is kept here for as long as its

@@ -68,7 +68,8 @@ bool TWatchEvaluator::Evaluate(const PWatchItem& watch, const Ref<IOTAThread>& t
             RetryWhenFree(thread);
             return false;
         case TOTAEvaluateResult::Deferred:
-            FPending = TPending{watch, thread, thread->AddNotifier(this)};
+            FPending = TPending{watch, thread};
+            FEvaluation.Add(thread, this);
             FView.SetWaiting(true);
             return false;
         default:
@@ -140,8 +141,8 @@ bool TWatchEvaluator::Inspect(const PWatchItem& watch, const Ref<IOTAThread>& th
             RetryWhenFree(thread);
             return false;
         case TOTAEvaluateResult::Deferred:
-            FPending =
-                TPending{watch, thread, inspector->AddNotifier(Ref<IOTAInspectorNotifier>(this)), inspector, made};
+            FPending = TPending{watch, thread, inspector, made};
+            FInspection.Add(inspector, Ref<IOTAInspectorNotifier>(this));
             FView.SetWaiting(true);
             return false;
         default:
@@ -153,7 +154,7 @@ bool TWatchEvaluator::Inspect(const PWatchItem& watch, const Ref<IOTAThread>& th
 void TWatchEvaluator::Inspected(const PWatchItem& watch) {
     watch->Inspected = true;
     if (watch->HeardInspector != watch->ExpressionInspector.Get() && FView.MembersArrived) {
-        watch->ExpressionInspector->AddNotifier(New<TMembersHeard>(watch, FView.MembersArrived));
+        watch->MembersHeard.Add(watch->ExpressionInspector, New<TMembersHeard>(watch, FView.MembersArrived));
         watch->HeardInspector = watch->ExpressionInspector.Get();
     }
     watch->ExpressionInspector->SetUseVisualizer(watch->UseVisualizer);
@@ -185,7 +186,8 @@ void TWatchEvaluator::InspectionDone(const Ref<IOTAExpressionInspector>& inspect
                 UseCustomInspector(DebugMgr->DebuggerVisualizers, watch->Expr, inspector, result);
         if (result == TOTAEvaluateResult::Deferred && thread) {
             const Ref<IOTAExpressionInspector>& own = watch->ExpressionInspector;
-            FPending = TPending{watch, thread, own->AddNotifier(Ref<IOTAInspectorNotifier>(this)), own};
+            FPending = TPending{watch, thread, own};
+            FInspection.Add(own, Ref<IOTAInspectorNotifier>(this));
             FView.SetWaiting(true);
             return;
         }
@@ -211,11 +213,9 @@ void TWatchEvaluator::ThreadDestroyed(const Ref<IOTAThread>& thread) {
 }
 
 void TWatchEvaluator::EndWait() {
-    const TPending pending = *std::exchange(FPending, std::nullopt);
-    if (pending.Inspector)
-        pending.Inspector->RemoveNotifier(pending.NotifierIndex);
-    else if (const auto thread = pending.Thread.Lock())
-        thread->RemoveNotifier(pending.NotifierIndex);
+    FPending.reset();
+    FEvaluation.Remove();
+    FInspection.Remove();
     if (FView.SetWaiting)
         FView.SetWaiting(false);
 }

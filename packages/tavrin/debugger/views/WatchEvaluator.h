@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+#include "plugin-api/NotifierSlot.h"
 #include "tavrin/debugger/views/WatchItems.h"
 
 namespace tavrin {
@@ -58,7 +59,6 @@ private:
     struct TPending {
         std::weak_ptr<TWatchItem> Watch;
         TWeak<IOTAThread> Thread;
-        int NotifierIndex;
         /// When it is an inspection that is awaited, and not an evaluation.
         Ref<IOTAExpressionInspector> Inspector;
         /// The debugger's inspector is being made, so a plug-in's may yet take its place.
@@ -80,6 +80,9 @@ private:
     /// The next watch to evaluate.
     int FCurEvalWatch = 0;
     std::optional<TPending> FPending;
+    /// The evaluator's notifier on the thread or on the inspector whose answer is awaited.
+    TNotifierSlot<IOTAThread> FEvaluation;
+    TNotifierSlot<IOTAExpressionInspector> FInspection;
 };
 
 }  // namespace tavrin

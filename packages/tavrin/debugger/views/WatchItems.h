@@ -8,6 +8,7 @@
 #include "base/Event.h"
 #include "plugin-api/Debugger.h"
 #include "plugin-api/ExpressionInspector.h"
+#include "plugin-api/NotifierSlot.h"
 
 inline namespace tessel {
 class TCustomIniFile;
@@ -45,6 +46,8 @@ struct TWatchItem {
     Ref<IOTAExpressionInspector> ExpressionInspector;
     /// The inspector whose members that come later the window hears of; only compared, never followed.
     const IOTAExpressionInspector* HeardInspector = nullptr;
+    /// The window's notifier on that inspector.
+    TNotifierSlot<IOTAExpressionInspector> MembersHeard;
 };
 /// Shared so that a request that waits for its result finds out when the watch has gone.
 using PWatchItem = std::shared_ptr<TWatchItem>;
