@@ -473,20 +473,18 @@ TInspectRow TDebugInspector::ReadRow(int index) {
 void TDebugInspector::ListenTo(const Ref<IOTAExpressionInspector>& inspector) {
     if (FHeard == inspector)
         return;
-    if (FHeard && FHeardIndex >= 0)
-        FHeard->RemoveNotifier(FHeardIndex);
     FHeard = inspector;
-    FHeardIndex = -1;
+    FHeardNotifier.Remove();
     if (!inspector)
         return;
     const QPointer<TDebugInspector> self(this);
-    FHeardIndex = inspector->AddNotifier(New<TRowsArrived>([self, heard = inspector.Get()] {
-        // The rows are read again once the kernel has finished its notice.
-        Post(nullptr, [self, heard] {
-            if (self && !self->FFreed && self->FInspector.Get() == heard && !self->Awaiting())
-                self->ShowRead();
-        });
-    }));
+    FHeardNotifier.Add(inspector, New<TRowsArrived>([self, heard = inspector.Get()] {
+                           // The rows are read again once the kernel has finished its notice.
+                           Post(nullptr, [self, heard] {
+                               if (self && !self->FFreed && self->FInspector.Get() == heard && !self->Awaiting())
+                                   self->ShowRead();
+                           });
+                       }));
 }
 
 void TDebugInspector::ShowRead() {

@@ -9,6 +9,7 @@
 #include "debug-kernel/Kernel.h"
 #include "jostrin/VornInspector.h"
 #include "plugin-api/DockForm.h"
+#include "plugin-api/NotifierSlot.h"
 
 class QLabel;
 class QLineEdit;
@@ -169,9 +170,9 @@ private:
     TKernelWait FAwait;
 
     Ref<IOTAExpressionInspector> FInspector;
-    /// The inspector that ListenTo listens to, and the index of its notifier.
+    /// The inspector that ListenTo listens to, and its notifier there.
     Ref<IOTAExpressionInspector> FHeard;
-    int FHeardIndex = -1;
+    TNotifierSlot<IOTAExpressionInspector> FHeardNotifier;
     /// The debugger's inspector that it shows, and its kernel walk; none for a plug-in's.
     TDebuggerExpressionInspector* Ours() const { return dynamic_cast<TDebuggerExpressionInspector*>(FInspector.Get()); }
     vorn::IVornInspect* Kernel() const { return Ours() ? Ours()->VornInspect() : nullptr; }

@@ -12,6 +12,7 @@
 #include "drossel/engine/Debugger.h"
 #include "drossel/engine/Thread.h"
 #include "jostrin/Range.h"
+#include "plugin-api/NotifierSlot.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/debugger/ExternalViewers.h"
 #include "tavrin/debugger/views/EvalMod.h"
@@ -57,8 +58,8 @@ public:
 
 private:
     void Listen() {
-        if (FNotifierIndex < 0)
-            FNotifierIndex = FThread->AddNotifier(this);
+        if (!FNotifier.Added())
+            FNotifier.Add(FThread, this);
     }
     void Evaluated(const TOTAEvaluation& result) {
         if (result.Result != TOTAEvaluateResult::Ok)
@@ -71,8 +72,7 @@ private:
     }
     void Finish(bool changed) {
         const Ref<TValueChange> keep = this;
-        if (FNotifierIndex >= 0)
-            FThread->RemoveNotifier(std::exchange(FNotifierIndex, -1));
+        FNotifier.Remove();
         if (auto done = std::exchange(FDone, nullptr))
             done(changed);
     }
@@ -80,7 +80,7 @@ private:
     Ref<drossel::TThread> FThread;
     std::string FExpression, FValue;
     std::function<void(bool)> FDone;
-    int FNotifierIndex = -1;
+    TNotifierSlot<drossel::TThread> FNotifier;
 };
 
 }  // namespace

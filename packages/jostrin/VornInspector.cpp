@@ -270,7 +270,7 @@ Ref<TDebuggerExpressionInspector> TDebuggerExpressionInspector::CreateSub(vorn::
     }
     // What the sub-inspector's own members bring later reaches whoever reads this one's.
     if (options.AnswerLater && ready)
-        inspector->AddNotifier(New<TMembersArrived>(ready));
+        inspector->FNotifyList.Add(New<TMembersArrived>(ready));
     if (vorn::IsDeferred(answer) || vorn::IsDeferred(inspect->GetLastResult())) {
         const vorn::TResult deferred = vorn::IsDeferred(inspect->GetLastResult()) ? inspect->GetLastResult() : answer;
         if (options.AnswerLater) {
@@ -316,8 +316,7 @@ void TDebuggerExpressionInspector::AttachThread(drossel::TThread& thread) {
     FThread = static_cast<IOTAThread*>(&thread);
     FEvaluatorType = ThreadEvaluatorType(thread);
     if (drossel::TProcess* process = thread.Process()) {
-        FProcessNotifierIndex = process->AddNotifier(New<TProcessLink>(*this));
-        FNotifiedProcess = process;
+        FProcessNotifier.Add(process, New<TProcessLink>(*this));
     }
 }
 
@@ -454,11 +453,7 @@ void TDebuggerExpressionInspector::CleanupVORNInspector() {
             FVornInspect->Close();
         FVornInspect = nullptr;
     }
-    if (FProcessNotifierIndex >= 0) {
-        if (drossel::TProcess* process = FNotifiedProcess.Get())
-            process->RemoveNotifier(FProcessNotifierIndex);
-        FProcessNotifierIndex = -1;
-    }
+    FProcessNotifier.Remove();
     FThread = nullptr;
 }
 
@@ -767,11 +762,7 @@ TOTAEvaluateResult TDebuggerExpressionInspector::FollowScope() {
         FVornInspect->Close();
         FVornInspect = nullptr;
     }
-    if (FProcessNotifierIndex >= 0) {
-        if (drossel::TProcess* process = FNotifiedProcess.Get())
-            process->RemoveNotifier(FProcessNotifierIndex);
-        FProcessNotifierIndex = -1;
-    }
+    FProcessNotifier.Remove();
     const std::string expression = FExpression;
     return SetupVORNInspector(expression, {}, 0);
 }

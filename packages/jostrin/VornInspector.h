@@ -9,6 +9,7 @@
 #include "base/NotifierList.h"
 #include "debug-kernel/Kernel.h"
 #include "plugin-api/ExpressionInspector.h"
+#include "plugin-api/NotifierSlot.h"
 
 namespace drossel {
 class TDebugger;
@@ -234,8 +235,7 @@ private:
     std::string FTypeName, FValue;
     TOTAAddress FAddress = 0;
     bool FUseVisualizer;
-    int FProcessNotifierIndex = -1;
-    TWeak<drossel::TProcess> FNotifiedProcess;
+    TNotifierSlot<drossel::TProcess> FProcessNotifier;
     /// A pending inspection or refresh.
     TKernelWait FPending;
     bool FAnswerLater;
