@@ -32,7 +32,7 @@ void InitDebug() {
 void TDebuggerMgr::RegisterDebugger(Ref<IOTADebugger> debugger) {
     if (FDebuggers.Has(debugger))
         return;
-    FDebuggers.Add(debugger, debugger->AddNotifier(New<TDebuggerReports>(*this)));
+    FDebuggers.Add(debugger, New<TDebuggerReports>(*this));
     EvDebuggerAdded.Send(debugger);
     for (const auto& notifier : FNotifiers)
         notifier->DebuggerAdded(debugger);

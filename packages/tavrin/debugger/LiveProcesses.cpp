@@ -1,5 +1,8 @@
 #include "tavrin/debugger/LiveProcesses.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "base/Format.h"
 #include "plugin-api/Debugger.h"
 #include "tavrin/debugger/DebugMgrOpts.h"
@@ -25,14 +28,16 @@ void TLiveProcesses::Add(const Ref<IOTAProcess>& process, Ref<IOTAProcessNotifie
         if (const auto debugger = OwningDebugger(process))
             debugger->DebugOptionsChanged(process);
     });
-    FProcesses.push_back({options, process->AddNotifier(std::move(notifier))});
+    auto slot = std::make_unique<TNotifierSlot<IOTAProcess>>();
+    slot->Add(process, std::move(notifier));
+    FProcesses.push_back({options, std::move(slot)});
 }
 
 void TLiveProcesses::Remove(const Ref<IOTAProcess>& process) {
     const auto found = std::ranges::find(FProcesses, Local(process), &TLive::Options);
     if (found == FProcesses.end())
         return;
-    process->RemoveNotifier(found->NotifierIndex);
+    found->Notifier->Remove();
     FProcesses.erase(found);
 }
 
@@ -55,8 +60,10 @@ void TLiveProcesses::AddEventLogOptionType(std::string_view name) {
 
 void TLiveProcesses::TakeGlobalOptions() {
     TModalResult answer = TModalResult::None;
-    for (const TLive& live : std::vector(FProcesses)) {
-        TDebugMgrOptions& options = *live.Options;
+    std::vector<std::shared_ptr<TDebugMgrOptions>> all;  // The list may change while the user is asked.
+    std::ranges::transform(FProcesses, std::back_inserter(all), &TLive::Options);
+    for (const auto& each : all) {
+        TDebugMgrOptions& options = *each;
         if (options.LocalOverRide) {
             if (std::exchange(options.OverridePrompted, true))
                 continue;

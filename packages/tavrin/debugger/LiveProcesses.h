@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "plugin-api/DebugProcess.h"
+#include "plugin-api/NotifierSlot.h"
 
 namespace tavrin {
 
@@ -41,7 +42,7 @@ public:
 private:
     struct TLive {
         std::shared_ptr<TDebugMgrOptions> Options;
-        int NotifierIndex;
+        std::unique_ptr<TNotifierSlot<IOTAProcess>> Notifier;
     };
 
     THost FHost;

@@ -2,15 +2,18 @@
 
 namespace tavrin {
 
-void TRegisteredDebuggers::Add(const Ref<IOTADebugger>& debugger, int notifierIndex) {
-    if (!Has(debugger))
-        FList.push_back({debugger, notifierIndex});
+void TRegisteredDebuggers::Add(const Ref<IOTADebugger>& debugger, Ref<IOTADebuggerNotifier> notifier) {
+    if (Has(debugger))
+        return;
+    auto slot = std::make_unique<TNotifierSlot<IOTADebugger>>();
+    slot->Add(debugger, std::move(notifier));
+    FList.push_back({debugger, std::move(slot)});
 }
 
 Ref<IOTADebugger> TRegisteredDebuggers::Remove(const Ref<IOTADebugger>& debugger) {
     Ref<IOTADebugger> successor;
     if (auto found = std::ranges::find(FList, debugger, &TRegistration::Debugger); found != FList.end()) {
-        debugger->RemoveNotifier(found->NotifierIndex);
+        found->Notifier->Remove();
         found = FList.erase(found);
         if (!FList.empty())
             successor = (found == FList.begin() ? found : found - 1)->Debugger;

@@ -1,18 +1,20 @@
 #pragma once
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "plugin-api/Debugger.h"
+#include "plugin-api/NotifierSlot.h"
 
 namespace tavrin {
 
-/// The debuggers that are registered, in the order of their registration, each with the index of the notifier that
-/// the debugger manager put on it, and the active one among them: that is registered, or null.
+/// The debuggers that are registered, in the order of their registration, each with the notifier that the debugger
+/// manager put on it, and the active one among them: that is registered, or null.
 class TRegisteredDebuggers {
 public:
-    /// Takes no debugger twice.
-    void Add(const Ref<IOTADebugger>& debugger, int notifierIndex);
+    /// Takes no debugger twice; the notifier goes onto the debugger while it is registered.
+    void Add(const Ref<IOTADebugger>& debugger, Ref<IOTADebuggerNotifier> notifier);
     /// Takes the notifier off it. Answers the one that may take over from it: the one before it, else the one after
     /// it. The active one stops being so without hearing of it.
     Ref<IOTADebugger> Remove(const Ref<IOTADebugger>& debugger);
@@ -33,7 +35,7 @@ public:
 private:
     struct TRegistration {
         Ref<IOTADebugger> Debugger;
-        int NotifierIndex;
+        std::unique_ptr<TNotifierSlot<IOTADebugger>> Notifier;
     };
 
     std::vector<TRegistration> FList;
