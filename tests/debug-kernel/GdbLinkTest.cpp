@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -75,9 +74,8 @@ TEST(GdbLink, AGdbThatHasGoneAnswersEveryPostedCommandWithNothing) {
 // gdb is started by the link's reader, so that whoever makes a link goes on at once: what the system refuses reaches
 // the commands, each answered with nothing, and the link tells why.
 TEST(GdbLink, AGdbThatCannotBeStartedAnswersWhatWasSentWithNothingAndTellsWhy) {
-    char folder[] = "/tmp/gdb-link-XXXXXX";
-    ASSERT_TRUE(mkdtemp(folder));
-    const std::string program = std::string(folder) + "/gdb";
+    const TTempDirectory folder;
+    const std::string program = folder / "gdb";
     WriteFile(program, "not a program\n");
     chmod(program.c_str(), 0755);
     SetEnvironmentVariable("LINTERA_GDB", program);
@@ -91,8 +89,6 @@ TEST(GdbLink, AGdbThatCannotBeStartedAnswersWhatWasSentWithNothingAndTellsWhy) {
     EXPECT_FALSE(gdb->Alive());
     EXPECT_THAT(gdb->GoneReason(), HasSubstr("could not be started"));
     gdb.reset();
-    std::remove(program.c_str());
-    rmdir(folder);
 }
 
 // The kernel runs the answers first and then takes the records: an answer that comes in between is told, or it
