@@ -157,15 +157,17 @@ void StartCompileThread(std::function<void()> work, std::function<void()> finish
     Stopping = false;
     Active = true;
     TFinally failed([] { Active = false; });
-    auto previous = std::shared_ptr<TWorkerThread>(std::move(Retired));
-    thread->Worker = std::make_unique<TWorkerThread>("Background Compile Thread",
-                                                     [work, previous, receiver = thread.get()](TWorkerThread&) mutable {
-                                                         previous.reset();
-                                                         OnCompileThread = true;
-                                                         ThreadId = gettid();
-                                                         Guarded(work);
-                                                         Post(receiver, FinishCompileThread);
-                                                     });
+    // The new thread holds the retired one alone, so that it is joined there and never here, however soon it runs.
+    thread->Worker = std::make_unique<TWorkerThread>(
+        "Background Compile Thread",
+        [work, previous = std::shared_ptr<TWorkerThread>(std::move(Retired)),
+         receiver = thread.get()](TWorkerThread&) mutable {
+            previous.reset();
+            OnCompileThread = true;
+            ThreadId = gettid();
+            Guarded(work);
+            Post(receiver, FinishCompileThread);
+        });
     failed.Dismiss();
     CompileThread = std::move(thread);
 }
