@@ -42,19 +42,32 @@ TEST(Threads, AServingMutexIsHandedToItsWaitersInTurn) {
                 looping.Set();
         }
     });
+    // How often the system took this thread off its processor: a waiter taken off before it has queued lets the
+    // worker go round as long as it is off, which says nothing of the mutex.
+    const auto preempted = [] {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_nivcsw;
+    };
     looping.Wait();
+    int judged = 0;
     for (int attempt = 0; attempt < 200; ++attempt) {
+        const auto preemptedBefore = preempted();
         const int before = rounds;
         // Counted in the worker's rounds, not in time, which a busy machine stretches: the round under way when the
         // wait began, and at most one more begun before the waiter was queued, end before it has the lock.
         ASSERT_TRUE(mutex.try_lock_for(TMilliseconds(20000))) << "attempt " << attempt;
         const int passed = rounds - before;
         mutex.unlock();
-        ASSERT_LE(passed, 2) << "attempt " << attempt;
+        if (preempted() == preemptedBefore) {
+            ++judged;
+            ASSERT_LE(passed, 2) << "attempt " << attempt;
+        }
         // Let the worker take it again, so that each attempt waits for a release.
         while (rounds == before)
             std::this_thread::yield();
     }
+    EXPECT_GE(judged, 20) << "too few attempts ran without being preempted to judge the mutex";
 }
 
 TEST(Threads, AServingMutexForgetsAWaiterWhoseTimeRanOutAndLetsItsOwnerNest) {
