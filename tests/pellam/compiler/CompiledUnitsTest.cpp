@@ -5,6 +5,7 @@
 
 #include "base/DateTime.h"
 #include "base/Files.h"
+#include "base/Paths.h"
 #include "base/Scope.h"
 #include "base/Text.h"
 #include "base/Threads.h"
@@ -13,6 +14,7 @@
 #include "pellam/source-model/scanner/Conditionals.h"
 #include "plugin-api/Services.h"
 #include "tavrin/services/IDEServices.h"
+#include "tests/support/TextModule.h"
 
 namespace pellam {
 namespace {
@@ -126,6 +128,44 @@ TEST(CompiledUnits, ConditionsKnowWhatAUnitDeclaresThatWasReadBetweenTwoQuestion
     ProcessPostedCalls();
     EXPECT_EQ(UnitNamesOf("System", file), names);
     DoneCompiledUnits();
+}
+
+TEST(CompiledUnits, ConditionsReadOnlyTheInterfaceOfALargeUnitOpenInTheEditor) {
+    const TTempDirectory folder;
+    WriteFile(folder / "Unit2.pas", "unit Unit2;\ninterface\nvar OnDisk: Integer;\nimplementation\nend.\n");
+    const std::string unit1 = folder / "Unit1.pas";
+    std::string body;
+    for (int line = 0; line < 1'000'000; ++line)
+        body += "  Counter := Counter + 1;\n";
+    const std::string implementation =
+        "implementation\nvar Hidden: Integer;\nprocedure Count;\nbegin\n" + body + "end;\nend.\n";
+    std::string longInterface;
+    for (int line = 0; line < 100'000; ++line)
+        longInterface += "  { a remark on the type below }\n";
+    const struct {
+        std::string Text;
+        std::string_view Declared;
+        size_t MostRead;
+    } cases[] = {
+        {"unit Unit2;\ninterface\nvar InBuffer: Integer;\n" + implementation, "InBuffer", 1 << 20},
+        // An interface past the first lines read is read on, some four times as many lines each time.
+        {"unit Unit2;\ninterface\n" + longInterface + "var Late: Integer;\n" + implementation, "Late", 16 << 20},
+        // A small unit is read whole.
+        {"unit Unit2;\ninterface\nvar Small: Integer;\nimplementation\nend.\n", "Small", SIZE_MAX},
+    };
+    for (const auto& [text, declared, mostRead] : cases) {
+        const auto module = New<tavrin::TTextModule>(text, folder / "Unit2.pas");
+        UseCompiledUnits(std::make_shared<TQuickReader>(), [&](const std::string& fileName) {
+            return SameFileName(fileName, module->FileName) ? Ref<tavrin::ISource>(module.Get()) : nullptr;
+        });
+        const auto names = NamesOnceRead("Unit2", unit1);
+        ASSERT_TRUE(names) << declared;
+        EXPECT_TRUE(names->contains(std::string(declared))) << declared;
+        EXPECT_FALSE(names->contains("OnDisk")) << declared;
+        EXPECT_FALSE(names->contains("Hidden")) << declared;
+        EXPECT_LE(module->BytesRead, std::min(mostRead, text.size())) << declared;
+        DoneCompiledUnits();
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "pellam/personality/compiler/CompiledUnits.h"
 
+#include <climits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -92,14 +93,46 @@ std::string SourceOf(std::string_view unitName, const std::vector<std::string>& 
     return {};
 }
 
-/// The text of the open module's buffer; none for a file that is not open. Main thread.
-std::optional<std::string> BufferOf(const std::string& fileName) {
+/// The editor's source of an open module; null for a file that is not open. Main thread.
+Ref<ISource> OpenSourceOf(const std::string& fileName) {
     const auto modules = Service<IOTAModuleServices>();
     const auto module = modules ? modules->FindModule(fileName) : nullptr;
     if (const auto own = module ? Supports<IModule>(dynamic_cast<TObject*>(module.Get())) : nullptr)
-        if (const auto source = own->GetSource())
-            return ReadAllText(*source->GetReader());
-    return std::nullopt;
+        return own->GetSource();
+    return nullptr;
+}
+
+/// How much of the start of an open source is read first for its interface, and how many times as much each time
+/// that was too little.
+constexpr int64_t FirstCut = 256 << 10, CutGrowth = 4;
+
+/// What is read of an open source for its interface.
+struct TBufferText {
+    std::shared_ptr<const std::string> Text;
+    /// Whether that is all of it; else it is the lines of the first `Cut` bytes.
+    bool Whole = true;
+    int64_t Cut = 0;
+};
+
+/// The text of an open source: its buffer's block where it shares one, else its whole lines within the first `cut`
+/// bytes, or all of it where that is hardly more. A large unit in pieces is not copied whole for the few lines of its
+/// interface. Main thread.
+TBufferText BufferTextOf(ISource& source, int64_t cut) {
+    const Ref<IReader> reader = source.GetReader();
+    if (auto shared = reader->SharedBlock())
+        return {std::move(shared)};
+    if (const std::optional<int64_t> size = reader->TextSize(); !size || *size > 2 * cut)
+        // A start without a line end, such as that of a long first comment, is read on until one comes.
+        for (; cut < INT_MAX / CutGrowth; cut *= CutGrowth) {
+            std::string start = reader->GetText(0, static_cast<int>(cut));
+            if (static_cast<int64_t>(start.size()) < cut && reader->GetText(static_cast<int>(start.size()), 1).empty())
+                return {std::make_shared<const std::string>(std::move(start))};
+            if (const size_t lineEnd = start.find_last_of("\r\n"); lineEnd != std::string::npos) {
+                start.resize(lineEnd + 1);
+                return {std::make_shared<const std::string>(std::move(start)), false, cut};
+            }
+        }
+    return {std::make_shared<const std::string>(ReadAllText(*reader))};
 }
 
 /// What the units that a source uses declare, for the conditions of every scan: a unit whose source its project
@@ -110,8 +143,11 @@ std::optional<std::string> BufferOf(const std::string& fileName) {
 class TUnitNames : public std::enable_shared_from_this<TUnitNames> {
 public:
     /// The scans that asked are told through `finder`'s event.
-    TUnitNames(std::shared_ptr<ICompiledUnitSource> source, Ref<IUnitNamesFinder> finder)
-        : FSource(std::move(source)), FFinder(std::move(finder)), FModuleEvents(Service<IModuleEvents>()) {
+    TUnitNames(std::shared_ptr<ICompiledUnitSource> source, Ref<IUnitNamesFinder> finder, TOpenSourceFinder openSource)
+        : FSource(std::move(source)),
+          FFinder(std::move(finder)),
+          FOpenSource(openSource ? std::move(openSource) : OpenSourceOf),
+          FModuleEvents(Service<IModuleEvents>()) {
         if (!FModuleEvents)
             return;
         FModified = FModuleEvents->EvModuleModified.Add(
@@ -247,14 +283,36 @@ private:
             return;
         }
         FReading.emplace(key, false);
+        StartReader(key, std::move(source), FirstCut);
+    }
+
+    /// Main thread: starts the read of `ReadAside`, of an open source's first `cut` bytes at most. Where they end
+    /// before its interface does, the read starts again on some four times as many.
+    void StartReader(const std::string& key, std::string source, int64_t cut) {
         std::erase_if(FReaders, [](const auto& reader) { return reader->Finished(); });
         const TTimeStamp age = FileAge(source);
+        std::optional<TBufferText> buffer;
+        try {
+            if (const Ref<ISource> open = FOpenSource(source))
+                buffer = BufferTextOf(*open, cut);
+        } catch (const std::exception&) {
+            // A buffer that cannot be read now is read from its file; its next change reads it again.
+        }
         FReaders.push_back(std::make_unique<TWorkerThread>(
-            "unit names", [weak = weak_from_this(), key, source, age, buffer = BufferOf(source)](TWorkerThread&) {
+            "unit names", [weak = weak_from_this(), key, source, age, buffer = std::move(buffer)](TWorkerThread&) {
                 std::shared_ptr<const TTextSet> names;
                 try {
-                    const std::string text = buffer ? *buffer : ReadDocumentFile(source);
-                    const semantics::TParsedUnit parsed = semantics::ParseUnitModel(text, source);
+                    const semantics::TParsedUnit parsed =
+                        buffer ? semantics::ParseUnitModel(buffer->Text, source)
+                               : semantics::ParseUnitModel(ReadDocumentFile(source), source);
+                    if (buffer && !buffer->Whole &&
+                        parsed.ImplementationPos >= static_cast<int64_t>(buffer->Text->size())) {
+                        Post(nullptr, [weak, key, source, cut = buffer->Cut * CutGrowth] {
+                            if (const auto self = weak.lock())
+                                self->StartReader(key, source, cut);
+                        });
+                        return;
+                    }
                     names = NamesOf(parsed.Unit.get());
                 } catch (const std::exception&) {
                     // A source that cannot be read declares nothing, as the compiler would find.
@@ -295,6 +353,7 @@ private:
 
     const std::shared_ptr<ICompiledUnitSource> FSource;
     const Ref<IUnitNamesFinder> FFinder;
+    const TOpenSourceFinder FOpenSource;
     /// What FModified and FSaved hear.
     const Ref<IModuleEvents> FModuleEvents;
     std::mutex FLock;
@@ -322,7 +381,7 @@ void InitCompiledUnits() {
     UseCompiledUnits(std::make_shared<ormic::ppu::TPpuUnitSource>(std::move(options)));
 }
 
-void UseCompiledUnits(const std::shared_ptr<ICompiledUnitSource>& source) {
+void UseCompiledUnits(const std::shared_ptr<ICompiledUnitSource>& source, TOpenSourceFinder openSource) {
     ormic::insight::SetDefaultCompiledUnitSource(source);
 
     // `{$IF declared(TObject)}` asks what System declares, `{$IF declared(TThing)}` what the project's Unit2 does.
@@ -333,7 +392,7 @@ void UseCompiledUnits(const std::shared_ptr<ICompiledUnitSource>& source) {
             const auto known = names->lock();
             return known ? known->Find(unitName, fileName) : std::make_shared<const TTextSet>();
         });
-    UnitNames = std::make_shared<TUnitNames>(source, finder);
+    UnitNames = std::make_shared<TUnitNames>(source, finder, std::move(openSource));
     *names = UnitNames;
     UnitReadHandler = source->Notices()->UnitRead.Add([weak = std::weak_ptr(UnitNames)](const std::string& name) {
         if (const auto known = weak.lock())

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
+
+#include "tavrin/editor-core/buffer/Source.h"
 
 namespace ormic::insight {
 class ICompiledUnitSource;
@@ -11,9 +15,12 @@ namespace pellam {
 /// Code insight reads the units that exist only compiled (the compiler's own, those of required packages) through one
 /// cache for the whole IDE, registered while the personality is loaded.
 void InitCompiledUnits();
+/// Where the text of a source that is open in the editor is read, in place of its file; null for one that is not open.
+using TOpenSourceFinder = std::function<Ref<tavrin::ISource>(const std::string& fileName)>;
 /// As InitCompiledUnits, through that source in place of the compiler's own units; the conditions of every scan ask
-/// it too.
-void UseCompiledUnits(const std::shared_ptr<ormic::insight::ICompiledUnitSource>& source);
+/// it too. The sources that they use are read from the editor's buffers where they are open, or as `openSource` finds.
+void UseCompiledUnits(const std::shared_ptr<ormic::insight::ICompiledUnitSource>& source,
+                      TOpenSourceFinder openSource = nullptr);
 /// Unregisters either; a read in progress is stopped.
 void DoneCompiledUnits();
 
