@@ -63,9 +63,10 @@ public:
         if (!buffer)
             throw EToDoError(Format("Cannot open \"%s\".", FSourceFileName));
         const Ref<ISource> source = SourceOf(*buffer);
-        const std::string text = ReadAllText(*source->GetReader());
-        if (item.BodyEnd > static_cast<int>(text.size()) ||
-            std::string_view(text).substr(item.BodyStart, item.Body.size()) != item.Body)
+        // Only the item's own text is read: a tick in the list copied all of a large unit on the main thread.
+        const Ref<IReader> reader = source->GetReader();
+        if (item.BodyStart < 0 || (item.BodyEnd > 0 && reader->GetText(item.BodyEnd - 1, 1).empty()) ||
+            reader->GetText(item.BodyStart, static_cast<int>(item.Body.size())) != item.Body)
             throw EToDoError(Format("The to-do item \"%s\" is no longer where it was read in %s.", OneLine(item.Text),
                                     ExtractFileName(FSourceFileName)));
         const Ref<IWriter> writer = source->GetUndoableWriter();
