@@ -24,10 +24,11 @@ std::string Spelt(std::string_view name) {
 
 TEST(DeclaredClasses, AnswersForEveryClassWhatTheUnitsDeclare) {
     TDeclaredClasses declared;
-    declared.AddSource("unit one;\ninterface\ntype\n  tfirst = class(tcomponent)\n  end;\n"
-                       "  tsecond=class\n  end;\n  tspaced \t=\n  class\n  end;\n"
-                       "  tnotaclass = classification;\n  trecord = record end;\n  xtprefixed = class end;\n"
-                       "  tref = class of tfirst;\n  tlast = class");
+    declared.AddSource(
+        "unit one;\ninterface\ntype\n  tfirst = class(tcomponent)\n  end;\n"
+        "  tsecond=class\n  end;\n  tspaced \t=\n  class\n  end;\n"
+        "  tnotaclass = classification;\n  trecord = record end;\n  xtprefixed = class end;\n"
+        "  tref = class of tfirst;\n  tlast = class");
     declared.AddSource("  tother = class end;");
     std::string compiled = "PPU\x01" + Spelt("TCompiled") + "\x02" + Spelt("CLASSES") + Spelt("TCOMPONENT") +
                            Spelt("_123") + Spelt("TTooShort").substr(0, 5) + "\x09" + "TCut";
@@ -38,25 +39,21 @@ TEST(DeclaredClasses, AnswersForEveryClassWhatTheUnitsDeclare) {
         const char* Name;
         bool Declared;
     } rows[] = {
-        {"TFirst", true},        // any case asked
-        {"tsecond", true},       // no blanks around "="
-        {"TSpaced", true},       // blanks and line ends between
-        {"TRef", true},          // a class reference reads as a declaration too
-        {"TLast", true},         // at the source's end
-        {"TOther", true},        // in the second source
-        {"TNotAClass", false},   // "class" only begins a longer word
-        {"TRecord", false},
-        {"TPrefixed", false},    // only the end of a longer name
-        {"TFirs", false},        // only the start of one
-        {"One", false},
-        {"TComponent", false},   // named in capitals: declared elsewhere
-        {"TCompiled", true},     // spelt with small letters
-        {"_123", true},          // no letters to tell
-        {"Classes", false},
-        {"PPU", false},
-        {"TCut", false},         // its length says more bytes than the unit holds
-        {"TTooShort", false},
-        {"TFirst = class", false},
+        {"TFirst", true},                              // any case asked
+        {"tsecond", true},                             // no blanks around "="
+        {"TSpaced", true},                             // blanks and line ends between
+        {"TRef", true},                                // a class reference reads as a declaration too
+        {"TLast", true},                               // at the source's end
+        {"TOther", true},                              // in the second source
+        {"TNotAClass", false},                         // "class" only begins a longer word
+        {"TRecord", false},    {"TPrefixed", false},   // only the end of a longer name
+        {"TFirs", false},                              // only the start of one
+        {"One", false},        {"TComponent", false},  // named in capitals: declared elsewhere
+        {"TCompiled", true},                           // spelt with small letters
+        {"_123", true},                                // no letters to tell
+        {"Classes", false},    {"PPU", false},
+        {"TCut", false},  // its length says more bytes than the unit holds
+        {"TTooShort", false},  {"TFirst = class", false},
         {"TAbsent", false},
     };
     for (const auto& row : rows)
@@ -215,6 +212,28 @@ TEST(DeclaredClasses, AFileIsReadAgainOnlyWhenItsTimeOrSizeChanges) {
     SetErrorReporter(before);
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_NE(reported[0].find("One.pas"), std::string::npos) << reported[0];
+}
+
+TEST(DeclaredClasses, AUnitGoneOverAnswersForItsIdentifiersWithoutItsText) {
+    TTempDirectory folder;
+    const std::string source = folder / "Two.pas", compiled = folder / "two.ppu";
+    // A name longer than a length's byte, and names spelt more than once.
+    const std::string longName = "TLong" + std::string(300, 'x');
+    WriteFile(source, "unit Two; type TFirst = class end; " + longName + " = class end; TFirst = class end;");
+    WriteFile(compiled, Spelt("TCompiled") + "!" + Spelt("tcompiled") + Spelt("TCompiledToo"));
+    TDeclaredClasses declared;
+    declared.AddFile(source, false);
+    declared.AddFile(compiled, true);
+    EXPECT_FALSE(declared.Declares("TAbsent"));
+
+    DeleteFile(source);
+    DeleteFile(compiled);
+    for (const std::string& name :
+         {std::string("TFirst"), longName, std::string("TCompiled"), std::string("TCompiledToo")})
+        EXPECT_TRUE(declared.Declares(name)) << name;
+    EXPECT_FALSE(declared.Declares(longName + "x"));
+    EXPECT_FALSE(declared.Declares(longName.substr(0, 299)));
+    EXPECT_FALSE(declared.Declares("TCompiledTo"));
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <vector>
 
 #ifdef __SSE2__
@@ -163,49 +165,85 @@ uint64_t FoldedHash(const char* name, size_t length) {
     return hash;
 }
 
-/// Where each name that a unit declares begins, by the hash of its spelling in lower case: a table of open
-/// addressing, at most half full, built once the unit has been gone over.
+/// The names that a unit declares, by the hash of their spelling in lower case: a table of open addressing, at most
+/// half full, built once the unit has been gone over, with each spelling once, in lower case, after its length, in a
+/// text of its own. The unit's text is not needed after that: it is mostly what the unit declares for its compiler.
 class TNameTable {
 public:
-    void Add(uint64_t hash, size_t at) { FNames.push_back({hash, at}); }
+    /// The name of `length` bytes at `at` of the unit's text.
+    void Add(uint64_t hash, size_t at, size_t length) { FFound.push_back({hash, at, length}); }
 
-    void Build() {
-        if (FNames.empty())
+    void Build(std::string_view text) {
+        if (FFound.empty())
             return;
         size_t capacity = 16;
-        while (capacity < 2 * FNames.size())
+        while (capacity < 2 * FFound.size())
             capacity *= 2;
         FSlots.assign(capacity, {0, Empty});
         const size_t mask = capacity - 1;
-        TSlot* slots = FSlots.data();
-        for (const TSlot& name : FNames) {
+        // Where no name stands.
+        FSpellings.assign(1, '\0');
+        for (const TFound& name : FFound) {
+            const std::string_view spelt = text.substr(name.At, name.Length);
+            const auto check = static_cast<uint32_t>(name.Hash >> 32);
             size_t slot = name.Hash & mask;
-            while (slots[slot].At != Empty)
-                slot = (slot + 1) & mask;
-            slots[slot] = name;
+            bool known = false;
+            for (; FSlots[slot].At != Empty && !known; slot = (slot + 1) & mask)
+                known = FSlots[slot].Check == check && SameAsciiText(spelt, Spelling(FSlots[slot].At));
+            if (known)
+                continue;
+            if (FSpellings.size() + spelt.size() + 5 > std::numeric_limits<uint32_t>::max())
+                throw std::length_error("The unit declares too many names");
+            FSlots[slot] = {check, static_cast<uint32_t>(FSpellings.size())};
+            // A length of 255 or more is written as 255 and four bytes of it.
+            const auto length = static_cast<uint32_t>(spelt.size());
+            FSpellings.push_back(static_cast<char>(std::min<uint32_t>(length, 255)));
+            if (length >= 255)
+                FSpellings.append(reinterpret_cast<const char*>(&length), sizeof length);
+            for (const char c : spelt)
+                FSpellings.push_back(AsciiLowerChar(c));
         }
-        FNames = {};
+        FFound = {};
+        FSpellings.shrink_to_fit();
     }
 
-    /// Whether `matches` holds for where one of the names with this hash begins.
-    template <typename TMatches>
-    bool Any(uint64_t hash, TMatches&& matches) const {
+    /// Whether the unit declares the name, in lower case, whose FoldedHash is `hash`.
+    bool Has(std::string_view name, uint64_t hash) const {
         if (FSlots.empty())
             return false;
+        const auto check = static_cast<uint32_t>(hash >> 32);
         const size_t mask = FSlots.size() - 1;
         for (size_t slot = hash & mask; FSlots[slot].At != Empty; slot = (slot + 1) & mask)
-            if (FSlots[slot].Hash == hash && matches(FSlots[slot].At))
+            if (FSlots[slot].Check == check && Spelling(FSlots[slot].At) == name)
                 return true;
         return false;
     }
 
 private:
-    static constexpr size_t Empty = ~size_t{0};
+    static constexpr uint32_t Empty = 0;
+    /// A name by the upper half of its hash, which the lower half's slot leaves to tell, and where its spelling is.
     struct TSlot {
-        uint64_t Hash;
-        size_t At;
+        uint32_t Check;
+        uint32_t At;
     };
-    std::vector<TSlot> FNames, FSlots;
+    struct TFound {
+        uint64_t Hash;
+        size_t At, Length;
+    };
+
+    std::string_view Spelling(uint32_t at) const {
+        const std::string_view spellings = FSpellings;
+        uint32_t length = static_cast<unsigned char>(spellings[at++]);
+        if (length == 255) {
+            std::memcpy(&length, spellings.data() + at, sizeof length);
+            at += sizeof length;
+        }
+        return spellings.substr(at, length);
+    }
+
+    std::vector<TFound> FFound;
+    std::vector<TSlot> FSlots;
+    std::string FSpellings;
 };
 
 /// Which bytes of a unit are an identifier's characters, and which are a length that a name can have with no
@@ -271,29 +309,24 @@ bool AllSet(const uint64_t* words, size_t at, size_t count) {
 /// What one Pascal source or compiled unit declares, as it was gone over.
 struct TUnitDeclarations {
     bool Compiled = false;
-    /// Where the identifiers declared begin, by the hashes of their spellings in lower case.
+    /// The identifiers declared, by the hashes of their spellings in lower case.
     TNameTable Names;
-    /// The unit itself, where the names stand, and for a name that is no identifier: a compiled unit as it was read,
-    /// a source with the letters of ASCII in lower case.
+    /// The file that the unit was read from; a unit given as its text keeps that instead.
+    std::string Path;
     std::string Text;
 
-    /// Whether the unit declares the identifier, in lower case, whose FoldedHash is `hash`.
-    bool DeclaresIdentifier(std::string_view name, uint64_t hash) const {
-        const std::string_view text = Text;
-        return Names.Any(hash, [&](size_t at) {
-            if (Compiled)
-                return static_cast<unsigned char>(text[at - 1]) == name.size() &&
-                       SameAsciiText(text.substr(at, name.size()), name);
-            // A source's names are whole runs of identifier characters.
-            const size_t end = at + name.size();
-            return text.substr(at, name.size()) == name && (end == text.size() || !IsIdentByte(text[end]));
-        });
+    /// The unit as it was read, for a name that is no identifier: a compiled unit as it stands, a source with the
+    /// letters of ASCII in lower case. A unit read from its file is read again, as such a name is seldom asked.
+    std::string Whole() const {
+        if (Path.empty())
+            return Text;
+        return Compiled ? ReadFile(Path) : AsciiLower(ReadFile(Path));
     }
 };
 
 namespace {
 
-std::shared_ptr<const TUnitDeclarations> SourceDeclarations(std::string lowerSource) {
+std::shared_ptr<TUnitDeclarations> SourceDeclarations(const std::string& lowerSource) {
     auto unit = std::make_shared<TUnitDeclarations>();
     const std::string_view source = lowerSource;
     // A declaration is a run of identifier characters, blanks, "=", blanks and "class": each "=" is looked at, and
@@ -307,14 +340,13 @@ std::shared_ptr<const TUnitDeclarations> SourceDeclarations(std::string lowerSou
         size_t start = end - 1;
         while (start > 0 && IsIdentByte(source[start - 1]))
             --start;
-        unit->Names.Add(FoldedHash(source.data() + start, end - start), start);
+        unit->Names.Add(FoldedHash(source.data() + start, end - start), start, end - start);
     }
-    unit->Names.Build();
-    unit->Text = std::move(lowerSource);
+    unit->Names.Build(source);
     return unit;
 }
 
-std::shared_ptr<const TUnitDeclarations> CompiledDeclarations(std::string compiled) {
+std::shared_ptr<TUnitDeclarations> CompiledDeclarations(const std::string& compiled) {
     auto unit = std::make_shared<TUnitDeclarations>();
     unit->Compiled = true;
     // A name of the unit is a byte of its length and as many identifier characters, one of them a small letter or
@@ -326,7 +358,7 @@ std::shared_ptr<const TUnitDeclarations> CompiledDeclarations(std::string compil
     const uint64_t* shortLength = bits.ShortLength.data();
     const auto take = [&](size_t at, size_t length) {
         if (length <= size - at && AllSet(ident, at, length) && SpeltAsDeclared({bytes + at, length}))
-            unit->Names.Add(FoldedHash(bytes + at, length), at);
+            unit->Names.Add(FoldedHash(bytes + at, length), at, length);
     };
     for (size_t word = 0; word + 1 < bits.Ident.size(); ++word) {
         // A name of 1 to 47 bytes begins after its length, which is no identifier's character.
@@ -349,8 +381,7 @@ std::shared_ptr<const TUnitDeclarations> CompiledDeclarations(std::string compil
                 take(at, length);
         }
     }
-    unit->Names.Build();
-    unit->Text = std::move(compiled);
+    unit->Names.Build(compiled);
     return unit;
 }
 
@@ -369,7 +400,10 @@ public:
                                                       found->second.Unit->Compiled == compiled)
                 return found->second.Unit;
         }
-        auto unit = compiled ? CompiledDeclarations(ReadFile(path)) : SourceDeclarations(AsciiLower(ReadFile(path)));
+        // Only the names stay: the text goes once it has been gone over.
+        std::shared_ptr<TUnitDeclarations> unit =
+            compiled ? CompiledDeclarations(ReadFile(path)) : SourceDeclarations(AsciiLower(ReadFile(path)));
+        unit->Path = path;
         std::lock_guard lock(FLock);
         if (age != NoTime)
             FFiles[path] = {age, size, unit};
@@ -472,11 +506,15 @@ void TDeclaredClasses::AddFile(const std::string& path, bool compiled) {
 }
 
 void TDeclaredClasses::AddSource(std::string lowerSource) {
-    Add(SourceDeclarations(std::move(lowerSource)));
+    auto unit = SourceDeclarations(lowerSource);
+    unit->Text = std::move(lowerSource);
+    Add(std::move(unit));
 }
 
 void TDeclaredClasses::AddCompiled(std::string compiled) {
-    Add(CompiledDeclarations(std::move(compiled)));
+    auto unit = CompiledDeclarations(compiled);
+    unit->Text = std::move(compiled);
+    Add(std::move(unit));
 }
 
 void TDeclaredClasses::Add(std::shared_ptr<const TUnitDeclarations> unit) {
@@ -491,8 +529,12 @@ bool TDeclaredClasses::Declares(std::string_view className) {
     const auto declares = [&, hash = identifier ? FoldedHash(name.data(), name.size())
                                                 : 0](const TUnitDeclarations& unit) {
         if (identifier)
-            return unit.DeclaresIdentifier(name, hash);
-        return unit.Compiled ? CompiledDeclares(unit.Text, name) : SourceDeclares(unit.Text, name);
+            return unit.Names.Has(name, hash);
+        std::string whole;
+        // A file gone since declares nothing more.
+        if (!Guarded([&] { whole = unit.Whole(); }))
+            return false;
+        return unit.Compiled ? CompiledDeclares(whole, name) : SourceDeclares(whole, name);
     };
     if (std::ranges::any_of(FUnits, [&](const auto& unit) { return declares(*unit); }))
         return true;
