@@ -100,7 +100,8 @@ TEST(Highlighters, GiveEveryByteOfAnyTextACode) {
 }
 
 TEST(HighlightManager, PlugInsReachTheOfferedManagerByItsGlobalName) {
-    EXPECT_EQ(HighlightManager(), &Highlighters());
+    THighlightManager& offered = Highlighters();
+    EXPECT_EQ(HighlightManager(), &offered);
 }
 
 TEST(HighlightManager, APlugInsHighlighterGoesWithItsPackageAndReturnsUnderTheSameId) {
