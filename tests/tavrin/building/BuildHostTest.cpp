@@ -1,5 +1,7 @@
 #include <signal.h>
 
+#include <thread>
+
 #include <QLabel>
 
 #include "Builds.h"
@@ -363,6 +365,22 @@ TEST_F(BuildHost, CountsLinesAcrossProjects) {
     }
     EXPECT_EQ(ProgressMonitor().GetTotalLineCount(), 1500);
     EXPECT_EQ(FormatElapsedTime(TMilliseconds(187'250)), "00:03:07.2");
+}
+
+TEST_F(BuildHost, AProjectNamePostedForOneBuildNeverShowsInTheNext) {
+    auto first = Open("First"), second = Open("Second");
+    const auto clean = [] { std::thread([] { CompilerUpdateProgress(TProgKind::Cleaning, "", 0, 0); }).join(); };
+    ProgressMonitor().Reset();
+    ProgressMonitor().SetProject(first);
+    clean();
+    // The next build begins before the main thread has come to the first one's name, and names no file yet.
+    ProgressMonitor().Reset();
+    ProgressMonitor().SetProject(second);
+    ProcessPostedCalls();
+    EXPECT_EQ(ProgressMonitor().GetFileName(), "");
+    clean();
+    ProcessPostedCalls();
+    EXPECT_EQ(ProgressMonitor().GetFileName(), "Second.bproj");
 }
 
 TEST(CommandLines, AreWrappedAfterABreakAndLoseNothing) {

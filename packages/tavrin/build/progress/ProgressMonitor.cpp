@@ -12,11 +12,15 @@ using TClock = std::chrono::steady_clock;
 constexpr TMilliseconds UpdateInterval(40);
 
 /// Shows a name that only the main thread can ask the monitor's project for, once it has, unless the build has shown
-/// another file meanwhile.
+/// another file meanwhile or another build has begun.
 void ShowProjectFile(std::function<std::string(ICustomProject&)> name) {
-    auto show = [name = std::move(name), was = ProgressMonitor().GetFileName()] {
+    // The build is read before the name, so that a name read after a Reset is never tied to the build before it.
+    const unsigned build = ProgressMonitor().Build();
+    auto show = [name = std::move(name), build, was = ProgressMonitor().GetFileName()] {
+        if (build != ProgressMonitor().Build())
+            return;
         if (auto project = ProgressMonitor().GetProject())
-            ProgressMonitor().ReplaceFileName(was, name(*project));
+            ProgressMonitor().ReplaceFileName(build, was, name(*project));
     };
     if (IsMainThread())
         return show();
@@ -26,8 +30,12 @@ void ShowProjectFile(std::function<std::string(ICustomProject&)> name) {
 }  // namespace
 
 void TProgressMonitor::Reset() {
-    Set(FState, TState());
-    ++FBuild;
+    {
+        // Together, so that a name posted for the build before is refused by either test in ReplaceFileName.
+        std::scoped_lock lock(FLock);
+        FState = TState();
+        ++FBuild;
+    }
     FCancelled = false;
     FRefused = false;
     DoUpdate();
@@ -53,9 +61,9 @@ bool TProgressMonitor::DoUpdate() {
     return !FRefused;
 }
 
-void TProgressMonitor::ReplaceFileName(std::string_view was, std::string_view fileName) {
+void TProgressMonitor::ReplaceFileName(unsigned build, std::string_view was, std::string_view fileName) {
     std::scoped_lock lock(FLock);
-    if (FState.FileName == was)
+    if (build == FBuild && FState.FileName == was)
         FState.FileName = fileName;
 }
 

@@ -40,8 +40,11 @@ public:
     void SetAction(std::string_view action) { Set(FState.Action, action); }
     std::string GetFileName() const { return Get(FState.FileName); }
     void SetFileName(std::string_view fileName) { Set(FState.FileName, fileName); }
-    /// Sets the file name unless it has changed from `was` meanwhile: for a name found later on the main thread.
-    void ReplaceFileName(std::string_view was, std::string_view fileName);
+    /// Sets the file name unless it has changed from `was` meanwhile, or the monitor was reset for another build: for
+    /// a name found later on the main thread.
+    void ReplaceFileName(unsigned build, std::string_view was, std::string_view fileName);
+    /// Which build the monitor shows, counted by Reset.
+    unsigned Build() const { return FBuild; }
     Ref<ICustomProject> GetProject() const;
     /// The lines of the project before it stay in the total.
     void SetProject(const Ref<ICustomProject>& project);
