@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
+#include <optional>
+#include <thread>
 
 #include "base/Errors.h"
 #include "base/Process.h"
@@ -241,6 +243,24 @@ TEST(Process, TalksThroughPipes) {
     EXPECT_EQ(child.Read(), "hello\n");
     EXPECT_EQ(child.Wait(), 0);
     EXPECT_THROW(child.Write("more\n"), EOSError);
+}
+
+TEST(Process, TwoThreadsWaitingForOneChildBothHearItsExitCode) {
+    // The debugger's link waits for its gdb from its reader and from its end at once: neither may take the other's
+    // answer, nor leave the id free for another process while the child's owner may still signal it.
+    TChildProcess child({.Arguments = {"sh", "-c", "read line; exit 7"}, .PipeInput = true});
+    std::optional<int> forever, timed;
+    std::thread first([&] { forever = child.Wait(); });
+    std::thread second([&] { timed = child.Wait(TMilliseconds(60000)); });
+    child.Write("go\n");
+    first.join();
+    second.join();
+    EXPECT_EQ(forever, 7);
+    EXPECT_EQ(timed, 7);
+    EXPECT_EQ(child.Wait(TMilliseconds(0)), 7);
+    siginfo_t info{};
+    EXPECT_EQ(waitid(P_PID, child.Id(), &info, WEXITED | WNOWAIT | WNOHANG), 0);
+    EXPECT_EQ(info.si_pid, child.Id());
 }
 
 // The IDE may itself have been started with a standard stream closed, so that the pipes of its children take those
