@@ -201,7 +201,8 @@ void TStarting::Finish() {
             kill(static_cast<pid_t>(FProc.FPid), SIGCONT);
         }
         FProc.FGone = true;
-        FProc.FLink.reset();
+        // Its gdb ends on a thread of its own: nothing here waits for gdb to go, nor for its reader.
+        FProc.FEnding.EndLink();
         FProc.FClient = nullptr;
         FProc.FEnding.DropParts();
     } else {
