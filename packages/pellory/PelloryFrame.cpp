@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QWheelEvent>
+#include <map>
 #include <set>
 
 #include "base/Format.h"
@@ -87,24 +88,61 @@ TStrings MappedEntries(const TCustomIniFile& settings, const std::string& sectio
     return entries;
 }
 
-const Ref<IOTAComponentPaletteItem>* FindListed(const std::vector<TPaletteGroupItems>& groups, std::string_view group,
-                                                std::string_view name) {
-    for (const auto& listed : groups)
-        if (listed.Name == group)
-            for (const auto& item : listed.Items)
-                if (item->GetName() == name)
-                    return &item;
-    return nullptr;
-}
+/// The listed components by group and name, for the entries of a mapping: each group's names are read on the first
+/// entry that names it, so that a mapping costs what it names, not what is installed; the first of equal names wins,
+/// as a walk in order finds it.
+class TListedIndex {
+public:
+    explicit TListedIndex(const std::vector<TPaletteGroupItems>& groups) : FGroups(groups) {}
 
-/// The component of a "Group.Name" entry. A group's name may hold dots of its own ("Vendor.Grids"), so each dot is
-/// tried, from the first, as the one between the two.
-const Ref<IOTAComponentPaletteItem>* FindEntry(const std::vector<TPaletteGroupItems>& groups, std::string_view entry) {
-    for (size_t dot = entry.find('.'); dot != std::string_view::npos; dot = entry.find('.', dot + 1))
-        if (const auto* item = FindListed(groups, entry.substr(0, dot), entry.substr(dot + 1)))
-            return item;
-    return nullptr;
-}
+    const Ref<IOTAComponentPaletteItem>* Find(std::string_view group, std::string_view name) const {
+        if (FByGroup.empty())
+            for (const auto& each : FGroups)
+                FByGroup[each.Name].Groups.push_back(&each);
+        const auto listed = FByGroup.find(group);
+        if (listed == FByGroup.end())
+            return nullptr;
+        auto& names = listed->second;
+        if (!names.Read) {
+            for (const auto* each : names.Groups)
+                for (const auto& item : each->Items)
+                    names.Items.try_emplace(item->GetName(), &item);
+            names.Read = true;
+        }
+        const auto item = names.Items.find(name);
+        return item == names.Items.end() ? nullptr : item->second;
+    }
+    /// The first group that lists a component of the name; null for none.
+    const std::string* GroupOf(std::string_view name) const {
+        if (FGroupOfName.empty())
+            for (const auto& group : FGroups)
+                for (const auto& item : group.Items)
+                    FGroupOfName.try_emplace(item->GetName(), group.Name);
+        const auto group = FGroupOfName.find(name);
+        return group == FGroupOfName.end() ? nullptr : &group->second;
+    }
+
+    /// The component of a "Group.Name" entry. A group's name may hold dots of its own ("Vendor.Grids"), so each dot
+    /// is tried, from the first, as the one between the two.
+    const Ref<IOTAComponentPaletteItem>* FindEntry(std::string_view entry) const {
+        for (size_t dot = entry.find('.'); dot != std::string_view::npos; dot = entry.find('.', dot + 1))
+            if (const auto* item = Find(entry.substr(0, dot), entry.substr(dot + 1)))
+                return item;
+        return nullptr;
+    }
+
+private:
+    struct TGroupNames {
+        std::vector<const TPaletteGroupItems*> Groups;
+        std::map<std::string, const Ref<IOTAComponentPaletteItem>*, std::less<>> Items;
+        bool Read = false;
+    };
+
+    const std::vector<TPaletteGroupItems>& FGroups;
+    mutable std::map<std::string, TGroupNames, std::less<>> FByGroup;
+    /// Only a mapping taken over from the Tool Palette asks for it.
+    mutable std::map<std::string, std::string, std::less<>> FGroupOfName;
+};
 
 }  // namespace
 
@@ -113,15 +151,19 @@ const Ref<IOTAComponentPaletteItem>* FindEntry(const std::vector<TPaletteGroupIt
 std::vector<TToolbarTab> MapTabs(const std::vector<TPaletteGroupItems>& groups, const TCustomIniFile& settings,
                                  bool toolPaletteExists) {
     std::vector<TToolbarTab> tabs;
+    // Tab names compare without case.
+    TTextMap<int> tabIndices;
     const auto tabIndex = [&](std::string_view name) {
-        for (size_t index = 0; index < tabs.size(); ++index)
-            if (SameText(tabs[index].Name, name))
-                return static_cast<int>(index);
-        return -1;
+        const auto found = tabIndices.find(name);
+        return found == tabIndices.end() ? -1 : found->second;
+    };
+    const auto addTab = [&](const std::string& name) {
+        tabIndices.emplace(name, static_cast<int>(tabs.size()));
+        tabs.push_back({name, {}});
     };
     for (const auto& name : ParseDelimitedText(settings.ReadString(ComponentToolbarMapping, ""), {.Strict = true}))
         if (const std::string trimmed = Trim(name); !trimmed.empty() && tabIndex(trimmed) < 0)
-            tabs.push_back({trimmed, {}});
+            addTab(trimmed);
 
     const bool fallback = tabs.empty() && toolPaletteExists;
     if (fallback) {
@@ -133,10 +175,11 @@ std::vector<TToolbarTab> MapTabs(const std::vector<TPaletteGroupItems>& groups, 
             const bool known =
                 std::ranges::any_of(groups, [&](const auto& group) { return SameText(group.Name, trimmed); });
             if (!trimmed.empty() && tabIndex(trimmed) < 0 && known)
-                tabs.push_back({trimmed, {}});
+                addTab(trimmed);
         }
     }
 
+    const TListedIndex listed(groups);
     std::set<const IOTAComponentPaletteItem*> placed;
     const std::string section = fallback && settings.ReadSection(ComponentToolbarMapping).empty()
                                     ? std::string(ToolPaletteMapping)
@@ -150,16 +193,13 @@ std::vector<TToolbarTab> MapTabs(const std::vector<TPaletteGroupItems>& groups, 
         if (fallback && entries.empty()) {
             // The Tool Palette keeps ids; the part after the last "." names the item.
             for (const auto& id : ParseDelimitedText(settings.ReadString(ToolPaletteMapping, valueName))) {
-                std::string name = id.ends_with(".Frames.") ? "Frames" : id.substr(id.rfind('.') + 1);
-                for (const auto& group : groups)
-                    if (std::ranges::any_of(group.Items, [&](const auto& item) { return item->GetName() == name; })) {
-                        entries.push_back(group.Name + "." + name);
-                        break;
-                    }
+                const std::string name = id.ends_with(".Frames.") ? "Frames" : id.substr(id.rfind('.') + 1);
+                if (const std::string* group = listed.GroupOf(name))
+                    entries.push_back(*group + "." + name);
             }
         }
         for (const auto& entry : entries)
-            if (const auto* item = FindEntry(groups, entry); item && placed.insert(item->Get()).second)
+            if (const auto* item = listed.FindEntry(entry); item && placed.insert(item->Get()).second)
                 tabs[tab].Items.push_back(*item);
     }
 
@@ -172,8 +212,8 @@ std::vector<TToolbarTab> MapTabs(const std::vector<TPaletteGroupItems>& groups, 
         if (tab < 0) {
             if (rest.empty())
                 continue;
-            tabs.push_back({group.Name, {}});
-            tab = static_cast<int>(tabs.size()) - 1;
+            tab = static_cast<int>(tabs.size());
+            addTab(group.Name);
         }
         auto& items = tabs[tab].Items;
         items.insert(items.end(), rest.begin(), rest.end());
@@ -405,10 +445,31 @@ void TComponentToolbarFrame::FillTabs() {
     for (auto& tab : tabs)
         if (FFilter.empty() || !tab.Items.empty())
             FTabs.push_back(std::move(tab));
-    while (TabControl->count() > 0)
-        TabControl->removeTab(0);
-    for (const auto& tab : FTabs)
-        TabControl->addTab(ToQt(tab.Name));
+    SyncTabs();
+}
+
+void TComponentToolbarFrame::SyncTabs() {
+    // A package's load adds or takes away a few pages: the tabs that stay are kept, so that the bar lays itself out
+    // again for what changed, not once for every tab there is.
+    const TScopedValue filling(FFillingTabs, true);
+    int index = 0;
+    for (const auto& tab : FTabs) {
+        const QString name = ToQt(tab.Name);
+        if (index < TabControl->count() && TabControl->tabText(index) != name) {
+            // A tab further on with this name means that the ones before it went.
+            int found = index + 1;
+            while (found < TabControl->count() && TabControl->tabText(found) != name)
+                ++found;
+            if (found < TabControl->count())
+                while (found-- > index)
+                    TabControl->removeTab(index);
+        }
+        if (index >= TabControl->count() || TabControl->tabText(index) != name)
+            TabControl->insertTab(index, name);
+        ++index;
+    }
+    while (TabControl->count() > index)
+        TabControl->removeTab(TabControl->count() - 1);
 }
 
 void TComponentToolbarFrame::SaveTabOrder() {

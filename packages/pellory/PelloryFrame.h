@@ -131,6 +131,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// Brings the tab bar to the names of FTabs, inserting and removing only the tabs that differ.
+    void SyncTabs();
     void TabSwitched();
     void SyncButtons();
     void PositionButtons();

@@ -10,6 +10,7 @@
 #include "tavrin/designer/palette/PalMgr.h"
 #include "tavrin/services/AppStrs.h"
 #include "tests/support/Gui.h"
+#include "ui/QtText.h"
 
 namespace pellory {
 namespace {
@@ -72,7 +73,14 @@ struct ComponentToolbar : ::testing::Test {
             Services->ItemAdded(group, item);
         }
     }
+    /// The tabs, after checking that the tab bar shows the same ones in the same order.
     std::string Tabs() const {
+        std::vector<std::string> listed, shown;
+        for (int index = 0; index < Frame->GetTabCount(); ++index)
+            listed.push_back(Frame->GetTab(index));
+        for (int index = 0; index < Frame->TabControl->count(); ++index)
+            shown.push_back(FromQt(Frame->TabControl->tabText(index)));
+        EXPECT_EQ(shown, listed);
         return Describe(Frame->GetTabCount(),
                         [&](int index) { return std::pair(Frame->GetTab(index), Frame->GetTabItem(index)); });
     }
@@ -253,6 +261,26 @@ TEST_F(ComponentToolbar, APageThatComesAddsItsTabAndOneThatGoesTakesItAway) {
     EXPECT_EQ(Tabs(), "Standard(TButton TLabel TEdit) Additional(TBitBtn TSpeedButton) Samples(TGauge)");
     EXPECT_FALSE(Frame->SelectedItem());
     EXPECT_FALSE(Services->GetSelectedTool());
+}
+
+TEST_F(ComponentToolbar, PagesThatComeAndGoAroundTheCurrentTabLeaveItCurrent) {
+    QTabBar* const bar = Frame->TabControl;
+    bar->setCurrentIndex(2);
+    Services->BeginUpdate();
+    Add("Samples", {"TGauge"});
+    Services->EndUpdate();
+    EXPECT_EQ(Tabs(),
+              "Standard(TButton TLabel TEdit) Additional(TBitBtn TSpeedButton) Dialogs(TOpenDialog) Samples(TGauge)");
+    EXPECT_EQ(FromQt(bar->tabText(bar->currentIndex())), "Dialogs");
+
+    auto base = Services->GetBaseGroup();
+    auto additional = Supports<IOTAPaletteGroup>(base->FindItem("Additional", false));
+    ASSERT_TRUE(additional);
+    base->RemoveItem(additional->GetIDString(), false);
+    Services->ItemRemoved(base, additional);
+    EXPECT_EQ(Tabs(), "Standard(TButton TLabel TEdit) Dialogs(TOpenDialog) Samples(TGauge)");
+    EXPECT_EQ(FromQt(bar->tabText(bar->currentIndex())), "Dialogs");
+    EXPECT_THAT(Shown(), ElementsAre("TOpenDialog"));
 }
 
 TEST_F(ComponentToolbar, TheOptionsPageArrangesPagesAndComponentsAndOkWritesThem) {

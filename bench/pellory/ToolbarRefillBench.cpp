@@ -1,0 +1,73 @@
+#include <benchmark/benchmark.h>
+
+#include "base/Environment.h"
+#include "base/Files.h"
+#include "pellory/PelloryFrame.h"
+#include "tavrin/designer/palette/PalMgr.h"
+#include "tavrin/services/AppStrs.h"
+#include "tests/support/Gui.h"
+
+namespace pellory {
+namespace {
+
+constexpr int ComponentsPerPage = 12;
+
+struct TComponent : tavrin::TBasePaletteItem, IOTAComponentPaletteItem {
+    explicit TComponent(const std::string& name) : TBasePaletteItem(name, "TComponentBased." + name) {}
+    void SetPackageName(const std::string&) override {}
+    void SetClassName(const std::string&) override {}
+    void SetUnitName(const std::string&) override {}
+    std::string GetClassName() override { return GetName(); }
+    std::string GetPackageName() override { return {}; }
+    std::string GetUnitName() override { return {}; }
+    void Execute() override {}
+};
+
+void AddPage(tavrin::TPaletteManager& services, const std::string& page) {
+    auto group = services.GetBaseGroup()->AddGroup(page, page);
+    for (int index = 0; index < ComponentsPerPage; ++index)
+        group->AddItem(New<TComponent>("T" + page + "C" + std::to_string(index)));
+}
+
+/// A design package's load and its unload as the toolbar follows them, with as many pages installed as the range
+/// says: the package brings one page of its own, whose tab the stored tab order keeps in the middle.
+void PackageLoadRefill(benchmark::State& state) {
+    // The settings that the toolbar reads and writes are a home of the bench's own.
+    static const TTempDirectory home;
+    SetEnvironmentVariable("XDG_CONFIG_HOME", home / "config");
+    SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+    NeedApplication();
+    tavrin::InitAppIniFile();
+    tavrin::AppIniFile().EraseSection(ComponentToolbarMapping);
+    auto services = New<tavrin::TPaletteManager>();
+    services->EndUpdate();
+    const int pages = static_cast<int>(state.range());
+    TStrings order;
+    for (int page = 0; page < pages; ++page) {
+        AddPage(*services, "Page" + std::to_string(page));
+        order.push_back("Page" + std::to_string(page));
+        if (page == pages / 2)
+            order.push_back("Loaded");
+    }
+    pellory::SaveTabOrder(tavrin::AppIniFile(), order);
+    TComponentToolbarFrame frame(nullptr, services);
+    frame.resize(800, 60);
+    frame.show();
+    frame.InitializePalette(true);
+    auto base = services->GetBaseGroup();
+    for (auto _ : state) {
+        services->BeginUpdate();
+        AddPage(*services, "Loaded");
+        services->EndUpdate();
+        auto loaded = Supports<IOTAPaletteGroup>(base->FindItem("Loaded", false));
+        base->RemoveItem(loaded->GetIDString(), false);
+        services->ItemRemoved(base, loaded);
+    }
+    if (frame.GetTabCount() != pages + 1)
+        state.SkipWithError("the toolbar did not follow the package");
+    tavrin::AppIniFile().EraseSection(ComponentToolbarMapping);
+}
+BENCHMARK(PackageLoadRefill)->Arg(10)->Arg(40)->Arg(160)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace pellory
