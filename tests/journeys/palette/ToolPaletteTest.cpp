@@ -88,6 +88,13 @@ struct ToolPaletteJourney : Journey {
         WaitFor([&] { return form.isVisible(); });
         return form;
     }
+    /// The test's components registered, and the palette open with their two categories.
+    static TToolForm& OpenPaletteWithTheComponents() {
+        AddComponents();
+        TToolForm& form = OpenPalette();
+        WaitFor([&] { return form.Palette().CategoryCount() == 2; });
+        return form;
+    }
 
     /// The categories and their buttons as "A(b c) D(e)"; "[b]" or "[A]" is selected, "D+" collapsed.
     static std::string Buttons(const TCategoryButtons& palette) {
@@ -174,10 +181,8 @@ TEST_F(ToolPaletteJourney, APluginsComponentsArePickedSearchedAndRearrangedAndTh
     Run({"-NS"}, [&] {
         // The default desktop shows it on the right, below the Project Manager.
         WaitFor([] { return ToolForm() && ToolForm()->isVisible(); });
-        AddComponents();
-        TToolForm& form = OpenPalette();
+        TToolForm& form = OpenPaletteWithTheComponents();
         TCategoryButtons& palette = form.Palette();
-        WaitFor([&] { return palette.CategoryCount() == 2; });
         EXPECT_EQ(Buttons(palette), "Standard(TButton TLabel TEdit) Additional(TBitBtn TSpeedButton)");
         EXPECT_TRUE(form.actnSelector->isChecked());
 
@@ -283,19 +288,15 @@ TEST_F(ToolPaletteJourney, APluginsComponentsArePickedSearchedAndRearrangedAndTh
     });
     Run({"-NS"}, [&] {
         // Registered in their own order again, the components show in the user's, the removed one at its place.
-        AddComponents();
-        TCategoryButtons& palette = OpenPalette().Palette();
-        WaitFor([&] { return palette.CategoryCount() == 2; });
+        TCategoryButtons& palette = OpenPaletteWithTheComponents().Palette();
         EXPECT_EQ(Buttons(palette), "Standard(TEdit TButton TSpeedButton TLabel) Additional(TBitBtn)");
     });
 }
 
 TEST_F(ToolPaletteJourney, APluginChangesItemsWhileTheUserPicksAndSearches) {
     Run({"-NS"}, [&] {
-        AddComponents();
-        TToolForm& form = OpenPalette();
+        TToolForm& form = OpenPaletteWithTheComponents();
         TCategoryButtons& palette = form.Palette();
-        WaitFor([&] { return palette.CategoryCount() == 2; });
         auto services = Service<IOTAPaletteServices>();
         auto standard = services->GetBaseGroup()->FindItemGroup("Test.TLabel");
         auto add = [&](const char* name) {
@@ -371,10 +372,8 @@ TEST_F(ToolPaletteJourney, APluginChangesItemsWhileTheUserPicksAndSearches) {
 
 TEST_F(ToolPaletteJourney, AToolThatTheUserPickedIsStillPickedAfterAPackagesLoadHasFilledThePaletteAgain) {
     Run({"-NS"}, [&] {
-        AddComponents();
-        TToolForm& form = OpenPalette();
+        TToolForm& form = OpenPaletteWithTheComponents();
         TCategoryButtons& palette = form.Palette();
-        WaitFor([&] { return palette.CategoryCount() == 2; });
         auto services = Service<IOTAPaletteServices>();
         auto picked = [&] { return services->GetSelectedTool() ? services->GetSelectedTool()->GetName() : ""; };
 
@@ -430,10 +429,8 @@ TEST_F(ToolPaletteJourney, AToolThatTheUserPickedIsStillPickedAfterAPackagesLoad
 
 TEST_F(ToolPaletteJourney, TheKeyboardReachesEveryCategoryAndButton) {
     Run({"-NS"}, [&] {
-        AddComponents();
-        TToolForm& form = OpenPalette();
+        TToolForm& form = OpenPaletteWithTheComponents();
         TCategoryButtons& palette = form.Palette();
-        WaitFor([&] { return palette.CategoryCount() == 2; });
         // Here a category that opens leaves the others as they are.
         EnvironmentOptions().ToolPaletteAutoCollapse.Set(false);
         auto services = Service<IOTAPaletteServices>();
@@ -491,9 +488,7 @@ TEST_F(ToolPaletteJourney, TheKeyboardReachesEveryCategoryAndButton) {
         Screenshot("tool-palette-keyboard");
     });
     Run({"-NS"}, [&] {
-        AddComponents();
-        TCategoryButtons& palette = OpenPalette().Palette();
-        WaitFor([&] { return palette.CategoryCount() == 2; });
+        TCategoryButtons& palette = OpenPaletteWithTheComponents().Palette();
         EXPECT_EQ(Buttons(palette), "Standard(TButton TLabel TEdit) Additional+");
     });
 }
@@ -613,10 +608,8 @@ TEST_F(ToolPaletteJourney, TheColourSchemeHiddenButtonsAndCopiesOutlastARestart)
     };
     // Each run is a process of its own: what the first saw goes to the second in a file.
     Run({"-NS"}, [&] {
-        AddComponents();
-        TToolForm& form = OpenPalette();
+        TToolForm& form = OpenPaletteWithTheComponents();
         TCategoryButtons& palette = form.Palette();
-        WaitFor([&] { return palette.CategoryCount() == 2; });
         // A new user starts with the first scheme: one colour for every category, bold captions and plus and minus.
         auto services = Service<IOTAPaletteServices>();
         const auto modern = services->GetColorSchemes().front();
@@ -664,9 +657,7 @@ TEST_F(ToolPaletteJourney, TheColourSchemeHiddenButtonsAndCopiesOutlastARestart)
         Write("colours", colours(palette));
     });
     Run({"-NS"}, [&] {
-        AddComponents();
-        TCategoryButtons& palette = OpenPalette().Palette();
-        WaitFor([&] { return palette.CategoryCount() == 2; });
+        TCategoryButtons& palette = OpenPaletteWithTheComponents().Palette();
         EXPECT_EQ(Buttons(palette), "Standard(TButton TEdit) Additional(TBitBtn TSpeedButton TButton)");
         // Every category keeps the colour it had.
         EXPECT_EQ(colours(palette), Read("colours"));
@@ -724,10 +715,8 @@ TEST_F(ToolPaletteJourney, ButtonsWithoutCaptionsFlowDownBesideUprightCategoryCa
 
 TEST_F(ToolPaletteJourney, TheCategoriesListOpensACategoryAndScrollsToIt) {
     Run({"-NS"}, [&] {
-        AddComponents();
-        TToolForm& form = OpenPalette();
+        TToolForm& form = OpenPaletteWithTheComponents();
         TCategoryButtons& palette = form.Palette();
-        WaitFor([&] { return palette.CategoryCount() == 2; });
         palette.SetCollapsed(palette.Category(1), true);
         ASSERT_TRUE(EnvironmentOptions().ToolPaletteFirstPopup.Value());
 
@@ -770,10 +759,8 @@ TEST_F(ToolPaletteJourney, TheCategoriesListOpensACategoryAndScrollsToIt) {
 
 TEST_F(ToolPaletteJourney, TheUserHidesCopiesAndRenamesOnThePaletteItselfAndResetsIt) {
     Run({"-NS"}, [&] {
-        AddComponents();
-        TToolForm& form = OpenPalette();
+        TToolForm& form = OpenPaletteWithTheComponents();
         TCategoryButtons& palette = form.Palette();
-        WaitFor([&] { return palette.CategoryCount() == 2; });
 
         // Over a button of the services the menu hides it; only a copy can be deleted.
         TMenu* menu = &RightClick(palette, At(palette, "TLabel"));
@@ -857,10 +844,8 @@ TEST_F(ToolPaletteJourney, TheUserHidesCopiesAndRenamesOnThePaletteItselfAndRese
     });
     Run({"-NS"}, [&] {
         // All of it is kept.
-        AddComponents();
-        TToolForm& form = OpenPalette();
+        TToolForm& form = OpenPaletteWithTheComponents();
         TCategoryButtons& palette = form.Palette();
-        WaitFor([&] { return palette.CategoryCount() == 2; });
         EXPECT_EQ(Buttons(palette), "Extra(TBitBtn TSpeedButton) Standard(TBitBtn TButton TEdit)");
 
         // A new category; an empty one goes again without a question.
@@ -892,9 +877,7 @@ TEST_F(ToolPaletteJourney, WhatTheUserChangesWhileAPackageRegistersIsKeptWhenThe
         services->ItemAdded(group, item);
     };
     Run({"-NS"}, [&] {
-        AddComponents();
-        TCategoryButtons& palette = OpenPalette().Palette();
-        WaitFor([&] { return palette.CategoryCount() == 2; });
+        TCategoryButtons& palette = OpenPaletteWithTheComponents().Palette();
 
         // A package that loads now holds the palette as it is while it registers its items, after the palette has
         // read the stored layout; the user goes on meanwhile, and the IDE ends before the package is done.
@@ -918,9 +901,7 @@ TEST_F(ToolPaletteJourney, WhatTheUserChangesWhileAPackageRegistersIsKeptWhenThe
 
 TEST_F(ToolPaletteJourney, ACategoryTheUserAddsStaysWhileEmptyAsPackagesLoadAndAfterARestart) {
     Run({"-NS"}, [&] {
-        AddComponents();
-        TCategoryButtons& palette = OpenPalette().Palette();
-        WaitFor([&] { return palette.CategoryCount() == 2; });
+        TCategoryButtons& palette = OpenPaletteWithTheComponents().Palette();
         for (const char* name : {"Mine", "Gone"}) {
             ExpectDialog("InputDialog", [name](QWidget&) {
                 Fill("InputEdit", name);
