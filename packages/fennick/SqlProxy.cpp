@@ -120,30 +120,33 @@ private:
     IOTAProject* FProject;
 };
 
-/// The project change notifier given to each project, by the project.
-std::map<IOTAModule*, int>& ProjectNotifiers() {
-    static std::map<IOTAModule*, int> notifiers;
+/// The project change notifier given to each project, by the project. A slot lets go of a project that went without
+/// telling, and one made later at its address is watched anew.
+std::map<IOTAModule*, TNotifierSlot<IOTAProject>>& ProjectNotifiers() {
+    static std::map<IOTAModule*, TNotifierSlot<IOTAProject>> notifiers;
     return notifiers;
 }
 
 void TProjectChangeNotifier::Destroyed() {
-    ProjectNotifiers().erase(FProject);
+    // The project is telling its notifiers that it ends: nothing is left to remove.
+    if (const auto found = ProjectNotifiers().find(FProject); found != ProjectNotifiers().end()) {
+        found->second.Forget();
+        ProjectNotifiers().erase(found);
+    }
     FProject = nullptr;
 }
 
 void WatchProject(const Ref<IOTAModule>& module) {
     auto project = Supports<IOTAProject>(module);
-    if (!project || ProjectNotifiers().contains(project.Get()))
+    if (!project)
         return;
-    ProjectNotifiers()[project.Get()] = project->AddNotifier(New<TProjectChangeNotifier>(project));
+    auto& slot = ProjectNotifiers()[project.Get()];
+    if (!slot.Added())
+        slot.Add(project, New<TProjectChangeNotifier>(project));
 }
 
 void UnwatchProject(const Ref<IOTAModule>& module) {
-    const auto found = ProjectNotifiers().find(module.Get());
-    if (found == ProjectNotifiers().end())
-        return;
-    module->RemoveNotifier(found->second);
-    ProjectNotifiers().erase(found);
+    ProjectNotifiers().erase(module.Get());
 }
 
 /// Names the lookup section to the IDE, which then keeps it in the project file, and watches each project.
@@ -172,11 +175,7 @@ void InitProxyStorage() {
 void DoneProxyStorage() {
     StorageNotifier.Remove();
     // The projects outlive the package: take back what it gave them.
-    while (!ProjectNotifiers().empty()) {
-        auto [project, index] = *ProjectNotifiers().begin();
-        project->RemoveNotifier(index);
-        ProjectNotifiers().erase(ProjectNotifiers().begin());
-    }
+    ProjectNotifiers().clear();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
