@@ -1,5 +1,7 @@
 #include "tavrin/projects/modules/ProjectStorage.h"
 
+#include <initializer_list>
+
 #include "base/NotifierList.h"
 #include "plugin-api/Modules.h"
 #include "plugin-api/ProjectFileStorage.h"
@@ -14,6 +16,12 @@ namespace {
 
 class TProjectFileStorage : public IOTAProjectFileStorage {
 public:
+    /// The handlers of the IDE's own sections, which the storage keeps for its whole life: no index is kept for them.
+    explicit TProjectFileStorage(std::initializer_list<Ref<IOTAProjectFileStorageNotifier>> own) {
+        for (const auto& notifier : own)
+            FNotifiers.Add(notifier);
+    }
+
     Ref<IXMLNode> AddNewSection(const Ref<IOTAModule>& project, std::string_view name, bool local) override {
         return project ? AddAdditionalNode(*project, name, local) : nullptr;
     }
@@ -70,10 +78,8 @@ public:
 }  // namespace
 
 Ref<IOTAProjectFileStorage> NewProjectFileStorage() {
-    auto storage = New<TProjectFileStorage>();
-    storage->AddNotifier(New<TTransactionStorageHandler>());
-    storage->AddNotifier(New<TCheckinStorageHandler>());
-    return storage;
+    return New<TProjectFileStorage>(std::initializer_list<Ref<IOTAProjectFileStorageNotifier>>{
+        New<TTransactionStorageHandler>(), New<TCheckinStorageHandler>()});
 }
 
 }  // namespace tavrin
