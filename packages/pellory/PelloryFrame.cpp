@@ -376,7 +376,7 @@ TComponentToolbarFrame::TComponentToolbarFrame(QWidget* parent, Ref<IOTAPaletteS
 
     FPalServices = services ? std::move(services) : Service<IOTAPaletteServices>();
     if (FPalServices)
-        FNotifyIndex = FPalServices->AddNotifier(New<TPaletteNotifier>(*this));
+        FNotifierSlot.Add(FPalServices, New<TPaletteNotifier>(*this));
     if (tavrin::HasAppIniFile())
         FAutoShowInUndocked = tavrin::AppIniFile().ReadBool(ComponentToolbarSection, AutoShowInUndockedValue, true);
     // No item of a package that goes may stay here.
@@ -387,8 +387,7 @@ TComponentToolbarFrame::~TComponentToolbarFrame() {
     PackageUnloading().Remove(FUnloadHandler);
     if (tavrin::HasAppIniFile())
         tavrin::AppIniFile().WriteBool(ComponentToolbarSection, AutoShowInUndockedValue, FAutoShowInUndocked);
-    if (FPalServices && FNotifyIndex >= 0)
-        FPalServices->RemoveNotifier(FNotifyIndex);
+    FNotifierSlot.Remove();
 }
 
 bool TComponentToolbarFrame::FilterItem(const Ref<IOTAComponentPaletteItem>& item) const {
@@ -848,7 +847,8 @@ void TComponentToolbarFrame::ItemRemoved(const Ref<IOTAPaletteGroup>& group, con
 }
 
 void TComponentToolbarFrame::Destroyed() {
-    FNotifyIndex = -1;
+    // The services are ending and hear nothing more: nothing is left to remove.
+    FNotifierSlot.Forget();
     Clear();
     FPalServices = nullptr;
 }

@@ -8,6 +8,7 @@
 
 #include "base/Interfaces.h"
 #include "base/Text.h"
+#include "plugin-api/NotifierSlot.h"
 #include "plugin-api/PaletteAPI.h"
 
 inline namespace tessel {
@@ -149,7 +150,7 @@ private:
     void UpdateButtonStates();
 
     Ref<IOTAPaletteServices> FPalServices;
-    int FNotifyIndex = -1;
+    TNotifierSlot<IOTAPaletteServices> FNotifierSlot;
     int FUpdateCount = 0;
     bool FPaletteModified = false;
     std::vector<TPaletteGroupItems> FGroups;

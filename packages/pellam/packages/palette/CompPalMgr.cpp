@@ -142,17 +142,15 @@ TComponentPaletteManager::TComponentPaletteManager(Ref<IOTAPaletteServices> serv
       FUnregisteredComponents(New<tavrin::TBasePaletteGroup>("", "")) {
     auto page = FComponentsGroup->AddGroup(srStandard, srStandard);
     page->AddItem(New<TFramePalettePageItem>(sFrames, GenIDString("", sFrames), Self()));
-    if (FServices)
-        FIndexWatchIndex = FServices->AddNotifier(New<TTreeWatch>([self = std::weak_ptr(FSelf)] {
-            // What the manager announces itself it has entered already; anybody else's change is walked anew.
-            if (auto owner = self.lock(); owner && owner->Manager && !owner->Manager->FAnnouncing)
-                owner->Manager->FIndexValid = false;
-        }));
+    // What the manager announces itself it has entered already; anybody else's change is walked anew.
+    FIndexWatch.Add(FServices, New<TTreeWatch>([self = std::weak_ptr(FSelf)] {
+        if (auto owner = self.lock(); owner && owner->Manager && !owner->Manager->FAnnouncing)
+            owner->Manager->FIndexValid = false;
+    }));
 }
 
 TComponentPaletteManager::~TComponentPaletteManager() {
-    if (FServices && FIndexWatchIndex >= 0)
-        Guarded([&] { FServices->RemoveNotifier(FIndexWatchIndex); });
+    Guarded([&] { FIndexWatch.Remove(); });
     *FSelf = {};
     // The items outlive the manager only in views that still hold them; they must not paint from its store.
     RemoveComponentsThatSupport(TInterfaceId::Of<TPalettePageItem>());

@@ -11,6 +11,7 @@
 #include "base/Interfaces.h"
 #include "base/Text.h"
 #include "pellam/packages/palette/PaletteItemIntf.h"
+#include "plugin-api/NotifierSlot.h"
 #include "plugin-api/PaletteAPI.h"
 
 namespace pellam {
@@ -158,7 +159,7 @@ private:
     mutable std::unordered_map<std::string, std::vector<TIndexEntry>> FIndex;
     mutable bool FIndexValid = false;
     bool FAnnouncing = false;
-    int FIndexWatchIndex = -1;
+    TNotifierSlot<IOTAPaletteServices> FIndexWatch;
 };
 
 /// "Classes.TPersistent": the streaming class group of every component, since Tessel starts none of its own.

@@ -210,7 +210,7 @@ TToolForm::TToolForm()
     FPalServices = Service<IOTAPaletteServices>();
     if (FPalServices) {
         FNotifier = New<TToolFormNotifier>(*this);
-        FNotifyIndex = FPalServices->AddNotifier(FNotifier);
+        FNotifierSlot.Add(FPalServices, FNotifier);
         FComponentsGroup = FPalServices->GetBaseGroup();
     }
     LoadInitialOptions();
@@ -231,8 +231,7 @@ TToolForm::~TToolForm() {
             insight->RemoveActionList(FIDEInsightActionListIndex);
     if (FNotifier)
         FNotifier->Detach();
-    if (FNotifyIndex != -1 && FPalServices)
-        FPalServices->RemoveNotifier(FNotifyIndex);
+    FNotifierSlot.Remove();
 }
 
 // Filling the palette
@@ -469,7 +468,8 @@ void TToolForm::Destroyed() {
     FCurrentLayout->Clear();
     FComponentsGroup = nullptr;
     FPalServices = nullptr;
-    FNotifyIndex = -1;
+    // The services are ending and hear nothing more: nothing is left to remove.
+    FNotifierSlot.Forget();
 }
 
 std::string TToolForm::ButtonItemId(const TButtonItem* button) const {

@@ -11,6 +11,7 @@
 
 #include "base/StringList.h"
 #include "plugin-api/DockForm.h"
+#include "plugin-api/NotifierSlot.h"
 #include "plugin-api/PaletteAPI.h"
 
 class QAction;
@@ -186,6 +187,7 @@ private:
 
     Ref<class TToolFormNotifier> FNotifier;
     Ref<IOTAPaletteServices> FPalServices;
+    TNotifierSlot<IOTAPaletteServices> FNotifierSlot;
     Ref<IOTAPaletteGroup> FComponentsGroup;
     Ref<TMappedComponentGroup> FCurrentLayout;
     std::unique_ptr<TColorSaver> FCategoryColors;
@@ -194,7 +196,6 @@ private:
     QToolButton* FCategoriesButton;
     /// The list of categories was never sized: its stored size is not used.
     bool FFirstPopup = true;
-    int FNotifyIndex = -1;
     int FUpdateCount = 0;
     std::string FLastFocusedItem;
     std::string FLastSelectedItem;
