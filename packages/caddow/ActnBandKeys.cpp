@@ -67,11 +67,12 @@ void Focus(const Ref<IDesigner>& designer, const TBarItems& items, int index, co
         Highlight(items.Bar(), items.ShownOf(index));
     else
         ShowMenuItem(items.Bar(), index, menu);
-    auto& focus = FocusedItem();
-    focus.Designer = designer.Get();
-    focus.Bar = items.Bar()->GetName();
-    focus.Index = index;
-    focus.Menu = menu;
+    if (TItemFocus* focus = FocusedItem()) {
+        focus->Designer = designer.Get();
+        focus->Bar = items.Bar()->GetName();
+        focus->Index = index;
+        focus->Menu = menu;
+    }
     // A value set anew remakes the bar's controls, which closes its menus: the menu that shows the item opens again.
     std::function<void()> changed;
     if (!menu.empty())
@@ -85,7 +86,8 @@ void Focus(const Ref<IDesigner>& designer, const TBarItems& items, int index, co
 /// The keys go back to the bar, and the Object Inspector with them.
 void Unfocus(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar) {
     Highlight(bar, -1);
-    FocusedItem().Clear();
+    if (TItemFocus* focus = FocusedItem())
+        focus->Clear();
     designer->SelectComponent(bar);
     MarkStructureItem(designer, nullptr);
 }
@@ -109,16 +111,18 @@ void FocusItem(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar,
 /// selects; a bar that is not in a design library is focused here.
 void ClickItem(const Ref<IDesigner>& designer, const TBarItems& items, int shown, int index) {
     items.Bar()->GetPropValue(Format("?Click %d", shown));
-    const TItemFocus& focus = FocusedItem();
-    if (!focus.Holds(designer.Get(), items.Bar()->GetName()) || focus.Index != index || !focus.Menu.empty())
+    const TItemFocus* focus = FocusedItem();
+    if (!focus || !focus->Holds(designer.Get(), items.Bar()->GetName()) || focus->Index != index ||
+        !focus->Menu.empty())
         Focus(designer, items, index);
 }
 
 /// The arrows on a menu bar's items, as an open menu takes them: Left and Right go to the bar's item beside and
 /// open its menu, Down goes into the menu of the bar's item, and Up and Down walk the menu's items.
 bool MenuArrow(const Ref<IDesigner>& designer, const TBarItems& items, int key) {
-    const int index = FocusedItem().Index;
-    std::vector<int> menu = FocusedItem().Menu;
+    // Only an item that has the keys hears the arrows.
+    const int index = FocusedItem()->Index;
+    std::vector<int> menu = FocusedItem()->Menu;
     const int count = items.Count();
     if (key == vkLeft || key == vkRight) {
         const int to = key == vkLeft ? (index + count - 1) % count : (index + 1) % count;
@@ -145,9 +149,9 @@ bool TItemFocus::Holds(const IDesigner* designer, std::string_view bar) const {
     return Index >= 0 && designer == Designer && SameText(bar, Bar);
 }
 
-TItemFocus& FocusedItem() {
-    static TItemFocus focus;
-    return focus;
+bool HoldsItemFocus(const IDesigner* designer, std::string_view bar) {
+    const TItemFocus* focus = FocusedItem();
+    return focus && focus->Holds(designer, bar);
 }
 
 void TItemFocus::Release(const Ref<IDesigner>& designer) {
@@ -158,14 +162,14 @@ void TItemFocus::Release(const Ref<IDesigner>& designer) {
 }
 
 bool ItemKey(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar, const TSelectionMessage& message) {
-    if (message.Kind != TSelectionMessage::TKind::KeyDown || !FocusedItem().Holds(designer.Get(), bar->GetName()))
+    if (message.Kind != TSelectionMessage::TKind::KeyDown || !HoldsItemFocus(designer.Get(), bar->GetName()))
         return false;
     TBarItems items(designer, bar);
-    const int index = FocusedItem().Index;
-    const std::vector<int> menu = FocusedItem().Menu;
+    const int index = FocusedItem()->Index;
+    const std::vector<int> menu = FocusedItem()->Menu;
     const bool inMenu = !menu.empty();
     if (index >= items.Count() || (inMenu && menu.back() >= Level(items, index, menu).Count())) {
-        FocusedItem().Clear();
+        FocusedItem()->Clear();
         return false;
     }
     // The keys work on the items beside the one that has them: the bar's, or those of the menu that shows it.
@@ -294,7 +298,7 @@ bool BarClick(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& bar, 
     const TBarItems items(designer, bar);
     const int index = at < 0 ? -1 : items.ShownItem(at);
     if (index < 0) {
-        if (FocusedItem().Holds(designer.Get(), bar->GetName()))
+        if (HoldsItemFocus(designer.Get(), bar->GetName()))
             Unfocus(designer, bar);
         return false;
     }
@@ -312,7 +316,7 @@ bool TActionBarSelectionEditor::IsSelectionMessage(const Ref<IDesignComponent>& 
     if (!control)
         return false;
     try {
-        if (FocusedItem().Holds(GetDesigner().Get(), control->GetName()))
+        if (HoldsItemFocus(GetDesigner().Get(), control->GetName()))
             return ItemKey(GetDesigner(), control, message);
         return BarKey(GetDesigner(), control, message);
     } catch (const EInvalidOperation&) {

@@ -15,7 +15,8 @@
 /// Escape there gives the keys back to the item that opened the menu, and closes it.
 namespace caddow {
 
-/// The item that has the keys: its bar, on which designer, and its place. One for the whole package.
+/// The item that has the keys: its bar, on which designer, and its place. The action-bar designer keeps the one of
+/// the package.
 struct TItemFocus {
     /// Compared only, never called: it may be gone.
     const IDesigner* Designer = nullptr;
@@ -30,7 +31,10 @@ struct TItemFocus {
     /// The keys go back to the designer, which still shows the bar: its item is no longer shown as selected.
     void Release(const Ref<IDesigner>& designer);
 };
-TItemFocus& FocusedItem();
+/// The action-bar designer's, null while it is not installed: then no item has the keys.
+TItemFocus* FocusedItem();
+/// Whether an item of the bar on that designer has the keys.
+bool HoldsItemFocus(const IDesigner* designer, std::string_view bar);
 
 /// The item of the bar gets the keys and shows in the Object Inspector and the Structure view; the bar becomes the
 /// designer's selection when it was not.

@@ -84,6 +84,8 @@ public:
 
     Ref<IDesigner> FDesigner;
     Ref<IDesignComponent> FActiveMenu;
+    /// The item with the keys goes with the designer that follows its bar.
+    TItemFocus FFocus;
     // Compared only: the designer it names may be gone.
     const IDesigner* FClosedDesigner = nullptr;
 
@@ -112,8 +114,8 @@ void TActionBarDesignNotifier::DesignerClosed(const Ref<IDesigner>& designer, bo
         FActnDesigner.FDesigner = nullptr;
         FActnDesigner.FClosedDesigner = designer.Get();
     }
-    if (FocusedItem().Designer == designer.Get())
-        FocusedItem().Clear();
+    if (FActnDesigner.FFocus.Designer == designer.Get())
+        FActnDesigner.FFocus.Clear();
     FActnDesigner.FActiveMenu = nullptr;
 }
 
@@ -123,10 +125,10 @@ void TActionBarDesignNotifier::SelectionChanged(const Ref<IDesigner>& designer, 
         return;
     FActnDesigner.FDesigner = designer;
     // The keys stay with an item only while its bar is what is selected.
-    const auto& focus = FocusedItem();
+    TItemFocus& focus = FActnDesigner.FFocus;
     if (focus.Designer == designer.Get() &&
         (selection.size() != 1 || !selection.front() || !SameText(selection.front()->GetName(), focus.Bar)))
-        FocusedItem().Release(designer);
+        focus.Release(designer);
     if (FActnDesigner.FActiveMenu &&
         (selection.size() != 1 || selection.front().Get() != FActnDesigner.FActiveMenu.Get()))
         FActnDesigner.CloseActiveMenu();
@@ -223,7 +225,10 @@ void InstallActionBarDesigner() {
 void UninstallActionBarDesigner() {
     design::StopServingDesignRequests(std::exchange(ServedRequests(), 0));
     Installed() = nullptr;
-    FocusedItem().Clear();
+}
+
+TItemFocus* FocusedItem() {
+    return Installed() ? &Installed()->FFocus : nullptr;
 }
 
 Ref<IDesigner> ServedDesigner() {

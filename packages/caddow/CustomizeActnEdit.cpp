@@ -274,10 +274,11 @@ void TCustomizeActnEditDesigner::BuildToolbarsPage(QWidget* page) {
         const int bar = FBarList->currentRow();
         if (FStateLock > 0 || row < 0 || bar < 0 || bar >= static_cast<int>(FBars.size()))
             return;
-        auto& focus = FocusedItem();
-        focus.Designer = Designer().Get();
-        focus.Bar = FBars[bar]->GetName();
-        focus.Index = row;
+        if (TItemFocus* focus = FocusedItem()) {
+            focus->Designer = Designer().Get();
+            focus->Bar = FBars[bar]->GetName();
+            focus->Index = row;
+        }
     });
     SetLayout(page, Column{Row{Column{"Tool&bars:", FBarList}, Column{FNewBar, FDeleteBar, FShowBar, Stretch()}},
                            "Ite&ms (drop actions here; Ctrl+Left and Ctrl+Right move them):", FBarItems});
@@ -365,8 +366,7 @@ void TCustomizeActnEditDesigner::UpdateBarItems() {
     } catch (const Exception&) {
         return;
     }
-    const auto& focus = FocusedItem();
-    const int wanted = focus.Holds(Designer().Get(), FBars[bar]->GetName()) ? focus.Index : row;
+    const int wanted = HoldsItemFocus(Designer().Get(), FBars[bar]->GetName()) ? FocusedItem()->Index : row;
     if (wanted >= 0 && wanted < FBarItems->count())
         FBarItems->setCurrentRow(wanted);
 }
@@ -617,10 +617,11 @@ bool TCustomizeActnEditDesigner::eventFilter(QObject* watched, QEvent* event) {
             return false;
         bool handled = false;
         Guarded([&] {
-            auto& focus = FocusedItem();
-            focus.Designer = Designer().Get();
-            focus.Bar = FBars[bar]->GetName();
-            focus.Index = FBarItems->currentRow();
+            if (TItemFocus* focus = FocusedItem()) {
+                focus->Designer = Designer().Get();
+                focus->Bar = FBars[bar]->GetName();
+                focus->Index = FBarItems->currentRow();
+            }
             handled = ItemKey(Designer(), FBars[bar], message);
             UpdateBarItems();
         });

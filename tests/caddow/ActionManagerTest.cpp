@@ -4,6 +4,7 @@
 #include "base/Errors.h"
 #include "caddow/ActnBandItems.h"
 #include "caddow/ActnBandKeys.h"
+#include "caddow/ActnBarDesigner.h"
 #include "caddow/ActnManModel.h"
 #include "caddow/CustomizeActnEdit.h"
 #include "caddow/NewStdActionDlg.h"
@@ -244,9 +245,10 @@ protected:
         Manager->Values["ActionBars[0].Items"] =
             "<\n  item\n    Action = Open1\n  end\n  item\n    Action = Save1\n  end\n  item\n    Action = Exit1\n  "
             "end>";
-        FocusedItem().Clear();
+        // The IDE installs the action-bar designer, which keeps the item with the keys, as the package loads.
+        InstallActionBarDesigner();
     }
-    ~BarKeys() override { FocusedItem().Clear(); }
+    ~BarKeys() override { UninstallActionBarDesigner(); }
 
     bool Key(TKey key, TShiftState shift = {}) {
         return Editor.IsSelectionMessage(Bar, {.Kind = TSelectionMessage::TKind::KeyDown, .Key = key, .Shift = shift});
@@ -260,10 +262,10 @@ protected:
 TEST_F(BarKeys, RightGivesTheFirstItemTheKeysAndCtrlRightMovesItAlong) {
     EXPECT_FALSE(Key(vkRight, TShift::Shift));
     EXPECT_TRUE(Key(vkRight));
-    EXPECT_EQ(FocusedItem().Index, 0);
+    EXPECT_EQ(FocusedItem()->Index, 0);
     EXPECT_TRUE(Key(vkRight, TShift::Ctrl));
     EXPECT_THAT(Items(), ElementsAre("Save1", "Open1", "Exit1"));
-    EXPECT_EQ(FocusedItem().Index, 1);
+    EXPECT_EQ(FocusedItem()->Index, 1);
     EXPECT_TRUE(Key(vkRight, TShiftState(TShift::Ctrl) | TShift::Shift));
     EXPECT_THAT(Items(), ElementsAre("Save1", "Exit1", "Open1"));
     // At the end Ctrl+Right changes nothing but counts as handled.
@@ -274,18 +276,18 @@ TEST_F(BarKeys, RightGivesTheFirstItemTheKeysAndCtrlRightMovesItAlong) {
 
 TEST_F(BarKeys, ArrowsWrapTabStopsAtTheEndsAndEscapeGivesTheKeysBack) {
     EXPECT_TRUE(Key(vkLeft));
-    EXPECT_EQ(FocusedItem().Index, 2);
+    EXPECT_EQ(FocusedItem()->Index, 2);
     EXPECT_TRUE(Key(vkRight));
-    EXPECT_EQ(FocusedItem().Index, 0);
+    EXPECT_EQ(FocusedItem()->Index, 0);
     EXPECT_TRUE(Key(vkTab));
     EXPECT_TRUE(Key(vkTab, TShift::Shift));
     EXPECT_FALSE(Key(vkTab, TShift::Shift));
     EXPECT_FALSE(Key(vkRight, TShift::Alt));
     EXPECT_TRUE(Key(vkEnd));
-    EXPECT_EQ(FocusedItem().Index, 2);
+    EXPECT_EQ(FocusedItem()->Index, 2);
     EXPECT_FALSE(Key(vkTab));
     EXPECT_TRUE(Key(vkEscape));
-    EXPECT_EQ(FocusedItem().Index, -1);
+    EXPECT_EQ(FocusedItem()->Index, -1);
     EXPECT_THAT(Form->SelectedNames(), ElementsAre("ActionToolBar1"));
 }
 
@@ -294,11 +296,11 @@ TEST_F(BarKeys, InsertAddsAnEmptyItemBeforeAndDeleteOnTheLastItemLeavesTheBarEmp
     EXPECT_TRUE(Key(vkRight));
     EXPECT_TRUE(Key(vkInsert));
     EXPECT_THAT(Items(), ElementsAre("Open1", "", "Save1", "Exit1"));
-    EXPECT_EQ(FocusedItem().Index, 1);
+    EXPECT_EQ(FocusedItem()->Index, 1);
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(Key(vkDelete));
     EXPECT_THAT(Items(), IsEmpty());
-    EXPECT_EQ(FocusedItem().Index, -1);
+    EXPECT_EQ(FocusedItem()->Index, -1);
     EXPECT_FALSE(Key(vkRight));
 }
 
@@ -364,13 +366,13 @@ TEST_F(BarKeys, AClickOnAShownItemGivesItTheKeysAndOneBesideTheItemsGivesThemBac
     Bar->Widget = &widget;
     TActionBarSelectionEditor editor(Form);
     EXPECT_TRUE(editor.IsSelectionClick(Bar, 50, 10));
-    EXPECT_TRUE(FocusedItem().Holds(Form.Get(), "ActionToolBar1"));
-    EXPECT_EQ(FocusedItem().Index, 2);
+    EXPECT_TRUE(FocusedItem()->Holds(Form.Get(), "ActionToolBar1"));
+    EXPECT_EQ(FocusedItem()->Index, 2);
     EXPECT_TRUE(editor.IsSelectionClick(Bar, 10, 10));
-    EXPECT_EQ(FocusedItem().Index, 0);
+    EXPECT_EQ(FocusedItem()->Index, 0);
     Form->Selection = {};
     EXPECT_FALSE(editor.IsSelectionClick(Bar, 150, 10));
-    EXPECT_EQ(FocusedItem().Index, -1);
+    EXPECT_EQ(FocusedItem()->Index, -1);
     EXPECT_THAT(Form->SelectedNames(), ElementsAre("ActionToolBar1"));
     Bar->Widget = nullptr;
 }

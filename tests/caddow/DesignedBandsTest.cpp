@@ -133,6 +133,7 @@ protected:
 };
 
 TEST_F(DesignedBands, ATooBarGetsActionsAndCtrlRightReordersItsItemsInTheFormFile) {
+    const TBarDesigner barDesigner;
     const auto root = Open(BandsForm);
     const auto designer = root->GetDesigner();
     TActionManagerModel model(designer, designer->FindComponent("ActionManager1"));
@@ -162,7 +163,7 @@ TEST_F(DesignedBands, ATooBarGetsActionsAndCtrlRightReordersItsItemsInTheFormFil
     EXPECT_LT(first, second) << text;
     EXPECT_THAT(text, HasSubstr("ActionBar = " + bar->GetName()));
     EXPECT_THAT(text, HasSubstr("ActionManager = ActionManager1"));
-    FocusedItem().Clear();
+    FocusedItem()->Clear();
 
     // The editor's tick on the tool bars' page shows and hides the bar.
     auto* editor = ShowActionManagerDesigner(designer, model.Manager());
@@ -186,10 +187,10 @@ TEST_F(DesignedBands, TheBarsOwnClickSelectsItsItemThroughTheDesignersHookAndThe
 
     // The control of the second item is clicked in the design library: the bar asks the designer to select it.
     bar->GetPropValue("?Click 1");
-    EXPECT_TRUE(FocusedItem().Holds(designer.Get(), bar->GetName()));
-    EXPECT_EQ(FocusedItem().Index, 1);
+    EXPECT_TRUE(FocusedItem()->Holds(designer.Get(), bar->GetName()));
+    EXPECT_EQ(FocusedItem()->Index, 1);
     EXPECT_THROW(bar->GetPropValue("?Click 2"), Exception);
-    EXPECT_EQ(FocusedItem().Index, 1);
+    EXPECT_EQ(FocusedItem()->Index, 1);
     // The control of the item with the keys shows as the selected one, until the keys go back to the bar.
     const auto highlighted = [&] {
         std::vector<bool> checked;
@@ -206,7 +207,7 @@ TEST_F(DesignedBands, TheBarsOwnClickSelectsItsItemThroughTheDesignersHookAndThe
     EXPECT_THAT(highlighted(), ElementsAre(false, false));
     bar->GetPropValue("?Click 1");
     designer->SelectComponent(designer->FindComponent("ActionList1"));
-    EXPECT_EQ(FocusedItem().Index, -1);
+    EXPECT_EQ(FocusedItem()->Index, -1);
     EXPECT_THAT(highlighted(), ElementsAre(false, false));
     designer->SelectComponent(bar);
     bar->GetPropValue("?Click 1");
@@ -221,11 +222,11 @@ TEST_F(DesignedBands, TheBarsOwnClickSelectsItsItemThroughTheDesignersHookAndThe
     EXPECT_THAT(designer::Names(designer->GetSelection()), ElementsAre("ActionList1"));
     design::AnswerDesignRequest("ActionBar.SetItemSelection\n\nForm1." + bar->GetName() + ":0");
     EXPECT_THAT(designer::Names(designer->GetSelection()), ElementsAre(bar->GetName()));
-    EXPECT_EQ(FocusedItem().Index, 0);
+    EXPECT_EQ(FocusedItem()->Index, 0);
     EXPECT_THROW(design::AnswerDesignRequest("ActionBar.SetSelection\nForm1.Nothing1"), Exception);
     EXPECT_THROW(design::AnswerDesignRequest("ActionBar.Explode"), Exception);
     EXPECT_THROW(design::AnswerDesignRequest("Nobody.Listens"), Exception);
-    FocusedItem().Clear();
+    FocusedItem()->Clear();
 }
 
 TEST_F(DesignedBands, RightOnAMainMenuBarClicksItsFirstButtonWhoseMenuIsOpenUntilTheSelectionMovesOn) {
@@ -240,17 +241,17 @@ TEST_F(DesignedBands, RightOnAMainMenuBarClicksItsFirstButtonWhoseMenuIsOpenUnti
 
     TActionBarSelectionEditor keys(designer);
     EXPECT_TRUE(keys.IsSelectionMessage(menu, {.Key = vkRight}));
-    EXPECT_EQ(FocusedItem().Index, 0);
+    EXPECT_EQ(FocusedItem()->Index, 0);
     // The button's own click told the designer that its bar's menu is the open one.
     ASSERT_TRUE(ActiveMenu());
     EXPECT_EQ(ActiveMenu()->GetName(), menu->GetName());
     // Right again walks on to the next item, whose button is clicked as well.
     EXPECT_TRUE(keys.IsSelectionMessage(menu, {.Key = vkRight}));
-    EXPECT_EQ(FocusedItem().Index, 1);
+    EXPECT_EQ(FocusedItem()->Index, 1);
     EXPECT_EQ(ActiveMenu()->GetName(), menu->GetName());
     designer->SelectComponent(designer->FindComponent("ActionList1"));
     EXPECT_FALSE(ActiveMenu());
-    FocusedItem().Clear();
+    FocusedItem()->Clear();
 }
 
 /// The buttons that the form shows outside its bars, as an open menu shows its items: their captions.
@@ -277,17 +278,17 @@ TEST_F(DesignedBands, AMenuBarsItemOpensItsMenuOnTheFormWhoseItemsTakeTheKeysAnd
     // Right clicks the first button, which opens its menu below it.
     TActionBarSelectionEditor keys(designer);
     ASSERT_TRUE(keys.IsSelectionMessage(menu, {.Key = vkRight}));
-    EXPECT_EQ(FocusedItem().Index, 0);
+    EXPECT_EQ(FocusedItem()->Index, 0);
     EXPECT_EQ(MenuButtons(designer, menu), (TStrings{"Open", "Save"}));
     // Down goes into the menu and walks it, round; the item there shows in the Object Inspector as the menu's.
     EXPECT_TRUE(keys.IsSelectionMessage(menu, {.Key = vkDown}));
-    EXPECT_EQ(FocusedItem().Menu, std::vector<int>{0});
+    EXPECT_EQ(FocusedItem()->Menu, std::vector<int>{0});
     EXPECT_TRUE(keys.IsSelectionMessage(menu, {.Key = vkDown}));
     EXPECT_TRUE(keys.IsSelectionMessage(menu, {.Key = vkDown}));
-    EXPECT_EQ(FocusedItem().Menu, std::vector<int>{0});
+    EXPECT_EQ(FocusedItem()->Menu, std::vector<int>{0});
     EXPECT_TRUE(keys.IsSelectionMessage(menu, {.Key = vkUp}));
-    EXPECT_EQ(FocusedItem().Menu, std::vector<int>{1});
-    EXPECT_EQ(FocusedItem().Index, 0);
+    EXPECT_EQ(FocusedItem()->Menu, std::vector<int>{1});
+    EXPECT_EQ(FocusedItem()->Index, 0);
     // A value set anew remakes the bar's controls: focused again, the item's menu opens again and shows it.
     const auto saveItem = InspectedItem(items.Below(0), 1, [&] { FocusItem(designer, menu, 0, {1}); });
     saveItem->SetPropValue("Caption", "Save as");
@@ -302,8 +303,8 @@ TEST_F(DesignedBands, AMenuBarsItemOpensItsMenuOnTheFormWhoseItemsTakeTheKeysAnd
     EXPECT_EQ(MenuButtons(designer, menu), (TStrings{"Open", "Save"}));
     // Escape gives the keys back to the bar's item and closes its menu.
     EXPECT_TRUE(keys.IsSelectionMessage(menu, {.Key = vkEscape}));
-    EXPECT_TRUE(FocusedItem().Menu.empty());
-    EXPECT_EQ(FocusedItem().Index, 0);
+    EXPECT_TRUE(FocusedItem()->Menu.empty());
+    EXPECT_EQ(FocusedItem()->Index, 0);
     EXPECT_THAT(MenuButtons(designer, menu), testing::IsEmpty());
 
     // A click on the bar's item opens the menu again, and a click on the menu's second item gives it the keys.
@@ -321,15 +322,15 @@ TEST_F(DesignedBands, AMenuBarsItemOpensItsMenuOnTheFormWhoseItemsTakeTheKeysAnd
     ASSERT_TRUE(save);
     const QPoint onSave = save->mapTo(bar->parentWidget(), save->rect().center()) - bar->pos();
     EXPECT_TRUE(BarClick(designer, menu, onSave.x(), onSave.y()));
-    EXPECT_EQ(FocusedItem().Index, 0);
-    EXPECT_EQ(FocusedItem().Menu, std::vector<int>{1});
+    EXPECT_EQ(FocusedItem()->Index, 0);
+    EXPECT_EQ(FocusedItem()->Menu, std::vector<int>{1});
     // Beside the bar and its menu, the click is not the bar's.
     EXPECT_FALSE(BarClick(designer, menu, bar->width() / 2, bar->height() + 200));
     // Another selection closes the menu.
     designer->SelectComponent(designer->FindComponent("ActionList1"));
     EXPECT_FALSE(ActiveMenu());
     EXPECT_THAT(MenuButtons(designer, menu), testing::IsEmpty());
-    FocusedItem().Clear();
+    FocusedItem()->Clear();
 }
 
 TEST_F(DesignedBands, TheStructureShowsABarsItemsAndSelectsTheOneWithTheKeysEitherWay) {
@@ -359,7 +360,7 @@ TEST_F(DesignedBands, TheStructureShowsABarsItemsAndSelectsTheOneWithTheKeysEith
     barRow->GetChild(1)->SetSelected(false);
     barRow->GetChild(0)->SetSelected(true);
     structure->ContextNodeSelected(barRow->GetChild(0));
-    EXPECT_EQ(FocusedItem().Index, 0);
+    EXPECT_EQ(FocusedItem()->Index, 0);
     EXPECT_THAT(designer::Names(designer->GetSelection()), ElementsAre(bar->GetName()));
     EXPECT_TRUE(barRow->GetChild(0)->GetSelected());
     EXPECT_FALSE(barRow->GetSelected());
@@ -368,10 +369,11 @@ TEST_F(DesignedBands, TheStructureShowsABarsItemsAndSelectsTheOneWithTheKeysEith
     EXPECT_TRUE(keys.IsSelectionMessage(bar, {.Key = vkEscape}));
     EXPECT_TRUE(barRow->GetSelected());
     EXPECT_FALSE(barRow->GetChild(0)->GetSelected());
-    FocusedItem().Clear();
+    FocusedItem()->Clear();
 }
 
 TEST_F(DesignedBands, ActionsDraggedFromTheEditorOntoABarBecomeItsItemsBeforeTheOneTheyAreDroppedOn) {
+    const TBarDesigner barDesigner;
     const auto root = Open(BandsForm);
     const auto designer = root->GetDesigner();
     TActionManagerModel model(designer, designer->FindComponent("ActionManager1"));
@@ -396,15 +398,16 @@ TEST_F(DesignedBands, ActionsDraggedFromTheEditorOntoABarBecomeItsItemsBeforeThe
     const QPoint onSave = controls[1].center();
     dragObject.DragDrop(designer, bar, onSave.x(), onSave.y(), *actions);
     EXPECT_THAT(items.Captions(), ElementsAre("Open1", "Find1", "Print1", "Save1"));
-    EXPECT_EQ(FocusedItem().Index, 1);
+    EXPECT_EQ(FocusedItem()->Index, 1);
     // Beside the items: at the end.
     dragObject.DragDrop(designer, bar, widget->width() - 2, 2, *DraggedRows({"Find1"}));
     EXPECT_THAT(items.Captions(), ElementsAre("Open1", "Find1", "Print1", "Save1", "Find1"));
     EXPECT_THAT(root->GetStream(true), HasSubstr("Action = Print1"));
-    FocusedItem().Clear();
+    FocusedItem()->Clear();
 }
 
 TEST_F(DesignedBands, ACategoryDraggedOntoABarBringsItsActionsAndOntoAMenuBarAMenuOfThem) {
+    const TBarDesigner barDesigner;
     const auto root = Open(BandsForm);
     const auto designer = root->GetDesigner();
     designer->FindComponent("Open1")->SetPropValue("Category", "File");
@@ -431,7 +434,7 @@ TEST_F(DesignedBands, ACategoryDraggedOntoABarBringsItsActionsAndOntoAMenuBarAMe
     const QPoint onFind = barControls.back().center();
     dragObject.DragDrop(designer, bar, onFind.x(), onFind.y(), *drag("File"));
     EXPECT_THAT(items.Captions(), ElementsAre("Open1", "Print1", "Find1"));
-    EXPECT_EQ(FocusedItem().Index, 0);
+    EXPECT_EQ(FocusedItem()->Index, 0);
     // The none row stands for the actions without a category.
     dragObject.DragDrop(designer, bar, bar->GetWidget()->width() - 2, 2, *drag(sActionCategoryNone));
     EXPECT_THAT(items.Captions(), ElementsAre("Open1", "Print1", "Find1", "Save1", "Find1", "Next1"));
@@ -446,10 +449,11 @@ TEST_F(DesignedBands, ACategoryDraggedOntoABarBringsItsActionsAndOntoAMenuBarAMe
     ASSERT_LT(from, to) << menuText;
     EXPECT_EQ(CollectionCount(menuItem.substr(from, to + 4 - from)), 2) << menuText;
     EXPECT_THAT(menuItem, HasSubstr("Action = Print1"));
-    FocusedItem().Clear();
+    FocusedItem()->Clear();
 }
 
 TEST_F(DesignedBands, ABarsItemDraggedOntoABarMovesThereWithItsValues) {
+    const TBarDesigner barDesigner;
     const auto root = Open(BandsForm);
     const auto designer = root->GetDesigner();
     TActionManagerModel model(designer, designer->FindComponent("ActionManager1"));
@@ -475,7 +479,7 @@ TEST_F(DesignedBands, ABarsItemDraggedOntoABarMovesThereWithItsValues) {
     // Beside the items of its own bar: it goes last.
     dragObject.DragDrop(designer, first, first->GetWidget()->width() - 2, 2, *open);
     EXPECT_THAT(from.Captions(), ElementsAre("Save1", "Find1", "Open it"));
-    EXPECT_EQ(FocusedItem().Index, 2);
+    EXPECT_EQ(FocusedItem()->Index, 2);
     // Onto the other bar's item: before it, and gone from its own bar, its caption along.
     QMimeData last;
     SetDraggedBarItem(last, first->GetName(), 2);
@@ -486,7 +490,7 @@ TEST_F(DesignedBands, ABarsItemDraggedOntoABarMovesThereWithItsValues) {
     EXPECT_THAT(from.Captions(), ElementsAre("Save1", "Find1"));
     EXPECT_THAT(to.Captions(), ElementsAre("Open it", "Print1"));
     EXPECT_EQ(to.ActionOf(0), "Open1");
-    FocusedItem().Clear();
+    FocusedItem()->Clear();
 }
 
 TEST_F(DesignedBands, DeletingTheRowsOfALinkedListTakesOnlyThoseAndMovingKeepsTheOrderInTheFile) {

@@ -170,7 +170,7 @@ TEST_F(ActionBands, TheEditorMakesActionsAndAToolBarWhoseItemsMoveWithCtrlRightA
         const QPoint onSecond = QPoint(placed->Bounds.Left, placed->Bounds.Top) + control->geometry().center();
         QTest::mouseClick(surface.Overlay(), Qt::LeftButton, Qt::NoModifier, onSecond);
         Settle();
-        EXPECT_EQ(caddow::FocusedItem().Index, 1);
+        EXPECT_EQ(caddow::FocusedItem()->Index, 1);
         EXPECT_THAT(inspected(), HasSubstr("Action=Action1 "));
         EXPECT_THAT(inspected(), HasSubstr("Caption= "));
         // The Structure view selects the item's row below the bar, not the bar.
@@ -186,7 +186,7 @@ TEST_F(ActionBands, TheEditorMakesActionsAndAToolBarWhoseItemsMoveWithCtrlRightA
         QTest::mouseClick(surface.Overlay(), Qt::LeftButton, Qt::NoModifier,
                           QPoint(placed->Bounds.Left + placed->Bounds.Width - 4, placed->Bounds.Top + 4));
         Settle();
-        EXPECT_EQ(caddow::FocusedItem().Index, -1);
+        EXPECT_EQ(caddow::FocusedItem()->Index, -1);
         EXPECT_THAT(inspected(), testing::StartsWith("ActionToolBar1"));
         WaitFor([&] { return firstSelected().starts_with("ActionToolBar1"); });
 
@@ -241,7 +241,7 @@ TEST_F(ActionBands, ACategoryAndABarsItemDraggedFromTheEditorOntoTheFormsMenuBar
         DragOver(*surface.Overlay(), onMenu, *file, true);
         caddow::TBarItems items(designer, menu);
         EXPECT_EQ(items.Captions(), TStrings{"File"});
-        EXPECT_EQ(caddow::FocusedItem().Index, 0);
+        EXPECT_EQ(caddow::FocusedItem()->Index, 0);
         const std::string form = root->GetStream(true);
         EXPECT_THAT(form, HasSubstr("Caption = 'File'")) << form;
         EXPECT_LT(form.find("Action = Action1"), form.find("Action = Action2")) << form;
@@ -259,8 +259,8 @@ TEST_F(ActionBands, ACategoryAndABarsItemDraggedFromTheEditorOntoTheFormsMenuBar
         const std::unique_ptr<QMimeData> item(barItems.model()->mimeData(barItems.selectionModel()->selectedIndexes()));
         DragOver(*surface.Overlay(), onMenu, *item, true);
         EXPECT_EQ(items.Captions(), (TStrings{"Action3", "File"}));
-        EXPECT_EQ(caddow::FocusedItem().Index, 1);
-        caddow::FocusedItem().Clear();
+        EXPECT_EQ(caddow::FocusedItem()->Index, 1);
+        caddow::FocusedItem()->Clear();
         editor.close();
         ExpectMessage("Save changes", "NoButton");
     });
@@ -301,13 +301,13 @@ TEST_F(ActionBands, AMenuBarsItemClickedOnTheFormOpensItsMenuWhoseItemsAreClicke
                     save = button;
             return save != nullptr;
         });
-        EXPECT_EQ(caddow::FocusedItem().Index, 0);
+        EXPECT_EQ(caddow::FocusedItem()->Index, 0);
 
         // A click on its Save, below the bar, gives that item the keys; the bar stays selected and the menu open.
         const QPoint onSave = save->mapTo(bar->parentWidget(), save->rect().center()) - bar->pos();
         QTest::mouseClick(surface.Overlay(), Qt::LeftButton, Qt::NoModifier, origin + onSave);
         Settle();
-        EXPECT_EQ(caddow::FocusedItem().Menu, std::vector<int>{1});
+        EXPECT_EQ(caddow::FocusedItem()->Menu, std::vector<int>{1});
         ASSERT_EQ(designer->GetSelection().size(), 1u);
         EXPECT_EQ(designer->GetSelection().front()->GetName(), "ActionMainMenuBar1");
         EXPECT_TRUE(save->isVisible());
@@ -335,18 +335,18 @@ TEST_F(ActionBands, AMenuBarsItemClickedOnTheFormOpensItsMenuWhoseItemsAreClicke
         surface.Overlay()->setFocus();
         QTest::keyClick(surface.Overlay(), Qt::Key_Up);
         Settle();
-        EXPECT_EQ(caddow::FocusedItem().Menu, std::vector<int>{0});
+        EXPECT_EQ(caddow::FocusedItem()->Menu, std::vector<int>{0});
         QTest::keyClick(surface.Overlay(), Qt::Key_Escape);
         Settle();
-        EXPECT_TRUE(caddow::FocusedItem().Menu.empty());
-        EXPECT_EQ(caddow::FocusedItem().Index, 0);
+        EXPECT_TRUE(caddow::FocusedItem()->Menu.empty());
+        EXPECT_EQ(caddow::FocusedItem()->Index, 0);
         WaitFor([&] {
             for (const auto* button : bar->parentWidget()->findChildren<QToolButton*>())
                 if (button->text().startsWith("Save") && button->isVisible())
                     return false;
             return true;
         });
-        caddow::FocusedItem().Clear();
+        caddow::FocusedItem()->Clear();
         ExpectMessage("Save changes", "NoButton");
     });
 }
@@ -399,8 +399,8 @@ TEST_F(ActionBands, AToolBarsItemDraggedWithTheMouseOntoAnotherBarOnTheFormMoves
         // The bar it went to is selected, the item it took has the keys, and both bars stay where they were.
         ASSERT_EQ(designer->GetSelection().size(), 1u);
         EXPECT_EQ(designer->GetSelection().front()->GetName(), lower->GetName());
-        EXPECT_EQ(caddow::FocusedItem().Bar, lower->GetName());
-        EXPECT_EQ(caddow::FocusedItem().Index, 0);
+        EXPECT_EQ(caddow::FocusedItem()->Bar, lower->GetName());
+        EXPECT_EQ(caddow::FocusedItem()->Index, 0);
         Screenshot("action-bar-item-dragged");
 
         // Dragged along its own bar beyond its last item, it goes last; a plain click only gives an item the keys.
@@ -417,10 +417,10 @@ TEST_F(ActionBands, AToolBarsItemDraggedWithTheMouseOntoAnotherBarOnTheFormMoves
         QTest::mouseClick(surface.Overlay(), Qt::LeftButton, {}, onItem(lower, "Print"));
         Settle();
         EXPECT_EQ(below.ActionOf(0), "Action3");
-        EXPECT_EQ(caddow::FocusedItem().Index, 0);
+        EXPECT_EQ(caddow::FocusedItem()->Index, 0);
         const std::string form = root->GetStream(true);
         EXPECT_LT(form.find("Action = Action3"), form.find("Action = Action1")) << form;
-        caddow::FocusedItem().Clear();
+        caddow::FocusedItem()->Clear();
         ExpectMessage("Save changes", "NoButton");
     });
 }
