@@ -11,6 +11,7 @@
 #include "form-designer/ProjectForms.h"
 #include "plugin-api/DesignEditors.h"
 #include "plugin-api/EventInfo.h"
+#include "plugin-api/Services.h"
 #include "ui/Connect.h"
 
 namespace designer {
@@ -344,11 +345,11 @@ void TFormDesigner::FillLocalMenu(QMenu& menu) {
     add(menu, "LockControlsItem", "Loc&k Controls", true, [](IDesigner& d) { d.SetLocked(!d.GetLocked()); })
         ->setCheckable(true);
     menu.findChild<QAction*>("LockControlsItem")->setChecked(FLocked);
-    if (AddToRepositoryCommand())
+    if (Service<IAddToRepositoryCommand>())
         add(menu, "AddToRepositoryItem", "Add to &Repository...", true, [](IDesigner& d) {
-            // Read when chosen: the personality may have gone since the menu was filled.
-            if (const auto& command = AddToRepositoryCommand())
-                command(d);
+            // Asked when chosen: the personality may have gone since the menu was filled.
+            if (const auto command = Service<IAddToRepositoryCommand>())
+                command->AddToRepository(d);
         });
     add(menu, "ViewAsTextItem", "View as Te&xt", bool(FModule.Get()), [](IDesigner& d) {
         if (auto module = d.GetRoot()->GetModule())

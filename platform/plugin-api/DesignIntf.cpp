@@ -146,19 +146,6 @@ void SetDesignerDialogs(Ref<IDesignerDialogs> dialogs) { InstalledDialogs() = st
 
 Ref<IDesignerDialogs> DesignerDialogs() { return InstalledDialogs(); }
 
-namespace {
-
-TDesignerCommand& InstalledAddToRepository() {
-    static TDesignerCommand command;
-    return command;
-}
-
-}  // namespace
-
-void SetAddToRepositoryCommand(TDesignerCommand command) { InstalledAddToRepository() = std::move(command); }
-
-const TDesignerCommand& AddToRepositoryCommand() { return InstalledAddToRepository(); }
-
 Ref<IDesigner> ActiveDesigner() {
     const auto designers = LoadedDesigners();
     return designers ? designers->GetActiveDesigner() : nullptr;

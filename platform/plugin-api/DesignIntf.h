@@ -449,11 +449,11 @@ struct IDesignerDialogs : virtual IInterface {
 void SetDesignerDialogs(Ref<IDesignerDialogs> dialogs);
 Ref<IDesignerDialogs> DesignerDialogs();
 
-/// What the local menu's "Add to Repository..." does with the designer's root; the personality that keeps forms
-/// as templates sets it, and without it the item is not offered.
-using TDesignerCommand = std::function<void(IDesigner&)>;
-void SetAddToRepositoryCommand(TDesignerCommand command);
-const TDesignerCommand& AddToRepositoryCommand();
+/// What the local menu's "Add to Repository..." does with the designer's root: the personality that keeps forms as
+/// templates offers it as `Service<IAddToRepositoryCommand>()`, and without it the item is not offered.
+struct IAddToRepositoryCommand : virtual IInterface {
+    virtual void AddToRepository(IDesigner& designer) = 0;
+};
 
 /// What every design window hears of every designer.
 struct IDesignNotification : virtual IInterface {

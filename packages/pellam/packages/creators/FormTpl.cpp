@@ -16,6 +16,7 @@
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/repository/templates/AddToRepository.h"
 #include "tavrin/repository/templates/BaseTemplateFrm.h"
+#include "tavrin/services/IDEServices.h"
 #include "ui/Dialogs.h"
 #include "ui/Images.h"
 
@@ -190,7 +191,16 @@ public:
     void Add(TDocModule& module) override { SaveTemplate(module.GetFormName()); }
 };
 
+class TAddFormToRepositoryCommand : public IAddToRepositoryCommand {
+public:
+    void AddToRepository(IDesigner& designer) override {
+        const auto root = designer.GetRoot();
+        SaveTemplate(root ? root->GetName() : "");
+    }
+};
+
 int HandlerIndex = -1;
+tavrin::TOTAExtensionSlot CommandSlot;
 
 }  // namespace
 
@@ -200,14 +210,11 @@ void SaveFormTemplate() {
 
 void InitFormTemplateCommand() {
     HandlerIndex = RegisterRepositoryAddHandler(New<TAddFormToRepositoryHandler>());
-    SetAddToRepositoryCommand([](IDesigner& designer) {
-        const auto root = designer.GetRoot();
-        SaveTemplate(root ? root->GetName() : "");
-    });
+    CommandSlot.Add(New<TAddFormToRepositoryCommand>());
 }
 
 void DoneFormTemplateCommand() {
-    SetAddToRepositoryCommand({});
+    CommandSlot.Remove();
     UnregisterRepositoryAddHandler(std::exchange(HandlerIndex, -1));
 }
 
