@@ -1,5 +1,7 @@
+#include "plugin-api/StructureView.h"
 #include "tavrin/editor-core/marks/LineMarks.h"
 #include "tavrin/insight/errors/ErrorInsite.h"
+#include "tests/support/OfferedService.h"
 #include "tests/tavrin/editor-core/Buffers.h"
 
 namespace tavrin {
@@ -84,6 +86,60 @@ TEST_F(ErrorInsite, AnEntryOfAClosedFileLeadsNowhere) {
     const Ref<IOTAStructureNode> entry = ErrorManager().GetErrors()->GetChild(0)->GetChild(0);
     Close(buffer);
     EXPECT_FALSE(Supports<IOTANavigableStructureNode>(entry)->Navigate(0));
+}
+
+/// A structure view that counts the notifiers it holds.
+class TCountingStructureView : public IOTAStructureView {
+public:
+    int AddNotifier(const Ref<IOTAStructureNotifier>& notifier) override {
+        Notifiers.push_back(notifier);
+        return static_cast<int>(Notifiers.size()) - 1;
+    }
+    void RemoveNotifier(int index) override { Notifiers.at(index) = nullptr; }
+    int Held() const {
+        return static_cast<int>(std::ranges::count_if(Notifiers, [](const auto& each) { return bool(each); }));
+    }
+
+    void BeginUpdate() override {}
+    void EndUpdate() override {}
+    Ref<IOTAStructureContext> GetStructureContext() override { return nullptr; }
+    std::string GetStructureType() override { return {}; }
+    void SetStructureContext(const Ref<IOTAStructureContext>&) override {}
+    void StructureChanged(bool) override {}
+    void NodeSelected(const Ref<IOTAStructureNode>&) override {}
+    void NodeFocused(const Ref<IOTAStructureNode>&) override {}
+    void NodeEdited(const Ref<IOTAStructureNode>&) override {}
+    void NodeChanged(const Ref<IOTAStructureNode>&, const Ref<IOTAStructureNode>&, TOTANodeChange) override {}
+    void ClearSelection() override {}
+    void FocusNode(const Ref<IOTAStructureNode>&) override {}
+    Ref<IOTAStructureNode> GetFirstSelected() override { return nullptr; }
+    Ref<IOTAStructureNode> GetNextSelected(const Ref<IOTAStructureNode>&) override { return nullptr; }
+    int GetSelectedCount() override { return 0; }
+    bool EditNode(const Ref<IOTAStructureNode>&, bool) override { return false; }
+    void SelectNode(const Ref<IOTAStructureNode>&) override {}
+    int AddIconImage(const QIcon&, bool) override { return 0; }
+    bool GetVisible() override { return true; }
+
+    std::vector<Ref<IOTAStructureNotifier>> Notifiers;
+};
+
+TEST_F(ErrorInsite, AStructureViewMadeAgainHearsTheManagerAndTheEndTakesItsNotifierBack) {
+    TEditBuffer& buffer = Open("one\n");
+    const auto first = New<TCountingStructureView>();
+    TOfferedService offered(first);
+    UpdateErrorMarks({Error(1, 0, 1)}, buffer, true);
+    UpdateErrorMarks({Error(1, 0, 2)}, buffer, true);
+    EXPECT_EQ(first->Held(), 1);
+
+    offered.Remove();
+    const auto second = New<TCountingStructureView>();
+    offered.Add(second);
+    UpdateErrorMarks({}, buffer, true);
+    EXPECT_EQ(second->Held(), 1) << "the view that came later hears the errors too";
+    EXPECT_EQ(first->Held(), 0);
+
+    DoneErrorInsite();
+    EXPECT_EQ(second->Held(), 0) << "no notifier outlives the unit";
 }
 
 }  // namespace

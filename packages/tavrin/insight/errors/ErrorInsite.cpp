@@ -6,6 +6,7 @@
 
 #include "base/Format.h"
 #include "base/Scope.h"
+#include "plugin-api/NotifierSlot.h"
 #include "plugin-api/Services.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
@@ -137,14 +138,19 @@ public:
 
     void EnsureNotifier() override {
         const auto view = Service<IOTAStructureView>();
-        if (FNotifierAdded || !view)
+        // A structure view made again after the last one went hears the manager anew, with images of its own.
+        if (!view || (FNotifier.Added() && FView.Get() == view.Get()))
             return;
-        // It stays registered for the life of the process, so the index is not kept.
-        view->AddNotifier(Ref<IOTAStructureNotifier>(this));
+        FNotifier.Add(view, Ref<IOTAStructureNotifier>(this));
+        FView = view.Get();
         Images.Error = view->AddIconImage(ThemeIcon("dialog-error"), false);
         Images.FolderClosed = view->AddIconImage(ThemeIcon("folder"), false);
         Images.FolderOpen = view->AddIconImage(ThemeIcon("folder-open"), false);
-        FNotifierAdded = true;
+    }
+    /// The view holds the manager through its notifier: the unit's end takes it back.
+    void Withdraw() {
+        FNotifier.Remove();
+        FView = nullptr;
     }
 
     void RefreshStructure() override {
@@ -186,13 +192,14 @@ private:
 
     Ref<IOTAStructureNode> FErrors;
     Ref<IOTAStructureContext> FContext;
-    bool FNotifierAdded = false;
+    TNotifierSlot<IOTAStructureView> FNotifier;
+    TWeak<IOTAStructureView> FView;
     bool FUpdating = false;
     /// One hand-over to the main thread at a time.
     std::mutex FSynchronizer;
 };
 
-Ref<IErrorManager> Manager;
+Ref<TErrorManager> Manager;
 
 /// The newest error mark of the buffer first, the chain head last.
 std::vector<TErrorMark*> ErrorChain(TEditorLineMarks& marks) {
@@ -307,6 +314,8 @@ bool UpdateErrorMarks(const TOTAErrors& errors, TEditBuffer& buffer, bool update
 }
 
 void DoneErrorInsite() {
+    if (Manager)
+        Manager->Withdraw();
     Manager = nullptr;
     Images = {};
 }
