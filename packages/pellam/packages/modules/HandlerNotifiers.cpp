@@ -2,6 +2,7 @@
 
 #include "plugin-api/ModuleNotifiers.h"
 #include "plugin-api/Modules.h"
+#include "plugin-api/NotifierSlot.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/source/SourceModule.h"
 
@@ -28,15 +29,14 @@ public:
     TAncestorModuleNotifier(const THandlerNotifierCalls& calls, const Ref<IOTAModule>& ancestor)
         : FCalls(&calls), FAncestor(ancestor.Get()) {}
 
-    void Register() { FIndex = FAncestor ? FAncestor->AddNotifier(this) : -1; }
+    void Register() {
+        FSlot.Add(FAncestor.Lock(), Ref<IOTAModuleNotifier>(this));
+        FRegistered = FSlot.Added();
+    }
     /// Lets go of the ancestor's module; answers whether it was registered there.
     bool Unregister() {
-        const int index = std::exchange(FIndex, -1);
-        if (index == -1)
-            return false;
-        if (const auto ancestor = FAncestor.Lock())
-            ancestor->RemoveNotifier(index);
-        return true;
+        FSlot.Remove();
+        return std::exchange(FRegistered, false);
     }
 
     void Destroyed() override {
@@ -54,18 +54,30 @@ public:
 private:
     const THandlerNotifierCalls* FCalls;
     TWeak<IOTAModule> FAncestor;
-    int FIndex = -1;
+    // Held by the ancestor's module, which the slot holds weakly: no cycle.
+    TNotifierSlot<IOTAModule> FSlot;
+    bool FRegistered = false;
 };
 
 }  // namespace
 
+THandlerNotifiers::~THandlerNotifiers() {
+    // A handler that goes without being detached leaves no notifier behind that would call it.
+    if (const auto notifier = Supports<TAncestorModuleNotifier>(std::exchange(FAncestor, {}))) {
+        notifier->Unregister();
+        notifier->Forget();
+    }
+    if (const auto told = Supports<IOTANotifier>(std::exchange(FModule, {})))
+        told->Destroyed();
+}
+
 void THandlerNotifiers::WatchModule(TSourceModule* module) {
-    if (FModuleIndex != -1 || !module)
+    if (FModuleSlot.Added() || !module)
         return;
     if (const auto otaModule = Supports<IOTAModule>(module->GetModuleIntf())) {
         const auto notifier = New<TModuleNotifier>(FCalls);
         FModule = notifier;
-        FModuleIndex = otaModule->AddNotifier(notifier);
+        FModuleSlot.Add(otaModule, notifier);
     }
 }
 
@@ -83,7 +95,7 @@ void THandlerNotifiers::ForgetAncestor() {
         notifier->Forget();
 }
 
-void THandlerNotifiers::Detach(TSourceModule* module) {
+void THandlerNotifiers::Detach() {
     if (const auto notifier = Supports<TAncestorModuleNotifier>(std::exchange(FAncestor, {}))) {
         notifier->Unregister();
         notifier->Forget();
@@ -91,11 +103,7 @@ void THandlerNotifiers::Detach(TSourceModule* module) {
     const auto notifier = std::exchange(FModule, {});
     if (const auto told = Supports<IOTANotifier>(notifier))
         told->Destroyed();
-    const int index = std::exchange(FModuleIndex, -1);
-    if (index == -1 || !module)
-        return;
-    if (const auto otaModule = Supports<IOTAModule>(module->GetModuleIntf()))
-        otaModule->RemoveNotifier(index);
+    FModuleSlot.Remove();
 }
 
 }  // namespace pellam

@@ -5,6 +5,8 @@
 #include "pellam/Pellam.h"
 #include "base/Interfaces.h"
 #include "base/Text.h"
+#include "plugin-api/Modules.h"
+#include "plugin-api/NotifierSlot.h"
 
 namespace tavrin {
 class TDocModule;
@@ -28,6 +30,7 @@ struct THandlerNotifierCalls {
 class THandlerNotifiers {
 public:
     explicit THandlerNotifiers(THandlerNotifierCalls calls) : FCalls(std::move(calls)) {}
+    ~THandlerNotifiers();
 
     /// Registers with the module once; nothing without a module.
     void WatchModule(TSourceModule* module);
@@ -35,12 +38,12 @@ public:
     void WatchAncestor(TDocModule& ancestor);
     /// The ancestor's module is going away: its notifier tells the handler nothing more.
     void ForgetAncestor();
-    /// Lets go of both notifiers; the module's is told that the handler goes.
-    void Detach(TSourceModule* module);
+    /// Lets go of both notifiers; the module's is told that the handler goes. Its end does the same.
+    void Detach();
 
 private:
     THandlerNotifierCalls FCalls;
-    int FModuleIndex = -1;
+    TNotifierSlot<IOTAModule> FModuleSlot;
     Ref<IInterface> FModule;
     Ref<IInterface> FAncestor;
 };

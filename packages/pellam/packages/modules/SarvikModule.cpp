@@ -295,7 +295,7 @@ void TPascalCodeMgrModHandler::Modified() {
 }
 
 void TPascalCodeMgrModHandler::Destroyed() {
-    FNotifiers.Detach(FSourceModule.Get());
+    FNotifiers.Detach();
     if (const auto updater = std::exchange(FUpdater, {}))
         updater->ModuleClosed();
     CloseRoot(FRoot);
