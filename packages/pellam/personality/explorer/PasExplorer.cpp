@@ -485,7 +485,7 @@ private:
 class TPasExplorerEditor : public IExplorerEditor {
 public:
     TPasExplorerEditor(const Ref<IOTAEditBuffer>& buffer, std::function<void()> closed) : FBuffer(buffer.Get()) {
-        buffer->AddNotifier(New<TBufferListener>(std::move(closed)));
+        FListener.Add(buffer, New<TBufferListener>(std::move(closed)));
     }
 
     IOTAEditBuffer* Buffer() const { return FBuffer.Get(); }
@@ -508,6 +508,8 @@ public:
 
 private:
     TWeak<IOTAEditBuffer> FBuffer;
+    /// An editor that the explorer drops while its buffer lives on takes its listener back with it.
+    TNotifierSlot<IOTAEditBuffer> FListener;
 };
 
 class TPasEditorWatcher;
