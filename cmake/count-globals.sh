@@ -13,7 +13,8 @@
 #   reference (T& Name()), or a static Instance(). A free function starts its line, as namespaces are not indented;
 #   an indented one is a class's member and reaches nothing global.
 # - A notifier added by hand is a call of another object's AddNotifier outside a TNotifierSlot: its caller keeps the
-#   index that RemoveNotifier needs, or never removes it.
+#   index that RemoveNotifier needs, or never removes it. A forward, which returns the index to its own caller from an
+#   AddNotifier of its own, is not counted: that caller holds it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 list=0
@@ -35,7 +36,8 @@ accessors=$(grep -rnP --include='*.h' '^\s*(const\s+)?(std::function|TEvent)\s*<
 singletons=$(grep -rnP --include='*.h' \
     '^((const\s+)?T\w+(<[^;]*>)?\s*&\s*\w+\s*\(\s*\)\s*;|\s*static\s+[\w:<>]+\s*&\s*Instance\s*\(\s*\))' "$@" |
     grep -vP '\bTEvent\s*<' || true)
-notifiers=$(grep -rnP --include='*.h' --include='*.cpp' -- '->AddNotifier\s*\(' "$@" | grep -v '/NotifierSlot\.h:' || true)
+notifiers=$(grep -rnP --include='*.h' --include='*.cpp' -- '->AddNotifier\s*\(' "$@" | grep -v '/NotifierSlot\.h:' |
+    grep -vP '^[^:]+:\d+:\s*return\b' || true)
 
 # One hook declaration may name several variables: "extern THook OnA, OnB;". The commas that separate a type's
 # template arguments or a function's parameters name none.
