@@ -20,22 +20,8 @@ namespace {
 
 constexpr char Disabled[] = "<disabled>";
 
-TUnitWindow<TCPUDisassemblyView> FDisassemblyWindow;
-TUnitWindow<TCPURegistersView> FRegistersWindow;
-TUnitWindow<TCPUStackView> FCPUStackWindow;
-std::array<TCPUMemoryView*, TCPUMemoryView::Count> FMemoryWindows{};
-std::optional<TObject> Listener;
-
 std::string MemorySection(int number) { return Format("Memory%d", number); }
 std::string MemoryInstance(int number) { return Format("MemoryDumpWindow%d", number); }
-
-void ResetWindows() {
-    FDisassemblyWindow.Reset();
-    FRegistersWindow.Reset();
-    FCPUStackWindow.Reset();
-    for (TCPUMemoryView*& window : FMemoryWindows)
-        delete std::exchange(window, nullptr);
-}
 
 }  // namespace
 
@@ -118,43 +104,42 @@ TCPUMemoryView::TCPUMemoryView(int number)
     resize(313, 367);
 }
 
-TCPUDisassemblyView& DisassemblyWindow() { return FDisassemblyWindow.Get(); }
-TCPUDisassemblyView* FindDisassemblyWindow() { return FDisassemblyWindow.Find(); }
-TCPURegistersView& RegistersWindow() { return FRegistersWindow.Get(); }
-TCPURegistersView* FindRegistersWindow() { return FRegistersWindow.Find(); }
-TCPUStackView& CPUStackWindow() { return FCPUStackWindow.Get(); }
-TCPUStackView* FindCPUStackWindow() { return FCPUStackWindow.Find(); }
+TCPUWindows::TCPUWindows() {
+    RegisterDesktopFormClass("Disassembly", "DisassemblyWindow", [this] { return &DisassemblyWindow(); });
+    RegisterDesktopFormClass("Registers", "RegistersWindow", [this] { return &RegistersWindow(); });
+    RegisterDesktopFormClass("CPUStack", "CPUStackWindow", [this] { return &CPUStackWindow(); });
+    for (int number = 1; number <= TCPUMemoryView::Count; ++number)
+        RegisterDesktopFormClass(MemorySection(number), MemoryInstance(number),
+                                 [this, number] { return &MemoryDumpWindow(number); });
+    tavrin::MainFormDestroyed().Add(&FListener, [this] { Reset(); });
+}
 
-TCPUMemoryView& MemoryDumpWindow(int number) {
+TCPUWindows::~TCPUWindows() {
+    for (int number = TCPUMemoryView::Count; number >= 1; --number)
+        UnregisterDesktopFormClass(MemorySection(number));
+    UnregisterDesktopFormClass("CPUStack");
+    UnregisterDesktopFormClass("Registers");
+    UnregisterDesktopFormClass("Disassembly");
+    Reset();
+}
+
+TCPUMemoryView& TCPUWindows::MemoryDumpWindow(int number) {
     TCPUMemoryView*& window = FMemoryWindows.at(static_cast<size_t>(number - 1));
     if (!window)
         window = new TCPUMemoryView(number);
     return *window;
 }
 
-TCPUMemoryView* FindMemoryDumpWindow(int number) {
+TCPUMemoryView* TCPUWindows::FindMemoryDumpWindow(int number) const {
     return number >= 1 && number <= TCPUMemoryView::Count ? FMemoryWindows[static_cast<size_t>(number - 1)] : nullptr;
 }
 
-void InitCPUWindows() {
-    RegisterDesktopFormClass("Disassembly", "DisassemblyWindow", [] { return &DisassemblyWindow(); });
-    RegisterDesktopFormClass("Registers", "RegistersWindow", [] { return &RegistersWindow(); });
-    RegisterDesktopFormClass("CPUStack", "CPUStackWindow", [] { return &CPUStackWindow(); });
-    for (int number = 1; number <= TCPUMemoryView::Count; ++number)
-        RegisterDesktopFormClass(MemorySection(number), MemoryInstance(number),
-                                 [number] { return &MemoryDumpWindow(number); });
-    Listener.emplace();
-    tavrin::MainFormDestroyed().Add(&*Listener, ResetWindows);
-}
-
-void DoneCPUWindows() {
-    Listener.reset();
-    for (int number = TCPUMemoryView::Count; number >= 1; --number)
-        UnregisterDesktopFormClass(MemorySection(number));
-    UnregisterDesktopFormClass("CPUStack");
-    UnregisterDesktopFormClass("Registers");
-    UnregisterDesktopFormClass("Disassembly");
-    ResetWindows();
+void TCPUWindows::Reset() {
+    FDisassemblyWindow.Reset();
+    FRegistersWindow.Reset();
+    FCPUStackWindow.Reset();
+    for (TCPUMemoryView*& window : FMemoryWindows)
+        delete std::exchange(window, nullptr);
 }
 
 }  // namespace drossel

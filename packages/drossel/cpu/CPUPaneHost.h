@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <initializer_list>
 
 #include "controls/cpu/CpuPaneFrame.h"
@@ -80,18 +81,34 @@ private:
     TDumpViewFrame* FDumpViewFrame;
 };
 
-/// The windows, made on first use; the Find routines answer null until then.
-TCPUDisassemblyView& DisassemblyWindow();
-TCPUDisassemblyView* FindDisassemblyWindow();
-TCPURegistersView& RegistersWindow();
-TCPURegistersView* FindRegistersWindow();
-TCPUStackView& CPUStackWindow();
-TCPUStackView* FindCPUStackWindow();
-TCPUMemoryView& MemoryDumpWindow(int number);
-TCPUMemoryView* FindMemoryDumpWindow(int number);
+/// The CPU panes' windows, the debug commands' own from their start to their end: each is made on first use and
+/// registered with desktops under its field name ("DisassemblyWindow", "MemoryDumpWindow1"); all go with the main
+/// window and with this object. The Find routines answer null until a window is made.
+class TCPUWindows {
+public:
+    TCPUWindows();
+    ~TCPUWindows();
+    TCPUWindows(const TCPUWindows&) = delete;
+    TCPUWindows& operator=(const TCPUWindows&) = delete;
 
-/// Registers the windows with desktops.
-void InitCPUWindows();
-void DoneCPUWindows();
+    TCPUDisassemblyView& DisassemblyWindow() { return FDisassemblyWindow.Get(); }
+    TCPUDisassemblyView* FindDisassemblyWindow() const { return FDisassemblyWindow.Find(); }
+    TCPURegistersView& RegistersWindow() { return FRegistersWindow.Get(); }
+    TCPURegistersView* FindRegistersWindow() const { return FRegistersWindow.Find(); }
+    TCPUStackView& CPUStackWindow() { return FCPUStackWindow.Get(); }
+    TCPUStackView* FindCPUStackWindow() const { return FCPUStackWindow.Find(); }
+    /// From 1 to TCPUMemoryView::Count.
+    TCPUMemoryView& MemoryDumpWindow(int number);
+    TCPUMemoryView* FindMemoryDumpWindow(int number) const;
+
+private:
+    void Reset();
+
+    TUnitWindow<TCPUDisassemblyView> FDisassemblyWindow;
+    TUnitWindow<TCPURegistersView> FRegistersWindow;
+    TUnitWindow<TCPUStackView> FCPUStackWindow;
+    std::array<TCPUMemoryView*, TCPUMemoryView::Count> FMemoryWindows{};
+    TObject FListener;
+};
 
 }  // namespace drossel

@@ -47,6 +47,8 @@ constexpr char EditViewClass[] = "TDisassemblyEditView";
 constexpr char CpuIcon[] = "cpu", GotoAddressIcon[] = "go-jump";
 
 std::optional<TObject> Listener;
+/// The CPU panes' windows, from the commands' start to their end.
+std::optional<TCPUWindows> CPUWindows;
 /// The commands, while the main window has them.
 std::vector<QPointer<QObject>> Commands;
 bool StartedUp = false, EditorCommandsAdded = false;
@@ -93,8 +95,8 @@ void ViewEntireCPU() {
 }
 
 void ViewDisassemblyWindow() {
-    const bool made = !FindDisassemblyWindow();
-    TCPUDisassemblyView& window = DisassemblyWindow();
+    const bool made = !CPUWindows->FindDisassemblyWindow();
+    TCPUDisassemblyView& window = CPUWindows->DisassemblyWindow();
     const bool wasVisible = window.isVisible();
     FocusWindow(window);
     if (made || !wasVisible)
@@ -103,19 +105,19 @@ void ViewDisassemblyWindow() {
 }
 
 void ViewRegistersWindow() {
-    TCPURegistersView& window = RegistersWindow();
+    TCPURegistersView& window = CPUWindows->RegistersWindow();
     FocusWindow(window);
     window.RegsFlagsViewFrame().RegisterView().setFocus(Qt::OtherFocusReason);
 }
 
 void ViewStackWindow() {
-    TCPUStackView& window = CPUStackWindow();
+    TCPUStackView& window = CPUWindows->CPUStackWindow();
     FocusWindow(window);
     window.StackViewFrame().DumpView().setFocus(Qt::OtherFocusReason);
 }
 
 void ViewMemoryWindow(int number) {
-    TCPUMemoryView& window = MemoryDumpWindow(number == 0 ? 1 : number);
+    TCPUMemoryView& window = CPUWindows->MemoryDumpWindow(number == 0 ? 1 : number);
     FocusWindow(window);
     window.DumpViewFrame().DumpView().setFocus(Qt::OtherFocusReason);
 }
@@ -172,7 +174,7 @@ TBaseCPUViewFrame* GetFloatingCPUFrame(bool topOnly, TCPUPaneType pane) {
 }
 
 void ShowFloatingDisView(const vorn::TProcAddr& addr, QWidget*) {
-    TCPUDisassemblyView& window = DisassemblyWindow();
+    TCPUDisassemblyView& window = CPUWindows->DisassemblyWindow();
     FocusWindow(window);
     if (vorn::IsValidAddr(addr))
         window.DisViewFrame().SetDisassemblyViewProcAddress(addr);
@@ -571,8 +573,24 @@ void ViewCPUAtCaret(tavrin::TEditView& page) {
         show();
 }
 
+TCPUDisassemblyView* FindDisassemblyWindow() {
+    return CPUWindows ? CPUWindows->FindDisassemblyWindow() : nullptr;
+}
+
+TCPURegistersView* FindRegistersWindow() {
+    return CPUWindows ? CPUWindows->FindRegistersWindow() : nullptr;
+}
+
+TCPUStackView* FindCPUStackWindow() {
+    return CPUWindows ? CPUWindows->FindCPUStackWindow() : nullptr;
+}
+
+TCPUMemoryView* FindMemoryDumpWindow(int number) {
+    return CPUWindows ? CPUWindows->FindMemoryDumpWindow(number) : nullptr;
+}
+
 void InitVornDebugCmds() {
-    InitCPUWindows();
+    CPUWindows.emplace();
     tavrin::EditViewManager().RegisterEditView(
         EditViewClass, [](const TCustomIniFile& desktop, std::string_view section, tavrin::IEditWindow& window) {
             TDisassemblyEditView::LoadViewState(desktop, section, &window);
@@ -587,7 +605,7 @@ void DoneVornDebugCmds() {
         delete command.data();
     CpuViewServicesSlot.Remove();
     tavrin::EditViewManager().UnregisterEditView(EditViewClass);
-    DoneCPUWindows();
+    CPUWindows.reset();
     EditorCommandsAdded = false;
     if (std::exchange(StartedUp, false))
         DoneDebugOptions();

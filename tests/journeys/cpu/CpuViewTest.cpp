@@ -7,6 +7,7 @@
 #include "drossel/cpu/DisViewEditView.h"
 #include "drossel/cpu/DumpFrame.h"
 #include "drossel/cpu/RegsFlagsFrame.h"
+#include "drossel/cpu/VornDebugCmds.h"
 #include "drossel/engine/Debugger.h"
 #include "drossel/engine/Thread.h"
 #include "drossel/engine/VornDebugOpts.h"
