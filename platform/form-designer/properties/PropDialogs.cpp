@@ -11,6 +11,7 @@
 
 #include "base/Format.h"
 #include "form-designer/properties/PropKinds.h"
+#include "plugin-api/Services.h"
 #include "ui/Connect.h"
 #include "ui/Forms.h"
 #include "ui/Layout.h"
@@ -155,9 +156,10 @@ TPropertyDialogs DefaultPropertyDialogs() {
     return {.PickColor = PickColor, .PickFont = PickFont, .EditLines = EditLines, .PickPicture = PickPicture};
 }
 
-TPropertyDialogs& PropertyDialogs() {
-    static TPropertyDialogs dialogs = DefaultPropertyDialogs();
-    return dialogs;
+TPropertyDialogs PropertyDialogs() {
+    if (const auto offered = Service<IPropertyDialogs>())
+        return offered->GetPropertyDialogs();
+    return DefaultPropertyDialogs();
 }
 
 }  // namespace dravel

@@ -41,7 +41,7 @@ struct IPropertyRefresh : virtual IInterface {
     virtual void Refresh() = 0;
 };
 
-/// Where an editor's dialogs come from. The window's own dialogs unless a caller replaces them.
+/// The dialogs that the editors open: the Qt dialogs, unless another package offers its own.
 struct TPropertyDialogs {
     struct TFontChoice {
         std::string Name;
@@ -56,7 +56,12 @@ struct TPropertyDialogs {
     /// The image file to load, or empty to clear the picture.
     std::function<std::optional<std::string>(bool hasPicture, std::string_view title)> PickPicture;
 };
-TPropertyDialogs& PropertyDialogs();
+/// Dialogs in the place of the Qt ones, offered as `Service<IPropertyDialogs>()`.
+struct IPropertyDialogs : virtual IInterface {
+    virtual TPropertyDialogs GetPropertyDialogs() = 0;
+};
+/// Those offered, else the Qt dialogs; asked as each editor opens one.
+TPropertyDialogs PropertyDialogs();
 
 class TPropertyEditor : public IProperty, public IPropertyKind, public IPropertyTypeName, public IPropertyRevert {
 public:

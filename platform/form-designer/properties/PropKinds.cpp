@@ -253,7 +253,7 @@ TPropertyAttributes TFontProperty::GetAttributes() {
 }
 
 void TFontProperty::Edit() {
-    auto& pick = PropertyDialogs().PickFont;
+    const auto pick = PropertyDialogs().PickFont;
     const auto& objects = GetObjects();
     if (!pick || objects.empty())
         return;
@@ -309,7 +309,7 @@ bool TStringListProperty::GetIsDefault() {
 }
 
 void TStringListProperty::Edit() {
-    auto& edit = PropertyDialogs().EditLines;
+    const auto edit = PropertyDialogs().EditLines;
     if (!edit || GetObjects().empty())
         return;
     const auto text = CommonText().value_or(std::string());
@@ -318,7 +318,7 @@ void TStringListProperty::Edit() {
 }
 
 void TValueListProperty::Edit() {
-    auto& edit = PropertyDialogs().EditLines;
+    const auto edit = PropertyDialogs().EditLines;
     if (!edit || GetObjects().empty())
         return;
     const auto text = CommonText().value_or(std::string());
@@ -344,7 +344,7 @@ TPropertyAttributes TPictureProperty::GetAttributes() {
 bool TPictureProperty::GetIsDefault() { return CommonText().value_or("(None)") == "(None)"; }
 
 void TPictureProperty::Edit() {
-    auto& pick = PropertyDialogs().PickPicture;
+    const auto pick = PropertyDialogs().PickPicture;
     if (!pick || GetObjects().empty())
         return;
     const bool hasPicture = CommonText().value_or("") != "(None)";
@@ -381,7 +381,7 @@ std::string TColorProperty::Normalize(std::string_view value) {
 }
 
 void TColorProperty::Edit() {
-    auto& pick = PropertyDialogs().PickColor;
+    const auto pick = PropertyDialogs().PickColor;
     if (!pick || GetObjects().empty())
         return;
     const auto text = GetEditValue().value_or("clBlack");

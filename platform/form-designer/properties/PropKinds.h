@@ -5,7 +5,7 @@
 /// The editors of each kind of property. CreatePropertyEditor picks among them.
 inline namespace dravel {
 
-/// The Qt dialogs that editors open unless PropertyDialogs() was given others.
+/// The Qt dialogs that editors open unless another package offers its own.
 TPropertyDialogs DefaultPropertyDialogs();
 bool IsStringsType(const TPropertyDescription& description);
 

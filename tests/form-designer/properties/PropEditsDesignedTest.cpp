@@ -5,6 +5,7 @@
 #include "form-designer/properties/PropCollection.h"
 #include "form-designer/properties/PropKinds.h"
 #include "tests/form-designer/Fixture.h"
+#include "tests/form-designer/properties/OfferedDialogs.h"
 #include "ui/QtText.h"
 
 namespace designer {
@@ -170,7 +171,8 @@ TEST_F(DesignedProperties, APictureLoadsFromAnImageFileAndClears) {
     ASSERT_TRUE(picture->GetAttributes().Has(TPropertyAttribute::Dialog));
 
     std::optional<std::string> choice = file;
-    const auto saved = std::exchange(PropertyDialogs().PickPicture, [&](bool, std::string_view) { return choice; });
+    TOfferedDialogs offered;
+    offered.Dialogs().PickPicture = [&](bool, std::string_view) { return choice; };
     picture->Edit();
     EXPECT_EQ(picture->GetValue(), "(TBitmap)");
     EXPECT_FALSE(picture->GetIsDefault());
@@ -181,7 +183,6 @@ TEST_F(DesignedProperties, APictureLoadsFromAnImageFileAndClears) {
     EXPECT_EQ(picture->GetValue(), "(TBitmap)");
     choice = "";
     picture->Edit();
-    PropertyDialogs().PickPicture = saved;
     EXPECT_EQ(picture->GetValue(), "(None)");
 }
 

@@ -10,6 +10,7 @@
 #include "base/Scope.h"
 #include "plugin-api/PropInsp.h"
 #include "plugin-api/Services.h"
+#include "tests/form-designer/properties/OfferedDialogs.h"
 #include "tests/support/DesignFakes.h"
 #include "tests/support/Gui.h"
 #include "ui/QtText.h"
@@ -242,13 +243,13 @@ TEST_F(PropEdits, FontExpandsIntoItsPartsAndTakesTheFontDialog) {
     EXPECT_THAT(Names(Child(font, "Style")->GetProperties()), ElementsAre("fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"));
 
     TPropertyDialogs::TFontChoice shown;
-    const auto saved = std::exchange(PropertyDialogs().PickFont, [&](const auto& current, std::string_view) {
+    TOfferedDialogs offered;
+    offered.Dialogs().PickFont = [&](const auto& current, std::string_view) {
         shown = current;
         return TPropertyDialogs::TFontChoice{.Name = "Sans", .Size = 14, .Bold = true};
-    });
+    };
     ASSERT_TRUE(font->GetAttributes().Has(TPropertyAttribute::Dialog));
     font->Edit();
-    PropertyDialogs().PickFont = saved;
     EXPECT_EQ(shown.Size, 12);
     for (const auto& button : {Button1, Button2}) {
         EXPECT_EQ(button->GetPropValue("Font.Name"), "Sans");
@@ -258,11 +259,10 @@ TEST_F(PropEdits, FontExpandsIntoItsPartsAndTakesTheFontDialog) {
 
     // A part that one of them refuses leaves every font as it was.
     Button2->Refused = "[fsItalic]";
-    PropertyDialogs().PickFont = [](const auto&, std::string_view) {
+    offered.Dialogs().PickFont = [](const auto&, std::string_view) {
         return TPropertyDialogs::TFontChoice{.Name = "Serif", .Size = 9, .Italic = true};
     };
     EXPECT_THROW(font->Edit(), Exception);
-    PropertyDialogs().PickFont = saved;
     for (const auto& button : {Button1, Button2}) {
         EXPECT_EQ(button->GetPropValue("Font.Name"), "Sans");
         EXPECT_EQ(button->GetPropValue("Font.Size"), "14");
@@ -277,11 +277,9 @@ TEST_F(PropEdits, ColoursOfferTheirNamesAndTheColourDialog) {
     Button1->SetPropValue("Color", "16711680");
     EXPECT_EQ(color->GetValue(), "$00FF0000");
 
-    const auto saved = std::exchange(PropertyDialogs().PickColor, [](TColor, std::string_view) {
-        return std::optional<TColor>(0x0000FF);
-    });
+    TOfferedDialogs offered;
+    offered.Dialogs().PickColor = [](TColor, std::string_view) { return std::optional<TColor>(0x0000FF); };
     color->Edit();
-    PropertyDialogs().PickColor = saved;
     EXPECT_EQ(Button1->GetPropValue("Color"), "$000000FF");
 }
 
@@ -293,11 +291,11 @@ TEST_F(PropEdits, StringListsAreEditedInTheirOwnEditor) {
     const auto lines = Row({memo1}, "Lines");
     EXPECT_EQ(lines->GetValue(), "(TStrings)");
     EXPECT_TRUE(lines->GetAttributes().HasAll({TPropertyAttribute::Dialog, TPropertyAttribute::ReadOnly}));
-    const auto saved = std::exchange(PropertyDialogs().EditLines, [](std::string_view text, std::string_view) {
+    TOfferedDialogs offered;
+    offered.Dialogs().EditLines = [](std::string_view text, std::string_view) {
         return std::optional<std::string>(std::string(text) + "two\n");
-    });
+    };
     lines->Edit();
-    PropertyDialogs().EditLines = saved;
     EXPECT_EQ(memo1->GetPropValue("Lines"), "one\ntwo\n");
 }
 

@@ -6,6 +6,7 @@
 #include "form-designer/properties/PropCollection.h"
 #include "form-designer/properties/PropKinds.h"
 #include "form-designer/sprigs/Sprigs.h"
+#include "tests/form-designer/properties/OfferedDialogs.h"
 #include "tests/support/DesignRegistries.h"
 
 using testing::ElementsAre;
@@ -206,15 +207,14 @@ TEST_F(Registries, AValueListEditorRegisteredForOneClassTakesNameValuePairsOnly)
     EXPECT_FALSE(dynamic_cast<TValueListProperty*>(Row({Label}, "Params").Get()));
 
     std::string typed;
-    const auto saved = PropertyDialogs();
-    PropertyDialogs().EditLines = [&](std::string_view, std::string_view) { return std::optional(typed); };
+    TOfferedDialogs offered;
+    offered.Dialogs().EditLines = [&](std::string_view, std::string_view) { return std::optional(typed); };
     typed = "Database=a.db\nnot a pair";
     EXPECT_THROW(Row({Button}, "Params")->Edit(), EConvertError);
     EXPECT_EQ(Button->Values.count("Params"), 0u);
     typed = "Database=a.db\n\nDriverName=Sqlite";
     Row({Button}, "Params")->Edit();
     EXPECT_EQ(Button->Values["Params"], typed);
-    PropertyDialogs() = saved;
 }
 
 TEST_F(Registries, SelectionEditorsFilterTheRowsOfSelectionsWhollyOfTheirClass) {
