@@ -98,7 +98,6 @@
 #include "tavrin/services/files/FileFilters.h"
 #include "tavrin/services/packages/OTAPackageServices.h"
 #include "tavrin/services/packages/PakMgr.h"
-#include "tavrin/services/packages/WizardList.h"
 #include "tavrin/services/parser/ParserThread.h"
 #include "tavrin/services/startup/AppConfig.h"
 #include "tavrin/services/startup/EnvironmentList.h"
@@ -146,7 +145,6 @@ constexpr TUnit Units[] = {
     {"IDETimerServices", InitIDETimerServices},
     {"CompileEvents", InitCompileEvents, DoneCompileEvents},
     {"FileFilters", InitFileFilters, DoneFileFilters},
-    {"WizardList", nullptr, DoneWizardList},
     {"PakMgr", InitPakMgr, DonePakMgr},
     {"FrameworkAPI", InitFrameworkServices, DoneFrameworkServices},
     {"CoreAboutBox", InitAboutBox, DoneAboutBox},

@@ -1,11 +1,12 @@
 #include "base/Format.h"
+#include "base/Scope.h"
 #include "tavrin/repository/GalleryCategories.h"
 #include "tavrin/repository/gallery/Gallery.h"
 #include "tavrin/repository/gallery/NewItems.h"
 #include "tavrin/repository/new-menu/NewMenuDraft.h"
 #include "tavrin/repository/new-menu/ProjNewMenu.h"
 #include "tavrin/repository/store/RepositoryManager.h"
-#include "tavrin/services/packages/WizardList.h"
+#include "tavrin/services/packages/ExptMain.h"
 #include "tests/support/Gui.h"
 #include "tests/tavrin/project-manager/Projects.h"
 #include "ui/Menus.h"
@@ -121,11 +122,15 @@ TEST_F(NewMenu, ADraftStoresItsOrderCaptionsAndDefaultApplication) {
 }
 
 TEST_F(NewMenu, WizardsAreListedOnceUnderTheirPages) {
-    WizardList().Add(New<TWizard<IOTAProjectWizard>>("w.project", "Web"));
-    WizardList().Add(New<TWizard<IOTAProjectWizard>>("W.PROJECT"));
-    WizardList().Add(New<TWizard<IOTAFormWizard>>("w.form"));
-    WizardList().Add(New<TWizard<IOTAProjectWizard>>("w.foreign", "", "Absent.Personality"));
-    WizardList().Add(New<TWizard<>>("w.neither"));
+    InitExpertInterface();
+    const TFinally done(DoneExpertInterface);
+    // Straight into the list, as the services would refuse the second of one ID.
+    TNotifierList<IOTAWizard>& wizards = ExpertServices->WizardList();
+    wizards.Add(New<TWizard<IOTAProjectWizard>>("w.project", "Web"));
+    wizards.Add(New<TWizard<IOTAProjectWizard>>("W.PROJECT"));
+    wizards.Add(New<TWizard<IOTAFormWizard>>("w.form"));
+    wizards.Add(New<TWizard<IOTAProjectWizard>>("w.foreign", "", "Absent.Personality"));
+    wizards.Add(New<TWizard<>>("w.neither"));
 
     TStrings listed;
     const TGalleryItems gallery = LoadGallery();

@@ -6,7 +6,7 @@
 #include "tavrin/repository/GalleryCategories.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/about/ProductArt.h"
-#include "tavrin/services/packages/WizardList.h"
+#include "tavrin/services/packages/ExptMain.h"
 #include "ui/Images.h"
 
 namespace tavrin {
@@ -72,8 +72,10 @@ bool TGalleryExpert::IsVisibleFor(const Ref<ICustomProject>& project) const {
 }
 
 void LoadWizards(TGalleryItems& items) {
+    if (!ExpertServices)
+        return;
     TTextSet listed;
-    for (const auto& registered : WizardList()) {
+    for (const auto& registered : ExpertServices->WizardList()) {
         Ref<IOTARepositoryWizard> wizard = Supports<IOTAFormWizard>(registered);
         if (!wizard)
             wizard = Supports<IOTAProjectWizard>(registered);

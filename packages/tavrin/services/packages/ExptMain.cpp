@@ -8,7 +8,6 @@
 #include "base/Packages.h"
 #include "tavrin/services/files/RootMacros.h"
 #include "tavrin/services/packages/PakMgr.h"
-#include "tavrin/services/packages/WizardList.h"
 #include "ui/Connect.h"
 #include "ui/Menus.h"
 
@@ -69,7 +68,7 @@ TExpertLib::~TExpertLib() {
         if (Supports<IOTAMenuWizard>(wizard))
             FServices.DestroyWizardMenu(wizard);
         wizard->Destroyed();
-        WizardList().Remove(WizardList().IndexOf(wizard));
+        FServices.FWizardList.Remove(FServices.FWizardList.IndexOf(wizard));
         FWizardList.Remove(index);
     }
     if (FWizardTerminate)
@@ -89,7 +88,7 @@ TExpertServices::~TExpertServices() {
         delete item.Item.data();
     for (const auto& item : FWizardMenuList)
         delete item.Item.data();
-    DoneWizardList();
+    FWizardList.Clear();
     if (ExpertServices == this)
         ExpertServices = nullptr;
 }
@@ -182,7 +181,7 @@ void TExpertServices::CheckUnique(std::string_view name, std::string_view idStri
     const bool taken =
         std::ranges::any_of(FExpertList,
                             [&](TIExpert* each) { return each == object || SameText(each->GetIDString(), idString); }) ||
-        std::ranges::any_of(WizardList().Items(), [&](const Ref<IOTAWizard>& each) {
+        std::ranges::any_of(FWizardList.Items(), [&](const Ref<IOTAWizard>& each) {
             return each.Get() == object || SameText(each->GetIDString(), idString);
         });
     if (taken)
@@ -191,7 +190,7 @@ void TExpertServices::CheckUnique(std::string_view name, std::string_view idStri
 
 int TExpertServices::AddWizard(const Ref<IOTAWizard>& wizard) {
     CheckUnique(wizard->GetName(), wizard->GetIDString(), wizard.Get());
-    return WizardList().Add(wizard);
+    return FWizardList.Add(wizard);
 }
 
 void TExpertServices::RemoveWizard(int index) {
@@ -201,7 +200,7 @@ void TExpertServices::RemoveWizard(int index) {
     // A library's menu wizard keeps its item until the library goes.
     if (!ExpertLibFromExpert(wizard) && Supports<IOTAMenuWizard>(wizard))
         DestroyWizardMenu(wizard);
-    WizardList().Remove(index);
+    FWizardList.Remove(index);
 }
 
 void TExpertServices::AddExpert(TIExpert* expert) {
@@ -218,11 +217,11 @@ void TExpertServices::RemoveExpert(TIExpert* expert) {
 }
 
 int TExpertServices::GetWizardCount() const {
-    return WizardList().SlotCount();
+    return FWizardList.SlotCount();
 }
 
 Ref<IOTAWizard> TExpertServices::GetWizard(int index) const {
-    return WizardList().At(index);
+    return FWizardList.At(index);
 }
 
 TExpertLib* TExpertServices::ExpertLibFromExpert(const TIExpert* expert) const {
@@ -249,7 +248,7 @@ QAction* TExpertServices::MakeItem(TMenu& menu, std::string_view caption, std::s
 }
 
 void TExpertServices::InsertIntoMenu(TMenu& menu, TExpertStyle style, QAction* after) {
-    if (WizardList().SlotCount() == 0 && FExpertList.empty())
+    if (FWizardList.SlotCount() == 0 && FExpertList.empty())
         return;
     const auto insert = [&](QAction* item) {
         const auto actions = menu.actions();
@@ -257,7 +256,7 @@ void TExpertServices::InsertIntoMenu(TMenu& menu, TExpertStyle style, QAction* a
         menu.insertAction(position < actions.size() ? actions[position] : nullptr, item);
     };
     if (style == TExpertStyle::Standard)
-        for (const Ref<IOTAWizard>& wizard : WizardList().Items())
+        for (const Ref<IOTAWizard>& wizard : FWizardList.Items())
             if (const auto menuWizard = Supports<IOTAMenuWizard>(wizard)) {
                 QAction* item = MakeItem(menu, menuWizard->GetMenuText(), wizard->GetIDString(), wizard->GetState());
                 IOTAMenuWizard* target = menuWizard.Get();

@@ -76,6 +76,10 @@ public:
     void RemoveExpert(TIExpert* expert);
 
     int GetExpertCount() const { return static_cast<int>(FExpertList.size()); }
+    /// Every registered wizard; a removed one leaves its slot empty, so that an index stays the wizard's for as long
+    /// as the services exist.
+    const TNotifierList<IOTAWizard>& WizardList() const { return FWizardList; }
+    TNotifierList<IOTAWizard>& WizardList() { return FWizardList; }
     TIExpert* GetExpert(int index) const { return FExpertList.at(index); }
     /// Removed wizards count too.
     int GetWizardCount() const;
@@ -110,6 +114,7 @@ private:
     void CheckUnique(std::string_view name, std::string_view idString, const void* object) const;
     QAction* MakeItem(TMenu& menu, std::string_view caption, std::string_view idString, TWizardState state);
 
+    TNotifierList<IOTAWizard> FWizardList;
     std::vector<TIExpert*> FExpertList;
     std::vector<std::unique_ptr<TExpertLib>> FLibList;
     std::vector<TExpertItem> FMenuList;
