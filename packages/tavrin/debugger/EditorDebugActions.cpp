@@ -7,6 +7,7 @@
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/debugger/views/CallStac.h"
 #include "tavrin/debugger/views/DebugViews.h"
+#include "tavrin/debugger/views/DebugWindows.h"
 #include "tavrin/editor-core/keymap/CmdConst.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/projects/documents/ShowSource.h"
@@ -121,7 +122,11 @@ void AddAltCallStackItem() {
                                                          .Category = "Debug",
                                                          .Icon = "view-list-tree",
                                                          .Hint = "View Call Stack",
-                                                         .Execute = [] { FocusWindow(CallStackWindow()); },
+                                                         .Execute =
+                                                             [] {
+                                                                 if (const auto windows = Service<TDebugWindows>())
+                                                                     FocusWindow(windows->CallStackWindow.Get());
+                                                             },
                                                          .Visible = [] { return false; }});
     command->setVisible(false);
     const auto windows = Service<IDebugWindowsMenu>();

@@ -18,6 +18,7 @@
 #include "tavrin/debugger/BreakpointDlg.h"
 #include "tavrin/debugger/BreakpointLines.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/debugger/views/DebugWindows.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/editor/control/paint/GutterPainter.h"
@@ -40,7 +41,6 @@ constexpr std::pair<const char*, int> Columns[] = {
     {"Action", 200},           {"Pass Count", 75},  {"Group", 75}};
 constexpr int EnableGroupHelp = 2340, DisableGroupHelp = 2341, WindowMenuHelp = 4700;
 
-TUnitWindow<TBPWindow> FBPWindow;
 int FDesktopProcs = -1;
 std::optional<TObject> Listener;
 
@@ -534,14 +534,6 @@ void TBPWindow::OpenLocalMenu() {
 
 // The unit
 
-TBPWindow& BreakpointWindow() {
-    return FBPWindow.Get();
-}
-
-TBPWindow* FindBreakpointWindow() {
-    return FBPWindow.Find();
-}
-
 void SaveBreakpoints(TCustomIniFile& desktop, bool isProjectDesktop) {
     if (!DebugMgr || (!isProjectDesktop && !DebugMgr->GetMarrowGoodies()))
         return;
@@ -571,17 +563,24 @@ void LoadBreakpoints(const TCustomIniFile& desktop) {
 }
 
 void InitBreakpointWindow() {
-    RegisterDesktopFormClass(BreakpointSection, BreakpointSection, [] { return &BreakpointWindow(); });
+    RegisterDesktopFormClass(BreakpointSection, BreakpointSection, []() -> TDesktopForm* {
+        const auto windows = Service<TDebugWindows>();
+        return windows ? &windows->BreakpointWindow.Get() : nullptr;
+    });
     FDesktopProcs = RegisterDesktopProcs({.Load = LoadBreakpoints, .Save = SaveBreakpoints});
     Listener.emplace();
-    MainFormDestroyed().Add(&*Listener, [] { FBPWindow.Reset(); });
+    MainFormDestroyed().Add(&*Listener, [] {
+        if (const auto windows = Service<TDebugWindows>())
+            windows->BreakpointWindow.Reset();
+    });
 }
 
 void DoneBreakpointWindow() {
     Listener.reset();
     UnregisterDesktopProcs(FDesktopProcs);
     UnregisterDesktopFormClass(BreakpointSection);
-    FBPWindow.Reset();
+    if (const auto windows = Service<TDebugWindows>())
+        windows->BreakpointWindow.Reset();
 }
 
 }  // namespace tavrin

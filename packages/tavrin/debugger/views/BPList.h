@@ -72,9 +72,6 @@ private:
     int FInsightCommands = -1;
 };
 
-TBPWindow& BreakpointWindow();
-TBPWindow* FindBreakpointWindow();
-
 /// Desktop procedures of the source breakpoints.
 void SaveBreakpoints(TCustomIniFile& desktop, bool isProjectDesktop);
 void LoadBreakpoints(const TCustomIniFile& desktop);

@@ -9,6 +9,7 @@
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/Services.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/debugger/views/DebugWindows.h"
 #include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/editor/control/paint/GutterPainter.h"
 #include "tavrin/services/AppStrs.h"
@@ -39,7 +40,6 @@ constexpr int ImageMargin = 4;
 constexpr char SettingsSection[] = "Debugging", FullyQualifiedKey[] = "Fully Qualified Stack Frames";
 constexpr int CallStackMenuHelp = 4705;
 
-TUnitWindow<TCallStackWindow> FCallStackWindow;
 std::optional<TObject> Listener;
 
 }  // namespace
@@ -372,22 +372,23 @@ bool TCallStackWindow::EditAction(TEditAction action) {
     }
 }
 
-TCallStackWindow& CallStackWindow() {
-    return FCallStackWindow.Get();
-}
-
-TCallStackWindow* FindCallStackWindow() { return FCallStackWindow.Find(); }
-
 void InitCallStackWindow() {
-    RegisterDesktopFormClass(CallStackSection, CallStackSection, [] { return &CallStackWindow(); });
+    RegisterDesktopFormClass(CallStackSection, CallStackSection, []() -> TDesktopForm* {
+        const auto windows = Service<TDebugWindows>();
+        return windows ? &windows->CallStackWindow.Get() : nullptr;
+    });
     Listener.emplace();
-    MainFormDestroyed().Add(&*Listener, [] { FCallStackWindow.Reset(); });
+    MainFormDestroyed().Add(&*Listener, [] {
+        if (const auto windows = Service<TDebugWindows>())
+            windows->CallStackWindow.Reset();
+    });
 }
 
 void DoneCallStackWindow() {
     Listener.reset();
     UnregisterDesktopFormClass(CallStackSection);
-    FCallStackWindow.Reset();
+    if (const auto windows = Service<TDebugWindows>())
+        windows->CallStackWindow.Reset();
 }
 
 }  // namespace tavrin

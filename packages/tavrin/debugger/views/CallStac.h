@@ -99,9 +99,6 @@ private:
     std::optional<TObject> FListener;
 };
 
-TCallStackWindow& CallStackWindow();
-TCallStackWindow* FindCallStackWindow();
-
 void InitCallStackWindow();
 void DoneCallStackWindow();
 

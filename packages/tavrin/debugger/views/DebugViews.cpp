@@ -3,8 +3,10 @@
 #include <QMenuBar>
 
 #include "plugin-api/DeskUtil.h"
+#include "plugin-api/Services.h"
 #include "tavrin/debugger/views/BPList.h"
 #include "tavrin/debugger/views/CallStac.h"
+#include "tavrin/debugger/views/DebugWindows.h"
 #include "tavrin/debugger/views/EvalMod.h"
 #include "tavrin/debugger/views/ExpandableEvalTree.h"
 #include "tavrin/debugger/views/WatchWin.h"
@@ -17,7 +19,7 @@ namespace tavrin {
 namespace {
 
 std::optional<TObject> Listener;
-TOTAExtensionSlot MenuServiceSlot;
+TOTAExtensionSlot WindowsSlot, MenuServiceSlot;
 
 struct TDebugWindowItem {
     const char* Name;
@@ -25,12 +27,23 @@ struct TDebugWindowItem {
     const char* Caption;
     const char* Hint;
     const char* Icon;
-    TDesktopForm& (*Form)();
+    TDesktopForm& (*Form)(TDebugWindows& windows);
 };
 
-TDesktopForm& ShowBreakpoints() { return BreakpointWindow(); }
-TDesktopForm& ShowCallStack() { return CallStackWindow(); }
-TDesktopForm& ShowWatches() { return WatchWindow(); }
+TDesktopForm& ShowBreakpoints(TDebugWindows& windows) {
+    return windows.BreakpointWindow.Get();
+}
+TDesktopForm& ShowCallStack(TDebugWindows& windows) {
+    return windows.CallStackWindow.Get();
+}
+TDesktopForm& ShowWatches(TDebugWindows& windows) {
+    return windows.WatchWindow.Get();
+}
+
+void FocusDebugWindow(TDesktopForm& (*form)(TDebugWindows& windows)) {
+    if (const auto windows = Service<TDebugWindows>())
+        FocusWindow(form(*windows));
+}
 
 // Their keys come from the key mapping, which names the items.
 constexpr TDebugWindowItem DebugWindowItems[] = {
@@ -62,12 +75,13 @@ void AddDebugWindowsMenu() {
     // The windows of the program come before whatever others put there first.
     QAction* before = menu.actions().empty() ? nullptr : menu.actions().front();
     for (const auto& item : DebugWindowItems) {
-        TAction* command = QuorvelIDE->GetActionList()->Add({.Name = item.Name,
-                                                             .Caption = item.Caption,
-                                                             .Category = "Debug",
-                                                             .Icon = item.Icon,
-                                                             .Hint = item.Hint,
-                                                             .Execute = [form = item.Form] { FocusWindow(form()); }});
+        TAction* command =
+            QuorvelIDE->GetActionList()->Add({.Name = item.Name,
+                                              .Caption = item.Caption,
+                                              .Category = "Debug",
+                                              .Icon = item.Icon,
+                                              .Hint = item.Hint,
+                                              .Execute = [form = item.Form] { FocusDebugWindow(form); }});
         SetMenuItemName(command, item.ItemName);
         menu.insertAction(before, command);
     }
@@ -76,6 +90,7 @@ void AddDebugWindowsMenu() {
 }  // namespace
 
 void InitDebugViews() {
+    WindowsSlot.Add(New<TDebugWindows>());
     InitBreakpointWindow();
     InitCallStackWindow();
     InitWatchWindow();
@@ -94,6 +109,7 @@ void DoneDebugViews() {
     DoneWatchWindow();
     DoneCallStackWindow();
     DoneBreakpointWindow();
+    WindowsSlot.Remove();
 }
 
 }  // namespace tavrin

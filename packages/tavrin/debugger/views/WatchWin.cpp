@@ -13,9 +13,11 @@
 #include "controls/VirtualTree.h"
 #include "plugin-api/DebuggerAbilities.h"
 #include "plugin-api/DeskUtil.h"
+#include "plugin-api/Services.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/debugger/ProcessStates.h"
 #include "tavrin/debugger/ExternalViewers.h"
+#include "tavrin/debugger/views/DebugWindows.h"
 #include "tavrin/debugger/views/EvalMod.h"
 #include "tavrin/debugger/views/ExprDlg.h"
 #include "tavrin/debugger/views/WatchEd.h"
@@ -39,9 +41,14 @@ constexpr int WatchListHelp = 1375;
 constexpr char Disabled[] = "<disabled>", NoProcess[] = "[process not accessible]", Evaluating[] = "[Evaluating...]";
 enum TWatchColumn { NameColumn, ValueColumn };
 
-TUnitWindow<TWatchWindow> FWatchWindow;
 int FDesktopProcs = -1;
 std::optional<TObject> Listener;
+
+/// Null before the watch list is made and after it is freed.
+TWatchWindow* FindWatchWindow() {
+    const auto windows = Service<TDebugWindows>();
+    return windows ? windows->WatchWindow.Find() : nullptr;
+}
 
 /// A node below a watch: member Index of its parent's inspector, and the member's own inspector when it expands.
 struct TWatchMember {
@@ -837,49 +844,53 @@ void TWatchWindow::LoadWindowState(const TCustomIniFile& desktop) {
 
 // The unit
 
-TWatchWindow* FindWatchWindow() { return FWatchWindow.Find(); }
-
-TWatchWindow& WatchWindow() {
-    return FWatchWindow.Get();
-}
-
 void SaveWatchItems(TCustomIniFile& desktop, bool isProject) {
     WatchGroups().Save(desktop, isProject || (DebugMgr && DebugMgr->GetMarrowGoodies()));
 }
 
 void LoadWatchItems(const TCustomIniFile& desktop) {
     WatchGroups().Load(desktop);
-    if (FWatchWindow)
-        FWatchWindow->GroupsChanged();
+    if (TWatchWindow* window = FindWatchWindow())
+        window->GroupsChanged();
     if (DebugMgr)
         DebugMgr->ProcessMemoryChanged(false);
 }
 
 void InitWatchWindow() {
-    RegisterDesktopFormClass(WatchSection, WatchSection, [] { return &WatchWindow(); });
+    RegisterDesktopFormClass(WatchSection, WatchSection, []() -> TDesktopForm* {
+        const auto windows = Service<TDebugWindows>();
+        return windows ? &windows->WatchWindow.Get() : nullptr;
+    });
     FDesktopProcs = RegisterDesktopProcs({.Load = LoadWatchItems, .Save = SaveWatchItems});
     Listener.emplace();
     MainFormCreated().Add(&*Listener, [] {
         DebugMgr->AddWatchExpression.Add(&*Listener, [](std::string_view expression) {
-            TWatchWindow& window = WatchWindow();
+            const auto windows = Service<TDebugWindows>();
+            if (!windows)
+                return;
+            TWatchWindow& window = windows->WatchWindow.Get();
             ShowDockableForm(window);
             window.AddWatch(expression);
         });
         DebugMgr->WatchViewClearList.Add(&*Listener, [] {
-            if (FWatchWindow)
-                FWatchWindow->ClearList();
+            if (TWatchWindow* window = FindWatchWindow())
+                window->ClearList();
             else
                 WatchGroups().Clear();
         });
     });
-    MainFormDestroyed().Add(&*Listener, [] { FWatchWindow.Reset(); });
+    MainFormDestroyed().Add(&*Listener, [] {
+        if (const auto windows = Service<TDebugWindows>())
+            windows->WatchWindow.Reset();
+    });
 }
 
 void DoneWatchWindow() {
     Listener.reset();
     UnregisterDesktopProcs(FDesktopProcs);
     UnregisterDesktopFormClass(WatchSection);
-    FWatchWindow.Reset();
+    if (const auto windows = Service<TDebugWindows>())
+        windows->WatchWindow.Reset();
     WatchGroups().Clear();
 }
 

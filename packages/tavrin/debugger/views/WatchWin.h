@@ -89,10 +89,6 @@ private:
     std::optional<TObject> FListener;
 };
 
-/// The one watch list, made on first use; null after it was destroyed or before.
-TWatchWindow* FindWatchWindow();
-TWatchWindow& WatchWindow();
-
 /// Desktop procedures of the watches.
 void SaveWatchItems(TCustomIniFile& desktop, bool isProject);
 void LoadWatchItems(const TCustomIniFile& desktop);
