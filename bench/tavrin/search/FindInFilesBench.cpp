@@ -57,6 +57,7 @@ void StartApplication() {
     SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
     NeedApplication();
     InitAppIniFile();
+    InitFileFind();
 }
 
 /// Grouped by file or not.

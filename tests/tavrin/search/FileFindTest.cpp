@@ -20,6 +20,7 @@ using FileFind = TProjectManagerTest;
 
 TEST_F(FileFind, SearchesTheActiveProjectOrItsWholeGroup) {
     NeedApplication();
+    InitFileFind();
     for (const char* name : {"a.pas", "b.pas", "shared.pas"})
         WriteFile(Folder / name, "needle");
     Project("One", {"../a.pas", "../shared.pas"});
@@ -41,6 +42,7 @@ TEST_F(FileFind, SearchesTheActiveProjectOrItsWholeGroup) {
 /// Directories may be named through macros, directly or in a group.
 TEST_F(FileFind, ExpandsTheMacrosOfTheDirectoriesAndOfTheirGroups) {
     NeedApplication();
+    InitFileFind();
     for (const char* name : {"one/a.pas", "two/b.pas"}) {
         ForceDirectories(ExtractFileDir(Folder / name));
         WriteFile(Folder / name, "needle");
@@ -71,6 +73,7 @@ bool SomeoneWaitsFor(std::recursive_mutex& mutex) {
 /// A search whose thread is held up in a file is ended at once, and shows nothing once its thread goes on.
 TEST_F(FileFind, EndingASearchWaitsNotForTheFileItIsReading) {
     NeedApplication();
+    InitFileFind();
     WriteFile(Folder / "Unit1.pas", "needle");
     InitEditorBuffers();
     const TFinally buffersDone(DoneEditorBuffers);

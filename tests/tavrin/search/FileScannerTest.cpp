@@ -301,8 +301,9 @@ TEST(FileSearchPool, HandsOverEveryMatchInTheOrderOfTheFilesHoweverManyAFileHas)
         WriteFile(files.back(), text);
     }
     std::vector<std::pair<std::string, int>> handed;
+    TSearchThreads threads;
     TFileSearchPool pool(
-        "a", {}, [](TFileScanner& scanner, const std::string& fileName) { scanner.SearchFile(fileName); },
+        threads, "a", {}, [](TFileScanner& scanner, const std::string& fileName) { scanner.SearchFile(fileName); },
         [&](TFileMatches& matches) {
             for (const TMatchInfo& match : matches.Matches)
                 handed.emplace_back(matches.FileName, match.LineNumber);

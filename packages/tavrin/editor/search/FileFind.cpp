@@ -40,6 +40,8 @@ constexpr int MostBatchesShowing = 4;
 
 /// The tabs that searches have made, oldest first.
 std::vector<TWeak<ISearchMessageGroup>> SearchGroups;
+/// What searches run on, kept from one search to the next while Find in Files is started.
+std::optional<TSearchThreads> Threads;
 TEventBase::THandlerId RepeatSearchHandler = 0;
 
 void RemoveLastSearchGroup() {
@@ -111,13 +113,13 @@ public:
 
     /// Throws EEditorError with the pattern's error. The search is told of its matches, and of the end, while it
     /// lives.
-    TSearchWork(const TSearchInFiles& search, TStrings files, TStrings directories, TStrings masks,
-                TWeak<TThreadSearch> receiver)
+    TSearchWork(TSearchThreads& threads, const TSearchInFiles& search, TStrings files, TStrings directories,
+                TStrings masks, TWeak<TThreadSearch> receiver)
         : FFileList(std::move(files)),
           FDirectories(std::move(directories)),
           FMasks(std::move(masks)),
           FIncludeSubDirs(search.AdvancedSearchFlags.Has(asfIncludeSubDirs)),
-          FPool(std::in_place,
+          FPool(std::in_place, threads,
                 EnvironmentOptions().BRIEFRegEx.Value() ? BriefToEk(search.SearchString, search.SearchFlags)
                                                         : search.SearchString,
                 search.SearchFlags, std::bind_front(&TSearchWork::SearchFile, this),
@@ -236,13 +238,13 @@ public:
         } else {
             files = ListedFiles(FSearch.AdvancedSearch);
         }
-        FWork = New<TSearchWork>(FSearch, std::move(files), std::move(directories), std::move(masks), this);
+        FWork = New<TSearchWork>(*Threads, FSearch, std::move(files), std::move(directories), std::move(masks), this);
         if (!FSearch.AdvancedSearchFlags.Has(asfSeparateResults))
             RemoveLastSearchGroup();
 
         // The search begins while its window is made: what it finds reaches the window through posted calls, which
         // come after.
-        SearchThreads().Run("Find in Files Thread", [work = FWork] { work->Execute(); });
+        Threads->Run("Find in Files Thread", [work = FWork] { work->Execute(); });
         try {
             LineBufferList().OnListRemoved.Add(this, [this](IMessageGroup& group) {
                 if (FGroup == &group)
@@ -369,6 +371,8 @@ std::unique_ptr<TThreadSearch> ActiveSearch;
 
 void DoFindInFiles(TSearchInFiles search) {
     TerminateFindInFiles();
+    if (!Threads)
+        throw EEditorError("Find in Files has not started");
     search.SearchFlags |= sfGoForward;
     if (search.AdvancedSearch != asNone)
         ActiveSearch = std::make_unique<TThreadSearch>(std::move(search));
@@ -397,13 +401,16 @@ std::string GetDefaultSearchMask() {
 }
 
 void InitFileFind() {
+    if (!Threads)
+        Threads.emplace();
     if (const auto events = Service<IRepeatSearchEvents>())
         RepeatSearchHandler = events->EvRepeatSearch.Add([](const TSearchInFiles& search) { DoFindInFiles(search); });
 }
 
 void DoneFileFind() {
     TerminateFindInFiles();
-    SearchThreads().End();
+    // Once the calls that are running are over.
+    Threads.reset();
     if (const auto events = Service<IRepeatSearchEvents>())
         events->EvRepeatSearch.Remove(std::exchange(RepeatSearchHandler, 0));
     SearchGroups.clear();

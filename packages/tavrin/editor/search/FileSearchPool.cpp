@@ -26,8 +26,8 @@ constexpr size_t AddedTogether = 64, ClaimedTogether = 16;
 
 }  // namespace
 
-TFileSearchPool::TFileSearchPool(std::string_view pattern, qvreditu::TEdSearchFlags flags, TSearchFile searchFile,
-                                 THandOver handOver, int threads)
+TFileSearchPool::TFileSearchPool(TSearchThreads& runOn, std::string_view pattern, qvreditu::TEdSearchFlags flags,
+                                 TSearchFile searchFile, THandOver handOver, int threads)
     : FPattern(pattern),
       FFlags(flags),
       FSearchFile(std::move(searchFile)),
@@ -48,7 +48,7 @@ TFileSearchPool::TFileSearchPool(std::string_view pattern, qvreditu::TEdSearchFl
     TFileScanner(pattern, flags, [] { return true; }, [](TMatchInfo) {});
     FWorking = FThreads;
     for (int number = 1; number <= FThreads; ++number)
-        SearchThreads().Run(Format("Find in Files Worker %d", number), [this] {
+        runOn.Run(Format("Find in Files Worker %d", number), [this] {
             const TFinally ended([this] {
                 // Under the lock, so that once Close lets go of the pool nothing here touches it.
                 std::scoped_lock lock(FLock);

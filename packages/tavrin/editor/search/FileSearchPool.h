@@ -8,6 +8,8 @@
 
 namespace tavrin {
 
+class TSearchThreads;
+
 /// What the search of one file gave.
 struct TFileMatches {
     std::string FileName;
@@ -16,17 +18,17 @@ struct TFileMatches {
     std::string Error;
 };
 
-/// Searches files on a few of the search threads and hands over what each gave in the order in which they came. The
-/// thread that owns it adds the files, and the hand-over runs there too.
+/// Searches files on a few of the owner's search threads and hands over what each gave in the order in which they came.
+/// The thread that owns it adds the files, and the hand-over runs there too.
 class TFileSearchPool {
 public:
     /// Reads one file with the worker's own scanner, which reports to the worker's `TFileMatches`.
     using TSearchFile = std::function<void(TFileScanner& scanner, const std::string& fileName)>;
     using THandOver = std::function<void(TFileMatches& matches)>;
 
-    /// Throws EEditorError with the pattern's error.
-    TFileSearchPool(std::string_view pattern, qvreditu::TEdSearchFlags flags, TSearchFile searchFile,
-                    THandOver handOver, int threads = DefaultThreads());
+    /// Throws EEditorError with the pattern's error. The threads outlive it.
+    TFileSearchPool(TSearchThreads& runOn, std::string_view pattern, qvreditu::TEdSearchFlags flags,
+                    TSearchFile searchFile, THandOver handOver, int threads = DefaultThreads());
     /// Stops the workers and waits for them to let go of it.
     ~TFileSearchPool();
 

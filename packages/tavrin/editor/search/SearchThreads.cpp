@@ -52,9 +52,4 @@ void TSearchThreads::Serve() {
     }
 }
 
-TSearchThreads& SearchThreads() {
-    static TSearchThreads threads;
-    return threads;
-}
-
 }  // namespace tavrin

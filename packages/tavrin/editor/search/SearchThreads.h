@@ -13,7 +13,7 @@ namespace tavrin {
 
 /// The threads that searches in files run on, kept from one search to the next: a new thread waits for the system to
 /// give it a processor, which on a busy machine takes milliseconds, and its ending costs as much again. They run a
-/// little below the other threads of the IDE. For any thread.
+/// little below the other threads of the IDE. Find in Files owns the IDE's, from its start to its end. For any thread.
 class TSearchThreads {
 public:
     /// Waits for the calls that are running.
@@ -40,8 +40,5 @@ private:
     bool FEnding = false;
     std::list<TWorkerThread> FThreads;
 };
-
-/// Those of the IDE.
-TSearchThreads& SearchThreads();
 
 }  // namespace tavrin
