@@ -41,6 +41,30 @@ TEST(CompilerLock, AWaitingMainThreadAsksTheHolderToGiveWayAndServesIt) {
     EXPECT_FALSE(MainThreadRequest());
 }
 
+TEST(CompilerLock, ATryOnTheMainThreadNeverWaitsNorAsksTheHolderToGiveWay) {
+    TSignal held, release;
+    TWorkerThread holder("Holder", [&](TWorkerThread&) {
+        TCompilerLock lock;
+        held.Set();
+        release.Wait();
+    });
+    held.Wait();
+    {
+        const TCompilerLock tried(std::try_to_lock);
+        EXPECT_FALSE(tried);
+        EXPECT_FALSE(MainThreadRequest());
+        EXPECT_FALSE(CancelPrepare);
+    }
+    EXPECT_TRUE(CompilerBusy());  // A failed try let go of nothing.
+    release.Set();
+    ASSERT_TRUE(holder.WaitFor());
+
+    const TCompilerLock tried(std::try_to_lock);
+    ASSERT_TRUE(tried);
+    const TCompilerLock again(std::try_to_lock);  // The holder's own thread may take it again.
+    EXPECT_TRUE(again);
+}
+
 TEST(CompilerLock, ACallWaitingForTheLockRunsOnTheMainThreadOnceTheHolderLetsGo) {
     TSignal held, release;
     TWorkerThread holder("Holder", [&](TWorkerThread&) {

@@ -61,6 +61,10 @@ void UnLock() {
     PostWhenFree();
 }
 
+bool TryLock() {
+    return Mutex.try_lock();
+}
+
 bool CompilerBusy() {
     if (!Mutex.try_lock())
         return true;

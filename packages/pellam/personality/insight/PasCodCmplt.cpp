@@ -116,12 +116,10 @@ int PlacedUnitsNotification = -1;
 void ReadAheadNow() {
     while (Registered && !FilesToReadAhead.empty()) {
         // A build holds the compiler: the units are read once it lets go, rather than holding up the window until
-        // the build ends.
-        if (CompilerBusy())
+        // the build ends, or for as long as half a second where it took the compiler between a look and the lock.
+        if (!Registered->ReadAhead(FilesToReadAhead.front()))
             return WhenCompilerFree(ReadAheadWhenIdle, &FilesToReadAhead);
-        const std::string file = FilesToReadAhead.front();
         FilesToReadAhead.erase(FilesToReadAhead.begin());
-        Registered->ReadAhead(file);
     }
 }
 
@@ -519,14 +517,17 @@ bool TPascalKibitzManager::InvokeCodeCompletion(TOTAInvokeType howInvoked, std::
 
 // Units that arrive later
 
-void TPascalKibitzManager::ReadAhead(const std::string& fileName) {
+bool TPascalKibitzManager::ReadAhead(const std::string& fileName) {
     const Ref<ICustomProject> project = FindProject(fileName, PascalPersonality);
     const auto compiler =
         Supports<IPascalCompiler>(Compiler(PascalPersonality, project ? project->GetCurrentPlatform() : ""));
     if (!compiler)
-        return;
-    const TCompilerLock lock;
+        return true;
+    const TCompilerLock lock(std::try_to_lock);
+    if (!lock)
+        return false;
     ReadCompiledUnitsAhead(fileName, *compiler);
+    return true;
 }
 
 void TPascalKibitzManager::ReadUnitsAhead(const std::string& fileName, std::vector<std::string> unitNames) {
@@ -534,9 +535,11 @@ void TPascalKibitzManager::ReadUnitsAhead(const std::string& fileName, std::vect
     const auto compiler =
         Supports<IPascalCompiler>(Compiler(PascalPersonality, project ? project->GetCurrentPlatform() : ""));
     // A build that holds the compiler would hold up the window: the request then reads what it needs.
-    if (!compiler || CompilerBusy())
+    if (!compiler)
         return;
-    const TCompilerLock lock;
+    const TCompilerLock lock(std::try_to_lock);
+    if (!lock)
+        return;
     compiler->Browser().ReadUnitsAhead({.FileName = fileName}, std::move(unitNames));
 }
 

@@ -144,9 +144,11 @@ public:
     /// Compiled units that the last requests missed have been read: a request still open at the same place is asked
     /// again.
     void UnitsArrived();
-    /// Starts reading the compiled units that requests in the file will need.
-    void ReadAhead(const std::string& fileName);
-    /// Starts reading compiled units that a file, a unit or its form file, is about to name.
+    /// Starts reading the compiled units that requests in the file will need. False, having done nothing, while
+    /// another thread holds the compiler: the read-ahead never waits for it.
+    bool ReadAhead(const std::string& fileName);
+    /// Starts reading compiled units that a file, a unit or its form file, is about to name; nothing while another
+    /// thread holds the compiler, when the request reads what it needs.
     void ReadUnitsAhead(const std::string& fileName, std::vector<std::string> unitNames);
     /// Hears when the compiled units that a request on the main thread went without are ready.
     void WatchCompiledUnits(const std::shared_ptr<ormic::insight::ICompiledUnitSource>& source);
