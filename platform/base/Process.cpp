@@ -155,8 +155,24 @@ TChildProcess::TChildProcess(const TProcessOptions& options) {
     FOutput = std::exchange(output[0], -1);
 }
 
+struct TChildProcess::TEndWatch {
+    explicit TEndWatch(pid_t child)
+        : Thread([this, child] {
+              NameCurrentThread("child end watch");
+              siginfo_t info{};
+              TEMP_FAILURE_RETRY(waitid(P_PID, child, &info, WEXITED | WNOWAIT));
+              Ended.Set();
+          }) {}
+    ~TEndWatch() { Thread.join(); }
+
+    TSignal Ended;
+    std::thread Thread;
+};
+
 TChildProcess::~TChildProcess() {
     Kill();
+    // The watch waits for the child without reaping it, so that its id stays ours until the child is reaped here.
+    FEndWatch.reset();
     TEMP_FAILURE_RETRY(waitpid(FId, nullptr, 0));
     Close(FInput);
     Close(FOutput);
@@ -191,11 +207,27 @@ void TChildProcess::Kill() {
     kill(-FId, SIGKILL);
 }
 
+bool TChildProcess::WaitForEnd(TMilliseconds timeout) {
+    if (int watch = static_cast<int>(syscall(SYS_pidfd_open, FId, 0)); watch >= 0) {
+        const bool ended = WaitReadable(watch, timeout);
+        Close(watch);
+        return ended;
+    }
+    // Old kernels and some containers refuse to watch a process through a file, where the poll of none slept the
+    // whole time however soon the child ended.
+    TEndWatch* endWatch = nullptr;
+    {
+        const std::scoped_lock lock(FEndWatchMutex);
+        if (!FEndWatch)
+            FEndWatch = std::make_unique<TEndWatch>(FId);
+        endWatch = FEndWatch.get();
+    }
+    return endWatch->Ended.Wait(timeout);
+}
+
 std::optional<int> TChildProcess::Wait(TMilliseconds timeout) {
-    int watch = static_cast<int>(syscall(SYS_pidfd_open, FId, 0));
-    if (timeout != Forever)
-        WaitReadable(watch, timeout);
-    Close(watch);
+    if (timeout != Forever && timeout > TMilliseconds::zero())
+        WaitForEnd(timeout);
     // Only the destructor reaps the child, so that its id cannot pass to another process while we may still signal it.
     siginfo_t info{};
     TEMP_FAILURE_RETRY(waitid(P_PID, FId, &info, WEXITED | WNOWAIT | (timeout == Forever ? 0 : WNOHANG)));

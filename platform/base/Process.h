@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,13 +48,22 @@ public:
     void SendSignal(int signal);
     /// Ends the child and all that it started.
     void Kill();
-    /// The exit code (128 + the signal that ended it), or nothing when the time ran out.
+    /// The exit code (128 + the signal that ended it), or nothing when the time ran out. A timed wait ends as the
+    /// child does, also where the system cannot watch a process through a file (`pidfd_open`); it is for workers.
     std::optional<int> Wait(TMilliseconds timeout = Forever);
 
 private:
+    /// Set when the child has ended, by a thread that waits for it: where `pidfd_open` is refused, a timed wait waits
+    /// on this. Made at the first such wait, and joined before the child is reaped.
+    struct TEndWatch;
+
+    bool WaitForEnd(TMilliseconds timeout);
+
     int FId = -1;
     int FInput = -1;
     int FOutput = -1;
+    std::mutex FEndWatchMutex;
+    std::unique_ptr<TEndWatch> FEndWatch;
 };
 
 struct TProcessResult {

@@ -2,10 +2,17 @@
 
 #include <gmock/gmock.h>
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <optional>
 #include <thread>
 
@@ -261,6 +268,53 @@ TEST(Process, TwoThreadsWaitingForOneChildBothHearItsExitCode) {
     siginfo_t info{};
     EXPECT_EQ(waitid(P_PID, child.Id(), &info, WEXITED | WNOWAIT | WNOHANG), 0);
     EXPECT_EQ(info.si_pid, child.Id());
+}
+
+/// Makes this process's `pidfd_open` fail as old kernels and some containers have it; false if that cannot be done.
+bool RefusePidfdOpen() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_pidfd_open, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{.len = static_cast<unsigned short>(std::size(filter)), .filter = filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0 &&
+           syscall(SYS_pidfd_open, getpid(), 0) < 0;
+}
+
+// Runs in a process of its own, which cannot watch its children through a file: a timed wait still ends with the
+// child, where it slept its whole time, and still runs out when the child goes on.
+TEST(Process, ATimedWaitEndsWithTheChildWhereNoProcessCanBeWatchedThroughAFile) {
+    enum { Heard, Unheard, Slept, CannotRefuse };
+    const pid_t parent = fork();
+    ASSERT_GE(parent, 0);
+    if (parent == 0) {
+        int end = Unheard;
+        try {
+            if (!RefusePidfdOpen())
+                _exit(CannotRefuse);
+            TChildProcess child({.Arguments = {"sh", "-c", "read line; exit 7"}, .PipeInput = true});
+            if (child.Wait(TMilliseconds(30)) == std::nullopt) {
+                std::optional<int> other;
+                std::thread second([&] { other = child.Wait(TMilliseconds(30000)); });
+                const auto start = std::chrono::steady_clock::now();
+                child.Write("go\n");
+                const std::optional<int> code = child.Wait(TMilliseconds(30000));
+                const auto waited = std::chrono::steady_clock::now() - start;
+                second.join();
+                end = code != 7 || other != 7 ? Unheard : waited > std::chrono::seconds(15) ? Slept : Heard;
+            }
+        } catch (...) {
+        }
+        _exit(end);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(parent, &status, 0), parent);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    if (WEXITSTATUS(status) == CannotRefuse)
+        GTEST_SKIP() << "This system lets no process refuse itself pidfd_open.";
+    EXPECT_EQ(WEXITSTATUS(status), Heard) << "0 heard, 1 not heard, 2 slept the whole wait";
 }
 
 // The IDE may itself have been started with a standard stream closed, so that the pipes of its children take those
