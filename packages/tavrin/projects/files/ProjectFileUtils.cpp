@@ -1,5 +1,7 @@
 #include "tavrin/projects/files/ProjectFileUtils.h"
 
+#include <optional>
+
 #include "base/Environment.h"
 #include "base/Files.h"
 #include "base/Format.h"
@@ -88,10 +90,37 @@ void SetAside(std::string_view fileName) {
     Guarded([&] { SetFileAside(fileName); });
 }
 
-Ref<IMSProjectFile> OpenOrCreate(std::string_view fileName, std::string_view personality) {
+/// The environment options' file as the last BeginEnvFileSave read it: with these its end tells whether the file
+/// holds the options already, where it read the file a second time.
+struct TFileAsRead {
+    std::string Bytes;
+    std::optional<TFileInfo> Info;
+
+    /// Whether the file holds the bytes, or nothing when it is not known without reading it: it was not read, or it
+    /// has another time or size now.
+    std::optional<bool> Holds(std::string_view fileName, std::string_view bytes) const {
+        const auto now = GetFileInfo(fileName);
+        if (!Info || Info->Modified == NoTime || !now || !now->IsRegular || now->Modified != Info->Modified ||
+            now->Size != Info->Size)
+            return std::nullopt;
+        return Bytes == bytes;
+    }
+};
+TFileAsRead EnvFileAsRead;
+
+/// Keeps the bytes that it read in `read`, when asked to.
+Ref<IMSProjectFile> OpenOrCreate(std::string_view fileName, std::string_view personality,
+                                 TFileAsRead* read = nullptr) {
     if (FileExists(fileName)) {
         try {
-            return ProjectOpen(fileName);
+            if (!read)
+                return ProjectOpen(fileName);
+            // Taken before the read, so that a change meanwhile makes the file look changed since.
+            TFileAsRead asRead{.Info = GetFileInfo(fileName)};
+            asRead.Bytes = ReadDocumentFile(fileName);
+            auto project = ProjectOpen(fileName, asRead.Bytes);
+            *read = std::move(asRead);
+            return project;
         } catch (const Exception& error) {
             ShowError(Format(sCannotLoadProjectMsg, fileName, error.what()));
             SetAside(fileName);
@@ -233,14 +262,19 @@ std::string EnvOptionsFileName() {
 }
 
 Ref<IMSProjectFile> BeginEnvFileSave() {
-    return OpenOrCreate(EnvOptionsFileName(), "Environment.Personality");
+    EnvFileAsRead = {};
+    return OpenOrCreate(EnvOptionsFileName(), "Environment.Personality", &EnvFileAsRead);
 }
 
 void EndEnvFileSave(const Ref<IMSProjectFile>& msProject) {
     // Each start writes the options again, mostly as they were: a file that holds them already is left as it is,
-    // which spares the disk a sync. What changed is there at once for the builds, and reaches the disk aside.
+    // which spares the disk a sync. What changed is there at once for the builds, and reaches the disk aside. The
+    // file is read again only where it changed since its save began.
     const std::string fileName = EnvOptionsFileName();
-    if (std::string bytes = ProjectFileBytes(*msProject); !FileHolds(fileName, bytes))
+    const TFileAsRead read = std::exchange(EnvFileAsRead, {});
+    std::string bytes = ProjectFileBytes(*msProject);
+    const std::optional<bool> holds = read.Holds(fileName, bytes);
+    if (!(holds ? *holds : FileHolds(fileName, bytes)))
         WriteFileAside(fileName, bytes);
     EnvPathsChanged();
 }

@@ -264,8 +264,18 @@ std::unique_ptr<TProjectNode> LoadProjectXml(std::string_view xml) {
 }
 
 std::unique_ptr<TProjectNode> LoadProject(std::string_view fileName) {
+    std::string bytes;
     try {
-        return LoadProjectXml(ReadDocumentFile(fileName));
+        bytes = ReadDocumentFile(fileName);
+    } catch (const std::exception& error) {
+        throw EProjectFileException(Format("Error reading \"%s\"\r\n%s", fileName, error.what()));
+    }
+    return LoadProject(fileName, bytes);
+}
+
+std::unique_ptr<TProjectNode> LoadProject(std::string_view fileName, std::string_view bytes) {
+    try {
+        return LoadProjectXml(bytes);
     } catch (const std::exception& error) {
         throw EProjectFileException(Format("Error reading \"%s\"\r\n%s", fileName, error.what()));
     }

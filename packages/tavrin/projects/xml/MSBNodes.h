@@ -256,6 +256,8 @@ public:
 
 /// Throws EProjectFileException, which names the file, whatever went wrong.
 std::unique_ptr<TProjectNode> LoadProject(std::string_view fileName);
+/// The same, of the file's bytes as read already.
+std::unique_ptr<TProjectNode> LoadProject(std::string_view fileName, std::string_view bytes);
 std::unique_ptr<TProjectNode> LoadProjectXml(std::string_view xml);
 
 /// "A.B.12" becomes "A.B". A newer version throws EProjectFileException.

@@ -1,5 +1,6 @@
 #include "tavrin/projects/xml/MSBProjectWrapper.h"
 
+#include <optional>
 #include "base/Encodings.h"
 #include "base/Files.h"
 #include "base/Format.h"
@@ -43,8 +44,8 @@ void CheckFileVersion(TProjectNode& project, std::string_view fileName) {
     extensions.SetValue(FileVersionName, std::to_string(xml::ProjectFileVersion));
 }
 
-std::unique_ptr<TProjectNode> LoadChecked(std::string_view fileName) {
-    auto project = xml::LoadProject(fileName);
+std::unique_ptr<TProjectNode> LoadChecked(std::string_view fileName, std::optional<std::string_view> bytes = {}) {
+    auto project = bytes ? xml::LoadProject(fileName, *bytes) : xml::LoadProject(fileName);
     CheckFileVersion(*project, fileName);
     return project;
 }
@@ -447,6 +448,10 @@ private:
 
 Ref<IMSProjectFile> ProjectOpen(std::string_view fileName) {
     return New<TNativeMSBuildProject>(fileName, LoadChecked(fileName));
+}
+
+Ref<IMSProjectFile> ProjectOpen(std::string_view fileName, std::string_view bytes) {
+    return New<TNativeMSBuildProject>(fileName, LoadChecked(fileName, bytes));
 }
 
 Ref<IMSProjectFile> ProjectCreate(std::string_view fileName, std::string_view personality,

@@ -9,6 +9,8 @@ namespace tavrin {
 
 /// Throws EProjectFileException when the file is unreadable, malformed or of a newer version.
 Ref<IMSProjectFile> ProjectOpen(std::string_view fileName);
+/// The same, of the file's bytes as read already.
+Ref<IMSProjectFile> ProjectOpen(std::string_view fileName, std::string_view bytes);
 /// With a new GUID and an empty section for the personality. Nothing is written.
 Ref<IMSProjectFile> ProjectCreate(std::string_view fileName, std::string_view personality = {},
                                   std::string_view projectType = {});
