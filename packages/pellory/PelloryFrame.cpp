@@ -15,12 +15,14 @@
 #include <QWheelEvent>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "base/Format.h"
 #include "base/IniFile.h"
 #include "base/Packages.h"
 #include "base/Scope.h"
 #include "base/StringList.h"
+#include "base/Threads.h"
 #include "controls/PropertySheets.h"
 #include "plugin-api/MainWindowServices.h"
 #include "plugin-api/Services.h"
@@ -784,6 +786,20 @@ void TComponentToolbarFrame::BeginUpdate() {
 void TComponentToolbarFrame::EndUpdate() {
     if (FUpdateCount == 0 || --FUpdateCount > 0)
         return;
+    // The design packages of a project load one after another, each in an update of its own: the loads of one turn
+    // refill the bar once after them, where each laid out every tab again.
+    if (std::exchange(FRefillPosted, true))
+        return;
+    Post(nullptr, [frame = QPointer(this)] {
+        if (frame)
+            frame->RefillAfterUpdates();
+    });
+}
+
+void TComponentToolbarFrame::RefillAfterUpdates() {
+    FRefillPosted = false;
+    if (FUpdateCount > 0)
+        return;  // The update under way refills once it ends.
     if (FPalServices && FPalServices->ContainsPaletteState("CodeEditorActive") && GetTabCount() > 0)
         return;
     const int left = FLeftButtonIndex;

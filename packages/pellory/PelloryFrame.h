@@ -134,6 +134,9 @@ protected:
 private:
     /// Brings the tab bar to the names of FTabs, inserting and removing only the tabs that differ.
     void SyncTabs();
+    /// Reads the palette again once the updates of a turn have ended, keeping the tab, the picked tool and the
+    /// scroll position.
+    void RefillAfterUpdates();
     void TabSwitched();
     void SyncButtons();
     void PositionButtons();
@@ -153,6 +156,7 @@ private:
     TNotifierSlot<IOTAPaletteServices> FNotifierSlot;
     int FUpdateCount = 0;
     bool FPaletteModified = false;
+    bool FRefillPosted = false;
     std::vector<TPaletteGroupItems> FGroups;
     std::vector<TToolbarTab> FTabs;
     /// The tab whose buttons show; -1 for none.

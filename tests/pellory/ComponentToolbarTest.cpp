@@ -97,7 +97,16 @@ struct ComponentToolbar : ::testing::Test {
         Frame->InitializePalette(true);
     }
 
-    Ref<tavrin::TPaletteManager> Services = New<tavrin::TPaletteManager>();
+    /// Counts the toolbar's refills, each of which asks for the palette's state once.
+    struct TCountingPalette : tavrin::TPaletteManager {
+        std::string GetPaletteState() override {
+            ++StateReads;
+            return TPaletteManager::GetPaletteState();
+        }
+        int StateReads = 0;
+    };
+
+    Ref<TCountingPalette> Services = New<TCountingPalette>();
     std::unique_ptr<TComponentToolbarFrame> Frame;
 };
 
@@ -249,6 +258,7 @@ TEST_F(ComponentToolbar, APageThatComesAddsItsTabAndOneThatGoesTakesItAway) {
     Services->BeginUpdate();
     Add("Samples", {"TGauge"});
     Services->EndUpdate();
+    ProcessPostedCalls();
     EXPECT_EQ(Tabs(),
               "Standard(TButton TLabel TEdit) Additional(TBitBtn TSpeedButton) Dialogs(TOpenDialog) Samples(TGauge)");
 
@@ -263,12 +273,47 @@ TEST_F(ComponentToolbar, APageThatComesAddsItsTabAndOneThatGoesTakesItAway) {
     EXPECT_FALSE(Services->GetSelectedTool());
 }
 
+TEST_F(ComponentToolbar, PackagesLoadedInOneTurnRefillItOnceAfterThemKeepingTheTabAndThePickedTool) {
+    Frame->TabControl->setCurrentIndex(1);
+    QTest::mouseClick(Frame->ShownButtons().back(), Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_TRUE(Frame->SelectedItem());
+    const int refills = Services->StateReads;
+    for (const auto& [page, component] : {std::pair("Samples", "TGauge"), {"Data", "TDataSource"}, {"Win", "TTimer"}}) {
+        Services->BeginUpdate();
+        Add(page, {component});
+        Services->EndUpdate();
+    }
+    EXPECT_EQ(Services->StateReads, refills);
+    ProcessPostedCalls();
+    EXPECT_EQ(Services->StateReads, refills + 1);
+    EXPECT_EQ(Tabs(),
+              "Standard(TButton TLabel TEdit) Additional(TBitBtn TSpeedButton) Dialogs(TOpenDialog) Samples(TGauge) "
+              "Data(TDataSource) Win(TTimer)");
+    EXPECT_EQ(FromQt(Frame->TabControl->tabText(Frame->TabControl->currentIndex())), "Additional");
+    ASSERT_TRUE(Frame->SelectedItem());
+    EXPECT_EQ(Frame->SelectedItem()->GetName(), "TSpeedButton");
+    EXPECT_TRUE(Frame->ItemLocked());
+
+    // A load that begins before the posted refill runs is joined by it, and it alone refills after.
+    Services->BeginUpdate();
+    Add("Later", {"TShape"});
+    Services->EndUpdate();
+    Services->BeginUpdate();
+    ProcessPostedCalls();
+    EXPECT_EQ(Services->StateReads, refills + 1);
+    Services->EndUpdate();
+    ProcessPostedCalls();
+    EXPECT_EQ(Services->StateReads, refills + 2);
+    EXPECT_EQ(Frame->GetTab(Frame->GetTabCount() - 1), "Later");
+}
+
 TEST_F(ComponentToolbar, PagesThatComeAndGoAroundTheCurrentTabLeaveItCurrent) {
     QTabBar* const bar = Frame->TabControl;
     bar->setCurrentIndex(2);
     Services->BeginUpdate();
     Add("Samples", {"TGauge"});
     Services->EndUpdate();
+    ProcessPostedCalls();
     EXPECT_EQ(Tabs(),
               "Standard(TButton TLabel TEdit) Additional(TBitBtn TSpeedButton) Dialogs(TOpenDialog) Samples(TGauge)");
     EXPECT_EQ(FromQt(bar->tabText(bar->currentIndex())), "Dialogs");
