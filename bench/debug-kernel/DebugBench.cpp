@@ -6,8 +6,8 @@
 #include "base/Format.h"
 #include "base/Process.h"
 #include "base/Threads.h"
+#include "debug-interface/Kernel.h"
 #include "debug-kernel/GdbLink.h"
-#include "debug-kernel/Kernel.h"
 
 namespace vorn {
 namespace {

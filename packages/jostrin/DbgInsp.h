@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "controls/Property.h"
-#include "debug-kernel/Kernel.h"
+#include "debug-interface/Kernel.h"
 #include "jostrin/VornInspector.h"
 #include "plugin-api/DockForm.h"
 #include "plugin-api/NotifierSlot.h"

@@ -5,7 +5,7 @@
 #include <QTabBar>
 
 #include "base/Threads.h"
-#include "debug-kernel/KernelHolder.h"
+#include "debug-interface/KernelHolder.h"
 #include "drossel/engine/DebugKernel.h"
 #include "ui/QtText.h"
 

@@ -7,7 +7,7 @@
 
 #include "base/Format.h"
 #include "controls/InspListBox.h"
-#include "debug-kernel/KernelHolder.h"
+#include "debug-interface/KernelHolder.h"
 #include "drossel/engine/DebugKernel.h"
 #include "drossel/engine/Debugger.h"
 #include "drossel/engine/Thread.h"

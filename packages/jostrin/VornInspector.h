@@ -7,7 +7,7 @@
 
 #include "base/Event.h"
 #include "base/NotifierList.h"
-#include "debug-kernel/Kernel.h"
+#include "debug-interface/Kernel.h"
 #include "plugin-api/ExpressionInspector.h"
 #include "plugin-api/NotifierSlot.h"
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <span>
 
-#include "debug-kernel/Kernel.h"
+#include "debug-interface/Kernel.h"
 
 namespace vorn {
 

@@ -8,11 +8,11 @@
 #include <optional>
 #include <set>
 
+#include "debug-interface/Kernel.h"
 #include "debug-kernel/DwarfUnits.h"
 #include "debug-kernel/ElfImage.h"
 #include "debug-kernel/GdbLink.h"
 #include "debug-kernel/GdbProcParts.h"
-#include "debug-kernel/Kernel.h"
 
 /// The kernel over gdb: one gdb for each debugged process, and one more for evaluations without a process.
 namespace vorn::gdb {

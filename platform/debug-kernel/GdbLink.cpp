@@ -5,7 +5,8 @@
 
 #include "base/Environment.h"
 #include "base/Format.h"
-#include "debug-kernel/Results.h"
+#include "debug-interface/KernelHolder.h"
+#include "debug-interface/Results.h"
 
 namespace vorn {
 namespace {
@@ -17,18 +18,7 @@ const TStrings StartupCommands = {
     "set height 0", "maint set internal-error corefile no", "maint set internal-warning corefile no",
 };
 
-/// What TGdbLink::MainThreadWaits counts.
-std::atomic<uint64_t> MainThreadWaitCount = 0;
-
 }  // namespace
-
-uint64_t TGdbLink::MainThreadWaits() {
-    return MainThreadWaitCount;
-}
-
-void TGdbLink::CountMainThreadWait() {
-    ++MainThreadWaitCount;
-}
 
 std::string GdbProgram() {
     const std::string configured = GetEnvironmentVariable("LINTERA_GDB");
@@ -325,7 +315,7 @@ std::optional<TReply> TGdbLink::Command(std::string_view command) {
     if (FGone)
         return std::nullopt;
     if (IsMainThread())
-        ++MainThreadWaitCount;
+        CountMainThreadWait();
     uint64_t token, outer;
     {
         std::lock_guard lock(FLock);
@@ -352,7 +342,7 @@ std::optional<TReply> TGdbLink::Command(std::string_view command) {
 
 bool TGdbLink::AwaitStop(TMilliseconds timeout) {
     if (IsMainThread())
-        ++MainThreadWaitCount;
+        CountMainThreadWait();
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::unique_lock lock(FLock);
     for (;;) {

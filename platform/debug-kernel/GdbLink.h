@@ -75,13 +75,6 @@ public:
     /// gdb's process id; 0 until its reader has started it.
     int Pid() const;
 
-    /// How many commands and stops the main thread has waited for, over every link, and how often it served the
-    /// kernel until a notice came (CountMainThreadWait): for checking that a path waits for none. Kept in the library
-    /// alone, so that a program that links it reads the one count.
-    static uint64_t MainThreadWaits();
-    /// Counts a wait of the main thread for the kernel's notice, which a plug-in's synchronous call takes.
-    static void CountMainThreadWait();
-
     /// How long a command may take; evaluations that call into the program may be slow.
     static constexpr TMilliseconds AnswerTimeout{60000};
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "base/Json.h"
+#include "debug-interface/Kernel.h"
 #include "debug-kernel/GdbLink.h"
 #include "debug-kernel/GdbReplies.h"
-#include "debug-kernel/Kernel.h"
 #include "debug-kernel/PascalNames.h"
 
 // The parts of a debugged process: its stepping, what it keeps of the stopped program, what it knows of the program's

@@ -12,7 +12,7 @@
 #include "base/Text.h"
 #include "debug-kernel/ElfImage.h"
 #include "debug-kernel/GdbKernel.h"
-#include "debug-kernel/PascalProperties.h"
+#include "compiler/PascalProperties.h"
 #include "debug-kernel/PascalValues.h"
 
 // Properties, which the compiler's debug information leaves out: found in the class's source, read through the field
@@ -141,7 +141,7 @@ std::optional<std::string> TThread::ReadProperty(const std::string& text, uint32
         return std::nullopt;
 
     // The declaration that says how it is read: the nearest class whose source declares the property with a reader.
-    std::optional<TPropertyDecl> decl;
+    std::optional<ormic::TPropertyDecl> decl;
     size_t declaring = 0;
     for (; declaring < classes.size(); ++declaring) {
         std::string unit = classes[declaring].LinkerUnit;
@@ -149,10 +149,10 @@ std::optional<std::string> TThread::ReadProperty(const std::string& text, uint32
             unit.erase(0, 2);
         // Without a reader of sources, the unit's compiled interface may still tell.
         const std::string& source = FProc.Sources().UnitSource(unit);
-        if (!source.empty() && HasPropertyDeclReader())
-            decl = FindPropertyDecl(source, classes[declaring].Name, name);
+        if (!source.empty() && ormic::HasPropertyDeclReader())
+            decl = ormic::FindPropertyDecl(source, classes[declaring].Name, name);
         else if (const TJsonValue* compiled = FProc.Sources().UnitInterface(unit))
-            decl = FindPropertyInInterface(*compiled, classes[declaring].Name, name);
+            decl = ormic::FindPropertyInInterface(*compiled, classes[declaring].Name, name);
         else if (!source.empty()) {
             error = Format("%s: no reader of Pascal sources is installed, so the declaration of %s in its source "
                            "cannot be read",

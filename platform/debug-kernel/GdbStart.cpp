@@ -1,13 +1,13 @@
-#include <csignal>
 #include <sys/stat.h>
+#include <csignal>
 
 #include "base/Environment.h"
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Process.h"
 #include "base/Scope.h"
+#include "debug-interface/Launcher.h"
 #include "debug-kernel/GdbKernel.h"
-#include "debug-kernel/Launcher.h"
 
 namespace vorn::gdb {
 namespace {

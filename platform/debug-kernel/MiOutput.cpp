@@ -4,7 +4,7 @@
 
 #include "base/Format.h"
 #include "base/Text.h"
-#include "debug-kernel/Results.h"
+#include "debug-interface/Results.h"
 
 namespace vorn::mi {
 namespace {

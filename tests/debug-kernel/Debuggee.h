@@ -8,8 +8,8 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Process.h"
-#include "debug-kernel/Kernel.h"
-#include "debug-kernel/Terminal.h"
+#include "debug-interface/Kernel.h"
+#include "debug-interface/Terminal.h"
 
 namespace vorn {
 

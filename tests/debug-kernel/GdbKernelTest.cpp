@@ -8,6 +8,7 @@
 #include "Debuggee.h"
 #include "base/Environment.h"
 #include "base/Text.h"
+#include "debug-interface/KernelHolder.h"
 #include "debug-kernel/GdbLink.h"
 #include "pellam/source-model/project/PropertyDeclReader.h"
 
@@ -95,7 +96,7 @@ TEST_F(GdbKernel, StopsOnTheMainProgramsFirstLineThenStepsIntoOverAndOut) {
     RunToStop([&] { return thread->StepOver(-1); });
     {
         // The stop comes with its source line and that line's code read: asking where it is waits for nothing.
-        const uint64_t waits = TGdbLink::MainThreadWaits();
+        const uint64_t waits = MainThreadWaits();
         TProcAddr current, lineStart;
         uint32_t lineSize = 0;
         TCodePos pos;
@@ -103,7 +104,7 @@ TEST_F(GdbKernel, StopsOnTheMainProgramsFirstLineThenStepsIntoOverAndOut) {
         ASSERT_TRUE(IsOk(proc->FindSourceLine(current, lineStart, lineSize, pos))) << LastError();
         EXPECT_EQ(pos.LineNo, 40u);
         EXPECT_GT(lineSize, 0u);
-        EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
+        EXPECT_EQ(MainThreadWaits(), waits);
     }
     EXPECT_EQ(Where(*proc, *thread), "values.pas:40");
     {
@@ -176,7 +177,7 @@ TEST_F(GdbKernel, ARunThatGdbRefusesIsToldAsItsOwnCompletionAndNothingWaitsForGd
     const auto proc = Start("values");
     const auto thread = MainThread(*proc);
     ASSERT_TRUE(thread);
-    const uint64_t waits = TGdbLink::MainThreadWaits();
+    const uint64_t waits = MainThreadWaits();
     // The main program has nothing to return to: gdb refuses, after the call has answered.
     Client->Completions.clear();
     ASSERT_TRUE(IsOk(thread->RunUntilReturn())) << LastError();
@@ -186,22 +187,22 @@ TEST_F(GdbKernel, ARunThatGdbRefusesIsToldAsItsOwnCompletionAndNothingWaitsForGd
     EXPECT_THAT(Client->Completions.front().Text, HasSubstr("outermost"));
     EXPECT_THAT(LastError(), HasSubstr("outermost"));
     EXPECT_EQ(Client->Runs, 0);
-    EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
+    EXPECT_EQ(MainThreadWaits(), waits);
 
     // The program is where it was, and steps on; taking the steps waits for nothing.
     EXPECT_EQ(Where(*proc, *thread), "values.pas:29");
     Client->Completions.clear();
-    const uint64_t waitsBefore = TGdbLink::MainThreadWaits();
+    const uint64_t waitsBefore = MainThreadWaits();
     RunToStop([&] { return thread->StepOver(-1); });
     RunToStop([&] { return thread->StepInto(-1); });
-    EXPECT_EQ(TGdbLink::MainThreadWaits(), waitsBefore);
+    EXPECT_EQ(MainThreadWaits(), waitsBefore);
     // A second step asked before gdb has taken the first is refused at once.
     const int stops = Client->Stops;
     ASSERT_TRUE(IsOk(thread->StepOver(-1))) << LastError();
     EXPECT_EQ(ErrCode(thread->StepOver(-1)), static_cast<uint16_t>(TKernelError::AlreadyRunning));
     ASSERT_TRUE(WaitFor([&] { return Client->Stops > stops; }));
     EXPECT_TRUE(Client->Completions.empty());
-    EXPECT_EQ(TGdbLink::MainThreadWaits(), waitsBefore);
+    EXPECT_EQ(MainThreadWaits(), waitsBefore);
 }
 
 TEST_F(GdbKernel, ACallStackAskedForAsTheProgramIsToldToRunOnIsLetGoAndReadAgainAtTheStopThatCounts) {
@@ -228,9 +229,9 @@ TEST_F(GdbKernel, ACallStackAskedForAsTheProgramIsToldToRunOnIsLetGoAndReadAgain
     prepare();
     Client->Completions.clear();
     ASSERT_TRUE(IsOk(thread->RunUntilReturn())) << LastError();
-    const uint64_t waits = TGdbLink::MainThreadWaits();
+    const uint64_t waits = MainThreadWaits();
     thread->GetCallCount();
-    EXPECT_EQ(TGdbLink::MainThreadWaits(), waits) << "a thread told to run on was asked for its stack";
+    EXPECT_EQ(MainThreadWaits(), waits) << "a thread told to run on was asked for its stack";
     ASSERT_TRUE(WaitFor([&] { return !Client->Completions.empty(); }));
     EXPECT_TRUE(WaitFor([&] { return heard == asked; })) << "who asked before the refused run was not told";
     EXPECT_EQ(headers(), "values, line 29");
@@ -275,10 +276,10 @@ TEST_F(GdbKernel, WhoWaitsForACallStackHearsOnceWhenTheProgramEndsBeforeItStopsA
             ASSERT_TRUE(IsOk(proc->Terminate(-1))) << LastError();
         ASSERT_TRUE(WaitFor([&] { return Client->Gone; }));
         EXPECT_EQ(heard, 1);
-        const uint64_t waits = TGdbLink::MainThreadWaits();
+        const uint64_t waits = MainThreadWaits();
         EXPECT_TRUE(thread->PrepareCallStack([&] { ++heard; }));
         EXPECT_EQ(thread->GetCallCount(), 0u);
-        EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
+        EXPECT_EQ(MainThreadWaits(), waits);
         EXPECT_EQ(heard, 1);
     }
 }
@@ -312,9 +313,9 @@ TEST_F(GdbKernel, EndingTheSessionLeavesNoProgramAndNoGdb) {
     const uint32_t gdb = ParentOf(pid);
     ASSERT_TRUE(IsAlive(pid));
     ASSERT_TRUE(IsAlive(gdb));
-    const uint64_t waits = TGdbLink::MainThreadWaits();
+    const uint64_t waits = MainThreadWaits();
     Session->EndSession();
-    EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
+    EXPECT_EQ(MainThreadWaits(), waits);
     // gdb ends on a thread of its own, which nobody waits for.
     for (int round = 0; round < 100 && (IsAlive(pid) || IsAlive(gdb)); ++round)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -463,7 +464,7 @@ TEST_F(GdbKernel, ShowsValuesAsPascalAndReadsMemoryAndRegisters) {
     // Read without waiting, as a search through memory does: the bytes come from the events, none where memory
     // cannot be read.
     {
-        const uint64_t waits = TGdbLink::MainThreadWaits();
+        const uint64_t waits = MainThreadWaits();
         std::optional<std::vector<uint8_t>> later, nowhere;
         proc->ReadMemoryLater(GetNativeProcAddr(chars), 5, [&](std::vector<uint8_t> read) { later = read; });
         proc->ReadMemoryLater(GetNativeProcAddr(8), 4, [&](std::vector<uint8_t> read) { nowhere = read; });
@@ -471,7 +472,7 @@ TEST_F(GdbKernel, ShowsValuesAsPascalAndReadsMemoryAndRegisters) {
         ASSERT_TRUE(WaitFor([&] { return later && nowhere; }));
         EXPECT_EQ(std::string(later->begin(), later->end()), "jello");
         EXPECT_THAT(*nowhere, IsEmpty());
-        EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
+        EXPECT_EQ(MainThreadWaits(), waits);
     }
 
     TContext context;
@@ -597,7 +598,7 @@ TEST_F(GdbKernel, AnEvaluationAsideAnswersLaterAndMeanwhileTheProcessRefusesRath
         ASSERT_FALSE(proc->PrepareCode(at, [&] { ++ready; }));
         ASSERT_FALSE(proc->PrepareCode(GetNativeProcAddr(GetFlatAddr(at) + 1), [&] { ++ready; }));
         ASSERT_TRUE(WaitFor([&] { return ready == 2; }));
-        const uint64_t waits = TGdbLink::MainThreadWaits();
+        const uint64_t waits = MainThreadWaits();
         TProcAddr next = at;
         for (int step = 0; step < 20; ++step) {
             ASSERT_TRUE(proc->PrepareCode(next, nullptr));
@@ -613,7 +614,7 @@ TEST_F(GdbKernel, AnEvaluationAsideAnswersLaterAndMeanwhileTheProcessRefusesRath
             EXPECT_NE(line.LineNo, 0u);
             next = GetNativeProcAddr(GetFlatAddr(next) + size);
         }
-        EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
+        EXPECT_EQ(MainThreadWaits(), waits);
     }
     {
         // Where a range cannot be read, as at the end of the stack's mapping or where nothing is mapped, the
@@ -631,7 +632,7 @@ TEST_F(GdbKernel, AnEvaluationAsideAnswersLaterAndMeanwhileTheProcessRefusesRath
                 stackEnd = to;
         }
         ASSERT_NE(stackEnd, 0u);
-        const uint64_t waits = TGdbLink::MainThreadWaits();
+        const uint64_t waits = MainThreadWaits();
         for (const uint64_t edge : {stackEnd - 4, uint64_t{0x10}}) {
             int asked = 0;
             while (!proc->PrepareCode(GetNativeProcAddr(edge), [&] { ++asked; })) {
@@ -642,7 +643,7 @@ TEST_F(GdbKernel, AnEvaluationAsideAnswersLaterAndMeanwhileTheProcessRefusesRath
             uint32_t size = 0;
             EXPECT_EQ(IsOk(proc->Disassemble(GetNativeProcAddr(edge), text, size)), edge != 0x10) << Format("%x", edge);
         }
-        EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
+        EXPECT_EQ(MainThreadWaits(), waits);
     }
     Ref<IVornDisassembler> decoder;
     ASSERT_TRUE(IsOk(thread->GetDisassembler(decoder)));
@@ -670,7 +671,7 @@ TEST_F(GdbKernel, MemoryAndRegistersAskedForWithoutWaitingReadAtOnceUntilTheProg
                                      done)) &&
                done == sizeof value;
     };
-    const uint64_t waits = TGdbLink::MainThreadWaits();
+    const uint64_t waits = MainThreadWaits();
     int ready = 0;
     ASSERT_FALSE(thread->PrepareContext([&] { ++ready; }));
     ASSERT_FALSE(proc->PrepareMemory(GetNativeProcAddr(*counter), 4, [&] { ++ready; }));
@@ -695,7 +696,7 @@ TEST_F(GdbKernel, MemoryAndRegistersAskedForWithoutWaitingReadAtOnceUntilTheProg
         EXPECT_FALSE(IsOk(proc->ReadMemory(GetNativeProcAddr(nowhere), sizeof unreadable, unreadable, done)));
         EXPECT_EQ(done, 0u);
     }
-    EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
+    EXPECT_EQ(MainThreadWaits(), waits);
 
     // What the program's memory holds after a write, or after it ran, is read again.
     const int32_t written = 99;
@@ -716,7 +717,7 @@ TEST_F(GdbKernel, WhatTheUserChangesInTheProgramIsPostedAndWhatIsReadAfterwardsH
     ASSERT_TRUE(counter);
     TProcAddr stop;
     ASSERT_TRUE(IsOk(thread->GetCurrentAddress(stop)));
-    const uint64_t waits = TGdbLink::MainThreadWaits();
+    const uint64_t waits = MainThreadWaits();
 
     // Registers not read yet are read first; two changes made one after the other both go in, in order, and the
     // second sees the first.
@@ -755,7 +756,7 @@ TEST_F(GdbKernel, WhatTheUserChangesInTheProgramIsPostedAndWhatIsReadAfterwardsH
     EXPECT_TRUE(IsOk(thread->GetCallPos(1, innermost, place)));
     EXPECT_TRUE(SameAddr(innermost, stop));
     EXPECT_EQ(place, line);
-    EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
+    EXPECT_EQ(MainThreadWaits(), waits);
     EXPECT_EQ(Evaluate(*thread, "$r14", "H"), "$1022");
     EXPECT_EQ(Evaluate(*thread, "Counter"), "4711");
 
@@ -888,7 +889,7 @@ TEST_F(GdbKernel, ReadsDynamicArraysOfEveryKindWithTheirBounds) {
 TEST_F(GdbKernel, TheInspectorWalksObjectsRecordsAndLocals) {
     const auto [proc, thread] = StartAndRunToLine("values", 25);
     // Each walk reads aside and answers when it has: this thread never waits for gdb.
-    const uint64_t waits = TGdbLink::MainThreadWaits();
+    const uint64_t waits = MainThreadWaits();
 
     Ref<IVornInspect> shape;
     ASSERT_TRUE(Read(thread->Inspect("Shape", {}, shape), shape));
@@ -934,12 +935,12 @@ TEST_F(GdbKernel, TheInspectorWalksObjectsRecordsAndLocals) {
     Ref<IVornInspect> noFrame;
     EXPECT_FALSE(Read(thread->InspectLocals({}, 9, noFrame), noFrame));
     EXPECT_EQ(noFrame->GetErrorText(), "There is no call frame 9");
-    EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
+    EXPECT_EQ(MainThreadWaits(), waits);
 }
 
 TEST_F(GdbKernel, WalksAskedWhileAnEvaluationGoesOnAsideAreReadAfterItEachAnsweringAsItsOwnCall) {
     const auto [proc, thread] = StartAndRunToLine("values", 25);
-    const uint64_t waits = TGdbLink::MainThreadWaits();
+    const uint64_t waits = MainThreadWaits();
     TEvalResultInfo ignored;
     const TResult evaluation = thread->EvaluateAside("Counter + Step", "", TSideEffects::None, {}, ignored);
     ASSERT_TRUE(IsDeferred(evaluation)) << LastError();
@@ -972,7 +973,7 @@ TEST_F(GdbKernel, WalksAskedWhileAnEvaluationGoesOnAsideAreReadAfterItEachAnswer
     RunToStop([&] { return thread->StepOver(-1); });
     EXPECT_FALSE(Read(lateRead, late));
     EXPECT_TRUE(late->GetError());
-    EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
+    EXPECT_EQ(MainThreadWaits(), waits);
     EXPECT_EQ(Where(*proc, *thread), "values.pas:26");
 }
 
@@ -1055,7 +1056,7 @@ TEST_F(GdbKernel, WithoutAProgramConstantsAreStillEvaluated) {
 }
 
 TEST_F(GdbKernel, WithoutAProgramAnEvaluationAskedLaterStartsWhatEvaluatesAndAnswersFromTheEvents) {
-    const uint64_t waits = TGdbLink::MainThreadWaits();
+    const uint64_t waits = MainThreadWaits();
     std::vector<IVornSession::TSessionValue> answers;
     const auto hear = [&](const IVornSession::TSessionValue& value) { answers.push_back(value); };
     // Asked before what evaluates has started, and again while it starts: both are answered, in order.
@@ -1066,7 +1067,7 @@ TEST_F(GdbKernel, WithoutAProgramAnEvaluationAskedLaterStartsWhatEvaluatesAndAns
     Session->EvaluateLater("NoSuchName", "", hear);
     EXPECT_EQ(answers.size(), 2u);
     ASSERT_TRUE(WaitFor([&] { return answers.size() == 3; }));
-    EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
+    EXPECT_EQ(MainThreadWaits(), waits);
     EXPECT_TRUE(IsOk(answers[0].Result));
     EXPECT_EQ(answers[0].ReturnCode, 0);
     EXPECT_EQ(answers[0].Text, "261");
@@ -1099,7 +1100,7 @@ TEST_F(GdbKernel, AConditionAtAHitIsReadAsideAndItsAnswerDecidesWhetherTheProgra
             return std::nullopt;
         return found()->ConditionResult;
     };
-    const uint64_t waits = TGdbLink::MainThreadWaits();
+    const uint64_t waits = MainThreadWaits();
     std::vector<int32_t> codes;
     for (int hit = 0; hit < 5 && (codes.empty() || codes.back() == 0); ++hit) {
         RunToStop([&] { return proc->Run(); });
@@ -1109,7 +1110,7 @@ TEST_F(GdbKernel, AConditionAtAHitIsReadAsideAndItsAnswerDecidesWhetherTheProgra
         codes.push_back(read->ReturnCode);
     }
     EXPECT_EQ(codes, (std::vector<int32_t>{0, 0, -1}));
-    EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
+    EXPECT_EQ(MainThreadWaits(), waits);
     EXPECT_EQ(Evaluate(*MainThread(*proc), "Counter"), "3");
 
     std::string error;
@@ -1126,13 +1127,13 @@ TEST_F(GdbKernel, ALanguageExceptionTellsItsClassMessageAndRaisingLine) {
     {
         // The stop comes with its details, the registers and the call stack read, and neither it nor asking for
         // them waits for anything.
-        const uint64_t waits = TGdbLink::MainThreadWaits();
+        const uint64_t waits = MainThreadWaits();
         RunToStop([&] { return proc->Run(); });
         TContext context;
         ASSERT_TRUE(IsOk(thread->GetContext(context)));
         EXPECT_NE(context[TRegister::RSP], 0u);
         EXPECT_GT(thread->GetCallCount(), 1u);
-        EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
+        EXPECT_EQ(MainThreadWaits(), waits);
     }
     ASSERT_EQ(Client->Exceptions.size(), 1u);
     EXPECT_EQ(Client->Exceptions[0].ClassName, "EShapeError");
@@ -1146,9 +1147,9 @@ TEST_F(GdbKernel, ALanguageExceptionTellsItsClassMessageAndRaisingLine) {
     uint32_t size = 0;
     TCodePos pos;
     // The raising line came with the stop too.
-    const uint64_t waits = TGdbLink::MainThreadWaits();
+    const uint64_t waits = MainThreadWaits();
     ASSERT_TRUE(IsOk(proc->FindSourceLine(info.Address, lineStart, size, pos)));
-    EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
+    EXPECT_EQ(MainThreadWaits(), waits);
     EXPECT_EQ(pos.LineNo, 8u);
     EXPECT_EQ(Where(*proc, *thread, 2), "raiser.pas:8");
 }
@@ -1262,7 +1263,7 @@ TEST_F(GdbKernel, TheLinesWithCodeOfAFileNotReadYetAreReadAsideAndAskingForThemT
     // The stop read the table of the file where it stands, not that of the file it includes.
     const TCodePos inc{unit->GetFileIndex(Folder + "/poke.inc"), 1, main.SymtabNo};
     ASSERT_NE(inc.FileIndex, 0u);
-    const uint64_t waits = TGdbLink::MainThreadWaits();
+    const uint64_t waits = MainThreadWaits();
     EXPECT_TRUE(proc->PrepareSourceLines(main, [] { ADD_FAILURE() << "a known table is not read again"; }));
     int arrived = 0;
     EXPECT_FALSE(proc->PrepareSourceLines(inc, [&] { ++arrived; }));
@@ -1273,7 +1274,7 @@ TEST_F(GdbKernel, TheLinesWithCodeOfAFileNotReadYetAreReadAsideAndAskingForThemT
     ASSERT_TRUE(IsOk(proc->GetSourceLines(inc, lines)));
     EXPECT_THAT(lines, Not(IsEmpty()));
     EXPECT_TRUE(proc->PrepareSourceLines(inc, [] { ADD_FAILURE() << "a known table is not read again"; }));
-    EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
+    EXPECT_EQ(MainThreadWaits(), waits);
     // A file the program does not have needs no reading.
     EXPECT_TRUE(proc->PrepareSourceLines({9999, 1, main.SymtabNo}, [] {}));
 }
@@ -1312,9 +1313,9 @@ TEST_F(GdbKernel, AnAddressInsideALineReadsAsThatLineAloneOrAsTheStartOfARange) 
     int ready = 0;
     ASSERT_FALSE(proc->PrepareCode(inside42, [&] { ++ready; }));
     ASSERT_TRUE(WaitFor([&] { return ready == 1; }));
-    const uint64_t waits = TGdbLink::MainThreadWaits();
+    const uint64_t waits = MainThreadWaits();
     expectLine(inside42, 42, start42);
-    EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
+    EXPECT_EQ(MainThreadWaits(), waits);
 }
 
 TEST_F(GdbKernel, ASegmentationFaultStopsAtItsLine) {
@@ -1323,13 +1324,13 @@ TEST_F(GdbKernel, ASegmentationFaultStopsAtItsLine) {
     {
         // The stop comes with its details, the registers and the call stack read, and neither it nor asking for
         // them waits for anything.
-        const uint64_t waits = TGdbLink::MainThreadWaits();
+        const uint64_t waits = MainThreadWaits();
         RunToStop([&] { return proc->Run(); });
         TContext context;
         ASSERT_TRUE(IsOk(thread->GetContext(context)));
         EXPECT_NE(context[TRegister::RSP], 0u);
         EXPECT_GT(thread->GetCallCount(), 1u);
-        EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
+        EXPECT_EQ(MainThreadWaits(), waits);
     }
     EXPECT_EQ(thread->GetStopFlags(), stop::Fault);
     EXPECT_EQ(Where(*proc, *thread), "poke.inc:3");
@@ -1585,20 +1586,20 @@ TEST_F(GdbKernel, AttachesPausesAndDetachesAndTheProgramRunsOn) {
             continue;
         // The pause stopped it in the libraries, where the place to show is its innermost frame's: the call stack
         // came with the stop, and nothing waits for gdb to tell it.
-        const uint64_t waits = TGdbLink::MainThreadWaits();
+        const uint64_t waits = MainThreadWaits();
         TProcAddr addr;
         TCodePos pos;
         EXPECT_GT(thread->GetCallCount(), 1u);
         EXPECT_TRUE(IsOk(thread->GetCallPos(1, addr, pos)));
         EXPECT_TRUE(SameAddr(addr, current));
-        EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
+        EXPECT_EQ(MainThreadWaits(), waits);
     }
     EXPECT_EQ(flags & ~stop::Passive, stop::Plain);
 
     // Nobody waits for gdb to let it go.
-    const uint64_t waits = TGdbLink::MainThreadWaits();
+    const uint64_t waits = MainThreadWaits();
     ASSERT_TRUE(IsOk(proc->Detach())) << LastError();
-    EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
+    EXPECT_EQ(MainThreadWaits(), waits);
     EXPECT_TRUE(WaitFor([&] { return Client->Deleted; }));
     EXPECT_TRUE(IsAlive(pid));
     EXPECT_FALSE(IsTraced(pid));
@@ -1884,10 +1885,10 @@ TEST_F(GdbKernel, TheSessionsEndLetsARunningProgramGoWithoutWaitingForItsStop) {
     ASSERT_TRUE(IsOk(proc->Run()));
     ASSERT_TRUE(WaitFor([&] { return Client->Runs > 0; }));
 
-    const uint64_t waits = TGdbLink::MainThreadWaits();
+    const uint64_t waits = MainThreadWaits();
     ASSERT_TRUE(IsOk(proc->Detach())) << LastError();
     Session->EndSession();
-    EXPECT_EQ(TGdbLink::MainThreadWaits(), waits);
+    EXPECT_EQ(MainThreadWaits(), waits);
     // It goes once it has stopped, elsewhere.
     for (int round = 0; round < 100 && IsTraced(pid); ++round)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

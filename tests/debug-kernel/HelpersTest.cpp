@@ -10,15 +10,15 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Process.h"
+#include "debug-interface/Launcher.h"
+#include "debug-interface/ProcAddr.h"
+#include "debug-interface/Results.h"
+#include "debug-interface/Terminal.h"
 #include "debug-kernel/ElfImage.h"
 #include "debug-kernel/GdbKernel.h"
-#include "debug-kernel/Launcher.h"
 #include "debug-kernel/MiOutput.h"
 #include "debug-kernel/PascalNames.h"
 #include "debug-kernel/PascalValues.h"
-#include "debug-kernel/ProcAddr.h"
-#include "debug-kernel/Results.h"
-#include "debug-kernel/Terminal.h"
 
 /// A function of this program that its symbol table names.
 extern "C" [[gnu::noinline]] int ElfImageProbe() {

@@ -4,7 +4,7 @@
 #include "base/Environment.h"
 #include "base/Text.h"
 #include "base/Threads.h"
-#include "debug-kernel/KernelHolder.h"
+#include "debug-interface/KernelHolder.h"
 
 namespace vorn {
 namespace {
@@ -65,7 +65,7 @@ TEST_F(KernelHolder, TheSettingsChooseTheKernelClass) {
     Host->ClassSetting = TGuid::Generate().ToString();
     EXPECT_THROW(
         try { New<TDebugKernel>(Host)->GetVornSession(); } catch (const EVornError& error) {
-            EXPECT_EQ(error.Message(), "Debugger Kernel gdb is missing or could not be loaded");
+            EXPECT_EQ(error.Message(), "Debugger Kernel liborvo-debug-kernel.so is missing or could not be loaded");
             throw;
         },
         EVornError);

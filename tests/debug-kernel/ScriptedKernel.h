@@ -3,7 +3,7 @@
 #include <deque>
 
 #include "base/Format.h"
-#include "debug-kernel/Kernel.h"
+#include "debug-interface/Kernel.h"
 
 namespace vorn {
 

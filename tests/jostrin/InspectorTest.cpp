@@ -1,13 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "debug-kernel/GdbLink.h"
-#include "debug-kernel/Kernel.h"
+#include "debug-interface/Kernel.h"
+#include "debug-interface/KernelHolder.h"
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <thread>
 #include <QWidget>
+#include <thread>
 
 #include "tests/drossel/engine/Engine.h"
 #include "tests/support/Gui.h"
@@ -517,7 +517,7 @@ TEST_F(Inspector, AWindowsInspectorWaitsForNoMembersWalkAndHearsOfEachLevelOnceI
         drossel::DebuggerKernel()->EvApiComplete.Send(info);
     };
     const auto notes = New<TNotes>();
-    const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
+    const uint64_t waits = vorn::MainThreadWaits();
     const auto inspector = TDebuggerExpressionInspector::Wrap(shape, Thread(), {.AnswerLater = true});
     inspector->AddNotifier(notes);
     // The member's value shows at once; it expands once its walk is there, which the window hears of.
@@ -534,7 +534,7 @@ TEST_F(Inspector, AWindowsInspectorWaitsForNoMembersWalkAndHearsOfEachLevelOnceI
     arrive(*corner, 22);
     EXPECT_EQ(notes->Refreshed, 2);
     EXPECT_TRUE(member->GetMemberFlags(TMemberType::DataMembers, 0).Has(Expandable));
-    EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
+    EXPECT_EQ(vorn::MainThreadWaits(), waits);
 }
 
 TEST_F(Inspector, AWindowWaitsForTheKernelWithoutHoldingTheUserAndCancelLeavesItUsable) {

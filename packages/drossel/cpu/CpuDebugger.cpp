@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "base/Errors.h"
-#include "debug-kernel/ProcAddr.h"
+#include "debug-interface/ProcAddr.h"
 #include "drossel/engine/Debugger.h"
 #include "drossel/engine/Process.h"
 #include "drossel/engine/Thread.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "controls/cpu/CpuPaneFrame.h"
-#include "debug-kernel/Kernel.h"
+#include "debug-interface/Kernel.h"
 
 namespace drossel {
 

@@ -6,7 +6,7 @@
 
 #include "controls/cpu/CpuPaneFrame.h"
 #include "controls/cpu/DisassemblerView.h"
-#include "debug-kernel/ProcAddr.h"
+#include "debug-interface/ProcAddr.h"
 
 class QMenu;
 

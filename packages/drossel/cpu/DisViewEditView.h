@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "debug-kernel/ProcAddr.h"
+#include "debug-interface/ProcAddr.h"
 #include "drossel/cpu/DisView.h"
 #include "plugin-api/DebugProcess.h"
 #include "tavrin/editor-core/views/CustomEditView.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "drossel/cpu/BaseMemoryFrame.h"
-#include "debug-kernel/ProcAddr.h"
+#include "debug-interface/ProcAddr.h"
 
 namespace drossel {
 

@@ -1,7 +1,7 @@
 #include "drossel/engine/AsideEvaluation.h"
 
 #include "base/Format.h"
-#include "debug-kernel/KernelHolder.h"
+#include "debug-interface/KernelHolder.h"
 #include "drossel/engine/DebugKernel.h"
 #include "drossel/engine/Thread.h"
 

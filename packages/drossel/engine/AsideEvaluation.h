@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "debug-kernel/Kernel.h"
+#include "debug-interface/Kernel.h"
 
 namespace drossel {
 

@@ -5,7 +5,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
-#include "debug-kernel/KernelHolder.h"
+#include "debug-interface/KernelHolder.h"
 #include "drossel/engine/DebugKernel.h"
 #include "drossel/engine/Process.h"
 #include "drossel/engine/SourceLocations.h"

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "debug-kernel/KernelHolder.h"
+#include "debug-interface/KernelHolder.h"
 
 /// The engine's side of the one kernel session: it holds the kernel holder, which the debuggers share (the host that
 /// answers the kernel for them is the debugger's, in EngineSession.cpp).

@@ -1,6 +1,6 @@
 #include "drossel/engine/DebugMessages.h"
 
-#include "debug-kernel/Kernel.h"
+#include "debug-interface/Kernel.h"
 #include "plugin-api/DebugManager.h"
 #include "drossel/engine/Process.h"
 

@@ -8,7 +8,7 @@
 #include "base/Event.h"
 #include "base/FlagSet.h"
 #include "base/NotifierList.h"
-#include "debug-kernel/Kernel.h"
+#include "debug-interface/Kernel.h"
 #include "drossel/engine/AsideEvaluation.h"
 #include "drossel/engine/CommandLineStart.h"
 #include "drossel/engine/CpuViewStops.h"

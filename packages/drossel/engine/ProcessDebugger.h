@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/NotifierList.h"
-#include "debug-kernel/Kernel.h"
+#include "debug-interface/Kernel.h"
 #include "drossel/engine/DebugKernel.h"
 #include "drossel/engine/EvaluatorLock.h"
 #include "plugin-api/DebugManager.h"

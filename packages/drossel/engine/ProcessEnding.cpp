@@ -6,7 +6,7 @@
 
 #include "base/Errors.h"
 #include "base/Threads.h"
-#include "debug-kernel/KernelHolder.h"
+#include "debug-interface/KernelHolder.h"
 #include "drossel/engine/DebugKernel.h"
 #include "drossel/engine/Process.h"
 #include "ui/Application.h"

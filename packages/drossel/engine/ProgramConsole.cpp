@@ -5,7 +5,7 @@
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Paths.h"
-#include "debug-kernel/Terminal.h"
+#include "debug-interface/Terminal.h"
 
 namespace drossel {
 namespace {

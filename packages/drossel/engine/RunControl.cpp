@@ -11,7 +11,7 @@
 #include "base/Process.h"
 #include "base/Scope.h"
 #include "base/Threads.h"
-#include "debug-kernel/Launcher.h"
+#include "debug-interface/Launcher.h"
 #include "drossel/engine/Breakpoints.h"
 #include "drossel/engine/CpuViewStops.h"
 #include "drossel/engine/MoveOn.h"

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "base/Text.h"
-#include "debug-kernel/Kernel.h"
+#include "debug-interface/Kernel.h"
 
 namespace drossel {
 

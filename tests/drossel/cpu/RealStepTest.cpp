@@ -3,7 +3,7 @@
 
 #include "base/Process.h"
 #include "controls/cpu/RegisterView.h"
-#include "debug-kernel/GdbLink.h"
+#include "debug-interface/KernelHolder.h"
 #include "drossel/cpu/CpuDebugger.h"
 #include "drossel/cpu/DisFrame.h"
 #include "drossel/cpu/RegsFlagsFrame.h"
@@ -58,7 +58,7 @@ TEST_F(TRealCpuTest, SteppingOneInstructionMovesTheMarkAndAChangedRegisterReache
     pane.EditViewShown();
 
     // What the panes show is asked of gdb without waiting, and shows once it is there.
-    const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
+    const uint64_t waits = vorn::MainThreadWaits();
     const TCpuAddress before = pane.CurrentAddress();
     ASSERT_NE(before, 0u);
     EXPECT_EQ(pane.GetDisassemblyViewAddress(), before);
@@ -75,7 +75,7 @@ TEST_F(TRealCpuTest, SteppingOneInstructionMovesTheMarkAndAChangedRegisterReache
     EXPECT_TRUE(WaitUntil([&] { return pane.PrevAddress(next) == before; }));
     registers.InternalUpdate(false);
     EXPECT_TRUE(WaitUntil([&] { return registers.RegisterView().Registers().Value(kiriv::TRegister::Rip) == before; }));
-    EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
+    EXPECT_EQ(vorn::MainThreadWaits(), waits);
 
     Debugger->RunControl().Run(nullptr, TOTARunMode::InstStepInto, {});
     ASSERT_TRUE(WaitUntil([&] { return Stopped() && pane.CurrentAddress() != before; }, TMilliseconds(60'000))) << text;
@@ -86,11 +86,11 @@ TEST_F(TRealCpuTest, SteppingOneInstructionMovesTheMarkAndAChangedRegisterReache
 
     // A change that the user types reaches the program without waiting, and the pane shows it once it has.
     registers.InternalUpdate(false);
-    const uint64_t changing = vorn::TGdbLink::MainThreadWaits();
+    const uint64_t changing = vorn::MainThreadWaits();
     registers.InternalChangeRegValue(kiriv::TRegister::R12, TRegsFlagsViewFrame::TChangeRegType::Value, 0x1234);
     registers.InternalChangeRegValue(kiriv::TRegister::R12, TRegsFlagsViewFrame::TChangeRegType::Inc);
     EXPECT_TRUE(WaitUntil([&] { return registers.RegisterView().Registers().Value(kiriv::TRegister::R12) == 0x1235; }));
-    EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), changing);
+    EXPECT_EQ(vorn::MainThreadWaits(), changing);
     Debugger->CurrentThread()->ResetContext();
     EXPECT_EQ(Debugger->CurrentThread()->GetContext()[vorn::TRegister::R12], 0x1235u);
 }

@@ -215,7 +215,7 @@ TEST_F(RunControl, AMissingKernelIsToldAndTheNextRunWorks) {
         Debugger->RunControl().Run(nullptr, TOTARunMode::Run, {.ExeName = Folder / "app"});
         FAIL() << "no error";
     } catch (const vorn::EVornError& e) {
-        EXPECT_EQ(e.Message(), "Debugger Kernel gdb is missing or could not be loaded");
+        EXPECT_EQ(e.Message(), "Debugger Kernel liborvo-debug-kernel.so is missing or could not be loaded");
     }
     EXPECT_TRUE(Debugger->Processes().empty());
     tavrin::AppIniFile().DeleteKey("Debugging", "Vorn ClassId");

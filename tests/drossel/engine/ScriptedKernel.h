@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-#include "debug-kernel/Kernel.h"
+#include "debug-interface/Kernel.h"
 
 /// A debug kernel that plays what a test tells it: programs with one link unit, threads that stop where they are
 /// told, breakpoints resolved from a line table, conditions and evaluations answered by the test, at once or later.

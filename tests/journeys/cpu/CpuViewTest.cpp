@@ -1,7 +1,7 @@
 #include "controls/cpu/DisassemblerView.h"
 #include "controls/cpu/DumpView.h"
 #include "controls/cpu/RegisterView.h"
-#include "debug-kernel/GdbLink.h"
+#include "debug-interface/KernelHolder.h"
 #include "drossel/cpu/CPUPaneHost.h"
 #include "drossel/cpu/DisView.h"
 #include "drossel/cpu/DisViewEditView.h"
@@ -122,7 +122,7 @@ TEST_F(CpuView, StepsAnInstructionChangesARegisterWritesMemoryAndStopsAtAnAddres
         TStrings typed;
         for (const char byte : wanted)
             typed.push_back(Format("$%.2x", static_cast<uint8_t>(byte)));
-        const uint64_t searching = vorn::TGdbLink::MainThreadWaits();
+        const uint64_t searching = vorn::MainThreadWaits();
         ExpectDialog("Enter Search Bytes", [&](QWidget&) {
             Fill("LineInput", Join(typed, " "));
             Click("OKButton");
@@ -131,14 +131,14 @@ TEST_F(CpuView, StepsAnInstructionChangesARegisterWritesMemoryAndStopsAtAnAddres
         WaitForDialogs();
         WaitFor([&] { return cpu.DisViewFrame().GetDisassemblyViewAddress() != after; });
         const uint64_t found = cpu.DisViewFrame().GetDisassemblyViewAddress();
-        EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), searching);
+        EXPECT_EQ(vorn::MainThreadWaits(), searching);
         EXPECT_GT(found, after);
         EXPECT_LE(found, done);
         EXPECT_EQ(CurrentDebugger().CurrentProcess()->ReadProcessMemory(found, 6), wanted);
 
         // A register takes a typed value, which the pane shows once gdb has it; meanwhile the window waits for no
         // answer of gdb, and neither when it goes to an address, nor when a byte is typed into the dump.
-        const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
+        const uint64_t waits = vorn::MainThreadWaits();
         auto& registers = cpu.RegsFlagsViewFrame().RegisterView();
         registers.SetSelectedRegister(kiriv::TRegister::Rbx);
         ExpectDialog("Enter New Value", [](QWidget&) {
@@ -166,7 +166,7 @@ TEST_F(CpuView, StepsAnInstructionChangesARegisterWritesMemoryAndStopsAtAnAddres
         cpu.DumpViewFrame().DumpChangeProcedure({});
         WaitForDialogs();
         WaitFor([&] { return dump.GetSelectedData().find(" 07 00 00 00 ") != std::string::npos; });
-        EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
+        EXPECT_EQ(vorn::MainThreadWaits(), waits);
         EXPECT_EQ(Context()[vorn::TRegister::RBX], 4660u);
         TOTAEvaluation value;
         WaitFor([&] {
@@ -178,7 +178,7 @@ TEST_F(CpuView, StepsAnInstructionChangesARegisterWritesMemoryAndStopsAtAnAddres
         // The program stops at an address breakpoint. The dialog checks the address aside, and closes once the
         // evaluator has answered.
         const uint64_t target = done;
-        const uint64_t adding = vorn::TGdbLink::MainThreadWaits();
+        const uint64_t adding = vorn::MainThreadWaits();
         ExpectDialog("Add Address Breakpoint", [&, target](QWidget& dialog) {
             Fill("AddressEdit", Format("$%x", target));
             Click("OKButton");
@@ -188,7 +188,7 @@ TEST_F(CpuView, StepsAnInstructionChangesARegisterWritesMemoryAndStopsAtAnAddres
         WaitForDialogs();
         EXPECT_TRUE(tavrin::DebugMgr->FindBreakpoint(program, LineOf(program, "Writeln('done')")))
             << "the address starts a line, whose source breakpoint stands for it";
-        EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), adding);
+        EXPECT_EQ(vorn::MainThreadWaits(), adding);
         Await("debugger.Run", [] { CurrentDebugger().Run(); });
         ASSERT_EQ(CurrentDebugger().GetProcessState(), TOTAProcessState::Stopped);
         EXPECT_EQ(Context()[vorn::TRegister::RIP], target);

@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -6,7 +7,7 @@
 #include "base/Text.h"
 #include "controls/TabSet.h"
 #include "controls/VirtualTree.h"
-#include "debug-kernel/GdbLink.h"
+#include "debug-interface/KernelHolder.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/debugger/views/CallStac.h"
 #include "tavrin/debugger/views/WatchWin.h"
@@ -19,6 +20,14 @@
 #include "ui/QtText.h"
 
 namespace {
+
+/// Whether the library of the kernel over gdb is mapped.
+bool KernelMapped() {
+    void* kernel = dlopen("liborvo-debug-kernel.so", RTLD_LAZY | RTLD_NOLOAD);
+    if (kernel)
+        dlclose(kernel);
+    return kernel != nullptr;
+}
 
 /// A user who keeps watches and breakpoints with the project they belong to.
 class DebugWindows : public PascalProjects {
@@ -177,7 +186,12 @@ TEST_F(DebugWindows, TheBreakpointListTakesItsKeysFromTheKeyMappingBeforeAnyMenu
 
 TEST_F(DebugWindows, StoppedInANestedCallTheCallStackShowsTheFramesAndADoubleClickOpensTheCaller) {
     const std::string program = Write("nested/Nested.spr", NestedProgram("Nested"));
-    StopAt(program, "Writeln('inner')", [&] {
+    Run({"-NS", program}, [&] {
+        // The kernel's library, and what it reads programs with, load as the program is first debugged, not at start.
+        EXPECT_FALSE(KernelMapped());
+        DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('inner')"));
+        RunToBreakpoint();
+        EXPECT_TRUE(KernelMapped());
         auto& tree = ShowCallStack();
         // Each call as the source names it, with its program and the line it stands at; the main program's block last.
         EXPECT_EQ(CallStackRow(0), "Nested.Inner, line 5");
@@ -388,14 +402,14 @@ TEST_F(DebugWindows, AnArgumentChangedWithEvaluateModifyShowsInTheCallStackWitho
         WaitFor([] { return EvaluateResult() == "7"; });
         // The write and the stack read again after it are asked of gdb without waiting; the row shows the new value
         // once they have come.
-        const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
+        const uint64_t waits = vorn::MainThreadWaits();
         Modify("42");
         WaitFor([] { return EvaluateResult() == "42"; });
         WaitFor([] {
             return CallStackRow(0) == "Args.Inner(42), line 5" && !Get<TCallStackWindow>("CallStackWindow").Waiting();
         });
         EXPECT_EQ(CallStackRow(1), "Args.Outer, line 10");
-        EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
+        EXPECT_EQ(vorn::MainThreadWaits(), waits);
         RunToEndShowing("42");
     });
 }
@@ -595,13 +609,13 @@ TEST_F(DebugWindows, AWatchThatBreaksWhenItChangesAndADataBreakpointStopTheProgr
         });
         EXPECT_FALSE(breakItem.isChecked());
         // The watch's address, size and where the stack lies are read aside: the window waits for no answer.
-        const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
+        const uint64_t waits = vorn::MainThreadWaits();
         ASSERT_TRUE(breakItem.Execute());
         WaitFor([&] {
             window.LocalMenu()->Update();
             return breakItem.isChecked();
         });
-        EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
+        EXPECT_EQ(vorn::MainThreadWaits(), waits);
         DebugMgr->ToggleBreakpoint(program, start);
 
         // The first write that changes it stops the program, before it prints. A run from a stop is told by what

@@ -1,6 +1,6 @@
 #include <QComboBox>
 
-#include "debug-kernel/GdbLink.h"
+#include "debug-interface/KernelHolder.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/debugger/views/EvalMod.h"
 #include "tavrin/debugger/views/WatchItems.h"
@@ -53,7 +53,7 @@ TEST_F(EditorDebugActions, EvaluateAndWatchesTakeWhatStandsAtTheCaret) {
     WithSettings([](auto& settings) { settings.WriteString("Known IDE Packages", TestPackage("Stepper"), "Stepper"); });
     Run({"-NS", WriteProgram("App/App.spr", "Total := Count;")}, [&] {
         Settle();
-        const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
+        const uint64_t waits = vorn::MainThreadWaits();
         TypeBefore("Total", "");
         Menu("RunEvalModItem");
         auto* evaluator = dynamic_cast<TEvalDialog*>(DebugMgr->Evaluators.Find(nullptr));
@@ -83,7 +83,7 @@ TEST_F(EditorDebugActions, EvaluateAndWatchesTakeWhatStandsAtTheCaret) {
         WaitFor([&] { return evaluator->Ready(); });
         EXPECT_TRUE(evaluator->ResultText().starts_with("No symbol")) << evaluator->ResultText();
         // Neither the start of what evaluates nor its answers held the window.
-        EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
+        EXPECT_EQ(vorn::MainThreadWaits(), waits);
 
         TypeBefore("Total", "");
         TAction& watch = *EditorActionLists().DebugActionList->Find("ecAddWatchAtCursor");

@@ -16,7 +16,7 @@
 #include "base/Format.h"
 #include "base/Process.h"
 #include "base/Scope.h"
-#include "debug-kernel/GdbLink.h"
+#include "debug-interface/KernelHolder.h"
 #include "debug-kernel/HardwareProbe.h"
 #include "drossel/cpu/DisViewEditView.h"
 #include "drossel/engine/Breakpoints.h"
@@ -303,9 +303,9 @@ TEST_F(Debugging, APassCountAndAConditionStopAtTheRightPassAndABadConditionSaysS
         // Passes are counted only where the condition holds: I = 5 is the first, I = 6 the second.
         EXPECT_EQ(debugger.Evaluate({.Expression = "I"}).Text, "6");
         // The condition is read at each hit without holding the IDE.
-        const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
+        const uint64_t waits = vorn::MainThreadWaits();
         Await(debugger, "debugger.Run", [&] { debugger.Run(); });
-        EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
+        EXPECT_EQ(vorn::MainThreadWaits(), waits);
         EXPECT_EQ(debugger.Evaluate({.Expression = "I"}).Text, "8");
         // A plug-in that asks the debugger's breakpoint for its condition hears it on return.
         const int index = debugger.Breakpoints().Find(program, line);
@@ -597,10 +597,10 @@ TEST_F(Debugging, RunToCursorTraceIntoAndStepOverAsTheFirstCommandStopWhereTheyS
         for (const auto& [key, line] : commands) {
             TypeBefore("Writeln('third')", "");
             // The start and its first stop, also where it steps to the first line, wait for no answer of gdb.
-            const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
+            const uint64_t waits = vorn::MainThreadWaits();
             Press(key);
             WaitFor(paused);
-            EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits) << key;
+            EXPECT_EQ(vorn::MainThreadWaits(), waits) << key;
             EXPECT_EQ(CurrentLine(), LineOf(program, line)) << key;
             Call("debugger.Reset", [&] { debugger.Reset(); });
             WaitFor([&] { return debugger.Processes().empty(); });
@@ -622,12 +622,12 @@ TEST_F(Debugging, SetNextStatementSkipsTheLinesBetweenWithoutHoldingTheWindow) {
 
         TypeBefore("Writeln('three')", "");
         TAction& next = *tavrin::EditorActionLists().DebugActionList->Find("ecSetNextStatement");
-        const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
+        const uint64_t waits = vorn::MainThreadWaits();
         next.Update();
         ASSERT_TRUE(next.isEnabled());
         ASSERT_TRUE(next.Execute());
         WaitFor([&] { return CurrentLine() == LineOf(program, "Writeln('three')"); });
-        EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
+        EXPECT_EQ(vorn::MainThreadWaits(), waits);
 
         auto& output = Get<QPlainTextEdit>("ConsoleOutput");
         Call("debugger.Run", [&] { debugger.Run(); });
@@ -732,14 +732,14 @@ end.
             Click("BreakButton");
         });
         // Neither the stop, its notice, the CPU view nor the Inspect window holds the IDE for gdb.
-        const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
+        const uint64_t waits = vorn::MainThreadWaits();
         Call("debugger.Run", [&] { debugger.Run(); });
         WaitFor([&] { return debugger.GetProcessState() == TOTAProcessState::Exception; });
         WaitForDialogs();
         WaitFor([] { return !jostrin::InspectorWindows().empty(); });
         const jostrin::TDebugInspector& window = *jostrin::InspectorWindows().front();
         WaitFor([&] { return !window.Rows().empty(); });
-        EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
+        EXPECT_EQ(vorn::MainThreadWaits(), waits);
         TStrings rows;
         for (const auto& row : window.Rows())
             rows.push_back(row.Name + " = " + row.Value);
@@ -817,19 +817,19 @@ TEST_F(Debugging, ProgramResetEndsAStoppedAndARunningProgramWithoutHoldingTheWin
         const int first = LineOf(program, "Writeln('one')");
         tavrin::DebugMgr->ToggleBreakpoint(program, first);
         drossel::TDebugger& debugger = CurrentDebugger();
-        const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
+        const uint64_t waits = vorn::MainThreadWaits();
         Press("F9");
         WaitFor([&] { return debugger.GetProcessState() == TOTAProcessState::Stopped; });
         Press("Ctrl+F2");
         WaitFor([&] { return debugger.Processes().empty() && Children().empty(); });
-        EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
+        EXPECT_EQ(vorn::MainThreadWaits(), waits);
         // The same while the program runs.
         tavrin::DebugMgr->ToggleBreakpoint(program, first);
         Press("F9");
         WaitFor([&] { return debugger.GetProcessState() == TOTAProcessState::Running; });
         Press("Ctrl+F2");
         WaitFor([&] { return debugger.Processes().empty() && Children().empty(); });
-        EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
+        EXPECT_EQ(vorn::MainThreadWaits(), waits);
     });
 }
 
@@ -865,7 +865,7 @@ TEST_F(Debugging, CloseAllAndOpenProjectWhileStoppedEndTheProgramWithoutHoldingT
             drossel::TDebugger& debugger = CurrentDebugger();
             Press("F9");
             WaitFor([&] { return debugger.GetProcessState() == TOTAProcessState::Stopped; });
-            const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
+            const uint64_t waits = vorn::MainThreadWaits();
             change();
             WaitForDialogs();
             // The projects change once the program has ended, and nobody waited for that.
@@ -874,7 +874,7 @@ TEST_F(Debugging, CloseAllAndOpenProjectWhileStoppedEndTheProgramWithoutHoldingT
             if (opens)
                 WaitFor([&] { return FindDocModule(Path(opens)) != nullptr; });
             WaitFor([] { return Children().empty(); });
-            EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
+            EXPECT_EQ(vorn::MainThreadWaits(), waits);
         });
     }
 }
@@ -898,7 +898,7 @@ TEST_F(Debugging, CompileSaveProjectAsAndNewWhileStoppedEndTheProgramFirstWithou
         const auto heard = Service<IBuilderEvents>()->EvProjectGroupCompileFinished.Add(
             [&](TCompileResult, const TBuildControl&) { ++builds; });
         TFinally unsubscribe([&] { Service<IBuilderEvents>()->EvProjectGroupCompileFinished.Remove(heard); });
-        const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
+        const uint64_t waits = vorn::MainThreadWaits();
 
         Menu("ProjectCompileItem");
         WaitForDialogs();
@@ -911,7 +911,7 @@ TEST_F(Debugging, CompileSaveProjectAsAndNewWhileStoppedEndTheProgramFirstWithou
         EXPECT_TRUE(Compile()) << BuildMessages();
         EXPECT_EQ(builds, 1);
         EXPECT_TRUE(debugger.Processes().empty());
-        EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
+        EXPECT_EQ(vorn::MainThreadWaits(), waits);
 
         // Saving the project under another name while it is stopped ends it first, and asks for the name then.
         // The name is asked for as soon as the program has gone, which may be before the question's answer returns.
@@ -921,7 +921,7 @@ TEST_F(Debugging, CompileSaveProjectAsAndNewWhileStoppedEndTheProgramFirstWithou
         WaitForDialogs();
         WaitFor([&] { return Project().GetFileName() == Path("rebuilt/Renamed.sproj"); });
         EXPECT_TRUE(debugger.Processes().empty());
-        EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
+        EXPECT_EQ(vorn::MainThreadWaits(), waits);
 
         // A new application likewise, made once the program has gone.
         stopAndAnswer("YesButton");
@@ -930,7 +930,7 @@ TEST_F(Debugging, CompileSaveProjectAsAndNewWhileStoppedEndTheProgramFirstWithou
         WaitFor([] { return ExtractFileName(Project().GetFileName()).starts_with("Project1."); });
         EXPECT_TRUE(debugger.Processes().empty());
         EXPECT_EQ(MainProjectGroup().GetItemCount(), 1);
-        EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
+        EXPECT_EQ(vorn::MainThreadWaits(), waits);
         ExpectDialog("Confirm", [](QWidget&) { Click("NoButton"); });  // the new project is not kept
     });
 }
@@ -1182,7 +1182,7 @@ TEST_F(Debugging, AnAttachedProgramPausesAndRunsOnOnceLetGo) {
                    2;
         });
         drossel::TDebugger& debugger = CurrentDebugger();
-        const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
+        const uint64_t waits = vorn::MainThreadWaits();
         Await(debugger, "RunControl.AttachToProcess", [&] {
             debugger.RunControl().AttachToProcess({running.Id(), Project().GetTargetName()}, {}, true, false);
         });
@@ -1193,10 +1193,10 @@ TEST_F(Debugging, AnAttachedProgramPausesAndRunsOnOnceLetGo) {
             const auto lines = tavrin::EditorDebugger->GetSourceLines(program);
             return lines && !lines->empty();
         });
-        EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
+        EXPECT_EQ(vorn::MainThreadWaits(), waits);
         Menu("RunDetachItem");
         WaitFor([&] { return debugger.Processes().empty(); });
-        EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
+        EXPECT_EQ(vorn::MainThreadWaits(), waits);
         // Let go: nothing traces it any more, and it is neither stopped nor ended.
         const auto status = [&](std::string_view field) {
             std::ifstream file(Format("/proc/%d/status", running.Id()));

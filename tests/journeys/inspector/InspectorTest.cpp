@@ -7,7 +7,7 @@
 
 #include "controls/InspListBox.h"
 #include "controls/VirtualTree.h"
-#include "debug-kernel/GdbLink.h"
+#include "debug-interface/KernelHolder.h"
 #include "drossel/engine/Debugger.h"
 #include "drossel/engine/Process.h"
 #include "jostrin/DbgInsp.h"
@@ -238,11 +238,11 @@ TEST_F(Inspecting, AnObjectIsInspectedAFieldDescendedIntoAndChangedAndTheWindowC
             Click("OKButton");
         });
         // The change is evaluated and written aside: the window waits for no answer of gdb.
-        const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
+        const uint64_t waits = vorn::MainThreadWaits();
         window.ChangeSelected();
         WaitForDialogs();
         WaitFor([&] { return RowTexts(window).front() == "X = 5"; });
-        EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
+        EXPECT_EQ(vorn::MainThreadWaits(), waits);
         // The window may still be reading aside; until then the evaluator answers that it is busy.
         TOTAEvaluation evaluation;
         WaitFor([&] {
@@ -310,7 +310,7 @@ TEST_F(Inspecting, ARangeOfAnArrayListsJustTheChosenElementsByTheirIndex) {
         EXPECT_EQ(RowTexts(window).front(), "[1] = 1");
 
         // The dialog has the debugger read what was typed aside, and closes once it has answered.
-        const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
+        const uint64_t waits = vorn::MainThreadWaits();
         ExpectDialog("Range", [&](QWidget& dialog) {
             Fill("StartVal", "Squares[4] - 6");
             Fill("EndVal", "3");
@@ -320,7 +320,7 @@ TEST_F(Inspecting, ARangeOfAnArrayListsJustTheChosenElementsByTheirIndex) {
         ASSERT_TRUE(Get<TAction>("RangeItem").Execute());
         WaitForDialogs();
         WaitFor([&] { return RowTexts(window).size() == 3; });
-        EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
+        EXPECT_EQ(vorn::MainThreadWaits(), waits);
         EXPECT_THAT(RowTexts(window), ElementsAre("[10] = 100", "[11] = 121", "[12] = 144"));
         Screenshot("inspector-range");
         EndProgram();
@@ -391,7 +391,7 @@ TEST_F(Inspecting, AWatchedObjectsRecordFieldExpandsOnceItsOwnMembersHaveComeWit
     Run({"-NS", program}, [&] {
         BuildAndStopAt(program, PrintLine);
         // The watch's members, and theirs, are read aside as the window shows them.
-        const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
+        const uint64_t waits = vorn::MainThreadWaits();
         tavrin::DebugMgr->AddWatchExpression.Send("Shape");
         auto& tree = Get<TVirtualTree>("WatchTree");
         WaitFor([&] { return tree.RootNodeCount() == 1 && tree.Child(nullptr, 0)->HasChildren(); });
@@ -406,7 +406,7 @@ TEST_F(Inspecting, AWatchedObjectsRecordFieldExpandsOnceItsOwnMembersHaveComeWit
         WaitFor([&] { return origin() && origin()->HasChildren(); });
         tree.SetExpanded(origin(), true);
         EXPECT_THAT(Children(tree, origin()), ElementsAre("X = 1", "Y = 0"));
-        EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
+        EXPECT_EQ(vorn::MainThreadWaits(), waits);
         EndProgram();
     });
 }
@@ -442,7 +442,7 @@ TEST_F(Inspecting, HoveringOverAnObjectOpensItsRecordFieldOnceTheFieldsOwnMember
     const std::string program = Write("shapes/Shapes.spr", ShapesProgram);
     Run({"-NS", program}, [&] {
         BuildAndStopAt(program, PrintLine);
-        const uint64_t waits = vorn::TGdbLink::MainThreadWaits();
+        const uint64_t waits = vorn::MainThreadWaits();
         auto& editor = *FindComponent<tavrin::TEditControl>(&tavrin::GetTopEditWindow(), "Editor");
         // The mouse rests on Shape where its origin is set.
         const int line = PrintLine - 5;
@@ -469,7 +469,7 @@ TEST_F(Inspecting, HoveringOverAnObjectOpensItsRecordFieldOnceTheFieldsOwnMember
         restOnButton(members, origin());
         WaitFor([] { return ValueWindows().size() == 3; });
         EXPECT_THAT(Rows(*ValueWindows().back()), ElementsAre("X = 1", "Y = 0"));
-        EXPECT_EQ(vorn::TGdbLink::MainThreadWaits(), waits);
+        EXPECT_EQ(vorn::MainThreadWaits(), waits);
         tavrin::DebugMgr->Reset();
         WaitFor([] { return CurrentDebugger().Processes().empty() && ValueWindows().empty(); });
     });

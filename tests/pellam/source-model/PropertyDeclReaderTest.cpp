@@ -93,11 +93,11 @@ TEST(PropertyDeclReader, ReadsTheClassesOfAProgram) {
 // Installed, it is the debugger's reader until it is taken away again.
 TEST(PropertyDeclReader, IsTheDebuggersReaderWhileInstalled) {
     InitPropertyDeclReader();
-    ASSERT_TRUE(vorn::HasPropertyDeclReader());
-    EXPECT_EQ(vorn::FindPropertyDecl(Unit, "TShape", "Plain")->Reader, "FText");
+    ASSERT_TRUE(ormic::HasPropertyDeclReader());
+    EXPECT_EQ(ormic::FindPropertyDecl(Unit, "TShape", "Plain")->Reader, "FText");
     DonePropertyDeclReader();
-    EXPECT_FALSE(vorn::HasPropertyDeclReader());
-    EXPECT_THROW(vorn::FindPropertyDecl(Unit, "TShape", "Plain"), Exception);
+    EXPECT_FALSE(ormic::HasPropertyDeclReader());
+    EXPECT_THROW(ormic::FindPropertyDecl(Unit, "TShape", "Plain"), Exception);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ std::shared_ptr<const TUnitSymbol> Parsed(std::string_view source) {
 
 }  // namespace
 
-std::optional<vorn::TPropertyDecl> ReadPropertyDecl(std::string_view source, std::string_view className,
+std::optional<ormic::TPropertyDecl> ReadPropertyDecl(std::string_view source, std::string_view className,
                                                     std::string_view property) {
     const auto unit = Parsed(source);
     const TClassSymbol* found = unit->FindClass(className);
@@ -61,16 +61,16 @@ std::optional<vorn::TPropertyDecl> ReadPropertyDecl(std::string_view source, std
     const auto written = [&](TWrittenSpan span) {
         return span.Empty() ? std::string() : std::string(TrimView(source.substr(span.Start, span.End - span.Start)));
     };
-    return vorn::TPropertyDecl{
+    return ormic::TPropertyDecl{
         .Reader = declared->ReadIdent, .Index = written(declared->IndexWritten), .HasParameters = !declared->Params.empty()};
 }
 
 void InitPropertyDeclReader() {
-    vorn::SetPropertyDeclReader(ReadPropertyDecl);
+    ormic::SetPropertyDeclReader(ReadPropertyDecl);
 }
 
 void DonePropertyDeclReader() {
-    vorn::SetPropertyDeclReader(nullptr);
+    ormic::SetPropertyDeclReader(nullptr);
 }
 
 }  // namespace pellam

@@ -3,13 +3,13 @@
 #include <optional>
 #include <string_view>
 
-#include "debug-kernel/PascalProperties.h"
+#include "compiler/PascalProperties.h"
 
 namespace pellam {
 
 /// How the class that the source declares declares the property, for the debugger, through the parser of the source
 /// model: the declaration that code insight reads. Any thread.
-std::optional<vorn::TPropertyDecl> ReadPropertyDecl(std::string_view source, std::string_view className,
+std::optional<ormic::TPropertyDecl> ReadPropertyDecl(std::string_view source, std::string_view className,
                                                     std::string_view property);
 
 /// Makes it the debugger's reader.

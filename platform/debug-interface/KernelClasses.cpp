@@ -2,8 +2,8 @@
 #include <mutex>
 
 #include "base/Format.h"
-#include "debug-kernel/GdbKernel.h"
-#include "debug-kernel/Kernel.h"
+#include "debug-interface/Kernel.h"
+#include "debug-interface/KernelLibrary.h"
 
 namespace vorn {
 namespace {
@@ -49,9 +49,10 @@ Ref<IVornSession> CreateKernelSession(const TGuid& classId) {
         if (auto found = Classes().find(classId); found != Classes().end())
             factory = found->second;
     }
-    // The kernel over gdb answers for the default class unless something else was registered for it.
+    // The kernel over gdb answers for the default class unless something else was registered for it; its library is
+    // loaded here, the first time.
     if (!factory && classId == *TGuid::Parse(DefaultClassId))
-        factory = [] { return Ref<IVornSession>(New<gdb::TSession>()); };
+        return KernelLibrary().NewSession();
     if (!factory)
         throw EVornError(Format("No debug kernel is registered for class %s", classId.ToString()));
     return factory();

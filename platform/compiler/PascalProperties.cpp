@@ -1,10 +1,10 @@
-#include "debug-kernel/PascalProperties.h"
+#include "compiler/PascalProperties.h"
 
 #include "base/Errors.h"
 #include "base/Json.h"
 #include "base/Text.h"
 
-namespace vorn {
+namespace ormic {
 namespace {
 
 // Set while the Pascal personality is loaded, which is before and after any debug session.
@@ -76,4 +76,4 @@ std::optional<TPropertyDecl> FindPropertyInInterface(const TJsonValue& dump, std
     return std::nullopt;
 }
 
-}  // namespace vorn
+}  // namespace ormic

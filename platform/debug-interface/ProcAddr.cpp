@@ -1,9 +1,9 @@
-#include "debug-kernel/ProcAddr.h"
+#include "debug-interface/ProcAddr.h"
 
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Text.h"
-#include "debug-kernel/Results.h"
+#include "debug-interface/Results.h"
 
 namespace vorn {
 namespace {

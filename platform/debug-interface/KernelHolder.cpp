@@ -1,5 +1,6 @@
-#include "debug-kernel/KernelHolder.h"
+#include "debug-interface/KernelHolder.h"
 
+#include <atomic>
 #include <mutex>
 #include <sstream>
 
@@ -7,12 +8,10 @@
 #include "base/Format.h"
 #include "base/Text.h"
 #include "base/Threads.h"
-#include "debug-kernel/GdbLink.h"
+#include "debug-interface/KernelLibrary.h"
 
 namespace vorn {
 namespace {
-
-constexpr std::string_view KernelName = "gdb";
 
 std::mutex PreloadLock;
 Ref<IVornSession>& Preloaded() {
@@ -34,11 +33,21 @@ std::string Unquoted(std::string_view text) {
     return trimmed;
 }
 
+std::atomic<uint64_t> MainThreadWaitCount = 0;
+
 uint64_t CurrentThreadNumber() {
     return std::hash<std::thread::id>{}(std::this_thread::get_id());
 }
 
 }  // namespace
+
+uint64_t MainThreadWaits() {
+    return MainThreadWaitCount;
+}
+
+void CountMainThreadWait() {
+    ++MainThreadWaitCount;
+}
 
 TDebugKernel::TDebugKernel(Ref<IKernelHost> host) : FHost(std::move(host)) {
     SetSessionAborted(false);
@@ -86,7 +95,7 @@ Ref<IVornSession> TDebugKernel::GetVornSession() {
         FVornSession = nullptr;
     }
     if (!FVornSession)
-        throw EVornError(Format("Debugger Kernel %s is missing or could not be loaded", KernelName));
+        throw EVornError(Format("Debugger Kernel %s is missing or could not be loaded", KernelLibraryFile));
     CheckRetVal(FVornSession->RegisterClient(this, 1));
     if (FDefaultEvaluatorType == UnknownEvaluator)
         if (const auto type = FHost->PersonalityEvaluatorType())
@@ -107,7 +116,7 @@ void TDebugKernel::ProcessEvents() {
 
 bool TDebugKernel::ServeUntil(const std::function<bool()>& done, TMilliseconds timeout) {
     if (IsMainThread())
-        TGdbLink::CountMainThreadWait();
+        CountMainThreadWait();
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         // A notice that comes while the queue is delivered is kept for the next round.

@@ -1,4 +1,4 @@
-#include "debug-kernel/Results.h"
+#include "debug-interface/Results.h"
 
 #include <atomic>
 #include <mutex>

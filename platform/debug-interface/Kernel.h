@@ -11,8 +11,8 @@
 
 #include "base/Interfaces.h"
 #include "base/Text.h"
-#include "debug-kernel/ProcAddr.h"
-#include "debug-kernel/Results.h"
+#include "debug-interface/ProcAddr.h"
+#include "debug-interface/Results.h"
 
 /// What the engine calls on the debug kernel, and what the kernel calls back.
 ///
@@ -756,7 +756,7 @@ inline constexpr std::string_view DefaultClassId = "{EEFB3713-D575-4796-A4B9-A46
 using TSessionFactory = std::function<Ref<IVornSession>()>;
 void RegisterKernelClass(const TGuid& classId, TSessionFactory factory);
 void UnregisterKernelClass(const TGuid& classId);
-/// Throws EVornError when no class has the id.
+/// Throws EVornError when no class has the id, EPackageError when the library of the kernel over gdb cannot be loaded.
 Ref<IVornSession> CreateKernelSession(const TGuid& classId);
 /// The class id that a setting names: the default when it is empty or no GUID.
 TGuid KernelClassId(std::string_view setting);

@@ -7,7 +7,7 @@
 
 #include "base/Json.h"
 
-namespace vorn {
+namespace ormic {
 
 /// How a class's source declares one of its properties to be read. The compiler's debug information has no
 /// properties, so a property that a method reads is found here.
@@ -38,4 +38,4 @@ std::optional<TPropertyDecl> FindPropertyDecl(std::string_view source, std::stri
 std::optional<TPropertyDecl> FindPropertyInInterface(const TJsonValue& dump, std::string_view className,
                                                      std::string_view property);
 
-}  // namespace vorn
+}  // namespace ormic

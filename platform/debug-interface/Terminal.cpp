@@ -1,4 +1,4 @@
-#include "debug-kernel/Terminal.h"
+#include "debug-interface/Terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "debug-kernel/Launcher.h"
+#include "debug-interface/Launcher.h"
 
 #include <unistd.h>
 #include <fstream>

@@ -7,7 +7,7 @@
 
 #include "base/Event.h"
 #include "base/Threads.h"
-#include "debug-kernel/Kernel.h"
+#include "debug-interface/Kernel.h"
 
 namespace vorn {
 
@@ -31,6 +31,12 @@ struct IKernelHost : virtual IInterface {
     /// Prepares the connection of a remote profile; false when there is no such profile.
     virtual bool PrepareRemoteProfile(const std::string&) { return false; }
 };
+
+/// How many commands and stops the main thread has waited for, over every gdb, and how often it served the kernel
+/// until a notice came (ServeUntil): for checking that a path waits for none. One count for the process, kept in this
+/// library, which the kernel's library counts in too.
+uint64_t MainThreadWaits();
+void CountMainThreadWait();
 
 /// The one kernel session of the IDE, made on first use from the class that the settings name, and the callbacks
 /// of that session. After a fatal kernel error (SessionAborted) it answers nothing more until it is made again.
