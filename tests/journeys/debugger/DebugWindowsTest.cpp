@@ -21,12 +21,15 @@
 
 namespace {
 
-/// Whether the library of the kernel over gdb is mapped.
-bool KernelMapped() {
-    void* kernel = dlopen("liborvo-debug-kernel.so", RTLD_LAZY | RTLD_NOLOAD);
-    if (kernel)
-        dlclose(kernel);
-    return kernel != nullptr;
+/// What reads and runs programs under the debugger: the kernel's library, libdw and the instruction decoder.
+constexpr const char* DebuggingLibraries[] = {"liborvo-debug-kernel.so", "libdw.so.1", "libZydis.so.4.0"};
+
+/// Whether the library is mapped.
+bool Mapped(const char* library) {
+    void* handle = dlopen(library, RTLD_LAZY | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    return handle != nullptr;
 }
 
 /// A user who keeps watches and breakpoints with the project they belong to.
@@ -187,11 +190,13 @@ TEST_F(DebugWindows, TheBreakpointListTakesItsKeysFromTheKeyMappingBeforeAnyMenu
 TEST_F(DebugWindows, StoppedInANestedCallTheCallStackShowsTheFramesAndADoubleClickOpensTheCaller) {
     const std::string program = Write("nested/Nested.spr", NestedProgram("Nested"));
     Run({"-NS", program}, [&] {
-        // The kernel's library, and what it reads programs with, load as the program is first debugged, not at start.
-        EXPECT_FALSE(KernelMapped());
+        // They load as the program is first built and debugged, not at start.
+        for (const char* library : DebuggingLibraries)
+            EXPECT_FALSE(Mapped(library)) << library;
         DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('inner')"));
         RunToBreakpoint();
-        EXPECT_TRUE(KernelMapped());
+        for (const char* library : DebuggingLibraries)
+            EXPECT_TRUE(Mapped(library)) << library;
         auto& tree = ShowCallStack();
         // Each call as the source names it, with its program and the line it stands at; the main program's block last.
         EXPECT_EQ(CallStackRow(0), "Nested.Inner, line 5");
