@@ -8,8 +8,8 @@
 # user does right after a start, counts what it runs with callgrind until it has gone quiet for five seconds, and lists
 # every function of a package or liborvo library that ran. The libraries are linked with these side by side
 # (cmake/Targets.cmake), so that a start reads a few pages of each library's code instead of all of them; a function
-# missing from the list, or a name that is gone, costs a page, never a failure. Run it again when start-up has changed
-# much. Needs xvfb, openbox and xdotool.
+# missing from the list, or a name that is gone, costs the block of pages around it, never a failure. Run it again when
+# start-up has changed much. Needs valgrind, xvfb, openbox and xdotool, which ./dev installs.
 set -euo pipefail
 root=$(dirname "$(realpath "$0")")/..
 build=${1:-$root/build/release}
