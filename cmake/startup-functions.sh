@@ -3,13 +3,14 @@
 #
 #   cmake/startup-functions.sh [BUILD]        (build/release when left out)
 #
-# Starts the IDE of that build twice on a generated unit, on a private X server, with a home of its own (the second
-# start is the one recorded, with its settings and caches warm), types a letter, saves, types a few more letters as a
-# user does right after a start, counts what it runs with callgrind until it has gone quiet for five seconds, and lists
-# every function of a package or liborvo library that ran. The libraries are linked with these side by side
-# (cmake/Targets.cmake), so that a start reads a few pages of each library's code instead of all of them; a function
-# missing from the list, or a name that is gone, costs the block of pages around it, never a failure. Run it again when
-# start-up has changed much. Needs valgrind, xvfb, openbox and xdotool, which ./dev installs.
+# Starts the IDE of that build three times on a generated unit, on a private X server, with a home of its own (the
+# second and third starts are the ones recorded, with its settings and caches warm), types a letter, saves, types a few
+# more letters as a user does right after a start, counts what it runs with callgrind until it has gone quiet for five
+# seconds, and lists every function of a package or liborvo library that ran in either recorded start: what a start runs
+# depends a little on when its threads finish, and two starts catch most of it. The libraries are linked with these side
+# by side (cmake/Targets.cmake), so that a start reads a few pages of each library's code instead of all of them; a
+# function missing from the list, or a name that is gone, costs the block of pages around it, never a failure. Run it
+# again when start-up has changed much. Needs valgrind, xvfb, openbox and xdotool, which ./dev installs.
 set -euo pipefail
 root=$(dirname "$(realpath "$0")")/..
 build=${1:-$root/build/release}
@@ -19,7 +20,7 @@ trap 'rm -rf "$home"' EXIT
     printf 'unit Sample;\ninterface\nimplementation\nuses SysUtils;\n'
     for ((i = 0; i < 500; ++i)); do
         printf 'function F%d(A: Integer): string;\nbegin\n  // step %d\n' $i $i
-        printf '  Result := IntToStr(A * %d);\nend;\n\n' $i
+        printf "  Result := 'value ' + IntToStr(A * %d);\nend;\n\n" $i
     done
     printf 'end.\n'
 } >"$home/Sample.pas"
@@ -62,7 +63,7 @@ type_as_a_user() {
 }
 
 cp "$home/Sample.pas" "$home/Sample.original"
-for run in warm recorded; do
+for run in warm recorded again; do
     rm -rf "$home/.local/share/Olvanta/recovery"
     cp "$home/Sample.original" "$home/Sample.pas"
     env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME HOME="$home" \
@@ -70,14 +71,14 @@ for run in warm recorded; do
     ide=$!
     type_as_a_user
     wait_until_quiet $ide
-    [[ $run == recorded ]] && callgrind_control -d $ide >/dev/null 2>&1
+    [[ $run != warm ]] && callgrind_control -d $ide >/dev/null 2>&1
     kill $ide
     wait $ide || true
 done
 
 # "ob=(n) file" names the library of the "fn=(n) name" lines that follow. A number is given its name where it first
 # appears, which may be as a callee (cob=, cfn=); later lines give the number alone.
-cat "$home"/recorded.out* | awk '
+cat "$home"/recorded.out* "$home"/again.out* | awk '
     match($0, /^c?(ob|fn)=\([0-9]+\)/) {
         callee = substr($0, 1, 1) == "c"; kind = substr($0, 1 + callee, 2)
         id = substr($0, 4 + callee, RLENGTH - 3 - callee); rest = substr($0, RLENGTH + 2)
