@@ -1,12 +1,18 @@
 #include "host/Host.h"
 
+#include <QDialog>
+#include <QLabel>
+#include <QPointer>
+#include <cstdio>
 #include <optional>
 #include <set>
 
 #include "base/Files.h"
+#include "base/Format.h"
 #include "base/Packages.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "base/Settings.h"
 #include "base/Streams.h"
 #include "base/Threads.h"
 #include "base/WritesAside.h"
@@ -28,9 +34,11 @@
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/packages/ExpertReg.h"
 #include "tavrin/services/packages/ExptMain.h"
+#include "tavrin/services/packages/PakMgr.h"
 #include "tavrin/workbench/desktop/DesktopStates.h"
 #include "tavrin/workbench/options/EnvironmentFile.h"
 #include "ui/Application.h"
+#include "ui/QtText.h"
 #include "ui/Menus.h"
 
 namespace host {
@@ -201,11 +209,107 @@ void Run() {
     Application().exec();
 }
 
+/// The start of Run as far as the design packages need it, with no window shown, no desktop, no recovery and no
+/// saving of the settings: what the packages register reaches the request's file only.
+void ProfilePackages(const TPackageProfileRequest& request) {
+    TFinally finishWrites(FinishWritesAside);
+    tavrin::InitExpertInterface();
+    TFinally doneExperts(tavrin::DoneExpertInterface);
+    tavrin::InitExpertManager(New<TExpertManager>());
+    TFinally doneExpertManager(tavrin::DoneExpertManager);
+
+    TLibraryModule& core = LoadPackage("Tavrin.qpl");
+    TFinally unloadCore([&] { UnloadPackage(core); });
+    InitDebug();
+    TFinally doneDebug(DoneDebug);
+    InitIDEServices();
+    TFinally doneServices(DoneIDEServices);
+    EnableTemplateLibraries();
+
+    // The main menu is where a package's commands go, which the cache keeps.
+    TMainForm mainForm;
+    QuorvelIDE = &mainForm;
+    TFinally releaseMainForm([] { QuorvelIDE = nullptr; });
+    TFinally announceEnd([] { MainFormDestroyed().Send(); });
+    MainFormCreated().Send();
+    LoadToolBars(mainForm);
+    LoadExpertLibraries(mainForm);
+    TFinally forgetExpertMenu([] { ExpertMenuBuilt = false; });
+
+    const auto profiler = Service<IDesignPackageProfiler>();
+    if (!profiler)
+        throw Exception("No personality loads design packages");
+    TSettingsStore store(request.CacheFile);
+    TRegistryIniFile cache(AppIniFile().BaseKey(), store);
+    // The reports that the user asked of the cache are asked of this one too.
+    for (const char* report : {"Report", "DetailedReport"})
+        if (AppIniFile().ReadBool("Package Cache", report))
+            cache.WriteBool("Package Cache", report, true);
+    // On the disk before each load, so that a package that ends the process costs only its own entry.
+    for (const std::string& file : request.Files) {
+        store.Write(sPackageProfileProgressKey, "Loading", TSettingValue::String(file));
+        store.Flush();
+        try {
+            profiler->ProfilePackage(file, cache);
+        } catch (const std::exception& error) {
+            store.Write(sPackageProfileFailuresKey, file, TSettingValue::String(error.what()));
+        }
+    }
+    store.DeleteKey(sPackageProfileProgressKey);
+    store.Flush();
+}
+
+/// Nobody sees this process: a dialog that would wait for the user is refused as it shows, and what it said goes to
+/// standard error, as does what the start reports.
+class TNoDialogs : public QObject {
+public:
+    TNoDialogs() : FReporter(SetErrorReporter([](const std::exception& error) { Tell("Reported", error.what()); })) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~TNoDialogs() override { SetErrorReporter(std::move(FReporter)); }
+    TNoDialogs(const TNoDialogs&) = delete;
+    TNoDialogs& operator=(const TNoDialogs&) = delete;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* dialog = event->type() == QEvent::Show ? dynamic_cast<QDialog*>(watched) : nullptr;
+        if (!dialog)
+            return false;
+        std::string text;
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                text += (text.empty() ? "" : " ") + FromQt(label->text());
+        Tell("Refused", text);
+        Post(nullptr, [shown = QPointer<QDialog>(dialog)] {
+            if (shown)
+                shown->reject();
+        });
+        return false;
+    }
+
+private:
+    static void Tell(std::string_view what, std::string_view text) {
+        std::fputs(Format("%s: %s\n", what, ReplaceStr(std::string(text), "\r\n", " ")).c_str(), stderr);
+    }
+
+    TErrorReporter FReporter;
+};
+
 }  // namespace
 
 int RunIDE() {
     Application().setQuitOnLastWindowClosed(false);
     return Guarded(Run) ? EXIT_SUCCESS : EXIT_FAILURE;
+}
+
+int ProfileDesignPackages(const TPackageProfileRequest& request) {
+    const TNoDialogs noDialogs;
+    try {
+        ProfilePackages(request);
+        return EXIT_SUCCESS;
+    } catch (const std::exception& error) {
+        std::fputs(Format("Error: %s\n", error.what()).c_str(), stderr);
+        return EXIT_FAILURE;
+    }
 }
 
 }  // namespace host

@@ -1,14 +1,32 @@
+#include <cstdio>
+#include <optional>
+
 #include "base/Environment.h"
 #include "base/Memory.h"
 #include "host/Host.h"
+#include "tavrin/services/packages/PakMgr.h"
 #include "ui/FontConfiguration.h"
 #include "ui/WidgetApplication.h"
 
 int main(int argc, char** argv) {
     GiveBackLargeBlocksWhenFreed();
+    const TStrings arguments(argv + 1, argv + argc);
+    std::optional<tavrin::TPackageProfileRequest> profile;
+    try {
+        profile = tavrin::ParsePackageProfileRequest(arguments);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Error: %s\n", error.what());
+        return EXIT_FAILURE;
+    }
+    if (profile) {
+        // A running IDE asks what design packages register: no window shows, and no display is needed.
+        SetCommandLine(profile->Switches);
+        TWidgetApplication application;
+        return host::ProfileDesignPackages(*profile);
+    }
     // While the display is connected and the packages load, so that the first window measures its text at once.
     const auto fonts = ReadFontConfigurationAhead();
-    SetCommandLine({argv + 1, argv + argc});
+    SetCommandLine(arguments);
     TWidgetApplication application;
     return host::RunIDE();
 }

@@ -6,6 +6,7 @@
 #include "pellam/packages/designpackages/PascalPackages.h"
 #include "pellam/packages/designer/DesignerStartup.h"
 #include "pellam/packages/designpackages/DesignPackages.h"
+#include "pellam/packages/designpackages/ProfileAside.h"
 #include "pellam/packages/dialogs/FormReadQuestions.h"
 #include "pellam/packages/install/BasePackageInstall.h"
 #include "pellam/packages/install/CompInstallWizard.h"
@@ -62,6 +63,7 @@ constexpr TUnit Units[] = {
     {"CompPalMgr", InitCompPalMgr, DoneCompPalMgr},
     {"PascalPackages", InitPascalPackages, DonePascalPackages},
     {"DesignPackages", InitDesignPackages, DoneDesignPackages},
+    {"ProfileAside", InitPackageProfiler, DonePackageProfiler},
     {"CompTemplates", InitCompTemplates, DoneCompTemplates, IDERegisterCompTemplates},
     {"InstallPackages", InitInstallPackages, DoneInstallPackages},
     {"DefaultPackages", InitDefaultPackages, DoneDefaultPackages},

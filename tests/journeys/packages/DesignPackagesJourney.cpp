@@ -3,9 +3,13 @@
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Services.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/packages/ExpertReg.h"
 #include "tavrin/services/packages/PakMgr.h"
 #include "tests/journeys/Journey.h"
+#include <QMenu>
+#include <QMenuBar>
+#include <QMainWindow>
 #include "tests/plugins/Trace.h"
 
 namespace {
@@ -97,8 +101,10 @@ struct WebDesignPackageJourney : Journey {};
 
 TEST_F(WebDesignPackageJourney, IsNotLoadedAtTheNextStartItsWizardsStandInAndTheFirstFormLoadsIt) {
     const auto quenmar = [] { return tavrin::Packages().FindPackage("Quenmar.qpl"); };
+    // A first start learns what it registers in a process of its own, and registers it from the cache.
     Run({"-NS"}, [&] {
-        WaitFor([&] { return quenmar() && quenmar()->IsLoaded(); });
+        WaitFor([&] { return quenmar() && quenmar()->GetInstalled(); });
+        EXPECT_FALSE(quenmar()->IsLoaded());
         WaitForDialogs();
     });
     Run({"-NS"}, [&] {
@@ -128,7 +134,7 @@ TEST_F(TesselDesignPackagesJourney, AreNotLoadedAtTheNextStartTheirComponentsSta
     const char* packages[] = {"Tamsel.qpl", "Caddow.qpl", "Fennick.qpl"};
     Run({"-NS"}, [&] {
         for (const char* name : packages)
-            WaitFor([&] { return Package(name) && Package(name)->IsLoaded(); });
+            WaitFor([&] { return Package(name) && Package(name)->GetInstalled(); });
         WaitForDialogs();
     });
     Run({"-NS"}, [&] {
@@ -147,6 +153,67 @@ TEST_F(TesselDesignPackagesJourney, AreNotLoadedAtTheNextStartTheirComponentsSta
             EXPECT_TRUE(Package(name)->IsLoaded()) << name;
         EXPECT_TRUE(Supports<pellam::IInternalComponentItem>(Item("TActionManager"))->GetComponentClass());
     });
+}
+
+/// The design packages that need the form designer, as a first start meets them: the cache has no entry for them.
+struct FirstStartPackagesJourney : Journey {
+    static constexpr const char* Names[] = {"Caddow.qpl", "Fennick.qpl", "Quenmar.qpl", "Tamsel.qpl"};
+
+    /// Every key below the key, with its values, in order.
+    static std::string Dump(const TSettingsStore& store, const std::string& key) {
+        std::string text = "[" + key + "]\n";
+        for (const std::string& name : store.ValueNames(key))
+            text += name + "=" + store.Find(key, name)->Data + "\n";
+        for (const std::string& subKey : store.SubKeyNames(key))
+            text += Dump(store, JoinKey(key, subKey));
+        return text;
+    }
+    /// What the settings keep of them: their entries of the package cache, and the palette's icons.
+    std::string CacheOfThem() const {
+        std::string text;
+        WithSettings([&](TRegistryIniFile& settings) {
+            for (const char* name : Names)
+                text += Dump(settings.Store(), JoinKey(settings.BaseKey(), JoinKey("Package Cache", name)));
+            text += Dump(settings.Store(), JoinKey(settings.BaseKey(), "Palette\\Cache"));
+        });
+        return text;
+    }
+    void ForgetThem() const {
+        WithSettings([&](TRegistryIniFile& settings) {
+            for (const char* name : Names)
+                settings.Store().DeleteKey(JoinKey(settings.BaseKey(), JoinKey("Package Cache", name)));
+            settings.Store().DeleteKey(JoinKey(settings.BaseKey(), "Palette\\Cache"));
+        });
+    }
+    static bool AllInstalled(bool loaded) {
+        return std::ranges::all_of(Names, [&](const char* name) {
+            const auto package = tavrin::Packages().FindPackage(name);
+            return package && package->GetInstalled() && package->IsLoaded() == loaded;
+        });
+    }
+};
+
+TEST_F(FirstStartPackagesJourney, LearntInAProcessOfTheirOwnTheyAreCachedAsLoadingThemHereCachesThem) {
+    Run({"-NS"}, [&] {
+        WaitFor([] { return tavrin::Packages().FindPackage("Nimbrel.qpl") != nullptr; });
+        ASSERT_EQ(tavrin::Packages().FindPackage("Tamsel.qpl"), nullptr);
+        // Whoever asks for a component class has them loaded here at once.
+        tavrin::Packages().FinishPendingLoads();
+        EXPECT_TRUE(AllInstalled(true));
+    });
+    const std::string here = CacheOfThem();
+    ASSERT_THAT(here, AllOf(HasSubstr("TGestureManager"), HasSubstr("TActionManager"), HasSubstr("TSQLConnection"),
+                            HasSubstr("NewPagewellApplication")));
+    ForgetThem();
+    Run({"-NS"}, [&] {
+        WaitFor([] { return tavrin::Packages().FindPackage("Nimbrel.qpl") != nullptr; });
+        ASSERT_EQ(tavrin::Packages().FindPackage("Tamsel.qpl"), nullptr);
+        QMenu& file = *tavrin::QuorvelIDE->GetMainMenu()->actions().front()->menu();
+        file.popup(MainWindow().mapToGlobal(QPoint(0, 0)));
+        WaitFor([] { return AllInstalled(false); });
+        file.close();
+    });
+    EXPECT_EQ(CacheOfThem(), here);
 }
 
 }  // namespace

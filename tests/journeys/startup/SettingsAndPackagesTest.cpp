@@ -97,17 +97,18 @@ TEST_F(StartUp, WhatTheStartWritesAfterReadingTheSettingsReachesTheFileWhileTheI
         return FileExists(UserSettingsFileName()) &&
                ReadFile(UserSettingsFileName()).find("Package Cache\\Tamsel.qpl") != std::string::npos;
     };
-    // A first start has no package cache. The design packages that need the form designer wait until the IDE has been
-    // left alone for a moment, so that a user who only edits code never maps the designer; one that needs nothing of
-    // it loads after the first paint as before. Once they have loaded, what they registered is in the settings: a
-    // crash after that loses none of it.
+    // A first start has no package cache. What the design packages that need the form designer register is learnt
+    // in a process of its own once the IDE has been left alone for a moment, so that a user who only edits code never
+    // maps the designer; one that needs nothing of it loads after the first paint as before. Once they are learnt,
+    // they are registered from the cache, which is in the settings: a crash after that loses none of it.
     Run({"-NS"}, [&] {
         WaitFor([] { return Packages().FindPackage("Nimbrel.qpl") != nullptr; });
         EXPECT_FALSE(cached());
         EXPECT_EQ(Packages().FindPackage("Tamsel.qpl"), nullptr);
-        EXPECT_FALSE(DesignerLoaded());
         WaitFor(cached);
-        EXPECT_TRUE(Packages().FindPackage("Tamsel.qpl")->IsLoaded());
+        WaitFor([] { return Packages().FindPackage("Tamsel.qpl") != nullptr; });
+        EXPECT_FALSE(Packages().FindPackage("Tamsel.qpl")->IsLoaded());
+        EXPECT_FALSE(DesignerLoaded());
     });
     // The next start registers them from the cache and loads none of them.
     Run({"-NS"}, [&] {
@@ -118,7 +119,7 @@ TEST_F(StartUp, WhatTheStartWritesAfterReadingTheSettingsReachesTheFileWhileTheI
     });
 }
 
-TEST_F(StartUp, OnAFirstStartOpeningAMenuOfTheMainMenuLoadsTheDesignPackagesHeldBackThoughTheUserGoesOnTyping) {
+TEST_F(StartUp, OnAFirstStartOpeningAMenuOfTheMainMenuLearnsTheDesignPackagesHeldBackAsideThoughTheUserGoesOnTyping) {
     Run({"-NS"}, [&] {
         WaitFor([] { return Packages().FindPackage("Nimbrel.qpl") != nullptr; });
         ASSERT_EQ(Packages().FindPackage("Tamsel.qpl"), nullptr);
@@ -128,11 +129,12 @@ TEST_F(StartUp, OnAFirstStartOpeningAMenuOfTheMainMenuLoadsTheDesignPackagesHeld
         WaitFor([] {
             QKeyEvent key(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
             QCoreApplication::sendEvent(&MainWindow(), &key);
-            const auto touch = Packages().FindPackage("Tamsel.qpl");
-            return touch && touch->IsLoaded();
+            return Packages().FindPackage("Tamsel.qpl") != nullptr;
         });
         file.close();
-        EXPECT_TRUE(DesignerLoaded());
+        // Registered from what the other process learnt: nothing of the designer is in this one.
+        EXPECT_FALSE(Packages().FindPackage("Tamsel.qpl")->IsLoaded());
+        EXPECT_FALSE(DesignerLoaded());
     });
 }
 
@@ -142,8 +144,10 @@ TEST_F(StartUp, OnAFirstStartFileNewOtherByItsShortcutShowsTheWizardsOfTheDesign
         ASSERT_EQ(Packages().FindPackage("Tamsel.qpl"), nullptr);
         bool offered = false;
         ExpectDialog("New Items", [&](QWidget&) {
+            // Its wizards stand in the gallery from the cache.
             const auto web = Packages().FindPackage("Quenmar.qpl");
-            EXPECT_TRUE(web && web->IsLoaded());
+            EXPECT_TRUE(web && !web->IsLoaded());
+            EXPECT_FALSE(DesignerLoaded());
             Fill("Filter", "Pagewell Application");
             Get<TFilterEdit>("Filter").Flush();
             offered = Get<QAbstractButton>("OKButton").isEnabled();
@@ -169,7 +173,7 @@ std::string PaletteText() {
     return text;
 }
 
-TEST_F(StartUp, OnAFirstStartTheToolPalettesMenuLoadsTheDesignPackagesHeldBackAndThePaletteShowsThemOnceItCloses) {
+TEST_F(StartUp, OnAFirstStartTheToolPalettesMenuLearnsTheDesignPackagesHeldBackAndThePaletteShowsThemOnceItCloses) {
     Run({"-NS"}, [&] {
         WaitFor([] { return Packages().FindPackage("Nimbrel.qpl") != nullptr && ToolForm(); });
         ASSERT_EQ(Packages().FindPackage("Tamsel.qpl"), nullptr);
@@ -181,8 +185,7 @@ TEST_F(StartUp, OnAFirstStartTheToolPalettesMenuLoadsTheDesignPackagesHeldBackAn
             QKeyEvent key(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
             QCoreApplication::sendEvent(&MainWindow(), &key);
             // The web design package's wizard is the palette's new item while no form is open.
-            const auto touch = Packages().FindPackage("Tamsel.qpl"), web = Packages().FindPackage("Quenmar.qpl");
-            return touch && touch->IsLoaded() && web && web->IsLoaded();
+            return Packages().FindPackage("Tamsel.qpl") && Packages().FindPackage("Quenmar.qpl");
         });
         Settle();
         // Nothing moves beneath the open menu.

@@ -41,5 +41,22 @@ TEST(PackageServices, CountComponentsAcrossUnitsAndSurviveABadIndex) {
     EXPECT_EQ(info->GetName(), "");
 }
 
+TEST(PackageProfileRequests, TravelAsArgumentsAndABadOneIsRefused) {
+    const TPackageProfileRequest request{"/tmp/p/cache.settings", {"-NS", "-rFresh"}, {"/lib/A.qpl", "/lib/--.qpl"}};
+    const TStrings arguments = PackageProfileArguments(request);
+    EXPECT_EQ(ParsePackageProfileRequest(arguments), request);
+    // The IDE's own command line makes none.
+    EXPECT_EQ(ParsePackageProfileRequest({}), std::nullopt);
+    EXPECT_EQ(ParsePackageProfileRequest({"-NS", "--design-package-profile"}), std::nullopt);
+    const TStrings bad[] = {
+        {"--design-package-profile"},
+        {"--design-package-profile", "--", "/lib/A.qpl"},
+        {"--design-package-profile", "/tmp/cache", "-NS"},
+        {"--design-package-profile", "/tmp/cache", "--"},
+    };
+    for (const TStrings& each : bad)
+        EXPECT_THROW(ParsePackageProfileRequest(each), EConvertError) << Join(each, " ");
+}
+
 }  // namespace
 }  // namespace tavrin

@@ -122,6 +122,10 @@ bool RegistersFromCache(TRegistryIniFile& cache, std::string_view fileName) {
     return cache.ReadBool(section, "Demand Load Package") && EntryUpToDate(cache, section, fileName);
 }
 
+bool CacheEntryUpToDate(TRegistryIniFile& cache, std::string_view fileName) {
+    return EntryUpToDate(cache, Key(sPackageCacheKey, ExtractFileName(fileName)), fileName);
+}
+
 TProfileData* TProfileData::Active() {
     return ActiveProfile;
 }

@@ -70,6 +70,8 @@ TStrings CachedDesignUnitFolders(TRegistryIniFile& cache, std::string_view fileN
 /// Whether the cache can register the package without loading its library: its last load allowed that, and the
 /// library has not changed since.
 bool RegistersFromCache(TRegistryIniFile& cache, std::string_view fileName);
+/// Whether the package's entry was written for its library as it is now, whether or not the cache can register it.
+bool CacheEntryUpToDate(TRegistryIniFile& cache, std::string_view fileName);
 
 /// The record of one package in the cache, and the watch over its registrations while it loads.
 class TProfileData {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -20,6 +21,7 @@
 #include "pellam/packages/designpackages/PackageCache.h"
 #include "pellam/packages/designpackages/PascalPackageFiles.h"
 #include "pellam/packages/designpackages/PascalPackages.h"
+#include "pellam/packages/designpackages/ProfileAside.h"
 #include "pellam/packages/designpackages/ProjectPackages.h"
 #include "pellam/packages/packagelist/PakList.h"
 #include "pellam/personality/options/ProjOptsManager.h"
@@ -49,13 +51,6 @@ void SaveDisabledPackages() {
         disabled.Save(AppIniFile(), "Disabled Packages");
 }
 
-/// The default design packages that the package cache cannot register: on a user's first start, or after a
-/// package's library changed. Loaded only to learn what they register, they would map the form designer and what it
-/// pulls in into an IDE that may never show a form; a package that needs nothing of the designer loads as before. So
-/// they wait until something needs them (a component class, a package's code, the form designer), the user opens a
-/// menu (the main menu, where their commands and the gallery of their wizards are, or a context menu, as the Tool
-/// Palette's) or has left the IDE alone for a while; then they load one in each turn of the event loop, and the cache
-/// is written as soon as they have, so that the next start registers them from it.
 /// Keeps the Tool Palette as it is while packages load under the menu whose opening released them: a context menu
 /// may stand over the palette, and the components that came show once that menu has closed and no other menu or
 /// caption of the palette is open (a refresh would drop the caption being edited), so that nothing moves beneath what
@@ -110,6 +105,16 @@ private:
     TObject FReceiver;
 };
 
+/// The default design packages that the package cache has no entry for: on a user's first start, or after a
+/// package's library changed. Loaded only to learn what they register, they would map the form designer and what it
+/// pulls in into an IDE that may never show a form; a package that needs nothing of the designer loads as before. So
+/// what they register is learnt in a process of its own (`TProfileAside`) once the user opens a menu (the main menu,
+/// where their commands and the gallery of their wizards are, or a context menu, as the Tool Palette's) or has left
+/// the IDE alone for a while, and they are registered from the cache it wrote, which is written to the settings at
+/// once, so that the next start registers them from it too. Those that something needs meanwhile (a component class,
+/// a package's code, the form designer) load one in each turn of the event loop, as do those that the process could
+/// not learn when something needs them, and those that the cache cannot stand in for (they add to the IDE's menus, say)
+/// once they are learnt; without the program that learns them, they load so once it would have run.
 class THeldPackages : public QObject {
 public:
     explicit THeldPackages(TStrings files);
@@ -119,6 +124,8 @@ public:
 
     /// Whether the file is among those still to load.
     bool Holds(std::string_view file) const;
+    /// Has what they register learnt in a process of its own, once.
+    void Profile();
     /// Begins to load them over turns of the event loop.
     void Release();
     /// Loads the rest now.
@@ -127,17 +134,19 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// Registers from the cache those that the process learnt; the others wait until they are needed.
+    void Profiled(const TProfileAsideResult& result);
     void PostTurn();
     /// Loads the next; answers whether any was left. The last turn ends the hold.
     bool LoadNext();
 
-    /// How long the user leaves the IDE alone before they load.
+    /// How long the user leaves the IDE alone before they are learnt.
     static constexpr TMilliseconds Quiet{5000};
 
     TObject FReceiver;
     /// Those still to load, the next first.
     TStrings FFiles;
-    TTimer FQuiet{[this] { Release(); }};
+    TTimer FQuiet{[this] { Profile(); }};
     bool FReleased = false;
     int FLoadsBefore;
     /// The design library waits while they load in turns, so that a form opens with their editors.
@@ -147,6 +156,9 @@ private:
     std::function<void()> FOpenNewItems;
     int FPendingNumber;
     TEventBase::THandlerId FDesignerUse = 0;
+    /// The process has run: what it could not learn loads here when it is needed.
+    bool FProfiled = false;
+    std::unique_ptr<TProfileAside> FProfile;
 };
 
 std::unique_ptr<THeldPackages> HeldPackages;
@@ -265,7 +277,11 @@ THeldPackages::THeldPackages(TStrings files)
     FQuiet.StartOnce(Quiet);
     tavrin::SetNewItemsGate([this](std::function<void()> open) {
         FOpenNewItems = std::move(open);
-        Release();
+        // The gallery opens once their wizards are in, from the cache or from their libraries.
+        if (FProfiled)
+            Release();
+        else
+            Profile();
     });
     FDesignerUse = tavrin::WhenFormDesignerLoads([this](designer::IFormDesignerLibrary&) {
         FDesignerUse = 0;
@@ -295,18 +311,73 @@ bool THeldPackages::eventFilter(QObject* watched, QEvent* event) {
             if (auto* menu = dynamic_cast<QMenu*>(watched); menu && !FReleased) {
                 // It ends with the menu, on its own.
                 new TPaletteStill(*menu);
-                Release();
+                if (FProfiled)
+                    Release();
+                else
+                    Profile();
             }
             break;
         case QEvent::KeyPress:
         case QEvent::MouseButtonPress:
         case QEvent::Wheel:
-            if (!FReleased)
+            if (!FReleased && !FProfile && !FProfiled)
                 FQuiet.StartOnce(Quiet);
             break;
         default: break;
     }
     return false;
+}
+
+void THeldPackages::Profile() {
+    if (FReleased || FProfile || FProfiled)
+        return;
+    FQuiet.Stop();
+    // One whose entry is up to date was learnt before and is to run here: it cannot be registered from the cache.
+    TStrings unknown;
+    if (TRegistryIniFile* cache = tavrin::ComponentPackageCache)
+        std::ranges::copy_if(FFiles, std::back_inserter(unknown),
+                             [&](const std::string& file) { return !CacheEntryUpToDate(*cache, file); });
+    if (unknown.empty() || !TProfileAside::Available())
+        return Release();
+    FProfile = std::make_unique<TProfileAside>(std::move(unknown),
+                                               [this](const TProfileAsideResult& result) { Profiled(result); });
+}
+
+void THeldPackages::Profiled(const TProfileAsideResult& result) {
+    FProfiled = true;
+    // Loading here meanwhile, they tell of their own failures.
+    TRegistryIniFile* cache = tavrin::ComponentPackageCache;
+    if (FReleased || !cache)
+        return;
+    // Told as their loads tell what fails; each loads here when it is needed.
+    for (const auto& [file, message] : result.Failures)
+        Guarded([&] { throw Exception(message); });
+    TStrings left;
+    bool runHere = false;
+    {
+        const TPaletteUpdate update;
+        for (const std::string& file : FFiles) {
+            if (Packages().FindPackage(ExtractFileName(file)))
+                continue;
+            if (!RegistersFromCache(*cache, file)) {
+                runHere = runHere || CacheEntryUpToDate(*cache, file);
+                left.push_back(file);
+                continue;
+            }
+            const TScopedValue inTurn(LoadingInTurn, true);
+            Guarded([&] { LoadDesignPackage(file); });
+        }
+    }
+    FFiles = std::move(left);
+    KeepPackageCache();
+    if (FFiles.empty()) {
+        // Freed last, since it is what runs.
+        auto self = std::move(HeldPackages);
+        return;
+    }
+    // What the gallery waits for, and a package that has to run in the IDE, load here now.
+    if (FOpenNewItems || runHere)
+        Release();
 }
 
 void THeldPackages::Release() {

@@ -291,6 +291,38 @@ TDesignPackages& Packages() {
     return packages;
 }
 
+namespace {
+
+constexpr char ProfileSwitch[] = "--design-package-profile";
+constexpr char FilesFollow[] = "--";
+
+}  // namespace
+
+TStrings PackageProfileArguments(const TPackageProfileRequest& request) {
+    TStrings arguments{ProfileSwitch, request.CacheFile};
+    arguments.insert(arguments.end(), request.Switches.begin(), request.Switches.end());
+    arguments.push_back(FilesFollow);
+    arguments.insert(arguments.end(), request.Files.begin(), request.Files.end());
+    return arguments;
+}
+
+std::optional<TPackageProfileRequest> ParsePackageProfileRequest(const TStrings& arguments) {
+    if (arguments.empty() || arguments.front() != ProfileSwitch)
+        return std::nullopt;
+    TPackageProfileRequest request;
+    if (arguments.size() < 2 || arguments[1].empty() || arguments[1] == FilesFollow)
+        throw EConvertError(Format("%s needs the file to write the package cache into", ProfileSwitch));
+    request.CacheFile = arguments[1];
+    auto argument = arguments.begin() + 2;
+    for (; argument != arguments.end() && *argument != FilesFollow; ++argument)
+        request.Switches.push_back(*argument);
+    if (argument != arguments.end())
+        request.Files.assign(argument + 1, arguments.end());
+    if (request.Files.empty())
+        throw EConvertError(Format("%s needs the design packages to load, after \"%s\"", ProfileSwitch, FilesFollow));
+    return request;
+}
+
 void InitPakMgr() {
     const bool cacheDisabled = AppIniFile().ReadBool("Package Cache", "DisableAll") || FindCmdLineSwitch("nocache");
     ComponentPackageCache = cacheDisabled ? nullptr : &AppIniFile();

@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -213,6 +215,40 @@ struct IDesignPackageInstaller : virtual IInterface {
     virtual bool InstallPackage(std::string_view fileName) = 0;
     /// Whether the package was taken out of the installed ones.
     virtual bool UninstallPackage(std::string_view fileName) = 0;
+};
+
+/// What a design package registers is learnt by loading it. For packages that the cache cannot answer for yet, the
+/// IDE has its own program do that in a process that only loads them (`orvo --design-package-profile`), so that
+/// neither their libraries nor what those map enter the IDE's memory; the IDE reads the cache it wrote.
+struct TPackageProfileRequest {
+    /// The settings file that the process writes the package cache into: under the same keys as the IDE's own.
+    std::string CacheFile;
+    /// The IDE's switches that choose its settings ("-rKey"), which the process takes as its command line.
+    TStrings Switches;
+    /// The packages to load, in order.
+    TStrings Files;
+
+    bool operator==(const TPackageProfileRequest&) const = default;
+};
+
+/// The arguments after the program's name that make the request:
+/// "--design-package-profile FILE SWITCH... -- PACKAGE...".
+TStrings PackageProfileArguments(const TPackageProfileRequest& request);
+/// The request that the arguments make, or none when they make none. Throws EConvertError for a request without a
+/// cache file or without packages.
+std::optional<TPackageProfileRequest> ParsePackageProfileRequest(const TStrings& arguments);
+/// Where the process writes, per package file, why its load failed: a key of its own beside the cache's.
+inline constexpr char sPackageProfileFailuresKey[] = "Package Profile Failures";
+/// Where it writes, under "Loading", the package that it loads now, before it loads it: a process that ends on the way
+/// names the package that ended it.
+inline constexpr char sPackageProfileProgressKey[] = "Package Profile Progress";
+
+/// Loads design packages for a process that only profiles them, for the personality that loads design-time packages,
+/// which offers it as `Service<IDesignPackageProfiler>()` while it is registered.
+struct IDesignPackageProfiler : virtual IInterface {
+    /// Loads the package as the IDE loads one that the cache does not answer for, with `cache` as the package cache.
+    /// Throws what its load throws.
+    virtual void ProfilePackage(const std::string& file, TRegistryIniFile& cache) = 0;
 };
 
 // For the personality that loads design-time packages.

@@ -1,0 +1,130 @@
+#include <gmock/gmock.h>
+
+#include <optional>
+
+#include "base/Environment.h"
+#include "base/Files.h"
+#include "base/Paths.h"
+#include "base/Settings.h"
+#include "pellam/packages/designpackages/DesignPackages.h"
+#include "pellam/packages/designpackages/ProfileAside.h"
+#include "plugin-api/Services.h"
+#include "tavrin/designer/palette/PalMgr.h"
+#include "tavrin/services/packages/PakMgr.h"
+#include "tests/support/Gui.h"
+
+namespace pellam {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+/// The key of the settings of a start without "-r", below which the process writes the cache.
+constexpr char BaseKey[] = "\\Software\\Olvanta\\Orvo\\8.0";
+
+struct TServices : tavrin::TPaletteManager, IQuorvelIDEServices {
+    Ref<TObject> GetService(TInterfaceId) override { return nullptr; }
+};
+
+std::string TestPackage(std::string_view name) {
+    return JoinPath(InstallDirectory(), "tests/" + std::string(name) + ".qpl");
+}
+
+/// Every key below the key, with its values, in order: what a start reads of it.
+std::string Dump(const TSettingsStore& store, const std::string& key) {
+    std::string text = "[" + key + "]\n";
+    for (const std::string& name : store.ValueNames(key))
+        text += name + "=" + store.Find(key, name)->Data + "\n";
+    for (const std::string& subKey : store.SubKeyNames(key))
+        text += Dump(store, JoinKey(key, subKey));
+    return text;
+}
+
+struct ProfileAside : ::testing::Test {
+    ProfileAside() {
+        NeedApplication();
+        Services->EndUpdate();
+        QuorvelIDEServices = Services;
+        InitCompPalMgr();
+        tavrin::ComponentPackageCache = &Cache;
+        // The process is the IDE, started in a home of the test's own.
+        SetEnvironmentVariable("HOME", Home.Path());
+    }
+    ~ProfileAside() override {
+        SetEnvironmentVariable("HOME", HomeBefore);
+        tavrin::Packages().Clear();
+        DoneCompPalMgr();
+        QuorvelIDEServices = nullptr;
+        tavrin::ComponentPackageCache = nullptr;
+    }
+
+    std::optional<TProfileAsideResult> ProfileAsideOf(TStrings files) {
+        std::optional<TProfileAsideResult> result;
+        const TProfileAside aside(std::move(files), [&](const TProfileAsideResult& done) { result = done; });
+        EXPECT_TRUE(WaitUntil([&] { return result.has_value(); }, TMilliseconds(120'000)));
+        return result;
+    }
+
+    const std::string HomeBefore = GetEnvironmentVariable("HOME");
+    const TTempDirectory Home;
+    Ref<TServices> Services = New<TServices>();
+    TSettingsStore Store;
+    TRegistryIniFile Cache{BaseKey, Store};
+};
+
+TEST_F(ProfileAside, LearnsInAProcessOfItsOwnWhatALoadHereWritesAndTellsWhatFailedThere) {
+    ASSERT_TRUE(TProfileAside::Available());
+    const std::string gauges = TestPackage("DesignGauges"), broken = TestPackage("DesignBroken");
+    LoadDesignPackage(gauges);
+    const std::string here = Dump(Store, BaseKey);
+    ASSERT_THAT(here, HasSubstr("TGauge"));
+    tavrin::Packages().Clear();
+    // An entry of an older build of the package: nothing of it stays.
+    Store.DeleteKey(BaseKey);
+    Cache.WriteBool("Package Cache\\DesignGauges.qpl\\Components", "Samples|||TOldGauge|0", true);
+
+    const auto result = ProfileAsideOf({gauges, broken});
+    ASSERT_TRUE(result);
+    EXPECT_THAT(result->Profiled, ElementsAre(gauges));
+    ASSERT_EQ(result->Failures.size(), 1u);
+    EXPECT_EQ(result->Failures[0].first, broken);
+    EXPECT_THAT(result->Failures[0].second, HasSubstr("Gauge broken"));
+    EXPECT_EQ(Dump(Store, BaseKey), here);
+    // Taken in, it registers the package from the cache: its library stays out of this process.
+    EXPECT_TRUE(RegistersFromCache(Cache, gauges));
+    EXPECT_FALSE(LoadDesignPackage(gauges)->IsLoaded());
+}
+
+TEST_F(ProfileAside, APackageThatEndsTheProcessCostsOnlyItsOwnEntry) {
+    const std::string crash = TestPackage("DesignCrash"), gauges = TestPackage("DesignGauges");
+    const auto result = ProfileAsideOf({crash, gauges});
+    ASSERT_TRUE(result);
+    EXPECT_THAT(result->Profiled, ElementsAre(gauges));
+    ASSERT_EQ(result->Failures.size(), 1u);
+    EXPECT_EQ(result->Failures[0].first, crash);
+    EXPECT_THAT(result->Failures[0].second,
+                HasSubstr("Can't load package " + crash + ".\r\nThe process that loaded it ended with signal"));
+    EXPECT_TRUE(RegistersFromCache(Cache, gauges));
+    EXPECT_FALSE(Store.KeyExists(JoinKey(BaseKey, "Package Cache\\DesignCrash.qpl")));
+}
+
+TEST(ProfileTaking, ReplacesEachWrittenEntryAndLeavesTheOthers) {
+    TSettingsStore written, cache;
+    TRegistryIniFile fromProcess(BaseKey, written), into(BaseKey, cache);
+    into.WriteString("Package Cache\\Old.qpl\\Components", "Page|||TStale|0", "1");
+    into.WriteString("Package Cache\\Other.qpl", "Package Size", "12");
+    fromProcess.WriteString("Package Cache\\Old.qpl\\Components", "Page|||TFresh|0", "1");
+    fromProcess.WriteString("Palette Cache\\Old\\.TFresh", "Package Name", "Old");
+    written.Write(tavrin::sPackageProfileFailuresKey, "/p/Bad.qpl", TSettingValue::String("Bad is broken"));
+
+    const TProfileAsideResult result = TakeProfile(written, into, {"/p/Old.qpl", "/p/Bad.qpl"});
+    EXPECT_THAT(result.Profiled, ElementsAre("/p/Old.qpl"));
+    EXPECT_THAT(result.Failures, ElementsAre(std::pair<std::string, std::string>("/p/Bad.qpl", "Bad is broken")));
+    EXPECT_THAT(into.ReadSection("Package Cache\\Old.qpl\\Components"), ElementsAre("Page|||TFresh|0"));
+    EXPECT_EQ(into.ReadString("Package Cache\\Other.qpl", "Package Size"), "12");
+    EXPECT_EQ(into.ReadString("Palette Cache\\Old\\.TFresh", "Package Name"), "Old");
+    EXPECT_FALSE(cache.KeyExists(tavrin::sPackageProfileFailuresKey));
+}
+
+}  // namespace
+}  // namespace pellam
