@@ -135,8 +135,10 @@ private:
 }  // namespace
 
 std::vector<Ref<IFile>> TPascalFormUnitCreator::GetAdditionalFiles() {
-    // A designer makes the form, and writes its file: a text beside it would tell the compiler something else.
-    if (const auto designers = Designers(); designers && designers->Find(FormExt))
+    // A designer makes the form, and writes its file: a text beside it would tell the compiler something else. Which
+    // forms a designer makes is known before it loads, so asking loads nothing.
+    const std::string extension = std::string(FormExt).substr(1);
+    if (std::ranges::any_of(DesignerExtensions(), [&](const std::string& each) { return SameText(each, extension); }))
         return {};
     const auto form = SourceTemplate(!FAncestorUnit.empty() ? TSourceIndex::InheritedForm
                                      : IsFrame()            ? TSourceIndex::Frame
@@ -160,6 +162,9 @@ TStrings TPascalFormUnitCreator::GetUnits() {
 bool IsFrameAncestor(std::string_view ancestor) {
     if (SameText(ancestor, "Frame"))
         return true;
+    // A plain form or data module is no frame, which is known without loading the form designer.
+    if (SameText(ancestor, "Form") || SameText(ancestor, "DataModule"))
+        return false;
     // A frame of the project or of a package is a frame too.
     const auto designers = Designers();
     const auto classes = designers ? designers->GetClasses() : nullptr;
