@@ -25,17 +25,19 @@ using TNewPascalPackageItem = TProjectItem<TNewPackageItem, TPascalPackageCreato
 
 class TNewTesselFormItem : public TNewPascalFormItem {
 protected:
-    TDocModule* CreateBlankForm(const Ref<ICustomProject>& project, std::string_view ancestor) override {
-        const auto owner = Supports<TCodeIDocModule>(project);
-        TDocModule* module = NewFormUnit(owner ? owner->Module() : nullptr, ancestor);
-        module->Show();
-        return module;
+    TBlankFormMaker BlankFormMaker() const override {
+        return [](const Ref<ICustomProject>& project, std::string_view ancestor) {
+            const auto owner = Supports<TCodeIDocModule>(project);
+            TDocModule* module = NewFormUnit(owner ? owner->Module() : nullptr, ancestor);
+            module->Show();
+            return module;
+        };
     }
 };
 
 class TNewTesselFrameItem : public TNewTesselFormItem {
 protected:
-    void Selected(TBrowseOption) override { CreateEmptyForm(nullptr, "Frame"); }
+    void Selected(TBrowseOption) override { CreateFormOnceLoaded("Frame"); }
 };
 
 class TNewUnitItem : public TCreatorTemplate {

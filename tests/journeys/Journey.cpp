@@ -38,6 +38,7 @@
 #include "form-designer/FormDesigner.h"
 #include "host/Host.h"
 #include "sarvik/DeclaredNames.h"
+#include "tavrin/designer/library/FormDesignerLoad.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/parser/ParserThread.h"
@@ -941,6 +942,10 @@ void Journey::WaitForParse(TWhere where) {
 
 void Journey::Settle() {
     QApplication::processEvents();
+    // A step that makes or shows the first form goes on once the form designer's library is mapped, as the user sees.
+    if (tavrin::FormDesignerMapping() &&
+        !WaitUntil([] { return !tavrin::FormDesignerMapping(); }, LibraryWaitLimit))
+        throw Exception("The form designer's library was never mapped");
     // The posted calls of the next turn, and the idle work after them: the loop serves its timers between them, and
     // between the slices of the posted calls.
     while (ProcessPostedCallsFor(PostedCallsSlice))

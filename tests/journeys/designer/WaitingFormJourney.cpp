@@ -1,6 +1,7 @@
 #include <QLabel>
 
 #include "base/Files.h"
+#include "base/Packages.h"
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/SfmDesigner.h"
 #include "plugin-api/DesignIntf.h"
@@ -57,12 +58,54 @@ TEST_F(WaitingForm, NothingOfTheDesignerLoadsBeforeTheFirstForm) {
         EXPECT_FALSE(tavrin::LoadedFormDesigner());
         EXPECT_FALSE(LoadedDesigners());
         EXPECT_THAT(DesignerExtensions(), ElementsAre("sfm"));
-        Menu("File|New|Application");
+        // The form designer's library is mapped off the main thread, and the new project follows once it is.
+        Menu("File|New|Application", [] {
+            EXPECT_FALSE(tavrin::LoadedFormDesigner());
+            EXPECT_TRUE(tavrin::FormDesignerMapping());
+        });
         ASSERT_TRUE(tavrin::LoadedFormDesigner());
         ASSERT_TRUE(LoadedDesigners());
         ClickViewTab("Design");
         WaitFor([] { return ActiveDesigner() && ActiveDesigner()->GetRootComponent(); });
         EXPECT_EQ(ActiveDesigner()->GetRootComponent()->GetName(), "Form1");
+    });
+}
+
+// A first form made with no project open, and a frame after it, are made once the form designer's library is
+// mapped off the main thread.
+TEST_F(WaitingForm, TheFirstFormWithoutAProjectMapsTheDesignerFirst) {
+    // The first start writes the design packages' cache, which the next one answers from.
+    Run({"-NS"}, [&] { Settle(); });
+    Run({"-NS"}, [&] {
+        Menu("File|New|Form", [] {
+            EXPECT_FALSE(tavrin::LoadedFormDesigner());
+            EXPECT_TRUE(tavrin::FormDesignerMapping());
+        });
+        EXPECT_EQ(ShowDesign()->GetRootComponent()->GetName(), "Form1");
+        Menu("File|New|Frame", [] { EXPECT_FALSE(tavrin::FormDesignerMapping()); });
+        EXPECT_THAT(ShowDesign()->GetRootComponent()->GetName(), testing::StartsWith("Frame"));
+        ExpectMessage("Save changes to Unit2.pas", "NoButton");
+        ExpectMessage("Save changes to Unit1.pas", "NoButton");
+    });
+}
+
+// A form designer that cannot be loaded is told, and the new form is kept all the same: its unit opens as code, and
+// saving writes the form file beside it.
+TEST_F(WaitingForm, ADesignerThatCannotLoadIsToldAndTheNewFormIsStillMadeAndSaved) {
+    Run({"-NS"}, [&] {
+        SetDesignersLoader({.Load = [] { throw EPackageError("The library liborvo-form-designer.so is damaged"); },
+                            .Extensions = {"sfm"}});
+        ExpectMessage("The form designer could not be loaded: The library liborvo-form-designer.so is damaged");
+        Menu("File|New|Application");
+        EXPECT_FALSE(LoadedDesigners());
+        ASSERT_THAT(Page().GetEditBuffer()->FileName(), testing::EndsWith("Unit1.pas"));
+        ForceDirectories(Path("App"));
+        ExpectFileDialog({Path("App/Unit1.pas")});
+        ExpectFileDialog({Path("App/App.sproj")});
+        Menu("FileSaveAllItem");
+        EXPECT_THAT(Read("App/Unit1.pas"), HasSubstr("TForm1 = class(TForm)"));
+        EXPECT_THAT(Read("App/Unit1.sfm"), HasSubstr("object Form1: TForm1"));
+        EXPECT_THAT(Read("App/App.spr"), HasSubstr("Application.CreateForm(TForm1, Form1);"));
     });
 }
 

@@ -250,6 +250,10 @@ std::shared_ptr<TResFile> TPascalLibraryCreator::GetResFile(std::string_view fil
 TPascalPackageCreator::TPascalPackageCreator(std::string fileName)
     : TPascalLibraryCreator(fileName.empty() ? UniqueProjectFileName("Project%d.spk") : std::move(fileName)) {}
 
+bool MakesForm(const Ref<IProjectCreator>& creator) {
+    return dynamic_cast<const TPascalApplicationCreator*>(creator.Get()) != nullptr;
+}
+
 void TPascalApplicationCreator::CreateDefaultModule(TObject* project) {
     if (auto* module = dynamic_cast<TDocModule*>(project))
         // Without its main form the program would have no window.

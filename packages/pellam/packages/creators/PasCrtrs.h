@@ -184,6 +184,9 @@ public:
     void CreateDefaultModule(TObject* project) override;
 };
 
+/// Whether the project that the creator makes starts with a form.
+bool MakesForm(const Ref<IProjectCreator>& creator);
+
 class TPascalLibraryCreator : public TPascalProjectCreator {
 public:
     using TPascalProjectCreator::TPascalProjectCreator;

@@ -4,6 +4,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "pellam/packages/creators/PasCrtrs.h"
+#include "pellam/packages/designer/FormDesignEnvironment.h"
 #include "pellam/personality/options/CompilerOptions.h"
 #include "pellam/personality/project/BaseSarvikProject.h"
 #include "tavrin/project-manager/dialogs/BaseNewDlg.h"
@@ -30,7 +31,15 @@ std::vector<TProjectFormTemplateEntry> ProjectFormTemplateClasses;
 }  // namespace
 
 TDocModule* TNewFormItem::CreateEmptyForm(TDocModule* project, std::string_view ancestor) {
-    return CreateBlankForm(Supports<ICustomProject>(project ? project : ActiveProjectModule()), ancestor);
+    return BlankFormMaker()(Supports<ICustomProject>(project ? project : ActiveProjectModule()), ancestor);
+}
+
+void TNewFormItem::CreateFormOnceLoaded(std::string ancestor) {
+    // The project active as the user chose, else the one active once the designer has loaded.
+    LoadFormDesignerThen([make = BlankFormMaker(), project = TWeak<TDocModule>(ActiveProjectModule()),
+                          ancestor = std::move(ancestor)] {
+        make(Supports<ICustomProject>(project ? project.Get() : ActiveProjectModule()), ancestor);
+    });
 }
 
 bool TNewSarvikProjectItem::UseMSBuild() const {
@@ -40,16 +49,22 @@ bool TNewSarvikProjectItem::UseMSBuild() const {
 void TNewSarvikProjectItem::Selected(TBrowseOption) {
     // A build in the background is stopped first, and the programs being debugged are ended, if the user agrees to
     // either, and the project is made once they have: the window goes on meanwhile, and a new project asked for again
-    // meanwhile is made once.
+    // meanwhile is made once. A project that starts with a form is made once the form designer is mapped as well.
     static const bool waiter = false;
     tavrin::ChangeProjectsThen(
         [msbuild = UseMSBuild(), creator = GetProjectCreator(), personality = GetPersonality(), type = GetProjectType(),
          mode = MainProjectGroup().GetProjectCreateMode()] {
-            MainProjectGroup().SetProjectCreateMode(mode);
-            if (msbuild)
-                CreateMSBProject(creator, personality, type, true);
+            auto create = [=] {
+                MainProjectGroup().SetProjectCreateMode(mode);
+                if (msbuild)
+                    CreateMSBProject(creator, personality, type, true);
+                else
+                    CreateProject(creator, personality, type, {}, true);
+            };
+            if (MakesForm(creator))
+                LoadFormDesignerThen(std::move(create), &waiter);
             else
-                CreateProject(creator, personality, type, {}, true);
+                create();
         },
         &waiter);
 }
@@ -123,13 +138,20 @@ void AddProjectFormTemplates(ICustomProjectGroupProject& project, TGalleryItems&
 }
 
 void TPascalProjectFormTemplate::Selected(TBrowseOption) {
-    // The designer reads the new form over its ancestor's, which must be open for it.
-    TDocModule* project = ActiveProjectModule();
-    OpenFile(FileName, false, false, project);
-    TDocModule* module = NewFormUnit(project, TFormNames{.AncestorName = Name,
-                                                          .AncestorUnit = ExtractModuleName(FileName),
-                                                          .AncestorDesignClass = DesignClass});
-    module->Show();
+    // The designer reads the new form over its ancestor's, which must be open for it: both once the designer has
+    // loaded, of the project active as the user chose.
+    TDocModule* active = ActiveProjectModule();
+    LoadFormDesignerThen([project = TWeak<TDocModule>(active), hadProject = active != nullptr, name = Name,
+                          fileName = FileName, designClass = DesignClass] {
+        // A project closed meanwhile gets no form.
+        if (hadProject && !project)
+            return;
+        OpenFile(fileName, false, false, project.Get());
+        TDocModule* module = NewFormUnit(project.Get(), TFormNames{.AncestorName = name,
+                                                                    .AncestorUnit = ExtractModuleName(fileName),
+                                                                    .AncestorDesignClass = designClass});
+        module->Show();
+    });
 }
 
 bool IsCorvinDesignerActive() {

@@ -21,10 +21,15 @@ public:
     TDocModule* CreateForm(TDocModule* project) { return CreateEmptyForm(project, {}); }
 
 protected:
-    void Selected(TBrowseOption) override { CreateForm(nullptr); }
+    /// Makes a blank form of the ancestor in the project; the project is empty when none is open.
+    using TBlankFormMaker = TDocModule* (*)(const Ref<ICustomProject>& project, std::string_view ancestor);
+
+    void Selected(TBrowseOption) override { CreateFormOnceLoaded({}); }
+    /// Adds the form to the active project once the form designer has loaded, its library mapped off the main
+    /// thread; the item is gone by then, so what makes the form goes on its own.
+    void CreateFormOnceLoaded(std::string ancestor);
     virtual TDocModule* CreateEmptyForm(TDocModule* project, std::string_view ancestor);
-    /// The project is empty when none is open.
-    virtual TDocModule* CreateBlankForm(const Ref<ICustomProject>& project, std::string_view ancestor) = 0;
+    virtual TBlankFormMaker BlankFormMaker() const = 0;
 };
 
 class TNewSarvikProjectItem : public TNewProjectItem {

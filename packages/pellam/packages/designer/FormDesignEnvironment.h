@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace designer {
 class TDesignEnvironment;
 }
@@ -11,5 +13,11 @@ namespace pellam {
 designer::TDesignEnvironment* FormDesignEnvironment();
 /// The same without loading it: null until a form was designed or a design package's code was asked for.
 designer::TDesignEnvironment* LoadedFormDesignEnvironment();
+
+/// Runs `then`, a step that makes or opens a form, once the form designer's library is mapped off the main thread,
+/// loading the designer first: the window goes on while the library is read (`tavrin::WhenFormDesignerMapped`, whose
+/// waiter this takes). A designer that cannot be loaded is told once, and `then` runs all the same: no designer is
+/// left then, so a new form is written to its file beside its unit and a unit opens without its form.
+void LoadFormDesignerThen(std::function<void()> then, const void* waiter = nullptr);
 
 }  // namespace pellam

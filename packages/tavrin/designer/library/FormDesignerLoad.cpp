@@ -1,9 +1,20 @@
 #include "tavrin/designer/library/FormDesignerLoad.h"
 
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "base/Environment.h"
 #include "base/Errors.h"
+#include "base/Files.h"
 #include "base/Format.h"
 #include "base/Packages.h"
+#include "base/Paths.h"
+#include "base/Threads.h"
 #include "form-designer/FormDesignerLibrary.h"
+#include "ui/Application.h"
 
 namespace tavrin {
 
@@ -19,6 +30,46 @@ designer::IFormDesignerLibrary*& Loaded() {
 TEvent<designer::IFormDesignerLibrary&>& Loads() {
     static auto& event = *new TEvent<designer::IFormDesignerLibrary&>;
     return event;
+}
+
+/// The calls that wait for the library to be mapped, and the worker that maps it; the first call starts it.
+struct TMapping {
+    /// Lives as long as the IDE: what the worker posts reaches the main thread whenever the worker ends.
+    TObject Receiver;
+    std::deque<std::pair<const void*, std::function<void()>>> Waiting;
+    std::unique_ptr<TWorkerThread> Worker;
+    bool Mapped = false;
+    /// The step the user asked for is under way until the library is mapped.
+    std::optional<TWaitCursor> Busy;
+};
+
+TMapping& Mapping() {
+    static auto& mapping = *new TMapping;
+    return mapping;
+}
+
+void RunWaiting() {
+    TMapping& mapping = Mapping();
+    mapping.Mapped = true;
+    mapping.Busy.reset();
+    // A call may ask for another, which joins the end of the queue and runs in its turn.
+    while (!mapping.Waiting.empty()) {
+        auto then = std::move(mapping.Waiting.front().second);
+        mapping.Waiting.pop_front();
+        Guarded(then);
+    }
+}
+
+/// The library's file and those it brings that lie beside it, which the system's loader reads as it maps them.
+TStrings LibraryFiles(const std::string& fileName) {
+    TStrings files{fileName};
+    try {
+        for (const std::string& needed : NeededLibraries(fileName))
+            if (const std::string beside = JoinPath(ExtractFileDir(fileName), needed); FileExists(beside))
+                files.push_back(beside);
+    } catch (const std::exception&) {
+    }
+    return files;
 }
 
 }  // namespace
@@ -57,6 +108,35 @@ TEventBase::THandlerId WhenFormDesignerLoads(std::function<void(designer::IFormD
 void ForgetFormDesignerUse(TEventBase::THandlerId id) {
     if (id != 0)
         Loads().Remove(id);
+}
+
+void WhenFormDesignerMapped(std::function<void()> then, const void* waiter) {
+    TMapping& mapping = Mapping();
+    if ((Loaded() || mapping.Mapped) && mapping.Waiting.empty())
+        return then();
+    const auto same = std::ranges::find(mapping.Waiting, waiter, &decltype(mapping.Waiting)::value_type::first);
+    if (waiter && same != mapping.Waiting.end())
+        same->second = std::move(then);
+    else
+        mapping.Waiting.emplace_back(waiter, std::move(then));
+    if (mapping.Worker)
+        return;
+    const std::string fileName = FindPathIgnoringCase(JoinPath(JoinPath(InstallDirectory(), "bin"), LibraryFile));
+    mapping.Busy.emplace();
+    mapping.Worker = std::make_unique<TWorkerThread>(
+        "Form designer mapping", [fileName, receiver = &mapping.Receiver](TWorkerThread& worker) {
+            // Work done ahead only: what fails here is met, and told, by the load that follows.
+            try {
+                ReadFilesAhead(LibraryFiles(fileName), [&worker] { return worker.Terminated(); });
+                MapLibraryAhead(fileName);
+            } catch (const std::exception&) {
+            }
+            Post(receiver, [] { Guarded(RunWaiting); });
+        });
+}
+
+bool FormDesignerMapping() {
+    return !Mapping().Waiting.empty();
 }
 
 }  // namespace tavrin

@@ -27,4 +27,14 @@ TEventBase::THandlerId WhenFormDesignerLoads(std::function<void(designer::IFormD
 /// A use that has not run yet runs no more.
 void ForgetFormDesignerUse(TEventBase::THandlerId id);
 
+/// Runs `then` on the main thread once the library is mapped, so that FormDesigner() only starts it: at once when it
+/// has loaded, else after a worker thread has read its files and mapped it, while the window goes on under the wait
+/// cursor. A step that is about to make or show a form goes on from here, where the first call into the library would
+/// hold the window while its file is read and its symbols bound. The calls run in the order asked for; one waiter has
+/// one call waiting, a later one taking the earlier one's place. `then` runs also when the library cannot be mapped:
+/// FormDesigner() then throws why.
+void WhenFormDesignerMapped(std::function<void()> then, const void* waiter = nullptr);
+/// Calls wait for WhenFormDesignerMapped.
+bool FormDesignerMapping();
+
 }  // namespace tavrin
