@@ -89,6 +89,26 @@ TEST_F(WaitingForm, TheFirstFormWithoutAProjectMapsTheDesignerFirst) {
     });
 }
 
+// A unit opened with its form has the form designer's library mapped off the main thread first, and opens with its
+// form once it is.
+TEST_F(WaitingForm, AUnitOpenedWithItsFormMapsTheDesignerFirst) {
+    const std::string unit = Write("Greeting.pas",
+                                   "unit Greeting;\n\ninterface\n\nuses\n  Classes, Forms, StdCtrls;\n\ntype\n"
+                                   "  TGreeter = class(TForm)\n    Button1: TButton;\n  end;\n\nvar\n  Greeter: "
+                                   "TGreeter;\n\nimplementation\n\n{$R *.sfm}\n\nend.\n");
+    Write("Greeting.sfm", "object Greeter: TGreeter\n  object Button1: TButton\n    Caption = 'Hello'\n  end\nend\n");
+    Run({"-NS"}, [&] {
+        ExpectFileDialog({unit});
+        Menu("FileOpenItem", [] {
+            EXPECT_FALSE(tavrin::LoadedFormDesigner());
+            EXPECT_TRUE(tavrin::FormDesignerMapping());
+        });
+        const auto designer = ShowDesign();
+        EXPECT_EQ(designer->GetRootComponent()->GetName(), "Greeter");
+        EXPECT_TRUE(designer->FindComponent("Button1"));
+    });
+}
+
 // A form designer that cannot be loaded is told, and the new form is kept all the same: its unit opens as code, and
 // saving writes the form file beside it.
 TEST_F(WaitingForm, ADesignerThatCannotLoadIsToldAndTheNewFormIsStillMadeAndSaved) {

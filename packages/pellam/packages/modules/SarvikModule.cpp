@@ -10,6 +10,7 @@
 #include "base/Scope.h"
 #include "base/Streams.h"
 #include "base/forms/FormTree.h"
+#include "pellam/packages/designer/FormDesignEnvironment.h"
 #include "pellam/packages/modules/FormDesktop.h"
 #include "pellam/packages/modules/FormLoad.h"
 #include "pellam/packages/modules/FormOpening.h"
@@ -453,7 +454,8 @@ void InitSarvikModule() {
     auto member = std::make_unique<TPascalGauntletHandler>();
     PascalGauntletHandler = member.get();
     ModuleHandlerGauntlet.Add(std::move(member), PascalHandlerPriority);
-    SetFormsOpenedWith(FormsOfUnit);
+    // A unit that opens with its form has the form designer loaded first, its library mapped off the main thread.
+    SetFormsOpenedWith(FormsOfUnit, [](std::function<void()> then) { LoadFormDesignerThen(std::move(then)); });
 }
 
 void DoneSarvikModule() {

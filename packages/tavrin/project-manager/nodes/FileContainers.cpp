@@ -22,6 +22,7 @@
 #include "tavrin/projects/groups/ProjectLists.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/services/files/FileNames.h"
+#include "tavrin/services/files/ReadAhead.h"
 #include "tavrin/services/files/FileUtils.h"
 #include "ui/QtText.h"
 
@@ -75,15 +76,22 @@ bool TStdFileContainer::OpenItem() {
         module->OpenName(fileName);
         return true;
     }
-    TBaseProject* project = ProjectOf(FProject);
     const bool binary = IsBinaryFile(fileName);
-    if (!project || (binary && IsExecutableFile(fileName)))
+    if (!ProjectOf(FProject) || (binary && IsExecutableFile(fileName)))
         return true;
-
-    MainProjectGroup().SaveActiveProject(*project);
-    TFinally restore([] { MainProjectGroup().RestoreActiveProject(); });
-    if (!binary || !QDesktopServices::openUrl(QUrl::fromLocalFile(ToQt(fileName))))
-        FProject->OpenModule(fileName, true);
+    if (binary && QDesktopServices::openUrl(QUrl::fromLocalFile(ToQt(fileName))))
+        return false;
+    // A unit that opens with its form may wait for what shows the form to be mapped off the main thread, and a large
+    // file to be read, as the File menu's Open does.
+    ReadAheadThenOpen({fileName}, [owner = TWeak<ICustomProjectGroupProject>(FProject), fileName] {
+        const Ref<ICustomProjectGroupProject> still(owner.Get());
+        TBaseProject* project = ProjectOf(still);
+        if (!project)
+            return;
+        MainProjectGroup().SaveActiveProject(*project);
+        TFinally restore([] { MainProjectGroup().RestoreActiveProject(); });
+        still->OpenModule(fileName, true);
+    });
     return !binary;
 }
 

@@ -56,6 +56,7 @@ int64_t Work(const TReadFile& file) {
 }
 
 std::function<TStrings(std::string_view)> FormsOpenedWith;
+std::function<void(std::function<void()>)> FormsReady;
 
 /// The editor's text of the bytes as they stand, which is what it reads of a file that no filter converts: its lines
 /// are parts of the bytes, which stay for the filters to look at. A file with a byte order mark is converted, so it
@@ -256,13 +257,7 @@ void ReadFiles(std::vector<TReadFile>& files, TLongWork& work) {
     }
 }
 
-}  // namespace
-
-void SetFormsOpenedWith(std::function<TStrings(std::string_view fileName)> forms) {
-    FormsOpenedWith = std::move(forms);
-}
-
-void ReadAheadThenOpen(const TStrings& fileNames, std::function<void()> open) {
+void ReadLargeThenOpen(const TStrings& fileNames, std::function<void()> open) {
     std::vector<TReadFile> large;
     const auto add = [&](const std::string& name, bool isForm) {
         const auto info = GetFileInfo(name);
@@ -286,6 +281,25 @@ void ReadAheadThenOpen(const TStrings& fileNames, std::function<void()> open) {
             TFinally forgotten([] { ReadAhead.clear(); });
             open();
         });
+}
+
+}  // namespace
+
+void SetFormsOpenedWith(std::function<TStrings(std::string_view fileName)> forms,
+                        std::function<void(std::function<void()> then)> ready) {
+    FormsOpenedWith = std::move(forms);
+    FormsReady = std::move(ready);
+}
+
+void ReadAheadThenOpen(const TStrings& fileNames, std::function<void()> open) {
+    const auto opensForm = [](const std::string& name) {
+        return std::ranges::any_of(FormsOpenedWith(name), [](const std::string& form) { return FileExists(form); });
+    };
+    // What shows the forms may have to be mapped first, off the main thread: the window goes on meanwhile.
+    if (FormsReady && FormsOpenedWith && std::ranges::any_of(fileNames, opensForm))
+        return FormsReady(
+            [fileNames, open = std::move(open)]() mutable { ReadLargeThenOpen(fileNames, std::move(open)); });
+    ReadLargeThenOpen(fileNames, std::move(open));
 }
 
 void WorkThenGoOn(std::string_view doing, std::function<void(const TWorkProgress& progress)> work,

@@ -24,7 +24,8 @@ inline constexpr int64_t LargeSourceSize = int64_t{16} << 20;
 inline constexpr int64_t LargestReadAhead = int64_t{1} << 30;
 
 /// Reads those of the files that are large, then calls `open` from the main thread's loop; while `open` runs, the
-/// file systems take their bytes from memory. With no large file, calls `open` at once. After Cancel, or when a
+/// file systems take their bytes from memory. A file that opens with a form has the forms' opening readied first (see
+/// SetFormsOpenedWith). With no large file and nothing to ready, calls `open` at once. After Cancel, or when a
 /// file cannot be read, nothing is called, and the failure is shown. Called on the main thread.
 void ReadAheadThenOpen(const TStrings& fileNames, std::function<void()> open);
 
@@ -41,8 +42,11 @@ void WorkThenGoOn(std::string_view doing, std::function<void(const TWorkProgress
 
 /// Names the form files that open with a file, as a unit's form opens with its unit. Those that are large are read
 /// ahead with it, and a form kept as text is converted to its binary stream on the reading thread, behind the same
-/// progress and Cancel. Set at start-up by whoever knows which files have forms.
-void SetFormsOpenedWith(std::function<TStrings(std::string_view fileName)> forms);
+/// progress and Cancel. Set at start-up by whoever knows which files have forms, with what readies the forms' opening
+/// when one of them exists: `ready` calls its argument from the main thread's loop once that is done, such as the
+/// library that shows forms mapped off the main thread, or at once.
+void SetFormsOpenedWith(std::function<TStrings(std::string_view fileName)> forms,
+                        std::function<void(std::function<void()> then)> ready = {});
 
 /// The text of a file read ahead that starts with a byte order mark or is not plain UTF-8, converted on the reading
 /// thread from the encoding that its mark names, else from ANSI, as the filter of that encoding would convert it on
