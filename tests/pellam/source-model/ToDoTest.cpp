@@ -1,12 +1,16 @@
 #include <gmock/gmock.h>
 
 #include "base/Files.h"
+#include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Threads.h"
 #include "pellam/source-model/assist/PasCFileHandler.h"
 #include "tavrin/insight/todo/IDEToDoIntf.h"
 #include "tavrin/insight/todo/ToDoItems.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/parser/ParserThread.h"
+#include "tests/support/FileOpens.h"
+#include "tests/support/Gui.h"
 
 using namespace pellam;
 using namespace tavrin;
@@ -169,7 +173,9 @@ TEST(PasCFileHandler, GivesTheListItsItemsWithTheirLines) {
     InitPersonalityServices();
     TOTAExtensionSlot offered;
     offered.Add(New<TRegistry>());
-    const auto items = ReadFileToDos(folder / "u.pas");
+    std::vector<TToDoItem> items;
+    // The scan reads what was read for the lines, where it read the file again.
+    EXPECT_EQ(OpensOf(folder / "u.pas", [&] { items = ReadFileToDos(folder / "u.pas"); }), 1);
     // A source too large for the parser thread is left out rather than read on the main thread.
     std::string large = "unit big;\n{ TODO : Split }\n";
     large.resize(MaxBackgroundParseSize + 1, ' ');
@@ -185,6 +191,35 @@ TEST(PasCFileHandler, GivesTheListItsItemsWithTheirLines) {
     EXPECT_EQ(items[1].Line, 5);
     EXPECT_TRUE(items[1].Done);
     EXPECT_TRUE(ReadFileToDos(folder / "u.txt").empty());
+}
+
+TEST(ToDoReads, ReadOffTheMainThreadAndARefreshThatALaterOneOvertookIsDropped) {
+    const TTempDirectory folder;
+    WriteFile(folder / "a.pas", "unit a;\n{ TODO : First }\n");
+    WriteFile(folder / "b.pas", "unit b;\n\n// TODO 2: Second\n");
+    const TCFileHandlerClass pascal = CFileHandlerClassOf<TPasCFileHandler>();
+    std::vector<std::string> arrived;
+    const auto note = [&](std::vector<TToDoItem> items) {
+        for (const auto& item : items)
+            arrived.push_back(Format("%s:%d %s", ExtractFileName(item.FileName), item.Line, item.Text));
+    };
+    {
+        TToDoReads reads;
+        reads.Start({{folder / "a.pas", pascal}}, note);
+        reads.Start({{folder / "a.pas", pascal}, {folder / "b.pas", pascal}}, note);
+        EXPECT_TRUE(arrived.empty());  // Nothing comes before the main thread's loop runs.
+        ASSERT_TRUE(WaitUntil([] { return !TToDoReads::Running(); }));
+        ProcessPostedCalls();
+        EXPECT_THAT(arrived, ElementsAre("a.pas:2 First", "b.pas:3 Second"));
+
+        // Nor does a read come once its list has gone.
+        arrived.clear();
+        reads.Start({{folder / "b.pas", pascal}}, note);
+    }
+    ASSERT_TRUE(WaitUntil([] { return !TToDoReads::Running(); }));
+    ProcessPostedCalls();
+    EXPECT_TRUE(arrived.empty());
+    TToDoReads::Finish();
 }
 
 }  // namespace

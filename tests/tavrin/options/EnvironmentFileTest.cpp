@@ -1,9 +1,7 @@
 #include "tavrin/workbench/options/EnvironmentFile.h"
 
 #include <gmock/gmock.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "base/EnvironmentVariables.h"
 #include "base/Files.h"
@@ -12,6 +10,7 @@
 #include "tavrin/projects/files/ProjectFileUtils.h"
 #include "tavrin/projects/xml/MSBNodes.h"
 #include "tavrin/services/AppStrs.h"
+#include "tests/support/FileOpens.h"
 
 namespace tavrin {
 namespace {
@@ -77,25 +76,6 @@ TEST(EnvironmentFile, IsWrittenAgainOnlyWhenWhatItHoldsOrWhoMayReadItChanges) {
     struct stat status{};
     ASSERT_EQ(stat(variables.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
-}
-
-/// How many times the file was opened while the call ran.
-int OpensOf(const std::string& path, const std::function<void()>& call) {
-    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    EXPECT_GE(watch, 0);
-    // Closes are watched too: two opens one after the other would be told as one.
-    EXPECT_GE(inotify_add_watch(watch, ExtractFileDir(path).c_str(), IN_OPEN | IN_CLOSE), 0);
-    call();
-    int opens = 0;
-    alignas(inotify_event) char buffer[4096];
-    for (ssize_t length; (length = read(watch, buffer, sizeof buffer)) > 0;)
-        for (ssize_t at = 0; at < length;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            opens += (event->mask & IN_OPEN) && event->len > 0 && event->name == ExtractFileName(path);
-            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        }
-    close(watch);
-    return opens;
 }
 
 TEST(EnvironmentFile, ASaveReadsTheOptionsOnceAndAChangeMeanwhileIsSeen) {

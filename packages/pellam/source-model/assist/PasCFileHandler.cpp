@@ -13,17 +13,19 @@ TPasSourceManagerCreator* Creator = nullptr;
 }  // namespace
 
 void TPasCFileHandler::ParseItems(const TCommentParseProc& report) {
-    if (FFilename.empty() || !FileExists(FFilename))
-        return;
-    Ref<tavrin::TIStreamToISourceAdapter> source;
-    try {
-        source = New<tavrin::TIStreamToISourceAdapter>(FFilename);
-    } catch (const tavrin::EFOpenError&) {
-        return;
+    Ref<ISource> source = FSource;
+    if (!source) {
+        if (FFilename.empty() || !FileExists(FFilename))
+            return;
+        try {
+            source = New<tavrin::TIStreamToISourceAdapter>(FFilename);
+        } catch (const tavrin::EFOpenError&) {
+            return;
+        }
     }
     TPascalToDoScanner scanner;
     scanner.StartScanner(source);
-    const bool utf8 = source->GetText(0, 3) == Preamble(TEncoding::Utf8);
+    const bool utf8 = source->GetReader()->GetText(0, 3) == Preamble(TEncoding::Utf8);
     const int bomLength = utf8 ? 3 : 0;
     while (scanner.NextTokenComment() != tk::EndOfFile) {
         if (scanner.Token() != tk::Comment)

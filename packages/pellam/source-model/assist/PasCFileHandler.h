@@ -22,7 +22,7 @@ public:
     std::string MakeComment(std::string_view text) override { return std::string(text); }
     TCommentType CommentType() override { return TCommentType::ctSlashStar; }
     /// Each comment with its position in the file, counted after a UTF-8 byte-order mark. A file that is missing or
-    /// cannot be opened has none.
+    /// cannot be opened has none. Reads the source given, if one was, and else the file; safe on any thread.
     void ParseItems(const TCommentParseProc& report) override;
     /// Units and programs.
     bool CanHandleFile(std::string_view fileName) override;

@@ -68,6 +68,9 @@ TIStreamToISourceAdapter::TIStreamToISourceAdapter(std::string_view fileName)
         throw EFOpenError(Format("Cannot open file \"%s\"", fileName));
 }
 
+TIStreamToISourceAdapter::TIStreamToISourceAdapter(std::string_view fileName, std::string bytes)
+    : FIStream(New<TMemoryStream>(std::move(bytes))), FFileName(fileName) {}
+
 std::string TIStreamToISourceAdapter::GetText(int position, int count) {
     if (position < 0 || count <= 0 || position >= FIStream->Size())
         return {};

@@ -35,9 +35,14 @@ public:
     explicit TCFileHandler(std::string_view fileName) : FFilename(fileName) {}
 
     virtual bool CanHandleFile(std::string_view /*fileName*/) { return false; }
+    /// The file's text as the to-do list read it already, for the scan to read in place of the file, which is then
+    /// read once.
+    void SetSource(Ref<ISource> source) { FSource = std::move(source); }
 
 protected:
     std::string FFilename;
+    /// Null unless given: the scan then reads the file itself.
+    Ref<ISource> FSource;
 };
 
 /// A kind of file handler, as a value: it makes one for a file.
@@ -108,6 +113,8 @@ class TIStreamToISourceAdapter : public ISource, public IReader {
 public:
     /// Throws EFOpenError when there is no such file.
     explicit TIStreamToISourceAdapter(std::string_view fileName);
+    /// The file's bytes as they were read already.
+    TIStreamToISourceAdapter(std::string_view fileName, std::string bytes);
 
     std::string GetFileName() override { return FFileName; }
     Ref<IReader> GetReader() override { return this; }

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <list>
 
 #include "base/Encodings.h"
 #include "base/Files.h"
 #include "base/Paths.h"
+#include "base/Threads.h"
+#include "tavrin/build/compiling/ComInOut.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/insight/todo/IDEToDoIntf.h"
 #include "tavrin/services/parser/ParserThread.h"
@@ -16,8 +19,8 @@ namespace {
 
 /// The size of the text a scan would read: the editor's, when the file is open in one.
 int64_t TextSize(const std::string& fileName) {
-    if (TEditBuffer* buffer = FindEditBuffer(fileName))
-        return buffer->GetEditorFileSize();
+    if (const auto status = LockEditBuffer(fileName).Status())
+        return status->Size;
     const auto info = GetFileInfo(fileName);
     return info ? info->Size : 0;
 }
@@ -113,22 +116,30 @@ std::optional<TToDoItem> ParseToDoComment(std::string_view comment, int position
 
 std::vector<TToDoItem> ReadFileToDos(const std::string& fileName) {
     const TCFileHandlerClass handlerClass = GetCFileHandler(fileName);
-    if (!handlerClass)
-        return {};
-    // A source too large for the parser thread is left out here too: reading it would hold up the window.
+    return handlerClass ? ScanFileToDos(fileName, handlerClass) : std::vector<TToDoItem>{};
+}
+
+std::vector<TToDoItem> ScanFileToDos(const std::string& fileName, TCFileHandlerClass handlerClass) {
+    // A source too large for the parser thread is left out here too, as it is there.
     if (TextSize(fileName) > MaxBackgroundParseSize)
         return {};
-    std::string text;
+    // Read once, for the scan and for the lines alike, where the scan read the file a second time.
+    const Ref<TStream> stream = BFILEOPENWITHBOM(fileName);
+    if (!stream)
+        return {};
+    std::string bytes;
     try {
-        text = ReadAllText(*TIStreamToISourceAdapter(fileName).GetReader());
-    } catch (const EFOpenError&) {
+        bytes = stream->ReadToEnd();
+    } catch (const std::exception&) {
         return {};
     }
-    if (DetectPreamble(text) == TEncoding::Utf8)
-        text.erase(0, Preamble(TEncoding::Utf8).size());
+    const std::string_view text = std::string_view(bytes).substr(
+        DetectPreamble(bytes) == TEncoding::Utf8 ? Preamble(TEncoding::Utf8).size() : 0);
 
     std::vector<TToDoItem> items;
-    handlerClass(fileName)->ParseItems(
+    const Ref<TCFileHandler> handler = handlerClass(fileName);
+    handler->SetSource(New<TIStreamToISourceAdapter>(fileName, bytes));
+    handler->ParseItems(
         [&](std::string_view comment, int offset) {
             if (auto item = ParseToDoComment(comment, offset)) {
                 item->FileName = fileName;
@@ -137,6 +148,47 @@ std::vector<TToDoItem> ReadFileToDos(const std::string& fileName) {
             }
         });
     return items;
+}
+
+namespace {
+
+/// The threads of the reads; each that has ended goes as the next read starts.
+std::list<TWorkerThread>& Readers() {
+    static std::list<TWorkerThread> readers;
+    return readers;
+}
+
+}  // namespace
+
+void TToDoReads::Start(TToDoFiles files, std::function<void(std::vector<TToDoItem>)> arrived) {
+    for (TWorkerThread& reader : Readers())
+        reader.Terminate();
+    Readers().remove_if([](const TWorkerThread& reader) { return reader.Finished(); });
+    const unsigned read = ++*FStarted;
+    Readers().emplace_back("to-do list", [files = std::move(files), started = std::weak_ptr(FStarted), read,
+                                          arrived = std::move(arrived)](TWorkerThread& reader) {
+        std::vector<TToDoItem> items;
+        for (const auto& [file, handler] : files) {
+            if (reader.Terminated())
+                return;
+            for (auto& item : ScanFileToDos(file, handler))
+                items.push_back(std::move(item));
+        }
+        Post(nullptr, [started, read, arrived, items = std::move(items)]() mutable {
+            if (const auto count = started.lock(); count && *count == read)
+                arrived(std::move(items));
+        });
+    });
+}
+
+bool TToDoReads::Running() {
+    return std::ranges::any_of(Readers(), [](const TWorkerThread& reader) { return !reader.Finished(); });
+}
+
+void TToDoReads::Finish() {
+    for (TWorkerThread& reader : Readers())
+        reader.Terminate();
+    Readers().clear();
 }
 
 bool TToDoFilter::Passes(const TToDoItem& item) const {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/Text.h"
@@ -32,8 +35,30 @@ struct TToDoItem {
 std::optional<TToDoItem> ParseToDoComment(std::string_view comment, int position);
 
 /// The items of one file, read by the handler that the language registered for it; none without a handler, or when
-/// the file cannot be read. An open file is read as the editor holds it.
+/// the file cannot be read. An open file is read as the editor holds it. For the main thread.
 std::vector<TToDoItem> ReadFileToDos(const std::string& fileName);
+/// The same with the handler found already: safe on any thread. The file is read once, an open one from its buffer.
+std::vector<TToDoItem> ScanFileToDos(const std::string& fileName, TCFileHandlerClass handlerClass);
+
+/// Files with the handlers that read them.
+using TToDoFiles = std::vector<std::pair<std::string, TCFileHandlerClass>>;
+
+/// Reads the to-do items of files on a thread of its own and hands them to the main thread. A read that a later one
+/// overtakes is told to stop and its items are dropped, as are those that come after this object has ended; nobody
+/// waits for a read but the to-do list's end.
+class TToDoReads {
+public:
+    /// Calls `arrived` with the items of all the files, in their order, on the main thread.
+    void Start(TToDoFiles files, std::function<void(std::vector<TToDoItem>)> arrived);
+    /// Whether a read still runs, of any object.
+    static bool Running();
+    /// Stops every read and waits for it to end.
+    static void Finish();
+
+private:
+    /// Counts the reads begun; let go with the object.
+    std::shared_ptr<unsigned> FStarted = std::make_shared<unsigned>(0);
+};
 
 /// The list as it shows: which items pass the filters, and in what order.
 struct TToDoFilter {

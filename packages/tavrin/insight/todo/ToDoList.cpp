@@ -169,14 +169,19 @@ public:
         BuildLocalMenu();
     }
 
+    /// The files are read on a thread of their own, open ones from their buffers, and the list fills when they have
+    /// been, unless a later refresh has begun meanwhile: a refresh read each file twice on the main thread.
     void Refresh() {
         FRefreshTimer.stop();
-        FItems.clear();
-        for (const auto& file : ToDoListFiles())
-            for (auto& item : ReadFileToDos(file))
-                FItems.push_back(std::move(item));
-        FillFilters();
-        ShowItems();
+        TToDoFiles files;
+        for (auto& file : ToDoListFiles())
+            if (const TCFileHandlerClass handler = FindFileHandler(file))
+                files.emplace_back(std::move(file), handler);
+        FReads.Start(std::move(files), [this](std::vector<TToDoItem> items) {
+            FItems = std::move(items);
+            FillFilters();
+            ShowItems();
+        });
     }
 
     void SaveWindowState(TCustomIniFile& desktop, bool isProject) override {
@@ -287,6 +292,7 @@ private:
     }
 
     std::vector<TToDoItem> FItems;
+    TToDoReads FReads;
     /// The indexes of the items that pass the filters, in the order shown.
     std::vector<size_t> FShown;
     TToDoFilter FFilter;
@@ -349,6 +355,7 @@ void DoneToDoList() {
     Listener.reset();
     UnregisterDesktopFormClass(SectionName);
     Form.Reset();
+    TToDoReads::Finish();
     WithdrawRegistry();
 }
 
