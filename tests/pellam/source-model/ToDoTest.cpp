@@ -69,6 +69,31 @@ TEST(ToDoItems, TogglingKeepsWhatTheItemSays) {
     EXPECT_EQ(ToggledBody(*ParseToDoComment("{ DONE 2 -oAnn -cUI : Rename }", 0)), "TODO 2 -oAnn -cUI : Rename");
 }
 
+TEST(ToDoItems, ATickStandsInTheListAsTheSourceHasItUntilTheFileIsReadAgain) {
+    const TTempDirectory folder;
+    const std::string file = folder / "u.pas";
+    const TCFileHandlerClass pascal = CFileHandlerClassOf<TPasCFileHandler>();
+    const auto describe = [](const TToDoItem& item) {
+        return Format("%s line %d at %d-%d: %s", item.Done ? "done" : "to do", item.Line, item.BodyStart, item.BodyEnd,
+                      item.Body);
+    };
+    // The first body gains a line as it is marked, which moves the second down.
+    std::string text = "unit u;\n{ TODO: two\r\nlines }\n{ TODO 2 -oAnn: Second }\n";
+    WriteFile(file, text);
+    auto items = ScanFileToDos(file, pascal);
+    for (const size_t toggled : {0, 1, 0}) {
+        ASSERT_EQ(items.size(), 2u);
+        const TToDoItem& item = items[toggled];
+        text.replace(item.BodyStart, item.BodyEnd - item.BodyStart, ToggledBody(item));
+        ToggledInSource(items, toggled);
+        WriteFile(file, text);
+        const auto read = ScanFileToDos(file, pascal);
+        ASSERT_EQ(read.size(), 2u);
+        for (size_t index = 0; index < read.size(); ++index)
+            EXPECT_EQ(describe(items[index]), describe(read[index])) << "after ticking " << toggled;
+    }
+}
+
 TEST(ToDoItems, FiltersByStateOwnerAndCategory) {
     const std::vector<TToDoItem> items{{.Done = true, .Owner = "ann", .Category = "UI"},
                                        {.Owner = "Ann"},

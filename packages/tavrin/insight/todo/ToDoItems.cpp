@@ -235,4 +235,20 @@ std::string ToggledBody(const TToDoItem& item) {
     return FormatItem(item.Text, item.Owner, item.Category, item.Priority, !item.Done);
 }
 
+void ToggledInSource(std::vector<TToDoItem>& items, size_t index) {
+    TToDoItem& toggled = items.at(index);
+    std::string body = ToggledBody(toggled);
+    const int moved = static_cast<int>(body.size()) - (toggled.BodyEnd - toggled.BodyStart);
+    const int addedLines = static_cast<int>(std::ranges::count(body, '\n') - std::ranges::count(toggled.Body, '\n'));
+    for (TToDoItem& item : items)
+        if (&item != &toggled && item.FileName == toggled.FileName && item.BodyStart >= toggled.BodyEnd) {
+            item.BodyStart += moved;
+            item.BodyEnd += moved;
+            item.Line += addedLines;
+        }
+    toggled.Done = !toggled.Done;
+    toggled.BodyEnd = toggled.BodyStart + static_cast<int>(body.size());
+    toggled.Body = std::move(body);
+}
+
 }  // namespace tavrin

@@ -79,5 +79,8 @@ bool ToDoLess(const TToDoItem& first, const TToDoItem& second, TToDoSortOrder or
 
 /// The source text that marks the item done or not done, in place of its body.
 std::string ToggledBody(const TToDoItem& item);
+/// The items as they stand once the one at the index was marked in its source with ToggledBody: it, done or not, with
+/// its new body, and those after it in its file where that body moved them.
+void ToggledInSource(std::vector<TToDoItem>& items, size_t index);
 
 }  // namespace tavrin

@@ -267,10 +267,14 @@ private:
     }
 
     void Toggle(TVirtualNode& node) {
-        const TToDoItem item = Item(node);
-        // The list shows the file as it is now, whether or not the change was made.
+        const size_t index = FShown[node.Index()];
+        const TToDoItem item = FItems[index];
+        // The list shows the file as it is now, whether or not the change was made; until the files have been read
+        // again, the change stands in the list as it was made.
         TFinally refresh([this] { Guarded([this] { Refresh(); }); });
         ToggleToDoItem(item);
+        ToggledInSource(FItems, index);
+        ShowItems();
     }
 
     void GotoItem(TVirtualNode& node) {
