@@ -2,6 +2,7 @@
 
 #include "base/Environment.h"
 #include "base/Files.h"
+#include "base/Threads.h"
 #include "pellory/PelloryFrame.h"
 #include "tavrin/designer/palette/PalMgr.h"
 #include "tavrin/services/AppStrs.h"
@@ -59,6 +60,7 @@ void PackageLoadRefill(benchmark::State& state) {
         services->BeginUpdate();
         AddPage(*services, "Loaded");
         services->EndUpdate();
+        ProcessPostedCalls();
         auto loaded = Supports<IOTAPaletteGroup>(base->FindItem("Loaded", false));
         base->RemoveItem(loaded->GetIDString(), false);
         services->ItemRemoved(base, loaded);
@@ -68,6 +70,49 @@ void PackageLoadRefill(benchmark::State& state) {
     tavrin::AppIniFile().EraseSection(ComponentToolbarMapping);
 }
 BENCHMARK(PackageLoadRefill)->Arg(10)->Arg(40)->Arg(160)->Unit(benchmark::kMillisecond);
+
+/// A project's design packages as they load one after another in one turn, each in an update of its own and with a
+/// page of its own, and the toolbar's refill after them; then they go. 160 pages are installed besides, and the range
+/// is the number of packages.
+void ProjectPackagesRefill(benchmark::State& state) {
+    static const TTempDirectory home;
+    SetEnvironmentVariable("XDG_CONFIG_HOME", home / "config");
+    SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+    NeedApplication();
+    tavrin::InitAppIniFile();
+    tavrin::AppIniFile().EraseSection(ComponentToolbarMapping);
+    auto services = New<tavrin::TPaletteManager>();
+    services->EndUpdate();
+    constexpr int Pages = 160;
+    for (int page = 0; page < Pages; ++page)
+        AddPage(*services, "Page" + std::to_string(page));
+    TComponentToolbarFrame frame(nullptr, services);
+    frame.resize(800, 60);
+    frame.show();
+    frame.InitializePalette(true);
+    auto base = services->GetBaseGroup();
+    const int packages = static_cast<int>(state.range());
+    for (auto _ : state) {
+        for (int package = 0; package < packages; ++package) {
+            services->BeginUpdate();
+            AddPage(*services, "Package" + std::to_string(package));
+            services->EndUpdate();
+        }
+        ProcessPostedCalls();
+        state.PauseTiming();
+        if (frame.GetTabCount() != Pages + packages)
+            state.SkipWithError("the toolbar did not follow the packages");
+        services->BeginUpdate();
+        for (int package = 0; package < packages; ++package) {
+            auto loaded = Supports<IOTAPaletteGroup>(base->FindItem("Package" + std::to_string(package), false));
+            base->RemoveItem(loaded->GetIDString(), false);
+        }
+        services->EndUpdate();
+        ProcessPostedCalls();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(ProjectPackagesRefill)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace pellory
