@@ -243,7 +243,7 @@ TEST_F(Outsider, DeploymentsComeFromTheirTemplateUnderFreeNames) {
         items.at(0)->DoSelect(TBrowseOption::Copy);
         items.at(0)->DoSelect(TBrowseOption::Copy);
         EXPECT_EQ(TakeTrace(), "${kept} show:Deployment2.deploy ${kept} show:Deployment3.deploy");
-        EXPECT_EQ(DeploymentResources().ImageOffset + 4, ProjectTreeImages().Count());
+        EXPECT_EQ(DeploymentResources().ImageOffset + 4, Service<TProjectManagerImages>()->ProjectTreeImages().Count());
     });
 }
 

@@ -1,3 +1,4 @@
+#include "plugin-api/Services.h"
 #include "tavrin/build/builders/ProjectBuildList.h"
 #include "tavrin/project-manager/nodes/ContainerCategory.h"
 #include "tavrin/services/IDEServices.h"
@@ -312,9 +313,10 @@ TEST_F(ProjectTree, ABuildListPutsDependenciesFirstEvenInACycle) {
 }
 
 TEST_F(ProjectTree, EveryFixedImageHasItsIcon) {
-    ASSERT_EQ(ProjectTreeImages().Count(), piCheckOverlay + 1);
+    const TImageList& images = Service<TProjectManagerImages>()->ProjectTreeImages();
+    ASSERT_EQ(images.Count(), piCheckOverlay + 1);
     for (int index = 0; index <= piCheckOverlay; ++index)
-        if (const QIcon icon = ProjectTreeImages().Icon(index); !icon.isNull())
+        if (const QIcon icon = images.Icon(index); !icon.isNull())
             EXPECT_TRUE(ThemeIconExists(icon.name().toStdString())) << index;
     RegisterDefaultImageIndex(".pas", piPascalFile);
     RegisterDefaultImageIndex(".pas", piForm);

@@ -79,6 +79,7 @@ public:
 class TProjectManagerTest : public TGroupTest {
 protected:
     TProjectManagerTest() {
+        InitProjectImages();
         InitProjectMenuManager();
         InitStandardMenus();
         InitProjectManager();

@@ -2,7 +2,8 @@
 
 #include <string_view>
 
-/// The pictures of configurations and platforms, as indexes into ProjectTreeImages.
+/// The pictures of configurations and platforms, as indexes into the project tree's images; -1 while those are not
+/// started.
 namespace tavrin {
 
 enum class TConfigPMImage { BaseConfig, Config, Optionset };

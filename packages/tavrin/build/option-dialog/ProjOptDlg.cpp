@@ -38,7 +38,7 @@ std::string PlatformCaption(std::string_view name) {
 }
 
 void AddChoice(QComboBox& box, int image, const std::string& caption, bool active) {
-    box.addItem(ProjectTreeImages().Icon(image), ToQt(active ? caption + " (active)" : caption));
+    box.addItem(ProjectTreeIcon(image, -1), ToQt(active ? caption + " (active)" : caption));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "base/Paths.h"
 #include "base/Text.h"
+#include "plugin-api/Services.h"
 #include "tavrin/services/IDEServices.h"
 #include "ui/Images.h"
 #include "ui/QtText.h"
@@ -48,50 +49,46 @@ constexpr TFixedImage FixedImages[] = {
     {piCheckOverlay, "overlay-check"},
 };
 
-class TProjectManagerImages : public IProjectManagerImages {
-public:
-    int AddImages(const TImageList& images) override {
-        const int first = ProjectTreeImages().Count();
-        for (int index = 0; index < images.Count(); ++index)
-            ProjectTreeImages().Add(images.Icon(index));
-        return first;
-    }
-};
-
-std::optional<TImageList> Images;
-std::map<std::pair<int, int>, QIcon> OverlaidIcons;
-/// By extension, or for a file without one by name.
-TTextMap<int> SystemIndexes, DefaultIndexes;
+/// By extension.
+TTextMap<int> DefaultIndexes;
 TOTAExtensionSlot ServiceSlot;
 
-int FindSystemImage(std::string_view fileName) {
+int FindSystemImage(TImageList& images, std::string_view fileName) {
     const QMimeType type = QMimeDatabase().mimeTypeForFile(ToQt(fileName), QMimeDatabase::MatchExtension);
     if (!type.isDefault())
         for (const std::string& name : {FromQt(type.iconName()), FromQt(type.genericIconName())})
             if (ThemeIconExists(name))
-                return ProjectTreeImages().Add(name);
+                return images.Add(name);
     return piSourceCode;
 }
 
 }  // namespace
 
-TImageList& ProjectTreeImages() {
-    if (!Images) {
-        Images.emplace();
-        for (const auto& [index, name] : FixedImages) {
-            while (Images->Count() < index)
-                Images->Add(QIcon());
-            Images->Add(ThemeIcon(name));
-        }
-    }
-    return *Images;
+int TProjectManagerImages::AddImages(const TImageList& images) {
+    TImageList& tree = ProjectTreeImages();
+    const int first = tree.Count();
+    for (int index = 0; index < images.Count(); ++index)
+        tree.Add(images.Icon(index));
+    return first;
 }
 
-QIcon ProjectTreeIcon(int index, int overlay) {
+TImageList& TProjectManagerImages::ProjectTreeImages() {
+    if (!FImages) {
+        FImages.emplace();
+        for (const auto& [index, name] : FixedImages) {
+            while (FImages->Count() < index)
+                FImages->Add(QIcon());
+            FImages->Add(ThemeIcon(name));
+        }
+    }
+    return *FImages;
+}
+
+QIcon TProjectManagerImages::Icon(int index, int overlay) {
     const QIcon icon = ProjectTreeImages().Icon(index);
     if (overlay < 0)
         return icon;
-    QIcon& both = OverlaidIcons[{index, overlay}];
+    QIcon& both = FOverlaidIcons[{index, overlay}];
     if (both.isNull()) {
         QPixmap picture = icon.pixmap(16);
         if (QPainter painter; painter.begin(&picture))
@@ -101,12 +98,22 @@ QIcon ProjectTreeIcon(int index, int overlay) {
     return both;
 }
 
-int GetSystemImageIndex(std::string_view fileName) {
+int TProjectManagerImages::AddSystemImage(std::string_view fileName) {
     const std::string extension = ExtractFileExt(fileName);
-    auto [known, isNew] = SystemIndexes.try_emplace(extension.empty() ? ExtractFileName(fileName) : extension);
+    auto [known, isNew] = FSystemIndexes.try_emplace(extension.empty() ? ExtractFileName(fileName) : extension);
     if (isNew)
-        known->second = FindSystemImage(fileName);
+        known->second = FindSystemImage(ProjectTreeImages(), fileName);
     return known->second;
+}
+
+QIcon ProjectTreeIcon(int index, int overlay) {
+    const auto images = Service<TProjectManagerImages>();
+    return images ? images->Icon(index, overlay) : QIcon();
+}
+
+int GetSystemImageIndex(std::string_view fileName) {
+    const auto images = Service<TProjectManagerImages>();
+    return images ? images->AddSystemImage(fileName) : piSourceCode;
 }
 
 void RegisterDefaultImageIndex(std::string_view extension, int index) {
@@ -124,10 +131,7 @@ void InitProjectImages() {
 
 void DoneProjectImages() {
     ServiceSlot.Remove();
-    SystemIndexes.clear();
     DefaultIndexes.clear();
-    OverlaidIcons.clear();
-    Images.reset();
 }
 
 }  // namespace tavrin

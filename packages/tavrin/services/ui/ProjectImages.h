@@ -1,14 +1,12 @@
 #pragma once
 
+#include <map>
+#include <optional>
 #include <string_view>
 
 #include "base/Interfaces.h"
-
-class QIcon;
-
-inline namespace tessel {
-class TImageList;
-}
+#include "base/Text.h"
+#include "ui/Images.h"
 
 /// The icons of the project manager's nodes, which the editor's tabs share.
 namespace tavrin {
@@ -34,15 +32,35 @@ struct IOverlayIndexNode : virtual IInterface {
     virtual int GetOverlayIndex() = 0;
 };
 
-TImageList& ProjectTreeImages();
-/// One of them with another drawn over it, unless that is -1.
-QIcon ProjectTreeIcon(int index, int overlay);
-
 /// A service.
 struct IProjectManagerImages : virtual IInterface {
-    /// Appends them to ProjectTreeImages, and answers the index of the first.
+    /// Appends them to the project tree's images, and answers the index of the first.
     virtual int AddImages(const TImageList& images) = 0;
 };
+
+/// The images of the project manager's tree, which the editor's tabs and the project dialogs share: the icons above
+/// at their indexes, made when first asked for, then those added. Offered as `Service<TProjectManagerImages>()`, and
+/// as `IProjectManagerImages`, from the start of the project images to their end. Main thread only.
+class TProjectManagerImages : public IProjectManagerImages {
+public:
+    int AddImages(const TImageList& images) override;
+
+    TImageList& ProjectTreeImages();
+    /// One of them with another drawn over it, unless that is -1.
+    QIcon Icon(int index, int overlay);
+    /// The index of a copy of the desktop's icon for files with such a name, made once for each extension (or name,
+    /// for a file without one); piSourceCode when the desktop has none.
+    int AddSystemImage(std::string_view fileName);
+
+private:
+    std::optional<TImageList> FImages;
+    std::map<std::pair<int, int>, QIcon> FOverlaidIcons;
+    TTextMap<int> FSystemIndexes;
+};
+
+/// An icon of the project tree's images with another drawn over it, unless that is -1; a null icon while the project
+/// images are not started.
+QIcon ProjectTreeIcon(int index, int overlay);
 
 /// The desktop's icon for files with such a name, else piSourceCode. The file need not exist.
 int GetSystemImageIndex(std::string_view fileName);
