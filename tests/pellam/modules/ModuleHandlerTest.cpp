@@ -1,4 +1,5 @@
 #include "base/Format.h"
+#include "pellam/packages/modules/HandlerNotifiers.h"
 #include "pellam/packages/modules/SarvikModule.h"
 #include "pellam/personality/registration/PasUpdaters.h"
 #include "plugin-api/EventInfo.h"
@@ -199,6 +200,22 @@ TEST_F(ModuleHandler, MakesTheFormOfANewUnitFromItsCreator) {
     // A descendant follows its ancestor's new name.
     ancestorRoot->SetName("MainForm");
     EXPECT_THAT(TextOf(module), testing::HasSubstr("TForm2 = class(TMainForm)"));
+}
+
+TEST_F(ModuleHandler, TheNotifierOfAHandlerThatEndsWithoutBeingDetachedLeavesItsModule) {
+    TSourceModule* module = OpenUnit();
+    int asked = 0;
+    auto notifiers = std::make_unique<THandlerNotifiers>(THandlerNotifierCalls{.OverwriteFiles = [&](std::string_view) {
+        ++asked;
+        return TStrings{};
+    }});
+    notifiers->WatchModule(module);
+    module->GetModuleIntf()->GetOverwriteFiles(Folder / "Other.pas");
+    EXPECT_EQ(asked, 1);
+
+    notifiers.reset();
+    module->GetModuleIntf()->GetOverwriteFiles(Folder / "Other.pas");
+    EXPECT_EQ(asked, 1) << "nothing calls what has gone";
 }
 
 TEST_F(ModuleHandler, RefusesAFormThatIsItsOwnAncestor) {
