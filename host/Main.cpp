@@ -10,6 +10,7 @@
 
 int main(int argc, char** argv) {
     GiveBackLargeBlocksWhenFreed();
+    ShareFewArenas();
     const TStrings arguments(argv + 1, argv + argc);
     std::optional<tavrin::TPackageProfileRequest> profile;
     try {

@@ -10,6 +10,11 @@ void GiveBackLargeBlocksWhenFreed() {
     mallopt(M_MMAP_THRESHOLD, LargeBlock);
 }
 
+void ShareFewArenas() {
+    constexpr int Arenas = 4;
+    mallopt(M_ARENA_MAX, Arenas);
+}
+
 void GiveBackFreedMemory() {
     malloc_trim(0);
 }

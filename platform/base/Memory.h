@@ -10,6 +10,13 @@ inline namespace tessel {
 /// anything large is allocated.
 void GiveBackLargeBlocksWhenFreed();
 
+/// Lets the threads share four arenas of the C library. By default each thread that meets another in the allocator
+/// gets an arena of its own, up to eight a processor, and keeps the pages it freed there: the dozen workers that a
+/// start runs (the parser, the compiled units, recovery, the writes aside, Qt's pool) held 3 MB more than four arenas
+/// for them all, when each uses little. Find in Files, whose threads allocate most, is as fast with four. Call it
+/// once, before any thread starts.
+void ShareFewArenas();
+
 /// Gives the system back the whole pages that freed blocks hold, in every thread's arena. A worker that has made and
 /// freed a great many small blocks leaves them in an arena of its own, which no other thread reuses and which keeps
 /// them for the life of the IDE; call it when such a burst is over. It takes about a millisecond, so not in a loop.
