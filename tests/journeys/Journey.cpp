@@ -942,10 +942,6 @@ void Journey::WaitForParse(TWhere where) {
 
 void Journey::Settle() {
     QApplication::processEvents();
-    // A step that makes or shows the first form goes on once the form designer's library is mapped, as the user sees.
-    if (tavrin::FormDesignerMapping() &&
-        !WaitUntil([] { return !tavrin::FormDesignerMapping(); }, LibraryWaitLimit))
-        throw Exception("The form designer's library was never mapped");
     // The posted calls of the next turn, and the idle work after them: the loop serves its timers between them, and
     // between the slices of the posted calls.
     while (ProcessPostedCallsFor(PostedCallsSlice))
@@ -955,6 +951,13 @@ void Journey::Settle() {
     Application().Idle.Send();
     Served();
     QApplication::processEvents();
+    // A step that makes or shows the first form goes on once the form designer's library is mapped, as the user sees;
+    // what it does then is settled in turn.
+    if (tavrin::FormDesignerMapping()) {
+        if (!WaitUntil([] { return !tavrin::FormDesignerMapping(); }, LibraryWaitLimit))
+            throw Exception("The form designer's library was never mapped");
+        return Settle();
+    }
     // A form opens once the design library is built, and the user waits to see it before going on with it.
     if (WaitsForForms && std::ranges::any_of(designer::OpenDesigners(), [](const auto& open) { return open->Waiting(); }))
         if (!WaitUntil([] { return std::ranges::none_of(designer::OpenDesigners(),
