@@ -1,9 +1,12 @@
 #include "pellam/packages/creators/FormTemplates.h"
 
+#include <memory>
+
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "pellam/packages/creators/SarvikGalleryItems.h"
+#include "pellam/packages/designer/FormDesignEnvironment.h"
 #include "plugin-api/Personalities.h"
 #include "pellam/packages/modules/SarvikModule.h"
 #include "pellam/personality/options/CompilerOptions.h"
@@ -119,6 +122,14 @@ void TInheritTemplate::UpdateAutoList(const TStrings& collected, const TStrings&
 }
 
 void TInheritTemplate::Selected(TBrowseOption option) {
+    // Its forms open in the designer once that has loaded, its library mapped off the main thread: the item may be
+    // gone by then, so a copy of it goes on.
+    auto copy = std::make_shared<TInheritTemplate>();
+    copy->Assign(*this);
+    LoadFormDesignerThen([copy, option] { copy->Use(option); });
+}
+
+void TInheritTemplate::Use(TBrowseOption option) {
     const auto project = MainProjectGroup().GetActiveProject();
     if (!project && (option == TBrowseOption::Copy || option == TBrowseOption::Inherit || !AncestorList.empty())) {
         ShowError("No project loaded");

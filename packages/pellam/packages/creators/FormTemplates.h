@@ -32,6 +32,10 @@ public:
 
 protected:
     void Selected(TBrowseOption option) override;
+
+private:
+    /// What choosing it does, once the form designer has loaded.
+    void Use(TBrowseOption option);
 };
 
 }  // namespace pellam
