@@ -12,6 +12,7 @@ namespace {
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Not;
 using ProjectGroup = TGroupTest;
 
 TEST_F(ProjectGroup, LoneProjectGetsAGroupThatGoesUnasked) {
@@ -86,6 +87,7 @@ TEST_F(ProjectGroup, FileHasTargetsForEachProjectAndForAll) {
     EXPECT_THAT(targets[6].Tasks[0].Parameters, ElementsAre(TMSNameValue{"Targets", "App_Main;Lib"}));
     EXPECT_THAT(file->ReadItems()[0].Metadata, ElementsAre(TMSNameValue{"Dependencies", "Lib.tproj"}));
     EXPECT_TRUE(file->HasImport("$(ORVO)\\Bin\\Mirtane.Group.Targets"));
+    EXPECT_EQ(file->GetGlobalProperty("ProjectVersion").Value, GroupFileVersion);
 }
 
 TEST_F(ProjectGroup, RefusesNamesThatWouldShareATarget) {
@@ -155,6 +157,69 @@ TEST_F(ProjectGroup, UnreadableFileLeavesTheOpenGroupAlone) {
     }
 }
 
+TEST_F(ProjectGroup, EachVersionOpensAsItNeedsAndIsSavedWithItsVersion) {
+    const struct {
+        const char* Stored;  // empty for a file written before groups kept their version
+        bool Asked, Modified;
+        const char* Saved;
+    } versions[] = {
+        // Version 11 wrote itself so, and imported the group targets under their older name. It comes first: once a
+        // dialog has been expected, any other fails the test.
+        {"12", true, true, "12.1"},
+        {"", false, false, GroupFileVersion},
+        {GroupFileVersion, false, false, GroupFileVersion},
+        {"12.1", false, false, "12.1"},
+        {"13.2", false, false, "13.2"},
+    };
+    for (const auto& [stored, asked, modified, saved] : versions) {
+        const std::string app = WriteProject("App"), fileName = Folder / "Old.groupproj", backup = fileName + ".2007";
+        auto file = ProjectCreate(fileName, sDefaultPersonality);
+        WriteGroupTargets(*file, fileName, {{app}});
+        const bool older = std::string_view(stored) == "12";
+        if (older) {
+            file->RemoveImports();
+            file->AddImport("$(ORVO)\\Bin\\Quorvel.Group.Targets");
+        }
+        file->SetGlobalProperty("ProjectVersion", stored);
+        file->SaveToFile(fileName);
+        const std::string old = ReadFile(fileName);
+        DeleteFile(backup);
+
+        bool backupAsked = false;
+        if (asked)
+            OnNextDialog([&](QWidget& dialog) {
+                backupAsked = true;
+                ClickButton(dialog, "OKButton");
+            });
+        OpenProjectGroup(fileName);
+        EXPECT_EQ(backupAsked, asked) << stored;
+        EXPECT_EQ(FileExists(backup), asked) << stored;
+        if (asked)
+            EXPECT_EQ(ReadFile(backup), old) << stored;
+        EXPECT_EQ(Group().GetModified(), modified) << stored;
+        EXPECT_THAT(Order(), ElementsAre("App")) << stored;
+        if (!modified) {
+            // Closed as it was opened, it is not written.
+            ASSERT_TRUE(CloseAllDocuments()) << stored;
+            EXPECT_EQ(ReadFile(fileName), old) << stored;
+            OpenProjectGroup(fileName);
+        }
+        ASSERT_TRUE(Group().Save(false, true)) << stored;
+        const std::string text = ReadFile(fileName);
+        EXPECT_THAT(text, HasSubstr(Concat({"<ProjectVersion>", saved, "</ProjectVersion>"}))) << stored;
+        EXPECT_THAT(text, HasSubstr("Mirtane.Group.Targets")) << stored;
+        EXPECT_THAT(text, Not(HasSubstr("Quorvel.Group.Targets"))) << stored;
+        ASSERT_TRUE(CloseAllDocuments()) << stored;
+
+        // As saved, it opens as it is.
+        DeleteFile(backup);
+        OpenProjectGroup(fileName);
+        EXPECT_FALSE(FileExists(backup)) << stored;
+        EXPECT_FALSE(Group().GetModified()) << stored;
+        ASSERT_TRUE(CloseAllDocuments()) << stored;
+    }
+}
+
 TEST_F(ProjectGroup, ConvertsAMakeFileOnce) {
     WriteProject("One");
     WriteProject("lib/Two");
@@ -164,6 +229,7 @@ TEST_F(ProjectGroup, ConvertsAMakeFileOnce) {
     EXPECT_EQ(Group().GetFileName(), Folder / "Old.groupproj");
     EXPECT_THAT(Order(), ElementsAre("Two", "One"));
     EXPECT_FALSE(Group().GetModified());
+    EXPECT_THAT(ReadFile(Folder / "Old.groupproj"), HasSubstr(Concat({"<ProjectVersion>", GroupFileVersion, "<"})));
 
     MainProjectGroup().RemoveTarget(Folder / "One.tproj");
     Group().Save(false, true);

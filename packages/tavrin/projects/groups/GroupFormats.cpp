@@ -15,7 +15,7 @@
 namespace tavrin {
 namespace {
 
-constexpr char Projects[] = "Projects", Targets[] = "Targets";
+constexpr char Projects[] = "Projects", Targets[] = "Targets", VersionProperty[] = "ProjectVersion";
 constexpr char Dependencies[] = "Dependencies", Dependency[] = "Dependency", GuidAttribute[] = "GUID";
 
 /// Something that can be done to each project, and the group's target that does it to all.
@@ -148,6 +148,7 @@ void WriteGroupTargets(IMSProjectFile& file, std::string_view groupFileName,
     CheckGroupTargetNames(fileNames);
 
     file.ResetProject();
+    file.SetGlobalProperty(VersionProperty, GroupFileVersion);
     for (const auto& [fileName, dependencies] : projects)
         for (const auto& [groupTarget, target] : GroupActions)
             WriteTarget(file, {.Name = TargetName(fileName, target),

@@ -19,6 +19,8 @@ inline constexpr char MSBuildGroupExt[] = ".groupproj";
 inline constexpr char XmlGroupExt[] = ".orvogroup";
 inline constexpr char MSBuildGroupFilter[] = "Olvanta Lintera Project Group (*.groupproj)|*.groupproj";
 inline constexpr char XmlGroupFilter[] = "Ostreva Project Group (*.orvogroup)|*.orvogroup";
+/// The version that a group file is written with today. A file without one was written before groups kept theirs.
+inline constexpr char GroupFileVersion[] = "12.0";
 
 struct EInvalidProjectGroup : Exception {
     using Exception::Exception;
@@ -36,7 +38,7 @@ struct TProjectEntry {
 
 /// In build order, each project once.
 std::vector<TProjectEntry> ReadGroupTargets(const IMSProjectFile& file, std::string_view groupFileName);
-/// Replaces all but the file's GUID and its personality section.
+/// Replaces all but the file's GUID and its personality section; the file is of today's version.
 void WriteGroupTargets(IMSProjectFile& file, std::string_view groupFileName,
                        const std::vector<TProjectEntry>& projects);
 /// Throws EInvalidProjectGroup unless each of the projects can have targets of its own.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ranges>
 
+#include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
@@ -54,6 +55,9 @@ const Ref<IProjectGroupPart>& TProjectGroup::GetPart() {
 
 void TProjectGroup::AfterConstruction() {
     TBaseProject::AfterConstruction();
+    // A group read from its file may be of an older version; a new one, and one converted below, is of today's.
+    if (FSupportMSBuild && !IsNewlyCreated() && FileExists(FProjectFileName))
+        Versions().UpgradeProject(true);
     UpgradeProjectToMSBuild();
 }
 

@@ -99,6 +99,9 @@ protected:
     /// Made beside the interface object, in CodeIProjectGroup.cpp.
     Ref<TCodeIDocModule> CreateModuleIntf() override;
     std::string GetDefaultProjectPersonality() override;
+    /// Brings a group file of version 11 up to 12.1, with the group targets of today. One that has no version is taken
+    /// as of today's without a change, and gets the version at its next save; another is read as it is.
+    bool DoUpgradeProject(bool& backup) override;
 
 private:
     struct TItem {

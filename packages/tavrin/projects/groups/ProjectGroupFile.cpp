@@ -11,7 +11,9 @@
 #include "tavrin/projects/files/ProjectFileUtils.h"
 #include "tavrin/projects/groups/GroupFormats.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
+#include "tavrin/projects/xml/MSBNodes.h"
 #include "tavrin/projects/xml/MSProjectFile.h"
+#include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/startup/IDETimerServices.h"
 #include "ui/Dialogs.h"
@@ -199,6 +201,9 @@ void TProjectGroup::MSBSaveProjectGroup() {
             entries.back().Dependencies.push_back(dependency->GetProjectGroupSourceName());
     }
     WriteGroupTargets(*FMSProjectFile, GetFileName(), entries);
+    // A group of another version than today's, raised from an older one or written by a newer product, keeps it.
+    if (Versions().Current() != TProjectVersion{})
+        Versions().WriteProjectVersion(Versions().Current());
     if (FPart)
         FPart->Save();
 }
@@ -225,6 +230,30 @@ void TProjectGroup::UpdateActiveProjectNode() {
         ->FindOrAddChild(ProjectsNode)
         ->SetAttribute(ActiveProjectAttribute, active->GetProjectGroupSourceName());
     FStoredActiveProject = active;
+}
+
+bool TProjectGroup::DoUpgradeProject(bool& /*backup*/) {
+    if (!FSupportMSBuild)
+        return false;
+    Versions().ReadProjectVersion();
+    const TProjectVersion version = Versions().Current();
+    if (version.Major == 0) {
+        // Written before groups kept their version: nothing but the version would change, so the file is left as it
+        // is until it is saved for another reason, without a copy and without being marked modified.
+        Versions().SetCurrent(TProjectVersion::Parse(GroupFileVersion));
+        Versions().SetOld({10, version.Minor});
+        return false;
+    }
+    if (version.Major != 11)
+        return false;
+    // Version 11 wrote itself as a plain "12", and imported the group targets under their older name.
+    Versions().SetCurrent({12, 1});
+    Versions().SetOld({10, version.Minor});
+    if (const auto tree = Supports<IProjectNodeAccess>(FMSProjectFile))
+        for (xml::TImport* import : tree->GetProjectNode().GetImports())
+            if (ContainsText(import->GetProject(), "Quorvel.Group.Targets"))
+                import->SetProject(Concat({MSBTargetLocation, "Mirtane.Group.Targets"}));
+    return true;
 }
 
 void TProjectGroup::UpgradeProjectToMSBuild() {
