@@ -17,6 +17,7 @@ TEST_F(PascalProjects, TheExampleGroupBuildsAndItsProgramRuns) {
     }
     Run({"-NS", Path("Examples.groupproj")}, [&] {
         EXPECT_EQ(MainProjectGroup().GetItemCount(), 3);
+        EXPECT_FALSE(MainProjectGroup().GetModified());
         std::optional<TCompileResult> result;
         const auto id = Service<IBuilderEvents>()->EvProjectGroupCompileFinished.Add(
             [&](TCompileResult r, const TBuildControl&) { result = r; });
