@@ -62,6 +62,7 @@ TEST_F(ProjectGroups, OrderDependencyAndActiveProjectReturnWithTheGroup) {
         Menu("FileSaveAllItem");
     });
     EXPECT_THAT(Read("All.groupproj"), HasSubstr(R"(<Target Name="App" DependsOnTargets="Tool">)"));
+    EXPECT_THAT(Read("All.groupproj"), HasSubstr("<ProjectVersion>12.0</ProjectVersion>"));
     EXPECT_THAT(Read("All.groupproj.local"), HasSubstr(R"(ActiveProject=")"));
 
     Run({"-NS", Path("All.groupproj")}, [&] {
@@ -89,6 +90,31 @@ TEST_F(ProjectGroups, TheGroupsDesktopKeepsTheActiveProject) {
         EXPECT_THAT(Order(), ElementsAre("App", "Tool"));
         EXPECT_EQ(Project().GetModuleName(), "Tool");
     });
+}
+
+TEST_F(ProjectGroups, AGroupWrittenWithoutItsVersionOpensAndClosesUnasked) {
+    Run({"-NS", Path("app/App.sproj")}, [&] {
+        ExpectFileDialog({Path("tool/Tool.sproj")});
+        Menu("ProjectAddExistingProjectItem");
+        ExpectFileDialog({Path("All.groupproj")});
+        Menu("FileSaveAllItem");
+    });
+    // As groups were written before they kept their version.
+    const std::string older = ReplaceStr(Read("All.groupproj"), "<ProjectVersion>12.0</ProjectVersion>", "");
+    ASSERT_NE(older, Read("All.groupproj"));
+    Write("All.groupproj", older);
+
+    // Neither a backup nor a save is asked for: the harness fails on any question.
+    Run({"-NS"}, [&] {
+        ExpectFileDialog({Path("All.groupproj")});
+        Menu("File|Open Project...");
+        EXPECT_THAT(Order(), ElementsAre("App", "Tool"));
+        EXPECT_FALSE(MainProjectGroup().GetModified());
+        Menu("File|Close All");
+        EXPECT_THAT(ModuleList(), IsEmpty());
+    });
+    EXPECT_EQ(Read("All.groupproj"), older);
+    EXPECT_FALSE(FileExists(Path("All.groupproj.2007")));
 }
 
 TEST_F(ProjectGroups, ClosingAsksForTheProjectAndThenForTheGroupAndCancelKeepsBoth) {
