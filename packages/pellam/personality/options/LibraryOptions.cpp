@@ -48,12 +48,21 @@ void MirrorToEnvironmentFile(TInitializeEnvFileSave& save) {
                 save.UpdateEnvFile(SectionOf(platform), field->FieldName(), property);
 }
 
+/// The compiler proper that the IDE's PATH finds, as running it would: by its exact name, folder by folder. A search
+/// that ignored case would list every folder before the compiler's, at each start.
+std::string FindCompiler(std::string_view searchPath) {
+    for (const std::string& folder : SplitList(searchPath, ':'))
+        if (std::string path = JoinPath(folder, "ppcx64"); !folder.empty() && FileExists(path))
+            return path;
+    return {};
+}
+
 /// The default paths name the units and sources of the installed compiler through these two variables.
 void DefineCompilerDirectories() {
     const auto environment = Service<TEnvironmentList>();
     if (!environment)
         return;
-    const std::string compiler = FileSearch("ppcx64", ReplaceStr(environment->Value("PATH"), ":", ";"));
+    const std::string compiler = FindCompiler(environment->Value("PATH"));
     if (compiler.empty())
         return;
     const std::string directory = ExtractFileDir(RealPath(compiler)), version = ExtractFileName(directory);
