@@ -30,6 +30,7 @@
 #include "pellam/source-model/assist/PasCFileHandler.h"
 #include "pellam/source-model/project/PropertyDeclReader.h"
 #include "pellam/source-model/project/SourceOutlineReader.h"
+#include "pellam/source-model/scanner/Conditionals.h"
 
 namespace pellam {
 namespace {
@@ -37,6 +38,7 @@ namespace {
 /// Initialized from top to bottom, finalized from bottom to top.
 constexpr TUnit Units[] = {
     // source-model
+    {"Conditionals", InitConditionals, DoneConditionals},
     {"PasMgr", InitPasMgr, DonePasMgr},
     {"PasCFileHandler", nullptr, UnregisterHandler},
     {"SourceOutlineReader", InitSourceOutlineReader, DoneSourceOutlineReader},

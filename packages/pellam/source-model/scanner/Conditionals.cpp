@@ -344,7 +344,20 @@ TCondSymsCache& CondSymsCache() {
     return cache;
 }
 
+std::optional<TWorkerThread>& CompilerModesReader() {
+    static std::optional<TWorkerThread> reader;
+    return reader;
+}
+
 }  // namespace
+
+void InitConditionals() {
+    CompilerModesReader().emplace("Compiler modes", [](TWorkerThread&) { ormic::CompilerModes(); });
+}
+
+void DoneConditionals() {
+    CompilerModesReader().reset();
+}
 
 std::shared_ptr<const TTextSet> DefaultCondSyms(std::string_view fileName) {
     const auto project = ProjectDefinesOf(std::string(fileName));

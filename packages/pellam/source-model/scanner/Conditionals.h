@@ -148,5 +148,9 @@ private:
 /// The set is built once for each compiler mode, personality and project defines, and shared by the scans that ask
 /// for the same ones.
 std::shared_ptr<const TTextSet> DefaultCondSyms(std::string_view fileName);
+/// The first file scanned needs the compiler's modes, which come from its message file: they are read on a worker from
+/// the package's start, while the main window is made, so that opening the file finds them. Done waits for the worker.
+void InitConditionals();
+void DoneConditionals();
 
 }  // namespace pellam
