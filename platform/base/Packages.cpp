@@ -240,6 +240,13 @@ std::list<TLibraryModule>& Modules() {
     return modules;
 }
 
+/// The modules by the real paths of their files, each found once as its entry is made: the modules stay, unloaded or
+/// not, for the whole session.
+std::map<std::string, TLibraryModule*>& ModulesByRealPath() {
+    static auto& modules = *new std::map<std::string, TLibraryModule*>;
+    return modules;
+}
+
 }  // namespace
 
 class TModuleLoader {
@@ -280,12 +287,13 @@ public:
 
 private:
     static TLibraryModule& Entry(const std::string& fileName) {
-        const std::string real = RealPath(fileName);
-        for (auto& module : Modules())
-            if (RealPath(module.FFileName) == real)
-                return module;
-        Modules().emplace_back().FFileName = fileName;
-        return Modules().back();
+        std::string real = RealPath(fileName);
+        if (const auto known = ModulesByRealPath().find(real); known != ModulesByRealPath().end())
+            return *known->second;
+        TLibraryModule& module = Modules().emplace_back();
+        module.FFileName = fileName;
+        ModulesByRealPath().emplace(std::move(real), &module);
+        return module;
     }
 
     static void LoadRequired(TLibraryModule& module, const std::string& name) {
