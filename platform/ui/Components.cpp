@@ -1,5 +1,7 @@
 #include "ui/Components.h"
 
+#include <unordered_map>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -7,13 +9,26 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 
+#include "ui/Connect.h"
 #include "ui/QtText.h"
 
 inline namespace tessel {
 namespace {
 
 constexpr char HelpContextProperty[] = "HelpContext";
-constexpr char ItemNamesProperty[] = "ItemNames";
+
+/// The names that menu items answer to beside their own, until they are destroyed. A look-up by name goes over every
+/// item of the menus, as start-up does dozens of times while packages register theirs: a property of the item would
+/// search the item's class for a property of that name at each one.
+std::unordered_map<const QAction*, QStringList>& ItemNames() {
+    static auto& names = *new std::unordered_map<const QAction*, QStringList>;
+    return names;
+}
+
+const QStringList* ItemNamesOf(const QAction& item) {
+    const auto found = ItemNames().find(&item);
+    return found == ItemNames().end() ? nullptr : &found->second;
+}
 
 QObject* FindChild(const QObject& parent, const QString& name, bool (*accepts)(QObject*)) {
     for (QObject* child : parent.children())
@@ -29,8 +44,10 @@ bool HasName(const QAction& item, const QString& name) {
     auto named = [&](const QObject* object) {
         return object && object->objectName().compare(name, Qt::CaseInsensitive) == 0;
     };
-    return named(&item) || named(item.menu()) ||
-           item.property(ItemNamesProperty).toStringList().contains(name, Qt::CaseInsensitive);
+    if (named(&item) || named(item.menu()))
+        return true;
+    const QStringList* names = ItemNamesOf(item);
+    return names && names->contains(name, Qt::CaseInsensitive);
 }
 
 TMenuItemPlace Locate(QWidget* container, const QString& name) {
@@ -80,13 +97,17 @@ TMenuItemPlace LocateMenuItem(QWidget* root, std::string_view name) {
 }
 
 void SetMenuItemName(QAction* item, std::string_view name) {
-    QStringList names = item->property(ItemNamesProperty).toStringList();
-    if (!names.contains(ToQt(name)))
-        item->setProperty(ItemNamesProperty, names << ToQt(name));
+    const auto [entry, added] = ItemNames().try_emplace(item);
+    if (added)
+        Connect(item, &QObject::destroyed, item, [item] { ItemNames().erase(item); });
+    if (!entry->second.contains(ToQt(name)))
+        entry->second << ToQt(name);
 }
 
 TStrings MenuItemNames(const QAction& item) {
-    return FromQt(item.property(ItemNamesProperty).toStringList() << item.objectName());
+    const QStringList* own = ItemNamesOf(item);
+    QStringList names = own ? *own : QStringList();
+    return FromQt(names << item.objectName());
 }
 
 int HelpContextOf(const QWidget* widget) {
