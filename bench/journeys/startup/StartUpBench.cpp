@@ -3,7 +3,19 @@
 // packages that the package cache answers for (400 components on the palette, none of them loaded) is to be as quick
 // as one with none.
 //
-// Last measured (release; 15 cores under a load of 9 to 13, journeys and builds running beside), from outside as below,
+// Last measured (release; 15 cores, journeys and builds running beside), after the start found the compiler on PATH by
+// its exact name (a search that ignored case listed each folder before it), read the compiler's modes on a worker (the
+// header of the opened unit read and parsed the compiler's message file), found a package's entry by the real paths
+// kept for each (each load asked for the real path of every package so far) and found menu items by their other names
+// from a table (a property of each item, looked up in its class first, on each of the dozens of look-ups as packages
+// register): the main thread's CPU time from the launch to the saved character, read from the kernel as the
+// character lands, in interleaved rounds of one start each, medians of 15: 85.9 and 86.9 ms before, 81.5 and 82.4 after
+// (load 36 to 40); the main thread's instructions in the menu look-ups 9.9 million before, 3.7 after. From outside as
+// below (7 starts each, load 16 to 27): before 0.11 s, after 0.10, the bare window 0.06, the light editor 0.21;
+// 51 MB at the peak before and after (the bare window 33, the light editor 41). This program, load 18 to 36: 1.57 and
+// 1.66 times the bare window (77 and 83 ms against 49 and 50), 50 MB settled; 0.96 times with the 20 cached packages.
+//
+// Before that (release; 15 cores under a load of 9 to 13, journeys and builds running beside), from outside as below,
 // 7 starts each after a warm-up:
 //                  ready    key to pixel (95 %)   memory at its peak, after the first start's 40 keys
 //     bare window  0.06 s   1.1 ms (1.2)          33 MB
