@@ -46,7 +46,7 @@ for document in documents:
     while above[-1]:
         above.append(os.path.dirname(above[-1]))
     for match in re.finditer(r'`([^`\s]+)`', text):
-        path = match.group(1).strip('()",.;:').split('(')[0].rstrip('/')
+        path = match.group(1).lstrip('("').rstrip('()",.;:').split('(')[0].rstrip('/')
         if '/' not in path or path.startswith(outside) or re.search(r'[*<>=${}%]', path) or placeholder.search(path):
             continue
         roots = ['', 'packages', 'platform', 'packages/tavrin'] + above
