@@ -1,5 +1,6 @@
 #include "base/Paths.h"
 #include "plugin-api/DeskUtil.h"
+#include "tavrin/designer/library/FormDesignerLoad.h"
 #include "tavrin/editor/search/FileFind.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/workbench/messages/MessageTree.h"
@@ -239,6 +240,39 @@ TEST_F(FindInFiles, StartedAgainWhileSearchingShowsOnlyTheNewResults) {
         EXPECT_THAT(searches, ElementsAre("Search for 'needle'"));
         EXPECT_THAT(Lines(Results().GetLines()), ElementsAre("small/Small.pas", "  small/Small.pas(1): a needle"));
         Menu("FileSaveItem");
+    });
+}
+
+// A result in a unit with a form opens the unit once a worker has mapped the form designer's library, the window going
+// on meanwhile, and the editor stands at the found place.
+TEST_F(FindInFiles, AResultInAUnitWithAFormOpensItOnceTheDesignerIsMapped) {
+    Write("src/Greeting.pas", "unit Greeting;\n\ninterface\n\nuses\n  Classes, Forms;\n\ntype\n"
+                              "  TGreeter = class(TForm)\n  end;\n\nvar\n  Greeter: TGreeter; { needle }\n\n"
+                              "implementation\n\n{$R *.sfm}\n\nend.\n");
+    Write("src/Greeting.sfm", "object Greeter: TGreeter\nend\n");
+    With("unit One;\n", [&] {
+        ExpectDialog("SrchDialog", [&](QWidget&) {
+            Fill("FileSearchText", "needle");
+            Fill("FileMasks", "Greeting.pas");
+            Click("SearchDirectory");
+            Fill("DirSpec", Path("src"));
+            Click("OKButton");
+        });
+        Press("Ctrl+Shift+F");
+        WaitForSearch();
+        ASSERT_EQ(Lines(Results().GetLines()).size(), 2u);
+        EXPECT_FALSE(tavrin::LoadedFormDesigner());
+
+        TMessageTree& tree = dynamic_cast<TMessageViewForm&>(*GetDesktopForm("MessageView")).CurMessageView();
+        SelectLine(*Results().GetLines().back()->Children().back());
+        const QPoint row = tree.CellRect(tree.FocusedNode()).center();
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, row);
+        QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, row);
+        EXPECT_FALSE(tavrin::LoadedFormDesigner());
+        EXPECT_TRUE(tavrin::FormDesignerMapping());
+        Settle();
+        EXPECT_EQ(Tabs(), "Unit1 [Greeting]");
+        EXPECT_EQ(Caret(), "13:24");
     });
 }
 

@@ -1,5 +1,7 @@
 #include "tavrin/projects/documents/ShowSource.h"
 
+#include <QPointer>
+
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
@@ -19,6 +21,7 @@
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEServices.h"
+#include "tavrin/services/files/ReadAhead.h"
 #include "tavrin/services/files/RootMacros.h"
 #include "tavrin/services/utils/StringUtils.h"
 
@@ -60,6 +63,40 @@ public:
 
 TOTAExtensionSlot MessagePlaces;
 
+/// Whether showing the file opens it first.
+bool OpensToShow(const std::string& name, TShowModes mode) {
+    return !FindEditBuffer(name) && !mode.Has(smNoLoad) && FileExists(name);
+}
+
+/// The shows that wait for their file to open, one count for each place that a show keeps (none, the error line, the
+/// execution point): a later show of the same kind overtakes one still waiting, as a later stop or message does.
+unsigned ShowsAsked[3];
+
+unsigned& ShowsOfKind(TShowModes mode) {
+    return ShowsAsked[mode.Has(smExecutionPoint) ? 2 : mode.Has(smError) ? 1 : 0];
+}
+
+/// Opens the file, then shows it with `show`: a unit that opens with its form may wait for what shows the form to be
+/// mapped off the main thread, and a large file to be read, while the window goes on; else it shows at once.
+void ShowOnceOpen(const std::string& name, TShowModes mode, QWidget* form, std::function<void(QWidget* form)> show) {
+    const unsigned asked = ++ShowsOfKind(mode);
+    ReadAheadThenOpen({name}, [mode, asked, form = QPointer<QWidget>(form), show = std::move(show)] {
+        if (asked == ShowsOfKind(mode))
+            show(form.data());
+    });
+}
+
+void ShowOpened(const std::string& name, int line, int column, TShowModes mode, QWidget* form) {
+    const auto keptPlace = [&] {
+        return mode.Has(smExecutionPoint) ? CurCPU : mode.Has(smError) ? &CurError : nullptr;
+    };
+    const TWeak<TEditBuffer> buffer = OpenBufferForShow(name, mode);
+    if (buffer)
+        ShowLineCol(*buffer, line, column, mode, form);
+    if (buffer && keptPlace())
+        MarkPlace(*keptPlace(), *buffer, line, mode);
+}
+
 }  // namespace
 
 void InitShowSource() {
@@ -95,17 +132,23 @@ void ShowInEditor(std::string_view fileName, int line, int column, TShowModes mo
 
     if (FindEditBuffer(name))
         mode -= smOpenedDuringDebugging;
-    const TWeak<TEditBuffer> buffer = OpenBufferForShow(name, mode);
-    if (buffer)
-        ShowLineCol(*buffer, line, column, mode, form);
-    if (buffer && keptPlace())
-        MarkPlace(*keptPlace(), *buffer, line, mode);
+    else if (OpensToShow(name, mode))
+        return ShowOnceOpen(name, mode, form,
+                            [=](QWidget* owner) { ShowOpened(name, line, column, mode, owner); });
+    ShowOpened(name, line, column, mode, form);
 }
 
 void ShowError(std::string_view fileName, int line, int column, TShowModes mode, QWidget* form) {
     if (mode.Has(smHistory))
         AddHistoryItem(ExpandFileName(fileName), line, column);
-    TEditBuffer* buffer = OpenBufferForShow(fileName, mode | smError);
+    const std::string name = ExpandFileName(fileName);
+    if (OpensToShow(name, mode | smError))
+        return ShowOnceOpen(name, mode | smError, form, [=](QWidget* owner) {
+            OpenBufferForShow(name, mode | smError);
+            if (FindEditBuffer(name))
+                ShowError(name, line, column, mode - smHistory, owner);
+        });
+    TEditBuffer* buffer = OpenBufferForShow(name, mode | smError);
     if (!buffer)
         return;
     const TEditorBuffer& text = *buffer->GetEkView().Editor;
