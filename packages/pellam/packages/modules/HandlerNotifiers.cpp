@@ -63,12 +63,7 @@ private:
 
 THandlerNotifiers::~THandlerNotifiers() {
     // A handler that goes without being detached leaves no notifier behind that would call it.
-    if (const auto notifier = Supports<TAncestorModuleNotifier>(std::exchange(FAncestor, {}))) {
-        notifier->Unregister();
-        notifier->Forget();
-    }
-    if (const auto told = Supports<IOTANotifier>(std::exchange(FModule, {})))
-        told->Destroyed();
+    Detach();
 }
 
 void THandlerNotifiers::WatchModule(TSourceModule* module) {
