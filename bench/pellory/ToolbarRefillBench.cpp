@@ -30,10 +30,9 @@ void AddPage(tavrin::TPaletteManager& services, const std::string& page) {
         group->AddItem(New<TComponent>("T" + page + "C" + std::to_string(index)));
 }
 
-/// A design package's load and its unload as the toolbar follows them, with as many pages installed as the range
-/// says: the package brings one page of its own, whose tab the stored tab order keeps in the middle.
-void PackageLoadRefill(benchmark::State& state) {
-    // The settings that the toolbar reads and writes are a home of the bench's own.
+/// The palette services, empty, with the settings that the toolbar reads and writes in a home of the bench's own and
+/// no tab order stored.
+Ref<tavrin::TPaletteManager> NewPalette() {
     static const TTempDirectory home;
     SetEnvironmentVariable("XDG_CONFIG_HOME", home / "config");
     SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
@@ -42,6 +41,19 @@ void PackageLoadRefill(benchmark::State& state) {
     tavrin::AppIniFile().EraseSection(ComponentToolbarMapping);
     auto services = New<tavrin::TPaletteManager>();
     services->EndUpdate();
+    return services;
+}
+
+void ShowToolbar(TComponentToolbarFrame& frame) {
+    frame.resize(800, 60);
+    frame.show();
+    frame.InitializePalette(true);
+}
+
+/// A design package's load and its unload as the toolbar follows them, with as many pages installed as the range
+/// says: the package brings one page of its own, whose tab the stored tab order keeps in the middle.
+void PackageLoadRefill(benchmark::State& state) {
+    auto services = NewPalette();
     const int pages = static_cast<int>(state.range());
     TStrings order;
     for (int page = 0; page < pages; ++page) {
@@ -52,9 +64,7 @@ void PackageLoadRefill(benchmark::State& state) {
     }
     pellory::SaveTabOrder(tavrin::AppIniFile(), order);
     TComponentToolbarFrame frame(nullptr, services);
-    frame.resize(800, 60);
-    frame.show();
-    frame.InitializePalette(true);
+    ShowToolbar(frame);
     auto base = services->GetBaseGroup();
     for (auto _ : state) {
         services->BeginUpdate();
@@ -75,21 +85,12 @@ BENCHMARK(PackageLoadRefill)->Arg(10)->Arg(40)->Arg(160)->Unit(benchmark::kMilli
 /// page of its own, and the toolbar's refill after them; then they go. 160 pages are installed besides, and the range
 /// is the number of packages.
 void ProjectPackagesRefill(benchmark::State& state) {
-    static const TTempDirectory home;
-    SetEnvironmentVariable("XDG_CONFIG_HOME", home / "config");
-    SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
-    NeedApplication();
-    tavrin::InitAppIniFile();
-    tavrin::AppIniFile().EraseSection(ComponentToolbarMapping);
-    auto services = New<tavrin::TPaletteManager>();
-    services->EndUpdate();
+    auto services = NewPalette();
     constexpr int Pages = 160;
     for (int page = 0; page < Pages; ++page)
         AddPage(*services, "Page" + std::to_string(page));
     TComponentToolbarFrame frame(nullptr, services);
-    frame.resize(800, 60);
-    frame.show();
-    frame.InitializePalette(true);
+    ShowToolbar(frame);
     auto base = services->GetBaseGroup();
     const int packages = static_cast<int>(state.range());
     for (auto _ : state) {
