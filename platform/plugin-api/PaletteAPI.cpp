@@ -35,19 +35,6 @@ Ref<IOTABasePaletteItem> DraggedPaletteItem(const QMimeData& data) {
     return own ? own->GetPaletteItem() : nullptr;
 }
 
-namespace {
-
-TComponentIconPainter& InstalledIconPainter() {
-    static TComponentIconPainter painter;
-    return painter;
-}
-
-}  // namespace
-
-void SetComponentIconPainter(TComponentIconPainter painter) { InstalledIconPainter() = std::move(painter); }
-
-const TComponentIconPainter& ComponentIconPainter() { return InstalledIconPainter(); }
-
 TPaletteUpdate::TPaletteUpdate() : FServices(Service<IOTAPaletteServices>()) {
     if (FServices)
         FServices->BeginUpdate();

@@ -178,15 +178,14 @@ struct INTAPalettePaintIcon : virtual IInterface {
     virtual void Paint(QPainter& painter, int x, int y, int iconSize) = 0;
 };
 
-/// Paints the palette icon of a component class at (x, y), at one of INTAPalettePaintIcon's sizes, for windows that
-/// show components rather than palette items, such as a design surface's non-visual components. Answers false when
-/// it has no icon for the class; then it painted nothing.
-using TComponentIconPainter =
-    std::function<bool(QPainter& painter, std::string_view className, int x, int y, int iconSize)>;
-/// What the palette installs while it is there; an empty one takes it out.
-void SetComponentIconPainter(TComponentIconPainter painter);
-/// Empty while no palette has installed one.
-const TComponentIconPainter& ComponentIconPainter();
+/// Paints the palette icon of a component class, for windows that show components rather than palette items, such as
+/// a design surface's non-visual components. The palette offers it as `Service<IComponentIconPainter>()` while it is
+/// there; without it a window shows a component without its icon.
+struct IComponentIconPainter : virtual IInterface {
+    /// Paints the class's icon at (x, y), at one of INTAPalettePaintIcon's sizes. False when there is none for the
+    /// class; then it painted nothing.
+    virtual bool PaintComponentIcon(QPainter& painter, std::string_view className, int x, int y, int iconSize) = 0;
+};
 
 /// Answered by the palette items that stand for a component template: a group of components saved from a form.
 struct IInternalTemplateItem : virtual IInterface {

@@ -7,6 +7,7 @@
 #include "form-designer/surface/DesignSurface.h"
 #include "form-designer/surface/SurfaceQt.h"
 #include "plugin-api/PaletteAPI.h"
+#include "plugin-api/Services.h"
 
 namespace design {
 
@@ -64,11 +65,11 @@ void TDesignSurface::PaintNonVisual(QPainter& painter, const TSurfaceItem& item)
     painter.fillRect(box, palette().color(QPalette::Button));
     painter.drawRect(box.adjusted(0, 0, -1, -1));
     bool painted = false;
-    if (const TComponentIconPainter& icon = ComponentIconPainter()) {
+    if (const auto icon = Service<IComponentIconPainter>()) {
         painter.save();
         TFinally restore([&painter] { painter.restore(); });
         painter.setClipRect(box.adjusted(1, 1, -1, -1), Qt::IntersectClip);
-        painted = icon(painter, face.IconClass, face.IconAt.X, face.IconAt.Y, NonVisualIconSize);
+        painted = icon->PaintComponentIcon(painter, face.IconClass, face.IconAt.X, face.IconAt.Y, NonVisualIconSize);
     }
     if (!painted)
         painter.drawText(box, Qt::AlignCenter, QString::fromStdString(face.Abbreviation));

@@ -55,7 +55,7 @@ private:
 };
 
 /// The palette's selected tool and drag acceptors, as the surface sees them through the IDE's services.
-class TFakePalette : public IQuorvelIDEServices, public IOTAPaletteServices {
+class TFakePalette : public IQuorvelIDEServices, public IOTAPaletteServices, public IComponentIconPainter {
 public:
     Ref<TObject> GetService(TInterfaceId) override { return nullptr; }
     void SetSelectedTool(const Ref<IOTABasePaletteItem>& tool) override { Tool = tool; }
@@ -84,8 +84,13 @@ public:
     std::string GetPaletteState() override { return {}; }
 
     bool QueryDelegates(TInterfaceQuery& query) override { return query.Ask(Inspector); }
+    bool PaintComponentIcon(QPainter& painter, std::string_view className, int x, int y, int size) override {
+        return PaintIcon && PaintIcon(painter, className, x, y, size);
+    }
 
     Ref<IOTABasePaletteItem> Tool;
+    /// The palette's icons of the classes; none until a test gives them.
+    std::function<bool(QPainter&, std::string_view className, int x, int y, int size)> PaintIcon;
     std::vector<Ref<IOTAPaletteDragAcceptor>> Acceptors;
     /// What the Object Inspector shows: the designer's selection.
     Ref<fake::inspector::TServices> Inspector = New<fake::inspector::TServices>();
@@ -707,7 +712,7 @@ TEST(NonVisualFace, ShowsTheClassIconInTheMiddleOfTheBoxAndTheNameWhenCaptionsAr
     }
 }
 
-/// A placed timer's box is painted with the icon that the palette installs, and its name under it while the
+/// A placed timer's box is painted with the icon that the palette offers, and its name under it while the
 /// option says so.
 TEST_F(SurfaceTest, ANonVisualComponentsBoxShowsItsPaletteIconAndItsCaption) {
     struct TAsked {
@@ -715,16 +720,13 @@ TEST_F(SurfaceTest, ANonVisualComponentsBoxShowsItsPaletteIconAndItsCaption) {
         int X, Y, Size;
     };
     std::vector<TAsked> asked;
-    SetComponentIconPainter([&](QPainter& painter, std::string_view className, int x, int y, int size) {
+    palette->PaintIcon = [&](QPainter& painter, std::string_view className, int x, int y, int size) {
         asked.push_back({std::string(className), x, y, size});
         painter.fillRect(x, y, NonVisualIconPixels, NonVisualIconPixels, QColor(0, 128, 255));
         return true;
-    });
+    };
     struct TRestore {
-        ~TRestore() {
-            SetComponentIconPainter({});
-            SetSurfaceShowsCaptions(true);
-        }
+        ~TRestore() { SetSurfaceShowsCaptions(true); }
     } restore;
 
     SetSurfaceShowsCaptions(false);
@@ -754,7 +756,7 @@ TEST_F(SurfaceTest, ANonVisualComponentsBoxShowsItsPaletteIconAndItsCaption) {
     EXPECT_EQ(captioned.pixelColor(icon.center()), QColor(0, 128, 255));
 
     // A painter that has no icon for the class leaves the box as it was without one: the icon's place is not filled.
-    SetComponentIconPainter([](QPainter&, std::string_view, int, int, int) { return false; });
+    palette->PaintIcon = [](QPainter&, std::string_view, int, int, int) { return false; };
     const QImage without = Surface().Overlay()->grab().toImage();
     EXPECT_NE(without.pixelColor(icon.topLeft()), QColor(0, 128, 255));
 }

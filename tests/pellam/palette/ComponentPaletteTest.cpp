@@ -10,6 +10,7 @@
 #include "pellam/packages/palette/CompPalItems.h"
 #include "pellam/packages/palette/CompPalMgr.h"
 #include "tavrin/designer/palette/PalMgr.h"
+#include "tavrin/services/IDEServices.h"
 #include "tests/support/DesignFakes.h"
 #include "tests/support/Gui.h"
 
@@ -439,6 +440,41 @@ TEST_F(PaletteManager, AClassIconIsThatOfItsItemOrOfItsNearestAncestor) {
     EXPECT_FALSE(painted("TNotDescribed"));
     EXPECT_FALSE(painted("TTimer", 3));
     EXPECT_FALSE(painted(""));
+}
+
+/// The windows that show components reach the palette's icons of their classes through the IDE's services, from the
+/// palette manager's start to its end, as the IDE starts and ends them; one that still holds the painter after the end
+/// paints nothing.
+TEST(ComponentPalette, OffersTheIconsOfItsClassesFromItsStartToItsEnd) {
+    NeedApplication();
+    tavrin::InitPersonalityServices();
+    tavrin::InitPalMgr();
+    Service<IOTAPaletteServices>()->EndUpdate();  // the services are made inside an update
+    EXPECT_FALSE(Service<IComponentIconPainter>());
+
+    InitCompPalMgr();
+    const auto painter = Service<IComponentIconPainter>();
+    ASSERT_TRUE(painter);
+    ComponentPaletteManager()->ComponentRegistered(
+        "System", MakeComponentClass(fake::Described("TTimer", "", {"TComponent", "TPersistent", "TObject"}, false)),
+        "/lib/Tessel.qpl");
+    const QImage empty = EmptySquare(cActualIconSize[pisMedium]);
+    const auto paints = [&](std::string_view className) {
+        QImage image = empty;
+        QPainter on(&image);
+        const bool painted = painter->PaintComponentIcon(on, className, 0, 0, pisMedium);
+        on.end();
+        EXPECT_EQ(painted, image != empty) << className;
+        return painted;
+    };
+    EXPECT_TRUE(paints("TTimer"));
+    EXPECT_FALSE(paints("TNotRegistered"));
+
+    DoneCompPalMgr();
+    EXPECT_FALSE(Service<IComponentIconPainter>());
+    EXPECT_FALSE(paints("TTimer"));
+    tavrin::DonePalMgr();
+    tavrin::DonePersonalityServices();
 }
 
 }  // namespace

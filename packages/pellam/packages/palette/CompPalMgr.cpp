@@ -12,6 +12,7 @@
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/Services.h"
 #include "tavrin/designer/palette/PalMgr.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/services/packages/PakMgr.h"
 
 namespace pellam {
@@ -22,6 +23,16 @@ constexpr char IdPrefix[] = "TComponentBased.";
 
 std::unique_ptr<TComponentPaletteManager> Manager;
 int NotificationIndex = -1;
+
+/// The icons of the manager's classes, for windows that show components, while the manager is there.
+class TClassIconPainter : public IComponentIconPainter {
+public:
+    bool PaintComponentIcon(QPainter& painter, std::string_view className, int x, int y, int iconSize) override {
+        return Manager && Manager->PaintClassIcon(painter, className, x, y, iconSize);
+    }
+};
+
+tavrin::TOTAExtensionSlot IconPainterSlot;
 
 /// The file name without folder and without any extension.
 std::string ExtractModuleName(std::string_view fileName) {
@@ -585,15 +596,13 @@ void InitCompPalMgr() {
     Manager = std::make_unique<TComponentPaletteManager>(Service<IOTAPaletteServices>());
     auto listener = New<TDesignListener>();
     NotificationIndex = RegisterDesignNotification(listener);
-    SetComponentIconPainter([](QPainter& painter, std::string_view className, int x, int y, int iconSize) {
-        return Manager && Manager->PaintClassIcon(painter, className, x, y, iconSize);
-    });
+    IconPainterSlot.Add(New<TClassIconPainter>());
     if (auto designers = LoadedDesigners(); designers && designers->GetClasses())
         listener->ClassesChanged(designers->GetClasses());
 }
 
 void DoneCompPalMgr() {
-    SetComponentIconPainter({});
+    IconPainterSlot.Remove();
     UnregisterDesignNotification(NotificationIndex);
     NotificationIndex = -1;
     Manager.reset();
