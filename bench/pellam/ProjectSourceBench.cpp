@@ -3,6 +3,7 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "pellam/source-model/project/ProjectCodeManager.h"
+#include "pellam/source-model/project/ProjectUpdater.h"
 #include "tests/support/TextModule.h"
 
 namespace pellam {
@@ -57,14 +58,18 @@ std::string LargeProgram(int units, int bodyLines) {
     return source + "  Application.Run;\nend.\n";
 }
 
-/// Its units are on the disk, as they are for a project that is being worked on.
-void ParseLargeProgram(benchmark::State& state) {
-    const int units = int(state.range(0));
-    const TTempDirectory folder;
+/// Writes the units of LargeProgram into the folder, as they are for a project that is being worked on.
+void WriteUnits(const TTempDirectory& folder, int units) {
     ForceDirectories(folder / "units");
     for (int unit = 1000; unit < 1000 + units; ++unit)
         WriteFile(folder / Format("units/Unit%d.pas", unit),
                   Format("unit Unit%d;\ninterface\nimplementation\nend.\n", unit));
+}
+
+void ParseLargeProgram(benchmark::State& state) {
+    const int units = int(state.range(0));
+    const TTempDirectory folder;
+    WriteUnits(folder, units);
     const auto module = New<TTextModule>(LargeProgram(units, int(state.range(1))), folder / "Large.spr");
     const auto manager = New<TPascalProjectCodeManager>(module, TModuleTarget::Unknown);
     ParseRepeatedly(state, module, *manager);
@@ -73,12 +78,47 @@ void ParseLargeProgram(benchmark::State& state) {
         state.SkipWithError("The parse did not find every unit and form");
 }
 
+/// Adding a form's unit to a program whose source names `units` units with their forms, against the parse of that
+/// source alone: each add starts from the same source, parsed, as the IDE has it. The added unit is not saved yet.
+void AddFormUnitToProgram(benchmark::State& state) {
+    const int units = int(state.range(0));
+    const TTempDirectory folder;
+    WriteUnits(folder, units);
+    const std::string source = LargeProgram(units, 0);
+    const auto module = New<TTextModule>(source, folder / "Large.spr");
+    const auto updater = New<TPascalProjectUpdater>(New<TPascalProjectCodeManager>(module, TModuleTarget::Unknown));
+    for (auto _ : state) {
+        state.PauseTiming();
+        module->Text = source;
+        updater->Modified();
+        updater->Validate();
+        state.ResumeTiming();
+        updater->AddModule({.FileName = folder / "units/Added.pas",
+                            .ModuleName = "Added",
+                            .FormName = "AddedForm",
+                            .CreateForm = true});
+    }
+    if (module->Text.find("Added in 'units\\Added.pas' {AddedForm}") == std::string::npos ||
+        module->Text.find("Application.CreateForm(TAddedForm, AddedForm);") == std::string::npos)
+        state.SkipWithError("The unit was not written into the source");
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(source.size()));
+}
+
+void ParseProgramOfUnits(benchmark::State& state) {
+    const TTempDirectory folder;
+    WriteUnits(folder, int(state.range(0)));
+    const auto module = New<TTextModule>(LargeProgram(int(state.range(0)), 0), folder / "Large.spr");
+    ParseRepeatedly(state, module, *New<TPascalProjectCodeManager>(module, TModuleTarget::Unknown));
+}
+
 BENCHMARK(ParseLargeProgram)
     ->ArgNames({"units", "lines"})
     ->Args({300, 20'000})
     ->Args({300, 0})
     ->Args({0, 20'000})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(AddFormUnitToProgram)->ArgName("units")->Arg(10)->Arg(100)->Arg(1'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ParseProgramOfUnits)->ArgName("units")->Arg(10)->Arg(100)->Arg(1'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParseProgramSource)->ArgName("lines")->Arg(340'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParsePackageSource)->ArgName("lines")->Arg(340'000)->Unit(benchmark::kMillisecond);
 
