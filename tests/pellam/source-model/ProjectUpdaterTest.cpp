@@ -1,5 +1,7 @@
 #include "pellam/source-model/project/ProjectUpdater.h"
 
+#include <filesystem>
+
 #include <gmock/gmock.h>
 
 #include "base/IniFile.h"
@@ -161,6 +163,36 @@ TEST(ProjectUpdater, EditsTheMainBlock) {
          [](TUpdater& u) { u.SetAppInfo({.Title = "T", .HelpFile = "h"}); },
          program(a, "Application.Initialize;\n  Application.Title := 'T';\n  Application.HelpFile := 'h';\n  " + create)},
     });
+}
+
+/// The parse of what an add wrote takes the files that the parse before it found for the units it wrote back, rather
+/// than looking for each again: a program of hundreds of units cost a look at the disk for each of them with every
+/// unit added. The parse after a change of the user's looks again.
+TEST(ProjectUpdater, AnAddLooksOnlyForTheFilesOfWhatItAdded) {
+    const TTempDirectory folder;
+    ForceDirectories(folder / "Sub");
+    WriteFile(folder / "Sub/A.pas", "unit A;\ninterface\nimplementation\nend.\n");
+    const auto module = New<TProjectText>("program P;\nuses\n  A in 'Sub\\A.pas';\n\nbegin\nend.\n");
+    module->FileName = folder / "P.spr";
+    const auto updater = UpdaterOf(module);
+    const auto fileOf = [&](std::string_view unit) {
+        const TUsesEntry* entry = updater->FindUsesEntry(unit, TUsesNameType::Unit);
+        return entry ? entry->FileName() : "(none)";
+    };
+    EXPECT_EQ(fileOf("A"), folder / "Sub/A.pas");
+
+    // The folder is renamed to another case meanwhile, which a look would find; the add does not look.
+    std::filesystem::rename(folder / "Sub", folder / "sub");
+    ASSERT_TRUE(updater->AddModule({.FileName = folder / "B.pas", .ModuleName = "B"}));
+    EXPECT_EQ(module->Text, "program P;\nuses\n  A in 'Sub\\A.pas',\n  B in 'B.pas';\n\nbegin\nend.\n");
+    EXPECT_EQ(fileOf("A"), folder / "Sub/A.pas");
+    EXPECT_EQ(fileOf("B"), folder / "B.pas");
+
+    // A change of the user's is parsed as the disk stands.
+    module->Text += " ";
+    updater->Modified();
+    EXPECT_EQ(fileOf("A"), folder / "sub/A.pas");
+    EXPECT_EQ(fileOf("B"), folder / "B.pas");
 }
 
 TEST(ProjectUpdater, EditsSingleDirectives) {

@@ -94,6 +94,8 @@ bool TPascalProjectCodeManager::IsUniqueName(std::string_view name) {
 void TPascalProjectCodeManager::Destroyed() {
     FLayout = {};
     FUsesList.Assign({});
+    FFoundFiles.clear();
+    FFoundBefore.clear();
     TPascalCodeManager::Destroyed();
 }
 
@@ -107,6 +109,14 @@ void TPascalProjectCodeManager::BeginParse() {
     FConditions = {};
     FUsesList.Assign({});
     Uses = {};
+    FFoundBefore = std::exchange(FFoundFiles, {});
+}
+
+std::string TPascalProjectCodeManager::FoundFile(std::string key, const std::function<std::string()>& find) {
+    const auto before = ProjectUpdating ? FFoundBefore.find(key) : FFoundBefore.end();
+    std::string file = before != FFoundBefore.end() ? before->second : find();
+    FFoundFiles.insert_or_assign(std::move(key), file);
+    return file;
 }
 
 TParseResult TPascalProjectCodeManager::ParseSource() {
@@ -298,7 +308,10 @@ std::optional<TUnitClause::TItem> TPascalProjectCodeManager::ParseClauseItem(TUn
         pass();
         if (FScanner.Token() != tk::StringLiteral)
             return std::nullopt;
-        info.FileName = names.ProjectExpandFileName(LiteralToString(FScanner.TokenText()));
+        const std::string literal = LiteralToString(FScanner.TokenText());
+        // The same text names another file once the source has moved.
+        info.FileName = FoundFile(Concat({Source()->GetFileName(), "\n", literal}),
+                                  [&] { return names.ProjectExpandFileName(literal); });
         if (!info.FileName.empty() && !HasExtension(info.FileName, ".pas") && !ProjectUpdating &&
             !FileExists(info.FileName) && !FindDocModule(info.FileName))
             info.FileName = ChangeFileExt(info.FileName, ".pas");

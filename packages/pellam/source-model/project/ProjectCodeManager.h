@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+
 #include "pellam/source-model/managers/PascalCodeManager.h"
 #include "pellam/source-model/project/EntryText.h"
 #include "pellam/source-model/project/OptionDirectives.h"
@@ -63,6 +65,14 @@ private:
         TConditionCount Count;
     };
     mutable TConditionsSoFar FConditions;
+
+    /// The files that a parse found for the names that the clause gives with `in`, by the source and the text: the
+    /// parse of what the updater wrote takes those that the parse before it found, rather than asking the disk again
+    /// for each of hundreds of units that the updater only wrote back. Any other parse asks the disk.
+    using TFoundFiles = std::map<std::string, std::string, std::less<>>;
+    TFoundFiles FFoundFiles, FFoundBefore;
+    /// The file for the key, from the parse before this one when the updater parses what it wrote, else by `find`.
+    std::string FoundFile(std::string key, const std::function<std::string()>& find);
 
     /// What each item of a clause needs of the project, which a clause of hundreds of units asks for once.
     struct TClauseContext;
