@@ -7,6 +7,7 @@
 #include <csignal>
 #include <map>
 #include <optional>
+#include <thread>
 
 #include "base/Environment.h"
 #include "base/Files.h"
@@ -75,6 +76,21 @@ TEST_F(Recovery, WhatIsSavedLeavesTheSetAndAClearOneLeavesNothing) {
         keeper.Clear();
     }
     EXPECT_EQ(FilesLeft(), 0u);
+}
+
+TEST_F(Recovery, AnEmptySnapshotRemovesAWrittenSetAndBeforeOneIsNothingToWrite) {
+    TRecoveryKeeper keeper;
+    keeper.Keep({});
+    EXPECT_TRUE(keeper.Idle());
+    EXPECT_EQ(FilesLeft(), 1u) << "the session's lock alone";
+
+    keeper.KeepNow({Unit});
+    ASSERT_TRUE(FileExists(keeper.Manifest()));
+    keeper.Keep({});
+    while (!keeper.Idle())
+        std::this_thread::yield();
+    EXPECT_FALSE(FileExists(keeper.Manifest()));
+    EXPECT_EQ(FilesLeft(), 1u);
 }
 
 /// A session killed after a save reached the disk, before its set was written again: what the disk holds as the copy

@@ -277,7 +277,6 @@ TRecoveryKeeper::TRecoveryKeeper() : FFolder(RecoveryDirectory()) {
     FAlive = open(alive.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (FAlive >= 0)
         flock(FAlive, LOCK_EX | LOCK_NB);
-    FThread = std::thread([this] { Run(); });
 }
 
 TRecoveryKeeper::~TRecoveryKeeper() {
@@ -286,7 +285,8 @@ TRecoveryKeeper::~TRecoveryKeeper() {
         FStopping = true;
     }
     FWake.notify_one();
-    FThread.join();
+    if (FThread.joinable())
+        FThread.join();
     if (FAlive >= 0) {
         if (!FileExists(FManifest))
             DeleteFile(JoinPath(FFolder, Concat({FSession, AliveExtension})));
@@ -295,11 +295,21 @@ TRecoveryKeeper::~TRecoveryKeeper() {
 }
 
 void TRecoveryKeeper::Keep(TRecoverySnapshot snapshot) {
+    // Most sessions change nothing for a while, or ever: the writer starts with the first set it has to write, and
+    // an empty snapshot before it, with no set written, would remove nothing.
+    if (!FThread.joinable() && snapshot.empty() && NothingWritten())
+        return;
+    std::call_once(FStarted, [this] { FThread = std::thread([this] { Run(); }); });
     {
         const std::scoped_lock lock(FLock);
         FPending = std::move(snapshot);
     }
     FWake.notify_one();
+}
+
+bool TRecoveryKeeper::NothingWritten() {
+    const std::scoped_lock writing(FWriting);
+    return FWritten.empty() && !FileExists(FManifest);
 }
 
 void TRecoveryKeeper::KeepNow(TRecoverySnapshot snapshot) {

@@ -117,6 +117,8 @@ private:
     };
 
     void Run();
+    /// No set of this session is on the disk, nor known to the writer.
+    bool NothingWritten();
     void Store(const TRecoverySnapshot& snapshot);
     /// Removes the copies of failed sets, and the new ones of a set, that `named`, the written set, does not name.
     void RemoveUnnamed(const std::vector<std::string>& named);
@@ -140,6 +142,7 @@ private:
     /// Copies written since the last good set: a set that fails leaves them, which only its writer can tell apart.
     std::vector<std::string> FUnnamed;
 
+    std::once_flag FStarted;
     std::thread FThread;
 };
 
