@@ -122,6 +122,9 @@ void TInheritTemplate::UpdateAutoList(const TStrings& collected, const TStrings&
 }
 
 void TInheritTemplate::Selected(TBrowseOption option) {
+    // What cannot be done is said at once, not once the designer has loaded.
+    if (!CanUse(option))
+        return;
     // Its forms open in the designer once that has loaded, its library mapped off the main thread: the item may be
     // gone by then, so a copy of it goes on.
     auto copy = std::make_shared<TInheritTemplate>();
@@ -129,19 +132,31 @@ void TInheritTemplate::Selected(TBrowseOption option) {
     LoadFormDesignerThen([copy, option] { copy->Use(option); });
 }
 
-void TInheritTemplate::Use(TBrowseOption option) {
+std::string TInheritTemplate::FormFile(const std::string& source) const {
+    const std::string formExt = Designer.empty() || Designer == "Any" ? FormExt : "." + Designer;
+    return FileExists(FormName) ? FormName : ChangeFileExt(source, formExt);
+}
+
+bool TInheritTemplate::CanUse(TBrowseOption option) const {
     const auto project = MainProjectGroup().GetActiveProject();
     if (!project && (option == TBrowseOption::Copy || option == TBrowseOption::Inherit || !AncestorList.empty())) {
         ShowError("No project loaded");
-        return;
+        return false;
     }
-    const std::string source = UnitFile(FileName);
-    const std::string formExt = Designer.empty() || Designer == "Any" ? FormExt : "." + Designer;
-    const std::string form = FileExists(FormName) ? FormName : ChangeFileExt(source, formExt);
+    const std::string source = UnitFile(FileName), form = FormFile(source);
     if (!FileExists(form) || !FileExists(source)) {
         ShowError(Format("Unable to find both a form (%s) and source file (%s).", form, source));
-        return;
+        return false;
     }
+    return true;
+}
+
+void TInheritTemplate::Use(TBrowseOption option) {
+    // The project may have closed, or the files gone, while the designer loaded.
+    if (!CanUse(option))
+        return;
+    const auto project = MainProjectGroup().GetActiveProject();
+    const std::string source = UnitFile(FileName), form = FormFile(source);
     if (!project) {
         // The template itself is not to be changed by accident: a save asks for a name of its own.
         if (TDocModule* module = OpenFile(source, false, true)) {

@@ -34,6 +34,10 @@ protected:
     void Selected(TBrowseOption option) override;
 
 private:
+    /// The form file beside the unit, by the designer it was made for.
+    std::string FormFile(const std::string& source) const;
+    /// Says why the template cannot be used so, if it cannot.
+    bool CanUse(TBrowseOption option) const;
     /// What choosing it does, once the form designer has loaded.
     void Use(TBrowseOption option);
 };
