@@ -15,6 +15,8 @@
 #include "plugin-api/Services.h"
 #include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/IDEIntf.h"
+#include "tavrin/designer/library/FormDesignerLoad.h"
+#include "plugin-api/PropInsp.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/tavrin/project-manager/ProjectRows.h"
 
@@ -223,6 +225,21 @@ TEST_F(ProjectManagerWindow, ShowsTheGroupInThreeStylesAndFollowsTheEditor) {
         DesktopProjectManager().close();
         Menu("ViewPrjMgrItem");
         EXPECT_TRUE(Tree().hasFocus());
+    });
+}
+
+// A row selected in the Project Manager shows in the Object Inspector once a worker has mapped the form designer's
+// library, whose property editors fill the inspector, where the first such row held the window while it was read.
+TEST_F(ProjectManagerWindow, TheFirstRowShownInTheInspectorWaitsForTheDesignerToBeMapped) {
+    Run({"-NS", Group}, [&] {
+        ASSERT_FALSE(tavrin::LoadedFormDesigner());
+        Select({"Main.pas"});
+        WaitFor([] { return tavrin::FormDesignerMapping() || tavrin::LoadedFormDesigner(); });
+        EXPECT_FALSE(tavrin::LoadedFormDesigner());
+        Settle();
+        const auto selection = Service<IOTAPropInspServices>()->GetSelection();
+        ASSERT_TRUE(selection);
+        EXPECT_GT(selection->GetCount(), 0);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "plugin-api/Services.h"
 #include "tavrin/designer/inspector/ObjectSelection.h"
 #include "tavrin/designer/inspector/PropInspServices.h"
+#include "tavrin/designer/library/FormDesignerLoad.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/IDEServices.h"
 #include "tests/support/DesignFakes.h"
@@ -57,6 +58,8 @@ struct InspectorSelection : testing::Test {
     InspectorSelection() {
         InitIDEServices();
         InitPropInspServices();
+        // Loaded, so that a selection is filled at once.
+        FormDesigner();
         PropertyCategoryList().ChangeVisibility(TVisibilityChange::ViewAll);
     }
     ~InspectorSelection() override {

@@ -1,8 +1,9 @@
 #include "tavrin/designer/inspector/PropInspServices.h"
 
 #include "base/Errors.h"
-#include "tavrin/services/IDEServices.h"
 #include "tavrin/designer/inspector/ObjectSelection.h"
+#include "tavrin/designer/library/FormDesignerLoad.h"
+#include "tavrin/services/IDEServices.h"
 
 namespace tavrin {
 
@@ -45,6 +46,17 @@ void TPropInspManager::UpdateState() {
 }
 
 void TPropInspManager::SelectObjects(const TPersistentList& objects) {
+    // The first selection that is not on a form, such as the Project Manager's, would map the designer's library on
+    // the main thread.
+    WhenFormDesignerMapped(
+        [manager = TWeak<TPropInspManager>(this), objects] {
+            if (const Ref<TPropInspManager> still = manager.Lock())
+                still->SelectObjectsNow(objects);
+        },
+        this);
+}
+
+void TPropInspManager::SelectObjectsNow(const TPersistentList& objects) {
     if (const auto current = Supports<IInternalObjectSelection>(FSelection)) {
         current->SelectObjects(objects);
         return SelectionChanged(FSelection);

@@ -22,11 +22,14 @@ public:
     void LockSelection() override { FLockedSelection = FSelection; }
     void UnlockSelection() override { FLockedSelection = nullptr; }
 
-    /// Refills the current selection of plain objects in place, or makes one.
+    /// Refills the current selection of plain objects in place, or makes one. Its rows are the form designer's
+    /// property editors: before the designer has loaded, the selection follows once a worker has mapped its library,
+    /// the window going on meanwhile, and a later selection takes the place of one still waiting.
     void SelectObjects(const TPersistentList& objects) override;
     bool ObjectsSelected(const TPersistentList& objects) override;
 
 private:
+    void SelectObjectsNow(const TPersistentList& objects);
     void SelectionChanged(const Ref<IOTAPropInspSelection>& selection);
     void Tell(const std::function<void(IOTASelectionNotifier&)>& call);
 
