@@ -112,6 +112,9 @@ double Percentile95(const std::vector<double>& values) {
 /// at the 90th percentile; after typing a dot in a routine, 5.6 ms and 9.8 ms; the first list after opening, 7.4 ms.
 /// The limits are 30 ms warm at the 90th percentile and 60 ms for the first list. Again (a load of 15 to 21, three
 /// runs): warm, 0.63 to 0.88 ms at the 90th percentile; the first list after opening, 6.6 to 12.6 ms.
+///
+/// Again (release; 15 cores under a load of 12 to 20; two runs, the build of before in turn): warm, 0.52 ms at the
+/// 90th percentile in both builds; the first list after opening 3.9 ms against 3.8 and 4.0 ms before.
 void CompleteWarm(benchmark::State& state) {
     static std::map<int64_t, std::pair<std::unique_ptr<TProject>, std::unique_ptr<TSymbolBrowser>>> projects;
     auto& [project, browser] = projects[state.range(0)];

@@ -174,6 +174,10 @@ double MillisecondsOf(const std::function<void()>& run) {
 /// the engine hears of it 47 us more, the engine 45 us (a third of it the thread's name, read from the system), the
 /// depth asked for the next step 17 us. So in a debug build the kernel's and the engine's work is about 190 us of the
 /// 250 to 300 us over bare gdb; a release build does the same work several times faster, and keeps the hand-off.
+///
+/// Again (release; 15 cores under a load of 12 to 20; two runs of 100 steps each, the build of before in turn): 1.12
+/// and 1.19 times bare gdb, the engine's step 0.76 and 0.83 ms against bare gdb's 0.68 and 0.69 ms; the build before,
+/// 1.31 and 1.20 times. Under a load of 34 the build before was 2.13 times: the figure is one of a light load.
 void EngineStepAgainstBareGdb(benchmark::State& state) {
     const TBuiltProgram program;
     TEngine engine;

@@ -60,6 +60,12 @@
 // ms, after it 19 to 29 ms, and fpc itself takes 1,368 to 1,591 ms against plain fpc's 1,416 to 1,441 ms: what is over
 // lies mostly in fpc's own run beside the IDE. Not yet told apart: the IDE's gdb, which starts at the same moment and
 // reads the libraries' debug information, and what the mirror and the message switches give fpc that plain fpc lacks.
+//
+// Since the debug kernel's library loads as the first session is made (release; 15 cores under a load of 11 to 15;
+// two runs of five, the build of before in turn, the peers in the same runs): 31 and 20 ms over fpc and bare gdb,
+// where fpc took 1.27 and 1.29 s and bare gdb's start 0.43 and 0.40 s; the build before, -141 and 19 ms. Under a load
+// of 36 the build before was 216 ms over. The first session's load of the library, with libdw and Zydis, costs 0.6 to
+// 1.0 ms (five loads timed by hand, after the libraries that the IDE has already mapped).
 #include <benchmark/benchmark.h>
 
 #include <chrono>

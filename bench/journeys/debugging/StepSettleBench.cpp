@@ -36,6 +36,11 @@
 // step (means of 1.0 to 1.03); the longest settle 6.6 to 188 ms, a step that the load held up. Timed by hand in one
 // run, the engine and the windows take 0.23 ms at the median to hear that the program runs and 1.3 ms to hear that it
 // stopped; the kernel's own part of a step is under 0.2 ms (the step benchmark's note).
+//
+// Again (release; 15 cores under a load of 11 to 15; two runs of 30 steps, the build of before in turn): settled after
+// 3.4 and 2.6 ms at the median, the first paint 1.0 and 0.9 ms after the key, the stop told after 1.8 and 1.5 ms;
+// the build before 2.8 ms in both. The longest settle, 82 and 175 ms against 9 and 196 ms, is a step that the load
+// held up in either build.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractScrollArea>

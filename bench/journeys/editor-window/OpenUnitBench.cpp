@@ -115,6 +115,9 @@
 // old file rather than a copy, which was read, written and synced again. The copy of unsaved text kept for recovery,
 // taken on the main thread a few seconds after typing, takes a quarter of the time it took (about 150 against 620
 // samples of the main thread over the typing of 40 keys, debug): its memory no longer grows as it is written.
+// Again at 1,000,000 lines (release, five starts each, the build of before in the same run; 15 cores under a load of
+// 14 to 16): ready in 0.14 s against the larger editor's 0.94 s (0.15 times), a key 1.0 ms against 6.0 ms (0.17
+// times), 64 MB against the light editor's 289 MB (0.22 times); the build before 0.14 s, 0.8 ms and 67 MB.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 

@@ -479,6 +479,9 @@ void InstallCachedPackages(const std::string& home) {
 
 /// The time to the IDE's main window with twenty cached design packages, against the same start with none, started
 /// in turns; "times" relates the two, and is to stay at about 1.
+///
+/// Last measured (release; 15 cores under a load of 11 to 15; two runs of seven starts each, the build of before in
+/// turn): 1.06 and 0.94 times the start with none, which took 74 and 79 ms; before, 1.04 and 0.98 times.
 void ShowTheMainWindowWithCachedPackages(benchmark::State& state) {
     const TStrings command{BuildFile("bin/orvo"), "-NS"};
     TEditor none(command), cached(command, InstallCachedPackages);

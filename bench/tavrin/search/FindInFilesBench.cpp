@@ -160,6 +160,10 @@ BENCHMARK_CAPTURE(FindInFilesAgainstGrep, AnyCase, false)
 // place of 613 (rg's threads, five runs beside each: 1,570 and 3,344). At a load of 42 to 43 (the builds before and
 // after interleaved, three runs each) the literal took 0.80 to 1.17 times rg against 0.93 to 1.06, 246 to 357 ms
 // against 225 to 350: within what one run differs from the next at that load.
+// Again (release; 15 cores under a load of 12 to 20; the build of before in turn, five searches each, the peers in
+// the same runs): a literal in seven runs 0.93 to 1.24 times rg, 1.04 at the median, against 0.91 to 1.03 and 0.99
+// before, three of the first four above 1.1 and none of the last three; in four runs the word 0.70 to 0.82 against
+// 0.67 to 0.73, the regular expression 0.88 to 0.99 against 0.86 to 0.94; the main thread's time the same in both.
 
 constexpr char FpcSources[] = "/usr/share/fpcsrc/3.2.2";
 
