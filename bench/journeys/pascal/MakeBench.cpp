@@ -207,6 +207,7 @@ JOURNEY_BENCHMARK(IdeMakeAfterOneEdit)->Iterations(3)->UseManualTime()->Unit(ben
 /// for the same write; in the first, 9.5 s with 4.1 s of CPU, 294 major page faults and 32,000 waits, not seen again.
 /// Again at 1,000 units (release; 15 cores under a load of 9 to 14; two runs, the build of before in turn): first
 /// and next Make 0.16 and 0.16 s, 0.14 and 0.12 s; before, 0.14 and 0.12 s; knowing nothing 1.32 to 1.36 s.
+/// At 10,000 units (one run alone, a load of 20 to 58): 0.79 and 0.83 s, knowing nothing 27.6 s.
 void IdeFirstMakeAfterStartWithNothingChanged(benchmark::State& state) {
     TGeneratedProject project(static_cast<int>(state.range(0)));
     project.MakeAll();
