@@ -125,6 +125,28 @@ TEST_F(MsgLines, GroupsAreFoundByExactNameAndTheBuildGroupStays) {
     EXPECT_EQ(pinned->GetCount(), 0);
 }
 
+TEST_F(MsgLines, ClearingEmptiesTheGroupAtOnceAndFreesItsLinesInLaterTurns) {
+    std::vector<TWeak<TLine>> old;
+    for (int i = 0; i < 3000; ++i)
+        old.emplace_back(&Build.Add<TTitleLine>("old"));
+    int announced = 0;
+    const auto counting = Build.LinesRemoved.Add([&] { ++announced; });
+    const TFinally stopCounting([&] { Build.LinesRemoved.Remove(counting); });
+    Build.Clear();
+    EXPECT_EQ(Build.GetCount(), 0);
+    EXPECT_EQ(announced, 1);
+    EXPECT_TRUE(old.front());
+    EXPECT_EQ(Build.Add<TTitleLine>("new").Index(), 0);
+
+    for (int turn = 0; turn < 1000 && std::ranges::any_of(old, [](auto& line) { return bool(line); }); ++turn)
+        ProcessPostedCalls();
+    EXPECT_TRUE(std::ranges::none_of(old, [](auto& line) { return bool(line); }));
+    ASSERT_EQ(Build.GetCount(), 1);
+    EXPECT_EQ(Build.GetLines()[0]->GetLineText(), "new");
+    Build.Clear();
+    EXPECT_EQ(announced, 2);
+}
+
 TEST_F(MsgLines, AWorkerMayNotAddLines) {
     std::thread([&] { EXPECT_THROW(Build.Add<TTitleLine>("x"), EInvalidOperation); }).join();
 }

@@ -1,5 +1,9 @@
 #include "tavrin/editor-core/messages/MsgLines.h"
 
+#include <chrono>
+#include <deque>
+#include <optional>
+
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Paths.h"
@@ -10,6 +14,22 @@ namespace tavrin {
 namespace {
 
 std::unique_ptr<TLineBufferList> TheList;
+
+/// Lines of cleared groups, freed a slice at a time in later turns: a group of a million results takes seconds to
+/// free, and the list it leaves is empty at once.
+std::deque<TLines> ClearedLines;
+bool FreeingPosted = false;
+
+void PostFreeingClearedLines() {
+    if (std::exchange(FreeingPosted, true))
+        return;
+    Post(nullptr, [] {
+        FreeingPosted = false;
+        TLineBuffer::FreeClearedLines(PostedCallsSlice / 2);
+        if (!ClearedLines.empty())
+            PostFreeingClearedLines();
+    });
+}
 
 void CheckMainThread() {
     if (!IsMainThread())
@@ -33,17 +53,10 @@ TLine& TLine::AddChild(std::unique_ptr<TLine> child) {
     TLine& added = *child;
     added.FParent = this;
     added.FIndex = static_cast<int>(FChildren.size());
-    added.SetGroup(FGroup);
     FChildren.push_back(std::move(child));
-    if (FGroup)
-        FGroup->ChildAdded.Send(added);
+    if (IMessageGroup* group = Group())
+        group->ChildAdded.Send(added);
     return added;
-}
-
-void TLine::SetGroup(IMessageGroup* group) {
-    FGroup = group;
-    for (const auto& child : FChildren)
-        child->SetGroup(group);
 }
 
 std::string TCompilerMsgLine::GetLineText() const {
@@ -71,7 +84,7 @@ TLine& TLineBuffer::Add(std::unique_ptr<TLine> line) {
     CheckMainThread();
     TLine& added = *line;
     added.FIndex = GetCount();
-    added.SetGroup(this);
+    added.FGroup = this;
     FLineList.push_back(std::move(line));
     LineAdded.Send(added);
     return added;
@@ -85,7 +98,7 @@ TLines TLineBuffer::Remove(const TLineFilter& matches) {
     TLines removed;
     for (auto& line : std::exchange(FLineList, {})) {
         if (matches(*line)) {
-            line->SetGroup(nullptr);
+            line->FGroup = nullptr;
             removed.push_back(std::move(line));
         } else {
             line->FIndex = GetCount();
@@ -97,9 +110,31 @@ TLines TLineBuffer::Remove(const TLineFilter& matches) {
     return removed;
 }
 
+void TLineBuffer::FreeClearedLines(std::optional<TMilliseconds> slice) {
+    const auto start = std::chrono::steady_clock::now();
+    int freed = 0;
+    while (!ClearedLines.empty()) {
+        // A line's end may clear another group, which comes after this one.
+        TLines& lines = ClearedLines.front();
+        while (!lines.empty()) {
+            lines.pop_back();
+            if (slice && ++freed % 256 == 0 && std::chrono::steady_clock::now() - start >= *slice)
+                return;
+        }
+        ClearedLines.pop_front();
+    }
+}
+
 void TLineBuffer::Clear() {
-    const TLines removed = Remove([](const TLine&) { return true; });
     FAtEnd = true;
+    if (FLineList.empty())
+        return;
+    // A line that someone still holds, as the parent of more lines to come, leaves the group at once.
+    for (const auto& line : FLineList)
+        line->FGroup = nullptr;
+    ClearedLines.push_back(std::exchange(FLineList, {}));
+    PostFreeingClearedLines();
+    LinesRemoved.Send();
 }
 
 void TLineBuffer::SetAutoScroll(bool value) {
@@ -161,6 +196,7 @@ void DoneMsgLines() {
     if (TheList)
         TheList->ClearAll();
     TheList.reset();
+    TLineBuffer::FreeClearedLines();
 }
 
 }  // namespace tavrin

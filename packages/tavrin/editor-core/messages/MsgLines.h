@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+
+#include "base/Threads.h"
 #include "tavrin/editor-core/messages/MsgLinesIntf.h"
 
 namespace tavrin {
@@ -112,6 +115,10 @@ public:
     TMessageGroupAutoScrollType GetAutoScrollType() override { return FAutoScrollType; }
     bool FollowsNewLines() override;
     void SetAtEnd(bool atEnd) override { FAtEnd = atEnd; }
+
+    /// Cleared lines are freed a slice at a time in later turns. This frees those still waiting, for the slice given
+    /// or all of them.
+    static void FreeClearedLines(std::optional<TMilliseconds> slice = {});
 
 private:
     std::string FName;

@@ -35,7 +35,7 @@ public:
     int GetLineMaxWidth(const QFont& font) const;
 
     /// Null until it is added to one.
-    IMessageGroup* Group() const { return FGroup; }
+    IMessageGroup* Group() const { return FParent ? FParent->Group() : FGroup; }
     TLine* Parent() const { return FParent; }
     /// Among its siblings.
     int Index() const { return FIndex; }
@@ -50,8 +50,7 @@ public:
 private:
     friend class TLineBuffer;
 
-    void SetGroup(IMessageGroup* group);
-
+    /// Of a line at the top level; the others belong to their parent's.
     IMessageGroup* FGroup = nullptr;
     TLine* FParent = nullptr;
     TLines FChildren;

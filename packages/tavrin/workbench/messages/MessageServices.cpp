@@ -15,8 +15,9 @@ IMessageGroup& GroupOrFirst(const Ref<IOTAMessageGroup>& group) {
 }
 
 TOTAMessageRef AddLine(std::unique_ptr<TLine> line, const Ref<IOTAMessageGroup>& group, const TOTAMessageRef& parent) {
+    // A parent whose group was cleared is on its way out, as a freed one would be.
     auto* parentLine = dynamic_cast<TLine*>(parent.Get());
-    return parentLine ? &parentLine->AddChild(std::move(line)) : &GroupOrFirst(group).Add(std::move(line));
+    return parentLine && parentLine->Group() ? &parentLine->AddChild(std::move(line)) : &GroupOrFirst(group).Add(std::move(line));
 }
 
 class TMessageServices : public IOTAMessageServices {
