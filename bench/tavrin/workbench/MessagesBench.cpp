@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include <QScrollBar>
 
 #include "base/Environment.h"
@@ -64,6 +66,28 @@ void AddLines(benchmark::State& state, void (*add)(IMessageGroup&, int64_t)) {
 }
 BENCHMARK_CAPTURE(AddLines, Warnings, AddWarnings)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(AddLines, Results, AddResults)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+/// The main thread's time in a clear of shown results, and beside it the time of freeing the lines, which later turns
+/// spend a slice at a time and which a clear used to spend at once.
+void ClearResults(benchmark::State& state) {
+    const auto tree = ShownTree();
+    std::chrono::steady_clock::duration freeing{};
+    for (auto _ : state) {
+        state.PauseTiming();
+        AddResults(*tree->Group(), state.range());
+        QApplication::processEvents();
+        state.ResumeTiming();
+        tree->Group()->Clear();
+        state.PauseTiming();
+        const auto start = std::chrono::steady_clock::now();
+        TLineBuffer::FreeClearedLines();
+        freeing += std::chrono::steady_clock::now() - start;
+        state.ResumeTiming();
+    }
+    state.counters["freeing_ms"] = benchmark::Counter(
+        std::chrono::duration<double, std::milli>(freeing).count(), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(ClearResults)->Arg(100'000)->Arg(1'000'000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void ScrollAPage(benchmark::State& state) {
     const auto tree = ShownTree();
