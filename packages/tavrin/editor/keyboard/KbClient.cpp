@@ -140,7 +140,10 @@ void TIDEKBDFrameAPI::UnRegisterMenu(QWidget* menu) {
 }
 
 void TIDEKBDFrameAPI::SetMenuAccelText(QWidget* menu, bool clearOnly) {
-    FMenus->Update(menu, clearOnly);
+    if (clearOnly)
+        FMenus->Update(menu, true);
+    else
+        FMenus->UpdateSoon(menu);
 }
 
 TCustomEditControl* TIDEKBDFrameAPI::FocusedEditor() const {

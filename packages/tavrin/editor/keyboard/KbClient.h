@@ -68,6 +68,8 @@ public:
     /// menu's parent. A destroyed menu leaves by itself.
     void RegisterMenu(QWidget* menu);
     void UnRegisterMenu(QWidget* menu);
+    /// Gives the menu's items the keys of the mapping from the event loop, once for all that asked until then; taking
+    /// them away is done at once.
     void SetMenuAccelText(QWidget* menu, bool clearOnly = false);
 
 private:

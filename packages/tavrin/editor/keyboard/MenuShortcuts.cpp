@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMenuBar>
 
+#include "base/Threads.h"
 #include "tavrin/editor-core/keymap/IDEKbd.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "ui/Menus.h"
@@ -58,12 +59,27 @@ void TMenuShortcuts::Unregister(QWidget* menu) {
 void TMenuShortcuts::Update(QWidget* menu, bool clearOnly) {
     if (!menu)
         return;
+    std::erase(FWaiting, menu);
     for (QAction* item : menu->actions()) {
         if (item->menu())
             Update(item->menu(), clearOnly);
         else
             UpdateItem(*item, clearOnly);
     }
+}
+
+void TMenuShortcuts::UpdateSoon(QWidget* menu) {
+    if (!menu || std::ranges::count(FWaiting, QPointer(menu)) > 0)
+        return;
+    FWaiting.emplace_back(menu);
+    if (!std::exchange(FUpdatePosted, true))
+        Post(&FPosts, [this] { UpdateWaiting(); });
+}
+
+void TMenuShortcuts::UpdateWaiting() {
+    FUpdatePosted = false;
+    for (const QPointer<QWidget>& menu : std::exchange(FWaiting, {}))
+        Update(menu, false);
 }
 
 void TMenuShortcuts::UpdateAll() {

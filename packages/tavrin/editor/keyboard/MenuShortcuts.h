@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <vector>
 
+#include "base/Object.h"
 #include "ui/Keys.h"
 
 class QAction;
@@ -21,6 +22,10 @@ public:
     void Register(QWidget* menu);
     void Unregister(QWidget* menu);
     void Update(QWidget* menu, bool clearOnly);
+    /// Gives the menu's items their keys from the event loop, once for all the requests made until then: the packages
+    /// ask this for the whole main menu after each adds its items, several times as the IDE starts. A menu that is
+    /// updated in the meantime is left out.
+    void UpdateSoon(QWidget* menu);
     void UpdateAll();
     void EditorOptionChanged();
 
@@ -29,10 +34,16 @@ public:
 
 private:
     void UpdateItem(QAction& item, bool clearOnly) const;
+    void UpdateWaiting();
 
     const TKbdMac& FKbd;
     std::vector<QPointer<QWidget>> FMenus;
     bool FUseCtrlAltKeys = true;
+    /// The menus that UpdateSoon was asked for since the last posted update ran.
+    std::vector<QPointer<QWidget>> FWaiting;
+    bool FUpdatePosted = false;
+    /// Receives the posted update, which is dropped once this ends.
+    TObject FPosts;
 };
 
 }  // namespace tavrin
