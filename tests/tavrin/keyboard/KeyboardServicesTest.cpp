@@ -2,6 +2,7 @@
 
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "base/Threads.h"
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/PackageGroups.h"
 #include "plugin-api/SourceEditor.h"
@@ -154,6 +155,31 @@ TEST_F(KeyboardServices, MenusShowTheKeysOfTheMapping) {
     }
     MainKBD->UnRegisterMenu(&menu);
     EXPECT_EQ(ShortcutOf(save), "");
+}
+
+TEST_F(KeyboardServices, AMenusKeysAskedForSeveralTimesComeInOneUpdateFromTheEventLoop) {
+    UseMapping("Internal");
+    TMenu menu("Menu");
+    TAction& watches = *menu.Add({.Name = "ViewWatchesItem"});
+    MainKBD->SetMenuAccelText(&menu);
+    TAction& save = *menu.Add({.Name = "FileSaveItem"});
+    MainKBD->SetMenuAccelText(&menu);
+    EXPECT_EQ(ShortcutOf(watches), "");
+    ProcessPostedCalls();
+    EXPECT_EQ(ShortcutOf(watches) + " " + ShortcutOf(save), "Ctrl+Alt+W Ctrl+S");
+
+    // Taking the keys away is done at once, and an update asked for before it gives none back.
+    MainKBD->SetMenuAccelText(&menu);
+    MainKBD->SetMenuAccelText(&menu, true);
+    ProcessPostedCalls();
+    EXPECT_EQ(ShortcutOf(watches), "");
+    // A menu that has gone by the time of its update is left out.
+    {
+        TMenu gone("Gone");
+        gone.Add({.Name = "ViewWatchesItem"});
+        MainKBD->SetMenuAccelText(&gone);
+    }
+    ProcessPostedCalls();
 }
 
 TEST_F(KeyboardServices, AToolWindowGetsItsMapAndItsLocalMenu) {
