@@ -241,7 +241,7 @@ std::list<TLibraryModule>& Modules() {
 }
 
 /// The modules by the real paths of their files, each found once as its entry is made: the modules stay, unloaded or
-/// not, for the whole session.
+/// not, for the life of the process.
 std::map<std::string, TLibraryModule*>& ModulesByRealPath() {
     static auto& modules = *new std::map<std::string, TLibraryModule*>;
     return modules;
