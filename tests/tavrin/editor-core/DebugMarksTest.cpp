@@ -1,9 +1,12 @@
 #include "tavrin/editor-core/marks/DebugMarks.h"
 
+#include "base/Paths.h"
+#include "base/Scope.h"
 #include "tavrin/editor-core/buffer/EditSource.h"
 #include "tavrin/editor-core/marks/EditorDebugger.h"
 #include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/projects/documents/ShowSource.h"
+#include "tavrin/services/files/ReadAhead.h"
 #include "tests/tavrin/editor-core/Buffers.h"
 
 namespace tavrin {
@@ -193,6 +196,27 @@ TEST_F(DebugMarks, TheExecutionPointGoesOnceItsProcessRunsOnForLongerThanAStep) 
     EditorDebuggerEvents.ProcessDestroyed.Send(stopped);
     EXPECT_THAT(Flags(buffer), ElementsAre(0, 0, 0)) << "the program's end takes it away at once";
     EditorDebuggerEvents.ProcessDestroyed.Send(running);
+}
+
+// A stop in a unit with a form waits for what shows the form; when the program runs on meanwhile, the stop's unit
+// opens to no execution point.
+TEST_F(DebugMarks, AStopWaitingForItsFormMarksNothingOnceTheProgramRunsOn) {
+    std::function<void()> waiting;
+    SetFormsOpenedWith([](std::string_view name) { return TStrings{ChangeFileExt(name, ".sfm")}; },
+                       [&](std::function<void()> then) { waiting = std::move(then); });
+    TFinally unset([] { SetFormsOpenedWith({}); });
+    WriteFile(Folder / "Unit1.pas", "a\nb\nc");
+    WriteFile(Folder / "Unit1.sfm", "object Form1: TForm1\nend\n");
+    const Ref<IInterface> process = New<IInterface>();
+    EditorDebuggerEvents.ProcessCreated.Send(process);
+
+    ShowInEditor(Folder / "Unit1.pas", 2, 1, {smExecutionPoint});
+    ASSERT_TRUE(waiting);
+    ShowInEditor("", 0, 1, {smExecutionPoint, smUnShow});
+    TEditBuffer& buffer = Open("a\nb\nc");
+    waiting();
+    EXPECT_THAT(Flags(buffer), ElementsAre(0, 0, 0));
+    EditorDebuggerEvents.ProcessDestroyed.Send(process);
 }
 
 TEST_F(DebugMarks, ThereIsOneErrorLineAndItLiesInTheText) {

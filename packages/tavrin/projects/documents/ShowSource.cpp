@@ -127,8 +127,10 @@ void ShowInEditor(std::string_view fileName, int line, int column, TShowModes mo
     };
     if (keptPlace())
         keptPlace()->Clear();
-    if (name.empty() || mode.Has(smUnShow))
+    if (name.empty() || mode.Has(smUnShow)) {
+        ++ShowsOfKind(mode);  // a show of this kind still waiting for its file marks nothing
         return;
+    }
 
     if (FindEditBuffer(name))
         mode -= smOpenedDuringDebugging;
