@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <fstream>
 #include <optional>
 
 #include "base/Environment.h"
@@ -106,6 +107,27 @@ TEST_F(ProfileAside, APackageThatEndsTheProcessCostsOnlyItsOwnEntry) {
                 HasSubstr("Can't load package " + crash + ".\r\nThe process that loaded it ended with signal"));
     EXPECT_TRUE(RegistersFromCache(Cache, gauges));
     EXPECT_FALSE(Store.KeyExists(JoinKey(BaseKey, "Package Cache\\DesignCrash.qpl")));
+}
+
+// A run given up once the profiler is done is not left running until the process ends: its worker has ended.
+TEST_F(ProfileAside, ARunGivenUpOnceTheProfilerIsDoneEndsWithIt) {
+    const auto workers = [] {
+        int count = 0;
+        for (const TFileInfo& task : ListDirectory("/proc/self/task")) {
+            std::string name;
+            std::getline(std::ifstream(JoinPath(JoinPath("/proc/self/task", task.Name), "comm")), name);
+            count += name == "Package profile";
+        }
+        return count;
+    };
+    InitPackageProfiler();
+    DonePackageProfiler();
+    {
+        const TProfileAside aside({TestPackage("DesignGauges")}, [](const TProfileAsideResult&) {});
+        // It names its thread as it starts.
+        ASSERT_TRUE(WaitUntil([&] { return workers() == 1; }));
+    }
+    EXPECT_EQ(workers(), 0);
 }
 
 TEST(ProfileTaking, ReplacesEachWrittenEntryAndLeavesTheOthers) {

@@ -143,6 +143,8 @@ public:
 tavrin::TOTAExtensionSlot ProfilerSlot;
 /// The runs that were no longer wanted, ending: their processes are killed as their workers see it.
 std::vector<std::unique_ptr<TWorkerThread>> Ending;
+/// From InitPackageProfiler to DonePackageProfiler, which waits for the runs still ending.
+bool Serving = false;
 
 }  // namespace
 
@@ -200,17 +202,21 @@ TProfileAside::TProfileAside(TStrings files, std::function<void(const TProfileAs
 }
 
 TProfileAside::~TProfileAside() {
-    // Not waited for here: its worker ends on its own, and what it posts finds the receiver gone.
+    // Not waited for here: its worker ends on its own, and what it posts finds the receiver gone. Without the
+    // profiler, nothing would wait for it before the process ends: then it is waited for now.
     std::erase_if(Ending, [](const auto& worker) { return worker->Finished(); });
     FWorker->Terminate();
-    Ending.push_back(std::move(FWorker));
+    if (Serving)
+        Ending.push_back(std::move(FWorker));
 }
 
 void InitPackageProfiler() {
     ProfilerSlot.Add(New<TDesignPackageProfiler>());
+    Serving = true;
 }
 
 void DonePackageProfiler() {
+    Serving = false;
     ProfilerSlot.Remove();
     Ending.clear();
 }
