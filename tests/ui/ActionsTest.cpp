@@ -2,11 +2,14 @@
 
 #include <gmock/gmock.h>
 
+#include <memory>
+
 #include <QMenuBar>
 #include <QTest>
 #include <QToolBar>
 
 #include "tests/support/Gui.h"
+#include "ui/Components.h"
 #include "ui/Forms.h"
 #include "ui/Images.h"
 #include "ui/Keys.h"
@@ -81,6 +84,19 @@ TEST_F(Actions, MenuItemsAreFoundAndPlacedByEitherName) {
     EXPECT_THAT(names, testing::ElementsAre("A", "CloseCommand", "RecentItem", "B"));
     EXPECT_EQ(FindComponent<TAction>(&bar, "FileCloseItem"), list.Find("closecommand"));
     EXPECT_EQ(FindMenu(&bar, "recentitem"), recent);
+}
+
+// An item's further name goes with it, even when it is deleted with its signals blocked: Qt tells of its destruction
+// all the same. The next item is likely to take its memory, and must not take its name.
+TEST_F(Actions, AnItemsFurtherNameGoesWithItHoweverItIsDeleted) {
+    for (const bool blocked : {false, true}) {
+        auto* item = new QAction;
+        SetMenuItemName(item, "GoneItem");
+        item->blockSignals(blocked);
+        delete item;
+        const auto next = std::make_unique<QAction>();
+        EXPECT_THAT(MenuItemNames(*next), testing::ElementsAre("")) << blocked;
+    }
 }
 
 TEST_F(Actions, IconsComeFromTheTheme) {
