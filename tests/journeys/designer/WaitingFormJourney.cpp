@@ -109,8 +109,8 @@ TEST_F(WaitingForm, AUnitOpenedWithItsFormMapsTheDesignerFirst) {
     });
 }
 
-// A form designer that cannot be loaded is told, and the new form is kept all the same: its unit opens as code, and
-// saving writes the form file beside it.
+// A form designer that cannot be loaded is told once, and the new forms are kept all the same: a unit opens as code,
+// and saving writes the form file beside it.
 TEST_F(WaitingForm, ADesignerThatCannotLoadIsToldAndTheNewFormIsStillMadeAndSaved) {
     Run({"-NS"}, [&] {
         SetDesignersLoader({.Load = [] { throw EPackageError("The library liborvo-form-designer.so is damaged"); },
@@ -126,6 +126,9 @@ TEST_F(WaitingForm, ADesignerThatCannotLoadIsToldAndTheNewFormIsStillMadeAndSave
         EXPECT_THAT(Read("App/Unit1.pas"), HasSubstr("TForm1 = class(TForm)"));
         EXPECT_THAT(Read("App/Unit1.sfm"), HasSubstr("object Form1: TForm1"));
         EXPECT_THAT(Read("App/App.spr"), HasSubstr("Application.CreateForm(TForm1, Form1);"));
+        Menu("File|New|Form");
+        EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("TForm2 = class(TForm)"));
+        ExpectMessage("Save changes to project App?", "NoButton");
     });
 }
 
