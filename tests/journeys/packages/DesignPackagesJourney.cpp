@@ -7,6 +7,7 @@
 #include "tavrin/services/packages/ExpertReg.h"
 #include "tavrin/services/packages/PakMgr.h"
 #include "tests/journeys/Journey.h"
+#include "tests/support/SettingsDump.h"
 #include <QMenu>
 #include <QMenuBar>
 #include <QMainWindow>
@@ -159,15 +160,6 @@ TEST_F(TesselDesignPackagesJourney, AreNotLoadedAtTheNextStartTheirComponentsSta
 struct FirstStartPackagesJourney : Journey {
     static constexpr const char* Names[] = {"Caddow.qpl", "Fennick.qpl", "Quenmar.qpl", "Tamsel.qpl"};
 
-    /// Every key below the key, with its values, in order.
-    static std::string Dump(const TSettingsStore& store, const std::string& key) {
-        std::string text = "[" + key + "]\n";
-        for (const std::string& name : store.ValueNames(key))
-            text += name + "=" + store.Find(key, name)->Data + "\n";
-        for (const std::string& subKey : store.SubKeyNames(key))
-            text += Dump(store, JoinKey(key, subKey));
-        return text;
-    }
     /// What the settings keep of them: their entries of the package cache, and the palette's icons.
     std::string CacheOfThem() const {
         std::string text;

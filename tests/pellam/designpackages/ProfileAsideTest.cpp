@@ -13,6 +13,7 @@
 #include "tavrin/designer/palette/PalMgr.h"
 #include "tavrin/services/packages/PakMgr.h"
 #include "tests/support/Gui.h"
+#include "tests/support/SettingsDump.h"
 
 namespace pellam {
 namespace {
@@ -29,16 +30,6 @@ struct TServices : tavrin::TPaletteManager, IQuorvelIDEServices {
 
 std::string TestPackage(std::string_view name) {
     return JoinPath(InstallDirectory(), "tests/" + std::string(name) + ".qpl");
-}
-
-/// Every key below the key, with its values, in order: what a start reads of it.
-std::string Dump(const TSettingsStore& store, const std::string& key) {
-    std::string text = "[" + key + "]\n";
-    for (const std::string& name : store.ValueNames(key))
-        text += name + "=" + store.Find(key, name)->Data + "\n";
-    for (const std::string& subKey : store.SubKeyNames(key))
-        text += Dump(store, JoinKey(key, subKey));
-    return text;
 }
 
 struct ProfileAside : ::testing::Test {
