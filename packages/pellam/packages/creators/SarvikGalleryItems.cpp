@@ -31,7 +31,11 @@ std::vector<TProjectFormTemplateEntry> ProjectFormTemplateClasses;
 }  // namespace
 
 TDocModule* TNewFormItem::CreateEmptyForm(TDocModule* project, std::string_view ancestor) {
-    return BlankFormMaker()(Supports<ICustomProject>(project ? project : ActiveProjectModule()), ancestor);
+    return CreateBlankForm(Supports<ICustomProject>(project ? project : ActiveProjectModule()), ancestor);
+}
+
+TDocModule* TNewFormItem::CreateBlankForm(const Ref<ICustomProject>& project, std::string_view ancestor) {
+    return BlankFormMaker()(project, ancestor);
 }
 
 void TNewFormItem::CreateFormOnceLoaded(std::string ancestor) {

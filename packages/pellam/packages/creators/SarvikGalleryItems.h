@@ -29,6 +29,9 @@ protected:
     /// thread; the item is gone by then, so what makes the form goes on its own.
     void CreateFormOnceLoaded(std::string ancestor);
     virtual TDocModule* CreateEmptyForm(TDocModule* project, std::string_view ancestor);
+    /// Makes the form now, through the item's maker. The form that choosing the item makes once the designer has
+    /// loaded comes from the maker alone, as the item may be gone by then.
+    virtual TDocModule* CreateBlankForm(const Ref<ICustomProject>& project, std::string_view ancestor);
     virtual TBlankFormMaker BlankFormMaker() const = 0;
 };
 
