@@ -7,27 +7,17 @@
 #include "tavrin/designer/palette/PalMgr.h"
 #include "tavrin/services/AppStrs.h"
 #include "tests/support/Gui.h"
+#include "tests/support/PaletteFakes.h"
 
 namespace pellory {
 namespace {
 
 constexpr int ComponentsPerPage = 12;
 
-struct TComponent : tavrin::TBasePaletteItem, IOTAComponentPaletteItem {
-    explicit TComponent(const std::string& name) : TBasePaletteItem(name, "TComponentBased." + name) {}
-    void SetPackageName(const std::string&) override {}
-    void SetClassName(const std::string&) override {}
-    void SetUnitName(const std::string&) override {}
-    std::string GetClassName() override { return GetName(); }
-    std::string GetPackageName() override { return {}; }
-    std::string GetUnitName() override { return {}; }
-    void Execute() override {}
-};
-
 void AddPage(tavrin::TPaletteManager& services, const std::string& page) {
     auto group = services.GetBaseGroup()->AddGroup(page, page);
     for (int index = 0; index < ComponentsPerPage; ++index)
-        group->AddItem(New<TComponent>("T" + page + "C" + std::to_string(index)));
+        group->AddItem(New<fake::TPaletteComponent>("T" + page + "C" + std::to_string(index)));
 }
 
 /// The palette services, empty, with the settings that the toolbar reads and writes in a home of the bench's own and

@@ -10,6 +10,7 @@
 #include "tavrin/designer/palette/PalMgr.h"
 #include "tavrin/services/AppStrs.h"
 #include "tests/support/Gui.h"
+#include "tests/support/PaletteFakes.h"
 #include "ui/QtText.h"
 
 namespace pellory {
@@ -17,18 +18,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-struct TFakeComponent : tavrin::TBasePaletteItem, IOTAComponentPaletteItem {
-    explicit TFakeComponent(const std::string& name) : TBasePaletteItem(name, "TComponentBased." + name) {}
-    void SetPackageName(const std::string&) override {}
-    void SetClassName(const std::string&) override {}
-    void SetUnitName(const std::string&) override {}
-    std::string GetClassName() override { return GetName(); }
-    std::string GetPackageName() override { return {}; }
-    std::string GetUnitName() override { return {}; }
-    void Execute() override { ++Executed; }
-    int Executed = 0;
-};
 
 /// The tabs as "Tab(a b) Other(c)".
 template <class F>
@@ -68,10 +57,24 @@ struct ComponentToolbar : ::testing::Test {
     void Add(const std::string& page, const TStrings& names) {
         auto group = Services->GetBaseGroup()->AddGroup(page, page);
         for (const auto& name : names) {
-            auto item = New<TFakeComponent>(name);
+            auto item = New<fake::TPaletteComponent>(name);
             group->AddItem(item);
             Services->ItemAdded(group, item);
         }
+    }
+    /// Adds the page as a design package's load does, in an update of the palette's.
+    void Load(const std::string& page, const TStrings& names) {
+        Services->BeginUpdate();
+        Add(page, names);
+        Services->EndUpdate();
+    }
+    /// Loads a package of a page of its own and serves the toolbar's refill after it: its tab comes last.
+    void LoadSamples() {
+        Load("Samples", {"TGauge"});
+        ProcessPostedCalls();
+        EXPECT_EQ(
+            Tabs(),
+            "Standard(TButton TLabel TEdit) Additional(TBitBtn TSpeedButton) Dialogs(TOpenDialog) Samples(TGauge)");
     }
     /// The tabs, after checking that the tab bar shows the same ones in the same order.
     std::string Tabs() const {
@@ -115,7 +118,7 @@ std::vector<TPaletteGroupItems> Groups(std::initializer_list<std::pair<std::stri
     for (const auto& [name, items] : groups) {
         TPaletteGroupItems group{name, {}};
         for (const auto& item : items)
-            group.Items.push_back(New<TFakeComponent>(item));
+            group.Items.push_back(New<fake::TPaletteComponent>(item));
         result.push_back(std::move(group));
     }
     return result;
@@ -168,8 +171,7 @@ TEST(ComponentToolbarMapping, WhatIsSavedIsReadBackAndResetForgetsIt) {
     SaveMapping(ini, tabs, groups);
     EXPECT_EQ(ini.ReadString(ComponentToolbarMapping, "My, Page"),
               "Additional.TBitBtn;Standard.TLabel;Vendor.Grids.TGrid");
-    EXPECT_EQ(Describe(MapTabs(groups, ini, false)),
-              "My, Page(TBitBtn TLabel TGrid) Standard(TButton TDial) Empty()");
+    EXPECT_EQ(Describe(MapTabs(groups, ini, false)), "My, Page(TBitBtn TLabel TGrid) Standard(TButton TDial) Empty()");
     DeleteMapping(ini);
     EXPECT_EQ(Describe(MapTabs(groups, ini, false)),
               "Standard(TButton TLabel) Additional(TBitBtn) Samples|Dials(TDial) Vendor.Grids(TGrid)");
@@ -218,7 +220,7 @@ TEST_F(ComponentToolbar, AClickPicksTheToolAndShiftKeepsItAfterItWasPlaced) {
 
     // A double click places the component at once and picks nothing.
     QTest::mouseDClick(buttons[0], Qt::LeftButton);
-    EXPECT_EQ(dynamic_cast<TFakeComponent&>(*buttons[0]->PalItem()).Executed, 1);
+    EXPECT_EQ(dynamic_cast<fake::TPaletteComponent&>(*buttons[0]->PalItem()).Placed, 1);
     EXPECT_FALSE(Services->GetSelectedTool());
 }
 
@@ -255,12 +257,7 @@ TEST_F(ComponentToolbar, AMovedTabKeepsItsPlaceAfterARestart) {
 TEST_F(ComponentToolbar, APageThatComesAddsItsTabAndOneThatGoesTakesItAway) {
     Frame->TabControl->setCurrentIndex(2);
     QTest::mouseClick(Frame->ShownButtons().front(), Qt::LeftButton);
-    Services->BeginUpdate();
-    Add("Samples", {"TGauge"});
-    Services->EndUpdate();
-    ProcessPostedCalls();
-    EXPECT_EQ(Tabs(),
-              "Standard(TButton TLabel TEdit) Additional(TBitBtn TSpeedButton) Dialogs(TOpenDialog) Samples(TGauge)");
+    LoadSamples();
 
     // The picked component's page goes, as when its package is removed.
     auto base = Services->GetBaseGroup();
@@ -278,11 +275,8 @@ TEST_F(ComponentToolbar, PackagesLoadedInOneTurnRefillItOnceAfterThemKeepingTheT
     QTest::mouseClick(Frame->ShownButtons().back(), Qt::LeftButton, Qt::ShiftModifier);
     ASSERT_TRUE(Frame->SelectedItem());
     const int refills = Services->StateReads;
-    for (const auto& [page, component] : {std::pair("Samples", "TGauge"), {"Data", "TDataSource"}, {"Win", "TTimer"}}) {
-        Services->BeginUpdate();
-        Add(page, {component});
-        Services->EndUpdate();
-    }
+    for (const auto& [page, component] : {std::pair("Samples", "TGauge"), {"Data", "TDataSource"}, {"Win", "TTimer"}})
+        Load(page, {component});
     EXPECT_EQ(Services->StateReads, refills);
     ProcessPostedCalls();
     EXPECT_EQ(Services->StateReads, refills + 1);
@@ -295,9 +289,7 @@ TEST_F(ComponentToolbar, PackagesLoadedInOneTurnRefillItOnceAfterThemKeepingTheT
     EXPECT_TRUE(Frame->ItemLocked());
 
     // A load that begins before the posted refill runs is joined by it, and it alone refills after.
-    Services->BeginUpdate();
-    Add("Later", {"TShape"});
-    Services->EndUpdate();
+    Load("Later", {"TShape"});
     Services->BeginUpdate();
     ProcessPostedCalls();
     EXPECT_EQ(Services->StateReads, refills + 1);
@@ -310,12 +302,7 @@ TEST_F(ComponentToolbar, PackagesLoadedInOneTurnRefillItOnceAfterThemKeepingTheT
 TEST_F(ComponentToolbar, PagesThatComeAndGoAroundTheCurrentTabLeaveItCurrent) {
     QTabBar* const bar = Frame->TabControl;
     bar->setCurrentIndex(2);
-    Services->BeginUpdate();
-    Add("Samples", {"TGauge"});
-    Services->EndUpdate();
-    ProcessPostedCalls();
-    EXPECT_EQ(Tabs(),
-              "Standard(TButton TLabel TEdit) Additional(TBitBtn TSpeedButton) Dialogs(TOpenDialog) Samples(TGauge)");
+    LoadSamples();
     EXPECT_EQ(FromQt(bar->tabText(bar->currentIndex())), "Dialogs");
 
     auto base = Services->GetBaseGroup();

@@ -17,9 +17,10 @@
 #include "tavrin/workbench/search/IDEInsightService.h"
 #include "tavrin/workbench/search/PopupSearchForm.h"
 #include "tests/support/Gui.h"
+#include "tests/support/PaletteFakes.h"
+#include "ui/Actions.h"
 #include "ui/Menus.h"
 #include "ui/QtText.h"
-#include "ui/Actions.h"
 
 namespace {
 
@@ -134,7 +135,9 @@ TEST(IDEInsight, KeepsTheDisabledCategoriesWithoutGaps) {
 }
 
 TEST(IDEInsight, StripsAcceleratorMarks) {
-    const struct { std::string_view caption, expected; } cases[] = {
+    const struct {
+        std::string_view caption, expected;
+    } cases[] = {
         {"&Open...", "Open..."},
         {"Tom && &Jerry ", "Tom & Jerry"},
         {"&&&Save", "&Save"},
@@ -215,33 +218,16 @@ TEST(IDEInsight, OffersTheCommandsOfAnActionListOnceAndForgetsThoseDestroyed) {
     EXPECT_TRUE(manager.GetCategory("Tools", false)->Items.empty());
 }
 
-/// A component on the palette, which counts how often it was placed.
-struct TPaletteComponent : TBasePaletteItem, IOTAComponentPaletteItem {
-    using TBasePaletteItem::TBasePaletteItem;
-    void Execute() override { ++Placed; }
-    void SetPackageName(const std::string&) override {}
-    void SetClassName(const std::string&) override {}
-    void SetUnitName(const std::string&) override {}
-    std::string GetClassName() override { return GetName(); }
-    std::string GetPackageName() override { return {}; }
-    std::string GetUnitName() override { return {}; }
-    using TBasePaletteItem::Delete, TBasePaletteItem::GetCanDelete, TBasePaletteItem::GetHelpName,
-        TBasePaletteItem::GetHintText, TBasePaletteItem::GetIDString, TBasePaletteItem::GetName,
-        TBasePaletteItem::GetVisible, TBasePaletteItem::SetHelpName, TBasePaletteItem::SetName,
-        TBasePaletteItem::SetVisible, TBasePaletteItem::SetHintText;
-    int Placed = 0;
-};
-
 TEST(IDEInsight, OffersThePaletteComponentsOfEveryGroupAndReadsThemAgainOnlyAfterAChange) {
     NeedApplication();
     TManager manager;
     TIDEInsightService service(manager);
     auto base = New<TBasePaletteGroup>("", "");
     auto standard = base->AddGroup("Standard", "");
-    const auto button = New<TPaletteComponent>("TButton", "Std.TButton");
+    const auto button = New<fake::TPaletteComponent>("TButton", "Std.TButton");
     standard->AddItem(button);
     standard->AddItem(New<TBasePaletteItem>("A wizard", "Wizard"));  // no component: not offered
-    standard->AddGroup("Dialogs", "")->AddItem(New<TPaletteComponent>("TOpenDialog", "Std.TOpenDialog"));
+    standard->AddGroup("Dialogs", "")->AddItem(New<fake::TPaletteComponent>("TOpenDialog", "Std.TOpenDialog"));
     TFAIComponentPaletteItemManager source;
     source.AddComponents(service, *base);
     TIDEInsightCategory* palette = manager.GetCategory("Component Palette", false);
@@ -259,7 +245,7 @@ TEST(IDEInsight, OffersThePaletteComponentsOfEveryGroupAndReadsThemAgainOnlyAfte
 
     source.AddComponents(service, *base);
     EXPECT_EQ(palette->Items.size(), 2u);
-    const auto edit = New<TPaletteComponent>("TEdit", "Std.TEdit");
+    const auto edit = New<fake::TPaletteComponent>("TEdit", "Std.TEdit");
     standard->AddItem(edit);
     source.ItemAdded(standard, edit);
     source.AddComponents(service, *base);
@@ -308,10 +294,15 @@ TEST_F(PopupSearch, OpensCollapsedAndEnterActsOnWhatWasTyped) {
 
 TEST_F(PopupSearch, EnterRunsTheFilterWheneverTheTextChangedSinceTheLastRun) {
     // Each row starts from results that show another item first than the text that follows wants.
-    const struct { std::string typed; std::function<void(TFilterEdit&)> edit; std::string picked; } cases[] = {
+    const struct {
+        std::string typed;
+        std::function<void(TFilterEdit&)> edit;
+        std::string picked;
+    } cases[] = {
         {"save", [](TFilterEdit& box) { QTest::keyClick(&box, Qt::Key_Underscore); }, "Save_Copy"},
         {"save_", [](TFilterEdit& box) { QTest::keyClick(&box, Qt::Key_Backspace); }, "Save All"},
-        {"save", [](TFilterEdit& box) {
+        {"save",
+         [](TFilterEdit& box) {
              const QSignalBlocker quiet(box);  // no delay starts: only the text tells that it changed
              box.setText("save_");
          },
@@ -362,9 +353,9 @@ TEST_F(PopupSearch, KeepsItsSizeAndForgetsTheItemsOfOneSearch) {
     EXPECT_EQ(AppIniFile().ReadInteger("TPopupSearchForm", "Width", 0), 500);
     EXPECT_TRUE(FManager.GetCategory(0).Items.empty());
     EXPECT_TRUE(Pick([](TPopupSearchForm& form) {
-        EXPECT_EQ(form.width(), 500);
-        form.close();
-    }) == std::nullopt);
+                    EXPECT_EQ(form.width(), 500);
+                    form.close();
+                }) == std::nullopt);
 }
 
 TEST(IDEInsightWindow, NarrowsALongListToAShareOfEachCategoryAndWidensItOnRequest) {
