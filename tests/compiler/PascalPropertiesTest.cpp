@@ -2,6 +2,7 @@
 
 #include "base/Json.h"
 #include "compiler/PascalProperties.h"
+#include "tests/support/PropertyDecls.h"
 
 namespace ormic {
 namespace {
@@ -19,17 +20,8 @@ constexpr std::string_view Dump = R"([{"Name": "Shapes", "Interface": [
     {"Name": "Owner", "Type": "prop", "Getter": {"Unit": 3, "Id": 9}},
     {"Name": "Caption", "Type": "prop"}]}]}])";
 
-/// The declaration as "reader", "reader index I" or "reader [params]"; "none" where there is none.
 std::string Declared(std::string_view className, std::string_view property) {
-    const auto decl = FindPropertyInInterface(ParseJson(Dump), className, property);
-    if (!decl)
-        return "none";
-    std::string shown = decl->Reader;
-    if (!decl->Index.empty())
-        shown += " index " + decl->Index;
-    if (decl->HasParameters)
-        shown += " [params]";
-    return shown;
+    return Shown(FindPropertyInInterface(ParseJson(Dump), className, property));
 }
 
 TEST(PascalProperties, ReadsTheReaderOfACompiledUnitsProperty) {

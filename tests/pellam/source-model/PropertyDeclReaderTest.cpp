@@ -2,21 +2,13 @@
 
 #include "base/Errors.h"
 #include "pellam/source-model/project/PropertyDeclReader.h"
+#include "tests/support/PropertyDecls.h"
 
 namespace pellam {
 namespace {
 
-/// The declaration as "reader", "reader index I" or "reader [params]"; "none" where there is none.
 std::string Declared(std::string_view source, std::string_view className, std::string_view property) {
-    const auto decl = ReadPropertyDecl(source, className, property);
-    if (!decl)
-        return "none";
-    std::string shown = decl->Reader;
-    if (!decl->Index.empty())
-        shown += " index " + decl->Index;
-    if (decl->HasParameters)
-        shown += " [params]";
-    return shown;
+    return Shown(ReadPropertyDecl(source, className, property));
 }
 
 constexpr std::string_view Unit = R"(unit Shapes;
