@@ -21,6 +21,29 @@ namespace {
 
 using namespace testing;
 
+/// A worker that has taken the compiler's lock and holds it until it is released.
+class TLockHolder {
+public:
+    TLockHolder() { FHeld.Wait(); }
+    ~TLockHolder() { FRelease.Set(); }
+    TLockHolder(const TLockHolder&) = delete;
+    TLockHolder& operator=(const TLockHolder&) = delete;
+
+    /// Answers once the worker has let go and ended.
+    bool Release() {
+        FRelease.Set();
+        return FHolder.WaitFor();
+    }
+
+private:
+    TSignal FHeld, FRelease;
+    TWorkerThread FHolder{"Holder", [this](TWorkerThread&) {
+                              TCompilerLock lock;
+                              FHeld.Set();
+                              FRelease.Wait();
+                          }};
+};
+
 TEST(CompilerLock, AWaitingMainThreadAsksTheHolderToGiveWayAndServesIt) {
     TSignal held;
     bool served = false;
@@ -42,13 +65,7 @@ TEST(CompilerLock, AWaitingMainThreadAsksTheHolderToGiveWayAndServesIt) {
 }
 
 TEST(CompilerLock, ATryOnTheMainThreadNeverWaitsNorAsksTheHolderToGiveWay) {
-    TSignal held, release;
-    TWorkerThread holder("Holder", [&](TWorkerThread&) {
-        TCompilerLock lock;
-        held.Set();
-        release.Wait();
-    });
-    held.Wait();
+    TLockHolder holder;
     {
         const TCompilerLock tried(std::try_to_lock);
         EXPECT_FALSE(tried);
@@ -56,8 +73,7 @@ TEST(CompilerLock, ATryOnTheMainThreadNeverWaitsNorAsksTheHolderToGiveWay) {
         EXPECT_FALSE(CancelPrepare);
     }
     EXPECT_TRUE(CompilerBusy());  // A failed try let go of nothing.
-    release.Set();
-    ASSERT_TRUE(holder.WaitFor());
+    ASSERT_TRUE(holder.Release());
 
     const TCompilerLock tried(std::try_to_lock);
     ASSERT_TRUE(tried);
@@ -66,20 +82,13 @@ TEST(CompilerLock, ATryOnTheMainThreadNeverWaitsNorAsksTheHolderToGiveWay) {
 }
 
 TEST(CompilerLock, ACallWaitingForTheLockRunsOnTheMainThreadOnceTheHolderLetsGo) {
-    TSignal held, release;
-    TWorkerThread holder("Holder", [&](TWorkerThread&) {
-        TCompilerLock lock;
-        held.Set();
-        release.Wait();
-    });
-    held.Wait();
+    TLockHolder holder;
     EXPECT_TRUE(CompilerBusy());
     int calls = 0;
     WhenCompilerFree([&] { ++calls; });
     ProcessPostedCalls();
     EXPECT_EQ(calls, 0);
-    release.Set();
-    ASSERT_TRUE(holder.WaitFor());
+    ASSERT_TRUE(holder.Release());
     ProcessPostedCalls();
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(CompilerBusy());
@@ -95,13 +104,7 @@ TEST(CompilerLock, ACallWaitingForTheLockRunsOnTheMainThreadOnceTheHolderLetsGo)
 }
 
 TEST(CompilerLock, CallsOfDifferentWaitersAllRunOnceTheHolderLetsGoAndALaterCallReplacesItsWaitersOwn) {
-    TSignal held, release;
-    TWorkerThread holder("Holder", [&](TWorkerThread&) {
-        TCompilerLock lock;
-        held.Set();
-        release.Wait();
-    });
-    held.Wait();
+    TLockHolder holder;
     const int hints = 0, readAhead = 0;
     std::vector<std::string> calls;
     WhenCompilerFree([&] { calls.push_back("hints, first"); }, &hints);
@@ -109,8 +112,7 @@ TEST(CompilerLock, CallsOfDifferentWaitersAllRunOnceTheHolderLetsGoAndALaterCall
     WhenCompilerFree([&] { calls.push_back("hints"); }, &hints);
     ProcessPostedCalls();
     EXPECT_TRUE(calls.empty());
-    release.Set();
-    ASSERT_TRUE(holder.WaitFor());
+    ASSERT_TRUE(holder.Release());
     ProcessPostedCalls();
     EXPECT_EQ(calls, (std::vector<std::string>{"hints", "units"}));
 }
