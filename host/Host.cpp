@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -29,17 +30,17 @@
 #include "tavrin/editor/search/FileFind.h"
 #include "tavrin/projects/history/FileHist.h"
 #include "tavrin/repository/store/RepositoryManager.h"
+#include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
-#include "tavrin/services/AppStrs.h"
 #include "tavrin/services/packages/ExpertReg.h"
 #include "tavrin/services/packages/ExptMain.h"
 #include "tavrin/services/packages/PakMgr.h"
 #include "tavrin/workbench/desktop/DesktopStates.h"
 #include "tavrin/workbench/options/EnvironmentFile.h"
 #include "ui/Application.h"
-#include "ui/QtText.h"
 #include "ui/Menus.h"
+#include "ui/QtText.h"
 
 namespace host {
 namespace {
@@ -144,11 +145,13 @@ void LoadExpertLibraries(TMainForm& mainForm) {
     });
 }
 
-/// Each step is followed by what undoes it, so shutting down is starting up in reverse, however far that got.
-void Run() {
-    // The process ends once the files written aside (the desktops among them) are on the disk.
-    TFinally finishWrites(FinishWritesAside);
-    TSettingsSaver settings;
+/// Where the start goes on once the main window is made: the debugger's layouts and hooks are the IDE's, the package
+/// profiler has no use for them.
+enum class TDebuggerHooks { Hooked, Left };
+
+/// The start that the IDE and the package profiler share, then `run` with its main window. Each step is followed by
+/// what undoes it, so shutting down is starting up in reverse, however far that got.
+void StartCore(TDebuggerHooks debugger, const std::function<void(TMainForm& mainForm)>& run) {
     // Packages register their wizards as they load, so the experts come first and go last.
     tavrin::InitExpertInterface();
     TFinally doneExperts(tavrin::DoneExpertInterface);
@@ -164,18 +167,29 @@ void Run() {
     TFinally doneServices(DoneIDEServices);
     EnableTemplateLibraries();
 
+    // The main menu is also where a package's commands go, which the package cache keeps.
     TMainForm mainForm;
     QuorvelIDE = &mainForm;
     TFinally releaseMainForm([] { QuorvelIDE = nullptr; });
     TFinally announceEnd([] { MainFormDestroyed().Send(); });
     MainFormCreated().Send();
     LoadToolBars(mainForm);
-    SwitchLayoutsWithDebugger();
-    HookDebugger();
-    TFinally unhookDebugger(UnhookDebugger);
+    const bool hooked = debugger == TDebuggerHooks::Hooked;
+    if (hooked) {
+        SwitchLayoutsWithDebugger();
+        HookDebugger();
+    }
+    TFinally unhookDebugger([hooked] {
+        if (hooked)
+            UnhookDebugger();
+    });
     LoadExpertLibraries(mainForm);
     TFinally forgetExpertMenu([] { ExpertMenuBuilt = false; });
+    run(mainForm);
+}
 
+/// Shows the IDE's window and serves its loop until the user ends it.
+void RunMainForm(TMainForm& mainForm, TSettingsSaver& settings) {
     // The packages have loaded, and the start has thrown the exceptions of their loading: the symbol and exception
     // tables that this read go back to their files while the window shows, rather than at the first idle moment, so
     // that they do not add to the memory of the first paint and the first keys. The sweeper gives back at idle what
@@ -209,33 +223,15 @@ void Run() {
     Application().exec();
 }
 
-/// The start of Run as far as the design packages need it, with no window shown, no desktop, no recovery and no
-/// saving of the settings: what the packages register reaches the request's file only.
-void ProfilePackages(const TPackageProfileRequest& request) {
+void Run() {
+    // The process ends once the files written aside (the desktops among them) are on the disk.
     TFinally finishWrites(FinishWritesAside);
-    tavrin::InitExpertInterface();
-    TFinally doneExperts(tavrin::DoneExpertInterface);
-    tavrin::InitExpertManager(New<TExpertManager>());
-    TFinally doneExpertManager(tavrin::DoneExpertManager);
+    TSettingsSaver settings;
+    StartCore(TDebuggerHooks::Hooked, [&](TMainForm& mainForm) { RunMainForm(mainForm, settings); });
+}
 
-    TLibraryModule& core = LoadPackage("Tavrin.qpl");
-    TFinally unloadCore([&] { UnloadPackage(core); });
-    InitDebug();
-    TFinally doneDebug(DoneDebug);
-    InitIDEServices();
-    TFinally doneServices(DoneIDEServices);
-    EnableTemplateLibraries();
-
-    // The main menu is where a package's commands go, which the cache keeps.
-    TMainForm mainForm;
-    QuorvelIDE = &mainForm;
-    TFinally releaseMainForm([] { QuorvelIDE = nullptr; });
-    TFinally announceEnd([] { MainFormDestroyed().Send(); });
-    MainFormCreated().Send();
-    LoadToolBars(mainForm);
-    LoadExpertLibraries(mainForm);
-    TFinally forgetExpertMenu([] { ExpertMenuBuilt = false; });
-
+/// What the design packages register, for the request's file only.
+void ProfileWithMainForm(const TPackageProfileRequest& request) {
     const auto profiler = Service<IDesignPackageProfiler>();
     if (!profiler)
         throw Exception("No personality loads design packages");
@@ -257,6 +253,13 @@ void ProfilePackages(const TPackageProfileRequest& request) {
     }
     store.DeleteKey(sPackageProfileProgressKey);
     store.Flush();
+}
+
+/// The start of Run as far as the design packages need it, with no window shown, no desktop, no recovery and no
+/// saving of the settings: what the packages register reaches the request's file only.
+void ProfilePackages(const TPackageProfileRequest& request) {
+    TFinally finishWrites(FinishWritesAside);
+    StartCore(TDebuggerHooks::Left, [&](TMainForm&) { ProfileWithMainForm(request); });
 }
 
 /// Nobody sees this process: a dialog that would wait for the user is refused as it shows, and what it said goes to
