@@ -19,12 +19,13 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <latch>
+#include <memory>
 #include <mutex>
-#include <cstdlib>
-#include <cstring>
 #include <ranges>
 #include <thread>
 
@@ -44,9 +45,9 @@
 #include "tavrin/services/parser/ParserThread.h"
 #include "tests/support/Gui.h"
 #include "ui/Actions.h"
-#include "ui/WidgetApplication.h"
 #include "ui/Menus.h"
 #include "ui/QtText.h"
+#include "ui/WidgetApplication.h"
 
 namespace {
 
@@ -97,8 +98,9 @@ void KeepSharedDeclaredNames() {
         std::latch read(2);
         {
             const sarvik::TDeclaredNames installed(sarvik::InstalledSourceTree, folder, [&] { read.count_down(); });
-            const sarvik::TDeclaredNames classes(sarvik::ClassLibrarySourceTree, folder, [&] { read.count_down(); },
-                                                 sarvik::TSourceLayout::ClassLibrary);
+            const sarvik::TDeclaredNames classes(
+                sarvik::ClassLibrarySourceTree, folder, [&] { read.count_down(); },
+                sarvik::TSourceLayout::ClassLibrary);
             read.wait();
         }
         WriteFile(filled.string(), "");
@@ -509,9 +511,7 @@ public:
     TRunFailures& operator=(const TRunFailures&) = delete;
 
     /// In the run's process, from now on.
-    void TellFromThisProcess() const {
-        testing::UnitTest::GetInstance()->listeners().Append(new TTeller(FFile));
-    }
+    void TellFromThisProcess() const { testing::UnitTest::GetInstance()->listeners().Append(new TTeller(FFile)); }
 
     /// In the test's, once the run has ended: whether it told any.
     bool AddToTest() const {
@@ -651,11 +651,12 @@ void Journey::ReportStall() {
     const std::string where = Join(TStrings(fields.begin() + StepField, fields.end()), "\t");
     // Shown for every run, with what the main thread spent over that stall; the properties hold the longest of the
     // test's runs.
-    std::printf("[ STALLED  ] The main thread served no event for %.1f ms at most, in %s; closing took %s ms; over the "
-                "stall it spent %s ms of CPU, took %s major and %s minor page faults, waited %s times and was "
-                "preempted %s times\n",
-                *longest, where.c_str(), fields[1].c_str(), fields[2].c_str(), fields[3].c_str(), fields[4].c_str(),
-                fields[5].c_str(), fields[6].c_str());
+    std::printf(
+        "[ STALLED  ] The main thread served no event for %.1f ms at most, in %s; closing took %s ms; over the "
+        "stall it spent %s ms of CPU, took %s major and %s minor page faults, waited %s times and was "
+        "preempted %s times\n",
+        *longest, where.c_str(), fields[1].c_str(), fields[2].c_str(), fields[3].c_str(), fields[4].c_str(),
+        fields[5].c_str(), fields[6].c_str());
     const std::string& stack = fields[StackField];
     if (!stack.empty())
         std::printf("[ STALLED  ] The main thread was in %s\n", stack.c_str());
@@ -724,9 +725,9 @@ void Journey::RunInThisProcess(const TStrings& arguments, const std::function<vo
         Meter = nullptr;
         // The step goes last, as it may hold a tab of what was typed.
         const TThreadUsage& spent = meter.LongestUsage();
-        WriteFile(Path(StallFile), Format("%.1f\t%.1f\t%.1f\t%d\t%d\t%d\t%d\t%s\t%s", meter.Longest(),
-                                          meter.Closing(), spent.CpuMs, spent.MajorFaults, spent.MinorFaults,
-                                          spent.Waits, spent.Preemptions, meter.Stack(), meter.Where()));
+        WriteFile(Path(StallFile), Format("%.1f\t%.1f\t%.1f\t%d\t%d\t%d\t%d\t%s\t%s", meter.Longest(), meter.Closing(),
+                                          spent.CpuMs, spent.MajorFaults, spent.MinorFaults, spent.Waits,
+                                          spent.Preemptions, meter.Stack(), meter.Where()));
     }
     for (const auto& missing : FScript)
         ADD_FAILURE() << "This dialog never came: " << missing.Name;
@@ -942,9 +943,12 @@ void Journey::WaitForParse(TWhere where) {
 
 void Journey::Settle() {
     QApplication::processEvents();
-    // The posted calls of the next turn, and the idle work after them: the loop serves its timers between them, and
-    // between the slices of the posted calls.
-    while (ProcessPostedCallsFor(PostedCallsSlice))
+    // The calls posted so far, and the idle work after them: the loop serves its timers between them, and between the
+    // slices of the posted calls. Those that the calls post in turn wait for a later turn, as in the loop: work that
+    // shows its results in batches, each posting the next, would otherwise be followed to its end.
+    const auto reached = std::make_shared<bool>(false);
+    Post(nullptr, [reached] { *reached = true; });
+    while (!*reached && ProcessPostedCallsFor(PostedCallsSlice))
         Served();
     Served();
     UpdateVisibleActions();
@@ -959,10 +963,14 @@ void Journey::Settle() {
         return Settle();
     }
     // A form opens once the design library is built, and the user waits to see it before going on with it.
-    if (WaitsForForms && std::ranges::any_of(designer::OpenDesigners(), [](const auto& open) { return open->Waiting(); }))
-        if (!WaitUntil([] { return std::ranges::none_of(designer::OpenDesigners(),
-                                                        [](const auto& open) { return open->Waiting(); }); },
-                       LibraryWaitLimit))
+    if (WaitsForForms &&
+        std::ranges::any_of(designer::OpenDesigners(), [](const auto& open) { return open->Waiting(); }))
+        if (!WaitUntil(
+                [] {
+                    return std::ranges::none_of(designer::OpenDesigners(),
+                                                [](const auto& open) { return open->Waiting(); });
+                },
+                LibraryWaitLimit))
             throw Exception("The forms waited in vain for the design library");
 }
 

@@ -6,10 +6,10 @@
 #include <csignal>
 #include <deque>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <utility>
 #include <vector>
-#include <source_location>
 
 #include "base/Files.h"
 #include "base/Process.h"
@@ -120,9 +120,10 @@ protected:
     /// Asks for a parse and serves the event loop, as a user who pauses does, until one that began after the call has
     /// ended; what it posted may still be on its way.
     static void WaitForParse(TWhere where = TWhere::current());
-    /// Handles all that is waiting: events, posted calls, idle work; waits for a step that goes on once the form
-    /// designer's library is mapped, and for the forms that wait for the design library to open, unless WaitsForForms
-    /// is cleared.
+    /// Handles all that is waiting: events, the calls posted so far, idle work; waits for a step that goes on once the
+    /// form designer's library is mapped, and for the forms that wait for the design library to open, unless
+    /// WaitsForForms is cleared. What those calls post in turn comes in a later turn, as in the event loop: a step
+    /// that needs work done in batches to have ended waits for that by a condition.
     static void Settle();
     /// Whether the steps wait for a form to open before they go on, as they do unless a test clears it.
     static inline bool WaitsForForms = true;
