@@ -221,6 +221,7 @@ void InstallFormDesigner(std::string cacheDirectory, std::vector<TDesignUnit> un
     InstallDesigners(designers);
     SetCollectionEditor(EditCollection);
     RegisterMenuEditor();
+    design::OfferSurfaceOptions();
     // The library loads with the first form that is designed, or the first use of a design package's code.
 }
 
@@ -231,6 +232,7 @@ void UninstallFormDesigner() {
         Guarded([&] { open->Close(); });
     InstallDesigners(nullptr);
     SetCollectionEditor(nullptr);
+    design::WithdrawSurfaceOptions();
     Environment().reset();
     design::OnComponentFault(nullptr);
 }

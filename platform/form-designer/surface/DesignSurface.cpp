@@ -20,6 +20,7 @@
 #include "plugin-api/Options.h"
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/SelectionClick.h"
+#include "plugin-api/ServiceRegistry.h"
 #include "plugin-api/Services.h"
 
 namespace design {
@@ -28,26 +29,7 @@ namespace {
 /// Room beyond the form's right and bottom edges, for the handles of controls that touch them.
 constexpr int Margin = 8;
 
-TGrid& Grid() {
-    static TGrid grid;
-    return grid;
-}
-
-/// Sent after the grid or the captions changed: every surface draws its grid again.
-TEvent<>& GridChanged() {
-    static TEvent<> event;
-    return event;
-}
-
-bool& ShowCaptions() {
-    static bool show = true;
-    return show;
-}
-
-TSurfaceHints& Hints() {
-    static TSurfaceHints hints;
-    return hints;
-}
+TServiceRegistrySlot SurfaceOptionsSlot;
 
 /// Hears what changes in one designer's components.
 class TSurfaceNotification : public IDesignNotification {
@@ -91,32 +73,24 @@ private:
 
 }  // namespace
 
-const TGrid& SurfaceGrid() { return Grid(); }
-
-void SetSurfaceGrid(const TGrid& grid) {
-    Grid() = grid;
-    Grid().X = std::max(grid.X, 1);
-    Grid().Y = std::max(grid.Y, 1);
-    GridChanged().Send();
+void TSurfaceOptions::SetGrid(const TGrid& grid) {
+    FGrid = grid;
+    FGrid.X = std::max(grid.X, 1);
+    FGrid.Y = std::max(grid.Y, 1);
+    Changed.Send();
 }
 
-const TSurfaceHints& SurfaceHints() { return Hints(); }
-
-void SetSurfaceHints(const TSurfaceHints& hints) { Hints() = hints; }
-
-bool SurfaceShowsCaptions() { return ShowCaptions(); }
-
-void SetSurfaceShowsCaptions(bool show) {
-    if (std::exchange(ShowCaptions(), show) != show)
-        GridChanged().Send();
+void TSurfaceOptions::SetShowsCaptions(bool show) {
+    if (std::exchange(FShowsCaptions, show) != show)
+        Changed.Send();
 }
 
-void ReadSurfaceGrid() {
+void TSurfaceOptions::Read() {
     const auto services = Service<IOTAServices>();
     const auto options = services ? services->GetEnvironmentOptions() : nullptr;
     if (!options)
         return;
-    TGrid grid = SurfaceGrid();
+    TGrid grid = FGrid;
     const auto read = [&](std::string_view name, auto& field) {
         const TVariant value = options->GetOptionValue(name);
         if (value.IsEmpty())
@@ -131,15 +105,40 @@ void ReadSurfaceGrid() {
     read("GridSizeX", grid.X);
     read("GridSizeY", grid.Y);
     read("UseDesignerGuidelines", grid.Guidelines);
-    if (grid.X != SurfaceGrid().X || grid.Y != SurfaceGrid().Y || grid.Snap != SurfaceGrid().Snap ||
-        grid.Show != SurfaceGrid().Show || grid.Guidelines != SurfaceGrid().Guidelines)
-        SetSurfaceGrid(grid);
-    TSurfaceHints hints = SurfaceHints();
-    read("ShowDesignerHints", hints.Show);
-    read("ShowExtendedControlHints", hints.Extended);
-    SetSurfaceHints(hints);
+    if (grid.X != FGrid.X || grid.Y != FGrid.Y || grid.Snap != FGrid.Snap || grid.Show != FGrid.Show ||
+        grid.Guidelines != FGrid.Guidelines)
+        SetGrid(grid);
+    read("ShowDesignerHints", FHints.Show);
+    read("ShowExtendedControlHints", FHints.Extended);
     if (const TVariant captions = options->GetOptionValue("ShowComponentCaptions"); !captions.IsEmpty())
-        SetSurfaceShowsCaptions(captions.AsBoolean());
+        SetShowsCaptions(captions.AsBoolean());
+}
+
+void OfferSurfaceOptions() {
+    if (!SurfaceOptionsSlot.Added())
+        SurfaceOptionsSlot.Add(New<TSurfaceOptions>());
+}
+
+void WithdrawSurfaceOptions() { SurfaceOptionsSlot.Remove(); }
+
+TGrid SurfaceGrid() {
+    const auto options = Service<TSurfaceOptions>();
+    return options ? options->Grid() : TGrid{};
+}
+
+bool SurfaceShowsCaptions() {
+    const auto options = Service<TSurfaceOptions>();
+    return !options || options->ShowsCaptions();
+}
+
+TSurfaceHints SurfaceHints() {
+    const auto options = Service<TSurfaceOptions>();
+    return options ? options->Hints() : TSurfaceHints{};
+}
+
+void ReadSurfaceGrid() {
+    if (const auto options = Service<TSurfaceOptions>())
+        options->Read();
 }
 
 void ActivateDesigner(const Ref<IDesigner>& designer) {
@@ -388,10 +387,11 @@ TDesignSurface::TDesignSurface(Ref<IDesigner> designer, QWidget* parent)
     FNotification = RegisterDesignNotification(New<TSurfaceNotification>(*this));
     if (const auto palette = Service<IOTAPaletteServices>())
         FDragAcceptor = palette->RegisterDragAcceptor(New<TSurfaceDragAcceptor>(FOverlay));
-    GridChanged().Add(this, [this] {
-        FGridStale = true;
-        FOverlay->update();
-    });
+    if (const auto options = Service<TSurfaceOptions>())
+        options->Changed.Add(this, [this] {
+            FGridStale = true;
+            FOverlay->update();
+        });
     Fit();
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Event.h"
+#include "base/Interfaces.h"
 #include "form-designer/surface/SurfaceLayout.h"
 
 class QMimeData;
@@ -17,22 +18,47 @@ class QMimeData;
 /// notifications. Main thread only.
 namespace design {
 
-/// The grid of every surface; the environment options set it.
-const TGrid& SurfaceGrid();
-void SetSurfaceGrid(const TGrid& grid);
-/// Whether non-visual components show their names under their boxes; the environment options set it.
-bool SurfaceShowsCaptions();
-void SetSurfaceShowsCaptions(bool show);
 /// Whether a hint over a component tells its name and class, and while dragging where it goes; with the extended
-/// hints also a control's place and size. The environment options set them.
+/// hints also a control's place and size.
 struct TSurfaceHints {
     bool Show = false;
     bool Extended = false;
     bool operator==(const TSurfaceHints&) const = default;
 };
-const TSurfaceHints& SurfaceHints();
-void SetSurfaceHints(const TSurfaceHints& hints);
-/// Takes the grid, the guidelines, the captions and the hints from the environment options, where the IDE has them.
+
+/// What every surface shows as the environment options say: the grid, the names under non-visual components and the
+/// hints over components. The form designer offers it as `Service<TSurfaceOptions>()` from its install to its
+/// uninstall; a surface made while nobody offers it shows the defaults.
+class TSurfaceOptions : public virtual IInterface {
+public:
+    const TGrid& Grid() const { return FGrid; }
+    /// A step is at least 1 either way.
+    void SetGrid(const TGrid& grid);
+    bool ShowsCaptions() const { return FShowsCaptions; }
+    void SetShowsCaptions(bool show);
+    const TSurfaceHints& Hints() const { return FHints; }
+    void SetHints(const TSurfaceHints& hints) { FHints = hints; }
+    /// Takes the grid, the guidelines, the captions and the hints from the environment options, where the IDE has
+    /// them.
+    void Read();
+
+    /// After the grid or the captions changed: every surface draws its grid again.
+    TEvent<> Changed;
+
+private:
+    TGrid FGrid;
+    bool FShowsCaptions = true;
+    TSurfaceHints FHints;
+};
+
+/// Offers the surface options from the form designer's install to its uninstall.
+void OfferSurfaceOptions();
+void WithdrawSurfaceOptions();
+/// What the surface options say, or the defaults while nobody offers them.
+TGrid SurfaceGrid();
+bool SurfaceShowsCaptions();
+TSurfaceHints SurfaceHints();
+/// Has the surface options read the environment options again.
 void ReadSurfaceGrid();
 
 class TSurfaceOverlay;

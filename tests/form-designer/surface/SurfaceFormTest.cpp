@@ -41,7 +41,6 @@ class SurfaceFormTest : public DesignerTest {
 protected:
     void SetUp() override {
         DesignerTest::SetUp();
-        design::SetSurfaceGrid({.X = 8, .Y = 8, .Snap = true, .Show = true});
         root = Open(Form);
         surface = dynamic_cast<design::TDesignSurface*>(root->GetDesigner()->GetSurface());
         ASSERT_NE(surface, nullptr);

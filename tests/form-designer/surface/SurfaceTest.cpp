@@ -83,7 +83,7 @@ public:
     bool ContainsPaletteState(const std::string&) override { return false; }
     std::string GetPaletteState() override { return {}; }
 
-    bool QueryDelegates(TInterfaceQuery& query) override { return query.Ask(Inspector); }
+    bool QueryDelegates(TInterfaceQuery& query) override { return query.Ask(Inspector) || query.Ask(Options); }
     bool PaintComponentIcon(QPainter& painter, std::string_view className, int x, int y, int size) override {
         return PaintIcon && PaintIcon(painter, className, x, y, size);
     }
@@ -94,6 +94,8 @@ public:
     std::vector<Ref<IOTAPaletteDragAcceptor>> Acceptors;
     /// What the Object Inspector shows: the designer's selection.
     Ref<fake::inspector::TServices> Inspector = New<fake::inspector::TServices>();
+    /// What the form designer offers of the environment options.
+    Ref<TSurfaceOptions> Options = New<TSurfaceOptions>();
 };
 
 
@@ -102,7 +104,7 @@ class SurfaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         NeedApplication();
-        SetSurfaceGrid({.X = 8, .Y = 8, .Snap = true, .Show = true});
+        palette->Options->SetGrid({.X = 8, .Y = 8, .Snap = true, .Show = true});
         designer->NotifySelection = designer->SelectCreated = true;
         designer->DeleteRemoves = false;
         form = designer->Add("Form1", "TForm", nullptr, {0, 0, 400, 300});
@@ -227,8 +229,7 @@ TEST_F(SurfaceTest, AClickTakesTheControlThatLiesOnTopAsItsWidgetsAreStacked) {
 }
 
 TEST_F(SurfaceTest, NonVisualComponentsWithoutAPlaceShowApartFromControlsAndEachOtherInsideTheForm) {
-    SetSurfaceShowsCaptions(false);
-    TFinally captions([] { SetSurfaceShowsCaptions(true); });
+    palette->Options->SetShowsCaptions(false);
     // At the form's corner is where a component lands that was never given one; one whose place cannot be read at
     // all shows the same way but stays put.
     std::vector<Ref<fake::TComponent>> unplaced;
@@ -273,8 +274,7 @@ TEST_F(SurfaceTest, NonVisualComponentsWithoutAPlaceShowApartFromControlsAndEach
 }
 
 TEST_F(SurfaceTest, NonVisualComponentsMoveWithTheMouseAndTheArrowsAndNeverLieOnEachOther) {
-    SetSurfaceShowsCaptions(false);
-    TFinally captions([] { SetSurfaceShowsCaptions(true); });
+    palette->Options->SetShowsCaptions(false);
     auto list = designer->Add("ImageList1", "TImageList", form, {320, 120}, false);
     designer->SelectComponent(timer1);
     Drag({330, 26}, {330 + 24, 26 + 56});
@@ -362,7 +362,7 @@ TEST_F(SurfaceTest, WithGuidelinesADraggedControlTakesTheEdgeBesideItAndShowsThe
         return QColor(Surface().FormHost()->grab().toImage().pixel(100, 95)).rgb() == line.rgb();
     };
     for (const bool guidelines : {false, true}) {
-        SetSurfaceGrid({.X = 8, .Y = 8, .Snap = true, .Show = true, .Guidelines = guidelines});
+        palette->Options->SetGrid({.X = 8, .Y = 8, .Snap = true, .Show = true, .Guidelines = guidelines});
         button1->Values = {{"Left", "10"}, {"Top", "10"}, {"Width", "75"}, {"Height", "25"}};
         designer->Changed();
         designer->SelectComponent(button1);
@@ -379,12 +379,12 @@ TEST_F(SurfaceTest, WithGuidelinesADraggedControlTakesTheEdgeBesideItAndShowsThe
 
 TEST_F(SurfaceTest, DesignerHintsTellWhatIsUnderTheMouseAndWhereADragGoes) {
     const auto hint = [] { return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string(); };
-    SetSurfaceHints({.Show = true, .Extended = true});
+    palette->Options->SetHints({.Show = true, .Extended = true});
     Mouse(QEvent::MouseMove, {20, 20}, {}, Qt::NoButton);
     EXPECT_EQ(hint(), "Button1: TButton\nLeft: 10, Top: 10\nWidth: 75, Height: 25");
     Mouse(QEvent::MouseMove, {330, 30}, {}, Qt::NoButton);
     EXPECT_EQ(hint(), "Timer1: TTimer");
-    SetSurfaceHints({.Show = true, .Extended = false});
+    palette->Options->SetHints({.Show = true, .Extended = false});
     Mouse(QEvent::MouseMove, {20, 22}, {}, Qt::NoButton);
     EXPECT_EQ(hint(), "Button1: TButton");
     Mouse(QEvent::MouseButtonPress, {20, 20});
@@ -392,7 +392,7 @@ TEST_F(SurfaceTest, DesignerHintsTellWhatIsUnderTheMouseAndWhereADragGoes) {
     Mouse(QEvent::MouseMove, {36, 36});
     EXPECT_EQ(hint(), "Left: 24, Top: 24") << "where it is going";
     Mouse(QEvent::MouseButtonRelease, {36, 36});
-    SetSurfaceHints({});
+    palette->Options->SetHints({});
     Mouse(QEvent::MouseMove, {40, 32}, {}, Qt::NoButton);
     EXPECT_NE(hint(), "Button1: TButton") << "hints are off";
 }
@@ -725,11 +725,7 @@ TEST_F(SurfaceTest, ANonVisualComponentsBoxShowsItsPaletteIconAndItsCaption) {
         painter.fillRect(x, y, NonVisualIconPixels, NonVisualIconPixels, QColor(0, 128, 255));
         return true;
     };
-    struct TRestore {
-        ~TRestore() { SetSurfaceShowsCaptions(true); }
-    } restore;
-
-    SetSurfaceShowsCaptions(false);
+    palette->Options->SetShowsCaptions(false);
     const TRect box = Surface().Layout().Find(timer1)->Bounds;
     const QImage bare = Surface().Overlay()->grab().toImage();
     ASSERT_FALSE(asked.empty());
@@ -745,7 +741,7 @@ TEST_F(SurfaceTest, ANonVisualComponentsBoxShowsItsPaletteIconAndItsCaption) {
     EXPECT_NE(bare.pixelColor(box.Left, box.Top), QColor(0, 128, 255));
 
     // The caption writes under the box; only there does the picture change.
-    SetSurfaceShowsCaptions(true);
+    palette->Options->SetShowsCaptions(true);
     const QImage captioned = Surface().Overlay()->grab().toImage();
     const QRect under(box.Left - 10, box.Top + box.Height, box.Width + 20, 20);
     bool differs = false;

@@ -204,6 +204,8 @@ TEST_F(EmbeddedDesigner, TheDesignerCommandsFollowTheDesignerShown) {
 }
 
 TEST_F(EmbeddedDesigner, SurfacesTakeTheirGridFromTheEnvironmentOptions) {
+    design::OfferSurfaceOptions();  // as the form designer does when it is installed
+    const TFinally withdraw([] { design::WithdrawSurfaceOptions(); });
     auto& options = tavrin::EnvironmentOptions();
     options.GridSizeX.Set(4);
     options.GridSizeY.Set(12);
