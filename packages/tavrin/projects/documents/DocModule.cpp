@@ -1,14 +1,8 @@
 #include "tavrin/projects/documents/DocModule.h"
 
-#include <algorithm>
-#include <unordered_map>
-
 #include "base/Files.h"
-#include "base/Format.h"
 #include "base/Paths.h"
-#include "base/Scope.h"
 #include "plugin-api/Services.h"
-#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/documents/BatchOpenClose.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
@@ -17,107 +11,8 @@
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/VirtFile.h"
 #include "tavrin/services/parser/ParserThread.h"
-#include "ui/Dialogs.h"
 
 namespace tavrin {
-namespace {
-
-constexpr int ReloadHelpContext = 1596;
-
-TDocModules Modules;
-/// Remembers what FindDocModule found. An entry may be out of date, so each is checked before it is believed.
-std::unordered_map<std::string, TDocModule*> ModuleNameIndex;
-
-bool MayReload(TDocModule& module, TReloadPrompt prompt) {
-    std::string_view question;
-    if (module.GetModified() && prompt != TReloadPrompt::Never)
-        question =
-            "Module %s's time/date on disk has changed.  In-memory changes to this module have been detected as "
-            "well.  Reloading the module from disk will overwrite these changes. Reload?";
-    else if (prompt == TReloadPrompt::Usual && EnvironmentOptions().AskToReloadModifiedFiles.Value())
-        question = "Module %s's time/date changed. Reload?";
-    return question.empty() || MessageDlg(Format(question, module.GetChangedFileName()), TMsgDlgType::Information, Yes | No,
-                                          ReloadHelpContext) == Yes;
-}
-
-}  // namespace
-
-const TDocModules& ModuleList() {
-    return Modules;
-}
-
-std::vector<TWeak<TDocModule>> ModuleSnapshot() {
-    return {Modules.begin(), Modules.end()};
-}
-
-TDocModules GetProjectList() {
-    TDocModules projects;
-    for (TDocModule* module : Modules)
-        if (module->GetIsProject() && !module->GetIsProjectGroup())
-            projects.push_back(module);
-    return projects;
-}
-
-TDocModule* ActiveModule() {
-    return Modules.empty() ? nullptr : Modules.front();
-}
-
-TDocModule* FindDocModule(std::string_view fileName, const TDocModule* owner) {
-    if (fileName.empty())
-        return nullptr;
-    auto matches = [&](TDocModule* module) {
-        return module->ModuleIs(fileName) && (!owner || module->IsOwnedBy(owner));
-    };
-    std::string key(fileName);
-    if (auto known = ModuleNameIndex.find(key); known != ModuleNameIndex.end()) {
-        if (matches(known->second))
-            return known->second;
-        ModuleNameIndex.erase(known);
-    }
-    auto found = std::ranges::find_if(Modules, matches);
-    return found == Modules.end() ? nullptr : ModuleNameIndex[key] = *found;
-}
-
-TModuleListAbsence::TModuleListAbsence(TDocModule& module) : FModule(&module) {
-    const auto found = std::ranges::find(Modules, &module);
-    if (found == Modules.end()) {
-        FModule = nullptr;
-        return;
-    }
-    FPosition = static_cast<size_t>(found - Modules.begin());
-    Modules.erase(found);
-    std::erase_if(ModuleNameIndex, [&](const auto& entry) { return entry.second == &module; });
-}
-
-void TModuleListAbsence::Restore() {
-    TDocModule* module = std::exchange(FModule, nullptr).Get();
-    if (!module || module->IsBeingFreed() || std::ranges::find(Modules, module) != Modules.end())
-        return;
-    Modules.insert(Modules.begin() + static_cast<std::ptrdiff_t>(std::min(FPosition, Modules.size())), module);
-}
-
-TDocModule* FindFormModule(std::string_view formName) {
-    if (formName.empty())
-        return nullptr;
-    auto found =
-        std::ranges::find_if(Modules, [&](TDocModule* module) { return SameText(module->GetFormName(), formName); });
-    return found == Modules.end() ? nullptr : *found;
-}
-
-void CheckFileDates(TReloadPrompt prompt) {
-    // Answering a question activates the application, which asks for this check again.
-    static bool checking = false;
-    if (checking)
-        return;
-    TScopedValue once(checking, true);
-    for (const auto& module : ModuleSnapshot())
-        Guarded([&] {
-            // One that is still being made may lack its buffers yet.
-            if (module && !module->InConstructor() && module->CheckFileDate() && module->CanReloadFile() &&
-                MayReload(*module, prompt) && module)
-                module->ReloadFile();
-        });
-}
 
 // Birth and death
 
@@ -125,7 +20,7 @@ TDocModule::TDocModule() = default;
 TDocModule::~TDocModule() = default;
 
 void TDocModule::Start() {
-    Modules.push_back(this);
+    JoinModuleList(*this);
     try {
         Initialize();
     } catch (...) {
@@ -182,8 +77,7 @@ void TDocModule::BeforeDestruction() {
 
 void TDocModule::Destroy() noexcept {
     FBeingFreed = true;
-    std::erase(Modules, this);
-    std::erase_if(ModuleNameIndex, [this](const auto& entry) { return entry.second == this; });
+    LeaveModuleList(*this);
     Guarded([this] { Finalize(); });
     if (FModuleIntf)
         FModuleIntf->Detach();
@@ -244,49 +138,7 @@ bool TDocModule::QueryDelegates(TInterfaceQuery& query) {
     return query.Ask(GetModuleIntf());
 }
 
-// Changes
-
-void TDocModule::Modified() {
-    bool wasModified = GetModified();
-    FSaves.SetModified(true);
-    IsDiscardable = false;
-    GetModuleIntf()->NotifyModified();
-    SendServiceEvent(&IModuleEvents::EvModuleModified, this, GetFileName());
-    if (!wasModified)
-        UpdateModuleDisplay();
-    tavrin::SourceModified(GetFileName());
-}
-
-void TDocModule::UnModifySource() {
-    bool modified = GetModified();
-    ResetSourceModified();
-    SendServiceEvent(&IModuleEvents::EvModuleModified, this, GetFileName());
-    if (!modified)
-        UpdateModuleDisplay();
-    tavrin::SourceModified(GetFileName());
-    GetModuleIntf()->NotifyModified();
-}
-
-void TDocModule::SourceValidated() {
-    if (std::exchange(FModifiedDeferred, false))
-        Modified();
-}
-
-bool TDocModule::CheckFileDate() {
-    return GetModuleIntf()->FirstAnswer(&IInternalModule::CheckFileDate);
-}
-
-bool TDocModule::CanReloadFile() {
-    return GetModuleIntf()->AllAgree(&IInternalModule::CanReloadFile);
-}
-
-void TDocModule::ReloadFile() {
-    GetModuleIntf()->TellHandlers(&IInternalModule::ReloadFile);
-    for (TDocModule* owner : FOwners.List())
-        if (auto project = Supports<IProject>(owner))
-            project->SetProjectState(project->GetProjectState() | TProjectState::ModSinceCompile);
-    SendServiceEvent(&IModuleEvents::EvModuleModified, this, GetFileName());
-}
+// Desktops
 
 void TDocModule::LoadDesktopData(TCustomIniFile& desktop) {
     GetModuleIntf()->TellHandlers(&IModuleHandlerDesktop::LoadDesktopData, desktop);
@@ -299,14 +151,12 @@ void TDocModule::SaveDesktopData(TCustomIniFile& desktop) {
 // Showing
 
 void TDocModule::Activate(bool isExternalViewer) {
-    auto place = std::ranges::find(Modules, this);
-    if (place == Modules.end())
+    const TListPlace place = BringModuleToFront(*this);
+    if (place == TListPlace::None)
         return;
-    bool wasActive = place == Modules.begin();
-    std::rotate(Modules.begin(), place, place + 1);
     FExternalViewerActive = isExternalViewer;
     ProjectChanged();
-    if (wasActive)
+    if (place == TListPlace::Front)
         return;
     SendServiceEvent(&IModuleEvents::EvModuleActivated, this);
 }

@@ -242,6 +242,51 @@ private:
     TDocModule& FModule;
 };
 
+/// How a document's changes are told to its notifiers, the windows and the parser: a change marks it modified and
+/// ends its being discardable, undo that takes its text back to the saved state is told the same way, and a change
+/// may wait to be told until its source is next validated. A part of `TDocModule`; its work is in
+/// DocModuleChanges.cpp.
+class TModuleChanges {
+public:
+    explicit TModuleChanges(TDocModule& module) : FModule(module) {}
+    TModuleChanges(const TModuleChanges&) = delete;
+    TModuleChanges& operator=(const TModuleChanges&) = delete;
+
+    /// The work of `TDocModule::Modified`.
+    void Modified();
+    /// The work of `TDocModule::UnModifySource`.
+    void Unmodified();
+    /// The change is told when the source is next validated.
+    void Defer() { FDeferred = true; }
+    /// The source was validated: a deferred change is told now.
+    void Validated();
+
+private:
+    TDocModule& FModule;
+    bool FDeferred = false;
+};
+
+/// How a document follows its files on the disk: whether one changed since it was read, whether it may be read
+/// again, and reading it again, after which the projects that hold it compile anew. Its handlers answer for its
+/// files. A part of `TDocModule`; its work, and the check of every open document (`CheckFileDates`), are in
+/// DocModuleReload.cpp.
+class TModuleReload {
+public:
+    explicit TModuleReload(TDocModule& module) : FModule(module) {}
+    TModuleReload(const TModuleReload&) = delete;
+    TModuleReload& operator=(const TModuleReload&) = delete;
+
+    /// The work of `TDocModule::CheckFileDate`: true once after each change on the disk.
+    bool FileChanged();
+    /// The work of `TDocModule::CanReloadFile`: no handler objects.
+    bool CanReload();
+    /// The work of `TDocModule::ReloadFile`.
+    void Reload();
+
+private:
+    TDocModule& FModule;
+};
+
 /// Moves those of the files that exist, from the first name to the second: all of them or none.
 void MoveFilesTogether(const std::vector<std::pair<std::string, std::string>>& moves);
 
@@ -318,13 +363,13 @@ public:
     virtual bool GetModified() { return FSaves.IsModified(); }
     /// Marking it modified counts as a change, which a save on its way does not hold.
     void SetIsModified(bool modified) { FSaves.SetModified(modified); }
-    virtual void Modified();
+    virtual void Modified() { FChanges.Modified(); }
     virtual void SourceModified() { Modified(); }
     /// Announces that undo has taken a text back to its saved state.
-    virtual void UnModifySource();
+    virtual void UnModifySource() { FChanges.Unmodified(); }
     /// Calls Modified at the next SourceValidated.
-    void DeferModified() { FModifiedDeferred = true; }
-    virtual void SourceValidated();
+    void DeferModified() { FChanges.Defer(); }
+    virtual void SourceValidated() { FChanges.Validated(); }
     /// Writes the designer's pending changes into the source; false refuses.
     virtual bool Update() { return true; }
     virtual void KibbitzUpdate() {}
@@ -347,11 +392,11 @@ public:
     virtual std::string GetSaveFileName() { return GetFileName(); }
     virtual std::string GetSaveFileDirectory();
     /// Answers true once after each change on disk.
-    virtual bool CheckFileDate();
+    virtual bool CheckFileDate() { return FReload.FileChanged(); }
     /// The file whose change the last `CheckFileDate` found, which the question to reload names.
     virtual std::string GetChangedFileName() { return GetFileName(); }
-    virtual bool CanReloadFile();
-    virtual void ReloadFile();
+    virtual bool CanReloadFile() { return FReload.CanReload(); }
+    virtual void ReloadFile() { FReload.Reload(); }
     virtual void LoadDesktopData(TCustomIniFile& desktop);
     virtual void SaveDesktopData(TCustomIniFile& desktop);
 
@@ -496,6 +541,7 @@ private:
     friend TModuleClosing;
     friend TModuleRelease;
     friend TModuleRenaming;
+    friend TModuleChanges;
 
     void Start();
     void Destroy() noexcept;
@@ -506,7 +552,8 @@ private:
     bool FInConstructor = true;
     bool FBeingFreed = false;
     TModuleSaves FSaves{*this};
-    bool FModifiedDeferred = false;
+    TModuleChanges FChanges{*this};
+    TModuleReload FReload{*this};
     TModuleClosing FClosing{*this};
     TModuleRelease FRelease{*this};
     TModuleRenaming FRenaming{*this};
@@ -692,8 +739,16 @@ private:
     bool FInQI = false;
 };
 
-/// Every open module, the one activated last first.
+/// Every open module, the one activated last first. The list is kept in DocModuleList.cpp.
 const TDocModules& ModuleList();
+/// How a module changes the list, which only its own units do: it joins as it starts, leaves as it is freed (which
+/// also forgets where FindDocModule found it), and comes to the front as it is activated.
+void JoinModuleList(TDocModule& module);
+void LeaveModuleList(TDocModule& module);
+/// Where a module stood in the list.
+enum class TListPlace { None, Front, Behind };
+/// Puts the module first, where it is in the list at all.
+TListPlace BringModuleToFront(TDocModule& module);
 
 /// Keeps a module out of the module list, and so from FindDocModule, while another takes its place; puts it back
 /// where it stood, unless it was freed meanwhile.
