@@ -1,5 +1,6 @@
 #include "host/MainForm.h"
 #include "host/menus/Menus.h"
+#include "plugin-api/Services.h"
 #include "tavrin/workbench/help/HelpServices.h"
 
 namespace host {
@@ -11,8 +12,8 @@ void AddHelpMenu(TMainForm& form) {
                            .Caption = "&Topics",
                            .Icon = "help-contents",
                            .Hint = "Free Pascal reference",
-                           .Execute = [] { tavrin::IDEHelpServices()->ShowPage({}); },
-                           .Visible = [] { return tavrin::IDEHelpServices() != nullptr; }});
+                           .Execute = [] { Service<tavrin::THelpServices>()->ShowPage({}); },
+                           .Visible = [] { return Service<tavrin::THelpServices>() != nullptr; }});
     menu.AddSeparator("HelpProgGuideSeparater");
 }
 

@@ -11,6 +11,7 @@
 #include "base/Scope.h"
 #include "controls/VirtualTree.h"
 #include "plugin-api/DeskUtil.h"
+#include "plugin-api/Services.h"
 #include "tavrin/projects/project/ProjectEvents.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
@@ -204,7 +205,7 @@ bool TClassStructureViewForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 TClassStructureViewServices* TClassStructureViewForm::Service() const {
-    return FService ? FService : ClassStructureViewServices();
+    return FService ? FService : dravel::Service<TClassStructureViewServices>().Get();
 }
 
 TBaseStructureViewServices* TClassStructureViewForm::GetBaseViewService() {
@@ -275,10 +276,6 @@ void DestroyClassStructureView() {
 
 TClassStructureViewForm* ClassStructureViewForm() {
     return Form.Find();
-}
-
-TClassStructureViewServices* ClassStructureViewServices() {
-    return Services.Get();
 }
 
 void InitClassStructureView() {

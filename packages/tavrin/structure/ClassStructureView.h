@@ -13,7 +13,8 @@ class TClassStructureViewForm;
 /// The "Class Structure" window's service: a structure view whose selected class fills a list of its members. It
 /// talks only to class notifiers, and forgets its context when a project's modules change, until a personality sets
 /// a new one. It lives without its window, which is made when first shown: the pictures that contexts add are kept
-/// here, so that they have the same indexes in a window made later.
+/// here, so that they have the same indexes in a window made later. It is offered as
+/// `Service<TClassStructureViewServices>()` from the main window's making to its end.
 class TClassStructureViewServices : public TBaseStructureViewServices, public virtual IOTAClassStructureView {
 public:
     /// `getForm` answers the window, or null while there is none.
@@ -100,8 +101,6 @@ inline constexpr char ClassStructureViewSection[] = "ClassStructureView";
 
 /// Made when first shown, through View > Class Structure or a desktop; null before that and after the main window.
 TClassStructureViewForm* ClassStructureViewForm();
-/// Made with the main window; null before and after.
-TClassStructureViewServices* ClassStructureViewServices();
 
 void InitClassStructureView();
 void DoneClassStructureView();

@@ -56,10 +56,6 @@ void DestroyStructureView() {
 
 }  // namespace
 
-TStructureViewServices* StructureViewServices() {
-    return Services.Get();
-}
-
 TStructureViewForm* StructureViewForm() {
     return Form.Find();
 }

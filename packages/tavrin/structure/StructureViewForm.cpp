@@ -13,6 +13,7 @@
 #include "base/Text.h"
 #include "controls/VirtualTree.h"
 #include "plugin-api/DeskUtil.h"
+#include "plugin-api/Services.h"
 #include "tavrin/services/parser/ParserThread.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
@@ -162,7 +163,7 @@ TStructureViewForm::~TStructureViewForm() {
 }
 
 TBaseStructureViewServices* TStructureViewForm::GetBaseViewService() {
-    return StructureViewServices();
+    return Service<TStructureViewServices>().Get();
 }
 
 // The tree

@@ -128,7 +128,8 @@ private:
     int FContextChangingCount = 0;
 };
 
-/// The Structure window's service, as plug-ins reach it through the services object.
+/// The Structure window's service, as plug-ins and the window reach it through the services object
+/// (`Service<TStructureViewServices>()`), from the main window's making to its end.
 class TStructureViewServices : public TBaseStructureViewServices, public virtual IOTAStructureView110 {
 public:
     TStructureViewServices();
@@ -161,8 +162,6 @@ protected:
     IStructureWindow* GetStructureForm() override;
 };
 
-/// The Structure window's service; null before the main window exists and after it is gone.
-TStructureViewServices* StructureViewServices();
 
 void InitStructureView();
 void DoneStructureView();

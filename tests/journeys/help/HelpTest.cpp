@@ -9,6 +9,7 @@
 #include "controls/InspListBox.h"
 #include "form-designer/surface/DesignSurface.h"
 #include "plugin-api/DesignIntf.h"
+#include "plugin-api/Services.h"
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
 #include "tavrin/designer/inspector/PropInsp.h"
 #include "tavrin/workbench/help/HelpIndex.h"
@@ -62,7 +63,7 @@ protected:
 TEST_F(Help, F1OnARoutineOpensItsPageAndOfSeveralTheUserPicks) {
     Run({"-NS", Unit}, [&] {
         // The start does not read the reference: the first F1 does, and shows the page once it is read.
-        EXPECT_FALSE(tavrin::IDEHelpServices()->IndexAskedFor());
+        EXPECT_FALSE(Service<tavrin::THelpServices>()->IndexAskedFor());
         Press("F1");
         WaitForPage("rtl/sysutils/inttostr.html");
         EXPECT_EQ(FromQt(Get<QTextBrowser>("Browser").documentTitle()), "IntToStr");
@@ -195,7 +196,7 @@ TEST_F(Help, F1OnARowOfTheObjectInspectorAndOnTheFormOpenThePagesOfThePropertyAn
         rows.EditFocus();
         WaitFor([&] { return rows.Editor().hasFocus(); });
         // The first help of the session: the reference's index is still to be read.
-        EXPECT_FALSE(tavrin::IDEHelpServices()->IndexAskedFor());
+        EXPECT_FALSE(Service<tavrin::THelpServices>()->IndexAskedFor());
         Press("F1");
         // Form1's class is its unit's own: the page is that of the class library's class that declares the property.
         WaitForPage("rtl/classes/tcomponent.name.html");

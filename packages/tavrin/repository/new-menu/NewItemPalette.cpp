@@ -245,10 +245,6 @@ void FreeNewItems() {
     Instance = nullptr;
 }
 
-TToolPaletteNewItems* NewItems() {
-    return dynamic_cast<TToolPaletteNewItems*>(Instance.Get());
-}
-
 std::unique_ptr<TGalleryItem> FindGalleryItem(const std::string& idString) {
     TGalleryItems gallery = LoadWholeGallery();
     for (auto& item : gallery)

@@ -104,8 +104,6 @@ private:
 /// Makes the new items, or makes them again.
 void LoadNewItems();
 void FreeNewItems();
-/// Null until LoadNewItems.
-TToolPaletteNewItems* NewItems();
 /// The gallery item of that id, exactly; null when there is none. The caller owns it.
 std::unique_ptr<TGalleryItem> FindGalleryItem(const std::string& idString);
 

@@ -155,10 +155,6 @@ void THelpServices::SetKeywords() {
     FViewer->SetKeywords(FKeywords);
 }
 
-THelpServices* IDEHelpServices() {
-    return Current;
-}
-
 void InitHelpServices() {
     const std::string folder = InstalledHelpFolder();
     if (folder.empty())

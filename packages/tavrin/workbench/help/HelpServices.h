@@ -18,6 +18,8 @@ class THelpViewer;
 
 inline constexpr char NoHelpFound[] = "No Help Found.";
 
+/// The help services of the IDE, offered as `Service<THelpServices>()` from InitHelpServices to DoneHelpServices,
+/// and not at all when fpc's reference is not installed.
 class THelpServices : public IOTAHelpServices {
 public:
     /// The index of the reference in the folder is read, or found from the cache file, off the main thread when help is
@@ -67,9 +69,6 @@ private:
     std::unique_ptr<THelpViewer> FViewer;
     std::unique_ptr<TWorkerThread> FReader;
 };
-
-/// The help services of the IDE, or null when fpc's reference is not installed.
-THelpServices* IDEHelpServices();
 
 void InitHelpServices();
 void DoneHelpServices();
