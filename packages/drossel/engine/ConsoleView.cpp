@@ -115,7 +115,7 @@ std::optional<TObject> Listener;
 
 TConsoleForm& ConsoleForm() {
     if (!Form)
-        Form = std::make_unique<TConsoleForm>(*ProgramConsole());
+        Form = std::make_unique<TConsoleForm>(*Service<TProgramConsole>());
     return *Form;
 }
 
@@ -139,10 +139,11 @@ void InitConsoleView() {
     tavrin::MainFormCreated().Add(&*Listener, AddViewMenuItem);
     tavrin::MainFormDestroyed().Add(&*Listener, [] { Form.reset(); });
     // A program that starts brings its console into sight, without taking the focus from the editor.
-    ProgramConsole()->EvStarted.Add(&*Listener, [] {
-        if (tavrin::QuorvelIDE && tavrin::QuorvelIDE->GetMainForm())
-            ShowDockableForm(ConsoleForm());
-    });
+    if (const auto console = Service<TProgramConsole>())
+        console->EvStarted.Add(&*Listener, [] {
+            if (tavrin::QuorvelIDE && tavrin::QuorvelIDE->GetMainForm())
+                ShowDockableForm(ConsoleForm());
+        });
 }
 
 void DoneConsoleView() {

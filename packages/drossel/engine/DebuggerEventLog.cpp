@@ -5,6 +5,7 @@
 #include "drossel/engine/ProgramConsole.h"
 #include "drossel/engine/VornDebugOpts.h"
 #include "drossel/messages/WinMsg.h"
+#include "plugin-api/Services.h"
 
 namespace drossel {
 
@@ -42,7 +43,7 @@ void TDebuggerEventLog::Update(TProcess* process) {
         case ProcessExit:
             line = Format("Process Exit: %s.", event.Text);
             type = TLogItemType::ProcessExit;
-            if (TProgramConsole* console = ProgramConsole())
+            if (const auto console = Service<TProgramConsole>())
                 console->Ended(console->CurrentRun(), event.Text,
                                {.ExitCode = event.ExitCode, .Signal = event.ExitSignal});
             break;

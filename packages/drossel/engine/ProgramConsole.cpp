@@ -6,11 +6,12 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "debug-interface/Terminal.h"
+#include "tavrin/services/IDEServices.h"
 
 namespace drossel {
 namespace {
 
-std::unique_ptr<TProgramConsole> Console;
+tavrin::TOTAExtensionSlot ConsoleSlot;
 
 constexpr TMilliseconds ReadSlice{100};
 constexpr size_t PieceSize = 1 << 20;
@@ -133,16 +134,12 @@ std::string TProgramConsole::Text(size_t offset, size_t count) const {
     return text;
 }
 
-TProgramConsole* ProgramConsole() {
-    return Console.get();
-}
-
 void InitProgramConsole() {
-    Console = std::make_unique<TProgramConsole>();
+    ConsoleSlot.Add(New<TProgramConsole>());
 }
 
 void DoneProgramConsole() {
-    Console.reset();
+    ConsoleSlot.Remove();
 }
 
 }  // namespace drossel

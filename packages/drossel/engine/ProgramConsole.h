@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/Event.h"
-#include "base/Object.h"
+#include "base/Interfaces.h"
 #include "base/Process.h"
 #include "base/Threads.h"
 
@@ -20,8 +20,10 @@ class TPseudoTerminal;
 namespace drossel {
 
 /// The console of the user's program, with and without the debugger: each run gets a pseudo-terminal of its own,
-/// read in the background. Text is what the current run printed, with "\n" for its line ends.
-class TProgramConsole : public TObject {
+/// read in the background. Text is what the current run printed, with "\n" for its line ends. The IDE's console is
+/// offered as `Service<TProgramConsole>()` from InitProgramConsole to DoneProgramConsole; a program run while it is
+/// not offered runs without one.
+class TProgramConsole : public virtual IInterface {
 public:
     TProgramConsole();
     ~TProgramConsole();
@@ -73,8 +75,6 @@ private:
     size_t FSize = 0;
 };
 
-/// The IDE's program console; none before the package is initialized, so that programs run without one.
-TProgramConsole* ProgramConsole();
 void InitProgramConsole();
 void DoneProgramConsole();
 

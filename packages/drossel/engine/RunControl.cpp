@@ -160,7 +160,7 @@ void TRunControl::RunWithoutDebugging(const TRunStart& start, const Ref<IOTARemo
     options.Environment = start.Env;
     try {
         std::function<void(TProgramEnd)> ended;
-        if (TProgramConsole* console = ProgramConsole()) {
+        if (const auto console = Service<TProgramConsole>()) {
             options.Terminal = console->Begin();
             ended = console->EndTeller(program);
         }
@@ -245,7 +245,7 @@ TProcess& TRunControl::CreateProcess(const TRunStart& start) {
             return tavrin::LockEditBuffer(fileName).Text();
         };
         KernelSession();  // A kernel that cannot start is told before anything else.
-        if (TProgramConsole* console = ProgramConsole(); console && start.Host == vorn::LocalHost)
+        if (const auto console = Service<TProgramConsole>(); console && start.Host == vorn::LocalHost)
             kernelStart.Terminal = console->Begin();
         uint16_t deferred = 0;
         const uint32_t processId = DebuggerKernel()->CreateProcess(process, start.Host, kernelStart, &deferred);

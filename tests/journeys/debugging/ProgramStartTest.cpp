@@ -179,7 +179,7 @@ TEST_F(ProgramStart, F9AfterAnEditRunsWithoutAClickAndTheConsoleSaysHowEachRunEn
         "    FpKill(FpGetPid, SIGKILL);",
         "BaseUnix");
     Run({"-NS", program}, [&] {
-        auto& console = *drossel::ProgramConsole();
+        auto& console = *Service<drossel::TProgramConsole>();
         const auto consoleEnds = [&](std::string_view line) {
             WaitFor([&] { return console.Text().ends_with(line); });
             return console.Text();
