@@ -9,8 +9,8 @@
 #   function pointer, or a type that names one of them (a using or typedef of the folders searched).
 # - An accessor is a free function without arguments, declared in a header, that answers a TEvent or std::function
 #   by reference.
-# - A singleton is a free function without arguments, declared in a header, that answers an object of a class by
-#   reference (T& Name()), or a static Instance(). A free function starts its line, as namespaces are not indented;
+# - A singleton is a free function without arguments, declared in a header, that answers an object of a class or an
+#   interface by reference (T& Name(), I& Name()), or a static Instance(). A free function starts its line, as namespaces are not indented;
 #   an indented one is a class's member and reaches nothing global.
 # - A notifier added by hand is a call of another object's AddNotifier outside a TNotifierSlot: its caller keeps the
 #   index that RemoveNotifier needs, or never removes it. A forward, which returns the index to its own caller from an
@@ -34,7 +34,7 @@ hooks=$(grep -rnP --include='*.h' "^\s*(extern|inline)\s+(const\s+)?${hook_type}
     true)
 accessors=$(grep -rnP --include='*.h' '^\s*(const\s+)?(std::function|TEvent)\s*<.*>\s*&\s*\w+\s*\(\s*\)\s*;' "$@" || true)
 singletons=$(grep -rnP --include='*.h' \
-    '^((const\s+)?T\w+(<[^;]*>)?\s*&\s*\w+\s*\(\s*\)\s*;|\s*static\s+[\w:<>]+\s*&\s*Instance\s*\(\s*\))' "$@" |
+    '^((const\s+)?[TI]\w+(<[^;]*>)?\s*&\s*\w+\s*\(\s*\)\s*;|\s*static\s+[\w:<>]+\s*&\s*Instance\s*\(\s*\))' "$@" |
     grep -vP '\bTEvent\s*<' || true)
 notifiers=$(grep -rnP --include='*.h' --include='*.cpp' -- '->AddNotifier\s*\(' "$@" | grep -v '/NotifierSlot\.h:' |
     grep -vP '^[^:]+:\d+:\s*return\b' || true)
