@@ -10,6 +10,7 @@
 #include <QToolTip>
 
 #include "base/Scope.h"
+#include "base/Threads.h"
 #include "controls/VirtualTreeModel.h"
 #include "ui/Components.h"
 #include "ui/Connect.h"
@@ -236,6 +237,36 @@ void TVirtualTree::DeleteNodes(TVirtualNode& parent, int index, int count) {
         Release(*parent.Child(next));
     FModel->Remove(parent, index, count);
     FWidestRow = 0;
+}
+
+void TVirtualTree::ClearInSlices() {
+    if (OnFreeNode)
+        return Clear();
+    const int count = RootNodeCount();
+    if (count == 0)
+        return;
+    auto update = Updating(*this);
+    scheduleDelayedItemsLayout();
+    if (FEdit.Editor)
+        closeEditor(FEdit.Editor, QAbstractItemDelegate::NoHint);
+    FScrollTarget = FCheckedNode = FDropTarget = FEdit.Node = nullptr;
+    selectionModel()->clearCurrentIndex();
+    FClearedNodes.push_back(FModel->Remove(FModel->Root(), 0, count));
+    FWidestRow = 0;
+    if (FClearedNodes.size() == 1)
+        Post(this, [this] { FreeClearedNodes(); });
+}
+
+void TVirtualTree::FreeClearedNodes() {
+    const auto start = std::chrono::steady_clock::now();
+    for (int freed = 0; !FClearedNodes.empty(); FClearedNodes.pop_front()) {
+        auto& nodes = FClearedNodes.front();
+        while (!nodes.empty()) {
+            nodes.pop_back();
+            if (++freed % 256 == 0 && std::chrono::steady_clock::now() - start >= PostedCallsSlice / 2)
+                return Post(this, [this] { FreeClearedNodes(); });
+        }
+    }
 }
 
 void TVirtualTree::Release(TVirtualNode& node) {

@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QTimer>
 #include <QTreeView>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -112,6 +113,9 @@ public:
     void MoveNode(TVirtualNode* node, TVirtualNode* newParent, int index);
     void DeleteNode(TVirtualNode* node);
     void Clear() { SetRootNodeCount(0); }
+    /// As Clear, in a time that does not grow with the nodes: they leave the tree at once and are freed a slice at a
+    /// time in later turns. Sends no OnFreeNode; a tree that has a handler for it is cleared as by Clear.
+    void ClearInSlices();
 
     /// True promises children, which OnInitChildren makes when they are first needed. False deletes them.
     void SetHasChildren(TVirtualNode* node, bool hasChildren);
@@ -280,6 +284,7 @@ private:
     void InsertNodes(TVirtualNode& parent, int index, int count, std::any firstData = {});
     void DeleteNodes(TVirtualNode& parent, int index, int count);
     void Release(TVirtualNode& node);
+    void FreeClearedNodes();
     void NodeToggled(TVirtualNode& node, bool expanded);
     bool MayEnter(TVirtualNode& node, TWalk walk);
     TVirtualNode* LastWithin(TVirtualNode* node, TWalk walk);
@@ -318,6 +323,8 @@ private:
     QTimer FSearchTimeout;
     /// Runs what waits for the event loop.
     QTimer FSettle;
+    /// Of ClearInSlices, until later turns free them. While there are any, a call to free them is posted.
+    std::deque<std::vector<std::unique_ptr<TVirtualNode>>> FClearedNodes;
 };
 
 }  // namespace kiriv

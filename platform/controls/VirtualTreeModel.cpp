@@ -37,14 +37,20 @@ void TVirtualTreeModel::Insert(TVirtualNode& parent, int index, int count) {
     endInsertRows();
 }
 
-void TVirtualTreeModel::Remove(TVirtualNode& parent, int index, int count) {
+std::vector<std::unique_ptr<TVirtualNode>> TVirtualTreeModel::Remove(TVirtualNode& parent, int index, int count) {
     beginRemoveRows(IndexOf(&parent), index, index + count - 1);
-    const auto first = parent.FChildren.begin() + index;
     // They outlive endRemoveRows, which may still look at their indexes.
-    const std::vector removed(std::make_move_iterator(first), std::make_move_iterator(first + count));
-    parent.FChildren.erase(first, first + count);
-    Renumber(parent, index);
+    std::vector<std::unique_ptr<TVirtualNode>> removed;
+    if (count == parent.ChildCount()) {
+        removed = std::exchange(parent.FChildren, {});
+    } else {
+        const auto first = parent.FChildren.begin() + index;
+        removed.assign(std::make_move_iterator(first), std::make_move_iterator(first + count));
+        parent.FChildren.erase(first, first + count);
+        Renumber(parent, index);
+    }
     endRemoveRows();
+    return removed;
 }
 
 void TVirtualTreeModel::Move(TVirtualNode& node, TVirtualNode& newParent, int index) {

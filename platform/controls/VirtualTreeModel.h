@@ -36,7 +36,8 @@ public:
     }
 
     void Insert(TVirtualNode& parent, int index, int count);
-    void Remove(TVirtualNode& parent, int index, int count);
+    /// Hands over the nodes that it takes out.
+    std::vector<std::unique_ptr<TVirtualNode>> Remove(TVirtualNode& parent, int index, int count);
     void Move(TVirtualNode& node, TVirtualNode& newParent, int index);
     void Sort(TVirtualNode& parent, const TNodeCompare& less, bool recursive);
 

@@ -109,6 +109,32 @@ TEST_F(VirtualTree, DeletingFreesChildrenFirstAndThenTellsOfTheSelection) {
     EXPECT_EQ(Tree.SelectedCount(), 0);
 }
 
+TEST_F(VirtualTree, ClearingInSlicesEmptiesAtOnceAndFreesTheNodesLater) {
+    const auto data = std::make_shared<int>();
+    TVirtualNode* parent = Tree.AddChild(nullptr, data);
+    Tree.SelectOnly(Tree.AddChild(parent, data));
+    Tree.OnEditing = [](TVirtualNode&, int) { return true; };
+    ASSERT_TRUE(Tree.EditNode(parent));
+    TVirtualNode* focused = parent;
+    Tree.OnFocusChanged.Add([&](TVirtualNode* node) { focused = node; });
+
+    Tree.ClearInSlices();
+    EXPECT_EQ(Tree.RootNodeCount(), 0);
+    EXPECT_EQ(Tree.First(TWalk::All), nullptr);
+    EXPECT_FALSE(Tree.IsEditing());
+    EXPECT_EQ(focused, nullptr);
+    EXPECT_EQ(Tree.SelectedCount(), 0);
+    EXPECT_GT(data.use_count(), 1);
+    EXPECT_TRUE(WaitUntil([&] { return data.use_count() == 1; }));
+
+    // A handler for their end has them freed at once, as by Clear.
+    TStrings freed;
+    Tree.OnFreeNode = [&](TVirtualNode& node) { freed.push_back(node.As<std::string>()); };
+    Add("child", Add("parent"));
+    Tree.ClearInSlices();
+    EXPECT_THAT(freed, ElementsAre("child", "parent"));
+}
+
 TEST_F(VirtualTree, EditsInPlaceAndLetsTheOwnerRebuild) {
     TVirtualNode *fixed = Add("fixed"), *name = Add("name");
     std::vector<bool> ends;
