@@ -65,16 +65,27 @@ void AddLines(benchmark::State& state, void (*add)(IMessageGroup&, int64_t)) {
     }
 }
 BENCHMARK_CAPTURE(AddLines, Warnings, AddWarnings)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(AddLines, Results, AddResults)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AddLines, Results, AddResults)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
 
-/// The main thread's time in a clear of shown results, and beside it the time of freeing the lines, which later turns
+/// The main thread's time in a clear of shown lines, and beside it the time of freeing the lines, which later turns
 /// spend a slice at a time and which a clear used to spend at once.
-void ClearResults(benchmark::State& state) {
+//
+// Last measured (15 cores under a load of 10 to 14; the build before in the same minutes): a clear of 1,000,000
+// results in 20,000 files 0.8 ms in release and 3.9 ms in debug, against 96.8 ms and 219 ms before, when the tree
+// had a node for each result and freed them all at once; now a file's results get nodes once it is opened, and the
+// nodes leave the tree at once and are freed in later turns as the lines are. A clear of 1,000,000 warnings, a node
+// each, 24 to 29 ms in release and 138 to 145 ms in debug, against 104 ms and 361 ms. Adding 1,000,000 results
+// 607 to 627 ms in release (10,000: 6.5 ms, 100,000: 56 ms), against 1,315 ms (11.7 ms, 139 ms) before.
+void ClearLines(benchmark::State& state, void (*add)(IMessageGroup&, int64_t)) {
     const auto tree = ShownTree();
     std::chrono::steady_clock::duration freeing{};
     for (auto _ : state) {
         state.PauseTiming();
-        AddResults(*tree->Group(), state.range());
+        add(*tree->Group(), state.range());
         QApplication::processEvents();
         state.ResumeTiming();
         tree->Group()->Clear();
@@ -87,7 +98,12 @@ void ClearResults(benchmark::State& state) {
     state.counters["freeing_ms"] = benchmark::Counter(
         std::chrono::duration<double, std::milli>(freeing).count(), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(ClearResults)->Arg(100'000)->Arg(1'000'000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ClearLines, Results, AddResults)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ClearLines, Warnings, AddWarnings)->Arg(1'000'000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void ScrollAPage(benchmark::State& state) {
     const auto tree = ShownTree();

@@ -3,6 +3,7 @@
 #include <QSpinBox>
 
 #include "base/Encodings.h"
+#include "base/Format.h"
 #include "base/Paths.h"
 #include "controls/TabSet.h"
 #include "plugin-api/DeskUtil.h"
@@ -78,6 +79,39 @@ TEST_F(Messages, ShowInTheirTabAndCanBeCopiedAndSaved) {
         EXPECT_THAT(Read("all.log"), testing::StartsWith("Build\r\n  Compiling"));
         EXPECT_THAT(Read("all.log"), testing::HasSubstr("\xDF"
                                                         "e'\r\n    Did you mean 'Size'?\r\nSearch for 'Foo'\r\n"));
+    });
+}
+
+TEST_F(Messages, LeadIntoTheResultsOfFilesShownClosed) {
+    Run({"-NS"}, [&] {
+        Menu("ViewMessagesItem");
+        const auto found = LineBufferList().AddSearchList("Search for 'Foo'");
+        for (int file = 0; file < 60; ++file) {
+            const std::string name = Format("/src/Unit%d.pas", file);
+            found->Add<TFindTitleLine>(name, name).AddChild<TFileFindLine>(TMessagePlace{name, 3}, "Foo;", 0, 3);
+        }
+        Settle();
+        const TLine& first = *found->GetLines().front();
+        const TLine& last = *found->GetLines().back();
+        Tree().SelectLine(first);
+        EXPECT_TRUE(Tree().FocusedNode()->Expanded());
+        Tree().SelectLine(last);
+        EXPECT_FALSE(Tree().FocusedNode()->Expanded());
+
+        const auto any = [](const TLine&) { return true; };
+        ASSERT_TRUE(Tree().SelectNext(true, false, any));
+        EXPECT_EQ(Tree().FocusedLine(), last.Children().front().get());
+        EXPECT_TRUE(Tree().FocusedNode()->Parent()->Expanded());
+        ASSERT_TRUE(Tree().SelectNext(false, false, any));
+        EXPECT_EQ(Tree().FocusedLine(), &last);
+        ASSERT_TRUE(Tree().SelectNext(false, false, any));
+        EXPECT_EQ(Tree().FocusedLine(), found->GetLines()[58]->Children().front().get());
+        EXPECT_FALSE(Tree().SelectNext(true, false, [&](const TLine& line) { return &line == &first; }));
+
+        // A result added to a file shown closed comes with it once it is opened.
+        found->GetLines()[57]->AddChild<TFileFindLine>(TMessagePlace{"/src/Unit57.pas", 9}, "Foo;", 0, 3);
+        Tree().SelectLine(*found->GetLines()[57]->Children().back());
+        EXPECT_EQ(Focused(), "/src/Unit57.pas(9): Foo;");
     });
 }
 

@@ -48,6 +48,9 @@ TMessageTree::TMessageTree(Ref<IMessageGroup> group) : FMessageGroup(std::move(g
     SetHintHandler(viewport(), [this](THintInfo& hint) { return DescribeHint(hint); });
 
     OnInitNode = [this](TVirtualNode& node) { InitNode(node); };
+    OnInitChildren = [this](TVirtualNode& node) {
+        SetChildCount(&node, static_cast<int>(LineOf(node).Children().size()));
+    };
     OnGetText = [](TVirtualNode& node, int) { return LineOf(node).GetLineText(); };
     OnDrawNode = [](const TCellPaintInfo& cell) { LineOf(cell.Node).Draw(cell.Painter, cell.ContentRect, false); };
     OnGetNodeWidth = [this](TVirtualNode& node, const QFontMetrics&) { return LineOf(node).GetLineMaxWidth(font()); };
@@ -66,14 +69,27 @@ void TMessageTree::InitNode(TVirtualNode& node) {
     const TLines& siblings = node.Parent() ? LineOf(*node.Parent()).Children() : FMessageGroup->GetLines();
     TLine* line = siblings[node.Index()].get();
     node.Data = line;
+    // A line's children get their nodes once it is expanded: a group of a million results has a node for each file,
+    // not for each result.
     if (!line->Children().empty())
-        SetChildCount(&node, static_cast<int>(line->Children().size()));
+        SetHasChildren(&node, true);
     if (line->Index() < FilesShownOpen && dynamic_cast<TFindTitleLine*>(line))
         SetExpanded(&node, true);
 }
 
 TVirtualNode* TMessageTree::NodeOf(const TLine& line) const {
-    return Child(line.Parent() ? NodeOf(*line.Parent()) : nullptr, line.Index());
+    if (!line.Parent())
+        return Child(nullptr, line.Index());
+    TVirtualNode* parent = NodeOf(*line.Parent());
+    return parent ? Child(parent, line.Index()) : nullptr;
+}
+
+TVirtualNode* TMessageTree::MakeNodeOf(const TLine& line) {
+    if (!line.Parent())
+        return Child(nullptr, line.Index());
+    TVirtualNode* parent = MakeNodeOf(*line.Parent());
+    EnsureChildren(parent);
+    return parent ? Child(parent, line.Index()) : nullptr;
 }
 
 void TMessageTree::LineAdded() {
@@ -83,13 +99,18 @@ void TMessageTree::LineAdded() {
 }
 
 void TMessageTree::ChildAdded(const TLine& child) {
-    if (TVirtualNode* parent = NodeOf(*child.Parent()))
+    TVirtualNode* parent = NodeOf(*child.Parent());
+    if (!parent)
+        return;
+    if (parent->ChildCount() > 0)
         SetChildCount(parent, static_cast<int>(child.Parent()->Children().size()));
+    else
+        SetHasChildren(parent, true);
 }
 
 void TMessageTree::LinesRemoved() {
     const auto update = Updating(*this);
-    Clear();
+    ClearInSlices();
     SetRootNodeCount(FMessageGroup->GetCount());
 }
 
@@ -99,16 +120,41 @@ TLine* TMessageTree::FocusedLine() const {
 }
 
 TLine* TMessageTree::SelectNext(bool goForward, bool includeStart, const TLineFilter& matches) {
-    const auto step = [&](TVirtualNode* node) { return goForward ? Next(node) : Previous(node); };
-    TVirtualNode* node = FocusedNode() ? FocusedNode() : First();
-    if (node && !includeStart)
-        node = step(node);
-    while (node && !matches(LineOf(*node)))
-        node = step(node);
-    if (!node)
-        return nullptr;
-    SelectOnly(node);
-    return &LineOf(*node);
+    // The lines are walked, not the nodes, which the collapsed ones' children do not have yet.
+    const TLines& top = FMessageGroup->GetLines();
+    TLine* line = FocusedLine() ? FocusedLine() : top.empty() ? nullptr : top.front().get();
+    const auto step = [&](TLine* from) { return goForward ? NextLine(from) : PreviousLine(from); };
+    if (line && !includeStart)
+        line = step(line);
+    while (line && !matches(*line))
+        line = step(line);
+    if (line)
+        SelectOnly(MakeNodeOf(*line));
+    return line;
+}
+
+const TLines& TMessageTree::SiblingsOf(const TLine& line) const {
+    return line.Parent() ? line.Parent()->Children() : FMessageGroup->GetLines();
+}
+
+TLine* TMessageTree::NextLine(TLine* line) const {
+    if (!line->Children().empty())
+        return line->Children().front().get();
+    for (; line; line = line->Parent()) {
+        const TLines& siblings = SiblingsOf(*line);
+        if (line->Index() + 1 < static_cast<int>(siblings.size()))
+            return siblings[line->Index() + 1].get();
+    }
+    return nullptr;
+}
+
+TLine* TMessageTree::PreviousLine(TLine* line) const {
+    if (line->Index() == 0)
+        return line->Parent();
+    line = SiblingsOf(*line)[line->Index() - 1].get();
+    while (!line->Children().empty())
+        line = line->Children().back().get();
+    return line;
 }
 
 bool TMessageTree::CanGotoSource() const {

@@ -9,7 +9,8 @@ struct THintInfo;
 
 namespace tavrin {
 
-/// Shows one group. Its nodes mirror the lines at all times, index for index.
+/// Shows one group. Its nodes mirror the lines index for index; the children of a line have nodes once it has been
+/// expanded.
 class TMessageTree : public TVirtualTree {
 public:
     explicit TMessageTree(Ref<IMessageGroup> group);
@@ -17,7 +18,8 @@ public:
     const Ref<IMessageGroup>& Group() const { return FMessageGroup; }
     /// Null when there is none.
     TLine* FocusedLine() const;
-    void SelectLine(const TLine& line) { SelectOnly(NodeOf(line)); }
+    /// Expands its parents.
+    void SelectLine(const TLine& line) { SelectOnly(MakeNodeOf(line)); }
     /// Selects the next line that matches, from the focused one or else the first. Null, and no change, without one.
     TLine* SelectNext(bool goForward, bool includeStart, const TLineFilter& matches);
 
@@ -32,7 +34,13 @@ protected:
 
 private:
     static TLine& LineOf(TVirtualNode& node) { return *node.As<TLine*>(); }
+    /// Null while a parent's children have no nodes.
     TVirtualNode* NodeOf(const TLine& line) const;
+    TVirtualNode* MakeNodeOf(const TLine& line);
+    const TLines& SiblingsOf(const TLine& line) const;
+    /// In tree order, collapsed or not; null at the ends.
+    TLine* NextLine(TLine* line) const;
+    TLine* PreviousLine(TLine* line) const;
 
     void InitNode(TVirtualNode& node);
     void LineAdded();
