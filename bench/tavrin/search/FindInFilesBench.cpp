@@ -164,6 +164,14 @@ BENCHMARK_CAPTURE(FindInFilesAgainstGrep, AnyCase, false)
 // the same runs): a literal in seven runs 0.93 to 1.24 times rg, 1.04 at the median, against 0.91 to 1.03 and 0.99
 // before, three of the first four above 1.1 and none of the last three; in four runs the word 0.70 to 0.82 against
 // 0.67 to 0.73, the regular expression 0.88 to 0.99 against 0.86 to 0.94; the main thread's time the same in both.
+// Profiled (release, a load of 22): per search our workers spent 138 ms of processor time against rg's 170 ms, most
+// of both in the system's reads, the literal's filter 6% of ours; but the walk stood still 10 to 45 ms at a time, a
+// few times a search, with 3,840 files waiting for the hand-over, none left unsearched, and 7 to 14 of the 15 workers
+// idle: the worker of the first file had no processor. Since the walk may run four times as far ahead (the build
+// before in turn, five searches each, the peers in the same runs), under a load of 23 to 26 a literal in eight runs
+// 0.93 to 1.13 times rg, 1.02 at the median, against 0.92 to 1.38 and 1.18, three above 1.2; under 23 to 37, in seven
+// runs 0.70 to 1.11, 0.90 at the median, against 0.78 to 1.20 and 0.88; 0.43 to 0.63 times grep. The word 0.79 to
+// 1.02 against 0.82 to 0.95 and the regular expression 0.80 to 1.01 against 0.75 to 1.03, in four runs each.
 
 constexpr char FpcSources[] = "/usr/share/fpcsrc/3.2.2";
 

@@ -11,8 +11,10 @@ namespace {
 
 constexpr int MostThreads = 16;
 /// Enough for the workers to find a next file while the hand-over waits for a slow one, and for the hand-over to
-/// take many files each time it wakes.
-constexpr size_t SlotsPerThread = 256;
+/// take many files each time it wakes. The walk stops this far ahead of the first file not yet handed over, and on a
+/// busy machine the worker of that file can be left without a processor for 20 to 40 ms: with a quarter of this, the
+/// others had searched every file there was by then, and waited with the walk. A file waiting costs its name.
+constexpr size_t SlotsPerThread = 1024;
 /// A worker passes on its matches in groups of this many, so that those of a big file show while it is searched.
 constexpr size_t PublishedTogether = 256;
 /// A file with more matches waiting for the hand-over is searched no faster than they are taken, so that they do not
