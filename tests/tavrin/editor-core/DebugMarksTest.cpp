@@ -5,6 +5,7 @@
 #include "tavrin/editor-core/buffer/EditSource.h"
 #include "tavrin/editor-core/marks/EditorDebugger.h"
 #include "tavrin/editor-core/views/BufferPages.h"
+#include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/services/files/ReadAhead.h"
 #include "tests/tavrin/editor-core/Buffers.h"
@@ -198,24 +199,37 @@ TEST_F(DebugMarks, TheExecutionPointGoesOnceItsProcessRunsOnForLongerThanAStep) 
     EditorDebuggerEvents.ProcessDestroyed.Send(running);
 }
 
-// A stop in a unit with a form waits for what shows the form; when the program runs on meanwhile, the stop's unit
-// opens to no execution point.
-TEST_F(DebugMarks, AStopWaitingForItsFormMarksNothingOnceTheProgramRunsOn) {
-    std::function<void()> waiting;
+// A stop in a unit with a form is marked as it opens: what readies the form's opening is not waited for, the form
+// following the unit's code, and a later stop lands over it at once.
+TEST_F(DebugMarks, AStopInAUnitWithAFormIsMarkedWithoutWaitingForItsForm) {
+    bool readied = false;
     SetFormsOpenedWith([](std::string_view name) { return TStrings{ChangeFileExt(name, ".sfm")}; },
-                       [&](std::function<void()> then) { waiting = std::move(then); });
+                       [&](std::function<void()>) { readied = true; });
     TFinally unset([] { SetFormsOpenedWith({}); });
+    /// Opens a file shown during debugging as a buffer of the test's.
+    struct TOpener : TFileOpenHandler {
+        std::function<void(const std::string&)> Opened;
+        void GetFilters(TFilterList&, bool) override {}
+        bool CanOpen(int, const std::string&) override { return true; }
+        TDocModule* FileOpen(int, const std::string& fileName, bool) override {
+            Opened(fileName);
+            return nullptr;
+        }
+    } opener;
+    opener.Opened = [&](const std::string& fileName) { Open(ReadFile(fileName), ExtractFileName(fileName)); };
+    TFileOpenHandler* const before = std::exchange(DefaultFileHandler, &opener);
+    TFinally restore([&] { DefaultFileHandler = before; });
     WriteFile(Folder / "Unit1.pas", "a\nb\nc");
     WriteFile(Folder / "Unit1.sfm", "object Form1: TForm1\nend\n");
     const Ref<IInterface> process = New<IInterface>();
     EditorDebuggerEvents.ProcessCreated.Send(process);
 
-    ShowInEditor(Folder / "Unit1.pas", 2, 1, {smExecutionPoint});
-    ASSERT_TRUE(waiting);
-    ShowInEditor("", 0, 1, {smExecutionPoint, smUnShow});
-    TEditBuffer& buffer = Open("a\nb\nc");
-    waiting();
-    EXPECT_THAT(Flags(buffer), ElementsAre(0, 0, 0));
+    MoveEditorCPU(Folder / "Unit1.pas", 2);
+    EXPECT_FALSE(readied);
+    ASSERT_EQ(Buffers.size(), 1u);
+    EXPECT_THAT(Flags(*Buffers.front()), ElementsAre(0, lfExecutionPoint, 0));
+    MoveEditorCPU(Folder / "Unit1.pas", 3);
+    EXPECT_THAT(Flags(*Buffers.front()), ElementsAre(0, 0, lfExecutionPoint));
     EditorDebuggerEvents.ProcessDestroyed.Send(process);
 }
 

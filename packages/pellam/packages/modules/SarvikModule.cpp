@@ -23,6 +23,7 @@
 #include "plugin-api/Creators.h"
 #include "plugin-api/Modules.h"
 #include "plugin-api/Personalities.h"
+#include "tavrin/designer/library/FormDesignerLoad.h"
 #include "tavrin/editor-core/buffer/EditModule.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/insight/CreateUpdaters.h"
@@ -207,6 +208,25 @@ void TPascalCodeMgrModHandler::SetupSourceModules() {
     if (!FUpdater)
         return;
 
+    // A unit opened to show a place in it shows that place at once: its form follows once the form designer's
+    // library is mapped, where the first such unit waited for the library before it showed any of its code.
+    if (!creator.Any && OpensCodeFirst() && !tavrin::FormDesignerMapped())
+        if (const std::string extension = FUpdater->HasForm(DesignerExtensions());
+            !extension.empty() && !FindDocModule(ChangeFileExt(sourceName, "." + extension))) {
+            FFormFollows = true;
+            return LoadFormDesignerThen(
+                [self = TWeak<TPascalCodeMgrModHandler>(this)] {
+                    if (TPascalCodeMgrModHandler* handler = self.Get())
+                        handler->OpenFollowingForm();
+                },
+                this);
+        }
+    OpenForm(*updaters, creator);
+}
+
+void TPascalCodeMgrModHandler::OpenForm(ICreateUpdaters& updaters, const TCreatorViews& creator) {
+    TSourceModule& module = *FSourceModule;
+    const std::string sourceName = FSourceBuffer->FileName();
     std::string formExtension;
     FDesigner = ChooseFormDesigner(*FUpdater, sourceName, formExtension);
     if (!formExtension.empty())
@@ -235,9 +255,9 @@ void TPascalCodeMgrModHandler::SetupSourceModules() {
                .Loading = FLoading,
                .LoadModified = FLoadModified,
                .Modified = FModified})
-        .Load(*updaters, creator, formExtension);
+        .Load(updaters, creator, formExtension);
     InitFormData();
-    FFormUpdater = updaters->CreateFormUpdater(As<IModule>(&module), FFormName);
+    FFormUpdater = updaters.CreateFormUpdater(As<IModule>(&module), FFormName);
     if (FFormUpdater)
         FUpdater = FFormUpdater;
     if (!creator.Any && FRoot)
@@ -251,6 +271,31 @@ void TPascalCodeMgrModHandler::SetupSourceModules() {
     if (creator.Tool && FRoot)
         creator.Tool->FormCreated(FFormEditor.Get(*this));
     FProjects.SetMainFormPending(FRoot && creator.Plugin && creator.Plugin->GetMainForm());
+}
+
+void TPascalCodeMgrModHandler::OpenFollowingForm() {
+    FFormFollows = false;
+    if (!FSourceModule || !FSourceBuffer || !FUpdater)
+        return;
+    TSourceModule& module = *FSourceModule;
+    const std::string sourceName = FSourceBuffer->FileName();
+    const auto updaters = FindCreateUpdaters(sourceName);
+    if (!updaters)
+        return;
+    // A form opened by itself meanwhile keeps the form, and the unit stays as code.
+    for (const std::string& form : FormsOfUnit(sourceName))
+        if (TDocModule* open = FindDocModule(form); open && open != &module)
+            return;
+    // What the user typed meanwhile stays to be saved: reading a form otherwise leaves its unit unmodified.
+    const bool typed = module.GetModified();
+    OpenForm(*updaters, TCreatorViews(Ref<IInterface>()));
+    FFormFile.Record(FRoot.Get());
+    if (typed && !module.GetModified())
+        module.SetIsModified(true);
+    if (!FRoot)
+        return;
+    // The Design tab joins the unit's pages where they show; the page that shows, its caret and the focus stay.
+    FSourceBuffer->UpdateEditorViews();
 }
 
 void TPascalCodeMgrModHandler::FormModified() {
@@ -315,7 +360,7 @@ std::string TPascalCodeMgrModHandler::GetDefaultEditViewName(std::string_view) {
 bool TPascalCodeMgrModHandler::HasForm() {
     if (FRoot)
         return true;
-    if (FFormChecked || !FUpdater)
+    if (FFormChecked || FFormFollows || !FUpdater)
         return false;
     FFormChecked = true;
     return !FUpdater->HasForm(DesignerExtensions()).empty();

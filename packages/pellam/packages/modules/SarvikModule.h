@@ -253,13 +253,18 @@ protected:
     /// Finds the unit's own source among the module's buffers.
     virtual void GetSourceBuffer();
     void SetSourceBuffer(TEditBuffer* buffer);
-    /// Chooses the designer and loads the form.
+    /// Chooses the designer and loads the form; a unit opened to show a place in it leaves its form to follow.
     virtual void SetupSourceModules();
     /// The form's name and class, and its ancestor module.
     void InitFormData();
 
 private:
     class TFormFace;
+
+    /// Chooses the designer and loads the form, or has the creator make it.
+    void OpenForm(ICreateUpdaters& updaters, const TCreatorViews& creator);
+    /// The form that waited for the form designer's library joins the unit, whose code shows already.
+    void OpenFollowingForm();
 
     THandlerNotifiers FNotifiers;
     TTextViewSources FTextView;
@@ -269,6 +274,8 @@ private:
     TWeak<TEditBuffer> FSourceBuffer;
     Ref<IComponentDesigner> FDesigner;
     bool FFormChecked = false;
+    /// The unit's code shows, and its form is to follow once the form designer's library is mapped.
+    bool FFormFollows = false;
     Ref<IModuleUpdater> FUpdater;
     bool FModified = false;
     bool FLoadModified = false;

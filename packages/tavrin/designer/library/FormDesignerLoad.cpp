@@ -139,4 +139,8 @@ bool FormDesignerMapping() {
     return !Mapping().Waiting.empty();
 }
 
+bool FormDesignerMapped() {
+    return Loaded() || Mapping().Mapped;
+}
+
 }  // namespace tavrin

@@ -36,5 +36,8 @@ void ForgetFormDesignerUse(TEventBase::THandlerId id);
 void WhenFormDesignerMapped(std::function<void()> then, const void* waiter = nullptr);
 /// Calls wait for WhenFormDesignerMapped.
 bool FormDesignerMapping();
+/// Whether FormDesigner() only starts the library, which has loaded or been mapped: what shows a form now holds the
+/// window for no reading of files.
+bool FormDesignerMapped();
 
 }  // namespace tavrin

@@ -76,11 +76,11 @@ unsigned& ShowsOfKind(TShowModes mode) {
     return ShowsAsked[mode.Has(smExecutionPoint) ? 2 : mode.Has(smError) ? 1 : 0];
 }
 
-/// Opens the file, then shows it with `show`: a unit that opens with its form may wait for what shows the form to be
-/// mapped off the main thread, and a large file to be read, while the window goes on; else it shows at once.
+/// Opens the file, then shows it with `show`: a large file may wait to be read, while the window goes on; else it shows
+/// at once. A unit shows its code at once also when it opens with a form, which follows once what shows it is mapped.
 void ShowOnceOpen(const std::string& name, TShowModes mode, QWidget* form, std::function<void(QWidget* form)> show) {
     const unsigned asked = ++ShowsOfKind(mode);
-    ReadAheadThenOpen({name}, [mode, asked, form = QPointer<QWidget>(form), show = std::move(show)] {
+    ReadAheadThenOpenCode({name}, [mode, asked, form = QPointer<QWidget>(form), show = std::move(show)] {
         if (asked == ShowsOfKind(mode))
             show(form.data());
     });

@@ -57,6 +57,8 @@ int64_t Work(const TReadFile& file) {
 
 std::function<TStrings(std::string_view)> FormsOpenedWith;
 std::function<void(std::function<void()>)> FormsReady;
+/// Set while an open that shows the code first runs.
+bool CodeFirst = false;
 
 /// The editor's text of the bytes as they stand, which is what it reads of a file that no filter converts: its lines
 /// are parts of the bytes, which stay for the filters to look at. A file with a byte order mark is converted, so it
@@ -257,7 +259,7 @@ void ReadFiles(std::vector<TReadFile>& files, TLongWork& work) {
     }
 }
 
-void ReadLargeThenOpen(const TStrings& fileNames, std::function<void()> open) {
+void ReadLargeThenOpen(const TStrings& fileNames, std::function<void()> open, bool withForms) {
     std::vector<TReadFile> large;
     const auto add = [&](const std::string& name, bool isForm) {
         const auto info = GetFileInfo(name);
@@ -267,7 +269,7 @@ void ReadLargeThenOpen(const TStrings& fileNames, std::function<void()> open) {
     };
     for (const auto& name : fileNames) {
         add(name, false);
-        if (FormsOpenedWith)
+        if (FormsOpenedWith && withForms)
             for (const std::string& form : FormsOpenedWith(name))
                 add(form, true);
     }
@@ -298,8 +300,23 @@ void ReadAheadThenOpen(const TStrings& fileNames, std::function<void()> open) {
     // What shows the forms may have to be mapped first, off the main thread: the window goes on meanwhile.
     if (FormsReady && FormsOpenedWith && std::ranges::any_of(fileNames, opensForm))
         return FormsReady(
-            [fileNames, open = std::move(open)]() mutable { ReadLargeThenOpen(fileNames, std::move(open)); });
-    ReadLargeThenOpen(fileNames, std::move(open));
+            [fileNames, open = std::move(open)]() mutable { ReadLargeThenOpen(fileNames, std::move(open), true); });
+    ReadLargeThenOpen(fileNames, std::move(open), true);
+}
+
+void ReadAheadThenOpenCode(const TStrings& fileNames, std::function<void()> open) {
+    // The forms are read when they open, after the code: what is read ahead is let go as `open` returns.
+    ReadLargeThenOpen(
+        fileNames,
+        [open = std::move(open)] {
+            const TScopedValue codeFirst(CodeFirst, true);
+            open();
+        },
+        false);
+}
+
+bool OpensCodeFirst() {
+    return CodeFirst;
 }
 
 void WorkThenGoOn(std::string_view doing, std::function<void(const TWorkProgress& progress)> work,

@@ -29,6 +29,13 @@ inline constexpr int64_t LargestReadAhead = int64_t{1} << 30;
 /// file cannot be read, nothing is called, and the failure is shown. Called on the main thread.
 void ReadAheadThenOpen(const TStrings& fileNames, std::function<void()> open);
 
+/// The same for files opened to show a place in them (a message's line, a search result, a stop of the debugger, a
+/// declaration), which the user wants to see at once: their forms are not readied first, nor read ahead. While
+/// `open` runs, OpensCodeFirst() holds, and a unit's form then opens after its code, once what shows it is ready.
+void ReadAheadThenOpenCode(const TStrings& fileNames, std::function<void()> open);
+/// Whether the open that runs now shows the code of what it opens first, and leaves their forms to follow.
+bool OpensCodeFirst();
+
 /// Told, on the work's own thread, how far it has come, as a share from 0 to 1; answers false once the user has
 /// cancelled, and the work then stops, by throwing EAbort or by returning.
 using TWorkProgress = std::function<bool(double done)>;

@@ -1,0 +1,86 @@
+#include <QApplication>
+#include <QTabBar>
+
+#include "base/Paths.h"
+#include "base/Scope.h"
+#include "drossel/engine/Debugger.h"
+#include "drossel/engine/Process.h"
+#include "form-designer/FormDesignerLibrary.h"
+#include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/designer/library/FormDesignerLoad.h"
+#include "tavrin/editor/control/EditorControl.h"
+#include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/editor/window/EditWindowList.h"
+#include "tests/journeys/debugging/CurrentDebugger.h"
+#include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/support/Sanitized.h"
+#include "ui/QtText.h"
+
+namespace {
+
+/// A user who debugs a program with a form before designing any form in the session: where the program stops in
+/// the form's unit shows at once, and the unit's form follows.
+class FormUnitStop : public PascalProjects {
+protected:
+    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
+
+    FormUnitStop() {
+        Unit = Write("app/Greeting.pas", "unit Greeting;\n\ninterface\n\nuses\n  Classes, Forms, StdCtrls;\n\ntype\n"
+                                         "  TGreeter = class(TForm)\n    Button1: TButton;\n  end;\n\n"
+                                         "procedure Greet;\n\nvar\n  Greeter: TGreeter;\n\nimplementation\n\n"
+                                         "{$R *.sfm}\n\nprocedure Greet;\nbegin\n  Writeln('hello');\nend;\n\nend.\n");
+        Write("app/Greeting.sfm", "object Greeter: TGreeter\n  object Button1: TButton\n    Caption = 'Hello'\n"
+                                  "  end\nend\n");
+        Program = WriteProgram("app/Hello.spr", "Greet;", "Greeting in 'Greeting.pas'");
+    }
+
+    std::string Unit, Program;
+};
+
+// The stop at a breakpoint in a unit with a form shows its line as the program stops, before the form designer's
+// library is mapped; the Design tab comes after, and the editor stays at the stop with the focus.
+TEST_F(FormUnitStop, AStopInAUnitWithAFormShowsItsLineAtOnceAndTheDesignTabAfter) {
+    // The first start with the program writes the cache of the design packages that its project loads, which the
+    // next one answers from, loading none of the designer.
+    Run({"-NS", Program}, [&] { Settle(); });
+    Run({"-NS", Program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        ASSERT_FALSE(tavrin::LoadedFormDesigner());
+        ASSERT_FALSE(FindEditBuffer(Unit));
+        const TStrings lines = SplitLines(Read("app/Greeting.pas"));
+        const int line = static_cast<int>(std::ranges::find(lines, "  Writeln('hello');") - lines.begin()) + 1;
+        tavrin::DebugMgr->ToggleBreakpoint(Unit, line);
+        // What shows the unit's form loads the library: a stop that waited for the form showed after it.
+        bool shownFirst = false;
+        const auto loads = tavrin::WhenFormDesignerLoads([&](designer::IFormDesignerLibrary&) {
+            TEditView* page = FindTopEditView();
+            shownFirst = page && page->GetFileName() == Unit && page->EkView.Cursor.LineNum == line;
+        });
+        const TFinally forget([&] { tavrin::ForgetFormDesignerUse(loads); });
+
+        drossel::TDebugger& debugger = CurrentDebugger();
+        bool paused = false;
+        const auto stops = debugger.EvProcessStateChanged.Add(nullptr, [&](drossel::TProcess* process) {
+            paused = paused || (process && drossel::IsPausedState(process->GetProcessState()));
+        });
+        const TFinally unwatch([&] { debugger.EvProcessStateChanged.Remove(stops); });
+        Call("RunCommands.Run", [] { tavrin::DebugMgr->RunCommands.Run(); });
+        WaitFor([&] { return paused || debugger.Processes().empty(); });
+        ASSERT_EQ(debugger.GetCurrentSourceLocation().Line, line);
+        Settle();
+        EXPECT_TRUE(shownFirst);
+        EXPECT_TRUE(tavrin::LoadedFormDesigner());
+        EXPECT_EQ(Page().GetFileName(), Unit);
+        EXPECT_EQ(Page().EkView.Cursor.LineNum, line);
+        const auto& tabs = Get<QTabBar>("ViewBar");
+        ASSERT_GE(tabs.count(), 2);
+        EXPECT_EQ(FromQt(tabs.tabText(tabs.currentIndex())), "Code");
+        EXPECT_EQ(FromQt(tabs.tabText(1)), "Design");
+        EXPECT_EQ(QApplication::focusWidget(), FindComponent<TEditControl>(&GetTopEditWindow(), "Editor"));
+
+        Call("debugger.Reset", [&] { debugger.Reset(); });
+        WaitFor([&] { return debugger.Processes().empty(); });
+    });
+}
+
+}  // namespace
