@@ -23,6 +23,7 @@
 #include "tavrin/debugger/RunParameterPages.h"
 #include "tavrin/debugger/views/DebugViews.h"
 #include "tavrin/designer/commands/DesignerDialogs.h"
+#include "tavrin/designer/library/FormDesignerLoad.h"
 #include "tavrin/designer/inspector/PropInsp.h"
 #include "tavrin/designer/inspector/PropInspOptPage.h"
 #include "tavrin/designer/inspector/PropInspServices.h"
@@ -275,6 +276,7 @@ constexpr TUnit Units[] = {
     {"ClassStructureView", InitClassStructureView, DoneClassStructureView},
 
     // designer
+    {"FormDesignerLoad", StartFormDesignerMapping, EndFormDesignerMapping},
     {"PalMgr", InitPalMgr, DonePalMgr},
     {"ToolFrm", InitToolFrm, DoneToolFrm},
     {"ToolFrmSht", InitToolFrmSht, DoneToolFrmSht},

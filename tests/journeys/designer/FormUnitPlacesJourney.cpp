@@ -125,4 +125,19 @@ TEST_F(FormUnitPlaces, FindDeclarationLandsOnTheDeclarationInAUnitWithAForm) {
     });
 }
 
+// The IDE ends while what the user opened waits for the form designer's library to be mapped: the wait ends with the
+// IDE, and nothing of it runs on as the IDE's services end.
+TEST_F(FormUnitPlaces, TheIDEEndsWhileAUnitWaitsForTheDesignerToBeMapped) {
+    StartOnce();
+    Run({"-NS"}, [&] {
+        ExpectFileDialog({Unit});
+        FindItem("FileOpenItem")->trigger();
+        EXPECT_TRUE(tavrin::FormDesignerMapping());
+        EXPECT_FALSE(tavrin::LoadedFormDesigner());
+        // Closed before the loop serves the end of the mapping.
+        MainWindow().close();
+        EXPECT_FALSE(MainWindow().isVisible());
+    });
+}
+
 }  // namespace

@@ -6,6 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include <QCoreApplication>
+
 #include "base/Environment.h"
 #include "base/Errors.h"
 #include "base/Files.h"
@@ -15,6 +17,7 @@
 #include "base/Threads.h"
 #include "form-designer/FormDesignerLibrary.h"
 #include "ui/Application.h"
+#include "ui/Connect.h"
 
 namespace tavrin {
 
@@ -34,11 +37,13 @@ TEvent<designer::IFormDesignerLibrary&>& Loads() {
 
 /// The calls that wait for the library to be mapped, and the worker that maps it; the first call starts it.
 struct TMapping {
-    /// Lives as long as the IDE: what the worker posts reaches the main thread whenever the worker ends.
-    TObject Receiver;
+    /// What the worker posts as it ends reaches the main thread while the IDE runs, and is dropped once it has ended.
+    std::optional<TObject> Receiver{std::in_place};
     std::deque<std::pair<const void*, std::function<void()>>> Waiting;
     std::unique_ptr<TWorkerThread> Worker;
     bool Mapped = false;
+    /// Once the IDE ends no call waits any more, and none is taken.
+    bool Ended = false;
     /// The step the user asked for is under way until the library is mapped.
     std::optional<TWaitCursor> Busy;
 };
@@ -50,6 +55,8 @@ TMapping& Mapping() {
 
 void RunWaiting() {
     TMapping& mapping = Mapping();
+    if (mapping.Ended)
+        return;
     mapping.Mapped = true;
     mapping.Busy.reset();
     // A call may ask for another, which joins the end of the queue and runs in its turn.
@@ -112,6 +119,8 @@ void ForgetFormDesignerUse(TEventBase::THandlerId id) {
 
 void WhenFormDesignerMapped(std::function<void()> then, const void* waiter) {
     TMapping& mapping = Mapping();
+    if (mapping.Ended)
+        return;
     if ((Loaded() || mapping.Mapped) && mapping.Waiting.empty())
         return then();
     const auto same = std::ranges::find(mapping.Waiting, waiter, &decltype(mapping.Waiting)::value_type::first);
@@ -123,12 +132,17 @@ void WhenFormDesignerMapped(std::function<void()> then, const void* waiter) {
         return;
     const std::string fileName = FindPathIgnoringCase(JoinPath(JoinPath(InstallDirectory(), "bin"), LibraryFile));
     mapping.Busy.emplace();
+    // The calls that wait are the IDE's own: the end of its event loop is the end of their wait too, before the
+    // services that they call on end.
+    if (auto* application = QCoreApplication::instance())
+        Connect(application, &QCoreApplication::aboutToQuit, application, [] { EndFormDesignerMapping(); });
     mapping.Worker = std::make_unique<TWorkerThread>(
-        "Form designer mapping", [fileName, receiver = &mapping.Receiver](TWorkerThread& worker) {
+        "Form designer mapping", [fileName, receiver = &*mapping.Receiver](TWorkerThread& worker) {
             // Work done ahead only: what fails here is met, and told, by the load that follows.
             try {
                 ReadFilesAhead(LibraryFiles(fileName), [&worker] { return worker.Terminated(); });
-                MapLibraryAhead(fileName);
+                if (!worker.Terminated())
+                    MapLibraryAhead(fileName);
             } catch (const std::exception&) {
             }
             Post(receiver, [] { Guarded(RunWaiting); });
@@ -141,6 +155,26 @@ bool FormDesignerMapping() {
 
 bool FormDesignerMapped() {
     return Loaded() || Mapping().Mapped;
+}
+
+void StartFormDesignerMapping() {
+    TMapping& mapping = Mapping();
+    mapping.Ended = false;
+    if (!mapping.Receiver)
+        mapping.Receiver.emplace();
+}
+
+void EndFormDesignerMapping() {
+    TMapping& mapping = Mapping();
+    if (mapping.Ended)
+        return;
+    mapping.Ended = true;
+    // Dropped before the worker is waited for: what a call holds goes while all that it names is still there.
+    mapping.Waiting.clear();
+    mapping.Busy.reset();
+    // The worker maps the library through the system's loader, which must not be at work as the process exits.
+    mapping.Worker.reset();
+    mapping.Receiver.reset();
 }
 
 }  // namespace tavrin

@@ -39,5 +39,11 @@ bool FormDesignerMapping();
 /// Whether FormDesigner() only starts the library, which has loaded or been mapped: what shows a form now holds the
 /// window for no reading of files.
 bool FormDesignerMapped();
+/// The IDE starts: calls are taken again after an earlier end in the same process.
+void StartFormDesignerMapping();
+/// The IDE ends: the calls that wait for the mapping are dropped, none is taken from then on, and the worker that maps
+/// the library is waited for, so that nothing of it runs on as the services go. Done as the event loop ends, and by
+/// the designer's finalization for a run that has none.
+void EndFormDesignerMapping();
 
 }  // namespace tavrin
