@@ -111,6 +111,29 @@ void ParseProgramOfUnits(benchmark::State& state) {
     ParseRepeatedly(state, module, *New<TPascalProjectCodeManager>(module, TModuleTarget::Unknown));
 }
 
+/// A program whose units are named without their files, as the compiler finds them beside the program, and with
+/// theirs in a folder of units, a tenth of each missing: the files the parse looks for on the disk.
+void ParseProgramWithMissingUnits(benchmark::State& state) {
+    const int units = int(state.range(0));
+    const TTempDirectory folder;
+    ForceDirectories(folder / "units");
+    std::string source = "program Missing;\n\nuses\n  SysUtils";
+    for (int unit = 1000; unit < 1000 + units; ++unit) {
+        const bool named = unit % 2 == 0, missing = unit % 10 < 2;
+        source += named ? Format(",\n  Unit%d in 'units\\Unit%d.pp'", unit, unit) : Format(",\n  Unit%d", unit);
+        if (!missing)
+            WriteFile(folder / Format(named ? "units/Unit%d.pp" : "Unit%d.pas", unit),
+                      Format("unit Unit%d;\ninterface\nimplementation\nend.\n", unit));
+    }
+    const auto module = New<TTextModule>(source + ";\n\nbegin\nend.\n", folder / "Missing.spr");
+    const auto manager = New<TPascalProjectCodeManager>(module, TModuleTarget::Unknown);
+    ParseRepeatedly(state, module, *manager);
+    const auto& entries = manager->GetUsesList().Entries();
+    const auto found = std::ranges::count_if(entries, [](const auto& entry) { return FileExists(entry->FileName()); });
+    if (entries.size() != size_t(units) + 1 || found != units - units / 5)
+        state.SkipWithError("The parse did not find the units that are there");
+}
+
 BENCHMARK(ParseLargeProgram)
     ->ArgNames({"units", "lines"})
     ->Args({300, 20'000})
@@ -119,6 +142,7 @@ BENCHMARK(ParseLargeProgram)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(AddFormUnitToProgram)->ArgName("units")->Arg(10)->Arg(100)->Arg(1'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParseProgramOfUnits)->ArgName("units")->Arg(10)->Arg(100)->Arg(1'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ParseProgramWithMissingUnits)->ArgName("units")->Arg(100)->Arg(1'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParseProgramSource)->ArgName("lines")->Arg(340'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParsePackageSource)->ArgName("lines")->Arg(340'000)->Unit(benchmark::kMillisecond);
 

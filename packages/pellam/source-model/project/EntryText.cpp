@@ -3,6 +3,7 @@
 #include <map>
 
 #include "base/Files.h"
+#include "base/FolderListings.h"
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "pellam/source-model/parsing/Headings.h"
@@ -79,12 +80,12 @@ private:
 
 }  // namespace
 
-std::string TEntryText::ProjectExpandFileName(std::string_view fileName) const {
+std::string TEntryText::ProjectExpandFileName(std::string_view fileName, TFolderListings* folders) const {
     thread_local TByFolder expanded;
     const std::string path = expanded(
         FSourceFileName, ExpandRootMacro(fileName),
         [](std::string_view base, std::string_view name) { return ExpandFileName(name, ExtractFilePath(base)); });
-    return FindPathIgnoringCase(path);
+    return folders ? folders->FindPathIgnoringCase(path) : FindPathIgnoringCase(path);
 }
 
 std::string TEntryText::Quoted(std::string_view fileName) const {

@@ -2,6 +2,10 @@
 
 #include "pellam/source-model/project/UsesList.h"
 
+inline namespace tessel {
+class TFolderListings;
+}
+
 /// How a project's files are written in its source, and read back.
 namespace pellam {
 
@@ -12,8 +16,8 @@ public:
     TEntryText(std::string sourceFileName, ICustomProject* project)
         : FSourceFileName(std::move(sourceFileName)), FProject(project) {}
 
-    /// Absolute, with its macros expanded.
-    std::string ProjectExpandFileName(std::string_view fileName) const;
+    /// Absolute, with its macros expanded; its case looked up in the listings where given.
+    std::string ProjectExpandFileName(std::string_view fileName, TFolderListings* folders = nullptr) const;
 
     /// `Main in 'Main.pas' {MainForm}`
     std::string ClauseItem(const TUsesEntry& entry) const;

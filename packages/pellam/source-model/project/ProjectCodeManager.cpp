@@ -59,9 +59,9 @@ bool ReadItemComment(std::string_view comment, TUsesInfo& info) {
 }
 
 /// The source of a unit on the path, as the compiler looks for it.
-std::string FindUnitSource(std::string_view unitName, std::string_view path) {
+std::string FindUnitSource(std::string_view unitName, std::string_view path, TFolderListings& folders) {
     for (const char* extension : {".pp", ".pas", ".p"})
-        if (std::string found = FileSearch(Concat({unitName, extension}), path); !found.empty())
+        if (std::string found = folders.FileSearch(Concat({unitName, extension}), path); !found.empty())
             return found;
     return {};
 }
@@ -96,6 +96,7 @@ void TPascalProjectCodeManager::Destroyed() {
     FUsesList.Assign({});
     FFoundFiles.clear();
     FFoundBefore.clear();
+    FFolders = {};
     TPascalCodeManager::Destroyed();
 }
 
@@ -110,6 +111,8 @@ void TPascalProjectCodeManager::BeginParse() {
     FUsesList.Assign({});
     Uses = {};
     FFoundBefore = std::exchange(FFoundFiles, {});
+    // What the folders hold is read again by each parse, which a file made since may change.
+    FFolders = {};
 }
 
 std::string TPascalProjectCodeManager::FoundFile(std::string key, const std::function<std::string()>& find) {
@@ -311,9 +314,9 @@ std::optional<TUnitClause::TItem> TPascalProjectCodeManager::ParseClauseItem(TUn
         const std::string literal = LiteralToString(FScanner.TokenText());
         // The same text names another file once the source has moved.
         info.FileName = FoundFile(Concat({Source()->GetFileName(), "\n", literal}),
-                                  [&] { return names.ProjectExpandFileName(literal); });
+                                  [&] { return names.ProjectExpandFileName(literal, &FFolders); });
         if (!info.FileName.empty() && !HasExtension(info.FileName, ".pas") && !ProjectUpdating &&
-            !FileExists(info.FileName) && !FindDocModule(info.FileName))
+            !FFolders.FileExists(info.FileName) && !FindDocModule(info.FileName))
             info.FileName = ChangeFileExt(info.FileName, ".pas");
         pass();
         while (FScanner.Token() == tk::Comment && SkipBlanksFrom(FLayout.Text, span.End) == FScanner.GetTokenPos() &&
@@ -323,7 +326,7 @@ std::optional<TUnitClause::TItem> TPascalProjectCodeManager::ParseClauseItem(TUn
     } else if (!ofPackages) {
         if (!context.UnitSearchPath)
             context.UnitSearchPath = UnitSearchPath();
-        info.FileName = FindUnitSource(info.UnitName, *context.UnitSearchPath);
+        info.FileName = FindUnitSource(info.UnitName, *context.UnitSearchPath, FFolders);
         info.FoundOnSearchPath = !info.FileName.empty();
     }
 

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "base/FolderListings.h"
 #include "pellam/source-model/managers/PascalCodeManager.h"
 #include "pellam/source-model/project/EntryText.h"
 #include "pellam/source-model/project/OptionDirectives.h"
@@ -71,6 +72,9 @@ private:
     /// for each of hundreds of units that the updater only wrote back. Any other parse asks the disk.
     using TFoundFiles = std::map<std::string, std::string, std::less<>>;
     TFoundFiles FFoundFiles, FFoundBefore;
+    /// The folders that the parse looked in, each listed once: a program of a thousand units, some of them missing, had
+    /// each folder of the search path listed again for each missing unit and each of its extensions.
+    TFolderListings FFolders;
     /// The file for the key, from the parse before this one when the updater parses what it wrote, else by `find`.
     std::string FoundFile(std::string key, const std::function<std::string()>& find);
 
