@@ -23,6 +23,9 @@
 # - No two units include each other, but for the pairs listed in cmake/file-circles-remaining.txt, which only
 #   shrinks, nor three or more round a circle, but for those in cmake/file-circles-longer-remaining.txt; and a part
 #   of a unit (a source without a header beside it) is not named after another folder's header.
+# - A parse that another thread runs gives way to the main thread when that asks for the code's lock, which it can
+#   only where nothing holds the lock around the parse: no hold of a lock taken by Lock() (TCodeManager's) encloses
+#   a parse (CheckParsed, TryParse, SourceIsValid, ParsedUnit, Validate, GetRegions, GetErrors) in its block.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 (($# > 0)) || set -- packages platform host
@@ -240,6 +243,27 @@ misnamed=$(find "$@" -name '*.cpp' -not -path 'platform/tessel-qt/*' | while rea
 if [[ -n $misnamed ]]; then
     echo "$misnamed"
     echo "Name a part of a unit for its topic, not after a header in another folder: it reads as that header's unit." >&2
+    broken=1
+fi
+# A hold of a lock (`auto lock = manager->Lock();`) runs to the end of the block it stands in: a line less indented.
+held=$(grep -rlP --include='*.cpp' --include='*.h' '\bLock\(\);' "$@" | while IFS= read -r file; do
+    awk -v file="$file" '
+        function indent(line) { match(line, /^ */); return RLENGTH }
+        {
+            if (held && $0 !~ /^[[:space:]]*$/ && indent($0) < depth) held = 0
+            if (held && $0 !~ /^[[:space:]]*\/\// &&
+                $0 ~ /(^|[^A-Za-z_])(CheckParsed|TryParse|SourceIsValid|ParsedUnit|Validate|GetRegions|GetErrors)[[:space:]]*\(/)
+                print file ":" FNR ":" $0
+            if ($0 ~ /(auto|TCodeLock)[[:space:]&]+[A-Za-z_]+ = ([A-Za-z_]+(->|\.|\(\)\.))?Lock\(\);/) {
+                held = 1
+                depth = indent($0)
+            }
+        }' "$file"
+done || true)
+if [[ -n $held ]]; then
+    echo "$held"
+    echo "Parse before the code's lock is taken, not inside a hold of it: a parse held inside cannot give way when" >&2
+    echo "the main thread asks for the lock, and the main thread waits for it to end." >&2
     broken=1
 fi
 exit $broken

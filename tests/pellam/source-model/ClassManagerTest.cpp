@@ -1,8 +1,15 @@
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <thread>
 
 #include "MarkedSource.h"
 #include "base/Format.h"
+#include "base/Threads.h"
 #include "pellam/source-model/managers/PascalClassManager.h"
+#include "pellam/source-model/managers/UnitManager.h"
+#include "pellam/source-model/project/ProjectCodeManager.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 
 namespace pellam {
@@ -234,6 +241,102 @@ TEST(CodeManager, ReadsOnlyTheStartOfALargeUnitThatHoldsItsClauses) {
         if (!imports.empty())
             EXPECT_EQ(manager->Imports.InsertPos, int(text.find("uses C;") + std::strlen("uses C")));
     }
+}
+
+/// A manager whose first parse stands still at its start, on whichever thread runs it, until the main thread asks for
+/// the manager, and then reads on.
+template <class TManager>
+class THeld : public TManager {
+public:
+    using TManager::TManager;
+
+    TSignal Holding;
+    std::atomic<int> ParsesBegun = 0, ParsesEnded = 0;
+    /// When a parse last began on the main thread.
+    std::chrono::steady_clock::time_point BegunOnMainThread;
+
+protected:
+    TParseResult ParseSource() override {
+        ++ParsesBegun;
+        if (IsMainThread())
+            BegunOnMainThread = std::chrono::steady_clock::now();
+        if (FHold.exchange(false)) {
+            Holding.Set();
+            while (!this->GiveWayAsked())
+                std::this_thread::yield();
+        }
+        TParseResult result = TManager::ParseSource();
+        ++ParsesEnded;
+        return result;
+    }
+
+private:
+    std::atomic<bool> FHold = true;
+};
+
+/// While another thread parses the source, the main thread asks the manager through `ask`, which checks the answer.
+/// The time that the main thread waited for the lock is noted under `name`.
+template <class TManager, class... TArguments>
+void ExpectTheParseGivesWay(const std::string& name, const std::string& text, const std::function<void(TManager&)>& ask,
+                            TArguments... arguments) {
+    const auto module = New<TTextModule>(text, "/project/Held.spr");
+    const auto manager = New<THeld<TManager>>(module, arguments...);
+    bool validOnWorker = false;
+    std::thread worker([&] { validOnWorker = manager->SourceIsValid(); });
+    ASSERT_TRUE(manager->Holding.Wait(TMilliseconds(60'000)));
+
+    const auto asked = std::chrono::steady_clock::now();
+    ask(*manager);
+    const auto stall = manager->BegunOnMainThread - asked;
+    testing::Test::RecordProperty(name + "StallMicroseconds",
+                                  std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(stall).count()));
+    // The worker's parse stopped where it stood, and the main thread read the source itself.
+    EXPECT_EQ(manager->ParsesBegun, 2);
+    EXPECT_EQ(manager->ParsesEnded, 1);
+
+    // The worker takes what the main thread found, without a parse of its own.
+    worker.join();
+    EXPECT_TRUE(validOnWorker);
+    EXPECT_EQ(manager->ParsesBegun, 2);
+}
+
+// A save and the updaters ask a unit's or a program's manager on the main thread, code insight and the folds the
+// manager of the whole unit, while a build or the parser thread may be parsing the same source: the main thread does
+// not wait for that parse to end.
+TEST(CodeManager, AParseOnAnotherThreadGivesWayToTheMainThread) {
+    TStrings used;
+    std::string units, routines;
+    for (int unit = 0; unit < 2'000; ++unit) {
+        used.push_back(Format("Unit%d", unit));
+        units += (unit ? ",\n  " : "") + used.back();
+        routines += Format("procedure P%d;\nbegin\nend;\n\n", unit);
+    }
+    const std::string unit =
+        "unit Held;\ninterface\nuses " + units + ";\nimplementation\nuses C;\n" + routines + "end.";
+    const auto expectUses = [&](TPascalCodeManager& manager) {
+        EXPECT_TRUE(manager.SourceIsValid());
+        EXPECT_EQ(manager.Uses.Symbols.Idents(), used);
+    };
+    ExpectTheParseGivesWay<TPascalCodeManager>(
+        "Unit", unit,
+        [&](TPascalCodeManager& manager) {
+            expectUses(manager);
+            EXPECT_EQ(manager.Imports.Symbols.Idents(), TStrings{"C"});
+        },
+        TModuleTarget::Unit);
+    ExpectTheParseGivesWay<TPascalClassManager>(
+        "Form", unit, [&](TPascalClassManager& manager) { expectUses(manager); }, TModuleTarget::Unit);
+    ExpectTheParseGivesWay<TUnitManager>("Insight", unit, [&](TUnitManager& manager) {
+        EXPECT_NE(manager.FindMethodByName("", "P1999"), nullptr);
+        EXPECT_FALSE(manager.GetRegions().empty());
+    });
+    ExpectTheParseGivesWay<TPascalProjectCodeManager>(
+        "Program", "program Held;\nuses " + units + ";\nbegin\nend.",
+        [&](TPascalProjectCodeManager& manager) {
+            expectUses(manager);
+            EXPECT_EQ(manager.GetUsesList().Entries().size(), used.size());
+        },
+        TModuleTarget::Unknown);
 }
 
 TEST_P(ClassManager, FindsEveryPlaceThatNamesAFormClass) {

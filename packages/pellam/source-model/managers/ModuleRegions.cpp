@@ -24,17 +24,17 @@ TModuleRegions::TModuleRegions(const Ref<IModule>& module) : FManager(New<TUnitM
 }
 
 bool TModuleRegions::IsModuleFile(std::string_view fileName) const {
+    // Held for the look only: the parse that follows must not run inside a hold, which could not give way.
+    const auto lock = FManager->Lock();
     const auto& source = FManager->Source();
     return source && SameFileName(source->GetFileName(), fileName);
 }
 
 TOTARegions TModuleRegions::GetRegions(std::string_view fileName) {
-    const auto lock = FManager->Lock();
     return IsModuleFile(fileName) ? FManager->GetRegions() : TOTARegions{};
 }
 
 TOTAErrors TModuleRegions::GetErrors(std::string_view fileName) {
-    const auto lock = FManager->Lock();
     return IsModuleFile(fileName) ? FManager->GetErrors() : TOTAErrors{};
 }
 

@@ -187,8 +187,11 @@ TPascalCodeManager::TPascalCodeManager(const Ref<IModule>& module, TModuleTarget
     : TCodeManager(module), FModuleTarget(moduleTarget), FSource(module->GetSource()) {
     RegisterScanner(FScanner);
     RegisterSource(FSource, [this] { return ParseSource(); }, [this] { return ParsesTheStartOnly(); });
-    // A parse on the parser thread gives way to whoever locks that thread.
-    FScanner.Cancelled = [] { return TParseThread::IsCurrent() && TParseThread::GetCancelState(); };
+    // A parse on the parser thread gives way to whoever locks that thread, and one on any other thread to the main
+    // thread when it asks for the manager.
+    FScanner.Cancelled = [this] {
+        return GiveWayAsked() || (TParseThread::IsCurrent() && TParseThread::GetCancelState());
+    };
 }
 
 bool TPascalCodeManager::SourceIsValid() {

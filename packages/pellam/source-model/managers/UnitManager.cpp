@@ -98,8 +98,9 @@ TParseResult TUnitManager::ParseSource() {
 }
 
 void TUnitManager::Validate() {
-    auto lock = Lock();
+    // The parse outside a hold of the lock, which would keep it from giving way to the main thread.
     CheckParsed();
+    auto lock = Lock();
     if (!HasError())
         return;
     if (Source())
@@ -173,8 +174,11 @@ int TUnitManager::GetSourcePositionLocation(TSourcePositionType type) const {
 }
 
 TOTARegions TUnitManager::GetRegions() {
+    // Parsed before the lock is held, as Validate does; what the lock then holds still comes from one parse.
+    if (!SourceIsValid())
+        return {};
     auto lock = Lock();
-    if (!SourceIsValid() || !FUnit)
+    if (!FUnit)
         return {};
     std::vector<TFoldRange> ranges = FoldRangesOf(*FUnit);
     for (const TFoldRange& comment : FComments) {
@@ -196,9 +200,9 @@ TOTARegions TUnitManager::GetRegions() {
 }
 
 TOTAErrors TUnitManager::GetErrors() {
-    auto lock = Lock();
     if (!SourceIsValid())
         return {};
+    auto lock = Lock();
     TOTAErrors errors;
     for (const TSyntaxError& error : SyntaxErrors()) {
         const auto start = FScanner.SourcePosToLineCol(error.Start);

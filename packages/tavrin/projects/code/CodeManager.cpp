@@ -7,7 +7,35 @@
 
 namespace tavrin {
 
+TCodeLock::~TCodeLock() {
+    if (!FManager)
+        return;
+    --FManager->FHolds;
+    FManager->FLock.unlock();
+}
+
 TCodeManager::TCodeManager(const Ref<IModule>& module) : FModule(module) {}
+
+TCodeLock TCodeManager::Lock() const {
+    if (TCodeLock held = TryLock(); held.owns_lock())
+        return held;
+    if (IsMainThread()) {
+        ++FGiveWay;
+        TFinally asked([this] { --FGiveWay; });
+        FLock.lock();
+    } else {
+        FLock.lock();
+    }
+    ++FHolds;
+    return TCodeLock(this);
+}
+
+TCodeLock TCodeManager::TryLock() const {
+    if (!FLock.try_lock())
+        return TCodeLock(nullptr);
+    ++FHolds;
+    return TCodeLock(this);
+}
 
 Ref<IModule> TCodeManager::Module() const {
     return FModule.Lock();
@@ -31,16 +59,26 @@ void TCodeManager::CheckParsed() {
 }
 
 TParseResult TCodeManager::TryParse() {
-    auto lock = Lock();
-    if (FParsing || IsParsed())
+    for (;;) {
+        const auto lock = Lock();
+        if (FParsing || IsParsed())
+            return {};
+        const unsigned version = FVersion;
+        try {
+            if (TParseResult failure = ParseSources())
+                return failure;
+        } catch (...) {
+            // The main thread waits for the lock and parses the text itself: this thread takes what it found once
+            // the lock is back, or parses what has changed since.
+            if (!GiveWayAsked())
+                throw;
+            continue;
+        }
+        FParsedVersion = version;
+        AfterParse();
+        Validated();
         return {};
-    const unsigned version = FVersion;
-    if (TParseResult failure = ParseSources())
-        return failure;
-    FParsedVersion = version;
-    AfterParse();
-    Validated();
-    return {};
+    }
 }
 
 TParseResult TCodeManager::ParseSources() {
@@ -89,8 +127,9 @@ bool TCodeManager::SourceIsValid() {
 }
 
 void TCodeManager::Validate() {
-    auto lock = Lock();
+    // The parse is not held inside a hold of the lock, which would keep it from giving way to the main thread.
     const auto showWhere = [this] {
+        const auto lock = Lock();
         if (FScanner->Token() != tk::EndOfFile && FLastScanned)
             FLastScanned->ShowSource(FScanner->GetTokenPos());
     };

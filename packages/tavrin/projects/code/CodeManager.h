@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Event.h"
@@ -37,18 +38,43 @@ struct TParseFailure {
 /// Empty when the source parsed.
 using TParseResult = std::optional<TParseFailure>;
 
+class TCodeManager;
+
+/// A hold of a code manager's lock, let go when it ends. Holds of one thread nest.
+class [[nodiscard]] TCodeLock {
+public:
+    TCodeLock(TCodeLock&& other) noexcept : FManager(std::exchange(other.FManager, nullptr)) {}
+    TCodeLock(const TCodeLock&) = delete;
+    TCodeLock& operator=(const TCodeLock&) = delete;
+    ~TCodeLock();
+
+    bool owns_lock() const { return FManager != nullptr; }
+
+private:
+    friend class TCodeManager;
+    explicit TCodeLock(const TCodeManager* manager) : FManager(manager) {}
+
+    const TCodeManager* FManager;
+};
+
 /// Parses the sources of a module when somebody needs the result, and again after each change. Any thread may ask;
-/// one that reads the result while another may parse holds Lock meanwhile. The main thread keeps serving Synchronize
-/// while it waits for the lock, since a parse on another thread may hand work to it.
+/// one that reads the result while another may parse holds Lock meanwhile.
+/// The main thread is never kept waiting for a parse: when it asks for the lock that a parse on another thread
+/// holds, that parse gives way at its next look at GiveWayAsked, within a few hundred tokens, and the main thread
+/// parses the text itself; the other thread then takes what the main thread found, or parses again. Its wait keeps
+/// serving Synchronize meanwhile, since the other thread may hand work to it.
 class TCodeManager : public virtual IInterface {
 public:
     explicit TCodeManager(const Ref<IModule>& module);
 
     /// Empty once the module is gone.
     Ref<IModule> Module() const;
-    [[nodiscard]] std::unique_lock<TServingMutex> Lock() const { return std::unique_lock(FLock); }
+    TCodeLock Lock() const;
     /// The lock if nobody else holds it; one that `owns_lock` says is not held otherwise.
-    [[nodiscard]] std::unique_lock<TServingMutex> TryLock() const { return std::unique_lock(FLock, std::try_to_lock); }
+    TCodeLock TryLock() const;
+    /// For the scanner of a parse, on the thread that holds the lock: whether the main thread waits for it, so that
+    /// the parse should stop. A hold inside another hold of the same thread is never asked, as it could not let go.
+    bool GiveWayAsked() const { return FGiveWay > 0 && FHolds == 1; }
 
     /// Parses unless the last parse is still good. Called from within a parse it does nothing.
     void CheckParsed();
@@ -91,7 +117,13 @@ private:
     TScanner* FScanner = nullptr;
     std::vector<TSourceFile> FSources;
     TWeak<ISource> FLastScanned;
+    friend class TCodeLock;
+
     mutable TServingMutex FLock;
+    /// The holds of the thread that holds the lock, guarded by the lock itself.
+    mutable int FHolds = 0;
+    /// The main thread's requests for the lock while another thread held it.
+    mutable std::atomic<int> FGiveWay = 0;
     bool FParsing = false;
     /// Counted rather than flagged, so that a change made during a parse is not forgotten.
     std::atomic<unsigned> FVersion = 1, FParsedVersion = 0;
