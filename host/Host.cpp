@@ -197,6 +197,8 @@ void RunMainForm(TMainForm& mainForm, TSettingsSaver& settings) {
     const TWorkerThread tablesSweeper("Table sweeper", [](TWorkerThread&) {
         ReleaseExceptionTablePages();
         ReleaseSymbolTablePages();
+        // The user's first save would make the thread otherwise, and wait for the system to start it.
+        StartWritingAside();
     });
 
     TDocumentKeeper documents;

@@ -77,16 +77,21 @@ TWriter& Writer() {
     return *writer;
 }
 
+/// For a caller that holds the writer's lock.
+void StartLocked(TWriter& writer) {
+    if (writer.Started)
+        return;
+    writer.Started = true;
+    std::thread([&writer] {
+        NameCurrentThread("writes aside");
+        writer.Run();
+    }).detach();
+}
+
 void HandOver(TWrite write) {
     TWriter& writer = Writer();
     const std::lock_guard lock(writer.Lock);
-    if (!writer.Started) {
-        writer.Started = true;
-        std::thread([&writer] {
-            NameCurrentThread("writes aside");
-            writer.Run();
-        }).detach();
-    }
+    StartLocked(writer);
     writer.Writes.push_back(std::move(write));
     writer.Arrived.notify_one();
 }
@@ -139,6 +144,12 @@ void FinishWritesAside() {
     TWriter& writer = Writer();
     std::unique_lock lock(writer.Lock);
     writer.Ended.wait(lock, [&] { return writer.Writes.empty(); });
+}
+
+void StartWritingAside() {
+    TWriter& writer = Writer();
+    const std::lock_guard lock(writer.Lock);
+    StartLocked(writer);
 }
 
 }  // namespace tessel

@@ -38,5 +38,9 @@ void WriteFileAside(std::string_view fileName, std::string_view bytes,
 std::optional<std::string> PendingWrite(std::string_view fileName);
 /// Waits for the last write aside, and the last group finished aside: for the end of the process.
 void FinishWritesAside();
+/// Starts the thread that writes aside, unless it runs already. The first write aside starts it otherwise, on the
+/// thread that hands it over: a thread that waits for nothing calls this ahead, so that the first save of the main
+/// thread need not make a thread, which a loaded machine can take a long while to do.
+void StartWritingAside();
 
 }  // namespace tessel

@@ -599,6 +599,41 @@ TEST(Files, WritesAsideStandInTheirOrderAndAreReadBackMeanwhile) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+/// The threads of this process that have the name.
+size_t ThreadsNamed(std::string_view name) {
+    size_t count = 0;
+    for (const auto& task : ListDirectory("/proc/self/task"))
+        if (TrimRight(ReadFile(JoinPath(JoinPath("/proc/self/task", task.Name), "comm"))) == name)
+            ++count;
+    return count;
+}
+
+/// Started ahead, the thread that writes aside is the one that the writes then go to: no write starts another.
+TEST(Files, TheThreadThatWritesAsideStartsAheadOnceForAllWrites) {
+    const TTempDirectory folder;
+    // In a child of its own, which begins with no such thread, whatever the tests before did in this process.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(10);
+        const bool noneAtFirst = ThreadsNamed("writes aside") == 0;
+        StartWritingAside();
+        StartWritingAside();
+        auto file = std::make_unique<TSafeFileStream>(folder / "Unit1.pas");
+        file->Write("unit Unit1;");
+        CommitAside(std::move(file), "unit Unit1;");
+        WriteFileAside(folder / "Unit2.pas", "unit Unit2;");
+        FinishWritesAside();
+        StartWritingAside();
+        const bool written =
+            ReadFile(folder / "Unit1.pas") == "unit Unit1;" && ReadFile(folder / "Unit2.pas") == "unit Unit2;";
+        _exit(noneAtFirst && written && ThreadsNamed("writes aside") == 1 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 /// A file written aside alone can be read at once, keeps the old one beside it until its bytes are on the disk, and
 /// leaves nothing behind; within a group of the thread it is saved with the group.
 TEST(Files, AFileWrittenAsideIsReadAtOnceAndTheOldOneKeptUntilTheDiskHasIt) {
