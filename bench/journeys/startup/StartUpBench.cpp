@@ -3,7 +3,26 @@
 // packages that the package cache answers for (400 components on the palette, none of them loaded) is to be as quick
 // as one with none.
 //
-// Last measured (release; 15 cores, journeys and builds running beside), after the start found the compiler on PATH by
+// Last measured (release; 15 cores, journeys and builds running beside), after the thread that writes files aside was
+// made by a worker of the start, where the first save made it on the main thread: from outside as below, interleaved
+// rounds of one start each, medians of 9 to 15, the main thread's CPU read from the kernel as the character lands:
+//                  ready (title), median                  main thread's CPU at a load of 20   peak at the ready
+//     bare window  50 ms (43) at a load of 11                                                 33 MB
+//     before       88 (73) at 11; 162 (135) at 20 to 21   70 ms (quartiles 59 and 73)         44 MB
+//     after        159 (139) at 20 to 21                  66 ms (61 and 73)                   44 MB
+// so the same within the noise at these loads. Where the main thread goes to the first frame (profiled at 5 kHz with
+// the stacks, five starts, load about 12; the figures are a profiled start's, some 1.2 times a plain one's): the
+// system's loader as the program starts 13 ms (the bare window 7.5 of it); the application 7.5, all of it Qt's; the
+// packages' loads 14, of it mapping them 6.8 and giving back the libraries' symbol and relocation tables after each
+// 2.8; the main window 2, its creation announced 8 (the Object Inspector 2, the hidden component toolbar 1.7, of it
+// 1.5 the first text laid out, which loads the interface's font wherever it first falls), its toolbars 1; the
+// desktop 7.9 (the unit's editor 3.8, of it the editor's fonts 2, and the layout 3.6: the tool windows that it shows
+// 1.8, arranging the dock panels 1.6); showing the window 2.4; the first frame 10.5, of it 3.6 the page faults of the
+// fresh shared backing store and 1.2 the icons. Every tool window made before the first frame is one that frame
+// shows. Giving the tables back only once, at the end of the start, in place of after each package: 1 to 4 ms sooner
+// (within the noise) but 3 MB more at the peak, which the memory's limit has no room for, so it stays.
+//
+// Before that (release; 15 cores, journeys and builds running beside), after the start found the compiler on PATH by
 // its exact name (a search that ignored case listed each folder before it), read the compiler's modes on a worker (the
 // header of the opened unit read and parsed the compiler's message file), found a package's entry by the real paths
 // kept for each (each load asked for the real path of every package so far) and found menu items by their other names
