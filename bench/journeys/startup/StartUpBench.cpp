@@ -3,7 +3,15 @@
 // packages that the package cache answers for (400 components on the palette, none of them loaded) is to be as quick
 // as one with none.
 //
-// Last measured (release; 15 cores, journeys and builds running beside), after the thread that writes files aside was
+// Last measured (release; 15 cores, journeys and builds running beside), after the main window's backing store was made
+// as it showed and brought into memory by the start's sweeper while the desktop loads, where the first frame took a
+// page fault for each of its pages: the main thread's page faults over a start (counted by the kernel, two starts each,
+// in turns) 4,944 and 4,946 before, 4,125 and 4,152 after, the filling of the frame's backgrounds taking 550 of them
+// before and none after; profiled as below, its first frame 6.3 ms against 10.5 and the main thread 3 ms less in all.
+// From outside the same within the noise (load 30: ready 0.17 and 0.20 s before, 0.19 and 0.18 after; the bare
+// window 0.09 and 0.11; 46 to 47 MB either way).
+//
+// Before that (release; 15 cores, journeys and builds running beside), after the thread that writes files aside was
 // made by a worker of the start, where the first save made it on the main thread: from outside as below, interleaved
 // rounds of one start each, medians of 9 to 15, the main thread's CPU read from the kernel as the character lands:
 //                  ready (title), median                  main thread's CPU at a load of 20   peak at the ready
