@@ -3,6 +3,9 @@
 #include "pellam/packages/designpackages/LibraryEditors.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <optional>
 #include <ranges>
 
@@ -188,9 +191,55 @@ private:
 
 /// The workers that map design packages' libraries ahead of their turns, and the receiver of what follows each, which
 /// outlives them.
-struct TMappingAside {
+/// The one worker that maps design packages ahead of their loads, one after the other. It is made as the unit
+/// starts: a thread made in a user's step would wait there for the loader, which another thread's mapping holds.
+class TMappingAside {
+public:
+    TMappingAside()
+        : FWorker("Package mapping", [this](TWorkerThread& worker) {
+              while (auto job = Next(worker))
+                  job();
+          }) {}
+    ~TMappingAside() {
+        {
+            const std::lock_guard lock(FMutex);
+            FStopping = true;
+            // What was not mapped yet is left to the loads themselves.
+            FJobs.clear();
+        }
+        FWake.notify_one();
+    }
+    TMappingAside(const TMappingAside&) = delete;
+    TMappingAside& operator=(const TMappingAside&) = delete;
+
+    void Add(std::function<void()> job) {
+        {
+            const std::lock_guard lock(FMutex);
+            FJobs.push_back(std::move(job));
+        }
+        FWake.notify_one();
+    }
+
     TObject Receiver;
-    std::vector<std::unique_ptr<TWorkerThread>> Workers;
+
+private:
+    /// The next job; null once the unit ends.
+    std::function<void()> Next(const TWorkerThread& worker) {
+        std::unique_lock lock(FMutex);
+        FWake.wait(lock, [&] { return FStopping || worker.Terminated() || !FJobs.empty(); });
+        if (FStopping || worker.Terminated())
+            return nullptr;
+        auto job = std::move(FJobs.front());
+        FJobs.pop_front();
+        return job;
+    }
+
+    std::mutex FMutex;
+    std::condition_variable FWake;
+    std::deque<std::function<void()>> FJobs;
+    bool FStopping = false;
+    /// Last, so that it ends before what it uses.
+    TWorkerThread FWorker;
 };
 std::unique_ptr<TMappingAside> MappingAside;
 
@@ -315,19 +364,16 @@ void MapDesignPackageAside(const std::string& fileName, std::function<void()> th
         for (std::string& folder : CachedDesignUnitFolders(*tavrin::ComponentPackageCache, fileName))
             if (std::ranges::find(folders, folder) == folders.end())
                 folders.push_back(std::move(folder));
-    auto& workers = MappingAside->Workers;
-    std::erase_if(workers, [](const auto& worker) { return worker->Finished(); });
-    workers.push_back(std::make_unique<TWorkerThread>(
-        "Package mapping", [receiver = &MappingAside->Receiver, fileName, folders = std::move(folders),
-                            then = std::move(then)](TWorkerThread&) {
-            // Work done ahead only: what fails here is met, and told, by the load that follows.
-            try {
-                MapLibraryAhead(fileName);
-                ReadDeclarationsAhead(folders);
-            } catch (const std::exception&) {
-            }
-            Post(receiver, then);
-        }));
+    MappingAside->Add([receiver = &MappingAside->Receiver, fileName, folders = std::move(folders),
+                       then = std::move(then)] {
+        // Work done ahead only: what fails here is met, and told, by the load that follows.
+        try {
+            MapLibraryAhead(fileName);
+            ReadDeclarationsAhead(folders);
+        } catch (const std::exception&) {
+        }
+        Post(receiver, then);
+    });
 }
 
 void InitDesignPackages() {
