@@ -197,7 +197,7 @@ void TComponentPaletteManager::EnsureIndex() const {
         for (int index = 0; index < group.GetCount(); ++index) {
             auto child = group.GetItem(index);
             if (auto item = Supports<IOTAComponentPaletteItem>(child))
-                FIndex[LowerCase(item->GetIDString())].push_back({item, &group, &root});
+                FIndex[IndexKey(item->GetIDString())].push_back({item, &group, &root});
             if (auto sub = Supports<IOTAPaletteGroup>(child))
                 walk(*sub, root);
         }
@@ -207,18 +207,22 @@ void TComponentPaletteManager::EnsureIndex() const {
     FIndexValid = true;
 }
 
+std::string TComponentPaletteManager::IndexKey(std::string_view idString) { return LowerCase(idString); }
+
 void TComponentPaletteManager::IndexAdd(const Ref<IOTABasePaletteItem>& item, IOTAPaletteGroup& group,
-                                        IOTAPaletteGroup& root) {
+                                        IOTAPaletteGroup& root, std::string_view key) {
     if (!FIndexValid)
         return;
-    if (auto component = Supports<IOTAComponentPaletteItem>(item))
-        FIndex[LowerCase(component->GetIDString())].push_back({component, &group, &root});
+    if (auto component = Supports<IOTAComponentPaletteItem>(item)) {
+        auto& entries = key.empty() ? FIndex[IndexKey(component->GetIDString())] : FIndex[std::string(key)];
+        entries.push_back({component, &group, &root});
+    }
 }
 
-void TComponentPaletteManager::IndexRemove(const Ref<IOTABasePaletteItem>& item) {
+void TComponentPaletteManager::IndexRemove(const Ref<IOTABasePaletteItem>& item, std::string_view key) {
     if (!FIndexValid || !item)
         return;
-    auto found = FIndex.find(LowerCase(item->GetIDString()));
+    auto found = FIndex.find(key.empty() ? IndexKey(item->GetIDString()) : std::string(key));
     if (found == FIndex.end())
         return;
     std::erase_if(found->second, [&](const TIndexEntry& entry) {
@@ -238,19 +242,19 @@ void TComponentPaletteManager::IndexMovePage(IOTAPaletteGroup& page, IOTAPalette
             FIndexValid = false;
             return;
         }
-        if (auto found = FIndex.find(LowerCase(child->GetIDString())); found != FIndex.end())
+        if (auto found = FIndex.find(IndexKey(child->GetIDString())); found != FIndex.end())
             for (TIndexEntry& entry : found->second)
                 if (entry.Group == &page)
                     entry.Root = &root;
     }
 }
 
-const TComponentPaletteManager::TIndexEntry* TComponentPaletteManager::Lookup(std::string_view idString,
+const TComponentPaletteManager::TIndexEntry* TComponentPaletteManager::Lookup(std::string_view key,
                                                                               std::string_view packageName,
                                                                               IOTAPaletteGroup& group,
                                                                               bool recurse) const {
     EnsureIndex();
-    auto found = FIndex.find(LowerCase(idString));
+    auto found = FIndex.find(std::string(key));
     if (found == FIndex.end())
         return nullptr;
     for (const TIndexEntry& entry : found->second)
@@ -277,19 +281,25 @@ Ref<IOTABasePaletteItem> TComponentPaletteManager::ScanForItem(std::string_view 
 
 Ref<IOTABasePaletteItem> TComponentPaletteManager::FindItem(std::string_view idString, std::string_view packageName,
                                                             Ref<IOTAPaletteGroup> group, bool recurse) const {
+    return FindKeyed(idString, IndexKey(idString), packageName, std::move(group), recurse);
+}
+
+Ref<IOTABasePaletteItem> TComponentPaletteManager::FindKeyed(std::string_view idString, std::string_view key,
+                                                             std::string_view packageName,
+                                                             Ref<IOTAPaletteGroup> group, bool recurse) const {
     if (!group)
         group = FComponentsGroup;
     // The index knows the roots and the groups that hold items; a search below a group inside the tree walks it.
     if (recurse && group != FComponentsGroup && group != FUnregisteredComponents)
         return ScanForItem(idString, packageName, group, true);
-    const TIndexEntry* entry = Lookup(idString, packageName, *group, recurse);
+    const TIndexEntry* entry = Lookup(key, packageName, *group, recurse);
     return entry ? Ref<IOTABasePaletteItem>(entry->Item) : nullptr;
 }
 
 Ref<IOTAComponentPaletteItem> TComponentPaletteManager::FindClassItem(std::string_view className) const {
     EnsureIndex();
     for (const char* groupName : {"Classes.TPersistent", ""}) {
-        const auto found = FIndex.find(LowerCase(GenIDString(className, groupName)));
+        const auto found = FIndex.find(IndexKey(GenIDString(className, groupName)));
         if (found == FIndex.end())
             continue;
         // Parked items no longer stand on the palette.
@@ -302,23 +312,28 @@ Ref<IOTAComponentPaletteItem> TComponentPaletteManager::FindClassItem(std::strin
 
 Ref<IOTAPaletteGroup> TComponentPaletteManager::FindItemGroup(std::string_view idString,
                                                               std::string_view packageName) const {
-    const TIndexEntry* entry = Lookup(idString, packageName, *FComponentsGroup, true);
+    const TIndexEntry* entry = Lookup(IndexKey(idString), packageName, *FComponentsGroup, true);
     return entry ? Ref<IOTAPaletteGroup>(entry->Group) : nullptr;
 }
 
 bool TComponentPaletteManager::RemoveItem(std::string_view idString, std::string_view packageName,
                                           Ref<IOTAPaletteGroup> group, bool recurse) {
+    return RemoveKeyed(idString, IndexKey(idString), packageName, std::move(group), recurse);
+}
+
+bool TComponentPaletteManager::RemoveKeyed(std::string_view idString, std::string_view key,
+                                           std::string_view packageName, Ref<IOTAPaletteGroup> group, bool recurse) {
     if (!group)
         group = FComponentsGroup;
-    auto item = FindItem(idString, packageName, group, recurse);
+    auto item = FindKeyed(idString, key, packageName, group, recurse);
     if (!item)
         return false;
     IOTAPaletteGroup* holder = group.Get();
     if (recurse) {
-        if (const TIndexEntry* entry = Lookup(idString, packageName, *group, true))
+        if (const TIndexEntry* entry = Lookup(key, packageName, *group, true))
             holder = entry->Group;
         else if (RemoveFromBelow(item, *group)) {
-            IndexRemove(item);
+            IndexRemove(item, key);
             return true;
         } else {
             return false;
@@ -330,7 +345,7 @@ bool TComponentPaletteManager::RemoveItem(std::string_view idString, std::string
         return false;
     }
     holder->Move(index, -1);
-    IndexRemove(item);
+    IndexRemove(item, key);
     return true;
 }
 
@@ -339,11 +354,11 @@ bool TComponentPaletteManager::RemoveItem(std::string_view idString, std::string
 Ref<IOTAComponentPaletteItem> TComponentPaletteManager::TakeItem(
     std::string_view name, std::string_view className, std::string_view groupName, std::string_view unitName,
     std::string_view packageName, TPackageConsumer consumer, bool setConsumer, std::string_view idString,
-    const TCreateComponentPaletteItemEvent& createPaletteItem) {
+    std::string_view key, const TCreateComponentPaletteItemEvent& createPaletteItem) {
     Ref<IOTAComponentPaletteItem> item =
-        Supports<IOTAComponentPaletteItem>(FindItem(idString, packageName, FUnregisteredComponents, false));
+        Supports<IOTAComponentPaletteItem>(FindKeyed(idString, key, packageName, FUnregisteredComponents, false));
     if (item) {
-        RemoveItem(idString, packageName, FUnregisteredComponents, false);
+        RemoveKeyed(idString, key, packageName, FUnregisteredComponents, false);
         item->SetPackageName(std::string(packageName));
         if (auto itemConsumer = Supports<IInternalComponentItemConsumer>(item);
             setConsumer && itemConsumer && itemConsumer->GetPackageConsumer() != consumer)
@@ -380,11 +395,12 @@ void TComponentPaletteManager::ComponentRegistered(std::string_view page, const 
     const std::string groupName = GetComponentClassGroupName(componentClass.get());
     const std::string unitName = componentClass ? componentClass->UnitName : std::string();
     const std::string idString = GenIDString(className, groupName);
+    const std::string key = IndexKey(idString);
 
-    auto item = Supports<IOTAComponentPaletteItem>(FindItem(idString, packageName, nullptr, true));
+    auto item = Supports<IOTAComponentPaletteItem>(FindKeyed(idString, key, packageName, nullptr, true));
     const bool place = !item;
     if (place)
-        item = TakeItem(className, className, groupName, unitName, packageName, consumer, true, idString,
+        item = TakeItem(className, className, groupName, unitName, packageName, consumer, true, idString, key,
                         createPaletteItem);
     if (!item)
         return;
@@ -399,7 +415,8 @@ void TComponentPaletteManager::ComponentRegistered(std::string_view page, const 
         return;
     auto group = PlacePage(page);
     group->AddItem(item);
-    IndexAdd(item, *group, *FComponentsGroup);
+    // An item of the caller's own may have an id of its own.
+    IndexAdd(item, *group, *FComponentsGroup, createPaletteItem ? std::string_view() : std::string_view(key));
     item->SetVisible(false);
     if (auto designer = ActiveDesigner(); designer && designer->GetRoot())
         if (auto valid = Supports<IInternalBaseComponentItem>(item))
@@ -415,10 +432,11 @@ void TComponentPaletteManager::ComponentRegistered(std::string_view page, std::s
                                                    const TPaletteItemEvent& updateDesigner,
                                                    const TCreateComponentPaletteItemEvent& createPaletteItem) {
     const std::string idString = GenIDString(className, groupName);
-    auto item = Supports<IOTAComponentPaletteItem>(FindItem(idString, packageName, nullptr, true));
+    const std::string key = IndexKey(idString);
+    auto item = Supports<IOTAComponentPaletteItem>(FindKeyed(idString, key, packageName, nullptr, true));
     const bool place = !item;
     if (place)
-        item = TakeItem(name, className, groupName, unitName, packageName, consumer, false, idString,
+        item = TakeItem(name, className, groupName, unitName, packageName, consumer, false, idString, key,
                         createPaletteItem);
     if (!item)
         return;
@@ -428,7 +446,8 @@ void TComponentPaletteManager::ComponentRegistered(std::string_view page, std::s
         return;
     auto group = PlacePage(page);
     group->AddItem(item);
-    IndexAdd(item, *group, *FComponentsGroup);
+    // An item of the caller's own may have an id of its own.
+    IndexAdd(item, *group, *FComponentsGroup, createPaletteItem ? std::string_view() : std::string_view(key));
     if (updateDesigner)
         updateDesigner(item);
     if (const auto& services = FServices)
@@ -438,11 +457,13 @@ void TComponentPaletteManager::ComponentRegistered(std::string_view page, std::s
 void TComponentPaletteManager::ComponentUnregistered(std::string_view className, std::string_view groupName,
                                                      std::string_view packageName) {
     const std::string idString = GenIDString(className, groupName);
-    auto page = FindItemGroup(idString, packageName);
-    if (!page)
+    const std::string key = IndexKey(idString);
+    const TIndexEntry* entry = Lookup(key, packageName, *FComponentsGroup, true);
+    if (!entry)
         return;
-    auto item = Supports<IOTAComponentPaletteItem>(FindItem(idString, packageName, page, false));
-    RemoveItem(idString, packageName, page, false);
+    const Ref<IOTAPaletteGroup> page(entry->Group);
+    auto item = Supports<IOTAComponentPaletteItem>(FindKeyed(idString, key, packageName, page, false));
+    RemoveKeyed(idString, key, packageName, page, false);
     if (auto internal = Supports<IInternalComponentItem>(item))
         internal->SetComponentClass(nullptr);
     FUnregisteredComponents->AddItem(item);
@@ -461,6 +482,8 @@ void TComponentPaletteManager::ComponentUnregistered(std::string_view className,
 
 void TComponentPaletteManager::RegisterClasses(const std::vector<TClassDescription>& classes) {
     TUpdate update(FServices);
+    EnsureIndex();
+    FIndex.reserve(FIndex.size() + classes.size());
     std::vector<TDescribedClass> described;
     for (const auto& description : classes) {
         if (description.Page.empty() || description.IsRoot)

@@ -118,12 +118,21 @@ private:
     /// It follows the manager's own changes and is walked anew after anybody else's, which the palette's notifiers
     /// announce.
     void EnsureIndex() const;
-    void IndexAdd(const Ref<IOTABasePaletteItem>& item, IOTAPaletteGroup& group, IOTAPaletteGroup& root);
-    void IndexRemove(const Ref<IOTABasePaletteItem>& item);
+    /// An id as the index holds it: registrations work it out once for all their lookups.
+    static std::string IndexKey(std::string_view idString);
+    /// An empty key stands for the item's own id.
+    void IndexAdd(const Ref<IOTABasePaletteItem>& item, IOTAPaletteGroup& group, IOTAPaletteGroup& root,
+                  std::string_view key = {});
+    void IndexRemove(const Ref<IOTABasePaletteItem>& item, std::string_view key = {});
     /// The items of the page now lie below another root.
     void IndexMovePage(IOTAPaletteGroup& page, IOTAPaletteGroup& root);
-    const TIndexEntry* Lookup(std::string_view idString, std::string_view packageName, IOTAPaletteGroup& group,
+    const TIndexEntry* Lookup(std::string_view key, std::string_view packageName, IOTAPaletteGroup& group,
                               bool recurse) const;
+    /// FindItem and RemoveItem with the id's key worked out.
+    Ref<IOTABasePaletteItem> FindKeyed(std::string_view idString, std::string_view key, std::string_view packageName,
+                                       Ref<IOTAPaletteGroup> group, bool recurse) const;
+    bool RemoveKeyed(std::string_view idString, std::string_view key, std::string_view packageName,
+                     Ref<IOTAPaletteGroup> group, bool recurse);
     Ref<IOTABasePaletteItem> ScanForItem(std::string_view idString, std::string_view packageName,
                                          const Ref<IOTAPaletteGroup>& group, bool recurse) const;
     /// Tells the services without taking the news for somebody else's change.
@@ -136,7 +145,7 @@ private:
     Ref<IOTAComponentPaletteItem> TakeItem(std::string_view name, std::string_view className,
                                            std::string_view groupName, std::string_view unitName,
                                            std::string_view packageName, TPackageConsumer consumer,
-                                           bool setConsumer, std::string_view idString,
+                                           bool setConsumer, std::string_view idString, std::string_view key,
                                            const TCreateComponentPaletteItemEvent& createPaletteItem);
 
     Ref<IOTAPaletteServices> FServices;

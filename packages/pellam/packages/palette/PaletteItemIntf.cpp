@@ -8,9 +8,15 @@
 namespace pellam {
 
 TComponentClassRef MakeComponentClass(const TClassDescription& description) {
-    auto copy = std::make_shared<TClassDescription>(description);
-    copy->Properties.clear();
-    return copy;
+    // Its properties, most of a description, are left out rather than copied and dropped.
+    return std::make_shared<const TClassDescription>(TClassDescription{.Name = description.Name,
+                                                                       .UnitName = description.UnitName,
+                                                                       .Ancestors = description.Ancestors,
+                                                                       .Page = description.Page,
+                                                                       .IsControl = description.IsControl,
+                                                                       .IsRoot = description.IsRoot,
+                                                                       .Interfaces = description.Interfaces,
+                                                                       .ActionCategory = description.ActionCategory});
 }
 
 std::string DesignerName(const Ref<IDesigner>& designer) {
