@@ -32,14 +32,24 @@ public:
     bool Empty() const { return FEntries.empty(); }
 
     TStrings Names() const {
-        std::vector<std::pair<size_t, std::string_view>> ordered;
-        for (const auto& [name, entry] : FEntries)
-            ordered.emplace_back(entry.Order, name);
-        std::ranges::sort(ordered);
         TStrings names;
-        for (const auto& [order, name] : ordered)
+        for (const auto& [name, value] : InOrder())
             names.emplace_back(name);
         return names;
+    }
+
+    /// The names with their values, in the order in which they were added: valid until the map changes.
+    std::vector<std::pair<std::string_view, const T*>> InOrder() const {
+        std::vector<std::pair<size_t, std::pair<std::string_view, const T*>>> ordered;
+        ordered.reserve(FEntries.size());
+        for (const auto& [name, entry] : FEntries)
+            ordered.push_back({entry.Order, {name, &entry.Value}});
+        std::ranges::sort(ordered, {}, [](const auto& item) { return item.first; });
+        std::vector<std::pair<std::string_view, const T*>> items;
+        items.reserve(ordered.size());
+        for (const auto& [order, item] : ordered)
+            items.push_back(item);
+        return items;
     }
 
 private:

@@ -1,5 +1,9 @@
 #include "base/Settings.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+
 #include "base/Environment.h"
 #include "base/Errors.h"
 #include "base/Files.h"
@@ -7,6 +11,7 @@
 #include "base/Memory.h"
 #include "base/Paths.h"
 #include "base/Resources.h"
+#include "base/Scope.h"
 #include "base/Streams.h"
 #include "base/Threads.h"
 
@@ -48,7 +53,36 @@ struct TKey {
             next = std::make_unique<TKey>();
         return next->Create(path.subspan(1));
     }
+
+    /// A copy in the same order.
+    TKey Clone() const {
+        TKey copy;
+        copy.Values = Values;
+        for (const auto& [name, subKey] : SubKeys.InOrder())
+            copy.SubKeys[name] = std::make_unique<TKey>((*subKey)->Clone());
+        return copy;
+    }
 };
+
+/// Which file a name leads to and which bytes it holds: another process that writes the file gives it a new inode
+/// (a save renames a new file over it), a new time or a new size.
+struct TFileIdentity {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = 0;
+    int64_t Modified = 0, Changed = 0;
+    bool operator==(const TFileIdentity&) const = default;
+};
+
+/// Nothing where there is no file.
+std::optional<TFileIdentity> IdentityOf(const std::string& fileName) {
+    struct stat status{};
+    if (stat(fileName.c_str(), &status) != 0)
+        return std::nullopt;
+    const auto nanoseconds = [](const timespec& time) { return time.tv_sec * 1'000'000'000 + time.tv_nsec; };
+    return TFileIdentity{status.st_dev, status.st_ino, status.st_size, nanoseconds(status.st_mtim),
+                         nanoseconds(status.st_ctim)};
+}
 
 TStrings KeyPath(std::string_view key) {
     TStrings path = Split(key, "\\");
@@ -58,21 +92,29 @@ TStrings KeyPath(std::string_view key) {
 
 constexpr std::string_view Escaped = "\\\"\r\n", EscapeLetters = "\\\"rn";
 
-std::string Escape(std::string_view text) {
-    std::string result;
-    for (const char& c : text) {
+/// Appends the text quoted and escaped; the runs between the characters to escape are taken whole, as each flush
+/// prints every name and value of the user's settings.
+void AppendEscaped(std::string_view text, std::string& result) {
+    const auto escapes = [](char c) { return Escaped.find(c) != Escaped.npos || (c != ' ' && IsBlank(c)); };
+    result += '"';
+    for (size_t at = 0; at < text.size();) {
+        const auto stop = std::find_if(text.begin() + at, text.end(), escapes) - text.begin();
+        result.append(text.substr(at, stop - at));
+        if (static_cast<size_t>(stop) == text.size())
+            break;
+        const char c = text[stop];
         if (const size_t index = Escaped.find(c); index != Escaped.npos)
             result += {'\\', EscapeLetters[index]};
-        else if (c != ' ' && IsBlank(c))
-            result += "\\x" + BytesToHex({&c, 1});
         else
-            result += c;
+            result += "\\x" + BytesToHex({&c, 1});
+        at = stop + 1;
     }
-    return '"' + result + '"';
+    result += '"';
 }
 
-/// Takes a string that Escape wrote off the start of the text. A backslash that starts no escape stands for itself.
-/// The runs between escapes are taken whole: a start reads every name and value of the user's settings through this.
+/// Takes a string that AppendEscaped wrote off the start of the text. A backslash that starts no escape stands for
+/// itself. The runs between escapes are taken whole: a start reads every name and value of the user's settings
+/// through this.
 std::optional<std::string> TakeEscaped(std::string_view& text) {
     if (!text.starts_with('"'))
         return std::nullopt;
@@ -173,24 +215,33 @@ int Parse(std::string_view text, TKey& root) {
     return firstBad;
 }
 
-std::string ValueText(const TSettingValue& value) {
+void AppendValue(const TSettingValue& value, std::string& text) {
     switch (value.Kind) {
-        case TSettingValue::TKind::String: return Escape(value.Data);
-        case TSettingValue::TKind::Integer: return value.Data;
-        case TSettingValue::TKind::Binary: return "hex:" + BytesToHex(value.Data);
+        case TSettingValue::TKind::String: return AppendEscaped(value.Data, text);
+        case TSettingValue::TKind::Integer: text += value.Data; return;
+        case TSettingValue::TKind::Binary: text += "hex:" + BytesToHex(value.Data); return;
     }
 }
 
 void Print(const TKey& key, const std::string& path, std::string& text) {
     if (!key.Values.Empty() || (key.SubKeys.Empty() && !path.empty())) {
         const bool plain = path.find_first_of("\"\r\n") == path.npos;
-        text += Concat({"[", plain ? path : Escape(path), "]\n"});
-        for (const auto& name : key.Values.Names())
-            text += Concat({Escape(name), "=", ValueText(*key.Values.Find(name)), "\n"});
-        text += "\n";
+        text += '[';
+        if (plain)
+            text += path;
+        else
+            AppendEscaped(path, text);
+        text += "]\n";
+        for (const auto& [name, value] : key.Values.InOrder()) {
+            AppendEscaped(name, text);
+            text += '=';
+            AppendValue(*value, text);
+            text += '\n';
+        }
+        text += '\n';
     }
-    for (const auto& name : key.SubKeys.Names())
-        Print(**key.SubKeys.Find(name), JoinKey(path, name), text);
+    for (const auto& [name, subKey] : key.SubKeys.InOrder())
+        Print(**subKey, JoinKey(path, name), text);
 }
 
 std::string Printed(const TKey& root) {
@@ -210,25 +261,34 @@ struct TSettingsStore::TState {
             Pending.push_back(std::move(change));
     }
 
-    /// What the file holds, with the changes on top. Moves a damaged file aside, and says so in `damage`.
-    TKey Merged(const std::vector<TChange>& changes, std::string& damage) const {
+    /// What the file holds, parsed, with its text. Moves a damaged file aside, and says so in `damage`.
+    TKey Read(std::string& text, std::string& damage) const {
         TKey root;
-        if (const int badLine = FileExists(FileName) ? Parse(ReadFile(FileName), root) : 0)
+        text = FileExists(FileName) ? ReadFile(FileName) : std::string();
+        if (const int badLine = Parse(text, root))
             damage = Format(
                 "The settings file \"%s\" is damaged at line %d. It was kept as \"%s\", and the settings "
                 "that could be read are in use.",
                 FileName, badLine, SetFileAside(FileName));
+        return root;
+    }
+
+    /// What the file holds, with the changes on top.
+    TKey Merged(const std::vector<TChange>& changes, std::string& damage) const {
+        std::string text;
+        TKey root = Read(text, damage);
         for (const auto& change : changes)
             change(root);
         return root;
     }
 
-    void Store(const TKey& root) const {
+    void Store(std::string_view text) const {
         // Overrides of environment variables may hold secrets.
         TSafeFileStream file(FileName, TSafeFileStream::TAccess::OwnerOnly);
-        file.Write(Printed(root));
+        file.Write(text);
         file.Commit();
     }
+    void Store(const TKey& root) const { Store(Printed(root)); }
 
     const std::string FileName;
     std::mutex Mutex;
@@ -236,6 +296,17 @@ struct TSettingsStore::TState {
     std::vector<TChange> Pending;
     /// Held while the file is written, by one flush at a time.
     std::mutex Writing;
+
+    /// What the file held when this store last read or wrote it, parsed and as text, and which file that was. While
+    /// the file is that one, a flush applies its changes here, where it read and parsed the whole file each time;
+    /// a file that another process wrote since is read again, and the changes go on top of what it holds.
+    /// Guarded by Writing; unknown until the first flush, and again after one that failed.
+    struct TOnDisk {
+        std::optional<TFileIdentity> Identity;
+        TKey Root;
+        std::string Text;
+    };
+    std::optional<TOnDisk> OnDisk;
 
     /// Who asked for a flush aside that has not begun yet, and is told when it ends.
     struct TAsker {
@@ -355,23 +426,44 @@ void TSettingsStore::FlushChanges() {
     }
     ForceDirectories(ExtractFileDir(FileName()));
     const TFileLock otherProcesses(FileName() + ".lock");
-    std::string damage;
-    TKey merged = FState->Merged(changes, damage);
-    if (!damage.empty()) {
-        // What this process holds is worth more than the remains of a damaged file.
-        const std::lock_guard lock(FState->Mutex);
-        FState->Store(FState->Root);
-        FState->Pending.clear();
-        throw Exception(damage);
+    auto& onDisk = FState->OnDisk;
+    const std::optional<TFileIdentity> identity = IdentityOf(FileName());
+    const bool readAgain = !onDisk || onDisk->Identity != identity;
+    if (readAgain) {
+        onDisk.reset();
+        std::string text, damage;
+        TKey root = FState->Read(text, damage);
+        if (!damage.empty()) {
+            // What this process holds is worth more than the remains of a damaged file.
+            const std::lock_guard lock(FState->Mutex);
+            FState->Store(FState->Root);
+            FState->Pending.clear();
+            throw Exception(damage);
+        }
+        onDisk = TState::TOnDisk{identity, std::move(root), std::move(text)};
     }
-    FState->Store(merged);
+    // Until the file holds them, what the changes made of the copy is not what the file holds.
+    TFinally forget([&] { onDisk.reset(); });
+    for (const auto& change : changes)
+        change(onDisk->Root);
+    std::string text = Printed(onDisk->Root);
+    if (text != onDisk->Text) {
+        FState->Store(text);
+        onDisk->Text = std::move(text);
+        onDisk->Identity = IdentityOf(FileName());
+    }
+    forget.Dismiss();
     const std::lock_guard lock(FState->Mutex);
-    // What changed while the file was written goes on top of what it holds now, and stays pending.
     FState->Pending.erase(FState->Pending.begin(),
                           FState->Pending.begin() + std::min(std::ssize(changes), std::ssize(FState->Pending)));
+    // The store held what the file held when it was last read or written, with the changes since on top: it still
+    // does, unless another process changed the file meanwhile. Then what changed while the file was written goes
+    // on top of what it holds now, and stays pending.
+    if (!readAgain)
+        return;
+    FState->Root = onDisk->Root.Clone();
     for (const auto& change : FState->Pending)
-        change(merged);
-    FState->Root = std::move(merged);
+        change(FState->Root);
 }
 
 bool TSettingsStore::FlushAside(const TObject* receiver, std::function<void(std::exception_ptr)> done) {

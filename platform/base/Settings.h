@@ -48,7 +48,9 @@ public:
     /// Reads the file, if there is one. A damaged file is set aside and its readable lines are kept; the exception
     /// that says so leaves the store usable.
     void Load();
-    /// Applies this store's changes to what the file holds now, so that two running IDEs keep each other's.
+    /// Applies this store's changes to what the file holds now, so that two running IDEs keep each other's. The file
+    /// is read again only where another process has written it since this store last read or wrote it, and written
+    /// only where the changes change what it holds.
     /// When it throws, the changes stay pending. The store stays free for reading and changing while the file is
     /// written: what changes meanwhile is left for the next flush.
     void Flush();

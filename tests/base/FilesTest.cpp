@@ -766,6 +766,67 @@ TEST(Settings, TwoStoresKeepEachOthersChanges) {
     EXPECT_EQ(ReadFile(folder / "s"), "[K]\n\"shared\"=2\n\"own\"=3\n\n");
 }
 
+/// A store keeps what it last read or wrote of the file and reads the file again only once another store has written
+/// it, however close in time and size their writes come; a flush that leaves the file as it is writes nothing.
+TEST(Settings, AStoreReadsTheFileAgainOnlyOnceAnotherHasWrittenIt) {
+    const TTempDirectory folder;
+    TSettingsStore first(folder / "s"), second(folder / "s");
+    for (int round = 0; round < 20; ++round) {
+        // The same size each time: only the file's identity tells the other store's write.
+        first.Write("K", "first", TSettingValue::Integer(round % 10));
+        first.Flush();
+        second.Write("K", "second", TSettingValue::Integer(round % 10));
+        second.Flush();
+    }
+    EXPECT_EQ(first.Find("K", "second"), TSettingValue::Integer(8)) << "read before the other store's last write";
+    first.Write("K", "third", TSettingValue::Integer(3));
+    first.Flush();
+    EXPECT_EQ(ReadFile(folder / "s"), "[K]\n\"first\"=9\n\"second\"=9\n\"third\"=3\n\n");
+    EXPECT_EQ(first.Find("K", "second"), TSettingValue::Integer(9)) << "what the other store wrote is read";
+
+    struct stat before{}, after{};
+    ASSERT_EQ(stat((folder / "s").c_str(), &before), 0);
+    first.SetText(first.Text());
+    first.Flush();
+    ASSERT_EQ(stat((folder / "s").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "a flush that changed nothing wrote the file";
+    EXPECT_FALSE(first.HasPendingChanges());
+}
+
+/// Two IDEs that write their settings at the same time keep each other's keys.
+TEST(Settings, TwoProcessesFlushingAtOnceKeepBothWritersKeys) {
+    const TTempDirectory folder;
+    const std::string file = folder / "s";
+    constexpr int Keys = 100;
+    const auto writeAll = [&](const char* writer) {
+        TSettingsStore store(file);
+        store.Load();
+        for (int key = 0; key < Keys; ++key) {
+            store.Write(writer, Format("Key%d", key), TSettingValue::Integer(key));
+            store.Flush();
+        }
+    };
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            writeAll("Child");
+        } catch (...) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    writeAll("Parent");
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    TSettingsStore read(file);
+    read.Load();
+    for (const char* writer : {"Parent", "Child"})
+        EXPECT_EQ(read.ValueNames(writer).size(), size_t(Keys)) << writer;
+}
+
 /// The file is written on a thread of its own; what changes meanwhile, while another IDE holds the file, stays
 /// pending for the next flush rather than being lost or taken for written.
 TEST(Settings, AFlushAsideKeepsWhatChangesWhileTheFileIsWritten) {
