@@ -8,6 +8,7 @@
 #include <QStyledItemDelegate>
 #include <QTextDocument>
 #include <QToolTip>
+#include <deque>
 
 #include "base/Scope.h"
 #include "base/Threads.h"
@@ -29,6 +30,22 @@ QWidget* TextHolder(QWidget* editor) {
 
 constexpr int SearchTimeoutMs = 1000;
 constexpr int DragExpandDelayMs = 800;
+
+/// The nodes of cleared trees, which outlive their trees until later turns free them. While there are any, a call to
+/// free them is posted.
+std::deque<std::vector<std::unique_ptr<TVirtualNode>>> ClearedNodes;
+
+void FreeClearedNodes() {
+    const auto start = std::chrono::steady_clock::now();
+    for (int freed = 0; !ClearedNodes.empty(); ClearedNodes.pop_front()) {
+        auto& nodes = ClearedNodes.front();
+        while (!nodes.empty()) {
+            nodes.pop_back();
+            if (++freed % 256 == 0 && std::chrono::steady_clock::now() - start >= PostedCallsSlice / 2)
+                return Post(nullptr, FreeClearedNodes);
+        }
+    }
+}
 
 /// The indexes from the top level down to the node. They compare in tree order.
 std::vector<int> PathTo(const TVirtualNode* node) {
@@ -251,22 +268,10 @@ void TVirtualTree::ClearInSlices() {
         closeEditor(FEdit.Editor, QAbstractItemDelegate::NoHint);
     FScrollTarget = FCheckedNode = FDropTarget = FEdit.Node = nullptr;
     selectionModel()->clearCurrentIndex();
-    FClearedNodes.push_back(FModel->Remove(FModel->Root(), 0, count));
+    ClearedNodes.push_back(FModel->Remove(FModel->Root(), 0, count));
     FWidestRow = 0;
-    if (FClearedNodes.size() == 1)
-        Post(this, [this] { FreeClearedNodes(); });
-}
-
-void TVirtualTree::FreeClearedNodes() {
-    const auto start = std::chrono::steady_clock::now();
-    for (int freed = 0; !FClearedNodes.empty(); FClearedNodes.pop_front()) {
-        auto& nodes = FClearedNodes.front();
-        while (!nodes.empty()) {
-            nodes.pop_back();
-            if (++freed % 256 == 0 && std::chrono::steady_clock::now() - start >= PostedCallsSlice / 2)
-                return Post(this, [this] { FreeClearedNodes(); });
-        }
-    }
+    if (ClearedNodes.size() == 1)
+        Post(nullptr, FreeClearedNodes);
 }
 
 void TVirtualTree::Release(TVirtualNode& node) {

@@ -4,7 +4,6 @@
 #include <QIcon>
 #include <QTimer>
 #include <QTreeView>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -114,7 +113,8 @@ public:
     void DeleteNode(TVirtualNode* node);
     void Clear() { SetRootNodeCount(0); }
     /// As Clear, in a time that does not grow with the nodes: they leave the tree at once and are freed a slice at a
-    /// time in later turns. Sends no OnFreeNode; a tree that has a handler for it is cleared as by Clear.
+    /// time in later turns, also when the tree has gone by then. Sends no OnFreeNode; a tree that has a handler for it
+    /// is cleared as by Clear.
     void ClearInSlices();
 
     /// True promises children, which OnInitChildren makes when they are first needed. False deletes them.
@@ -284,7 +284,6 @@ private:
     void InsertNodes(TVirtualNode& parent, int index, int count, std::any firstData = {});
     void DeleteNodes(TVirtualNode& parent, int index, int count);
     void Release(TVirtualNode& node);
-    void FreeClearedNodes();
     void NodeToggled(TVirtualNode& node, bool expanded);
     bool MayEnter(TVirtualNode& node, TWalk walk);
     TVirtualNode* LastWithin(TVirtualNode* node, TWalk walk);
@@ -323,8 +322,6 @@ private:
     QTimer FSearchTimeout;
     /// Runs what waits for the event loop.
     QTimer FSettle;
-    /// Of ClearInSlices, until later turns free them. While there are any, a call to free them is posted.
-    std::deque<std::vector<std::unique_ptr<TVirtualNode>>> FClearedNodes;
 };
 
 }  // namespace kiriv

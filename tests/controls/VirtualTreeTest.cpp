@@ -127,6 +127,14 @@ TEST_F(VirtualTree, ClearingInSlicesEmptiesAtOnceAndFreesTheNodesLater) {
     EXPECT_GT(data.use_count(), 1);
     EXPECT_TRUE(WaitUntil([&] { return data.use_count() == 1; }));
 
+    // Nor do they wait for the tree, which may be gone first.
+    auto gone = std::make_unique<TVirtualTree>();
+    gone->AddChild(nullptr, data);
+    gone->ClearInSlices();
+    gone.reset();
+    EXPECT_GT(data.use_count(), 1);
+    EXPECT_TRUE(WaitUntil([&] { return data.use_count() == 1; }));
+
     // A handler for their end has them freed at once, as by Clear.
     TStrings freed;
     Tree.OnFreeNode = [&](TVirtualNode& node) { freed.push_back(node.As<std::string>()); };
