@@ -24,8 +24,9 @@
 #   shrinks, nor three or more round a circle, but for those in cmake/file-circles-longer-remaining.txt; and a part
 #   of a unit (a source without a header beside it) is not named after another folder's header.
 # - A parse that another thread runs gives way to the main thread when that asks for the code's lock, which it can
-#   only where nothing holds the lock around the parse: no hold of a lock taken by Lock() (TCodeManager's) encloses
-#   a parse (CheckParsed, TryParse, SourceIsValid, ParsedUnit, Validate, GetRegions, GetErrors) in its block.
+#   only where nothing holds the lock around the parse: no hold taken by Lock() or TryLock() (TCodeManager's)
+#   encloses a parse (CheckParsed, TryParse, SourceIsValid, ParsedUnit, Validate, GetRegions, GetErrors) in its
+#   block.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 (($# > 0)) || set -- packages platform host
@@ -246,7 +247,7 @@ if [[ -n $misnamed ]]; then
     broken=1
 fi
 # A hold of a lock (`auto lock = manager->Lock();`) runs to the end of the block it stands in: a line less indented.
-held=$(grep -rlP --include='*.cpp' --include='*.h' '\bLock\(\);' "$@" | while IFS= read -r file; do
+held=$(grep -rlP --include='*.cpp' --include='*.h' '\b(Try)?Lock\(\);' "$@" | while IFS= read -r file; do
     awk -v file="$file" '
         function indent(line) { match(line, /^ */); return RLENGTH }
         {
@@ -254,7 +255,7 @@ held=$(grep -rlP --include='*.cpp' --include='*.h' '\bLock\(\);' "$@" | while IF
             if (held && $0 !~ /^[[:space:]]*\/\// &&
                 $0 ~ /(^|[^A-Za-z_])(CheckParsed|TryParse|SourceIsValid|ParsedUnit|Validate|GetRegions|GetErrors)[[:space:]]*\(/)
                 print file ":" FNR ":" $0
-            if ($0 ~ /(auto|TCodeLock)[[:space:]&]+[A-Za-z_]+ = ([A-Za-z_]+(->|\.|\(\)\.))?Lock\(\);/) {
+            if ($0 ~ /(auto|TCodeLock)[[:space:]&]+[A-Za-z_]+ = ([A-Za-z_]+(->|\.|\(\)\.))?(Try)?Lock\(\);/) {
                 held = 1
                 depth = indent($0)
             }
