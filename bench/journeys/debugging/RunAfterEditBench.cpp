@@ -9,6 +9,7 @@
 #include "base/StringList.h"
 #include "bench/journeys/Figures.h"
 #include "drossel/engine/ProgramConsole.h"
+#include "plugin-api/Services.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 
@@ -43,7 +44,7 @@ public:
             std::optional<Clock::time_point> built, firstLine;
             const auto buildEnds = Service<IBuilderEvents>()->EvProjectGroupCompileFinished.Add(
                 [&](TCompileResult, const TBuildControl&) { built = Clock::now(); });
-            drossel::TProgramConsole& console = *drossel::ProgramConsole();
+            drossel::TProgramConsole& console = *Service<drossel::TProgramConsole>();
             const auto prints = console.EvChanged.Add(nullptr, [&] {
                 if (!firstLine && console.Text().find('\n') != std::string::npos)
                     firstLine = Clock::now();
