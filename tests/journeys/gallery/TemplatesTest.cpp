@@ -31,19 +31,6 @@ struct Templates : PascalProjects {
         });
     }
 
-    /// `then` announces the dialogs that the item opens.
-    void Choose(std::string name, std::function<void()> then = [] {}) {
-        ExpectDialog("New Items", [=](QWidget&) {
-            Fill("Filter", name);
-            Get<TFilterEdit>("Filter").Flush();
-            Click("OKButton");
-        });
-        then();
-        Menu("FileNewOtherItem");
-        // On a first start New Items opens once the design packages held back have loaded.
-        WaitForDialogs();
-    }
-
     void ExpectTitle(std::string title, std::function<void()> then = [] {}) {
         ExpectDialog("Add to Repository", [=](QWidget&) {
             Fill("edTitle", title);
@@ -100,7 +87,7 @@ TEST_F(Templates, AStoredUnitComesBackAsANewUnitOfTheActiveProject) {
     WriteUnit("app/New1.pas", "Other", "");
     Run({"-NS", WriteProgram("app/App.spr", "Write(Hello);", "New1 in 'New1.pas'")}, [&] {
         EXPECT_EQ(Item("Kind words")->Category, "InternalRepositoryCategory.Mine");
-        Choose("Kind words");
+        NewOtherItem("Kind words");
         EXPECT_THAT(ListedFiles(), Contains("New2.pas"));
         EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("unit New2;"));
         CheckFileDates();
@@ -126,7 +113,7 @@ TEST_F(Templates, AStoredProjectIsCopiedIntoAFolderAndBuildsThere) {
     });
     Write("copy/App.dsk", "");
     Run({"-NS"}, [&] {
-        Choose("YesButton", [&] { ExpectFileDialog({Path("copy")}); });
+        NewOtherItem("YesButton", [&] { ExpectFileDialog({Path("copy")}); });
         EXPECT_EQ(Project().GetFileName(), Path("copy/App.sproj"));
         EXPECT_FALSE(FileExists(Path("copy/App.dsk")));
         DeleteTree(Path("app"));
@@ -179,7 +166,7 @@ TEST_F(Templates, ALibrarysTemplateGivesAnUnsavedProjectAndLeavesNoFile) {
     Run({"-NS"}, [&] {
         SaveLibraryList({library});
         Service<ITemplateWizardForms>()->Forms.Register("TWordForm", [] { return std::make_unique<TWordForm>(); });
-        Choose("Demo", [&] { ExpectDialog("Word", [](QWidget&) { Click("CancelButton"); }); });
+        NewOtherItem("Demo", [&] { ExpectDialog("Word", [](QWidget&) { Click("CancelButton"); }); });
         EXPECT_FALSE(ActiveProjectModule());
 
         std::string opened;
@@ -187,7 +174,7 @@ TEST_F(Templates, ALibrarysTemplateGivesAnUnsavedProjectAndLeavesNoFile) {
             if (HasExtension(module->GetFileName(), ".pas"))
                 opened = module->GetFileName();
         });
-        Choose("Demo", [&] {
+        NewOtherItem("Demo", [&] {
             ExpectDialog("Word", [](QWidget&) {
                 Fill("WordEdit", "typed");
                 Click("OKButton");
@@ -209,7 +196,7 @@ TEST_F(Templates, TheShippedTemplateCompilesEvenAfterTheRepositoryWasRewritten) 
     Run({"-NS"}, [&] {
         ObjectRepository->SaveRepository();
         ObjectRepository->ReleaseReferences();
-        Choose("Command-Line Tool");
+        NewOtherItem("Command-Line Tool");
         EXPECT_TRUE(Project().IsUnnamed);
         EXPECT_THAT(CompileAndRun(), HasSubstr("Usage: Tool1"));
     });

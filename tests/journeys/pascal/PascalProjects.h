@@ -8,6 +8,7 @@
 #include "base/Paths.h"
 #include "base/Process.h"
 #include "base/Scope.h"
+#include "controls/FilterEdit.h"
 #include "controls/VirtualTree.h"
 #include "plugin-api/Services.h"
 #include "tavrin/build/builders/BuilderEvents.h"
@@ -79,6 +80,20 @@ protected:
         ForceDirectories(ExtractFileDir(Path(name)));
         ExpectFileDialog({Path(name)});
         Menu("FileSaveProjectAsItem");
+    }
+    /// File > New > Other..., and the item that the filter finds by that name; `then` announces the dialogs that its
+    /// making shows.
+    void NewOtherItem(std::string name, const std::function<void()>& then = {}) {
+        ExpectDialog("New Items", [=](QWidget&) {
+            Fill("Filter", name);
+            Get<TFilterEdit>("Filter").Flush();
+            Click("OKButton");
+        });
+        if (then)
+            then();
+        Menu("FileNewOtherItem");
+        // On a first start New Items opens once the design packages held back have loaded.
+        WaitForDialogs();
     }
 
     static TEditView& Page() { return *TWeak(FindTopEditView()); }

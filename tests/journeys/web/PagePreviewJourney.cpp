@@ -23,25 +23,14 @@ struct PagePreview : DesignerUser {
     void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
     PagePreview() { WithSettings([](TRegistryIniFile& settings) { InstallWebDesignPackage(settings); }); }
 
-    void Choose(std::string name, std::function<void()> then) {
-        ExpectDialog("New Items", [=](QWidget&) {
-            Fill("Filter", name);
-            Get<TFilterEdit>("Filter").Flush();
-            Click("OKButton");
-        });
-        then();
-        Menu("FileNewOtherItem");
-        WaitForDialogs();
-    }
-
     /// A new web application with a page module "Forever" whose producer is an adapter page producer.
     Ref<IDesigner> NewPageModule() {
         Menu("File|New|Application");
         WaitForDialogs();
-        Choose("Pagewell Application", [&] {
+        NewOtherItem("Pagewell Application", [&] {
             ExpectDialog("New Pagewell Application", [](QWidget&) { Click("OKButton"); });
         });
-        Choose("Pagewell Page Module", [&] {
+        NewOtherItem("Pagewell Page Module", [&] {
             ExpectDialog("New Pagewell Page Module", [](QWidget&) {
                 Fill("cbProducerType", "AdapterPageProducer");
                 EXPECT_EQ(Text(&Get("cbScriptEngine")), "JScript");

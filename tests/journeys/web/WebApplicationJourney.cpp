@@ -91,17 +91,6 @@ struct WebApplication : PascalProjects {
         });
     }
 
-    void Choose(std::string name, std::function<void()> then) {
-        ExpectDialog("New Items", [=](QWidget&) {
-            Fill("Filter", name);
-            Get<TFilterEdit>("Filter").Flush();
-            Click("OKButton");
-        });
-        then();
-        Menu("FileNewOtherItem");
-        WaitForDialogs();
-    }
-
     /// Answers the next save dialog with the name it suggests, in that folder.
     void ExpectSaveInto(std::string folder) {
         ExpectDialog("", [this, folder](QWidget& window) {
@@ -133,7 +122,7 @@ TEST_F(WebApplication, TheWizardsMakeAProjectWithPageModulesThatBuildsAndServesT
         // Design packages load with the first project.
         Menu("File|New|Application");
         WaitForDialogs();
-        Choose("Pagewell Application", [&] {
+        NewOtherItem("Pagewell Application", [&] {
             ExpectDialog("New Pagewell Application", [](QWidget&) {
                 Screenshot("web-application-wizard");
                 Fill("edPageName", "Home");
@@ -142,7 +131,7 @@ TEST_F(WebApplication, TheWizardsMakeAProjectWithPageModulesThatBuildsAndServesT
         });
         EXPECT_THAT(OpenFiles(), testing::IsSupersetOf({"Unit1.pas", "Unit1.sfm", "Unit1.html"}));
 
-        Choose("Pagewell Page Module", [&] {
+        NewOtherItem("Pagewell Page Module", [&] {
             ExpectDialog("New Pagewell Page Module", [](QWidget&) {
                 Screenshot("web-page-module-wizard");
                 Fill("edPageName", "Prices");
@@ -151,7 +140,7 @@ TEST_F(WebApplication, TheWizardsMakeAProjectWithPageModulesThatBuildsAndServesT
             });
         });
         EXPECT_THAT(OpenFiles(), testing::IsSupersetOf({"Unit2.pas", "Unit2.sfm", "Unit2.html"}));
-        Choose("Pagewell Data Module", [&] {
+        NewOtherItem("Pagewell Data Module", [&] {
             ExpectDialog("New Pagewell Data Module", [](QWidget&) {
                 Fill("cbCaching", "Destroy Instance");
                 Click("OKButton");
@@ -159,7 +148,7 @@ TEST_F(WebApplication, TheWizardsMakeAProjectWithPageModulesThatBuildsAndServesT
         });
         EXPECT_THAT(OpenFiles(), testing::IsSupersetOf({"Unit3.pas", "Unit3.sfm"}));
         // Every producer that the wizard offers makes a module that builds.
-        Choose("Pagewell Page Module", [&] {
+        NewOtherItem("Pagewell Page Module", [&] {
             ExpectDialog("New Pagewell Page Module", [](QWidget&) {
                 Fill("cbProducerType", "DataSetPageProducer");
                 Fill("edPageName", "Stock");

@@ -27,25 +27,14 @@ struct WebComponentEditors : WebUser {
     void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
     WebComponentEditors() { WithSettings([](TRegistryIniFile& settings) { InstallWebDesignPackage(settings); }); }
 
-    void Choose(std::string name, std::function<void()> then) {
-        ExpectDialog("New Items", [=](QWidget&) {
-            Fill("Filter", name);
-            Get<TFilterEdit>("Filter").Flush();
-            Click("OKButton");
-        });
-        then();
-        Menu("FileNewOtherItem");
-        WaitForDialogs();
-    }
-
     /// A new Pagewell application with a page module "Goods" whose producer is an adapter page producer.
     void NewAdapterPage() {
         Menu("File|New|Application");
         WaitForDialogs();
-        Choose("Pagewell Application", [&] {
+        NewOtherItem("Pagewell Application", [&] {
             ExpectDialog("New Pagewell Application", [](QWidget&) { Click("OKButton"); });
         });
-        Choose("Pagewell Page Module", [&] {
+        NewOtherItem("Pagewell Page Module", [&] {
             ExpectDialog("New Pagewell Page Module", [](QWidget&) {
                 Fill("cbProducerType", "AdapterPageProducer");
                 Fill("edPageName", "Goods");

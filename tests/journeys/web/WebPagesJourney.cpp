@@ -84,17 +84,6 @@ struct WebPages : WebUser {
         });
     }
 
-    void Choose(std::string name, std::function<void()> then) {
-        ExpectDialog("New Items", [=](QWidget&) {
-            Fill("Filter", name);
-            Get<TFilterEdit>("Filter").Flush();
-            Click("OKButton");
-        });
-        then();
-        Menu("FileNewOtherItem");
-        WaitForDialogs();
-    }
-
     Ref<IDesigner> Designer;
 
     Ref<IDesignComponent> Make(std::string_view className,
@@ -170,13 +159,13 @@ TEST_F(WebPages, AnXSLPageShowsItsStyleSheetOverTheRowsOfAnXMLBroker) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         WaitForDialogs();
-        Choose("Pagewell Application", [&] {
+        NewOtherItem("Pagewell Application", [&] {
             ExpectDialog("New Pagewell Application", [](QWidget&) {
                 Fill("edPageName", "Home");
                 Click("OKButton");
             });
         });
-        Choose("Pagewell Page Module", [&] {
+        NewOtherItem("Pagewell Page Module", [&] {
             ExpectDialog("New Pagewell Page Module", [](QWidget&) {
                 Fill("cbProducerType", "XSLPageProducer");
                 Fill("cbTemplates", "Data Packet");
@@ -220,7 +209,7 @@ TEST_F(WebPages, ALoginPageLetsInOneOfTwoUsersAndThePageThatNeedsALoginRefusesOt
         Menu("File|New|Application");
         WaitForDialogs();
         // The application keeps sessions and has a user list.
-        Choose("Pagewell Application", [&] {
+        NewOtherItem("Pagewell Application", [&] {
             ExpectDialog("New Pagewell Application", [this](QWidget&) {
                 Fill("edPageName", "Home");
                 ExpectDialog("Web App Components", [](QWidget&) {
@@ -244,7 +233,7 @@ TEST_F(WebPages, ALoginPageLetsInOneOfTwoUsersAndThePageThatNeedsALoginRefusesOt
         EXPECT_THAT(homeForm, AllOf(HasSubstr("UserName = 'ann'"), HasSubstr("UserName = 'bob'"),
                                     Not(HasSubstr("first secret")), Not(HasSubstr("second secret"))));
 
-        Choose("Pagewell Page Module", [&] {
+        NewOtherItem("Pagewell Page Module", [&] {
             ExpectDialog("New Pagewell Page Module", [](QWidget&) {
                 Fill("cbProducerType", "AdapterPageProducer");
                 Fill("edPageName", "Login");
@@ -271,7 +260,7 @@ TEST_F(WebPages, ALoginPageLetsInOneOfTwoUsersAndThePageThatNeedsALoginRefusesOt
         Make("TAdapterCommandGroup", {{"Container", form->GetName()}, {"DisplayComponent", fields->GetName()}});
         Screenshot("login-page-design");
 
-        Choose("Pagewell Page Module", [&] {
+        NewOtherItem("Pagewell Page Module", [&] {
             ExpectDialog("New Pagewell Page Module", [](QWidget&) {
                 Fill("cbProducerType", "PageProducer");
                 Fill("edPageName", "Stock");
