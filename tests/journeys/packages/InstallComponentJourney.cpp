@@ -8,7 +8,7 @@
 #include "plugin-api/Services.h"
 #include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/projects/documents/DocModule.h"
-#include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/journeys/packages/PascalPackage.h"
 #include "tests/support/DesignLibrary.h"
 #include "tests/support/Sanitized.h"
 #include "ui/QtText.h"
@@ -16,19 +16,9 @@
 namespace {
 
 /// A user who has a component's unit and installs it with Component > Install Component.
-class InstallComponent : public PascalProjects {
+class InstallComponent : public PascalPackageUser {
 protected:
     void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
-
-    static ::Ref<IOTAComponentPaletteItem> Item(const char* className) {
-        return Supports<IOTAComponentPaletteItem>(
-            Service<IOTAPaletteServices>()->GetBaseGroup()->FindItemByName(className, true));
-    }
-    static std::string PageOf(const char* className) {
-        auto item = Item(className);
-        auto group = item ? Service<IOTAPaletteServices>()->GetBaseGroup()->FindItemGroup(item->GetIDString()) : nullptr;
-        return group ? group->GetName() : "";
-    }
 
     /// Answers the wizard: the unit on its first page, then the package on the page that the choice leads to.
     void ExpectWizard(std::string unit, bool newPackage, std::string package, std::string description = {}) {
@@ -48,37 +38,8 @@ protected:
     }
 };
 
-std::string GaugeUnit(std::string_view body = "") {
-    return Format(R"(unit Gauges3;
-
-interface
-
-uses
-  Classes;
-
-type
-  TGauge3 = class(TComponent)
-  private
-    FProgress: Integer;
-  published
-    property Progress: Integer read FProgress write FProgress default 0;
-  end;
-
-procedure Register;
-
-implementation
-
-procedure Register;
-begin
-  RegisterComponents('Samples', [TGauge3]);
-%send;
-
-end.
-)", body);
-}
-
 TEST_F(InstallComponent, IntoANewPackageItIsBuiltInstalledAndOnItsPageAndThePackageHoldsTheUnit) {
-    const std::string unit = Write("Gauges/Gauges3.pas", GaugeUnit());
+    const std::string unit = Write("Gauges/Gauges3.pas", GaugeUnitOf(3));
     Run({"-NS"}, [&] {
         ExpectWizard(unit, true, Path("Gauges/GaugeKit.spk"), "Gauges for 'all'");
         ExpectMessage(Format("Package %s has been installed.", Path("Documents/Lintera/8.0/Qpl/GaugeKit.qpl")));
@@ -107,7 +68,7 @@ TEST_F(InstallComponent, IntoANewPackageItIsBuiltInstalledAndOnItsPageAndThePack
 }
 
 TEST_F(InstallComponent, InstalledInThisSessionItsPackageBuiltAgainBringsTheNewPropertyToTheDesignLibrary) {
-    const std::string unit = Write("Gauges/Gauges3.pas", GaugeUnit());
+    const std::string unit = Write("Gauges/Gauges3.pas", GaugeUnitOf(3));
     Run({"-NS"}, [&] {
         ExpectWizard(unit, true, Path("Gauges/GaugeKit.spk"));
         ExpectMessage("has been installed.");
@@ -134,7 +95,7 @@ TEST_F(InstallComponent, InstalledInThisSessionItsPackageBuiltAgainBringsTheNewP
 }
 
 TEST_F(InstallComponent, IntoAnExistingPackageThatFailsToBuildSaysSoAndLeavesThePackageFile) {
-    const std::string unit = Write("Gauges/Gauges3.pas", GaugeUnit("  NoSuchRoutine;\n"));
+    const std::string unit = Write("Gauges/Gauges3.pas", GaugeUnitOf(3, "", "  NoSuchRoutine;\n"));
     Run({"-NS"}, [&] {
         Menu("File|New|Package");
         SaveProjectAs("Gauges/GaugePack.sproj");
@@ -152,7 +113,7 @@ TEST_F(InstallComponent, IntoAnExistingPackageThatFailsToBuildSaysSoAndLeavesThe
 }
 
 TEST_F(InstallComponent, AddToPackagePutsAUnitIntoAnExistingPackageOnceAndAsksBeforeBuildingIt) {
-    const std::string unit = Write("Gauges/Gauges3.pas", GaugeUnit());
+    const std::string unit = Write("Gauges/Gauges3.pas", GaugeUnitOf(3));
     Run({"-NS"}, [&] {
         Menu("File|New|Package");
         SaveProjectAs("Gauges/GaugeBox.sproj");

@@ -19,33 +19,6 @@ protected:
     }
 };
 
-constexpr char GaugeUnit[] = R"(unit Gauges3;
-
-interface
-
-uses
-  Classes;
-
-type
-  TGauge3 = class(TComponent)
-  private
-    FProgress: Integer;
-  published
-    property Progress: Integer read FProgress write FProgress default 0;
-  end;
-
-procedure Register;
-
-implementation
-
-procedure Register;
-begin
-  RegisterComponents('Samples', [TGauge3]);
-end;
-
-end.
-)";
-
 /// A unit with a form joins the package's contains clause with the form's name, as in a program.
 TEST_F(PackageDialogs, AUnitWithAFormJoinsThePackageWithItsForm) {
     Write("Panels/GaugePanel.pas", R"(unit GaugePanel;
@@ -83,7 +56,7 @@ end.
 }
 
 TEST_F(PackageDialogs, InformationTellsWhatTheBuildMadeAndTheDesignPackagesListWhatTheyRegister) {
-    Write("Gauges/Gauges3.pas", GaugeUnit);
+    Write("Gauges/Gauges3.pas", GaugeUnitOf(3));
     Run({"-NS"}, [&] {
         Menu("File|New|Package");
         SaveProjectAs("Gauges/GaugeSet.sproj");

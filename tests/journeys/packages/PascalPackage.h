@@ -19,6 +19,42 @@
 #include "tests/support/DesignLibrary.h"
 #include "tests/tavrin/project-manager/ProjectRows.h"
 
+/// The unit GaugesN of the gauge component TGaugeN, with `extra` among its published properties and `registered`
+/// after the registration of its component.
+inline std::string GaugeUnitOf(int number, std::string_view extra = "", std::string_view registered = "") {
+    return Format(R"(unit Gauges%d;
+
+interface
+
+uses
+  Classes;
+
+type
+  TGauge%d = class(TComponent)
+  private
+    FProgress: Integer;
+  published
+    property Progress: Integer read FProgress write FProgress default 0;
+%s  end;
+
+procedure Register;
+
+implementation
+
+procedure Register;
+begin
+  RegisterComponents('Samples', [TGauge%d]);
+%send;
+
+end.
+)", number, number, extra, number, registered);
+}
+
+/// The gauge component's unit, with `extra` among its published properties.
+inline std::string GaugeUnit(std::string_view extra = "") {
+    return GaugeUnitOf(2, extra);
+}
+
 /// A user who writes a component in Pascal, puts it in a package and installs that.
 class PascalPackageUser : public PascalProjects {
 protected:
@@ -51,6 +87,24 @@ protected:
         WaitForDialogs();
         WaitForDesignLibrary();
         WaitFor([] { return Item("TGauge2") != nullptr; });
+    }
+    /// A program, and the gauge's package installed in a run before; the steps run with the program open, the
+    /// package added to its group and the program active again. `warnOnRebuild` sets whether the package's rebuild
+    /// asks first.
+    void WithGaugePackageInTheProgramsGroup(bool warnOnRebuild, const std::function<void()>& steps) {
+        Write("Gauges/Gauges2.pas", GaugeUnit());
+        SetCompiling("Warn on Package Rebuild", warnOnRebuild);
+        Run({"-NS", WriteProgram("App/App.spr", "")});
+        Run({"-NS"}, [&] {
+            InstallGaugePackage();
+            Menu("FileSaveAllItem");
+        });
+        Run({"-NS", Path("App/App.sproj")}, [&] {
+            ExpectFileDialog({Path("Gauges/GaugePack.sproj")});
+            Menu("ProjectAddExistingProjectItem");
+            Activate("App/App.sproj");
+            steps();
+        });
     }
     /// In Component > Install Packages..., unticks the line of the package's library, sees its component leave the
     /// palette while the dialog is open, and closes the dialog with the button.
@@ -94,36 +148,6 @@ protected:
         return group ? group->GetName() : "";
     }
 };
-
-/// The gauge component's unit, with `extra` among its published properties.
-inline std::string GaugeUnit(std::string_view extra = "") {
-    return Format(R"(unit Gauges2;
-
-interface
-
-uses
-  Classes;
-
-type
-  TGauge2 = class(TComponent)
-  private
-    FProgress: Integer;
-  published
-    property Progress: Integer read FProgress write FProgress default 0;
-%s  end;
-
-procedure Register;
-
-implementation
-
-procedure Register;
-begin
-  RegisterComponents('Samples', [TGauge2]);
-end;
-
-end.
-)", extra);
-}
 
 inline bool HasProperty(const char* className, std::string_view property) {
     const auto* found = designer::InstalledDesignEnvironment()->Classes()->FindClass(className);

@@ -111,17 +111,7 @@ TEST_F(PascalPackage, UntickedInInstallPackagesItsComponentLeavesAtOnceReturnsOn
 }
 
 TEST_F(PascalPackage, RebuiltWithTwoFormsOpenItAsksFirstHidesTheFormsAndTheyComeBackOnItsNewCode) {
-    Write("Gauges/Gauges2.pas", GaugeUnit());
-    SetCompiling("Warn on Package Rebuild", true);
-    Run({"-NS", WriteProgram("App/App.spr", "")});
-    Run({"-NS"}, [&] {
-        InstallGaugePackage();
-        Menu("FileSaveAllItem");
-    });
-    Run({"-NS", Path("App/App.sproj")}, [&] {
-        ExpectFileDialog({Path("Gauges/GaugePack.sproj")});
-        Menu("ProjectAddExistingProjectItem");
-        Activate("App/App.sproj");
+    WithGaugePackageInTheProgramsGroup(true, [&] {
         Menu("File|New|Form");
         Menu("File|New|Form");
         WaitFor([] { return !AllModulesDormant(); });

@@ -72,17 +72,7 @@ TEST_F(PascalPackageSession, InstalledInThisSessionARebuildBringsItsNewPropertyT
 }
 
 TEST_F(PascalPackageSession, ClosedWithTheFormsStillAsleepAfterARebuildTheIDEGoesQuietly) {
-    Write("Gauges/Gauges2.pas", GaugeUnit());
-    SetCompiling("Warn on Package Rebuild", false);
-    Run({"-NS", WriteProgram("App/App.spr", "")});
-    Run({"-NS"}, [&] {
-        InstallGaugePackage();
-        Menu("FileSaveAllItem");
-    });
-    Run({"-NS", Path("App/App.sproj")}, [&] {
-        ExpectFileDialog({Path("Gauges/GaugePack.sproj")});
-        Menu("ProjectAddExistingProjectItem");
-        Activate("App/App.sproj");
+    WithGaugePackageInTheProgramsGroup(false, [&] {
         Menu("File|New|Form");
         WaitFor([] { return !AllModulesDormant(); });
 
