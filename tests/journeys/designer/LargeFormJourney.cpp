@@ -6,6 +6,7 @@
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/documents/ShowSource.h"
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/support/Sanitized.h"
 
@@ -136,6 +137,48 @@ TEST_F(LargeForm, ADamagedLargeFormSaysWhereAndIsKept) {
         WaitForDialogs();
     });
     EXPECT_EQ(Read("Notes.sfm"), damaged);
+}
+
+// A place shown in the unit, before any form was designed, shows the unit's code at once; the large form follows it
+// behind the progress window and its Cancel, after which the unit stays as code.
+TEST_F(LargeForm, APlaceInItsUnitShowsAtOnceAndTheFormFollowsBehindProgress) {
+    Write("Notes.sfm", FForm);
+    // The first start writes the design packages' cache, which the next ones answer from, loading none of the
+    // designer.
+    Run({"-NS"}, [&] { Settle(); });
+    const auto showPlace = [&] {
+        Call("ShowInEditor", [&] { ShowInEditor(Path("Notes.pas"), 13, 3); });
+        EXPECT_EQ(Page().GetFileName(), Path("Notes.pas"));
+        EXPECT_EQ(Page().EkView.Cursor.LineNum, 13);
+    };
+    const auto designTab = [] {
+        const auto& tabs = Get<QTabBar>("ViewBar");
+        for (int index = 0; index < tabs.count(); ++index)
+            if (FromQt(tabs.tabText(index)) == "Design")
+                return true;
+        return false;
+    };
+    Run({"-NS"}, [&] {
+        ExpectDialog("LoadingDialog", [](QWidget&) {
+            EXPECT_EQ(Text(&Get("FileNameLabel")), "Opening Notes.sfm");
+            Click("CancelButton");
+        });
+        showPlace();
+        WaitForDialogs();
+        Settle();
+        EXPECT_FALSE(designTab());
+        EXPECT_EQ(Page().EkView.Cursor.LineNum, 13);
+    });
+    Run({"-NS"}, [&] {
+        Tolerate("LoadingDialog");
+        showPlace();
+        WaitFor(designTab);
+        EXPECT_EQ(Page().GetFileName(), Path("Notes.pas"));
+        EXPECT_EQ(Page().EkView.Cursor.LineNum, 13);
+        const auto label = ShowDesign()->FindComponent("Label1");
+        ASSERT_TRUE(label);
+        Aside([&] { EXPECT_EQ(label->GetPropValue("Caption"), FCaption); });
+    });
 }
 
 }  // namespace

@@ -215,9 +215,14 @@ void TPascalCodeMgrModHandler::SetupSourceModules() {
             !extension.empty() && !FindDocModule(ChangeFileExt(sourceName, "." + extension))) {
             FFormFollows = true;
             return LoadFormDesignerThen(
-                [self = TWeak<TPascalCodeMgrModHandler>(this)] {
-                    if (TPascalCodeMgrModHandler* handler = self.Get())
-                        handler->OpenFollowingForm();
+                [self = TWeak<TPascalCodeMgrModHandler>(this), sourceName] {
+                    // A large form is read and converted behind the progress window, as it is for a unit opened
+                    // with its form; after Cancel the unit stays as code.
+                    if (self.Get())
+                        ReadAheadThenOpen({sourceName}, [self] {
+                            if (TPascalCodeMgrModHandler* handler = self.Get())
+                                handler->OpenFollowingForm();
+                        });
                 },
                 this);
         }
