@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QTabBar>
 
+#include "base/Packages.h"
 #include "base/Paths.h"
 #include "form-designer/FormDesignerLibrary.h"
 #include "plugin-api/DeskUtil.h"
@@ -122,6 +123,30 @@ TEST_F(FormUnitPlaces, FindDeclarationLandsOnTheDeclarationInAUnitWithAForm) {
         Settle();
         EXPECT_TRUE(shownFirst());
         ExpectTheFormAfterTheCode(LineOf("Greeter: TGreeter;"));
+    });
+}
+
+// A form designer that cannot be loaded is told as the error's unit waits for it, and the unit stays as code, at the
+// error's line.
+TEST_F(FormUnitPlaces, AnErrorInAUnitWithAFormStaysAsCodeWhenTheDesignerCannotLoad) {
+    Write("app/Greeting.pas", ReplaceStr(Read("app/Greeting.pas"), "Writeln('hello');", "Writeln(Missing);"));
+    SetCompiling("BackgroundCompilation", true);
+    StartOnce();
+    Run({"-NS", Program}, [&] {
+        ASSERT_FALSE(tavrin::LoadedFormDesigner());
+        SetDesignersLoader({.Load = [] { throw EPackageError("The library liborvo-form-designer.so is damaged"); },
+                            .Extensions = {"sfm"}});
+        EXPECT_FALSE(Compile());
+        ExpectMessage("The form designer could not be loaded: The library liborvo-form-designer.so is damaged");
+        FirstError().GotoSource();
+        EXPECT_EQ(Page().GetFileName(), Unit);
+        EXPECT_EQ(Page().EkView.Cursor.LineNum, LineOf("Missing"));
+        Settle();
+        EXPECT_FALSE(LoadedDesigners());
+        EXPECT_EQ(Page().GetFileName(), Unit);
+        EXPECT_EQ(Page().EkView.Cursor.LineNum, LineOf("Missing"));
+        EXPECT_THAT(ViewTabs(), Not(HasSubstr("Design")));
+        EXPECT_FALSE(Page().GetEditBuffer()->GetIsModified());
     });
 }
 
