@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <condition_variable>
 
 #include "base/Environment.h"
 #include "base/Errors.h"
@@ -321,6 +322,9 @@ struct TSettingsStore::TState {
     std::vector<TAsker> Askers;
     /// Set while the thread aside flushes or is about to: a flush asked for meanwhile is its to run.
     bool AsideRunning = false;
+    /// Wakes the thread aside for the askers, or to end.
+    std::condition_variable AsideWake;
+    bool AsideEnding = false;
     /// A run of failures goes from a flush that failed after one that succeeded to the next that succeeds; each
     /// is shown once. Numbered from 1; ShownRun is the last shown.
     uint64_t FailingRun = 0, ShownRun = 0;
@@ -338,21 +342,49 @@ struct TSettingsStore::TState {
         const std::lock_guard lock(AsideMutex);
         return std::exchange(ShownRun, FailingRun) != FailingRun;
     }
-    /// The thread of the flushes aside. Last, so that it has ended before the rest goes.
+    /// The thread of the flushes aside, made for the first and kept for the rest: a thread made, and the one before
+    /// joined, for each flush cost the main thread a wait in the step that saved. Last, so that it has ended before
+    /// the rest goes.
     std::unique_ptr<TWorkerThread> Aside;
 
-    /// Answers whether the thread aside begins now rather than after the flush that it runs.
+    /// Answers whether the thread aside begins a flush now rather than after the flush that it runs.
     bool Ask(TSettingsStore& store, TAsker asker) {
-        const std::lock_guard lock(AsideMutex);
-        Askers.push_back(std::move(asker));
-        if (std::exchange(AsideRunning, true))
-            return false;
-        // The thread before, if any, has found nobody waiting and is ending.
-        Aside = std::make_unique<TWorkerThread>("settings", [this, &store](auto&) { FlushForAskers(store); });
+        {
+            const std::lock_guard lock(AsideMutex);
+            Askers.push_back(std::move(asker));
+            if (std::exchange(AsideRunning, true))
+                return false;
+            if (!Aside)
+                Aside = std::make_unique<TWorkerThread>("settings", [this, &store](auto&) { FlushWhenAsked(store); });
+        }
+        AsideWake.notify_one();
         return true;
     }
 
-    /// Runs on the thread aside: one flush for all who asked before it began, until nobody has asked again.
+    /// Lets the thread aside end once the flush it runs is done.
+    void EndAside() {
+        {
+            const std::lock_guard lock(AsideMutex);
+            AsideEnding = true;
+        }
+        AsideWake.notify_one();
+        Aside.reset();
+    }
+
+    /// Runs on the thread aside: waits for askers, and flushes for them, until the store ends.
+    void FlushWhenAsked(TSettingsStore& store) {
+        for (;;) {
+            {
+                std::unique_lock lock(AsideMutex);
+                AsideWake.wait(lock, [&] { return AsideEnding || !Askers.empty(); });
+                if (Askers.empty())
+                    return;
+            }
+            FlushForAskers(store);
+        }
+    }
+
+    /// One flush for all who asked before it began, until nobody has asked again.
     void FlushForAskers(TSettingsStore& store) {
         for (;;) {
             std::vector<TAsker> askers;
@@ -388,7 +420,7 @@ struct TSettingsStore::TState {
 TSettingsStore::TSettingsStore(std::string fileName) : FState(new TState{std::move(fileName)}) {}
 
 TSettingsStore::~TSettingsStore() {
-    FState->Aside.reset();
+    FState->EndAside();
 }
 
 const std::string& TSettingsStore::FileName() const {
