@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 
 #include "base/Files.h"
+#include "base/Threads.h"
+#include "base/WritesAside.h"
 #include "plugin-api/ModuleNotifiers.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
@@ -94,6 +96,12 @@ protected:
         DoneFileFilters();
         DoneCompileEvents();
         DonePersonalityServices();
+    }
+
+    /// Lets the saves on their way reach the disk, and their documents hear it, as the window's loop would.
+    static void SavesReachTheDisk() {
+        FinishWritesAside();
+        ProcessPostedCalls();
     }
 
     /// Opens a new file that holds "old".

@@ -91,6 +91,7 @@ protected:
     std::string SaveGroup(std::string_view name = "All.groupproj") {
         Group().DoRename(Folder / name);
         EXPECT_TRUE(Group().Save(false, true));
+        SavesReachTheDisk();
         return Folder / name;
     }
 

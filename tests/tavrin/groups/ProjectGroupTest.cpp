@@ -1,3 +1,7 @@
+#include "base/Scope.h"
+#include "base/Streams.h"
+#include "base/Threads.h"
+#include "base/WritesAside.h"
 #include "plugin-api/ModuleServices.h"
 #include "tavrin/projects/documents/DesktopFormHandlers.h"
 #include "tavrin/projects/groups/GroupFormats.h"
@@ -220,6 +224,41 @@ TEST_F(ProjectGroup, EachVersionOpensAsItNeedsAndIsSavedWithItsVersion) {
     }
 }
 
+/// A group's save returns while its file is on its way to the disk behind a slow write, which holds up the window no
+/// more, and shows the group as saved once the file is there. A file that cannot be written is told of and left
+/// whole, and the group stays modified.
+TEST_F(ProjectGroup, ASaveGoesOnAsideAndShowsTheGroupSavedOnceItsFileIsThere) {
+    OpenProject("App");
+    OpenProject("Lib");
+    const std::string fileName = SaveGroup();
+    MainProjectGroup().RemoveTarget(Folder / "Lib.tproj");
+    ASSERT_TRUE(Group().GetModified());
+    {
+        TSignal held;
+        auto slow = std::make_unique<TSafeFileStream>(Folder / "slow.txt");
+        CommitAside(std::move(slow), "slow", [&held] { held.Wait(); });
+        const TFinally release([&] { held.Set(); });
+        EXPECT_TRUE(Group().Save(false, true));
+        EXPECT_THAT(ReadFile(fileName), Not(HasSubstr("Lib.tproj"))) << "the new file has its name at once";
+        ProcessPostedCalls();
+        EXPECT_TRUE(Group().GetModified()) << "shown as saved before its file was on the disk";
+    }
+    SavesReachTheDisk();
+    EXPECT_FALSE(Group().GetModified());
+
+    OpenProject("Tool");
+    const std::string before = ReadFile(fileName);
+    FileSetReadOnly(fileName, true);
+    std::string told;
+    AnswerNextMessage("NoButton", &told);
+    EXPECT_THROW(Group().Save(false, true), EAbort);
+    SavesReachTheDisk();
+    EXPECT_THAT(told, HasSubstr(Concat({"Failed to save project \"", fileName, "\""})));
+    EXPECT_EQ(ReadFile(fileName), before);
+    EXPECT_TRUE(Group().GetModified());
+    FileSetReadOnly(fileName, false);
+}
+
 TEST_F(ProjectGroup, ConvertsAMakeFileOnce) {
     WriteProject("One");
     WriteProject("lib/Two");
@@ -228,6 +267,7 @@ TEST_F(ProjectGroup, ConvertsAMakeFileOnce) {
     OpenProjectGroup(Folder / "Old.qpg");
     EXPECT_EQ(Group().GetFileName(), Folder / "Old.groupproj");
     EXPECT_THAT(Order(), ElementsAre("Two", "One"));
+    SavesReachTheDisk();
     EXPECT_FALSE(Group().GetModified());
     EXPECT_THAT(ReadFile(Folder / "Old.groupproj"), HasSubstr(Concat({"<ProjectVersion>", GroupFileVersion, "<"})));
 

@@ -19,6 +19,7 @@ TEST_F(SaveAll, SavesWithoutAskingAndTheGroupOnlyWhenItHoldsSeveral) {
 
     ASSERT_TRUE(SaveModifiedModules());
     EXPECT_EQ(ReadFile(Folder / "notes.txt"), "new");
+    SavesReachTheDisk();
     EXPECT_FALSE(app->GetModified());
     EXPECT_TRUE(Group().GetModified()) << "a group of one project is not worth saving";
     EXPECT_FALSE(AnyModuleModified());
@@ -28,6 +29,7 @@ TEST_F(SaveAll, SavesWithoutAskingAndTheGroupOnlyWhenItHoldsSeveral) {
     ASSERT_TRUE(Group().GetModified());
     EXPECT_TRUE(AnyModuleModified());
     ASSERT_TRUE(SaveModifiedModules());
+    SavesReachTheDisk();
     EXPECT_FALSE(Group().GetModified());
     EXPECT_NE(ReadFile(groupFile), before);
 }

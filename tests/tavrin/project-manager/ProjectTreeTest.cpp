@@ -90,6 +90,7 @@ TEST_F(ProjectTree, FollowsTheGroupAndTheProjectsBesideIt) {
     EXPECT_FALSE(removed);
 
     Group().Save(false, true);
+    SavesReachTheDisk();
     HiddenGraphModel()->SetText(As<IGraphLocation>(ProjectManager), "Suite");
     EXPECT_EQ(Tree(HiddenGraphLocation()), "Suite(B.tproj)");
     EXPECT_FALSE(Group().GetModified());

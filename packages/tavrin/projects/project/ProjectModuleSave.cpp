@@ -98,8 +98,19 @@ bool TProjectFile::GuardWrite(const std::function<void()>& write) {
 
 void TBaseProject::SaveFile() {
     FProjectFile.Store();
+    // Saved alone, as a group is, the project file and its ".local" file reach the disk together and aside, the
+    // window going on meanwhile: the project shows as saved once they are there, or modified again, with the
+    // failure shown, once the old files are back. A personality's project saves them with its other files.
+    std::optional<TSaveTogether> together;
+    if (!TSaveTogether::Current() && GetFileSystemId().empty()) {
+        together.emplace(ExtractFilePath(GetFileName()));
+        const std::string planned[] = {FProjectFileName, FLocalFile.ToSave()};
+        together->Expect(planned);
+    }
     FProjectFile.GuardWrite([this] { FProjectFile.Write(); });
     FLocalFile.SaveLocalFile();
+    if (together)
+        Saves().Finish(*together, [] {}, [] {});
 }
 
 void TProjectFile::Store() {
