@@ -72,13 +72,13 @@ Ref<IOTADesignerCommandNotifier>& Instance() {
     return instance;
 }
 
-}  // namespace
-
 Ref<IOTADesignerCommandNotifier> DesignEnvironment() {
     if (!Instance())
         Instance() = New<TDesignEnvironment>();
     return Instance();
 }
+
+}  // namespace
 
 void ActivateDesignEnvironment() {
     const auto services = Service<IOTADesignerCommandServices>();
