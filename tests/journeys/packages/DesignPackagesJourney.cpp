@@ -7,6 +7,7 @@
 #include "tavrin/services/packages/ExpertReg.h"
 #include "tavrin/services/packages/PakMgr.h"
 #include "tests/journeys/Journey.h"
+#include "tests/journeys/packages/PaletteItems.h"
 #include "tests/support/SettingsDump.h"
 #include <QMenu>
 #include <QMenuBar>
@@ -30,10 +31,6 @@ struct DesignPackagesJourney : Journey {
         ExpectMessage("raised exception class EConvertError: Gauge broken", "YesButton");
         ExpectMessage("was created with a different version", "YesButton");
     }
-    static ::Ref<IOTAComponentPaletteItem> Item(const char* className) {
-        return Supports<IOTAComponentPaletteItem>(
-            Service<IOTAPaletteServices>()->GetBaseGroup()->FindItemByName(className, true));
-    }
 };
 
 TEST_F(DesignPackagesJourney, RefusedPackagesSayWhyTheOthersLoadAndARestartUsesTheCache) {
@@ -42,7 +39,7 @@ TEST_F(DesignPackagesJourney, RefusedPackagesSayWhyTheOthersLoadAndARestartUsesT
         WaitForDialogs();
         Menu("File|New|Application");
         WaitForDialogs();
-        EXPECT_TRUE(Item("TGauge2"));
+        EXPECT_TRUE(PaletteItem("TGauge2"));
         EXPECT_TRUE(tavrin::Packages().FindPackage("DesignGauges.qpl")->IsLoaded());
     });
     // The next start puts the component on the palette from the cache; the first form that is designed loads the
@@ -56,7 +53,7 @@ TEST_F(DesignPackagesJourney, RefusedPackagesSayWhyTheOthersLoadAndARestartUsesT
         });
         auto package = tavrin::Packages().FindPackage("DesignGauges.qpl");
         EXPECT_FALSE(package->IsLoaded());
-        auto item = Supports<pellam::IInternalComponentItem>(Item("TGauge2"));
+        auto item = Supports<pellam::IInternalComponentItem>(PaletteItem("TGauge2"));
         ASSERT_TRUE(item);
         EXPECT_FALSE(item->GetComponentClass());
         Menu("File|New|Application");
@@ -90,7 +87,7 @@ TEST_F(DesignPackagesJourney, WithoutTheCacheNothingIsReadFromItTheLibraryLoadsA
             ASSERT_TRUE(package);
             EXPECT_TRUE(package->IsLoaded());
             EXPECT_FALSE(package->Profile());
-            auto item = Supports<pellam::IInternalComponentItem>(Item("TGauge2"));
+            auto item = Supports<pellam::IInternalComponentItem>(PaletteItem("TGauge2"));
             ASSERT_TRUE(item);
             EXPECT_TRUE(item->GetComponentClass());
         });
@@ -125,10 +122,6 @@ TEST_F(WebDesignPackageJourney, IsNotLoadedAtTheNextStartItsWizardsStandInAndThe
 /// after the first start.
 struct TesselDesignPackagesJourney : Journey {
     static ::Ref<tavrin::TDesignPackage> Package(const char* name) { return tavrin::Packages().FindPackage(name); }
-    static ::Ref<IOTAComponentPaletteItem> Item(const char* className) {
-        return Supports<IOTAComponentPaletteItem>(
-            Service<IOTAPaletteServices>()->GetBaseGroup()->FindItemByName(className, true));
-    }
 };
 
 TEST_F(TesselDesignPackagesJourney, AreNotLoadedAtTheNextStartTheirComponentsStandInAndTheFirstFormLoadsThem) {
@@ -144,7 +137,7 @@ TEST_F(TesselDesignPackagesJourney, AreNotLoadedAtTheNextStartTheirComponentsSta
             EXPECT_FALSE(Package(name)->IsLoaded()) << name;
         }
         for (const char* className : {"TGestureManager", "TTouchKeyboard", "TActionManager", "TSQLConnection", "TDataSource"}) {
-            auto item = Supports<pellam::IInternalComponentItem>(Item(className));
+            auto item = Supports<pellam::IInternalComponentItem>(PaletteItem(className));
             ASSERT_TRUE(item) << className;
             EXPECT_FALSE(item->GetComponentClass()) << className;
         }
@@ -152,7 +145,7 @@ TEST_F(TesselDesignPackagesJourney, AreNotLoadedAtTheNextStartTheirComponentsSta
         WaitForDialogs();
         for (const char* name : packages)
             EXPECT_TRUE(Package(name)->IsLoaded()) << name;
-        EXPECT_TRUE(Supports<pellam::IInternalComponentItem>(Item("TActionManager"))->GetComponentClass());
+        EXPECT_TRUE(Supports<pellam::IInternalComponentItem>(PaletteItem("TActionManager"))->GetComponentClass());
     });
 }
 

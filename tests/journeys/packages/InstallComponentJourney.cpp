@@ -46,7 +46,7 @@ TEST_F(InstallComponent, IntoANewPackageItIsBuiltInstalledAndOnItsPageAndThePack
         Menu("Component|Install Component...");
         WaitForDialogs();
         WaitForDesignLibrary();
-        WaitFor([] { return Item("TGauge3") != nullptr; });
+        WaitFor([] { return PaletteItem("TGauge3") != nullptr; });
         EXPECT_EQ(PageOf("TGauge3"), "Samples");
         EXPECT_THAT(ListedFiles(), testing::IsSupersetOf({"Gauges3.pas"}));
         const size_t listed = ListedFiles().size();
@@ -75,7 +75,7 @@ TEST_F(InstallComponent, InstalledInThisSessionItsPackageBuiltAgainBringsTheNewP
         Menu("Component|Install Component...");
         WaitForDialogs();
         WaitForDesignLibrary();
-        WaitFor([] { return Item("TGauge3") != nullptr; });
+        WaitFor([] { return PaletteItem("TGauge3") != nullptr; });
 
         // The unit, which the install opened in the editor, gets a property there.
         ExpectFileDialog({unit});
@@ -106,7 +106,7 @@ TEST_F(InstallComponent, IntoAnExistingPackageThatFailsToBuildSaysSoAndLeavesThe
         ExpectMessage("Error building package");
         Menu("Component|Install Component...");
         WaitForDialogs();
-        EXPECT_EQ(Item("TGauge3"), nullptr);
+        EXPECT_EQ(PaletteItem("TGauge3"), nullptr);
         ExpectMessage("Save changes", "NoButton");
     });
     EXPECT_EQ(Read("Gauges/GaugePack.spk"), before);

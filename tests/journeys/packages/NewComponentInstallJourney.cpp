@@ -9,6 +9,7 @@
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Services.h"
 #include "tests/journeys/designer/DesignerUser.h"
+#include "tests/journeys/packages/PaletteItems.h"
 #include "tests/support/DesignLibrary.h"
 #include "tests/support/Sanitized.h"
 
@@ -29,20 +30,6 @@ protected:
         WaitFor([&] { return list.RootNodeCount() > 0; });
         list.SelectOnly(list.Find([&](TVirtualNode& row) { return list.OnGetText(row, 0) == name; }));
         Settle();
-    }
-    static ::Ref<IOTAComponentPaletteItem> Item(const char* className) {
-        return Supports<IOTAComponentPaletteItem>(
-            Service<IOTAPaletteServices>()->GetBaseGroup()->FindItemByName(className, true));
-    }
-    static std::string PageOf(const char* className) {
-        auto item = Item(className);
-        auto group = item ? Service<IOTAPaletteServices>()->GetBaseGroup()->FindItemGroup(item->GetIDString()) : nullptr;
-        return group ? group->GetName() : "";
-    }
-    static bool HasProperty(const char* className, std::string_view property) {
-        const auto* found = designer::InstalledDesignEnvironment()->Classes()->FindClass(className);
-        return found &&
-               std::ranges::any_of(found->Properties, [&](const auto& each) { return each.Name == property; });
     }
 };
 
@@ -72,7 +59,7 @@ TEST_F(NewComponentInstall, BuiltAgainInTheSessionThatInstalledItItsNewPropertyC
         Menu("ComponentNewItem");
         WaitForDialogs();
         WaitForDesignLibrary();
-        WaitFor([] { return Item("TDial") != nullptr; });
+        WaitFor([] { return PaletteItem("TDial") != nullptr; });
 
         // The unit the wizard made is saved; closed, its file is the one the build reads.
         Menu("FileCloseItem");
@@ -121,7 +108,7 @@ TEST_F(NewComponentInstall, IntoANewPackageItIsBuiltInstalledPlacedAndEditedAndA
         ExpectMessage("has been installed.\nThe following new component(s) have been registered: TDial.");
         Menu("ComponentNewItem");
         WaitForDialogs();
-        EXPECT_TRUE(Item("TDial"));
+        EXPECT_TRUE(PaletteItem("TDial"));
         EXPECT_EQ(PageOf("TDial"), "Samples");
 
         EXPECT_EQ(ExtractFileName(Project().GetTargetName()), "DialPack.qpl") << "the new package is the active project";
@@ -162,7 +149,7 @@ TEST_F(NewComponentInstall, IntoANewPackageItIsBuiltInstalledPlacedAndEditedAndA
         Menu("ComponentNewItem");
         WaitForDialogs();
         WaitForDesignLibrary();
-        WaitFor([] { return Item("TKnob") != nullptr; });
+        WaitFor([] { return PaletteItem("TKnob") != nullptr; });
     });
     // The unit gets a published property, and the package is built again: the designer offers it.
     std::string text = Read("Dials/Dial.pas");
@@ -171,7 +158,7 @@ TEST_F(NewComponentInstall, IntoANewPackageItIsBuiltInstalledPlacedAndEditedAndA
     Write("Dials/Dial.pas", text);
     Run({"-NS", Path("Dials/DialPack.sproj")}, [&] {
         WaitForDesignLibrary();
-        WaitFor([] { return Item("TDial") != nullptr; });
+        WaitFor([] { return PaletteItem("TDial") != nullptr; });
         EXPECT_TRUE(Compile()) << BuildMessages();
         WaitForDesignLibrary();
         WaitFor([] { return HasProperty("TDial", "Angle"); });

@@ -108,7 +108,7 @@ TEST_F(PackageDialogs, InformationTellsWhatTheBuildMadeAndTheDesignPackagesListW
     });
     Run({"-NS", Path("Gauges/GaugeSet.sproj")}, [&] {
         WaitForDesignLibrary();
-        WaitFor([] { return Item("TGauge3") != nullptr; });
+        WaitFor([] { return PaletteItem("TGauge3") != nullptr; });
         ExpectDialog("DlgPackageCheckList", [&](QWidget&) {
             auto& list = Get<QListWidget>("DesignPackageList");
             const auto found = list.findItems("Gauges of every kind", Qt::MatchExactly);

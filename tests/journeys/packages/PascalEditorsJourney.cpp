@@ -274,7 +274,7 @@ TEST_F(PascalEditors, UntickedInInstallPackagesThePackagesEditorsLeaveWithItsCom
         Settle();
         UntickInInstallPackages(library, "OKButton");
         Settle();
-        EXPECT_EQ(Item("TGauge2"), nullptr);
+        EXPECT_EQ(PaletteItem("TGauge2"), nullptr);
         EXPECT_THAT(EditorsOf(library, TDesignRegistrationKind::PropertyEditor), testing::IsEmpty());
         EXPECT_THAT(EditorsOf(library, TDesignRegistrationKind::SelectionEditor), testing::IsEmpty());
     });

@@ -15,6 +15,7 @@
 #include "tests/tavrin/project-manager/ProjectManagerWindow.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
+#include "tests/journeys/packages/PaletteItems.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/DesignLibrary.h"
 #include "tests/tavrin/project-manager/ProjectRows.h"
@@ -67,10 +68,6 @@ protected:
             throw Exception(Format("%s is disabled", item));
         Settle();
     }
-    static ::Ref<IOTAComponentPaletteItem> Item(const char* className) {
-        return Supports<IOTAComponentPaletteItem>(
-            Service<IOTAPaletteServices>()->GetBaseGroup()->FindItemByName(className, true));
-    }
     /// Writes the gauge's package, installs it and waits until the design library has its component.
     void InstallGaugePackage() {
         Menu("File|New|Package");
@@ -86,7 +83,7 @@ protected:
         Choose(package, "Install");
         WaitForDialogs();
         WaitForDesignLibrary();
-        WaitFor([] { return Item("TGauge2") != nullptr; });
+        WaitFor([] { return PaletteItem("TGauge2") != nullptr; });
     }
     /// A program, and the gauge's package installed in a run before; the steps run with the program open, the
     /// package added to its group and the program active again. `warnOnRebuild` sets whether the package's rebuild
@@ -130,7 +127,7 @@ protected:
             WaitForDialogs();
             line->setCheckState(Qt::Unchecked);
             WaitForDesignLibrary();
-            WaitFor([] { return Item("TGauge2") == nullptr; });
+            WaitFor([] { return PaletteItem("TGauge2") == nullptr; });
             EXPECT_EQ(line->checkState(), Qt::Unchecked);
             Click(button);
         });
@@ -142,14 +139,5 @@ protected:
         PMMActivate->Execute(MakeMenuContexts({ProjectManager->FindContainer(Path(project))}, "Activate"));
         Settle();
     }
-    static std::string PageOf(const char* className) {
-        auto item = Item(className);
-        auto group = item ? Service<IOTAPaletteServices>()->GetBaseGroup()->FindItemGroup(item->GetIDString()) : nullptr;
-        return group ? group->GetName() : "";
-    }
 };
 
-inline bool HasProperty(const char* className, std::string_view property) {
-    const auto* found = designer::InstalledDesignEnvironment()->Classes()->FindClass(className);
-    return found && std::ranges::any_of(found->Properties, [&](const auto& each) { return each.Name == property; });
-}

@@ -18,7 +18,7 @@ protected:
 
     /// The colour of the middle pixel of the component's palette icon at that size.
     static QRgb IconColour(const char* className, pellam::TPaintIconSize size) {
-        auto* item = dynamic_cast<pellam::TPalettePageItem*>(Item(className).Get());
+        auto* item = dynamic_cast<pellam::TPalettePageItem*>(PaletteItem(className).Get());
         if (!item)
             return 0;
         const auto image = item->GetImage(size);
@@ -58,7 +58,7 @@ TEST_F(PascalPackage, InstalledItsComponentIsOnItsPageAndARebuildBringsItsNewPro
         // The project's packages load one after another; the cached one registers with the last.
         WaitFor([] { return !tavrin::Packages().LoadsPending(); });
         EXPECT_FALSE(DesignLibraryInUse());
-        auto cached = Supports<pellam::IInternalComponentItem>(Item("TGauge2"));
+        auto cached = Supports<pellam::IInternalComponentItem>(PaletteItem("TGauge2"));
         ASSERT_TRUE(cached);
         EXPECT_EQ(PageOf("TGauge2"), "Samples");
         EXPECT_FALSE(cached->GetComponentClass());
@@ -68,7 +68,7 @@ TEST_F(PascalPackage, InstalledItsComponentIsOnItsPageAndARebuildBringsItsNewPro
         EXPECT_TRUE(designer::InstalledDesignEnvironment()->Loading());
         WaitForDesignLibrary();
         WaitFor([&] { return cached->GetComponentClass() != nullptr; });
-        EXPECT_EQ(Supports<pellam::IInternalComponentItem>(Item("TGauge2")).Get(), cached.Get());
+        EXPECT_EQ(Supports<pellam::IInternalComponentItem>(PaletteItem("TGauge2")).Get(), cached.Get());
         EXPECT_FALSE(HasProperty("TGauge2", "Maximum"));
 
         // A property added and the package built again: the design library takes the new code.
@@ -91,22 +91,22 @@ TEST_F(PascalPackage, UntickedInInstallPackagesItsComponentLeavesAtOnceReturnsOn
     Run({"-NS", program}, [&] {
         const std::string library = Read("library");
         WaitForDesignLibrary();
-        WaitFor([] { return Item("TGauge2") != nullptr; });
+        WaitFor([] { return PaletteItem("TGauge2") != nullptr; });
 
         UntickInInstallPackages(library, "CancelButton");
-        WaitFor([] { return Item("TGauge2") != nullptr; });
+        WaitFor([] { return PaletteItem("TGauge2") != nullptr; });
         EXPECT_EQ(PageOf("TGauge2"), "Samples");
 
         UntickInInstallPackages(library, "OKButton");
         Settle();
-        EXPECT_EQ(Item("TGauge2"), nullptr);
+        EXPECT_EQ(PaletteItem("TGauge2"), nullptr);
         // The project keeps what it leaves out.
         ExpectMessage("Save changes to project App?", "YesButton");
     });
     Run({"-NS", Path("App/App.sproj")}, [&] {
         WaitForDesignLibrary();
-        WaitFor([] { return Item("TButton") != nullptr; });
-        EXPECT_EQ(Item("TGauge2"), nullptr);
+        WaitFor([] { return PaletteItem("TButton") != nullptr; });
+        EXPECT_EQ(PaletteItem("TGauge2"), nullptr);
     });
 }
 

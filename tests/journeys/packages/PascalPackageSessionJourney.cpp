@@ -46,7 +46,7 @@ TEST_F(PascalPackageSession, TickedAgainAfterARestartWithNoProjectItKeepsItsComp
     });
     Run({"-NS"}, [&] {
         WaitForDesignLibrary();
-        WaitFor([] { return Item("TGauge2") != nullptr; });
+        WaitFor([] { return PaletteItem("TGauge2") != nullptr; });
         SetTickInInstallPackages(Read("library"), Qt::Checked);
         EXPECT_EQ(PageOf("TGauge2"), "Samples");
     });
@@ -99,12 +99,12 @@ TEST_F(PascalPackageSession, UntickedWithNoProjectOpenItStaysOutAfterARestart) {
         Settle();
         UntickInInstallPackages(library, "OKButton");
         Settle();
-        EXPECT_EQ(Item("TGauge2"), nullptr);
+        EXPECT_EQ(PaletteItem("TGauge2"), nullptr);
     });
     Run({"-NS"}, [&] {
         WaitForDesignLibrary();
-        WaitFor([] { return Item("TButton") != nullptr; });
-        EXPECT_EQ(Item("TGauge2"), nullptr);
+        WaitFor([] { return PaletteItem("TButton") != nullptr; });
+        EXPECT_EQ(PaletteItem("TGauge2"), nullptr);
     });
 }
 
@@ -128,7 +128,7 @@ TEST_F(PascalPackageSession, AddUnitToPackagePutsTheOpenUnitIntoANewPackageThatI
         Menu("Component|Add Unit to Package...");
         WaitForDialogs();
         WaitForDesignLibrary();
-        WaitFor([] { return Item("TGauge2") != nullptr; });
+        WaitFor([] { return PaletteItem("TGauge2") != nullptr; });
         Menu("FileSaveAllItem");
     });
     EXPECT_THAT(Read("Gauges/GaugeBox.spk"), HasSubstr("Gauges2"));

@@ -24,8 +24,8 @@ class StartUpPackages : public PascalPackageUser {
 protected:
     void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
 
-    static bool StandardShown() { return Item("TButton") && Item("TTimer"); }
-    static bool StandardGone() { return !Item("TButton") && !Item("TTimer"); }
+    static bool StandardShown() { return PaletteItem("TButton") && PaletteItem("TTimer"); }
+    static bool StandardGone() { return !PaletteItem("TButton") && !PaletteItem("TTimer"); }
     /// The packages of the start are loaded once the IDE has the standard package installed.
     static bool StandardLoaded() {
         const auto package = tavrin::Packages().FindPackage("TesselStd.qpl");
