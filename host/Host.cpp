@@ -146,7 +146,7 @@ void LoadExpertLibraries(TMainForm& mainForm) {
     });
 }
 
-/// Where the start goes on once the main window is made: the debugger's layouts and hooks are the IDE's, the package
+/// Whether the start hooks the debugger to the main window: its layouts and hooks are the IDE's, and the package
 /// profiler has no use for them.
 enum class TDebuggerHooks { Hooked, Left };
 
