@@ -1,4 +1,4 @@
-find_package(Qt6 REQUIRED COMPONENTS Widgets PrintSupport Svg Qml Test)
+find_package(Qt6 REQUIRED COMPONENTS Widgets PrintSupport Svg Qml Test DBus)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
 

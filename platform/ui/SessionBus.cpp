@@ -1,0 +1,19 @@
+#include "ui/SessionBus.h"
+
+#include <QDBusConnection>
+#include <QGuiApplication>
+
+inline namespace tessel {
+
+std::unique_ptr<TWorkerThread> ConnectSessionBusAhead() {
+    // Qt's bridge to the desktop's accessibility serves these platforms; the offscreen one has none.
+    const QString platform = QGuiApplication::platformName();
+    if (platform != "xcb" && platform != "wayland")
+        return nullptr;
+    return std::make_unique<TWorkerThread>("Session bus", [](TWorkerThread&) {
+        // Qt keeps the connection, made once for the process, whichever thread asks first.
+        QDBusConnection::sessionBus();
+    });
+}
+
+}  // namespace tessel
