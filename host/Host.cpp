@@ -39,7 +39,6 @@
 #include "tavrin/workbench/desktop/DesktopStates.h"
 #include "tavrin/workbench/options/EnvironmentFile.h"
 #include "ui/Application.h"
-#include "ui/BackingStore.h"
 #include "ui/Menus.h"
 #include "ui/QtText.h"
 
@@ -191,23 +190,21 @@ void StartCore(TDebuggerHooks debugger, const std::function<void(TMainForm& main
 
 /// Shows the IDE's window and serves its loop until the user ends it.
 void RunMainForm(TMainForm& mainForm, TSettingsSaver& settings) {
-    TDocumentKeeper documents;
-    const TSessionGuard session(mainForm);
-    TFinally stopSearch(TerminateFindInFiles);
-    mainForm.show();
     // The packages have loaded, and the start has thrown the exceptions of their loading: the symbol and exception
     // tables that this read go back to their files while the window shows, rather than at the first idle moment, so
     // that they do not add to the memory of the first paint and the first keys. The sweeper gives back at idle what
     // is read of them after this.
-    const TWorkerThread tablesSweeper("Table sweeper", [backingStore = PrepareBackingStore(mainForm)](TWorkerThread&) {
+    const TWorkerThread tablesSweeper("Table sweeper", [](TWorkerThread&) {
         ReleaseExceptionTablePages();
         ReleaseSymbolTablePages();
-        // The first frame's memory then comes in here, not a page fault at a time in the paint, and once the tables
-        // have gone, so that the two do not add up at the peak.
-        MakeResident(backingStore);
         // The user's first save would make the thread otherwise, and wait for the system to start it.
         StartWritingAside();
     });
+
+    TDocumentKeeper documents;
+    const TSessionGuard session(mainForm);
+    TFinally stopSearch(TerminateFindInFiles);
+    mainForm.show();
     if (SplashScreen)
         SplashScreen->Kill();
     const bool debugCommandLine = CheckDebugCommandLine();

@@ -3,13 +3,15 @@
 // packages that the package cache answers for (400 components on the palette, none of them loaded) is to be as quick
 // as one with none.
 //
-// Last measured (release; 15 cores, journeys and builds running beside), after the main window's backing store was made
-// as it showed and brought into memory by the start's sweeper while the desktop loads, where the first frame took a
-// page fault for each of its pages: the main thread's page faults over a start (counted by the kernel, two starts each,
-// in turns) 4,944 and 4,946 before, 4,125 and 4,152 after, the filling of the frame's backgrounds taking 550 of them
-// before and none after; profiled as below, its first frame 6.3 ms against 10.5 and the main thread 3 ms less in all.
-// From outside the same within the noise (load 30: ready 0.17 and 0.20 s before, 0.19 and 0.18 after; the bare
-// window 0.09 and 0.11; 46 to 47 MB either way).
+// Last measured (release; 15 cores, journeys and builds running beside, load 30 to 45), after the main window no longer
+// waited, as its first tab bar was made, for Qt's accessibility bridge to connect to the session's message bus (or to
+// try to start one, where the session has none): the start connects on a worker once the application is made. The
+// main thread's waits there in profiled starts, three each: 5.6, 7.9 and 9.3 ms before (up to 11 in others), none
+// after. Tried and dropped: making the main window's backing store as it shows and bringing its pages in on the
+// start's sweeper, where the first frame takes a page fault for each (the main thread's faults over a start went from
+// 4,944 to 4,125, its first frame from 10.5 to 6.3 ms profiled); but bringing pages in holds the process's memory map,
+// and on a loaded machine the sweeper was put off the processor while holding it, so that the main thread's
+// allocations waited for the map 16 to 48 ms in three of six starts, in steps of 16 pages as in one.
 //
 // Before that (release; 15 cores, journeys and builds running beside), after the thread that writes files aside was
 // made by a worker of the start, where the first save made it on the main thread: from outside as below, interleaved
