@@ -35,18 +35,6 @@ constexpr int DragExpandDelayMs = 800;
 /// free them is posted.
 std::deque<std::vector<std::unique_ptr<TVirtualNode>>> ClearedNodes;
 
-void FreeClearedNodes() {
-    const auto start = std::chrono::steady_clock::now();
-    for (int freed = 0; !ClearedNodes.empty(); ClearedNodes.pop_front()) {
-        auto& nodes = ClearedNodes.front();
-        while (!nodes.empty()) {
-            nodes.pop_back();
-            if (++freed % 256 == 0 && std::chrono::steady_clock::now() - start >= PostedCallsSlice / 2)
-                return Post(nullptr, FreeClearedNodes);
-        }
-    }
-}
-
 /// The indexes from the top level down to the node. They compare in tree order.
 std::vector<int> PathTo(const TVirtualNode* node) {
     std::vector<int> path;
@@ -272,6 +260,21 @@ void TVirtualTree::ClearInSlices() {
     FWidestRow = 0;
     if (ClearedNodes.size() == 1)
         Post(nullptr, FreeClearedNodes);
+}
+
+void TVirtualTree::FreeClearedNodes() {
+    const auto start = std::chrono::steady_clock::now();
+    for (int freed = 0; !ClearedNodes.empty(); ClearedNodes.pop_front()) {
+        auto& nodes = ClearedNodes.front();
+        while (!nodes.empty()) {
+            // A node's children are freed in their turns too, not with it: a file's million results are one node's.
+            if (!nodes.back()->FChildren.empty())
+                ClearedNodes.push_back(std::exchange(nodes.back()->FChildren, {}));
+            nodes.pop_back();
+            if (++freed % 256 == 0 && std::chrono::steady_clock::now() - start >= PostedCallsSlice / 2)
+                return Post(nullptr, FreeClearedNodes);
+        }
+    }
 }
 
 void TVirtualTree::Release(TVirtualNode& node) {

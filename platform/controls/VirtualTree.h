@@ -284,6 +284,8 @@ private:
     void InsertNodes(TVirtualNode& parent, int index, int count, std::any firstData = {});
     void DeleteNodes(TVirtualNode& parent, int index, int count);
     void Release(TVirtualNode& node);
+    /// Frees the nodes of ClearInSlices for a slice of the main thread's time, and posts itself for the rest.
+    static void FreeClearedNodes();
     void NodeToggled(TVirtualNode& node, bool expanded);
     bool MayEnter(TVirtualNode& node, TWalk walk);
     TVirtualNode* LastWithin(TVirtualNode* node, TWalk walk);

@@ -9,7 +9,9 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
+#include <chrono>
 
+#include "base/Threads.h"
 #include "tests/support/Gui.h"
 
 namespace {
@@ -141,6 +143,31 @@ TEST_F(VirtualTree, ClearingInSlicesEmptiesAtOnceAndFreesTheNodesLater) {
     Add("child", Add("parent"));
     Tree.ClearInSlices();
     EXPECT_THAT(freed, ElementsAre("child", "parent"));
+}
+
+/// A node's children are freed a slice at a time too, not all in the turn that frees the node: a file's million
+/// search results are the children of one node.
+TEST_F(VirtualTree, ClearingInSlicesFreesTheChildrenOfANodeInSlicesToo) {
+    // Each takes its time to free, so that a slice frees a few hundred of them whatever the machine's load.
+    struct TSlowToFree {
+        std::shared_ptr<int> Token;
+        ~TSlowToFree() {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+            while (std::chrono::steady_clock::now() < until) {
+            }
+        }
+    };
+    constexpr int Children = 2'000;
+    const auto token = std::make_shared<int>();
+    TVirtualNode* parent = Tree.AddChild(nullptr, std::make_shared<TSlowToFree>(token));
+    Tree.SetChildCount(parent, Children);
+    for (int index = 0; index < Children; ++index)
+        Tree.Child(parent, index)->Data = std::make_shared<TSlowToFree>(token);
+
+    Tree.ClearInSlices();
+    ProcessPostedCalls();
+    EXPECT_GT(token.use_count(), Children / 2) << "the node's children were freed in one turn";
+    EXPECT_TRUE(WaitUntil([&] { return token.use_count() == 1; }));
 }
 
 TEST_F(VirtualTree, EditsInPlaceAndLetsTheOwnerRebuild) {
