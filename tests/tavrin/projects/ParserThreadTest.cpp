@@ -120,7 +120,7 @@ TEST_F(ParserThread, AWaitedForParseSkipsTheDelay) {
 }
 
 TEST_F(ParserThread, NothingRunsUnderTheLockAndTheThreadCanStillEnd) {
-    FThread.Lock();
+    FThread.CancelAndLock();
     Start([] { FAIL(); });
     EXPECT_FALSE(FThread.WaitForParse(false, TMilliseconds(30)));
 }

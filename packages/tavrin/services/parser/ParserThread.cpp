@@ -104,15 +104,11 @@ void TParseThread::Remove(const Ref<IParseThreadParser>& parser) {
     std::erase(FParsers, parser);
 }
 
-void TParseThread::Lock() {
-    FLock.lock();
-    ++FLockCount;
-}
-
 void TParseThread::CancelAndLock() {
     ++CancellingThreads;
     TFinally done([] { --CancellingThreads; });
-    Lock();
+    FLock.lock();
+    ++FLockCount;
 }
 
 void TParseThread::Unlock() {

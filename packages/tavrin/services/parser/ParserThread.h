@@ -60,9 +60,8 @@ public:
     void Add(const Ref<IParseThreadParser>& parser);
     void Remove(const Ref<IParseThreadParser>& parser);
 
-    /// Waits until no parser or task runs, and keeps it so until Unlock. Calls nest.
-    void Lock();
-    /// Asks whatever runs to stop first. A parse that this cuts short is done again later.
+    /// Asks whatever parser or task runs to stop, waits until none runs, and keeps it so until Unlock. Calls nest.
+    /// A parse that this cuts short is done again later.
     void CancelAndLock();
     void Unlock();
     bool Locked() const { return FLockCount > 0; }
