@@ -30,6 +30,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 (($# > 0)) || set -- packages platform host
+# A grep that finds nothing, in a folder without that kind of line, is no break: each pipeline below ends in
+# `|| true`, so that only a break found fails the check.
 broken=0
 if grep -rnP --include='*.cpp' --include='*.h' '(?<![A-Za-z_])connect\s*\(' "$@" | grep -v '^platform/ui/Connect\.h:'; then
     echo "Connect a signal through Connect (ui/Connect.h), not connect: it guards the handler." >&2
@@ -57,7 +59,7 @@ Unlisted() {
     done
 }
 unlisted=$(grep -rnP --include='*.cpp' --include='*.h' "$waits" "$@" | grep -v '^platform/tessel-qt/' |
-    grep -vP '^[^:]+:\d+:\s*//' | Unlisted)
+    grep -vP '^[^:]+:\d+:\s*//' | Unlisted || true)
 if [[ -n $unlisted ]]; then
     echo "$unlisted"
     echo "The main thread never waits: go on from a callback (Post, an event, a posted result) instead of pumping," >&2
@@ -73,7 +75,7 @@ timers=$(grep -rnP --include='*.cpp' --include='*.h' '\bStartRepeating\s*\(|\bse
         [[ -n $timer ]] && cat "${file%.*}".{h,cpp} 2>/dev/null |
             grep -qP "\\b${timer//./\\.}(\\.|->)setSingleShot\\(true\\)" && continue
         echo "$hit"
-    done | Unlisted)
+    done | Unlisted || true)
 if [[ -n $timers ]]; then
     echo "$timers"
     echo "A timer that repeats on the main thread paints or watches the user; one that asks whether work has ended" >&2
@@ -267,4 +269,7 @@ if [[ -n $held ]]; then
     echo "the main thread asks for the lock, and the main thread waits for it to end." >&2
     broken=1
 fi
-exit $broken
+if ((broken)); then
+    exit 1
+fi
+echo "No rule broken in $*."
