@@ -154,7 +154,7 @@ std::vector<uint8_t> TCpuDebugger::ReadMemory(TCpuAddress address, size_t size) 
     TProcess* process = Process();
     if (!process)
         return {};
-    const auto bytes = process->ReadableMemory(address, size);
+    const auto bytes = process->Memory().Readable(address, size);
     return bytes ? std::vector<uint8_t>(bytes->begin(), bytes->end()) : std::vector<uint8_t>{};
 }
 
@@ -162,7 +162,7 @@ void TCpuDebugger::ReadMemoryLater(TCpuAddress address, size_t size, std::functi
     TProcess* process = Process();
     if (!process)
         return done({});
-    process->ReadMemoryLater(address, size, std::move(done));
+    process->Memory().ReadLater(address, size, std::move(done));
 }
 
 void TCpuDebugger::WriteMemory(TCpuAddress address, std::vector<uint8_t> bytes, std::function<void(size_t)> written) {
@@ -173,7 +173,7 @@ void TCpuDebugger::WriteMemory(TCpuAddress address, std::vector<uint8_t> bytes, 
     }
     const size_t wanted = bytes.size();
     try {
-        process->PostWriteProcessMemory(address, std::move(bytes), [wanted, written](size_t count, const std::string&) {
+        process->Memory().PostWrite(address, std::move(bytes), [wanted, written](size_t count, const std::string&) {
             written(std::min(wanted, count));
         });
     } catch (const std::exception&) {
@@ -183,7 +183,7 @@ void TCpuDebugger::WriteMemory(TCpuAddress address, std::vector<uint8_t> bytes, 
 
 bool TCpuDebugger::MemoryReady(TCpuAddress address, size_t size, std::function<void()> ready) {
     TProcess* process = Process();
-    return !process || size == 0 || process->MemoryReady(address, size, std::move(ready));
+    return !process || size == 0 || process->Memory().Ready(address, size, std::move(ready));
 }
 
 bool TCpuDebugger::ContextReady(std::function<void()> ready) {

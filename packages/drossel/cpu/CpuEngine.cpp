@@ -24,7 +24,7 @@ std::optional<vorn::TInstruction> DecodeInstruction(TDebugger& debugger, TCpuAdd
     try {
         // Both are asked for at once; whoever waits may hear twice.
         const bool registers = thread->ContextReady(ready);
-        if (!process->MemoryReady(address, LongestInstruction, std::move(ready)) || !registers)
+        if (!process->Memory().Ready(address, LongestInstruction, std::move(ready)) || !registers)
             return std::nullopt;
         Ref<vorn::IVornDisassembler> disassembler;
         if (!vorn::IsOk(thread->VornThread().GetDisassembler(disassembler)) || !disassembler)
@@ -44,7 +44,7 @@ std::optional<uint64_t> ReadValue(TDebugger& debugger, TCpuAddress address, size
     if (!process)
         return std::nullopt;
     try {
-        if (!process->MemoryReady(address, size, std::move(ready)))
+        if (!process->Memory().Ready(address, size, std::move(ready)))
             return std::nullopt;
         const std::string bytes = process->ReadProcessMemory(address, size);
         if (bytes.size() != size)

@@ -202,7 +202,7 @@ std::string TDisViewFrame::Disassemble(TCpuAddress& address) {
             line = FormatCpuAddress(start) + " ";
         if (opcodes) {
             // The instruction's bytes, too, are read without waiting.
-            if (!process.MemoryReady(start, size, [frame = QPointer(this)] {
+            if (!process.Memory().Ready(start, size, [frame = QPointer(this)] {
                     if (frame)
                         frame->FView->ClearCache();
                 })) {
@@ -273,7 +273,7 @@ TCpuAddress TDisViewFrame::PrevAddress(TCpuAddress address) {
             frame->FView->ClearCache();
     };
     const bool registers = thread->ContextReady(repaint);
-    if (!process->MemoryReady(earliest, address - earliest + LongestInstruction, repaint) || !registers)
+    if (!process->Memory().Ready(earliest, address - earliest + LongestInstruction, repaint) || !registers)
         return 0;
     // Instructions have no fixed length: decode forward from a little earlier until a chain lands on the address.
     const auto step = [&](TCpuAddress from) -> std::optional<TCpuAddress> {

@@ -263,7 +263,7 @@ void TDisViewFrame::SearchBytes() {
     const auto read = [process = TWeak<TProcess>(Engine()->CurrentProcess())](
                           TCpuAddress address, size_t size, std::function<void(std::vector<uint8_t>)> done) {
         if (TProcess* live = process.Get())
-            return live->ReadMemoryLater(address, size, std::move(done));
+            return live->Memory().ReadLater(address, size, std::move(done));
         done({});
     };
     UseTypingHistory(*this);

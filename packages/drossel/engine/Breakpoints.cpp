@@ -52,7 +52,7 @@ void TBaseBreakpoint::DoRemoveFromProcess(TProcess& process) {
 void TBaseBreakpoint::SetProcessBkpts() {
     if (IProcessDebugger* debugger = FOwningDebugger.Get())
         for (const auto& process : std::vector(debugger->Processes()))
-            if (process->FProcessId != 0 && !process->Starting() && !ProcessToVornBkpt(*process))
+            if (process->FProcessId != 0 && !process->Replies().Starting() && !ProcessToVornBkpt(*process))
                 AddToProcess(*process);
 }
 

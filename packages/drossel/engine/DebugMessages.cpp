@@ -30,13 +30,13 @@ void TDebugMessages::Handle(int message, const std::any& parameter) {
         break;
     case TDebugMsg::Run:
         if (live()) {
-            process->HearRunRefusals();
+            process->Replies().HearRunRefusals();
             vorn::CheckRetVal(process->VornProcess().Run());
         }
         break;
     case TDebugMsg::RunOnFromHit:
         if (live()) {
-            process->HearRunRefusals();
+            process->Replies().HearRunRefusals();
             bool stepEnds = false;
             vorn::CheckRetVal(process->VornProcess().GoOnFromHit(stepEnds));
             // The hit stands where the step ends: the step's stop is shown.
@@ -46,7 +46,7 @@ void TDebugMessages::Handle(int message, const std::any& parameter) {
         break;
     case TDebugMsg::RunToFirstSource:
         if (live()) {
-            process->HearRunRefusals();
+            process->Replies().HearRunRefusals();
             vorn::CheckRetVal(process->VornProcess().RunToFirstSource());
         }
         break;

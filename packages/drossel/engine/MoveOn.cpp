@@ -41,7 +41,7 @@ void MoveProcessOn(TProcess& process, TOTARunMode mode, const TOTASourceLocation
     if (process.FExceptionRaised)
         process.FSkipExceptions = RunsAfterCreate(mode);
     process.ResetContext(true);
-    process.HearRunRefusals();
+    process.Replies().HearRunRefusals();
 
     vorn::IVornProc& proc = process.VornProcess();
     TThread* thread = process.CurrentThread();

@@ -15,7 +15,9 @@ namespace drossel {
 // Processes
 
 TProcess::TProcess(IProcessDebugger& debugger)
-    : FDebugger(&debugger), FDebugOptions(std::make_unique<TVornDebugOptions>(this)) {
+    : FDebugger(&debugger),
+      FDebugOptions(std::make_unique<TVornDebugOptions>(this)),
+      FIsClassDerivedCache([this] { return FDebugOptions->IsClassDerivedCaching(); }) {
     FDebugSourcePath = DebuggerManagerServices ? DebuggerManagerServices->GetDebugSourcePath() : std::string();
     FDebugSearchPath = DebuggerManagerServices ? DebuggerManagerServices->GetDebugSearchPath() : std::string();
 }
@@ -32,10 +34,7 @@ void TProcess::ReleaseCallback() {
         return;
     FReleased = true;
     const Ref<TProcess> self = this;
-    if (FStartHandler && DebuggerKernel())
-        DebuggerKernel()->EvApiComplete.Remove(std::exchange(FStartHandler, 0));
-    if (FRefusalHandler && DebuggerKernel())
-        DebuggerKernel()->EvRunRefused.Remove(std::exchange(FRefusalHandler, 0));
+    FReplies.Stop();
     if (FProcessState != TOTAProcessState::Terminated)
         SetProcessState(TOTAProcessState::Terminated);
     while (!FProcessModules.empty())
@@ -52,51 +51,6 @@ void TProcess::ReleaseCallback() {
         notifier->Destroyed();
     if (IProcessDebugger* debugger = FDebugger.Get())
         debugger->RemoveProcess(*this);
-}
-
-void TProcess::AwaitStart(uint16_t call, vorn::TProcessStart start) {
-    AwaitCompletion(call, [start = std::move(start)](vorn::TResult result) {
-        DebuggerKernel()->CheckCreateProcess(result, start);
-    });
-}
-
-void TProcess::AwaitAttach(uint16_t call) {
-    AwaitCompletion(call, [](vorn::TResult result) { vorn::CheckRetVal(result); });
-}
-
-void TProcess::AwaitCompletion(uint16_t call, std::function<void(vorn::TResult)> check) {
-    FStartHandler = DebuggerKernel()->EvApiComplete.Add(this, [this, call, check = std::move(check)](vorn::TErrInfo& info) {
-        if (info.ErrNum != call)
-            return;
-        DebuggerKernel()->EvApiComplete.Remove(std::exchange(FStartHandler, 0));
-        if (!vorn::IsErr(info.ErrVal))
-            return;
-        const Ref<TProcess> self = this;
-        try {
-            check(info.ErrVal);
-        } catch (...) {
-            HandleException();
-        }
-        ReleaseCallback();
-    });
-}
-
-void TProcess::HearRunRefusals() {
-    if (FRefusalHandler || FReleased || !DebuggerKernel())
-        return;
-    FRefusalHandler = DebuggerKernel()->EvRunRefused.Add(this, [this](vorn::TErrInfo& info) {
-        if (!FRunRequested)
-            return;
-        // Nothing runs: the next run or step is taken, and the refusal shows as it does when refused at once.
-        const Ref<TProcess> self = this;
-        FRunRequested = false;
-        FStepping = FInstrStepping = false;
-        try {
-            vorn::CheckRetVal(info.ErrVal);
-        } catch (...) {
-            HandleException();
-        }
-    });
 }
 
 vorn::IVornProc* TProcess::KernelProcess() {
@@ -119,7 +73,13 @@ bool TProcess::EvaluatorBusy() {
 
 void TProcess::FetchProcessInfo() {
     if (FProcessId != 0 && !FProcessInfoFetched)
-        FProcessInfoFetched = vorn::IsOk(VornProcess().GetProcessInfo(FProcType, FHowCreate, FDebugAs));
+        KnownProcType(VornProcess());
+}
+
+vorn::TProcessType TProcess::KnownProcType(vorn::IVornProc& process) {
+    if (!FProcessInfoFetched)
+        FProcessInfoFetched = vorn::IsOk(process.GetProcessInfo(FProcType, FHowCreate, FDebugAs));
+    return FProcType;
 }
 
 vorn::THowCreated TProcess::GetHowCreate() {
@@ -141,15 +101,6 @@ vorn::TProcAddr TProcess::GetOSProcessBaseAddress() {
     if (!vorn::IsValidAddr(FOSBaseAddress) && FProcessId != 0)
         VornProcess().GetOsProcessInfo(FOSProcId, FOSBaseAddress);
     return FOSBaseAddress;
-}
-
-vorn::TResult TProcess::GetBytes(const vorn::TProcAddr& address, uint32_t count, uint8_t* buffer, uint32_t& done) {
-    return VornProcess().ReadMemory(address, count, buffer, done);
-}
-
-vorn::TResult TProcess::SetBytes(const vorn::TProcAddr& address, uint32_t count, const uint8_t* buffer,
-                                 uint32_t& done) {
-    return VornProcess().WriteMemory(address, count, buffer, done);
 }
 
 std::string TProcess::GetStateString() {
@@ -218,78 +169,6 @@ void TProcess::Terminate() {
 void TProcess::Detach() {
     FDebugger->SetProcess(this);
     FDebugger->ResetOrDetach(true, false, true);
-}
-
-std::string TProcess::ReadProcessMemory(TOTAAddress address, size_t count) {
-    if (GetProcType() == vorn::TProcessType::Win32Managed)
-        return {};
-    std::string bytes(count, '\0');
-    uint32_t done = 0;
-    vorn::CheckRetVal(VornProcess().ReadMemory(vorn::GetNativeProcAddr(address), static_cast<uint32_t>(count),
-                                               reinterpret_cast<uint8_t*>(bytes.data()), done));
-    bytes.resize(std::min<size_t>(done, count));
-    return bytes;
-}
-
-std::optional<std::string> TProcess::ReadableMemory(TOTAAddress address, size_t count) {
-    vorn::IVornProc* process = KernelProcess();
-    if (!process || count == 0)
-        return std::nullopt;
-    if (!FProcessInfoFetched)
-        FProcessInfoFetched = vorn::IsOk(process->GetProcessInfo(FProcType, FHowCreate, FDebugAs));
-    if (FProcType == vorn::TProcessType::Win32Managed)
-        return std::nullopt;
-    std::string bytes(count, '\0');
-    uint32_t done = 0;
-    if (!vorn::IsOk(process->ReadMemory(vorn::GetNativeProcAddr(address), static_cast<uint32_t>(count),
-                                        reinterpret_cast<uint8_t*>(bytes.data()), done)) ||
-        done == 0)
-        return std::nullopt;
-    bytes.resize(std::min<size_t>(done, count));
-    return bytes;
-}
-
-bool TProcess::MemoryReady(TOTAAddress address, size_t count, std::function<void()> ready) {
-    if (GetProcType() == vorn::TProcessType::Win32Managed)
-        return true;
-    try {
-        return VornProcess().PrepareMemory(vorn::GetNativeProcAddr(address), static_cast<uint32_t>(count),
-                                           [self = TWeak<TProcess>(this), ready = std::move(ready)] {
-                                               if (self.Get() && ready)
-                                                   ready();
-                                           });
-    } catch (const Exception&) {
-        return true;
-    }
-}
-
-void TProcess::ReadMemoryLater(TOTAAddress address, size_t count, std::function<void(std::vector<uint8_t>)> done) {
-    vorn::IVornProc* process = KernelProcess();
-    if (!process || count == 0 || GetProcType() == vorn::TProcessType::Win32Managed)
-        return done({});
-    process->ReadMemoryLater(vorn::GetNativeProcAddr(address), static_cast<uint32_t>(count), std::move(done));
-}
-
-size_t TProcess::WriteProcessMemory(TOTAAddress address, std::string_view bytes) {
-    if (GetProcType() == vorn::TProcessType::Win32Managed)
-        return 0;
-    uint32_t done = 0;
-    vorn::CheckRetVal(VornProcess().WriteMemory(vorn::GetNativeProcAddr(address), static_cast<uint32_t>(bytes.size()),
-                                                reinterpret_cast<const uint8_t*>(bytes.data()), done));
-    return done;
-}
-
-void TProcess::PostWriteProcessMemory(TOTAAddress address, std::vector<uint8_t> bytes,
-                                      std::function<void(size_t, const std::string&)> done) {
-    if (GetProcType() == vorn::TProcessType::Win32Managed || bytes.empty()) {
-        done(0, {});
-        return;
-    }
-    VornProcess().PostWriteMemory(vorn::GetNativeProcAddr(address), std::move(bytes),
-                                  [self = TWeak<TProcess>(this), done](vorn::TResult result, uint32_t written) {
-                                      if (self.Get())
-                                          done(written, FailureText(result));
-                                  });
 }
 
 Ref<IOTADebugger> TProcess::GetOwningDebugger() {
@@ -392,29 +271,6 @@ void TProcess::ProcessOptionsChanged() {
             {.Code = vorn::TOptionCode::DisasmHexPrefix, .Text = std::string(tavrin::HexDisplayPrefix)}));
         FSentHexPrefix = true;
     }
-}
-
-std::optional<bool> TProcess::CachedIsClassDerived(uint32_t evalType, std::string_view className,
-                                                   std::string_view baseName) const {
-    const auto kind = FIsClassDerivedCache.find(evalType);
-    if (kind == FIsClassDerivedCache.end())
-        return std::nullopt;
-    const auto found = kind->second.find({std::string(className), std::string(baseName)});
-    return found == kind->second.end() ? std::nullopt : std::optional(found->second);
-}
-
-void TProcess::CacheIsClassDerived(uint32_t evalType, std::string_view className, std::string_view baseName,
-                                   bool derived) {
-    FIsClassDerivedCache[evalType][{std::string(className), std::string(baseName)}] = derived;
-}
-
-void TProcess::ClearIsClassDerivedCache(int64_t evalType) {
-    if (!FDebugOptions->IsClassDerivedCaching())
-        return;
-    if (evalType == AllEvaluators)
-        FIsClassDerivedCache.clear();
-    else
-        FIsClassDerivedCache.erase(static_cast<uint32_t>(evalType));
 }
 
 void TProcess::SetFullyQualifiedStack(bool value) {

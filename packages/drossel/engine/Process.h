@@ -4,7 +4,10 @@
 #include <memory>
 #include <optional>
 
+#include "drossel/engine/ClassDerivedCache.h"
+#include "drossel/engine/KernelReplies.h"
 #include "drossel/engine/ProcessDebugger.h"
+#include "drossel/engine/ProcessMemory.h"
 
 namespace drossel {
 
@@ -154,21 +157,11 @@ public:
     void Pause() override;
     void Terminate() override;
     void Detach() override;
-    std::string ReadProcessMemory(TOTAAddress address, size_t count) override;
-    /// The bytes from `address` on that can be read, at most `count`; none where the first cannot be read, the
-    /// process is managed or gone. Unlike ReadProcessMemory this never throws: a pane asks it for every row it shows.
-    std::optional<std::string> ReadableMemory(TOTAAddress address, size_t count);
-    /// Whether ReadProcessMemory answers these bytes without waiting for the kernel; if not, they are asked for and
-    /// `ready` hears once they are there.
-    bool MemoryReady(TOTAAddress address, size_t count, std::function<void()> ready);
-    /// As ReadableMemory, without waiting: `done` hears the bytes, at once or from the kernel's events; none where the
-    /// first cannot be read, the process is managed or its debugger has gone. Nothing of them is kept.
-    void ReadMemoryLater(TOTAAddress address, size_t count, std::function<void(std::vector<uint8_t>)> done);
-    size_t WriteProcessMemory(TOTAAddress address, std::string_view bytes) override;
-    /// Writes the bytes without waiting for the kernel: `done` hears, from the kernel's events, how many went in and,
-    /// where not all did, why.
-    void PostWriteProcessMemory(TOTAAddress address, std::vector<uint8_t> bytes,
-                                std::function<void(size_t, const std::string&)> done);
+    // The memory's work is TProcessMemory's.
+    std::string ReadProcessMemory(TOTAAddress address, size_t count) override { return FMemory.Read(address, count); }
+    size_t WriteProcessMemory(TOTAAddress address, std::string_view bytes) override {
+        return FMemory.Write(address, bytes);
+    }
     bool GetSourceIsDebuggable(std::string_view fileName) override;
     std::vector<int> GetSourceLines(std::string_view fileName) override;
     bool PrepareSourceLines(std::string_view fileName, std::function<void()> ready) override;
@@ -200,8 +193,14 @@ public:
     /// Where the program's image was loaded.
     vorn::TProcAddr GetOSProcessBaseAddress();
     /// Memory at any address that the kernel knows, for the CPU view; the kernel's answer is not checked.
-    vorn::TResult GetBytes(const vorn::TProcAddr& address, uint32_t count, uint8_t* buffer, uint32_t& done);
-    vorn::TResult SetBytes(const vorn::TProcAddr& address, uint32_t count, const uint8_t* buffer, uint32_t& done);
+    vorn::TResult GetBytes(const vorn::TProcAddr& address, uint32_t count, uint8_t* buffer, uint32_t& done) {
+        return FMemory.GetBytes(address, count, buffer, done);
+    }
+    vorn::TResult SetBytes(const vorn::TProcAddr& address, uint32_t count, const uint8_t* buffer, uint32_t& done) {
+        return FMemory.SetBytes(address, count, buffer, done);
+    }
+    /// The process's memory: the reads that never throw and those that do not wait for the kernel.
+    TProcessMemory& Memory() { return FMemory; }
     /// "Attached", "Spawned", or empty for a program the debugger started.
     std::string GetStateString();
     /// The host's name; empty for this machine.
@@ -241,13 +240,10 @@ public:
     void ProcessOptionsChanged();
     /// Whether call-stack texts name methods with their classes.
     void SetFullyQualifiedStack(bool value);
-    /// What the evaluator of a kind said about a class and a base, when the options keep such answers.
-    std::optional<bool> CachedIsClassDerived(uint32_t evalType, std::string_view className,
-                                             std::string_view baseName) const;
-    void CacheIsClassDerived(uint32_t evalType, std::string_view className, std::string_view baseName, bool derived);
-    /// Forgets the answers of one evaluator kind; AllEvaluators forgets all.
-    void ClearIsClassDerivedCache(int64_t evalType);
-    static constexpr int64_t AllEvaluators = -1;
+    /// What the evaluators said about a class and a base, when the options keep such answers.
+    TClassDerivedCache& IsClassDerivedCache() { return FIsClassDerivedCache; }
+    /// Forgets the answers of one evaluator kind; TClassDerivedCache::AllEvaluators forgets all.
+    void ClearIsClassDerivedCache(int64_t evalType) { FIsClassDerivedCache.Clear(evalType); }
     /// At an exception, the position of the raising line: the exception's address, or the first frame with source.
     /// It is looked for once a stop, in what the stop read.
     bool FindExceptionAddress();
@@ -260,16 +256,8 @@ public:
     std::optional<vorn::TCodePos> FChosenScope;
 
     TVornDebugOptions& DebugOptions() { return *FDebugOptions; }
-    /// The kernel finishes starting the program later, in the deferred call of that number: a start that fails then
-    /// shows why, and the process goes.
-    void AwaitStart(uint16_t call, vorn::TProcessStart start);
-    /// As AwaitStart, for attaching to a running program.
-    void AwaitAttach(uint16_t call);
-    /// From now on, a run or step that the kernel refuses after taking it is shown, and nothing counts as asked to
-    /// run.
-    void HearRunRefusals();
-    /// The kernel is still starting the program, which takes no breakpoints until its main thread is created.
-    bool Starting() const { return FStartHandler != 0; }
+    /// What the kernel answers later: how a deferred start or attach went, and the runs it refused.
+    TKernelReplies& Replies() { return FReplies; }
 
     // What the debugger's run control and the threads' stop logic keep here
     uint32_t FProcessId = 0;
@@ -303,11 +291,10 @@ private:
     /// The address breakpoints that wait for a link unit's module or lines, and those that leave with them.
     void PlaceBreakpointsIn(TLinkUnit& unit);
     void LiftBreakpointsFrom(TLinkUnit& unit);
-    /// Shows what `check` throws for the failure that completes the deferred call of that number.
-    void AwaitCompletion(uint16_t call, std::function<void(vorn::TResult)> check);
     void AddProcessModule(const Ref<TProcessModule>& module);
     void DeleteProcessModule(size_t index);
-
+    /// The process's type, asked of the kernel's process once; what the kernel could not tell stays unknown.
+    vorn::TProcessType KnownProcType(vorn::IVornProc& process);
 
     TWeak<IProcessDebugger> FDebugger;
     Ref<vorn::IVornProc> FProcess;
@@ -330,16 +317,22 @@ private:
     std::vector<Ref<TEvaluatorCallback>> FEvaluators;
     std::unique_ptr<TVornDebugOptions> FDebugOptions;
     bool FReleased = false;
-    /// Hears how a deferred start went; 0 when none is awaited.
-    TEventBase::THandlerId FStartHandler = 0;
-    /// Hears the runs and steps that the kernel refused; 0 until the first is asked for.
-    TEventBase::THandlerId FRefusalHandler = 0;
     std::optional<bool> FFullyQualifiedStack;
     /// The options as the kernel last had them; empty until first sent.
     std::optional<bool> FSentLogWindowMessages;
     bool FSentHexPrefix = false;
-    /// Class and base names, by evaluator kind, to whether the one derives from the other.
-    std::map<uint32_t, std::map<std::pair<std::string, std::string>, bool>> FIsClassDerivedCache;
+    TClassDerivedCache FIsClassDerivedCache;
+    TProcessMemory FMemory{{.Owner = this,
+                            .KernelProcess = [this] { return KernelProcess(); },
+                            .VornProcess = [this]() -> vorn::IVornProc& { return VornProcess(); },
+                            .ProcType = [this] { return GetProcType(); },
+                            .KnownProcType = [this](vorn::IVornProc& process) { return KnownProcType(process); }}};
+    TKernelReplies FReplies{{.Owner = this,
+                             .Released = [this] { return FReleased; },
+                             .Release = [this] { ReleaseCallback(); },
+                             .RunRequested = FRunRequested,
+                             .Stepping = FStepping,
+                             .InstrStepping = FInstrStepping}};
     TNotifierList<IOTAProcessNotifier> FNotifiers;
 };
 

@@ -254,7 +254,7 @@ TProcess& TRunControl::CreateProcess(const TRunStart& start) {
         process->FProcessId = processId;
         // The kernel may still be starting the program: the window goes on meanwhile.
         if (deferred)
-            process->AwaitStart(deferred, kernelStart);
+            process->Replies().AwaitStart(deferred, kernelStart);
         FHost.InitNewProcess(*process);
     } catch (...) {
         FHost.Processes.Remove(*process);
@@ -280,7 +280,7 @@ void TRunControl::AttachProcess(uint32_t osProcessId, std::string_view exeName, 
         process->FProcessId = processId;
         // gdb may still be attaching: the window goes on meanwhile, and a refusal shows when it comes.
         if (deferred)
-            process->AwaitAttach(deferred);
+            process->Replies().AwaitAttach(deferred);
         process->FExeName = std::string(exeName);
         process->FRunAfterCreate = !pause;
         process->FDetachOnReset = detachOnReset;

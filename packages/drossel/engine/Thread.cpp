@@ -721,13 +721,13 @@ bool TThread::IsDescendantOf(std::string_view className, std::string_view baseNa
     const std::string classKey = ignoreCase ? UpperCase(className) : std::string(className);
     const std::string baseKey = ignoreCase ? UpperCase(baseName) : std::string(baseName);
     if (caching)
-        if (const auto cached = FProcess->CachedIsClassDerived(evalType, classKey, baseKey))
+        if (const auto cached = FProcess->IsClassDerivedCache().Find(evalType, classKey, baseKey))
             return *cached;
     uint32_t answer = vorn::ClassNotDerived;
     const bool derived = vorn::IsOk(evaluator->IsClassDerived(baseName, className, answer)) &&
                          answer == vorn::ClassDerived;
     if (caching)
-        FProcess->CacheIsClassDerived(evalType, classKey, baseKey, derived);
+        FProcess->IsClassDerivedCache().Keep(evalType, classKey, baseKey, derived);
     return derived;
 }
 

@@ -97,9 +97,9 @@ TEST_F(TDumpPaneTest, MemoryThatCannotBeReadIsAnAnswerNotAnError) {
     TProcess& process = *Debugger->CurrentProcess();
     // What can be read from the start, or nothing; never an exception, since a pane asks for every row it shows.
     EXPECT_EQ(cpu->ReadMemory(Data, 8), (std::vector<uint8_t>{0x41, 0x42, 0x43}));
-    EXPECT_EQ(process.ReadableMemory(Data + 1, 2), "BC");
-    EXPECT_EQ(process.ReadableMemory(Data + 0x1000, 8), std::nullopt);
-    EXPECT_EQ(process.ReadableMemory(Data, 0), std::nullopt);
+    EXPECT_EQ(process.Memory().Readable(Data + 1, 2), "BC");
+    EXPECT_EQ(process.Memory().Readable(Data + 0x1000, 8), std::nullopt);
+    EXPECT_EQ(process.Memory().Readable(Data, 0), std::nullopt);
     EXPECT_TRUE(cpu->ReadMemory(Data + 0x1000, 8).empty());
     // A plug-in reading the same memory still hears why it failed.
     EXPECT_THROW(process.ReadProcessMemory(Data + 0x1000, 8), std::exception);
