@@ -147,19 +147,7 @@ void TDebugger::AfterConstruction() {
 
 void TDebugger::BeforeDestruction() {
     // The processes go first, while the kernel that runs them is still there.
-    for (const auto& process : std::vector(Processes())) {
-        try {
-            vorn::IVornProc& proc = process->VornProcess();
-            if (process->FDetachOnReset || process->FAttachedOrSpawned)
-                proc.Detach();
-            else
-                proc.Terminate(-1);
-            DebuggerKernel()->ProcessEvents();
-        } catch (...) {
-        }
-        if (std::ranges::find(Processes(), process) != Processes().end())
-            process->ReleaseCallback();
-    }
+    FEnding.EndAsDebuggerGoes();
     Breakpoints().Clear();
     BkptAddressList().Clear();
     std::erase(EngineDebuggers(), this);

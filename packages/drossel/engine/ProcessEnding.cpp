@@ -1,5 +1,6 @@
 #include "drossel/engine/ProcessEnding.h"
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -200,6 +201,22 @@ bool TProcessEnding::EndAll(bool detach) {
             return false;
     }
     return true;
+}
+
+void TProcessEnding::EndAsDebuggerGoes() {
+    for (const auto& process : std::vector(FHost.Processes())) {
+        try {
+            vorn::IVornProc& proc = process->VornProcess();
+            if (process->FDetachOnReset || process->FAttachedOrSpawned)
+                proc.Detach();
+            else
+                proc.Terminate(-1);
+            DebuggerKernel()->ProcessEvents();
+        } catch (...) {
+        }
+        if (std::ranges::find(FHost.Processes(), process) != FHost.Processes().end())
+            process->ReleaseCallback();
+    }
 }
 
 }  // namespace drossel

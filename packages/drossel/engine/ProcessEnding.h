@@ -51,6 +51,9 @@ public:
     void EndCurrentThen(bool restart, bool detach, std::function<void(bool)> then) override;
     /// Ends or lets go every process, one after the other, until one refuses; `then` hears whether none did.
     void EndAllThen(bool detach, std::function<void(bool)> then) override;
+    /// The debugger goes: each process is let go, where it was attached to or spawned, or else ended, at once and
+    /// while the kernel that runs it is still there, and goes without waiting for the kernel's notice.
+    void EndAsDebuggerGoes();
 
 private:
     /// Asks the kernel to end or let go the process. Nothing when it was asked; else the answer that ResetOrDetach
