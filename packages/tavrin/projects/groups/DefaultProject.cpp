@@ -1,10 +1,16 @@
 #include "tavrin/projects/groups/DefaultProject.h"
 
+#include <optional>
+
 #include "base/Files.h"
 #include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Streams.h"
+#include "base/WritesAside.h"
 #include "base/xml/XmlIniFile.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/projects/files/ProjectXmlFile.h"
+#include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/services/AppStrs.h"
 
@@ -46,8 +52,28 @@ public:
     /// Only saving ends it.
     void SetModified(bool) override { FModified = true; }
     void Save() override {
-        FDefaultOptions->SaveToFile(FDefFileName);
+        // The file has its new bytes at once and reaches the disk aside, the window going on meanwhile; if it cannot
+        // get there, the old file is put back, the failure shown, and the options are still to be saved.
+        std::optional<TSaveTogether> alone;
+        if (!TSaveTogether::Current()) {
+            alone.emplace(ExtractFilePath(FDefFileName));
+            const std::string planned[] = {FDefFileName};
+            alone->Expect(planned);
+        }
+        TSafeFileStream file(FDefFileName);
+        WriteProjectXml(file, FDefaultOptions->Xml());
+        file.Commit();
         FModified = false;
+        if (!alone)
+            return;
+        if (!alone->WaitsForTheDisk())
+            return alone->Done();
+        DoneAside(*alone, [self = Ref<TDefaultProjectWrapper>(this)](std::exception_ptr error) {
+            if (!error)
+                return;
+            self->FModified = true;
+            std::rethrow_exception(error);
+        });
     }
     bool GetLoadingDesktop() override { return FLoadingDesktop; }
     void SetLoadingDesktop(bool loading) override { FLoadingDesktop = loading; }
