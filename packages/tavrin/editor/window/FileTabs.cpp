@@ -4,6 +4,7 @@
 #include <QTextDocument>
 #include <QToolButton>
 
+#include "plugin-api/Services.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/CustomEditView.h"
 #include "tavrin/services/ui/ProjectImages.h"
@@ -56,6 +57,12 @@ TFileTabs::TFileTabs() : Strip(new TTabSet("TabControl")) {
 
     SetBody(Tight(Row{Stretch(Strip), dropDown}));
     hide();
+    // A file opened before the desktop's file types were read shows its own icon once they are.
+    if (const auto images = Service<TProjectManagerImages>())
+        images->SystemImagesArrived.Add(this, [this] {
+            for (int index = 0; index < Count(); ++index)
+                Refresh(index);
+        });
 }
 
 int TFileTabs::IndexOf(const TCustomEditView* page) const {

@@ -1,7 +1,5 @@
 #include "tavrin/project-manager/dialogs/NewFileFrm.h"
 
-#include <QMimeDatabase>
-
 #include "base/Format.h"
 #include "controls/VirtualTree.h"
 #include "tavrin/services/ui/ProjectImages.h"
@@ -27,11 +25,6 @@ TStrings StoredExtensions() {
         return SplitList(AppIniFile().ReadString(Section, "Exts"));
     return SplitList(Concat({"txt;inc;", PersonalityExists("Mardolin.Personality") ? "cpp;c;h;hpp;asm;def;" : "",
                              "pas;idl;rc;xml;xsd;xslt;bat;html;css;config;cfg;log;ini"}));
-}
-
-std::string TypeName(const std::string& extension) {
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(ToQt("a." + extension), QMimeDatabase::MatchExtension);
-    return type.isDefault() ? "" : FromQt(type.comment());
 }
 
 class TNewFileDlg : public TDialog {
@@ -71,7 +64,7 @@ void TNewFileDlg::BuildList() {
     FTypes->AddColumn("Type", width() / 3);
     FTypes->setRootIsDecorated(false);
     FTypes->OnGetText = [](TVirtualNode& node, int column) {
-        return column == 0 ? node.As<std::string>() : TypeName(node.As<std::string>());
+        return column == 0 ? node.As<std::string>() : GetSystemTypeName("a." + node.As<std::string>());
     };
     FTypes->OnGetImage = [](TVirtualNode& node, int column) {
         return column == 0 ? ProjectTreeIcon(GetSystemImageIndex("a." + node.As<std::string>()), -1) : QIcon();

@@ -1,12 +1,16 @@
 #include "tavrin/services/ui/ProjectImages.h"
 
+#include <QApplication>
 #include <QMimeDatabase>
 #include <QPainter>
+#include <QWidget>
+#include <atomic>
 #include <optional>
 
 #include "base/Paths.h"
 #include "base/Text.h"
 #include "plugin-api/Services.h"
+#include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
 #include "ui/Images.h"
 #include "ui/QtText.h"
@@ -53,13 +57,27 @@ constexpr TFixedImage FixedImages[] = {
 TTextMap<int> DefaultIndexes;
 TOTAExtensionSlot ServiceSlot;
 
-int FindSystemImage(TImageList& images, std::string_view fileName) {
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(ToQt(fileName), QMimeDatabase::MatchExtension);
+/// Set once the desktop's file types have been read into the process, which reads them once.
+std::atomic<bool> DesktopFileTypesRead;
+
+QMimeType DesktopFileType(std::string_view fileName) {
+    return QMimeDatabase().mimeTypeForFile(ToQt(fileName), QMimeDatabase::MatchExtension);
+}
+
+/// The name of the desktop's icon for such files, empty for none. Once the file types are read, a lookup costs
+/// microseconds.
+std::string SystemIconName(std::string_view fileName) {
+    const QMimeType type = DesktopFileType(fileName);
     if (!type.isDefault())
         for (const std::string& name : {FromQt(type.iconName()), FromQt(type.genericIconName())})
             if (ThemeIconExists(name))
-                return images.Add(name);
-    return piSourceCode;
+                return name;
+    return "";
+}
+
+std::string SystemImageKey(std::string_view fileName) {
+    const std::string extension = ExtractFileExt(fileName);
+    return extension.empty() ? ExtractFileName(fileName) : extension;
 }
 
 }  // namespace
@@ -98,12 +116,71 @@ QIcon TProjectManagerImages::Icon(int index, int overlay) {
     return both;
 }
 
+void TProjectManagerImages::ReadDesktopFileTypes() {
+    if (DesktopFileTypesRead.load(std::memory_order_acquire))
+        return;
+    // The first lookup reads them, its icon names and their comments included.
+    const QMimeType type = DesktopFileType("a.txt");
+    (void)type.iconName();
+    (void)type.genericIconName();
+    (void)type.comment();
+    DesktopFileTypesRead.store(true, std::memory_order_release);
+}
+
+TProjectManagerImages::TProjectManagerImages(std::function<void()> readFileTypes)
+    : FReadFileTypes(std::move(readFileTypes)) {
+    const auto* reader = FReadFileTypes.target<void (*)()>();
+    FFileTypesRead = reader && *reader == &ReadDesktopFileTypes && DesktopFileTypesRead.load(std::memory_order_acquire);
+}
+
+void TProjectManagerImages::ReadFileTypes() {
+    if (FFileTypesRead || FFileTypesReader)
+        return;
+    FFileTypesReader.emplace("File types", [this](TWorkerThread&) {
+        FReadFileTypes();
+        Post(this, [this] { FileTypesArrived(); });
+    });
+}
+
+void TProjectManagerImages::FileTypesArrived() {
+    FFileTypesRead = true;
+    for (const auto& [index, fileName] : std::exchange(FPendingImages, {})) {
+        const std::string name = SystemIconName(fileName);
+        if (name.empty())
+            continue;
+        ProjectTreeImages().Replace(index, ThemeIcon(name));
+        std::erase_if(FOverlaidIcons, [index](const auto& both) { return both.first.first == index; });
+    }
+    SystemImagesArrived.Send();
+    // The views ask for their icons and type names as they paint.
+    if (qApp)
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible())
+                window->update();
+}
+
 int TProjectManagerImages::AddSystemImage(std::string_view fileName) {
-    const std::string extension = ExtractFileExt(fileName);
-    auto [known, isNew] = FSystemIndexes.try_emplace(extension.empty() ? ExtractFileName(fileName) : extension);
-    if (isNew)
-        known->second = FindSystemImage(ProjectTreeImages(), fileName);
+    auto [known, isNew] = FSystemIndexes.try_emplace(SystemImageKey(fileName));
+    if (!isNew)
+        return known->second;
+    if (FFileTypesRead) {
+        const std::string name = SystemIconName(fileName);
+        known->second = name.empty() ? piSourceCode : ProjectTreeImages().Add(name);
+    } else {
+        known->second = ProjectTreeImages().Add(ProjectTreeImages().Icon(piSourceCode));
+        FPendingImages.emplace_back(known->second, std::string(fileName));
+        ReadFileTypes();
+    }
     return known->second;
+}
+
+std::string TProjectManagerImages::TypeName(std::string_view fileName) {
+    if (!FFileTypesRead) {
+        ReadFileTypes();
+        return "";
+    }
+    const QMimeType type = DesktopFileType(fileName);
+    return type.isDefault() ? "" : FromQt(type.comment());
 }
 
 QIcon ProjectTreeIcon(int index, int overlay) {
@@ -116,6 +193,11 @@ int GetSystemImageIndex(std::string_view fileName) {
     return images ? images->AddSystemImage(fileName) : piSourceCode;
 }
 
+std::string GetSystemTypeName(std::string_view fileName) {
+    const auto images = Service<TProjectManagerImages>();
+    return images ? images->TypeName(fileName) : "";
+}
+
 void RegisterDefaultImageIndex(std::string_view extension, int index) {
     DefaultIndexes.emplace(extension, index);
 }
@@ -126,7 +208,10 @@ int GetDefaultImageIndex(std::string_view fileName) {
 }
 
 void InitProjectImages() {
-    ServiceSlot.Add(New<TProjectManagerImages>());
+    const auto images = New<TProjectManagerImages>();
+    ServiceSlot.Add(images);
+    // The window is ready: the file types come in behind it, before the user's first file or dialog needs them.
+    MainFormShown().Add(&*images, [images = images.Get()] { images->ReadFileTypes(); });
 }
 
 void DoneProjectImages() {
