@@ -7,8 +7,8 @@
 
 // How long a small request waits for its answer while two other clients hold their connections, one sending nothing
 // and one in the middle of a large head: the web application's server and the application server should each answer
-// within 100 ms. And how long the web application takes to refuse heads of 2 and 20 MB, which grows with their size
-// and no faster.
+// within 100 ms. How long the web application takes to refuse heads of 2 and 20 MB, which grows with their size
+// and no faster, and to read valid heads of 4, 16 and 64 kB (the most it reads), which grows with them no faster.
 namespace {
 
 constexpr char WebProgram[] = R"(program Check;
@@ -139,5 +139,24 @@ void WebRefusesALargeHead(benchmark::State& state) {
             state.SkipWithError("The head was not refused");
 }
 BENCHMARK(WebRefusesALargeHead)->Unit(benchmark::kMillisecond)->Arg(2)->Arg(20)->Iterations(5);
+
+/// A valid head of that many kilobytes, in short fields as a client with many cookies and proxies sends them.
+void WebReadsALargeHead(benchmark::State& state) {
+    static const TServer server(WebProgram, {"pagewell"});
+    const size_t size = size_t(state.range(0)) << 10;
+    std::string head = "GET /nothing HTTP/1.0\r\nHost: localhost\r\n";
+    for (int field = 0;; ++field) {
+        const std::string line = "X-Field-" + std::to_string(field) + ": a value of about thirty bytes\r\n";
+        if (head.size() + line.size() + 2 > size)
+            break;
+        head += line;
+    }
+    head += "\r\n";
+    for (auto _ : state)
+        if (!Exchange(server.Port, head).starts_with("HTTP/1.1 404"))
+            state.SkipWithError("The head was not read");
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(head.size()));
+}
+BENCHMARK(WebReadsALargeHead)->Unit(benchmark::kMillisecond)->Arg(4)->Arg(16)->Arg(64)->Iterations(100);
 
 }  // namespace
