@@ -44,6 +44,11 @@ std::string FormWithLargeString(int64_t megabytes) {
 }
 
 /// Time and memory grow with the string, no faster: "peak_x_size" stays put from one size to the next.
+//
+// Last measured (release, 15 cores under a load of 47): text to binary 9.4, 38 and 260 ms of CPU at 4, 16 and 64 MB,
+// binary to text 13, 53 and 262 ms. The step past 16 MB is the system's and not the converter's: blocks above 32 MB
+// come fresh from the system at each run, a page fault a page; with the allocator told to keep them, 64 MB takes
+// 151 and 204 ms, four times 16 MB.
 void LargeStringTextToBinary(benchmark::State& state) {
     const std::string text = FormWithLargeString(state.range());
     bench::ResetAllocationPeak();
@@ -53,7 +58,7 @@ void LargeStringTextToBinary(benchmark::State& state) {
     state.counters["peak_x_size"] = double(bench::AllocationPeak()) / double(text.size());
     state.SetBytesProcessed(state.iterations() * int64_t(text.size()));
 }
-BENCHMARK(LargeStringTextToBinary)->Arg(16)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(LargeStringTextToBinary)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
 
 void LargeStringBinaryToText(benchmark::State& state) {
     const std::string binary = ObjectTextToBinary(FormWithLargeString(state.range()));
@@ -64,6 +69,6 @@ void LargeStringBinaryToText(benchmark::State& state) {
     state.counters["peak_x_size"] = double(bench::AllocationPeak()) / double(binary.size());
     state.SetBytesProcessed(state.iterations() * int64_t(binary.size()));
 }
-BENCHMARK(LargeStringBinaryToText)->Arg(16)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(LargeStringBinaryToText)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
 
 }  // namespace
