@@ -49,6 +49,22 @@ TEST(Xml, WhatIsSavedIsReadAgain) {
     EXPECT_EQ(root->FindChild("c")->Attribute("q"), "\"a\"\n<b>");
 }
 
+TEST(Xml, ValidTextKeepsWhatXmlAllowsAndReplacesTheRest) {
+    const struct {
+        std::string text, expected;
+    } cases[] = {
+        {"", ""},
+        {"plain\ttext\r\n~\x7f", "plain\ttext\r\n~\x7f"},
+        {"a\x01" "b\x1f", "a\uFFFDb\uFFFD"},
+        {"Gr\u00f6\u00dfe \u20ac \U0001F600", "Gr\u00f6\u00dfe \u20ac \U0001F600"},
+        {"x\xff\xc3y", "x\uFFFD\uFFFDy"},  // not UTF-8
+        {"\uFFFE!", "\uFFFD!"},
+        {std::string("nul\0end", 7), "nul\uFFFDend"},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(ValidXmlText(text), expected) << text;
+}
+
 TEST(Xml, AnElementOutlivesItsDocumentAndItsRemoval) {
     auto root = LoadXMLData("<r><a><b>text</b></a></r>")->DocumentElement();
     auto inner = root->FindChild("a")->FindChild("b");

@@ -162,9 +162,18 @@ int TSAXReader::Column() const {
 }
 
 std::string ValidXmlText(std::string_view text) {
+    // ASCII that XML allows goes over as it stands, a run at a time: decoding each letter of a project file's
+    // attribute of megabytes took most of the time of reading it.
+    const auto plain = [](unsigned char c) { return (c >= ' ' && c < 0x80) || c == '\t' || c == '\n' || c == '\r'; };
     std::string result;
     result.reserve(text.size());
     for (size_t at = 0; at < text.size();) {
+        const size_t start = at;
+        while (at < text.size() && plain(text[at]))
+            ++at;
+        result.append(text.substr(start, at - start));
+        if (at == text.size())
+            break;
         TDecodedChar c = DecodeUtf8(text, at);
         AppendUtf8(result, c.Valid && IsXmlChar(c.Code) ? c.Code : ReplacementChar);
         at += c.Length;
