@@ -1,7 +1,10 @@
 #include "pellam/packages/designer/FormDesignEnvironment.h"
 
+#include "base/Environment.h"
 #include "base/Errors.h"
+#include "base/Files.h"
 #include "base/Format.h"
+#include "base/Paths.h"
 #include "form-designer/FormDesignerLibrary.h"
 #include "plugin-api/DesignIntf.h"
 #include "tavrin/designer/library/FormDesignerLoad.h"
@@ -17,6 +20,16 @@ designer::TDesignEnvironment* FormDesignEnvironment() {
 designer::TDesignEnvironment* LoadedFormDesignEnvironment() {
     auto* library = tavrin::LoadedFormDesigner();
     return library ? library->InstalledDesignEnvironment() : nullptr;
+}
+
+std::string DesignCacheDirectory() {
+    return JoinPath(CacheDirectory(), "Olvanta/design");
+}
+
+bool KeptDesignLibraryDescribed() {
+    // The environment keeps the description of each library it used in its cache's "descriptions", one file each.
+    const std::string descriptions = JoinPath(DesignCacheDirectory(), "descriptions");
+    return DirectoryExists(descriptions) && !ListDirectory(descriptions, "*.json").empty();
 }
 
 void LoadFormDesignerThen(std::function<void()> then, const void* waiter) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace designer {
 class TDesignEnvironment;
@@ -13,6 +14,14 @@ namespace pellam {
 designer::TDesignEnvironment* FormDesignEnvironment();
 /// The same without loading it: null until a form was designed or a design package's code was asked for.
 designer::TDesignEnvironment* LoadedFormDesignEnvironment();
+
+/// Where the design libraries are kept between sessions, with their descriptions and the name of a component's call
+/// that did not return when the session before was ended.
+std::string DesignCacheDirectory();
+/// Whether a design library kept from before has its classes described on the disk, which the environment's
+/// `KnownClass` answers from before any library is in use; without one it answers nothing, and the form designer's
+/// library need not be mapped to learn that. Reads only the folder's names.
+bool KeptDesignLibraryDescribed();
 
 /// Runs `then`, a step that makes or opens a form, once the form designer's library is mapped off the main thread,
 /// loading the designer first: the window goes on while the library is read (`tavrin::WhenFormDesignerMapped`, whose

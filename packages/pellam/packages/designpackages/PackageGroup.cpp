@@ -25,7 +25,11 @@ std::string KnownUnitOf(std::string_view className) {
         const auto* described = designers->GetClasses()->FindClass(className);
         return described ? described->UnitName : std::string();
     }
-    auto* environment = FormDesignEnvironment();
+    // Only a library described on the disk can tell before one is in use: without one, the unit is left to the
+    // group's sources, as the environment would leave it, and the form designer is not loaded for that.
+    auto* environment = LoadedFormDesignEnvironment();
+    if (!environment && KeptDesignLibraryDescribed())
+        environment = FormDesignEnvironment();
     const auto described = environment ? environment->KnownClass(className) : std::nullopt;
     return described ? described->UnitName : std::string();
 }

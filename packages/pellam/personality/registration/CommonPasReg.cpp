@@ -54,12 +54,6 @@ namespace {
 constexpr char PascalFileType[] = "Quorvel.EditOptions.Pascal";
 constexpr char PascalExtensions[] = ".pas;.pp;.p;.lpr;.dpr;.spr;.spk;.spkw;.spkl;.inc;.par";
 
-/// Where the design libraries are kept between sessions, with the name of a component's call that did not return
-/// when the session before was ended.
-std::string DesignCacheDirectory() {
-    return JoinPath(CacheDirectory(), "Olvanta/design");
-}
-
 /// The form designer, over a design library of the installed design packages' units, when a form is first designed
 /// or a design package's code is first asked for.
 void InstallFormDesigner() {
