@@ -243,9 +243,9 @@ TEST_F(FindInFiles, StartedAgainWhileSearchingShowsOnlyTheNewResults) {
     });
 }
 
-// A result in a unit with a form opens the unit once a worker has mapped the form designer's library, the window going
-// on meanwhile, and the editor stands at the found place.
-TEST_F(FindInFiles, AResultInAUnitWithAFormOpensItOnceTheDesignerIsMapped) {
+// A result in a unit with a form shows the unit's code at the found place at once, while a worker maps the form
+// designer's library for the unit's form, the window going on meanwhile.
+TEST_F(FindInFiles, AResultInAUnitWithAFormShowsItsCodeBeforeTheDesignerIsMapped) {
     Write("src/Greeting.pas", "unit Greeting;\n\ninterface\n\nuses\n  Classes, Forms;\n\ntype\n"
                               "  TGreeter = class(TForm)\n  end;\n\nvar\n  Greeter: TGreeter; { needle }\n\n"
                               "implementation\n\n{$R *.sfm}\n\nend.\n");
@@ -270,6 +270,8 @@ TEST_F(FindInFiles, AResultInAUnitWithAFormOpensItOnceTheDesignerIsMapped) {
         QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, row);
         EXPECT_FALSE(tavrin::LoadedFormDesigner());
         EXPECT_TRUE(tavrin::FormDesignerMapping());
+        EXPECT_EQ(Tabs(), "Unit1 [Greeting]");
+        EXPECT_EQ(Caret(), "13:24");
         Settle();
         EXPECT_EQ(Tabs(), "Unit1 [Greeting]");
         EXPECT_EQ(Caret(), "13:24");
