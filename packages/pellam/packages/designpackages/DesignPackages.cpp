@@ -351,9 +351,25 @@ bool MapsAside(const std::string& fileName) {
     }
 }
 
+/// Whether the package's load is profiled and its profile may have to ask the form designer which units declare
+/// the classes it names: a library kept from before is described, and the form designer's library is not mapped yet.
+bool ProfileWaitsForTheFormDesigner(const std::string& fileName) {
+    try {
+        return !fileName.empty() && tavrin::PackageCacheEnabled() && !tavrin::FormDesignerMapped() &&
+               !RegistersFromCache(*tavrin::ComponentPackageCache, fileName) && !FindLoadedPackage(fileName) &&
+               FileExists(fileName) && !IsPascalPackage(fileName) && KeptDesignLibraryDescribed();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 void MapDesignPackageAside(const std::string& fileName, std::function<void()> then) {
+    // Its turn begins once the form designer's library is mapped too, as a form that opens waits for it, so that the
+    // profile only starts the library, where reading it held the window.
+    if (ProfileWaitsForTheFormDesigner(fileName))
+        then = [then = std::move(then)] { tavrin::WhenFormDesignerMapped(then); };
     // What follows comes in a later turn all the same, as the turns that load packages one at a time count on.
     if (!MappingAside || !MapsAside(fileName))
         return Post(MappingAside ? &MappingAside->Receiver : nullptr, std::move(then));

@@ -42,6 +42,8 @@ struct TMapping {
     std::deque<std::pair<const void*, std::function<void()>>> Waiting;
     std::unique_ptr<TWorkerThread> Worker;
     bool Mapped = false;
+    /// The library loaded after it had been mapped.
+    bool LoadedMapped = false;
     /// Once the IDE ends no call waits any more, and none is taken.
     bool Ended = false;
     /// The step the user asked for is under way until the library is mapped.
@@ -84,12 +86,14 @@ TStrings LibraryFiles(const std::string& fileName) {
 designer::IFormDesignerLibrary& FormDesigner() {
     if (auto* library = Loaded())
         return *library;
+    const bool mapped = Mapping().Mapped;
     // Loaded once and never unloaded: the designer's objects live as long as the IDE.
     const TLibraryModule& module = LoadPackage(LibraryFile);
     const auto entry = reinterpret_cast<decltype(&::FormDesignerLibrary)>(module.FindSymbol("FormDesignerLibrary"));
     if (!entry)
         throw EPackageError(Format("%s has no entry for the IDE", module.FileName()));
     Loaded() = entry();
+    Mapping().LoadedMapped = mapped;
     // Each use runs once: it registers with the library, which stays.
     Loads().Send(*Loaded());
     Loads().Clear();
@@ -155,6 +159,10 @@ bool FormDesignerMapping() {
 
 bool FormDesignerMapped() {
     return Loaded() || Mapping().Mapped;
+}
+
+bool FormDesignerLoadedMapped() {
+    return Loaded() && Mapping().LoadedMapped;
 }
 
 void StartFormDesignerMapping() {

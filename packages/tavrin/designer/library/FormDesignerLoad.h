@@ -39,6 +39,9 @@ bool FormDesignerMapping();
 /// Whether FormDesigner() only starts the library, which has loaded or been mapped: what shows a form now holds the
 /// window for no reading of files.
 bool FormDesignerMapped();
+/// Whether the library had been mapped on the worker when it loaded, so that its load read none of its files on the
+/// main thread. False until it has loaded.
+bool FormDesignerLoadedMapped();
 /// The IDE starts: calls are taken again after an earlier end in the same process.
 void StartFormDesignerMapping();
 /// The IDE ends: the calls that wait for the mapping are dropped, none is taken from then on, and the worker that maps
