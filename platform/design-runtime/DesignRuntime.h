@@ -103,6 +103,8 @@ public:
     std::optional<std::string> CachedDescription(const std::string& libraryPath) const {
         return FCache.Find(libraryPath);
     }
+    /// The cache of descriptions, to copy for a worker.
+    const TDescriptionCache& DescriptionCache() const { return FCache; }
 
     TDesignRootRef CreateRoot(std::string_view baseClass, std::string_view designClass, void* host);
     TDesignRootRef LoadRoot(std::string_view baseClass, std::string_view stream, void* host);

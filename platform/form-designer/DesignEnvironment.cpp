@@ -185,19 +185,9 @@ std::optional<TClassDescription> TDesignEnvironment::KnownClass(std::string_view
         return described ? std::optional(*described) : std::nullopt;
     }
     // The libraries kept from before, newest first: a class is declared in the same unit in each one that holds it.
-    // Listed once; the description of each is read and parsed when a class is first looked for in it, and an older
-    // one only for a class that the newer ones lack.
-    if (!FKeptListed) {
-        FKeptListed = true;
-        std::vector<std::pair<int64_t, std::string>> kept;
-        for (const auto& folder : ListDirectory(FCacheDirectory, "library-*"))
-            if (folder.IsDirectory)
-                for (const auto& file : ListDirectory(JoinPath(FCacheDirectory, folder.Name), "libdesign-*.so"))
-                    kept.emplace_back(file.Modified, JoinPath(JoinPath(FCacheDirectory, folder.Name), file.Name));
-        std::ranges::sort(kept, std::greater<>());
-        for (auto& [modified, path] : kept)
-            FKeptLibraries.push_back(std::move(path));
-    }
+    // The description of each is read and parsed when a class is first looked for in it, and an older one only for
+    // a class that the newer ones lack.
+    ListKept();
     for (auto path = FKeptLibraries.begin(); path != FKeptLibraries.end();) {
         auto classes = ClassesReadOfLibrary(*path);
         if (!classes) {
@@ -214,6 +204,37 @@ std::optional<TClassDescription> TDesignEnvironment::KnownClass(std::string_view
         ++path;
     }
     return std::nullopt;
+}
+
+void TDesignEnvironment::ListKept() {
+    if (std::exchange(FKeptListed, true))
+        return;
+    std::vector<std::pair<int64_t, std::string>> kept;
+    for (const auto& folder : ListDirectory(FCacheDirectory, "library-*"))
+        if (folder.IsDirectory)
+            for (const auto& file : ListDirectory(JoinPath(FCacheDirectory, folder.Name), "libdesign-*.so"))
+                kept.emplace_back(file.Modified, JoinPath(JoinPath(FCacheDirectory, folder.Name), file.Name));
+    std::ranges::sort(kept, std::greater<>());
+    for (auto& [modified, path] : kept)
+        FKeptLibraries.push_back(std::move(path));
+}
+
+std::function<std::function<void()>()> TDesignEnvironment::KnownClassesAhead() {
+    if (FRuntime.Loaded())
+        return nullptr;
+    ListKept();
+    // Handed out once: several loads in a row would read the same one.
+    const auto unread = std::ranges::find_if(FKeptLibraries, [&](const std::string& path) {
+        return !ClassesReadOfLibrary(path) && std::ranges::find(FKeptAhead, path) == FKeptAhead.end();
+    });
+    if (unread == FKeptLibraries.end())
+        return nullptr;
+    FKeptAhead.push_back(*unread);
+    return [path = *unread, cache = FRuntime.DescriptionCache()]() -> std::function<void()> {
+        // One that was never described, or is damaged, is left to KnownClass.
+        const auto description = cache.Find(path);
+        return description ? ReadClasses(path, *description) : nullptr;
+    };
 }
 
 Ref<IDesignClasses> TDesignEnvironment::Classes() {

@@ -70,6 +70,10 @@ public:
     /// The class as the library in use describes it, else as the newest library kept from before that holds it was
     /// described, without loading any; nothing when none holds it.
     virtual std::optional<TClassDescription> KnownClass(std::string_view name);
+    /// While no library is in use: the read that KnownClass would make first, of the newest library kept from before
+    /// whose classes are not read yet, for a worker to make ahead. It answers the call that keeps what it read, for
+    /// the main thread; null for a description that cannot be read. Null when there is nothing to read.
+    virtual std::function<std::function<void()>()> KnownClassesAhead();
 
     /// The folder that the library for these units is kept in: the key of what goes into it.
     std::string LibraryFolder(const std::vector<TDesignUnit>& units) const;
@@ -92,6 +96,8 @@ private:
     /// Loads it as the library in use, or builds the library anew when it cannot be loaded.
     void UseKept(const std::string& path);
     void Finished(const std::string& error);
+    /// Lists FKeptLibraries the first time.
+    void ListKept();
 
     std::string FCacheDirectory;
     std::vector<TDesignUnit> FUnits;
@@ -107,6 +113,8 @@ private:
     /// The libraries kept from before, newest first, as KnownClass listed them.
     std::vector<std::string> FKeptLibraries;
     bool FKeptListed = false;
+    /// Those whose classes KnownClassesAhead handed out to be read.
+    std::vector<std::string> FKeptAhead;
     design::TDesignRuntime FRuntime;
 };
 

@@ -380,15 +380,29 @@ void MapDesignPackageAside(const std::string& fileName, std::function<void()> th
         for (std::string& folder : CachedDesignUnitFolders(*tavrin::ComponentPackageCache, fileName))
             if (std::ranges::find(folders, folder) == folders.end())
                 folders.push_back(std::move(folder));
+    // The load's profile asks which units declare the classes it registers: before any library is in use, a kept
+    // library's classes answer, read here rather than in the load's turn.
+    auto* environment = LoadedFormDesignEnvironment();
+    auto classesAhead = environment ? environment->KnownClassesAhead() : nullptr;
     MappingAside->Add([receiver = &MappingAside->Receiver, fileName, folders = std::move(folders),
-                       then = std::move(then)] {
+                       classesAhead = std::move(classesAhead), then = std::move(then)] {
         // Work done ahead only: what fails here is met, and told, by the load that follows.
         try {
             MapLibraryAhead(fileName);
             ReadDeclarationsAhead(folders);
         } catch (const std::exception&) {
         }
-        Post(receiver, then);
+        std::function<void()> keepClasses;
+        try {
+            if (classesAhead)
+                keepClasses = classesAhead();
+        } catch (const std::exception&) {
+        }
+        Post(receiver, [keepClasses = std::move(keepClasses), then] {
+            if (keepClasses)
+                keepClasses();
+            then();
+        });
     });
 }
 
