@@ -371,25 +371,33 @@ void MapDesignPackageAside(const std::string& fileName, std::function<void()> th
     if (ProfileWaitsForTheFormDesigner(fileName))
         then = [then = std::move(then)] { tavrin::WhenFormDesignerMapped(then); };
     // What follows comes in a later turn all the same, as the turns that load packages one at a time count on.
-    if (!MappingAside || !MapsAside(fileName))
-        return Post(MappingAside ? &MappingAside->Receiver : nullptr, std::move(then));
-    // Its load goes over the Pascal units of its group's folders for the classes its registration names: those of
-    // its last load, and those that the packages loaded before it registered, are read with the library.
-    TStrings folders = NotedDesignUnitFolders();
-    if (tavrin::PackageCacheEnabled())
-        for (std::string& folder : CachedDesignUnitFolders(*tavrin::ComponentPackageCache, fileName))
-            if (std::ranges::find(folders, folder) == folders.end())
-                folders.push_back(std::move(folder));
+    if (!MappingAside)
+        return Post(nullptr, std::move(then));
     // The load's profile asks which units declare the classes it registers: before any library is in use, a kept
     // library's classes answer, read here rather than in the load's turn.
     auto* environment = LoadedFormDesignEnvironment();
     auto classesAhead = environment ? environment->KnownClassesAhead() : nullptr;
-    MappingAside->Add([receiver = &MappingAside->Receiver, fileName, folders = std::move(folders),
-                       classesAhead = std::move(classesAhead), then = std::move(then)] {
+    const bool maps = MapsAside(fileName);
+    if (!maps && !classesAhead)
+        return Post(&MappingAside->Receiver, std::move(then));
+    // Its load goes over the Pascal units of its group's folders for the classes its registration names: those of
+    // its last load, and those that the packages loaded before it registered, are read with the library.
+    TStrings folders;
+    if (maps) {
+        folders = NotedDesignUnitFolders();
+        if (tavrin::PackageCacheEnabled())
+            for (std::string& folder : CachedDesignUnitFolders(*tavrin::ComponentPackageCache, fileName))
+                if (std::ranges::find(folders, folder) == folders.end())
+                    folders.push_back(std::move(folder));
+    }
+    MappingAside->Add([receiver = &MappingAside->Receiver, fileName = maps ? fileName : std::string(),
+                       folders = std::move(folders), classesAhead = std::move(classesAhead), then = std::move(then)] {
         // Work done ahead only: what fails here is met, and told, by the load that follows.
         try {
-            MapLibraryAhead(fileName);
-            ReadDeclarationsAhead(folders);
+            if (!fileName.empty()) {
+                MapLibraryAhead(fileName);
+                ReadDeclarationsAhead(folders);
+            }
         } catch (const std::exception&) {
         }
         std::function<void()> keepClasses;

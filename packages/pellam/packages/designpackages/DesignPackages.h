@@ -81,10 +81,11 @@ void RegisterNoIcon(const std::vector<TComponentClassRef>& classes);
 /// Maps the library of the design package on a worker thread, as its load would, and then calls `then` on the main
 /// thread: a package that loads in a turn of its own has its turn begin there, so that the turn only runs its units
 /// and registration routines, and the window is served meanwhile. For a Pascal package, which has no code of its own
-/// here, and one that is mapped already or cannot be read, `then` is only posted; a load that comes first maps the
-/// library itself. A package that the cache does not know, whose profile may ask the form designer of the classes it
-/// names (a design library kept from before is described), has `then` wait for the form designer's library to be
-/// mapped as well.
+/// here, and one that is mapped already or cannot be read, nothing is mapped; a load that comes first maps the
+/// library itself. Before any design library is in use, the classes of a library kept from before that the load's
+/// profile may ask about are read there too. A package that the cache does not know, whose profile may ask the form
+/// designer of the classes it names (a design library kept from before is described), has `then` wait for the form
+/// designer's library to be mapped as well.
 void MapDesignPackageAside(const std::string& fileName, std::function<void()> then);
 
 /// Installs and removes the side of the design registries that puts components on the palette and records what a
