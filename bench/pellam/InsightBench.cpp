@@ -334,9 +334,13 @@ void ParameterHintsWhileTyping(benchmark::State& state) {
     state.counters["lines"] = double(state.range(0));
 }
 
-/// Parameters of a call and the declaration of a name, warm.
+/// Parameters of a call and the declaration of a name, warm, in a main unit of so many lines: what a hover's hint and
+/// Find Declaration compile.
+///
+/// Last measured (release; 15 cores under a load of about 42): 0.16 ms at 5,000 lines and 1.1 ms at 76,000, of which
+/// the CPU's 0.15 and 1.1 ms.
 void HintAndDeclaration(benchmark::State& state) {
-    TProject project(5000, 3);
+    TProject project(state.range(0), 3);
     auto& main = project.Files[project.Request.FileName];
     main.replace(main.find("  L.\n"), 5, "  L.Sum(\n");
     TKibitzRequest call = project.Request;
@@ -392,7 +396,7 @@ BENCHMARK(ParameterHintsWhileTyping)
     ->ComputeStatistics("p90", Percentile90)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(HintAndDeclaration)->Unit(benchmark::kMillisecond);
+BENCHMARK(HintAndDeclaration)->Arg(5000)->Arg(76'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace pellam
