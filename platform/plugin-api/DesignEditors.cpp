@@ -159,8 +159,10 @@ struct TFit {
     auto operator<=>(const TFit&) const = default;
 };
 
+/// `objectChains` gives the chains of the site's objects; it is asked only of an entry that names a class.
+template <class TObjectChains>
 std::optional<TFit> Fit(const TPropertyEditorEntry& entry, const TPropertyEditorSite& site,
-                        const std::vector<TStrings>& objectChains, const TStrings& typeChain) {
+                        TObjectChains&& objectChains, const TStrings& typeChain) {
     if (!entry.PropertyName.empty() && !SameText(entry.PropertyName, site.Description.Name))
         return std::nullopt;
     const auto typeDistance = Distance(typeChain, entry.TypeName);
@@ -168,7 +170,7 @@ std::optional<TFit> Fit(const TPropertyEditorEntry& entry, const TPropertyEditor
         return std::nullopt;
     int classDistance = entry.ClassName.empty() ? AnyClass : 0;
     if (!entry.ClassName.empty())
-        for (const auto& chain : objectChains) {
+        for (const auto& chain : objectChains()) {
             const auto distance = Distance(chain, entry.ClassName);
             if (!distance)
                 return std::nullopt;
@@ -405,17 +407,25 @@ Ref<IProperty> CreateRegisteredPropertyEditor(const TPropertyEditorSite& site) {
     const auto& entries = Registry().PropertyEditors;
     if (entries.empty() || site.Description.TypeName.empty())
         return nullptr;
-    std::vector<TStrings> objectChains;
-    for (const auto& object : site.Objects)
-        if (object)
-            objectChains.push_back(ClassChain(object->GetClassName()));
+    // Most rows have no editor of their own: the objects' classes are looked up only for an entry that fits the
+    // property's name and type and names a class, and then once for the row.
+    std::optional<std::vector<TStrings>> objectChains;
+    const auto chains = [&]() -> const std::vector<TStrings>& {
+        if (!objectChains) {
+            objectChains.emplace();
+            for (const auto& object : site.Objects)
+                if (object)
+                    objectChains->push_back(ClassChain(object->GetClassName()));
+        }
+        return *objectChains;
+    };
     // A class type counts its ancestors: an editor for TStrings edits a TStringList.
     const TStrings typeChain = site.Description.Kind == TPropertyKind::Class ? ClassChain(site.Description.TypeName)
                                                                              : TStrings{site.Description.TypeName};
     const TPropertyEditorEntry* best = nullptr;
     std::optional<TFit> bestFit;
     for (const auto& entry : entries)
-        if (const auto fit = Fit(entry, site, objectChains, typeChain); fit && (!bestFit || *fit <= *bestFit)) {
+        if (const auto fit = Fit(entry, site, chains, typeChain); fit && (!bestFit || *fit <= *bestFit)) {
             best = &entry;
             bestFit = fit;
         }
