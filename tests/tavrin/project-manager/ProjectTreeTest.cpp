@@ -2,6 +2,7 @@
 #include "tavrin/build/builders/ProjectBuildList.h"
 #include "tavrin/project-manager/nodes/ContainerCategory.h"
 #include "tavrin/services/IDEServices.h"
+#include "tests/support/Gui.h"
 #include "tests/support/OfferedService.h"
 #include "tests/tavrin/project-manager/Projects.h"
 #include "ui/Images.h"
@@ -322,6 +323,11 @@ TEST_F(ProjectTree, EveryFixedImageHasItsIcon) {
     RegisterDefaultImageIndex(".pas", piPascalFile);
     RegisterDefaultImageIndex(".pas", piForm);
     EXPECT_EQ(GetDefaultImageIndex("/a/B.PAS"), piPascalFile);
+    // Asked before the desktop's file types are read, a file gets the source icon at an index of its own; once they
+    // are, a file that the desktop has no type for gets the source icon's own.
+    const auto projectImages = Service<TProjectManagerImages>();
+    projectImages->ReadFileTypes();
+    ASSERT_TRUE(WaitUntil([&] { return projectImages->FileTypesRead(); }));
     EXPECT_EQ(GetDefaultImageIndex("/a/b.nobody-knows"), piSourceCode);
 }
 
