@@ -157,6 +157,10 @@ JOURNEY_BENCHMARK(OpenAProjectWithALargeAttribute)
     ->Unit(benchmark::kMillisecond);
 
 /// A package of that many units: opening it grows with the units, no faster.
+// Measured (release, a load of 45 to 55, the main thread's processor time over the stall): 0.52, 1.06 and 2.13 s at
+// 12,500, 25,000 and 50,000 units, a quarter of it in casts and type-name compares that asked the project for the
+// same interface once for each unit, in the tree's build of its children and in the gallery's reading of the forms;
+// 0.43, 0.88 and 1.75 s once each asks once.
 void OpenAPackageAndShowItsTree(benchmark::State& state) {
     TLargeProgram package(state.range(0), true);
     for (auto _ : state)

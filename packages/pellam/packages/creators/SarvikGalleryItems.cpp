@@ -124,7 +124,7 @@ TProjectFormTemplateClass ProjectFormTemplateClass() {
 
 void AddProjectFormTemplates(ICustomProjectGroupProject& project, TGalleryItems& items) {
     const auto make = ProjectFormTemplateClass();
-    for (int index = 0; make && index < project.GetModuleCount(); ++index) {
+    for (int index = 0, count = make ? project.GetModuleCount() : 0; index < count; ++index) {
         const auto* entry = dynamic_cast<const TUsesEntry*>(project.GetFileEntry(index));
         if (!entry || entry->FormName.empty())
             continue;

@@ -230,8 +230,9 @@ void TStdProjectContainer::BuildChildren() {
     for (const auto& category : FCategories | std::views::reverse)
         if (!category->GetHideWhenEmpty())
             InsertChild(category, -1);
+    const auto project = Supports<IProject>(FProject);
     for (const auto& entry : Entries())
-        if (!entry->FileName().empty() && CanAddChildNode(*entry))
+        if (!entry->FileName().empty() && CanAddChildNode(*entry, project.Get()))
             AddChildNode(*entry, -1);
     if (auto more = Supports<ICreateProjectChildren>(this))
         more->CreateChildren();
@@ -247,8 +248,11 @@ TFileEntries TStdProjectContainer::Entries() {
 }
 
 bool TStdProjectContainer::CanAddChildNode(TCustomFileEntry& entry) {
-    auto project = dynamic_cast<TUsesEntry*>(&entry) ? Supports<IProject>(FProject) : nullptr;
-    return !project || project->IsUsesEntryVisible(entry);
+    return CanAddChildNode(entry, dynamic_cast<TUsesEntry*>(&entry) ? Supports<IProject>(FProject).Get() : nullptr);
+}
+
+bool TStdProjectContainer::CanAddChildNode(TCustomFileEntry& entry, IProject* project) {
+    return !project || !dynamic_cast<TUsesEntry*>(&entry) || project->IsUsesEntryVisible(entry);
 }
 
 bool TStdProjectContainer::FileInProject(TCustomFileEntry& entry) {

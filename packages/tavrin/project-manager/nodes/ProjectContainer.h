@@ -9,6 +9,7 @@
 namespace tavrin {
 
 class TBaseProject;
+struct IProject;
 struct IProjectUpdater;
 
 /// A project as the Object Inspector shows it while its node is selected: its file name, which renames it, and its
@@ -122,8 +123,9 @@ public:
 protected:
     /// Called after each request for the children, for a derived class to bring its own up to date.
     virtual void ReconcileChildren(bool /*justBuilt*/) {}
-    /// Whether the entry gets a node, and whether it has one.
-    virtual bool CanAddChildNode(TCustomFileEntry& entry);
+    /// Whether the entry gets a node, and whether it has one. Of many entries, the project is asked for once and given.
+    bool CanAddChildNode(TCustomFileEntry& entry);
+    static bool CanAddChildNode(TCustomFileEntry& entry, IProject* project);
     virtual bool FileInProject(TCustomFileEntry& entry);
     /// Makes the entry's node without inserting it. `added` starts true, and is cleared if it is not to be inserted.
     virtual TItemContainer CreateChildNode(TCustomFileEntry& entry, bool& added);
