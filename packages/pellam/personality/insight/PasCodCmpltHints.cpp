@@ -16,6 +16,7 @@
 #include "plugin-api/Services.h"
 #include "plugin-api/SourceEditor.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/insight/completion/CompletionListView.h"
@@ -367,7 +368,6 @@ private:
         tavrin::TEditBuffer* buffer = fileName.empty() ? nullptr : tavrin::FindEditBuffer(fileName);
         if (!buffer)
             return {};
-        const TStrings lines = SplitLines(buffer->GetText());
         if (line <= 0 || col <= 0) {
             // The caret of the page in front.
             const auto editors = Service<IOTAEditorServices>();
@@ -378,9 +378,8 @@ private:
             line = caret.Line;
             col = caret.CharIndex + 1;
         }
-        if (line > int(lines.size()))
-            return {};
-        const std::string& text = lines[size_t(line - 1)];
+        // Only the hovered line is read: a line past the end reads as empty and holds no name.
+        const std::string text = tavrin::GetLineText(buffer->GetEkView(), line);
         const int end = IdentifierEnd(text, col);
         if (end == 0)
             return {};
