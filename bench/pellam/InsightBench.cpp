@@ -9,9 +9,11 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Text.h"
 #include "bench/pellam/SampleUnit.h"
 #include "compiler/insight/CompiledUnitSource.h"
 #include "compiler/ppu/PpuUnitSource.h"
+#include "edit-engine/text/TextStore.h"
 #include "pellam/personality/compiler/SymbolBrowser.h"
 #include "pellam/source-model/semantics/UnitModelParse.h"
 
@@ -358,6 +360,28 @@ void HintAndDeclaration(benchmark::State& state) {
     }
 }
 
+/// What Help Insight reads of the editor's text to find the hovered name, in a main unit of so many lines: with 0 the
+/// whole text split into lines, as a hover read it before; with 1 the hovered line alone, as it reads it now.
+///
+/// Last measured at 76,000 lines (release; a load of about 57): the whole text 4.1 ms at the median, of which the
+/// CPU's 2.8 ms; the line alone 0.04 us.
+void HoverLineRead(benchmark::State& state) {
+    const TProject project(state.range(0), 3);
+    const auto main = std::make_shared<const std::string>(project.Files.at(project.Request.FileName));
+    const auto text = qvreditu::TTextStore::Adopt(main);
+    const int line = project.Request.StopLine;
+    for (auto _ : state) {
+        std::string hovered;
+        if (state.range(1) == 0)
+            hovered = SplitLines(text.Bytes(0, text.Size()))[size_t(line - 1)];
+        else
+            hovered = std::string(text.Line(line));
+        if (hovered != "  L.")
+            state.SkipWithError("not the hovered line");
+        benchmark::DoNotOptimize(hovered.data());
+    }
+}
+
 BENCHMARK(CompleteWarm)
     ->Arg(5000)
     ->Arg(76'000)
@@ -397,6 +421,7 @@ BENCHMARK(ParameterHintsWhileTyping)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(HintAndDeclaration)->Arg(5000)->Arg(76'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(HoverLineRead)->Args({76'000, 0})->Args({76'000, 1})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace pellam
