@@ -298,6 +298,36 @@ struct TSettingsStore::TState {
     /// Held while the file is written, by one flush at a time.
     std::mutex Writing;
 
+    /// Puts a copy of what the file holds in place of the store's tree, with the changes still pending on top. The
+    /// tree is copied, and the changes go on top, without the lock that every read and write takes: it is held only
+    /// to take the changes that came meanwhile and, once none came, to swap the tree in. Called by the one flush
+    /// that holds Writing, so that nothing takes pending changes away meanwhile.
+    void TakeFileTree(const TKey& onDisk) {
+        TKey fresh = onDisk.Clone();
+        size_t applied = 0;
+        for (bool merged = false;;) {
+            std::vector<TChange> later;
+            {
+                const std::lock_guard lock(Mutex);
+                if (merged && applied == Pending.size()) {
+                    std::swap(Root, fresh);
+                    break;
+                }
+                later.assign(Pending.begin() + std::ptrdiff_t(applied), Pending.end());
+            }
+            for (const auto& change : later)
+                change(fresh);
+            applied += later.size();
+            if (!merged && OnMerging)
+                OnMerging();
+            merged = true;
+        }
+        // The tree swapped out is freed here, outside the lock too.
+    }
+    /// Called on the flushing thread once a tree made anew from the file has the pending changes on top, before
+    /// the changes made meanwhile join it.
+    std::function<void()> OnMerging;
+
     /// What the file held when this store last read or wrote it, parsed and as text, and which file that was. While
     /// the file is that one, a flush applies its changes here, where it read and parsed the whole file each time;
     /// a file that another process wrote since is read again, and the changes go on top of what it holds.
@@ -485,17 +515,16 @@ void TSettingsStore::FlushChanges() {
         onDisk->Identity = IdentityOf(FileName());
     }
     forget.Dismiss();
-    const std::lock_guard lock(FState->Mutex);
-    FState->Pending.erase(FState->Pending.begin(),
-                          FState->Pending.begin() + std::min(std::ssize(changes), std::ssize(FState->Pending)));
+    {
+        const std::lock_guard lock(FState->Mutex);
+        FState->Pending.erase(FState->Pending.begin(),
+                              FState->Pending.begin() + std::min(std::ssize(changes), std::ssize(FState->Pending)));
+    }
     // The store held what the file held when it was last read or written, with the changes since on top: it still
     // does, unless another process changed the file meanwhile. Then what changed while the file was written goes
     // on top of what it holds now, and stays pending.
-    if (!readAgain)
-        return;
-    FState->Root = onDisk->Root.Clone();
-    for (const auto& change : FState->Pending)
-        change(FState->Root);
+    if (readAgain)
+        FState->TakeFileTree(onDisk->Root);
 }
 
 bool TSettingsStore::FlushAside(const TObject* receiver, std::function<void(std::exception_ptr)> done) {
@@ -521,6 +550,10 @@ void TSettingsStore::FailureShown() {
 bool TSettingsStore::FlushingAside() const {
     const std::lock_guard lock(FState->AsideMutex);
     return FState->AsideRunning;
+}
+
+void TSettingsStore::SetOnMerging(std::function<void()> merging) {
+    FState->OnMerging = std::move(merging);
 }
 
 bool TSettingsStore::HasPendingChanges() const {

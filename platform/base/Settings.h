@@ -68,6 +68,10 @@ public:
     /// Whether a flush aside has been asked for and not ended yet: until then, only this store holds what it wrote.
     bool FlushingAside() const;
     bool HasPendingChanges() const;
+    /// Called on the flushing thread when a flush takes in what another process wrote to the file: once the tree
+    /// made from the file has this store's pending changes on top, and before the changes made meanwhile join it.
+    /// The store is free for reading and changing then. Set before the first flush.
+    void SetOnMerging(std::function<void()> merging);
 
     /// Replaces the contents. Answers the number of the first line that could not be read, or 0.
     int SetText(std::string_view text);

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <random>
 #include <thread>
@@ -825,6 +826,45 @@ TEST(Settings, TwoProcessesFlushingAtOnceKeepBothWritersKeys) {
     read.Load();
     for (const char* writer : {"Parent", "Child"})
         EXPECT_EQ(read.ValueNames(writer).size(), size_t(Keys)) << writer;
+}
+
+/// A flush that takes in a large file that another IDE wrote builds the store's new tree without holding the store:
+/// reads and writes made meanwhile go on, and what they change joins the new tree and stays pending for the next flush.
+TEST(Settings, AFlushTakingInAnotherIDEsFileLeavesTheStoreFreeMeanwhile) {
+    const TTempDirectory folder;
+    TSettingsStore store(folder / "s"), other(folder / "s");
+    store.Write("K", "own", TSettingValue::Integer(1));
+    store.Flush();
+    constexpr int Keys = 4000;
+    for (int key = 0; key < Keys; ++key)
+        other.Write(Format("Other\\%d", key / 20), Format("Key%d", key), TSettingValue::Integer(key));
+    other.Flush();
+
+    bool merged = false;
+    store.SetOnMerging([&] {
+        merged = true;
+        auto meanwhile = std::async(std::launch::async, [&] {
+            store.Write("K", "meanwhile", TSettingValue::Integer(2));
+            return store.Find("K", "meanwhile");
+        });
+        // Only a store held for the whole merge keeps this from being ready; then it is once the merge ends.
+        ASSERT_EQ(meanwhile.wait_for(std::chrono::seconds(60)), std::future_status::ready)
+            << "the store was held while the tree was built";
+        EXPECT_EQ(meanwhile.get(), TSettingValue::Integer(2));
+    });
+    store.Write("K", "own", TSettingValue::Integer(3));
+    store.Flush();
+    ASSERT_TRUE(merged) << "the flush did not take in the other IDE's file";
+    EXPECT_EQ(store.Find("Other\\199", "Key3999"), TSettingValue::Integer(3999));
+    EXPECT_EQ(store.Find("K", "own"), TSettingValue::Integer(3));
+    EXPECT_EQ(store.Find("K", "meanwhile"), TSettingValue::Integer(2)) << "a change made during the merge was lost";
+    EXPECT_TRUE(store.HasPendingChanges());
+    store.Flush();
+    EXPECT_FALSE(store.HasPendingChanges());
+    TSettingsStore read(folder / "s");
+    read.Load();
+    EXPECT_EQ(read.Find("K", "meanwhile"), TSettingValue::Integer(2));
+    EXPECT_EQ(read.ValueNames("Other\\0").size(), size_t(20));
 }
 
 /// The file is written on a thread of its own; what changes meanwhile, while another IDE holds the file, stays
