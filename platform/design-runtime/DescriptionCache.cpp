@@ -53,7 +53,9 @@ bool TDescriptionCache::MayHold(const std::string& libraryPath) const {
     if (!key)
         return false;
     const std::string file = EntryFile(*key);
-    return FileExists(file) || PendingWrite(file);
+    // The write on its way first: the writer puts the file in place before it lets the write go, so an entry that
+    // is not on its way by then is on the disk, where looking at the disk first could miss one that lands between.
+    return PendingWrite(file) || FileExists(file);
 }
 
 void TDescriptionCache::Store(const std::string& libraryPath, const std::string& description) const {
