@@ -18,12 +18,7 @@ namespace {
 class FormUnitPlaces : public DesignerUser {
 protected:
     FormUnitPlaces() {
-        Unit = Write("app/Greeting.pas", "unit Greeting;\n\ninterface\n\nuses\n  Classes, Forms, StdCtrls;\n\ntype\n"
-                                         "  TGreeter = class(TForm)\n    Button1: TButton;\n  end;\n\n"
-                                         "procedure Greet;\n\nvar\n  Greeter: TGreeter;\n\nimplementation\n\n"
-                                         "{$R *.sfm}\n\nprocedure Greet;\nbegin\n  Writeln('hello');\nend;\n\nend.\n");
-        Write("app/Greeting.sfm", "object Greeter: TGreeter\n  object Button1: TButton\n    Caption = 'Hello'\n"
-                                  "  end\nend\n");
+        Unit = WriteFormUnit();
         Program = WriteProgram("app/Hello.spr", "Greeter := nil;\n  Greet;", "Greeting in 'Greeting.pas'");
     }
 

@@ -50,6 +50,19 @@ protected:
                                   ExtractFileStem(name), constant, value));
     }
 
+    /// The unit app/Greeting.pas with its form, a TGreeter with a button, whose procedure Greet writes a line.
+    /// Answers the unit's full name.
+    std::string WriteFormUnit() const {
+        std::string unit = Write("app/Greeting.pas",
+                                 "unit Greeting;\n\ninterface\n\nuses\n  Classes, Forms, StdCtrls;\n\ntype\n"
+                                 "  TGreeter = class(TForm)\n    Button1: TButton;\n  end;\n\n"
+                                 "procedure Greet;\n\nvar\n  Greeter: TGreeter;\n\nimplementation\n\n"
+                                 "{$R *.sfm}\n\nprocedure Greet;\nbegin\n  Writeln('hello');\nend;\n\nend.\n");
+        Write("app/Greeting.sfm", "object Greeter: TGreeter\n  object Button1: TButton\n    Caption = 'Hello'\n"
+                                  "  end\nend\n");
+        return unit;
+    }
+
     static TBaseProject& Project() { return *TWeak(MainProjectGroup().GetActiveProjectObject()); }
     /// What the active project's program prints, run offscreen as the tests are. One that went wrong could wait in a
     /// message box: it gets a while, not forever.
