@@ -534,7 +534,11 @@ TEST_F(Inspecting, AVisualizerOfAPlugInShowsInWatchesAndInspectorsAndOpensItsVie
         // An inspector window on the point has the plug-in's rows too.
         tavrin::DebugMgr->DoInspect("P");
         WaitFor([] { return jostrin::InspectorWindows().size() == 2; });
-        WaitFor([] { return !jostrin::InspectorWindows().front()->Rows().empty(); });
+        // The plug-in's rows come first and their values as the program answers.
+        WaitFor([] {
+            const auto& rows = jostrin::InspectorWindows().front()->Rows();
+            return !rows.empty() && std::ranges::none_of(rows, [](const auto& row) { return row.Value.empty(); });
+        });
         EXPECT_THAT(RowTexts(*jostrin::InspectorWindows().front()), ElementsAre("Across = 21", "Down = 2"));
         EndProgram();
     });
