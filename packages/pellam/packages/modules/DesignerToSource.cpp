@@ -3,6 +3,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/StringList.h"
+#include "pellam/packages/modules/ComponentFields.h"
 #include "pellam/packages/modules/DesignedComponents.h"
 #include "pellam/packages/modules/EventHandlers.h"
 #include "pellam/packages/modules/SarvikModule.h"
@@ -78,7 +79,7 @@ Ref<IForm> TPascalCodeMgrModHandler::GetForm() {
     return FFormFace;
 }
 
-// The form's event handlers
+// The form's event handlers, which are TEventHandlers' work
 
 TStrings TPascalCodeMgrModHandler::GetMethods(const Ref<IEventInfo>& event) {
     return TEventHandlers(FFormUpdater.Get()).Compatible(event);
@@ -113,25 +114,15 @@ void TPascalCodeMgrModHandler::ChainCall(std::string_view methodName, std::strin
     TEventHandlers(FFormUpdater.Get()).ChainCall(methodName, instanceName, instanceMethod, event);
 }
 
-// Requests that the form updater answers
+// The fields of the components, which are TComponentFields' work
 
 void TPascalCodeMgrModHandler::ValidateEdit() {
-    if (FFormUpdater)
-        FFormUpdater->ValidateFormEdit();
+    TComponentFields(FFormUpdater.Get(), FRoot.Get()).Validate();
 }
 
 void TPascalCodeMgrModHandler::RenameComponent(std::string_view oldName, std::string_view newName,
                                                std::string_view className) {
-    // A change of case alone is a rename too: the declaration takes the new spelling.
-    if (!FFormUpdater || oldName == newName)
-        return;
-    const auto designer = FRoot ? FRoot->GetDesigner() : nullptr;
-    const auto component = designer ? designer->FindComponent(newName.empty() ? oldName : newName) : nullptr;
-    std::string componentClass(className);
-    if (componentClass.empty() && component)
-        componentClass = component->GetClassName();
-    TDesignedCompInfo info(component, componentClass);
-    FFormUpdater->RenameComponent(info, oldName, newName);
+    TComponentFields(FFormUpdater.Get(), FRoot.Get()).Rename(oldName, newName, className);
 }
 
 // The form

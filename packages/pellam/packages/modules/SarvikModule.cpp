@@ -11,6 +11,7 @@
 #include "base/Streams.h"
 #include "base/forms/FormTree.h"
 #include "pellam/packages/designer/FormDesignEnvironment.h"
+#include "pellam/packages/modules/ComponentFields.h"
 #include "pellam/packages/modules/FormDesktop.h"
 #include "pellam/packages/modules/FormLoad.h"
 #include "pellam/packages/modules/FormOpening.h"
@@ -23,7 +24,6 @@
 #include "plugin-api/Creators.h"
 #include "plugin-api/Modules.h"
 #include "plugin-api/Personalities.h"
-#include "tavrin/designer/library/FormDesignerLoad.h"
 #include "tavrin/editor-core/buffer/EditModule.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/insight/CreateUpdaters.h"
@@ -79,15 +79,6 @@ TStrings OverwrittenFiles(IRoot* root, std::string_view unitFile, std::string_vi
     if (root)
         formFile = root->GetFileName();
     return TSaveAsFiles(std::move(formFile), AdditionalProjectFiles(unitFile)).OverwriteFiles(saveFileName);
-}
-
-/// The form files that a unit opens with, one for each kind of form there is.
-TStrings FormsOfUnit(std::string_view fileName) {
-    TStrings forms;
-    if (IsPascalUnitFile(fileName))
-        for (const std::string& extension : DesignerExtensions())
-            forms.push_back(ChangeFileExt(fileName, "." + extension));
-    return forms;
 }
 
 }  // namespace
@@ -162,7 +153,16 @@ TPascalCodeMgrModHandler::TPascalCodeMgrModHandler(TSourceModule& module)
                 .Root = FRoot,
                 .AncestorClassName = FAncestorClassName,
                 .AncestorModule = FAncestor.Module(),
-                .InitFormData = [this] { InitFormData(); }}) {}
+                .InitFormData = [this] { InitFormData(); }}),
+      FFollowing({.Owner = *this,
+                  .Module = FSourceModule,
+                  .SourceBuffer = FSourceBuffer,
+                  .Updater = FUpdater,
+                  .Root = FRoot,
+                  .FormFile = FFormFile,
+                  .Open = [this](ICreateUpdaters& updaters) {
+                      OpenForm(updaters, TCreatorViews(Ref<IInterface>()));
+                  }}) {}
 
 void TPascalCodeMgrModHandler::AfterConstruction() {
     SetupSourceModules();
@@ -208,24 +208,9 @@ void TPascalCodeMgrModHandler::SetupSourceModules() {
     if (!FUpdater)
         return;
 
-    // A unit opened to show a place in it shows that place at once: its form follows once the form designer's
-    // library is mapped, where the first such unit waited for the library before it showed any of its code.
-    if (!creator.Any && OpensCodeFirst() && !tavrin::FormDesignerMapped())
-        if (const std::string extension = FUpdater->HasForm(DesignerExtensions());
-            !extension.empty() && !FindDocModule(ChangeFileExt(sourceName, "." + extension))) {
-            FFormFollows = true;
-            return LoadFormDesignerThen(
-                [self = TWeak<TPascalCodeMgrModHandler>(this), sourceName] {
-                    // A large form is read and converted behind the progress window, as it is for a unit opened
-                    // with its form; after Cancel the unit stays as code.
-                    if (self.Get())
-                        ReadAheadThenOpen({sourceName}, [self] {
-                            if (TPascalCodeMgrModHandler* handler = self.Get())
-                                handler->OpenFollowingForm();
-                        });
-                },
-                this);
-        }
+    // A unit opened to show a place in it shows that place at once, and its form follows.
+    if (FFollowing.Defer(creator))
+        return;
     OpenForm(*updaters, creator);
 }
 
@@ -276,31 +261,6 @@ void TPascalCodeMgrModHandler::OpenForm(ICreateUpdaters& updaters, const TCreato
     if (creator.Tool && FRoot)
         creator.Tool->FormCreated(FFormEditor.Get(*this));
     FProjects.SetMainFormPending(FRoot && creator.Plugin && creator.Plugin->GetMainForm());
-}
-
-void TPascalCodeMgrModHandler::OpenFollowingForm() {
-    FFormFollows = false;
-    if (!FSourceModule || !FSourceBuffer || !FUpdater)
-        return;
-    TSourceModule& module = *FSourceModule;
-    const std::string sourceName = FSourceBuffer->FileName();
-    const auto updaters = FindCreateUpdaters(sourceName);
-    if (!updaters)
-        return;
-    // A form opened by itself meanwhile keeps the form, and the unit stays as code.
-    for (const std::string& form : FormsOfUnit(sourceName))
-        if (TDocModule* open = FindDocModule(form); open && open != &module)
-            return;
-    // What the user typed meanwhile stays to be saved: reading a form otherwise leaves its unit unmodified.
-    const bool typed = module.GetModified();
-    OpenForm(*updaters, TCreatorViews(Ref<IInterface>()));
-    FFormFile.Record(FRoot.Get());
-    if (typed && !module.GetModified())
-        module.SetIsModified(true);
-    if (!FRoot)
-        return;
-    // The Design tab joins the unit's pages where they show; the page that shows, its caret and the focus stay.
-    FSourceBuffer->UpdateEditorViews();
 }
 
 void TPascalCodeMgrModHandler::FormModified() {
@@ -365,7 +325,7 @@ std::string TPascalCodeMgrModHandler::GetDefaultEditViewName(std::string_view) {
 bool TPascalCodeMgrModHandler::HasForm() {
     if (FRoot)
         return true;
-    if (FFormChecked || FFormFollows || !FUpdater)
+    if (FFormChecked || FFollowing.Pending() || !FUpdater)
         return false;
     FFormChecked = true;
     return !FUpdater->HasForm(DesignerExtensions()).empty();
@@ -417,7 +377,7 @@ void TPascalCodeMgrModHandler::CompleteClass(int line) {
 }
 
 std::string TPascalCodeMgrModHandler::GetFieldType(std::string_view name) {
-    return FFormUpdater ? FFormUpdater->GetFieldType(name) : "";
+    return TComponentFields(FFormUpdater.Get(), FRoot.Get()).Type(name);
 }
 
 // What the designer asks of the module

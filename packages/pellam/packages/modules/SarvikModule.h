@@ -7,6 +7,7 @@
 #include "pellam/Pellam.h"
 #include "pellam/packages/modules/AncestorLink.h"
 #include "pellam/packages/modules/DormantForm.h"
+#include "pellam/packages/modules/FollowingForm.h"
 #include "pellam/packages/modules/FormFile.h"
 #include "pellam/packages/modules/FormReload.h"
 #include "pellam/packages/modules/HandlerNotifiers.h"
@@ -263,8 +264,6 @@ private:
 
     /// Chooses the designer and loads the form, or has the creator make it.
     void OpenForm(ICreateUpdaters& updaters, const TCreatorViews& creator);
-    /// The form that waited for the form designer's library joins the unit, whose code shows already.
-    void OpenFollowingForm();
 
     THandlerNotifiers FNotifiers;
     TTextViewSources FTextView;
@@ -274,8 +273,6 @@ private:
     TWeak<TEditBuffer> FSourceBuffer;
     Ref<IComponentDesigner> FDesigner;
     bool FFormChecked = false;
-    /// The unit's code shows, and its form is to follow once the form designer's library is mapped.
-    bool FFormFollows = false;
     Ref<IModuleUpdater> FUpdater;
     bool FModified = false;
     bool FLoadModified = false;
@@ -298,6 +295,7 @@ private:
     TFormReload FReload;
     TAncestorLink FAncestor;
     TDormantForm FDormant;
+    TFollowingForm FFollowing;
 };
 
 /// The handler of a form file opened by itself: its source is the module's main file.

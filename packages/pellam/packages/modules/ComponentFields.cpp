@@ -1,0 +1,30 @@
+#include "pellam/packages/modules/ComponentFields.h"
+
+#include "pellam/packages/modules/DesignedComponents.h"
+#include "tavrin/projects/code/Updaters.h"
+
+namespace pellam {
+
+std::string TComponentFields::Type(std::string_view name) const {
+    return FForm ? FForm->GetFieldType(name) : "";
+}
+
+void TComponentFields::Rename(std::string_view oldName, std::string_view newName, std::string_view className) const {
+    // A change of case alone is a rename too: the declaration takes the new spelling.
+    if (!FForm || oldName == newName)
+        return;
+    const auto designer = FRoot ? FRoot->GetDesigner() : nullptr;
+    const auto component = designer ? designer->FindComponent(newName.empty() ? oldName : newName) : nullptr;
+    std::string componentClass(className);
+    if (componentClass.empty() && component)
+        componentClass = component->GetClassName();
+    TDesignedCompInfo info(component, componentClass);
+    FForm->RenameComponent(info, oldName, newName);
+}
+
+void TComponentFields::Validate() const {
+    if (FForm)
+        FForm->ValidateFormEdit();
+}
+
+}  // namespace pellam

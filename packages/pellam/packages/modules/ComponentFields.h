@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "pellam/Pellam.h"
+#include "plugin-api/DesignIntf.h"
+
+namespace tavrin {
+struct IFormUpdater;
+}  // namespace tavrin
+
+namespace pellam {
+
+/// The fields that the form's class declares for its components, as the designer adds and renames components: each
+/// change of a component's name is one of its field's, answered by the unit's form updater. Made for one request from
+/// what the unit's handler has at that moment; without a form updater the class has no fields and nothing changes.
+class TComponentFields {
+public:
+    TComponentFields(IFormUpdater* form, IRoot* root) : FForm(form), FRoot(root) {}
+
+    /// The declared type of a field of the form class; empty without one.
+    std::string Type(std::string_view name) const;
+    /// A component was added (an empty old name), renamed, or took another case of its name: its field follows, of
+    /// the component's class unless className gives one.
+    void Rename(std::string_view oldName, std::string_view newName, std::string_view className) const;
+    /// Throws when the unit cannot take the designer's change, as when its class declaration cannot be read.
+    void Validate() const;
+
+private:
+    IFormUpdater* FForm;
+    IRoot* FRoot;
+};
+
+}  // namespace pellam
