@@ -62,9 +62,8 @@ void TDesignerChanges::Finish(std::optional<std::string_view> readFrom, bool alw
 
 TDesignState TDesignerChanges::CurrentState() {
     TDesignState state{FDesigner.FDesign->Save(), {}};
-    for (const auto& weak : FDesigner.FSelection)
-        if (auto held = weak.Lock())
-            state.Selection.push_back(held->FName);
+    for (const auto* selected : FDesigner.FSelection.Components())
+        state.Selection.push_back(selected->FName);
     return state;
 }
 
@@ -87,8 +86,8 @@ bool TDesignerChanges::Step(TDesignHistory::TWay way) {
 
 void TDesignerChanges::RestoreState(const TDesignState& state) {
     // Whoever shows the selection lets go of it first: it may hold components that the state has not.
-    FDesigner.FSelection.clear();
-    FDesigner.SelectionChanged();
+    FDesigner.FSelection.Clear();
+    FDesigner.FSelection.Changed();
     const std::vector<Ref<TDesignedComponent>> before = FDesigner.FComponents;
     const std::string oldRoot = FDesigner.GetName();
     const auto referrers = FDesigner.FLinks.Referrers();
@@ -130,8 +129,8 @@ void TDesignerChanges::RestoreState(const TDesignState& state) {
     FDesigner.FLinks.ReferrersChanged(referrers);
     for (const auto& name : state.Selection)
         if (auto* component = FDesigner.Find(name))
-            FDesigner.FSelection.emplace_back(component);
-    FDesigner.SelectionChanged();
+            FDesigner.FSelection.Add(*component);
+    FDesigner.FSelection.Changed();
 }
 
 }  // namespace designer

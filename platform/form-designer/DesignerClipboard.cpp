@@ -58,9 +58,9 @@ bool TDesignerClipboard::Paste() {
 std::string TDesignerClipboard::SelectionText(const std::string* stream) {
     FDesigner.CheckOpen();
     TStrings names;
-    for (const auto& weak : FDesigner.FSelection)
-        if (auto held = weak.Lock(); held && !held->FIsRoot)
-            names.push_back(held->FName);
+    for (const auto* selected : FDesigner.FSelection.Components())
+        if (!selected->FIsRoot)
+            names.push_back(selected->FName);
     if (names.empty())
         return {};
     return ExtractObjects(ObjectBinaryToText(stream ? *stream : FDesigner.FDesign->Save()), names);
@@ -69,10 +69,7 @@ std::string TDesignerClipboard::SelectionText(const std::string* stream) {
 bool TDesignerClipboard::Cut() {
     FDesigner.CheckOpen();
     // Nothing but the root selected: there is nothing to cut, nor a form to write.
-    if (std::ranges::none_of(FDesigner.FSelection, [](const auto& weak) {
-            auto held = weak.Lock();
-            return held && !held->FIsRoot;
-        }))
+    if (std::ranges::all_of(FDesigner.FSelection.Components(), [](const auto* selected) { return selected->FIsRoot; }))
         return false;
     auto& changes = FDesigner.FChanges;
     const bool first = !changes.Changing();
@@ -104,9 +101,8 @@ TDesignSelection TDesignerClipboard::PasteText(std::string_view text, const Ref<
     if (parent) {
         if (auto& own = FDesigner.Own(parent); own.IsContainer())
             target = &own;
-    } else if (FDesigner.FSelection.size() == 1)
-        if (auto selected = FDesigner.FSelection.front().Lock(); selected && selected->IsContainer())
-            target = selected.Get();
+    } else if (auto* selected = FDesigner.FSelection.Container())
+        target = selected;
     TStrings taken;
     for (const auto& component : components)
         taken.push_back(component->FName);

@@ -143,11 +143,12 @@ void TDesignerComponentEdits::Rename(TDesignedComponent& component, std::string_
 void TDesignerComponentEdits::DeleteSelection() {
     FDesigner.CheckOpen();
     std::vector<Ref<TDesignedComponent>> doomed;
-    for (const auto& weak : FDesigner.FSelection)
-        if (auto held = weak.Lock(); held && !held->FIsRoot) {
-            if (held->FInherited)
-                throw EInvalidOperation(Format("%s comes from the ancestor form and cannot be deleted", held->FName));
-            doomed.push_back(held);
+    for (auto* selected : FDesigner.FSelection.Components())
+        if (!selected->FIsRoot) {
+            if (selected->FInherited)
+                throw EInvalidOperation(
+                    Format("%s comes from the ancestor form and cannot be deleted", selected->FName));
+            doomed.emplace_back(selected);
         }
     if (doomed.empty())
         return;
@@ -157,8 +158,8 @@ void TDesignerComponentEdits::DeleteSelection() {
     const auto before = FDesigner.FComponents;
     // Whoever shows the selection lets go of it first: what a freed component does as it goes can reach them, and
     // they would ask the library about one that is already gone.
-    FDesigner.FSelection.clear();
-    FDesigner.SelectionChanged();
+    FDesigner.FSelection.Clear();
+    FDesigner.FSelection.Changed();
     const auto referrers = FDesigner.FLinks.Referrers();
     for (const auto& component : doomed)
         if (std::ranges::none_of(doomed, [&](const auto& other) {
@@ -177,7 +178,7 @@ void TDesignerComponentEdits::DeleteSelection() {
     if (!holder && !FDesigner.FComponents.empty())
         holder = FDesigner.FComponents.front().Get();
     if (holder)
-        FDesigner.FSelection.emplace_back(holder);
+        FDesigner.FSelection.Add(*holder);
     for (const auto& component : before)
         if (std::ranges::none_of(FDesigner.FComponents, [&](const auto& now) { return now == component; })) {
             if (auto module = FDesigner.FModule.Lock(); module && !component->FName.empty())
@@ -188,7 +189,7 @@ void TDesignerComponentEdits::DeleteSelection() {
         }
     FDesigner.FChanges.End();
     FDesigner.FLinks.ReferrersChanged(referrers);
-    FDesigner.SelectionChanged();
+    FDesigner.FSelection.Changed();
 }
 
 void TDesignerComponentEdits::RevertToInherited(const Ref<IDesignComponent>& component, std::string_view path) {

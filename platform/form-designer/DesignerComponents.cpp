@@ -92,45 +92,20 @@ std::string TFormDesigner::UniqueName(std::string_view className) {
 }
 
 TDesignSelection TFormDesigner::GetSelection() {
-    TDesignSelection selection;
-    for (const auto& weak : FSelection)
-        if (auto held = weak.Lock())
-            selection.emplace_back(held.Get());
-    return selection;
+    return FSelection.Get();
 }
 
 void TFormDesigner::SetSelection(const TDesignSelection& selection) {
-    std::vector<TWeak<TDesignedComponent>> chosen;
-    for (const auto& component : selection)
-        if (component) {
-            auto& own = Own(component);
-            if (std::ranges::none_of(chosen, [&](const auto& weak) { return weak.Lock().Get() == &own; }))
-                chosen.emplace_back(&own);
-        }
-    FSelection = std::move(chosen);
-    SelectionChanged();
+    FSelection.Set(selection);
 }
 
 void TFormDesigner::SelectComponent(const Ref<IDesignComponent>& component) {
     SetSelection(component ? TDesignSelection{component} : TDesignSelection{});
 }
 
-void TFormDesigner::SelectionChanged() {
-    const auto selection = GetSelection();
-    Notify([&](IDesignNotification& n) { n.SelectionChanged(GetDesigner(), selection); });
-}
-
 void TFormDesigner::ItemsModified() {
     Notify([&](IDesignNotification& n) { n.ItemsModified(GetDesigner()); });
     TellPlacingRoots();
-}
-
-std::vector<TDesignedComponent*> TFormDesigner::SelectedControls() {
-    std::vector<TDesignedComponent*> controls;
-    for (const auto& weak : FSelection)
-        if (auto held = weak.Lock(); held && !held->FIsRoot && held->IsControl())
-            controls.push_back(held.Get());
-    return controls;
 }
 
 void TFormDesigner::ValidateComponent(std::string_view className) {
@@ -158,9 +133,8 @@ Ref<IDesignComponent> TFormDesigner::CreateComponent(std::string_view className,
         throw EInvalidOperation(Format("There is no registered component class %s", className));
     // Without a parent the component goes into the selected container, else onto the root.
     TDesignedComponent* holder = parent ? &Own(parent) : nullptr;
-    if (!holder && FSelection.size() == 1)
-        if (auto selected = FSelection.front().Lock(); selected && selected->IsContainer())
-            holder = selected.Get();
+    if (!holder)
+        holder = FSelection.Container();
     // A menu's item goes into the menu or item it is given; any other non-visual component lies on the root.
     const auto* holderClass = holder ? classes->FindClass(holder->FClassName) : nullptr;
     const bool menuItem = holderClass && described->InheritsFrom("TMenuItem") &&

@@ -33,10 +33,10 @@ TEditState TFormDesigner::GetEditState() {
     if (FChanges.CanRedo())
         state |= TEditAbility::CanRedo;
     bool any = false, deletable = true;
-    for (const auto& weak : FSelection)
-        if (auto held = weak.Lock(); held && !held->FIsRoot) {
+    for (const auto* selected : FSelection.Components())
+        if (!selected->FIsRoot) {
             any = true;
-            deletable = deletable && !held->FInherited;
+            deletable = deletable && !selected->FInherited;
         }
     if (any) {
         state |= TEditAbility::CanCopy;
@@ -45,7 +45,7 @@ TEditState TFormDesigner::GetEditState() {
     }
     if (CanPaste())
         state |= TEditAbility::CanPaste;
-    if (!SelectedControls().empty())
+    if (!FSelection.Controls().empty())
         state |= TEditState{TEditAbility::CanZOrder, TEditAbility::CanAlignGrid};
     if (FComponents.size() > 1)
         state |= TEditState{TEditAbility::CanTabOrder, TEditAbility::CanSelectAll};
@@ -108,187 +108,27 @@ bool TFormDesigner::IsFrame(std::string_view formName) {
     return form && IsProjectFrame(*form, Classes());
 }
 
-void TFormDesigner::Align(THorzAlign horizontal, TVertAlign vertical) {
-    auto controls = SelectedControls();
-    if (controls.empty())
-        return;
-    FChanges.Begin();
-    std::vector<TRect> bounds;
-    for (auto* control : controls)
-        bounds.push_back(control->Bounds());
-    const TRect first = bounds.front();
-    auto spaceEqually = [&](bool horizontalAxis) {
-        if (bounds.size() < 3)
-            return;
-        std::vector<size_t> order(bounds.size());
-        for (size_t index = 0; index < order.size(); ++index)
-            order[index] = index;
-        auto start = [&](size_t i) { return horizontalAxis ? bounds[i].Left : bounds[i].Top; };
-        auto extent = [&](size_t i) { return horizontalAxis ? bounds[i].Width : bounds[i].Height; };
-        std::ranges::stable_sort(order, {}, start);
-        const int from = start(order.front()), to = start(order.back());
-        const int step = (to - from) / int(order.size() - 1);
-        for (size_t rank = 1; rank + 1 < order.size(); ++rank)
-            (horizontalAxis ? bounds[order[rank]].Left : bounds[order[rank]].Top) = from + int(rank) * step;
-        (void)extent;
-    };
-    for (size_t index = 0; index < controls.size(); ++index) {
-        TRect& r = bounds[index];
-        switch (horizontal) {
-        case THorzAlign::LeftSides: r.Left = first.Left; break;
-        case THorzAlign::Centers: r.Left = first.Left + (first.Width - r.Width) / 2; break;
-        case THorzAlign::RightSides: r.Left = first.Left + first.Width - r.Width; break;
-        case THorzAlign::CenterInWindow:
-            r.Left = (controls[index]->ParentClientExtent(true) - r.Width) / 2;
-            break;
-        default: break;
-        }
-        switch (vertical) {
-        case TVertAlign::Tops: r.Top = first.Top; break;
-        case TVertAlign::Centers: r.Top = first.Top + (first.Height - r.Height) / 2; break;
-        case TVertAlign::Bottoms: r.Top = first.Top + first.Height - r.Height; break;
-        case TVertAlign::CenterInWindow:
-            r.Top = (controls[index]->ParentClientExtent(false) - r.Height) / 2;
-            break;
-        default: break;
-        }
-    }
-    if (horizontal == THorzAlign::SpaceEqually)
-        spaceEqually(true);
-    if (vertical == TVertAlign::SpaceEqually)
-        spaceEqually(false);
-    for (size_t index = 0; index < controls.size(); ++index)
-        controls[index]->SetBounds(bounds[index]);
-    FChanges.End();
-}
+// Arranging the selected controls, which is TDesignerArrange's work
+
+void TFormDesigner::Align(THorzAlign horizontal, TVertAlign vertical) { FArrange.Align(horizontal, vertical); }
 
 void TFormDesigner::Size(TSizeChange width, int widthValue, TSizeChange height, int heightValue) {
-    auto controls = SelectedControls();
-    if (controls.empty())
-        return;
-    std::vector<TRect> bounds;
-    for (auto* control : controls)
-        bounds.push_back(control->Bounds());
-    auto pick = [&](TSizeChange change, int value, int TRect::*field) -> std::optional<int> {
-        switch (change) {
-        case TSizeChange::ShrinkToSmallest:
-            return std::ranges::min(bounds, {}, field).*field;
-        case TSizeChange::GrowToLargest:
-            return std::ranges::max(bounds, {}, field).*field;
-        case TSizeChange::Absolute:
-            if (value <= 0)
-                throw EConvertError(Format("%d is no size", value));
-            return value;
-        default:
-            return std::nullopt;
-        }
-    };
-    const auto newWidth = pick(width, widthValue, &TRect::Width);
-    const auto newHeight = pick(height, heightValue, &TRect::Height);
-    if (!newWidth && !newHeight)
-        return;
-    FChanges.Begin();
-    for (size_t index = 0; index < controls.size(); ++index) {
-        TRect r = bounds[index];
-        r.Width = newWidth.value_or(r.Width);
-        r.Height = newHeight.value_or(r.Height);
-        controls[index]->SetBounds(r);
-    }
-    FChanges.End();
+    FArrange.Size(width, widthValue, height, heightValue);
 }
 
-void TFormDesigner::Scale(int percent) {
-    if (percent < 25 || percent > 400)
-        throw EConvertError(Format("The scale is %d%%; it must be between 25 and 400", percent));
-    auto controls = SelectedControls();
-    if (controls.empty())
-        return;
-    FChanges.Begin();
-    auto scaled = [&](int value) { return (value * percent + 50) / 100; };
-    for (auto* control : controls) {
-        const TRect r = control->Bounds();
-        control->SetBounds({scaled(r.Left), scaled(r.Top), std::max(1, scaled(r.Width)), std::max(1, scaled(r.Height))});
-    }
-    FChanges.End();
-}
+void TFormDesigner::Scale(int percent) { FArrange.Scale(percent); }
 
-void TFormDesigner::AlignToGrid() {
-    auto controls = SelectedControls();
-    if (controls.empty())
-        return;
-    FChanges.Begin();
-    // The surfaces' grid, which the mouse snaps to as well.
-    const auto [stepX, stepY] = SurfaceGridSteps();
-    auto snap = [](int value, int step) {
-        const int down = value - ((value % step) + step) % step;
-        return value - down >= (step + 1) / 2 ? down + step : down;
-    };
-    for (auto* control : controls) {
-        TRect r = control->Bounds();
-        r.Left = snap(r.Left, stepX);
-        r.Top = snap(r.Top, stepY);
-        control->SetBounds(r);
-    }
-    FChanges.End();
-}
+void TFormDesigner::AlignToGrid() { FArrange.AlignToGrid(); }
 
-void TFormDesigner::BringToFront() {
-    auto controls = SelectedControls();
-    if (controls.empty())
-        return;
-    FChanges.Begin();
-    // A control that is in front already stays there, which only the form written again tells.
-    FChanges.MayBeUnchanged();
-    for (auto* control : controls)
-        Library().SetZOrder(control->FHandle, true);
-    FChanges.End();
-}
+void TFormDesigner::BringToFront() { FArrange.BringToFront(); }
 
-void TFormDesigner::SendToBack() {
-    auto controls = SelectedControls();
-    if (controls.empty())
-        return;
-    FChanges.Begin();
-    FChanges.MayBeUnchanged();
-    // Backwards, so that the first selected ends up at the very back.
-    for (auto it = controls.rbegin(); it != controls.rend(); ++it)
-        Library().SetZOrder((*it)->FHandle, false);
-    FChanges.End();
-}
+void TFormDesigner::SendToBack() { FArrange.SendToBack(); }
 
 std::vector<Ref<IDesignComponent>> TFormDesigner::GetTabOrder(const Ref<IDesignComponent>& parent) {
-    CheckOpen();
-    const std::string parentName = parent ? Own(parent).FName : GetName();
-    std::vector<std::pair<int, Ref<IDesignComponent>>> ordered;
-    for (const auto& component : FComponents) {
-        if (component->FIsRoot || !SameText(component->FParentName, parentName))
-            continue;
-        const auto& properties = component->GetProperties();
-        if (std::ranges::none_of(properties, [](const auto& p) { return SameText(p.Name, "TabOrder"); }))
-            continue;
-        const int order = std::stoi(Library().GetProperty(component->FHandle, "TabOrder"));
-        if (order >= 0)
-            ordered.emplace_back(order, Ref<IDesignComponent>(component));
-    }
-    std::ranges::stable_sort(ordered, {}, &std::pair<int, Ref<IDesignComponent>>::first);
-    std::vector<Ref<IDesignComponent>> result;
-    for (auto& [order, component] : ordered)
-        result.push_back(component);
-    return result;
+    return FArrange.TabOrder(parent);
 }
 
-void TFormDesigner::SetTabOrder(const std::vector<Ref<IDesignComponent>>& order) {
-    if (order.empty())
-        return;
-    FChanges.Begin();
-    // Only those that are not in their place yet are asked to move, so that an order as it was changes nothing.
-    const auto& library = Library();
-    for (size_t index = 0; index < order.size(); ++index)
-        if (const auto handle = Own(order[index]).FHandle;
-            library.GetProperty(handle, "TabOrder") != std::to_string(index))
-            library.SetProperty(handle, "TabOrder", std::to_string(index));
-    FChanges.End();
-}
+void TFormDesigner::SetTabOrder(const std::vector<Ref<IDesignComponent>>& order) { FArrange.SetTabOrder(order); }
 
 // ---------------------------------------------------------------------------------------------------------------
 // The local menu

@@ -472,13 +472,11 @@ void TFormDesigner::Refresh() {
             AdoptForm(*FSurface, form);
     // The frame shown while the root waited has made way for the form.
     FOpening.MakeWayForForm();
-    std::erase_if(FSelection, [&](const auto& weak) {
-        auto held = weak.Lock();
-        if (!held)
-            return true;
-        if (held->FName.empty())
-            return std::ranges::none_of(FComponents, [&](const auto& component) { return component == held; });
-        return !FByName.contains(LowerCase(held->FName)) || FByName[LowerCase(held->FName)] != held.Get();
+    FSelection.Keep([&](TDesignedComponent& held) {
+        if (held.FName.empty())
+            return std::ranges::any_of(FComponents, [&](const auto& component) { return component.Get() == &held; });
+        const auto known = FByName.find(LowerCase(held.FName));
+        return known != FByName.end() && known->second == &held;
     });
 }
 
@@ -564,10 +562,10 @@ void TFormDesigner::SetStream(std::string_view stream) {
     Runtime().Reload(*FDesign, FAncestorStreams, binary);
     FDesignClass = FDesign->Components().front().ClassName;
     Refresh();
-    FSelection.clear();
+    FSelection.Clear();
     FChanges.End(binary);
     FLinks.ReferrersChanged(referrers);
-    SelectionChanged();
+    FSelection.Changed();
 }
 
 void TFormDesigner::Save() {
@@ -597,7 +595,7 @@ void TFormDesigner::Close() {
         Designers()->Deactivate();
     FComponents.clear();
     FByName.clear();
-    FSelection.clear();
+    FSelection.Clear();
     std::erase_if(Open(), [&](const auto& weak) { return weak.Get() == this || !weak.Get(); });
     // What the caller placed is its parent's; what was never placed goes with the root.
     if (FSurface && !FSurface->parent())
@@ -633,7 +631,7 @@ void TFormDesigner::MakeDormant() {
     FDesign.reset();
     FComponents.clear();
     FByName.clear();
-    FSelection.clear();
+    FSelection.Clear();
 }
 
 void TFormDesigner::Resurrect() {

@@ -26,6 +26,7 @@ class TDesignEnvironment;
 class TDesignerChanges;
 class TDesignerClipboard;
 class TDesignerComponentEdits;
+class TDesignerSelection;
 class TFormDesigner;
 
 /// A component of a designed root, as the designer keeps it between calls: its handle in the design library, which
@@ -314,6 +315,63 @@ private:
     TFormDesigner& FDesigner;
 };
 
+/// A root's selected components, in the order they were chosen, each once. It holds them weakly: one that goes
+/// leaves it. What a caller sets is told to every design notification; the root's own changes of it tell once they
+/// are done (Changed). Its work is in DesignerSelection.cpp.
+class TDesignerSelection {
+public:
+    explicit TDesignerSelection(TFormDesigner& designer) : FDesigner(designer) {}
+
+    /// The selected components that are still there.
+    TDesignSelection Get() const;
+    /// Selects these, each once, and tells every design notification; throws for one that is not the root's.
+    void Set(const TDesignSelection& selection);
+    /// Every design notification hears what is selected now.
+    void Changed();
+    /// Selects nothing, and adds to the selection, without telling: the root tells once it is done.
+    void Clear() { FItems.clear(); }
+    void Add(TDesignedComponent& component) { FItems.emplace_back(&component); }
+    /// Lets go of the selected components that are gone or that the root no longer knows as themselves.
+    void Keep(const std::function<bool(TDesignedComponent&)>& known);
+    /// The selected components that are still there, the root among them.
+    std::vector<TDesignedComponent*> Components() const;
+    /// The selected controls, without the root.
+    std::vector<TDesignedComponent*> Controls() const;
+    /// The one selected component when it is a container, which takes what is added without a parent; else null.
+    TDesignedComponent* Container() const;
+
+private:
+    TFormDesigner& FDesigner;
+    std::vector<TWeak<TDesignedComponent>> FItems;
+};
+
+/// The arrangement of a root's selected controls, each one change that can be undone: aligned to each other or in
+/// their parent, sized alike, scaled, snapped to the surfaces' grid, brought to the front or sent to the back; and
+/// the tab order of a container's controls. Its work is in DesignerArrange.cpp.
+class TDesignerArrange {
+public:
+    explicit TDesignerArrange(TFormDesigner& designer) : FDesigner(designer) {}
+
+    /// Aligns the selected controls to the first one selected, or centres them in their parents, or spaces them
+    /// equally between the outermost two.
+    void Align(THorzAlign horizontal, TVertAlign vertical);
+    /// Sizes the selected controls alike: to the smallest, the largest or a size given, which must be positive.
+    void Size(TSizeChange width, int widthValue, TSizeChange height, int heightValue);
+    /// Scales the selected controls' places and sizes by a percentage between 25 and 400.
+    void Scale(int percent);
+    void AlignToGrid();
+    void BringToFront();
+    /// The first selected ends up at the very back.
+    void SendToBack();
+    /// The controls of a parent (the root when null) that take part in the tab order, in that order.
+    std::vector<Ref<IDesignComponent>> TabOrder(const Ref<IDesignComponent>& parent) const;
+    /// Gives the controls their places in the tab order; an order as it was changes nothing.
+    void SetTabOrder(const std::vector<Ref<IDesignComponent>>& order);
+
+private:
+    TFormDesigner& FDesigner;
+};
+
 /// The designers of the roots open now, in the order they were opened.
 std::vector<Ref<TFormDesigner>> OpenDesigners();
 /// The open frame whose class that is, which other roots can place inline; null when none is open.
@@ -462,6 +520,8 @@ private:
     friend TDesignerChanges;
     friend TDesignerClipboard;
     friend TDesignerComponentEdits;
+    friend TDesignerSelection;
+    friend TDesignerArrange;
 
     design::TDesignRuntime& Runtime() const;
     void CheckOpen() const;
@@ -480,8 +540,6 @@ private:
     /// Gives a new non-visual component dropped at a point of a container the place nearest to it where it covers
     /// no other.
     void PlaceNonVisual(TDesignedComponent& component, const Ref<IDesignComponent>& parent, design::TPoint local);
-    std::vector<TDesignedComponent*> SelectedControls();
-    void SelectionChanged();
     void ItemsModified();
     /// Reads the root anew over its ancestors and the frames it places as they are now, keeping what it sets itself;
     /// asks the user about what it set on a component that is gone.
@@ -503,7 +561,6 @@ private:
     std::vector<Ref<TDesignedComponent>> FComponents;
     /// FComponents by their names in lower case.
     std::unordered_map<std::string, TDesignedComponent*> FByName;
-    std::vector<TWeak<TDesignedComponent>> FSelection;
     bool FLocked = false;
     bool FClosed = false;
     bool FShown = false;
@@ -517,6 +574,8 @@ private:
     TDesignerChanges FChanges{*this};
     TDesignerClipboard FClipboard{*this};
     TDesignerComponentEdits FEdits{*this};
+    TDesignerSelection FSelection{*this};
+    TDesignerArrange FArrange{*this};
 };
 
 }  // namespace designer
