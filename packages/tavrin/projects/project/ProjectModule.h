@@ -190,6 +190,28 @@ private:
     TProjectVersion FOld;
 };
 
+/// A project's renaming: the checks before it (a name that no other project of its group has, and one that the group
+/// can tell from its other contents), the plug-ins told before and after it, its nodes and its group following the
+/// new name, and the name that the user types over its node. A part of `TBaseProject`, which keeps the names of its
+/// operations and forwards them; its work is in ProjectModuleRenaming.cpp.
+class TProjectRenaming {
+public:
+    explicit TProjectRenaming(TBaseProject& project) : FProject(project) {}
+    TProjectRenaming(const TProjectRenaming&) = delete;
+    TProjectRenaming& operator=(const TProjectRenaming&) = delete;
+
+    /// Throws when the new name is taken in the group, or the group cannot take it; else the plug-ins hear that the
+    /// project is about to be renamed.
+    void BeforeRename(const std::string& newFileName);
+    /// Its nodes and its group follow the new name, and the plug-ins hear of it.
+    void AfterRename(const std::string& oldFileName);
+    /// Gives the project the name that the user typed over its node, and saves it unless it is unnamed.
+    void RenameInPlace(std::string_view name);
+
+private:
+    TBaseProject& FProject;
+};
+
 /// What a project tells the group that owns it, which the group fills.
 struct IProjectOwner : virtual IInterface {
     /// Appends the project unless it is there, and activates it.
@@ -396,6 +418,7 @@ private:
     TProjectTransactions FTransactions{*this};
     TProjectVersions FVersions{*this};
     TProjectMembers FMembers{*this};
+    TProjectRenaming FRenaming{*this};
     std::unique_ptr<TProjectProcesses> FProcesses;
     Ref<IProjectPart> FPart;
     TProjectManagerNodes FNodes;

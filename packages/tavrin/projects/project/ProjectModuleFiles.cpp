@@ -59,20 +59,10 @@ void TProjectTransactions::Changed() {
     SendServiceEvent(&IProjectEvents::EvTransactionListChanged, &FProject, *FList);
 }
 
-// Renaming the project
+// Renaming the project, which is TProjectRenaming's work
 
 void TBaseProject::BeforeRename(const std::string& newFileName) {
-    std::string newName = ExtractModuleName(newFileName);
-    auto hasNewName = [&](TBaseProject* other) {
-        return other != this && other->GetOwnerProject() == GetOwnerProject() &&
-               SameText(other->GetModuleName(), newName);
-    };
-    if (GetOwnerProject() && !SameText(newName, GetModuleName()) && std::ranges::any_of(ProjectList(), hasNewName))
-        throw Exception("Project name must be unique in Project Group");
-    if (const auto group = FMembership.Group())
-        group->CheckOwnedProjectName(*this, newFileName);
-    if (const auto events = Service<IProjectEvents>(); events && GetOptions())
-        events->EvProjectRenaming.Send(this, GetTargetName(), newFileName);
+    FRenaming.BeforeRename(newFileName);
 }
 
 void RenameProjectThen(TBaseProject& project, std::function<void()> rename) {
@@ -98,13 +88,7 @@ void TBaseProject::Rename(const std::string& newFileName) {
 }
 
 void TBaseProject::AfterRename(const std::string& oldFileName, const std::string&) {
-    FNodes.ProjectRenamed(GetFileName());
-    if (!GetOptions())
-        return;
-    std::string targetName = GetTargetName();
-    if (const auto group = FMembership.Group())
-        group->RenameOwnedProject(oldFileName, targetName, GetProjectGroupSourceName());
-    SendServiceEvent(&IProjectEvents::EvProjectRenamed, this, oldFileName, targetName);
+    FRenaming.AfterRename(oldFileName);
 }
 
 void TBaseProject::ProjectTargetNameChanged() {
@@ -117,12 +101,7 @@ void TBaseProject::RenameFiles(const std::string& oldFileName, const std::string
 }
 
 void TBaseProject::RenameInPlace(std::string_view name) {
-    TGroupUpdate update;
-    bool wasUnnamed = IsUnnamed;
-    RenameModule(ExtractFileName(name));
-    IsUnnamed = wasUnnamed;
-    if (!IsUnnamed)
-        Save(false, true);
+    FRenaming.RenameInPlace(name);
 }
 
 }  // namespace tavrin
