@@ -2,6 +2,7 @@
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Threads.h"
+#include "compiler/insight/CompiledUnitSource.h"
 #include "compiler/ppu/PpuUnitSource.h"
 #include "pellam/personality/compiler/CompilerLock.h"
 #include "pellam/personality/insight/PasCodCmplt.h"
@@ -714,6 +715,73 @@ TEST_F(EverydayPascal, MembersOfAClassWhoseAncestorsUnitIsMissingListWhatTheClas
         EXPECT_EQ(GetTopEditWindow().StatusBar().SimpleText(), "Unit not found for code completion: Missing");
         Press("Escape");
         ClearLine();
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// The compiler's units as the IDE reads them, but for one that stays on its way, as a read that takes long would,
+/// until the test lets it come.
+class THeldUnit final : public ormic::insight::ICompiledUnitSource {
+public:
+    THeldUnit(std::shared_ptr<ICompiledUnitSource> read, std::string held)
+        : FRead(std::move(read)),
+          FHeld(std::move(held)),
+          FUnitRead(FRead->Notices()->UnitRead.Add([this](const std::string& unit) { NotifyUnitRead(unit); })),
+          FNamesListed(FRead->Notices()->UnitNamesListed.Add([this] { NotifyUnitNamesListed(); })) {}
+    ~THeldUnit() override {
+        FRead->Notices()->UnitRead.Remove(FUnitRead);
+        FRead->Notices()->UnitNamesListed.Remove(FNamesListed);
+    }
+    std::shared_ptr<const ormic::insight::TCodeUnit> Find(std::string_view unitName,
+                                                          const std::vector<std::string>& searchPath) override {
+        return Held(unitName) ? nullptr : FRead->Find(unitName, searchPath);
+    }
+    std::shared_ptr<const std::vector<std::string>> UnitNames(const std::vector<std::string>& searchPath) override {
+        return FRead->UnitNames(searchPath);
+    }
+    bool Reading(std::string_view unitName) override { return Held(unitName) || FRead->Reading(unitName); }
+    void ReadAhead(std::string_view unitName, const std::vector<std::string>& searchPath) override {
+        FRead->ReadAhead(unitName, searchPath);
+    }
+    /// The unit has been read, and the notice says so.
+    void Let() {
+        FLet = true;
+        NotifyUnitRead(FHeld);
+    }
+
+private:
+    bool Held(std::string_view unitName) const { return !FLet && SameText(unitName, FHeld); }
+
+    const std::shared_ptr<ICompiledUnitSource> FRead;
+    const std::string FHeld;
+    const TEventBase::THandlerId FUnitRead, FNamesListed;
+    std::atomic<bool> FLet = false;
+};
+
+/// A list that waits for a compiled unit opens once the unit has come, though parameter hints were asked for at the
+/// same place meanwhile, which find no call there: those wait on their own, as the editor's own hints do that ask
+/// again as the text changes.
+TEST_F(EverydayPascal, AListThatWaitsForAUnitOpensThoughHintsWereAskedMeanwhile) {
+    Run({"-NS", Write("Everyday/Everyday.spr", Everyday.substr(1))}, [&] {
+        ShowEditor(*Page().GetEditBuffer(), true);
+        AtEndOf(57);
+        EXPECT_THAT(Completed("L."), Contains("Sorted"));
+        Press("Escape");
+        ClearLine();
+        const auto read = ormic::insight::DefaultCompiledUnitSource();
+        const auto held = std::make_shared<THeldUnit>(read, "Classes");
+        ormic::insight::SetDefaultCompiledUnitSource(held);
+        TypeAndPause("L.");
+        EXPECT_FALSE(ListShown());
+        EXPECT_EQ(GetTopEditWindow().StatusBar().SimpleText(), "Reading compiled units for code completion...");
+        Press("Ctrl+Shift+Space");
+        WaitFor([] { return !Manager().InvokePending(); });
+        EXPECT_FALSE(HintsShown());
+        held->Let();
+        WaitFor(ListShown);
+        EXPECT_THAT(Rows(), IsSupersetOf({"Sorted", "Add", "Count"}));
+        Press("Escape");
+        ormic::insight::SetDefaultCompiledUnitSource(read);
         ExpectMessage("Save changes", "NoButton");
     });
 }

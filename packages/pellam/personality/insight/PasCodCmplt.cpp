@@ -465,8 +465,7 @@ bool TPascalKibitzManager::InvokeCodeCompletion(TOTAInvokeType howInvoked, std::
         if (result.ScopeCnt == 0 && !str.empty())
             result = GetKibitzInfo(caret->ColNo - typed, caret->LineNo);
     }
-    FPending =
-        std::make_unique<TPendingRequest>(TPendingRequest{CodeInsightKey::Complete, GetKibitzFileName(), *caret});
+    KeepPending(CodeInsightKey::Complete, *caret);
     if (result.Kind == TKibitzKind::Error) {
         ShowStatus({});
         CCError("Unable to invoke Code Completion due to errors in source code");
@@ -548,7 +547,7 @@ bool TPascalKibitzManager::AwaitCompiledUnits(char32_t key, std::optional<TLineC
         at = CaretOf(InsightView());
     if (!at || !BoundBrowser() || !BoundBrowser()->AwaitsCompiledUnits())
         return false;
-    FPending = std::make_unique<TPendingRequest>(TPendingRequest{key, GetKibitzFileName(), *at});
+    KeepPending(key, *at);
     return true;
 }
 
@@ -559,7 +558,7 @@ bool TPascalKibitzManager::AwaitCompiler(char32_t key, std::optional<TLineCol> a
         at = CaretOf(InsightView());
     if (!at)
         return false;
-    FPending = std::make_unique<TPendingRequest>(TPendingRequest{key, GetKibitzFileName(), *at});
+    KeepPending(key, *at);
     WhenCompilerFree([] {
         if (TPascalKibitzManager* manager = PascalKibitzManager())
             manager->UnitsArrived();
@@ -567,48 +566,91 @@ bool TPascalKibitzManager::AwaitCompiler(char32_t key, std::optional<TLineCol> a
     return true;
 }
 
+void TPascalKibitzManager::KeepPending(char32_t key, TLineCol at) {
+    DropPending(key);
+    if (key != CodeInsightKey::Hint)
+        DropPending(CodeInsightKey::Hint);
+    FPending.push_back({key, GetKibitzFileName(), at});
+}
+
+const TPascalKibitzManager::TPendingRequest* TPascalKibitzManager::Pending(char32_t key) const {
+    const auto found = std::ranges::find(FPending, key, &TPendingRequest::Key);
+    return found == FPending.end() ? nullptr : &*found;
+}
+
+void TPascalKibitzManager::DropPending(char32_t key) {
+    std::erase_if(FPending, [key](const TPendingRequest& pending) { return pending.Key == key; });
+}
+
+bool TPascalKibitzManager::OnlyHintsPending() const {
+    return std::ranges::all_of(FPending,
+                               [](const TPendingRequest& pending) { return pending.Key == CodeInsightKey::Hint; });
+}
+
 void TPascalKibitzManager::UnitsArrived() {
-    if (!FPending)
+    if (FPending.empty())
         return;
     TCustomEditControl* editor = LastEditControl();
     TCodeCompletionManager* insight = CodeCompletionManager();
-    // A list that shows is not asked for over itself, nor hints over those of a call. The list still comes while a
-    // call's hints show, or wait hidden for the caret to come back into the call, as it does when asked for there.
-    if (!editor || !insight || !editor->CurEditView() || (insight->Viewer() && insight->Viewer()->isVisible()) ||
-        (FPending->Key != CodeInsightKey::Complete && insight->TokenWindowActive()))
+    if (!editor || !insight || !editor->CurEditView())
         return;
-    // A user who went elsewhere meanwhile has moved on: the request is dropped, so that coming back later to where it
-    // was asked does not take them away again of itself.
-    if (editor->CurEditView()->GetFileName() != FPending->FileName)
-        return FPending.reset();
-    // Nor does a program started meanwhile, as F9 starts it: what was asked of itself while typing is not asked into
-    // the debugger's session, where code insight would only say that it is off.
-    if (Debugging())
-        return FPending.reset();
-    // A build holds the compiler: the request is asked again once it lets go, rather than holding up the window
+    // Only a list's wait is told in the status bar: that goes with a list that nobody waits for any longer.
+    const auto drop = [this](char32_t key) {
+        if (key == CodeInsightKey::Complete)
+            ShowStatus({});
+        DropPending(key);
+    };
+    // A program started meanwhile, as F9 starts it: what was asked of itself while typing is not asked into the
+    // debugger's session, where code insight would only say that it is off.
+    if (Debugging()) {
+        while (!FPending.empty())
+            drop(FPending.front().Key);
+        return;
+    }
+    // A build holds the compiler: the requests are asked again once it lets go, rather than holding up the window
     // until the build ends.
     if (CompilerBusy())
         return WhenCompilerFree([] {
             if (TPascalKibitzManager* manager = PascalKibitzManager())
                 manager->UnitsArrived();
         });
-    if (FPending->Key == CodeInsightKey::Hint) {
-        // The hint shows if the mouse still rests on the name it was asked for.
-        QWidget* area = editor->viewport();
-        const QPoint mouse = area->mapFromGlobal(QCursor::pos());
-        const TEdPos under = editor->Geometry().CharAtPoint(mouse);
-        if (!area->rect().contains(mouse) || !(TLineCol{under.LineNum, under.Col} == FPending->Caret))
-            return;
-        FPending.reset();
-        tessel::ActivateHint(area, mouse);
-        return;
+    // The list first, which the user asked for; each request asked again may open a window that the next one waits
+    // for to close.
+    for (const char32_t key :
+         {CodeInsightKey::Complete, CodeInsightKey::Parameters, CodeInsightKey::Browse, CodeInsightKey::Hint}) {
+        const TPendingRequest* pending = Pending(key);
+        // A list that shows is not asked for over itself, nor hints over those of a call. The list still comes while
+        // a call's hints show, or wait hidden for the caret to come back into the call, as it does when asked for
+        // there.
+        if (!pending || (insight->Viewer() && insight->Viewer()->isVisible()) ||
+            (key != CodeInsightKey::Complete && insight->TokenWindowActive()))
+            continue;
+        // A user who went elsewhere meanwhile has moved on: the request is dropped, so that coming back later to
+        // where it was asked does not take them away again of itself.
+        if (editor->CurEditView()->GetFileName() != pending->FileName) {
+            drop(key);
+            continue;
+        }
+        if (key == CodeInsightKey::Hint) {
+            // The hint shows if the mouse still rests on the name it was asked for.
+            QWidget* area = editor->viewport();
+            const QPoint mouse = area->mapFromGlobal(QCursor::pos());
+            const TEdPos under = editor->Geometry().CharAtPoint(mouse);
+            if (!area->rect().contains(mouse) || !(TLineCol{under.LineNum, under.Col} == pending->Caret))
+                continue;
+            DropPending(key);
+            tessel::ActivateHint(area, mouse);
+            continue;
+        }
+        const auto caret = CaretOf(editor->CurEditView()->GetOTAEditView());
+        if (!caret || !(*caret == pending->Caret)) {
+            drop(key);
+            continue;
+        }
+        // Asked again, it waits anew if it still misses units.
+        DropPending(key);
+        insight->Invoke(*editor, key, false);
     }
-    const auto caret = CaretOf(editor->CurEditView()->GetOTAEditView());
-    if (!caret || !(*caret == FPending->Caret))
-        return FPending.reset();
-    const char32_t key = FPending->Key;
-    FPending.reset();
-    insight->Invoke(*editor, key, false);
 }
 
 // Start-up

@@ -174,6 +174,14 @@ private:
     /// Keeps the request of that key at the caret, or at the place given, open while the compiled units that it
     /// missed are being read; false when the last compile missed none, or there is no caret.
     bool AwaitCompiledUnits(char32_t key, std::optional<TLineCol> at = std::nullopt);
+    /// Keeps a request of that key at a place of the file in front open, in place of the one of that key that waited.
+    /// One that the user typed takes the place of a hint's: the hint would show over what they asked for.
+    void KeepPending(char32_t key, TLineCol at);
+    /// The request of that key that waits; null for none.
+    const TPendingRequest* Pending(char32_t key) const;
+    void DropPending(char32_t key);
+    /// Whether no request but a hint's waits.
+    bool OnlyHintsPending() const;
     /// While a build or a read behind holds the compiler, keeps the request of that key at the caret, or at the place
     /// given, open until it lets go, when it is asked again if the user is still there; true then. False when the
     /// compiler is free, or there is no caret.
@@ -220,8 +228,9 @@ private:
     Ref<IPascalCompiler> FPascalCompiler;
     Ref<tavrin::ICustomProject> FCurrentProject;
     std::string FHistoryPath, FHistoryValue;
-    /// The last request that may have missed compiled units: what it was, and where.
-    std::unique_ptr<TPendingRequest> FPending;
+    /// The requests that may have missed compiled units, at most one of each key: what each was, and where. A list
+    /// that waits is not lost to the hints that the IDE asks for by itself as the text changes, nor those to it.
+    std::vector<TPendingRequest> FPending;
     std::shared_ptr<ormic::insight::ICompiledUnitSource::TNotices> FWatchedNotices;
 };
 

@@ -64,7 +64,7 @@ std::string ParamName(std::string line) {
 
 bool TPascalKibitzManager::Done(bool accepted) {
     // The user has dealt with the list: units read later must not bring it back.
-    FPending.reset();
+    DropPending(CodeInsightKey::Complete);
     // The list has closed: once its choice is in, it lets go of its symbols, so that the parameter hints that
     // follow a routine just chosen find the unit's declarations free to move with the text written.
     const TFinally letGo([this] { FSymbolList->Clear(); });

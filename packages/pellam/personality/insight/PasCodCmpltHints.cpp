@@ -177,9 +177,8 @@ std::string TPascalKibitzManager::GetHintText(int hintLine, int hintCol) {
     // A build holds the compiler: the hint shows once it lets go, if the mouse still rests on the name. A request
     // that the user typed comes first.
     if (CompilerBusy()) {
-        if (!FPending || FPending->Key == CodeInsightKey::Hint)
-            FPending = std::make_unique<TPendingRequest>(
-                TPendingRequest{CodeInsightKey::Hint, GetKibitzFileName(), TLineCol{hintLine, hintCol}});
+        if (OnlyHintsPending())
+            KeepPending(CodeInsightKey::Hint, {hintLine, hintCol});
         WhenCompilerFree([] {
             if (TPascalKibitzManager* manager = PascalKibitzManager())
                 manager->UnitsArrived();
@@ -193,7 +192,7 @@ std::string TPascalKibitzManager::GetHintText(int hintLine, int hintCol) {
     // then, in the branch that a condition takes once it knows what the unit declares: its hint waits too, unless a
     // request that the user typed waits already.
     if (!symbol || BoundBrowser()->AwaitsCompiledUnits()) {
-        if (!FPending || FPending->Key == CodeInsightKey::Hint)
+        if (OnlyHintsPending())
             AwaitCompiledUnits(CodeInsightKey::Hint, TLineCol{hintLine, hintCol});
         return {};
     }

@@ -137,8 +137,7 @@ bool TPascalKibitzManager::InvokeParameterCodeInsight(TOTAInvokeType howInvoked,
     if (std::exchange(FCodeParamError, false))
         RemoveErrorLines();
     if (result.Kind != TKibitzKind::Argument && result.Kind != TKibitzKind::StdArg) {
-        FPending = std::make_unique<TPendingRequest>(
-            TPendingRequest{CodeInsightKey::Parameters, GetKibitzFileName(), {caret.Line, caret.CharIndex + 1}});
+        KeepPending(CodeInsightKey::Parameters, {caret.Line, caret.CharIndex + 1});
         return false;
     }
     // The overloads that units still being read declare would be missing, and a condition that asks what they declare
@@ -170,8 +169,7 @@ bool TPascalKibitzManager::InvokeParameterCodeInsight(TOTAInvokeType howInvoked,
     }
     selectedIndex = result.FormalInx;
     if (FProcedureList.empty())
-        FPending = std::make_unique<TPendingRequest>(
-            TPendingRequest{CodeInsightKey::Parameters, GetKibitzFileName(), {caret.Line, caret.CharIndex + 1}});
+        KeepPending(CodeInsightKey::Parameters, {caret.Line, caret.CharIndex + 1});
     return !FProcedureList.empty();
 }
 
