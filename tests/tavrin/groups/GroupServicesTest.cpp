@@ -15,6 +15,7 @@ namespace tavrin {
 namespace {
 
 using testing::ElementsAre;
+using testing::HasSubstr;
 using Services = TGroupTest;
 
 TEST_F(Services, DefaultOptionsKeepTheirTypesOnceSaved) {
@@ -173,6 +174,21 @@ TEST_F(Services, PluginsRegisterFactoriesForTheModulesThatCreatorsDescribe) {
     EXPECT_EQ(modules->CreateModule(New<TUnitCreator>()), Supports<IOTAModule>(second));
     EXPECT_EQ(a->Owners.size(), 1U);
     EXPECT_EQ(factories->RegisterDocModuleFactory(a), 2) << "a removed index is not handed out again";
+}
+
+/// The environment options' save leaves the open projects' files as they are: a user's comment, and a change not yet
+/// saved, stay in what the next save writes.
+TEST_F(Services, SavingTheEnvironmentOptionsLeavesTheOpenProjectsAlone) {
+    const std::string fileName = WriteProject("App");
+    WriteFile(fileName, ReplaceStr(ReadFile(fileName), "</Project>", "<!-- the user's note --></Project>"));
+    TBaseProject* project = dynamic_cast<TBaseProject*>(CallDefaultOpenProc(fileName, false));
+    ASSERT_TRUE(project);
+    const auto file = project->GetMSProjectFile();
+    file->SetGlobalProperty("Pending", "yes");
+    EndEnvFileSave(BeginEnvFileSave());
+    EXPECT_TRUE(file->GetModified());
+    file->SaveToFile(fileName);
+    EXPECT_THAT(ReadFile(fileName), testing::AllOf(HasSubstr("<!-- the user's note -->"), HasSubstr(">yes<")));
 }
 
 TEST_F(Services, ActionsOnFilesThatAreNotOpen) {

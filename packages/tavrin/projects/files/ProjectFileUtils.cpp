@@ -15,7 +15,6 @@
 #include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/projects/documents/DesktopFormHandlers.h"
 #include "tavrin/projects/files/FileEntries.h"
-#include "tavrin/projects/groups/GroupServices.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/source/SourceModule.h"
@@ -276,7 +275,9 @@ void EndEnvFileSave(const Ref<IMSProjectFile>& msProject) {
     const std::optional<bool> holds = read.Holds(fileName, bytes);
     if (!(holds ? *holds : FileHolds(fileName, bytes)))
         WriteFileAside(fileName, bytes);
-    EnvPathsChanged();
+    // The open projects need nothing for the new paths: each build and each query evaluates its project afresh,
+    // from the project's text and the environment of that moment. Their trees stay as they are, with the user's
+    // comments and whatever holds their nodes.
 }
 
 void MSBuildValidateProject(std::string_view projectSource, std::string_view fileName) {

@@ -136,13 +136,4 @@ void ActivateProjectOfProcess(int processId, std::string_view executable) {
         MainProjectGroup().ActivateProject(*found);
 }
 
-void EnvPathsChanged() {
-    for (TBaseProject* project : ListedProjects()) {
-        if (const auto& file = project->GetMSProjectFile()) {
-            file->PreserveProject();
-            file->RestoreProject();
-        }
-    }
-}
-
 }  // namespace tavrin

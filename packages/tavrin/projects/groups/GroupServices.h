@@ -32,7 +32,5 @@ bool IsInstalledPersonality(std::string_view personality);
 bool DependenciesModified(const Ref<ICustomProject>& project);
 /// Activates the project whose program a debugged process runs, unless the active one claims the process.
 void ActivateProjectOfProcess(int processId, std::string_view executable);
-/// Has every project evaluate its file anew.
-void EnvPathsChanged();
 
 }  // namespace tavrin
