@@ -130,6 +130,27 @@ void WriteFileAside(std::string_view fileName, std::string_view bytes, TSafeFile
     });
 }
 
+void WriteFileWhollyAside(std::string_view fileName, std::string bytes, TSafeFileStream::TAccess access) {
+    if (TSaveTogether::Current())
+        return WriteFileAside(fileName, bytes, access);
+    std::string target = RealPath(fileName);
+    auto write = [fileName = std::string(fileName), bytes, access] {
+        TSafeFileStream file(fileName, access);
+        file.Write(bytes);
+        file.Commit();
+    };
+    HandOver({.Target = std::move(target),
+              .Bytes = std::move(bytes),
+              .First = std::move(write),
+              .Failure = TAsideFailure::Shown});
+}
+
+bool FileWillHold(std::string_view fileName, std::string_view bytes, TFileAccess access) {
+    if (const auto pending = PendingWrite(fileName))
+        return *pending == bytes;
+    return FileHolds(fileName, bytes, access);
+}
+
 std::optional<std::string> PendingWrite(std::string_view fileName) {
     TWriter& writer = Writer();
     const std::string target = RealPath(fileName);

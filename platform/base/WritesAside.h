@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/Files.h"
 #include "base/Streams.h"
 
 /// Files that the main thread writes without waiting for the disk. The bytes are in a TSafeFileStream's temporary
@@ -34,6 +35,16 @@ std::function<void()> DoneAside(TSaveTogether& group, std::function<void(std::ex
 /// a group of this thread the file is saved with that group instead.
 void WriteFileAside(std::string_view fileName, std::string_view bytes,
                     TSafeFileStream::TAccess access = TSafeFileStream::TAccess::Usual);
+/// Saves one file wholly on the thread that writes aside, the caller going on at once: the file is made there, its
+/// bytes written and made durable, and it takes its name, after the writes handed over before. Until then
+/// PendingWrite answers what it will hold. If it fails, the old file stands and the failure is shown. Within a group
+/// of this thread the file is saved with that group instead, as WriteFileAside does. For a file that is read back
+/// only through PendingWrite (or FileWillHold).
+void WriteFileWhollyAside(std::string_view fileName, std::string bytes,
+                          TSafeFileStream::TAccess access = TSafeFileStream::TAccess::Usual);
+/// Whether the file holds exactly these bytes once the writes aside under way are done: what the last of them for the
+/// file will write, or else what FileHolds finds.
+bool FileWillHold(std::string_view fileName, std::string_view bytes, TFileAccess access = TFileAccess::Any);
 /// What the file will hold once the writes aside that have not ended yet are done; nothing when none is under way.
 std::optional<std::string> PendingWrite(std::string_view fileName);
 /// Waits for the last write aside, and the last group finished aside: for the end of the process.

@@ -4,6 +4,7 @@
 
 #include "base/Environment.h"
 #include "base/Process.h"
+#include "base/WritesAside.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/ui/BaseOptionsForm.h"
 #include "tavrin/workbench/options/EnvironmentFile.h"
@@ -52,6 +53,7 @@ TEST_F(OptionsJourney, AVariableIsKeptOnlyByOk) {
         AddVariable([](QWidget&) { Click("OKButton"); });
         EXPECT_EQ(SeenByAChild(), "a<b\n");
 
+        FinishWritesAside();
         const std::string project = ReadFile(EnvironmentFileName());
         EXPECT_THAT(project, HasSubstr("<MY_TOKEN Condition=\"'$(MY_TOKEN)'==''\">a&lt;b</MY_TOKEN>"));
         EXPECT_THAT(project, Not(HasSubstr("PROMPT_COLOR")));

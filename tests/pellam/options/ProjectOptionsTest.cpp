@@ -1,3 +1,4 @@
+#include "base/WritesAside.h"
 #include "pellam/personality/nodes/PkgEditors.h"
 #include "pellam/personality/options/LibraryOptions.h"
 #include "pellam/personality/options/ProjOptsManager.h"
@@ -84,6 +85,7 @@ TEST_F(ProjectOptions, ASearchPathChangedInTheDialogIsAnnouncedOnceAndReachesBui
     EnvironmentOptions().SendModified();
     EXPECT_EQ(announced, 1);
     EXPECT_EQ(trait->GetValue(TCompilerEnvOption::LibraryPath, cWin32Platform), "/b");
+    FinishWritesAside();
     EXPECT_THAT(ReadFile(EnvOptionsFileName()), HasSubstr("<SarvikLibraryPath>/b<"));
 }
 

@@ -4,8 +4,12 @@
 #include <sys/stat.h>
 
 #include "base/EnvironmentVariables.h"
+#include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Paths.h"
+#include "base/Scope.h"
+#include "base/Streams.h"
+#include "base/Threads.h"
 #include "base/WritesAside.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
 #include "tavrin/projects/xml/MSBNodes.h"
@@ -39,6 +43,7 @@ TEST(EnvironmentFile, OverwritesAPropertyOnlyWhenForcedAndThenOnce) {
         if (force)
             settings.WriteBool("Globals", "ForceEnvOptionsUpdate", true);
         SaveEnvOptions();
+        FinishWritesAside();
         EXPECT_THAT(ReadFile(EnvOptionsFileName()), HasSubstr(inFile));
     }
     EXPECT_FALSE(FileExists(EnvironmentFileName()));
@@ -55,15 +60,18 @@ TEST(EnvironmentFile, IsWrittenAgainOnlyWhenWhatItHoldsOrWhoMayReadItChanges) {
     auto& settings = Settings();
     settings.WriteBool("Globals", "DontSaveEnvironmentProj", false);
     SaveEnvOptions();
+    FinishWritesAside();
     const std::string options = EnvOptionsFileName(), variables = EnvironmentFileName();
     const ino_t optionsBefore = FileNumber(options), variablesBefore = FileNumber(variables);
 
     SaveEnvOptions();
+    FinishWritesAside();
     EXPECT_EQ(FileNumber(options), optionsBefore);
     EXPECT_EQ(FileNumber(variables), variablesBefore);
 
     SetEnvironmentVariable("ORVO_ENVIRONMENT_FILE_TEST", "changed");
     SaveEnvOptions();
+    FinishWritesAside();
     EXPECT_EQ(FileNumber(options), optionsBefore);
     EXPECT_NE(FileNumber(variables), variablesBefore);
     EXPECT_THAT(ReadFile(variables), HasSubstr(">changed<"));
@@ -72,6 +80,7 @@ TEST(EnvironmentFile, IsWrittenAgainOnlyWhenWhatItHoldsOrWhoMayReadItChanges) {
     ASSERT_EQ(chmod(variables.c_str(), 0644), 0);
     const ino_t readable = FileNumber(variables);
     SaveEnvOptions();
+    FinishWritesAside();
     EXPECT_NE(FileNumber(variables), readable);
     struct stat status{};
     ASSERT_EQ(stat(variables.c_str(), &status), 0);
@@ -93,6 +102,47 @@ TEST(EnvironmentFile, ASaveReadsTheOptionsOnceAndAChangeMeanwhileIsSeen) {
     EndEnvFileSave(file);
     FinishWritesAside();
     EXPECT_EQ(ReadFile(options), held);
+}
+
+/// A save of the options returns before its file is written, and the next save reads what is on its way. One that
+/// cannot be written is shown, and the old file stands.
+TEST(EnvironmentFile, IsWrittenAsideAndAFailureIsShownWithTheOldFileKept) {
+    auto& settings = Settings();
+    settings.WriteBool("Globals", "DontSaveEnvironmentProj", true);
+    const auto writer =
+        RegisterEnvSave([](TInitializeEnvFileSave& save) { save.UpdateEnvFile("Aside", "Value", "AsideValue"); });
+    const TFinally unregister([writer] { UnregisterEnvSave(writer); });
+    const auto save = [&settings](std::string_view value) {
+        settings.WriteString("Aside", "Value", value);
+        settings.WriteBool("Globals", "ForceEnvOptionsUpdate", true);
+        SaveEnvOptions();
+    };
+    save("first");
+    FinishWritesAside();
+    const std::string options = EnvOptionsFileName();
+    {
+        TSignal held;
+        CommitAside(std::make_unique<TSafeFileStream>(ExtractFilePath(options) + "slow.txt"), "slow",
+                    [&held] { held.Wait(); });
+        const TFinally release([&held] { held.Set(); });
+        save("second");
+        EXPECT_THAT(ReadFile(options), HasSubstr(">first<")) << "the save waited for its file";
+        EXPECT_EQ(OpensOf(options, [&] { save("third"); }), 0) << "what is on its way is what the next save reads";
+    }
+    FinishWritesAside();
+    EXPECT_THAT(ReadFile(options), HasSubstr(">third<"));
+
+    const std::string folder = ExtractFileDir(options);
+    FileSetReadOnly(folder, true);
+    const TFinally writable([&folder] { FileSetReadOnly(folder, false); });
+    std::string shown;
+    const auto reporter = SetErrorReporter([&shown](const std::exception& error) { shown = error.what(); });
+    const TFinally restore([reporter] { SetErrorReporter(reporter); });
+    save("fourth");
+    FinishWritesAside();
+    ProcessPostedCalls();
+    EXPECT_THAT(shown, HasSubstr("read-only"));
+    EXPECT_THAT(ReadFile(options), HasSubstr(">third<"));
 }
 
 }  // namespace

@@ -110,6 +110,9 @@ TFileAsRead EnvFileAsRead;
 /// Keeps the bytes that it read in `read`, when asked to.
 Ref<IMSProjectFile> OpenOrCreate(std::string_view fileName, std::string_view personality,
                                  TFileAsRead* read = nullptr) {
+    // A save still on its way to the disk holds what the file is about to be.
+    if (const auto pending = PendingWrite(fileName))
+        return ProjectOpen(fileName, *pending);
     if (FileExists(fileName)) {
         try {
             if (!read)
@@ -267,14 +270,15 @@ Ref<IMSProjectFile> BeginEnvFileSave() {
 
 void EndEnvFileSave(const Ref<IMSProjectFile>& msProject) {
     // Each start writes the options again, mostly as they were: a file that holds them already is left as it is,
-    // which spares the disk a sync. What changed is there at once for the builds, and reaches the disk aside. The
-    // file is read again only where it changed since its save began.
+    // which spares the disk a sync. What changed is written wholly aside, the window going on meanwhile: nothing
+    // reads the file back but the next save, which takes what is on its way. The file is read again only where it
+    // changed since its save began.
     const std::string fileName = EnvOptionsFileName();
     const TFileAsRead read = std::exchange(EnvFileAsRead, {});
     std::string bytes = ProjectFileBytes(*msProject);
     const std::optional<bool> holds = read.Holds(fileName, bytes);
-    if (!(holds ? *holds : FileHolds(fileName, bytes)))
-        WriteFileAside(fileName, bytes);
+    if (!(holds ? *holds : FileWillHold(fileName, bytes)))
+        WriteFileWhollyAside(fileName, std::move(bytes));
     // The open projects need nothing for the new paths: each build and each query evaluates its project afresh,
     // from the project's text and the environment of that moment. Their trees stay as they are, with the user's
     // comments and whatever holds their nodes.

@@ -69,11 +69,11 @@ void ReflectEnvironmentToMSBuild(bool deleteFirst) {
         if (const std::string name = MakeValidPropertyName(NameOf(variable)); !name.empty() && FitsInXml(variable))
             file->SetGlobalProperty(name, ValueOf(variable), false, Format("'$(%s)'==''", name));
 
-    // The same variables as at the last start leave the file as it is.
-    const std::string xml = file->GetXml();
-    if (FileHolds(fileName, xml, TFileAccess::OwnerOnly))
+    // The same variables as at the last start leave the file as it is. Nothing reads it back but the next save.
+    std::string xml = file->GetXml();
+    if (FileWillHold(fileName, xml, TFileAccess::OwnerOnly))
         return;
-    WriteFileAside(fileName, xml, TSafeFileStream::TAccess::OwnerOnly);
+    WriteFileWhollyAside(fileName, std::move(xml), TSafeFileStream::TAccess::OwnerOnly);
 }
 
 }  // namespace tavrin
