@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
 #include <fstream>
 
@@ -9,9 +10,11 @@
 #include "bench/journeys/Figures.h"
 #include "pellam/personality/project/BaseSarvikProject.h"
 #include "tavrin/project-manager/window/ProjectTree.h"
+#include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectModule.h"
+#include "tavrin/workbench/options/EnvironmentFile.h"
 #include "tests/journeys/Journey.h"
 
 namespace {
@@ -96,7 +99,42 @@ public:
         return {seconds[0], seconds[1], seconds[2], seconds[3]};
     }
 
+    struct TSaveTimes {
+        /// The main thread's processor seconds of a Save All with the project modified, and of a save of the
+        /// environment options with the program open.
+        double SaveAll, EnvironmentOptions;
+    };
+
+    /// In a running IDE: what a Save All and a save of the environment options cost the main thread, the least of
+    /// three of each. The disk's part is aside, and a busy machine does not stretch the processor time.
+    TSaveTimes SecondsToSave() {
+        Run({"-NS", Path(ChangeFileExt(FName, ".sproj"))}, [&] {
+            auto& project = dynamic_cast<pellam::TBaseSarvikProject&>(
+                *Supports<TCustomCodeIProject>(MainProjectGroup().GetActiveProject())->Project());
+            double saveAll = 1e9, environment = 1e9;
+            for (int round = 0; round < 3; ++round) {
+                project.SetIsModified(true);
+                double start = ThreadSeconds();
+                if (!SaveModifiedModules())
+                    throw Exception("Save All failed");
+                saveAll = std::min(saveAll, ThreadSeconds() - start);
+                start = ThreadSeconds();
+                SaveEnvOptions();
+                environment = std::min(environment, ThreadSeconds() - start);
+            }
+            Write("seconds", Concat({FloatToStr(saveAll), ";", FloatToStr(environment)}));
+        });
+        const auto seconds = bench::FiguresIn(Path("seconds"), 2, ";");
+        return {seconds[0], seconds[1]};
+    }
+
 private:
+    static double ThreadSeconds() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    }
+
     void TestBody() override {}
 
     std::string FName;
@@ -137,6 +175,30 @@ void PrepareAMakeOfALargeProgram(benchmark::State& state) {
 JOURNEY_BENCHMARK(PrepareAMakeOfALargeProgram)
     ->Arg(10000)
     ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+/// What a Save All of a program of that many units, and a save of the environment options beside it, hold the
+/// window for: the main thread's processor time.
+// Measured (release, a load of 12 to 13, two runs each, the builds before and after interleaved): a Save All takes
+// 1.1 to 1.9 ms at 100 units and 8.7 to 10.5 ms at 10,000: over half of that in the list of items, an eighth in
+// making the project file's text and as much again in the recovery's copy of it, the options' own sections about a
+// twentieth. The environment options' save took
+// 4.3 to 4.7 ms beside 10,000 units where it copied every open project's tree, 0.37 to 0.42 ms since.
+void SaveAllBesideALargeProgram(benchmark::State& state) {
+    TLargeProgram program(state.range(0));
+    TLargeProgram::TSaveTimes times{};
+    for (auto _ : state) {
+        times = program.SecondsToSave();
+        state.SetIterationTime(times.SaveAll);
+    }
+    state.counters["environment options s"] = times.EnvironmentOptions;
+}
+
+JOURNEY_BENCHMARK(SaveAllBesideALargeProgram)
+    ->Arg(100)
+    ->Arg(10000)
+    ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
