@@ -39,6 +39,17 @@ std::optional<std::pair<std::string, int>> FolderRefusal(std::string_view fileNa
     return std::nullopt;
 }
 
+/// Why the file cannot be saved, as far as it and its folder tell, with the system's error; or nothing.
+std::optional<std::pair<std::string, int>> SaveRefusal(const std::string& target) {
+    struct stat old{};
+    if (stat(target.c_str(), &old) == 0 && !S_ISREG(old.st_mode))
+        return S_ISDIR(old.st_mode) ? std::pair{std::string("it is a folder"), EISDIR}
+                                    : std::pair{std::string("it is not a plain file"), EINVAL};
+    if (FileIsReadOnly(target))
+        return std::pair{std::string("the file is read-only"), EACCES};
+    return FolderRefusal(target);
+}
+
 int OpenRegularFile(const std::string& fileName, TFileStream::TMode mode) {
     constexpr int Flags[] = {O_RDONLY, O_RDWR, O_RDWR | O_CREAT | O_TRUNC, O_WRONLY | O_CREAT | O_APPEND};
     const int flags = Flags[static_cast<int>(mode)];
@@ -247,16 +258,16 @@ int64_t TFileStream::Size() const {
     return status.st_size;
 }
 
+void TSafeFileStream::CheckSavable(std::string_view fileName) {
+    if (const auto refusal = SaveRefusal(RealPath(fileName)))
+        throw EOSError(Format("Cannot save \"%s\": %s", fileName, refusal->first), refusal->second);
+}
+
 TSafeFileStream::TSafeFileStream(std::string_view fileName, TAccess access)
     : TFileStream(std::string(fileName), -1), FTarget(RealPath(fileName)) {
     struct stat old{};
     const bool replaces = stat(FTarget.c_str(), &old) == 0;
-    if (replaces && !S_ISREG(old.st_mode))
-        FailToSave(S_ISDIR(old.st_mode) ? "it is a folder" : "it is not a plain file",
-                   S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
-    if (FileIsReadOnly(FTarget))
-        FailToSave("the file is read-only", EACCES);
-    if (const auto refusal = FolderRefusal(FTarget))
+    if (const auto refusal = SaveRefusal(FTarget))
         FailToSave(refusal->first, refusal->second);
     RemoveStaleTemporaries(FTarget);
     TSaveTogether::FinishHandedOver(FTarget);

@@ -118,6 +118,10 @@ class TSafeFileStream : public TFileStream {
 public:
     enum class TAccess { Usual, OwnerOnly };
 
+    /// Throws what making one for the file would throw before it writes anything, as far as the file and its folder
+    /// tell: for a save that goes on elsewhere, so that its caller hears of such a failure at once.
+    static void CheckSavable(std::string_view fileName);
+
     explicit TSafeFileStream(std::string_view fileName, TAccess access = TAccess::Usual);
     ~TSafeFileStream() override;
 

@@ -130,19 +130,29 @@ void WriteFileAside(std::string_view fileName, std::string_view bytes, TSafeFile
     });
 }
 
-void WriteFileWhollyAside(std::string_view fileName, std::string bytes, TSafeFileStream::TAccess access) {
-    if (TSaveTogether::Current())
+void WriteFileWhollyAside(std::string_view fileName, std::string bytes, TSafeFileStream::TAccess access,
+                          std::function<void()> first) {
+    if (TSaveTogether::Current()) {
+        if (first)
+            first();
         return WriteFileAside(fileName, bytes, access);
+    }
     std::string target = RealPath(fileName);
-    auto write = [fileName = std::string(fileName), bytes, access] {
+    auto write = [fileName = std::string(fileName), bytes, access, first = std::move(first)] {
         TSafeFileStream file(fileName, access);
         file.Write(bytes);
+        if (first)
+            first();
         file.Commit();
     };
     HandOver({.Target = std::move(target),
               .Bytes = std::move(bytes),
               .First = std::move(write),
               .Failure = TAsideFailure::Shown});
+}
+
+void RunAside(std::function<void()> work) {
+    HandOver({.First = std::move(work), .Failure = TAsideFailure::Shown});
 }
 
 bool FileWillHold(std::string_view fileName, std::string_view bytes, TFileAccess access) {

@@ -39,9 +39,14 @@ void WriteFileAside(std::string_view fileName, std::string_view bytes,
 /// bytes written and made durable, and it takes its name, after the writes handed over before. Until then
 /// PendingWrite answers what it will hold. If it fails, the old file stands and the failure is shown. Within a group
 /// of this thread the file is saved with that group instead, as WriteFileAside does. For a file that is read back
-/// only through PendingWrite (or FileWillHold).
+/// only through PendingWrite (or FileWillHold). `first` runs there just before the file replaces the old one (for a
+/// backup of the old one, say).
 void WriteFileWhollyAside(std::string_view fileName, std::string bytes,
-                          TSafeFileStream::TAccess access = TSafeFileStream::TAccess::Usual);
+                          TSafeFileStream::TAccess access = TSafeFileStream::TAccess::Usual,
+                          std::function<void()> first = {});
+/// Runs other work on the thread that writes aside, after the writes handed over before: the delete or the move of a
+/// file that one of them writes, say. What it throws is shown.
+void RunAside(std::function<void()> work);
 /// Whether the file holds exactly these bytes once the writes aside under way are done: what the last of them for the
 /// file will write, or else what FileHolds finds.
 bool FileWillHold(std::string_view fileName, std::string_view bytes, TFileAccess access = TFileAccess::Any);

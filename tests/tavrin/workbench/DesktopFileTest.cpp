@@ -6,6 +6,9 @@
 
 #include "base/Errors.h"
 #include "base/Files.h"
+#include "base/Scope.h"
+#include "base/Streams.h"
+#include "base/Threads.h"
 #include "base/WritesAside.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/utils/DesktopParser.h"
@@ -114,8 +117,46 @@ TEST(DesktopStates, ALayoutIsReadAgainOnlyOnceItsFileChanges) {
     EXPECT_EQ(hunting.Layout()->ReadString("Main", "Top"), "22");
     hunting.Save();
     EXPECT_NE(hunting.Layout()->ReadString("Main", "Top"), "22");
+    FinishWritesAside();
     DeleteFile(hunting.FileName());
     EXPECT_EQ(hunting.Layout(), nullptr);
+}
+
+/// A layout's save returns before its file is written; what is on its way is read back, and a rename or a delete
+/// meanwhile comes after it. What the folder tells of a failure is told at once, and no layout is added for it.
+TEST(DesktopStates, ALayoutIsSavedAsideAndARenameOrADeleteFollowsTheSave) {
+    InitAppIniFile();
+    TDesktopStates states;
+    const std::string old = "[Main]\nTop=1\n";
+    WriteFile(TDesktopState("Aside").FileName(), old);
+    std::string saved;
+    {
+        TSignal held;
+        CommitAside(std::make_unique<TSafeFileStream>(fnAppDataDir() + "slow.txt"), "slow", [&held] { held.Wait(); });
+        const TFinally release([&held] { held.Set(); });
+        states.SaveAs("Aside");
+        TDesktopState& aside = *states.Find("Aside");
+        EXPECT_EQ(ReadFile(aside.FileName()), old) << "the save waited for its file";
+        ASSERT_TRUE(PendingWrite(aside.FileName()));
+        saved = *PendingWrite(aside.FileName());
+        EXPECT_NE(saved, old);
+        aside.SetDisplayName("Moved");
+        EXPECT_EQ(PendingWrite(aside.FileName()), saved) << "the new name holds what is on its way";
+
+        states.SaveAs("Gone");
+        states.Delete(*states.Find("Gone"));
+    }
+    FinishWritesAside();
+    ProcessPostedCalls();
+    EXPECT_FALSE(FileExists(TDesktopState("Aside").FileName()));
+    EXPECT_EQ(ReadFile(TDesktopState("Moved").FileName()), saved);
+    EXPECT_FALSE(FileExists(TDesktopState("Gone").FileName()));
+
+    ForceDirectories(fnAppDataDir() + "Blocked.dst");
+    EXPECT_THAT([&] { states.SaveAs("Blocked"); },
+                testing::ThrowsMessage<EOSError>(testing::HasSubstr("Blocked.dst\": it is a folder")));
+    EXPECT_EQ(states.Find("Blocked"), nullptr);
+    DeleteFile(fnAppDataDir() + "slow.txt");
 }
 
 }  // namespace

@@ -39,9 +39,26 @@ bool DesktopFileExists(std::string_view fileName) {
 
 namespace {
 
-/// The one save routine: a link to the file stays a link, and the file keeps its mode bits.
-void Write(std::string_view fileName, const TMemIniFile& desktop, const std::function<void(const std::string&)>& written,
-           bool aside) {
+/// The copy of the old file that the options ask for, made just before the new one takes its place.
+std::function<void()> Backup(std::string_view fileName) {
+    if (!EnvironmentOptions().CreateBackup.Value())
+        return {};
+    return [target = std::string(fileName), copy = MakeBackupFileName(fileName, false)] {
+        if (const auto old = GetFileInfo(target); old && old->IsRegular) {
+            DeleteFile(copy);
+            CopyFile(target, copy);
+        }
+    };
+}
+
+}  // namespace
+
+// Both are saved through a TSafeFileStream: a link to the file stays a link, and the file keeps its mode bits.
+
+void WriteDesktopFile(std::string_view fileName, const TMemIniFile& desktop,
+                      const std::function<void(const std::string&)>& written) {
+    // The bytes are written here, as those who are shown the file read it and may add to it before it takes its
+    // place.
     auto file = std::make_unique<TSafeFileStream>(fileName);
     std::string text = desktop.Text();
     file->Write(text);
@@ -50,30 +67,12 @@ void Write(std::string_view fileName, const TMemIniFile& desktop, const std::fun
         // What was shown the file may have added to it.
         text = ReadFile(file->TemporaryName());
     }
-    std::function<void()> backup;
-    if (EnvironmentOptions().CreateBackup.Value())
-        backup = [target = std::string(fileName), copy = MakeBackupFileName(fileName, false)] {
-            if (const auto old = GetFileInfo(target); old && old->IsRegular) {
-                DeleteFile(copy);
-                CopyFile(target, copy);
-            }
-        };
-    if (aside)
-        return CommitAside(std::move(file), std::move(text), std::move(backup));
-    if (backup)
-        backup();
-    file->Commit();
-}
-
-}  // namespace
-
-void WriteDesktopFile(std::string_view fileName, const TMemIniFile& desktop,
-                      const std::function<void(const std::string&)>& written) {
-    Write(fileName, desktop, written, true);
+    CommitAside(std::move(file), std::move(text), Backup(fileName));
 }
 
 void WriteLayoutFile(std::string_view fileName, const TMemIniFile& layout) {
-    Write(fileName, layout, {}, false);
+    TSafeFileStream::CheckSavable(fileName);
+    WriteFileWhollyAside(fileName, layout.Text(), TSafeFileStream::TAccess::Usual, Backup(fileName));
 }
 
 std::vector<int> NumberedKeys(const TCustomIniFile& desktop, std::string_view section, std::string_view prefix,

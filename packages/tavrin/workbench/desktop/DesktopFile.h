@@ -22,8 +22,9 @@ bool DesktopFileExists(std::string_view fileName);
 void WriteDesktopFile(std::string_view fileName, const TMemIniFile& desktop,
                       const std::function<void(const std::string& tempName)>& written = {});
 
-/// The same for a named layout, which is listed by the files of its folder and renamed with its file: it stands in
-/// its place when this returns.
+/// The same for a named layout, which nobody is shown: all of it happens aside, the temporary file made there too,
+/// and ReadDesktopFile and PendingWrite read the new text meanwhile. What the file and its folder tell of a failure
+/// throws at once; a failure aside is shown. Either leaves the old file as it was.
 void WriteLayoutFile(std::string_view fileName, const TMemIniFile& layout);
 
 /// Those n below the stored count for which the section has a key prefix + n, in rising order.

@@ -1,9 +1,12 @@
 #include "tavrin/workbench/desktop/DesktopStates.h"
 
+#include <cerrno>
+
 #include <QApplication>
 #include <QPointer>
 #include <QWidget>
 
+#include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
@@ -47,6 +50,24 @@ void CopyShippedLayouts() {
     }
 }
 
+/// Never replaces another layout's file.
+void MoveLayoutFile(const std::string& from, const std::string& to) {
+    const auto pending = PendingWrite(from);
+    if (!pending) {
+        if (FileExists(from))
+            RenameFile(from, to);
+        return;
+    }
+    // The file is still on its way: the new name takes what it is about to hold, and the old one goes after it.
+    if (PendingWrite(to) || FileExists(to))
+        throw EOSError(Format("Cannot rename \"%s\" to \"%s\"", from, to), EEXIST);
+    WriteFileWhollyAside(to, *pending);
+    RunAside([from] {
+        if (!DeleteFile(from))
+            throw EOSError(Format("Cannot delete \"%s\"", from), errno);
+    });
+}
+
 }  // namespace
 
 void CheckDesktopName(std::string_view name) {
@@ -61,8 +82,8 @@ std::string TDesktopState::FileName() const {
 
 void TDesktopState::SetDisplayName(std::string_view name) {
     CheckDesktopName(name);
-    if (name != FName && FileExists(FileName()))
-        RenameFile(FileName(), TDesktopState(name).FileName());
+    if (name != FName)
+        MoveLayoutFile(FileName(), TDesktopState(name).FileName());
     FName = name;
 }
 
@@ -142,8 +163,16 @@ void TDesktopStates::SaveAs(std::string_view name) {
 }
 
 void TDesktopStates::Delete(TDesktopState& state) {
-    if (!DeleteFile(state.FileName()))
-        throw Exception(Format("Cannot delete %s", state.FileName()));
+    const std::string fileName = state.FileName();
+    const auto fail = [fileName] { throw Exception(Format("Cannot delete %s", fileName)); };
+    // A save on its way would bring the file back: it goes after that save.
+    if (PendingWrite(fileName))
+        RunAside([fileName, fail] {
+            if (!DeleteFile(fileName))
+                fail();
+        });
+    else if (!DeleteFile(fileName))
+        fail();
     const bool wasSelected = Selected() == &state;
     if (SessionDesktop() == &state)
         AppIniFile().WriteString(Session, DesktopNameKey, "");

@@ -27,7 +27,8 @@ public:
     /// Does nothing if the file is missing. The file is read again only once it has changed: the debug layout is
     /// loaded each time a debugged program starts.
     void Load() const;
-    /// A failure throws, and leaves the file as it was.
+    /// The file is written aside, and read back from what is on its way meanwhile. A failure that the file or its
+    /// folder tells throws; one aside is shown. Either leaves the file as it was.
     void Save() const;
     /// What the file holds, or none if it is missing; kept while the file keeps its time and size.
     std::shared_ptr<const TMemIniFile> Layout() const;
