@@ -6,11 +6,12 @@
 #include "compiler/ppu/PpuUnitSource.h"
 #include "pellam/personality/compiler/CompilerLock.h"
 #include "pellam/personality/insight/PasCodCmplt.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/window/EditWindow.h"
-#include "tavrin/editor/window/EditorStatusBar.h"
 #include "tavrin/editor/window/EditWindowList.h"
+#include "tavrin/editor/window/EditorStatusBar.h"
 #include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/insight/completion/CompletionListView.h"
 #include "tavrin/insight/help-insight/HelpInsight.h"
@@ -654,7 +655,6 @@ end.
     });
 }
 
-
 /// A class that inherits from a compiled unit, with a method to write.
 constexpr std::string_view Component = R"(unit Board;
 
@@ -702,7 +702,6 @@ TEST_F(EverydayPascal, MembersOfAClassListWhatItInheritsFromCompiledUnitsStillBe
         });
     }
 }
-
 
 TEST_F(EverydayPascal, MembersOfAClassWhoseAncestorsUnitIsMissingListWhatTheClassHasAndTheStatusSaysWhy) {
     std::string text(Component);
@@ -780,6 +779,47 @@ TEST_F(EverydayPascal, AListThatWaitsForAUnitOpensThoughHintsWereAskedMeanwhile)
         held->Let();
         WaitFor(ListShown);
         EXPECT_THAT(Rows(), IsSupersetOf({"Sorted", "Add", "Count"}));
+        Press("Escape");
+        ormic::insight::SetDefaultCompiledUnitSource(read);
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// A list that waits for a compiled unit opens once the unit has come though the delay before a typed dot's list ran
+/// just then, which turns requests away: the list is asked again once the delay is over, here ended by the caret
+/// stepping off and back, so that only the request that waited can open it.
+TEST_F(EverydayPascal, AListThatWaitsForAUnitOpensThoughTheDotsDelayRanWhenTheUnitCame) {
+    Run({"-NS", Write("Everyday/Everyday.spr", Everyday.substr(1))}, [&] {
+        ShowEditor(*Page().GetEditBuffer(), true);
+        AtEndOf(57);
+        EXPECT_THAT(Completed("L."), Contains("Sorted"));
+        Press("Escape");
+        ClearLine();
+        const auto read = ormic::insight::DefaultCompiledUnitSource();
+        const auto held = std::make_shared<THeldUnit>(read, "Classes");
+        ormic::insight::SetDefaultCompiledUnitSource(held);
+        TypeAndPause("L.");
+        EXPECT_FALSE(ListShown());
+        const auto status = [] { return GetTopEditWindow().StatusBar().SimpleText(); };
+        EXPECT_EQ(status(), "Reading compiled units for code completion...");
+        auto& delay = tavrin::EnvironmentOptions().CodeCompleteDelay;
+        const int delayWas = delay.Value();
+        delay.Set(4);
+        // The timer runs only from the event loop, which none of these serves: the unit's notice comes while the
+        // dot's delay runs, and the caret ends the delay before it can run out.
+        Call("a dot's delay, the unit's coming and the caret stepping off and back", [&] {
+            Manager().Invoke(Editor(), '.', false);
+            ASSERT_TRUE(Manager().InvokePending());
+            held->Let();
+            ProcessPostedCalls();
+            QTest::keyClick(&Editor(), Qt::Key_Left);
+            QTest::keyClick(&Editor(), Qt::Key_Right);
+            EXPECT_FALSE(Manager().InvokePending());
+        });
+        delay.Set(delayWas);
+        WaitFor(ListShown);
+        EXPECT_THAT(Rows(), IsSupersetOf({"Sorted", "Add", "Count"}));
+        EXPECT_NE(status(), "Reading compiled units for code completion...");
         Press("Escape");
         ormic::insight::SetDefaultCompiledUnitSource(read);
         ExpectMessage("Save changes", "NoButton");

@@ -6,15 +6,16 @@
 #include <QScreen>
 #include <QTest>
 
+#include "base/Threads.h"
 #include "plugin-api/Exceptions.h"
 #include "plugin-api/PackageGroups.h"
 #include "tavrin/editor/syncedit/SyncEditManager.h"
 #include "tavrin/insight/completion/CodeCompletionManager.h"
-#include "tavrin/services/IDEServices.h"
 #include "tavrin/insight/completion/CompletionListView.h"
 #include "tavrin/insight/completion/CompletionPoints.h"
 #include "tavrin/insight/help-insight/HelpInsight.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/services/ui/TokenWindow.h"
 #include "tests/support/Gui.h"
 #include "tests/support/OfferedService.h"
@@ -315,6 +316,31 @@ TEST_F(Completion, ATypedTriggerWaitsForTheDelayAndAKeyCancelsIt) {
     EXPECT_TRUE(Manager->InvokePending());
     EXPECT_TRUE(WaitUntil([this] { return ListShown(); }));
     EXPECT_EQ(List()->ItemCount(), 5);
+}
+
+TEST_F(Completion, WhatWaitsForTheManagerIsCalledOnceTheDelayIsOver) {
+    Options().CodeCompleteDelay.Set(3);
+    ShowAt("begin\n  L|\nend\n");
+    Invoke('.');
+    ASSERT_TRUE(Manager->Busy());
+    int first = 0, second = 0;
+    Manager->WhenIdle(this, [&] { ++first; });
+    // The same waiter again takes the place of its call that waits.
+    Manager->WhenIdle(this, [&] { ++second; });
+    ProcessPostedCalls();
+    EXPECT_EQ(second, 0);
+    Type("x");
+    ASSERT_FALSE(Manager->Busy());
+    EXPECT_EQ(second, 0);
+    ProcessPostedCalls();
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+    // Once, and at once while nothing runs.
+    ProcessPostedCalls();
+    EXPECT_EQ(second, 1);
+    Manager->WhenIdle(this, [&] { ++second; });
+    ProcessPostedCalls();
+    EXPECT_EQ(second, 2);
 }
 
 TEST_F(Completion, EndingAPendingRequestLeavesOtherHandlersOfTheEditorsEvents) {
@@ -707,7 +733,10 @@ TEST_F(SyncEditParams, ACallWhoseParametersOpenByThemselvesIsFilledInBySyncEdit)
     ASSERT_EQ(sync->GetMode(), TOTASyncMode::Points);
     const Ref<IOTASyncEditPoints> points = sync->GetPoints();
     ASSERT_EQ(points->GetCount(), 3);
-    const struct { std::string Name; bool Editable; } expected[] = {{"X", true}, {"Y", true}, {"end", false}};
+    const struct {
+        std::string Name;
+        bool Editable;
+    } expected[] = {{"X", true}, {"Y", true}, {"end", false}};
     for (int i = 0; i < 3; ++i) {
         const Ref<IOTASyncEditPoint> point = points->GetPoints(i);
         EXPECT_EQ(point->GetName(), expected[i].Name);

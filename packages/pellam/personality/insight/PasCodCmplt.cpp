@@ -426,11 +426,11 @@ void TPascalKibitzManager::CCError(std::string_view message) {
 }
 
 void TPascalKibitzManager::ShowStatus(std::string_view text) {
-    if (text.empty() && !FStatusShown)
+    if (text.empty() && FStatus.empty())
         return;
     if (const auto view = InsightView())
         view->SetTempMsg(text);
-    FStatusShown = !text.empty();
+    FStatus = text;
 }
 
 void TPascalKibitzManager::RemoveErrorLines() {
@@ -614,6 +614,13 @@ void TPascalKibitzManager::UnitsArrived() {
             if (TPascalKibitzManager* manager = PascalKibitzManager())
                 manager->UnitsArrived();
         });
+    // A list or hints being asked for meanwhile, or the delay before a typed dot's list, would turn the requests
+    // away: they are asked again once those are done.
+    if (insight->Busy())
+        return insight->WhenIdle(this, [] {
+            if (TPascalKibitzManager* manager = PascalKibitzManager())
+                manager->UnitsArrived();
+        });
     // The list first, which the user asked for; each request asked again may open a window that the next one waits
     // for to close.
     for (const char32_t key :
@@ -647,9 +654,12 @@ void TPascalKibitzManager::UnitsArrived() {
             drop(key);
             continue;
         }
-        // Asked again, it waits anew if it still misses units.
+        // Asked again, it waits anew if it still misses units. A list that the editor turns away before it reaches
+        // here, as it does without the focus, is dropped with the wait that the status bar tells.
         DropPending(key);
         insight->Invoke(*editor, key, false);
+        if (key == CodeInsightKey::Complete && !Pending(key) && FStatus == ReadingUnitsText)
+            ShowStatus({});
     }
 }
 

@@ -213,7 +213,8 @@ private:
     bool FInInterface = false;
     bool FCodeParamError = false;
     bool FMessageBoxError = false;
-    bool FStatusShown = false;
+    /// What the status bar says for code insight; empty for nothing.
+    std::string FStatus;
     Ref<TSymbolList> FSymbolList;
     /// The parameter lines of each overload of the last call, and what a plug-in may ask of each. Copies, so that
     /// the hints hold no symbols: the next request, as the user types on, may then move the declarations of the

@@ -9,6 +9,7 @@
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "base/Text.h"
+#include "base/Threads.h"
 #include "base/Utf8.h"
 #include "plugin-api/EditorServices.h"
 #include "plugin-api/Exceptions.h"
@@ -212,6 +213,24 @@ void TCodeCompletionManager::CancelCodeInsightProcessing() {
         ReleaseEditorAll();
     }
     FActiveManagers.clear();
+    NotifyIdle();
+}
+
+void TCodeCompletionManager::WhenIdle(const void* waiter, std::function<void()> call) {
+    const auto same = std::ranges::find(FWhenIdle, waiter, &decltype(FWhenIdle)::value_type::first);
+    if (same != FWhenIdle.end())
+        same->second = std::move(call);
+    else
+        FWhenIdle.emplace_back(waiter, std::move(call));
+    NotifyIdle();
+}
+
+void TCodeCompletionManager::NotifyIdle() {
+    if (Busy() || FWhenIdle.empty())
+        return;
+    // Posted: what waits asks for a list or hints in its turn, never inside the request that has just ended.
+    for (auto& [waiter, call] : std::exchange(FWhenIdle, {}))
+        Post(nullptr, std::move(call));
 }
 
 void TCodeCompletionManager::CancelBeforeCompile(bool normalCompile) {
@@ -524,12 +543,14 @@ void TCodeCompletionManager::CancelPendingInvoke() {
         FTokenWindowTimer.Stop();
     UnhookPendingKeys();
     ReleaseEditor();
+    NotifyIdle();
 }
 
 void TCodeCompletionManager::KibitzTimerFired() {
+    FKibitzTimer.Stop();
+    const TFinally idle([this] { NotifyIdle(); });
     if (!FEditor)
         return;
-    FKibitzTimer.Stop();
     UnhookPendingKeys();
     if (!FKeyWasPressed && IsValidCompletionToken())
         ShowCompletionList(TOTAInvokeType::Auto);
@@ -577,6 +598,7 @@ void TCodeCompletionManager::ShowCompletionList(TOTAInvokeType invokeType) {
         FKibitzing = false;
         if (std::exchange(FDeferEditorNil, false))
             ReleaseEditor();
+        NotifyIdle();
     });
     RefreshActiveManagers();
     const Ref<IOTACodeInsightManager> current = GetCurrentCodeInsightManager();

@@ -116,6 +116,12 @@ public:
     TCustomEditControl* Editor() const { return FEditor; }
     /// Whether a delay timer waits to show the list or the hints.
     bool InvokePending() const { return FKibitzTimer.Running() || FTokenWindowTimer.Running(); }
+    /// Whether a list or hints are being asked for, or the delay before a typed trigger's list runs: a request asked
+    /// now would be turned away.
+    bool Busy() const { return FKibitzing || FKibitzTimer.Running(); }
+    /// Calls once the manager is no longer busy, posted, at once if it is not; a later call of the same waiter takes
+    /// the place of one that still waits.
+    void WhenIdle(const void* waiter, std::function<void()> call);
     /// Unregisters the managers that a package registered, when it goes.
     void UnregisterGroup(int group);
     /// For plug-ins that ask without an editor.
@@ -159,6 +165,8 @@ private:
     void ParameterBufferChanged();
 
     void CancelBeforeCompile(bool normalCompile);
+    /// Posts the calls that wait for the manager, if it is no longer busy.
+    void NotifyIdle();
     static int DelayMs();
 
     QPointer<TCustomEditControl> FEditor;
@@ -187,6 +195,8 @@ private:
     std::vector<std::unique_ptr<THistoryList>> FHistoryList;
     /// The handlers that a pending request and the parameter hints hang on the editor.
     TEditorHandlers FPendingHandlers, FParameterHandlers;
+    /// What waits for the manager to be no longer busy, one call for each waiter.
+    std::vector<std::pair<const void*, std::function<void()>>> FWhenIdle;
     /// Registered with sync edit the first time it runs over parameters; -1 before.
     TNotifierSlot<ISyncEditServices> FSyncEditNotifier;
 };

@@ -77,6 +77,7 @@ void TCodeCompletionManager::ShowParameterHints(TOTAInvokeType invokeType) {
         FKibitzing = false;
         if (std::exchange(FDeferEditorNil, false))
             ReleaseEditor();
+        NotifyIdle();
     });
     RefreshActiveManagers();
     const Ref<IOTACodeInsightManager> current = GetCurrentCodeInsightManager();
