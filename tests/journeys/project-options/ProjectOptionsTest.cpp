@@ -114,6 +114,35 @@ TEST_F(ProjectOptionsJourney, EveryPageReachesTheFilesAndCancelChangesNoByte) {
     EXPECT_EQ(version.VersionText(), "1.0.0.65535");
 }
 
+/// What the user wrote into the project file by hand stays there whatever the dialog was left with.
+TEST_F(ProjectOptionsJourney, CancelKeepsTheCommentsAndCDataThatTheUserWroteIntoTheProjectFile) {
+    TResFile().SaveToFile(Write("App/App.res", ""));
+    Run({"-NS", WriteApplication()});
+    std::string text = Read("App/App.sproj");
+    const size_t group = text.find("<PropertyGroup");
+    ASSERT_NE(group, std::string::npos);
+    text.insert(group, "<!-- the user's note -->\r\n\t\t");
+    const size_t end = text.rfind("</Project>");
+    ASSERT_NE(end, std::string::npos);
+    text.insert(end, "\t<PropertyGroup>\r\n\t\t\t<Notes><![CDATA[a < b && c]]></Notes>\r\n\t\t\t<!-- last -->\r\n"
+                     "\t\t</PropertyGroup>\r\n\t");
+    text += "<!-- after the project -->\r\n";
+    Write("App/App.sproj", text);
+
+    Run({"-NS", Path("App/App.sproj")}, [&] {
+        InOptions([](TProjectOptionsDialog& dialog) { SetRow(dialog, "Sarvik Compiler", "Conditional defines", "GONE"); },
+                  "CancelButton");
+        InOptions([](TProjectOptionsDialog& dialog) { SetRow(dialog, "Sarvik Compiler", "Conditional defines", "MINE"); });
+        Menu("FileSaveAllItem");
+    });
+    const std::string saved = Read("App/App.sproj");
+    EXPECT_THAT(saved, HasSubstr("<ORMIC_Define>MINE;"));
+    EXPECT_THAT(saved, Not(HasSubstr("GONE")));
+    for (const char* kept : {"<!-- the user's note -->\r\n\t\t<PropertyGroup", "<Notes><![CDATA[a < b && c]]></Notes>",
+                             "\t\t\t<!-- last -->\r\n\t\t</PropertyGroup>", "\t\t<!-- after the project -->\r\n\t</Project>"})
+        EXPECT_THAT(saved, HasSubstr(kept));
+}
+
 TEST_F(ProjectOptionsJourney, ThePagesTreeShowsEveryNameWhole) {
     Run({"-NS"}, [&] {
         Menu("File|New|Console Application");

@@ -126,21 +126,48 @@ TEST_F(ProjectFile, KeepsIdsAndChildrenThatAreNamedLikeOtherElements) {
 
 TEST_F(ProjectFile, KeepsTheUsersCommentsWhereTheyStand) {
     WriteFile(FFile, "<!-- top -->" + Project("<!-- the group --><PropertyGroup><!-- first --><Output>o<!-- in a value -->"
-                                               "</Output><!--last in group--></PropertyGroup><Target Name='Mine'>"
+                                               "</Output><Spaced> as typed </Spaced><Notes><![CDATA[a < b]]></Notes>"
+                                               "<!--last in group--></PropertyGroup><Target Name='Mine'>"
                                                "<!-- my\nstep --><Exec Command='x'/></Target><!-- at the end -->"));
-    auto project = ProjectOpen(FFile);
-    project->SetGlobalProperty("Note", "n", false, "");
-    project->SaveToFile(FFile);
-    const std::string saved = ReadFile(FFile);
-    for (const char* kept : {"\t<!-- top -->\r\n\t<Project", "\t\t<!-- the group -->\r\n\t\t<PropertyGroup>",
-                             "\t\t\t<!-- first -->\r\n\t\t\t<Output>o<!-- in a value --></Output>",
-                             "\t\t\t<!--last in group-->\r\n\t\t</PropertyGroup>",
-                             "\t\t\t<!-- my\r\nstep -->\r\n\t\t\t<Exec Command=\"x\"/>",
-                             "\t\t<!-- at the end -->\r\n\t</Project>"})
-        EXPECT_THAT(saved, HasSubstr(kept));
+    // The options dialog's Cancel puts back the copy that it kept, and an upgrade rebuilds the tree from a copy.
+    const struct {
+        const char* how;
+        void (*change)(IMSProjectFile&);
+    } cases[] = {
+        {"as read", [](IMSProjectFile&) {}},
+        {"put back after a change",
+         [](IMSProjectFile& project) {
+             project.PreserveProject();
+             project.SetGlobalProperty("Gone", "g", false, "");
+             project.RemoveTarget("Mine");
+             project.RestoreProject();
+         }},
+        {"rebuilt", [](IMSProjectFile& project) { project.RebuildTree(); }},
+    };
+    std::string first;
+    for (const auto& [how, change] : cases) {
+        SCOPED_TRACE(how);
+        auto project = ProjectOpen(FFile);
+        change(*project);
+        project->SetGlobalProperty("Note", "n", false, "");
+        const std::string savedAs = FFolder / "Saved.sproj";
+        project->SaveToFile(savedAs);
+        const std::string saved = ReadFile(savedAs);
+        for (const char* kept : {"\t<!-- top -->\r\n\t<Project", "\t\t<!-- the group -->\r\n\t\t<PropertyGroup>",
+                                 "\t\t\t<!-- first -->\r\n\t\t\t<Output>o<!-- in a value --></Output>",
+                                 "<Spaced> as typed </Spaced>", "<Notes><![CDATA[a < b]]></Notes>",
+                                 "\t\t\t<!--last in group-->\r\n\t\t</PropertyGroup>",
+                                 "\t\t\t<!-- my\r\nstep -->\r\n\t\t\t<Exec Command=\"x\"/>",
+                                 "\t\t<!-- at the end -->\r\n\t</Project>"})
+            EXPECT_THAT(saved, HasSubstr(kept));
+        EXPECT_THAT(saved, testing::Not(HasSubstr("Gone")));
+        if (first.empty())
+            first = saved;
+        EXPECT_EQ(saved, first);
 
-    ProjectOpen(FFile)->SaveToFile(FFile);
-    EXPECT_EQ(ReadFile(FFile), saved);
+        ProjectOpen(savedAs)->SaveToFile(savedAs);
+        EXPECT_EQ(ReadFile(savedAs), saved);
+    }
 }
 
 TEST_F(ProjectFile, SaysWhyItRefusesAFile) {

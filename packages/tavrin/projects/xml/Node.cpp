@@ -208,6 +208,9 @@ std::unique_ptr<TNode> TNode::CreateCopy(bool recurse) const {
     auto copy = FParent ? FParent->NewChild(Namespace(), FName) : NewRootNode(Namespace(), FName);
     copy->FId = FId;
     copy->FValue = FValue;
+    copy->FValueIsCData = FValueIsCData;
+    copy->FComments = FComments;
+    copy->FClosingComments = FClosingComments;
     copy->FAttributes = FAttributes;
     if (recurse)
         for (const auto& child : FNodes)

@@ -105,7 +105,8 @@ public:
     TNode* FindFirstChild(std::string_view path, TCondition condition = {}) const;
     TNode& FindOrCreateNode(std::string_view name, TCondition condition = {});
 
-    /// Without parent and listeners, not modified, and with its value as plain text.
+    /// Without parent and listeners, and not modified; with all that the file holds of it: its id, its value as it
+    /// stands (in a CDATA section where it was one) and the user's comments, so that the copy writes the same text.
     std::unique_ptr<TNode> CreateCopy(bool recurse) const;
 
     /// Whether it, or anything below it, changed since it was read or saved.
