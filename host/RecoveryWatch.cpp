@@ -47,20 +47,31 @@ Ref<IRoot> RootOf(TDocModule& module) {
     return Supports<IRoot>(&module);
 }
 
-/// The options as saving the project would write them: into its file, which is what is copied.
-std::optional<std::string> UnsavedOptions(TDocModule& module) {
+/// The options as saving the project would write them: into its file, which is what is copied. While a save of the
+/// project is on its way to the disk, nothing changed since, the bytes that it wrote are that copy: a kill before
+/// they stand still loses nothing, and a Save All neither writes the options into the file again nor makes its text
+/// once more for each document whose save ends meanwhile.
+std::optional<TRecoveryItem> UnsavedOptions(TDocModule& module) {
     auto* project = dynamic_cast<TBaseProject*>(&module);
     const auto custom = Supports<ICustomProject>(&module);
     const auto options = custom ? custom->GetOptions() : nullptr;
     if (!project || !project->GetMSProjectFile() || !options || !(module.GetModified() || options->GetModified()))
         return std::nullopt;
+    TRecoveryItem item{TRecoveryKind::Options, module.GetFileName()};
+    if (module.Saves().OnItsWay() && !options->GetModified())
+        if (auto written = project->GetMSProjectFile()->WrittenBytes()) {
+            const std::string_view bytes = *written;
+            item.Pieces.push_back({std::move(written), bytes});
+            return item;
+        }
     // Writing them into the file in memory is no saving: the project still asks to be saved when it closes.
     const bool modified = options->GetModified();
     options->Save();
     options->SetModified(modified);
     // What the options keep beside the configurations, such as the run parameters, joins them in the file.
     project->ProjectFile().Store();
-    return project->GetMSProjectFile()->GetXml();
+    item.Bytes = project->GetMSProjectFile()->GetXml();
+    return item;
 }
 
 /// A project's compiled resources: its icon and version information, which Project Options changes in memory.
@@ -432,7 +443,7 @@ TRecoverySnapshot UnsavedWork(std::string_view debugStateOf) {
             if (auto group = UnsavedGroup(*module))
                 snapshot.push_back({TRecoveryKind::Group, module->GetFileName(), std::move(*group)});
             if (auto options = UnsavedOptions(*module))
-                snapshot.push_back({TRecoveryKind::Options, module->GetFileName(), std::move(*options)});
+                snapshot.push_back(std::move(*options));
             if (auto resources = UnsavedResources(*module))
                 snapshot.push_back(
                     {TRecoveryKind::Resources, ResourcesOf(*module)->GetResourceFileName(), std::move(*resources)});

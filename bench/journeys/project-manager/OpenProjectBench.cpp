@@ -185,6 +185,9 @@ JOURNEY_BENCHMARK(PrepareAMakeOfALargeProgram)
 // making the project file's text and as much again in the recovery's copy of it, the options' own sections about a
 // twentieth. The environment options' save took
 // 4.3 to 4.7 ms beside 10,000 units where it copied every open project's tree, 0.37 to 0.42 ms since.
+// In debug (a load of 30 to 55, two runs each): 7.8 to 8.5 ms at 100 units and 139 ms at 10,000 where each recovery
+// snapshot taken while the project's save was on its way wrote the options into its file and made its text once
+// more; 4.7 to 5.2 ms and 103 to 104 ms since the snapshots take the bytes that the save wrote.
 void SaveAllBesideALargeProgram(benchmark::State& state) {
     TLargeProgram program(state.range(0));
     TLargeProgram::TSaveTimes times{};

@@ -595,6 +595,37 @@ TEST_F(RecoverySet, AFormWhoseSaveIsOnItsWayToTheDiskStaysInTheSetWithItsUnit) {
     EXPECT_THAT(Read("App/Unit1.sfm"), Not(HasSubstr("Button2")));
 }
 
+/// The project's file is on its way to the disk while the other saves of a Save All end, each taking a snapshot:
+/// until the file stands, a kill must find the options in the set, as that save wrote them.
+TEST_F(RecoverySet, ProjectOptionsWhoseSaveIsOnItsWayToTheDiskStayInTheSetAsTheSaveWroteThem) {
+    ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
+    Run({"-NS", Path("App/App.sproj"), Path("App/Unit1.pas")}, [&] {
+        DefineInProjectOptions("ON_ITS_WAY");
+        WaitForDialogs();
+        FindItem("FileSaveAllItem")->trigger();
+        TDocModule* project = FindDocModule(Path("App/App.sproj"));
+        ASSERT_TRUE(project && project->Saves().OnItsWay());
+        const auto kept = [] {
+            for (const TRecoveryItem& item : host::UnsavedWork())
+                if (item.Kind == TRecoveryKind::Options)
+                    return std::optional(item.Whole());
+            return std::optional<std::string>();
+        };
+        const auto onItsWay = kept();
+        ASSERT_TRUE(onItsWay) << "the options left the set before they were on the disk";
+        EXPECT_THAT(*onItsWay, HasSubstr("<ORMIC_Define>ON_ITS_WAY;"));
+        // An option that a plug-in sets meanwhile is no part of that save: the set holds it too.
+        const auto options = Supports<ICustomProject>(project)->GetOptions();
+        options->SetOption("UnitDir", "changed_meanwhile");
+        EXPECT_THAT(kept().value_or(""), AllOf(HasSubstr("ON_ITS_WAY"), HasSubstr("changed_meanwhile")));
+
+        WaitFor([&] { return !project->Saves().AnyOnItsWay(); });
+        EXPECT_EQ(Read("App/App.sproj"), *onItsWay) << "what the set held is what reached the disk";
+        EXPECT_THAT(kept().value_or(""), HasSubstr("changed_meanwhile")) << "and the later change is still unsaved";
+        ExpectMessage("Save changes to project", "NoButton");
+    });
+}
+
 TEST_F(RecoverySet, AComponentAddedBeforeSigkillComesBackWithoutQuestionsAboutTheOthers) {
     ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
     const std::string saved = SavedFiles();

@@ -124,22 +124,26 @@ TEST_F(ProjectOptionsJourney, CancelKeepsTheCommentsAndCDataThatTheUserWroteInto
     text.insert(group, "<!-- the user's note -->\r\n\t\t");
     const size_t end = text.rfind("</Project>");
     ASSERT_NE(end, std::string::npos);
-    text.insert(end, "\t<PropertyGroup>\r\n\t\t\t<Notes><![CDATA[a < b && c]]></Notes>\r\n\t\t\t<!-- last -->\r\n"
-                     "\t\t</PropertyGroup>\r\n\t");
+    text.insert(end,
+                "\t<PropertyGroup>\r\n\t\t\t<Notes><![CDATA[a < b && c]]></Notes>\r\n\t\t\t<!-- last -->\r\n"
+                "\t\t</PropertyGroup>\r\n\t");
     text += "<!-- after the project -->\r\n";
     Write("App/App.sproj", text);
 
     Run({"-NS", Path("App/App.sproj")}, [&] {
-        InOptions([](TProjectOptionsDialog& dialog) { SetRow(dialog, "Sarvik Compiler", "Conditional defines", "GONE"); },
-                  "CancelButton");
-        InOptions([](TProjectOptionsDialog& dialog) { SetRow(dialog, "Sarvik Compiler", "Conditional defines", "MINE"); });
+        InOptions(
+            [](TProjectOptionsDialog& dialog) { SetRow(dialog, "Sarvik Compiler", "Conditional defines", "GONE"); },
+            "CancelButton");
+        InOptions(
+            [](TProjectOptionsDialog& dialog) { SetRow(dialog, "Sarvik Compiler", "Conditional defines", "MINE"); });
         Menu("FileSaveAllItem");
     });
     const std::string saved = Read("App/App.sproj");
     EXPECT_THAT(saved, HasSubstr("<ORMIC_Define>MINE;"));
     EXPECT_THAT(saved, Not(HasSubstr("GONE")));
-    for (const char* kept : {"<!-- the user's note -->\r\n\t\t<PropertyGroup", "<Notes><![CDATA[a < b && c]]></Notes>",
-                             "\t\t\t<!-- last -->\r\n\t\t</PropertyGroup>", "\t\t<!-- after the project -->\r\n\t</Project>"})
+    for (const char* kept :
+         {"<!-- the user's note -->\r\n\t\t<PropertyGroup", "<Notes><![CDATA[a < b && c]]></Notes>",
+          "\t\t\t<!-- last -->\r\n\t\t</PropertyGroup>", "\t\t<!-- after the project -->\r\n\t</Project>"})
         EXPECT_THAT(saved, HasSubstr(kept));
 }
 

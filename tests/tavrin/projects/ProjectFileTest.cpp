@@ -125,10 +125,11 @@ TEST_F(ProjectFile, KeepsIdsAndChildrenThatAreNamedLikeOtherElements) {
 }
 
 TEST_F(ProjectFile, KeepsTheUsersCommentsWhereTheyStand) {
-    WriteFile(FFile, "<!-- top -->" + Project("<!-- the group --><PropertyGroup><!-- first --><Output>o<!-- in a value -->"
-                                               "</Output><Spaced> as typed </Spaced><Notes><![CDATA[a < b]]></Notes>"
-                                               "<!--last in group--></PropertyGroup><Target Name='Mine'>"
-                                               "<!-- my\nstep --><Exec Command='x'/></Target><!-- at the end -->"));
+    WriteFile(FFile,
+              "<!-- top -->" + Project("<!-- the group --><PropertyGroup><!-- first --><Output>o<!-- in a value -->"
+                                       "</Output><Spaced> as typed </Spaced><Notes><![CDATA[a < b]]></Notes>"
+                                       "<!--last in group--></PropertyGroup><Target Name='Mine'>"
+                                       "<!-- my\nstep --><Exec Command='x'/></Target><!-- at the end -->"));
     // The options dialog's Cancel puts back the copy that it kept, and an upgrade rebuilds the tree from a copy.
     const struct {
         const char* how;
@@ -153,12 +154,11 @@ TEST_F(ProjectFile, KeepsTheUsersCommentsWhereTheyStand) {
         const std::string savedAs = FFolder / "Saved.sproj";
         project->SaveToFile(savedAs);
         const std::string saved = ReadFile(savedAs);
-        for (const char* kept : {"\t<!-- top -->\r\n\t<Project", "\t\t<!-- the group -->\r\n\t\t<PropertyGroup>",
-                                 "\t\t\t<!-- first -->\r\n\t\t\t<Output>o<!-- in a value --></Output>",
-                                 "<Spaced> as typed </Spaced>", "<Notes><![CDATA[a < b]]></Notes>",
-                                 "\t\t\t<!--last in group-->\r\n\t\t</PropertyGroup>",
-                                 "\t\t\t<!-- my\r\nstep -->\r\n\t\t\t<Exec Command=\"x\"/>",
-                                 "\t\t<!-- at the end -->\r\n\t</Project>"})
+        for (const char* kept :
+             {"\t<!-- top -->\r\n\t<Project", "\t\t<!-- the group -->\r\n\t\t<PropertyGroup>",
+              "\t\t\t<!-- first -->\r\n\t\t\t<Output>o<!-- in a value --></Output>", "<Spaced> as typed </Spaced>",
+              "<Notes><![CDATA[a < b]]></Notes>", "\t\t\t<!--last in group-->\r\n\t\t</PropertyGroup>",
+              "\t\t\t<!-- my\r\nstep -->\r\n\t\t\t<Exec Command=\"x\"/>", "\t\t<!-- at the end -->\r\n\t</Project>"})
             EXPECT_THAT(saved, HasSubstr(kept));
         EXPECT_THAT(saved, testing::Not(HasSubstr("Gone")));
         if (first.empty())
@@ -203,6 +203,24 @@ TEST_F(ProjectFile, OnlyASuccessfulSaveEndsTheModifiedState) {
     EXPECT_TRUE(project->HasImport("A"));
     EXPECT_FALSE(project->GetModified());
     EXPECT_THROW(project->RestoreProject(), EProjectFileException);
+}
+
+TEST_F(ProjectFile, AnswersTheBytesThatItWroteUntilItChanges) {
+    auto project = Open("<Import Project='a'/>");
+    EXPECT_FALSE(project->WrittenBytes()) << "read, not written";
+    project->SaveToFile(FFile);
+    ASSERT_TRUE(project->WrittenBytes());
+    EXPECT_EQ(*project->WrittenBytes(), ReadFile(FFile));
+
+    project->SetGlobalProperty("Note", "n", false, "");
+    EXPECT_FALSE(project->WrittenBytes()) << "changed since";
+    EXPECT_THROW(project->SaveToFile(FFolder / "missing/P.sproj"), EOSError);
+    EXPECT_FALSE(project->WrittenBytes()) << "not written";
+
+    project->SaveToFile(FFile);
+    WriteFile(FFile, Project("<Import Project='b'/>"));
+    project->Reload();
+    EXPECT_FALSE(project->WrittenBytes()) << "read again";
 }
 
 TEST_F(ProjectFile, PutsNewElementsInTheirPlaces) {

@@ -97,16 +97,28 @@ public:
     bool GetModified() const override { return FProjectNode->GetIsModified(); }
 
     void SaveToFile(std::string_view fileName) override {
-        WriteFile(fileName, ProjectFileBytes(*this));
+        auto bytes = std::make_shared<const std::string>(ProjectFileBytes(*this));
+        WriteFile(fileName, *bytes);
         FProjectNode->ClearModified();
+        FWritten = std::move(bytes);
     }
 
-    void Reload() override { FProjectNode = LoadChecked(FFileName); }
+    std::shared_ptr<const std::string> WrittenBytes() const override {
+        if (FWritten && FProjectNode->GetIsModified())
+            FWritten.reset();
+        return FWritten;
+    }
+
+    void Reload() override {
+        FProjectNode = LoadChecked(FFileName);
+        FWritten.reset();
+    }
 
     void ResetProject() override {
         std::string personality = GetPersonality(), projectType = GetProjectType(), section = GetPersonalityXml();
         std::string guid = GetGlobalProperty(GuidProperty).Value;
         DiscardPreserved();
+        FWritten.reset();
         FProjectNode = std::make_unique<TProjectNode>();
         SetPersonality(personality);
         SetProjectType(projectType);
@@ -124,6 +136,7 @@ public:
         if (!FPreservedProject)
             Fail("Cannot restore project document, it was not preserved");
         FProjectNode = std::move(FPreservedProject);
+        FWritten.reset();
     }
 
     void DiscardPreserved() override { FPreservedProject.reset(); }
@@ -434,6 +447,8 @@ private:
 
     std::string FFileName;
     std::unique_ptr<TProjectNode> FProjectNode, FPreservedProject;
+    /// What SaveToFile wrote last, let go at the first look that finds the tree changed since.
+    mutable std::shared_ptr<const std::string> FWritten;
     TWeak<TItemGroup> FItemGroup, FReferenceGroup;
     TWeak<TItem> FCurrentItem;
     TWeak<TPropertyGroup> FCurrentPropertyGroup;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,9 @@ struct IMSProjectFile : virtual IInterface {
     virtual bool GetModified() const = 0;
     /// Replaces the file as a whole or not at all. The object keeps its own file name.
     virtual void SaveToFile(std::string_view fileName) = 0;
+    /// The bytes that the last SaveToFile wrote, while nothing has changed since; otherwise null. For whoever needs the
+    /// file's text while its save is on its way to the disk, without making it again.
+    virtual std::shared_ptr<const std::string> WrittenBytes() const { return nullptr; }
     /// A failure leaves the contents as they are.
     virtual void Reload() = 0;
     /// Keeps only the personality with its section, the project type and the GUID.
