@@ -82,6 +82,11 @@ public:
     const Ref<IProjectCreator>& GetProjectCreator() const { return FProjectCreator; }
     bool IsUpgrading() const { return FUpgradingProject; }
     void AddProjectModuleHandler(Ref<IInterface> handler);
+    /// The handler that lists its files, as Install gave it; null before and once it is gone. Those who ask for its
+    /// files one at a time, such as the project tree for each of 50,000 units, find it here rather than through the
+    /// module's delegates.
+    IWorkspaceProject* Workspace() const { return FWorkspace.Get(); }
+    void SetWorkspace(IWorkspaceProject* workspace) { FWorkspace = workspace; }
     /// Opens the files and adds them.
     void AddProjectModuleFiles(const TStrings& files) override;
     virtual void BeforeRemoveModule(std::string_view /*fileName*/) {}
@@ -180,6 +185,7 @@ private:
     bool FUpgradingProject = false;
     int FCompState = -1;
     bool FOnlySourceChanged = false;
+    TWeak<IWorkspaceProject> FWorkspace;
 };
 
 class TBaseSarvikPackageProject : public TBaseSarvikProject {

@@ -43,6 +43,7 @@ bool IsRequiredPackage(const TCustomFileEntry& entry) {
 void TSarvikProjectModuleHandler::Install(TBaseSarvikProject& project) {
     const auto handler = New<TSarvikProjectModuleHandler>(project);
     project.GetModuleIntf()->AddModuleHandler(handler);
+    project.SetWorkspace(handler.Get());
     handler->Connect();
     project.GetModuleIntf()->AddModuleHandler(New<TModuleRegions>(project.GetProjectIntf()));
     project.GetModuleIntf()->AddModuleHandler(CreatePascalHelpInsight([weak = TWeak<TSarvikProjectModuleHandler>(handler)] {

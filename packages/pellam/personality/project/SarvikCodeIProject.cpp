@@ -98,13 +98,20 @@ TBaseSarvikProject* TSarvikCodeIProject::SarvikProject() const {
 
 // The files that it lists
 
+Ref<IWorkspaceProject> TSarvikCodeIProject::Workspace() {
+    const TBaseSarvikProject* project = SarvikProject();
+    if (IWorkspaceProject* handler = project ? project->Workspace() : nullptr)
+        return handler;
+    return Supports<IWorkspaceProject>(this);
+}
+
 int TSarvikCodeIProject::GetModuleCount() {
-    const auto handler = Supports<IWorkspaceProject>(this);
+    const auto handler = Workspace();
     return handler ? handler->GetUsesEntriesCount() : 0;
 }
 
 TCustomFileEntry* TSarvikCodeIProject::GetFileEntry(int index) {
-    const auto handler = Supports<IWorkspaceProject>(this);
+    const auto handler = Workspace();
     return handler ? handler->GetUsesEntry(index) : nullptr;
 }
 

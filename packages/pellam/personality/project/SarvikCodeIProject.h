@@ -69,6 +69,8 @@ protected:
 
 private:
     std::shared_ptr<TResFile> ResourceFile();
+    /// The handler that lists the project's files: the project's own, else whichever delegate answers for it.
+    Ref<IWorkspaceProject> Workspace();
 
 private:
     Ref<IOTAProjectPlatforms> FPlatforms;
