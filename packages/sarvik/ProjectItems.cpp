@@ -3,6 +3,7 @@
 #include <ranges>
 
 #include "base/Files.h"
+#include "base/FolderListings.h"
 #include "base/Paths.h"
 #include "base/Threads.h"
 #include "pellam/personality/project/BaseSarvikProject.h"
@@ -222,6 +223,8 @@ void TProjectItems::ReadProjectList() {
     if (!list)
         return;
     const std::string projectName = FProject->GetFileName();
+    // The items of a large package lie in few folders: each is listed once, where each item's path was looked at.
+    TFolderListings folders;
     for (const xml::TItemGroup* group : ItemGroupsOf(*FProject)) {
         for (const xml::TItem* item : group->GetItems()) {
             if (IsUsersOwn(*group, *item) || IndexText(item->GetName(), {MainSourceItem, ConfigurationItem}) >= 0)
@@ -229,7 +232,7 @@ void TProjectItems::ReadProjectList() {
             // A required package is named without a directory.
             const std::string fileName = HasExtension(item->GetInclude(), ".scp")
                                              ? item->GetInclude()
-                                             : FindPathIgnoringCase(QualifyPath(projectName, item->GetInclude()));
+                                             : folders.FindPathIgnoringCase(QualifyPath(projectName, item->GetInclude()));
             Ref entry = list->FindFileEntry(fileName);
             if (entry && entry->FileName() != fileName)
                 entry = nullptr;

@@ -28,6 +28,10 @@ std::optional<std::pair<std::string, std::string>> SplitPlainPath(const std::str
     return std::pair(slash == 0 ? std::string("/") : path.substr(0, slash), path.substr(slash + 1));
 }
 
+/// Names of a folder looked at alone before the folder is listed for the rest: a listing costs about as much as that
+/// many looks.
+constexpr unsigned LookedAloneBeforeListing = 32;
+
 bool NameIsTaken(const std::string& path) {
     struct stat status{};
     return lstat(path.c_str(), &status) == 0;
@@ -87,8 +91,10 @@ std::string TFolderListings::FindPathIgnoringCase(std::string_view path) {
     if (!split)
         return ::tessel::FindPathIgnoringCase(wanted);
     const std::string& folder = ResolveFolder(split->first);
-    // A name found as it stands costs a look at it alone until its folder has been listed for one that was not.
-    if (folder == split->first && !FFolders.contains(folder) && NameIsTaken(wanted))
+    // A name found as it stands costs a look at it alone until its folder has been listed for one that was not, or
+    // for the many names after the first few looked at alone.
+    if (folder == split->first && !FFolders.contains(folder) && ++FLookedAlone[folder] <= LookedAloneBeforeListing &&
+        NameIsTaken(wanted))
         return wanted;
     const TEntry* entry = folder.empty() ? nullptr : Find(folder, split->second);
     if (!entry || (folder == split->first && entry->Name == split->second))
@@ -105,7 +111,7 @@ bool TFolderListings::FileExists(std::string_view path) {
     // Only the name as it stands: the folder's own case must be the path's too.
     if (folder != split->first)
         return false;
-    if (!FFolders.contains(folder))
+    if (!FFolders.contains(folder) && ++FLookedAlone[folder] <= LookedAloneBeforeListing)
         return ::tessel::FileExists(wanted);
     TEntry* entry = Find(folder, split->second);
     if (!entry || entry->Name != split->second)

@@ -9,8 +9,9 @@
 inline namespace tessel {
 
 /// What folders held, each listed once: for work that looks for many files in the same few folders, as the parse of
-/// a program's uses clauses does. A name is looked at alone until one in its folder is missing, which lists the folder
-/// for all that follow, so that the listings grow with the folders, not with the files looked for. The answers are
+/// a program's uses clauses does. A name is looked at alone until one in its folder is missing, or until a few dozen in
+/// it have been, which lists the folder for all that follow, so that the listings grow with the folders, not with the
+/// files looked for: a package of 50,000 units in fifty folders costs fifty listings, not 50,000 looks. The answers are
 /// those of Files.h as of the listing: a file made later in a listed folder is not seen, so keep one for one piece of
 /// work. For one thread at a time.
 class TFolderListings {
@@ -48,6 +49,8 @@ private:
 
     std::map<std::string, TListing, std::less<>> FFolders;
     std::map<std::string, std::string, std::less<>> FResolved;
+    /// How many names of each folder not listed yet were looked at alone.
+    std::map<std::string, unsigned, std::less<>> FLookedAlone;
 };
 
 }  // namespace tessel

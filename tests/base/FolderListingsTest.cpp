@@ -71,4 +71,21 @@ TEST(FolderListings, ListEachFolderOnceHoweverManyNamesAreMissing) {
     EXPECT_TRUE(TFolderListings().FileExists(tree.Folder / "Src/Missing0.pas"));
 }
 
+// Many names found as they stand list their folder too, once, and are answered from the listing as the disk would.
+TEST(FolderListings, ListAFolderOnceManyOfItsNamesAreLookedFor) {
+    const TTempDirectory folder;
+    for (int unit = 0; unit < 200; ++unit)
+        WriteFile(folder / ("Unit" + std::to_string(unit) + ".pas"), "");
+    TFolderListings listings;
+    for (int unit = 0; unit < 200; ++unit) {
+        const std::string name = "Unit" + std::to_string(unit) + ".pas";
+        EXPECT_EQ(listings.FindPathIgnoringCase(folder / name), folder / name);
+        EXPECT_TRUE(listings.FileExists(folder / name));
+    }
+    EXPECT_EQ(listings.FoldersRead(), 1u);
+    EXPECT_FALSE(listings.FileExists(folder / "Unit200.pas"));
+    EXPECT_EQ(listings.FindPathIgnoringCase(folder / "UNIT7.PAS"), folder / "Unit7.pas");
+    EXPECT_EQ(listings.FoldersRead(), 1u);
+}
+
 }  // namespace
