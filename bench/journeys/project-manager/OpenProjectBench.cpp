@@ -128,6 +128,10 @@ public:
         return {seconds[0], seconds[1]};
     }
 
+    /// The folder that holds it, its project file and its units.
+    std::string Home() const { return Path(""); }
+    const std::string& Name() const { return FName; }
+
 private:
     static double ThreadSeconds() {
         timespec now{};
@@ -135,6 +139,46 @@ private:
         return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
     }
 
+    void TestBody() override {}
+
+    std::string FName;
+};
+
+/// A user who opens a project made elsewhere through File > Open Project, in a home of their own, whose stall meter
+/// has seen nothing of the project's making.
+class TProjectOpening : Journey {
+public:
+    explicit TProjectOpening(const TLargeProgram& made) : FName(ChangeFileExt(made.Name(), ".sproj")) {
+        const std::string from = made.Home();
+        TStrings copy{"cp", "-a", JoinPath(from, "src")};
+        for (const char* extension : {".spk", ".spr", ".sproj"})
+            if (const std::string file = JoinPath(from, ChangeFileExt(made.Name(), extension)); FileExists(file))
+                copy.push_back(file);
+        copy.push_back(Path(""));
+        if (RunProcess({copy}).ExitCode != 0)
+            throw Exception("The project could not be copied");
+    }
+
+    struct TStall {
+        /// Wall and main-thread processor milliseconds of the longest stall.
+        double Wall, Cpu;
+    };
+
+    /// In a running IDE, until the project's tree is painted.
+    TStall OpenThroughTheMenu() {
+        Run({"-NS"}, [&] {
+            ExpectFileDialog({Path(FName)});
+            Tolerate("LoadingDialog");
+            Menu("FileOpenProjectItem");
+            WaitFor([] { return MainProjectGroup().GetActiveProjectObject() != nullptr; });
+            // And what the open posted, its tree's build among it.
+            Settle();
+            Get<TProjectTree>("ProjectTree2").viewport()->repaint();
+        });
+        return {LongestStall(), LongestStallCpu()};
+    }
+
+private:
     void TestBody() override {}
 
     std::string FName;
@@ -236,6 +280,50 @@ JOURNEY_BENCHMARK(OpenAPackageAndShowItsTree)
     ->Arg(12'500)
     ->Arg(25'000)
     ->Arg(50'000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+/// How long opening a package of that many units through File > Open Project holds the window: the longest stall of
+/// the main thread, which grows with the units, no faster.
+void OpenAPackageThroughTheMenu(benchmark::State& state) {
+    const TLargeProgram package(state.range(0), true);
+    TProjectOpening user(package);
+    TProjectOpening::TStall stall{};
+    for (auto _ : state) {
+        stall = user.OpenThroughTheMenu();
+        state.SetIterationTime(stall.Wall / 1000);
+    }
+    state.counters["stall cpu ms"] = stall.Cpu;
+}
+
+JOURNEY_BENCHMARK(OpenAPackageThroughTheMenu)
+    ->Arg(5'000)
+    ->Arg(50'000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+/// How long opening a program whose project file holds an attribute of that many megabytes through File > Open
+/// Project holds the window: the file is read and parsed behind the progress window, so the stall stays small.
+// Measured (the checked build, a load of 20 to 40): the longest stall was 106 ms at 8 MB and 452 ms at 32 MB while
+// the main thread parsed the file, as OpenAProjectWithALargeAttribute still has it; 24 and 16 ms once files from 2 MB
+// on are parsed behind the progress window.
+void OpenAProjectWithALargeAttributeThroughTheMenu(benchmark::State& state) {
+    TLargeProgram program(10);
+    program.AddAttribute(state.range(0) << 20);
+    TProjectOpening user(program);
+    TProjectOpening::TStall stall{};
+    for (auto _ : state) {
+        stall = user.OpenThroughTheMenu();
+        state.SetIterationTime(stall.Wall / 1000);
+    }
+    state.counters["stall cpu ms"] = stall.Cpu;
+}
+
+JOURNEY_BENCHMARK(OpenAProjectWithALargeAttributeThroughTheMenu)
+    ->Arg(8)
+    ->Arg(32)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

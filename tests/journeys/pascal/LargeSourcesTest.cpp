@@ -1,8 +1,10 @@
 #include "base/Format.h"
 #include "pellam/source-model/PasMgr.h"
+#include "tavrin/projects/xml/MSProjectFile.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/Sanitized.h"
 #include "ui/Application.h"
+#include "ui/QtText.h"
 
 namespace {
 
@@ -62,6 +64,60 @@ TEST_F(PascalProjects, AProjectWithALargeMainSourceOpensBehindProgressWhileTheUs
             });
         });
     }
+}
+
+// A project file with an attribute of 30 MB is read and parsed behind progress, Cancel leaves it unopened and
+// unchanged, and opened through it holds what the same file without the attribute holds, with the attribute whole.
+TEST_F(PascalProjects, AProjectFileWithALargeAttributeOpensBehindProgressAndKeepsIt) {
+    if (Sanitized)
+        GTEST_SKIP() << "A project file above the size read behind progress is too slow for the sanitized build";
+    WriteUnit("Notes/First.pas", "Greeting", "hello");
+    WriteProgram("Notes/Notes.spr", "Writeln(Greeting);", "First in 'First.pas'");
+    // Opening the program makes its project file.
+    Run({"-NS", Path("Notes/Notes.spr")});
+    const std::string small = Read("Notes/Notes.sproj");
+    const std::string_view item = "<OrmicReference Include=";
+    const size_t at = small.find(item);
+    ASSERT_NE(at, std::string::npos) << small;
+    std::string note;
+    for (int index = 0; note.size() < (size_t{30} << 20); ++index)
+        note += Format("note %d; ", index);
+    const std::string attribute = Format(" Note=\"%s\"", note);
+    std::string large = small;
+    large.insert(at + std::string_view("<OrmicReference").size(), attribute);
+
+    // What the IDE holds of the project file once it has opened it through its Open Project dialog.
+    const auto openedXml = [&] {
+        Run({"-NS"}, [&] {
+            ExpectFileDialog({Path("Notes/Notes.sproj")});
+            Tolerate("LoadingDialog");
+            Menu("FileOpenProjectItem");
+            WaitFor([] { return MainProjectGroup().GetActiveProjectObject() != nullptr; });
+            Aside([&] { Write("opened.xml", Project().GetMSProjectFile()->GetXml()); });
+        });
+        return Read("opened.xml");
+    };
+    const std::string smallXml = openedXml();
+
+    Write("Notes/Notes.sproj", large);
+    Run({"-NS"}, [&] {
+        ExpectFileDialog({Path("Notes/Notes.sproj")});
+        ExpectDialog("LoadingDialog", [](QWidget&) {
+            EXPECT_EQ(Text(&Get("FileNameLabel")), "Opening Notes.sproj");
+            Click("CancelButton");
+        });
+        Menu("FileOpenProjectItem");
+        WaitForDialogs();
+        Settle();
+        EXPECT_EQ(MainProjectGroup().GetActiveProjectObject(), nullptr);
+    });
+    EXPECT_TRUE(Read("Notes/Notes.sproj") == large) << "Cancel changed the project file";
+
+    std::string largeXml = openedXml();
+    const size_t noted = largeXml.find(attribute);
+    ASSERT_NE(noted, std::string::npos) << "The attribute is not whole";
+    largeXml.erase(noted, attribute.size());
+    EXPECT_TRUE(largeXml == smallXml) << "Without its attribute the project file differs from the small one";
 }
 
 /// Whether a large text has the part; a failure would show all of it otherwise.

@@ -80,7 +80,7 @@ void ReOpenClosedFile(const TClosedFile& entry) {
         if (TDesktopFormHandler* handler = FindHandlerByName(handlerName))
             handler->OpenModule(fileName, isProject);
     };
-    ReadAheadThenOpen(SourcesToReadAhead({fileName}), std::move(open));
+    ReadAheadThenOpenFiles({fileName}, std::move(open));
 }
 
 void DoLoadModuleForms(const TDesktopModules& modules, TCustomIniFile& desktop) {

@@ -90,7 +90,7 @@ void FileOpenDialog() {
     DirectoryServices->SetOpenFileDirectory(ExtractFilePath(chosen.front()));
     // The group may be told otherwise before a large file is read.
     const TProjectCreateMode mode = MainProjectGroup().GetProjectCreateMode();
-    ReadAheadThenOpen(SourcesToReadAhead(chosen), [chosen, mode, filterIndex = dialog.FilterIndex] {
+    ReadAheadThenOpenFiles(chosen, [chosen, mode, filterIndex = dialog.FilterIndex] {
         MainProjectGroup().SetProjectCreateMode(mode);
         const TFilterList filters = GetOpenFilterList(false);
         for (const auto& name : chosen)
@@ -135,8 +135,7 @@ void ProjectOpenDialog() {
     // projects open once they have ended: the window goes on meanwhile, and projects chosen again meanwhile take the
     // place of these.
     static const bool waiter = false;
-    ChangeProjectsThen([names, open = std::move(open)] { ReadAheadThenOpen(SourcesToReadAhead(names), open); },
-                       &waiter);
+    ChangeProjectsThen([names, open = std::move(open)] { ReadAheadThenOpenFiles(names, open); }, &waiter);
 }
 
 }  // namespace tavrin

@@ -10,14 +10,19 @@
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
+#include "tavrin/projects/xml/MSBProjectWrapper.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/FileNames.h"
+#include "tavrin/services/files/ReadAhead.h"
 
 namespace tavrin {
 namespace {
 
 std::vector<TFileOpenHandler*> OpenHandlerList;
 TStrings ProjectExtensionList{".proj"};
+/// From this size on a project file is read and parsed behind progress: its parse on the main thread would hold the
+/// window some 50 ms.
+constexpr int64_t LargeProjectFileSize = int64_t{2} << 20;
 
 TStrings PatternsOf(const TFilterItem& item) {
     return SplitList(ExtractExtList(item.FilterStr, 1));
@@ -40,6 +45,39 @@ TStrings SourcesToReadAhead(const TStrings& fileNames) {
                 sources.push_back(ChangeFileExt(name, source));
     }
     return sources;
+}
+
+void ReadAheadThenOpenFiles(const TStrings& fileNames, std::function<void()> open) {
+    TStrings large;
+    const std::string project = ProjectExt();
+    // One that is too large to be read at all is refused by its opening before a byte is read.
+    const auto isLarge = [&](const std::string& name) {
+        const auto info = project.empty() || !HasExtension(name, project) ? std::nullopt : GetFileInfo(name);
+        return info && info->IsRegular && info->Size >= LargeProjectFileSize && info->Size <= LargestDocumentFile &&
+               std::ranges::find(large, name) == large.end();
+    };
+    for (const auto& name : fileNames)
+        if (isLarge(name))
+            large.push_back(name);
+    auto openFiles = [fileNames](std::function<void()> then) {
+        ReadAheadThenOpen(SourcesToReadAhead(fileNames), std::move(then));
+    };
+    if (large.empty())
+        return openFiles(std::move(open));
+    auto read = std::make_shared<std::vector<std::shared_ptr<TProjectFileReadAhead>>>();
+    WorkThenGoOn(
+        Format("Opening %s", ExtractFileName(large.front())),
+        [large, read](const TWorkProgress& progress) {
+            const auto count = static_cast<double>(large.size());
+            for (size_t index = 0; index < large.size(); ++index)
+                if (auto file = ReadProjectFileAhead(large[index], [&](double done) {
+                        return progress((static_cast<double>(index) + done) / count);
+                    }))
+                    read->push_back(std::move(file));
+        },
+        [read, open = std::move(open), openFiles] {
+            openFiles([read, open] { OpenWithProjectFilesReadAhead(std::move(*read), open); });
+        });
 }
 
 TDocModule* TFileOpenHandler::FileOpenOwned(int filterId, const std::string& fileName, bool show, TDocModule*) {

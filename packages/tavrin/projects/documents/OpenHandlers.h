@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,6 +94,11 @@ int ProjectExtensions(std::string_view extension);
 /// sources that it usually names as its main one. A project file is read by its own reader, which refuses one that
 /// is too large.
 TStrings SourcesToReadAhead(const TStrings& fileNames);
+/// Reads ahead what opening the files reads, as ReadAheadThenOpen does with SourcesToReadAhead, and first the project
+/// files among them of a few megabytes or more: each is read and parsed on a thread of its own behind the same
+/// progress and Cancel, and while `open` runs, their opening takes the tree that was parsed. After Cancel nothing is
+/// called and nothing is opened. Called on the main thread.
+void ReadAheadThenOpenFiles(const TStrings& fileNames, std::function<void()> open);
 
 /// Makes documents of its own class for plug-ins' creators.
 struct IDocModuleFactory : virtual IInterface {

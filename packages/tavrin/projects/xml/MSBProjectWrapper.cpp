@@ -1,15 +1,27 @@
 #include "tavrin/projects/xml/MSBProjectWrapper.h"
 
+#include <algorithm>
 #include <optional>
+
 #include "base/Encodings.h"
+#include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Format.h"
+#include "base/Scope.h"
 #include "base/Threads.h"
 #include "tavrin/projects/xml/MSBNodes.h"
 
 namespace tavrin {
 
 TMSBuildProjectInteropFactory MSBuildProjectInterop;
+
+struct TProjectFileReadAhead {
+    std::string FileName;
+    /// Taken before the first byte, so that a change made while it is read counts as a later one.
+    TTimeStamp Modified = NoTime;
+    int64_t Size = -1;
+    std::unique_ptr<xml::TProjectNode> Project;
+};
 
 namespace {
 
@@ -44,8 +56,24 @@ void CheckFileVersion(TProjectNode& project, std::string_view fileName) {
     extensions.SetValue(FileVersionName, std::to_string(xml::ProjectFileVersion));
 }
 
+/// The project files read ahead for the open that runs now.
+std::vector<std::shared_ptr<TProjectFileReadAhead>> ReadAhead;
+
+/// The tree of the file as read ahead, if it has not changed since; handed out once.
+std::unique_ptr<TProjectNode> TakeReadAhead(std::string_view fileName) {
+    const auto found = std::ranges::find_if(ReadAhead, [&](const auto& file) { return file->FileName == fileName; });
+    if (found == ReadAhead.end() || !(*found)->Project)
+        return nullptr;
+    const auto now = GetFileInfo(fileName);
+    if (!now || now->Modified == NoTime || now->Modified != (*found)->Modified || now->Size != (*found)->Size)
+        return nullptr;
+    return std::move((*found)->Project);
+}
+
 std::unique_ptr<TProjectNode> LoadChecked(std::string_view fileName, std::optional<std::string_view> bytes = {}) {
-    auto project = bytes ? xml::LoadProject(fileName, *bytes) : xml::LoadProject(fileName);
+    auto project = bytes ? xml::LoadProject(fileName, *bytes) : TakeReadAhead(fileName);
+    if (!project)
+        project = xml::LoadProject(fileName);
     CheckFileVersion(*project, fileName);
     return project;
 }
@@ -460,6 +488,39 @@ private:
 };
 
 }  // namespace
+
+std::shared_ptr<TProjectFileReadAhead> ReadProjectFileAhead(std::string_view fileName,
+                                                            const std::function<bool(double done)>& progress) {
+    const auto stopAt = [&](double done) {
+        if (!progress(done))
+            throw EAbort();
+    };
+    stopAt(0);
+    const auto info = GetFileInfo(fileName);
+    if (!info || !info->IsRegular || info->Modified == NoTime)
+        return nullptr;
+    auto file = std::make_shared<TProjectFileReadAhead>(
+        TProjectFileReadAhead{.FileName = std::string(fileName), .Modified = info->Modified, .Size = info->Size});
+    std::string bytes;
+    try {
+        bytes = ReadDocumentFile(fileName);
+        // Reading is the smaller part: the parse takes some ten times as long.
+        stopAt(0.1);
+        file->Project = xml::LoadProject(fileName, bytes);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    stopAt(1);
+    return file;
+}
+
+void OpenWithProjectFilesReadAhead(std::vector<std::shared_ptr<TProjectFileReadAhead>> files,
+                                   const std::function<void()>& open) {
+    const TScopedValue offered(ReadAhead, std::move(files));
+    open();
+}
 
 Ref<IMSProjectFile> ProjectOpen(std::string_view fileName) {
     return New<TNativeMSBuildProject>(fileName, LoadChecked(fileName));

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "tavrin/projects/xml/MSProjectFile.h"
 
@@ -18,6 +20,18 @@ Ref<IMSProjectFile> ProjectCreate(std::string_view fileName, std::string_view pe
 Ref<IMSProjectFile> ProjectCreateFromXml(std::string_view fileName, std::string_view personality, std::string_view xml);
 /// What SaveToFile writes.
 std::string ProjectFileBytes(const IMSProjectFile& project);
+
+/// A project file read and parsed ahead of its opening, off the main thread, as one of many megabytes is.
+struct TProjectFileReadAhead;
+/// Reads and parses the project file, on any thread. `progress` is told the share done and answers false once the
+/// reading is to stop, which then throws EAbort. Nothing for a file that cannot be read or parsed: its opening reads it
+/// again on the main thread and says why, as it would have.
+std::shared_ptr<TProjectFileReadAhead> ReadProjectFileAhead(std::string_view fileName,
+                                                            const std::function<bool(double done)>& progress);
+/// Calls `open` on the main thread; while it runs, ProjectOpen takes the tree of a file read ahead in place of reading
+/// it, once, if the file has not changed since it was read.
+void OpenWithProjectFilesReadAhead(std::vector<std::shared_ptr<TProjectFileReadAhead>> files,
+                                   const std::function<void()>& open);
 
 /// Loads a project's text into the build engine, or throws EProjectFileException. Set by the build subsystem.
 using TMSBuildProjectInteropFactory =
