@@ -19,6 +19,7 @@
 #include "plugin-api/PropInsp.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/tavrin/project-manager/ProjectRows.h"
+#include "ui/QtText.h"
 
 namespace {
 
@@ -163,6 +164,68 @@ TEST_F(ProjectTreeUser, UnitsThatTheProgramUsesByNameAreItsOwn) {
             Menu("FileSaveAllItem");
         });
     Run({"-NS", Path("ledger/Ledger.sproj")}, [&] { EXPECT_THAT(Rows(), HasSubstr("..+ LedgerTypes.pas Money.pp)")); });
+}
+
+// A package of thousands of units whose project file holds megabytes opens behind progress, and Cancel leaves it
+// unopened; opened through, its node shows closed, and opened by the user it holds every unit, folder by folder.
+TEST_F(ProjectTreeUser, APackageOfThousandsOfUnitsOpensBehindProgressAndShowsClosedUntilOpened) {
+    constexpr int Units = 2'500;
+    TStrings contains;
+    for (int unit = 0; unit < Units; ++unit) {
+        const std::string name = Format("Part%d", unit), file = Format("parts/p%d/%s.pas", unit % 25, name);
+        Write(file, Format("unit %s;\ninterface\nimplementation\nend.\n", name));
+        contains.push_back(Format("  %s in '%s'", name, ReplaceStr(file, "/", "\\")));
+    }
+    Write("Many.spk", "package Many;\nrequires\n  rtl;\ncontains\n" + Join(contains, ",\n") + ";\nend.\n");
+    // Opening the source makes the project file; a note of some megabytes on its first unit makes it a large one.
+    Run({"-NS", Path("Many.spk")});
+    std::string file = Read("Many.sproj");
+    const size_t item = file.find("<OrmicReference Include=");
+    ASSERT_NE(item, std::string::npos);
+    file.insert(item + std::string_view("<OrmicReference").size(),
+                Format(" Note=\"%s\"", std::string(size_t{3} << 20, 'n')));
+    Write("Many.sproj", file);
+
+    const auto packageRow = [] {
+        return Tree().Find([](TVirtualNode& row) { return Tree().OnGetText(row, 0).starts_with("Many"); },
+                           TWalk::Visible);
+    };
+    Run({"-NS"}, [&] {
+        ExpectFileDialog({Path("Many.sproj")});
+        ExpectDialog("LoadingDialog", [](QWidget&) {
+            EXPECT_EQ(Text(&Get("FileNameLabel")), "Opening Many.sproj");
+            Click("CancelButton");
+        });
+        Menu("FileOpenProjectItem");
+        WaitForDialogs();
+        Settle();
+        EXPECT_EQ(MainProjectGroup().GetActiveProjectObject(), nullptr);
+        EXPECT_EQ(packageRow(), nullptr);
+    });
+    EXPECT_TRUE(Read("Many.sproj") == file) << "Cancel changed the project file";
+
+    Run({"-NS"}, [&] {
+        ExpectFileDialog({Path("Many.sproj")});
+        Tolerate("LoadingDialog");
+        Menu("FileOpenProjectItem");
+        WaitFor([] { return MainProjectGroup().GetActiveProjectObject() != nullptr; });
+        Settle();
+        TVirtualNode* package = packageRow();
+        ASSERT_TRUE(package) << Rows();
+        EXPECT_FALSE(package->Expanded()) << Rows();
+        EXPECT_TRUE(package->HasChildren());
+        Call("Expand", [&] { Tree().SetExpanded(package, true); });
+        EXPECT_THAT(Rows(), HasSubstr("Contains(parts+)"));
+        int units = 0;
+        Tree().Find(
+            [&](TVirtualNode& row) {
+                units += Tree().OnGetText(row, 0).ends_with(".pas");
+                return false;
+            },
+            TWalk::All);
+        EXPECT_EQ(units, Units);
+        EXPECT_NE(FindRow(Tree(), "Part7.pas"), nullptr);
+    });
 }
 
 TEST_F(ProjectManagerWindow, ShowsTheGroupInThreeStylesAndFollowsTheEditor) {
