@@ -225,6 +225,7 @@ void TProjectItems::ReadProjectList() {
     const std::string projectName = FProject->GetFileName();
     // The items of a large package lie in few folders: each is listed once, where each item's path was looked at.
     TFolderListings folders;
+    const TWritingItems reading(FProject->GetProjectIntf().Get());
     for (const xml::TItemGroup* group : ItemGroupsOf(*FProject)) {
         for (const xml::TItem* item : group->GetItems()) {
             if (IsUsersOwn(*group, *item) || IndexText(item->GetName(), {MainSourceItem, ConfigurationItem}) >= 0)

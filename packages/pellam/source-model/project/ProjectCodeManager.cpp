@@ -7,6 +7,7 @@
 #include "tavrin/build/configurations/ConfigurationIntf.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/RootMacros.h"
@@ -258,6 +259,8 @@ void TPascalProjectCodeManager::ParseClause(std::string_view keyword, TUnitClaus
         return;
     clause.Malformed = true;
     TClauseContext context{.Names = EntryText(), .Project = Supports<ICustomProject>(Module()).Get()};
+    // A package's clause makes thousands of entries, each of which asks for its file's default container.
+    const TWritingItems making(context.Project);
     do {
         FScanner.NextToken();
         SkipOtherComments(clause);

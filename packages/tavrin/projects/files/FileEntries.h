@@ -27,9 +27,10 @@ struct IDefaultFileContainers : virtual IInterface {
     virtual std::string DefaultFileContainerId(std::string_view fileName, std::string_view personality) = 0;
 };
 
-/// While one lives, the entries of its project that write their items on its thread ask for a file's default
-/// container through the service and with the personality found when it began: a list writes thousands of items at
-/// once, and finding the service was the most of each item's write. Those that write a project's list make one.
+/// While one lives, the entries of its project that are made or write their items on its thread ask for a file's
+/// default container through the service and with the personality found when it began: a list writes thousands of
+/// items at once, and finding the service was the most of each item's write. Those that write a project's list make
+/// one, and so do those that make its entries by the thousand as it opens.
 class [[nodiscard]] TWritingItems {
 public:
     explicit TWritingItems(ICustomProject* project);
