@@ -1,5 +1,6 @@
 #include "sarvik/ProjectItems.h"
 
+#include <map>
 #include <ranges>
 
 #include "base/Files.h"
@@ -55,6 +56,34 @@ void ReadSettings(TCustomFileEntry& entry, const xml::TItem& item, std::string_v
             entry.Metadata.AddMetadata(metadata->GetName(), metadata->GetValue());
     entry.ReadMSB(projectFileName);
 }
+
+/// The full names of the project's items, each folder that they name qualified once: a package's thousands of items
+/// lie in few folders. A name that qualifying could change otherwise than by its folder is qualified whole.
+class TQualifiedByFolder {
+public:
+    explicit TQualifiedByFolder(std::string projectFileName) : FProjectFileName(std::move(projectFileName)) {}
+
+    std::string operator()(std::string_view include) {
+        const size_t slash = include.find_last_of("/\\");
+        const std::string_view folder = include.substr(0, slash == include.npos ? 0 : slash + 1);
+        const std::string_view name = include.substr(folder.size());
+        if (name.empty() || name == "." || name == ".." || include.find_first_of("$%") != include.npos)
+            return QualifyPath(FProjectFileName, include);
+        auto known = FFolders.find(folder);
+        if (known == FFolders.end()) {
+            std::string probe = QualifyPath(FProjectFileName, Concat({folder, "a"}));
+            if (!probe.ends_with("/a"))
+                return QualifyPath(FProjectFileName, include);
+            probe.pop_back();
+            known = FFolders.emplace(std::string(folder), std::move(probe)).first;
+        }
+        return Concat({known->second, name});
+    }
+
+private:
+    std::string FProjectFileName;
+    std::map<std::string, std::string, std::less<>> FFolders;
+};
 
 TMSItem ItemOf(const xml::TItem& item) {
     TMSItem result{item.GetName(), item.GetInclude()};
@@ -225,6 +254,7 @@ void TProjectItems::ReadProjectList() {
     const std::string projectName = FProject->GetFileName();
     // The items of a large package lie in few folders: each is listed once, where each item's path was looked at.
     TFolderListings folders;
+    TQualifiedByFolder qualified(projectName);
     const TWritingItems reading(FProject->GetProjectIntf().Get());
     for (const xml::TItemGroup* group : ItemGroupsOf(*FProject)) {
         for (const xml::TItem* item : group->GetItems()) {
@@ -233,7 +263,7 @@ void TProjectItems::ReadProjectList() {
             // A required package is named without a directory.
             const std::string fileName = HasExtension(item->GetInclude(), ".scp")
                                              ? item->GetInclude()
-                                             : folders.FindPathIgnoringCase(QualifyPath(projectName, item->GetInclude()));
+                                             : folders.FindPathIgnoringCase(qualified(item->GetInclude()));
             Ref entry = list->FindFileEntry(fileName);
             if (entry && entry->FileName() != fileName)
                 entry = nullptr;

@@ -290,8 +290,9 @@ JOURNEY_BENCHMARK(OpenAPackageAndShowItsTree)
 // processor time): 524 and 517 ms at 5,000 units, 5,679 and 5,210 ms at 50,000; the project file parsed behind the
 // progress window: 5,007 and 4,818 ms at 50,000; the package's node closed as it opens, its rows made when it is
 // opened: 500 and 407 ms, 3,776 and 3,707 ms; the entries made with the service of default containers found once:
-// 393 and 375 ms, 3,348 and 3,338 ms, 8.9 times for ten times the units. What holds the window now is the parse of
-// the package's source (three fifths) and the reading of its project file's items into the entries (two fifths).
+// 393 and 375 ms, 3,348 and 3,338 ms; the items' folders qualified once each: 335 and 2,927 ms of processor time (a
+// load of 56), 8.7 times for ten times the units. What holds the window now is the parse of the package's source
+// (three fifths) and the reading of its project file's items into the entries (two fifths).
 void OpenAPackageThroughTheMenu(benchmark::State& state) {
     const TLargeProgram package(state.range(0), true);
     TProjectOpening user(package);
