@@ -1,5 +1,8 @@
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
+
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
@@ -37,17 +40,38 @@ std::map<std::string, TTimeStamp> CompiledUnits(const std::string& directory) {
     return units;
 }
 
+/// Tells on the error output which step of a long figure runs, and how long the figure has run, so that a figure
+/// of minutes is not taken for a hang: the bench's own report comes only once the figure ends.
+class TSteps {
+public:
+    explicit TSteps(std::string figure) : FFigure(std::move(figure)) {}
+
+    void Doing(std::string_view step) const {
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - FStart;
+        std::fprintf(stderr, "%s: %s (at %.0f s)\n", FFigure.c_str(), std::string(step).c_str(), elapsed.count());
+        std::fflush(stderr);
+    }
+
+private:
+    std::string FFigure;
+    std::chrono::steady_clock::time_point FStart = std::chrono::steady_clock::now();
+};
+
 /// A program of 200 units (or so many) that form a binary tree, made into a project by opening it once.
 class TGeneratedProject : Journey {
 public:
-    explicit TGeneratedProject(int units = UnitCount) {
+    explicit TGeneratedProject(int units = UnitCount, const TSteps* steps = nullptr) {
         // Making 10,000 units takes minutes.
         LimitRunsTo(1'800);
         WithSettings(
             [](TRegistryIniFile& settings) { settings.WriteString("Compiling", "Show Compiler Progress", "False"); });
+        if (steps)
+            steps->Doing(Format("writing %d units", units));
         for (int unit = 1; unit <= units; ++unit)
             WriteUnit(unit, 0);
         Write(generated::MainSource, generated::ProgramSource(units));
+        if (steps)
+            steps->Doing("opening the program as a project");
         // Its compiled units where they can be counted.
         Run({"-NS", Path(generated::MainSource)}, [] {
             MainProjectGroup().GetActiveProject()->GetOptions()->SetOption("ORMIC_ScuOutput", "units");
@@ -208,12 +232,15 @@ JOURNEY_BENCHMARK(IdeMakeAfterOneEdit)->Iterations(3)->UseManualTime()->Unit(ben
 /// Again at 1,000 units (release; 15 cores under a load of 9 to 14; two runs, the build of before in turn): first
 /// and next Make 0.16 and 0.16 s, 0.14 and 0.12 s; before, 0.14 and 0.12 s; knowing nothing 1.32 to 1.36 s.
 /// At 10,000 units (one run alone, a load of 20 to 58): 0.79 and 0.83 s, knowing nothing 27.6 s.
-void IdeFirstMakeAfterStartWithNothingChanged(benchmark::State& state) {
-    TGeneratedProject project(static_cast<int>(state.range(0)));
+void IdeFirstMakeAfterStartWithNothingChanged(benchmark::State& state, int units) {
+    const TSteps steps(Format("The first Make after a start, %d units", units));
+    TGeneratedProject project(units, &steps);
+    steps.Doing("making every unit");
     project.MakeAll();
     double first = 0, later = 0;
     int compiled = 0;
     for (auto _ : state) {
+        steps.Doing("the first Make after a start, and the next");
         const auto makes = project.TimeFirstMakes();
         first = makes.at(0).Seconds;
         later = makes.at(1).Seconds;
@@ -221,15 +248,20 @@ void IdeFirstMakeAfterStartWithNothingChanged(benchmark::State& state) {
         state.SetIterationTime(first);
     }
     project.ForgetTheLastRun();
+    steps.Doing("the first Make after a start that knows nothing of the last run");
     state.counters["first make knowing nothing s"] = project.TimeFirstMakes().at(0).Seconds;
     state.counters["first make s"] = first;
     state.counters["later make s"] = later;
     state.counters["units compiled"] = compiled;
+    steps.Doing("done");
 }
-JOURNEY_BENCHMARK(IdeFirstMakeAfterStartWithNothingChanged)
-    ->ArgName("units")
-    ->Arg(1'000)
-    ->Arg(10'000)
+// Named with the count first, so that a filter that names one case never matches another ("1000_units" is no part
+// of "10000_units", where "units:1000" was part of "units:10000").
+JOURNEY_BENCHMARK_CAPTURE(IdeFirstMakeAfterStartWithNothingChanged, 1000_units, 1'000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+JOURNEY_BENCHMARK_CAPTURE(IdeFirstMakeAfterStartWithNothingChanged, 10000_units, 10'000)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
