@@ -420,11 +420,25 @@ TStrings AskForFiles(TFileDialog& options, QFileDialog::AcceptMode purpose, QFil
                              options.Title, [&](TQtFileDialog& dialog) { return dialog.Run(options); });
 }
 
+/// Set by a script that answers the modal windows, such as a test's.
+bool ModalsAnsweredByScript = false;
+
 std::optional<std::string> First(const TStrings& files) {
     return files.empty() ? std::nullopt : std::optional(files.front());
 }
 
 }  // namespace
+
+bool ModalsAnswered() {
+    if (!HasApplication())
+        return false;
+    const QString platform = QGuiApplication::platformName();
+    return ModalsAnsweredByScript || (platform != "offscreen" && platform != "minimal");
+}
+
+void SetModalsAnswered(bool answered) {
+    ModalsAnsweredByScript = answered;
+}
 
 TModalResult TMessageBox::Show() {
     Application();  // Qt would abort where this throws.

@@ -37,6 +37,13 @@ struct TMessageBox {
     TModalResult Show();
 };
 
+/// Whether a modal window reaches somebody who answers it: the windows show on a screen, or a script answers them,
+/// which says so with SetModalsAnswered. Without either, as in a run on the offscreen platform or with no application
+/// yet, a question would wait for ever: an error then goes to standard error, and a question is settled as its caller
+/// would settle it.
+bool ModalsAnswered();
+void SetModalsAnswered(bool answered);
+
 TModalResult MessageDlg(std::string_view text, TMsgDlgType type, TButtons buttons = Ok, int helpContext = 0,
                         TModalResult defaultButton = TModalResult::None);
 void ShowMessage(std::string_view text);

@@ -1,5 +1,8 @@
 #include "ui/WidgetApplication.h"
 
+#include <cstdio>
+
+#include "base/Text.h"
 #include "ui/Actions.h"
 #include "ui/Components.h"
 #include "ui/Dialogs.h"
@@ -19,6 +22,11 @@ int TWidgetApplication::HelpContextAt(const QWidget& widget) const {
 }
 
 void TWidgetApplication::ShowError(std::string_view message, int helpContext) {
+    // With nobody to answer the box, the error goes where a program without windows puts it.
+    if (!ModalsAnswered()) {
+        std::fprintf(stderr, "%s\n", ReplaceStr(message, "\r\n", "\n").c_str());
+        return;
+    }
     tessel::ShowError(message, helpContext);
 }
 

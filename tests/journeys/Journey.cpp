@@ -45,6 +45,7 @@
 #include "tavrin/services/parser/ParserThread.h"
 #include "tests/support/Gui.h"
 #include "ui/Actions.h"
+#include "ui/Dialogs.h"
 #include "ui/Menus.h"
 #include "ui/QtText.h"
 #include "ui/WidgetApplication.h"
@@ -483,7 +484,11 @@ QWidget* FocusIn(QWidget& window) {
 
 class Journey::TDialogWatcher : public QObject {
 public:
-    explicit TDialogWatcher(Journey& journey) : FJourney(journey) { qApp->installEventFilter(this); }
+    explicit TDialogWatcher(Journey& journey) : FJourney(journey) {
+        qApp->installEventFilter(this);
+        SetModalsAnswered(true);
+    }
+    ~TDialogWatcher() override { SetModalsAnswered(false); }
 
     bool eventFilter(QObject* object, QEvent* event) override {
         auto* window =

@@ -8,6 +8,7 @@
 #include <map>
 #include <utility>
 
+#include "ui/Dialogs.h"
 #include "ui/Forms.h"
 #include "ui/WidgetApplication.h"
 
@@ -18,7 +19,11 @@ namespace {
 /// where it puts it, whether it is new or was shown before (and then may still be the active window when it shows).
 class TDialogAnswers : public QObject {
 public:
-    TDialogAnswers() : QObject(&NeedApplication()) { Application().installEventFilter(this); }
+    TDialogAnswers() : QObject(&NeedApplication()) {
+        Application().installEventFilter(this);
+        SetModalsAnswered(true);
+    }
+    ~TDialogAnswers() override { SetModalsAnswered(false); }
 
     std::deque<std::function<void(QWidget&)>> Waiting;
 

@@ -38,6 +38,7 @@
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/packages/IDEPackages.h"
 #include "tavrin/services/packages/PakMgr.h"
 #include "ui/Application.h"
 #include "ui/Connect.h"
@@ -530,8 +531,8 @@ void TInstalledPackages::HandleError(const std::exception& error, int index) {
     std::string text = error.what();
     if (!ContainsText(text, ExtractFileStem(GetFile(index))))
         text = Format("Can't load package %s.\r\n%s", GetFile(index), text);
-    text += "\r\nDo you want to attempt to load this package the next time a project is loaded?";
-    if (MessageDlg(text, TMsgDlgType::Error, helpContext ? Yes | No | Help : Yes | No, helpContext) == No) {
+    if (!tavrin::AskToLoadAgain(text, "Do you want to attempt to load this package the next time a project is loaded?",
+                                true, helpContext)) {
         EnvironmentOptions().DisabledPackages().Add(GetFile(index), GetDescription(index));
         SaveDisabledPackages();
     }

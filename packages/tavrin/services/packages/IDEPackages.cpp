@@ -66,14 +66,24 @@ void TIDEPackageList::HandleError(const std::exception& error, int index) {
     if (!ContainsText(text, ExtractFileStem(file)))
         text = Format("Can't load package %s.\r\n%s", description.empty() ? file : Format("%s (%s)", file, description),
                       text);
-    text += Format("\r\nDo you want to attempt to load this IDE package the next time %s is run?", ProductBaseName);
-
     const auto* known = dynamic_cast<const Exception*>(&error);
-    const int helpContext = known ? known->HelpContext() : 0;
-    if (MessageDlg(text, TMsgDlgType::Confirmation, helpContext ? Yes | No | Help : Yes | No, helpContext) != No)
+    if (AskToLoadAgain(
+            text,
+            Format("Do you want to attempt to load this IDE package the next time %s is run?", ProductBaseName), false,
+            known ? known->HelpContext() : 0))
         return;
     FDisabled.Add(file, description);
     Guarded([&] { FDisabled.Save(AppIniFile(), DisabledIDEPackagesKey); });
+}
+
+bool AskToLoadAgain(std::string_view failure, std::string_view question, bool asError, int helpContext) {
+    if (!ModalsAnswered()) {
+        Guarded([&] { throw Exception(failure, helpContext); });
+        return true;
+    }
+    const std::string text = Format("%s\r\n%s", failure, question);
+    return MessageDlg(text, asError ? TMsgDlgType::Error : TMsgDlgType::Confirmation,
+                      helpContext ? Yes | No | Help : Yes | No, helpContext) != No;
 }
 
 Ref<TDesignPackage> LoadIDEPackage(std::string_view fileName) {

@@ -34,6 +34,11 @@ private:
     TDisabledPackages FDisabled;
 };
 
+/// Tells why a package failed to load and asks whether to load it again the next time; false only for No. With
+/// nobody to answer the box (a test, or no screen) the failure is reported as an error and the package stays to be
+/// loaded the next time, as it is for a user who lets the question be.
+bool AskToLoadAgain(std::string_view failure, std::string_view question, bool asError, int helpContext);
+
 Ref<TDesignPackage> LoadIDEPackage(std::string_view fileName);
 /// A failure goes to the list's HandleError, and the others still load. With a filter, a package that is listed for
 /// certain personalities is loaded only if the filter names one of them.

@@ -1,3 +1,4 @@
+#include "base/Scope.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/packages/IDEPackages.h"
 #include "tests/plugins/Trace.h"
@@ -82,6 +83,22 @@ TEST_F(IDEPackages, FailuresAndTheFilterLeaveTheOthersLoading) {
     EXPECT_THAT(list.Errors, ElementsAre(StartsWith("Can't load package Missing.qpl."),
                                          "Registration procedure, FaultyReg.IDERegister in package " +
                                              TestPackage("Faulty") + " raised exception class EConvertError: No good"));
+}
+
+// The question after a package that fails is asked of a user; with nobody to answer it, as in a test or on no screen,
+// the failure is reported where the errors go and the next run tries the package again. (The answered question is
+// the start-up journey's.)
+TEST_F(IDEPackages, AFailureThatNobodyCanBeAskedAboutIsReportedAndTriedAgainTheNextTime) {
+    InitAppIniFile();
+    TStrings reported;
+    auto previous = SetErrorReporter([&](const std::exception& error) { reported.push_back(error.what()); });
+    TFinally restored([&] { SetErrorReporter(std::move(previous)); });
+    TIDEPackageList list;
+    list.Clear();  // of the IDE's own, which the settings may list
+    list.Add(TestPackage("Missing"), "");
+    LoadIDEPackages(list, std::nullopt);
+    EXPECT_THAT(reported, ElementsAre(StartsWith("Can't load package Missing.qpl.")));
+    EXPECT_THAT(AppIniFile().ReadSectionValues(DisabledIDEPackagesKey), IsEmpty());
 }
 
 TEST(PackageList, KeepsSubKeysAndHiddenEntriesAndForgetsRemovedOnes) {
