@@ -1,5 +1,8 @@
 #include "sarvik/NativeDebugger.h"
 
+#include <atomic>
+#include <memory>
+
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Threads.h"
@@ -133,13 +136,23 @@ std::function<std::string(std::string_view)> TNativeDebugger::DoGetDeclaredSpell
     // binding), where the class library's own field is meant. A name qualified by its unit is the same in both.
     const auto library = InstalledDeclaredNames(), classes = ClassLibraryDeclaredNames();
     // A program may stop before they have been read, and its windows then show the compiler's upper case until
-    // they are read again.
+    // they are read again; but only if a name was asked for meanwhile. The windows read every stop again, and
+    // painted again a step that had settled, where the program's own names, which its sources spell, were all they
+    // showed.
+    auto unanswered = std::make_shared<std::atomic<bool>>(false);
     for (const auto& names : {library, classes})
         if (names)
-            names->PostWhenReady(this, [this] { DeclaredSpellingChanged(); });
-    return [library, classes](std::string_view upper) {
+            names->PostWhenReady(this, [this, unanswered] {
+                if (unanswered->exchange(false))
+                    DeclaredSpellingChanged();
+            });
+    return [library, classes, unanswered](std::string_view upper) {
         std::string spelling = classes ? classes->Spelling(upper) : std::string();
-        return spelling.empty() && library ? library->Spelling(upper) : spelling;
+        if (spelling.empty() && library)
+            spelling = library->Spelling(upper);
+        if (spelling.empty() && ((classes && !classes->Ready()) || (library && !library->Ready())))
+            unanswered->store(true);
+        return spelling;
     };
 }
 

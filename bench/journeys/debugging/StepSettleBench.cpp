@@ -41,6 +41,14 @@
 // 3.4 and 2.6 ms at the median, the first paint 1.0 and 0.9 ms after the key, the stop told after 1.8 and 1.5 ms;
 // the build before 2.8 ms in both. The longest settle, 82 and 175 ms against 9 and 196 ms, is a step that the load
 // held up in either build.
+//
+// It was not the load: in each run one step, the fourth or the first, settled after 88 to 243 ms (a debug build; 15
+// cores under a load of 17 to 28; three runs), where the watch and the call stack painted again, a call posted from
+// the thread that reads how the run-time library declares its names. That reading, from the kept copy, ends a second
+// or so after the program starts, and every debugger window then read the stop again, though none had asked for a
+// name meanwhile: the program's own names are spelled by its sources. Now the windows read it again only where a name
+// went unanswered (a load of 11 to 17; three runs): the longest settle 5.9, 10.7 and 15.8 ms, the median 4.1 to 4.3
+// ms (the third run traced every post: 11.7 ms), the first paint 1.4 ms after the key.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractScrollArea>
