@@ -229,4 +229,75 @@ TWorkerThread::~TWorkerThread() {
     FThread.join();
 }
 
+TKeptJob::~TKeptJob() {
+    Terminate();
+    WaitFor();
+}
+
+TKeptWorkers::~TKeptWorkers() {
+    {
+        const std::lock_guard lock(FMutex);
+        FEnding = true;
+        for (const auto& worker : FWorkers)
+            if (worker.Running)
+                worker.Running->Terminate();
+        for (const auto& piece : FPieces)
+            piece.Job->Terminate();
+    }
+    FArrived.notify_all();
+    for (auto& worker : FWorkers)
+        worker.Thread.join();
+}
+
+std::unique_ptr<TKeptJob> TKeptWorkers::Run(std::string name, std::function<void(const TKeptJob&)> body) {
+    auto job = std::make_unique<TKeptJob>();
+    TPiece piece{std::move(name), std::move(body), job.get()};
+    {
+        const std::lock_guard lock(FMutex);
+        if (FIdle == 0) {
+            // The worker is made with its first piece, so that no waiting worker can take it in its place.
+            TWorker& worker = FWorkers.emplace_back();
+            worker.Running = piece.Job;
+            worker.Thread = std::thread([this, &worker, piece = std::move(piece)]() mutable {
+                Serve(worker, std::move(piece));
+            });
+            return job;
+        }
+        --FIdle;
+        FPieces.push_back(std::move(piece));
+    }
+    FArrived.notify_one();
+    return job;
+}
+
+size_t TKeptWorkers::ThreadCount() const {
+    const std::lock_guard lock(FMutex);
+    return FWorkers.size();
+}
+
+void TKeptWorkers::Serve(TWorker& worker, TPiece piece) {
+    for (;;) {
+        NameCurrentThread(piece.Name);
+        Guarded([&] { std::exchange(piece.Body, nullptr)(*piece.Job); });
+        {
+            // Waiting already for whoever has seen the job finish: the next piece it hands over needs no new thread.
+            const std::lock_guard lock(FMutex);
+            worker.Running = nullptr;
+            ++FIdle;
+        }
+        // The last the worker touches of the job: whoever holds it may destroy it once it has finished.
+        piece.Job->FFinished.Set();
+        NameCurrentThread(FName);
+        std::unique_lock lock(FMutex);
+        FArrived.wait(lock, [this] { return FEnding || !FPieces.empty(); });
+        if (FPieces.empty()) {
+            --FIdle;
+            return;
+        }
+        piece = std::move(FPieces.front());
+        FPieces.pop_front();
+        worker.Running = piece.Job;
+    }
+}
+
 }  // namespace tessel

@@ -2,9 +2,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -102,6 +105,72 @@ private:
     TSignal FTerminated;
     TSignal FFinished;
     std::thread FThread;
+};
+
+/// A piece of work handed to TKeptWorkers, as its body sees it and as whoever handed it over holds it: asked to stop,
+/// and waited for, when it is destroyed, as a TWorkerThread is.
+class TKeptJob {
+public:
+    TKeptJob() = default;
+    TKeptJob(const TKeptJob&) = delete;
+    TKeptJob& operator=(const TKeptJob&) = delete;
+    ~TKeptJob();
+
+    /// Only asks: the body has to look at Terminated.
+    void Terminate() { FTerminated.Set(); }
+    bool Terminated() const { return FTerminated.IsSet(); }
+    /// For the body: pauses, and answers false at once when asked to stop.
+    bool Sleep(TMilliseconds time) const { return !FTerminated.Wait(time); }
+
+    bool Finished() const { return FFinished.IsSet(); }
+    bool WaitFor(TMilliseconds timeout = Forever) const { return FFinished.Wait(timeout); }
+
+private:
+    friend class TKeptWorkers;
+    TSignal FTerminated;
+    TSignal FFinished;
+};
+
+/// Threads kept for work that comes again and again, so that handing a piece over makes no thread: a piece goes to a
+/// thread that waits for work, or to a new one when every thread has a piece, and a thread whose piece is done waits
+/// for the next. No piece waits behind another. Destroyed, it asks the pieces that run to stop and waits for its
+/// threads: declare it before the objects whose pieces it runs. What a body throws is reported.
+class TKeptWorkers {
+public:
+    explicit TKeptWorkers(std::string name) : FName(std::move(name)) {}
+    TKeptWorkers(const TKeptWorkers&) = delete;
+    TKeptWorkers& operator=(const TKeptWorkers&) = delete;
+    ~TKeptWorkers();
+
+    /// Runs the body on a kept thread, named for the piece while it runs it.
+    std::unique_ptr<TKeptJob> Run(std::string name, std::function<void(const TKeptJob&)> body);
+    /// The threads made so far, idle or not.
+    size_t ThreadCount() const;
+
+private:
+    struct TPiece {
+        std::string Name;
+        std::function<void(const TKeptJob&)> Body;
+        TKeptJob* Job = nullptr;
+    };
+    struct TWorker {
+        std::thread Thread;
+        /// The job that the worker runs; null while it waits.
+        TKeptJob* Running = nullptr;
+    };
+
+    void Serve(TWorker& worker, TPiece piece);
+
+    std::string FName;
+    mutable std::mutex FMutex;
+    std::condition_variable FArrived;
+    /// Pieces handed to a waiting worker that it has not taken yet.
+    std::deque<TPiece> FPieces;
+    /// The workers that wait and have no piece promised to them: those waiting less the pieces waiting.
+    size_t FIdle = 0;
+    bool FEnding = false;
+    /// Never moved: each worker's thread refers to its own.
+    std::deque<TWorker> FWorkers;
 };
 
 }  // namespace tessel

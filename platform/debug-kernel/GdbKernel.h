@@ -634,6 +634,9 @@ public:
     }
     int64_t Option(TOptionCode code) const;
     bool HasOption(TOptionCode code) const { return FOptions.contains(code); }
+    /// The threads that the processes' starts and readings aside run on, kept from one run to the next, so that
+    /// starting a program makes none.
+    TKeptWorkers& Workers() { return FWorkers; }
     uint32_t DebugAs = 0;
 
 private:
@@ -642,6 +645,8 @@ private:
     TResult StartProcess(uint32_t& processId, Ref<IProcClient> client, THostId host,
                          const std::function<TResult(TProc&)>& start);
 
+    /// First, so that it ends after the processes whose pieces it runs.
+    TKeptWorkers FWorkers{"gdb"};
     /// Guards FClient, which gdb's reader threads read.
     mutable std::mutex FClientLock;
     Ref<ISessionClient> FClient;

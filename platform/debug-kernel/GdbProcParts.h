@@ -291,7 +291,7 @@ private:
 /// What the debugger knows of a debugged program's sources: how gdb spells their file names, their texts (as the IDE
 /// has them, else as on the disk), how they spell the names they hold, the source of each unit, the compiled
 /// interfaces of its units and the linker names of its routines. Each is read when first asked for and then kept;
-/// the interfaces are read on a thread of their own from the start, so that nobody waits for ppudump. A part of
+/// the interfaces are read aside from the start, on a thread that the session keeps, so that nobody waits for ppudump. A part of
 /// `TProc`, reached through `TProc::Sources`, whose work is in GdbSources.cpp. Main thread only, but for
 /// UnitInterface and UnitInterfacesRead.
 class TProgramSources {
@@ -363,7 +363,7 @@ private:
     /// Compiled interfaces by unit name in upper case, which the reader adds to under the lock.
     std::mutex FInterfaceLock;
     std::map<std::string, std::unique_ptr<TJsonValue>> FUnitInterfaces;
-    std::unique_ptr<TWorkerThread> FInterfaceReader;
+    std::unique_ptr<TKeptJob> FInterfaceReader;
     /// Set by the reader once it has read them all, before it tells so.
     std::atomic<bool> FInterfacesRead = false;
     std::function<std::string(std::string_view)> FDeclaredSpelling;
@@ -644,7 +644,7 @@ private:
 
     TProc& FProc;
     /// While gdb starts: the thread that starts it, which alone talks to gdb until it has finished.
-    std::unique_ptr<TWorkerThread> FStarter;
+    std::unique_ptr<TKeptJob> FStarter;
     std::atomic<bool> FDone = false;
     uint16_t FCall = 0;
     /// Only the start's thread writes these until it has finished.

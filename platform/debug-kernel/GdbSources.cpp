@@ -115,9 +115,9 @@ const std::string& TProgramSources::UnitSource(std::string_view unitName) {
 void TProgramSources::ReadUnitInterfaces(const TStrings& folders, std::function<void()> whenRead) {
     if (folders.empty())
         return;
-    FInterfaceReader = std::make_unique<TWorkerThread>(
+    FInterfaceReader = FProc.FSession.Workers().Run(
         "unit interfaces",
-        [this, folders, program = FProc.FExeName, whenRead = std::move(whenRead)](TWorkerThread& reader) {
+        [this, folders, program = FProc.FExeName, whenRead = std::move(whenRead)](const TKeptJob& reader) {
             // The units whose classes' methods the program holds: "STDCTRLS$_$TEDIT_$__$$_CLICK".
             std::set<std::string> units;
             if (const auto image = ReadElfImage(program))

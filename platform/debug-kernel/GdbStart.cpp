@@ -98,7 +98,7 @@ TResult TStarting::Create(const TProcessStart& start, uint16_t callNumber) {
     // gdb takes a while to start and to read the program: nobody waits for it. ProcessEvents finishes the start.
     FCall = callNumber;
     FProc.FSources.Begin(start);
-    FStarter = std::make_unique<TWorkerThread>("gdb start", [this, start, commands = std::move(commands)](TWorkerThread&) {
+    FStarter = FProc.FSession.Workers().Run("gdb start", [this, start, commands = std::move(commands)](const TKeptJob&) {
         StartInBackground(start, commands);
     });
     return DeferredResult(callNumber);
@@ -229,7 +229,7 @@ TResult TStarting::Attach(uint32_t osProcessId, uint16_t callNumber, THowCreated
     }
     // gdb takes a while to start, to attach and to read the program: nobody waits for it.
     FCall = callNumber;
-    FStarter = std::make_unique<TWorkerThread>("gdb attach", [this, osProcessId](TWorkerThread&) {
+    FStarter = FProc.FSession.Workers().Run("gdb attach", [this, osProcessId](const TKeptJob&) {
         AttachInBackground(osProcessId);
     });
     return DeferredResult(callNumber);

@@ -210,6 +210,58 @@ TEST(Threads, PostedCallsRunForAGivenTimeLeaveTheRestInOrderAndWakeTheLoopForThe
     SetMainThreadWaker(nullptr);
 }
 
+TEST(Threads, KeptWorkersRunEachPieceOnAWaitingThreadAndMakeOneOnlyWhileAllAreBusy) {
+    TKeptWorkers workers("kept");
+    std::thread::id first, again, beside;
+    workers.Run("first", [&](const TKeptJob&) { first = std::this_thread::get_id(); })->WaitFor();
+    workers.Run("again", [&](const TKeptJob&) { again = std::this_thread::get_id(); })->WaitFor();
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(workers.ThreadCount(), 1u);
+
+    // A piece handed over while another runs does not wait for it.
+    TSignal release;
+    const auto held = workers.Run("held", [&](const TKeptJob&) { release.Wait(); });
+    workers.Run("beside", [&](const TKeptJob&) { beside = std::this_thread::get_id(); })->WaitFor();
+    EXPECT_FALSE(held->Finished());
+    EXPECT_NE(beside, first);
+    release.Set();
+    held->WaitFor();
+    EXPECT_EQ(workers.ThreadCount(), 2u);
+    for (int piece = 0; piece < 3; ++piece)
+        workers.Run("later", [](const TKeptJob&) {})->WaitFor();
+    EXPECT_EQ(workers.ThreadCount(), 2u);
+}
+
+TEST(Threads, AKeptJobLetGoOfOrOutlivingItsWorkersIsAskedToStopAndWaitedFor) {
+    bool stopped = false;
+    {
+        TKeptWorkers workers("kept");
+        workers.Run("sleeper", [&](const TKeptJob& piece) { stopped = !piece.Sleep(Forever); }).reset();
+        EXPECT_TRUE(stopped);
+
+        stopped = false;
+        std::unique_ptr<TKeptJob> job;
+        {
+            TKeptWorkers ending("ending");
+            job = ending.Run("sleeper", [&](const TKeptJob& piece) { stopped = !piece.Sleep(Forever); });
+        }
+        EXPECT_TRUE(stopped);
+        EXPECT_TRUE(job->Finished());
+    }
+    // What a body throws is reported, and its thread serves the next piece.
+    std::string reported;
+    SetErrorReporter([&](const std::exception& error) { reported = error.what(); });
+    TKeptWorkers workers("kept");
+    workers.Run("thrower", [](const TKeptJob&) { throw Exception("refused"); })->WaitFor();
+    bool ran = false;
+    workers.Run("next", [&](const TKeptJob&) { ran = true; })->WaitFor();
+    ProcessPostedCalls();  // where a worker's errors are shown
+    EXPECT_EQ(reported, "refused");
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(workers.ThreadCount(), 1u);
+    SetErrorReporter(nullptr);
+}
+
 TEST(Process, PassesArgumentsUnreadAndReportsLinesAndExitCode) {
     TStrings lines;
     const auto result = RunProcess({.Arguments = {"sh", "-c", "pwd; echo \"$1\" >&2; printf $V; exit 3", "-", "$(x) *"},

@@ -1,3 +1,5 @@
+#include <dlfcn.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +13,17 @@
 #include "debug-interface/KernelHolder.h"
 #include "debug-kernel/GdbLink.h"
 #include "pellam/source-model/project/PropertyDeclReader.h"
+
+/// Every thread that this process makes, counted on its way to the system's: a thread that came and went between two
+/// looks at /proc/self/task would not show there.
+std::atomic<int> ThreadsMade = 0;
+
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*body)(void*), void* argument) {
+    using TCreate = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    static const auto create = reinterpret_cast<TCreate>(dlsym(RTLD_NEXT, "pthread_create"));
+    ++ThreadsMade;
+    return create(thread, attributes, body, argument);
+}
 
 namespace vorn {
 namespace {
@@ -373,6 +386,37 @@ TEST_F(GdbKernel, AStartMadeReadyRunsInTheGdbStartedAheadAndAnUnusedOneEndsWithT
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(IsAlive(spare.front()));
     EXPECT_FALSE(IsAlive(ahead.front()));
+}
+
+TEST_F(GdbKernel, ASecondRunMakesNoThreadForItsStartNorForReadingItsUnitsInterfaces) {
+    const int before = ThreadsMade;
+    std::thread([] {}).join();
+    ASSERT_EQ(ThreadsMade - before, 1) << "threads are not counted";
+    const auto run = [&] {
+        // As the IDE does: the gdb of the run is started ahead, as its build begins.
+        const std::vector<uint32_t> before = GdbChildren();
+        Session->PrepareStart();
+        EXPECT_EQ(GdbChildrenSince(before, 1).size(), 1u);
+        std::atomic<bool> read = false;
+        const int made = ThreadsMade;
+        TProcessStart start{.ExeName = Compile("values"),
+                            .Terminal = Terminal.SlaveName(),
+                            .UnitFolders = {Folder},
+                            .UnitInterfacesRead = [&] { read = true; }};
+        uint32_t id = 0;
+        const int stops = Client->Stops;
+        EXPECT_TRUE(Started(Session->CreateProcess(id, Client, LocalHost, start))) << LastError();
+        EXPECT_TRUE(WaitFor([&] { return Client->Stops > stops && read; })) << Join(Client->Events, ", ");
+        const int madeByRun = ThreadsMade - made;
+        Ref<IVornProc> proc;
+        Session->GetProcess(id, proc);
+        Client->Gone = Client->Deleted = false;
+        EXPECT_TRUE(IsOk(proc->Terminate(-1))) << LastError();
+        EXPECT_TRUE(WaitFor([&] { return Client->Deleted; }));
+        return madeByRun;
+    };
+    EXPECT_EQ(run(), 2) << "the start's and the reading's threads, kept for the next run";
+    EXPECT_EQ(run(), 0);
 }
 
 TEST_F(GdbKernel, AnEndedProgramLetsGoOfTheCallbacksThatHoldItsParts) {
