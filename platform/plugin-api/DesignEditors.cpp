@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <span>
 
 #include "base/Environment.h"
 #include "base/Errors.h"
@@ -71,6 +72,26 @@ struct TPropertyEditorEntry : TEntry {
     TPropertyEditorFactory Factory;
 };
 
+/// The property editors by the type they edit, each list in the order of registration: a row asks only those that
+/// its type and its type's ancestors name, however many editors the packages registered.
+class TPropertyEditorIndex {
+public:
+    /// Where the type's editors are: their places in the registry's list, earlier first.
+    std::span<const size_t> ForType(std::string_view typeName) const {
+        const auto found = FByType.find(typeName);
+        return found == FByType.end() ? std::span<const size_t>() : std::span<const size_t>(found->second);
+    }
+    void Add(const TPropertyEditorEntry& entry, size_t place) { FByType[entry.TypeName].push_back(place); }
+    void Rebuild(const std::vector<TPropertyEditorEntry>& entries) {
+        FByType.clear();
+        for (size_t place = 0; place < entries.size(); ++place)
+            Add(entries[place], place);
+    }
+
+private:
+    TTextMap<std::vector<size_t>> FByType;
+};
+
 struct TSelectionEditorEntry : TEntry {
     TSelectionEditorFactory Factory;
 };
@@ -103,6 +124,7 @@ struct TRegistry {
     Ref<IDesignRegistrationHost> Host;
     std::vector<TComponentEditorEntry> ComponentEditors;
     std::vector<TPropertyEditorEntry> PropertyEditors;
+    TPropertyEditorIndex PropertyEditorsByType;
     std::vector<TSelectionEditorEntry> SelectionEditors;
     std::vector<TSprigEntry> Sprigs;
     std::vector<TDragObjectEntry> DragObjects;
@@ -394,7 +416,9 @@ void RegisterPropertyEditor(std::string_view propertyType, std::string_view comp
     entry.TypeName = propertyType;
     entry.PropertyName = propertyName;
     entry.Factory = std::move(factory);
-    Registry().PropertyEditors.push_back(std::move(entry));
+    auto& registry = Registry();
+    registry.PropertyEditorsByType.Add(entry, registry.PropertyEditors.size());
+    registry.PropertyEditors.push_back(std::move(entry));
     Tell({.Kind = TDesignRegistrationKind::PropertyEditor,
           .Package = RegisteringPackage(),
           .ClassName = std::string(componentClass),
@@ -422,14 +446,18 @@ Ref<IProperty> CreateRegisteredPropertyEditor(const TPropertyEditorSite& site) {
     // A class type counts its ancestors: an editor for TStrings edits a TStringList.
     const TStrings typeChain = site.Description.Kind == TPropertyKind::Class ? ClassChain(site.Description.TypeName)
                                                                              : TStrings{site.Description.TypeName};
-    const TPropertyEditorEntry* best = nullptr;
+    // Of two that fit as well, the later registration wins, wherever in the type's chain each was found.
+    const auto& index = Registry().PropertyEditorsByType;
+    std::optional<size_t> best;
     std::optional<TFit> bestFit;
-    for (const auto& entry : entries)
-        if (const auto fit = Fit(entry, site, chains, typeChain); fit && (!bestFit || *fit <= *bestFit)) {
-            best = &entry;
-            bestFit = fit;
-        }
-    return best ? TPropertyEditorFactory(best->Factory)(site) : nullptr;
+    for (const auto& type : typeChain)
+        for (const size_t place : index.ForType(type))
+            if (const auto fit = Fit(entries[place], site, chains, typeChain);
+                fit && (!bestFit || *fit < *bestFit || (*fit == *bestFit && place > *best))) {
+                best = place;
+                bestFit = fit;
+            }
+    return best ? TPropertyEditorFactory(entries[*best].Factory)(site) : nullptr;
 }
 
 void RegisterPropertyInCategory(std::string_view category, std::string_view componentClass,
@@ -762,7 +790,8 @@ bool UnregisterDesignPackage(std::string_view package) {
     auto& registry = Registry();
     const auto of = [package](const auto& entry) { return SameText(entry.Package, package); };
     std::erase_if(registry.ComponentEditors, of);
-    std::erase_if(registry.PropertyEditors, of);
+    if (std::erase_if(registry.PropertyEditors, of) > 0)
+        registry.PropertyEditorsByType.Rebuild(registry.PropertyEditors);
     std::erase_if(registry.SelectionEditors, of);
     std::erase_if(registry.Sprigs, of);
     std::erase_if(registry.DragObjects, of);

@@ -199,6 +199,54 @@ TEST_F(Registries, AnEditorForAnAncestorTypeEditsItsDescendants) {
     EXPECT_EQ(Row({Button}, "Items")->GetValue(), "lines");
 }
 
+TEST_F(Registries, AnEditorRegisteredLaterWinsWhereItFitsAsWellWhicheverTypeOfTheChainItWasFoundBy) {
+    auto strings = fake::Described("TStringList", "Classes", {"TStrings", "TPersistent", "TObject"}, false);
+    Classes->Classes.push_back(strings);
+    Button->Properties.push_back(fake::Prop("Items", TPropertyKind::Class, "TStringList"));
+    Label->Properties.push_back(fake::Prop("Items", TPropertyKind::Class, "TStringList"));
+    const struct {
+        const char* Why;
+        std::vector<std::tuple<const char*, const char*, const char*, const char*>> Registered;  // type, class, name
+        Ref<fake::TComponent> Component;
+        const char* Property;
+        const char* Shown;
+    } cases[] = {
+        {"the later of two alike, as a plug-in's over a package's",
+         {{"TColor", "", "", "package"}, {"tcolor", "", "", "plug-in"}}, Button, "Color", "plug-in"},
+        {"a later one for any name loses to a named one",
+         {{"TColor", "", "Color", "named"}, {"TColor", "", "", "any name"}}, Button, "Color", "named"},
+        {"a later one for a farther class loses to the nearer class",
+         {{"TColor", "TButton", "", "button"}, {"TColor", "TControl", "Color", "control"}}, Button, "Color",
+         "button"},
+        {"a later one for the ancestor type loses to the property's own type",
+         {{"TStringList", "", "", "own type"}, {"TStrings", "", "", "ancestor type"}}, Button, "Items", "own type"},
+        {"the later of two for the ancestor type",
+         {{"TStrings", "", "", "first"}, {"TStrings", "", "", "second"}, {"TPersistent", "", "", "farther"}}, Button,
+         "Items", "second"},
+        {"one for another class is not asked", {{"TColor", "TButton", "", "button's"}}, Label, "Color", "clBtnFace"},
+    };
+    for (const auto& [why, registered, component, property, shown] : cases) {
+        Host->Package = "Case.qpl";
+        for (const auto& [type, className, name, tag] : registered)
+            RegisterPropertyEditor(type, className, name, Tagged(tag));
+        EXPECT_EQ(Row({component}, property)->GetValue(), shown) << why;
+        UnregisterDesignPackage("Case.qpl");
+    }
+    // The index follows what a package's unloading took away, keeping what the others registered in their order.
+    Host->Package = "Early.qpl";
+    RegisterPropertyEditor("TColor", "", "", Tagged("early"));
+    Host->Package = "Middle.qpl";
+    RegisterPropertyEditor("TColor", "", "", Tagged("middle"));
+    Host->Package = "Late.qpl";
+    RegisterPropertyEditor("TColor", "", "", Tagged("late"));
+    UnregisterDesignPackage("Late.qpl");
+    EXPECT_EQ(Row({Button}, "Color")->GetValue(), "middle");
+    UnregisterDesignPackage("Middle.qpl");
+    EXPECT_EQ(Row({Button}, "Color")->GetValue(), "early");
+    UnregisterDesignPackage("Early.qpl");
+    Host->Package = "TestEditors.qpl";
+}
+
 TEST_F(Registries, AValueListEditorRegisteredForOneClassTakesNameValuePairsOnly) {
     Button->Properties.push_back(fake::Prop("Params", TPropertyKind::Class, "TStrings"));
     Label->Properties.push_back(fake::Prop("Params", TPropertyKind::Class, "TStrings"));
