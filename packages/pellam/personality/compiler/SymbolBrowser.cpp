@@ -1,9 +1,12 @@
 #include "pellam/personality/compiler/SymbolBrowser.h"
 
+#include <algorithm>
 #include <set>
 #include <tuple>
+#include <unordered_set>
 
 #include "base/Files.h"
+#include "base/FolderListings.h"
 #include "base/Paths.h"
 #include "base/Text.h"
 #include "base/Threads.h"
@@ -33,6 +36,28 @@ constexpr std::string_view UnitExtensions[] = {".pas", ".pp", ".p"};
 Ref<IOTAModule> OpenModule(const std::string& fileName) {
     const auto modules = Service<IOTAModuleServices>();
     return modules ? modules->FindModule(fileName) : nullptr;
+}
+
+/// A file's name as the open modules' names are compared with it (SameFileName), a backslash read as "/".
+std::string ComparedFileName(std::string_view fileName) {
+    std::string compared(fileName);
+    std::ranges::replace(compared, '\\', '/');
+    return compared;
+}
+
+/// The files of the open modules, each its own and those that belong with it, as compared.
+std::unordered_set<std::string> OpenModuleFiles() {
+    std::unordered_set<std::string> files;
+    const auto modules = Service<IOTAModuleServices>();
+    const int count = modules ? modules->GetModuleCount() : 0;
+    for (int index = 0; index < count; ++index)
+        if (const auto module = modules->GetModule(index)) {
+            files.insert(ComparedFileName(module->GetFileName()));
+            for (const auto& file : module->GetAssociatedFilesFromModule())
+                files.insert(ComparedFileName(file));
+        }
+    files.erase(std::string());
+    return files;
 }
 
 /// The text of an open module's buffer, else of the file.
@@ -128,6 +153,24 @@ struct TSymbolBrowser::TCachedUnit {
     std::shared_ptr<const semantics::TParsedUnit> Parsed;
 };
 
+/// Where one compile's look-ups of unit sources find files. A unit is looked for under two spellings and three
+/// extensions in each folder, nearly always in vain: each folder is listed once and the open modules' files, which
+/// a unit never saved is among, are asked of the module services once, for the whole compile, where each name tried
+/// asked the disk and then every open module.
+struct TSymbolBrowser::TUnitFiles {
+    bool Has(const std::string& file) {
+        if (FDisk.FileExists(file))
+            return true;
+        if (!FOpen)
+            FOpen = OpenModuleFiles();
+        return FOpen->contains(ComparedFileName(file));
+    }
+
+private:
+    TFolderListings FDisk;
+    std::optional<std::unordered_set<std::string>> FOpen;
+};
+
 TSymbolBrowser::TSymbolBrowser() : FReader(ReadSource), FParseFinder(EditorParseOf) {}
 
 TSymbolBrowser::~TSymbolBrowser() {
@@ -208,13 +251,15 @@ std::shared_ptr<const TCodeUnit> TSymbolBrowser::FindUnit(std::string_view unitN
     for (const auto& file : {request.StopSrc, request.FileName})
         if (!file.empty())
             folders.push_back(ExtractFilePath(file));
+    if (!FUnitFiles)
+        FUnitFiles = std::make_shared<TUnitFiles>();
     const auto searchPath = UnitFolders(request.Options);
     folders.insert(folders.end(), searchPath.begin(), searchPath.end());
     for (const auto& folder : folders)
         for (auto extension : UnitExtensions)
             for (const std::string& name : {std::string(unitName), IdentKey(unitName)}) {
                 const std::string file = JoinPath(folder, name + std::string(extension));
-                if (FileExists(file) || OpenModule(file))
+                if (FUnitFiles->Has(file))
                     if (auto parsed = Parse(file))
                         return declarations(parsed);
             }
@@ -242,6 +287,8 @@ std::shared_ptr<const TCodeUnit> TSymbolBrowser::FindUnit(std::string_view unitN
 }
 
 std::unique_ptr<semantics::TResolver> TSymbolBrowser::ResolverFor(const TKibitzRequest& request, int& position) {
+    // What the disk and the open modules held is asked again by each compile.
+    FUnitFiles.reset();
     const std::string file = request.StopSrc.empty() ? request.FileName : request.StopSrc;
     auto parsed = file.empty() ? nullptr : Parse(file);
     if (!parsed)

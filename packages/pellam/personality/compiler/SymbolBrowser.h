@@ -194,6 +194,7 @@ public:
 
 private:
     struct TCachedUnit;
+    struct TUnitFiles;
     struct TReadAheadJob {
         std::string Text;
         std::vector<std::string> ProjectUnits, SearchPath;
@@ -222,6 +223,8 @@ private:
     TParseFinder FParseFinder;
     /// Parses by file name, kept while their text stays the same.
     std::map<std::string, std::shared_ptr<TCachedUnit>> FCache;
+    /// Where the last compile's look-ups of units found files, made anew for each compile.
+    std::shared_ptr<TUnitFiles> FUnitFiles;
     /// The last compile's resolver, which holds the units its symbols belong to.
     std::shared_ptr<semantics::TResolver> FResolver;
     /// The unit that `GetUnitSymbol` found without a source to resolve from.
