@@ -1,8 +1,8 @@
 #include "base/Threads.h"
 #include "debug-kernel/GdbKernel.h"
 
-// Work aside: evaluations and walks that run on a thread of their own and answer deferred, one at a time and in
-// order, the process busy meanwhile.
+// Work aside: evaluations and walks that run on a thread that the session keeps and answer deferred, one at a time
+// and in order, the process busy meanwhile.
 namespace vorn::gdb {
 
 TWorkAside::~TWorkAside() = default;
@@ -25,7 +25,7 @@ TResult TWorkAside::Run(TErrInfoKind kind, Ref<IInterface> keep, std::function<v
 void TWorkAside::Start(TWork work) {
     FDone = false;
     FNow = std::move(work);
-    FThread = std::make_unique<TWorkerThread>("gdb evaluation", [this](TWorkerThread&) {
+    FThread = FProc.FSession.Workers().Run("gdb evaluation", [this](const TKeptJob&) {
         FThreadId = std::this_thread::get_id();
         TErrInfo info;
         info.ErrNum = FNow.Call;

@@ -424,8 +424,9 @@ private:
     void Start(TWork work);
 
     TProc& FProc;
-    /// While work goes on: its thread, which alone talks to gdb until it has finished, and what it answers.
-    std::unique_ptr<TWorkerThread> FThread;
+    /// While work goes on: its piece on the session's kept threads, which alone talks to gdb until it has finished,
+    /// and what it answers.
+    std::unique_ptr<TKeptJob> FThread;
     std::atomic<bool> FDone = false;
     std::atomic<std::thread::id> FThreadId;
     TErrInfo FAnswer;

@@ -419,6 +419,19 @@ TEST_F(GdbKernel, ASecondRunMakesNoThreadForItsStartNorForReadingItsUnitsInterfa
     EXPECT_EQ(run(), 0);
 }
 
+TEST_F(GdbKernel, EvaluationsAsideAtAStopMakeNoThread) {
+    const auto [proc, thread] = StartAndRunToLine("values", 42);
+    const int made = ThreadsMade;
+    TEvalResultInfo ignored;
+    for (const char* expression : {"Counter + 1", "Counter + 2"}) {
+        const size_t before = Client->Completions.size();
+        EXPECT_TRUE(IsDeferred(thread->EvaluateAside(expression, "", TSideEffects::None, {}, ignored))) << LastError();
+        EXPECT_TRUE(WaitFor([&] { return Client->Completions.size() > before; }));
+        EXPECT_EQ(Client->Completions.back().EvalResult.ReturnCode, 0) << Client->Completions.back().EvalResult.Result;
+    }
+    EXPECT_EQ(ThreadsMade - made, 0);
+}
+
 TEST_F(GdbKernel, AnEndedProgramLetsGoOfTheCallbacksThatHoldItsParts) {
     // As the engine's objects do, each holds the part of the kernel that it stands for.
     struct TUnitClient : ILinkUnitClient {
