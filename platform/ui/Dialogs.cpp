@@ -21,6 +21,7 @@
 #include "base/Text.h"
 #include "ui/Application.h"
 #include "ui/Connect.h"
+#include "ui/FileTypes.h"
 #include "ui/Forms.h"
 #include "ui/Images.h"
 
@@ -121,6 +122,7 @@ public:
         setOptions(DontUseNativeDialog | HideNameFilterDetails);
         setFileMode(mode);
         setAcceptMode(purpose);
+        setIconProvider(&FileTypes());
         // As they are before any question sets them.
         FDefaultTitle = windowTitle();
         FDefaultFilter = filter();

@@ -1,0 +1,76 @@
+#include "ui/FileTypes.h"
+
+#include <QMimeDatabase>
+
+#include "ui/Images.h"
+#include "ui/QtText.h"
+
+inline namespace tessel {
+namespace {
+
+/// The kinds of programs and of other files whose names say nothing are kept under these, which no suffix or name
+/// of a file can be, and looked up under them too.
+constexpr char ProgramKind[] = "/program", OtherKind[] = "/other";
+
+bool IsFile(const QFileInfo& info) {
+    return info.isFile() && !info.isRoot();
+}
+
+}  // namespace
+
+TFileKind TFileTypes::ReadFileKind(const std::string& name) {
+    const QMimeDatabase files;
+    const QMimeType type = name == ProgramKind ? files.mimeTypeForName("application/x-executable")
+                           : name == OtherKind ? files.mimeTypeForName("application/octet-stream")
+                                               : files.mimeTypeForFile(ToQt(name), QMimeDatabase::MatchExtension);
+    if (!type.isValid() || (type.isDefault() && name != OtherKind))
+        return {};
+    return {FromQt(type.comment().isEmpty() ? type.name() : type.comment()),
+            {FromQt(type.iconName()), FromQt(type.genericIconName())}};
+}
+
+QIcon TFileTypes::icon(const QFileInfo& info) const {
+    // A link keeps the look of one.
+    if (!IsFile(info) || info.isSymLink())
+        return QFileIconProvider::icon(info);
+    const TKnown known = Known(info);
+    return known.Icon.isNull() ? QFileIconProvider::icon(info) : known.Icon;
+}
+
+QString TFileTypes::type(const QFileInfo& info) const {
+    if (!IsFile(info))
+        return QFileIconProvider::type(info);
+    return Known(info).Type;
+}
+
+TFileTypes::TKnown TFileTypes::Known(const QFileInfo& info) const {
+    const std::string name = FromQt(info.fileName());
+    const std::string suffix = FromQt(info.completeSuffix());
+    const std::scoped_lock lock(FLock);
+    // A suffix is looked up on a name of its own, so that what is kept for it does not depend on the first file's; its
+    // key starts with the dot, which keeps it apart from a whole name.
+    const TKnown& byName = suffix.empty() ? KnownAs(name, name) : KnownAs("." + suffix, "file." + suffix);
+    if (!byName.Type.isEmpty())
+        return byName;
+    return info.isExecutable() ? KnownAs(ProgramKind, ProgramKind) : KnownAs(OtherKind, OtherKind);
+}
+
+const TFileTypes::TKnown& TFileTypes::KnownAs(const std::string& key, const std::string& name) const {
+    if (auto known = FKnown.find(key); known != FKnown.end())
+        return known->second;
+    const TFileKind kind = FReader(name);
+    TKnown known{ToQt(kind.Type), {}};
+    for (const std::string& icon : kind.IconNames)
+        if (!icon.empty() && ThemeIconExists(icon)) {
+            known.Icon = ThemeIcon(icon);
+            break;
+        }
+    return FKnown.emplace(key, std::move(known)).first->second;
+}
+
+TFileTypes& FileTypes() {
+    static auto* types = new TFileTypes;
+    return *types;
+}
+
+}  // namespace tessel

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QFileIconProvider>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+
+inline namespace tessel {
+
+/// What the desktop calls a kind of file, and the names of its icons in the theme, most particular first.
+struct TFileKind {
+    std::string Type;
+    std::string IconNames[2];
+};
+
+/// The types and icons of the files that file dialogs and folder views list, by name, as the desktop's file types
+/// give them. A name is looked up once for each suffix, or for each whole name that has none ("Makefile"); a file
+/// whose name says nothing and that may be run is a program. Qt's own looks every file up in the desktop's database
+/// as its folder is listed, on the main thread, and reads the first bytes of each whose name it cannot place. Folders,
+/// the home folder and drives keep Qt's icons and types. Safe on any thread: Qt asks from its folder reader's too.
+class TFileTypes : public QFileIconProvider {
+public:
+    /// Looks up what the desktop calls files named so: `ReadFileKind` where none is given.
+    using TReader = std::function<TFileKind(const std::string& name)>;
+
+    /// The desktop's own kind for files of that name, an empty type where it has none. "/program" and "/other" are
+    /// those of programs and of all other files that their names do not place.
+    static TFileKind ReadFileKind(const std::string& name);
+
+    explicit TFileTypes(TReader reader = ReadFileKind) : FReader(std::move(reader)) {}
+
+    using QFileIconProvider::icon;
+    QIcon icon(const QFileInfo& info) const override;
+    QString type(const QFileInfo& info) const override;
+
+private:
+    struct TKnown {
+        QString Type;
+        /// Null where the theme has none of the kind's icons.
+        QIcon Icon;
+    };
+
+    /// For a file, not a folder.
+    TKnown Known(const QFileInfo& info) const;
+    const TKnown& KnownAs(const std::string& key, const std::string& name) const;
+
+    TReader FReader;
+    mutable std::mutex FLock;
+    mutable std::map<std::string, TKnown, std::less<>> FKnown;
+};
+
+/// The one that the application's file dialogs share. It lives as long as the process, as the models that ask it may.
+TFileTypes& FileTypes();
+
+}  // namespace tessel
