@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QThreadPool>
 #include <QToolBar>
+#include <chrono>
+#include <latch>
+#include <semaphore>
+#include <thread>
 
 #include "tests/support/Gui.h"
 
@@ -10,6 +18,24 @@ namespace {
 
 QImage Drawn(const QIcon& icon) {
     return icon.pixmap(16).toImage();
+}
+
+class TScrollBar : public QScrollBar {
+public:
+    using QScrollBar::initStyleOption;
+    using QScrollBar::QScrollBar;
+};
+
+QImage Drawn(const QStyle& style, const TScrollBar& bar) {
+    QStyleOptionSlider option;
+    bar.initStyleOption(&option);
+    // As the scroll bar's own paint asks.
+    option.subControls = QStyle::SC_All;
+    QImage picture(bar.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    style.drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, &bar);
+    return picture;
 }
 
 }  // namespace
@@ -36,4 +62,34 @@ TEST(Style, KeptIconsDrawAsTheBaseStyleDrawsThemInEitherDirection) {
     rightToLeft.direction = Qt::RightToLeft;
     EXPECT_NE(Drawn(qApp->style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, &leftToRight)),
               Drawn(qApp->style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, &rightToLeft)));
+}
+
+// Qt's raster engine fills a shape of many rows in bands on its pool's threads and waits for them: held busy, they
+// would hold the paint until they were let go.
+TEST(Style, ATallScrollBarIsDrawnAsTheBaseStyleDrawsItWithoutWaitingForThePoolsThreads) {
+    NeedApplication();
+    const std::unique_ptr<QStyle> base(QStyleFactory::create("Fusion"));
+    TScrollBar bar(Qt::Vertical);
+    bar.setRange(0, 100);
+    bar.setValue(30);
+    bar.resize(16, 700);
+    const QImage expected = Drawn(*base, bar);
+
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    std::latch held(1);
+    for (int thread = 0; thread < pool.maxThreadCount(); ++thread)
+        pool.start([&held] { held.wait(); });
+    std::binary_semaphore painted(0);
+    bool letGoToFinish = false;
+    std::jthread release([&] {
+        letGoToFinish = !painted.try_acquire_for(std::chrono::seconds(20));
+        held.count_down();
+    });
+    ASSERT_TRUE(WaitUntil([&] { return pool.activeThreadCount() == pool.maxThreadCount(); }));
+    const QImage drawn = Drawn(*qApp->style(), bar);
+    painted.release();
+    release.join();
+    pool.waitForDone();
+    EXPECT_FALSE(letGoToFinish);
+    EXPECT_EQ(drawn, expected);
 }
