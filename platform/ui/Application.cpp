@@ -212,8 +212,9 @@ public:
     }
 
 private:
-    /// The most rows that the raster engine fills at once on the thread that paints.
-    static constexpr int FilledWhereDrawn = 95;
+    /// The raster engine fills up to 95 runs of pixels at once on the thread that paints, and a line or an edge that
+    /// the base style draws can make two of them in each row.
+    static constexpr int FilledWhereDrawn = 95 / 2;
 
     /// Each toolbar asks for the icon of its extension button with its own state, of which only the direction counts;
     /// so does each line edit with a clear button, whose icon shows only once the edit holds text.

@@ -87,9 +87,12 @@ TEST(Style, ATallScrollBarIsDrawnAsTheBaseStyleDrawsItWithoutWaitingForThePoolsT
     });
     ASSERT_TRUE(WaitUntil([&] { return pool.activeThreadCount() == pool.maxThreadCount(); }));
     const QImage drawn = Drawn(*qApp->style(), bar);
+    const QImage grabbed = bar.grab().toImage();
     painted.release();
     release.join();
     pool.waitForDone();
     EXPECT_FALSE(letGoToFinish);
     EXPECT_EQ(drawn, expected);
+    bar.setStyle(base.get());
+    EXPECT_EQ(grabbed, bar.grab().toImage());
 }
