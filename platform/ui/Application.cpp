@@ -17,6 +17,7 @@
 
 #include "base/Environment.h"
 #include "base/Scope.h"
+#include "ui/PaintThreads.h"
 #include "ui/QtText.h"
 
 inline namespace tessel {
@@ -315,8 +316,11 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
         if (FMainForm && ActivationHold.Keeps(*FMainForm, receiver, *event))
             return true;
         const bool handled = QApplication::notify(receiver, event);
-        if (!FirstFrame.Painted() && FMainForm && PaintsFrame(*FMainForm, receiver, *event) && FirstFrame.Release())
-            FIdleTimer.start(IdleDelay);
+        if (!FirstFrame.Painted() && FMainForm && PaintsFrame(*FMainForm, receiver, *event)) {
+            if (FirstFrame.Release())
+                FIdleTimer.start(IdleDelay);
+            StartPaintThreads();
+        }
         if (asksForHelp && !event->isAccepted())
             ShowHelp(helpContext);
         return handled;
