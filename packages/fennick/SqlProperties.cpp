@@ -13,6 +13,7 @@
 #include "fennick/SqlEdit.h"
 #include "fennick/TabrySqlEdit.h"
 #include "ui/Application.h"
+#include "ui/FileTypes.h"
 #include "ui/Forms.h"
 #include "ui/QtText.h"
 
@@ -215,6 +216,7 @@ void TSQLMonitorFileNameProperty::Edit() {
                        SDlgFilterTxt);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setObjectName("OpenTraceLogDialog");
+    dialog.setIconProvider(&FileTypes());
     {
         TModalScope scope(dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

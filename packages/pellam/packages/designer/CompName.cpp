@@ -16,6 +16,7 @@
 #include "tavrin/services/AppStrs.h"
 #include "ui/Components.h"
 #include "ui/Dialogs.h"
+#include "ui/FileTypes.h"
 #include "ui/Layout.h"
 #include "ui/QtText.h"
 
@@ -113,6 +114,7 @@ void TComponentNameDlg::OKButtonClick() {
 void TComponentNameDlg::ChangeButtonClick() {
     QFileDialog dialog(this, "Open", {}, "Bitmap files (*.bmp);;All files (*)");
     dialog.setObjectName("OpenDialog");
+    dialog.setIconProvider(&FileTypes());
     dialog.setDefaultSuffix("bmp");
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::ReadOnly);
