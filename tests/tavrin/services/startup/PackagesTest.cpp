@@ -1,4 +1,9 @@
+#include <fstream>
+#include <sstream>
+
+#include "base/Files.h"
 #include "base/Scope.h"
+#include "base/WritesAside.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/packages/IDEPackages.h"
 #include "tests/plugins/Trace.h"
@@ -99,6 +104,29 @@ TEST_F(IDEPackages, AFailureThatNobodyCanBeAskedAboutIsReportedAndTriedAgainTheN
     LoadIDEPackages(list, std::nullopt);
     EXPECT_THAT(reported, ElementsAre(StartsWith("Can't load package Missing.qpl.")));
     EXPECT_THAT(AppIniFile().ReadSectionValues(DisabledIDEPackagesKey), IsEmpty());
+}
+
+/// Whether the system's loader has the file mapped in this process.
+bool Mapped(const std::string& fileName) {
+    std::ostringstream maps;
+    maps << std::ifstream("/proc/self/maps").rdbuf();
+    return maps.str().find(fileName) != std::string::npos;
+}
+
+TEST_F(IDEPackages, TheNextStartMapsAheadOnlyWhatThisOneLoadedFromTheInstallation) {
+    const std::string list = JoinPath(CacheDirectory(), "Olvanta/start-packages");
+    EXPECT_EQ(MapStartPackagesAhead(), nullptr);
+
+    const auto before = LoadedPackages();
+    LoadIDEPackage(TestPackage("Beta"));
+    NoteStartPackages(before);
+    FinishWritesAside();
+    EXPECT_EQ(ReadFile(list), TestPackage("Alpha") + "\n" + TestPackage("Beta") + "\n");
+
+    // The test packages lie outside the installation's bin/, where another installation's might: left to their loads.
+    WriteFile(list, TestPackage("Outsider") + "\n");
+    MapStartPackagesAhead().reset();
+    EXPECT_FALSE(Mapped(TestPackage("Outsider")));
 }
 
 TEST(PackageList, KeepsSubKeysAndHiddenEntriesAndForgetsRemovedOnes) {
