@@ -297,7 +297,7 @@ bool TInstallWizardDialog::Execute() {
     StartFrame->SaveValues(settings);
     NewPackageFrame->SaveValues(settings);
     ExistingPackageFrame->SaveValues(settings);
-    settings.UpdateFile();
+    settings.UpdateFileAside();
     return FMyResult;
 }
 

@@ -31,7 +31,7 @@ void DropFrozenPath(std::string_view directory) {
     if (kept != directory && !kept.starts_with(Concat({directory, std::string(1, SearchPathSeparator)})))
         return;
     AppIniFile().DeleteKey(EnvironmentVariablesSection, PathVariable);
-    AppIniFile().UpdateFile();
+    AppIniFile().UpdateFileAside();
     if (const auto environment = Service<TEnvironmentList>())
         SetEnvironmentVariable(PathVariable, environment->Value(PathVariable));
 }
