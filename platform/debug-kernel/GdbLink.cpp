@@ -53,8 +53,12 @@ TGdbLink::TGdbLink(std::function<void()> onEvents) : FOnEvents(std::move(onEvent
 
 TGdbLink::~TGdbLink() {
     std::unique_lock write(FWriteLock);
-    FAborted = true;
+    // A gdb that was killed or has gone ends at once; one asked to exit takes its time, which only a thread that
+    // lets links go waits for (TEnding::LetGo).
+    const bool killed = std::exchange(FAborted, true);
     if (FChild) {
+        if (!killed && !FGone && IsMainThread())
+            CountMainThreadWait();
         if (!FGone)
             try {
                 FChild->Write("-gdb-exit\n");

@@ -168,7 +168,11 @@ TResult TSession::EndSession() {
     for (const auto& proc : FProcs)
         proc->Shutdown();
     FProcs.clear();
-    FEvalLink.reset();
+    // What evaluates without a program has no program to lose, but its gdb's exit is not waited for here either.
+    if (FEvalLink) {
+        FEvalLink->Disown();
+        TEnding::LetGo(std::move(FEvalLink), false, false, 0);
+    }
     // It has no program to lose.
     if (FSpareLink)
         FSpareLink->Abort();

@@ -432,6 +432,22 @@ TEST_F(GdbKernel, EvaluationsAsideAtAStopMakeNoThread) {
     EXPECT_EQ(ThreadsMade - made, 0);
 }
 
+TEST_F(GdbKernel, EndingTheSessionLetsTheGdbThatEvaluatesWithoutAProgramEndWithoutWaitingForIt) {
+    const std::vector<uint32_t> before = GdbChildren();
+    bool ready = false;
+    if (Session->PrepareEvaluator([&] { ready = true; }))
+        ready = true;
+    ASSERT_TRUE(WaitFor([&] { return ready; }));
+    const std::vector<uint32_t> evaluator = GdbChildrenSince(before, 1);
+    ASSERT_EQ(evaluator.size(), 1u);
+    const uint64_t waits = MainThreadWaits();
+    Session->EndSession();
+    EXPECT_EQ(MainThreadWaits(), waits);
+    for (int round = 0; round < 100 && IsAlive(evaluator.front()); ++round)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(IsAlive(evaluator.front()));
+}
+
 TEST_F(GdbKernel, AnEndedProgramLetsGoOfTheCallbacksThatHoldItsParts) {
     // As the engine's objects do, each holds the part of the kernel that it stands for.
     struct TUnitClient : ILinkUnitClient {
