@@ -6,8 +6,10 @@
 # - Every Qt signal reaches our code through Connect (ui/Connect.h), which shows what a handler throws instead of
 #   letting it cross Qt: no QObject::connect and no bare connect.
 # - The main thread never waits for work: no message pump (ProcessMessages, processEvents), no nested event loop
-#   (QEventLoop, TEventWait), no sleep, and none of the calls that block until work is done (RunProcess,
-#   waits on signals, threads, futures, conditions and timed locks, syncs to the disk) outside the places listed in
+#   (QEventLoop, TEventWait, sendPostedEvents), no sleep (Qt's too), and none of the calls that block until work is
+#   done (RunProcess, a shell run by system or popen, waits on signals, threads, joins, futures and std::async,
+#   conditions, semaphores, latches and timed locks, Qt's waitFor calls, a child's end waited for by its id, a file
+#   lock taken without LOCK_NB, syncs to the disk, a settings file written by UpdateFile) outside the places listed in
 #   cmake/main-thread-waits.txt. Each entry there names a file and a text of the line, and says why it may stay:
 #   the call runs on a worker, it is the primitive itself, or it is a wait that remains to be removed. A modal
 #   dialog that the user answers is no wait for work, and Tessel's own library (platform/tessel-qt), which
@@ -41,7 +43,15 @@ fi
 waits='\bProcessMessages\s*\(|\bprocessEvents\s*\(|\bQEventLoop\b|\bTEventWait\b|\bsleep_for\s*\(|\bsleep_until\s*\(|'
 waits+='\busleep\s*\(|\bnanosleep\s*\(|(?<![\w.>:])sleep\s*\(|\bRunProcess\s*\(|'
 waits+='\.(wait|wait_for|wait_until)\s*\(|\bWaitFor\s*\(|\.Wait\s*\(|\btry_lock_for\s*\(|std::(future|shared_future)\b|'
-waits+='\b(fsync|fdatasync|syncfs)\s*\('
+waits+='\b(fsync|fdatasync|syncfs)\s*\(|'
+# Qt's own sleeps, pumps and blocking waits; joins, asynchronous calls whose future is waited for, semaphores,
+# latches and barriers; a pointer's wait (->Wait, ->wait); a child's end waited for by its id; a shell run to its
+# end; a file lock taken without LOCK_NB; and a settings file written on the caller's thread (UpdateFile).
+waits+='\bQThread::(m|u)?sleep\b|\bmsleep\s*\(|\bwaitFor(Finished|ReadyRead|Started|BytesWritten|Done)\s*\(|'
+waits+='\b(sendPostedEvents|qWait)\s*\(|(\.|->)join\s*\(\s*\)|\bstd::async\b|->(wait|wait_for|wait_until|Wait)\s*\(|'
+waits+='\b(std::latch|std::barrier|counting_semaphore|binary_semaphore|QSemaphore|QWaitCondition|QFuture)\b|'
+waits+='(\.|->)(acquire|arrive_and_wait)\s*\(|\b(waitpid|waitid|wait4)\s*\(|(?:\bstd::|(?<![\w.>:]))(system|popen)\s*\(|'
+waits+='\bflock\s*\((?![^)]*LOCK_NB)|\bUpdateFile\s*\(\s*\)'
 allowed=cmake/main-thread-waits.txt
 # The lines of `grep -n` (file:line:text) that no entry of the allowed list names.
 Unlisted() {
