@@ -7,6 +7,7 @@
 
 #include "base/Files.h"
 #include "base/Paths.h"
+#include "base/WritesAside.h"
 #include "design-runtime/DesignLibrary.h"
 #include "ui/Dialogs.h"
 #include "ui/Layout.h"
@@ -217,9 +218,9 @@ void TGestureManagerEditorForm::ExportGestures() {
 void TGestureManagerEditorForm::ExportFile(const std::string& fileName) {
     const auto gestures = SelectedGestures();
     if (SameText(ExtractFileExt(fileName), ".pas"))
-        WriteFile(fileName, GestureUnitText(fileName, gestures));
+        WriteFileAside(fileName, GestureUnitText(fileName, gestures));
     else
-        WriteFile(fileName, GestureLibrary().WriteGestureFile(gestures));
+        WriteFileAside(fileName, GestureLibrary().WriteGestureFile(gestures));
 }
 
 bool ShowGestureManagerEditor(const Ref<IDesignComponent>& manager) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -19,11 +20,14 @@
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "base/Text.h"
+#include "base/Threads.h"
 
 inline namespace tessel {
 namespace {
 
 constexpr mode_t UsualMode = 0666, OwnerOnlyMode = 0600, PermissionBits = 07777;
+
+std::atomic<uint64_t> MainThreadDiskSyncCount = 0;
 
 [[noreturn]] void FailOn(std::string_view verb, std::string_view fileName, int error = errno) {
     throw EOSError(Format("Cannot %s file \"%s\"", verb, fileName), error);
@@ -145,6 +149,10 @@ void NoteOwnChange(const std::string& folder) {
 }
 
 }  // namespace
+
+uint64_t MainThreadDiskSyncs() {
+    return MainThreadDiskSyncCount;
+}
 
 void RemoveStaleSaveTemporaries(std::string_view folder) {
     RemoveUnheldTemporaries(IncludeTrailingPathDelimiter(folder), Concat({".*", TemporaryMark, "*", TemporarySuffix}));
@@ -308,8 +316,12 @@ void TSafeFileStream::Commit() {
         return;
     // A file saved with others reaches the disk with them, when their group is done.
     TSaveTogether* group = TSaveTogether::Current();
-    if (!(group && group->SyncsInDone(FTarget, FHandle)) && fdatasync(FHandle) != 0)
-        FailToSave("the data cannot be written to the disk", errno);
+    if (!(group && group->SyncsInDone(FTarget, FHandle))) {
+        if (IsMainThread())
+            ++MainThreadDiskSyncCount;
+        if (fdatasync(FHandle) != 0)
+            FailToSave("the data cannot be written to the disk", errno);
+    }
     if (rename(FTemporary.c_str(), FTarget.c_str()) != 0)
         FailToSave(Format("the temporary file cannot replace \"%s\"", FTarget), errno);
     FTemporary.clear();

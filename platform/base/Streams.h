@@ -111,6 +111,10 @@ protected:
     int FHandle;
 };
 
+/// How many times the main thread has waited for the disk in a Commit (one outside a group that syncs aside): for
+/// checking that a path saves aside. One count for the process.
+uint64_t MainThreadDiskSyncs();
+
 /// How files are saved: the bytes go to a temporary file beside the target, and Commit renames it over the target.
 /// Without Commit the target stays as it was. Mode bits are kept, a symbolic link is followed, and a read-only
 /// target is refused. The next save of a target removes the temporary files that killed saves of it left.

@@ -4,6 +4,7 @@
 #include <QMenuBar>
 
 #include "base/Files.h"
+#include "base/WritesAside.h"
 #include "controls/VirtualTree.h"
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/DockForm.h"
@@ -100,7 +101,7 @@ private:
                            .Filter = "Log files (*.log)|*.log|Text files (*.txt)|*.txt|Any file (*.*)|*.*",
                            .DefaultExt = "log"};
         if (const auto fileName = dialog.Save())
-            WriteFile(*fileName, Text());
+            WriteFileAside(*fileName, Text());
     }
 
     TVirtualTree* FLines = new TVirtualTree("EventLogList");

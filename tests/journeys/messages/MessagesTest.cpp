@@ -5,6 +5,7 @@
 #include "base/Encodings.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Streams.h"
 #include "controls/TabSet.h"
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/Services.h"
@@ -65,8 +66,12 @@ TEST_F(Messages, ShowInTheirTabAndCanBeCopiedAndSaved) {
         }
         Screenshot("messages-search");
 
+        // The file has its name at once, and the disk is waited for aside.
+        const uint64_t syncs = MainThreadDiskSyncs();
         ExpectFileDialog({"found"});
         LocalItem("mvSaveMessagesItem")->Execute();
+        EXPECT_TRUE(FileExists(Path("found.txt")));
+        EXPECT_EQ(MainThreadDiskSyncs(), syncs);
         EXPECT_EQ(Read("found.txt"), Concat({Preamble(TEncoding::Utf8), expected, CRLF}));
 
         ExpectDialog("SaveDialog", [&](QWidget&) {

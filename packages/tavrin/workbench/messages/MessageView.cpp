@@ -5,6 +5,7 @@
 
 #include "base/Encodings.h"
 #include "base/Files.h"
+#include "base/WritesAside.h"
 #include "controls/TabSet.h"
 #include "plugin-api/DeskUtil.h"
 #include "tavrin/editor-core/messages/SearchLines.h"
@@ -248,7 +249,7 @@ void TMessageViewForm::SaveMessages(bool allGroups) {
     for (const std::string& line : allGroups ? GetSaveStrings(LineBufferList().Items()) : GetSaveStrings(*group))
         text.append(line).append(CRLF);
     const TEncoding encoding = SaveEncodings[dialog.EncodingIndex].second;
-    WriteFile(*fileName, Concat({Preamble(encoding), Encode(text, encoding)}));
+    WriteFileAside(*fileName, Concat({Preamble(encoding), Encode(text, encoding)}));
 }
 
 void TMessageViewForm::ShowHelp() {
