@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "base/Files.h"
+#include "base/Streams.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/utils/IDEInfo.h"
 #include "tests/support/Gui.h"
@@ -26,9 +27,12 @@ TEST(ShellUtils, RunsProgramsWithoutAShellAndTellsTheirEndLater) {
     EXPECT_TRUE(FileExists(dir / "a b") && FileExists(dir / ";"));
     for (const char* failing : {"false", "no-such-program", ""})
         EXPECT_EQ(Outcome([&](auto ended) { ExecThen(failing, {}, ended); }), false) << failing;
+    // The output's file is named as the program ends, and its wait for the disk is not the main thread's.
+    const uint64_t syncs = MainThreadDiskSyncs();
     EXPECT_EQ(
         Outcome([&](auto ended) { ExecToFileThen("sh -c \"echo out; echo err >&2; exit 1\"", dir / "log", ended); }),
         false);
+    EXPECT_EQ(MainThreadDiskSyncs(), syncs);
     EXPECT_EQ(ReadFile(dir / "log"), "out\nerr\n");
 }
 

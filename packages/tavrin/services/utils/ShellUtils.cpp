@@ -8,6 +8,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Process.h"
+#include "base/WritesAside.h"
 #include "plugin-api/Services.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
@@ -38,7 +39,7 @@ void ExecThen(std::string_view commandLine, std::string_view directory, std::fun
 void ExecToFileThen(std::string_view commandLine, std::string_view outputFile, std::function<void(bool)> ended) {
     Run(commandLine, {},
         [ended = std::move(ended), outputFile = std::string(outputFile)](const TProcessResult* result) {
-            Guarded([&] { WriteFile(outputFile, result ? result->Output : ""); });
+            Guarded([&] { WriteFileAside(outputFile, result ? result->Output : ""); });
             if (ended)
                 ended(result && result->ExitCode == 0);
         });
