@@ -9,7 +9,8 @@
 #   (QEventLoop, TEventWait, sendPostedEvents), no sleep (Qt's too), and none of the calls that block until work is
 #   done (RunProcess, a shell run by system or popen, waits on signals, threads, joins, futures and std::async,
 #   conditions, semaphores, latches and timed locks, Qt's waitFor calls, a child's end waited for by its id, a file
-#   lock taken without LOCK_NB, syncs to the disk, a settings file written by UpdateFile) outside the places listed in
+#   lock taken without LOCK_NB, syncs to the disk, a file saved by WriteFile, which syncs it, a settings file
+#   written by UpdateFile) outside the places listed in
 #   cmake/main-thread-waits.txt. Each entry there names a file and a text of the line, and says why it may stay:
 #   the call runs on a worker, it is the primitive itself, or it is a wait that remains to be removed. A modal
 #   dialog that the user answers is no wait for work, and Tessel's own library (platform/tessel-qt), which
@@ -51,7 +52,10 @@ waits+='\bQThread::(m|u)?sleep\b|\bmsleep\s*\(|\bwaitFor(Finished|ReadyRead|Star
 waits+='\b(sendPostedEvents|qWait)\s*\(|(\.|->)join\s*\(\s*\)|\bstd::async\b|->(wait|wait_for|wait_until|Wait)\s*\(|'
 waits+='\b(std::latch|std::barrier|counting_semaphore|binary_semaphore|QSemaphore|QWaitCondition|QFuture)\b|'
 waits+='(\.|->)(acquire|arrive_and_wait)\s*\(|\b(waitpid|waitid|wait4)\s*\(|(?:\bstd::|(?<![\w.>:]))(system|popen)\s*\(|'
-waits+='\bflock\s*\((?![^)]*LOCK_NB)|\bUpdateFile\s*\(\s*\)'
+waits+='\bflock\s*\((?![^)]*LOCK_NB)|\bUpdateFile\s*\(\s*\)|'
+# A file saved by WriteFile has its bytes synced to the disk on the caller's thread; WriteFileAside leaves that to the
+# thread that writes aside.
+waits+='(?<![\w.>:])WriteFile\s*\((?!\s*\))'
 allowed=cmake/main-thread-waits.txt
 # The lines of `grep -n` (file:line:text) that no entry of the allowed list names.
 Unlisted() {
