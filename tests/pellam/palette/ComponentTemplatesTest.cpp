@@ -3,6 +3,7 @@
 #include "base/Encodings.h"
 #include "base/Files.h"
 #include "base/Paths.h"
+#include "base/Streams.h"
 #include "base/forms/FormStreams.h"
 #include "pellam/packages/designer/CompName.h"
 #include "pellam/packages/templates/CompTemplates.h"
@@ -248,7 +249,10 @@ TEST_F(ComponentTemplates, TheLibraryIsReplacedWholeOrNotAtAll) {
     EXPECT_EQ(file, IncludeTrailingPathDelimiter(folder) + "orvo.sct");
 
     AddComponentTemplate(Manager, "Templates", "Fields", "sfm", &Components, nullptr, nullptr);
+    // The library has its name at once, and the disk is waited for aside.
+    const uint64_t syncs = MainThreadDiskSyncs();
     SaveComponentTemplates(Manager);
+    EXPECT_EQ(MainThreadDiskSyncs(), syncs);
     const std::string saved = ReadFile(file);
 
     // A template that cannot be written leaves the library as it was.

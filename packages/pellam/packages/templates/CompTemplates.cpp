@@ -9,6 +9,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Settings.h"
+#include "base/WritesAside.h"
 #include "pellam/packages/designer/CompName.h"
 #include "plugin-api/MainWindowServices.h"
 #include "plugin-api/Services.h"
@@ -425,7 +426,7 @@ void LoadComponentTemplates(TComponentPaletteManager& manager) {
 void SaveComponentTemplates(TComponentPaletteManager& manager) {
     const std::string fileName = ComponentTemplateFileName();
     ForceDirectories(ExtractFileDir(fileName));
-    WriteFile(fileName, ComponentTemplateLibrary(manager));
+    WriteFileAside(fileName, ComponentTemplateLibrary(manager));
 }
 
 // The command
