@@ -1,6 +1,7 @@
 #include <QComboBox>
 #include <QPushButton>
 
+#include "base/Streams.h"
 #include "controls/FilterEdit.h"
 #include "pellam/packages/creators/FormTemplates.h"
 #include "tavrin/projects/documents/DocModule.h"
@@ -157,7 +158,9 @@ TEST_F(FormTemplates, AFormKeptWithItsTitleComesBackInFileNewAndItsDescendantsKe
         EXPECT_TRUE(CanDelete("Grand"));
 
         // A copy beside the template's unit gets the next free names of its unit and its form.
+        const uint64_t syncs = MainThreadDiskSyncs();
         Choose("Greeter", "RCopy");
+        EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the copy waited for the disk";
         const std::string copy = Page().GetEditBuffer()->GetText();
         EXPECT_THAT(copy, HasSubstr("unit Greeting1;"));
         EXPECT_THAT(copy, HasSubstr("Form4: TForm4;"));

@@ -5,6 +5,7 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Streams.h"
 #include "pellam/packages/creators/SarvikGalleryItems.h"
 #include "pellam/packages/designer/FormDesignEnvironment.h"
 #include "plugin-api/Personalities.h"
@@ -62,11 +63,12 @@ void CopyIntoProject(const Ref<ICustomProject>& project, const std::string& sour
                                        .OtherExts = {formExt}})
                      .FileName;
 
-    // The module is read from a copy, as the template itself may be open.
+    // The module is read from a copy, as the template itself may be open. The copy goes with its folder, so it
+    // need not reach the disk.
     const TTempDirectory folder;
     const std::string copy = folder / ExtractFileName(source);
-    WriteFile(copy, ReadFile(source));
-    WriteFile(ChangeFileExt(copy, formExt), ReadFile(form));
+    TFileStream(copy, TFileStream::TMode::Create).Write(ReadFile(source));
+    TFileStream(ChangeFileExt(copy, formExt), TFileStream::TMode::Create).Write(ReadFile(form));
     TDocModule* module = OpenFile(copy, false, false);
     if (!module)
         return;
