@@ -2,6 +2,7 @@
 #include <QPushButton>
 
 #include "base/Environment.h"
+#include "base/Streams.h"
 #include "plugin-api/ExpertFilter.h"
 #include "tavrin/project-manager/browsing/DirList.h"
 #include "tavrin/project-manager/browsing/PakUtil.h"
@@ -66,7 +67,10 @@ TEST_F(ProjectDialogs, ANewProjectNeverTakesAnothersPlace) {
         EXPECT_THAT([&] { place.Prepare(); }, Fails("is invalid")) << place.Name;
     EXPECT_FALSE(DirectoryExists(Folder / "e"));
 
+    // Whether the file can be made is tried without waiting for the disk.
+    const uint64_t syncs = MainThreadDiskSyncs();
     TNewProjectPlace{"C", "e/f", ".pkg"}.Prepare();
+    EXPECT_EQ(MainThreadDiskSyncs(), syncs);
     EXPECT_TRUE(DirectoryExists(Folder / "e/f") && ListDirectory(Folder / "e/f").empty());
 }
 

@@ -1,6 +1,7 @@
 #include "tavrin/project-manager/dialogs/NewProjectPlace.h"
 
 #include "base/Files.h"
+#include "base/Streams.h"
 #include "plugin-api/Exceptions.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/FileNames.h"
@@ -20,7 +21,8 @@ std::string Numbered(std::string_view pattern, int number) {
 bool CanCreate(const std::string& fileName) {
     try {
         ForceDirectories(ExtractFileDir(fileName));
-        WriteFile(fileName, "");
+        // Made only to be deleted again: it need not reach the disk.
+        TFileStream(fileName, TFileStream::TMode::Create);
         return DeleteFile(fileName);
     } catch (const EOSError&) {
         return false;
