@@ -14,6 +14,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Text.h"
+#include "base/WritesAside.h"
 #include "ui/Dialogs.h"
 #include "ui/Printing.h"
 #include "ui/PrintingLibrary.h"
@@ -139,7 +140,7 @@ void MetaPrint(const TMetaPopulate& populate, std::string_view title, const TMet
 
 void MetaWrite(const TMetafile& metafile, std::string_view path, std::string_view title) {
     const QByteArray bytes = Rendered(metafile, path, title);
-    WriteFile(path, std::string_view(bytes.constData(), size_t(bytes.size())));
+    WriteFileAside(path, std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
 bool MetaSave(const TMetaPopulate& populate, std::string& path, std::string_view title) {

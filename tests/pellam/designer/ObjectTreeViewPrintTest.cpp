@@ -8,6 +8,7 @@
 
 #include "base/Files.h"
 #include "base/Paths.h"
+#include "base/Streams.h"
 #include "controls/VirtualTree.h"
 #include "pellam/packages/designer/ObjectTreeViewPrint.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
@@ -84,7 +85,10 @@ TEST_F(TreePrinting, DrawsOneLinePerRowAndWritesItToAFile) {
     EXPECT_GT(all.Size.width(), 2 * Tree.indentation());
 
     const TTempDirectory folder;
+    // The picture has its name at once, and the disk is waited for aside.
+    const uint64_t syncs = MainThreadDiskSyncs();
     MetaWrite(all, folder / "tree.svg", "Unit1.sfm");
+    EXPECT_EQ(MainThreadDiskSyncs(), syncs);
     EXPECT_THAT(ReadFile(folder / "tree.svg"), HasSubstr("Button1"));
     MetaWrite(all, folder / "tree.png", "Unit1.sfm");
     EXPECT_EQ(ReadFile(folder / "tree.png").substr(1, 3), "PNG");
