@@ -1,4 +1,5 @@
 #include "../pascal/PascalProjects.h"
+#include "base/Streams.h"
 #include "controls/FilterEdit.h"
 #include "pellam/packages/creators/FormTemplates.h"
 #include "pellam/packages/creators/SarvikRepositoryItems.h"
@@ -87,7 +88,9 @@ TEST_F(Templates, AStoredUnitComesBackAsANewUnitOfTheActiveProject) {
     WriteUnit("app/New1.pas", "Other", "");
     Run({"-NS", WriteProgram("app/App.spr", "Write(Hello);", "New1 in 'New1.pas'")}, [&] {
         EXPECT_EQ(Item("Kind words")->Category, "InternalRepositoryCategory.Mine");
+        const uint64_t syncs = MainThreadDiskSyncs();
         NewOtherItem("Kind words");
+        EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the template's copy waited for the disk";
         EXPECT_THAT(ListedFiles(), Contains("New2.pas"));
         EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("unit New2;"));
         CheckFileDates();

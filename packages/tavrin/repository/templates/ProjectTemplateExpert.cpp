@@ -6,6 +6,7 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Streams.h"
 #include "plugin-api/ExpertFilter.h"
 #include "plugin-api/Services.h"
 #include "tavrin/projects/code/CodeText.h"
@@ -94,8 +95,9 @@ private:
 
     std::string Write(const std::string& file, const std::string& name, std::string_view preamble = {}) {
         const std::string source = SourceOf(file), dest = FFolder / (name + ExtractFileExt(file));
-        WriteFile(dest,
-                  IsBinaryFile(source) ? ReadFile(source) : Concat({preamble, DecodeText(FFilter.Transform(source))}));
+        // Scratch copies, which go with their folder: they need not reach the disk.
+        TFileStream(dest, TFileStream::TMode::Create)
+            .Write(IsBinaryFile(source) ? ReadFile(source) : Concat({preamble, DecodeText(FFilter.Transform(source))}));
         return dest;
     }
 

@@ -3,6 +3,8 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Streams.h"
+#include "base/WritesAside.h"
 #include "base/xml/XmlDocument.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
@@ -46,11 +48,12 @@ void TSourceTemplate::Selected(TBrowseOption) {
     if (!FileExists(stored))
         throw Exception(Format("File %s not found", FileName));
 
-    // The module is read from a copy, as the stored file itself may be open for editing.
+    // The module is read from a copy, as the stored file itself may be open for editing. The copy goes with its
+    // folder, so it need not reach the disk.
     const TTempDirectory folder;
     for (const auto& file : ListDirectory(ExtractFileDir(stored)))
         if (!file.IsDirectory && ExtractFileStem(file.Name) == ExtractFileStem(stored))
-            WriteFile(folder / file.Name, ReadFile(ExtractFilePath(stored) + file.Name));
+            TFileStream(folder / file.Name, TFileStream::TMode::Create).Write(ReadFile(ExtractFilePath(stored) + file.Name));
     TDocModule* module = NewModule<TSourceModule>(folder / ExtractFileName(stored), "", true);
 
     const auto project = MainProjectGroup().GetActiveProject();
@@ -70,7 +73,7 @@ TSourceRepositoryItem::TSourceRepositoryItem(const TSourceModule& module, const 
         const std::string name = stem + ExtractFileExt(buffer->FileName());
         if (IndexText(name, FBuffers) >= 0)
             continue;
-        WriteFile(JoinPath(directory, name), buffer->GetText());
+        WriteFileAside(JoinPath(directory, name), buffer->GetText());
         FBuffers.push_back(name);
     }
 
