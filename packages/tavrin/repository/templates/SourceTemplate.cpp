@@ -53,7 +53,8 @@ void TSourceTemplate::Selected(TBrowseOption) {
     const TTempDirectory folder;
     for (const auto& file : ListDirectory(ExtractFileDir(stored)))
         if (!file.IsDirectory && ExtractFileStem(file.Name) == ExtractFileStem(stored))
-            TFileStream(folder / file.Name, TFileStream::TMode::Create).Write(ReadFile(ExtractFilePath(stored) + file.Name));
+            TFileStream(folder / file.Name, TFileStream::TMode::Create)
+                .Write(ReadFile(ExtractFilePath(stored) + file.Name));
     TDocModule* module = NewModule<TSourceModule>(folder / ExtractFileName(stored), "", true);
 
     const auto project = MainProjectGroup().GetActiveProject();
