@@ -293,6 +293,10 @@ JOURNEY_BENCHMARK(OpenAPackageAndShowItsTree)
 // 393 and 375 ms, 3,348 and 3,338 ms; the items' folders qualified once each: 335 and 2,927 ms of processor time (a
 // load of 56), 8.7 times for ten times the units. What holds the window now is the parse of the package's source
 // (three fifths) and the reading of its project file's items into the entries (two fifths).
+// In release (a load of 15 to 21 on 15 processors, two runs and three): 56 to 152 ms at 5,000 units, 56 to 60 ms of the
+// main thread's processor time, in one turn that parses the project file too, which is under the size that is parsed
+// behind progress; 413 to 459 ms at 50,000 (412 to 456 ms of processor time), 7.4 times for ten times the units, all
+// of it after the project file's parse behind progress: the package source's parse and the entries of its items.
 void OpenAPackageThroughTheMenu(benchmark::State& state) {
     const TLargeProgram package(state.range(0), true);
     TProjectOpening user(package);
