@@ -181,41 +181,59 @@ public:
 
     /// Qt's raster engine fills 96 rows or more of one shape in bands on the threads of its pool and waits for them,
     /// which on a busy machine holds the paint for as long as the last of them waits for a processor: a vertical scroll
-    /// bar's groove and handle, gradients and lines as tall as itself, are drawn a strip at a time, each strip low
-    /// enough to be filled where it is painted. A strip is drawn whole on a picture of its own and that is laid on:
-    /// clipped to the strip, the base style would draw some of its lines again outside it.
+    /// bar's groove and handle and a vertical toolbar's panel, gradients and lines as tall as themselves, are drawn a
+    /// strip at a time, each strip low enough to be filled where it is painted.
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget) const override {
-        const QTransform device = painter && painter->isActive() ? painter->deviceTransform() : QTransform();
-        const int strip = device.type() <= QTransform::TxScale && device.m22() > 0
-                              ? static_cast<int>(FilledWhereDrawn / device.m22())
-                              : 0;
-        if (control != CC_ScrollBar || !option || strip < 1 || option->rect.height() <= strip)
-            return QProxyStyle::drawComplexControl(control, option, painter, widget);
-        QRect drawn = option->rect;
-        if (painter->hasClipping())
-            drawn &= painter->clipBoundingRect().toAlignedRect();
-        const qreal ratio = painter->device()->devicePixelRatioF();
-        QImage piece(QSize(option->rect.width(), strip) * ratio, QImage::Format_ARGB32_Premultiplied);
-        piece.setDevicePixelRatio(ratio);
-        for (int top = drawn.top(); top <= drawn.bottom(); top += strip) {
-            piece.fill(Qt::transparent);
-            QPainter onPiece(&piece);
-            onPiece.setRenderHints(painter->renderHints());
-            onPiece.setFont(painter->font());
-            onPiece.translate(-option->rect.left(), -top);
-            QProxyStyle::drawComplexControl(control, option, &onPiece, widget);
-            onPiece.end();
-            // Without the rows below the control, which would clear what is there in a mode other than laying over.
-            const int rows = std::min(strip, option->rect.bottom() + 1 - top);
-            painter->drawImage(QPointF(option->rect.left(), top), piece, QRectF(0, 0, piece.width(), rows * ratio));
-        }
+        if (control != CC_ScrollBar || !option || !DrawInStrips(option->rect, painter, [&](QPainter& onStrip) {
+                QProxyStyle::drawComplexControl(control, option, &onStrip, widget);
+            }))
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (element != CE_ToolBar || !option || !DrawInStrips(option->rect, painter, [&](QPainter& onStrip) {
+                QProxyStyle::drawControl(element, option, &onStrip, widget);
+            }))
+            QProxyStyle::drawControl(element, option, painter, widget);
     }
 
 private:
     /// The raster engine fills up to 95 runs of pixels at once on the thread that paints, and a line or an edge that
     /// the base style draws can make two of them in each row.
     static constexpr int FilledWhereDrawn = 95 / 2;
+
+    /// Draws what is drawn in the area one strip at a time, if it is taller than a strip: each strip is drawn whole
+    /// on a picture of its own, which is laid on, as clipped to the strip the base style would draw some of its lines
+    /// again outside it. False where it draws nothing, as under a turn.
+    static bool DrawInStrips(const QRect& area, QPainter* painter, const std::function<void(QPainter&)>& draw) {
+        const QTransform device = painter && painter->isActive() ? painter->deviceTransform() : QTransform();
+        const int strip = device.type() <= QTransform::TxScale && device.m22() > 0
+                              ? static_cast<int>(FilledWhereDrawn / device.m22())
+                              : 0;
+        if (strip < 1 || area.height() <= strip)
+            return false;
+        QRect drawn = area;
+        if (painter->hasClipping())
+            drawn &= painter->clipBoundingRect().toAlignedRect();
+        const qreal ratio = painter->device()->devicePixelRatioF();
+        QImage piece(QSize(area.width(), strip) * ratio, QImage::Format_ARGB32_Premultiplied);
+        piece.setDevicePixelRatio(ratio);
+        for (int top = drawn.top(); top <= drawn.bottom(); top += strip) {
+            piece.fill(Qt::transparent);
+            QPainter onPiece(&piece);
+            onPiece.setRenderHints(painter->renderHints());
+            onPiece.setFont(painter->font());
+            onPiece.translate(-area.left(), -top);
+            draw(onPiece);
+            onPiece.end();
+            // Without the rows below the area, which would clear what is there in a mode other than laying over.
+            const int rows = std::min(strip, area.bottom() + 1 - top);
+            painter->drawImage(QPointF(area.left(), top), piece, QRectF(0, 0, piece.width(), rows * ratio));
+        }
+        return true;
+    }
 
     /// Each toolbar asks for the icon of its extension button with its own state, of which only the direction counts;
     /// so does each line edit with a clear button, whose icon shows only once the edit holds text.

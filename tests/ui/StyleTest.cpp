@@ -96,3 +96,16 @@ TEST(Style, ATallScrollBarIsDrawnAsTheBaseStyleDrawsItWithoutWaitingForThePoolsT
     bar.setStyle(base.get());
     EXPECT_EQ(grabbed, bar.grab().toImage());
 }
+
+TEST(Style, ATallVerticalToolBarIsDrawnAsTheBaseStyleDrawsIt) {
+    NeedApplication();
+    const std::unique_ptr<QStyle> base(QStyleFactory::create("Fusion"));
+    QToolBar toolBar;
+    toolBar.setOrientation(Qt::Vertical);
+    toolBar.resize(30, 500);
+    const QImage drawn = toolBar.grab().toImage();
+    // Its panel has lines along its length.
+    EXPECT_NE(drawn.pixel(0, 250), drawn.pixel(15, 250));
+    toolBar.setStyle(base.get());
+    EXPECT_EQ(drawn, toolBar.grab().toImage());
+}
