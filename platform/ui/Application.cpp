@@ -17,7 +17,6 @@
 
 #include "base/Environment.h"
 #include "base/Scope.h"
-#include "ui/PaintThreads.h"
 #include "ui/QtText.h"
 
 inline namespace tessel {
@@ -334,11 +333,8 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
         if (FMainForm && ActivationHold.Keeps(*FMainForm, receiver, *event))
             return true;
         const bool handled = QApplication::notify(receiver, event);
-        if (!FirstFrame.Painted() && FMainForm && PaintsFrame(*FMainForm, receiver, *event)) {
-            if (FirstFrame.Release())
-                FIdleTimer.start(IdleDelay);
-            StartPaintThreads();
-        }
+        if (!FirstFrame.Painted() && FMainForm && PaintsFrame(*FMainForm, receiver, *event) && FirstFrame.Release())
+            FIdleTimer.start(IdleDelay);
         if (asksForHelp && !event->isAccepted())
             ShowHelp(helpContext);
         return handled;
