@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include "base/Files.h"
+#include "base/WritesAside.h"
 #include "tavrin/services/about/ProductArt.h"
 #include "tests/support/Gui.h"
 #include "ui/Application.h"
@@ -44,6 +45,8 @@ TEST_F(SplashPicture, IsDrawnOnceThenReadFromTheFileThatIdleTimeWrote) {
     EXPECT_EQ(Pixels(KeptSplashPicture(FFile)), FDrawn);
     EXPECT_FALSE(FileExists(FFile)) << "written before the window was up";
     Application().Idle.Send();
+    EXPECT_EQ(Pixels(KeptSplashPicture(FFile)), FDrawn) << "read while on its way to the disk";
+    FinishWritesAside();
     ASSERT_TRUE(FileExists(FFile));
     EXPECT_EQ(Pixels(KeptSplashPicture(FFile)), FDrawn);
 
@@ -56,6 +59,7 @@ TEST_F(SplashPicture, IsDrawnOnceThenReadFromTheFileThatIdleTimeWrote) {
 TEST_F(SplashPicture, AFileOfAnotherKindOrDamagedIsDrawnAgainAndReplaced) {
     KeptSplashPicture(FFile);
     Application().Idle.Send();
+    FinishWritesAside();
     const std::string header = HeaderOf(FFile), pixels = ReadFile(FFile).substr(header.size());
     const std::function<void()> spoil[] = {
         [&] { RepaintKept(FFile, "an older version\n600 340\n"); },
@@ -70,6 +74,7 @@ TEST_F(SplashPicture, AFileOfAnotherKindOrDamagedIsDrawnAgainAndReplaced) {
         kind();
         EXPECT_EQ(Pixels(KeptSplashPicture(FFile)), FDrawn);
         Application().Idle.Send();
+        FinishWritesAside();
         EXPECT_EQ(Pixels(KeptSplashPicture(FFile)), FDrawn);
         EXPECT_EQ(HeaderOf(FFile), header);
     }
@@ -79,6 +84,7 @@ TEST_F(SplashPicture, AFolderThatCannotBeWrittenLeavesTheDrawnPicture) {
     const std::string file = FFolder / "missing/folder/SplashPicture.png";
     EXPECT_EQ(Pixels(KeptSplashPicture(file)), FDrawn);
     EXPECT_NO_THROW(Application().Idle.Send());
+    EXPECT_NO_THROW(FinishWritesAside());
     EXPECT_FALSE(FileExists(file));
 }
 

@@ -7,6 +7,7 @@
 #include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Format.h"
+#include "base/WritesAside.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
 #include "ui/Application.h"
@@ -68,7 +69,8 @@ QImage DecodedPicture(std::string_view bytes, std::string_view drawnFor) {
     return QImage(reinterpret_cast<const uchar*>(pixels.data()), *width, *height, KeptFormat).copy();
 }
 
-/// Once the window is up, so that the start that draws the picture is not held up by keeping it either. An IDE
+/// Once the window is up, so that the start that draws the picture is not held up by keeping it either; a picture
+/// that cannot be kept is drawn again next time, so a failure of the write aside is let go. An IDE
 /// closed before that takes the work with it: a next IDE of the process draws and keeps its own.
 void KeepWhenIdle(QImage image, std::string drawnFor, std::string fileName) {
     if (!HasApplication())
@@ -85,7 +87,11 @@ void KeepWhenIdle(QImage image, std::string drawnFor, std::string fileName) {
     handlers->Idle = Application().Idle.Add([=] {
         handlers->Remove();
         try {
-            WriteFile(fileName, EncodedPicture(image, drawnFor));
+            // Whole or not at all, and without waiting for the disk.
+            std::string bytes = EncodedPicture(image, drawnFor);
+            auto file = std::make_unique<TSafeFileStream>(fileName);
+            file->Write(bytes);
+            CommitAside(std::move(file), std::move(bytes), {}, TAsideFailure::Ignored);
         } catch (const Exception&) {
             // Without the file the picture is drawn again next time, as it was this time.
         }
@@ -97,7 +103,9 @@ void KeepWhenIdle(QImage image, std::string drawnFor, std::string fileName) {
 QPixmap KeptSplashPicture(std::string_view fileName) {
     const std::string drawnFor = DrawnFor();
     try {
-        if (QImage image = DecodedPicture(ReadFile(fileName), drawnFor); !image.isNull()) {
+        // A picture kept by an earlier IDE of this process may still be on its way to the disk.
+        const std::optional<std::string> pending = PendingWrite(fileName);
+        if (QImage image = DecodedPicture(pending ? *pending : ReadFile(fileName), drawnFor); !image.isNull()) {
             QPixmap picture = QPixmap::fromImage(std::move(image));
             picture.setDevicePixelRatio(qApp->devicePixelRatio());
             return picture;
