@@ -3,6 +3,7 @@
 
 #include "base/Files.h"
 #include "base/Paths.h"
+#include "tavrin/workbench/history/HistoryView.h"
 #include "tests/journeys/editor-window/EditWindows.h"
 
 namespace {
@@ -58,6 +59,26 @@ TEST_F(EditorWindow, HistoryShowsTheSavedVersionsTheirDifferencesAndRevertsToOne
     });
     EXPECT_EQ(ReadFile(unit), "first\n");
     EXPECT_EQ(ReadFile(ExtractFilePath(unit) + "__history/Notes.pas.~4~"), "abcfirst\n");
+}
+
+TEST_F(EditorWindow, HistoryRevertsAFileThatIsNotOpenAndKeepsWhatItHeldAsABackup) {
+    const std::string unit = Write("Other.pas", "third\n");
+    Write("__history/Other.pas.~1~", "first\n");
+    Write("__history/Other.pas.~2~", "second\n");
+    Run({"-NS"}, [&] {
+        THistoryFrame frame;
+        frame.ShowFile(unit);
+        auto& list = *frame.findChild<QTreeWidget*>("VersionList");
+        ASSERT_EQ(list.topLevelItemCount(), 3);
+        list.setCurrentItem(list.topLevelItem(RowOf(list, "~1~")));
+        ExpectMessage("Revert Other.pas", "YesButton");
+        frame.RevertSelected();
+        WaitForDialogs();
+        // The versions are read anew once the file and its backup are on the disk.
+        WaitFor([&] { return list.topLevelItemCount() == 4; });
+        EXPECT_EQ(ReadFile(unit), "first\n");
+        EXPECT_EQ(ReadFile(Path("__history/Other.pas.~3~")), "third\n");
+    });
 }
 
 }  // namespace

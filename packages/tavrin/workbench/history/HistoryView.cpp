@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTabWidget>
@@ -16,6 +17,8 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Streams.h"
+#include "base/Threads.h"
+#include "base/WritesAside.h"
 #include "plugin-api/EditorSubViews.h"
 #include "plugin-api/Modules.h"
 #include "plugin-api/Services.h"
@@ -190,13 +193,28 @@ void THistoryFrame::RevertSelected() {
         content->SetContent(stream);
         module->Save(false, true);
     } else {
-        const std::string backup = MakeBackupFileName(FFileName, true);
-        CopyFile(FFileName, backup, TOverwrite::Yes);
-        WriteFile(FFileName, text);
+        // The old content becomes the backup and the version takes the file's place on the thread that writes
+        // aside; the versions are read anew once both are on the disk.
+        const std::string fileName = FFileName, backup = MakeBackupFileName(fileName, true);
+        WriteFileWhollyAside(fileName, text, TSafeFileStream::TAccess::Usual,
+                             [fileName, backup] { CopyFile(fileName, backup, TOverwrite::Yes); });
+        RunAside([frame = QPointer(this), fileName]() mutable {
+            Post(nullptr, [frame = std::move(frame), fileName] {
+                if (frame)
+                    frame->Reverted(fileName);
+            });
+        });
+        return;
     }
+    Reverted(FFileName);
+}
+
+void THistoryFrame::Reverted(const std::string& fileName) {
     if (const auto manager = Service<IOTAFileHistoryManager>())
         manager->UpdateProviders();
-    ShowFile(FFileName);
+    // The frame may show another file by now.
+    if (fileName == FFileName)
+        ShowFile(FFileName);
 }
 
 namespace {

@@ -41,6 +41,8 @@ private:
     void Build();
     void SelectionChanged();
     void UpdateDifferences();
+    /// Reads the versions anew once a revert has reached the disk.
+    void Reverted(const std::string& fileName);
     std::string Content(int version) const;
     std::string Caption(int version) const;
 
