@@ -11,6 +11,7 @@
 #include "base/Threads.h"
 #include "base/WritesAside.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/parser/ParserThread.h"
 #include "tavrin/services/utils/DesktopParser.h"
 #include "tavrin/workbench/desktop/DesktopStates.h"
 
@@ -120,6 +121,34 @@ TEST(DesktopStates, ALayoutIsReadAgainOnlyOnceItsFileChanges) {
     FinishWritesAside();
     DeleteFile(hunting.FileName());
     EXPECT_EQ(hunting.Layout(), nullptr);
+}
+
+// A layout is applied while the parser thread works: the steps that change what it reads stop it themselves.
+TEST(DesktopStates, ALayoutIsAppliedWithoutWaitingForAParseToGiveWay) {
+    InitAppIniFile();
+    constexpr TMilliseconds Patience{20'000};
+    TSignal parsing, release;
+    std::atomic<bool> parsed = false;
+    TParseThread thread;
+    const TScopedValue current(ParseThread, &thread);
+    const TFinally released([&release] { release.Set(); });
+    // A parse that does not look at the request to stop, as one in the middle of a large unit's tokens.
+    thread.StartTask(false, [&](IParserTask&) {
+        parsing.Set();
+        release.Wait(Patience);
+        parsed = true;
+    });
+    thread.Resume();
+    ASSERT_TRUE(parsing.Wait(Patience));
+    const std::string file = TDesktopState("Moved").FileName();
+    WriteFile(file, "[Main]\nTop=1\n");
+    const TFinally removed([&file] { DeleteFile(file); });
+    TDesktopStates states;
+    ASSERT_NE(states.Find("Moved"), nullptr);
+    states.LoadDesktop(states.Find("Moved"));
+    EXPECT_FALSE(parsed) << "the load waited for the parse";
+    EXPECT_EQ(states.Selected(), states.Find("Moved"));
+    states.SetSelected(nullptr);
 }
 
 /// A layout's save returns before its file is written; what is on its way is read back, and a rename or a delete

@@ -14,7 +14,6 @@
 #include "base/Scope.h"
 #include "base/WritesAside.h"
 #include "tavrin/projects/documents/DocModule.h"
-#include "tavrin/services/parser/ParserThread.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/workbench/desktop/DesktopFile.h"
 #include "tavrin/workbench/desktop/DesktopLayout.h"
@@ -194,8 +193,10 @@ TDesktopState* TDesktopStates::SessionDesktop() const {
     return Find(AppIniFile().ReadString(Session, DesktopNameKey));
 }
 
+// The parser is not stopped around the whole layout: each step that changes what it reads stops it for as long as
+// that step lasts (a module's close, a buffer brought to the front, an explorer's models, a project group's opening,
+// a batch of opens), and a layout that only moves windows had the main thread wait for a running parse to give way.
 void TDesktopStates::LoadDesktop(TDesktopState* state) {
-    TParseLock parserHeld;
     TScopedValue loading(FLoading, true);
     if (state)
         state->Load();
