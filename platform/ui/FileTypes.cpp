@@ -2,6 +2,7 @@
 
 #include <QMimeDatabase>
 
+#include "base/Text.h"
 #include "ui/Images.h"
 #include "ui/QtText.h"
 
@@ -52,6 +53,10 @@ TFileTypes::TKnown TFileTypes::Known(const QFileInfo& info) const {
     const TKnown& byName = suffix.empty() ? KnownAs(name, name) : KnownAs("." + suffix, "file." + suffix);
     if (!byName.Type.isEmpty())
         return byName;
+    // The program's own types go by the last suffix alone: "Demo.Main.pp" is one of its "pp" files.
+    if (!suffix.empty())
+        if (auto own = FOwnTypes.find(LowerCase(FromQt(info.suffix()))); own != FOwnTypes.end())
+            return {own->second, KnownAs(OtherKind, OtherKind).Icon};
     return info.isExecutable() ? KnownAs(ProgramKind, ProgramKind) : KnownAs(OtherKind, OtherKind);
 }
 
@@ -66,6 +71,14 @@ const TFileTypes::TKnown& TFileTypes::KnownAs(const std::string& key, const std:
             break;
         }
     return FKnown.emplace(key, std::move(known)).first->second;
+}
+
+void TFileTypes::NameOwnTypes(const std::map<std::string, std::string>& types) {
+    std::map<std::string, QString, std::less<>> own;
+    for (const auto& [suffix, type] : types)
+        own.emplace(LowerCase(suffix), ToQt(type));
+    const std::scoped_lock lock(FLock);
+    FOwnTypes = std::move(own);
 }
 
 TFileTypes& FileTypes() {

@@ -18,7 +18,8 @@ struct TFileKind {
 /// give them. A name is looked up once for each suffix, or for each whole name that has none ("Makefile"); a file
 /// whose name says nothing and that may be run is a program. Qt's own looks every file up in the desktop's database
 /// as its folder is listed, on the main thread, and reads the first bytes of each whose name it cannot place. Folders,
-/// the home folder and drives keep Qt's icons and types. Safe on any thread: Qt asks from its folder reader's too.
+/// the home folder and drives keep Qt's icons and types. A suffix that the desktop does not know takes the type that
+/// the program named for it (`NameOwnTypes`). Safe on any thread: Qt asks from its folder reader's too.
 class TFileTypes : public QFileIconProvider {
 public:
     /// Looks up what the desktop calls files named so: `ReadFileKind` where none is given.
@@ -29,6 +30,10 @@ public:
     static TFileKind ReadFileKind(const std::string& name);
 
     explicit TFileTypes(TReader reader = ReadFileKind) : FReader(std::move(reader)) {}
+
+    /// The program's own types of files, by suffix without its dot, in any case: they name what the desktop's file
+    /// types do not know, in place of "unknown". Replaces those named before.
+    void NameOwnTypes(const std::map<std::string, std::string>& types);
 
     using QFileIconProvider::icon;
     QIcon icon(const QFileInfo& info) const override;
@@ -48,6 +53,8 @@ private:
     TReader FReader;
     mutable std::mutex FLock;
     mutable std::map<std::string, TKnown, std::less<>> FKnown;
+    /// By lower-cased suffix.
+    std::map<std::string, QString, std::less<>> FOwnTypes;
 };
 
 /// The one that the application's file dialogs share. It lives as long as the process, as the models that ask it may.

@@ -81,6 +81,31 @@ TEST_F(FileTypes, ThreadsAskingAtOnceLookASuffixUpOnce) {
     EXPECT_THAT(FLookUps, testing::ElementsAre(testing::Pair("file.pas", 1)));
 }
 
+// The program's own names stand for the suffixes that the desktop does not know, in any case, and only for those.
+TEST_F(FileTypes, TheProgramsOwnTypesNameWhatTheDesktopDoesNotKnow) {
+    TFileTypes types;
+    types.NameOwnTypes({{"pp", "Sarvik File"}, {"SPR", "Sarvik program"}, {"sfm", "Form file"}, {"txt", "Ours"}});
+    const std::string other = FromQt(TypeOf(types, "notes"));
+    const std::pair<std::string_view, std::string> cases[] = {
+        {"Unit3.pp", "Sarvik File"},
+        {"Demo.Main.PP", "Sarvik File"},
+        {"Demo.spr", "Sarvik program"},
+        {"Unit3.sfm", "Form file"},
+        {"read.txt", TFileTypes::ReadFileKind("file.txt").Type},
+        {"Unit3.unknown-to-both", other},
+    };
+    for (const auto& [name, type] : cases)
+        WriteFile(FFolder / name, "");
+    WriteFile(FFolder / "defines.inc", "");
+    for (const auto& [name, type] : cases)
+        EXPECT_EQ(FromQt(TypeOf(types, name)), type) << name;
+    EXPECT_NE(TFileTypes::ReadFileKind("file.txt").Type, "Ours");
+    // Named anew, the earlier names go.
+    types.NameOwnTypes({{"inc", "Sarvik File"}});
+    EXPECT_EQ(FromQt(TypeOf(types, "Unit3.pp")), other);
+    EXPECT_EQ(FromQt(TypeOf(types, "defines.inc")), "Sarvik File");
+}
+
 // The desktop's own names, through the Open dialog's model.
 TEST_F(FileTypes, TheOpenDialogShowsTheDesktopsTypesOfTheFilesAndFolders) {
     EXPECT_EQ(TFileTypes::ReadFileKind("file.pas").Type, "Pascal source code");

@@ -18,6 +18,8 @@
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEServices.h"
 #include "tests/support/Gui.h"
+#include "ui/FileTypes.h"
+#include "ui/QtText.h"
 
 namespace pellam {
 namespace {
@@ -53,6 +55,30 @@ TEST_F(Registration, IsCountedAndCanBeDoneAgain) {
         EXPECT_FALSE(FindCreateUpdaters("A.PAS")->CanHandleFile("A.PAS"));
         EXPECT_TRUE(GetOpenFilterList(false).Items().empty());
     }
+}
+
+// The file dialogs' Type column calls the Pascal files that the desktop does not know after the filters that open them.
+TEST_F(Registration, TheFileDialogsNameThePascalFilesAfterTheirFilters) {
+    NeedApplication();
+    CommonRegister(sSarvikPersonality);
+    const TTempDirectory folder;
+    const auto typeOf = [&](const char* name) {
+        WriteFile(folder / name, "");
+        return FileTypes().type(QFileInfo(ToQt(folder / name))).toStdString();
+    };
+    const std::string other = typeOf("Unit1.unknown-to-both");
+    const std::pair<const char*, std::string> cases[] = {
+        {"Unit1.pp", "Sarvik File"},      {"defines.inc", "Sarvik File"},
+        {"Demo.lpr", "Sarvik program"},   {"Demo.spr", "Sarvik program"},
+        {"Tools.spk", "Sarvik package"},  {"Demo.sproj", "Sarvik projects"},
+        {"Unit1.sfm", "Form file"},       {"read.txt", TFileTypes::ReadFileKind("file.txt").Type},
+        {"Unit1.unknown-to-both", other},
+    };
+    for (const auto& [name, type] : cases)
+        EXPECT_EQ(typeOf(name), type) << name;
+    EXPECT_NE(other, "Sarvik File");
+    CommonUnregister(sSarvikPersonality);
+    EXPECT_EQ(typeOf("Unit1.pp"), other);
 }
 
 TEST_F(Registration, UpdatersGiveWayOnlyToADerivedClass) {

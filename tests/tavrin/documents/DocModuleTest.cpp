@@ -14,6 +14,8 @@
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/ModuleHandlers.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
+#include "ui/FileTypes.h"
+#include "ui/QtText.h"
 
 namespace tavrin {
 namespace {
@@ -325,6 +327,12 @@ TEST_F(DocModule, ThePrefilterThenTheChosenFilterThenTheLatestHandlerOpens) {
     EXPECT_EQ(list.GetFilterString(),
               "Olvanta Lintera File (*.p;*.x)|*.p;*.x|pre|*.p|early|*.x;*.p|late|*.x;*.p|Any file (*.*)|*.*");
     EXPECT_EQ(list.GetFilterIndex("a.X"), 1);
+    // The file dialogs call a suffix that the desktop does not know after the latest handler's filter.
+    const TTempDirectory folder;
+    for (const char* name : {"a.x", "a.p", "a.sfm"})
+        WriteFile(folder / name, "");
+    EXPECT_EQ(FileTypes().type(QFileInfo(ToQt(folder / "a.x"))).toStdString(), "late");
+    EXPECT_EQ(FileTypes().type(QFileInfo(ToQt(folder / "a.sfm"))).toStdString(), "Form file");
 
     const struct {
         const char* file;

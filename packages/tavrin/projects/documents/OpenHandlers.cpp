@@ -1,6 +1,7 @@
 #include "tavrin/projects/documents/OpenHandlers.h"
 
 #include <algorithm>
+#include <map>
 #include <ranges>
 
 #include "base/Files.h"
@@ -14,6 +15,7 @@
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/FileNames.h"
 #include "tavrin/services/files/ReadAhead.h"
+#include "ui/FileTypes.h"
 
 namespace tavrin {
 namespace {
@@ -26,6 +28,36 @@ constexpr int64_t LargeProjectFileSize = int64_t{2} << 20;
 
 TStrings PatternsOf(const TFilterItem& item) {
     return SplitList(ExtractExtList(item.FilterStr, 1));
+}
+
+/// The types of files that each open handler's filters name when it is registered: "Sarvik program" of "Sarvik
+/// program (*.spr;*.lpr)|*.spr;*.lpr" for "spr" and "lpr". In the order of registering.
+std::vector<std::pair<TFileOpenHandler*, std::map<std::string, std::string>>> HandlersTypes;
+
+std::map<std::string, std::string> TypesNamedBy(TFileOpenHandler& handler) {
+    std::map<std::string, std::string> types;
+    TFilterList list;
+    handler.GetFilters(list, false);
+    for (const TFilterItem& item : list.Items()) {
+        std::string_view name(item.FilterStr);
+        name = name.substr(0, std::min(name.find('|'), name.find('(')));
+        while (!name.empty() && name.back() == ' ')
+            name.remove_suffix(1);
+        for (const std::string& pattern : PatternsOf(item))
+            if (!name.empty() && pattern.starts_with("*.") && pattern.find_first_of("*?", 2) == std::string::npos)
+                types.emplace(LowerCase(pattern.substr(2)), name);
+    }
+    return types;
+}
+
+/// Hands the file dialogs the types that the handlers name, and the form files', for the suffixes that the desktop
+/// does not know. Of two handlers that name a suffix, the later's name holds: it is the later that opens the file.
+void NameOwnFileTypes() {
+    std::map<std::string, std::string> types{{FormExt + 1, "Form file"}};
+    for (const auto& [handler, named] : HandlersTypes)
+        for (const auto& [suffix, type] : named)
+            types[suffix] = type;
+    FileTypes().NameOwnTypes(types);
 }
 
 }  // namespace
@@ -160,12 +192,17 @@ TDocModule* TFilterList::OpenFile(const std::string& fileName, bool show, TDocMo
 }
 
 void RegisterOpenHandler(TFileOpenHandler* handler) {
-    if (handler && std::ranges::find(OpenHandlerList, handler) == OpenHandlerList.end())
+    if (handler && std::ranges::find(OpenHandlerList, handler) == OpenHandlerList.end()) {
         OpenHandlerList.push_back(handler);
+        HandlersTypes.emplace_back(handler, TypesNamedBy(*handler));
+        NameOwnFileTypes();
+    }
 }
 
 void UnregisterOpenHandler(TFileOpenHandler* handler) {
     std::erase(OpenHandlerList, handler);
+    if (std::erase_if(HandlersTypes, [handler](const auto& named) { return named.first == handler; }))
+        NameOwnFileTypes();
 }
 
 TFilterList GetOpenFilterList(bool projectOnly) {
