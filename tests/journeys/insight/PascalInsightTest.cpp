@@ -3,7 +3,10 @@
 #include "base/Environment.h"
 #include "base/Files.h"
 #include "base/Paths.h"
+#include "base/Scope.h"
 #include "base/Text.h"
+#include "base/Threads.h"
+#include "pellam/personality/compiler/CompilerLock.h"
 #include "pellam/personality/insight/PasCodCmplt.h"
 #include "plugin-api/EditorServices.h"
 #include "plugin-api/Services.h"
@@ -525,6 +528,64 @@ end.
         Press("Enter");
         EXPECT_THAT(Text(), HasSubstr("  TStore = class(TComponent, IShower)\n  public\n    function _AddRef: LongInt; cdecl;"))
             << Text();
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// The methods to declare inside a class, asked for while a build holds the compiler, are listed once it lets go:
+/// the window goes on meanwhile.
+TEST_F(PascalInsight, InsideAClassTheListAskedWhileABuildHoldsTheCompilerOpensOnceItLetsGo) {
+    Write("Held/Shapes.pas", R"(unit Shapes;
+
+interface
+
+type
+  TShape = class(TObject)
+  protected
+    procedure Paint; virtual;
+  end;
+
+implementation
+
+procedure TShape.Paint;
+begin
+end;
+
+end.
+)");
+    const std::string program = Write("Held/Held.spr", R"(program Held;
+
+uses
+  Shapes;
+
+type
+  TCircle = class(TShape)
+  end;
+
+begin
+end.
+)");
+    Run({"-NS", program}, [&] {
+        ShowEditor(*Page().GetEditBuffer(), true);
+        AtEndOf(7);
+        Press("Enter");
+        TSignal held, release;
+        TWorkerThread build("Build", [&](TWorkerThread&) {
+            const pellam::TCompilerLock lock;
+            held.Set();
+            release.Wait();
+        });
+        // A step that fails lets the build go, rather than waiting for it for ever.
+        TFinally letGo([&] { release.Set(); });
+        held.Wait();
+        Press("Ctrl+Space");
+        Settle();
+        EXPECT_FALSE(ListShown());
+        release.Set();
+        build.WaitFor();
+        WaitFor(ListShown);
+        EXPECT_THAT(Rows(), Contains("Paint"));
+        Press("Escape");
         ExpectMessage("Save changes", "NoButton");
     });
 }

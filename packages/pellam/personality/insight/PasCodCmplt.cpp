@@ -455,7 +455,16 @@ bool TPascalKibitzManager::InvokeCodeCompletion(TOTAInvokeType howInvoked, std::
     // The list shows once the compiler is free, rather than the window waiting for it.
     if (AwaitCompiler(CodeInsightKey::Complete, *caret))
         return false;
-    const TCompilerLock lock;
+    // A build that took the compiler since is waited for likewise.
+    const TCompilerLock lock(std::try_to_lock);
+    if (!lock) {
+        KeepPending(CodeInsightKey::Complete, *caret);
+        WhenCompilerFree([] {
+            if (TPascalKibitzManager* manager = PascalKibitzManager())
+                manager->UnitsArrived();
+        });
+        return false;
+    }
     const int typed = int(str.size());
     TKibitzResult result;
     if (!str.empty() && IsReservedWord(str)) {

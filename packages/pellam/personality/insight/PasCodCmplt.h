@@ -193,7 +193,8 @@ private:
     void RemoveErrorLines();
     bool AcceptImplementation();
     /// Inside a class declaration: lists the ancestors' virtual methods and the interfaces' methods that the class
-    /// does not declare yet; false when the caret is in no class that the compiler knows.
+    /// does not declare yet; false when the caret is in no class that the compiler knows, or when the compiler is
+    /// not free, which the list's request makes sure of before it asks.
     bool AddClassSymbols();
     /// Declares the chosen methods in the class, as one step of undo.
     void AcceptInterface();

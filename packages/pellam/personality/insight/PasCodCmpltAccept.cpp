@@ -132,7 +132,10 @@ bool TPascalKibitzManager::AddClassSymbols() {
     const auto at = ClassAtCaret(*view);
     if (!at)
         return false;
-    const TCompilerLock lock;
+    // Asked only under the compiler's lock that the list's request took once the compiler was free: never waits.
+    const TCompilerLock lock(std::try_to_lock);
+    if (!lock)
+        return false;
     const std::string fullName = at->Class->FullName();
     const PSymbol declared = browser->FindSymbol(fullName.substr(fullName.rfind('.') + 1), nullptr);
     if (!declared || !declared->Definition)
