@@ -9,6 +9,7 @@
 #include "base/Paths.h"
 #include "base/Settings.h"
 #include "base/StringList.h"
+#include "base/WritesAside.h"
 #include "pellam/packages/designpackages/CachedWizards.h"
 #include "pellam/packages/designpackages/LibraryEditors.h"
 #include "pellam/packages/designpackages/ProfiledPackage.h"
@@ -357,14 +358,18 @@ void TProfileData::WriteReport() {
     }
     const std::string fileName = ChangeFileExt(FDesignPackage.FileName(), ".rpt");
     if (lines.empty()) {
-        if (FileExists(fileName))
+        // After a report of an earlier load that may still be on its way to the disk.
+        if (PendingWrite(fileName))
+            RunAside([fileName] { DeleteFile(fileName); });
+        else if (FileExists(fileName))
             DeleteFile(fileName);
         return;
     }
     std::string text;
     for (const std::string& line : lines)
         text += line + "\r\n";
-    WriteFile(fileName, text);
+    // Read by the user, not by the load: it need not wait for the disk.
+    WriteFileAside(fileName, text);
 }
 
 void TProfileData::AddGroupMember(tavrin::TDesignPackage& package) {

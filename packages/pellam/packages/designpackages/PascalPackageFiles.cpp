@@ -12,6 +12,7 @@
 #include "base/Packages.h"
 #include "base/Paths.h"
 #include "base/StringList.h"
+#include "base/WritesAside.h"
 #include "compiler/SourceSet.h"
 #include "plugin-api/Personalities.h"
 #include "plugin-api/Platforms.h"
@@ -73,7 +74,8 @@ std::string FolderAsEdited(const std::string& source, std::string& text) {
     const std::string copy = JoinPath(folder, ExtractFileName(source));
     if (!FileExists(copy) || ReadFile(copy) != text) {
         ForceDirectories(folder);
-        WriteFile(copy, text);
+        // The library's compile reads it by its name at once; a crash meanwhile costs only a copy made again.
+        WriteFileAside(copy, text);
     }
     return folder;
 }
