@@ -3,6 +3,7 @@
 
 #include "base/Files.h"
 #include "base/Scope.h"
+#include "base/Text.h"
 #include "base/WritesAside.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/packages/IDEPackages.h"
@@ -121,7 +122,8 @@ TEST_F(IDEPackages, TheNextStartMapsAheadOnlyWhatThisOneLoadedFromTheInstallatio
     LoadIDEPackage(TestPackage("Beta"));
     NoteStartPackages(before);
     FinishWritesAside();
-    EXPECT_EQ(ReadFile(list), TestPackage("Alpha") + "\n" + TestPackage("Beta") + "\n");
+    // Beta needs Alpha: in the order of their loads, which a package loaded in an earlier test of the run changes.
+    EXPECT_THAT(SplitLines(ReadFile(list)), UnorderedElementsAre(TestPackage("Alpha"), TestPackage("Beta")));
 
     // The test packages lie outside the installation's bin/, where another installation's might: left to their loads.
     WriteFile(list, TestPackage("Outsider") + "\n");
