@@ -234,10 +234,11 @@ TEST_F(ProjectGroup, ASaveGoesOnAsideAndShowsTheGroupSavedOnceItsFileIsThere) {
     MainProjectGroup().RemoveTarget(Folder / "Lib.tproj");
     ASSERT_TRUE(Group().GetModified());
     {
-        TSignal held;
+        // Shared with the writer, which may still be waking from its wait when this block ends.
+        const auto held = std::make_shared<TSignal>();
         auto slow = std::make_unique<TSafeFileStream>(Folder / "slow.txt");
-        CommitAside(std::move(slow), "slow", [&held] { held.Wait(); });
-        const TFinally release([&] { held.Set(); });
+        CommitAside(std::move(slow), "slow", [held] { held->Wait(); });
+        const TFinally release([held] { held->Set(); });
         EXPECT_TRUE(Group().Save(false, true));
         EXPECT_THAT(ReadFile(fileName), Not(HasSubstr("Lib.tproj"))) << "the new file has its name at once";
         ProcessPostedCalls();

@@ -121,10 +121,11 @@ TEST(EnvironmentFile, IsWrittenAsideAndAFailureIsShownWithTheOldFileKept) {
     FinishWritesAside();
     const std::string options = EnvOptionsFileName();
     {
-        TSignal held;
+        // Shared with the writer, which may still be waking from its wait when this block ends.
+        const auto held = std::make_shared<TSignal>();
         CommitAside(std::make_unique<TSafeFileStream>(ExtractFilePath(options) + "slow.txt"), "slow",
-                    [&held] { held.Wait(); });
-        const TFinally release([&held] { held.Set(); });
+                    [held] { held->Wait(); });
+        const TFinally release([held] { held->Set(); });
         save("second");
         EXPECT_THAT(ReadFile(options), HasSubstr(">first<")) << "the save waited for its file";
         EXPECT_EQ(OpensOf(options, [&] { save("third"); }), 0) << "what is on its way is what the next save reads";

@@ -160,9 +160,10 @@ TEST(DesktopStates, ALayoutIsSavedAsideAndARenameOrADeleteFollowsTheSave) {
     WriteFile(TDesktopState("Aside").FileName(), old);
     std::string saved;
     {
-        TSignal held;
-        CommitAside(std::make_unique<TSafeFileStream>(fnAppDataDir() + "slow.txt"), "slow", [&held] { held.Wait(); });
-        const TFinally release([&held] { held.Set(); });
+        // Shared with the writer, which may still be waking from its wait when this block ends.
+        const auto held = std::make_shared<TSignal>();
+        CommitAside(std::make_unique<TSafeFileStream>(fnAppDataDir() + "slow.txt"), "slow", [held] { held->Wait(); });
+        const TFinally release([held] { held->Set(); });
         states.SaveAs("Aside");
         TDesktopState& aside = *states.Find("Aside");
         EXPECT_EQ(ReadFile(aside.FileName()), old) << "the save waited for its file";
