@@ -34,6 +34,8 @@ using testing::Each;
 using testing::IsSupersetOf;
 using testing::StartsWith;
 
+class THeldUnit;
+
 /// A user who writes the Pascal of every day: nested routines, `with`, calls whose results are used at once,
 /// generics, and who types faster than the list opens.
 class EverydayPascal : public PascalProjects, protected CompletionWindows {
@@ -63,6 +65,8 @@ protected:
                 std::filesystem::copy_file(file.path(), JoinPath(kept, file.path().filename().string()), error);
     }
 
+    static std::shared_ptr<THeldUnit> ADotWaitingForClasses(
+        std::shared_ptr<ormic::insight::ICompiledUnitSource> read);
     static TCustomEditControl& Editor() { return *FindComponent<TCustomEditControl>(&GetTopEditWindow(), "Editor"); }
     static std::string Text() { return Page().GetEditBuffer()->GetText(); }
     static void AtEndOf(int line) {
@@ -757,22 +761,30 @@ private:
     std::atomic<bool> FLet = false;
 };
 
+/// Types a dot after a list of the compiled unit Classes, once the list has opened for it, with the unit held on its
+/// way by a source in place of the IDE's own: no list opens, and the status bar says that units are being read.
+std::shared_ptr<THeldUnit> EverydayPascal::ADotWaitingForClasses(
+    std::shared_ptr<ormic::insight::ICompiledUnitSource> read) {
+    ShowEditor(*Page().GetEditBuffer(), true);
+    AtEndOf(57);
+    EXPECT_THAT(Completed("L."), Contains("Sorted"));
+    Press("Escape");
+    ClearLine();
+    auto held = std::make_shared<THeldUnit>(std::move(read), "Classes");
+    ormic::insight::SetDefaultCompiledUnitSource(held);
+    TypeAndPause("L.");
+    EXPECT_FALSE(ListShown());
+    EXPECT_EQ(GetTopEditWindow().StatusBar().SimpleText(), "Reading compiled units for code completion...");
+    return held;
+}
+
 /// A list that waits for a compiled unit opens once the unit has come, though parameter hints were asked for at the
 /// same place meanwhile, which find no call there: those wait on their own, as the editor's own hints do that ask
 /// again as the text changes.
 TEST_F(EverydayPascal, AListThatWaitsForAUnitOpensThoughHintsWereAskedMeanwhile) {
     Run({"-NS", Write("Everyday/Everyday.spr", Everyday.substr(1))}, [&] {
-        ShowEditor(*Page().GetEditBuffer(), true);
-        AtEndOf(57);
-        EXPECT_THAT(Completed("L."), Contains("Sorted"));
-        Press("Escape");
-        ClearLine();
         const auto read = ormic::insight::DefaultCompiledUnitSource();
-        const auto held = std::make_shared<THeldUnit>(read, "Classes");
-        ormic::insight::SetDefaultCompiledUnitSource(held);
-        TypeAndPause("L.");
-        EXPECT_FALSE(ListShown());
-        EXPECT_EQ(GetTopEditWindow().StatusBar().SimpleText(), "Reading compiled units for code completion...");
+        const auto held = ADotWaitingForClasses(read);
         Press("Ctrl+Shift+Space");
         WaitFor([] { return !Manager().InvokePending(); });
         EXPECT_FALSE(HintsShown());
@@ -790,18 +802,9 @@ TEST_F(EverydayPascal, AListThatWaitsForAUnitOpensThoughHintsWereAskedMeanwhile)
 /// stepping off and back, so that only the request that waited can open it.
 TEST_F(EverydayPascal, AListThatWaitsForAUnitOpensThoughTheDotsDelayRanWhenTheUnitCame) {
     Run({"-NS", Write("Everyday/Everyday.spr", Everyday.substr(1))}, [&] {
-        ShowEditor(*Page().GetEditBuffer(), true);
-        AtEndOf(57);
-        EXPECT_THAT(Completed("L."), Contains("Sorted"));
-        Press("Escape");
-        ClearLine();
         const auto read = ormic::insight::DefaultCompiledUnitSource();
-        const auto held = std::make_shared<THeldUnit>(read, "Classes");
-        ormic::insight::SetDefaultCompiledUnitSource(held);
-        TypeAndPause("L.");
-        EXPECT_FALSE(ListShown());
+        const auto held = ADotWaitingForClasses(read);
         const auto status = [] { return GetTopEditWindow().StatusBar().SimpleText(); };
-        EXPECT_EQ(status(), "Reading compiled units for code completion...");
         auto& delay = tavrin::EnvironmentOptions().CodeCompleteDelay;
         const int delayWas = delay.Value();
         delay.Set(4);
