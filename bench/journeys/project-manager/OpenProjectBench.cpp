@@ -184,6 +184,18 @@ private:
     std::string FName;
 };
 
+/// Times each opening of the program through File > Open Project by the longest stall of the main thread, with the
+/// main thread's processor time in that stall beside it.
+void TimeTheStallOfOpening(benchmark::State& state, const TLargeProgram& program) {
+    TProjectOpening user(program);
+    TProjectOpening::TStall stall{};
+    for (auto _ : state) {
+        stall = user.OpenThroughTheMenu();
+        state.SetIterationTime(stall.Wall / 1000);
+    }
+    state.counters["stall cpu ms"] = stall.Cpu;
+}
+
 void OpenAProjectAndShowItsTree(benchmark::State& state) {
     TLargeProgram program(state.range(0));
     for (auto _ : state)
@@ -298,14 +310,7 @@ JOURNEY_BENCHMARK(OpenAPackageAndShowItsTree)
 // behind progress; 413 to 459 ms at 50,000 (412 to 456 ms of processor time), 7.4 times for ten times the units, all
 // of it after the project file's parse behind progress: the package source's parse and the entries of its items.
 void OpenAPackageThroughTheMenu(benchmark::State& state) {
-    const TLargeProgram package(state.range(0), true);
-    TProjectOpening user(package);
-    TProjectOpening::TStall stall{};
-    for (auto _ : state) {
-        stall = user.OpenThroughTheMenu();
-        state.SetIterationTime(stall.Wall / 1000);
-    }
-    state.counters["stall cpu ms"] = stall.Cpu;
+    TimeTheStallOfOpening(state, TLargeProgram(state.range(0), true));
 }
 
 JOURNEY_BENCHMARK(OpenAPackageThroughTheMenu)
@@ -323,13 +328,7 @@ JOURNEY_BENCHMARK(OpenAPackageThroughTheMenu)
 void OpenAProjectWithALargeAttributeThroughTheMenu(benchmark::State& state) {
     TLargeProgram program(10);
     program.AddAttribute(state.range(0) << 20);
-    TProjectOpening user(program);
-    TProjectOpening::TStall stall{};
-    for (auto _ : state) {
-        stall = user.OpenThroughTheMenu();
-        state.SetIterationTime(stall.Wall / 1000);
-    }
-    state.counters["stall cpu ms"] = stall.Cpu;
+    TimeTheStallOfOpening(state, program);
 }
 
 JOURNEY_BENCHMARK(OpenAProjectWithALargeAttributeThroughTheMenu)
