@@ -21,10 +21,10 @@ struct TCreatorViews;
 TStrings FormsOfUnit(std::string_view fileName);
 
 /// A unit's form that follows its code: a unit opened to show a place in it shows that place at once, and its form
-/// joins it once the form designer's library is mapped, where the first such unit waited for the library before it
-/// showed any of its code. The form is read ahead behind the progress window, as it is for a unit opened with its
-/// form; after Cancel, or when the form was opened by itself meanwhile, the unit stays as code. What the user typed
-/// meanwhile stays to be saved.
+/// joins it once the form designer's library is mapped, without waiting for the library before it shows any of its
+/// code. The form is read ahead behind the progress window, as it is for a unit opened with its form; after Cancel,
+/// or when the form was opened by itself meanwhile, the unit stays as code. What the user typed meanwhile stays to
+/// be saved.
 class TFollowingForm {
 public:
     /// What it takes of its handler, whose end ends the wait. The references outlive it.

@@ -195,7 +195,7 @@ TDesktopState* TDesktopStates::SessionDesktop() const {
 
 // The parser is not stopped around the whole layout: each step that changes what it reads stops it for as long as
 // that step lasts (a module's close, a buffer brought to the front, an explorer's models, a project group's opening,
-// a batch of opens), and a layout that only moves windows had the main thread wait for a running parse to give way.
+// a batch of opens), so that a layout that only moves windows never waits for a running parse to give way.
 void TDesktopStates::LoadDesktop(TDesktopState* state) {
     TScopedValue loading(FLoading, true);
     if (state)
