@@ -4,7 +4,6 @@
 #include "base/Environment.h"
 #include "base/Memory.h"
 #include "host/Host.h"
-#include "tavrin/services/packages/IDEPackages.h"
 #include "tavrin/services/packages/PakMgr.h"
 #include "ui/FontConfiguration.h"
 #include "ui/SessionBus.h"
@@ -30,8 +29,6 @@ int main(int argc, char** argv) {
     // While the display is connected and the packages load, so that the first window measures its text at once.
     const auto fonts = ReadFontConfigurationAhead();
     SetCommandLine(arguments);
-    // While the application and the core start, which leaves the packages only their units to start.
-    const auto packagesAhead = tavrin::MapStartPackagesAhead();
     TWidgetApplication application;
     // While the packages load, so that the main window's first tab bar finds it made.
     const auto sessionBus = ConnectSessionBusAhead();

@@ -1,10 +1,4 @@
-#include <fstream>
-#include <sstream>
-
-#include "base/Files.h"
 #include "base/Scope.h"
-#include "base/Text.h"
-#include "base/WritesAside.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/packages/IDEPackages.h"
 #include "tests/plugins/Trace.h"
@@ -105,30 +99,6 @@ TEST_F(IDEPackages, AFailureThatNobodyCanBeAskedAboutIsReportedAndTriedAgainTheN
     LoadIDEPackages(list, std::nullopt);
     EXPECT_THAT(reported, ElementsAre(StartsWith("Can't load package Missing.qpl.")));
     EXPECT_THAT(AppIniFile().ReadSectionValues(DisabledIDEPackagesKey), IsEmpty());
-}
-
-/// Whether the system's loader has the file mapped in this process.
-bool Mapped(const std::string& fileName) {
-    std::ostringstream maps;
-    maps << std::ifstream("/proc/self/maps").rdbuf();
-    return maps.str().find(fileName) != std::string::npos;
-}
-
-TEST_F(IDEPackages, TheNextStartMapsAheadOnlyWhatThisOneLoadedFromTheInstallation) {
-    const std::string list = JoinPath(CacheDirectory(), "Olvanta/start-packages");
-    EXPECT_EQ(MapStartPackagesAhead(), nullptr);
-
-    const auto before = LoadedPackages();
-    LoadIDEPackage(TestPackage("Beta"));
-    NoteStartPackages(before);
-    FinishWritesAside();
-    // Beta needs Alpha: in the order of their loads, which a package loaded in an earlier test of the run changes.
-    EXPECT_THAT(SplitLines(ReadFile(list)), UnorderedElementsAre(TestPackage("Alpha"), TestPackage("Beta")));
-
-    // The test packages lie outside the installation's bin/, where another installation's might: left to their loads.
-    WriteFile(list, TestPackage("Outsider") + "\n");
-    MapStartPackagesAhead().reset();
-    EXPECT_FALSE(Mapped(TestPackage("Outsider")));
 }
 
 TEST(PackageList, KeepsSubKeysAndHiddenEntriesAndForgetsRemovedOnes) {
