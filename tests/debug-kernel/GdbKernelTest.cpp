@@ -1039,11 +1039,22 @@ TEST_F(GdbKernel, WalksAskedWhileAnEvaluationGoesOnAsideAreReadAfterItEachAnswer
     EXPECT_EQ(member.Name + "=" + member.Value, "Step=1");
 
     // A step asked while walks wait to be read lets them go, failed, and goes once the reading under way is over.
+    // gdb is held until the step is asked, so that the evaluation is still under way and the walk still waits.
+    uint32_t pid = 0;
+    TProcAddr base;
+    proc->GetOsProcessInfo(pid, base);
+    const auto gdb = static_cast<pid_t>(ParentOf(pid));
+    ASSERT_EQ(kill(gdb, SIGSTOP), 0);
+    const std::unique_ptr<const pid_t, void (*)(const pid_t*)> held(&gdb, [](const pid_t* id) { kill(*id, SIGCONT); });
     ASSERT_TRUE(IsDeferred(thread->EvaluateAside("Counter", "", TSideEffects::None, {}, ignored)));
     Ref<IVornInspect> late;
     const TResult lateRead = thread->Inspect("Shape", {}, late);
     ASSERT_TRUE(IsDeferred(lateRead));
-    RunToStop([&] { return thread->StepOver(-1); });
+    RunToStop([&] {
+        const TResult step = thread->StepOver(-1);
+        kill(gdb, SIGCONT);
+        return step;
+    });
     EXPECT_FALSE(Read(lateRead, late));
     EXPECT_TRUE(late->GetError());
     EXPECT_EQ(MainThreadWaits(), waits);
