@@ -834,6 +834,18 @@ void Journey::ExpectFileDialog(TStrings names, std::function<void()> shown) {
     });
 }
 
+void Journey::ExpectCancelledProgress(std::string pickedFile, std::string label, std::function<void()> shown) {
+    if (!pickedFile.empty())
+        ExpectFileDialog({std::move(pickedFile)});
+    ExpectDialog("LoadingDialog", [label = std::move(label), shown = std::move(shown)](QWidget&) {
+        if (!label.empty())
+            EXPECT_EQ(Text(&Get("FileNameLabel")), label);
+        if (shown)
+            shown();
+        Click("CancelButton");
+    });
+}
+
 void Journey::WaitForDialogs(TWhere where) {
     WaitFor([this] { return FScript.empty(); }, where);
 }

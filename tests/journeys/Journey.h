@@ -92,6 +92,10 @@ protected:
     void ExpectMessage(std::string textPart, std::string button = "OKButton");
     /// Picks the files in the next open, save or folder dialog; `shown`, if given, first sees what holds as it shows.
     void ExpectFileDialog(TStrings names, std::function<void()> shown = {});
+    /// The progress window of a reading or a conversion that the user cancels: the file to pick in the open dialog
+    /// that comes first, if one is named; the text its label is to show, if one is given; what holds while it shows,
+    /// before Cancel.
+    void ExpectCancelledProgress(std::string pickedFile, std::string label, std::function<void()> shown = {});
     /// A modal window that needs no answer and goes by itself, such as one that shows progress.
     void Tolerate(std::string name) { FTolerated.push_back(std::move(name)); }
     void WaitForDialogs(TWhere where = TWhere::current());

@@ -42,11 +42,7 @@ TEST_F(LargeForm, OpensBehindProgressKeepsItsTextAndCancelOpensNothing) {
     Write("Notes.sfm", FForm);
     Run({"-NS"}, [&] {
         // Cancelled while the form is read or converted, neither the unit nor its form opens.
-        ExpectFileDialog({Path("Notes.pas")});
-        ExpectDialog("LoadingDialog", [](QWidget&) {
-            EXPECT_EQ(Text(&Get("FileNameLabel")), "Opening Notes.sfm");
-            Click("CancelButton");
-        });
+        ExpectCancelledProgress(Path("Notes.pas"), "Opening Notes.sfm");
         Menu("File|Open...");
         WaitForDialogs();
         EXPECT_FALSE(IsOpen("Notes.pas"));
@@ -87,10 +83,7 @@ TEST_F(LargeForm, ViewAsTextWritesTheTextBehindProgressAndCancelKeepsTheDesign) 
         };
 
         // Cancelled while the text is written, the form stays in the designer as it was.
-        ExpectDialog("LoadingDialog", [](QWidget&) {
-            EXPECT_EQ(Text(&Get("FileNameLabel")), "Converting Notes.sfm to text");
-            Click("CancelButton");
-        });
+        ExpectCancelledProgress("", "Converting Notes.sfm to text");
         Press("Alt+F12");
         WaitForDialogs();
         Settle();
@@ -104,10 +97,7 @@ TEST_F(LargeForm, ViewAsTextWritesTheTextBehindProgressAndCancelKeepsTheDesign) 
         Aside([&] { EXPECT_EQ(tavrin::FindTopEditView()->GetEditBuffer()->GetText(), expected); });
 
         // Back to the form: cancelled while the text is read, the text stays as it was.
-        ExpectDialog("LoadingDialog", [](QWidget&) {
-            EXPECT_EQ(Text(&Get("FileNameLabel")), "Converting Notes.sfm to a form");
-            Click("CancelButton");
-        });
+        ExpectCancelledProgress("", "Converting Notes.sfm to a form");
         Press("Alt+F12");
         WaitForDialogs();
         Settle();
@@ -159,10 +149,7 @@ TEST_F(LargeForm, APlaceInItsUnitShowsAtOnceAndTheFormFollowsBehindProgress) {
         return false;
     };
     Run({"-NS"}, [&] {
-        ExpectDialog("LoadingDialog", [](QWidget&) {
-            EXPECT_EQ(Text(&Get("FileNameLabel")), "Opening Notes.sfm");
-            Click("CancelButton");
-        });
+        ExpectCancelledProgress("", "Opening Notes.sfm");
         showPlace();
         WaitForDialogs();
         Settle();

@@ -514,11 +514,7 @@ TEST_F(FileMenu, ALargeFileOpensBehindProgressAndCancelOpensNothing) {
         large += Format("  Total := Total + %d;\n", line);
     Write("Large.pas", large);
     Run({"-NS"}, [&] {
-        ExpectFileDialog({Path("Large.pas")});
-        ExpectDialog("LoadingDialog", [](QWidget&) {
-            EXPECT_EQ(Text(&Get("FileNameLabel")), "Opening Large.pas");
-            Click("CancelButton");
-        });
+        ExpectCancelledProgress(Path("Large.pas"), "Opening Large.pas");
         Menu("File|Open...");
         EXPECT_FALSE(IsOpen("Large.pas"));
         EXPECT_EQ(FindTopEditView(), nullptr);
@@ -539,7 +535,7 @@ TEST_F(FileMenu, ALargeFileOpensBehindProgressAndCancelOpensNothing) {
     });
 
     // Named on the command line, it is read the same way.
-    ExpectDialog("LoadingDialog", [](QWidget&) { Click("CancelButton"); });
+    ExpectCancelledProgress("", "");
     Run({"-NS", Path("Large.pas")}, [&] {
         WaitForDialogs();
         EXPECT_FALSE(IsOpen("Large.pas"));
@@ -709,10 +705,7 @@ TEST_F(FileMenu, ALargeFileThatTheDesktopReopensIsReadBehindProgressToo) {
         WaitFor([&] { return IsOpen("Large.pas"); });
         Aside([&] { EXPECT_EQ(TextOf("Large.pas"), large); });
     });
-    ExpectDialog("LoadingDialog", [](QWidget&) {
-        EXPECT_EQ(Text(&Get("FileNameLabel")), "Opening Large.pas");
-        Click("CancelButton");
-    });
+    ExpectCancelledProgress("", "Opening Large.pas");
     Run({"-NS"}, [&] {
         WaitForDialogs();
         EXPECT_TRUE(FindDocModule(Path("All.groupproj")));

@@ -33,12 +33,10 @@ TEST_F(PascalProjects, AProjectWithALargeMainSourceOpensBehindProgressWhileTheUs
         ASSERT_GT(source.size(), size_t{20} << 20);
         Write(name, source);
         Run({"-NS"}, [&] {
-            ExpectFileDialog({Path(name)});
             // Coming back to the IDE while it reads makes it look at the dates of the open files.
-            ExpectDialog("LoadingDialog", [](QWidget&) {
+            ExpectCancelledProgress(Path(name), "", [] {
                 Application().Deactivated.Send();
                 Application().Activated.Send();
-                Click("CancelButton");
             });
             Menu("File|Open Project...");
             EXPECT_EQ(MainProjectGroup().GetActiveProjectObject(), nullptr);
@@ -101,11 +99,7 @@ TEST_F(PascalProjects, AProjectFileWithALargeAttributeOpensBehindProgressAndKeep
 
     Write("Notes/Notes.sproj", large);
     Run({"-NS"}, [&] {
-        ExpectFileDialog({Path("Notes/Notes.sproj")});
-        ExpectDialog("LoadingDialog", [](QWidget&) {
-            EXPECT_EQ(Text(&Get("FileNameLabel")), "Opening Notes.sproj");
-            Click("CancelButton");
-        });
+        ExpectCancelledProgress(Path("Notes/Notes.sproj"), "Opening Notes.sproj");
         Menu("FileOpenProjectItem");
         WaitForDialogs();
         Settle();

@@ -191,11 +191,7 @@ TEST_F(ProjectTreeUser, APackageOfThousandsOfUnitsOpensBehindProgressAndShowsClo
                            TWalk::Visible);
     };
     Run({"-NS"}, [&] {
-        ExpectFileDialog({Path("Many.sproj")});
-        ExpectDialog("LoadingDialog", [](QWidget&) {
-            EXPECT_EQ(Text(&Get("FileNameLabel")), "Opening Many.sproj");
-            Click("CancelButton");
-        });
+        ExpectCancelledProgress(Path("Many.sproj"), "Opening Many.sproj");
         Menu("FileOpenProjectItem");
         WaitForDialogs();
         Settle();
