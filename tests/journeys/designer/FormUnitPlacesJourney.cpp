@@ -6,6 +6,7 @@
 #include "form-designer/FormDesignerLibrary.h"
 #include "plugin-api/DeskUtil.h"
 #include "tavrin/designer/library/FormDesignerLoad.h"
+#include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/workbench/messages/MessageTree.h"
 #include "tavrin/workbench/messages/MessageView.h"
 #include "tests/journeys/designer/DesignerUser.h"
@@ -122,7 +123,7 @@ TEST_F(FormUnitPlaces, FindDeclarationLandsOnTheDeclarationInAUnitWithAForm) {
 }
 
 // A form designer that cannot be loaded is told as the error's unit waits for it, and the unit stays as code, at the
-// error's line.
+// error's line, as a unit without a form.
 TEST_F(FormUnitPlaces, AnErrorInAUnitWithAFormStaysAsCodeWhenTheDesignerCannotLoad) {
     Write("app/Greeting.pas", ReplaceStr(Read("app/Greeting.pas"), "Writeln('hello');", "Writeln(Missing);"));
     SetCompiling("BackgroundCompilation", true);
@@ -142,6 +143,9 @@ TEST_F(FormUnitPlaces, AnErrorInAUnitWithAFormStaysAsCodeWhenTheDesignerCannotLo
         EXPECT_EQ(Page().EkView.Cursor.LineNum, LineOf("Missing"));
         EXPECT_THAT(ViewTabs(), Not(HasSubstr("Design")));
         EXPECT_FALSE(Page().GetEditBuffer()->GetIsModified());
+        // Nor does the unit say that it has a form, which nothing could show: Toggle Form/Unit is off.
+        EXPECT_FALSE(FindDocModule(Unit)->HasForm());
+        EXPECT_FALSE(FindItem("ViewToggleFormItem")->isEnabled());
     });
 }
 

@@ -130,7 +130,8 @@ TEST_F(LargeForm, ADamagedLargeFormSaysWhereAndIsKept) {
 }
 
 // A place shown in the unit, before any form was designed, shows the unit's code at once; the large form follows it
-// behind the progress window and its Cancel, after which the unit stays as code.
+// behind the progress window and its Cancel, after which the unit stays as code and offers its form again, on the
+// Design tab and with Toggle Form/Unit.
 TEST_F(LargeForm, APlaceInItsUnitShowsAtOnceAndTheFormFollowsBehindProgress) {
     Write("Notes.sfm", FForm);
     // The first start writes the design packages' cache, which the next ones answer from, loading none of the
@@ -152,9 +153,31 @@ TEST_F(LargeForm, APlaceInItsUnitShowsAtOnceAndTheFormFollowsBehindProgress) {
         ExpectCancelledProgress("", "Opening Notes.sfm");
         showPlace();
         WaitForDialogs();
-        Settle();
-        EXPECT_FALSE(designTab());
+        // The reader ends its thread after Cancel, and the Design tab is offered then.
+        WaitFor(designTab);
         EXPECT_EQ(Page().EkView.Cursor.LineNum, 13);
+
+        // The Design tab reads the form, behind the progress window: cancelled again, the code shows.
+        ExpectDialog("LoadingDialog", [](QWidget&) { Click("CancelButton"); });
+        ClickViewTab("Design");
+        WaitForDialogs();
+        WaitFor([] { return Get<QTabBar>("ViewBar").currentIndex() == 0; });
+        Settle();
+        EXPECT_FALSE(ActiveDesigner());
+        EXPECT_TRUE(designTab());
+        EXPECT_EQ(Page().GetFileName(), Path("Notes.pas"));
+        EXPECT_EQ(Page().EkView.Cursor.LineNum, 13);
+
+        // Toggle Form/Unit reads it, let be, and shows it.
+        Tolerate("LoadingDialog");
+        Press("F12");
+        // The Design page shows the form's designer at once, and the form in it once read.
+        Ref<IDesignComponent> label;
+        WaitFor([&] {
+            const auto designer = ActiveDesigner();
+            return designer && (label = designer->FindComponent("Label1")) != nullptr;
+        });
+        Aside([&] { EXPECT_EQ(label->GetPropValue("Caption"), FCaption); });
     });
     Run({"-NS"}, [&] {
         Tolerate("LoadingDialog");

@@ -344,6 +344,11 @@ bool EmbeddedDesignerShows(const Ref<IOTAModule>& module) {
            SameText(window->ViewIndexToViewIdentifier(window->ViewTabs().Index()), FormDesignerViewIdentifier);
 }
 
+void ShowCodeInPlaceOfDesign(const Ref<IOTAModule>& module) {
+    if (EmbeddedDesignerShows(module))
+        tavrin::FindTopEditWindow()->SelectViewTab(0);
+}
+
 bool ToggleEmbeddedDesigner() {
     tavrin::TEditWindow* window = tavrin::FindTopEditWindow();
     const auto design = window ? window->ViewIdentifierToIndex(FormDesignerViewIdentifier) : std::nullopt;

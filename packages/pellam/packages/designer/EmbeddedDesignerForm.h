@@ -76,6 +76,8 @@ bool ToggleEmbeddedDesigner();
 bool ShowEmbeddedDesigner();
 /// Whether the top edit window shows the module's "Design" tab.
 bool EmbeddedDesignerShows(const Ref<IOTAModule>& module);
+/// Turns the top edit window from the module's "Design" tab to its "Code", where it shows that tab.
+void ShowCodeInPlaceOfDesign(const Ref<IOTAModule>& module);
 
 inline constexpr char FormDesignerViewIdentifier[] = "Quorvel.FormDesignerView";
 

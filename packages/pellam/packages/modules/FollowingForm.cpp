@@ -31,23 +31,55 @@ bool TFollowingForm::Defer(const TCreatorViews& creator) {
     const std::string extension = FHost.Updater->HasForm(DesignerExtensions());
     if (extension.empty() || FindDocModule(ChangeFileExt(sourceName, "." + extension)))
         return false;
-    FPending = true;
-    LoadFormDesignerThen(
-        [owner = TWeak<const TObject>(&FHost.Owner), this, sourceName] {
-            // A large form is read and converted behind the progress window, as it is for a unit opened with its
-            // form; after Cancel the unit stays as code.
-            if (owner.Get())
-                ReadAheadThenOpen({sourceName}, [owner, this] {
-                    if (owner.Get())
-                        Open();
-                });
-        },
-        &FHost.Owner);
+    Follow(false);
     return true;
 }
 
-void TFollowingForm::Open() {
+bool TFollowingForm::Request() {
+    if (!FOffered || FHost.Root)
+        return false;
+    Follow(true);
+    return true;
+}
+
+void TFollowingForm::Follow(bool show) {
+    TEditBuffer* source = FHost.SourceBuffer.Get();
+    if (FPending || !source)
+        return;
+    FPending = true;
+    FOffered = false;
+    LoadFormDesignerThen(
+        [owner = TWeak<const TObject>(&FHost.Owner), this, sourceName = source->FileName(), show] {
+            // A large form is read and converted behind the progress window, as it is for a unit opened with its
+            // form; after Cancel, or where it cannot be read, the unit stays as code and offers its form again.
+            if (owner.Get())
+                ReadAheadThenOpen(
+                    {sourceName},
+                    [owner, this, show] {
+                        if (owner.Get())
+                            Open(show);
+                    },
+                    [owner, this] {
+                        if (owner.Get())
+                            Offer();
+                    });
+        },
+        &FHost.Owner);
+}
+
+void TFollowingForm::Offer() {
     FPending = false;
+    FOffered = true;
+    // The Design tab joins the unit's pages, and reads the form when chosen; one chosen already gives way to the code.
+    FHost.ShowCode();
+    if (TEditBuffer* source = FHost.SourceBuffer.Get())
+        source->UpdateEditorViews();
+}
+
+void TFollowingForm::Open(bool show) {
+    FPending = false;
+    FOffered = false;
+    FHost.FormChecked = true;
     TSourceModule* module = FHost.Module.Get();
     TEditBuffer* source = FHost.SourceBuffer.Get();
     if (!module || !source || !FHost.Updater)
@@ -68,8 +100,14 @@ void TFollowingForm::Open() {
         module->SetIsModified(true);
     if (!FHost.Root)
         return;
-    // The Design tab joins the unit's pages where they show; the page that shows, its caret and the focus stay.
+    // The Design tab joins the unit's pages where they show; the page that shows, its caret and the focus stay, but
+    // for a form that the user asked for.
     source->UpdateEditorViews();
+    if (!show)
+        return;
+    // A Design page that showed already, with no form on it then, is shown anew to take the form up.
+    FHost.ShowCode();
+    FHost.ShowDesign();
 }
 
 }  // namespace pellam

@@ -74,6 +74,10 @@ void TModuleFormEditor::ShowDesignPage() {
     ShowEmbeddedDesigner();
 }
 
+void TModuleFormEditor::ShowCodePage(TSourceModule& module) {
+    ShowCodeInPlaceOfDesign(Supports<IOTAModule>(module.GetModuleIntf()));
+}
+
 void TModuleFormEditor::Forget() {
     if (const auto editor = std::exchange(FEditor, {}))
         editor->Forget();

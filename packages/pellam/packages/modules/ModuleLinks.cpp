@@ -53,7 +53,11 @@ void TPascalCodeMgrModHandler::ReloadFile() { FReload.ReloadFile(); }
 
 void TPascalCodeMgrModHandler::MakeFormDormant() { FDormant.MakeFormDormant(); }
 
-void TPascalCodeMgrModHandler::ResurrectForm() { FDormant.ResurrectForm(); }
+void TPascalCodeMgrModHandler::ResurrectForm() {
+    // A form offered to be read when asked for is asked for as its Design page shows.
+    if (!FFollowing.Request())
+        FDormant.ResurrectForm();
+}
 
 void TPascalCodeMgrModHandler::RootResurrected() { FDormant.Resurrected(); }
 

@@ -160,9 +160,14 @@ TPascalCodeMgrModHandler::TPascalCodeMgrModHandler(TSourceModule& module)
                   .Updater = FUpdater,
                   .Root = FRoot,
                   .FormFile = FFormFile,
-                  .Open = [this](ICreateUpdaters& updaters) {
-                      OpenForm(updaters, TCreatorViews(Ref<IInterface>()));
-                  }}) {}
+                  .FormChecked = FFormChecked,
+                  .Open = [this](ICreateUpdaters& updaters) { OpenForm(updaters, TCreatorViews(Ref<IInterface>())); },
+                  .ShowCode =
+                      [this] {
+                          if (TSourceModule* module = FSourceModule.Get())
+                              TModuleFormEditor::ShowCodePage(*module);
+                      },
+                  .ShowDesign = &TModuleFormEditor::ShowDesignPage}) {}
 
 void TPascalCodeMgrModHandler::AfterConstruction() {
     SetupSourceModules();
@@ -323,7 +328,7 @@ std::string TPascalCodeMgrModHandler::GetDefaultEditViewName(std::string_view) {
 }
 
 bool TPascalCodeMgrModHandler::HasForm() {
-    if (FRoot)
+    if (FRoot || FFollowing.Offered())
         return true;
     if (FFormChecked || FFollowing.Pending() || !FUpdater)
         return false;
@@ -341,6 +346,7 @@ void TPascalCodeMgrModHandler::HideForm() {
 }
 
 bool TPascalCodeMgrModHandler::ShowExternalViewer() {
+    FFollowing.Request();
     if (!FRoot)
         return false;
     FRoot->Show();

@@ -56,6 +56,8 @@ public:
     bool Shown(TPascalCodeMgrModHandler& handler);
     /// Turns the top edit window to its Design page.
     static void ShowDesignPage();
+    /// Turns the top edit window from the module's Design page, which has no form to show, to its code.
+    static void ShowCodePage(TSourceModule& module);
 
 private:
     class TEditor;

@@ -118,18 +118,20 @@ class TLongWork {
 public:
     using TWork = std::function<void(TLongWork& work)>;
 
-    TLongWork(std::string_view doing, TWork work, std::function<void()> then)
-        : FWork(std::move(work)), FThen(std::move(then)) {
+    TLongWork(std::string_view doing, TWork work, std::function<void()> then, std::function<void()> otherwise)
+        : FWork(std::move(work)), FThen(std::move(then)), FOtherwise(std::move(otherwise)) {
         FWindow.SetDoing(doing);
         FWindow.Closed.Add(&FWindow, [this](TModalResult) { FCancelled = true; });
         FWindow.show();
         FWorker.emplace("File Reader", [this](TWorkerThread& thread) { Run(thread); });
     }
 
-    static void Start(std::string_view doing, TWork work, std::function<void()> then) {
+    /// `otherwise`, if any, is called in place of `then` after Cancel or a failure, but not at the IDE's end.
+    static void Start(std::string_view doing, TWork work, std::function<void()> then,
+                      std::function<void()> otherwise = {}) {
         // Work that the IDE's end finds is stopped with its windows.
         [[maybe_unused]] static const auto stopped = MainFormDestroyed().Add([] { Works.clear(); });
-        Works.push_back(std::make_unique<TLongWork>(doing, std::move(work), std::move(then)));
+        Works.push_back(std::make_unique<TLongWork>(doing, std::move(work), std::move(then), std::move(otherwise)));
     }
 
     /// For the work, on its thread: whether it is to stop, at Cancel or at the IDE's end.
@@ -169,10 +171,11 @@ private:
         std::unique_ptr<TLongWork> self = std::move(*found);
         Works.erase(found);
         FWindow.hide();
-        if (FCancelled)
-            return;
-        if (FFailure) {
-            Guarded([&] { std::rethrow_exception(FFailure); });
+        if (FCancelled || FFailure) {
+            if (FFailure && !FCancelled)
+                Guarded([&] { std::rethrow_exception(FFailure); });
+            if (FOtherwise)
+                Guarded(FOtherwise);
             return;
         }
         Guarded(FThen);
@@ -182,7 +185,7 @@ private:
     static inline std::vector<std::unique_ptr<TLongWork>> Works;
 
     TWork FWork;
-    std::function<void()> FThen;
+    std::function<void()> FThen, FOtherwise;
     int FReported = 0;
     std::atomic<bool> FCancelled = false;
     const TWorkerThread* FThread = nullptr;
@@ -259,7 +262,8 @@ void ReadFiles(std::vector<TReadFile>& files, TLongWork& work) {
     }
 }
 
-void ReadLargeThenOpen(const TStrings& fileNames, std::function<void()> open, bool withForms) {
+void ReadLargeThenOpen(const TStrings& fileNames, std::function<void()> open, bool withForms,
+                       std::function<void()> otherwise = {}) {
     std::vector<TReadFile> large;
     const auto add = [&](const std::string& name, bool isForm) {
         const auto info = GetFileInfo(name);
@@ -282,7 +286,8 @@ void ReadLargeThenOpen(const TStrings& fileNames, std::function<void()> open, bo
             ReadAhead = std::move(*files);
             TFinally forgotten([] { ReadAhead.clear(); });
             open();
-        });
+        },
+        std::move(otherwise));
 }
 
 }  // namespace
@@ -293,15 +298,16 @@ void SetFormsOpenedWith(std::function<TStrings(std::string_view fileName)> forms
     FormsReady = std::move(ready);
 }
 
-void ReadAheadThenOpen(const TStrings& fileNames, std::function<void()> open) {
+void ReadAheadThenOpen(const TStrings& fileNames, std::function<void()> open, std::function<void()> otherwise) {
     const auto opensForm = [](const std::string& name) {
         return std::ranges::any_of(FormsOpenedWith(name), [](const std::string& form) { return FileExists(form); });
     };
     // What shows the forms may have to be mapped first, off the main thread: the window goes on meanwhile.
     if (FormsReady && FormsOpenedWith && std::ranges::any_of(fileNames, opensForm))
-        return FormsReady(
-            [fileNames, open = std::move(open)]() mutable { ReadLargeThenOpen(fileNames, std::move(open), true); });
-    ReadLargeThenOpen(fileNames, std::move(open), true);
+        return FormsReady([fileNames, open = std::move(open), otherwise = std::move(otherwise)]() mutable {
+            ReadLargeThenOpen(fileNames, std::move(open), true, std::move(otherwise));
+        });
+    ReadLargeThenOpen(fileNames, std::move(open), true, std::move(otherwise));
 }
 
 void ReadAheadThenOpenCode(const TStrings& fileNames, std::function<void()> open) {

@@ -26,8 +26,8 @@ inline constexpr int64_t LargestReadAhead = int64_t{1} << 30;
 /// Reads those of the files that are large, then calls `open` from the main thread's loop; while `open` runs, the
 /// file systems take their bytes from memory. A file that opens with a form has the forms' opening readied first (see
 /// SetFormsOpenedWith). With no large file and nothing to ready, calls `open` at once. After Cancel, or when a
-/// file cannot be read, nothing is called, and the failure is shown. Called on the main thread.
-void ReadAheadThenOpen(const TStrings& fileNames, std::function<void()> open);
+/// file cannot be read, only `otherwise` is called, if given, and the failure is shown. Called on the main thread.
+void ReadAheadThenOpen(const TStrings& fileNames, std::function<void()> open, std::function<void()> otherwise = {});
 
 /// The same for files opened to show a place in them (a message's line, a search result, a stop of the debugger, a
 /// declaration), which the user wants to see at once: their forms are not readied first, nor read ahead. While
