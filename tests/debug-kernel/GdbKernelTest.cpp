@@ -44,6 +44,27 @@ uint32_t ParentOf(uint32_t pid) {
     return 0;
 }
 
+/// Holds a program's gdb stopped, so that what is asked meanwhile waits behind what gdb has not yet answered;
+/// lets it go on at Resume or at the end of the scope.
+class THeldGdb {
+public:
+    explicit THeldGdb(uint32_t program) : Gdb(static_cast<pid_t>(ParentOf(program))) {
+        Held = Gdb > 1 && kill(Gdb, SIGSTOP) == 0;
+    }
+    ~THeldGdb() { Resume(); }
+    THeldGdb(const THeldGdb&) = delete;
+    THeldGdb& operator=(const THeldGdb&) = delete;
+    bool IsHeld() const { return Held; }
+    void Resume() {
+        if (std::exchange(Held, false))
+            kill(Gdb, SIGCONT);
+    }
+
+private:
+    pid_t Gdb;
+    bool Held = false;
+};
+
 /// The number at the start of a value: "0x47e310 <COUNTER>" gives 0x47e310.
 std::optional<uint64_t> ParseNumberText(std::string_view text) {
     const auto end = text.find(' ');
@@ -850,10 +871,13 @@ TEST_F(GdbKernel, AStoppedProgramEndedWhileAnEvaluationGoesOnAsideEndsOnceTheEva
     uint32_t pid = 0;
     TProcAddr base;
     proc->GetOsProcessInfo(pid, base);
-    // A call into the program keeps gdb busy long enough for the end to be asked meanwhile.
+    // gdb is held until the end is asked, so that the evaluation is still under way when it is.
+    THeldGdb held(pid);
+    ASSERT_TRUE(held.IsHeld());
     TEvalResultInfo ignored;
     ASSERT_TRUE(IsDeferred(thread->EvaluateAside("Bump(1)", "", TSideEffects::Allowed, {}, ignored)));
     EXPECT_TRUE(IsOk(proc->Terminate(-1))) << LastError();
+    held.Resume();
     EXPECT_TRUE(WaitFor([&] { return Client->Deleted; })) << Join(Client->Events, ", ");
     EXPECT_TRUE(Client->Gone);
     EXPECT_FALSE(IsAlive(pid));
@@ -1043,16 +1067,15 @@ TEST_F(GdbKernel, WalksAskedWhileAnEvaluationGoesOnAsideAreReadAfterItEachAnswer
     uint32_t pid = 0;
     TProcAddr base;
     proc->GetOsProcessInfo(pid, base);
-    const auto gdb = static_cast<pid_t>(ParentOf(pid));
-    ASSERT_EQ(kill(gdb, SIGSTOP), 0);
-    const std::unique_ptr<const pid_t, void (*)(const pid_t*)> held(&gdb, [](const pid_t* id) { kill(*id, SIGCONT); });
+    THeldGdb held(pid);
+    ASSERT_TRUE(held.IsHeld());
     ASSERT_TRUE(IsDeferred(thread->EvaluateAside("Counter", "", TSideEffects::None, {}, ignored)));
     Ref<IVornInspect> late;
     const TResult lateRead = thread->Inspect("Shape", {}, late);
     ASSERT_TRUE(IsDeferred(lateRead));
     RunToStop([&] {
         const TResult step = thread->StepOver(-1);
-        kill(gdb, SIGCONT);
+        held.Resume();
         return step;
     });
     EXPECT_FALSE(Read(lateRead, late));
