@@ -151,7 +151,8 @@ TEST_F(DesktopJourney, TheDebugLayoutHoldsWhileTheFirstProcessRuns) {
         });
         Menu("ViewDeleteDesktopItem");
         EXPECT_EQ(PickedLayout(), "<None>");
-        EXPECT_FALSE(FileExists(fnAppDataDir() + "Hunting.dst"));
+        // The layout was saved moments ago: its file goes once that save has reached the disk.
+        WaitFor([] { return !FileExists(fnAppDataDir() + "Hunting.dst"); });
         EXPECT_EQ(AppIniFile().ReadString("Session", "RuntimeDesktopName"), "");
     });
 }
