@@ -150,7 +150,8 @@ TEST_F(ProjectGroups, AnOldMakeFileGroupIsUpgradedOnceWithItsProjects) {
         ExpectFileDialog({old});
         Menu("File|Open Project...");
         EXPECT_THAT(Order(), ElementsAre("App", "Tool"));
-        EXPECT_FALSE(MainProjectGroup().GetModified());
+        // The upgrade saves the group; it is unmodified once the file is on the disk.
+        WaitFor([] { return !MainProjectGroup().GetModified(); });
         EXPECT_THAT(BuildMessages(), HasSubstr(Format("Upgrading project %s to %s.", Path("Old.orvogroup"),
                                                       Path("Old.groupproj"))));
     });
