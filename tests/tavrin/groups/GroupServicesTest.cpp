@@ -1,3 +1,6 @@
+#include "base/Scope.h"
+#include "base/Threads.h"
+#include "base/WritesAside.h"
 #include "plugin-api/Creators.h"
 #include "plugin-api/Exceptions.h"
 #include "plugin-api/ModuleServices.h"
@@ -32,7 +35,13 @@ TEST_F(Services, DefaultOptionsKeepTheirTypesOnceSaved) {
 TEST_F(Services, DamagedDefaultOptionsAreReportedAndKept) {
     WriteFile(fnAppDataDir() + "DefProject.orvoproj", "<broken");
     std::string message;
-    SetErrorReporter([&](const std::exception& error) { message = error.what(); });
+    auto previous = SetErrorReporter([&](const std::exception& error) { message = error.what(); });
+    // What the save reports from its writer comes back here, not to a later test, once the reporter has gone.
+    const TFinally restored([&] {
+        FinishWritesAside();
+        ProcessPostedCalls();
+        SetErrorReporter(std::move(previous));
+    });
     LoadDefaultProject()->GetProjectOptions()->Save();
     EXPECT_THAT(message, testing::HasSubstr("cannot be read"));
     EXPECT_EQ(ListDirectory(fnAppDataDir(), "DefProject*").size(), 2u);

@@ -69,6 +69,9 @@ protected:
     }
     /// The projects go before the groups stop keeping them, as in the IDE.
     ~TGroupTest() override {
+        // What a test left on its way to the disk, the environment options' files among them, ends while its folders
+        // are still there, and any failure of it is the test's, not the next one's.
+        SavesReachTheDisk();
         DoneDocModules();
         UnregisterOpenHandler(&FHandler);
         DoneProjectModule();
