@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "base/Format.h"
 #include "base/Text.h"
 #include "debug-kernel/GdbKernel.h"
@@ -453,6 +455,14 @@ TResult TBreakpointTable::Delete(const Ref<IVornBkPt>& bkpt) {
 TBreakpoint* TBreakpointTable::Find(int number) {
     const auto found = FBreakpoints.find(number);
     return found == FBreakpoints.end() ? nullptr : found->second.Get();
+}
+
+TBreakpoint* TBreakpointTable::PlacedAt(const TProcAddr& addr) {
+    for (const auto& [number, bkpt] : FBreakpoints)
+        if (bkpt->FEnabled && !bkpt->FWatch && !bkpt->FDeleted &&
+            std::ranges::any_of(bkpt->FAddresses, [&](const TProcAddr& at) { return SameAddr(at, addr); }))
+            return bkpt.Get();
+    return nullptr;
 }
 
 bool TBreakpointTable::HandleHit(TThread& thread, TBreakpoint& bkpt, const TProcAddr& addr, uint32_t& flags) {

@@ -550,6 +550,9 @@ public:
                         Ref<IVornAddrBkPt>& bkpt);
     TResult Delete(const Ref<IVornBkPt>& bkpt);
     TBreakpoint* Find(int number);
+    /// A breakpoint that gdb has placed at the address and that is on, if there is one: gdb names only one of the
+    /// breakpoints that a stop at a place of several hit.
+    TBreakpoint* PlacedAt(const TProcAddr& addr);
     /// Whether gdb's breakpoint was let go of before gdb answered for it: until its deletion reaches gdb, a hit runs
     /// on.
     bool Dropped(int number) const { return FDropped.contains(number); }

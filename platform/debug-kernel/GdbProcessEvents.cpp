@@ -329,9 +329,14 @@ void TProc::ReportStop(const mi::TValue& results) {
         const int hit = watch ? static_cast<int>(ParseNumber(watch->Get("number")).value_or(0)) : number;
         TBreakpoint* bkpt = FBreakpointTable.Find(hit);
         if (!bkpt && FBreakpointTable.Dropped(hit)) {
-            // One that was deleted while gdb placed it, and reached before its deletion did.
-            RunOn();
-            return;
+            // One that was deleted while gdb placed it, and reached before its deletion did. gdb names the first of
+            // the breakpoints at the place, and another may stand there still, such as the one that took the
+            // deleted one's place when its line moved: the stop is that one's hit. With none, the program runs on.
+            bkpt = watch ? nullptr : FBreakpointTable.PlacedAt(addr);
+            if (!bkpt) {
+                RunOn();
+                return;
+            }
         }
         flags = stop::OtherBreak;
         if (bkpt && step)

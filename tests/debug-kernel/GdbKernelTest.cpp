@@ -1611,6 +1611,26 @@ TEST_F(GdbKernel, APostedBreakpointComesAtOnceAndGdbsAnswerVerifiesRefusesOrDele
     EXPECT_FALSE(Client->Gone);
 }
 
+TEST_F(GdbKernel, AHitThatGdbNamesByABreakpointDeletedWhileItPlacedItIsTheHitOfTheOneStillThere) {
+    const auto proc = Start("values");
+    const auto thread = MainThread(*proc);
+    // A line's breakpoint placed anew, as when the line moves, and the run asked before gdb has answered for either:
+    // the first one's deletion reaches gdb after the run, and gdb names it alone at the stop.
+    const auto moved = New<TBreakpointClient>(Source("values"), 42);
+    const auto placedAgain = New<TBreakpointClient>(Source("values"), 42);
+    Ref<IVornSrcBkPt> first, second;
+    ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(moved, first))) << LastError();
+    ASSERT_TRUE(IsOk(proc->DeleteBreakpoint(first)));
+    first = nullptr;
+    ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(placedAgain, second))) << LastError();
+    RunToStop([&] { return proc->Run(); });
+    ASSERT_FALSE(Client->Gone);
+    EXPECT_EQ(Where(*proc, *thread), "values.pas:42");
+    EXPECT_EQ(thread->GetStopFlags(), stop::Breakpoint);
+    EXPECT_EQ(moved->Hits, 0);
+    EXPECT_EQ(placedAgain->Hits, 1);
+}
+
 TEST_F(GdbKernel, PostedAddressBreakpointsAndSwitchesComeAtOnceAndGdbsAnswerSettlesThem) {
     const auto proc = Start("values");
     const auto thread = MainThread(*proc);
