@@ -1,8 +1,13 @@
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "base/Environment.h"
 #include "base/Format.h"
+#include "base/Threads.h"
 #include "tavrin/project-manager/window/ProjectFrm.h"
+#include "tavrin/project-manager/window/ProjectTree.h"
+#include "tests/tavrin/project-manager/ProjectRows.h"
 #include "tests/tavrin/project-manager/Projects.h"
 
 namespace tavrin {
@@ -52,9 +57,52 @@ void MakeAndPaintTheWindow(benchmark::State& state) {
         benchmark::DoNotOptimize(TProjectManagerForm().grab());
 }
 
+/// A user who opens a directory of that many files in the window: what the opening holds the window for, its rows
+/// made, laid out and painted; beside it the longest of the later turns that make the rest of the rows, and the time
+/// until all are there.
+void ExpandADirectoryOfThousandsOfFiles(benchmark::State& state) {
+    using TClock = std::chrono::steady_clock;
+    using TMs = std::chrono::duration<double, std::milli>;
+    TFileListProject& project = ProjectWith(0);
+    for (int64_t file = 0; file < state.range(0); ++file)
+        project.Add(Format("src/Unit%d.pas", file * 7919 % 100003));
+    TProjectManagerForm form;
+    form.resize(400, 800);
+    form.show();
+    TProjectTree& tree = form.Tree();
+    double longestLater = 0, whole = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // New nodes for the whole project, and with them new rows, the directory's closed.
+        tree.SetExpanded(FindRow(tree, "src"), false);
+        project.Nodes().RefreshProjectView();
+        ProcessPostedCalls();
+        TVirtualNode* directory = FindRow(tree, "src");
+        tree.viewport()->repaint();
+        state.ResumeTiming();
+        const auto start = TClock::now();
+        tree.SetExpanded(directory, true);
+        tree.viewport()->repaint();
+        state.PauseTiming();
+        for (int turn = 0; directory->ChildCount() < state.range(0) && turn < 10'000; ++turn) {
+            const auto turnStart = TClock::now();
+            ProcessPostedCalls();
+            tree.viewport()->repaint();
+            longestLater = std::max(longestLater, TMs(TClock::now() - turnStart).count());
+        }
+        whole = TMs(TClock::now() - start).count();
+        state.ResumeTiming();
+    }
+    state.counters["longest later turn ms"] = longestLater;
+    state.counters["all rows ms"] = whole;
+    if (FindRow(tree, "src")->ChildCount() != state.range(0))
+        state.SkipWithError("The directory does not show every file");
+}
+
 BENCHMARK(MakeAndPaintTheWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BuildAndSortTheTree)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchTheWholeTree)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExpandADirectoryOfThousandsOfFiles)->Arg(2'500)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tavrin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDropEvent>
 
 #include "base/Threads.h"
