@@ -60,7 +60,10 @@ public:
             const auto start = std::chrono::steady_clock::now();
             CallDefaultOpenProc(Path(ChangeFileExt(FName, ".sproj")), true);
             auto& tree = Get<TProjectTree>("ProjectTree2");
-            tree.FullExpand();
+            // As Expand All does, which makes every row at once.
+            for (TVirtualNode* row = tree.First(); row; row = row->NextSibling())
+                tree.SetSelected(row, true);
+            tree.ExpandSelected();
             tree.viewport()->repaint();
             Write("seconds",
                   FloatToStr(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()));

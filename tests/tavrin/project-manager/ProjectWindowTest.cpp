@@ -1,6 +1,7 @@
 #include <QDropEvent>
 #include <QTest>
 
+#include "base/Format.h"
 #include "tavrin/project-manager/model/TreeSearch.h"
 #include "tavrin/project-manager/window/DroppedFiles.h"
 #include "tavrin/project-manager/window/ProjectFrm.h"
@@ -80,6 +81,61 @@ TEST_F(ProjectWindow, ExpandsAndCollapses) {
     View().SetExpanded(View().First(), false);
     EXPECT_TRUE(View().First()->Expanded());
     EXPECT_EQ(Rows(), "A.tproj+ B.tproj+");
+}
+
+// A directory of many files shows its first rows at once and the rest in later turns. Whatever happens meanwhile, it
+// ends with one row for each of its files, in their order; a file that is asked for has its row at once.
+TEST_F(ProjectWindow, ADirectoryOfManyFilesGetsItsRowsInTurns) {
+    constexpr int Files = 700;
+    auto& project = Project("P", {"a"});
+    for (int file = 0; file < Files; ++file)
+        project.Add(Format("big/f%d", 1'000 + file));
+    // Every turn makes as few rows as it may.
+    View().RowsSlice = {};
+    const auto shown = [] {
+        TStrings texts;
+        for (TVirtualNode* row = View().Child(Row("big"), 0); row; row = row->NextSibling())
+            texts.push_back(View().OnGetText(*row, 0));
+        return Join(texts, " ");
+    };
+    const auto allTurns = [] {
+        for (int turn = 0; turn < 100; ++turn)
+            ProcessPostedCalls();
+    };
+    const auto openAnew = [&] {
+        View().SetExpanded(Row("big"), false);
+        project.Nodes().RefreshProjectView();
+        View().SetExpanded(Row("big"), true);
+        EXPECT_EQ(Row("big")->ChildCount(), TProjectTree::RowsAtOnce);
+    };
+
+    openAnew();
+    allTurns();
+    EXPECT_EQ(shown(), Tree(Node(project, "big")));
+
+    openAnew();
+    project.Add("big/e");
+    project.RemoveModule(project.Path("big/f1001"));
+    project.RemoveModule(project.Path("big/f1600"));
+    View().SetExpanded(Row("big"), false);
+    allTurns();
+    EXPECT_EQ(Row("big")->ChildCount(), Files - 1);
+    EXPECT_EQ(shown(), Tree(Node(project, "big")));
+
+    openAnew();
+    EXPECT_TRUE(View().SetSelectedGraphLocation(Node(project, "big/f1650")));
+    EXPECT_EQ(Row("big")->ChildCount(), Files - 1);
+    EXPECT_EQ(View().OnGetText(*View().FirstSelected(), 0), "f1650");
+    allTurns();
+    EXPECT_EQ(shown(), Tree(Node(project, "big")));
+    EXPECT_EQ(View().OnGetText(*View().FirstSelected(), 0), "f1650");
+
+    // Expand All makes them all at once. A selected row would be made anew with its neighbours, to be selected again.
+    View().SelectOnly(nullptr);
+    openAnew();
+    View().SelectOnly(Row("big"));
+    Run("ExpandAllCmd");
+    EXPECT_EQ(shown(), Tree(Node(project, "big")));
 }
 
 TEST_F(ProjectWindow, TypingFindsAFileThatHasNoRowYet) {

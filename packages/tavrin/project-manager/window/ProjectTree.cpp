@@ -103,6 +103,8 @@ TProjectTree::TProjectTree() : TVirtualTree("ProjectTree2") {
     AllowEditing();
 
     OnInitChildren = [this](TVirtualNode& node) {
+        if (!FReconciling)
+            FSliceStart = std::chrono::steady_clock::now();
         TScopedValue reconciling(FReconciling, true);
         Reconcile(&node, LocationOf(&node)->GetChildren());
     };
@@ -177,8 +179,12 @@ TVirtualNode* TProjectTree::GetNodeFromLocation(const Ref<IGraphLocation>& locat
     auto slot = Supports<IGraphData>(location);
     if (!slot)
         return nullptr;
-    if (make && !slot->GetData())
-        EnsureChildren(GetNodeFromLocation(location->GetParent(), true));
+    if (make && !slot->GetData()) {
+        TVirtualNode* parent = GetNodeFromLocation(location->GetParent(), true);
+        EnsureChildren(parent);
+        if (!slot->GetData())
+            CompleteRows(parent);
+    }
     return static_cast<TVirtualNode*>(slot->GetData());
 }
 
@@ -245,6 +251,9 @@ void TProjectTree::UpdateViewState() {
     if (ProjectManager->Updating() || FReconciling)
         return;
     FPass = {};
+    // The reconciliation sees what is still to be made, and leaves anew what it does not make.
+    FFills.clear();
+    FSliceStart = std::chrono::steady_clock::now();
     {
         TScopedValue reconciling(FReconciling, true);
         auto update = Updating(*this);
@@ -259,27 +268,94 @@ void TProjectTree::Reconcile(TVirtualNode* parent, const TGraphLocations& childr
     std::unordered_map<const void*, size_t> places;
     for (const auto& child : children)
         places.emplace(child.Identity(), places.size());
-    auto placeOf = [&](TVirtualNode& node) { return places.at(DataOf(node).Location.Identity()); };
-
     std::vector<bool> shown(places.size());
     for (int index = ChildCount(parent) - 1; index >= 0; --index) {
         TVirtualNode& node = *Child(parent, index);
-        if (places.contains(DataOf(node).Location.Identity()))
-            shown[placeOf(node)] = true;
+        if (auto place = places.find(DataOf(node).Location.Identity()); place != places.end())
+            shown[place->second] = true;
         else
             RemoveNode(node);
     }
     for (int index = 0, count = ChildCount(parent); index < count; ++index)
         ReconcileNode(*Child(parent, index));
 
+    TGraphLocations missing;
     for (const auto& child : children)
+        // A location that the model lists twice gets one row.
         if (auto isShown = shown[places.at(child.Identity())]; child && !isShown) {
             isShown = true;
-            AddNode(parent, child);
+            missing.push_back(child);
         }
+    const bool inOrder = ChildCount(parent) == 0;
+    AddRows(parent, std::move(missing), inOrder);
+    if (!inOrder)
+        PutInModelOrder(parent, children);
+}
+
+void TProjectTree::PutInModelOrder(TVirtualNode* parent, const TGraphLocations& children) {
+    std::unordered_map<const void*, size_t> places;
+    for (const auto& child : children)
+        places.emplace(child.Identity(), places.size());
+    auto placeOf = [&](TVirtualNode& node) { return places.at(DataOf(node).Location.Identity()); };
     for (int index = 1; index < ChildCount(parent); ++index)
         if (placeOf(*Child(parent, index)) < placeOf(*Child(parent, index - 1)))
             return Sort(parent, [&](TVirtualNode& a, TVirtualNode& b) { return placeOf(a) < placeOf(b); }, false);
+}
+
+bool TProjectTree::SliceSpent(int added) const {
+    // "Expand All" gets every row at once; the clock is read for every 64 rows only.
+    return added >= RowsAtOnce && added % 64 == 0 && !FExpanding &&
+           std::chrono::steady_clock::now() - FSliceStart >= RowsSlice;
+}
+
+void TProjectTree::AddRows(TVirtualNode* parent, TGraphLocations children, bool inOrder) {
+    for (size_t next = 0; next < children.size(); ++next) {
+        // The top level holds a group's projects, which are few.
+        if (parent && SliceSpent(static_cast<int>(next))) {
+            children.erase(children.begin(), children.begin() + static_cast<ptrdiff_t>(next));
+            FFills.push_back({LocationOf(parent), std::move(children), inOrder});
+            if (!std::exchange(FFillPosted, true))
+                Post(this, [this] { FillRows(); });
+            return;
+        }
+        AddNode(parent, children[next]);
+    }
+}
+
+void TProjectTree::FillRows() {
+    FFillPosted = false;
+    // A change of the structure under way ends in a reconciliation, which makes the rows that are missing then.
+    if (FReconciling || UpdatePending())
+        return;
+    FSliceStart = std::chrono::steady_clock::now();
+    TScopedValue reconciling(FReconciling, true);
+    auto update = Updating(*this);
+    for (auto& fill : std::exchange(FFills, {}))
+        // A row that has gone since took its waiting children with it.
+        if (TVirtualNode* parent = GetNodeFromLocation(fill.Parent, false)) {
+            AddRows(parent, std::move(fill.Rest), fill.InOrder);
+            if (!fill.InOrder)
+                PutInModelOrder(parent, fill.Parent->GetChildren());
+        }
+}
+
+void TProjectTree::CompleteRows(TVirtualNode* parent) {
+    auto fill = std::ranges::find_if(FFills, [&](const TFill& each) { return each.Parent == LocationOf(parent); });
+    if (!parent || fill == FFills.end())
+        return;
+    const TFill rest = std::move(*fill);
+    FFills.erase(fill);
+    AddAllRows(*parent, rest);
+}
+
+void TProjectTree::AddAllRows(TVirtualNode& parent, const TFill& fill) {
+    TScopedValue reconciling(FReconciling, true);
+    TScopedValue expanding(FExpanding, true);
+    auto update = Updating(*this);
+    for (const auto& child : fill.Rest)
+        AddNode(&parent, child);
+    if (!fill.InOrder)
+        PutInModelOrder(&parent, fill.Parent->GetChildren());
 }
 
 void TProjectTree::ReconcileNode(TVirtualNode& node) {
@@ -403,6 +479,10 @@ void TProjectTree::focusInEvent(QFocusEvent* event) {
 
 void TProjectTree::ExpandSelected() {
     TScopedValue expanding(FExpanding, true);
+    // Rows that came later would come closed.
+    for (const auto& fill : std::exchange(FFills, {}))
+        if (TVirtualNode* parent = GetNodeFromLocation(fill.Parent, false))
+            AddAllRows(*parent, fill);
     for (TVirtualNode* node : SelectedNodes(true))
         FullExpand(node);
 }

@@ -6,6 +6,7 @@
 
 #include <QTimer>
 
+#include "base/Threads.h"
 #include "controls/VirtualTree.h"
 #include "tavrin/project-manager/model/ProjectMgr.h"
 #include "tavrin/project-manager/model/TreeSearch.h"
@@ -15,9 +16,16 @@ namespace tavrin {
 
 /// Shows the project manager's model, and hands it what the user does. A row holds one location, whose IGraphData
 /// leads back to the row. Rows are made when their parent first opens, and stay for as long as their location does.
+/// A node of thousands of children shows the first of them at once and gets the rest in later turns of the event loop,
+/// so that opening it never holds the window; a step that needs a row of them, such as selecting it, makes the rest
+/// at once.
 class TProjectTree : public TVirtualTree, public IGraphModelListener {
 public:
     static constexpr int FileColumn = 0, PathColumn = 1;
+    /// A node gets at least this many of its rows at once, more while the turn's slice lasts.
+    static constexpr int RowsAtOnce = 256;
+    /// How long a turn goes on making rows once it has made RowsAtOnce of a node's.
+    TMilliseconds RowsSlice = PostedCallsSlice / 2;
     /// After a pause this long in typing, the next key starts the incremental search anew.
     static constexpr std::chrono::milliseconds SearchPause{1000};
 
@@ -38,7 +46,7 @@ public:
     /// Makes it the only selected one, and brings it into view. Answers whether it is in the tree.
     bool SetSelectedGraphLocation(const Ref<IGraphLocation>& location);
 
-    /// With everything below them.
+    /// With everything below them, all at once.
     void ExpandSelected();
     void CollapseSelected();
 
@@ -69,8 +77,26 @@ private:
     void ModelStructureChanged(const TGraphModelEvent& event) override;
     void ModelContentChanged(const TGraphModelEvent& event) override;
 
+    /// The rows of a node that are still to be made, in the model's order.
+    struct TFill {
+        Ref<IGraphLocation> Parent;
+        TGraphLocations Rest;
+        /// The node had no rows when its children were first asked for, so that rows added at the end stand in the
+        /// model's order.
+        bool InOrder;
+    };
+
     void UpdateViewState();
     void Reconcile(TVirtualNode* parent, const TGraphLocations& children);
+    /// Whether this turn has made rows for its slice of the main thread's time.
+    bool SliceSpent(int added) const;
+    /// Adds rows for the children in their order until the slice is spent; the rest wait for a later turn.
+    void AddRows(TVirtualNode* parent, TGraphLocations children, bool inOrder);
+    void PutInModelOrder(TVirtualNode* parent, const TGraphLocations& children);
+    void FillRows();
+    /// Makes the rows that wait for the node at once.
+    void CompleteRows(TVirtualNode* parent);
+    void AddAllRows(TVirtualNode& parent, const TFill& fill);
     void ReconcileNode(TVirtualNode& node);
     void AddNode(TVirtualNode* parent, const Ref<IGraphLocation>& location);
     void RemoveNode(TVirtualNode& node);
@@ -97,6 +123,10 @@ private:
     /// The model is being asked for children, and may report those that it makes.
     bool FReconciling = false;
     bool FExpanding = false;
+    std::vector<TFill> FFills;
+    bool FFillPosted = false;
+    /// When the turn's making of rows began.
+    std::chrono::steady_clock::time_point FSliceStart;
 };
 
 /// Empty for a node that has none.
