@@ -212,13 +212,16 @@ TEST_F(ProjectTreeUser, APackageOfThousandsOfUnitsOpensBehindProgressAndShowsClo
         EXPECT_TRUE(package->HasChildren());
         Call("Expand", [&] { Tree().SetExpanded(package, true); });
         EXPECT_THAT(Rows(), HasSubstr("Contains(parts+)"));
+        // Folder by folder, as the user opens them.
+        TProjectTree& tree = Tree();
+        TVirtualNode* parts = FindRow(tree, "parts");
+        Call("ExpandParts", [&] { tree.SetExpanded(parts, true); });
         int units = 0;
-        Tree().Find(
-            [&](TVirtualNode& row) {
-                units += Tree().OnGetText(row, 0).ends_with(".pas");
-                return false;
-            },
-            TWalk::All);
+        for (TVirtualNode* folder = tree.Child(parts, 0); folder; folder = folder->NextSibling()) {
+            Call("ExpandFolder", [&] { tree.SetExpanded(folder, true); });
+            for (TVirtualNode* row = tree.Child(folder, 0); row; row = row->NextSibling())
+                units += tree.OnGetText(*row, 0).ends_with(".pas");
+        }
         EXPECT_EQ(units, Units);
         EXPECT_NE(FindRow(Tree(), "Part7.pas"), nullptr);
     });
