@@ -1,34 +1,15 @@
 #include "tavrin/project-manager/model/ItemComparisons.h"
 
 #include <algorithm>
-#include <typeindex>
-#include <unordered_map>
 
 #include "base/Text.h"
+#include "tavrin/project-manager/model/NodeQueries.h"
 
 namespace tavrin {
-namespace {
-
-/// Whether the node has the interface, itself or through a delegate, as Supports answers. Whether an object has it
-/// itself depends on its class alone, and a cast that fails goes through every one of a node's many interfaces: for a
-/// directory of thousands of files that was most of what opening it cost. So the answer is kept for each class.
-template <class I>
-bool Offers(const TItemContainer& node) {
-    static std::unordered_map<std::type_index, bool> classes;
-    TObject& object = *RawPointer(node);
-    auto [known, fresh] = classes.try_emplace(typeid(object));
-    if (fresh)
-        known->second = dynamic_cast<I*>(&object) != nullptr;
-    TInterfaceQuery delegates(TInterfaceId::Of<I>());
-    return known->second || object.QueryDelegates(delegates);
-}
-
-}  // namespace
 
 TSortItem::TSortItem(TItemContainer node)
     : Node(std::move(node)), StaticIndex(Node->StaticSortIndex()), Text(Node->GetString()) {
-    auto file = Offers<ICustomProjectFileItemContainer>(Node) ? Supports<ICustomProjectFileItemContainer>(Node)
-                                                              : nullptr;
+    auto file = SupportsOffered<ICustomProjectFileItemContainer>(Node);
     FileName = file ? file->GetFileName() : "";
     IsDirectory = Offers<IDirectoryContainer>(Node);
     IsVirtualFolder = !file && Offers<IVirtualFolderContainer>(Node);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tavrin/project-manager/model/NodeQueries.h"
+
 namespace tavrin {
 
 void TContainerItemHash::AddContainerItem(const TItemContainer& item) {
@@ -63,7 +65,8 @@ TItemContainer FindChildItem(std::span<const TItemContainer> children, std::stri
 }
 
 bool IsFileEntryContainer(const Ref<IInterface>& node) {
-    auto entry = Supports<IFileEntryContainer>(node);
+    // Asked of every directory that a file is placed in.
+    auto entry = SupportsOffered<IFileEntryContainer>(node);
     return !entry || entry->IsFileEntry();
 }
 

@@ -73,6 +73,9 @@ TBaseContainer::TBaseContainer(const TNodeInfo& info)
       FBaseParent(dynamic_cast<TBaseContainer*>(info.Parent.Get())) {}
 
 void TBaseContainer::SetGraphParent(const Ref<IGraphLocation>& parent) {
+    // Mostly the one that it was made for, whose cast it has made already.
+    if (parent && FGraphParent.Lock() == parent)
+        return;
     FGraphParent = parent;
     FBaseParent = dynamic_cast<TBaseContainer*>(parent.Get());
 }

@@ -8,6 +8,7 @@
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "tavrin/build/CompIntf.h"
+#include "tavrin/project-manager/model/NodeQueries.h"
 #include "tavrin/project-manager/model/ProjectMgr.h"
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
@@ -354,7 +355,7 @@ Ref<IGraphLocation> TStdProjectContainer::GetItemGraphParent(TUsesFormType formT
 }
 
 Ref<IGraphLocation> TStdProjectContainer::GetDirectoryParent(TCustomFileEntry& entry) {
-    if (auto home = Supports<IHaveAHome>(ContainerManager().GetContainer(entry.ContainerId));
+    if (auto home = SupportsOffered<IHaveAHome>(ContainerManager().GetContainer(entry.ContainerId));
         home && home->HasHome(this, entry))
         return home->GetHome(this, entry);
 
