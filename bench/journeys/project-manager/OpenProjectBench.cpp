@@ -71,6 +71,34 @@ public:
         return bench::FiguresIn(Path("seconds"), 1).front();
     }
 
+    /// In a running IDE with the project open and its node closed, as a project of thousands of files shows: the main
+    /// thread's processor seconds of the user's opening of the node, until its rows are painted, and of the longest
+    /// later turn that makes rows.
+    std::pair<double, double> SecondsToOpenTheNode() {
+        Run({"-NS", Path(ChangeFileExt(FName, ".sproj"))}, [&] {
+            auto& tree = Get<TProjectTree>("ProjectTree2");
+            TVirtualNode* node = tree.Find(
+                [&](TVirtualNode& row) { return tree.OnGetText(row, 0).starts_with(ExtractFileStem(FName)); },
+                TWalk::Visible);
+            if (!node || node->Expanded())
+                throw Exception("The project's node is not there, closed");
+            double start = ThreadSeconds();
+            tree.SetExpanded(node, true);
+            tree.viewport()->repaint();
+            const double opening = ThreadSeconds() - start;
+            double later = 0;
+            for (int turn = 0; turn < 200; ++turn) {
+                start = ThreadSeconds();
+                ProcessPostedCalls();
+                tree.viewport()->repaint();
+                later = std::max(later, ThreadSeconds() - start);
+            }
+            Write("seconds", Concat({FloatToStr(opening), ";", FloatToStr(later)}));
+        });
+        const auto seconds = bench::FiguresIn(Path("seconds"), 2, ";");
+        return {seconds[0], seconds[1]};
+    }
+
     struct TMakeTimes {
         /// Wall and main-thread processor seconds, of the first Make and of one with nothing changed.
         double First, Later, FirstCpu, LaterCpu;
@@ -296,6 +324,25 @@ JOURNEY_BENCHMARK(OpenAPackageAndShowItsTree)
     ->Arg(25'000)
     ->Arg(50'000)
     ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+/// What opening the node of a package of that many units, shown closed as it opened, holds the window for: the main
+/// thread's processor time until its rows are painted, with the longest later turn that makes rows beside it.
+void OpenThePackagesNode(benchmark::State& state) {
+    TLargeProgram package(state.range(0), true);
+    std::pair<double, double> seconds;
+    for (auto _ : state) {
+        seconds = package.SecondsToOpenTheNode();
+        state.SetIterationTime(seconds.first);
+    }
+    state.counters["longest later turn s"] = seconds.second;
+}
+
+JOURNEY_BENCHMARK(OpenThePackagesNode)
+    ->Arg(2'500)
+    ->Arg(10'000)
+    ->Iterations(2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
