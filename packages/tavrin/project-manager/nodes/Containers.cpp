@@ -41,6 +41,20 @@ bool AsksForName(const Ref<ICustomProjectGroupProject>& project, std::string_vie
     return module && module->IsUnnamed;
 }
 
+/// The parent as a node of ours, if it is one. A project's nodes are made sibling after sibling, and the cast goes
+/// through all of the parent's interfaces, so the last parent's is kept.
+TBaseContainer* BaseContainerOf(const Ref<IGraphLocation>& parent) {
+    static TWeak<IGraphLocation> last;
+    static TBaseContainer* lastBase = nullptr;
+    if (!parent)
+        return nullptr;
+    if (last.Get() != parent.Get()) {
+        last = parent;
+        lastBase = dynamic_cast<TBaseContainer*>(parent.Get());
+    }
+    return lastBase;
+}
+
 }  // namespace
 
 // TBaseContainer
@@ -70,14 +84,14 @@ TBaseContainer::TBaseContainer(const TNodeInfo& info)
       FDisplayName(info.DisplayName),
       FImageIndex(info.ImageIndex),
       FGraphParent(info.Parent),
-      FBaseParent(dynamic_cast<TBaseContainer*>(info.Parent.Get())) {}
+      FBaseParent(BaseContainerOf(info.Parent)) {}
 
 void TBaseContainer::SetGraphParent(const Ref<IGraphLocation>& parent) {
     // Mostly the one that it was made for, whose cast it has made already.
     if (parent && FGraphParent.Lock() == parent)
         return;
     FGraphParent = parent;
-    FBaseParent = dynamic_cast<TBaseContainer*>(parent.Get());
+    FBaseParent = BaseContainerOf(parent);
 }
 
 TContainerItemHash* TBaseContainer::FindItemHash() {
