@@ -77,9 +77,9 @@ public:
     std::pair<double, double> SecondsToOpenTheNode() {
         Run({"-NS", Path(ChangeFileExt(FName, ".sproj"))}, [&] {
             auto& tree = Get<TProjectTree>("ProjectTree2");
-            TVirtualNode* node = tree.Find(
-                [&](TVirtualNode& row) { return tree.OnGetText(row, 0).starts_with(ExtractFileStem(FName)); },
-                TWalk::Visible);
+            TVirtualNode* node =
+                tree.Find([&](TVirtualNode& row) { return tree.OnGetText(row, 0).starts_with(ExtractFileStem(FName)); },
+                          TWalk::Visible);
             if (!node || node->Expanded())
                 throw Exception("The project's node is not there, closed");
             double start = ThreadSeconds();
@@ -329,6 +329,11 @@ JOURNEY_BENCHMARK(OpenAPackageAndShowItsTree)
 
 /// What opening the node of a package of that many units, shown closed as it opened, holds the window for: the main
 /// thread's processor time until its rows are painted, with the longest later turn that makes rows beside it.
+// Measured (release, a load of 20 to 25 on 15 processors, the builds before and after interleaved): 21.1 and 74.8 ms at
+// 2,500 and 10,000 units, most of it in casts that placing each unit's node made: whether its directory stood for a
+// file entry, whether its creator gave it a home, its parent as a node of ours; 11.5 to 11.9 and 44.3 to 45.2 ms once
+// those are asked once for each class of node or kept from the sibling before. What is left is the making of the
+// nodes themselves, the Pascal personality's units among them, and their allocation. No later turn took over 0.8 ms.
 void OpenThePackagesNode(benchmark::State& state) {
     TLargeProgram package(state.range(0), true);
     std::pair<double, double> seconds;

@@ -60,6 +60,10 @@ void MakeAndPaintTheWindow(benchmark::State& state) {
 /// A user who opens a directory of that many files in the window: what the opening holds the window for, its rows
 /// made, laid out and painted; beside it the longest of the later turns that make the rest of the rows, and the time
 /// until all are there.
+// Measured (release, a load of 13 to 17 on 15 processors, the builds before and after interleaved): 12.5 and 55 ms at
+// 2,500 and 10,000 files where the opening made every row in one pass and each file's description for the sort failed
+// a cast to a directory; 7.1 and 33.9 ms with the description asked once for each class of node; 5.2 and 11.0 ms with
+// the rows past the first slice made in later turns, none of them over 5.2 ms, all rows there after 7.2 and 31 ms.
 void ExpandADirectoryOfThousandsOfFiles(benchmark::State& state) {
     using TClock = std::chrono::steady_clock;
     using TMs = std::chrono::duration<double, std::milli>;
