@@ -105,8 +105,11 @@ TProjectTree::TProjectTree() : TVirtualTree("ProjectTree2") {
     OnInitChildren = [this](TVirtualNode& node) {
         if (!FReconciling)
             FSliceStart = std::chrono::steady_clock::now();
-        TScopedValue reconciling(FReconciling, true);
-        Reconcile(&node, LocationOf(&node)->GetChildren());
+        {
+            TScopedValue reconciling(FReconciling, true);
+            Reconcile(&node, LocationOf(&node)->GetChildren());
+        }
+        FillLater();
     };
     OnFreeNode = [](TVirtualNode& node) {
         // A location that has moved may have its new row already.
@@ -260,6 +263,7 @@ void TProjectTree::UpdateViewState() {
         Reconcile(nullptr, FModel ? FModel->GetRoot()->GetChildren() : TGraphLocations());
         RestoreSelection(std::exchange(FPass, {}));
     }
+    FillLater();
     Invalidate();
     SelectionChanged();
 }
@@ -314,12 +318,16 @@ void TProjectTree::AddRows(TVirtualNode* parent, TGraphLocations children, bool 
         if (parent && SliceSpent(static_cast<int>(next))) {
             children.erase(children.begin(), children.begin() + static_cast<ptrdiff_t>(next));
             FFills.push_back({LocationOf(parent), std::move(children), inOrder});
-            if (!std::exchange(FFillPosted, true))
-                Post(this, [this] { FillRows(); });
             return;
         }
         AddNode(parent, children[next]);
     }
+}
+
+void TProjectTree::FillLater() {
+    // The reconciliation under way asks again as it ends.
+    if (!FReconciling && !FFills.empty() && !std::exchange(FFillPosted, true))
+        Post(this, [this] { FillRows(); });
 }
 
 void TProjectTree::FillRows() {
@@ -328,15 +336,18 @@ void TProjectTree::FillRows() {
     if (FReconciling || UpdatePending())
         return;
     FSliceStart = std::chrono::steady_clock::now();
-    TScopedValue reconciling(FReconciling, true);
-    auto update = Updating(*this);
-    for (auto& fill : std::exchange(FFills, {}))
-        // A row that has gone since took its waiting children with it.
-        if (TVirtualNode* parent = GetNodeFromLocation(fill.Parent, false)) {
-            AddRows(parent, std::move(fill.Rest), fill.InOrder);
-            if (!fill.InOrder)
-                PutInModelOrder(parent, fill.Parent->GetChildren());
-        }
+    {
+        TScopedValue reconciling(FReconciling, true);
+        auto update = Updating(*this);
+        for (auto& fill : std::exchange(FFills, {}))
+            // A row that has gone since took its waiting children with it.
+            if (TVirtualNode* parent = GetNodeFromLocation(fill.Parent, false)) {
+                AddRows(parent, std::move(fill.Rest), fill.InOrder);
+                if (!fill.InOrder)
+                    PutInModelOrder(parent, fill.Parent->GetChildren());
+            }
+    }
+    FillLater();
 }
 
 void TProjectTree::CompleteRows(TVirtualNode* parent) {
@@ -349,13 +360,16 @@ void TProjectTree::CompleteRows(TVirtualNode* parent) {
 }
 
 void TProjectTree::AddAllRows(TVirtualNode& parent, const TFill& fill) {
-    TScopedValue reconciling(FReconciling, true);
-    TScopedValue expanding(FExpanding, true);
-    auto update = Updating(*this);
-    for (const auto& child : fill.Rest)
-        AddNode(&parent, child);
-    if (!fill.InOrder)
-        PutInModelOrder(&parent, fill.Parent->GetChildren());
+    {
+        TScopedValue reconciling(FReconciling, true);
+        TScopedValue expanding(FExpanding, true);
+        auto update = Updating(*this);
+        for (const auto& child : fill.Rest)
+            AddNode(&parent, child);
+        if (!fill.InOrder)
+            PutInModelOrder(&parent, fill.Parent->GetChildren());
+    }
+    FillLater();
 }
 
 void TProjectTree::ReconcileNode(TVirtualNode& node) {

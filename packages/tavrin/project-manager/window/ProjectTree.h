@@ -93,6 +93,8 @@ private:
     /// Adds rows for the children in their order until the slice is spent; the rest wait for a later turn.
     void AddRows(TVirtualNode* parent, TGraphLocations children, bool inOrder);
     void PutInModelOrder(TVirtualNode* parent, const TGraphLocations& children);
+    /// Once no reconciliation is under way, a later turn makes the rows that wait.
+    void FillLater();
     void FillRows();
     /// Makes the rows that wait for the node at once.
     void CompleteRows(TVirtualNode* parent);
