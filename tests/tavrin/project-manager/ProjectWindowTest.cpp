@@ -138,6 +138,24 @@ TEST_F(ProjectWindow, ADirectoryOfManyFilesGetsItsRowsInTurns) {
     EXPECT_EQ(shown(), Tree(Node(project, "big")));
 }
 
+// The project builds its nodes anew: a row made in a later turn opens as the one it stands in for was.
+TEST_F(ProjectWindow, ARowMadeInALaterTurnOpensAsItWas) {
+    auto& project = Project("P");
+    for (int directory = 0; directory < 300; ++directory)
+        project.Add(Format("many/d%d/x", 100 + directory));
+    View().RowsSlice = {};
+    View().SetExpanded(Row("many"), true);
+    for (int turn = 0; turn < 10; ++turn)
+        ProcessPostedCalls();
+    View().SetExpanded(Row("d390"), true);
+    project.Nodes().RefreshProjectView();
+    EXPECT_EQ(Row("many")->ChildCount(), TProjectTree::RowsAtOnce);
+    for (int turn = 0; turn < 10; ++turn)
+        ProcessPostedCalls();
+    EXPECT_TRUE(Row("d390")->Expanded());
+    EXPECT_FALSE(Row("d389")->Expanded());
+}
+
 TEST_F(ProjectWindow, TypingFindsAFileThatHasNoRowYet) {
     auto& project = Project("P", {"a", "src/ABC"});
     QTest::keyClicks(&View(), "ab");

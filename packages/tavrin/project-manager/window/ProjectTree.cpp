@@ -253,7 +253,7 @@ void TProjectTree::ModelContentChanged(const TGraphModelEvent&) {
 void TProjectTree::UpdateViewState() {
     if (ProjectManager->Updating() || FReconciling)
         return;
-    FPass = {};
+    FPass = {.Expanded = std::move(FFillsExpanded)};
     // The reconciliation sees what is still to be made, and leaves anew what it does not make.
     FFills.clear();
     FSliceStart = std::chrono::steady_clock::now();
@@ -261,7 +261,11 @@ void TProjectTree::UpdateViewState() {
         TScopedValue reconciling(FReconciling, true);
         auto update = Updating(*this);
         Reconcile(nullptr, FModel ? FModel->GetRoot()->GetChildren() : TGraphLocations());
-        RestoreSelection(std::exchange(FPass, {}));
+        // Rows that it makes come as the pass has it.
+        RestoreSelection(TPass(FPass));
+        // The rows made later open as those they stand in for were.
+        TPass pass = std::exchange(FPass, {});
+        FFillsExpanded = FFills.empty() ? std::set<std::string>() : std::move(pass.Expanded);
     }
     FillLater();
     Invalidate();
@@ -336,9 +340,11 @@ void TProjectTree::FillRows() {
     if (FReconciling || UpdatePending())
         return;
     FSliceStart = std::chrono::steady_clock::now();
+    Ref<IGraphLocation> focused;
     {
         TScopedValue reconciling(FReconciling, true);
         auto update = Updating(*this);
+        FPass.Expanded = std::move(FFillsExpanded);
         for (auto& fill : std::exchange(FFills, {}))
             // A row that has gone since took its waiting children with it.
             if (TVirtualNode* parent = GetNodeFromLocation(fill.Parent, false)) {
@@ -346,7 +352,14 @@ void TProjectTree::FillRows() {
                 if (!fill.InOrder)
                     PutInModelOrder(parent, fill.Parent->GetChildren());
             }
+        TPass pass = std::exchange(FPass, {});
+        if (!FFills.empty())
+            FFillsExpanded = std::move(pass.Expanded);
+        focused = pass.Focused;
     }
+    // One that asks for the focus has it, unless the user has chosen another meanwhile.
+    if (focused && !FirstSelected())
+        SetSelectedGraphLocation(focused);
     FillLater();
 }
 

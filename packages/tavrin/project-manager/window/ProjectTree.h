@@ -126,6 +126,8 @@ private:
     bool FReconciling = false;
     bool FExpanding = false;
     std::vector<TFill> FFills;
+    /// What the reconciliation that left them remembered of the rows that were open.
+    std::set<std::string> FFillsExpanded;
     bool FFillPosted = false;
     /// When the turn's making of rows began.
     std::chrono::steady_clock::time_point FSliceStart;
