@@ -10,10 +10,10 @@ namespace tavrin {
 /// Whether the object has the interface, itself or through a delegate, as Supports answers; false for none. Whether an
 /// object has it itself depends on its class alone, and a cast that fails goes through every one of a node's many
 /// interfaces, which for thousands of nodes costs more than all else they are asked: so the answer is kept for each
-/// class. Main thread only.
+/// class, by each thread for itself.
 template <class I, class P>
 bool Offers(const P& pointer) {
-    static std::unordered_map<std::type_index, bool> classes;
+    thread_local std::unordered_map<std::type_index, bool> classes;
     TObject* object = RawPointer(pointer);
     if (!object)
         return false;

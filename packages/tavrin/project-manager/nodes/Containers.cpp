@@ -44,8 +44,8 @@ bool AsksForName(const Ref<ICustomProjectGroupProject>& project, std::string_vie
 /// The parent as a node of ours, if it is one. A project's nodes are made sibling after sibling, and the cast goes
 /// through all of the parent's interfaces, so the last parent's is kept.
 TBaseContainer* BaseContainerOf(const Ref<IGraphLocation>& parent) {
-    static TWeak<IGraphLocation> last;
-    static TBaseContainer* lastBase = nullptr;
+    thread_local TWeak<IGraphLocation> last;
+    thread_local TBaseContainer* lastBase = nullptr;
     if (!parent)
         return nullptr;
     if (last.Get() != parent.Get()) {
