@@ -110,7 +110,8 @@ std::function<void()> DoneAside(TSaveTogether& group, std::function<void(std::ex
     return finish;
 }
 
-void WriteFileAside(std::string_view fileName, std::string_view bytes, TSafeFileStream::TAccess access) {
+void WriteFileAside(std::string_view fileName, std::string_view bytes, TSafeFileStream::TAccess access,
+                    std::function<void()> undone) {
     std::optional<TSaveTogether> alone;
     if (!TSaveTogether::Current()) {
         alone.emplace(ExtractFilePath(fileName));
@@ -124,9 +125,12 @@ void WriteFileAside(std::string_view fileName, std::string_view bytes, TSafeFile
         return;
     if (!alone->WaitsForTheDisk())
         return alone->Done();
-    DoneAside(*alone, [](std::exception_ptr error) {
-        if (error)
-            std::rethrow_exception(error);
+    DoneAside(*alone, [undone = std::move(undone)](std::exception_ptr error) {
+        if (!error)
+            return;
+        if (undone)
+            undone();
+        std::rethrow_exception(error);
     });
 }
 

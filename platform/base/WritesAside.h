@@ -31,10 +31,13 @@ void CommitAside(std::unique_ptr<TSafeFileStream> file, std::string bytes, std::
 /// whoever must have the files on the disk before it goes on.
 std::function<void()> DoneAside(TSaveTogether& group, std::function<void(std::exception_ptr)> then);
 /// Saves one file as a group of its own, finished aside: the new file has its name at once, and the old one is
-/// kept until the new bytes are on the disk, and put back, with the failure shown, if they cannot get there. Within
-/// a group of this thread the file is saved with that group instead.
+/// kept until the new bytes are on the disk, and put back, with the failure shown, if they cannot get there; then
+/// `undone` runs on the main thread first, for whoever took what it saved for saved. A failure to make the file or
+/// to give it its name throws at once, the old file standing. Within a group of this thread the file is saved with
+/// that group instead, whose owner answers for its failure.
 void WriteFileAside(std::string_view fileName, std::string_view bytes,
-                    TSafeFileStream::TAccess access = TSafeFileStream::TAccess::Usual);
+                    TSafeFileStream::TAccess access = TSafeFileStream::TAccess::Usual,
+                    std::function<void()> undone = {});
 /// Saves one file wholly on the thread that writes aside, the caller going on at once: the file is made there, its
 /// bytes written and made durable, and it takes its name, after the writes handed over before. Until then
 /// PendingWrite answers what it will hold. If it fails, the old file stands and the failure is shown. Within a group

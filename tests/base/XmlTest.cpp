@@ -2,6 +2,9 @@
 
 #include "base/Encodings.h"
 #include "base/Files.h"
+#include "base/Streams.h"
+#include "base/Threads.h"
+#include "base/WritesAside.h"
 #include "base/xml/SaxReader.h"
 #include "base/xml/XmlIniFile.h"
 
@@ -36,7 +39,11 @@ TEST(Xml, WhatIsSavedIsReadAgain) {
     added->SetAttribute("q", "\"a\"\n<b>");
     EXPECT_THROW(added->AddChild("no name"), EXMLDocError);
     EXPECT_TRUE(doc->Modified());
+    // The file holds the document on return; its bytes reach the disk aside.
+    const uint64_t syncs = MainThreadDiskSyncs();
     doc->SaveToFile(folder / "a.xml");
+    EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the document's save waited for the disk";
+    EXPECT_FALSE(doc->Modified());
 
     auto again = LoadXMLDocument(folder / "a.xml");
     auto root = again->FindRoot("r");
@@ -47,6 +54,18 @@ TEST(Xml, WhatIsSavedIsReadAgain) {
     EXPECT_EQ(root->ChildText("b"), "x<");
     EXPECT_EQ(root->ChildText("c"), " two\nlines & \uFFFD");
     EXPECT_EQ(root->FindChild("c")->Attribute("q"), "\"a\"\n<b>");
+
+    // A folder that refuses the file refuses it at once: the old file stands and the document is still to be saved.
+    const std::string saved = ReadFile(folder / "a.xml");
+    doc->DocumentElement()->AddTextChild("d", "later");
+    FileSetReadOnly(folder.Path(), true);
+    EXPECT_THAT([&] { doc->SaveToFile(folder / "a.xml"); }, ThrowsMessage<EOSError>(HasSubstr("read-only")));
+    FileSetReadOnly(folder.Path(), false);
+    EXPECT_TRUE(doc->Modified());
+    EXPECT_EQ(ReadFile(folder / "a.xml"), saved);
+    FinishWritesAside();
+    ProcessPostedCalls();
+    EXPECT_THAT(ListDirectory(folder.Path(), ".*"), testing::IsEmpty()) << "the old file was not let go";
 }
 
 TEST(Xml, ValidTextKeepsWhatXmlAllowsAndReplacesTheRest) {

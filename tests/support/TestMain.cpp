@@ -2,6 +2,7 @@
 
 #include "base/Environment.h"
 #include "base/Files.h"
+#include "base/WritesAside.h"
 
 /// No test sees the settings, documents or display of whoever runs it.
 int main(int argc, char** argv) {
@@ -13,5 +14,8 @@ int main(int argc, char** argv) {
     SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
 
     testing::InitGoogleMock(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    // What the last tests left on its way to the disk gets there before their home goes.
+    FinishWritesAside();
+    return failed;
 }

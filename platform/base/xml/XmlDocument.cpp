@@ -5,6 +5,7 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Text.h"
+#include "base/WritesAside.h"
 #include "base/xml/SaxReader.h"
 
 inline namespace tessel {
@@ -269,7 +270,11 @@ public:
     std::string Xml() const override { return Print(FTree->Document); }
 
     void SaveToFile(std::string_view fileName) override {
-        WriteFile(fileName, Concat({R"(<?xml version="1.0" encoding="utf-8"?>)", CRLF, Xml()}));
+        WriteFileAside(fileName, Concat({R"(<?xml version="1.0" encoding="utf-8"?>)", CRLF, Xml()}),
+                       TSafeFileStream::TAccess::Usual, [tree = std::weak_ptr(FTree)] {
+                           if (const auto kept = tree.lock())
+                               kept->Modified = true;
+                       });
         FTree->Modified = false;
     }
 

@@ -76,7 +76,9 @@ struct IXMLDocument : virtual IInterface {
     virtual bool Modified() const = 0;
     /// Indented by tabs, with CR LF and without a declaration.
     virtual std::string Xml() const = 0;
-    /// Writes UTF-8 with a declaration. The file is replaced as a whole or not at all.
+    /// Writes UTF-8 with a declaration. The file is replaced as a whole or not at all: it holds the new bytes on
+    /// return, and they reach the disk aside (WriteFileAside); should they not get there, the old file is back, the
+    /// failure shown and the document modified again.
     virtual void SaveToFile(std::string_view fileName) = 0;
 };
 
