@@ -2,7 +2,10 @@
 
 #include "base/Files.h"
 #include "base/Format.h"
+#include "base/Scope.h"
+#include "base/Streams.h"
 #include "base/Threads.h"
+#include "base/WritesAside.h"
 #include "tavrin/projects/files/ProjectXmlFile.h"
 #include "tavrin/projects/xml/MSBNodes.h"
 #include "tavrin/projects/xml/MSBProjectWrapper.h"
@@ -16,7 +19,12 @@ namespace {
 class ProjectFile : public testing::Test {
 protected:
     ProjectFile() { xml::InitMSBNodes(); }
-    ~ProjectFile() override { xml::DoneMSBNodes(); }
+    ~ProjectFile() override {
+        // What a save left on its way to the disk gets there before the folder goes.
+        FinishWritesAside();
+        ProcessPostedCalls();
+        xml::DoneMSBNodes();
+    }
 
     static std::string Project(std::string_view body) {
         return Format("<Project xmlns='%s'>%s</Project>", xml::MSBuildNamespace, body);
@@ -192,12 +200,22 @@ TEST_F(ProjectFile, SaysWhyItRefusesAFile) {
 
 TEST_F(ProjectFile, OnlyASuccessfulSaveEndsTheModifiedState) {
     auto project = Open("<Import Project='a'/>");
+    // The file holds its bytes on return, for whoever reads it next, and they reach the disk aside.
+    const uint64_t syncs = MainThreadDiskSyncs();
     project->SaveToFile(FFile);
+    EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the project file's save waited for the disk";
+    const std::string saved = ReadFile(FFile);
+    EXPECT_THAT(saved, HasSubstr("<Import Project=\"a\"/>"));
     project->PreserveProject();
     project->RemoveImports();
     project->GetXml();
     EXPECT_THROW(project->SaveToFile(FFolder / "missing/P.sproj"), EOSError);
     EXPECT_TRUE(project->GetModified());
+    FileSetReadOnly(FFolder.Path(), true);
+    const TFinally writable([&] { FileSetReadOnly(FFolder.Path(), false); });
+    EXPECT_THAT([&] { project->SaveToFile(FFile); }, ThrowsMessage<EOSError>(HasSubstr("read-only")));
+    EXPECT_TRUE(project->GetModified());
+    EXPECT_EQ(ReadFile(FFile), saved);
 
     project->RestoreProject();
     EXPECT_TRUE(project->HasImport("A"));

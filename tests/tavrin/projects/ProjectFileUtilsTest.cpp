@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 
 #include "base/Files.h"
+#include "base/Threads.h"
+#include "base/WritesAside.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/projects/xml/MSBNodes.h"
 #include "tavrin/services/AppStrs.h"
@@ -23,6 +25,9 @@ protected:
         xml::InitMSBNodes();
     }
     ~ProjectLoading() override {
+        // What a save left on its way to the disk gets there before the folder goes.
+        FinishWritesAside();
+        ProcessPostedCalls();
         xml::DoneMSBNodes();
         DonePersonalityServices();
         DoneAppIniFile();

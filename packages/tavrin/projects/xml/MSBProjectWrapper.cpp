@@ -9,6 +9,7 @@
 #include "base/Format.h"
 #include "base/Scope.h"
 #include "base/Threads.h"
+#include "base/WritesAside.h"
 #include "tavrin/projects/xml/MSBNodes.h"
 
 namespace tavrin {
@@ -126,7 +127,12 @@ public:
 
     void SaveToFile(std::string_view fileName) override {
         auto bytes = std::make_shared<const std::string>(ProjectFileBytes(*this));
-        WriteFile(fileName, *bytes);
+        // The file holds its new bytes at once, for whoever reads it next; should they not reach the disk aside, the
+        // old file is back and the project is still to be saved.
+        WriteFileAside(fileName, *bytes, TSafeFileStream::TAccess::Usual, [self = Ref<TNativeMSBuildProject>(this)] {
+            self->FWritten.reset();
+            self->FProjectNode->MarkModified();
+        });
         FProjectNode->ClearModified();
         FWritten = std::move(bytes);
     }
