@@ -573,7 +573,11 @@ void TFormDesigner::Save() {
         throw EInvalidOperation("The form has no file name");
     if (auto module = FModule.Lock())
         module->RootSaving();
-    WriteFormFile(FFileName, FFileSystem, GetStream(FFormAsText));
+    // Should the bytes not reach the disk, the old form is back and this one is still to be saved.
+    WriteFormFile(FFileName, FFileSystem, GetStream(FFormAsText), [designer = TWeak<TFormDesigner>(this)] {
+        if (designer)
+            designer->FChanges.SetModified(true);
+    });
     FChanges.SetModified(false);
 }
 

@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Format.h"
+#include "base/WritesAside.h"
 #include "plugin-api/FileSystem.h"
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/Services.h"
@@ -25,9 +26,10 @@ std::string ReadFormFile(std::string_view fileName, std::string_view fileSystemI
     return FileSystem(fileSystemId)->GetFileStream(fileName, TOpenMode::Read)->ReadToEnd();
 }
 
-void WriteFormFile(std::string_view fileName, std::string_view fileSystemId, std::string_view bytes) {
+void WriteFormFile(std::string_view fileName, std::string_view fileSystemId, std::string_view bytes,
+                   std::function<void()> undone) {
     if (fileSystemId.empty())
-        return WriteFile(fileName, bytes);
+        return WriteFileAside(fileName, bytes, TSafeFileStream::TAccess::Usual, std::move(undone));
     const auto stream = FileSystem(fileSystemId)->GetFileStream(fileName, TOpenMode::Create);
     stream->Write(bytes);
     stream->Commit();

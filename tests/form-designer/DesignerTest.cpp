@@ -252,6 +252,32 @@ TEST_F(DesignerTest, ANonVisualComponentKeepsWhereItWasDroppedInTheFormFile) {
     EXPECT_EQ(again->GetPropValue("Top"), "40");
 }
 
+/// A form saved outside its unit's save holds its new text at once and reaches the disk aside; a folder it cannot
+/// be written in refuses it at once, the file and the form's changes kept.
+TEST_F(DesignerTest, AFormSavedAloneWaitsNotForTheDiskAndAFolderThatRefusesItKeepsItsChanges) {
+    const auto root = Open(MainForm);
+    const auto designer = root->GetDesigner();
+    designer->FindComponent("Button1")->SetPropValue("Caption", "Saved");
+    designer->Modified();
+    const uint64_t syncs = MainThreadDiskSyncs();
+    root->Save();
+    EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the form's save waited for the disk";
+    EXPECT_THAT(ReadFile(root->GetFileName()), HasSubstr("Caption = 'Saved'"));
+    EXPECT_FALSE(root->GetModified());
+    FinishWritesAside();
+    ProcessPostedCalls();
+    EXPECT_FALSE(root->GetModified());
+    EXPECT_THAT(ListDirectory(Temporary.Path(), ".*"), testing::IsEmpty()) << "the old form was not let go";
+
+    designer->FindComponent("Button1")->SetPropValue("Caption", "Refused");
+    designer->Modified();
+    FileSetReadOnly(Temporary.Path(), true);
+    const TFinally writable([&] { FileSetReadOnly(Temporary.Path(), false); });
+    EXPECT_THAT([&] { root->Save(); }, testing::ThrowsMessage<EOSError>(HasSubstr("read-only")));
+    EXPECT_TRUE(root->GetModified());
+    EXPECT_THAT(ReadFile(root->GetFileName()), HasSubstr("Caption = 'Saved'"));
+}
+
 TEST_F(DesignerTest, ReadingErrorsAreAskedAndIgnoringThemKeepsTheRest) {
     struct TQuestions : IFormReadQuestions {
         TReadErrorAnswer FormReadError(std::string_view message, std::string_view) override {

@@ -6,6 +6,9 @@
 
 #include "base/Files.h"
 #include "base/Paths.h"
+#include "base/Streams.h"
+#include "base/Threads.h"
+#include "base/WritesAside.h"
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/FormDesigner.h"
 #include "form-designer/SfmDesigner.h"
@@ -110,6 +113,10 @@ protected:
         UnregisterDesignNotification(Listening);
         for (const auto& open : OpenDesigners())
             open->Close();
+        // A form saved is still on its way to the disk: it gets there, and what it tells is told, before the
+        // folder goes.
+        FinishWritesAside();
+        ProcessPostedCalls();
     }
 
     /// A root read from form text written to a file of the temporary folder.

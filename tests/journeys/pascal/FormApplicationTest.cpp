@@ -6,6 +6,7 @@
 #include "base/Threads.h"
 #include "base/WritesAside.h"
 #include "base/forms/FormStreams.h"
+#include "plugin-api/DesignIntf.h"
 #include "tavrin/project-manager/window/ProjectTree.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/Sanitized.h"
@@ -115,6 +116,30 @@ TEST_F(FormApplications, SaveAllShowsTheFilesSavedOnceTheyAreOnTheDiskAndKeepsWh
         WaitFor([&] { return !unit.GetModified(); });
         EXPECT_FALSE(buffer.GetIsModified());
         EXPECT_THAT(ReadFile(Path("Saved/Main.pas")), HasSubstr("{ second }"));
+    });
+}
+/// A new application saved whole, then its form changed and saved with its unit, waits on the main thread for no
+/// disk: its files hold their text at once and reach the disk aside.
+TEST_F(FormApplications, ANewApplicationAndItsFormAreSavedWithoutTheMainThreadWaitingForTheDisk) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ForceDirectories(Path("Synced"));
+        ExpectFileDialog({Path("Synced/Main.pas")});
+        ExpectFileDialog({Path("Synced/Synced.sproj")});
+        const uint64_t syncs = MainThreadDiskSyncs();
+        Menu("FileSaveAllItem");
+        EXPECT_THAT(ReadFile(Path("Synced/Synced.sproj")), HasSubstr("Main.pas"));
+        TDocModule& unit = *FindDocModule(Path("Synced/Main.pas"));
+        WaitFor([&] { return !unit.GetModified() && !Project().GetModified(); });
+        EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "New Application and Save All waited for the disk";
+
+        Ref<IDesigner> designer;
+        WaitFor([&] { return (designer = ActiveDesigner()) != nullptr; });
+        designer->CreateComponent("TButton", designer->GetRootComponent(), TRect{16, 16, 75, 25});
+        Menu("FileSaveItem");
+        EXPECT_THAT(ReadFile(Path("Synced/Main.sfm")), HasSubstr("object Button1: TButton"));
+        WaitFor([&] { return !unit.GetModified(); });
+        EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the form's save waited for the disk";
     });
 }
 
