@@ -4,11 +4,15 @@
 
 #include <QAction>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 
 #include "base/Files.h"
 #include "base/Format.h"
+#include "base/Streams.h"
+#include "base/Threads.h"
+#include "base/WritesAside.h"
 #include "tavrin/services/AppStrs.h"
 #include "tests/support/Gui.h"
 #include "ui/QtText.h"
@@ -84,10 +88,11 @@ TEST(MergeView, TheEditedResultIsSavedToTheOutputWithMyLineEndsAndOnlyOnSave) {
     TTempDirectory folder;
     const std::string output = folder / "merged.pas";
     WriteFile(output, "before\n");
-    const auto merge = [] {
+    QPointer<TMergeFrame> last;
+    const auto merge = [&] {
         auto* frame = new TMergeFrame;
         frame->SetTexts("mine", "A\r\nb\r\nX\r\n", "base", "a\nb\nc\n", "theirs", "a\nb\nY\n");
-        return frame;
+        return last = frame;
     };
     const auto editResult = [](QWidget& window) {
         auto& result = *window.findChild<QPlainTextEdit*>("ResultPane");
@@ -108,7 +113,31 @@ TEST(MergeView, TheEditedResultIsSavedToTheOutputWithMyLineEndsAndOnlyOnSave) {
         editResult(window);
         ClickButton(window, "OKButton");
     });
+    const uint64_t syncs = MainThreadDiskSyncs();
     EXPECT_TRUE(ShowMergeWindow(merge(), output, true));
+    EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the Save waited for the disk";
+    EXPECT_EQ(ReadFile(output), "A\r\nb\r\nX or Y\r\n");
+    // The result reaches the disk aside, and its frame goes once it is there.
+    EXPECT_TRUE(last);
+    FinishWritesAside();
+    ProcessPostedCalls();
+    EXPECT_FALSE(last);
+    EXPECT_THAT(ListDirectory(folder.Path(), ".*"), testing::IsEmpty()) << "the old file was not let go";
+
+    // A folder that refuses the result says so and keeps the window, and with it the result.
+    FileSetReadOnly(folder.Path(), true);
+    std::string refusal;
+    OnNextDialog([&](QWidget& window) {
+        editResult(window);
+        AnswerNextMessage("OKButton", &refusal);
+        ClickButton(window, "OKButton");
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(FromQt(window.findChild<QPlainTextEdit*>("ResultPane")->toPlainText()), "A\nb\nX or Y");
+        ClickButton(window, "CancelButton");
+    });
+    EXPECT_FALSE(ShowMergeWindow(merge(), output, true));
+    FileSetReadOnly(folder.Path(), false);
+    EXPECT_THAT(refusal, testing::HasSubstr("read-only"));
     EXPECT_EQ(ReadFile(output), "A\r\nb\r\nX or Y\r\n");
 
     // Without an output file there is nothing to save.

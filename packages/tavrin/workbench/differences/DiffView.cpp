@@ -4,12 +4,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include "base/Files.h"
+#include "base/Threads.h"
+#include "base/WritesAside.h"
 #include "plugin-api/Services.h"
 #include "tavrin/editor-core/options/EditorFonts.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
@@ -305,8 +308,26 @@ bool ShowMergeWindow(TMergeFrame* frame, const std::string& outputFileName, bool
     if (saves) {
         window->StandardButton(Ok)->setText("&Save");
         window->StandardButton(Ok)->setToolTip(ToQt(outputFileName));
-        // A failed write shows its message and keeps the window, and with it the result.
-        window->OnAccept([frame, outputFileName] { WriteFile(outputFileName, frame->ResultText()); });
+        // A failed write shows its message and keeps the window, and with it the result. The file holds the result
+        // as the window closes, and it reaches the disk aside: until it is there the frame outlives its window, and
+        // should it not get there, the old file is back and the frame comes back in a window of its own.
+        window->OnAccept([frame, outputFileName] {
+            const QPointer<TMergeFrame> kept(frame);
+            WriteFileAside(outputFileName, frame->ResultText(), TSafeFileStream::TAccess::Usual,
+                           [kept, outputFileName] {
+                               if (kept)
+                                   ShowMergeWindow(kept, outputFileName, false);
+                           });
+            frame->hide();
+            frame->setParent(nullptr);
+            // After the save's own end, which shows the frame again if it failed.
+            RunAside([kept] {
+                Post(nullptr, [kept] {
+                    if (kept && !kept->parent())
+                        delete kept.data();
+                });
+            });
+        });
     }
     window->resize(1000, 700);
     if (!wait) {
