@@ -10,6 +10,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Streams.h"
+#include "base/WritesAside.h"
 
 namespace tavrin {
 namespace {
@@ -134,7 +135,7 @@ void TPerformanceMonitor::SaveToFile(std::string_view fileName, bool append) {
     if (append)
         TFileStream(path, TFileStream::TMode::Append).Write(lines);
     else
-        WriteFile(path, lines);
+        WriteFileAside(path, lines);
     FTimersWritten = FTimers.size();
 }
 
