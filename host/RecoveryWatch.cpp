@@ -9,6 +9,7 @@
 #include "base/Paths.h"
 #include "base/Streams.h"
 #include "base/Threads.h"
+#include "base/WritesAside.h"
 #include "base/forms/FormStreams.h"
 #include "host/Documents.h"
 #include "plugin-api/DesignIntf.h"
@@ -228,7 +229,9 @@ void ReturnToItsPlace(const TRecoveryCopy& copy) {
         TestStreamFormat(std::string_view(bytes).substr(0, 256)) == TStreamOriginalFormat::Binary)
         bytes = ObjectBinaryToText(bytes);
     ForceDirectories(ExtractFilePath(copy.Original));
-    WriteFile(copy.Original, bytes);
+    // It opens from there at once, as unsaved edits, and reaches the disk aside: should it not get there, it is gone
+    // again and the failure shown, the edits staying open unsaved.
+    WriteFileAside(copy.Original, bytes);
 }
 
 /// The texts and the form of a module whose save has ended that hold nothing unsaved: none while it has changes.

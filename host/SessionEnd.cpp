@@ -270,10 +270,9 @@ private:
             if (member.Copy == copy.Copy || (!copy.Manifest.empty() && member.Manifest == copy.Manifest))
                 set.push_back(member);
         RestoreRecoveryCopies(set);
-        for (const TRecoveryCopy& member : set) {
-            DiscardRecoveryCopy(member);
+        DiscardRecoveryCopies(set);
+        for (const TRecoveryCopy& member : set)
             Forget(member);
-        }
     }
 
     void Compare(const TRecoveryCopy& copy) {

@@ -17,6 +17,7 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Streams.h"
 #include "base/Text.h"
 #include "controls/InspListBox.h"
 #include "host/RecoveryWatch.h"
@@ -777,14 +778,18 @@ TEST_F(RecoverySet, ANewApplicationThatWasNeverSavedComesBackWholeAfterSigkill) 
     }
 
     // Nothing was on disk to open the copies into: they become the project's files, its compiled resources too, and
-    // open as unsaved edits.
+    // open as unsaved edits. Neither that start nor their save waits on the main thread for the disk.
     ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
+    const uint64_t syncs = MainThreadDiskSyncs();
     Run({"-NS"}, [&] {
+        EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the recovered files put back waited for the disk";
         EXPECT_TRUE(RecoveryCopies().empty());
         const auto root = Supports<IRoot>(FindDocModule(JoinPath(folder, "Unit1.pas")));
         ASSERT_TRUE(root && root->GetDesigner());
         WaitFor([&] { return root->GetDesigner()->FindComponent("Button1") != nullptr; });
         Menu("FileSaveAllItem");
+        WaitFor([&] { return !FindDocModule(JoinPath(folder, "Unit1.pas"))->GetModified(); });
+        EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the recovered files' save waited for the disk";
     });
     EXPECT_THAT(ReadFile(JoinPath(folder, "Unit1.pas")), HasSubstr("Button1: TButton;"));
     EXPECT_TRUE(FileExists(JoinPath(folder, "Unit1.sfm")));

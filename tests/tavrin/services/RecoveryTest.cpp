@@ -13,6 +13,8 @@
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Text.h"
+#include "base/Threads.h"
+#include "base/WritesAside.h"
 #include "base/forms/FormStreams.h"
 
 namespace tavrin {
@@ -25,7 +27,12 @@ struct Recovery : Test {
     Recovery() : FBefore(GetEnvironmentVariable("XDG_DATA_HOME")) {
         SetEnvironmentVariable("XDG_DATA_HOME", Data.Path());
     }
-    ~Recovery() override { SetEnvironmentVariable("XDG_DATA_HOME", FBefore); }
+    ~Recovery() override {
+        // A set written again as its copies go reaches the disk before the folder goes.
+        FinishWritesAside();
+        ProcessPostedCalls();
+        SetEnvironmentVariable("XDG_DATA_HOME", FBefore);
+    }
 
     static std::vector<std::string> Originals() {
         std::vector<std::string> names;
@@ -33,7 +40,11 @@ struct Recovery : Test {
             names.push_back(copy.Original + "=" + ReadFile(copy.Copy));
         return names;
     }
-    size_t FilesLeft() const { return ListDirectory(RecoveryDirectory()).size(); }
+    /// Once the sets written again have reached the disk, and the old ones kept meanwhile are gone.
+    static size_t FilesLeft() {
+        FinishWritesAside();
+        return ListDirectory(RecoveryDirectory()).size();
+    }
 
     TTempDirectory Data;
     std::string FBefore;

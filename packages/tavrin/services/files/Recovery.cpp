@@ -17,6 +17,7 @@
 #include "base/Streams.h"
 #include "base/Text.h"
 #include "base/Threads.h"
+#include "base/WritesAside.h"
 #include "base/forms/FormStreams.h"
 
 namespace tavrin {
@@ -101,7 +102,13 @@ TStrings ManifestCopies(const std::string& manifest) {
     return copies;
 }
 
-void WriteManifest(const std::string& manifest, const std::vector<TManifestLine>& entries, bool waitForDisk = true) {
+/// How a manifest is written: whole and durable, on the recovery writer's thread; whole and named at once without
+/// waiting for the disk, where the writer's next set is made durable; or named at once and made durable on the
+/// thread that writes aside, for a set that no writer of this session writes again.
+enum class TManifestWrite { Durable, AtOnce, Aside };
+
+void WriteManifest(const std::string& manifest, const std::vector<TManifestLine>& entries,
+                   TManifestWrite how = TManifestWrite::Durable) {
     if (!NamesCopies(entries)) {
         DeleteFile(manifest);
         return;
@@ -111,10 +118,11 @@ void WriteManifest(const std::string& manifest, const std::vector<TManifestLine>
         text += entry.Copy.empty()
                     ? Concat({KindNames[static_cast<int>(entry.Kind)], "\t", entry.Original, "\n"})
                     : Concat({KindNames[static_cast<int>(entry.Kind)], "\t", entry.Original, "\t", entry.Copy, "\n"});
-    if (waitForDisk)
-        WritePrivate(manifest, text);
-    else
-        WritePrivateAtOnce(manifest, text);
+    switch (how) {
+        case TManifestWrite::Durable: return WritePrivate(manifest, text);
+        case TManifestWrite::AtOnce: return WritePrivateAtOnce(manifest, text);
+        case TManifestWrite::Aside: return WriteFileAside(manifest, text, TSafeFileStream::TAccess::OwnerOnly);
+    }
 }
 
 /// Whether a running session holds the lock of the manifest's session.
@@ -164,7 +172,8 @@ void RemoveSaved(const std::string& folder, const std::string& manifest, std::ve
         (!line.Copy.empty() && SavedAsCopied(line, JoinPath(folder, line.Copy)) ? gone : kept).push_back(line);
     if (gone.empty())
         return;
-    WriteManifest(manifest, kept);
+    // Before the window shows: the main thread waits for no disk. Killed first, the next start finds the same.
+    WriteManifest(manifest, kept, TManifestWrite::Aside);
     for (const auto& line : gone)
         DeleteFile(JoinPath(folder, line.Copy));
     entries = std::move(kept);
@@ -224,23 +233,36 @@ std::vector<TRecoveryCopy> RecoveryCopies() {
     return copies;
 }
 
+void DiscardRecoveryCopies(std::span<const TRecoveryCopy> copies) {
+    // Each set is written again once, without the copies that go.
+    std::map<std::string, TStrings> gone;
+    for (const TRecoveryCopy& copy : copies) {
+        if (!DeleteFile(copy.Copy))
+            throw EOSError(Format("Cannot delete the recovery copy \"%s\"", copy.Copy), errno);
+        if (copy.Manifest.empty())
+            DeleteFile(NoteOf(copy.Copy));
+        else
+            gone[copy.Manifest].push_back(ExtractFileName(copy.Copy));
+    }
+    for (const auto& [manifest, names] : gone) {
+        if (!FileExists(manifest))
+            continue;
+        auto entries = ReadManifest(manifest);
+        std::erase_if(entries,
+                      [&](const TManifestLine& line) { return std::ranges::find(names, line.Copy) != names.end(); });
+        // The copies are gone already: a set that still names them, should the new one not reach the disk, offers
+        // them no more.
+        WriteManifest(manifest, entries, TManifestWrite::Aside);
+        if (!NamesCopies(entries)) {
+            const std::string name = ExtractFileName(manifest);
+            DeleteFile(JoinPath(ExtractFileDir(manifest),
+                                Concat({name.substr(0, name.size() - ManifestExtension.size()), AliveExtension})));
+        }
+    }
+}
+
 void DiscardRecoveryCopy(const TRecoveryCopy& copy) {
-    if (!DeleteFile(copy.Copy))
-        throw EOSError(Format("Cannot delete the recovery copy \"%s\"", copy.Copy), errno);
-    if (copy.Manifest.empty()) {
-        DeleteFile(NoteOf(copy.Copy));
-        return;
-    }
-    if (!FileExists(copy.Manifest))
-        return;
-    auto entries = ReadManifest(copy.Manifest);
-    std::erase_if(entries, [&](const TManifestLine& line) { return line.Copy == ExtractFileName(copy.Copy); });
-    WriteManifest(copy.Manifest, entries);
-    if (!NamesCopies(entries)) {
-        const std::string name = ExtractFileName(copy.Manifest);
-        DeleteFile(JoinPath(ExtractFileDir(copy.Manifest),
-                            Concat({name.substr(0, name.size() - ManifestExtension.size()), AliveExtension})));
-    }
+    DiscardRecoveryCopies({&copy, 1});
 }
 
 void TRecoveryItem::Write(const std::function<void(std::string_view)>& write) const {
@@ -446,7 +468,7 @@ void TRecoveryKeeper::Saved(const TStrings& originals) {
     for (const TWritten& item : FWritten)
         if (!saved(item))
             lines.push_back({item.Kind, item.Original, item.Copy});
-    WriteManifest(FManifest, lines, false);
+    WriteManifest(FManifest, lines, TManifestWrite::AtOnce);
     std::erase_if(FWritten, [&](const TWritten& item) {
         if (!saved(item))
             return false;

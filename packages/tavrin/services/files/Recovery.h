@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -72,6 +73,8 @@ std::string RecoveryDirectory();
 std::vector<TRecoveryCopy> RecoveryCopies();
 /// Removes the copy, and its name from its set.
 void DiscardRecoveryCopy(const TRecoveryCopy& copy);
+/// Removes the copies, and their names from their sets, each set written again once.
+void DiscardRecoveryCopies(std::span<const TRecoveryCopy> copies);
 
 /// The recovery set of this session, written off the caller's thread: the newest snapshot replaces the one before
 /// as a whole, and one that nobody has written yet is replaced by a newer one unwritten.
