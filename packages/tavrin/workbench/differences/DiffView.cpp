@@ -315,10 +315,11 @@ bool ShowMergeWindow(TMergeFrame* frame, const std::string& outputFileName, bool
             const QPointer<TMergeFrame> kept(frame);
             WriteFileAside(outputFileName, frame->ResultText(), TSafeFileStream::TAccess::Usual,
                            [kept, outputFileName] {
-                               if (kept)
-                                   ShowMergeWindow(kept, outputFileName, false);
+                               if (!kept)
+                                   return;
+                               ShowMergeWindow(kept, outputFileName, false);
+                               kept->show();
                            });
-            frame->hide();
             frame->setParent(nullptr);
             // After the save's own end, which shows the frame again if it failed.
             RunAside([kept] {
