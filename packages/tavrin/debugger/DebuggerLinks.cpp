@@ -165,7 +165,7 @@ private:
     static void ProcessCreated(const TProcess& process) {
         for (TBaseProject* project : ProjectList())
             if (MayBelongTo(process, *project))
-                project->Processes().ProcessCreated(process->GetProcessId(), process->GetExeName(),
+                project->Target().Processes().ProcessCreated(process->GetProcessId(), process->GetExeName(),
                                                     HostApplication(*project, process));
         for (const auto& module : process->GetProcessModules())
             ModuleCreated(module, process);
@@ -173,17 +173,17 @@ private:
 
     static void ProcessDestroyed(const TProcess& process) {
         for (TBaseProject* project : ProjectList())
-            project->Processes().ProcessDestroyed(process->GetProcessId());
+            project->Target().Processes().ProcessDestroyed(process->GetProcessId());
     }
 
     static void ModuleCreated(const TProcessModule& module, const TProcess& process) {
         for (TBaseProject* project : ProjectList())
-            project->Processes().ProcessModuleCreated(process->GetProcessId(), module->GetModuleFileName());
+            project->Target().Processes().ProcessModuleCreated(process->GetProcessId(), module->GetModuleFileName());
     }
 
     static void ModuleDestroyed(const TProcessModule& module, const TProcess& process) {
         for (TBaseProject* project : ProjectList())
-            project->Processes().ProcessModuleDestroyed(process->GetProcessId(), module->GetModuleFileName());
+            project->Target().Processes().ProcessModuleDestroyed(process->GetProcessId(), module->GetModuleFileName());
     }
 
     static void ActivateProjectOf(const TProcess& process) {

@@ -313,7 +313,7 @@ TEST_F(ProjectOptionsJourney, AProjectKeptInTheOlderFormKeepsItsChangedOptions) 
         Menu("FileSaveAllItem");
         // Saved once its files are on the disk.
         WaitFor([] { return !Project().GetModified(); });
-        EXPECT_FALSE(Project().GetOptionsModified());
+        EXPECT_FALSE(Project().Target().GetOptionsModified());
     });
     EXPECT_FALSE(FileExists(Path("Say.sproj")));
     // With its configurations, which it has no other file for.
@@ -321,6 +321,6 @@ TEST_F(ProjectOptionsJourney, AProjectKeptInTheOlderFormKeepsItsChangedOptions) 
     Run({"-NS", old}, [&] {
         EXPECT_THAT(ConfigurationsOf(As<ICustomProject>(&Project()))->GetBaseConfiguration()->GetValues("ORMIC_Define"),
                     testing::Contains("MINE"));
-        EXPECT_FALSE(Project().GetOptionsModified());
+        EXPECT_FALSE(Project().Target().GetOptionsModified());
     });
 }

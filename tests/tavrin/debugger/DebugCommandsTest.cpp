@@ -139,7 +139,7 @@ TEST_F(DebugCommands, AnotherProgramBeingDebuggedIsResetOnlyWhenTheUserAgrees) {
     const auto debugger = Register("a");
     DebugMgr->ActivateDebugger(debugger);
     const auto process = debugger->Start(7);
-    project.Processes().AddProcessId(7);
+    project.Target().Processes().AddProcessId(7);
     debugger->SetCurrentProcess(nullptr);  // a process of another project is not current here
     std::string question;
     AnswerNextMessage("CancelButton", &question);

@@ -278,7 +278,7 @@ TEST(ProjectVersion, ReadsTheStoredForms) {
 TEST_F(ProjectModule, CannotCloseWhileAProcessRunsItsTarget) {
     auto* project = OpenProject();
     auto debugging = [&] { return project->GetProjectState().Has(TProjectState::Debugging); };
-    TProjectProcesses& processes = project->Processes();
+    TProjectProcesses& processes = project->Target().Processes();
     processes.ProcessCreated(1, "/bin/other", "/bin/host");
     processes.ProcessCreated(2, "/bin/host", "/bin/host");
     EXPECT_FALSE(debugging());

@@ -69,7 +69,7 @@ TEST_F(Services, TheProjectOfADebuggedProgramBecomesActive) {
     TBaseProject *a = OpenProject("A"), *b = OpenProject("B");
     auto* c = static_cast<TEmptyProject*>(OpenProject("C"));
     c->Target = "/out/c";
-    a->Processes().AddProcessId(7);
+    a->Target().Processes().AddProcessId(7);
     const struct {
         int ProcessId;
         const char *Executable, *Active;

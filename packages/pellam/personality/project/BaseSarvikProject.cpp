@@ -317,7 +317,7 @@ void TBaseSarvikProject::UpdateProjectFile() {
         return;
     WriteProjectList();
     // The options will pass for saved.
-    if (GetOptionsModified())
+    if (Target().GetOptionsModified())
         SetIsModified(true);
     if (const auto options = GetOptions())
         options->Save();

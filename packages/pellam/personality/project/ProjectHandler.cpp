@@ -140,7 +140,7 @@ void TSarvikProjectModuleHandler::SetAppInfo(const TAppInfo& info) {
     const std::string oldTarget = ExtractFileName(GetExeName());
     FUpdater->SetAppInfo(info);
     if (!SameFileName(oldTarget, ExtractFileName(GetExeName())))
-        FProject->ProjectTargetNameChanged();
+        FProject->Target().ProjectTargetNameChanged();
 }
 
 // Renaming it

@@ -36,7 +36,7 @@ bool AnyProject(F test) {
 
 bool HasModifiedOptions(TDocModule* module) {
     auto* project = dynamic_cast<TBaseProject*>(module);
-    return project && project->GetOptionsModified();
+    return project && project->Target().GetOptionsModified();
 }
 
 /// A group of one project is not worth a file.

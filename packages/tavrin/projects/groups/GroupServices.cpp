@@ -123,7 +123,7 @@ bool DependenciesModified(const Ref<ICustomProject>& project) {
 }
 
 void ActivateProjectOfProcess(int processId, std::string_view executable) {
-    auto claims = [=](TBaseProject* project) { return project && project->Processes().Contains(processId); };
+    auto claims = [=](TBaseProject* project) { return project && project->Target().Processes().Contains(processId); };
     if (claims(MainProjectGroup().GetActiveProjectObject()))
         return;
     const TProjects projects = MainProjectGroup().GetItems();

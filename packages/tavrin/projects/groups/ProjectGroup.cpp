@@ -291,7 +291,7 @@ bool TProjectGroup::PromptForSave() {
 
 bool TProjectGroup::SaveProjects(bool forceSave) {
     return std::ranges::all_of(Snapshot(GetItems()), [=](const TWeak<TBaseProject>& project) {
-        return !project || project->Save(false, forceSave && (project->GetModified() || project->GetOptionsModified()));
+        return !project || project->Save(false, forceSave && (project->GetModified() || project->Target().GetOptionsModified()));
     });
 }
 

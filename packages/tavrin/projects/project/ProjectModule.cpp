@@ -26,12 +26,10 @@
 #include "tavrin/projects/project/OpenProjectsKeeper.h"
 #include "tavrin/projects/project/ProjectEvents.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
-#include "tavrin/projects/project/ProjectProcesses.h"
 #include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/FileFilters.h"
 #include "tavrin/services/files/VirtFile.h"
-#include "tavrin/services/startup/IDETimerServices.h"
 
 namespace tavrin {
 namespace {
@@ -119,16 +117,6 @@ TBaseProject::TBaseProject(TProjectOrigin origin)
       FMembership(*this, origin.OwnerProject),
       FProjectType(std::move(origin.ProjectType)),
       FFileSystemId(std::move(origin.FileSystem)),
-      FProcesses(std::make_unique<TProjectProcesses>(TWatchedProject{
-          .IsGroup = [this] { return GetIsProjectGroup(); },
-          .TargetName = [this] { return GetTargetName(); },
-          .RequiresDebuggingHost = [this] { return GetRequiresDebuggingHost(); },
-          .SetDebugging =
-              [this](bool debugging) {
-                  SetProjectState(debugging ? GetProjectState() | TProjectState::Debugging
-                                            : GetProjectState() - TProjectState::Debugging);
-              },
-      })),
       FNewlyCreated(!origin.Document) {
     IsUnnamed = IsDiscardable = FNewlyCreated;
 }
@@ -190,7 +178,7 @@ void TBaseProject::AfterConstruction() {
     }
     tavrin::NotifyFileOpened(FProjectFileName);
     // Read now, before anything can rewrite the file without them.
-    GetPart();
+    FTarget.GetPart();
     FFullyOpened = true;
 }
 
@@ -287,46 +275,12 @@ TVirtualFileSystem* TBaseProject::GetFileSystem() {
     return GetMainSource() ? &GetMainSource()->FileSystem() : FFileSystem.get();
 }
 
-void TBaseProject::SetProjectState(TProjectStates state) {
-    if (std::exchange(FProjectState, state) == state)
-        return;
-    SendServiceEvent(&IProjectEvents::EvProjectStateChanged, this);
-}
-
 void TBaseProject::SetActive(bool active) {
     if (!active)
         return;
     MakeCurrent(GetProjectPersonality());
     if (const auto events = Service<IModuleEvents>(); events && !GetIsProjectGroup())
         events->EvProjectProcessChanged.Send(GetProjectIntf());
-}
-
-// Options
-
-bool TBaseProject::GetOptionsModified() {
-    auto options = GetOptions();
-    return options && options->GetModified();
-}
-
-std::string TBaseProject::GetTargetName() {
-    auto options = GetOptions();
-    return options ? options->GetTargetName() : "";
-}
-
-void TBaseProject::EditProjectOptions(std::string_view pageName, std::string_view controlName) {
-    if (auto options = GetOptions()) {
-        TScopedTimer timer(Format("Open %s Project Options", GetProjectPersonality()), "Options Dialog");
-        options->Edit(pageName, controlName);
-    }
-}
-
-IProjectPart* TBaseProject::GetPart() {
-    if (!FPart)
-        if (const auto parts = Service<IProjectParts>()) {
-            FPart = parts->NewPart(*this);
-            FPart->Load();
-        }
-    return FPart.Get();
 }
 
 // Showing

@@ -212,6 +212,41 @@ private:
     TBaseProject& FProject;
 };
 
+/// What a project builds and runs: its state (compiled, changed since, debugging and the rest), which the IDE hears of
+/// as it changes; its options as the IDE reads them, and the dialog that edits them; what the build keeps of it, made
+/// and read on first use; and the debugger's processes that run its target. A part of `TBaseProject`, reached through
+/// `TBaseProject::Target`; the project keeps the names `GetProjectState`, `SetProjectState` and `EditProjectOptions`
+/// and hands them to it. Its work is in ProjectModuleTarget.cpp.
+class TProjectTarget {
+public:
+    explicit TProjectTarget(TBaseProject& project);
+    TProjectTarget(const TProjectTarget&) = delete;
+    TProjectTarget& operator=(const TProjectTarget&) = delete;
+    ~TProjectTarget();
+
+    TProjectStates GetProjectState() const { return FProjectState; }
+    /// Tells the IDE when the state changed.
+    void SetProjectState(TProjectStates state);
+
+    bool GetOptionsModified();
+    /// Empty without options.
+    std::string GetTargetName();
+    void EditProjectOptions(std::string_view pageName, std::string_view controlName);
+    /// Its nodes, its group and the plug-ins follow the target's new name.
+    void ProjectTargetNameChanged();
+
+    /// What the build keeps of the project. Null while nobody keeps one.
+    IProjectPart* GetPart();
+    /// The debugger's processes that run its target.
+    TProjectProcesses& Processes() { return *FProcesses; }
+
+private:
+    TBaseProject& FProject;
+    std::unique_ptr<TProjectProcesses> FProcesses;
+    Ref<IProjectPart> FPart;
+    TProjectStates FProjectState;
+};
+
 /// What a project tells the group that owns it, which the group fills.
 struct IProjectOwner : virtual IInterface {
     /// Appends the project unless it is there, and activates it.
@@ -265,8 +300,8 @@ public:
     virtual bool RequiresProjectGroup() { return true; }
     bool ProjectIsClosing() const { return FProjectIsClosing; }
     bool IsNewlyCreated() const { return FNewlyCreated; }
-    virtual TProjectStates GetProjectState() { return FProjectState; }
-    virtual void SetProjectState(TProjectStates state);
+    virtual TProjectStates GetProjectState() { return FTarget.GetProjectState(); }
+    virtual void SetProjectState(TProjectStates state) { FTarget.SetProjectState(state); }
     virtual void SetActive(bool active);
 
     // Its files
@@ -290,18 +325,17 @@ public:
     // Options, building and running
 
     virtual Ref<ICustomProjectOptions> GetOptions() { return {}; }
-    bool GetOptionsModified();
+    /// What it builds and runs: its state, options, build part and processes.
+    TProjectTarget& Target() { return FTarget; }
     /// Empty without options.
-    std::string GetTargetName();
-    void ProjectTargetNameChanged();
-    virtual void EditProjectOptions(std::string_view pageName, std::string_view controlName);
+    std::string GetTargetName() { return FTarget.GetTargetName(); }
+    virtual void EditProjectOptions(std::string_view pageName, std::string_view controlName) {
+        FTarget.EditProjectOptions(pageName, controlName);
+    }
     virtual void EditLocalOptions(std::string_view /*pageName*/) {}
-    /// Made and read on first use. Null while nobody keeps one.
-    IProjectPart* GetPart();
     virtual int GetCompState() { return -1; }
     virtual bool GetCanDebugProject() { return true; }
     virtual bool GetRequiresDebuggingHost() { return false; }
-    TProjectProcesses& Processes() { return *FProcesses; }
 
     // The files that it lists
 
@@ -406,6 +440,7 @@ private:
     friend TProjectTransactions;
     friend TProjectVersions;
     friend TProjectMembers;
+    friend TProjectTarget;
 
     void CreateDocument();
 
@@ -419,10 +454,8 @@ private:
     TProjectVersions FVersions{*this};
     TProjectMembers FMembers{*this};
     TProjectRenaming FRenaming{*this};
-    std::unique_ptr<TProjectProcesses> FProcesses;
-    Ref<IProjectPart> FPart;
+    TProjectTarget FTarget{*this};
     TProjectManagerNodes FNodes;
-    TProjectStates FProjectState;
     bool FNewlyCreated;
     bool FProjectGroupCreated = false;
     bool FFullyOpened = false;

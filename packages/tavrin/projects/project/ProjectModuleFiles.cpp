@@ -91,10 +91,6 @@ void TBaseProject::AfterRename(const std::string& oldFileName, const std::string
     FRenaming.AfterRename(oldFileName);
 }
 
-void TBaseProject::ProjectTargetNameChanged() {
-    AfterRename(GetFileName(), GetFileName());
-}
-
 void TBaseProject::RenameFiles(const std::string& oldFileName, const std::string& newFileName) {
     TDocModule::RenameFiles(oldFileName, newFileName);
     MoveFilesTogether({{oldFileName, newFileName}, {oldFileName + ".local", newFileName + ".local"}});

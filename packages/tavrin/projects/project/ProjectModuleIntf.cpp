@@ -30,7 +30,7 @@ TBaseProject* TCustomCodeIProject::Project() const {
 bool TCustomCodeIProject::QueryDelegates(TInterfaceQuery& query) {
     if (Project())
         if (const auto parts = Service<IProjectParts>(); parts && parts->Answers(query))
-            if (IProjectPart* part = Project()->GetPart())
+            if (IProjectPart* part = Project()->Target().GetPart())
                 return query.Ask(part);
     return TCodeIDocModule::QueryDelegates(query);
 }

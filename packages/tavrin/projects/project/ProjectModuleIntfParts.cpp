@@ -73,7 +73,7 @@ bool TCodeIProjectTarget::GetRequiresDebuggingHost() {
 
 void TCodeIProjectTarget::ProjectTargetNameChanged() {
     if (Project())
-        Project()->ProjectTargetNameChanged();
+        Project()->Target().ProjectTargetNameChanged();
 }
 
 std::string TCodeIProjectTarget::GetTargetName() {
@@ -91,12 +91,12 @@ void TCodeIProjectTarget::EditLocalOptions(std::string_view pageName) {
 }
 
 bool TCodeIProjectTarget::IsProcessProject(int processId) {
-    return Project() && Project()->Processes().Contains(processId);
+    return Project() && Project()->Target().Processes().Contains(processId);
 }
 
 void TCodeIProjectTarget::AddProcessId(int processId) {
     if (Project())
-        Project()->Processes().AddProcessId(processId);
+        Project()->Target().Processes().AddProcessId(processId);
 }
 
 // The files that it lists

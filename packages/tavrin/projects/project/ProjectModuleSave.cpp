@@ -53,7 +53,7 @@ void TProjectFile::Modified() {
 
 bool TBaseProject::PromptForSave() {
     // What is on its way to the disk is saved already.
-    bool dirty = Saves().Needed() || GetOptionsModified();
+    bool dirty = Saves().Needed() || Target().GetOptionsModified();
     bool discardable = IsDiscardable;
     if (GetIsValid()) {
         for (const auto& member : MembersOf(*this)) {
@@ -114,7 +114,7 @@ void TBaseProject::SaveFile() {
 }
 
 void TProjectFile::Store() {
-    if (IProjectPart* part = FProject.GetPart())
+    if (IProjectPart* part = FProject.Target().GetPart())
         part->Store();
     if (FProject.FSupportMSBuild && FProject.FProjectDocument)
         FProject.FMSProjectFile->SetPersonalityXml(GetCustomData(FProject.FProjectDocument));
@@ -127,7 +127,7 @@ void TProjectFile::LoadFrom(std::string_view fileName) {
     const TFinally named([this] { FProject.FMSProjectFile->SetFileName(FProject.FProjectFileName); });
     FProject.FMSProjectFile->Reload();
     FProject.FProjectDocument = LoadXMLData(FProject.FMSProjectFile->GetPersonalityXml());
-    if (IProjectPart* part = FProject.GetPart())
+    if (IProjectPart* part = FProject.Target().GetPart())
         part->Load();
     NotifyProjectStorageLoading(FProject.GetProjectIntf().Get(), FProject.FProjectDocument);
 }
@@ -225,7 +225,7 @@ void TBaseProject::ReloadFile() {
         FProjectDocument = LoadXMLData(
             ReadDocumentStream(*FFileSystem->GetFileStream(FProjectFileName, TOpenMode::Read), FProjectFileName));
     }
-    if (IProjectPart* part = GetPart())
+    if (IProjectPart* part = FTarget.GetPart())
         part->Load();
     FFileAge = FDiskAge = FFileSystem->FileAge(FProjectFileName);
     TProjectTreeUpdate update;
