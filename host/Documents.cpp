@@ -69,7 +69,7 @@ TDocModule* CurrentDocument() {
     for (TDocModule* module : ModuleList()) {
         if (module->IsClosed)
             continue;
-        if (module->HasEditView() || module->ExternalViewerActive())
+        if (module->HasEditView() || module->Views().ExternalViewerActive())
             return module;
         // Without a window or a project, nothing else leads to it.
         if (!unseen && !module->GetIsProject() && !module->IsOwned())

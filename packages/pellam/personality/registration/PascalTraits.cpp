@@ -130,7 +130,7 @@ TViewFiles TPascalPersonalityTraits::GetViewFiles(ICustomProject& project) {
 
 bool TPascalPersonalityTraits::CanToggle() {
     TDocModule* module = ActiveModule();
-    return module && (module->HasForm() || module->ExternalViewerActive());
+    return module && (module->HasForm() || module->Views().ExternalViewerActive());
 }
 
 void TPascalPersonalityTraits::Toggle() {

@@ -150,29 +150,6 @@ void TDocModule::SaveDesktopData(TCustomIniFile& desktop) {
 
 // Showing
 
-void TDocModule::Activate(bool isExternalViewer) {
-    const TListPlace place = BringModuleToFront(*this);
-    if (place == TListPlace::None)
-        return;
-    FExternalViewerActive = isExternalViewer;
-    ProjectChanged();
-    if (place == TListPlace::Front)
-        return;
-    SendServiceEvent(&IModuleEvents::EvModuleActivated, this);
-}
-
-void TDocModule::Open() {
-    IsClosed = false;
-    FClosing.Reopened();
-    ShowEditor(false);
-}
-
-void TDocModule::OpenName(std::string_view fileName) {
-    IsClosed = false;
-    FClosing.Reopened();
-    ShowEditorName(fileName, false);
-}
-
 bool TDocModule::ShowExternalViewer() {
     Show();
     return true;

@@ -162,10 +162,17 @@ public:
 
     // Showing
 
-    virtual void Activate(bool isExternalViewer);
-    bool ExternalViewerActive() const { return FExternalViewerActive; }
-    void Open();
-    virtual void OpenName(std::string_view fileName);
+    /// How it comes into view, and through which viewer it was activated last.
+    TModuleViews& Views() { return FViews; }
+    virtual void Activate(bool isExternalViewer) { FViews.Activate(isExternalViewer); }
+    void Open() {
+        FViews.Reopen();
+        ShowEditor(false);
+    }
+    virtual void OpenName(std::string_view fileName) {
+        FViews.Reopen();
+        ShowEditorName(fileName, false);
+    }
     virtual void Show() { ShowEditor(true); }
     virtual void ShowName(std::string_view fileName) { ShowEditorName(fileName, true); }
     virtual void ShowEditor(bool /*activate*/) { RestoreModule(); }
@@ -275,7 +282,6 @@ protected:
     virtual void RenameFiles(const std::string& oldFileName, const std::string& newFileName);
 
     Ref<IInterface> FCreator;
-    bool FExternalViewerActive = false;
 
 private:
     friend TCodeIDocModule;
@@ -284,6 +290,7 @@ private:
     friend TModuleRelease;
     friend TModuleRenaming;
     friend TModuleChanges;
+    friend TModuleViews;
 
     void Start();
     void Destroy() noexcept;
@@ -299,6 +306,7 @@ private:
     TModuleClosing FClosing{*this};
     TModuleRelease FRelease{*this};
     TModuleRenaming FRenaming{*this};
+    TModuleViews FViews{*this};
 };
 
 template <class T, class... TArgs>

@@ -277,6 +277,30 @@ private:
     TDocModule& FModule;
 };
 
+/// How a document comes into view: activated through its editor or through its external viewer, which it remembers,
+/// it comes to the front of the module list, and is announced unless it stood there already; and it is opened again
+/// after a close. A part of `TDocModule`, reached through `TDocModule::Views`, which keeps `Activate`, `Open` and
+/// `OpenName`; its work is in DocModuleViews.cpp.
+class TModuleViews {
+public:
+    explicit TModuleViews(TDocModule& module) : FModule(module) {}
+    TModuleViews(const TModuleViews&) = delete;
+    TModuleViews& operator=(const TModuleViews&) = delete;
+
+    /// The work of `TDocModule::Activate`.
+    void Activate(bool isExternalViewer);
+    /// Whether it was activated last, or shown first, through its external viewer.
+    bool ExternalViewerActive() const { return FExternalViewerActive; }
+    /// A new document was shown first through its external viewer, or not.
+    void ShownFirstIn(bool externalViewer) { FExternalViewerActive = externalViewer; }
+    /// Before it shows again after a close: it is closed no more, and its next close tells the plug-ins anew.
+    void Reopen();
+
+private:
+    TDocModule& FModule;
+    bool FExternalViewerActive = false;
+};
+
 /// Moves those of the files that exist, from the first name to the second: all of them or none.
 void MoveFilesTogether(const std::vector<std::pair<std::string, std::string>>& moves);
 

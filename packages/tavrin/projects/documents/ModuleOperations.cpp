@@ -154,7 +154,7 @@ void ToggleForm() {
     TDocModule* module = ActiveModule();
     if (!module)
         return;
-    if (module->ExternalViewerActive())
+    if (module->Views().ExternalViewerActive())
         module->ShowEditor(true);
     else
         module->ShowExternalViewer();

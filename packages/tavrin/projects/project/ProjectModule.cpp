@@ -102,7 +102,7 @@ const std::vector<TBaseProject*>& ProjectList() {
 TDocModule* OpenProjectFile(std::string_view fileName, bool show, TDocModule* owner) {
     const TPaletteUpdate paletteUpdate;
     TDocModule* module = FindOrOpenModule(fileName, owner ? owner : ActiveProjectModule());
-    if (module && show && !module->ExternalViewerActive())
+    if (module && show && !module->Views().ExternalViewerActive())
         module->OpenName(fileName);
     return module;
 }

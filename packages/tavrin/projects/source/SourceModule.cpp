@@ -160,7 +160,7 @@ void TSourceModule::FinishCreated(ISourceCreator& creator) {
     if (creator.GetShowSource()) {
         ShowEditorDefaultView(false);
         if (!ShowDefaultEditView())
-            FExternalViewerActive = ShowExternalViewer();
+            Views().ShownFirstIn(ShowExternalViewer());
     }
     IsDiscardable = !creator.GetExisting();
     TDocModule* project = FOrigin->Project ? FOrigin->Project.Get() : ActiveProjectModule();

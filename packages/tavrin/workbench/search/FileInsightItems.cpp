@@ -24,7 +24,7 @@ void TFAIForm::Execute() {
             form->Show();
             return;
         }
-    if (module && !module->ExternalViewerActive())
+    if (module && !module->Views().ExternalViewerActive())
         module->ShowExternalViewer();
 }
 
