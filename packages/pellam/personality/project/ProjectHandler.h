@@ -49,7 +49,7 @@ public:
     bool SourceIsValid() override { return FUpdater && FUpdater->SourceIsValid(); }
     bool GetIsDefaultProject() override { return false; }
     bool GetIsUnnamed() override { return FProject->IsUnnamed; }
-    bool GetProjectIsClosing() override { return !FProject || FProject->ProjectIsClosing(); }
+    bool GetProjectIsClosing() override { return !FProject || FProject->Closing().ProjectIsClosing(); }
     TProjectStates GetProjectState() override { return FProject->GetProjectState(); }
     void SetProjectState(TProjectStates state) override { FProject->SetProjectState(state); }
     int GetCompState() override { return FProject->GetCompState(); }

@@ -6,7 +6,6 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
-#include "base/Scope.h"
 #include "base/xml/XmlIniFile.h"
 #include "plugin-api/Services.h"
 #include "plugin-api/FileFilter.h"
@@ -15,18 +14,15 @@
 #include "plugin-api/Personalities.h"
 #include "plugin-api/ProjectFileStorage.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
-#include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/NodeIntf.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/files/ProjectSections.h"
 #include "tavrin/projects/files/TransactionList.h"
-#include "tavrin/projects/history/FileHist.h"
 #include "tavrin/projects/project/OpenProjectsKeeper.h"
 #include "tavrin/projects/project/ProjectEvents.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
-#include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/FileFilters.h"
 #include "tavrin/services/files/VirtFile.h"
@@ -50,23 +46,6 @@ std::unique_ptr<TVirtualFileSystem> NewFileSystem(const std::string& id) {
         system = std::make_unique<TExternalFileSystem>(Service<IOTAModuleServices>()->FindFileSystem(id));
     system->SetFilter(FindFileFilter(Utf8FileFilterID));
     return system;
-}
-
-/// Closes the modules that are the project's alone, and leaves the others.
-void CloseOwnedModules(TBaseProject& project) {
-    auto isOursAlone = [&](TDocModule& module) {
-        return !module.GetIsProject() && project.FileInProject(module.GetFileName()) &&
-               (!module.IsOwned() || module.Owners().List() == TDocModules{&project});
-    };
-    // Closing one module can release another.
-    for (size_t before = 0; before != ModuleList().size();) {
-        before = ModuleList().size();
-        for (const auto& module : ModuleSnapshot() | std::views::reverse)
-            if (module && isOursAlone(*module))
-                module->Close(true);
-    }
-    for (TDocModule* module : ModuleList())
-        module->RemoveOwner(&project);
 }
 
 /// For a project file of the older form that has a place for it, a new GUID, written there.
@@ -184,60 +163,8 @@ void TBaseProject::AfterConstruction() {
 
 // Death
 
-void TBaseProject::HideOrClose() {
-    if (GetProjectState().Has(TProjectState::Debugging))
-        throw Exception(Format("Cannot close %s while it is running", GetFileName()));
-    if (IsUnnamed && !Save(false, false))
-        throw EAbort();
-    for (const auto& module : ModuleSnapshot() | std::views::reverse) {
-        if (!module || module->GetIsProject() || module->Owners().List() != TDocModules{this})
-            continue;
-        if (FileInProject(module->GetFileName()))
-            module->Hide();
-        else if (!module->SaveAndClose())
-            throw EAbort();
-    }
-
-    if (IsUnnamed) {
-        Close(true);
-    } else if (TBaseProject* owner = GetOwnerProject(); owner && owner->FileInProject(GetProjectGroupSourceName())) {
-        if (const auto group = FMembership.Group())
-            group->OwnedProjectClosing(GetProjectGroupSourceName());
-        Hide();
-    } else if (!SaveAndClose()) {
-        throw EAbort();
-    }
-}
-
-bool TBaseProject::FreeingWaits() {
-    // A build may be using the project: it is stopped, and the project freed once its thread has ended. Closed, the
-    // project has left the window by then.
-    if (GetIsDefaultProject() || !CompileThreadActive())
-        return false;
-    CancelBackgroundCompileThen(
-        [project = TWeak<TBaseProject>(this)] {
-            if (project)
-                project->Free();
-        },
-        this);
-    return true;
-}
-
 void TBaseProject::BeforeDestruction() {
-    TScopedValue closing(FProjectIsClosing, true);
-    for (const auto& notifier : StorageNotifiers())
-        Guarded([&] { notifier->ProjectClosing(GetProjectIntf()); });
-    Guarded([] { LineBufferList().BuildGroup().Clear(); });
-
-    LockClosedFileUpdates();
-    TFinally unlock(UnlockClosedFileUpdates);
-    Guarded([this] {
-        CloseOwnedModules(*this);
-        if (FFullyOpened)
-            ClosedFile().Record();
-        ProjectChanged();
-    });
-    TDocModule::BeforeDestruction();
+    FClosing.End([this] { TDocModule::BeforeDestruction(); });
 }
 
 void TBaseProject::Finalize() {

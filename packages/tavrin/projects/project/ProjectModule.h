@@ -247,6 +247,36 @@ private:
     TProjectStates FProjectState;
 };
 
+/// How a project closes, and how it ends. A close is refused while its program runs, and saves an unnamed project first;
+/// the documents that are its alone are hidden where it lists them, and saved and closed where it does not; then the
+/// project is hidden where its group lists it, and saved and closed where not. Its end waits for a build that may be
+/// using it; as it ends, the plug-ins hear of it, the documents that are its alone close with it and it enters the
+/// reopen list, and until it has ended it counts as closing, so that its log and its nodes no longer follow its
+/// files. A part of `TBaseProject`, reached through `TBaseProject::Closing`, which keeps `HideOrClose` and hands it
+/// over; its work is in ProjectModuleClosing.cpp.
+class TProjectClosing {
+public:
+    explicit TProjectClosing(TBaseProject& project) : FProject(project) {}
+    TProjectClosing(const TProjectClosing&) = delete;
+    TProjectClosing& operator=(const TProjectClosing&) = delete;
+
+    /// The work of `TBaseProject::HideOrClose`: aborts when the user cancels a save.
+    void HideOrClose();
+    /// A build may be using the project: true when it was asked to stop, and frees the project once it has.
+    bool FreeingWaits();
+    /// Ends the project, then runs `rest`, the document's own end, while the project still counts as closing.
+    void End(const std::function<void()>& rest);
+    /// From the start of its end to the end of it.
+    bool ProjectIsClosing() const { return FProjectIsClosing; }
+
+private:
+    /// Closes the documents that are the project's alone, and leaves the others.
+    void CloseOwnedModules();
+
+    TBaseProject& FProject;
+    bool FProjectIsClosing = false;
+};
+
 /// What a project tells the group that owns it, which the group fills.
 struct IProjectOwner : virtual IInterface {
     /// Appends the project unless it is there, and activates it.
@@ -298,7 +328,6 @@ public:
     virtual bool GetIsDefaultProject() { return false; }
     virtual bool GetIsValid() { return true; }
     virtual bool RequiresProjectGroup() { return true; }
-    bool ProjectIsClosing() const { return FProjectIsClosing; }
     bool IsNewlyCreated() const { return FNewlyCreated; }
     virtual TProjectStates GetProjectState() { return FTarget.GetProjectState(); }
     virtual void SetProjectState(TProjectStates state) { FTarget.SetProjectState(state); }
@@ -381,7 +410,9 @@ public:
     virtual void AddToViewers();
     virtual void DisplayProject() { Show(); }
     /// Aborts when the user cancels a save.
-    virtual void HideOrClose();
+    virtual void HideOrClose() { FClosing.HideOrClose(); }
+    /// How it closes and ends.
+    TProjectClosing& Closing() { return FClosing; }
     /// Gives the project the name that the user typed over its node, and saves it unless it is unnamed.
     void RenameInPlace(std::string_view name);
 
@@ -412,7 +443,7 @@ protected:
     void AfterConstruction() override;
     void BeforeDestruction() override;
     void Finalize() override;
-    bool FreeingWaits() override;
+    bool FreeingWaits() override { return FClosing.FreeingWaits(); }
     Ref<TCodeIDocModule> CreateModuleIntf() override;
     void NotifyFileOpened() override {}
     bool OverrideExtension() override { return true; }
@@ -441,6 +472,7 @@ private:
     friend TProjectVersions;
     friend TProjectMembers;
     friend TProjectTarget;
+    friend TProjectClosing;
 
     void CreateDocument();
 
@@ -459,7 +491,7 @@ private:
     bool FNewlyCreated;
     bool FProjectGroupCreated = false;
     bool FFullyOpened = false;
-    bool FProjectIsClosing = false;
+    TProjectClosing FClosing{*this};
 };
 
 /// The base of the personalities' projects.

@@ -42,7 +42,7 @@ void TProjectMembers::NotifyModuleAdded(TCustomFileEntry& entry) {
 }
 
 void TProjectMembers::NotifyModuleRemoved(const std::string& fileName) {
-    if (!FProject.FProjectIsClosing) {
+    if (!FProject.FClosing.ProjectIsClosing()) {
         if (FileExists(fileName))
             FProject.FTransactions.Deleted(fileName);
         FProject.FNodes.ItemRemoved(fileName);
