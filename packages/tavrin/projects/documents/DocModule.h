@@ -122,7 +122,7 @@ public:
 
     /// Without `forceSave` it asks, and only if there are changes. False when the user cancels; a failure throws and
     /// leaves the module modified and under its old name.
-    virtual bool Save(bool changeName, bool forceSave);
+    virtual bool Save(bool changeName, bool forceSave) { return FSaves.Save(changeName, forceSave); }
     /// Only writes.
     virtual void SaveFile() {}
     /// Whether it is modified, and how far its saves have come.

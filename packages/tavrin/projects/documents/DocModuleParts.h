@@ -79,15 +79,21 @@ private:
     std::unique_ptr<TClosedFile> FEntry;
 };
 
-/// Whether a document is modified, and how far its saves have come: a save whose files go to the disk aside, the
-/// window going on meanwhile, shows the document as saved only once they stand, and as modified again if they
-/// could not be written; and the name that Save As asks for, under which the document is written. A part of
-/// `TDocModule`, reached through `TDocModule::Saves`; its work is in DocModuleSaves.cpp.
+/// How a document is saved: asked about unless forced, named by Save As where it must be, written, and told; whether
+/// it is modified, and how far its saves have come: a save whose files go to the disk aside, the window going on
+/// meanwhile, shows the document as saved only once they stand, and as modified again if they could not be written;
+/// and the name that Save As asks for, under which the document is written. A part of `TDocModule`, reached through
+/// `TDocModule::Saves`, which keeps `Save` and hands it over; its work is in DocModuleSaves.cpp, and the save itself,
+/// beside the questions that it asks, in DocModuleSave.cpp.
 class TModuleSaves {
 public:
     explicit TModuleSaves(TDocModule& module) : FModule(module) {}
     TModuleSaves(const TModuleSaves&) = delete;
     TModuleSaves& operator=(const TModuleSaves&) = delete;
+
+    /// The work of `TDocModule::Save`: without `forceSave` it asks, and only if there are changes. False when the
+    /// user cancels; a failure throws and leaves the document modified and under its old name.
+    bool Save(bool changeName, bool forceSave);
 
     bool IsModified() const { return FIsModified; }
     /// Marking it modified counts as a change, which a save on its way does not hold.

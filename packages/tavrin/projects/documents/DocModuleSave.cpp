@@ -49,44 +49,44 @@ std::string SaveQuestion(TDocModule& module) {
 
 }  // namespace
 
-bool TDocModule::Save(bool changeName, bool forceSave) {
-    if (!AllowSave())
+bool TModuleSaves::Save(bool changeName, bool forceSave) {
+    if (!FModule.AllowSave())
         return true;
     // A Save All saves a project's files with the project, and then once more those that still show as modified;
     // a close goes on once they are on the disk.
-    if (!changeName && FSaves.OnItsWay()) {
+    if (!changeName && OnItsWay()) {
         if (SavesWaitForTheDisk)
-            FSaves.Settle();
+            Settle();
         return true;
     }
     if (!forceSave) {
-        if (!GetModified())
+        if (!FModule.GetModified())
             return true;
-        TModalResult answer = AskToSave(SaveQuestion(*this));
+        TModalResult answer = AskToSave(SaveQuestion(FModule));
         if (answer != Yes)
             return answer == No;
     }
 
     std::optional<std::string> newName;
-    if (changeName || MustPromptForSaveName()) {
+    if (changeName || FModule.MustPromptForSaveName()) {
         if (!CancelBackgroundCompile(true))
             return false;
-        newName = FSaves.AskFileName();
+        newName = AskFileName();
         if (!newName)
             return false;
     }
-    std::string oldName = GetFileName();
-    FSaves.Begin(oldName);
-    FSaves.Write(newName);
+    std::string oldName = FModule.GetFileName();
+    Begin(oldName);
+    Write(newName);
 
     // A save whose files are still on their way to the disk is told done when they are there.
-    if (FSaves.WentAside())
+    if (WentAside())
         return true;
-    bool wasModified = GetModified();
-    FSaves.SetModified(false);
+    bool wasModified = FModule.GetModified();
+    SetModified(false);
     if (wasModified)
         UpdateModuleDisplay();
-    SendServiceEvent(&IModuleEvents::EvModuleSaved, this, oldName, GetFileName());
+    SendServiceEvent(&IModuleEvents::EvModuleSaved, &FModule, oldName, FModule.GetFileName());
     return true;
 }
 
