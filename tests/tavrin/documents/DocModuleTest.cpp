@@ -203,6 +203,22 @@ TEST_F(DocModule, IsFreedWithTheLastModuleThatDependsOnIt) {
     EXPECT_TRUE(ModuleList().empty());
 }
 
+TEST_F(DocModule, ActivatedItComesToTheFrontAndIsAnnouncedOnlyFromBehind) {
+    auto *first = Open("a.txt"), *second = Open("b.txt");
+    first->Activate(false);
+    std::vector<TDocModule*> announced;
+    const auto listening =
+        Service<IModuleEvents>()->EvModuleActivated.Add([&](TDocModule* module) { announced.push_back(module); });
+    second->Activate(true);
+    EXPECT_TRUE(second->Views().ExternalViewerActive());
+    second->Activate(false);
+    EXPECT_FALSE(second->Views().ExternalViewerActive()) << "the viewer is remembered from the front too";
+    first->Activate(false);
+    Service<IModuleEvents>()->EvModuleActivated.Remove(listening);
+    EXPECT_THAT(announced, ElementsAre(second, first));
+    EXPECT_EQ(ModuleList().front(), first);
+}
+
 TEST_F(DocModule, AFormGoesDormantOnceAndIsReleasedWhenNoOpenModuleDependsOnIt) {
     struct TWithForm : TTextDocument {
         using TTextDocument::TTextDocument;

@@ -12,6 +12,7 @@
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/files/ProjectXmlFile.h"
+#include "tavrin/projects/project/ProjectEvents.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/projects/project/ProjectProcesses.h"
 #include "ui/Forms.h"
@@ -273,6 +274,23 @@ TEST(ProjectVersion, ReadsTheStoredForms) {
         {"12", {11, 0}}, {"12.3", {12, 3}}, {"7", {7, 0}}, {"abc", {}}};
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(TProjectVersion::Parse(text), expected) << text;
+}
+
+TEST_F(ProjectModule, ItsStateIsToldOnceForEachChange) {
+    InitProjectEvents();
+    auto* project = OpenProject();
+    std::vector<TProjectStates> told;
+    Service<IProjectEvents>()->EvProjectStateChanged.Add(
+        [&](TBaseProject* changed) { told.push_back(changed->GetProjectState()); });
+    project->SetProjectState(TProjectState::Compiled);
+    project->SetProjectState(TProjectState::Compiled);
+    project->Target().Processes().ProcessCreated(1, "/out/Demo.dll", "");
+    project->Target().Processes().ProcessDestroyed(1);
+    project->Free();
+    DoneProjectEvents();
+    EXPECT_THAT(told, testing::ElementsAre(TProjectStates{TProjectState::Compiled},
+                                           TProjectStates{TProjectState::Compiled, TProjectState::Debugging},
+                                           TProjectStates{TProjectState::Compiled}));
 }
 
 TEST_F(ProjectModule, CannotCloseWhileAProcessRunsItsTarget) {
