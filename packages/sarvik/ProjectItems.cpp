@@ -255,15 +255,21 @@ void TProjectItems::ReadProjectList() {
     // The items of a large package lie in few folders: each is listed once, where each item's path was looked at.
     TFolderListings folders;
     TQualifiedByFolder qualified(projectName);
+    // The source's parse has just found the files that it names on the disk, each under the name that the disk's
+    // look-up gives it, which it would give again: only the items that the source does not name are looked up.
+    const auto fileNameOf = [&](const xml::TItem& item, const TUsesList& named) {
+        std::string fileName = qualified(item.GetInclude());
+        const TCustomFileEntry* entry = named.FindFileEntry(fileName);
+        return entry && entry->FileName() == fileName ? fileName : folders.FindPathIgnoringCase(fileName);
+    };
     const TWritingItems reading(FProject->GetProjectIntf().Get());
     for (const xml::TItemGroup* group : ItemGroupsOf(*FProject)) {
         for (const xml::TItem* item : group->GetItems()) {
             if (IsUsersOwn(*group, *item) || IndexText(item->GetName(), {MainSourceItem, ConfigurationItem}) >= 0)
                 continue;
             // A required package is named without a directory.
-            const std::string fileName = HasExtension(item->GetInclude(), ".scp")
-                                             ? item->GetInclude()
-                                             : folders.FindPathIgnoringCase(qualified(item->GetInclude()));
+            const std::string fileName = HasExtension(item->GetInclude(), ".scp") ? item->GetInclude()
+                                                                                   : fileNameOf(*item, *list);
             Ref entry = list->FindFileEntry(fileName);
             if (entry && entry->FileName() != fileName)
                 entry = nullptr;
