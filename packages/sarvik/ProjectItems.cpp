@@ -256,23 +256,26 @@ void TProjectItems::ReadProjectList() {
     TFolderListings folders;
     TQualifiedByFolder qualified(projectName);
     // The source's parse has just found the files that it names on the disk, each under the name that the disk's
-    // look-up gives it, which it would give again: only the items that the source does not name are looked up.
-    const auto fileNameOf = [&](const xml::TItem& item, const TUsesList& named) {
-        std::string fileName = qualified(item.GetInclude());
-        const TCustomFileEntry* entry = named.FindFileEntry(fileName);
-        return entry && entry->FileName() == fileName ? fileName : folders.FindPathIgnoringCase(fileName);
+    // look-up gives it, which it would give again: only the items that the source does not name are looked up, and
+    // the entry of each is found once.
+    const auto entryOf = [&](const xml::TItem& item, std::string& fileName) -> Ref<TCustomFileEntry> {
+        // A required package is named without a directory.
+        const bool required = HasExtension(item.GetInclude(), ".scp");
+        fileName = required ? item.GetInclude() : qualified(item.GetInclude());
+        TCustomFileEntry* entry = list->FindFileEntry(fileName);
+        if (!required && (!entry || entry->FileName() != fileName)) {
+            fileName = folders.FindPathIgnoringCase(fileName);
+            entry = list->FindFileEntry(fileName);
+        }
+        return entry && entry->FileName() == fileName ? entry : nullptr;
     };
     const TWritingItems reading(FProject->GetProjectIntf().Get());
+    std::string fileName;
     for (const xml::TItemGroup* group : ItemGroupsOf(*FProject)) {
         for (const xml::TItem* item : group->GetItems()) {
             if (IsUsersOwn(*group, *item) || IndexText(item->GetName(), {MainSourceItem, ConfigurationItem}) >= 0)
                 continue;
-            // A required package is named without a directory.
-            const std::string fileName = HasExtension(item->GetInclude(), ".scp") ? item->GetInclude()
-                                                                                   : fileNameOf(*item, *list);
-            Ref entry = list->FindFileEntry(fileName);
-            if (entry && entry->FileName() != fileName)
-                entry = nullptr;
+            Ref entry = entryOf(*item, fileName);
             if (!entry && !MirrorsSource(*item)) {
                 entry = ContainerManager().CreateFileEntry(fileName, MetadataOf(*item, "ContainerId"),
                                                            FProject->GetProjectIntf().Get());
