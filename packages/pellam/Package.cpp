@@ -28,6 +28,7 @@
 #include "pellam/personality/registration/CommonPasReg.h"
 #include "pellam/source-model/PasMgr.h"
 #include "pellam/source-model/assist/PasCFileHandler.h"
+#include "pellam/source-model/project/FilesFoundAhead.h"
 #include "pellam/source-model/project/PropertyDeclReader.h"
 #include "pellam/source-model/project/SourceOutlineReader.h"
 #include "pellam/source-model/scanner/Conditionals.h"
@@ -40,6 +41,7 @@ constexpr TUnit Units[] = {
     // source-model
     {"Conditionals", InitConditionals, DoneConditionals},
     {"PasMgr", InitPasMgr, DonePasMgr},
+    {"FilesFoundAhead", InitFilesFoundAhead, DoneFilesFoundAhead},
     {"PasCFileHandler", nullptr, UnregisterHandler},
     {"SourceOutlineReader", InitSourceOutlineReader, DoneSourceOutlineReader},
     {"PropertyDeclReader", InitPropertyDeclReader, DonePropertyDeclReader},

@@ -364,6 +364,14 @@ JOURNEY_BENCHMARK(OpenThePackagesNode)
 // main thread's processor time, in one turn that parses the project file too, which is under the size that is parsed
 // behind progress; 413 to 459 ms at 50,000 (412 to 456 ms of processor time), 7.4 times for ten times the units, all
 // of it after the project file's parse behind progress: the package source's parse and the entries of its items.
+// Profiled there (a load of 2 to 7), the 396 ms at 50,000 units were two thirds the source's parse, of which half its
+// look-ups of each unit's file on the disk and a twelfth its record of what each literal found, keyed by the source's
+// name and the literal, and a third the project file's items, half of that looking up each item's file again; with
+// the items looked up only where the source does not name them and the record keyed by the literal alone, 47 to 49 ms
+// at 5,000 and 327 to 359 ms at 50,000 (a load of 7 to 31); with the files that the source names looked up, and
+// written as the source writes them, by the thread that reads the project file behind progress: 47 to 49 ms and
+// 181 to 199 ms (a load of 16 to 18), 3.8 times for ten times the units. What holds the window now is the making of
+// each unit's entry and its text in the source (three fifths) and the reading of the project file's items into them.
 void OpenAPackageThroughTheMenu(benchmark::State& state) {
     TimeTheStallOfOpening(state, TLargeProgram(state.range(0), true));
 }

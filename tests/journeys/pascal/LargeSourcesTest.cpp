@@ -114,6 +114,53 @@ TEST_F(PascalProjects, AProjectFileWithALargeAttributeOpensBehindProgressAndKeep
     EXPECT_TRUE(largeXml == smallXml) << "Without its attribute the project file differs from the small one";
 }
 
+// A package of thousands of units whose project file is of megabytes opens behind progress, picked by its source or
+// its project file: Cancel leaves the IDE as it was and the project file as it is, and the next open, whose reading
+// thread looks up the files that the source names, lists every unit under the name that the disk gives it.
+TEST_F(PascalProjects, ALargePackageOpensBehindProgressAndCancelLeavesItUnopened) {
+    constexpr int Units = 3000;
+    std::string contains;
+    for (int unit = 0; unit < Units; ++unit) {
+        const std::string name = Format("Part%d", unit);
+        Write(Format("Big/src/d%d/%s.pas", unit % 10, name),
+              Format("unit %s;\ninterface\nimplementation\nend.\n", name));
+        contains += Format("  %s in 'src\\d%d\\%s.pas',\n", name, unit % 10, name);
+    }
+    // One named in another case than its file's, which the disk's look-up corrects.
+    Write("Big/src/Odd.pas", "unit Odd;\ninterface\nimplementation\nend.\n");
+    Write("Big/Big.spk",
+          "package Big;\n\nrequires\n  rtl;\n\ncontains\n" + contains + "  Odd in 'SRC\\odd.PAS';\n\nend.\n");
+    // Opening the package makes its project file, which a note on its first item makes large.
+    Run({"-NS", Path("Big/Big.spk")});
+    std::string large = Read("Big/Big.sproj");
+    const size_t item = large.find("<OrmicReference Include=");
+    ASSERT_NE(item, std::string::npos) << large.substr(0, 2000);
+    std::string note;
+    for (int index = 0; note.size() < (size_t{5} << 19); ++index)
+        note += Format("note %d; ", index);
+    large.insert(item + std::string_view("<OrmicReference").size(), Format(" Note=\"%s\"", note));
+    Write("Big/Big.sproj", large);
+
+    Run({"-NS"}, [&] {
+        ExpectCancelledProgress(Path("Big/Big.spk"), "Opening Big.sproj");
+        Menu("FileOpenProjectItem");
+        WaitForDialogs();
+        Settle();
+        EXPECT_EQ(MainProjectGroup().GetActiveProjectObject(), nullptr);
+        EXPECT_TRUE(Read("Big/Big.sproj") == large) << "Cancel changed the project file";
+
+        ExpectFileDialog({Path("Big/Big.sproj")});
+        Tolerate("LoadingDialog");
+        Menu("FileOpenProjectItem");
+        WaitFor([] { return MainProjectGroup().GetActiveProjectObject() != nullptr; });
+        const TStrings files = Project().GetProjectFileList();
+        EXPECT_EQ(std::ranges::count_if(files, [](const auto& file) { return HasExtension(file, ".pas"); }),
+                  Units + 1);
+        EXPECT_THAT(files, testing::Contains(Path("Big/src/Odd.pas")));
+        EXPECT_THAT(files, testing::Contains(Path("Big/src/d7/Part2997.pas")));
+    });
+}
+
 /// Whether a large text has the part; a failure would show all of it otherwise.
 bool Has(std::string_view text, std::string_view part) {
     return text.find(part) != text.npos;

@@ -96,11 +96,11 @@ std::string TEntryText::Quoted(std::string_view fileName) const {
         })));
 }
 
-std::string TEntryText::ClauseItem(const TUsesEntry& entry) const {
+std::string TEntryText::ClauseItem(const TUsesEntry& entry, std::string_view quoted) const {
     std::string text = entry.ModuleName();
     if (!entry.FileName().empty() && !entry.FoundOnSearchPath && entry.UsesFormType != TUsesFormType::Unit &&
         entry.UsesFormType != TUsesFormType::PackageImport)
-        text += " in " + Quoted(entry.FileName());
+        text += Concat({" in ", quoted.empty() ? Quoted(entry.FileName()) : quoted});
     if (!entry.FormName.empty())
         text += entry.DesignClass.empty() ? Format(" {%s}", entry.FormName)
                                           : Format(" {%s: %s}", entry.FormName, entry.DesignClass);

@@ -19,8 +19,10 @@ public:
     /// Absolute, with its macros expanded; its case looked up in the listings where given.
     std::string ProjectExpandFileName(std::string_view fileName, TFolderListings* folders = nullptr) const;
 
-    /// `Main in 'Main.pas' {MainForm}`
-    std::string ClauseItem(const TUsesEntry& entry) const;
+    /// `Main in 'Main.pas' {MainForm}`; `quoted`, where given, is Quoted of the entry's file, made before.
+    std::string ClauseItem(const TUsesEntry& entry, std::string_view quoted = {}) const;
+    /// The literal that names the file in the source, relative to it.
+    std::string Quoted(std::string_view fileName) const;
     /// The directives that name the files which no clause does. Throws for a file that cannot be named.
     TStrings ResourceDirectives(const TFileEntries& entries) const;
 
@@ -35,7 +37,6 @@ public:
     bool IsRequiresItem(const TCustomFileEntry& entry) const;
 
 private:
-    std::string Quoted(std::string_view fileName) const;
     std::string DirectiveOf(const TCustomFileEntry& entry) const;
     std::string ContainerDirective(const TCustomFileEntry& entry) const;
     Ref<TCustomFileEntry> ReadResourceDirective(std::string_view text) const;

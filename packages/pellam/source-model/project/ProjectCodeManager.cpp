@@ -95,8 +95,8 @@ bool TPascalProjectCodeManager::IsUniqueName(std::string_view name) {
 void TPascalProjectCodeManager::Destroyed() {
     FLayout = {};
     FUsesList.Assign({});
-    FFoundFiles.clear();
-    FFoundBefore.clear();
+    FFoundFiles = {};
+    FFoundBefore = {};
     FFolders = {};
     TPascalCodeManager::Destroyed();
 }
@@ -111,16 +111,9 @@ void TPascalProjectCodeManager::BeginParse() {
     FConditions = {};
     FUsesList.Assign({});
     Uses = {};
-    FFoundBefore = std::exchange(FFoundFiles, {});
+    FFoundBefore = std::exchange(FFoundFiles, {.Source = Source()->GetFileName()});
     // What the folders hold is read again by each parse, which a file made since may change.
     FFolders = {};
-}
-
-std::string TPascalProjectCodeManager::FoundFile(std::string key, const std::function<std::string()>& find) {
-    const auto before = ProjectUpdating ? FFoundBefore.find(key) : FFoundBefore.end();
-    std::string file = before != FFoundBefore.end() ? before->second : find();
-    FFoundFiles.insert_or_assign(std::move(key), file);
-    return file;
 }
 
 TParseResult TPascalProjectCodeManager::ParseSource() {
@@ -249,16 +242,43 @@ bool TPascalProjectCodeManager::TakeFileDirective() {
 struct TPascalProjectCodeManager::TClauseContext {
     TEntryText Names;
     ICustomProject* Project;
+    /// The files that the source names, if they were looked up as a large project file was read ahead, and the place
+    /// of the one that the next item most likely names.
+    std::shared_ptr<const TFilesFoundAhead> FoundAhead;
+    size_t NextFoundAhead = 0;
     /// Asked for with the first unit named without its file.
     std::optional<std::string> UnitSearchPath;
 };
+
+std::string TPascalProjectCodeManager::FoundFile(const std::string& literal, TClauseContext& context,
+                                                 const TFilesFoundAhead::TFound*& ahead) {
+    if (ProjectUpdating && FFoundBefore.Source == FFoundFiles.Source) {
+        if (const auto before = FFoundBefore.Files.find(literal); before != FFoundBefore.Files.end())
+            return FFoundFiles.Files.insert_or_assign(literal, before->second).first->second;
+        if (const auto& before = FFoundBefore.Ahead)
+            if (const auto* found = before->Find(literal, FFoundBefore.NextAhead)) {
+                FFoundFiles.Ahead = before;
+                return found->File;
+            }
+    }
+    if (const auto& found = context.FoundAhead)
+        if ((ahead = found->Find(literal, context.NextFoundAhead))) {
+            FFoundFiles.Ahead = found;
+            return ahead->File;
+        }
+    std::string file = context.Names.ProjectExpandFileName(literal, &FFolders);
+    FFoundFiles.Files.insert_or_assign(literal, file);
+    return file;
+}
 
 void TPascalProjectCodeManager::ParseClause(std::string_view keyword, TUnitClause& clause, bool ofPackages) {
     clause.Span = {FScanner.GetTokenPos(), FScanner.GetTokenPos()};
     if (!FScanner.TokenIdentIs(keyword))
         return;
     clause.Malformed = true;
-    TClauseContext context{.Names = EntryText(), .Project = Supports<ICustomProject>(Module()).Get()};
+    TClauseContext context{.Names = EntryText(),
+                           .Project = Supports<ICustomProject>(Module()).Get(),
+                           .FoundAhead = FilesFoundAhead(Source()->GetFileName())};
     // A package's clause makes thousands of entries, each of which asks for its file's default container.
     const TWritingItems making(context.Project);
     do {
@@ -296,6 +316,7 @@ std::optional<TUnitClause::TItem> TPascalProjectCodeManager::ParseClauseItem(TUn
                                                                              TClauseContext& context) {
     const TEntryText& names = context.Names;
     TUsesInfo info{.UsesFormType = TUsesFormType::Form};
+    const TFilesFoundAhead::TFound* ahead = nullptr;
     TTextSpan span{FScanner.GetNameStartPos()};
     const auto pass = [&] {
         span.End = FScanner.GetSourcePos();
@@ -315,9 +336,7 @@ std::optional<TUnitClause::TItem> TPascalProjectCodeManager::ParseClauseItem(TUn
         if (FScanner.Token() != tk::StringLiteral)
             return std::nullopt;
         const std::string literal = LiteralToString(FScanner.TokenText());
-        // The same text names another file once the source has moved.
-        info.FileName = FoundFile(Concat({Source()->GetFileName(), "\n", literal}),
-                                  [&] { return names.ProjectExpandFileName(literal, &FFolders); });
+        info.FileName = FoundFile(literal, context, ahead);
         if (!info.FileName.empty() && !HasExtension(info.FileName, ".pas") && !ProjectUpdating &&
             !FFolders.FileExists(info.FileName) && !FindDocModule(info.FileName))
             info.FileName = ChangeFileExt(info.FileName, ".pas");
@@ -336,7 +355,9 @@ std::optional<TUnitClause::TItem> TPascalProjectCodeManager::ParseClauseItem(TUn
     ICustomProject* project = context.Project;
     const auto entry =
         ofPackages ? CreateRequiresEntry(info.UnitName, project) : New<TUsesEntry>(std::move(info), project);
-    return TUnitClause::TItem{entry, names.ClauseItem(*entry), span, FScanner.GetTokenPos()};
+    const std::string_view quoted =
+        ahead && ahead->File == entry->FileName() ? std::string_view(ahead->Quoted) : std::string_view();
+    return TUnitClause::TItem{entry, names.ClauseItem(*entry, quoted), span, FScanner.GetTokenPos()};
 }
 
 std::string TPascalProjectCodeManager::UnitSearchPath() const {

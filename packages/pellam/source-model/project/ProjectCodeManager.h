@@ -1,10 +1,12 @@
 #pragma once
 
 #include <map>
+#include <unordered_map>
 
 #include "base/FolderListings.h"
 #include "pellam/source-model/managers/PascalCodeManager.h"
 #include "pellam/source-model/project/EntryText.h"
+#include "pellam/source-model/project/FilesFoundAhead.h"
 #include "pellam/source-model/project/OptionDirectives.h"
 #include "pellam/source-model/project/ProjectLayout.h"
 #include "pellam/source-model/project/SourceLists.h"
@@ -67,19 +69,29 @@ private:
     };
     mutable TConditionsSoFar FConditions;
 
-    /// The files that a parse found for the names that the clause gives with `in`, by the source and the text: the
-    /// parse of what the updater wrote takes those that the parse before it found, rather than asking the disk again
-    /// for each of hundreds of units that the updater only wrote back. Any other parse asks the disk.
-    using TFoundFiles = std::map<std::string, std::string, std::less<>>;
+    /// The files that a parse found for the names that the clause gives with `in`, by their text, and the source that
+    /// gave them: the parse of what the updater wrote takes those that the parse before it found in the same source,
+    /// rather than asking the disk again for each of hundreds of units that the updater only wrote back. Any other
+    /// parse asks the disk, unless the files were found ahead as the project opened. The same text names another file
+    /// once the source has moved.
+    struct TFoundFiles {
+        std::string Source;
+        /// Those that the disk answered.
+        std::unordered_map<std::string, std::string> Files;
+        /// Those found ahead, of which the parse took some, shared rather than copied; the place of the next.
+        std::shared_ptr<const TFilesFoundAhead> Ahead;
+        size_t NextAhead = 0;
+    };
     TFoundFiles FFoundFiles, FFoundBefore;
     /// The folders that the parse looked in, each listed once: a program of a thousand units, some of them missing, had
     /// each folder of the search path listed again for each missing unit and each of its extensions.
     TFolderListings FFolders;
-    /// The file for the key, from the parse before this one when the updater parses what it wrote, else by `find`.
-    std::string FoundFile(std::string key, const std::function<std::string()>& find);
 
     /// What each item of a clause needs of the project, which a clause of hundreds of units asks for once.
     struct TClauseContext;
+    /// The file for the literal, from the parse before this one when the updater parses what it wrote, else as it was
+    /// found ahead, which `ahead` then holds, else from the disk.
+    std::string FoundFile(const std::string& literal, TClauseContext& context, const TFilesFoundAhead::TFound*& ahead);
     std::optional<TUnitClause::TItem> ParseClauseItem(TUnitClause& clause, bool ofPackages, TClauseContext& context);
     /// Where the units that a clause names without their files are looked for: beside the program, then on the
     /// search path.

@@ -26,6 +26,8 @@ TStrings ProjectExtensionList{".proj"};
 /// window some 50 ms.
 constexpr int64_t LargeProjectFileSize = int64_t{2} << 20;
 
+TReadySourceAhead ReadySourceAhead;
+
 TStrings PatternsOf(const TFilterItem& item) {
     return SplitList(ExtractExtList(item.FilterStr, 1));
 }
@@ -88,28 +90,56 @@ void ReadAheadThenOpenFiles(const TStrings& fileNames, std::function<void()> ope
         return info && info->IsRegular && info->Size >= LargeProjectFileSize && info->Size <= LargestDocumentFile &&
                std::ranges::find(large, name) == large.end();
     };
+    // A program's or a package's source opens with the project file beside it.
+    const auto projectFileOf = [&](const std::string& name) {
+        for (const std::string& source : {ProjectSourceExt(), PackageSourceExt()})
+            if (!project.empty() && !source.empty() && HasExtension(name, source))
+                return ChangeFileExt(name, project);
+        return name;
+    };
     for (const auto& name : fileNames)
-        if (isLarge(name))
-            large.push_back(name);
+        if (std::string file = projectFileOf(name); isLarge(file))
+            large.push_back(std::move(file));
     auto openFiles = [fileNames](std::function<void()> then) {
         ReadAheadThenOpen(SourcesToReadAhead(fileNames), std::move(then));
     };
     if (large.empty())
         return openFiles(std::move(open));
     auto read = std::make_shared<std::vector<std::shared_ptr<TProjectFileReadAhead>>>();
+    // What the sources' parses take while the projects open; the worker has its own copy of the function.
+    auto readied = std::make_shared<std::vector<std::shared_ptr<const void>>>();
     WorkThenGoOn(
         Format("Opening %s", ExtractFileName(large.front())),
-        [large, read](const TWorkProgress& progress) {
-            const auto count = static_cast<double>(large.size());
-            for (size_t index = 0; index < large.size(); ++index)
-                if (auto file = ReadProjectFileAhead(large[index], [&](double done) {
-                        return progress((static_cast<double>(index) + done) / count);
-                    }))
+        [large, read, readied, ready = ReadySourceAhead](const TWorkProgress& progress) {
+            // Each project file, then what is readied of its sources, takes an equal share of the progress.
+            const size_t perFile = ready ? 2 : 1;
+            const auto steps = static_cast<double>(large.size() * perFile);
+            const auto share = [&](size_t step) {
+                return [&progress, step, steps](double done) {
+                    return progress((static_cast<double>(step) + done) / steps);
+                };
+            };
+            for (size_t index = 0; index < large.size(); ++index) {
+                if (auto file = ReadProjectFileAhead(large[index], share(index * perFile)))
                     read->push_back(std::move(file));
+                const TStrings sources = ready ? SourcesToReadAhead({large[index]}) : TStrings{};
+                for (const std::string& source : sources)
+                    if (auto done = FileExists(source) ? ready(source, share(index * perFile + 1)) : nullptr)
+                        readied->push_back(std::move(done));
+                if (!progress(static_cast<double>((index + 1) * perFile) / steps))
+                    return;
+            }
         },
-        [read, open = std::move(open), openFiles] {
-            openFiles([read, open] { OpenWithProjectFilesReadAhead(std::move(*read), open); });
+        [read, readied, open = std::move(open), openFiles] {
+            openFiles([read, readied, open] {
+                OpenWithProjectFilesReadAhead(std::move(*read), open);
+                readied->clear();
+            });
         });
+}
+
+void SetSourcesReadiedAhead(TReadySourceAhead ready) {
+    ReadySourceAhead = std::move(ready);
 }
 
 TDocModule* TFileOpenHandler::FileOpenOwned(int filterId, const std::string& fileName, bool show, TDocModule*) {

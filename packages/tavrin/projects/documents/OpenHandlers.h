@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,10 +96,19 @@ int ProjectExtensions(std::string_view extension);
 /// is too large.
 TStrings SourcesToReadAhead(const TStrings& fileNames);
 /// Reads ahead what opening the files reads, as ReadAheadThenOpen does with SourcesToReadAhead, and first the project
-/// files among them of a few megabytes or more: each is read and parsed on a thread of its own behind the same
+/// files of a few megabytes or more among them or beside the programs' and packages' sources among them: each is read and parsed on a thread of its own behind the same
 /// progress and Cancel, and while `open` runs, their opening takes the tree that was parsed. After Cancel nothing is
 /// called and nothing is opened. Called on the main thread.
 void ReadAheadThenOpenFiles(const TStrings& fileNames, std::function<void()> open);
+
+/// Readies, on the thread that reads a large project file ahead and behind the same progress and Cancel, what the first
+/// parse of one of the sources that it usually names as its main one would otherwise do on the main thread as the
+/// project opens, such as looking up on the disk the thousands of files that a package's source names. Told the share
+/// done, it stops once that answers false. What it answers is held while the project opens, then let go; nothing for
+/// a source that it cannot ready. Set at start-up by the personality that parses such sources; empty to unset.
+using TReadySourceAhead =
+    std::function<std::shared_ptr<const void>(std::string_view sourceFileName, const std::function<bool(double)>&)>;
+void SetSourcesReadiedAhead(TReadySourceAhead ready);
 
 /// Makes documents of its own class for plug-ins' creators.
 struct IDocModuleFactory : virtual IInterface {

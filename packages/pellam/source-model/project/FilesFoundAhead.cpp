@@ -1,0 +1,112 @@
+#include "pellam/source-model/project/FilesFoundAhead.h"
+
+#include <mutex>
+
+#include "base/Errors.h"
+#include "base/Files.h"
+#include "base/FolderListings.h"
+#include "pellam/source-model/project/EntryText.h"
+#include "pellam/source-model/scanner/PascalScanner.h"
+#include "tavrin/projects/documents/OpenHandlers.h"
+
+namespace pellam {
+
+void TFilesFoundAhead::Add(TFound found) {
+    if (FPlaces.emplace(found.Literal, FFiles.size()).second)
+        FFiles.push_back(std::move(found));
+}
+
+const TFilesFoundAhead::TFound* TFilesFoundAhead::Find(std::string_view literal, size_t& next) const {
+    if (next < FFiles.size() && FFiles[next].Literal == literal)
+        return &FFiles[next++];
+    const auto place = FPlaces.find(std::string(literal));
+    if (place == FPlaces.end())
+        return nullptr;
+    next = place->second + 1;
+    return &FFiles[place->second];
+}
+
+namespace {
+
+/// What the opening holds, apart from what was found: a parse may keep that longer, but once the opening lets this
+/// go, no later parse takes it.
+struct THeld {
+    std::shared_ptr<const TFilesFoundAhead> Found;
+};
+
+/// Those that are held, by whichever thread found them: a worker adds, the main thread asks.
+std::mutex HeldLock;
+std::vector<std::weak_ptr<const THeld>> Held;
+
+/// Tokens between two looks at the progress: a package's source holds some five per unit.
+constexpr int TokensPerProgress = 4096;
+
+std::shared_ptr<TFilesFoundAhead> FindFiles(std::string_view sourceFileName,
+                                            const std::function<bool(double done)>& progress) {
+    const TTimeStamp modified = FileAge(sourceFileName);
+    const std::string text = ReadFile(sourceFileName);
+    if (modified == NoTime)
+        return nullptr;
+    auto found = std::make_shared<TFilesFoundAhead>(std::string(sourceFileName), modified);
+    // The names are the source's own, resolved as its parse resolves them: no project is needed for that.
+    const TEntryText names(found->Source, nullptr);
+    TFolderListings folders;
+    TPascalScanner scanner;
+    scanner.StartScannerText(text);
+    int tokens = 0;
+    for (TToken token = scanner.TokenToSymbol(); token != tk::EndOfFile; token = scanner.NextToken()) {
+        if (++tokens % TokensPerProgress == 0 &&
+            !progress(static_cast<double>(scanner.GetSourcePos()) / static_cast<double>(text.size() + 1)))
+            return nullptr;
+        if (token != tk::Ident || !scanner.TokenIdentIs("in") || scanner.NextToken() != tk::StringLiteral)
+            continue;
+        std::string literal = LiteralToString(scanner.TokenText());
+        if (literal.find('$') != std::string::npos)
+            continue;
+        std::string file = names.ProjectExpandFileName(literal, &folders);
+        std::string quoted = names.Quoted(file);
+        found->Add({std::move(literal), std::move(file), std::move(quoted)});
+    }
+    // The source changed while it was read: its parse looks for itself.
+    return FileAge(sourceFileName) == modified ? found : nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<const void> FindFilesAhead(std::string_view sourceFileName,
+                                           const std::function<bool(double done)>& progress) {
+    std::shared_ptr<TFilesFoundAhead> found;
+    try {
+        found = FindFiles(sourceFileName, progress);
+    } catch (const Exception&) {
+        // Its parse says what is wrong with it.
+    }
+    if (!found)
+        return nullptr;
+    auto held = std::make_shared<const THeld>(THeld{std::move(found)});
+    const std::scoped_lock locked(HeldLock);
+    std::erase_if(Held, [](const auto& each) { return each.expired(); });
+    Held.push_back(held);
+    return held;
+}
+
+std::shared_ptr<const TFilesFoundAhead> FilesFoundAhead(std::string_view sourceFileName) {
+    std::shared_ptr<const TFilesFoundAhead> answer;
+    {
+        const std::scoped_lock locked(HeldLock);
+        for (const auto& each : Held)
+            if (const auto held = each.lock(); held && held->Found->Source == sourceFileName)
+                answer = held->Found;
+    }
+    return answer && FileAge(sourceFileName) == answer->Modified ? answer : nullptr;
+}
+
+void InitFilesFoundAhead() {
+    tavrin::SetSourcesReadiedAhead(FindFilesAhead);
+}
+
+void DoneFilesFoundAhead() {
+    tavrin::SetSourcesReadiedAhead(nullptr);
+}
+
+}  // namespace pellam

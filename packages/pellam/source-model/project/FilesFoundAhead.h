@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "base/DateTime.h"
+
+/// The files that a project's source names with `in`, looked up on the disk by the thread that reads a large project
+/// file ahead, so that the first parse of a package of thousands of units does not look them up on the main thread.
+namespace pellam {
+
+/// What a source named, as it stood when it was read.
+class TFilesFoundAhead {
+public:
+    struct TFound {
+        /// The text of the literal after `in`.
+        std::string Literal;
+        /// What ProjectExpandFileName answers for it with the folders listed, and how the source writes that file.
+        std::string File, Quoted;
+    };
+
+    TFilesFoundAhead(std::string source, TTimeStamp modified) : Source(std::move(source)), Modified(modified) {}
+
+    const std::string Source;
+    const TTimeStamp Modified;
+
+    void Add(TFound found);
+    /// The literal's, or null. Asked in the order of the source, each takes constant time without a hash.
+    const TFound* Find(std::string_view literal, size_t& next) const;
+
+private:
+    /// In the order of the source, each literal once.
+    std::vector<TFound> FFiles;
+    std::unordered_map<std::string, size_t> FPlaces;
+};
+
+/// Reads the source and looks up each file that it names, on any thread; `progress` is told the share done and
+/// answers false once the work is to stop, which then ends it with nothing. A literal that a macro may change is left
+/// to the parse. While what it answers is held, FilesFoundAhead answers what it found.
+std::shared_ptr<const void> FindFilesAhead(std::string_view sourceFileName,
+                                           const std::function<bool(double done)>& progress);
+/// What was found ahead of the source as it stands now: nothing where none is held, or the source has changed since.
+std::shared_ptr<const TFilesFoundAhead> FilesFoundAhead(std::string_view sourceFileName);
+
+/// Hands the project files' read-ahead FindFilesAhead, and takes it back.
+void InitFilesFoundAhead();
+void DoneFilesFoundAhead();
+
+}  // namespace pellam

@@ -1,0 +1,93 @@
+#include <gmock/gmock.h>
+
+#include "base/Files.h"
+#include "base/Paths.h"
+#include "pellam/source-model/project/EntryText.h"
+#include "pellam/source-model/project/FilesFoundAhead.h"
+
+namespace pellam {
+namespace {
+
+struct FilesFoundAheadTest : testing::Test {
+    FilesFoundAheadTest() {
+        ForceDirectories(Folder / "src/d1");
+        for (const char* unit : {"src/d1/First.pas", "src/Odd.pas", "src/Other.inc"})
+            WriteFile(Folder / unit, "unit X;\ninterface\nimplementation\nend.\n");
+        WriteFile(Source, "package Big;\nrequires\n  rtl;\ncontains\n"
+                          "  First in 'src/d1/First.pas',\n"
+                          "  Odd in 'SRC/odd.PAS' {Form1},\n"
+                          "  Gone in 'src\\Gone.pas',\n"
+                          "  { Commented in 'src/Other.inc', } Macro in '$(Root)/Macro.pas',\n"
+                          "  First2 in 'src/d1/First.pas';\nend.\n");
+    }
+
+    const TTempDirectory Folder;
+    const std::string Source = Folder / "Big.spk";
+    const std::function<bool(double)> Going = [](double) { return true; };
+};
+
+// What the reading thread finds for each literal is what the parse would find on the main thread: the disk's case,
+// the source's own folder, a missing file as written, each literal once; a comment names nothing and a macro is left
+// to the parse.
+TEST_F(FilesFoundAheadTest, FindsWhatTheParseWouldFindOnTheMainThread) {
+    const auto held = FindFilesAhead(Source, Going);
+    ASSERT_TRUE(held);
+    const auto found = FilesFoundAhead(Source);
+    ASSERT_TRUE(found);
+    const TEntryText names(Source, nullptr);
+    const struct {
+        const char* literal;
+        std::string file;
+    } cases[] = {
+        {"src/d1/First.pas", Folder / "src/d1/First.pas"},
+        {"SRC/odd.PAS", Folder / "src/Odd.pas"},
+        {"src\\Gone.pas", names.ProjectExpandFileName("src\\Gone.pas")},
+    };
+    size_t next = 0;
+    for (const auto& [literal, file] : cases) {
+        const auto* each = found->Find(literal, next);
+        ASSERT_TRUE(each) << literal;
+        EXPECT_EQ(each->File, file) << literal;
+        EXPECT_EQ(each->File, names.ProjectExpandFileName(literal)) << literal;
+        EXPECT_EQ(each->Quoted, names.Quoted(each->File)) << literal;
+    }
+    EXPECT_EQ(found->Find("src/Other.inc", next), nullptr);
+    EXPECT_EQ(found->Find("$(Root)/Macro.pas", next), nullptr);
+    // Out of the source's order too.
+    next = 0;
+    ASSERT_TRUE(found->Find("SRC/odd.PAS", next));
+    EXPECT_EQ(found->Find("src/d1/First.pas", next)->File, Folder / "src/d1/First.pas");
+}
+
+// Only while the opening holds what was found, and only for the source as it was read.
+TEST_F(FilesFoundAheadTest, AnswersOnlyWhileHeldAndForTheSourceAsItWasRead) {
+    EXPECT_FALSE(FilesFoundAhead(Source));
+    auto held = FindFilesAhead(Source, Going);
+    ASSERT_TRUE(FilesFoundAhead(Source));
+    EXPECT_FALSE(FilesFoundAhead(Folder / "Other.spk"));
+    FileSetAge(Source, FileAge(Source) + 1'000'000'000);
+    EXPECT_FALSE(FilesFoundAhead(Source)) << "The source changed since it was read";
+    held = FindFilesAhead(Source, Going);
+    const auto kept = FilesFoundAhead(Source);
+    ASSERT_TRUE(kept);
+    held.reset();
+    EXPECT_FALSE(FilesFoundAhead(Source)) << "A later parse took what the opening has let go";
+    size_t next = 0;
+    EXPECT_TRUE(kept->Find("src/d1/First.pas", next)) << "A parse keeps what it took";
+}
+
+// Cancel ends the work with nothing; a source that cannot be read is left to its parse, which says why.
+TEST_F(FilesFoundAheadTest, StopsAtCancelAndLeavesAnUnreadableSourceToItsParse) {
+    std::string many = "package Many;\ncontains\n";
+    for (int unit = 0; unit < 5000; ++unit)
+        many += "  U" + std::to_string(unit) + " in 'src/U" + std::to_string(unit) + ".pas',\n";
+    WriteFile(Source, many + "  Last in 'Last.pas';\nend.\n");
+    int asked = 0;
+    EXPECT_FALSE(FindFilesAhead(Source, [&](double) { return ++asked < 2; }));
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(FilesFoundAhead(Source));
+    EXPECT_FALSE(FindFilesAhead(Folder / "Missing.spk", Going));
+}
+
+}  // namespace
+}  // namespace pellam
