@@ -1,5 +1,6 @@
 #include "sarvik/ProjectItems.h"
 
+#include <functional>
 #include <map>
 #include <ranges>
 
@@ -23,6 +24,8 @@ namespace {
 
 constexpr char MainSourceItem[] = "SarvikCompile", MainSourceInclude[] = "$(MainSource)";
 constexpr char ConfigurationItem[] = "BuildConfiguration";
+/// Spreads each name's hash over the hash of the names before it, so that their order counts.
+constexpr size_t HashMultiplier = 0x100000001B3;
 
 bool IsUsersOwn(const xml::TItemGroup& group, const xml::TItem& item) {
     const std::string& include = item.GetInclude();
@@ -289,9 +292,9 @@ void TProjectItems::ReadProjectList() {
 }
 
 void TProjectItems::NoteChanges(const TUsesList& list) {
-    TStrings files;
+    TKnownFiles files{.Count = list.Entries().size()};
     for (const auto& entry : list.Entries())
-        files.push_back(entry->FileName());
+        files.Hash = (files.Hash ^ std::hash<std::string_view>{}(entry->FileName())) * HashMultiplier;
     // The updater's own changes are announced one by one.
     if (std::exchange(FKnownFiles, files) == files || FProject->InConstructor() ||
         As<TPascalProjectUpdater>(FProject)->ProjectManager().ProjectUpdating)

@@ -39,8 +39,15 @@ private:
     /// The items that the list makes, the source's first, but for those of the user's own.
     void WriteItems(IMSProjectFile& file, const TUsesList& list, const std::set<std::string>& usersOwn);
 
+    /// The list's files as NoteChanges last saw them: how many, and their names in their order as one hash, so that
+    /// a package's thousands of names are not copied to be compared.
+    struct TKnownFiles {
+        size_t Count = 0, Hash = 0;
+        bool operator==(const TKnownFiles&) const = default;
+    };
+
     TWeak<TBaseSarvikProject> FProject;
-    TStrings FKnownFiles;
+    TKnownFiles FKnownFiles;
 };
 
 }  // namespace sarvik
