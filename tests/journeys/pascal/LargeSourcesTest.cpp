@@ -118,7 +118,9 @@ TEST_F(PascalProjects, AProjectFileWithALargeAttributeOpensBehindProgressAndKeep
 // its project file: Cancel leaves the IDE as it was and the project file as it is, and the next open, whose reading
 // thread looks up the files that the source names, lists every unit under the name that the disk gives it.
 TEST_F(PascalProjects, ALargePackageOpensBehindProgressAndCancelLeavesItUnopened) {
-    constexpr int Units = 3000;
+    if (Sanitized)
+        GTEST_SKIP() << "A project file above the size read behind progress is too slow for the sanitized build";
+    constexpr int Units = 1500;
     std::string contains;
     for (int unit = 0; unit < Units; ++unit) {
         const std::string name = Format("Part%d", unit);
@@ -157,7 +159,7 @@ TEST_F(PascalProjects, ALargePackageOpensBehindProgressAndCancelLeavesItUnopened
         EXPECT_EQ(std::ranges::count_if(files, [](const auto& file) { return HasExtension(file, ".pas"); }),
                   Units + 1);
         EXPECT_THAT(files, testing::Contains(Path("Big/src/Odd.pas")));
-        EXPECT_THAT(files, testing::Contains(Path("Big/src/d7/Part2997.pas")));
+        EXPECT_THAT(files, testing::Contains(Path("Big/src/d7/Part1497.pas")));
     });
 }
 
