@@ -156,8 +156,7 @@ TEST_F(PascalProjects, ALargePackageOpensBehindProgressAndCancelLeavesItUnopened
         Menu("FileOpenProjectItem");
         WaitFor([] { return MainProjectGroup().GetActiveProjectObject() != nullptr; });
         const TStrings files = Project().GetProjectFileList();
-        EXPECT_EQ(std::ranges::count_if(files, [](const auto& file) { return HasExtension(file, ".pas"); }),
-                  Units + 1);
+        EXPECT_EQ(std::ranges::count_if(files, [](const auto& file) { return HasExtension(file, ".pas"); }), Units + 1);
         EXPECT_THAT(files, testing::Contains(Path("Big/src/Odd.pas")));
         EXPECT_THAT(files, testing::Contains(Path("Big/src/d7/Part1497.pas")));
     });

@@ -13,12 +13,13 @@ struct FilesFoundAheadTest : testing::Test {
         ForceDirectories(Folder / "src/d1");
         for (const char* unit : {"src/d1/First.pas", "src/Odd.pas", "src/Other.inc"})
             WriteFile(Folder / unit, "unit X;\ninterface\nimplementation\nend.\n");
-        WriteFile(Source, "package Big;\nrequires\n  rtl;\ncontains\n"
-                          "  First in 'src/d1/First.pas',\n"
-                          "  Odd in 'SRC/odd.PAS' {Form1},\n"
-                          "  Gone in 'src\\Gone.pas',\n"
-                          "  { Commented in 'src/Other.inc', } Macro in '$(Root)/Macro.pas',\n"
-                          "  First2 in 'src/d1/First.pas';\nend.\n");
+        WriteFile(Source,
+                  "package Big;\nrequires\n  rtl;\ncontains\n"
+                  "  First in 'src/d1/First.pas',\n"
+                  "  Odd in 'SRC/odd.PAS' {Form1},\n"
+                  "  Gone in 'src\\Gone.pas',\n"
+                  "  { Commented in 'src/Other.inc', } Macro in '$(Root)/Macro.pas',\n"
+                  "  First2 in 'src/d1/First.pas';\nend.\n");
     }
 
     const TTempDirectory Folder;
