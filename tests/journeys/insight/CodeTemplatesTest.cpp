@@ -5,14 +5,12 @@
 
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/kernel/EdTransfer.h"
-#include "base/Scope.h"
-#include "base/Threads.h"
 #include "controls/FilterEdit.h"
-#include "pellam/personality/compiler/CompilerLock.h"
 #include "controls/VirtualTree.h"
 #include "tavrin/editor/templates/TemplateService.h"
 #include "tavrin/workbench/search/IDEInsightForm.h"
 #include "tests/journeys/editor-window/EditWindows.h"
+#include "tests/journeys/insight/HeldCompiler.h"
 
 namespace {
 
@@ -146,22 +144,13 @@ TEST_F(CodeTemplates, CaseLabelsAskedWhileABuildHoldsTheCompilerComeOnceItLetsGo
     Run({"-NS", Write("Colors.pas", Colors)}, [&] {
         StartCaseOnColors();
         Type("C");
-        TSignal held, release;
-        TWorkerThread build("Build", [&](TWorkerThread&) {
-            const pellam::TCompilerLock lock;
-            held.Set();
-            release.Wait();
-        });
-        // A step that fails lets the build go, rather than waiting for it for ever.
-        TFinally letGo([&] { release.Set(); });
-        held.Wait();
+        THeldCompiler build;
         Press("Enter");
         Settle();
         EXPECT_FALSE(Filling());
         EXPECT_EQ(Line(14), "  case C of");
         EXPECT_EQ(Line(15), "    ");
-        release.Set();
-        build.WaitFor();
+        build.LetGo();
         WaitFor([] { return Line(15) == "    Red: ;"; });
         ExpectTheOtherLabels();
         ExpectMessage("Save changes", "NoButton");

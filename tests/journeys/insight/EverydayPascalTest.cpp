@@ -4,7 +4,6 @@
 #include "base/Threads.h"
 #include "compiler/insight/CompiledUnitSource.h"
 #include "compiler/ppu/PpuUnitSource.h"
-#include "pellam/personality/compiler/CompilerLock.h"
 #include "pellam/personality/insight/PasCodCmplt.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/BufferPages.h"
@@ -18,6 +17,7 @@
 #include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/ui/TokenWindow.h"
 #include "tests/journeys/insight/CompletionWindows.h"
+#include "tests/journeys/insight/HeldCompiler.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/Gui.h"
 #include "tests/support/Sanitized.h"
@@ -203,13 +203,7 @@ TEST_F(EverydayPascal, ParametersAskedWhileABuildHoldsTheCompilerShowOnceItLetsG
         Press("Escape");
         ClearLine();
         AtEndOf(30);
-        TSignal held, release;
-        TWorkerThread build("Build", [&](TWorkerThread&) {
-            const pellam::TCompilerLock lock;
-            held.Set();
-            release.Wait();
-        });
-        held.Wait();
+        THeldCompiler build;
         Type("inherited Create(");
         Press("Ctrl+Shift+Space");
         Type("nil");
@@ -220,8 +214,7 @@ TEST_F(EverydayPascal, ParametersAskedWhileABuildHoldsTheCompilerShowOnceItLetsG
         EXPECT_EQ(pascal.GetHintText(30, column), "");
         for (int typed = 0; typed < 3; ++typed)
             Press("Backspace");
-        release.Set();
-        build.WaitFor();
+        build.LetGo();
         WaitFor(HintsShown);
         EXPECT_THAT(pascal.GetProcedureParamsText(0), HasSubstr("AOwner: TComponent"));
         EXPECT_THAT(pascal.GetHintText(30, column), HasSubstr("Create"));
@@ -238,17 +231,10 @@ TEST_F(EverydayPascal, CompletionAskedWhileABuildHoldsTheCompilerOpensOnceItLets
         TypeBefore("implementation", "uses Classes; var Board: TStringList;\n");
         TypeBefore("end.", "procedure Run; begin  end;\n");
         TypeBefore(" end;", "Board");
-        TSignal held, release;
-        TWorkerThread build("Build", [&](TWorkerThread&) {
-            const pellam::TCompilerLock lock;
-            held.Set();
-            release.Wait();
-        });
-        held.Wait();
+        THeldCompiler build;
         TypeAndPause(".");
         EXPECT_FALSE(ListShown());
-        release.Set();
-        build.WaitFor();
+        build.LetGo();
         EXPECT_THAT(Opened(), IsSupersetOf({"Sorted", "Add", "Count"}));
         Press("Escape");
         ExpectMessage("Save changes", "NoButton");
@@ -301,15 +287,7 @@ TEST_F(EverydayPascal, TheHelpBesideTheListAskedWhileABuildHoldsTheCompilerShows
             const THelpInsightWindow* help = ListShown() ? Manager().Viewer()->HelpInsightWindow() : nullptr;
             return help && help->isVisible();
         };
-        TSignal held, release;
-        TWorkerThread build("Build", [&](TWorkerThread&) {
-            const pellam::TCompilerLock lock;
-            held.Set();
-            release.Wait();
-        });
-        // A step that fails lets the build go, rather than waiting for it for ever.
-        TFinally letGo([&] { release.Set(); });
-        held.Wait();
+        THeldCompiler build;
         // Rows not drawn before are drawn meanwhile with their names, and without waiting for the build.
         Press("PgDown");
         Settle();
@@ -318,8 +296,7 @@ TEST_F(EverydayPascal, TheHelpBesideTheListAskedWhileABuildHoldsTheCompilerShows
         Settle();
         EXPECT_TRUE(ListShown());
         EXPECT_FALSE(helpShown());
-        release.Set();
-        build.WaitFor();
+        build.LetGo();
         WaitFor(helpShown);
         EXPECT_THAT(Manager().Viewer()->HelpInsightWindow()->Browser().Page(), HasSubstr("Unit: Classes"));
         Press("Escape");

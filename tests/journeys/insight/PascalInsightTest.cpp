@@ -3,10 +3,8 @@
 #include "base/Environment.h"
 #include "base/Files.h"
 #include "base/Paths.h"
-#include "base/Scope.h"
 #include "base/Text.h"
 #include "base/Threads.h"
-#include "pellam/personality/compiler/CompilerLock.h"
 #include "pellam/personality/insight/PasCodCmplt.h"
 #include "plugin-api/EditorServices.h"
 #include "plugin-api/Services.h"
@@ -20,6 +18,7 @@
 #include "tavrin/insight/help-insight/HelpInsight.h"
 #include "tavrin/services/ui/TokenWindow.h"
 #include "tests/journeys/insight/CompletionWindows.h"
+#include "tests/journeys/insight/HeldCompiler.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "ui/Hints.h"
 
@@ -44,6 +43,27 @@ protected:
     static void AtEndOf(int line) {
         Editor().Navigation().GotoLine(line);
         Press("End");
+    }
+    /// Shows the program's editor with the caret on a new line below `line`: inside a class, where its methods go.
+    static void OnANewLineAfter(int line) {
+        ShowEditor(*Page().GetEditBuffer(), true);
+        AtEndOf(line);
+        Press("Enter");
+    }
+    /// Asks for the list where the caret is, as Ctrl+Space does, and waits until it shows.
+    static void AskForTheList() {
+        Press("Ctrl+Space");
+        WaitFor(ListShown);
+    }
+    /// Opens the program, asks for the list on a new line below the ninth, inside its class, and takes the steps; the
+    /// program is closed unsaved after them.
+    void ListInsideTheClassOf(const std::string& program, const std::function<void()>& steps) {
+        Run({"-NS", program}, [&] {
+            OnANewLineAfter(9);
+            AskForTheList();
+            steps();
+            ExpectMessage("Save changes", "NoButton");
+        });
     }
     /// Opens the Lists program, waits for the compiler's units through a first completion, and takes it back.
     void RunTheListsProgram(const std::function<void()>& steps);
@@ -316,8 +336,7 @@ TEST_F(PascalInsight, OnATabIndentedLineHintsTheMouseAndTheListKeepToTheText) {
         Press("Enter");
         Type("\t\tForm");
         ASSERT_THAT(SplitLines(Text())[10], testing::EndsWith("\t\tForm"));
-        Press("Ctrl+Space");
-        WaitFor(ListShown);
+        AskForTheList();
         Press("Left");
         Press("Right");
         ASSERT_TRUE(ListShown());
@@ -432,12 +451,7 @@ end;
 begin
 end.
 )");
-    Run({"-NS", program}, [&] {
-        ShowEditor(*Page().GetEditBuffer(), true);
-        AtEndOf(9);
-        Press("Enter");
-        Press("Ctrl+Space");
-        WaitFor(ListShown);
+    ListInsideTheClassOf(program, [&] {
         EXPECT_THAT(Rows(), IsSupersetOf({"Sort", "Add", "Clear"}));
         EXPECT_THAT(Rows(), Not(Contains("Own")));    // declared already
         EXPECT_THAT(Rows(), Not(Contains("Count")));  // nothing to override
@@ -448,7 +462,6 @@ end.
         // One undo takes it back.
         Press("Ctrl+Z");
         EXPECT_THAT(Text(), Not(HasSubstr("override")));
-        ExpectMessage("Save changes", "NoButton");
     });
 }
 
@@ -499,12 +512,7 @@ end;
 begin
 end.
 )");
-    Run({"-NS", program}, [&] {
-        ShowEditor(*Page().GetEditBuffer(), true);
-        AtEndOf(9);
-        Press("Enter");
-        Press("Ctrl+Space");
-        WaitFor(ListShown);
+    ListInsideTheClassOf(program, [&] {
         // Window messages only for a control; no constant of another name, nor of another case.
         EXPECT_THAT(Rows(), IsSupersetOf({"CMEnter", "CNKeydown", "WMPaint", "WMLbuttondown"}));
         EXPECT_THAT(Rows(), Not(Contains("WmOdd")));
@@ -520,15 +528,13 @@ end.
         const std::string text = Text();
         AtEndOf(1 + int(std::count(text.begin(), text.begin() + text.find("  TStore"), '\n')));
         Press("Enter");
-        Press("Ctrl+Space");
-        WaitFor(ListShown);
+        AskForTheList();
         EXPECT_THAT(Rows(), IsSupersetOf({"CMEnter", "Show", "Hide"})) << "an interface's methods, its ancestors' too";
         EXPECT_THAT(Rows(), Not(Contains("WMPaint")));
         Type("_AddRef");
         Press("Enter");
         EXPECT_THAT(Text(), HasSubstr("  TStore = class(TComponent, IShower)\n  public\n    function _AddRef: LongInt; cdecl;"))
             << Text();
-        ExpectMessage("Save changes", "NoButton");
     });
 }
 
@@ -566,23 +572,12 @@ begin
 end.
 )");
     Run({"-NS", program}, [&] {
-        ShowEditor(*Page().GetEditBuffer(), true);
-        AtEndOf(7);
-        Press("Enter");
-        TSignal held, release;
-        TWorkerThread build("Build", [&](TWorkerThread&) {
-            const pellam::TCompilerLock lock;
-            held.Set();
-            release.Wait();
-        });
-        // A step that fails lets the build go, rather than waiting for it for ever.
-        TFinally letGo([&] { release.Set(); });
-        held.Wait();
+        OnANewLineAfter(7);
+        THeldCompiler build;
         Press("Ctrl+Space");
         Settle();
         EXPECT_FALSE(ListShown());
-        release.Set();
-        build.WaitFor();
+        build.LetGo();
         WaitFor(ListShown);
         EXPECT_THAT(Rows(), Contains("Paint"));
         Press("Escape");
@@ -649,8 +644,7 @@ TEST_F(PascalInsight, AnExtraUnitOffersItsNamesAndTakingOneAddsItToTheUses) {
     Write("Board/Shapes.pas", Shapes);
     EditTheRoutineOf("Board/Board.pas", "uses\n  SysUtils;\n\n", "function Total: Integer;", [&] {
         Type("Result := Are");
-        Press("Ctrl+Space");
-        WaitFor(ListShown);
+        AskForTheList();
         EXPECT_THAT(Rows(), Contains("Area"));
         Type("a");
         Press("Enter");
@@ -750,15 +744,13 @@ TEST_F(PascalInsight, TheRoutinesThatTheCompilerKnowsByItselfCompleteHintAndShow
         AtEndOf(7);
         // What fpc keeps for itself is not offered.
         Type("F");
-        Press("Ctrl+Space");
-        WaitFor(ListShown);
+        AskForTheList();
         EXPECT_THAT(Rows(), Contains("FillChar"));
         EXPECT_THAT(Rows(), Each(Not(testing::MatchesRegex("[Ff][Pp][Cc]_.*"))));
         Press("Escape");
         Press("Backspace");
         Type("Writ");
-        Press("Ctrl+Space");
-        WaitFor(ListShown);
+        AskForTheList();
         EXPECT_THAT(Rows(), testing::IsSupersetOf({"Write", "WriteLn"}));
         Press("Escape");
         // A call shows the forms that the routine takes.
