@@ -5,9 +5,12 @@
 #include <string_view>
 
 #include "base/Environment.h"
+#include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Scope.h"
 #include "base/Settings.h"
+#include "base/Threads.h"
+#include "base/WritesAside.h"
 
 /// What a test changes in the process, undone when its scope ends, so that the next test of the program finds the
 /// process as it was. For a registry, `const TFinally done([] { DoneRegistry(); });` undoes what the test registered.
@@ -64,4 +67,21 @@ public:
 
 private:
     TStrings FSaved;
+};
+
+/// Shows what is reported on the main thread to `reporter` until the scope ends, and then to the reporter before.
+/// What the test left on its way to the disk, and the calls it posted, end first: a failure they report is the
+/// test's, and does not come later to another test's reporter, or to this one once the test's variables are gone.
+class [[nodiscard]] TScopedErrorReporter {
+public:
+    explicit TScopedErrorReporter(TErrorReporter reporter) : FPrevious(SetErrorReporter(std::move(reporter))) {}
+    TScopedErrorReporter(const TScopedErrorReporter&) = delete;
+    ~TScopedErrorReporter() {
+        FinishWritesAside();
+        ProcessPostedCalls();
+        SetErrorReporter(std::move(FPrevious));
+    }
+
+private:
+    TErrorReporter FPrevious;
 };

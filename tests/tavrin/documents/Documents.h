@@ -89,6 +89,9 @@ protected:
     }
     /// Undoes what the constructor registered, so that the next test of the program starts as this one did.
     ~TDocumentTest() override {
+        // What a test left on its way to the disk ends while its folders are still there, and any failure of it is
+        // the test's, not the next one's.
+        SavesReachTheDisk();
         DoneDocModules();
         DoneModuleEvents();
         xml::DoneMSBNodes();

@@ -167,7 +167,7 @@ TEST_F(ProjectModule, RenamingAFileRenamesItsChildrenButOverwritesNothing) {
     Open("A.pas");
 
     std::string error;
-    SetErrorReporter([&](const std::exception& reported) { error = reported.what(); });
+    const TScopedErrorReporter reporter([&](const std::exception& reported) { error = reported.what(); });
     EXPECT_TRUE(As<IOTAProject>(project)->Rename(Folder / "A.pas", "B"));
     EXPECT_THAT(error, HasSubstr("Unable to rename"));
     EXPECT_EQ(ReadFile(Folder / "B.res"), "theirs");
@@ -218,7 +218,7 @@ TEST_F(ProjectModule, AChildThatCannotMoveIsCopiedButOverwritesNothing) {
     const auto copied = modules->EvFileCopied.Add(listen("copied")),
                renamed = modules->EvFileRenamed.Add(listen("renamed"));
     std::string error;
-    SetErrorReporter([&](const std::exception& reported) { error = reported.what(); });
+    const TScopedErrorReporter reporter([&](const std::exception& reported) { error = reported.what(); });
     {
         TMeetPermissions meet;
         FileSetReadOnly(Folder / "old", true);

@@ -4,6 +4,7 @@
 #include <QToolBar>
 
 #include "tavrin/structure/StructureMenuItems.h"
+#include "tests/support/Undo.h"
 #include "tests/tavrin/structure/TestStructure.h"
 
 namespace tavrin {
@@ -138,16 +139,17 @@ TEST_F(StructureCommands, ActivationGoesToTheNodeFirstThenToTheContext) {
 
 TEST_F(StructureCommands, ARefusedNameIsReportedAndTheUpdateForItEnds) {
     std::string reported;
-    auto usual = SetErrorReporter([&](const std::exception& error) { reported = error.what(); });
     const int before = Service->Refreshes;
-    EXPECT_TRUE(Service->EditNode(Node, false));
-    auto* editor = Tree().findChild<QLineEdit*>();
-    ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(FromQt(editor->text()), "Button1Click()");
-    editor->clear();
-    Tree().EndEditNode();
-    Application().ProcessMessages();
-    SetErrorReporter(usual);
+    {
+        const TScopedErrorReporter reporter([&](const std::exception& error) { reported = error.what(); });
+        EXPECT_TRUE(Service->EditNode(Node, false));
+        auto* editor = Tree().findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(FromQt(editor->text()), "Button1Click()");
+        editor->clear();
+        Tree().EndEditNode();
+        Application().ProcessMessages();
+    }
     EXPECT_EQ(reported, "A name cannot be empty.");
     EXPECT_EQ(Active().Caption, "Button1Click");
     // Nothing asked for a refresh meanwhile, so none follows; the update is closed, so the next one is at once.
