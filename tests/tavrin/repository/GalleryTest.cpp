@@ -44,7 +44,11 @@ struct Gallery : testing::Test {
         InitGalleryCategories();
         Categories = Service<IOTAGalleryCategoryManager>();
     }
-    ~Gallery() override { DoneGalleryTypes(); }
+    ~Gallery() override {
+        DoneGalleryTypes();
+        DoneGalleryCategories();
+        DonePersonalityServices();
+    }
 
     Ref<IOTAGalleryCategoryManager> Categories;
 };

@@ -65,6 +65,10 @@ struct NewMenu : TProjectManagerTest {
         RegisterNewHandler(category, "App", "", "app", ItemClass<TProbe>, {CreatesProject, AddsToProject});
         SetNewMenuItems({{"app"}, {"UNIT"}, StoredSeparator(2), {"form"}, {"gone", "Gone"}, {"page", "&Leaf"}});
     }
+    ~NewMenu() override {
+        DoneRepositoryManager();
+        DoneGalleryCategories();
+    }
 
     static std::string Captions(TMenu& menu) {
         menu.Update();

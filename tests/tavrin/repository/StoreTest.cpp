@@ -4,6 +4,8 @@
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Resources.h"
+#include "base/Threads.h"
+#include "base/WritesAside.h"
 #include "tavrin/repository/GalleryCategories.h"
 #include "tavrin/repository/store/RepositoryPaths.h"
 #include "tavrin/services/AppStrs.h"
@@ -27,7 +29,15 @@ struct Store : Test {
         Creator = GalleryManager->RegisterCreator(New<TNoteCreator>());
         File = ObjectRepository->GetPath();
     }
-    ~Store() override { DoneRepositoryManager(); }
+    /// What the test left on its way to the disk, the user's copies and the settings among them, ends while its home
+    /// is still there, and any failure of it is the test's, not the next one's.
+    ~Store() override {
+        DoneRepositoryManager();
+        FinishWritesAside();
+        ProcessPostedCalls();
+        DoneGalleryCategories();
+        DonePersonalityServices();
+    }
 
     void Rewrite(std::string_view xml) {
         WriteFile(File, xml);
@@ -165,7 +175,7 @@ TEST_F(Store, AddOnLibrariesLoadInTheirDialectsPastTheBadOnes) {
         WriteFile(names.emplace_back(folder / name), text);
     WriteFile(folder / "i.png", "no picture");
     WriteFile(GalleryDir() + "I.png", "");
-    SetErrorReporter([&](const std::exception& error) { errors.push_back(error.what()); });
+    const TScopedErrorReporter reporter([&](const std::exception& error) { errors.push_back(error.what()); });
     Rewrite(RepositoryXml(NoteXml("own")));
     SaveLibraryList(names);
     EXPECT_THAT(LoadLibraryList(), IsEmpty());

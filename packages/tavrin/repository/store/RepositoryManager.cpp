@@ -89,6 +89,7 @@ void InitRepositoryManager() {
 }
 
 void DoneRepositoryManager() {
+    TemplateLibrariesEnabled = false;
     ObjectRepository = nullptr;
     GalleryManager = nullptr;
 }
