@@ -8,6 +8,7 @@
 #include "controls/HistoryManager.h"
 #include "controls/PropControls.h"
 #include "tests/support/Gui.h"
+#include "tests/support/Undo.h"
 #include "ui/Layout.h"
 #include "ui/QtText.h"
 
@@ -30,7 +31,12 @@ struct TOptions : TPropModule {
     THistoryManager History{*this, "History", "Lists"};
 };
 
-TEST(PropSets, ConvertsOrRefusesAValueAndKeepsItAcrossARestart) {
+/// What one test stores of the options, the next, or the same test run again, does not find.
+struct PropSets : testing::Test {
+    TScopedUserSettings Settings;
+};
+
+TEST_F(PropSets, ConvertsOrRefusesAValueAndKeepsItAcrossARestart) {
     const struct {
         const char *Field, *Text, *Expected;
         bool Refused;
@@ -52,7 +58,7 @@ TEST(PropSets, ConvertsOrRefusesAValueAndKeepsItAcrossARestart) {
     }
 }
 
-TEST(PropSets, ReadsNonsenseAsTheDefaultAndKeepsWhatOthersStored) {
+TEST_F(PropSets, ReadsNonsenseAsTheDefaultAndKeepsWhatOthersStored) {
     UserSettings().Write("Base\\Key", "The Size", TSettingValue::Integer(0));
     TOptions first, second;
     EXPECT_EQ(first.Size.Value(), 8);
@@ -64,7 +70,7 @@ TEST(PropSets, ReadsNonsenseAsTheDefaultAndKeepsWhatOthersStored) {
     EXPECT_EQ(TOptions().Path.Value(), "x");
 }
 
-TEST(PropSets, BoundControlsFollowTheSelectedSubKey) {
+TEST_F(PropSets, BoundControlsFollowTheSelectedSubKey) {
     NeedApplication();
     TOptions options;
     for (const char* name : {"a", "b", "c"})
@@ -89,7 +95,7 @@ TEST(PropSets, BoundControlsFollowTheSelectedSubKey) {
     EXPECT_EQ(UserSettings().Find("Base\\Key\\c", "The Level"), TSettingValue::Integer(3));
 }
 
-TEST(PropSets, ARefusedEditShowsTheOldValueAgain) {
+TEST_F(PropSets, ARefusedEditShowsTheOldValueAgain) {
     NeedApplication();
     TOptions options;
     auto* size = new TPropComboBox("Size", &options.Size);
@@ -105,7 +111,7 @@ TEST(PropSets, ARefusedEditShowsTheOldValueAgain) {
     EXPECT_EQ(size->Text(), "16");
 }
 
-TEST(PropSets, ALongValueIsShownFromItsStart) {
+TEST_F(PropSets, ALongValueIsShownFromItsStart) {
     NeedApplication();
     TOptions options;
     options.Path.Set(Join(TStrings(40, "/usr/lib/units"), ";"));
