@@ -1,6 +1,7 @@
 #include <QPushButton>
 
 #include "base/IniFile.h"
+#include "base/Scope.h"
 #include "base/Threads.h"
 #include "msbuild/Items.h"
 #include "msbuild/Project.h"
@@ -159,7 +160,7 @@ TEST_F(OptStr, RendersTheOptionsAsDirectives) {
 
 TEST(CheckErrors, KeepsThePackagesThatHaveNoSuccessor) {
     EXPECT_EQ(UpgradedPackageList(" old ;;kept"), "old;kept");
-    PackageUpgrade = New<TMemIniFile>();
+    const TScopedValue upgrade(PackageUpgrade, New<TMemIniFile>());
     PackageUpgrade->WriteString("Packages", "old", "new");
     EXPECT_EQ(UpgradedPackageList(" old.scp ;;kept"), "new;kept");
 }
