@@ -1,3 +1,4 @@
+#include "base/Scope.h"
 #include "base/WritesAside.h"
 #include "pellam/personality/nodes/PkgEditors.h"
 #include "pellam/personality/options/LibraryOptions.h"
@@ -131,7 +132,9 @@ TEST(FormLists, TheFirstPlainFormThatIsCreatedIsTheMainOne) {
 }
 
 TEST(PageNames, CustomGroupsHaveNamesOfTheirOwn) {
-    RegisterCustomPageGroup(std::make_shared<TCustomPageGroup>("Web", TProjPageGroup::PackagesPages));
+    const auto web = std::make_shared<TCustomPageGroup>("Web", TProjPageGroup::PackagesPages);
+    RegisterCustomPageGroup(web);
+    const TFinally unregistered([&] { UnregisterCustomPageGroup(*web); });
     EXPECT_THROW(RegisterCustomPageGroup(std::make_shared<TCustomPageGroup>("WEB", TProjPageGroup::Custom)), Exception);
     EXPECT_TRUE(TProjPageNames("web").CustomGroup->Contains(TProjPage::Packages));
     EXPECT_THROW(TProjPageNames("Other"), Exception);
