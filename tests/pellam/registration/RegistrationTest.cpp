@@ -3,6 +3,7 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Process.h"
+#include "base/Scope.h"
 #include "pellam/packages/creators/PasCrtrs.h"
 #include "pellam/personality/options/CompilerOptions.h"
 #include "pellam/personality/project/UpgradeProjectForm.h"
@@ -88,6 +89,9 @@ TEST_F(Registration, UpdatersGiveWayOnlyToADerivedClass) {
     RegisterPascalUpdaters<TPascalUpdaters>();
     UnRegisterPascalUpdaters(TInterfaceId::Of<TPascalUpdaters>());
     EXPECT_TRUE(Supports<TDerived>(FindCreateUpdaters("a.pas")));
+    // No later test finds it.
+    UnRegisterPascalUpdaters(TInterfaceId::Of<TDerived>());
+    EXPECT_FALSE(FindCreateUpdaters("a.pas")->CanHandleFile("a.pas"));
 }
 
 TEST(Creators, UnitsCompileWhateverTheirTextsHold) {
@@ -114,7 +118,7 @@ TEST(Creators, RefuseWhatPascalCannotHold) {
 
 TEST_F(Registration, AFormIsNamedAfterItsUnitOrItsAncestor) {
     const TTempDirectory folder;
-    StartupDir = folder / "";
+    const TScopedValue startup(StartupDir, folder / "");
     const struct {
         const char *File, *Ancestor, *Expected;
     } cases[] = {{"", "Form3", "Form1"}, {"Main.pas", "", "MainForm"}, {"unit2.pas", "Frame", "unit2Frame"}};
