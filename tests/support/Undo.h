@@ -85,3 +85,16 @@ public:
 private:
     TErrorReporter FPrevious;
 };
+
+/// A temporary folder that goes only once what was written aside into it has ended, for a test that saves there
+/// through the IDE's own writers: a failure of those writes is the test's, and none comes later to another test from
+/// a folder that has gone.
+class [[nodiscard]] TTempDirectoryForWrites : public TTempDirectory {
+public:
+    TTempDirectoryForWrites() = default;
+    TTempDirectoryForWrites(const TTempDirectoryForWrites&) = delete;
+    ~TTempDirectoryForWrites() {
+        FinishWritesAside();
+        ProcessPostedCalls();
+    }
+};

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 
 #include "base/Files.h"
+#include "base/Threads.h"
+#include "base/WritesAside.h"
 #include "compiler/DesignLibrary.h"
 #include "design-runtime/DesignRuntime.h"
 #include "tamsel/GestureDesign.h"
@@ -17,7 +19,13 @@ protected:
         Runtime.Use(Builder.Build({}));
         SetGestureLibrary([this]() -> const design::TDesignLibrary& { return Runtime.Library(); });
     }
-    void TearDown() override { SetGestureLibrary({}); }
+    /// What a test exported on its way to the disk ends while its folder is still there, and any failure of it is
+    /// the test's, not the next one's.
+    void TearDown() override {
+        SetGestureLibrary({});
+        FinishWritesAside();
+        ProcessPostedCalls();
+    }
 
     /// A stroke through the corners, with a point every few pixels, as a mouse draws it.
     static TGesturePoints Stroke(const TGesturePoints& corners) {

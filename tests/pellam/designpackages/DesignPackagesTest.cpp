@@ -24,6 +24,7 @@
 #include "tavrin/services/packages/ExpertReg.h"
 #include "tests/support/DesignFakes.h"
 #include "tests/support/Gui.h"
+#include "tests/support/Undo.h"
 
 namespace pellam {
 namespace {
@@ -207,7 +208,7 @@ TEST_F(DesignPackages, WithoutTheCacheNothingIsReadAndUnloadingIsSafe) {
 TEST_F(DesignPackages, ASecondPackageCannotRegisterAClassOfAnotherPackage) {
     auto package = LoadDesignPackage(TestPackage("DesignGauges"));
     // The same file under another name: another package with the same classes.
-    const TTempDirectory folder;
+    const TTempDirectoryForWrites folder;
     const std::string copy = folder / "OtherGauges.qpl";
     CopyFile(TestPackage("DesignGauges"), copy);
     try {
@@ -252,7 +253,7 @@ TEST_F(DesignPackages, ACachedPackageWhoseLibraryFailsIsTriedOnceUntilItsFileCha
     UseCache();
     LoadDesignPackage(TestPackage("DesignGauges"));
     Restart();
-    const TTempDirectory folder;
+    const TTempDirectoryForWrites folder;
     const std::string broken = folder / "DesignGauges.qpl";
     // Its package information is still there, but it has nothing to map: the loader refuses it.
     std::string bytes = ReadFile(TestPackage("DesignGauges"));
@@ -398,8 +399,14 @@ struct TProjectPackages : tavrin::TOptionsPackageList {
 };
 
 TEST_F(DesignPackages, AProjectsPackagesLoadButForTheDisabledAndAFailingOneIsReported) {
+    // A failed package is reported once in the process: a copy of its own keeps this test's report from another's,
+    // and from this test's own when it runs again.
+    const TTempDirectoryForWrites folder;
+    const std::string broken = folder / "DesignBroken.qpl";
+    CopyFile(TestPackage("DesignBroken"), broken);
     TProjectPackages list;
-    for (const char* name : {"DesignBroken", "DesignGauges", "DesignForeign"})
+    list.Add(broken, "DesignBroken");
+    for (const char* name : {"DesignGauges", "DesignForeign"})
         list.Add(TestPackage(name), name);
     list.Disabled = {TestPackage("DesignForeign")};
     LoadProjectPackages(list);
@@ -421,7 +428,7 @@ TEST_F(DesignPackages, AProjectsPackagesLoadButForTheDisabledAndAFailingOneIsRep
 TEST_F(DesignPackages, OneAtATimeAProjectsPackagesLoadInTheirOrderAndAFailingOneIsLeftToTheWholeLoad) {
     const auto loaded = [](const char* name) { return bool(tavrin::Packages().FindPackage(name)); };
     // A failed package is reported once in the process: a copy of its own keeps this test's report from another's.
-    const TTempDirectory folder;
+    const TTempDirectoryForWrites folder;
     const std::string broken = folder / "DesignBroken.qpl";
     CopyFile(TestPackage("DesignBroken"), broken);
     TProjectPackages list;
@@ -495,7 +502,7 @@ TEST_F(DesignPackages, OneAtATimeThePackagesThatTheCacheAnswersForComeInOneTurnA
 // A package that fails in a turn is not tried again by the whole list's load, which tells of it with the reason it
 // had: the file is swapped for a package that would load, its age kept, and still the first reason is the one told.
 TEST_F(DesignPackages, APackageThatFailsInATurnIsTriedOnceAndReportedOnceWithItsReason) {
-    const TTempDirectory folder;
+    const TTempDirectoryForWrites folder;
     const std::string broken = folder / "NoLibrary.qpl";
     WriteFile(broken, "this is no shared library\n");
     TProjectPackages list;
@@ -520,7 +527,7 @@ TEST_F(DesignPackages, APackageThatFailsInATurnIsTriedOnceAndReportedOnceWithIts
 // The default options and each project that opens name the same packages: a broken one is reported once, until its
 // file changes.
 TEST_F(DesignPackages, AFailedPackageIsReportedOnceUntilItsFileChanges) {
-    const TTempDirectory folder;
+    const TTempDirectoryForWrites folder;
     const std::string broken = folder / "Broken.qpl", foreign = folder / "Foreign.qpl";
     CopyFile(TestPackage("DesignBroken"), broken);
     CopyFile(TestPackage("DesignForeign"), foreign);
