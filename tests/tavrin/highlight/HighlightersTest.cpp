@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "base/Scope.h"
 #include "edit-engine/Engine.h"
 #include "plugin-api/PackageGroups.h"
 #include "tavrin/editor-core/highlight/HighlightMgr.h"
@@ -110,7 +111,7 @@ TEST(HighlightManager, APlugInsHighlighterGoesWithItsPackageAndReturnsUnderTheSa
         uint8_t Scan(uint8_t, TLineScanner&) override { throw std::runtime_error("fault"); }
     };
     auto& manager = Highlighters();
-    CurrentGroup = 7;
+    const TScopedValue group(CurrentGroup, 7);
     manager.AddHighlighter(New<TFailing>());
     const uint8_t id = manager.GetSyntaxLangFromID("quorvel.highlighter.FAILING");
     std::vector<uint8_t> codes(1);
@@ -121,6 +122,9 @@ TEST(HighlightManager, APlugInsHighlighterGoesWithItsPackageAndReturnsUnderTheSa
     EXPECT_EQ(manager.LookupHighlighter(id), -1);
     const int index = manager.AddHighlighter(New<TFailing>());
     EXPECT_EQ(manager.LookupHighlighter(id), index);
+    // It goes with its package again: no later test meets it.
+    NotifyGroupChange().Send(7);
+    EXPECT_EQ(manager.LookupHighlighter(id), -1);
 }
 
 TEST(HighlightManager, SamplesShowTheirMarksOnTheRightLines) {
