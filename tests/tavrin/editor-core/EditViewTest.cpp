@@ -1,4 +1,5 @@
 #include "base/IniFile.h"
+#include "base/Scope.h"
 #include "plugin-api/PackageGroups.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/editor-core/views/ActionFlags.h"
@@ -230,9 +231,10 @@ TEST_F(EditView, ASubViewGoesWithItsPackage) {
         std::string GetViewIdentifier() override { return "Test"; }
     };
     InitEditorViewSupport();
+    const TFinally done(DoneEditorViewSupport);
     const auto own = New<TSubView>();
     RegisterEditorSubView(own);
-    CurrentGroup = 4;
+    const TScopedValue group(CurrentGroup, 4);
     const int handle = RegisterEditorSubView(New<TSubView>());
     NotifyGroupChange().Send(4);
     UnregisterEditorSubView(handle);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <thread>
 
+#include "base/Scope.h"
 #include "base/forms/FormStreams.h"
 #include "plugin-api/Services.h"
 #include "tavrin/editor-core/buffer/BufferEvents.h"
@@ -98,7 +99,10 @@ TEST_F(EditorBuffer, UndoingPastASaveModifiesItAgain) {
     EXPECT_FALSE(buffer.GetIsModified());
     EXPECT_EQ(buffer.FileAge, buffer.DiskAge);
 
-    EnvironmentOptions().UndoAfterSave.Set(false);
+    auto& undoAfterSave = EnvironmentOptions().UndoAfterSave;
+    const bool was = undoAfterSave.Value();
+    undoAfterSave.Set(false);
+    const TFinally restored([&] { undoAfterSave.Set(was); });
     buffer.Save();
     source->Undo();
     EXPECT_EQ(buffer.GetText(), "ab");
