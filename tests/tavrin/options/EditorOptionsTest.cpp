@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "base/Files.h"
+#include "base/Scope.h"
 #include "tavrin/services/AppStrs.h"
 
 namespace tavrin {
@@ -31,10 +32,14 @@ TEST(EditorOptions, ParsesTabStops) {
 TEST(EditorOptions, MatchesExtensionsAndPatternFiles) {
     EXPECT_TRUE(MatchExtensions("/a/UNIT.PAS", "spr; pas"));
     EXPECT_FALSE(MatchExtensions("/a.pas/unit", "pas;;"));
-    EXPECT_FALSE(MatchExtensions("a.inc", "&masks.txt"));
-    WriteFile(fnAppDataDir() + "masks.txt", "\n.*\\.inc$\r\n");
-    EXPECT_TRUE(MatchExtensions("a.inc", "&masks.txt"));
-    EXPECT_FALSE(MatchExtensions("a.incx", "&masks.txt"));
+    // The last pattern file found is kept for the session: a run of the test again has a file of its own.
+    static int runs = 0;
+    const std::string masks = "masks" + std::to_string(++runs) + ".txt", token = "&" + masks;
+    EXPECT_FALSE(MatchExtensions("a.inc", token));
+    WriteFile(fnAppDataDir() + masks, "\n.*\\.inc$\r\n");
+    const TFinally removed([&masks] { DeleteFile(fnAppDataDir() + masks); });
+    EXPECT_TRUE(MatchExtensions("a.inc", token));
+    EXPECT_FALSE(MatchExtensions("a.incx", token));
 }
 
 TEST(EditorOptions, SpeedSettingsHaveTheirStoredModes) {

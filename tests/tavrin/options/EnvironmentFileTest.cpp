@@ -15,6 +15,7 @@
 #include "tavrin/projects/xml/MSBNodes.h"
 #include "tavrin/services/AppStrs.h"
 #include "tests/support/FileOpens.h"
+#include "tests/support/Undo.h"
 
 namespace tavrin {
 namespace {
@@ -28,10 +29,29 @@ TRegistryIniFile& Settings() {
     return InitAppIniFile();
 }
 
-TEST(EnvironmentFile, OverwritesAPropertyOnlyWhenForcedAndThenOnce) {
+/// Each test starts with neither file and the user's settings as they were, and leaves them so: the files and the
+/// settings are the process's own, and a test run again, or another one, must not find what this one saved.
+struct EnvironmentFile : testing::Test {
+    EnvironmentFile() { DeleteFiles(); }
+    ~EnvironmentFile() override {
+        FinishWritesAside();
+        ProcessPostedCalls();
+        DeleteFiles();
+    }
+    static void DeleteFiles() {
+        DeleteFile(EnvOptionsFileName());
+        DeleteFile(EnvironmentFileName());
+    }
+
+    TScopedUserSettings Saved;
+};
+
+TEST_F(EnvironmentFile, OverwritesAPropertyOnlyWhenForcedAndThenOnce) {
     auto& settings = Settings();
     settings.WriteBool("Globals", "DontSaveEnvironmentProj", true);
-    RegisterEnvSave([](TInitializeEnvFileSave& save) { save.UpdateEnvFile("Library", "Search Path", "LibraryPath"); });
+    const auto writer = RegisterEnvSave(
+        [](TInitializeEnvFileSave& save) { save.UpdateEnvFile("Library", "Search Path", "LibraryPath"); });
+    const TFinally unregister([writer] { UnregisterEnvSave(writer); });
     const struct {
         const char* Setting;
         bool Force;
@@ -56,7 +76,7 @@ ino_t FileNumber(const std::string& path) {
     return status.st_ino;
 }
 
-TEST(EnvironmentFile, IsWrittenAgainOnlyWhenWhatItHoldsOrWhoMayReadItChanges) {
+TEST_F(EnvironmentFile, IsWrittenAgainOnlyWhenWhatItHoldsOrWhoMayReadItChanges) {
     auto& settings = Settings();
     settings.WriteBool("Globals", "DontSaveEnvironmentProj", false);
     SaveEnvOptions();
@@ -69,7 +89,7 @@ TEST(EnvironmentFile, IsWrittenAgainOnlyWhenWhatItHoldsOrWhoMayReadItChanges) {
     EXPECT_EQ(FileNumber(options), optionsBefore);
     EXPECT_EQ(FileNumber(variables), variablesBefore);
 
-    SetEnvironmentVariable("ORVO_ENVIRONMENT_FILE_TEST", "changed");
+    const TScopedEnvironmentVariable changed("ORVO_ENVIRONMENT_FILE_TEST", "changed");
     SaveEnvOptions();
     FinishWritesAside();
     EXPECT_EQ(FileNumber(options), optionsBefore);
@@ -87,7 +107,7 @@ TEST(EnvironmentFile, IsWrittenAgainOnlyWhenWhatItHoldsOrWhoMayReadItChanges) {
     EXPECT_EQ(status.st_mode & 0777, 0600u);
 }
 
-TEST(EnvironmentFile, ASaveReadsTheOptionsOnceAndAChangeMeanwhileIsSeen) {
+TEST_F(EnvironmentFile, ASaveReadsTheOptionsOnceAndAChangeMeanwhileIsSeen) {
     auto& settings = Settings();
     settings.WriteBool("Globals", "DontSaveEnvironmentProj", true);
     SaveEnvOptions();
@@ -106,7 +126,7 @@ TEST(EnvironmentFile, ASaveReadsTheOptionsOnceAndAChangeMeanwhileIsSeen) {
 
 /// A save of the options returns before its file is written, and the next save reads what is on its way. One that
 /// cannot be written is shown, and the old file stands.
-TEST(EnvironmentFile, IsWrittenAsideAndAFailureIsShownWithTheOldFileKept) {
+TEST_F(EnvironmentFile, IsWrittenAsideAndAFailureIsShownWithTheOldFileKept) {
     auto& settings = Settings();
     settings.WriteBool("Globals", "DontSaveEnvironmentProj", true);
     const auto writer =

@@ -96,6 +96,7 @@ public:
 TEST(OptionPageScanner, ReadsADescribedPageAsItsWidgetsWithoutMakingIt) {
     NeedApplication();
     RegisterPropertySheetClass<TDescribedPage>(SampleDescription);
+    DescribedPagesMade = 0;
     TClassResourceScanner scanner;
     std::string area, caption;
     ASSERT_TRUE(scanner.Scan("tdescribedpage", area, caption));

@@ -12,6 +12,7 @@
 #include "tavrin/services/ui/BaseOptionsForm.h"
 #include "tavrin/workbench/options/OTAEnvironmentOptions.h"
 #include "tests/support/Gui.h"
+#include "tests/support/Undo.h"
 #include "ui/Components.h"
 
 namespace tavrin {
@@ -73,6 +74,8 @@ protected:
         Options.Edit(area);
     }
 
+    /// What a test stores of the options, the next, or the same test run again, does not find.
+    TScopedUserSettings Settings;
     TEnvironmentOptions& Options = EnvironmentOptions();
     TModule& Module = Options.RegisterAddInOptions<TModule>();
     Ref<TPlugInPage> PlugIn = New<TPlugInPage>();
