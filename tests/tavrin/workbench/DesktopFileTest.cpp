@@ -14,6 +14,7 @@
 #include "tavrin/services/parser/ParserThread.h"
 #include "tavrin/services/utils/DesktopParser.h"
 #include "tavrin/workbench/desktop/DesktopStates.h"
+#include "tests/support/Undo.h"
 
 namespace {
 
@@ -90,7 +91,18 @@ TEST(DesktopFile, OneThatCannotBeReadIsKeptAsideBeforeTheNextSave) {
     EXPECT_EQ(ReadDesktopFile(folder / "P.dsk")->ReadString("Breakpoints", "Count"), "0");
 }
 
-TEST(DesktopStates, TheUsersCopyOfAShippedLayoutIsKept) {
+/// The layouts in a home of the test's own: what one test saves, renames or leaves, the next, or the same test run
+/// again, does not find; what is on its way to the disk ends while the home is still there.
+struct DesktopStates : testing::Test {
+    ~DesktopStates() override {
+        FinishWritesAside();
+        ProcessPostedCalls();
+    }
+
+    THomeOfItsOwn Home;
+};
+
+TEST_F(DesktopStates, TheUsersCopyOfAShippedLayoutIsKept) {
     InitAppIniFile();
     WriteFile(fnAppDataDir() + "Default Layout.dst", "mine");
     WriteFile(fnAppDataDir() + ".hidden.dst", "");
@@ -105,7 +117,7 @@ TEST(DesktopStates, TheUsersCopyOfAShippedLayoutIsKept) {
 }
 
 // The debug layout is loaded as each debugged program starts: its file is read again only once it has changed.
-TEST(DesktopStates, ALayoutIsReadAgainOnlyOnceItsFileChanges) {
+TEST_F(DesktopStates, ALayoutIsReadAgainOnlyOnceItsFileChanges) {
     InitAppIniFile();
     TDesktopState hunting("Hunting");
     EXPECT_EQ(hunting.Layout(), nullptr);
@@ -124,7 +136,7 @@ TEST(DesktopStates, ALayoutIsReadAgainOnlyOnceItsFileChanges) {
 }
 
 // A layout is applied while the parser thread works: the steps that change what it reads stop it themselves.
-TEST(DesktopStates, ALayoutIsAppliedWithoutWaitingForAParseToGiveWay) {
+TEST_F(DesktopStates, ALayoutIsAppliedWithoutWaitingForAParseToGiveWay) {
     InitAppIniFile();
     constexpr TMilliseconds Patience{20'000};
     TSignal parsing, release;
@@ -153,7 +165,7 @@ TEST(DesktopStates, ALayoutIsAppliedWithoutWaitingForAParseToGiveWay) {
 
 /// A layout's save returns before its file is written; what is on its way is read back, and a rename or a delete
 /// meanwhile comes after it. What the folder tells of a failure is told at once, and no layout is added for it.
-TEST(DesktopStates, ALayoutIsSavedAsideAndARenameOrADeleteFollowsTheSave) {
+TEST_F(DesktopStates, ALayoutIsSavedAsideAndARenameOrADeleteFollowsTheSave) {
     InitAppIniFile();
     TDesktopStates states;
     const std::string old = "[Main]\nTop=1\n";
