@@ -1,6 +1,7 @@
 #include <QComboBox>
 
 #include "Configurations.h"
+#include "base/Scope.h"
 #include "msbuild/Project.h"
 #include "plugin-api/Services.h"
 #include "tavrin/build/configurations/NamedOptionSet.h"
@@ -125,6 +126,8 @@ TEST_F(OptionSets, FollowTheirTextInTheEditor) {
     InitEditViews();
     InitSourceModule();
     InitOptionSetModule();
+    // Its handler joins every option set opened after: a run of the test again would meet it twice.
+    const TFinally done(DoneOptionSetModule);
     const std::string file = Folder / "a.optset";
     Base->AddReference(Make("a.optset", "OLD"));
     Set->SetActiveConfiguration(Set->AddConfiguration("Debug", Base)->GetName());

@@ -9,6 +9,7 @@
 #include "tavrin/services/ui/Mnemonics.h"
 #include "tavrin/services/ui/Verify.h"
 #include "tests/support/Gui.h"
+#include "tests/support/Undo.h"
 #include "ui/Forms.h"
 
 using namespace tavrin;
@@ -114,6 +115,8 @@ TEST(UIUtils, TheOverwriteCheckAsksOnceAboutTheFilesThatExist) {
 
 TEST(UIUtils, TheWarningAboutAProjectNameCanBeTurnedOff) {
     NeedApplication();
+    // Turned off for the user: a run of the test again would find it off already.
+    const TScopedUserSettings settings;
     InitAppIniFile();
     OnNextDialog([](QWidget& dialog) {
         ClickButton(dialog, "CheckBox");

@@ -215,6 +215,7 @@ TEST_F(Services, FileTraitsFollowTheExtension) {
 }
 
 TEST_F(Services, DialogsStartWhereTheUserWasLast) {
+    const TScopedUserSettings settings;
     InitAppIniFile();
     InitDirectoryServices();
     const auto directories = Service<IOTADirectoryServices>();
