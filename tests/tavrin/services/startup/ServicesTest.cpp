@@ -228,7 +228,10 @@ TEST_F(Services, DialogsStartWhereTheUserWasLast) {
     EXPECT_EQ(directories->GetSaveFileDirectory(), "/projects/");
 }
 
+/// The timer services are made at their first use from the command line as it is then: each test makes its own,
+/// though a test before it used them.
 struct Timers : testing::Test {
+    Timers() { DoneIDETimerServices(); }
     ~Timers() override { DoneIDETimerServices(); }
 };
 
