@@ -18,6 +18,7 @@
 #include "tavrin/workbench/search/PopupSearchForm.h"
 #include "tests/support/Gui.h"
 #include "tests/support/PaletteFakes.h"
+#include "tests/support/Undo.h"
 #include "ui/Actions.h"
 #include "ui/Menus.h"
 #include "ui/QtText.h"
@@ -119,6 +120,7 @@ TEST(IDEInsight, DropsWhatIsNotStickyAndKeepsTheCategories) {
 }
 
 TEST(IDEInsight, KeepsTheDisabledCategoriesWithoutGaps) {
+    const TScopedUserSettings settings;
     InitAppIniFile();
     AppIniFile().WriteString("Insight", "Disabled0", "Commands");
     AppIniFile().WriteString("Insight", "Disabled2", "Desktop SpeedSettings");
@@ -360,6 +362,8 @@ TEST_F(PopupSearch, KeepsItsSizeAndForgetsTheItemsOfOneSearch) {
 
 TEST(IDEInsightWindow, NarrowsALongListToAShareOfEachCategoryAndWidensItOnRequest) {
     NeedApplication();
+    // Whether the list shows all is kept for the user: a run of the test again would start widened.
+    const TScopedUserSettings settings;
     InitAppIniFile();
     TManager manager;
     for (int index = 0; index < 30; ++index)
