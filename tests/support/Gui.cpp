@@ -8,6 +8,7 @@
 #include <map>
 #include <utility>
 
+#include "base/Scope.h"
 #include "ui/Dialogs.h"
 #include "ui/Forms.h"
 #include "ui/WidgetApplication.h"
@@ -56,9 +57,12 @@ private:
         }
         if (!StillShowing(dialog, showing))
             return;
+        // An answer that fails still closes the dialog: else the test waits for it for ever.
+        const TFinally closed([&dialog] {
+            if (dialog && dialog->isVisible())
+                dialog->reject();
+        });
         answer(*dialog);
-        if (dialog && dialog->isVisible())
-            dialog->reject();
     }
 
     /// The dialog has not closed nor shown again since that showing: an answer acts on the showing it was meant for.

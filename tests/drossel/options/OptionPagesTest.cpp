@@ -65,6 +65,8 @@ struct OptionPages : TEngineTest {
         DoneVornDebuggerOptions();
         tavrin::DoneDebuggerOptionPages();
         PersonalityServices()->RemovePersonalityTrait<IOTADebuggerTrait>("Test.Personality");
+        // The dialog opens again on the page it was left on: the next test asks for its own.
+        tavrin::DoneEnvironmentOptions();
     }
 
     struct TDefaults : IOTADebuggerTrait {
