@@ -53,7 +53,12 @@ TEST_F(CompilerMessageTakers, TheLastAddedIsAskedFirstAndTheFirstToTakeAMessageE
 
 TEST_F(KibitzingMonitor, EscapeStopsTheCompileUntilTheOutermostHasFinished) {
     static int state = 7;
-    TKibitzingMonitor::RegisterCancelState([](int newState) { return std::exchange(state, newState); });
+    const TKibitzingMonitor::TSetCancelStateProc setState = [](int newState) {
+        return std::exchange(state, newState);
+    };
+    TKibitzingMonitor::RegisterCancelState(setState);
+    // Once for each run: registered twice, it would be set and given back twice.
+    const TFinally unregistered([setState] { TKibitzingMonitor::UnregisterCancelState(setState); });
     auto asksToStop = [] { return BPROGRESS(TProgKind::Compiling, "a.pas", 1, 1); };
     QWidget window;
 
