@@ -24,7 +24,11 @@ struct TTextFormHandler : TModuleFormHandler {
 };
 
 struct FileHist : TDocumentTest {
-    FileHist() { RegisterClosedFileType<TClosedText>("Text"); }
+    /// From an empty list: the documents' other tests close files too, and leave them listed.
+    FileHist() {
+        ClosedFileList.Clear();
+        RegisterClosedFileType<TClosedText>("Text");
+    }
     ~FileHist() override {
         ClosedFileList.Clear();
         ClosedFileList.SetCapacity(Capacity);
