@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include "Builds.h"
+#include "base/Scope.h"
 #include "plugin-api/CompileServices.h"
 #include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/build/builders/CompileServices.h"
@@ -351,6 +352,8 @@ TEST_F(BuildHost, AnswersQuestionsAboutAProject) {
 
     EnvironmentOptions().BackgroundCompilation.Set(true);
     DisableBackgroundCompiling();
+    // For this test alone: a later one builds in the background again.
+    const TFinally enabled(EnableBackgroundCompiling);
     EXPECT_TRUE(InvokeMSBuild(project, "Own", "Word=hello", {}));
     WaitForEnd();
     EXPECT_EQ(Made("own"), "hello\n");

@@ -91,6 +91,8 @@ protected:
 
     ~TBuildTest() override {
         CancelBackgroundCompile(false);
+        // A test that builds in the background turns it on for itself alone.
+        EnvironmentOptions().BackgroundCompilation.Set(FBackground);
         UnregisterOpenHandler(&FHandler);
         DoneBuildEvents();
         DoneBuildGroups();
@@ -133,6 +135,7 @@ protected:
 
 private:
     TTargetsProjectHandler FHandler;
+    const bool FBackground = EnvironmentOptions().BackgroundCompilation.Value();
     const TScopedEnvironmentVariable FAppData{"APPDATA", ConfigDirectory()},
         FBaseDir{"ORVOAPPDATABASEDIR", rkBaseProduct}, FVersion{"ProductVersion", rkBaseVersion};
 };
