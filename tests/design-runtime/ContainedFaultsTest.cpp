@@ -231,7 +231,10 @@ TEST_F(ContainedFaults, AConstructorThatRaisesIsTheCallsErrorAndLeavesNothingBeh
 }
 
 TEST_F(ContainedFaults, ACallThatDoesNotReturnIsNamedFromAnotherThreadAndLeftForTheNextStart) {
-    const std::string record = Temporary / "stalled-call";
+    // The watchdog starts once in the process, with the record file it is given first: a run of the test again uses
+    // that file too, in a folder that lasts as long as the process.
+    static const TTempDirectory watched;
+    const std::string record = watched / "stalled-call";
     WatchDesignCalls(record);
     const auto form = Runtime.CreateRoot("TForm", "TForm1", &Host);
     const auto& library = Runtime.Library();
