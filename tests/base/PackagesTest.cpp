@@ -171,8 +171,15 @@ TEST(Packages, GivesBackTheSymbolTablesOfLoadedLibrariesWhichALookupReadsAgain) 
     EXPECT_EQ(dlsym(RTLD_DEFAULT, "qVersion"), reinterpret_cast<void*>(&qVersion));
     EXPECT_EQ(dlsym(RTLD_DEFAULT, "_ZN6tessel23ReleaseSymbolTablePagesEv"),
               reinterpret_cast<void*>(&ReleaseSymbolTablePages));
-    ASSERT_EQ(dlopen("libQt6Concurrent.so.6", RTLD_NOW | RTLD_NOLOAD), nullptr);
-    EXPECT_NE(dlopen("libQt6Concurrent.so.6", RTLD_NOW | RTLD_NODELETE), nullptr) << dlerror();
+    // A library that this process has not loaded yet: each run of the test in the process takes another, as the
+    // one it loads stays.
+    const char* later = nullptr;
+    for (const char* name : {"libQt6Concurrent.so.6", "libQt6Sql.so.6", "libQt6Xml.so.6", "libQt6OpenGL.so.6",
+                             "libQt6PrintSupport.so.6"})
+        if (!later && !dlopen(name, RTLD_NOW | RTLD_NOLOAD))
+            later = name;
+    ASSERT_NE(later, nullptr) << "every library of the list is loaded already";
+    EXPECT_NE(dlopen(later, RTLD_NOW | RTLD_NODELETE), nullptr) << dlerror();
 }
 
 /// How many of the file's pages the system's file cache holds; the file is mapped to ask, but no page is read.
