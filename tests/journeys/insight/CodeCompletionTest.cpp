@@ -1,5 +1,9 @@
+#include <QTest>
+
+#include "base/Threads.h"
 #include "plugin-api/Services.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/insight/completion/CompletionListView.h"
@@ -70,6 +74,61 @@ TEST_F(CodeCompletion, TheUserCompletesAMemberAndFillsInACall) {
             EXPECT_TRUE(ListShown());
             Press("Escape");
             EXPECT_FALSE(ListShown());
+        });
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// A user who knows what comes after a dot or a parenthesis asks for it at once, faster than the delay that a typed one
+/// waits: the command opens it then, and the typed key's list or hints never come after it.
+TEST_F(CodeCompletion, AskingRightAfterADotOrAParenthesisOpensTheListOrHintsAtOnceAndOnce) {
+    Run({"-NS", Write("Unit1.fake", "begin\n  \nend.\n")}, [&] {
+        WithLanguage([](TFakeInsightManager&) {
+            auto& delay = tavrin::EnvironmentOptions().CodeCompleteDelay;
+            const int delayWas = delay.Value();
+            Editor().Navigation().GotoLine(2);
+            Press("End");
+            // The keys come one after the other within a step, which serves what they post but no timer: the delay
+            // cannot run out before the command comes, however busy the machine.
+            const auto typedThenAsked = [&](const char* typed, QKeyCombination asked) {
+                // A list reads the settings anew, as they were stored.
+                delay.Set(4);
+                QTest::keyClicks(&Editor(), typed);
+                ProcessPostedCalls();
+                ASSERT_TRUE(Manager().InvokePending());
+                QTest::keyClick(&Editor(), asked.key(), asked.keyboardModifiers());
+                ProcessPostedCalls();
+                EXPECT_FALSE(Manager().InvokePending());
+            };
+            Call("typing a dot and pressing Ctrl+Space at once", [&] {
+                typedThenAsked("L.", Qt::ControlModifier | Qt::Key_Space);
+                EXPECT_TRUE(ListShown());
+            });
+            EXPECT_THAT(Rows(), ElementsAre("Sorted", "Add", "Count", "Sort"));
+            Press("Escape");
+            EXPECT_FALSE(ListShown());
+            EXPECT_FALSE(Manager().InvokePending());
+            EXPECT_EQ(Manager().Editor(), nullptr);
+
+            Type("Sort;");
+            Call("typing a parenthesis and pressing Ctrl+Shift+Space at once", [&] {
+                typedThenAsked(" Format(", Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Space);
+                EXPECT_TRUE(HintsShown());
+            });
+            Press("Escape");
+            EXPECT_FALSE(HintsShown());
+            EXPECT_FALSE(Manager().InvokePending());
+            EXPECT_EQ(Manager().Editor(), nullptr);
+
+            // Ctrl+J's templates take the place of the dot's list too.
+            Call("typing a dot and pressing Ctrl+J at once", [&] {
+                typedThenAsked(");L.", Qt::ControlModifier | Qt::Key_J);
+                EXPECT_FALSE(ListShown());
+            });
+            EXPECT_FALSE(ListShown());
+            EXPECT_EQ(Manager().Editor(), nullptr);
+            EXPECT_THAT(Text(), HasSubstr("  L.Sort; Format();L.\n"));
+            delay.Set(delayWas);
         });
         ExpectMessage("Save changes", "NoButton");
     });

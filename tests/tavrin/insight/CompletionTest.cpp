@@ -318,6 +318,36 @@ TEST_F(Completion, ATypedTriggerWaitsForTheDelayAndAKeyCancelsIt) {
     EXPECT_EQ(List()->ItemCount(), 5);
 }
 
+TEST_F(Completion, TheUsersCommandTakesOverATypedTriggerThatWaitsOutItsDelay) {
+    Fake->Overloads = {"A: Integer"};
+    const struct {
+        const char* text;
+        char32_t typed, asked;
+        bool list, hints;
+    } cases[] = {
+        {"begin\n  F(|\nend\n", '(', CodeInsightKey::Parameters, false, true},
+        // The list asked for in the call: its hints were only on their way.
+        {"begin\n  F(|\nend\n", '(', CodeInsightKey::Complete, true, false},
+        {"begin\n  L.|\nend\n", '.', CodeInsightKey::Complete, true, false},
+    };
+    for (const auto& [text, typed, asked, list, hints] : cases) {
+        SCOPED_TRACE(text);
+        ShowAt(text);
+        // A list reads the settings anew, as they were stored.
+        Options().CodeCompleteDelay.Set(4);
+        Invoke(typed);
+        ASSERT_TRUE(Manager->InvokePending());
+        Invoke(asked);
+        EXPECT_FALSE(Manager->InvokePending());
+        EXPECT_EQ(ListShown(), list);
+        EXPECT_EQ(Manager->TokenWindowActive(), hints);
+        Key(Qt::Key_Escape);
+        EXPECT_FALSE(ListShown());
+        EXPECT_FALSE(Manager->TokenWindowActive());
+        EXPECT_EQ(Manager->Editor(), nullptr);
+    }
+}
+
 TEST_F(Completion, WhatWaitsForTheManagerIsCalledOnceTheDelayIsOver) {
     Options().CodeCompleteDelay.Set(3);
     ShowAt("begin\n  L|\nend\n");

@@ -423,6 +423,10 @@ bool TCodeCompletionManager::AutoInvokeAllowed(char32_t key) {
 }
 
 void TCodeCompletionManager::Invoke(TCustomEditControl& sender, char32_t key, bool automatic) {
+    // The user's own command takes over a typed trigger's list or hints that wait out their delay: it opens now, and
+    // the delayed one never comes after it.
+    if (!automatic && (key == CodeInsightKey::Complete || key == CodeInsightKey::Parameters))
+        DropDelayedInvoke();
     HoldEditor(&sender);
     RefreshActiveManagers();
     if (automatic) {
@@ -544,6 +548,26 @@ void TCodeCompletionManager::CancelPendingInvoke() {
     UnhookPendingKeys();
     ReleaseEditor();
     NotifyIdle();
+}
+
+void TCodeCompletionManager::DropDelayedInvoke() {
+    // Each delayed request holds the editor until it shows or goes; hints already shown hold it themselves, and
+    // their timer only asks again.
+    const bool list = FKibitzTimer.Running(), hints = FTokenWindowTimer.Running() && !FTokenWindowActive;
+    if (!list && !hints)
+        return;
+    FKibitzTimer.Stop();
+    if (hints) {
+        FTokenWindowTimer.Stop();
+        UntrackParameters();
+    }
+    UnhookPendingKeys();
+    if (list)
+        ReleaseEditor();
+    if (hints)
+        ReleaseEditor();
+    // The managers were those of the typed key: the command asks those of its own.
+    FActiveManagers.clear();
 }
 
 void TCodeCompletionManager::KibitzTimerFired() {

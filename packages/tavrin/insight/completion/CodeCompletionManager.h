@@ -117,7 +117,7 @@ public:
     /// Whether a delay timer waits to show the list or the hints.
     bool InvokePending() const { return FKibitzTimer.Running() || FTokenWindowTimer.Running(); }
     /// Whether a list or hints are being asked for, or the delay before a typed trigger's list runs: a request asked
-    /// now would be turned away.
+    /// now would be turned away, but for the user's own Ctrl+Space or Ctrl+Shift+Space, which ends the delay.
     bool Busy() const { return FKibitzing || FKibitzTimer.Running(); }
     /// Calls once the manager is no longer busy, posted, at once if it is not; a later call of the same waiter takes
     /// the place of one that still waits.
@@ -148,6 +148,8 @@ private:
 
     void StartInvokeTimer();
     void CancelPendingInvoke();
+    /// Ends the typed triggers' requests that wait out their delay, for the user's command that takes their place.
+    void DropDelayedInvoke();
     void KibitzTimerFired();
     /// Handlers on the editor's events, each with its event: an id names a handler only within the event that gave it.
     using TEditorHandlers = std::vector<std::pair<TEventBase*, TEventBase::THandlerId>>;
