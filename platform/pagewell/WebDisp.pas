@@ -88,17 +88,23 @@ type
   private
     FUserName, FPassword, FAccessRights: string;
     procedure SetPassword(const Value: string);
+    function GetPasswordHash: string;
     procedure SetPasswordHash(const Value: string);
     function Reading: Boolean;
+    function Designing: Boolean;
+    function Writing: Boolean;
   public
     procedure Assign(Source: TPersistent); override;
     function CheckPassword(const Password: string): Boolean;
   published
     property UserName: string read FUserName write FUserName;
     { The stored form of the password: empty, or a hash that HashPassword made; anything else is refused. Before
-      Password, so that a password typed after it in an item's text is the one that counts. }
-    property PasswordHash: string read FPassword write SetPasswordHash;
-    property Password: string read FPassword write SetPassword stored False;
+      Password, so that a password typed after it in an item's text is the one that counts. At design time a
+      password is hashed aside, so that the designer's window goes on meanwhile: until the hash has come this is a
+      placeholder that names it, which the item's text can be set from again, and a form that is written waits for
+      it. }
+    property PasswordHash: string read GetPasswordHash write SetPasswordHash;
+    property Password: string read GetPasswordHash write SetPassword stored False;
     property AccessRights: string read FAccessRights write FAccessRights;
   end;
 
@@ -172,6 +178,122 @@ begin
   Result := CryptText(Password, StrPas(@Setting[0]));
   if Result = '' then
     raise EWebBrokerException.Create('The system cannot hash a password');
+end;
+
+{ Passwords given at design time are hashed aside. Each hash on its way has a placeholder, which stands for it
+  wherever an item's text is read back before it has come; the placeholders of one run of the library stay known, so
+  that a text read back meanwhile still sets the hash once it has come. }
+type
+  TPendingHash = class(TThread)
+  private
+    FPassword, FHash, FError: string;
+  protected
+    procedure Execute; override;
+  public
+    constructor Create(const Password: string);
+  end;
+
+  TPendingEntry = record
+    Placeholder, Hash: string;
+    Job: TPendingHash;
+  end;
+
+const
+  PendingPrefix = '(hashing ';
+
+var
+  PendingHashes: array of TPendingEntry;
+  PendingCount: Integer;
+
+{ Overwrites a string's characters in place before it goes, so that no copy of a password stays in freed memory. }
+procedure Wipe(var Text: string);
+begin
+  if Text = '' then
+    Exit;
+  UniqueString(Text);
+  FillChar(Text[1], Length(Text), 0);
+  Text := '';
+end;
+
+constructor TPendingHash.Create(const Password: string);
+begin
+  FPassword := Password;
+  UniqueString(FPassword);
+  inherited Create(False);
+end;
+
+procedure TPendingHash.Execute;
+begin
+  try
+    FHash := HashPassword(FPassword);
+  except
+    on E: Exception do
+      FError := E.Message;
+  end;
+  Wipe(FPassword);
+end;
+
+function StartPendingHash(const Password: string): string;
+begin
+  Inc(PendingCount);
+  Result := PendingPrefix + IntToStr(PendingCount) + ')';
+  SetLength(PendingHashes, Length(PendingHashes) + 1);
+  PendingHashes[High(PendingHashes)].Placeholder := Result;
+  PendingHashes[High(PendingHashes)].Job := TPendingHash.Create(Password);
+end;
+
+function FindPending(const Placeholder: string): Integer;
+var
+  I: Integer;
+begin
+  for I := High(PendingHashes) downto 0 do
+    if PendingHashes[I].Placeholder = Placeholder then
+      Exit(I);
+  Result := -1;
+end;
+
+{ The hash that the placeholder stands for once it has come, else the placeholder itself; with Wait, the hash, which
+  it waits for if it has not come. Raises what hashing it raised. }
+function PendingHash(const Placeholder: string; Wait: Boolean): string;
+var
+  I: Integer;
+  Error: string;
+begin
+  I := FindPending(Placeholder);
+  if I < 0 then
+    Exit(Placeholder);
+  with PendingHashes[I] do
+  begin
+    if Assigned(Job) then
+    begin
+      if not Wait and not Job.Finished then
+        Exit(Placeholder);
+      Job.WaitFor;
+      Hash := Job.FHash;
+      Error := Job.FError;
+      FreeAndNil(Job);
+      if Error <> '' then
+        raise EWebBrokerException.Create(Error);
+    end;
+    Result := Hash;
+  end;
+end;
+
+function IsPlaceholder(const Text: string): Boolean;
+begin
+  Result := (Copy(Text, 1, Length(PendingPrefix)) = PendingPrefix) and (FindPending(Text) >= 0);
+end;
+
+procedure FinishPendingHashes;
+var
+  I: Integer;
+begin
+  for I := 0 to High(PendingHashes) do
+    if Assigned(PendingHashes[I].Job) then
+    begin
+      PendingHashes[I].Job.WaitFor;
+      FreeAndNil(PendingHashes[I].Job);
+    end;
 end;
 
 function IsPasswordHash(const Text: string): Boolean;
@@ -481,6 +603,18 @@ begin
     and (csReading in TComponent(Collection.Owner).ComponentState);
 end;
 
+function TWebUserItem.Designing: Boolean;
+begin
+  Result := Assigned(Collection) and (Collection.Owner is TComponent)
+    and (csDesigning in TComponent(Collection.Owner).ComponentState);
+end;
+
+function TWebUserItem.Writing: Boolean;
+begin
+  Result := Assigned(Collection) and (Collection.Owner is TComponent)
+    and (csWriting in TComponent(Collection.Owner).ComponentState);
+end;
+
 procedure TWebUserItem.SetPassword(const Value: string);
 begin
   if Value = '' then
@@ -488,16 +622,30 @@ begin
   // Only a form file of before PasswordHash gives the hash as Password; what anybody types is a password.
   else if Reading and IsPasswordHash(Value) then
     FPassword := Value
+  // Hashing takes tens of milliseconds, which the designer's window does not wait for.
+  else if Designing then
+    FPassword := StartPendingHash(Value)
   else
     FPassword := HashPassword(Value);
 end;
 
+function TWebUserItem.GetPasswordHash: string;
+begin
+  // What is written is always the hash itself; the text of an item read back meanwhile may name it.
+  if IsPlaceholder(FPassword) then
+    FPassword := PendingHash(FPassword, Writing);
+  Result := FPassword;
+end;
+
 procedure TWebUserItem.SetPasswordHash(const Value: string);
 begin
-  if (Value <> '') and not IsPasswordHash(Value) then
+  if IsPlaceholder(Value) then
+    FPassword := PendingHash(Value, False)
+  else if (Value <> '') and not IsPasswordHash(Value) then
     raise EWebBrokerException.CreateFmt('The password hash of the user %s is no password hash: give the password ' +
-      'itself as Password', [FUserName]);
-  FPassword := Value;
+      'itself as Password', [FUserName])
+  else
+    FPassword := Value;
 end;
 
 procedure TWebUserItem.Assign(Source: TPersistent);
@@ -514,6 +662,8 @@ end;
 
 function TWebUserItem.CheckPassword(const Password: string): Boolean;
 begin
+  if IsPlaceholder(FPassword) then
+    FPassword := PendingHash(FPassword, True);
   Result := (FPassword <> '') and SameInConstantTime(CryptText(Password, FPassword), FPassword);
 end;
 
@@ -558,4 +708,6 @@ end;
 
 initialization
   RegisterClasses([TPageDispatcher, TAdapterDispatcher, TLocateFileService, TSessionsService, TWebUserList]);
+finalization
+  FinishPendingHashes;
 end.

@@ -252,6 +252,53 @@ end.
               "Password\nTRUE\n");
 }
 
+// In the designer a password is hashed aside, and the window goes on at once: what the item shows meanwhile holds no
+// password and sets the same hash again, a password typed again meanwhile is the one that counts whichever hash comes
+// first, and what is written is the hash itself.
+TEST(WebComponents, AUserListBeingDesignedHashesPasswordsAside) {
+    TTempDirectory folder;
+    WriteFile(folder / "Probe.dpr", R"(program Probe;
+uses
+  cthreads, SysUtils, Classes, WebDisp, FormStreams;
+type
+  TDesignedUsers = class(TWebUserList);
+var
+  Users: TWebUserList;
+  Ann, Bob: TWebUserItem;
+  Shown, Text: string;
+begin
+  RegisterClass(TWebUserList);
+  Users := TWebUserList.Create(nil);
+  Users.Name := 'Users';
+  TDesignedUsers(Users).SetDesigning(True);
+  Ann := TWebUserItem(Users.UserItems.Add);
+  Ann.UserName := 'ann';
+  Ann.Password := 'first secret';
+  Shown := Ann.PasswordHash;
+  Bob := TWebUserItem(Users.UserItems.Add);
+  Bob.UserName := 'bob';
+  Bob.PasswordHash := Shown;
+  Ann.Password := 'second secret';
+  Text := FormText(Users);
+  WriteLn(Pos('secret', Shown) = 0, ' ', Pos('secret', Text) = 0, ' ', IsPasswordHash(Ann.PasswordHash), ' ',
+    Pos('PasswordHash = ''' + Ann.PasswordHash + '''', Text) > 0, ' ',
+    Pos('PasswordHash = ''' + Bob.PasswordHash + '''', Text) > 0);
+  WriteLn(Users.ValidateUser('ann', 'second secret'), ' ', Users.ValidateUser('ann', 'first secret'), ' ',
+    Users.ValidateUser('bob', 'first secret'));
+  try
+    Bob.PasswordHash := '(hashing 9)';
+    WriteLn('an unknown placeholder taken');
+  except
+    on E: Exception do WriteLn(E.Message);
+  end;
+end.
+)");
+    WriteFormStreamsUnit(folder.Path());
+    EXPECT_EQ(RunProbe(folder),
+              "TRUE TRUE TRUE TRUE TRUE\nTRUE FALSE TRUE\n"
+              "The password hash of the user bob is no password hash: give the password itself as Password\n");
+}
+
 // An XSL producer transforms its broker's data packet; a style sheet that reaches for a file, another style sheet or
 // an entity outside is refused by name, and one that is no style sheet says so.
 TEST(WebComponents, AnXSLProducerTransformsItsBrokersRowsAndReadsNothingOutside) {
