@@ -385,9 +385,9 @@ TEST_F(PaletteManager, TheSettingsCacheWhatDesignPackagesRegisterAsTheyAreFirstC
     Manager.ComponentRegistered("Standard", Class("TButton"), "");
     Manager.ComponentRegistered("Shapes", Class("TShape"), "/lib/Shapes.qpl");
     Manager.RootActivatedEvent(Designer());
-    // The designer's showing leaves the writing to the event loop's next turn.
+    // The designer's showing leaves the writing for later, once the icons are made aside.
     EXPECT_TRUE(settings.ReadSubSections("Palette\\Cache").empty());
-    ProcessPostedCalls();
+    EXPECT_TRUE(WaitUntil([&] { return !settings.ReadSubSections("Palette\\Cache").empty(); }));
     tavrin::ComponentPackageCache = nullptr;
 
     EXPECT_THAT(settings.ReadSubSections("Palette\\Cache"), ElementsAre("/lib/Shapes.qpl"));

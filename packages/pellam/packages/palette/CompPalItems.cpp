@@ -1,7 +1,8 @@
 #include "pellam/packages/palette/CompPalItems.h"
 
-#include <chrono>
 #include <deque>
+#include <iterator>
+#include <memory>
 
 #include <QListWidget>
 
@@ -29,28 +30,77 @@ constexpr int SelectFrameHelp = 6030;
 constexpr char CacheRoot[] = "Palette\\Cache\\";
 
 /// The items whose entry in the package cache is out of date. A designer's first showing checks every item of the
-/// palette; the entries, icons and all, are written afterwards, a few each turn, so that the showing waits for none.
+/// palette; the entries are written afterwards, their icons read, scaled and made PNG bytes aside, so that the showing
+/// waits for none of it.
 std::deque<TWeak<TComponentPalettePageItem>> UncachedItems;
 
-void CacheSomeItems() {
-    using namespace std::chrono_literals;
-    const auto until = std::chrono::steady_clock::now() + 8ms;
-    while (!UncachedItems.empty() && std::chrono::steady_clock::now() < until) {
-        const Ref<TComponentPalettePageItem> item = UncachedItems.front().Lock();
-        UncachedItems.pop_front();
-        if (item && tavrin::PackageCacheEnabled())
-            if (const auto internal = Supports<IInternalComponentItem>(item))
-                internal->SaveData(*tavrin::ComponentPackageCache);
-    }
+/// The entries taken from the items, whose icons are being made aside; written once they are all made.
+struct TCacheBatch {
+    std::vector<TPaletteCacheEntry> Entries;
+    /// Set once they are written, so that they are written once however the batch ends.
+    bool Written = false;
+};
+std::shared_ptr<TCacheBatch> MakingBatch;
+std::unique_ptr<TKeptJob> MakingJob;
+
+/// Declared before the batch it works on: ended, it waits for the piece that runs.
+TKeptWorkers& IconMakers() {
+    static TKeptWorkers workers("palette icons");
+    return workers;
+}
+
+void CacheSomeItems();
+
+void WriteBatch(TCacheBatch& batch) {
+    if (std::exchange(batch.Written, true) || !tavrin::PackageCacheEnabled())
+        return;
+    for (const TPaletteCacheEntry& entry : batch.Entries)
+        WritePaletteCacheEntry(entry, *tavrin::ComponentPackageCache);
+}
+
+void BatchMade(const std::shared_ptr<TCacheBatch>& batch) {
+    if (batch != MakingBatch)
+        return;
+    WriteBatch(*batch);
+    MakingBatch.reset();
+    MakingJob.reset();
+    // What came to be out of date meanwhile goes in the next batch.
     if (!UncachedItems.empty())
-        Post(nullptr, CacheSomeItems);
+        CacheSomeItems();
+}
+
+/// The entries of the items that wait, taken from them as they are now; null for none.
+std::shared_ptr<TCacheBatch> TakeBatch() {
+    auto batch = std::make_shared<TCacheBatch>();
+    for (const auto& waiting : std::exchange(UncachedItems, {}))
+        if (const Ref<TComponentPalettePageItem> item = waiting.Lock(); item && tavrin::PackageCacheEnabled())
+            if (auto* delegate = dynamic_cast<TComponentPalettePageItemDelegate*>(
+                    Supports<IInternalComponentItem>(item).Get()))
+                batch->Entries.push_back(delegate->CacheEntry());
+    return batch->Entries.empty() ? nullptr : batch;
+}
+
+void CacheSomeItems() {
+    if (MakingBatch)
+        return;
+    auto batch = TakeBatch();
+    if (!batch)
+        return;
+    MakingBatch = batch;
+    MakingJob = IconMakers().Run("palette icons", [batch](const TKeptJob& job) {
+        for (TPaletteCacheEntry& entry : batch->Entries)
+            if (!job.Terminated())
+                MakePaletteCacheIcons(entry);
+        if (!job.Terminated())
+            Post(nullptr, [batch] { BatchMade(batch); });
+    });
 }
 
 void CacheLater(TComponentPalettePageItem& item) {
     if (std::ranges::any_of(UncachedItems, [&](const auto& waiting) { return waiting == &item; }))
         return;
     UncachedItems.emplace_back(&item);
-    if (UncachedItems.size() == 1)
+    if (UncachedItems.size() == 1 && !MakingBatch)
         Post(nullptr, CacheSomeItems);
 }
 
@@ -379,31 +429,72 @@ bool TComponentPalettePageItemDelegate::ValidateIconStatus(TComponentIconStatus&
     return std::ranges::all_of(status, [](const std::string& text) { return text.empty(); });
 }
 
-void TComponentPalettePageItemDelegate::SaveData(TCustomIniFile& iniFile) {
+TPaletteCacheEntry TComponentPalettePageItemDelegate::CacheEntry() {
     auto& item = FComponentPalettePageItem;
-    const std::string section = PaletteCacheSection(item.GetPackageName(), item.GetGroupName(), item.GetName());
-    iniFile.WriteString(section, "Package Name", item.GetPackageName());
+    TPaletteCacheEntry entry;
+    entry.Section = PaletteCacheSection(item.GetPackageName(), item.GetGroupName(), item.GetName());
+    entry.PackageName = item.GetPackageName();
     for (const TPaintIconSize size : PaintIconSizes) {
-        // What it shows: its class's icon, else the nearest ancestor's; the bytes of a file's icon are made once.
-        std::optional<std::string> bytes;
+        // What it shows: its class's icon, else the nearest ancestor's.
+        TPaletteCacheEntry::TIcon& icon = entry.Icons[size];
         if (const auto& image = item.FImages[size])
-            bytes = PngBytes(*image);
+            icon.Image = *image;
         else if (!item.FCachedIcons[size].empty())
-            bytes = item.FCachedIcons[size];
+            icon.Bytes = item.FCachedIcons[size];
         else if (FComponentClass)
-            for (const auto& name : IconClasses(FComponentClass))
-                if ((bytes = PaletteBitmapPng(name, size)))
-                    break;
-        if (!bytes) {
-            const std::string& name = item.GetName();
-            bytes = PaletteBitmapPng(name.empty() ? "TComponent" : name, size);
-        }
-        if (bytes)
-            WriteBinary(iniFile, section, Format("Icon%d", cActualIconSize[size]), *bytes);
+            icon.Classes = IconClasses(FComponentClass);
+        const std::string& name = item.GetName();
+        icon.Classes.push_back(name.empty() ? "TComponent" : name);
     }
-    if (item.FValidCustomModules)
-        for (const auto& [designer, valid] : *item.FValidCustomModules)
-            iniFile.WriteBool(section + "\\Modules", designer, valid);
+    entry.Modules = item.FValidCustomModules;
+    return entry;
+}
+
+void TComponentPalettePageItemDelegate::SaveData(TCustomIniFile& iniFile) {
+    TPaletteCacheEntry entry = CacheEntry();
+    MakePaletteCacheIcons(entry);
+    WritePaletteCacheEntry(entry, iniFile);
+}
+
+void MakePaletteCacheIcons(TPaletteCacheEntry& entry) {
+    for (const TPaintIconSize size : PaintIconSizes) {
+        TPaletteCacheEntry::TIcon& icon = entry.Icons[size];
+        if (icon.Image)
+            icon.Bytes = PngBytes(*std::exchange(icon.Image, std::nullopt));
+        // The bytes of a file's icon are made once.
+        for (const auto& name : icon.Classes)
+            if (!icon.Bytes.empty())
+                break;
+            else if (auto bytes = PaletteBitmapPng(name, size))
+                icon.Bytes = std::move(*bytes);
+        icon.Classes.clear();
+    }
+}
+
+void WritePaletteCacheEntry(const TPaletteCacheEntry& entry, TCustomIniFile& iniFile) {
+    iniFile.WriteString(entry.Section, "Package Name", entry.PackageName);
+    for (const TPaintIconSize size : PaintIconSizes)
+        if (const std::string& bytes = entry.Icons[size].Bytes; !bytes.empty())
+            WriteBinary(iniFile, entry.Section, Format("Icon%d", cActualIconSize[size]), bytes);
+    if (entry.Modules)
+        for (const auto& [designer, valid] : *entry.Modules)
+            iniFile.WriteBool(entry.Section + "\\Modules", designer, valid);
+}
+
+void FinishPaletteCache() {
+    // A batch still being made is made here, and the items that wait for the next one with it: the next start shows
+    // them from the cache.
+    MakingJob.reset();
+    auto batch = std::exchange(MakingBatch, nullptr);
+    if (!batch)
+        batch = TakeBatch();
+    else if (auto more = TakeBatch())
+        std::ranges::move(more->Entries, std::back_inserter(batch->Entries));
+    if (!batch || batch->Written)
+        return;
+    for (TPaletteCacheEntry& entry : batch->Entries)
+        MakePaletteCacheIcons(entry);
+    WriteBatch(*batch);
 }
 
 void TComponentPalettePageItemDelegate::LoadData(TCustomIniFile& iniFile) {

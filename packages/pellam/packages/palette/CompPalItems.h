@@ -176,6 +176,28 @@ protected:
     TComponentClassRef FComponentClass;
 };
 
+/// An item's entry of the package cache, taken from the item on the main thread: its icons as what they are made
+/// of, so that reading, scaling and encoding them can be done on any thread before the entry is written.
+struct TPaletteCacheEntry {
+    struct TIcon {
+        /// The PNG bytes, as the cache gave them or once made.
+        std::string Bytes;
+        /// What the item shows, to be encoded.
+        std::optional<QImage> Image;
+        /// Else the classes whose bitmap files may stand for it, the first found taken.
+        TStrings Classes;
+    };
+    std::string Section, PackageName;
+    std::array<TIcon, 3> Icons;
+    std::optional<std::map<std::string, bool, TLessText>> Modules;
+};
+/// Gives each icon of the entry its bytes; touches neither the item nor the cache, so any thread may.
+void MakePaletteCacheIcons(TPaletteCacheEntry& entry);
+/// On the main thread.
+void WritePaletteCacheEntry(const TPaletteCacheEntry& entry, TCustomIniFile& iniFile);
+/// Writes at once the entries that are being made aside or wait to be, as the package ends.
+void FinishPaletteCache();
+
 class TComponentPalettePageItemDelegate : public TInternalPaletteItemDelegate {
 public:
     explicit TComponentPalettePageItemDelegate(TComponentPalettePageItem& item);
@@ -190,6 +212,8 @@ public:
     void EnsurePackageLoaded() override;
     void LoadData(TCustomIniFile& iniFile) override;
     void SaveData(TCustomIniFile& iniFile) override;
+    /// SaveData's entry, before its icons are made.
+    TPaletteCacheEntry CacheEntry();
 
 private:
     TComponentPalettePageItem& FComponentPalettePageItem;

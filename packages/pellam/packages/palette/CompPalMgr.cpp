@@ -625,6 +625,7 @@ void InitCompPalMgr() {
 }
 
 void DoneCompPalMgr() {
+    FinishPaletteCache();
     IconPainterSlot.Remove();
     UnregisterDesignNotification(NotificationIndex);
     NotificationIndex = -1;

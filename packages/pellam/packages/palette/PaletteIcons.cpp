@@ -57,9 +57,17 @@ std::string ResourceName(std::string_view name, TPaintIconSize size) {
     return std::string(name);
 }
 
+/// Held while the folders are read or added to: the package cache's icons are made aside while design packages load.
+std::mutex FoldersLock;
+
 /// A bitmap file of that resource name, from the first folder that has one.
 std::optional<std::string> FindBitmap(std::string_view resourceName) {
-    for (const auto& folder : PaletteIconFolders())
+    std::vector<std::string> folders;
+    {
+        const std::lock_guard lock(FoldersLock);
+        folders = PaletteIconFolders();
+    }
+    for (const auto& folder : folders)
         for (const char* extension : {".svg", ".png"})
             if (auto path = Format("%s/%s%s", folder, resourceName, extension); FileExists(path))
                 return path;
@@ -102,6 +110,7 @@ void AddPaletteIconFolder(std::string_view folder) {
         path.pop_back();
     if (path.empty())
         return;
+    const std::lock_guard lock(FoldersLock);
     auto& folders = PaletteIconFolders();
     if (std::ranges::find(folders, path) == folders.end())
         folders.push_back(std::move(path));
@@ -162,11 +171,21 @@ std::optional<QImage> MakeBitmap(const TBitmapKey& key) {
     return ToSize(bitmap, pixels);
 }
 
+/// What was made of the file, made now if nothing was. Entries are never removed, and their image never changes once
+/// made, so a reference to one is read without the lock.
 TMadeBitmap& Made(const TBitmapKey& key) {
+    {
+        const std::lock_guard lock(MadeLock);
+        if (const auto found = MadeBitmaps().find(key); found != MadeBitmaps().end())
+            return found->second;
+    }
+    // Made outside the lock, so that the palette's painting never waits for a file that is being read aside; should
+    // two make it at once, the first one kept is the one that stays.
+    std::optional<QImage> image = MakeBitmap(key);
     const std::lock_guard lock(MadeLock);
     auto [made, added] = MadeBitmaps().try_emplace(key);
     if (added)
-        made->second.Image = MakeBitmap(key);
+        made->second.Image = std::move(image);
     return made->second;
 }
 
@@ -186,9 +205,15 @@ std::optional<std::string> PaletteBitmapPng(std::string_view name, TPaintIconSiz
     TMadeBitmap& made = Made(*key);
     if (!made.Image)
         return std::nullopt;
+    {
+        const std::lock_guard lock(MadeLock);
+        if (made.Png)
+            return made.Png;
+    }
+    std::string png = PngBytes(*made.Image);
     const std::lock_guard lock(MadeLock);
     if (!made.Png)
-        made.Png = PngBytes(*made.Image);
+        made.Png = std::move(png);
     return made.Png;
 }
 
