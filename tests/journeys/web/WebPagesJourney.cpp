@@ -107,6 +107,10 @@ struct WebPages : WebUser {
                 Click("AddButton");
                 Get<QPlainTextEdit>("ItemProperties").setPlainText(user);
                 Click("ApplyButton");
+                // What the item shows at once, its hash or what stands for the one being made aside, holds no
+                // password.
+                EXPECT_THAT(FromQt(Get<QPlainTextEdit>("ItemProperties").toPlainText()),
+                            AllOf(HasSubstr("PasswordHash = "), Not(HasSubstr("secret"))));
             }
             Screenshot("user-list");
             Click("OKButton");
