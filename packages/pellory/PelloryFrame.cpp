@@ -796,6 +796,11 @@ void TComponentToolbarFrame::EndUpdate() {
     });
 }
 
+void TComponentToolbarFrame::Start() {
+    if (FUpdateCount == 0)
+        InitializePalette(true);
+}
+
 void TComponentToolbarFrame::RefillAfterUpdates() {
     FRefillPosted = false;
     if (FUpdateCount > 0)

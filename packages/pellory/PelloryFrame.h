@@ -86,6 +86,8 @@ public:
     void BeginUpdate();
     void EndUpdate();
     void Destroyed();
+    /// Fills the tabs from the palette as it is, or, inside an update of the palette's, once the update ends.
+    void Start();
 
     /// Rebuilds the tabs; with reloadGroups reads the palette's groups anew. forceVisible lists the components that
     /// the palette hides too.
@@ -176,7 +178,7 @@ private:
     int FUnloadHandler = 0;
 };
 
-/// The one frame; null while there is no main window.
+/// The one frame, made on the first call or as the toolbar first shows; null while there is no main window.
 TComponentToolbarFrame* ComponentToolbarFrame();
 /// The main window's toolbar that holds the frame: View > Toolbars > Component.
 QToolBar* ComponentToolbar();

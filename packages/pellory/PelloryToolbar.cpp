@@ -1,13 +1,17 @@
+#include <QEvent>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
 #include <QToolBar>
 
+#include "base/Errors.h"
+#include "base/IniFile.h"
 #include "base/Scope.h"
 #include "pellory/PelloryFrame.h"
 #include "pellory/PelloryOptions.h"
 #include "plugin-api/MainWindowServices.h"
 #include "plugin-api/Services.h"
+#include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/ui/WorkForm.h"
 #include "tavrin/workbench/desktop/DesktopStates.h"
@@ -32,6 +36,42 @@ bool DesktopSwitchMadeMeVisible = false;
 /// The toolbar is being shown or hidden for a desktop, not by the user.
 bool Switching = false;
 
+/// The toolbar starts hidden in most layouts, and its frame, with a tab and a button for every page and component of
+/// the palette, is made as it first shows or when the options or a caller first ask for it: made with the main window,
+/// it cost every start its widgets and a fill of its tabs that nobody saw.
+TComponentToolbarFrame* MakeFrame() {
+    if (Frame || !Toolbar)
+        return Frame;
+    Frame = new TComponentToolbarFrame(Toolbar);
+    Toolbar->addWidget(Frame);
+    Frame->Start();
+    return Frame;
+}
+
+/// Makes the frame as the toolbar shows, before its first paint.
+class TFirstShow : public QObject {
+public:
+    explicit TFirstShow(QToolBar& toolbar) : QObject(&toolbar) { toolbar.installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            Guarded(MakeFrame);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+/// Whether the toolbar shows by itself in a layout without docked tool windows at the bottom; the frame keeps the
+/// setting once it is made.
+bool AutoShowInUndocked() {
+    if (Frame)
+        return Frame->GetAutoShowInUndocked();
+    return !tavrin::HasAppIniFile() ||
+           tavrin::AppIniFile().ReadBool(ComponentToolbarSection, AutoShowInUndockedValue, true);
+}
+
 /// A layout in which no tool window docks at the bottom of the main window, where the toolbar would be missed.
 bool IsUndockedLayout() {
     const auto* area = tavrin::MainWorkForm.Get();
@@ -48,7 +88,7 @@ void ShowForDesktop(bool show) {
 }
 
 void DesktopSelectionChanged() {
-    if (!Frame || !Toolbar || !Frame->GetAutoShowInUndocked())
+    if (!Toolbar || !AutoShowInUndocked())
         return;
     const bool undocked = IsUndockedLayout();
     if (undocked && Toolbar->isHidden())
@@ -90,8 +130,10 @@ void MainIDEFormInitialized() {
         window->addToolBarBreak(Qt::TopToolBarArea);
         window->addToolBar(Qt::TopToolBarArea, Toolbar);
     }
-    Frame = new TComponentToolbarFrame(Toolbar);
-    Toolbar->addWidget(Frame);
+    if (Toolbar->isVisible())
+        MakeFrame();
+    else
+        new TFirstShow(*Toolbar);
     RegisterComponentToolbarOptions();
     Connect(Toolbar.data(), &QToolBar::visibilityChanged, Toolbar.data(), ToolbarVisibilityChanged);
     ToolbarNotifierIndex = services->RegisterToolbarNotifier(New<TToolbarNotifier>());
@@ -136,7 +178,7 @@ void MainIDEFormDestroyed() {
 }  // namespace
 
 TComponentToolbarFrame* ComponentToolbarFrame() {
-    return Frame;
+    return MakeFrame();
 }
 
 QToolBar* ComponentToolbar() {

@@ -181,7 +181,8 @@ TEST_F(ComponentToolbarUser, APageAddedAndMovedInTheOptionsKeepsItsPlaceAfterARe
 }
 
 TEST_F(ComponentToolbarUser, ShowsItselfInADesktopWithoutWindowsDockedAtTheBottomUntilTheUserHidesIt) {
-    const auto toolbarShown = [] { return Toolbar().isVisible(); };
+    // Its frame is made as it first shows.
+    const auto toolbarShown = [] { return Get<QToolBar>("ComponentToolBar").isVisible(); };
     Run({"-NS"}, [&] {
         ASSERT_FALSE(toolbarShown());
         // A layout of its own, with nothing docked at the bottom.
