@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <utility>
 
 #include "base/Environment.h"
 #include "base/Files.h"
@@ -247,6 +248,29 @@ std::map<std::string, TLibraryModule*>& ModulesByRealPath() {
     return modules;
 }
 
+/// A load of a package and of those that load with it: the packages it requires, and those that its units load as
+/// they start (the core loads the IDE's). Mapping reads the relocations of the library and the symbol tables of every
+/// library before it; these pages go back to their files once the outermost load ends, not after each package, when
+/// the next one read the same pages of every library again (a quarter of the time that the IDE's packages took).
+class TLoadRound {
+public:
+    TLoadRound() { ++Depth; }
+    ~TLoadRound() {
+        if (--Depth == 0 && std::exchange(Mapped, false)) {
+            ReleaseRelocationPages();
+            ReleaseSymbolTablePages();
+        }
+    }
+    TLoadRound(const TLoadRound&) = delete;
+    TLoadRound& operator=(const TLoadRound&) = delete;
+
+    static void MappedOne() { Mapped = true; }
+
+private:
+    static inline thread_local int Depth = 0;
+    static inline thread_local bool Mapped = false;
+};
+
 }  // namespace
 
 class TModuleLoader {
@@ -255,15 +279,14 @@ public:
         TLibraryModule& module = Entry(fileName);
         if (module.FLoadCount++ > 0)
             return module;
+        const TLoadRound round;
         TFinally undo([&] { Unload(module); });
         module.FInformation = ReadPackageInformation(fileName);
         for (const auto& name : module.FInformation.Requires)
             LoadRequired(module, name);
         // One mapped ahead gave its pages back then.
-        if (Map(module)) {
-            ReleaseRelocationPages();
-            ReleaseSymbolTablePages();
-        }
+        if (Map(module))
+            TLoadRound::MappedOne();
         for (const TUnit& unit : module.FUnits) {
             if (unit.Init)
                 unit.Init();
