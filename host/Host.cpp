@@ -41,6 +41,7 @@
 #include "ui/Application.h"
 #include "ui/Menus.h"
 #include "ui/QtText.h"
+#include "ui/SessionBus.h"
 
 namespace host {
 namespace {
@@ -160,6 +161,10 @@ void StartCore(TDebuggerHooks debugger, const std::function<void(TMainForm& main
 
     TLibraryModule& core = LoadPackage("Tavrin.qpl");
     TFinally unloadCore([&] { UnloadPackage(core); });
+    // While the main window is made, so that its first tab bar finds it made; not before the core and its packages
+    // have set the IDE's environment variables, which the bus's thread reads as it connects: a change of the
+    // environment while another thread reads it can end the process.
+    const auto sessionBus = ConnectSessionBusAhead();
 
     InitDebug();
     TFinally doneDebug(DoneDebug);

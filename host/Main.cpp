@@ -6,7 +6,6 @@
 #include "host/Host.h"
 #include "tavrin/services/packages/PakMgr.h"
 #include "ui/FontConfiguration.h"
-#include "ui/SessionBus.h"
 #include "ui/WidgetApplication.h"
 
 int main(int argc, char** argv) {
@@ -30,7 +29,5 @@ int main(int argc, char** argv) {
     const auto fonts = ReadFontConfigurationAhead();
     SetCommandLine(arguments);
     TWidgetApplication application;
-    // While the packages load, so that the main window's first tab bar finds it made.
-    const auto sessionBus = ConnectSessionBusAhead();
     return host::RunIDE();
 }
