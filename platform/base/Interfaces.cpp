@@ -68,16 +68,28 @@ struct TInterfaceQuery::TVisit {
     const TVisit* From;
 };
 
-bool TInterfaceQuery::AskObject(TObject* candidate) {
-    if (!candidate)
-        return false;
+bool TInterfaceQuery::Visited(const TObject* candidate) const {
     for (const TVisit* visit = FPath; visit; visit = visit->From)
         if (visit->Object == candidate)
-            return false;
+            return true;
+    return false;
+}
+
+bool TInterfaceQuery::AskObject(TObject* candidate) {
+    if (!candidate || Visited(candidate))
+        return false;
     if (FId.IsImplementedBy(candidate)) {
         FAnswer = candidate;
         return true;
     }
+    return AskDelegates(candidate);
+}
+
+bool TInterfaceQuery::AskDelegatesOf(TObject* candidate) {
+    return candidate && !Visited(candidate) && AskDelegates(candidate);
+}
+
+bool TInterfaceQuery::AskDelegates(TObject* candidate) {
     const TVisit visit{candidate, FPath};
     FPath = &visit;
     const bool found = candidate->QueryDelegates(*this);

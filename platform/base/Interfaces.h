@@ -73,6 +73,9 @@ public:
     bool Ask(const P& candidate) {
         return AskObject(RawPointer(candidate));
     }
+    /// Whether one of the candidate's delegates answers, for a caller that already found the candidate itself has not
+    /// the interface. A ring of delegates that leads back to the candidate ends there, as in Ask.
+    bool AskDelegatesOf(TObject* candidate);
     bool AskAll(const auto& candidates) {
         for (const auto& candidate : candidates)
             if (Ask(candidate))
@@ -91,6 +94,8 @@ public:
 private:
     struct TVisit;
     bool AskObject(TObject* candidate);
+    bool AskDelegates(TObject* candidate);
+    bool Visited(const TObject* candidate) const;
 
     TInterfaceId FId;
     Ref<TObject> FAnswer;
@@ -107,8 +112,11 @@ Ref<I> Supports(const P& object) {
     TObject* root = RawPointer(object);
     if (auto* own = dynamic_cast<I*>(root))
         return own;
+    if (!root)
+        return nullptr;
+    // The object itself has been asked: only its delegates are left, so a query that fails costs the one cast.
     TInterfaceQuery query(TInterfaceId::Of<I>());
-    return query.Ask(root) ? dynamic_cast<I*>(query.Answer().Get()) : nullptr;
+    return query.AskDelegatesOf(root) ? dynamic_cast<I*>(query.Answer().Get()) : nullptr;
 }
 
 [[noreturn]] void ThrowInterfaceNotSupported(TInterfaceId id);

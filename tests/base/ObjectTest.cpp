@@ -23,7 +23,10 @@ struct TDocument : IReader {
             throw Exception("no");
     }
     void BeforeDestruction() override { Note("before " + std::to_string(bool(Ref(this)))); }
-    bool QueryDelegates(TInterfaceQuery& query) override { return query.AskAll(Delegates); }
+    bool QueryDelegates(TInterfaceQuery& query) override {
+        ++DelegatesAsked;
+        return query.AskAll(Delegates);
+    }
     void Note(const std::string& step) {
         if (Log)
             *Log += step + ";";
@@ -32,6 +35,7 @@ struct TDocument : IReader {
     std::string* Log;
     bool FailsToStart;
     std::vector<TWeak<TObject>> Delegates;
+    int DelegatesAsked = 0;
 };
 
 TEST(Object, HooksRunOnceEvenWhenTheyTakeRefsOrThrow) {
@@ -74,8 +78,12 @@ TEST(Interfaces, DelegatesAnswerForTheirOwnerAndMayFormARing) {
 
     EXPECT_TRUE(Supports<IReader>(first) == first);
     EXPECT_TRUE(Supports<IWriter>(first) == writer);
+    first->DelegatesAsked = second->DelegatesAsked = 0;
     EXPECT_FALSE(Supports<IUnrelated>(first));
+    EXPECT_EQ(first->DelegatesAsked, 1);
+    EXPECT_EQ(second->DelegatesAsked, 1);
     EXPECT_THROW(As<IUnrelated>(first), EIntfCastError);
+    EXPECT_FALSE(Supports<IReader>(Ref<TDocument>()));
 
     const TGuid guid = TGuid::Generate();
     EXPECT_FALSE(QueryInterface(first.Get(), guid));
