@@ -56,6 +56,9 @@ constexpr TFixedImage FixedImages[] = {
 /// By extension.
 TTextMap<int> DefaultIndexes;
 TOTAExtensionSlot ServiceSlot;
+/// The service the slot holds, kept so that the icon of each of a package's thousands of files does not ask the IDE's
+/// services for it through every service they offer.
+TWeak<TProjectManagerImages> OwnImages;
 
 /// Set once the desktop's file types have been read into the process, which reads them once.
 std::atomic<bool> DesktopFileTypesRead;
@@ -184,17 +187,17 @@ std::string TProjectManagerImages::TypeName(std::string_view fileName) {
 }
 
 QIcon ProjectTreeIcon(int index, int overlay) {
-    const auto images = Service<TProjectManagerImages>();
+    const auto images = OwnImages.Lock();
     return images ? images->Icon(index, overlay) : QIcon();
 }
 
 int GetSystemImageIndex(std::string_view fileName) {
-    const auto images = Service<TProjectManagerImages>();
+    const auto images = OwnImages.Lock();
     return images ? images->AddSystemImage(fileName) : piSourceCode;
 }
 
 std::string GetSystemTypeName(std::string_view fileName) {
-    const auto images = Service<TProjectManagerImages>();
+    const auto images = OwnImages.Lock();
     return images ? images->TypeName(fileName) : "";
 }
 
@@ -210,11 +213,13 @@ int GetDefaultImageIndex(std::string_view fileName) {
 void InitProjectImages() {
     const auto images = New<TProjectManagerImages>();
     ServiceSlot.Add(images);
+    OwnImages = images;
     // The window is ready: the file types come in behind it, before the user's first file or dialog needs them.
     MainFormShown().Add(&*images, [images = images.Get()] { images->ReadFileTypes(); });
 }
 
 void DoneProjectImages() {
+    OwnImages = nullptr;
     ServiceSlot.Remove();
     DefaultIndexes.clear();
 }
