@@ -1,6 +1,7 @@
 #include "tavrin/project-manager/nodes/Containers.h"
 
 #include <algorithm>
+#include <array>
 #include <ranges>
 
 #include "base/Errors.h"
@@ -42,17 +43,22 @@ bool AsksForName(const Ref<ICustomProjectGroupProject>& project, std::string_vie
 }
 
 /// The parent as a node of ours, if it is one. A project's nodes are made sibling after sibling, and the cast goes
-/// through all of the parent's interfaces, so the last parent's is kept.
+/// through all of the parent's interfaces, so the casts of the last parents are kept: a list of files that lie in
+/// several folders, in turn, meets each folder again soon.
 TBaseContainer* BaseContainerOf(const Ref<IGraphLocation>& parent) {
-    thread_local TWeak<IGraphLocation> last;
-    thread_local TBaseContainer* lastBase = nullptr;
+    struct TKept {
+        TWeak<IGraphLocation> Parent;
+        TBaseContainer* Base = nullptr;
+    };
+    thread_local std::array<TKept, 64> kept;
     if (!parent)
         return nullptr;
-    if (last.Get() != parent.Get()) {
-        last = parent;
-        lastBase = dynamic_cast<TBaseContainer*>(parent.Get());
+    TKept& slot = kept[std::hash<const void*>()(parent.Get()) / alignof(std::max_align_t) % kept.size()];
+    if (slot.Parent.Get() != parent.Get()) {
+        slot.Parent = parent;
+        slot.Base = dynamic_cast<TBaseContainer*>(parent.Get());
     }
-    return lastBase;
+    return slot.Base;
 }
 
 }  // namespace
