@@ -334,6 +334,9 @@ JOURNEY_BENCHMARK(OpenAPackageAndShowItsTree)
 // file entry, whether its creator gave it a home, its parent as a node of ours; 11.5 to 11.9 and 44.3 to 45.2 ms once
 // those are asked once for each class of node or kept from the sibling before. What is left is the making of the
 // nodes themselves, the Pascal personality's units among them, and their allocation. No later turn took over 0.8 ms.
+// Then (a load of 10 to 19 before, 30 to 33 after, ten minutes apart, two runs each): 12.6 and 43.1 to 46.6 ms where
+// each unit's icon asked the IDE's services for the project images, the parent's cast missed as the units went from
+// folder to folder and a failed query cast twice; 11.7 to 12.1 and 40.2 to 42.2 ms since, no later turn over 0.9 ms.
 void OpenThePackagesNode(benchmark::State& state) {
     TLargeProgram package(state.range(0), true);
     std::pair<double, double> seconds;

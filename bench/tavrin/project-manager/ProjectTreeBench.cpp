@@ -35,6 +35,11 @@ TFileListProject& ProjectWith(int64_t files) {
     return fixture->List;
 }
 
+/// The nodes of a project whose files lie in fifty directories in turn, made anew and sorted.
+// Measured (release, processor time; the build before at a load of 10 to 19 and the one after at 30 to 32 on 15
+// processors, ten minutes apart): 11.1 and 56.3 ms at 2,000 and 10,000 files where each file's icon asked the IDE's
+// services for the project images, only the last parent's cast was kept and a failed query cast the object twice;
+// 8.9 to 9.0 and 45.4 to 45.8 ms since.
 void BuildAndSortTheTree(benchmark::State& state) {
     TFileListProject& project = ProjectWith(state.range(0));
     for (auto _ : state) {
