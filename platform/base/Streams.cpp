@@ -29,6 +29,56 @@ constexpr mode_t UsualMode = 0666, OwnerOnlyMode = 0600, PermissionBits = 07777;
 
 std::atomic<uint64_t> MainThreadDiskSyncCount = 0;
 
+/// The steps of saves that tests make fail.
+struct TSaveFault {
+    std::string Target;
+    TSaveStep Step;
+    int Error;
+};
+
+struct TSaveFaults {
+    std::mutex Lock;
+    std::vector<const TSaveFault*> Faults;
+};
+
+std::atomic<int> SaveFaultCount = 0;
+
+TSaveFaults& SaveFaults() {
+    // Never destroyed: the thread that writes aside may still save while the exit's destructors run.
+    static auto& faults = *new TSaveFaults;
+    return faults;
+}
+
+/// The error that a test makes this step of saving the target fail with, or 0.
+int SaveFault(std::string_view target, TSaveStep step) {
+    if (SaveFaultCount.load(std::memory_order_acquire) == 0)
+        return 0;
+    TSaveFaults& faults = SaveFaults();
+    const std::scoped_lock lock(faults.Lock);
+    for (const TSaveFault* fault : faults.Faults)
+        if (fault->Step == step && fault->Target == target)
+            return fault->Error;
+    return 0;
+}
+
+/// fdatasync for the new bytes of the target.
+int SyncToDisk(int handle, std::string_view target) {
+    if (const int error = SaveFault(target, TSaveStep::Sync)) {
+        errno = error;
+        return -1;
+    }
+    return fdatasync(handle);
+}
+
+/// rename for the new file that takes the target's name.
+int RenameOver(const std::string& from, const std::string& target) {
+    if (const int error = SaveFault(target, TSaveStep::Rename)) {
+        errno = error;
+        return -1;
+    }
+    return rename(from.c_str(), target.c_str());
+}
+
 [[noreturn]] void FailOn(std::string_view verb, std::string_view fileName, int error = errno) {
     throw EOSError(Format("Cannot %s file \"%s\"", verb, fileName), error);
 }
@@ -152,6 +202,22 @@ void NoteOwnChange(const std::string& folder) {
 
 uint64_t MainThreadDiskSyncs() {
     return MainThreadDiskSyncCount;
+}
+
+std::shared_ptr<void> FailSavesOf(std::string_view fileName, TSaveStep step, int error) {
+    auto fault = std::make_shared<const TSaveFault>(TSaveFault{RealPath(fileName), step, error});
+    TSaveFaults& faults = SaveFaults();
+    {
+        const std::scoped_lock lock(faults.Lock);
+        faults.Faults.push_back(fault.get());
+        ++SaveFaultCount;
+    }
+    return std::shared_ptr<void>(nullptr, [fault](void*) {
+        TSaveFaults& faults = SaveFaults();
+        const std::scoped_lock lock(faults.Lock);
+        std::erase(faults.Faults, fault.get());
+        --SaveFaultCount;
+    });
 }
 
 void RemoveStaleSaveTemporaries(std::string_view folder) {
@@ -278,9 +344,10 @@ TSafeFileStream::TSafeFileStream(std::string_view fileName, TAccess access)
     if (const auto refusal = SaveRefusal(FTarget))
         FailToSave(refusal->first, refusal->second);
     RemoveStaleTemporaries(FTarget);
-    TSaveTogether::FinishHandedOver(FTarget);
+    // A group takes the file over from a save of it still on its way; what else holds it is settled first.
     if (TSaveTogether* group = TSaveTogether::Current())
         group->Enroll(FTarget);
+    TSaveTogether::FinishHandedOver(FTarget);
 
     const bool ownerOnly = access == TAccess::OwnerOnly;
     const std::string stem = TemporaryStem(FTarget);
@@ -319,10 +386,10 @@ void TSafeFileStream::Commit() {
     if (!(group && group->SyncsInDone(FTarget, FHandle))) {
         if (IsMainThread())
             ++MainThreadDiskSyncCount;
-        if (fdatasync(FHandle) != 0)
+        if (SyncToDisk(FHandle, FTarget) != 0)
             FailToSave("the data cannot be written to the disk", errno);
     }
-    if (rename(FTemporary.c_str(), FTarget.c_str()) != 0)
+    if (RenameOver(FTemporary, FTarget) != 0)
         FailToSave(Format("the temporary file cannot replace \"%s\"", FTarget), errno);
     FTemporary.clear();
     NoteOwnChange(ExtractFilePath(FTarget));
@@ -334,7 +401,7 @@ int TSafeFileStream::CommitWithoutWaiting() {
         FailToSave("no handle is left to finish it with", errno);
     TFinally closeOnFailure([&] { close(written); });
     sync_file_range(written, 0, 0, SYNC_FILE_RANGE_WRITE);
-    if (rename(FTemporary.c_str(), FTarget.c_str()) != 0)
+    if (RenameOver(FTemporary, FTarget) != 0)
         FailToSave(Format("the temporary file cannot replace \"%s\"", FTarget), errno);
     FTemporary.clear();
     NoteOwnChange(ExtractFilePath(FTarget));
@@ -432,6 +499,8 @@ public:
         std::string Name;
         bool Kept;
         int Lock, Written;
+        /// A later save took the file over: its bytes from here are replaced, and its kept file is that save's.
+        bool Superseded = false;
     };
 
     TFinishing(std::string folder, std::string journal, int journalWritten, std::vector<TMember> members,
@@ -454,14 +523,35 @@ public:
         return FState != TState::Ended;
     }
 
-    bool Holds(const std::string& target) const {
-        return ExcludeTrailingPathDelimiter(ExtractFilePath(target)) == FFolder &&
-               std::ranges::find(FMembers, ExtractFileName(target), &TMember::Name) != FMembers.end();
+    /// Whether the group has the file still to settle: its old one to put back or to let go.
+    bool Holds(const std::string& target) {
+        const std::scoped_lock lock(FLock);
+        return !FSettled && Member(target) != nullptr;
+    }
+
+    /// Gives a later save of the file what this group kept of it, unless the group makes the file's bytes itself:
+    /// then the later save has to wait for it. Once given, the group neither puts the file back nor lets its kept
+    /// one go, even while it is finishing.
+    std::optional<TMember> GiveUp(const std::string& target) {
+        if (std::ranges::find(FMadeNames, target) != FMadeNames.end())
+            return std::nullopt;
+        const std::scoped_lock lock(FLock);
+        TMember* member = FSettled ? nullptr : Member(target);
+        if (!member)
+            return std::nullopt;
+        // The later save replaces these bytes: making them durable would be a wasted wait, if it has not begun.
+        if (FState == TState::Waiting && member->Written >= 0)
+            close(std::exchange(member->Written, -1));
+        member->Superseded = true;
+        return TMember{member->Name, member->Kept, std::exchange(member->Lock, -1), -1};
     }
 
     /// Throws what made the group fail, to each caller.
     void Run() {
         std::unique_lock lock(FLock);
+        // The main thread waits for the disk here, or for the thread that does.
+        if (FState != TState::Ended && IsMainThread())
+            ++MainThreadDiskSyncCount;
         if (FState == TState::Waiting) {
             FState = TState::Running;
             lock.unlock();
@@ -472,8 +562,9 @@ public:
                 error = std::current_exception();
             }
             TellUnmade(FMadeLater);
-            ReleaseHandles();
             lock.lock();
+            FSettled = true;
+            ReleaseHandles();
             FError = error;
             FState = TState::Ended;
             FEnded.notify_all();
@@ -485,6 +576,16 @@ public:
 
 private:
     enum class TState { Waiting, Running, Ended };
+
+    /// For a caller that holds the lock, or once no other thread can take a file over.
+    TMember* Member(const std::string& target) {
+        if (ExcludeTrailingPathDelimiter(ExtractFilePath(target)) != FFolder)
+            return nullptr;
+        const auto found = std::ranges::find_if(FMembers, [&](const TMember& member) {
+            return !member.Superseded && member.Name == ExtractFileName(target);
+        });
+        return found == FMembers.end() ? nullptr : &*found;
+    }
 
     void Finish() {
         // The journal first: until the files' bytes are there too, a power cut finds it and puts the old files back.
@@ -500,7 +601,7 @@ private:
         }
         FMadeLater.clear();
         for (TMember& member : FMembers) {
-            if (member.Written < 0 || fdatasync(member.Written) == 0)
+            if (member.Written < 0 || SyncToDisk(member.Written, JoinPath(FFolder, member.Name)) == 0)
                 continue;
             const int error = errno;
             Undo();
@@ -508,23 +609,38 @@ private:
                 Format("Cannot save \"%s\": the data cannot be written to the disk", JoinPath(FFolder, member.Name)),
                 error);
         }
-        if (!FJournal.empty() && !DeleteFile(FJournal))
+        // From here on a later save of its files saves them as it would had this group ended.
+        const std::scoped_lock lock(FLock);
+        FSettled = true;
+        if (NamesItsJournal() && !DeleteFile(FJournal))
             throw EOSError(Format("Cannot finish saving \"%s\"", JoinPath(FFolder, FMembers.front().Name)), errno);
         for (const TMember& member : FMembers)
-            if (member.Kept)
+            if (member.Kept && !member.Superseded)
                 DeleteFile(Hidden(FFolder, member.Name, KeptSuffix));
     }
 
-    /// Puts every old file back.
+    /// Puts every old file back, but those that a later save took over: they hold its bytes now.
     void Undo() {
+        const std::scoped_lock lock(FLock);
+        FSettled = true;
         Guarded([this] {
             std::vector<TKept> kept;
             for (const TMember& each : FMembers)
-                kept.push_back({each.Name, each.Kept});
+                if (!each.Superseded)
+                    kept.push_back({each.Name, each.Kept});
             PutBack(FFolder, kept);
-            if (!FJournal.empty())
+            if (NamesItsJournal())
                 DeleteFile(FJournal);
         });
+    }
+
+    /// Whether its journal's name is its own still: a later group that took its first file over names its own so.
+    bool NamesItsJournal() const {
+        if (FJournal.empty())
+            return false;
+        struct stat own{}, named{};
+        return FJournalWritten < 0 ||
+               (fstat(FJournalWritten, &own) == 0 && lstat(FJournal.c_str(), &named) == 0 && SameFile(own, named));
     }
 
     void ReleaseHandles() {
@@ -544,6 +660,8 @@ private:
     std::mutex FLock;
     std::condition_variable FEnded;
     TState FState = TState::Waiting;
+    /// Its files are put back or let go: nothing of them is left to take over.
+    bool FSettled = false;
     std::exception_ptr FError;
 };
 
@@ -670,6 +788,21 @@ void TSaveTogether::FinishHandedOver(const std::string& target) {
     }
 }
 
+std::optional<TSaveTogether::TMember> TSaveTogether::TakeOverHandedOver(const std::string& target) {
+    std::vector<std::shared_ptr<TFinishing>> holding;
+    {
+        const std::lock_guard lock(HandedOver().Lock);
+        for (const auto& group : HandedOver().Groups)
+            if (group->Holds(target))
+                holding.push_back(group);
+    }
+    for (const auto& group : holding)
+        if (auto given = group->GiveUp(target))
+            return TMember{.Name = given->Name, .Kept = given->Kept, .Lock = given->Lock};
+    FinishHandedOver(target);
+    return std::nullopt;
+}
+
 void TSaveTogether::Enroll(const std::string& target) {
     EnrollAll({&target, 1});
 }
@@ -696,7 +829,12 @@ void TSaveTogether::EnrollAll(std::span<const std::string> targets) {
             // The old file is kept beside it, which a folder that takes no new file refuses: say so of the file.
             if (const auto refusal = FolderRefusal(target); refusal && FileExists(target))
                 throw EOSError(Format("Cannot save \"%s\": %s", target, refusal->first), refusal->second);
-            FinishHandedOver(target);
+            // A save of the file still on its way gives it over: its kept file is the old one of this save too,
+            // and the bytes it wrote, which this save replaces, need not reach the disk.
+            if (auto taken = TakeOverHandedOver(target)) {
+                FMembers.push_back(std::move(*taken));
+                continue;
+            }
             const std::string kept = KeptName(name);
             DeleteFile(kept);
             TMember& member = FMembers.emplace_back(TMember{.Name = name, .Kept = FileExists(target)});
@@ -783,7 +921,7 @@ void TSaveTogether::Done() {
     for (TMember& member : FMembers) {
         if (member.Written < 0)
             continue;
-        if (fdatasync(member.Written) != 0) {
+        if (SyncToDisk(member.Written, JoinPath(FFolder, member.Name)) != 0) {
             const int error = errno;
             throw EOSError(
                 Format("Cannot save \"%s\": the data cannot be written to the disk", JoinPath(FFolder, member.Name)),

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -115,6 +116,14 @@ protected:
 /// checking that a path saves aside. One count for the process.
 uint64_t MainThreadDiskSyncs();
 
+/// The steps of a save that a test can make fail: the sync of the new file's bytes to the disk, and the rename that
+/// gives the new file its name.
+enum class TSaveStep { Sync, Rename };
+/// Makes that step of every save of the file fail with the system's error `error`, on whichever thread it runs, until
+/// the answer is dropped: for tests of what a save does when the disk refuses it. While none is set, a save pays one
+/// read of a counter for it.
+[[nodiscard]] std::shared_ptr<void> FailSavesOf(std::string_view fileName, TSaveStep step, int error);
+
 /// How files are saved: the bytes go to a temporary file beside the target, and Commit renames it over the target.
 /// Without Commit the target stays as it was. Mode bits are kept, a symbolic link is followed, and a read-only
 /// target is refused. The next save of a target removes the temporary files that killed saves of it left.
@@ -194,8 +203,10 @@ public:
     bool WaitsForTheDisk() const;
     /// Done without the wait, for a thread that must not block: answers Done's work as a call for another thread,
     /// which throws what Done would, after it has put the old files back. The group is finished with here. Until the
-    /// call has run, whoever saves one of its files again runs it first (or waits for it to end), so that the saves of
-    /// a file follow each other and a later one is never undone by an earlier one's failure.
+    /// call has started, a group that saves one of its files again takes that file over: it keeps what this one kept
+    /// of it, and this one neither makes the replaced bytes durable nor puts the file back, so that the saves of a file
+    /// follow each other without a wait and a later one is never undone by an earlier one's failure. A save of it
+    /// outside such a group, or once the call has started, runs the call first or waits for it to end.
     std::function<void()> HandOver();
 
     /// The group of this thread, if one lives.
@@ -234,8 +245,11 @@ private:
     std::string KeptName(std::string_view name) const;
     void WriteJournal();
     void ReleaseLocks();
-    /// Settles the groups handed over that hold the file, before this group keeps it.
+    /// Settles the groups handed over that hold the file, before a save of it outside a group.
     static void FinishHandedOver(const std::string& target);
+    /// What a group handed over kept of the file, which this group takes over; the groups that cannot give it up
+    /// are settled first.
+    static std::optional<TMember> TakeOverHandedOver(const std::string& target);
     friend class TSafeFileStream;
 
     std::string FFolder;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <future>
 #include <optional>
@@ -355,7 +356,8 @@ struct TUnitWithForm {
 };
 
 /// A group finished aside is told done only once its journal is gone, after the writes handed over before it; a
-/// save of one of its files meanwhile finishes it first, so that the later save is never undone by the earlier.
+/// save of its files meanwhile takes them over and follows it there, so that the later save is never undone by the
+/// earlier.
 TEST(Files, AGroupFinishedAsideStandsOnlyOnceItsFilesAreOnTheDisk) {
     const TUnitWithForm files;
     const auto& [folder, unit, form, desktop] = files;
@@ -396,12 +398,13 @@ TEST(Files, AGroupFinishedAsideStandsOnlyOnceItsFilesAreOnTheDisk) {
     EXPECT_EQ(journals(), 1u);
 
     {
+        const uint64_t syncs = MainThreadDiskSyncs();
         TSaveTogether pair(folder.Path());
         pair.Expect(std::vector{unit, form});
-        EXPECT_EQ(journals(), 0u) << "the earlier group was not finished first";
         WriteFile(unit, "newer unit");
         WriteFile(form, "newer form");
         DoneAside(pair, tell("second"));
+        EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the earlier group was finished here";
     }
     held.Set();
     FinishWritesAside();
@@ -662,6 +665,97 @@ TEST(Files, AFileWrittenAsideIsReadAtOnceAndTheOldOneKeptUntilTheDiskHasIt) {
         group.Done();
     }
     EXPECT_EQ(ReadFile(settings), "with the group");
+    EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
+}
+
+/// Saved again while its save before is still on its way, a file is taken over by the later save, which follows the
+/// earlier on the thread that writes aside: the main thread waits for no disk, the file ends with the later bytes,
+/// and a failure of the earlier save puts back none of the files that the later one took over.
+TEST(Files, ASaveOfAFileOnItsWayIsFollowedAsideByTheNext) {
+    const TUnitWithForm files;
+    const auto& [folder, unit, form, desktop] = files;
+    std::vector<std::string> shown;
+    const auto previous = SetErrorReporter([&](const std::exception& e) { shown.emplace_back(e.what()); });
+    const TFinally restore([&] { SetErrorReporter(previous); });
+    TSignal held;
+    HoldWritesAside(desktop, "busy", held);
+    const uint64_t syncs = MainThreadDiskSyncs();
+    WriteFileAside(unit, "first");
+    WriteFileAside(unit, "second");
+    EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the second save waited for the first";
+    EXPECT_EQ(ReadFile(unit), "second");
+    held.Set();
+    FinishWritesAside();
+    ProcessPostedCalls();
+    EXPECT_EQ(ReadFile(unit), "second");
+    EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
+    EXPECT_THAT(shown, testing::IsEmpty());
+
+    // The pair saved first cannot get its form to the disk: the form is put back, the unit saved since is not.
+    held.Reset();
+    HoldWritesAside(desktop, "busy", held);
+    bool pairFailed = false;
+    {
+        const auto failing = FailSavesOf(form, TSaveStep::Sync, EIO);
+        {
+            TSaveTogether pair(folder.Path());
+            pair.Expect(std::vector{unit, form});
+            WriteFile(unit, "pair unit");
+            WriteFile(form, "pair form");
+            DoneAside(pair, [&](std::exception_ptr error) { pairFailed = error != nullptr; });
+        }
+        WriteFileAside(unit, "unit alone");
+        EXPECT_EQ(MainThreadDiskSyncs(), syncs);
+        held.Set();
+        FinishWritesAside();
+    }
+    ProcessPostedCalls();
+    EXPECT_TRUE(pairFailed);
+    EXPECT_EQ(ReadFile(unit), "unit alone");
+    EXPECT_EQ(ReadFile(form), "old form");
+    EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
+    EXPECT_THAT(shown, testing::IsEmpty()) << "the pair's owner tells its failure";
+}
+
+/// A file saved aside whose bytes cannot reach the disk is put back as it was, or removed if it was new, and its
+/// caller hears of it once on the main thread, with the failure shown once; one whose new file cannot take its name
+/// fails at once, the old file standing.
+TEST(Files, AFileSavedAsideThatCannotReachTheDiskIsPutBack) {
+    const TTempDirectory folder;
+    const std::string old = folder / "Old.xml", added = folder / "New.xml";
+    WriteFile(old, "old");
+    std::vector<std::string> shown;
+    const auto previous = SetErrorReporter([&](const std::exception& e) { shown.emplace_back(e.what()); });
+    const TFinally restore([&] { SetErrorReporter(previous); });
+    int undone = 0;
+    {
+        TSignal held;
+        HoldWritesAside(folder / "Busy.dsk", "busy", held);
+        const auto failing = FailSavesOf(old, TSaveStep::Sync, EIO);
+        const auto failingNew = FailSavesOf(added, TSaveStep::Sync, ENOSPC);
+        WriteFileAside(old, "new", TSafeFileStream::TAccess::Usual, [&] { ++undone; });
+        WriteFileAside(added, "new", TSafeFileStream::TAccess::Usual, [&] { ++undone; });
+        EXPECT_EQ(ReadFile(old), "new") << "the file holds its new bytes at once";
+        held.Set();
+        FinishWritesAside();
+        DeleteFile(folder / "Busy.dsk");
+    }
+    ProcessPostedCalls();
+    EXPECT_EQ(undone, 2);
+    EXPECT_EQ(ReadFile(old), "old");
+    EXPECT_FALSE(FileExists(added));
+    ASSERT_EQ(shown.size(), 2u) << testing::PrintToString(shown);
+    EXPECT_THAT(shown[0], testing::AllOf(testing::HasSubstr("Old.xml"), testing::HasSubstr(std::strerror(EIO))));
+    EXPECT_THAT(shown[1], testing::HasSubstr(std::strerror(ENOSPC)));
+    EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
+
+    const auto failing = FailSavesOf(old, TSaveStep::Rename, EACCES);
+    EXPECT_THROW(WriteFileAside(old, "refused", TSafeFileStream::TAccess::Usual, [&] { ++undone; }), EOSError);
+    FinishWritesAside();
+    ProcessPostedCalls();
+    EXPECT_EQ(undone, 2);
+    EXPECT_EQ(ReadFile(old), "old");
+    EXPECT_EQ(shown.size(), 2u);
     EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
 }
 

@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 
 #include "base/Encodings.h"
+#include "base/Errors.h"
 #include "base/Files.h"
+#include "base/Scope.h"
 #include "base/Streams.h"
 #include "base/Threads.h"
 #include "base/WritesAside.h"
@@ -66,6 +68,22 @@ TEST(Xml, WhatIsSavedIsReadAgain) {
     FinishWritesAside();
     ProcessPostedCalls();
     EXPECT_THAT(ListDirectory(folder.Path(), ".*"), testing::IsEmpty()) << "the old file was not let go";
+
+    // Bytes that cannot reach the disk: the old file comes back, the failure is shown and the document is modified
+    // again, though it showed as saved meanwhile.
+    std::vector<std::string> shown;
+    const auto previous = SetErrorReporter([&](const std::exception& e) { shown.emplace_back(e.what()); });
+    const TFinally restore([&] { SetErrorReporter(previous); });
+    {
+        const auto failing = FailSavesOf(folder / "a.xml", TSaveStep::Sync, EIO);
+        doc->SaveToFile(folder / "a.xml");
+        EXPECT_FALSE(doc->Modified());
+        FinishWritesAside();
+    }
+    ProcessPostedCalls();
+    EXPECT_TRUE(doc->Modified());
+    EXPECT_EQ(ReadFile(folder / "a.xml"), saved);
+    EXPECT_THAT(shown, testing::ElementsAre(HasSubstr("a.xml")));
 }
 
 TEST(Xml, ValidTextKeepsWhatXmlAllowsAndReplacesTheRest) {

@@ -276,6 +276,23 @@ TEST_F(DesignerTest, AFormSavedAloneWaitsNotForTheDiskAndAFolderThatRefusesItKee
     EXPECT_THAT([&] { root->Save(); }, testing::ThrowsMessage<EOSError>(HasSubstr("read-only")));
     EXPECT_TRUE(root->GetModified());
     EXPECT_THAT(ReadFile(root->GetFileName()), HasSubstr("Caption = 'Saved'"));
+    FileSetReadOnly(Temporary.Path(), false);
+
+    // Text that cannot reach the disk puts the old form back, says so once, and leaves the form to be saved.
+    std::vector<std::string> shown;
+    const auto previous = SetErrorReporter([&](const std::exception& e) { shown.emplace_back(e.what()); });
+    const TFinally restore([&] { SetErrorReporter(previous); });
+    {
+        const auto failing = FailSavesOf(root->GetFileName(), TSaveStep::Sync, EIO);
+        root->Save();
+        EXPECT_FALSE(root->GetModified());
+        FinishWritesAside();
+    }
+    ProcessPostedCalls();
+    EXPECT_TRUE(root->GetModified());
+    EXPECT_THAT(ReadFile(root->GetFileName()), HasSubstr("Caption = 'Saved'"));
+    EXPECT_EQ(shown.size(), 1u) << testing::PrintToString(shown);
+    EXPECT_THAT(ListDirectory(Temporary.Path(), ".*"), testing::IsEmpty());
 }
 
 TEST_F(DesignerTest, ReadingErrorsAreAskedAndIgnoringThemKeepsTheRest) {

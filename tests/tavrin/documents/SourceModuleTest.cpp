@@ -1,13 +1,17 @@
 #include "tavrin/projects/source/SourceModule.h"
 
 #include "Documents.h"
+#include "base/Errors.h"
 #include "base/IniFile.h"
+#include "base/Scope.h"
+#include "base/Streams.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdTransfer.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/projects/documents/DesktopFormHandlers.h"
 #include "tavrin/projects/documents/ModuleHandlers.h"
+#include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/history/FileHist.h"
 #include "tavrin/services/modules/Creators.h"
 
@@ -102,6 +106,52 @@ TEST_F(SourceModule, WhoseFileIsGoneIsModifiedAndSavingWritesItAgain) {
     EXPECT_THAT(question, testing::HasSubstr("In-memory changes to this module have been detected"));
     EXPECT_EQ(module->GetMainSource()->GetText(), "back");
     EXPECT_FALSE(module->GetModified());
+}
+
+// Saved again while its save before is on its way to the disk, a unit follows that save there and the main thread
+// waits for neither: the file ends with the second save's text. Text that cannot reach the disk puts the old file
+// back, the failure shown once, and leaves the unit modified, saved by itself or with Save All.
+TEST_F(SourceModule, ASaveFollowsTheOneOnItsWayAndOneThatCannotReachTheDiskLeavesItModified) {
+    auto* module = OpenSource("old");
+    const auto type = [&](std::string_view text) {
+        As<IModule>(module)->GetSource()->GetUndoableWriter()->Insert(std::string(text));
+    };
+    TSignal held;
+    auto busy = std::make_unique<TSafeFileStream>(Folder / "Busy.dsk");
+    busy->Write("busy");
+    CommitAside(std::move(busy), "busy", [&] { held.Wait(); });
+    TFinally release([&] { held.Set(); });
+    const uint64_t syncs = MainThreadDiskSyncs();
+    type("one ");
+    ASSERT_TRUE(module->Save(false, true));
+    type("two ");
+    ASSERT_TRUE(module->Save(false, true));
+    EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the second save waited for the first";
+    const std::string second = module->GetMainSource()->GetText();
+    EXPECT_EQ(ReadFile(Folder / "a.pas"), second);
+    held.Set();
+    FinishWritesAside();
+    ProcessPostedCalls();
+    EXPECT_EQ(ReadFile(Folder / "a.pas"), second);
+    EXPECT_FALSE(module->GetModified());
+    EXPECT_THAT(ListDirectory(Folder.Path(), ".a.pas.*"), testing::IsEmpty());
+
+    std::vector<std::string> shown;
+    const auto previous = SetErrorReporter([&](const std::exception& e) { shown.emplace_back(e.what()); });
+    const TFinally restore([&] { SetErrorReporter(previous); });
+    for (const bool saveAll : {false, true}) {
+        type("lost ");
+        {
+            const auto failing = FailSavesOf(Folder / "a.pas", TSaveStep::Sync, EIO);
+            ASSERT_TRUE(saveAll ? SaveModifiedModules() : module->Save(false, true));
+            FinishWritesAside();
+        }
+        ProcessPostedCalls();
+        EXPECT_TRUE(module->GetModified()) << saveAll;
+        EXPECT_TRUE(module->GetMainSource()->GetIsModified()) << saveAll;
+        EXPECT_EQ(ReadFile(Folder / "a.pas"), second) << saveAll;
+        EXPECT_EQ(shown.size(), saveAll ? 2u : 1u) << testing::PrintToString(shown);
+    }
 }
 
 // A file opened that was never on the disk is new, not gone.

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Scope.h"
@@ -221,6 +222,47 @@ TEST_F(ProjectFile, OnlyASuccessfulSaveEndsTheModifiedState) {
     EXPECT_TRUE(project->HasImport("A"));
     EXPECT_FALSE(project->GetModified());
     EXPECT_THROW(project->RestoreProject(), EProjectFileException);
+}
+
+/// Saved again before its save before has reached the disk, the project file follows that save there and the main
+/// thread waits for neither: the file ends with the second save's bytes. Bytes that cannot reach the disk put the
+/// old file back, the failure shown once, and leave the project to be saved.
+TEST_F(ProjectFile, ASaveFollowsTheOneOnItsWayAndOneThatCannotReachTheDiskLeavesItToBeSaved) {
+    auto project = Open("<Import Project='a'/>");
+    TSignal held;
+    auto busy = std::make_unique<TSafeFileStream>(FFolder / "Busy.dsk");
+    busy->Write("busy");
+    CommitAside(std::move(busy), "busy", [&] { held.Wait(); });
+    TFinally release([&] { held.Set(); });
+    const uint64_t syncs = MainThreadDiskSyncs();
+    project->SaveToFile(FFile);
+    project->SetGlobalProperty("Note", "second", false, "");
+    project->SaveToFile(FFile);
+    EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the second save waited for the first";
+    const std::string second = ReadFile(FFile);
+    EXPECT_THAT(second, HasSubstr("second"));
+    held.Set();
+    FinishWritesAside();
+    ProcessPostedCalls();
+    EXPECT_EQ(ReadFile(FFile), second);
+    EXPECT_FALSE(project->GetModified());
+    EXPECT_THAT(ListDirectory(FFolder.Path(), ".*"), testing::IsEmpty());
+
+    std::vector<std::string> shown;
+    const auto previous = SetErrorReporter([&](const std::exception& e) { shown.emplace_back(e.what()); });
+    const TFinally restore([&] { SetErrorReporter(previous); });
+    project->SetGlobalProperty("Note", "lost", false, "");
+    {
+        const auto failing = FailSavesOf(FFile, TSaveStep::Sync, EIO);
+        project->SaveToFile(FFile);
+        EXPECT_FALSE(project->GetModified());
+        FinishWritesAside();
+    }
+    ProcessPostedCalls();
+    EXPECT_TRUE(project->GetModified());
+    EXPECT_FALSE(project->WrittenBytes()) << "the file holds other bytes";
+    EXPECT_EQ(ReadFile(FFile), second);
+    EXPECT_THAT(shown, ElementsAre(HasSubstr("P.sproj")));
 }
 
 TEST_F(ProjectFile, AnswersTheBytesThatItWroteUntilItChanges) {

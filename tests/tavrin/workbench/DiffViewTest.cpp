@@ -140,6 +140,30 @@ TEST(MergeView, TheEditedResultIsSavedToTheOutputWithMyLineEndsAndOnlyOnSave) {
     EXPECT_THAT(refusal, testing::HasSubstr("read-only"));
     EXPECT_EQ(ReadFile(output), "A\r\nb\r\nX or Y\r\n");
 
+    // A result that cannot reach the disk puts the old file back, says so once, and the window comes back with it.
+    WriteFile(output, "before\n");
+    {
+        const auto failing = FailSavesOf(output, TSaveStep::Sync, EIO);
+        OnNextDialog([&](QWidget& window) {
+            editResult(window);
+            ClickButton(window, "OKButton");
+        });
+        EXPECT_TRUE(ShowMergeWindow(merge(), output, true));
+        FinishWritesAside();
+    }
+    std::string failure;
+    AnswerNextMessage("OKButton", &failure);
+    ProcessPostedCalls();
+    EXPECT_THAT(failure, testing::HasSubstr("merged.pas"));
+    EXPECT_EQ(ReadFile(output), "before\n");
+    ASSERT_TRUE(last) << "the result went with its window";
+    EXPECT_TRUE(last->isVisible());
+    QWidget* again = last->window();
+    ASSERT_NE(again, last.data());
+    EXPECT_EQ(FromQt(again->findChild<QPlainTextEdit*>("ResultPane")->toPlainText()), "A\nb\nX or Y");
+    delete again;
+    EXPECT_FALSE(last);
+
     // Without an output file there is nothing to save.
     OnNextDialog([&](QWidget& window) {
         EXPECT_FALSE(window.findChild<QWidget*>("OKButton"));
