@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include "Documents.h"
+#include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Scope.h"
+#include "base/Streams.h"
 #include "base/WritesAside.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/files/FileEntries.h"
@@ -95,12 +98,24 @@ TEST_F(ProjectModule, SavingAnOpenedProjectChangesNoByte) {
 TEST_F(ProjectModule, ItsLocalFileSavedAloneStandsAtOnceAndReachesTheDiskAside) {
     auto* project = OpenProject();
     const std::string local = Folder / "Demo.sproj.local";
-    for (const std::string text : {"first", "second"}) {
+    const auto mark = [&](const std::string& text) {
         project->LocalFile().Document()->FindOrAddRoot("Local")->FindOrAddChild("Mark")->SetText(text);
+    };
+    // The second save follows the first, still on its way, without a wait.
+    TSignal held;
+    auto busy = std::make_unique<TSafeFileStream>(Folder / "Busy.dsk");
+    busy->Write("busy");
+    CommitAside(std::move(busy), "busy", [&] { held.Wait(); });
+    TFinally release([&] { held.Set(); });
+    const uint64_t syncs = MainThreadDiskSyncs();
+    for (const std::string text : {"first", "second"}) {
+        mark(text);
         // Named and unchanged, the project writes only its local file.
         EXPECT_TRUE(project->Save(false, false));
         EXPECT_THAT(ReadFile(local), HasSubstr(text));
     }
+    EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the second save waited for the first";
+    held.Set();
     FinishWritesAside();
     EXPECT_THAT(ReadFile(local), HasSubstr("second"));
     // Its group was finished: nothing of the old file is kept beside it, nor put back.
@@ -108,6 +123,26 @@ TEST_F(ProjectModule, ItsLocalFileSavedAloneStandsAtOnceAndReachesTheDiskAside) 
     for (const TFileInfo& file : ListDirectory(ExtractFileDir(local), ".*"))
         hidden.push_back(file.Name);
     EXPECT_THAT(hidden, testing::IsEmpty());
+
+    // Bytes that cannot reach the disk put the old file back, the failure shown once, and the next save writes them
+    // again.
+    std::vector<std::string> shown;
+    const auto previous = SetErrorReporter([&](const std::exception& e) { shown.emplace_back(e.what()); });
+    const TFinally restore([&] { SetErrorReporter(previous); });
+    mark("lost");
+    {
+        const auto failing = FailSavesOf(local, TSaveStep::Sync, EIO);
+        EXPECT_TRUE(project->Save(false, false));
+        FinishWritesAside();
+    }
+    ProcessPostedCalls();
+    EXPECT_THAT(ReadFile(local), HasSubstr("second"));
+    EXPECT_EQ(shown.size(), 1u) << testing::PrintToString(shown);
+    EXPECT_TRUE(project->Save(false, false));
+    FinishWritesAside();
+    ProcessPostedCalls();
+    EXPECT_THAT(ReadFile(local), HasSubstr("lost"));
+    EXPECT_EQ(shown.size(), 1u);
 }
 
 TEST_F(ProjectModule, TheOlderFormKeepsItsIdentity) {
