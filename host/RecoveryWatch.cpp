@@ -229,9 +229,9 @@ void ReturnToItsPlace(const TRecoveryCopy& copy) {
         TestStreamFormat(std::string_view(bytes).substr(0, 256)) == TStreamOriginalFormat::Binary)
         bytes = ObjectBinaryToText(bytes);
     ForceDirectories(ExtractFilePath(copy.Original));
-    // It opens from there at once, as unsaved edits, and reaches the disk aside: should it not get there, it is gone
-    // again and the failure shown, the edits staying open unsaved.
-    WriteFileAside(copy.Original, bytes);
+    // It opens from there at once, as unsaved edits, and reaches the disk aside: should it not get there, the failure
+    // is shown and the file stays, for the editor that opened it as it was put there, the edits open unsaved.
+    WriteNewFileAside(copy.Original, bytes);
 }
 
 /// The texts and the form of a module whose save has ended that hold nothing unsaved: none while it has changes.

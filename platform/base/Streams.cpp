@@ -409,6 +409,12 @@ int TSafeFileStream::CommitWithoutWaiting() {
     return written;
 }
 
+void TSafeFileStream::FinishWithoutWaiting(int handle, std::string_view fileName) {
+    const TFinally closing([&] { close(handle); });
+    if (SyncToDisk(handle, RealPath(fileName)) != 0)
+        throw EOSError(Format("Cannot save \"%s\": the data cannot be written to the disk", fileName), errno);
+}
+
 namespace {
 
 thread_local TSaveTogether* CurrentGroup = nullptr;

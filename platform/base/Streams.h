@@ -142,6 +142,9 @@ public:
     /// Commit without waiting for the disk: the new file takes its name at once, whole, and its bytes are only on
     /// their way there. Answers a handle on it, which the caller makes durable and closes.
     int CommitWithoutWaiting();
+    /// Makes the bytes of a file that CommitWithoutWaiting named durable through its handle, and closes it. Throws
+    /// EOSError with the file's name if they cannot reach the disk.
+    static void FinishWithoutWaiting(int handle, std::string_view fileName);
     /// Where the bytes are until Commit.
     const std::string& TemporaryName() const { return FTemporary; }
 

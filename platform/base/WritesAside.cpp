@@ -155,6 +155,13 @@ void WriteFileWhollyAside(std::string_view fileName, std::string bytes, TSafeFil
               .Failure = TAsideFailure::Shown});
 }
 
+void WriteNewFileAside(std::string_view fileName, std::string_view bytes, TSafeFileStream::TAccess access) {
+    TSafeFileStream file(fileName, access);
+    file.Write(bytes);
+    const int written = file.CommitWithoutWaiting();
+    RunAside([written, name = std::string(fileName)] { TSafeFileStream::FinishWithoutWaiting(written, name); });
+}
+
 void RunAside(std::function<void()> work) {
     HandOver({.First = std::move(work), .Failure = TAsideFailure::Shown});
 }

@@ -47,6 +47,12 @@ void WriteFileAside(std::string_view fileName, std::string_view bytes,
 void WriteFileWhollyAside(std::string_view fileName, std::string bytes,
                           TSafeFileStream::TAccess access = TSafeFileStream::TAccess::Usual,
                           std::function<void()> first = {});
+/// Saves a file that was not there, and that nothing must be put back for, aside: it has its name and its bytes at
+/// once, and they reach the disk on the thread that writes aside. Should they not get there, the failure is shown and
+/// the file stays as it is, for whoever reads it now: its bytes are only not durable. Throws at once what making it
+/// or naming it throws.
+void WriteNewFileAside(std::string_view fileName, std::string_view bytes,
+                       TSafeFileStream::TAccess access = TSafeFileStream::TAccess::Usual);
 /// Runs other work on the thread that writes aside, after the writes handed over before: the delete or the move of a
 /// file that one of them writes, say. What it throws is shown.
 void RunAside(std::function<void()> work);

@@ -719,7 +719,7 @@ TEST(Files, ASaveOfAFileOnItsWayIsFollowedAsideByTheNext) {
 
 /// A file saved aside whose bytes cannot reach the disk is put back as it was, or removed if it was new, and its
 /// caller hears of it once on the main thread, with the failure shown once; one whose new file cannot take its name
-/// fails at once, the old file standing.
+/// fails at once, the old file standing. A new file that nothing must be put back for stays.
 TEST(Files, AFileSavedAsideThatCannotReachTheDiskIsPutBack) {
     const TTempDirectory folder;
     const std::string old = folder / "Old.xml", added = folder / "New.xml";
@@ -749,13 +749,24 @@ TEST(Files, AFileSavedAsideThatCannotReachTheDiskIsPutBack) {
     EXPECT_THAT(shown[1], testing::HasSubstr(std::strerror(ENOSPC)));
     EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
 
+    // A new file that nothing is put back for stays as it was written, its failure shown.
+    {
+        const auto failing = FailSavesOf(folder / "Put.pas", TSaveStep::Sync, EIO);
+        WriteNewFileAside(folder / "Put.pas", "put back");
+        FinishWritesAside();
+    }
+    ProcessPostedCalls();
+    EXPECT_EQ(ReadFile(folder / "Put.pas"), "put back");
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_THAT(shown[2], testing::HasSubstr("Put.pas"));
+
     const auto failing = FailSavesOf(old, TSaveStep::Rename, EACCES);
     EXPECT_THROW(WriteFileAside(old, "refused", TSafeFileStream::TAccess::Usual, [&] { ++undone; }), EOSError);
     FinishWritesAside();
     ProcessPostedCalls();
     EXPECT_EQ(undone, 2);
     EXPECT_EQ(ReadFile(old), "old");
-    EXPECT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown.size(), 3u);
     EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <csignal>
 #include <set>
 #include <thread>
@@ -778,8 +779,11 @@ TEST_F(RecoverySet, ANewApplicationThatWasNeverSavedComesBackWholeAfterSigkill) 
     }
 
     // Nothing was on disk to open the copies into: they become the project's files, its compiled resources too, and
-    // open as unsaved edits. Neither that start nor their save waits on the main thread for the disk.
+    // open as unsaved edits. Neither that start nor their save waits on the main thread for the disk. A form put back
+    // whose bytes cannot reach the disk is shown as failed once, and opens all the same, unsaved.
     ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
+    auto failing = FailSavesOf(JoinPath(folder, "Unit1.sfm"), TSaveStep::Sync, EIO);
+    ExpectMessage(std::strerror(EIO));
     const uint64_t syncs = MainThreadDiskSyncs();
     Run({"-NS"}, [&] {
         EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the recovered files put back waited for the disk";
@@ -787,10 +791,14 @@ TEST_F(RecoverySet, ANewApplicationThatWasNeverSavedComesBackWholeAfterSigkill) 
         const auto root = Supports<IRoot>(FindDocModule(JoinPath(folder, "Unit1.pas")));
         ASSERT_TRUE(root && root->GetDesigner());
         WaitFor([&] { return root->GetDesigner()->FindComponent("Button1") != nullptr; });
+        WaitForDialogs();
+        EXPECT_TRUE(root->GetModified());
+        failing.reset();
         Menu("FileSaveAllItem");
         WaitFor([&] { return !FindDocModule(JoinPath(folder, "Unit1.pas"))->GetModified(); });
         EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the recovered files' save waited for the disk";
     });
+    failing.reset();
     EXPECT_THAT(ReadFile(JoinPath(folder, "Unit1.pas")), HasSubstr("Button1: TButton;"));
     EXPECT_TRUE(FileExists(JoinPath(folder, "Unit1.sfm")));
     EXPECT_TRUE(FileExists(JoinPath(folder, "Project1.sproj")));
