@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,6 +51,12 @@ struct IProjectBuilder : virtual IInterface {
     virtual void CompileFile(std::string_view fileName, TProjectBuildInfo& info, const TBuildControl& control) = 0;
     virtual void AfterCompile(TProjectBuildInfo& info, const TBuildControl& control) = 0;
     virtual bool ShouldBuild(const TProjectBuildInfo& info) = 0;
+    /// ShouldBuild for the main thread, which never waits for the compiler: the answer now, or, while another holds
+    /// the compiler, nothing now and the answer told to `later` on the main thread once the compiler is let go.
+    virtual std::optional<bool> ShouldBuildUnheld(const TProjectBuildInfo& info,
+                                                  std::function<void(bool should)> /*later*/) {
+        return ShouldBuild(info);
+    }
 };
 
 }  // namespace tavrin

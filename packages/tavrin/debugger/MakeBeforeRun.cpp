@@ -122,11 +122,28 @@ bool TMakeBeforeRun::RebuildWhileDebugging(ICustomProject& project, const std::f
         SetState(project, TProjectState::ModifyPrompted);
         return true;
     }
-    if (const auto builder = Supports<IProjectBuilder>(&project);
-        builder && !builder->ShouldBuild({.Project = Ref<ICustomProject>(&project)})) {
+    const auto builder = Supports<IProjectBuilder>(&project);
+    if (!builder)
+        return AskToRebuildWhileDebugging(project, then);
+    // While a build or a read of compiled units holds the compiler, the question waits for its release, and the
+    // window goes on meanwhile.
+    const auto should = builder->ShouldBuildUnheld({.Project = Ref<ICustomProject>(&project)},
+                                                   [this, made = Ref<ICustomProject>(&project), then](bool should) {
+                                                       if (AnsweredShouldBuild(*made, should, then))
+                                                           then();
+                                                   });
+    return should && AnsweredShouldBuild(project, *should, then);
+}
+
+bool TMakeBeforeRun::AnsweredShouldBuild(ICustomProject& project, bool should, const std::function<void()>& then) {
+    if (!should) {
         SetState(project, TProjectState::ModSinceCompile, false);
         return true;
     }
+    return AskToRebuildWhileDebugging(project, then);
+}
+
+bool TMakeBeforeRun::AskToRebuildWhileDebugging(ICustomProject& project, const std::function<void()>& then) {
     switch (AskToRebuild()) {
         case Yes:
             FHost.EndAll([this, made = Ref<ICustomProject>(&project), then](bool) {

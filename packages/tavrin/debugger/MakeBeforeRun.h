@@ -43,6 +43,8 @@ private:
     /// programs being debugged to end first.
     bool BuildCurrentProject(const std::function<void()>& then);
     bool RebuildWhileDebugging(ICustomProject& project, const std::function<void()>& then);
+    bool AnsweredShouldBuild(ICustomProject& project, bool should, const std::function<void()>& then);
+    bool AskToRebuildWhileDebugging(ICustomProject& project, const std::function<void()>& then);
     bool BuildAfterReset(const Ref<ICustomProject>& project, bool activate, const std::function<void()>& then);
     /// Makes and deploys the project. Answers whether that is done: false when it failed, and also when the build
     /// goes on on the compile thread, after whose success `then` follows.

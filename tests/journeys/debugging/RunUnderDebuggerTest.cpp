@@ -38,6 +38,7 @@
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/utils/IDEInfo.h"
 #include "tests/journeys/debugging/CurrentDebugger.h"
+#include "tests/journeys/insight/HeldCompiler.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "ui/Actions.h"
 #include "ui/QtText.h"
@@ -990,6 +991,34 @@ TEST_F(Debugging, EditingWhileStoppedAsksOnceToRebuildAndNeverIsSavedAtOnce) {
         TypeBefore("Writeln('three')", "{ again } ");
         Await(debugger, "RunCommands.StepOver", [&] { tavrin::DebugMgr->RunCommands.StepOver(); });  // no second question
         EXPECT_EQ(CurrentLine(), first + 2);
+        EndLeavingEditsUnsaved(debugger);
+    });
+}
+
+// Run after an edit while a build holds the compiler asks whether to rebuild once the build lets go: until then it asks
+// nothing, the program stays where it stopped, and the window goes on serving its events.
+TEST_F(Debugging, RunWhileABuildHoldsTheCompilerAsksWhetherToRebuildOnceItLetsGo) {
+    const std::string program =
+        WriteProgram("held/Held.spr", "  Writeln('one');\n  Writeln('two');\n  Writeln('three');");
+    Run({"-NS", program}, [&] {
+        drossel::TDebugger& debugger = BuildAndStopAt(program, "Writeln('one')");
+        const int first = CurrentLine();
+        TypeBefore("Writeln('three')", "{ changed } ");
+        tavrin::DebugMgr->ToggleBreakpoint(program, ShownLine("Writeln('three')"));
+        THeldCompiler build;
+        Call("RunCommands.Run", [&] { tavrin::DebugMgr->RunCommands.Run(); });
+        bool served = false;
+        Post(nullptr, [&] { served = true; });
+        WaitFor([&] { return served; });
+        Settle();  // a question shown now would be one not announced
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(CurrentLine(), first);
+        EXPECT_EQ(debugger.GetProcessState(), TOTAProcessState::Stopped);
+
+        ExpectMessage("Source has been modified. Rebuild?", "NoButton");
+        Await(debugger, "the build lets go", [&] { build.LetGo(); });
+        WaitForDialogs();
+        EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('three')"));
         EndLeavingEditsUnsaved(debugger);
     });
 }

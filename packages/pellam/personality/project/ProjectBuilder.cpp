@@ -3,6 +3,7 @@
 #include "base/Scope.h"
 #include "base/Threads.h"
 #include "pellam/personality/compiler/CheckErrors.h"
+#include "pellam/personality/compiler/CompilerLock.h"
 #include "pellam/personality/options/ProjectOptions.h"
 #include "pellam/personality/project/BaseSarvikProject.h"
 #include "pellam/personality/project/PackageState.h"
@@ -171,6 +172,24 @@ bool TProjectBuilder::ShouldBuild(const TProjectBuildInfo& info) {
                  compiler.ShouldCompile(info, FProject->GetMainSourceName());
     });
     return should;
+}
+
+std::optional<bool> TProjectBuilder::ShouldBuildUnheld(const TProjectBuildInfo& info,
+                                                       std::function<void(bool should)> later) {
+    // Held here, the compiler's lock is taken again at once inside.
+    if (const TCompilerLock held(std::try_to_lock); held)
+        return ShouldBuild(info);
+    // Asked anew once the compiler is let go, of the project's builder then, should this one be gone meanwhile.
+    WhenCompilerFree(
+        [info, later = std::move(later)] {
+            const auto builder = Supports<IProjectBuilder>(info.Project);
+            if (!builder)
+                return;
+            if (const auto should = builder->ShouldBuildUnheld(info, later))
+                later(*should);
+        },
+        this);
+    return std::nullopt;
 }
 
 bool TProjectBuilder::ShouldBuild() {

@@ -25,6 +25,8 @@ public:
     void CompileFile(std::string_view fileName, TProjectBuildInfo& info, const TBuildControl& control) override;
     void AfterCompile(TProjectBuildInfo& info, const TBuildControl& control) override;
     bool ShouldBuild(const TProjectBuildInfo& info) override;
+    std::optional<bool> ShouldBuildUnheld(const TProjectBuildInfo& info,
+                                          std::function<void(bool should)> later) override;
 
     bool ShouldBuild() override;
     bool BuildProject(TOTACompileMode mode, bool wait, bool clearMessages = true) override;
