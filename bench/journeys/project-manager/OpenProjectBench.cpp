@@ -375,6 +375,8 @@ JOURNEY_BENCHMARK(OpenThePackagesNode)
 // written as the source writes them, by the thread that reads the project file behind progress: 47 to 49 ms and
 // 181 to 199 ms (a load of 16 to 18), 3.8 times for ten times the units. What holds the window now is the making of
 // each unit's entry and its text in the source (three fifths) and the reading of the project file's items into them.
+// With the default container of each kind of file found once, not once for each entry (a load of 22 to 29, the
+// builds interleaved, four runs each): 167 to 184 ms of the main thread's processor time where it was 178 to 189.
 void OpenAPackageThroughTheMenu(benchmark::State& state) {
     TimeTheStallOfOpening(state, TLargeProgram(state.range(0), true));
 }

@@ -1,3 +1,5 @@
+#include "plugin-api/Services.h"
+#include "tavrin/projects/files/FileEntries.h"
 #include "tests/tavrin/project-manager/Projects.h"
 #include "ui/Components.h"
 
@@ -42,6 +44,36 @@ TEST(ContainerManager, ADefaultChangesHandsAlone) {
     EXPECT_EQ(manager.GetContainerId("x.rc", "Other"), "Second");
     manager.UnregisterItemContainerCreator(pascal);
     EXPECT_EQ(manager.ValidateContainer("Pascal", "x.rc", "Pascal"), "Second");
+}
+
+// The service keeps what it found of a kind of file, as the entries of a large package ask it for each: a name mask
+// still tells files of one extension apart, and a change of the defaults is seen at once.
+using ContainerManagerService = TProjectManagerTest;
+
+TEST_F(ContainerManagerService, AnswersEachFileAsTheManagerDoes) {
+    const auto defaults = Service<IDefaultFileContainers>();
+    ASSERT_TRUE(defaults);
+    auto script = New<TTestCreator>("Script", TStrings{".rc"});
+    ContainerManager().RegisterItemContainerCreator(script);
+    auto pascal = New<TPascalCreator>("Pascal", TStrings{".pas"});
+    ContainerManager().RegisterItemContainerCreator(pascal);
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(defaults->DefaultFileContainerId("/a/x.rc", ""), "Script");
+        EXPECT_EQ(defaults->DefaultFileContainerId("/a/Y.RC", "Pascal"), "Script");
+        EXPECT_EQ(defaults->DefaultFileContainerId("/a/x.pas", "Pascal"), "Pascal");
+        EXPECT_EQ(defaults->DefaultFileContainerId("/a/x.pas", ""), "");
+        EXPECT_EQ(defaults->DefaultFileContainerId("", ""), "");
+    }
+    auto make = New<TTestCreator>("Make", TStrings{"Make*.in"});
+    ContainerManager().RegisterItemContainerCreator(make);
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(defaults->DefaultFileContainerId("/a/config.in", "Pascal"), "");
+        EXPECT_EQ(defaults->DefaultFileContainerId("/a/Makefile.in", "Pascal"), "Make");
+    }
+    ContainerManager().UnregisterItemContainerCreator(script);
+    EXPECT_EQ(defaults->DefaultFileContainerId("/a/x.rc", ""), "");
+    ContainerManager().UnregisterItemContainerCreator(make);
+    ContainerManager().UnregisterItemContainerCreator(pascal);
 }
 
 TEST(ContainerManager, OffersEachFilterOnceAndLetsTheUserChooseATool) {

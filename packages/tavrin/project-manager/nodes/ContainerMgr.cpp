@@ -1,6 +1,7 @@
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
 
 #include <algorithm>
+#include <atomic>
 #include <ranges>
 
 #include "base/Paths.h"
@@ -22,6 +23,9 @@ Ref<IContainerCreator> FindDefault(const TTextMap<Ref<IContainerCreator>>& defau
             return creator;
     return nullptr;
 }
+
+/// Counts the changes of the defaults, so that what was found of them is kept until the next.
+std::atomic<uint64_t> DefaultsChanges = 0;
 
 void DropExtension(IInternalTool& tool, std::string_view extension) {
     TStrings kept;
@@ -47,6 +51,7 @@ void TContainerManager::UnregisterItemContainerCreator(const Ref<IContainerCreat
     for (auto& defaults : FDefaults | std::views::values)
         std::erase_if(defaults, [&](const auto& entry) { return entry.second == leaving; });
     std::erase(FCreators, leaving);
+    ++DefaultsChanges;
 }
 
 void TContainerManager::InitializeContainerCreators() {
@@ -74,11 +79,13 @@ void TContainerManager::AddDefaultContainer(std::string_view id, const Ref<ICont
     if (auto tool = Supports<IInternalTool>(previous);
         tool && !SameText(previous->GetContainerId(), creator->GetContainerId()))
         DropExtension(*tool, id);
+    ++DefaultsChanges;
 }
 
 void TContainerManager::RemoveDefaultContainer(std::string_view id, std::string_view personality) {
     if (auto defaults = FDefaults.find(personality); defaults != FDefaults.end())
         defaults->second.erase(std::string(id));
+    ++DefaultsChanges;
 }
 
 Ref<IContainerCreator> TContainerManager::GetDefaultContainer(std::string_view fileName,
@@ -93,6 +100,22 @@ Ref<IContainerCreator> TContainerManager::GetDefaultContainer(std::string_view f
     auto creator = GetDefaultContainer(fileName, personality);
     auto judge = Supports<IValidateDefaultContext>(creator);
     return !judge || (context && judge->IsValidContext(fileName, context)) ? creator : nullptr;
+}
+
+bool TContainerManager::DefaultByExtensionAlone(std::string_view extension, std::string_view personality) const {
+    for (const std::string_view each : {personality, std::string_view()}) {
+        const auto defaults = FDefaults.find(each);
+        if (defaults != FDefaults.end()) {
+            if (defaults->second.contains(extension))
+                return true;
+            if (std::ranges::any_of(defaults->second | std::views::keys,
+                                    [](const std::string& mask) { return !mask.starts_with('.'); }))
+                return false;
+        }
+        if (each.empty())
+            break;
+    }
+    return true;
 }
 
 std::string TContainerManager::GetContainerId(std::string_view fileName, std::string_view personality) const {
@@ -222,8 +245,28 @@ namespace {
 
 class TDefaultFileContainers : public IDefaultFileContainers {
 public:
+    /// A package's thousands of files are of a few kinds: where the kind alone decides, it is asked once.
     std::string DefaultFileContainerId(std::string_view fileName, std::string_view personality) override {
-        return ContainerManager().GetContainerId(fileName, personality);
+        if (fileName.empty())
+            return {};
+        thread_local struct {
+            uint64_t Changes = ~uint64_t{0};
+            std::string Personality;
+            TTextMap<std::string> ByExtension;
+        } known;
+        if (const uint64_t changes = DefaultsChanges; known.Changes != changes || known.Personality != personality) {
+            known.Changes = changes;
+            known.Personality = personality;
+            known.ByExtension.clear();
+        }
+        const std::string extension = ExtractFileExt(fileName);
+        if (const auto found = known.ByExtension.find(extension); found != known.ByExtension.end())
+            return found->second;
+        const TContainerManager& manager = ContainerManager();
+        std::string id = manager.GetContainerId(fileName, personality);
+        if (manager.DefaultByExtensionAlone(extension, personality))
+            known.ByExtension.emplace(extension, id);
+        return id;
     }
 };
 
@@ -238,6 +281,7 @@ void InitContainerMgr() {
 void DoneContainerMgr() {
     DefaultFileContainersSlot.Remove();
     ContainerManager() = {};
+    ++DefaultsChanges;
 }
 
 }  // namespace tavrin

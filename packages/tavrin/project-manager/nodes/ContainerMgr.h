@@ -27,6 +27,8 @@ public:
     std::string GetContainerId(std::string_view fileName, std::string_view personality) const;
     std::string GetContainerId(std::string_view fileName, const Ref<IInterface>& context,
                                std::string_view personality) const;
+    /// Whether every file of the extension gets the same default in the personality, no name mask telling them apart.
+    bool DefaultByExtensionAlone(std::string_view extension, std::string_view personality) const;
 
     Ref<IContainerCreator> GetContainer(std::string_view containerId) const;
     /// The id if a creator has it, else the file's default one.
