@@ -258,6 +258,14 @@ void TProjectItems::ReadProjectList() {
     // The items of a large package lie in few folders: each is listed once, where each item's path was looked at.
     TFolderListings folders;
     TQualifiedByFolder qualified(projectName);
+    // The items were written in the order of the list's entries: the one after the entry that the last item named
+    // is tried first, where each of a package's thousands of names was looked up in the list's index.
+    size_t next = 0;
+    const auto find = [&](const std::string& name) {
+        if (const TFileEntries& entries = list->Entries(); next < entries.size() && entries[next]->FileName() == name)
+            return entries[next++].Get();
+        return list->FindFileEntry(name);
+    };
     // The source's parse has just found the files that it names on the disk, each under the name that the disk's
     // look-up gives it, which it would give again: only the items that the source does not name are looked up, and
     // the entry of each is found once.
@@ -265,10 +273,10 @@ void TProjectItems::ReadProjectList() {
         // A required package is named without a directory.
         const bool required = HasExtension(item.GetInclude(), ".scp");
         fileName = required ? item.GetInclude() : qualified(item.GetInclude());
-        TCustomFileEntry* entry = list->FindFileEntry(fileName);
+        TCustomFileEntry* entry = find(fileName);
         if (!required && (!entry || entry->FileName() != fileName)) {
             fileName = folders.FindPathIgnoringCase(fileName);
-            entry = list->FindFileEntry(fileName);
+            entry = find(fileName);
         }
         return entry && entry->FileName() == fileName ? entry : nullptr;
     };

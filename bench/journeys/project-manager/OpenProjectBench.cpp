@@ -377,6 +377,8 @@ JOURNEY_BENCHMARK(OpenThePackagesNode)
 // each unit's entry and its text in the source (three fifths) and the reading of the project file's items into them.
 // With the default container of each kind of file found once, not once for each entry (a load of 22 to 29, the
 // builds interleaved, four runs each): 167 to 184 ms of the main thread's processor time where it was 178 to 189.
+// With each item's entry tried first at its place in the list, in whose order the items were written, before the
+// list's index (a load of 12 to 13, four runs each): 153 to 160 ms where it was 165 to 175.
 void OpenAPackageThroughTheMenu(benchmark::State& state) {
     TimeTheStallOfOpening(state, TLargeProgram(state.range(0), true));
 }
