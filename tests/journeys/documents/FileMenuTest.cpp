@@ -524,14 +524,15 @@ TEST_F(FileMenu, ALargeFileOpensBehindProgressAndCancelOpensNothing) {
         Tolerate("LoadingDialog");
         Menu("File|Open...");
         WaitFor([&] { return IsOpen("Large.pas"); });
-        EXPECT_EQ(TextOf("Large.pas"), large);
+        // Copying and comparing the 20 MB is the test's own work, which holds the IDE up in nothing.
+        Aside([&] { EXPECT_EQ(TextOf("Large.pas"), large); });
 
         // Reopened from the File menu, it is read the same way.
         Menu("FileCloseItem");
         ASSERT_FALSE(IsOpen("Large.pas"));
         Menu(Format("File|Reopen|%x ", ClosedProjectList.Capacity()));
         WaitFor([&] { return IsOpen("Large.pas"); });
-        EXPECT_EQ(TextOf("Large.pas"), large);
+        Aside([&] { EXPECT_EQ(TextOf("Large.pas"), large); });
     });
 
     // Named on the command line, it is read the same way.
@@ -543,7 +544,7 @@ TEST_F(FileMenu, ALargeFileOpensBehindProgressAndCancelOpensNothing) {
     Tolerate("LoadingDialog");
     Run({"-NS", Path("Large.pas")}, [&] {
         WaitFor([&] { return IsOpen("Large.pas"); });
-        EXPECT_EQ(TextOf("Large.pas"), large);
+        Aside([&] { EXPECT_EQ(TextOf("Large.pas"), large); });
     });
 
     // Ended by the system while it reads, the IDE goes at once.
