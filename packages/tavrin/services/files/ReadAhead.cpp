@@ -5,6 +5,7 @@
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/Encodings.h"
@@ -16,6 +17,7 @@
 #include "base/Streams.h"
 #include "base/Threads.h"
 #include "base/Utf8.h"
+#include "base/WritesAside.h"
 #include "base/forms/FormStreams.h"
 #include "tavrin/services/IDEIntf.h"
 #include "ui/Application.h"
@@ -89,6 +91,13 @@ TReadAheadConversion Convert(std::string_view bytes) {
 
 /// What has been read for the `open` that runs now.
 std::vector<TReadFile> ReadAhead;
+
+/// Frees what was read on another thread: the bytes and the text of a large file, which the main thread took some
+/// milliseconds to give back after Cancel, or after an open that left them.
+void FreeAside(std::vector<TReadFile> files) {
+    if (!files.empty())
+        RunAside([files = std::make_shared<std::vector<TReadFile>>(std::move(files))]() mutable { files.reset(); });
+}
 
 /// The window stays for as long as the reading: Cancel only hides it.
 class TLoadingDialog : public TDialog {
@@ -284,10 +293,14 @@ void ReadLargeThenOpen(const TStrings& fileNames, std::function<void()> open, bo
         OpeningText(files->front().Name), [files](TLongWork& work) { ReadFiles(*files, work); },
         [files, open = std::move(open)] {
             ReadAhead = std::move(*files);
-            TFinally forgotten([] { ReadAhead.clear(); });
+            TFinally forgotten([] { FreeAside(std::exchange(ReadAhead, {})); });
             open();
         },
-        std::move(otherwise));
+        [files, otherwise = std::move(otherwise)] {
+            FreeAside(std::exchange(*files, {}));
+            if (otherwise)
+                otherwise();
+        });
 }
 
 }  // namespace
@@ -344,6 +357,11 @@ std::optional<TStrings> ReadAheadFormFrames(std::string_view fileName, TTimeStam
     if (found == ReadAhead.end() || !found->IsForm || found->Modified != modified || modified == NoTime)
         return std::nullopt;
     return found->Frames;
+}
+
+void LetGoAside(std::shared_ptr<const std::string> bytes) {
+    if (bytes)
+        RunAside([bytes = std::move(bytes)]() mutable { bytes.reset(); });
 }
 
 std::optional<TReadAheadFile> TakeReadAhead(std::string_view fileName, TTimeStamp modified) {

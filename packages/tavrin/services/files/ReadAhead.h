@@ -103,4 +103,8 @@ std::optional<TStrings> ReadAheadFormFrames(std::string_view fileName, TTimeStam
 /// What was read ahead of the file, if the file was not changed since it was read; handed out once.
 std::optional<TReadAheadFile> TakeReadAhead(std::string_view fileName, TTimeStamp modified);
 
+/// Lets go of bytes read ahead on another thread, where the last holder on the main thread would give back the pages
+/// of a large file there (a few milliseconds for 20 MB): the bytes of a file whose text was converted from them.
+void LetGoAside(std::shared_ptr<const std::string> bytes);
+
 }  // namespace tavrin

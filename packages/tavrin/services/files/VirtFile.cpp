@@ -53,6 +53,8 @@ void TVirtualStream::SetModifyTime(TTimeStamp time) {
 }
 
 Ref<TVirtualStream> TDefaultFileSystem::GetFileStream(std::string_view fileName, TOpenMode mode) {
+    // The bytes that a text was converted from ahead.
+    std::shared_ptr<const std::string> readBytes;
     Ref<TStream> stored;
     std::optional<qvreditu::TTextStore> text, convertedText;
     std::shared_ptr<const std::string> converted;
@@ -66,6 +68,7 @@ Ref<TVirtualStream> TDefaultFileSystem::GetFileStream(std::string_view fileName,
             if (read->Converted) {
                 converted = read->Converted->Text;
                 convertedText = std::move(read->ConvertedText);
+                readBytes = read->Bytes;
             }
             stored = read->Utf8 ? Ref<TStream>(New<TReadAheadStream>(std::move(read->Bytes), *read->Utf8,
                                                                      std::move(read->Converted)))
@@ -79,7 +82,7 @@ Ref<TVirtualStream> TDefaultFileSystem::GetFileStream(std::string_view fileName,
         if (const auto filters = Service<IOTAFileFilterServices>(); filters && FUseFilters)
             SetFilter(filters->GetFilterHandler(fileName, *stored));
     }
-    const Ref<TStream> filtered = FFilter ? FFilter->GetStream(fileName, stored) : nullptr;
+    Ref<TStream> filtered = FFilter ? FFilter->GetStream(fileName, stored) : nullptr;
     auto stream = New<TDiskStream>(filtered ? filtered : stored, fileName, modified);
     // The text made ahead is of the stored bytes: it stands only where no filter converts them.
     if (text && (!filtered || filtered == stored))
@@ -87,6 +90,11 @@ Ref<TVirtualStream> TDefaultFileSystem::GetFileStream(std::string_view fileName,
     // So does the text converted ahead, where the filter's stream reads it.
     else if (convertedText && ReadsBytes(filtered, *converted))
         stream->SetText(std::move(convertedText));
+    // What the text was converted from is given back aside, where no filter's stream holds it still.
+    if (readBytes) {
+        stored = filtered = nullptr;
+        LetGoAside(std::move(readBytes));
+    }
     return stream;
 }
 
