@@ -1,6 +1,8 @@
 #include "pellam/source-model/managers/PascalCodeManager.h"
 
 #include <limits>
+#include <memory>
+#include <mutex>
 
 #include "base/Files.h"
 #include "base/Format.h"
@@ -109,8 +111,24 @@ bool MayHoldResourceDirective(IReader& reader) {
     // pieces is not joined for this look: its pieces are looked at in place, or read one at a time.
     if (const std::string* held = reader.HeldText())
         return opensDirective(*held);
-    if (const auto shared = reader.SharedBlock())
-        return opensDirective(*shared);
+    if (const auto shared = reader.SharedBlock()) {
+        // A block never changes, and a unit just opened is asked three times over (its form, its other files, its
+        // tab): the block last looked at is looked at once, where a large unit read ahead was scanned whole three
+        // times on the main thread as it opened.
+        static std::mutex lookedAtLock;
+        static std::weak_ptr<const std::string> lookedAt;
+        static bool lookedAtOpens = false;
+        {
+            const std::scoped_lock lock(lookedAtLock);
+            if (lookedAt.lock() == shared)
+                return lookedAtOpens;
+        }
+        const bool opens = opensDirective(*shared);
+        const std::scoped_lock lock(lookedAtLock);
+        lookedAt = shared;
+        lookedAtOpens = opens;
+        return opens;
+    }
     // The last two bytes of a piece may begin a directive that the next one ends.
     std::string carried;
     bool opened = false;
