@@ -63,7 +63,9 @@ void BatchMade(const std::shared_ptr<TCacheBatch>& batch) {
         return;
     WriteBatch(*batch);
     MakingBatch.reset();
-    MakingJob.reset();
+    // The job posted this as the last thing its body does, and may not have returned yet: it is let go in a later
+    // turn, by when it has, rather than waited for here.
+    Post(nullptr, [job = std::shared_ptr<TKeptJob>(std::move(MakingJob))] {});
     // What came to be out of date meanwhile goes in the next batch.
     if (!UncachedItems.empty())
         CacheSomeItems();
