@@ -75,8 +75,9 @@ std::vector<std::unique_ptr<TExternalVisualizer>> OpenViewers;
 
 void Forget(TExternalVisualizer* visualizer) {
     visualizer->Closed();
-    // Later: the viewer may report its closing from within one of our calls.
-    Post(nullptr, [visualizer] {
+    // Later: the viewer may report its closing from within one of our calls. Addressed to the visualizer, so that
+    // once it has ended the call is dropped and cannot take a later viewer made at the same address.
+    Post(visualizer, [visualizer] {
         std::erase_if(OpenViewers, [visualizer](const auto& open) { return open.get() == visualizer; });
     });
 }

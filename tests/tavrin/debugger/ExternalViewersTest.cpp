@@ -113,6 +113,17 @@ TEST_F(ExternalViewers, AViewerClosedBeforeItsRefreshIsNotRefreshed) {
     EXPECT_EQ(OpenExternalViewerCount(), 0u);
 }
 
+TEST_F(ExternalViewers, AViewerOpenedAfterTheOthersWereClosedStaysOpen) {
+    Show();
+    CloseExternalViewers();
+    Show();  // likely where the closed one was
+    ProcessPostedCalls();
+    EXPECT_EQ(OpenExternalViewerCount(), 1u);
+    Enter(TOTAProcessState::Stopped);
+    ProcessPostedCalls();
+    EXPECT_THAT(TakeLog(), ElementsAre("close", "show 42"));
+}
+
 TEST_F(ExternalViewers, WithoutAThreadTheValueIsUnavailable) {
     Process->Threads.clear();
     Show();
