@@ -233,7 +233,9 @@ struct ObjectTreePalette : ObjectTree {
 TEST_F(ObjectTreePalette, ClickingARowMakesThePickedToolsComponentOnIt) {
     QWidget* rows = Window.TreeView().viewport();
     Pick("TButton");
-    // An edit holds no controls: the panel and the form do.
+    // An edit holds no controls: the panel and the form do. A move to where the pointer already stands, as an
+    // earlier test may have left it, is no move: arrive from beside it.
+    QTest::mouseMove(rows, At(Edit) + QPoint(1, 0));
     QTest::mouseMove(rows, At(Edit));
     EXPECT_EQ(rows->cursor().shape(), Qt::ForbiddenCursor);
     QTest::mouseMove(rows, {5, rows->height() - 5});  // below the rows
