@@ -18,13 +18,6 @@
 #include "plugin-api/DesignEditors.h"
 
 namespace designer {
-namespace {
-
-/// The offset of a component placed without a place, from the last one.
-constexpr int CascadeStep = 8;
-
-}  // namespace
-
 // ---------------------------------------------------------------------------------------------------------------
 // Components and selection
 
@@ -81,14 +74,7 @@ std::vector<Ref<IDesignComponent>> TFormDesigner::GetComponentsOfClass(std::stri
 }
 
 std::string TFormDesigner::UniqueName(std::string_view className) {
-    std::string base(className);
-    if (base.size() > 1 && (base[0] == 'T' || base[0] == 't'))
-        base.erase(0, 1);
-    for (int number = 1;; ++number) {
-        std::string name = base + std::to_string(number);
-        if (!Find(name))
-            return name;
-    }
+    return FCreation.UniqueName(className);
 }
 
 TDesignSelection TFormDesigner::GetSelection() {
@@ -109,130 +95,12 @@ void TFormDesigner::ItemsModified() {
 }
 
 void TFormDesigner::ValidateComponent(std::string_view className) {
-    CheckOpen();
-    auto classes = Classes();
-    if (const auto* rootClass = classes->FindClass(FAncestorClass); rootClass && !CustomModuleOf(*rootClass).empty())
-        Library().Request(Concat({"CustomModule\nValidate\n", FComponents.front()->FName, "\n", className}));
+    FCreation.Validate(className);
 }
 
 Ref<IDesignComponent> TFormDesigner::CreateComponent(std::string_view className, const Ref<IDesignComponent>& parent,
                                                      const std::optional<TRect>& rect) {
-    CheckOpen();
-    auto classes = Classes();
-    const auto* described = classes->FindClass(className);
-    // A frame of the project is placed inline, as open in the designer or else as its form file holds it.
-    std::optional<std::string> frame;
-    if (!described) {
-        frame = FrameStream(className, classes);
-        if (frame) {
-            const auto open = OpenFrame(className);
-            described = classes->FindClass(open ? open->BaseClass() : std::string("TFrame"));
-        }
-    }
-    if (!described)
-        throw EInvalidOperation(Format("There is no registered component class %s", className));
-    // Without a parent the component goes into the selected container, else onto the root.
-    TDesignedComponent* holder = parent ? &Own(parent) : nullptr;
-    if (!holder)
-        holder = FSelection.Container();
-    // A menu's item goes into the menu or item it is given; any other non-visual component lies on the root.
-    const auto* holderClass = holder ? classes->FindClass(holder->FClassName) : nullptr;
-    const bool menuItem = holderClass && described->InheritsFrom("TMenuItem") &&
-                          (holderClass->InheritsFrom("TMenu") || holderClass->InheritsFrom("TMenuItem"));
-    if (!menuItem && (!holder || (described->IsControl && !holder->IsContainer()) || !described->IsControl))
-        holder = FComponents.front().Get();
-    // The custom module registered for the root's class may refuse the component; it says why, and nothing is placed.
-    ValidateComponent(described->Name);
-    const bool first = !FChanges.Changing();
-    FChanges.Begin();
-    const auto& library = Library();
-    // A class that cannot be made leaves the form as it was: the next change is one of its own.
-    design::THandle made = 0;
-    try {
-        made = frame ? library.CreateInline(holder->FHandle, className, *frame)
-                     : library.CreateComponent(holder->FHandle, className);
-    } catch (...) {
-        if (first)
-            FChanges.Failed();
-        throw;
-    }
-    try {
-        const std::string name = library.GetProperty(made, "Name");
-        if (auto module = FModule.Lock())
-            module->RenameComponent("", name, frame ? std::string(className) : described->Name);
-        // The first main menu placed on a form is the form's menu, which the program shows.
-        if (auto& root = *FComponents.front();
-            described->InheritsFrom("TMainMenu") &&
-            std::ranges::any_of(root.GetProperties(),
-                                [](const auto& property) { return SameText(property.Name, "Menu"); }) &&
-            library.GetProperty(root.FHandle, "Menu").empty())
-            library.SetProperty(root.FHandle, "Menu", name);
-        if (described->IsControl) {
-            TRect place = rect.value_or(TRect{});
-            if (!rect) {
-                // Cascaded from the last control of the same parent.
-                place = {CascadeStep, CascadeStep, 0, 0};
-                for (auto it = FComponents.rbegin(); it != FComponents.rend(); ++it)
-                    if (!(*it)->FIsRoot && SameText((*it)->FParentName, holder->FName) && (*it)->IsControl()) {
-                        const TRect last = (*it)->Bounds();
-                        place.Left = last.Left + CascadeStep;
-                        place.Top = last.Top + CascadeStep;
-                        break;
-                    }
-            }
-            library.SetProperty(made, "Left", std::to_string(place.Left));
-            library.SetProperty(made, "Top", std::to_string(place.Top));
-            if (!place.Empty()) {
-                library.SetProperty(made, "Width", std::to_string(place.Width));
-                library.SetProperty(made, "Height", std::to_string(place.Height));
-            }
-        }
-    } catch (...) {
-        library.Free(made);
-        Refresh();
-        if (first)
-            FChanges.Failed();
-        throw;
-    }
-    Refresh();
-    TDesignedComponent* created = nullptr;
-    for (const auto& component : FComponents)
-        if (component->FHandle == made)
-            created = component.Get();
-    Ref<IDesignComponent> result(created);
-    if (created && !described->IsControl && rect)
-        PlaceNonVisual(*created, parent, {rect->Left, rect->Top});
-    Notify([&](IDesignNotification& n) { n.ItemInserted(GetDesigner(), result); });
-    FChanges.End();
-    SelectComponent(result);
-    return result;
-}
-
-void TFormDesigner::PlaceNonVisual(TDesignedComponent& component, const Ref<IDesignComponent>& parent,
-                                   design::TPoint local) {
-    // The point lies in the client area of the container it was dropped on; the component lies on the root.
-    design::TPoint at = local;
-    int depth = 0;
-    for (auto container = parent; container && !container->IsRoot() && depth < 64;
-         container = container->GetParentComponent(), ++depth) {
-        const TRect bounds = Own(container).Bounds();
-        at.X += bounds.Left;
-        at.Y += bounds.Top;
-    }
-    design::TSurfaceLayout layout;
-    // Names under the boxes as the surface writes them.
-    if (design::SurfaceShowsCaptions())
-        layout.SetCaptionMeasure([metrics = QFontMetrics(QApplication::font())](std::string_view name) {
-            return metrics.horizontalAdvance(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
-        });
-    layout.Build(*GetDesigner());
-    const int index = layout.IndexOf(Ref<IDesignComponent>(&component));
-    const design::TPoint free =
-        layout.FreeNonVisualPlace(index, at, std::vector<int>{index}, design::SurfaceGrid());
-    // Never at the corner, which is where a component without a place lies.
-    const auto& library = Library();
-    library.SetProperty(component.FHandle, "Left", std::to_string(free.X == 0 && free.Y == 0 ? 1 : free.X));
-    library.SetProperty(component.FHandle, "Top", std::to_string(free.Y));
+    return FCreation.Create(className, parent, rect);
 }
 
 void TFormDesigner::Modified() {

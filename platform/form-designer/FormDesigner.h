@@ -26,6 +26,7 @@ class TDesignEnvironment;
 class TDesignerChanges;
 class TDesignerClipboard;
 class TDesignerComponentEdits;
+class TDesignerCreation;
 class TDesignerSelection;
 class TFormDesigner;
 
@@ -71,6 +72,7 @@ private:
     friend TDesignerChanges;
     friend TDesignerClipboard;
     friend TDesignerComponentEdits;
+    friend TDesignerCreation;
     const TClassDescription* Description();
 
     TWeak<TFormDesigner> FDesigner;
@@ -372,6 +374,29 @@ private:
     TFormDesigner& FDesigner;
 };
 
+/// New components of a root, each one change that can be undone: made in the container they are dropped on or the
+/// selected one, or on the root, named uniquely, placed where they were dropped or cascaded from the last one, and
+/// announced to every design notification and selected. Its work is in DesignerCreation.cpp.
+class TDesignerCreation {
+public:
+    explicit TDesignerCreation(TFormDesigner& designer) : FDesigner(designer) {}
+
+    /// A name that no component of the root has: the class's without its T, numbered from 1.
+    std::string UniqueName(std::string_view className) const;
+    /// The custom module registered for the root's class may refuse the class; it throws why.
+    void Validate(std::string_view className) const;
+    /// Makes a component of the class, or places the project's frame of that class inline.
+    Ref<IDesignComponent> Create(std::string_view className, const Ref<IDesignComponent>& parent,
+                                 const std::optional<TRect>& rect);
+
+private:
+    /// Gives a new non-visual component dropped at a point of a container the place nearest to it where it covers
+    /// no other.
+    void PlaceNonVisual(TDesignedComponent& component, const Ref<IDesignComponent>& parent, design::TPoint local);
+
+    TFormDesigner& FDesigner;
+};
+
 /// The designers of the roots open now, in the order they were opened.
 std::vector<Ref<TFormDesigner>> OpenDesigners();
 /// The open frame whose class that is, which other roots can place inline; null when none is open.
@@ -520,6 +545,7 @@ private:
     friend TDesignerChanges;
     friend TDesignerClipboard;
     friend TDesignerComponentEdits;
+    friend TDesignerCreation;
     friend TDesignerSelection;
     friend TDesignerArrange;
 
@@ -537,9 +563,6 @@ private:
     bool ReadRoot(std::string_view binary);
     TDesignedComponent* Find(std::string_view name) const;
     TDesignedComponent& Own(const Ref<IDesignComponent>& component) const;
-    /// Gives a new non-visual component dropped at a point of a container the place nearest to it where it covers
-    /// no other.
-    void PlaceNonVisual(TDesignedComponent& component, const Ref<IDesignComponent>& parent, design::TPoint local);
     void ItemsModified();
     /// Reads the root anew over its ancestors and the frames it places as they are now, keeping what it sets itself;
     /// asks the user about what it set on a component that is gone.
@@ -576,6 +599,7 @@ private:
     TDesignerComponentEdits FEdits{*this};
     TDesignerSelection FSelection{*this};
     TDesignerArrange FArrange{*this};
+    TDesignerCreation FCreation{*this};
 };
 
 }  // namespace designer
