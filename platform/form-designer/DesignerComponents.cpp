@@ -113,54 +113,27 @@ void TFormDesigner::Modified() {
 // Events
 
 std::string TFormDesigner::CreateMethod(std::string_view name, const Ref<IEventInfo>& event) {
-    auto module = FModule.Lock();
-    if (!module)
-        throw EInvalidOperation("The form has no unit to hold the method");
-    return module->CreateMethod(name, event);
+    return FMethods.Create(name, event);
 }
 
 TStrings TFormDesigner::GetMethods(const Ref<IEventInfo>& event) {
-    auto module = FModule.Lock();
-    return module ? module->GetMethods(event) : TStrings{};
+    return FMethods.Matching(event);
 }
 
 bool TFormDesigner::MethodExists(std::string_view name) {
-    auto module = FModule.Lock();
-    return module && module->MethodExists(name);
+    return FMethods.Exists(name);
 }
 
 void TFormDesigner::RenameMethod(std::string_view oldName, std::string_view newName) {
-    if (auto module = FModule.Lock())
-        module->RenameMethod(oldName, newName);
-    // Every event that names the method follows.
-    if (!FDesign)
-        return;
-    for (const auto& component : FComponents)
-        for (const auto& property : component->GetProperties())
-            if (property.Kind == TPropertyKind::Method &&
-                SameText(Library().GetProperty(component->FHandle, property.Name), oldName))
-                Library().SetProperty(component->FHandle, property.Name, newName);
+    FMethods.Rename(oldName, newName);
 }
 
 void TFormDesigner::ShowMethod(std::string_view name) {
-    if (auto module = FModule.Lock())
-        module->ShowMethod(name);
+    FMethods.Show(name);
 }
 
 std::string TFormDesigner::GetMethodName(const Ref<IDesignComponent>& component, std::string_view eventName) {
-    std::string event(eventName);
-    if (event.size() > 2 && SameText(event.substr(0, 2), "On"))
-        event.erase(0, 2);
-    // The root's handlers go by the base class's name: FormCreate, FrameResize.
-    if (component && component->IsRoot()) {
-        std::string base = FBaseClass.size() > 1 ? FBaseClass.substr(1) : FBaseClass;
-        return base + event;
-    }
-    std::string name = component ? component->GetName() : std::string();
-    // A nested event (Sub.OnX) and a component of an inline frame (Frame21.Button1) give names without dots.
-    std::erase(event, '.');
-    std::erase(name, '.');
-    return name + event;
+    return FMethods.NameFor(component, eventName);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -27,6 +27,7 @@ class TDesignerChanges;
 class TDesignerClipboard;
 class TDesignerComponentEdits;
 class TDesignerCreation;
+class TDesignerMethods;
 class TDesignerSelection;
 class TFormDesigner;
 
@@ -73,6 +74,7 @@ private:
     friend TDesignerClipboard;
     friend TDesignerComponentEdits;
     friend TDesignerCreation;
+    friend TDesignerMethods;
     const TClassDescription* Description();
 
     TWeak<TFormDesigner> FDesigner;
@@ -397,6 +399,27 @@ private:
     TFormDesigner& FDesigner;
 };
 
+/// The methods of a root's unit that its events name: made, listed, shown and renamed through the unit's module, with
+/// every event that names a renamed one following it, and the name a new handler of a component's event is given.
+/// Its work is in DesignerMethods.cpp.
+class TDesignerMethods {
+public:
+    explicit TDesignerMethods(TFormDesigner& designer) : FDesigner(designer) {}
+
+    /// Adds the method to the unit; throws when the root has no unit to hold it.
+    std::string Create(std::string_view name, const Ref<IEventInfo>& event) const;
+    /// The unit's methods that fit the event; none without a unit.
+    TStrings Matching(const Ref<IEventInfo>& event) const;
+    bool Exists(std::string_view name) const;
+    void Rename(std::string_view oldName, std::string_view newName) const;
+    void Show(std::string_view name) const;
+    /// The handler's name for a component's event: Button1Click, or FormCreate for the root's.
+    std::string NameFor(const Ref<IDesignComponent>& component, std::string_view eventName) const;
+
+private:
+    TFormDesigner& FDesigner;
+};
+
 /// The designers of the roots open now, in the order they were opened.
 std::vector<Ref<TFormDesigner>> OpenDesigners();
 /// The open frame whose class that is, which other roots can place inline; null when none is open.
@@ -546,6 +569,7 @@ private:
     friend TDesignerClipboard;
     friend TDesignerComponentEdits;
     friend TDesignerCreation;
+    friend TDesignerMethods;
     friend TDesignerSelection;
     friend TDesignerArrange;
 
@@ -600,6 +624,7 @@ private:
     TDesignerSelection FSelection{*this};
     TDesignerArrange FArrange{*this};
     TDesignerCreation FCreation{*this};
+    TDesignerMethods FMethods{*this};
 };
 
 }  // namespace designer
