@@ -1631,6 +1631,39 @@ TEST_F(GdbKernel, AHitThatGdbNamesByABreakpointDeletedWhileItPlacedItIsTheHitOfT
     EXPECT_EQ(placedAgain->Hits, 1);
 }
 
+TEST_F(GdbKernel, ABreakpointPlacedAnewTwiceBeforeGdbAnswersIsNeverRefusedForTheOneDeletedBetween) {
+    const auto proc = Start("values");
+    const auto thread = MainThread(*proc);
+    const auto placed = New<TBreakpointClient>(Source("values"), 42);
+    Ref<IVornSrcBkPt> first;
+    ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(placed, first))) << LastError();
+    ASSERT_TRUE(WaitFor([&] { return first->GetVerified(); }));
+    // Its line moves twice before gdb answers: the one between is deleted while gdb places it.
+    const auto between = New<TBreakpointClient>(Source("values"), 42);
+    const auto last = New<TBreakpointClient>(Source("values"), 42);
+    Ref<IVornSrcBkPt> second, third;
+    ASSERT_TRUE(IsOk(proc->DeleteBreakpoint(first)));
+    first = nullptr;
+    ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(between, second))) << LastError();
+    ASSERT_TRUE(IsOk(proc->DeleteBreakpoint(second)));
+    second = nullptr;
+    ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(last, third))) << LastError();
+    EXPECT_FALSE(last->Refused);
+    EXPECT_EQ(third->GetError(), 0u);
+    ASSERT_TRUE(WaitFor([&] { return third->GetVerified(); }));
+    EXPECT_FALSE(between->Refused);
+    EXPECT_FALSE(between->Verified);
+    EXPECT_FALSE(last->Refused);
+    EXPECT_TRUE(last->Verified);
+    EXPECT_EQ(third->GetError(), 0u);
+    RunToStop([&] { return proc->Run(); });
+    ASSERT_FALSE(Client->Gone);
+    EXPECT_EQ(Where(*proc, *thread), "values.pas:42");
+    EXPECT_EQ(between->Hits, 0);
+    EXPECT_EQ(last->Hits, 1);
+    EXPECT_FALSE(last->Refused);
+}
+
 TEST_F(GdbKernel, PostedAddressBreakpointsAndSwitchesComeAtOnceAndGdbsAnswerSettlesThem) {
     const auto proc = Start("values");
     const auto thread = MainThread(*proc);
