@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "base/Errors.h"
 #include "base/Process.h"
@@ -51,24 +52,27 @@ TEST(Threads, AServingMutexIsHandedToItsWaitersInTurn) {
                 looping.Set();
         }
     });
-    // How often the system took this thread off its processor: a waiter taken off before it has queued lets the
-    // worker go round as long as it is off, which says nothing of the mutex.
-    const auto preempted = [] {
+    // How often this thread was taken off its processor, and how often it gave it up. A waiter that is off its
+    // processor before it has queued lets the worker go round as long as it is off, which says nothing of the
+    // mutex: taken off by the system, or blocked on the queue's own lock, which the worker takes twice a round, and
+    // then left waiting for a processor. A waiter that queues at once gives its processor up once, to wait its turn.
+    const auto switches = [] {
         rusage usage{};
         getrusage(RUSAGE_THREAD, &usage);
-        return usage.ru_nivcsw;
+        return std::pair{usage.ru_nivcsw, usage.ru_nvcsw};
     };
     looping.Wait();
     int judged = 0;
     for (int attempt = 0; attempt < 200; ++attempt) {
-        const auto preemptedBefore = preempted();
+        const auto [preemptedBefore, yieldedBefore] = switches();
         const int before = rounds;
         // Counted in the worker's rounds, not in time, which a busy machine stretches: the round under way when the
         // wait began, and at most one more begun before the waiter was queued, end before it has the lock.
         ASSERT_TRUE(mutex.try_lock_for(TMilliseconds(20000))) << "attempt " << attempt;
         const int passed = rounds - before;
         mutex.unlock();
-        if (preempted() == preemptedBefore) {
+        const auto [preemptedAfter, yieldedAfter] = switches();
+        if (preemptedAfter == preemptedBefore && yieldedAfter - yieldedBefore <= 1) {
             ++judged;
             ASSERT_LE(passed, 2) << "attempt " << attempt;
         }
