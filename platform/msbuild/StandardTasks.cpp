@@ -192,8 +192,7 @@ void ReadLinesFromFile(TTaskContext& task) {
     task.SetOutput("Lines", FileExists(file) ? AsItems(SplitList(DecodeText(ReadFile(file)), '\n')) : TItems());
 }
 
-}  // namespace
-
+/// The tasks that every project can use.
 const TTextMap<TTask>& StandardTasks() {
     static const TTextMap<TTask> tasks = {
         {"Message", {Message, {"Text", "Importance"}}},
@@ -215,6 +214,8 @@ const TTextMap<TTask>& StandardTasks() {
     };
     return tasks;
 }
+
+}  // namespace
 
 std::optional<TTask> FindTask(std::string_view name) {
     if (auto registered = FindRegisteredTask(name))

@@ -4,8 +4,6 @@
 
 namespace msbuild {
 
-/// The tasks that every project can use.
-const TTextMap<TTask>& StandardTasks();
 /// The task of that name that a build runs: a registered one, else a standard one, else none. Safe on any thread.
 std::optional<TTask> FindTask(std::string_view name);
 
