@@ -2,6 +2,7 @@
 #include <mutex>
 
 #include "base/Format.h"
+#include "base/Packages.h"
 #include "debug-interface/Kernel.h"
 #include "debug-interface/KernelLibrary.h"
 
@@ -18,6 +19,23 @@ constexpr std::string_view RegisterNames[] = {"RAX", "RBX",    "RCX", "RDX", "RS
                                               "R8",  "R9",     "R10", "R11", "R12", "R13", "R14", "R15",
                                               "RIP", "EFLAGS", "CS",  "SS",  "DS",  "ES",  "FS",  "GS"};
 static_assert(std::size(RegisterNames) == static_cast<size_t>(TRegister::Count));
+
+/// The kernel's library, loaded at the first call; a load that failed is tried again at the next. Throws
+/// EPackageError when it cannot be loaded.
+IKernelLibrary& KernelLibrary() {
+    // Loaded once and never unloaded: sessions may be made again after a fatal error.
+    static std::mutex lock;
+    static IKernelLibrary* library = nullptr;
+    const std::lock_guard guard(lock);
+    if (!library) {
+        const TLibraryModule& module = LoadPackage(KernelLibraryFile);
+        const auto entry = reinterpret_cast<decltype(&::DebugKernelLibrary)>(module.FindSymbol("DebugKernelLibrary"));
+        if (!entry)
+            throw EPackageError(Format("%s has no entry for the debug kernel", module.FileName()));
+        library = entry();
+    }
+    return *library;
+}
 
 }  // namespace
 

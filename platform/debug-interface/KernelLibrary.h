@@ -9,8 +9,8 @@ namespace vorn {
 /// The kernel over gdb lives in a library of its own, with what it reads programs and instructions with (libdw,
 /// Zydis), which a start of the IDE does not need: it is loaded when the first session of the default class is made,
 /// as a debug session begins or the first thing that needs the kernel is used (the CPU view, attaching, evaluating),
-/// and answers through its one exported entry, `DebugKernelLibrary`. Everything else of it is reached through the
-/// session's interfaces.
+/// and answers through its one exported entry, `DebugKernelLibrary`, which only the kernel classes' default factory
+/// calls (`CreateKernelSession`). Everything else of it is reached through the session's interfaces.
 class IKernelLibrary {
 public:
     /// A new session of the kernel over gdb.
@@ -22,10 +22,6 @@ protected:
 
 /// The kernel's library, beside the packages.
 inline constexpr std::string_view KernelLibraryFile = "liborvo-debug-kernel.so";
-
-/// The library, loaded at the first call; a load that failed is tried again at the next. Throws EPackageError when it
-/// cannot be loaded.
-IKernelLibrary& KernelLibrary();
 
 }  // namespace vorn
 
