@@ -6,6 +6,7 @@
 
 #include "base/Environment.h"
 #include "base/Scope.h"
+#include "plugin-api/Services.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdProcs.h"
 #include "tavrin/editor/search/DirectoryGroups.h"
@@ -48,7 +49,8 @@ TEST_F(FileFind, ExpandsTheMacrosOfTheDirectoriesAndOfTheirGroups) {
         WriteFile(Folder / name, "needle");
     }
     SetEnvironmentVariable("FILEFIND_TEST_ROOT", Folder.Path());
-    DirectoryGroups().SetDirectoryList("Macro group", {"$(FILEFIND_TEST_ROOT)/two"});
+    TDirectoryGroups& groups = Service<TSearchDirectoryGroups>()->Groups();
+    groups.SetDirectoryList("Macro group", {"$(FILEFIND_TEST_ROOT)/two"});
     const auto filesIn = [](std::string directories) {
         DoFindInFiles({"needle", {}, asFileMask, asfGroupByFile, "*.pas", std::move(directories)});
         WaitUntil([] { return !SearchingInFiles(); });
@@ -60,7 +62,7 @@ TEST_F(FileFind, ExpandsTheMacrosOfTheDirectoriesAndOfTheirGroups) {
     EXPECT_THAT(filesIn("$(FILEFIND_TEST_ROOT)/one"), testing::ElementsAre("a.pas"));
     EXPECT_THAT(filesIn(" $(FILEFIND_TEST_ROOT)/one ; @Macro group"), testing::ElementsAre("a.pas", "b.pas"));
     EXPECT_THROW(DoFindInFiles({"needle", {}, asFileMask, {}, "*.pas", "$(FILEFIND_TEST_ROOT)/three"}), Exception);
-    DirectoryGroups().Remove("Macro group");
+    groups.Remove("Macro group");
     DoneFileFind();
     DoneMsgLines();
 }

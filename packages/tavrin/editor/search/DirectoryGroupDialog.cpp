@@ -5,6 +5,7 @@
 
 #include "base/Files.h"
 #include "base/Format.h"
+#include "plugin-api/Services.h"
 #include "tavrin/editor/search/DirectoryGroups.h"
 #include "tavrin/editor/search/SearchForms.h"
 #include "tavrin/services/files/RootMacros.h"
@@ -27,8 +28,9 @@ QPlainTextEdit* ListMemo(std::string_view name, const TStrings& lines = {}) {
 /// Works on a copy of the groups.
 class TDirectoryGroupDialog : public TDialog {
 public:
-    explicit TDirectoryGroupDialog(std::string_view directories)
+    TDirectoryGroupDialog(std::string_view directories, TDirectoryGroups groups)
         : TDialog("Select Directories", DirectoryGroupsHelpContext),
+          Groups(std::move(groups)),
           FDirectories(ListMemo("mDirectories", SplitList(directories))),
           FContents(ListMemo("mGroups")),
           FNames(ComboBox("cbGroups")),
@@ -57,7 +59,7 @@ public:
 
     std::string GetItemList() const { return Join(SplitLines(Text(FDirectories)), ";"); }
 
-    TDirectoryGroups Groups = DirectoryGroups();
+    TDirectoryGroups Groups;
 
 private:
     TLayoutItem ListWithButtons(QPlainTextEdit* memo, const std::string& nameSuffix, std::string_view browseHint) {
@@ -133,11 +135,16 @@ private:
 }  // namespace
 
 std::optional<std::string> DirectoryGroupDialog(std::string_view directories) {
-    TDirectoryGroupDialog dialog(directories);
+    const auto search = Service<TSearchDirectoryGroups>();
+    TDirectoryGroups stored;
+    if (!search)
+        stored.Load();
+    TDirectoryGroups& groups = search ? search->Groups() : stored;
+    TDirectoryGroupDialog dialog(directories, groups);
     if (!dialog.Execute())
         return {};
-    DirectoryGroups() = dialog.Groups;
-    DirectoryGroups().Save();
+    groups = dialog.Groups;
+    groups.Save();
     return dialog.GetItemList();
 }
 

@@ -120,13 +120,10 @@ void TDirectoryGroups::Unwind(std::string_view name, TStrings& directories, TTex
     }
 }
 
-TDirectoryGroups& DirectoryGroups() {
-    static TDirectoryGroups groups = [] {
-        TDirectoryGroups stored;
-        stored.Load();
-        return stored;
-    }();
-    return groups;
+TDirectoryGroups& TSearchDirectoryGroups::Groups() {
+    if (!FGroups)
+        FGroups.emplace().Load();
+    return *FGroups;
 }
 
 }  // namespace tavrin

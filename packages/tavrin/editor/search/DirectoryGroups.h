@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/Interfaces.h"
 #include "base/Text.h"
 
 namespace tavrin {
@@ -52,7 +54,15 @@ private:
     TTextMap<std::string> FGroups;
 };
 
-/// Loaded on first use.
-TDirectoryGroups& DirectoryGroups();
+/// The groups that Find in Files searches, as the settings hold them. Offered as `Service<TSearchDirectoryGroups>()`
+/// from Find in Files' start to its end; while none is, a list's groups stand for no directories. Main thread only.
+class TSearchDirectoryGroups : public virtual IInterface {
+public:
+    /// Loaded at the first call.
+    TDirectoryGroups& Groups();
+
+private:
+    std::optional<TDirectoryGroups> FGroups;
+};
 
 }  // namespace tavrin

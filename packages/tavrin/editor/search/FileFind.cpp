@@ -22,6 +22,7 @@
 #include "tavrin/editor/search/VClient.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectModule.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/RootMacros.h"
 #include "ui/Dialogs.h"
 #include "ui/Menus.h"
@@ -42,6 +43,8 @@ constexpr int MostBatchesShowing = 4;
 std::vector<TWeak<ISearchMessageGroup>> SearchGroups;
 /// What searches run on, kept from one search to the next while Find in Files is started.
 std::optional<TSearchThreads> Threads;
+/// The directory groups, which live as long as the searches.
+TOTAExtensionSlot GroupsSlot;
 TEventBase::THandlerId RepeatSearchHandler = 0;
 
 void RemoveLastSearchGroup() {
@@ -86,7 +89,10 @@ TStrings ResolveDirectories(std::string_view list) {
     const auto missing = [](std::string_view path) {
         return Exception(Format("Cannot find the specified path: \"%s\"", path));
     };
-    TStrings directories = SplitSearchList(list).empty() ? TStrings{"."} : DirectoryGroups().DirectoriesOf(list);
+    const auto search = Service<TSearchDirectoryGroups>();
+    TStrings directories = SplitSearchList(list).empty() ? TStrings{"."}
+                           : search                     ? search->Groups().DirectoriesOf(list)
+                                                        : TDirectoryGroups().DirectoriesOf(list);
     if (directories.empty())
         throw missing(list);
     for (std::string& directory : directories) {
@@ -403,6 +409,8 @@ std::string GetDefaultSearchMask() {
 void InitFileFind() {
     if (!Threads)
         Threads.emplace();
+    if (!GroupsSlot.Added())
+        GroupsSlot.Add(New<TSearchDirectoryGroups>());
     if (const auto events = Service<IRepeatSearchEvents>())
         RepeatSearchHandler = events->EvRepeatSearch.Add([](const TSearchInFiles& search) { DoFindInFiles(search); });
 }
@@ -414,6 +422,7 @@ void DoneFileFind() {
     if (const auto events = Service<IRepeatSearchEvents>())
         events->EvRepeatSearch.Remove(std::exchange(RepeatSearchHandler, 0));
     SearchGroups.clear();
+    GroupsSlot.Remove();
 }
 
 }  // namespace tavrin
