@@ -9,6 +9,7 @@
 #include "tavrin/build/events/BuildEvents.h"
 #include "tavrin/build/events/BuildEventsPage.h"
 #include "tavrin/build/groups/BuildGroups.h"
+#include "tavrin/build/macros/IDEMacros.h"
 #include "tavrin/build/msbuild/MSBuildInterop.h"
 #include "tavrin/build/option-editors/OptionValueEditors.h"
 #include "tavrin/build/options/OptionManager.h"
@@ -227,6 +228,7 @@ constexpr TUnit Units[] = {
     {"CompileServices", InitCompileServices, DoneCompileServices},
     {"StatusProgress", InitBuildStatus, DoneBuildStatus},
     {"BuildGroups", InitBuildGroups, DoneBuildGroups},
+    {"IDEMacros", InitIDEMacros, DoneIDEMacros},
     {"BuildEvents", InitBuildEvents, DoneBuildEvents},
     {"BuildEventsPage", InitBuildEventsPage, DoneBuildEventsPage},
     {"CustomTools", InitCustomTools, DoneCustomTools},

@@ -10,6 +10,7 @@
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
 #include "tavrin/build/events/BuildEvents.h"
 #include "tavrin/build/groups/BuildGroups.h"
+#include "tavrin/build/macros/IDEMacros.h"
 #include "tavrin/build/msbuild/MSBuildInterop.h"
 #include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
@@ -84,6 +85,7 @@ protected:
         InitMessageServices();
         InitMSBuildInterop();
         InitBuildGroups();
+        InitIDEMacros();
         InitBuildEvents();
         RegisterOpenHandler(&FHandler);
         EnvironmentOptions().ShowCompilerProgress.Set(false);
@@ -95,6 +97,7 @@ protected:
         EnvironmentOptions().BackgroundCompilation.Set(FBackground);
         UnregisterOpenHandler(&FHandler);
         DoneBuildEvents();
+        DoneIDEMacros();
         DoneBuildGroups();
         DoneMSBuildInterop();
         DoneMessageServices();

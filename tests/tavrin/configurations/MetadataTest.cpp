@@ -1,5 +1,7 @@
 #include "Configurations.h"
 #include "base/Environment.h"
+#include "base/Scope.h"
+#include "plugin-api/Services.h"
 #include "tavrin/build/HostObjects.h"
 #include "tavrin/build/macros/IDEMacros.h"
 
@@ -101,8 +103,11 @@ TEST_F(Macros, ExpandOnceAndThenAskTheEnvironment) {
             return macro.Name == "Config" ? std::optional("Debug") : std::nullopt;
         }
     };
-    IDEMacros().AddListener(New<TListener>());
-    IDEMacros().Add(std::make_unique<TIDEMacro>("PROJECTNAME", "", "Other.Personality"));
+    InitIDEMacros();
+    TFinally done(DoneIDEMacros);
+    TIDEMacros& macros = *Service<TIDEMacros>();
+    macros.AddListener(New<TListener>());
+    macros.Add(std::make_unique<TIDEMacro>("PROJECTNAME", "", "Other.Personality"));
     Base->SetValue("Defines", "A;B");
     SetEnvironmentVariable("FROM_OUTSIDE", "env");
     const std::pair<const char*, std::string> cases[] = {
@@ -113,9 +118,9 @@ TEST_F(Macros, ExpandOnceAndThenAskTheEnvironment) {
         {"$(DEFINES)$(LOCALCOMMAND)$(SAVE)$(FROM_OUTSIDE)", "A;Benv"},
     };
     for (const auto& [text, expected] : cases)
-        EXPECT_EQ(IDEMacros().ExpandMacros("", text, Project.Get()), expected);
-    EXPECT_EQ(IDEMacros().ExpandMacros("", "$(OUTPUTPATH)", nullptr), "");
-    EXPECT_THROW(IDEMacros().ExpandMacros("", "$(PROJECTNAME", nullptr), Exception);
+        EXPECT_EQ(macros.ExpandMacros("", text, Project.Get()), expected);
+    EXPECT_EQ(macros.ExpandMacros("", "$(OUTPUTPATH)", nullptr), "");
+    EXPECT_THROW(macros.ExpandMacros("", "$(PROJECTNAME", nullptr), Exception);
 }
 
 }  // namespace

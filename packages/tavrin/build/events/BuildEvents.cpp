@@ -143,7 +143,10 @@ bool TBuildEventManager::ExecuteEvent(std::string_view fileName, TBuildEventType
             commands.FailureIsError = event.Cancel;
             commands.Capture = event.Capture || event.ShowConsole;
             ICustomProject* project = FProject->GetProjectIntf().Get();
-            const auto valueOf = [&](std::string_view name) { return IDEMacros().MacroValue(name, fileName, project); };
+            const auto macros = Service<TIDEMacros>();
+            const auto valueOf = [&](std::string_view name) {
+                return macros ? macros->MacroValue(name, fileName, project) : std::nullopt;
+            };
             for (const std::string& line : event.Commands)
                 commands.Lines.push_back(FillInShellWords(line, valueOf));
         });

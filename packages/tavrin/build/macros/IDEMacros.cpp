@@ -10,6 +10,7 @@
 #include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/RootMacros.h"
 
 namespace tavrin {
@@ -66,7 +67,7 @@ std::string LocalCommand(TCustomFileEntry* entry, ICustomProject*) {
     return entry ? entry->LocalCommand : "";
 }
 
-TIDEMacros BuiltInMacros() {
+void AddBuiltInMacros(TIDEMacros& macros) {
     const struct {
         const char* Name;
         const char* Description;
@@ -92,7 +93,6 @@ TIDEMacros BuiltInMacros() {
         {"SAVE", "Save the input file to disk before it is compiled.", SaveInput},
         {"LOCALCOMMAND", "Local command entered by user in project manager.", LocalCommand},
     };
-    TIDEMacros macros;
     for (const auto& [name, description, value] : table)
         macros.Add(std::make_unique<TBuiltInMacro>(name, description, value));
     for (const char* name : {"DIR", "WINDIR", "ORVO", "SystemRoot", "Path"}) {
@@ -101,8 +101,9 @@ TIDEMacros BuiltInMacros() {
     }
     macros.Add(std::make_unique<TIDEMacro>("Config", "The project's active configuration name"));
     macros.Add(std::make_unique<TIDEMacro>("Platform", "The project's active platform name"));
-    return macros;
 }
+
+TOTAExtensionSlot MacrosSlot;
 
 }  // namespace
 
@@ -114,6 +115,10 @@ TMSBuildMacro::TMSBuildMacro(std::string_view name) : TIDEMacro(name, Format("Th
 
 std::string TMSBuildMacro::Expand(TCustomFileEntry*, ICustomProject* project) const {
     return project ? EvaluateMSBuild(project, {.Name = Name, .Targets = "ResolveFiles"}) : Name;
+}
+
+TIDEMacros::TIDEMacros() {
+    AddBuiltInMacros(*this);
 }
 
 const TIDEMacro& TIDEMacros::Add(std::unique_ptr<TIDEMacro> macro) {
@@ -181,9 +186,12 @@ std::optional<std::string> TIDEMacros::MacroValue(std::string_view name, std::st
     return ValueOf(name, project ? project->FindFileEntry(fileName) : nullptr, project);
 }
 
-TIDEMacros& IDEMacros() {
-    static TIDEMacros macros = BuiltInMacros();
-    return macros;
+void InitIDEMacros() {
+    MacrosSlot.Add(New<TIDEMacros>());
+}
+
+void DoneIDEMacros() {
+    MacrosSlot.Remove();
 }
 
 }  // namespace tavrin

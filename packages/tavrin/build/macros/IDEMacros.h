@@ -38,8 +38,13 @@ struct IMacroExpansionListener : virtual IInterface {
                                                       ICustomProject* project) = 0;
 };
 
-class TIDEMacros {
+/// The registry of the macros, which starts with the built-in ones. Offered as `Service<TIDEMacros>()` from the
+/// macros' start to their end; while none is, a command's macros stand as they are written.
+class TIDEMacros : public virtual IInterface {
 public:
+    /// With the built-in macros.
+    TIDEMacros();
+
     /// Of several with one name, the last that suits the project counts.
     const TIDEMacro& Add(std::unique_ptr<TIDEMacro> macro);
     void Remove(const TIDEMacro& macro);
@@ -64,7 +69,7 @@ private:
     std::vector<Ref<IMacroExpansionListener>> FListeners;
 };
 
-/// Filled with the built-in macros on first use.
-TIDEMacros& IDEMacros();
+void InitIDEMacros();
+void DoneIDEMacros();
 
 }  // namespace tavrin

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 
+#include "plugin-api/Services.h"
 #include "tavrin/build/macros/IDEMacros.h"
 #include "ui/Components.h"
 #include "ui/Connect.h"
@@ -23,8 +24,9 @@ TMacroList::TMacroList(ICustomProject* project) {
     setRootIsDecorated(false);
     setUniformRowHeights(true);
     setDragDropMode(DragOnly);
-    for (const TIDEMacro* macro : IDEMacros().GetMacros(project))
-        addTopLevelItem(new QTreeWidgetItem({ToQt(macro->Name), ToQt(macro->Desc)}));
+    if (const auto macros = Service<TIDEMacros>())
+        for (const TIDEMacro* macro : macros->GetMacros(project))
+            addTopLevelItem(new QTreeWidgetItem({ToQt(macro->Name), ToQt(macro->Desc)}));
     setColumnWidth(0, fontMetrics().averageCharWidth() * 24);
     setCurrentItem(topLevelItem(0));
     Connect(this, &QTreeWidget::itemDoubleClicked, this,
