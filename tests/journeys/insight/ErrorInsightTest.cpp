@@ -132,7 +132,8 @@ protected:
     /// The captions of the "Errors" folder; empty when there is none.
     static TStrings ErrorRows() {
         TStrings rows;
-        const Ref<IOTAStructureNode> root = ErrorManager().GetErrors();
+        const auto manager = Service<IErrorManager>();
+        const Ref<IOTAStructureNode> root = manager ? manager->GetErrors() : nullptr;
         if (!root || root->GetChildCount() == 0)
             return rows;
         const Ref<IOTAStructureNode> folder = root->GetChild(0);

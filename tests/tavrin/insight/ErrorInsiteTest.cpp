@@ -1,3 +1,4 @@
+#include "plugin-api/Services.h"
 #include "plugin-api/StructureView.h"
 #include "tavrin/editor-core/marks/LineMarks.h"
 #include "tavrin/insight/errors/ErrorInsite.h"
@@ -33,7 +34,8 @@ struct ErrorInsite : TBufferTest {
 
     static TStrings Folder() {
         TStrings rows;
-        const Ref<IOTAStructureNode> root = ErrorManager().GetErrors();
+        const auto manager = Service<IErrorManager>();
+        const Ref<IOTAStructureNode> root = manager ? manager->GetErrors() : nullptr;
         if (!root)
             return rows;
         const Ref<IOTAStructureNode> folder = root->GetChild(0);
@@ -69,7 +71,7 @@ TEST_F(ErrorInsite, TheFolderListsTheErrorsAndKeepsWhetherItWasOpen) {
     UpdateErrorMarks({Error(2, 4, 5, "Unknown name"), Error(1, 0, 1)}, buffer, true);
     EXPECT_THAT(Folder(), ElementsAre("Errors (open)", "Unknown name at line 2 (2:4)", "Expected ';' at line 1 (1:0)"));
 
-    ErrorManager().GetErrors()->GetChild(0)->SetExpanded(false);
+    Service<IErrorManager>()->GetErrors()->GetChild(0)->SetExpanded(false);
     UpdateErrorMarks({Error(1, 0, 1)}, buffer, true);
     EXPECT_THAT(Folder(), ElementsAre("Errors (closed)", "Expected ';' at line 1 (1:0)"));
 
@@ -83,7 +85,7 @@ TEST_F(ErrorInsite, TheFolderListsTheErrorsAndKeepsWhetherItWasOpen) {
 TEST_F(ErrorInsite, AnEntryOfAClosedFileLeadsNowhere) {
     TEditBuffer& buffer = Open("one\ntwo\n");
     UpdateErrorMarks({Error(2, 1, 2)}, buffer, true);
-    const Ref<IOTAStructureNode> entry = ErrorManager().GetErrors()->GetChild(0)->GetChild(0);
+    const Ref<IOTAStructureNode> entry = Service<IErrorManager>()->GetErrors()->GetChild(0)->GetChild(0);
     Close(buffer);
     EXPECT_FALSE(Supports<IOTANavigableStructureNode>(entry)->Navigate(0));
 }

@@ -13,6 +13,7 @@
 #include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/control/EditorControl.h"
+#include "tavrin/services/IDEServices.h"
 #include "ui/Hints.h"
 #include "ui/Images.h"
 
@@ -200,6 +201,17 @@ private:
 };
 
 Ref<TErrorManager> Manager;
+TOTAExtensionSlot ManagerSlot;
+
+/// Made and offered at the first call.
+IErrorManager& ErrorManager() {
+    if (!Manager) {
+        Manager = New<TErrorManager>();
+        ManagerSlot.Add(Ref<IErrorManager>(Manager));
+    }
+    Manager->EnsureNotifier();
+    return *Manager;
+}
 
 /// The newest error mark of the buffer first, the chain head last.
 std::vector<TErrorMark*> ErrorChain(TEditorLineMarks& marks) {
@@ -258,13 +270,6 @@ bool TErrorMark::HasHintInfo(const TMarkedLine& line, int /*column*/, THintInfo&
     return true;
 }
 
-IErrorManager& ErrorManager() {
-    if (!Manager)
-        Manager = New<TErrorManager>();
-    Manager->EnsureNotifier();
-    return *Manager;
-}
-
 bool UpdateErrorMarks(const TOTAErrors& errors, TEditBuffer& buffer, bool updateStructure) {
     bool changed = false, wasExpanded = true, hadFolder = false;
     if (updateStructure) {
@@ -314,6 +319,7 @@ bool UpdateErrorMarks(const TOTAErrors& errors, TEditBuffer& buffer, bool update
 }
 
 void DoneErrorInsite() {
+    ManagerSlot.Remove();
     if (Manager)
         Manager->Withdraw();
     Manager = nullptr;

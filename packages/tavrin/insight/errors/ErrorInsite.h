@@ -41,7 +41,9 @@ private:
     TErrorMark* FNext;
 };
 
-/// Keeps the "Errors" folder in whatever the structure view shows, as its first row.
+/// Keeps the "Errors" folder in whatever the structure view shows, as its first row. The one of the process, registered
+/// with the structure view if there is one, is offered as `Service<IErrorManager>()` from the first update of the
+/// folder to the end of error insight.
 struct IErrorManager : virtual IInterface {
     /// The new invisible root of the folder, or none. Any thread: off the main thread it waits for the main one.
     virtual void SetErrorContext(const Ref<IOTAStructureNode>& errorContext) = 0;
@@ -51,9 +53,6 @@ struct IErrorManager : virtual IInterface {
     virtual void RefreshStructure() = 0;
     virtual Ref<IOTAStructureNode> GetErrors() = 0;
 };
-
-/// The one of the process, registered with the structure view if there is one.
-IErrorManager& ErrorManager();
 
 /// Replaces the buffer's error marks by those of `errors`, in their order; with `updateStructure` also the "Errors"
 /// folder, which keeps whether the user had it open; the structure view is refreshed only when the folder comes, goes
