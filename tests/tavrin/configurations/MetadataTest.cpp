@@ -2,7 +2,6 @@
 #include "base/Environment.h"
 #include "base/Scope.h"
 #include "plugin-api/Services.h"
-#include "tavrin/build/HostObjects.h"
 #include "tavrin/build/macros/IDEMacros.h"
 
 namespace tavrin {
@@ -46,13 +45,13 @@ TEST_F(Metadata, OnDemandIsReadWhenFirstAskedFor) {
     Options().RegisterTaskOnDemand(New<TMSBuildTask>(Folder / "late.xml"),
                                    [](const std::string&) { return Ref<IInterface>(); });
     EXPECT_THROW(Options().RegisterTaskOnDemand(New<TMSBuildTask>(Folder / "late.xml")), Exception);
-    EXPECT_FALSE(HostObjects().contains("Late"));
+    EXPECT_FALSE(Options().HostObjects().contains("Late"));
 
     // Read as it is when asked for, not as it was when registered.
     WriteFile(Folder / "late.xml", "<Task Name='Late'><Option Name='Late_Option'/></Task>");
     EXPECT_FALSE(Options().OptionExists("Early"));
     EXPECT_EQ(Options().GetOption("Late_Option")->TaskName(), "Late");
-    EXPECT_TRUE(HostObjects().contains("Late"));
+    EXPECT_TRUE(Options().HostObjects().contains("Late"));
     EXPECT_EQ(Options().AllTasks().size(), 2u);
 }
 

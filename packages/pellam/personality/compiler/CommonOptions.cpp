@@ -119,10 +119,10 @@ void RegisterCommonOptions() {
     if (options->GetTask(OrmicTaskName))
         return;
     for (const char* task : {"DependencyCheck", "BuildGroup", "UserTask"})
-        if (!HostObjects().contains(task))
-            RegisterHostObjectClass(task, NewHost<TOrvoHostObject>);
-    if (!HostObjects().contains("RAClient"))
-        RegisterHostObjectClass("RAClient", NewHost<TRAClientTaskHost>);
+        if (!options->HostObjects().contains(task))
+            options->RegisterHostObjectClass(task, NewHost<TOrvoHostObject>);
+    if (!options->HostObjects().contains("RAClient"))
+        options->RegisterHostObjectClass("RAClient", NewHost<TRAClientTaskHost>);
 
     options->RegisterTaskOnDemand(New<TORMICTask>(), NewHost<TSarvikMsBuildHost>);
     options->RegisterTaskOnDemand(New<TQRCCTask>(), NewHost<TQRCCTaskHost>);

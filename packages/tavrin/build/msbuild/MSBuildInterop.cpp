@@ -3,7 +3,6 @@
 #include "base/Scope.h"
 #include "msbuild/Project.h"
 #include "plugin-api/Services.h"
-#include "tavrin/build/HostObjects.h"
 #include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/build/msbuild/CommonTasks.h"
 #include "tavrin/build/msbuild/OutputQueue.h"
@@ -115,11 +114,12 @@ public:
     TMSBuildProjectInterop(std::string_view projectSource, std::string_view fileName)
         : FProject(Parse(projectSource, fileName)) {
         FHost.UnsavedText = UnsavedText;
-        if (const auto options = Service<TOptionManager>())
+        if (const auto options = Service<TOptionManager>()) {
             options->LoadPendingTasks();  // Their tasks bring host objects.
-        for (const auto& [task, create] : HostObjects())
-            if (create)
-                FHost.HostObjects[task] = create(std::string(fileName));
+            for (const auto& [task, create] : options->HostObjects())
+                if (create)
+                    FHost.HostObjects[task] = create(std::string(fileName));
+        }
     }
 
     bool Build(std::string_view targets, std::string_view properties, TMSBuildVerbosity verbosity) override {

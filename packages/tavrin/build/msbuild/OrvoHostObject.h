@@ -6,7 +6,7 @@
 namespace tavrin {
 
 /// What a task can ask of the IDE, on the thread that builds. A personality derives one for each task that needs
-/// more, and registers it in HostObjects.h.
+/// more, and registers it with the option manager.
 class TOrvoHostObject : public virtual IInterface {
 public:
     explicit TOrvoHostObject(std::string projectFullPath = {}) : FProjectFullPath(std::move(projectFullPath)) {}

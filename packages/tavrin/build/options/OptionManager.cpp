@@ -319,6 +319,15 @@ void TOptionManager::AddTask(const Ref<IOTATask>& task, THostObjectClass hostObj
     rollBack.Dismiss();
 }
 
+void TOptionManager::RegisterHostObjectClass(std::string_view taskName, THostObjectClass hostObjectClass) {
+    if (!FHostObjects.emplace(taskName, std::move(hostObjectClass)).second)
+        throw Exception(Format("A host object for task \"%s\" is already registered", taskName));
+}
+
+void TOptionManager::UnregisterHostObjectClass(std::string_view taskName) {
+    FHostObjects.erase(std::string(taskName));
+}
+
 void TOptionManager::UnregisterTask(const Ref<IOTATask>& task) {
     LoadPendingTasks();
     UnregisterHostObjectClass(task->Name());

@@ -4,6 +4,7 @@
 
 #include "base/Errors.h"
 #include "base/NotifierList.h"
+#include "base/Text.h"
 #include "plugin-api/Services.h"
 #include "tavrin/build/HostObjects.h"
 #include "tavrin/build/options/TasksIntf.h"
@@ -205,6 +206,13 @@ public:
     Ref<IOTATask> GetTask(std::string_view name);
     const TOTATaskArray& AllTasks();
 
+    /// The objects through which MSBuild tasks call back into the IDE, by the name of the task: those of the tasks
+    /// registered with one, and those registered for a task by name. Throws when the task has one already.
+    void RegisterHostObjectClass(std::string_view taskName, THostObjectClass hostObjectClass);
+    void UnregisterHostObjectClass(std::string_view taskName);
+    /// Those of the tasks registered on demand come as the tasks are read.
+    const TTextMap<THostObjectClass>& HostObjects() const { return FHostObjects; }
+
     /// For groups that belong to no task. Throws when the name is taken.
     void RegisterGroup(const Ref<IOTAOptionGroup>& group);
     void UnregisterGroup(const Ref<IOTAOptionGroup>& group);
@@ -234,6 +242,7 @@ private:
     TOTAOptionGroupArray FGroups;
     /// In the order of registration.
     std::vector<TPendingTask> FPending;
+    TTextMap<THostObjectClass> FHostObjects;
 };
 
 /// Offers a new, empty manager; a second call does nothing.
