@@ -4,7 +4,6 @@
 #include "nimbrel/DeployPaths.h"
 #include "nimbrel/DeployResStrs.h"
 #include "nimbrel/DeploySelectRegionForm.h"
-#include "nimbrel/DeployStorage.h"
 #include "ui/Dialogs.h"
 
 namespace nimbrel {
@@ -25,7 +24,8 @@ void DoneRememberedEndpoint() {
     RememberedEndpoint().clear();
 }
 
-TfmDeployAuthentication::TfmDeployAuthentication(QWidget* parent) : TfmWizardContent(parent) {
+TfmDeployAuthentication::TfmDeployAuthentication(TStorageOptions& settings, QWidget* parent)
+    : TfmWizardContent(parent), FSettings(settings) {
     eUsername = Edit("eUsername");
     ePassword = Edit("ePassword");
     ePassword->setEchoMode(QLineEdit::Password);
@@ -82,17 +82,15 @@ QWidget* TfmDeployAuthentication::FocusControl() {
 }
 
 void TfmDeployAuthentication::FirstActivation() {
-    const TStorageOptions& options = StorageOptions();
-    SetUsername(options.Username());
-    SetPassword(options.Password());
-    SetInfrastructure(options.Infrastructure());
+    SetUsername(FSettings.Username());
+    SetPassword(FSettings.Password());
+    SetInfrastructure(FSettings.Infrastructure());
 }
 
 void TfmDeployAuthentication::UpdateStorageOptions() const {
-    TStorageOptions& options = StorageOptions();
-    options.SetUsername(GetUsername());
-    options.SetPassword(GetPasword());
-    options.SetInfrastructure(GetInfrastructure());
+    FSettings.SetUsername(GetUsername());
+    FSettings.SetPassword(GetPasword());
+    FSettings.SetInfrastructure(GetInfrastructure());
 }
 
 TStrings TfmDeployAuthentication::GetMachines() const {

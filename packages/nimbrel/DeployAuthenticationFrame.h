@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "nimbrel/DeployAmazonEC2.h"
+#include "nimbrel/DeployTypes.h"
 #include "nimbrel/WizardContentFrame.h"
 
 class QComboBox;
@@ -16,7 +17,8 @@ namespace nimbrel {
 
 class TfmDeployAuthentication : public TfmWizardContent {
 public:
-    explicit TfmDeployAuthentication(QWidget* parent = nullptr);
+    /// Shows the account of the settings, and has them take it as the user gives it. The settings outlive the page.
+    explicit TfmDeployAuthentication(TStorageOptions& settings, QWidget* parent = nullptr);
     ~TfmDeployAuthentication() override;
 
     std::string GetUsername() const;
@@ -30,7 +32,7 @@ public:
     int SelectedMachines(TStrings& selected) const;
     /// Every line of the machine list.
     TStrings GetMachines() const;
-    /// The current settings take the account as the page shows it.
+    /// The settings take the account as the page shows it.
     void UpdateStorageOptions() const;
     /// Asks for the region, then for its machines. The answer comes while the page stays usable.
     void GetMachinesClick();
@@ -58,6 +60,7 @@ private:
     QLabel* lStatus;
     QListWidget* clbMachines;
     std::unique_ptr<TCloudRequest> FRequest;
+    TStorageOptions& FSettings;
 };
 
 /// The region chosen last while the IDE runs.

@@ -8,12 +8,12 @@
 #include "base/StringList.h"
 #include "nimbrel/DeployAddFileForm.h"
 #include "nimbrel/DeployResStrs.h"
-#include "nimbrel/DeployStorage.h"
 #include "ui/Dialogs.h"
 
 namespace nimbrel {
 
-TfmDeployFiles::TfmDeployFiles(QWidget* parent) : TfmWizardContent(parent) {
+TfmDeployFiles::TfmDeployFiles(TStorageOptions& settings, QWidget* parent)
+    : TfmWizardContent(parent), FSettings(settings) {
     lvFilesToDeploy = Named<QTreeWidget>("lvFilesToDeploy");
     lvFilesToDeploy->setColumnCount(2);
     lvFilesToDeploy->setHeaderLabels({"Filename", "Destination"});
@@ -62,7 +62,7 @@ void TfmDeployFiles::AddFile(std::string_view filename, std::string_view destina
 void TfmDeployFiles::FirstActivation() {
     const QSignalBlocker updating(lvFilesToDeploy);
     // A file that is gone stays in the settings, and is saved again, but is not offered.
-    for (const auto& file : StorageOptions().Files())
+    for (const auto& file : FSettings.Files())
         if (FileExists(file.Filename))
             AddRow(file.Filename, IncludeTrailingPathDelimiter(file.Destination));
 }
@@ -80,7 +80,7 @@ void TfmDeployFiles::AddFileClick() {
         if (name.empty())
             continue;
         AddRow(name, destination);
-        StorageOptions().AddFile({name, destination});
+        FSettings.AddFile({name, destination});
     }
 }
 
@@ -94,14 +94,14 @@ void TfmDeployFiles::EditFileClick() {
         return;
     row->setText(0, ToQt(source));
     row->setText(1, ToQt(destination));
-    StorageOptions().ReplaceFile(oldSource, source, destination);
+    FSettings.ReplaceFile(oldSource, source, destination);
 }
 
 void TfmDeployFiles::RemoveFileClick() {
     QTreeWidgetItem* row = lvFilesToDeploy->currentItem();
     if (!row)
         return;
-    StorageOptions().RemoveFile(FromQt(row->text(0)));
+    FSettings.RemoveFile(FromQt(row->text(0)));
     delete row;
     UpdateActions();
 }

@@ -13,7 +13,8 @@ namespace nimbrel {
 
 class TfmDeployFiles : public TfmWizardContent {
 public:
-    explicit TfmDeployFiles(QWidget* parent = nullptr);
+    /// Offers the files of the settings and keeps them as the user changes the list. The settings outlive the page.
+    explicit TfmDeployFiles(TStorageOptions& settings, QWidget* parent = nullptr);
 
     /// A row, as the project's own files come in.
     void AddFile(std::string_view filename, std::string_view destination);
@@ -42,6 +43,7 @@ private:
     QPushButton* EditFileActn;
     QPushButton* RemoveFileActn;
     std::vector<TFileDeployItem> FFilesToDeploy;
+    TStorageOptions& FSettings;
 };
 
 }  // namespace nimbrel

@@ -1,21 +1,16 @@
 #include "nimbrel/DeployStorage.h"
 
-#include <memory>
-
 #include "nimbrel/DeployResStrs.h"
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/ProjectFileStorage.h"
 #include "plugin-api/Projects.h"
-#include "plugin-api/Services.h"
+#include "plugin-api/ServiceRegistry.h"
 #include "ui/Dialogs.h"
 
 namespace nimbrel {
 namespace {
 
-std::unique_ptr<TStorageOptions> Current;
-/// The project whose settings are current, so that a password entered for it is not lost on the next load.
-std::string CurrentProjectFile;
-Ref<IXMLNode> CurrentSection;
+TServiceRegistrySlot StorageSlot;
 
 Ref<IOTAProject> ActiveProject() {
     const auto modules = Service<IOTAModuleServices>();
@@ -28,35 +23,29 @@ void ShowNoStorage() {
 
 }  // namespace
 
-TStorageOptions& StorageOptions() {
-    if (!Current)
-        Current = std::make_unique<TStorageOptions>();
-    return *Current;
-}
-
-bool LoadProjectStorageValues() {
+bool TDeployStorage::Load() {
     const auto storage = Service<IOTAProjectFileStorage>();
     if (!storage)
         return false;
     const auto project = ActiveProject();
-    CurrentSection = project ? storage->GetProjectStorageNode(project, StorageSectionName, false) : nullptr;
-    auto loaded = std::make_unique<TStorageOptions>(CurrentSection);
+    FSection = project ? storage->GetProjectStorageNode(project, StorageSectionName, false) : nullptr;
+    TStorageOptions loaded(FSection);
     const std::string projectFile = project ? project->GetFileName() : std::string();
-    if (Current && loaded->Password().empty() && projectFile == CurrentProjectFile)
-        loaded->SetPassword(Current->Password());
-    Current = std::move(loaded);
-    CurrentProjectFile = projectFile;
+    if (loaded.Password().empty() && projectFile == FProjectFile)
+        loaded.SetPassword(FOptions.Password());
+    FOptions = std::move(loaded);
+    FProjectFile = projectFile;
     return true;
 }
 
-void SaveProjectStorageValues() {
+void TDeployStorage::Save() {
     const auto storage = Service<IOTAProjectFileStorage>();
     const auto project = ActiveProject();
     if (!storage || !project) {
         ShowNoStorage();
         return;
     }
-    Ref<IXMLNode> section = CurrentSection;
+    Ref<IXMLNode> section = FSection;
     if (!section)
         section = storage->GetProjectStorageNode(project, StorageSectionName, false);
     if (!section)
@@ -65,15 +54,27 @@ void SaveProjectStorageValues() {
         ShowNoStorage();
         return;
     }
-    StorageOptions().SaveTo(*section);
+    FOptions.SaveTo(*section);
     project->MarkModified();
-    CurrentSection = nullptr;
+    FSection = nullptr;
+}
+
+bool LoadProjectStorageValues() {
+    const auto storage = Service<TDeployStorage>();
+    return storage && storage->Load();
+}
+
+void SaveProjectStorageValues() {
+    if (const auto storage = Service<TDeployStorage>())
+        storage->Save();
+}
+
+void InitDeployStorage() {
+    StorageSlot.Add(New<TDeployStorage>());
 }
 
 void DoneDeployStorage() {
-    CurrentSection = nullptr;
-    Current.reset();
-    CurrentProjectFile.clear();
+    StorageSlot.Remove();
 }
 
 }  // namespace nimbrel

@@ -100,7 +100,8 @@ public:
     std::unique_ptr<TWorkerThread> Thread;
 };
 
-TfrmDeployWizard::TfrmDeployWizard(QWidget* owner) : TfrmWizardMain({}, WizardHelpContext) {
+TfrmDeployWizard::TfrmDeployWizard(TStorageOptions& settings, QWidget* owner)
+    : TfrmWizardMain({}, WizardHelpContext), FSettings(settings) {
     SetComponentName(this, "frmDeployWizard");
     if (owner)
         setParent(owner, windowFlags());
@@ -118,8 +119,8 @@ TfrmDeployWizard::~TfrmDeployWizard() {
 void TfrmDeployWizard::LoadTemplatePages() {
     QWidget* area = &WizardPage();
     FDeploySummary = new TfmDeploySummary(area);
-    FDeployFiles = new TfmDeployFiles(area);
-    FAuthentication = new TfmDeployAuthentication(area);
+    FDeployFiles = new TfmDeployFiles(FSettings, area);
+    FAuthentication = new TfmDeployAuthentication(FSettings, area);
     SetComponentName(FAuthentication, "fmDeployAuthentication");
     SetComponentName(FDeployFiles, "fmDeployFiles");
     SetComponentName(FDeploySummary, "fmDeploySummary");
@@ -214,7 +215,9 @@ void TfrmDeployWizard::SavePlacement() const {
 }
 
 bool TfrmDeployWizard::Execute(const Ref<IOTAProject>& project, const TStrings* files) {
-    TfrmDeployWizard wizard(MainWindow());
+    const auto storage = Service<TDeployStorage>();
+    TStorageOptions unsaved;
+    TfrmDeployWizard wizard(storage ? storage->Options() : unsaved, MainWindow());
     wizard.SetProjectName(project ? project->GetFileName() : std::string());
     if (files)
         for (const auto& file : *files)

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "nimbrel/DeployTypes.h"
 #include "nimbrel/WizardMainForm.h"
 #include "plugin-api/Projects.h"
 
@@ -17,11 +18,12 @@ class TfmDeploySummary;
 
 class TfrmDeployWizard : public TfrmWizardMain {
 public:
-    explicit TfrmDeployWizard(QWidget* owner = nullptr);
+    /// Its pages show and change the settings, which outlive the wizard.
+    explicit TfrmDeployWizard(TStorageOptions& settings, QWidget* owner = nullptr);
     ~TfrmDeployWizard() override;
 
-    /// Runs the wizard for the project, with the files to offer besides the saved ones. True when the files were
-    /// deployed.
+    /// Runs the wizard for the project over the offered storage's settings, with the files to offer besides the saved
+    /// ones. True when the files were deployed.
     static bool Execute(const Ref<IOTAProject>& project, const TStrings* files = nullptr);
 
     const std::string& ProjectName() const { return FProjectName; }
@@ -44,6 +46,7 @@ private:
     void RestorePlacement();
     void SavePlacement() const;
 
+    TStorageOptions& FSettings;
     TfmDeployAuthentication* FAuthentication = nullptr;
     TfmDeployFiles* FDeployFiles = nullptr;
     TfmDeploySummary* FDeploySummary = nullptr;

@@ -9,7 +9,7 @@ namespace {
 
 /// Initialized from top to bottom, finalized from bottom to top.
 constexpr TUnit Units[] = {
-    {"DeployStorage", nullptr, DoneDeployStorage},
+    {"DeployStorage", InitDeployStorage, DoneDeployStorage},
     {"DeploySelectRegionForm", nullptr, DoneRegionCache},
     {"DeployAuthenticationFrame", nullptr, DoneRememberedEndpoint},
     {"DeployToCloudMenu", nullptr, DoneDeployToCloudMenu, nullptr, RegisterDeployToCloudMenu},

@@ -12,7 +12,7 @@
 #include "nimbrel/DeployAuthenticationFrame.h"
 #include "nimbrel/DeployFilesFrame.h"
 #include "nimbrel/DeploySelectRegionForm.h"
-#include "nimbrel/DeployStorage.h"
+#include "nimbrel/DeployTypes.h"
 #include "nimbrel/DeployWizardForm.h"
 #include "tests/support/Gui.h"
 #include "ui/QtText.h"
@@ -25,11 +25,9 @@ using testing::HasSubstr;
 
 class DeployPages : public testing::Test {
 protected:
-    DeployPages() {
-        NeedApplication();
-        DoneDeployStorage();
-    }
-    ~DeployPages() override { DoneDeployStorage(); }
+    DeployPages() { NeedApplication(); }
+
+    TStorageOptions Settings;
 };
 
 /// The machine list of the account page, as the connection program would have filled it.
@@ -57,7 +55,7 @@ TEST_F(DeployPages, TheAccountPageNeedsExactlyOneUsableMachine) {
         {{"web01", "web02"}, {0, 1}, "Only one machine can be selected for deployment."},
         {{"web01", ".."}, {1}, "is not a machine name"},
     };
-    TfmDeployAuthentication page;
+    TfmDeployAuthentication page(Settings);
     for (const auto& [lines, ticked, message] : cases) {
         FillMachines(page, lines, ticked);
         std::string shown;
@@ -72,12 +70,12 @@ TEST_F(DeployPages, TheAccountPageNeedsExactlyOneUsableMachine) {
     TStrings selected;
     EXPECT_EQ(page.SelectedMachines(selected), 1);
     EXPECT_THAT(selected, ElementsAre("web02"));
-    EXPECT_EQ(StorageOptions().Username(), "alice");
-    EXPECT_EQ(StorageOptions().Password(), "pw");
+    EXPECT_EQ(Settings.Username(), "alice");
+    EXPECT_EQ(Settings.Password(), "pw");
 }
 
 TEST_F(DeployPages, TheFileListSplitsTypedSourcesAndKeepsAnEditedDestinationAsTyped) {
-    TfmDeployFiles page;
+    TfmDeployFiles page(Settings);
     OnNextDialog([](QWidget& dialog) {
         SetText(dialog.findChild<QLineEdit*>("eSourceFile"), R"(/p/a.txt,"/p/with, comma.txt")");
         SetText(dialog.findChild<QLineEdit*>("eDestinationFolder"), "apps");
@@ -97,7 +95,7 @@ TEST_F(DeployPages, TheFileListSplitsTypedSourcesAndKeepsAnEditedDestinationAsTy
     });
     page.EditFileClick();
     EXPECT_EQ(FromQt(rows->topLevelItem(0)->text(1)), "bin");
-    EXPECT_THAT(StorageOptions().Files(),
+    EXPECT_THAT(Settings.Files(),
                 ElementsAre(TFileDeployItem{"/p/b.txt", "bin"}, TFileDeployItem{"/p/with, comma.txt", "apps/"}));
 
     // A blank field keeps the dialog open with what was typed.
@@ -116,7 +114,7 @@ TEST_F(DeployPages, TheFileListSplitsTypedSourcesAndKeepsAnEditedDestinationAsTy
 
     rows->setCurrentItem(rows->topLevelItem(1));
     page.RemoveFileClick();
-    EXPECT_THAT(StorageOptions().Files(), ElementsAre(TFileDeployItem{"/p/b.txt", "bin"}));
+    EXPECT_THAT(Settings.Files(), ElementsAre(TFileDeployItem{"/p/b.txt", "bin"}));
     EXPECT_EQ(page.RowCount(), 1);
 }
 
@@ -145,7 +143,7 @@ TEST_F(DeployPages, TheWizardDeploysTheReviewedFilesToTheMachineAsTheReviewShows
     ForceDirectories(ExtractFileDir(source));
     WriteFile(source, "text");
 
-    TfrmDeployWizard wizard;
+    TfrmDeployWizard wizard(Settings);
     FillMachines(dynamic_cast<TfmDeployAuthentication&>(*wizard.findChild<QWidget*>("fmDeployAuthentication")),
                  {"web 01"}, {0});
     wizard.bNextClick();
