@@ -15,7 +15,6 @@
 #include "tavrin/services/about/LoadedModules.h"
 #include "tavrin/services/about/ProductArt.h"
 #include "tavrin/services/about/SystemInfo.h"
-#include "tavrin/services/resources/VerInf.h"
 #include "tavrin/services/utils/IDEInfo.h"
 #include "tavrin/services/utils/ShellUtils.h"
 #include "ui/Images.h"
@@ -144,7 +143,7 @@ QWidget* TAboutBox::MakeHeading() {
     QLabel* text =
         Note("CopyRightMemo", FSingleProduct ? FSingleProduct->Product->Copyright
                                              : Format("%s Version %s\n%s", CoreProductDescription,
-                                                      IDEVersionInfo().Keys.Value("FileVersion"), CopyrightNotice));
+                                                      IDEVersionValue("FileVersion"), CopyrightNotice));
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text->setAlignment(Qt::AlignTop);
     FScroller = Named<TListScroller>("Scroller");

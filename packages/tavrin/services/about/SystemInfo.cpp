@@ -11,7 +11,6 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "tavrin/services/AppStrs.h"
-#include "tavrin/services/resources/VerInf.h"
 #include "tavrin/services/utils/IDEInfo.h"
 #include "ui/QtText.h"
 
@@ -35,7 +34,7 @@ std::string ModuleVersion(const std::string& fileName) {
     const std::string realPath = RealPath(fileName), realName = ExtractFileName(realPath);
     if (const size_t marker = realName.find(Marker); marker != std::string::npos)
         return realName.substr(marker + Marker.size());
-    return IsInDirectory(realPath, RealPath(fnBinDir())) ? IDEVersionInfo().Keys.Value("FileVersion") : "";
+    return IsInDirectory(realPath, RealPath(fnBinDir())) ? IDEVersionValue("FileVersion") : "";
 }
 
 }  // namespace

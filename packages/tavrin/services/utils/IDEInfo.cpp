@@ -9,6 +9,7 @@
 #include "tavrin/services/resources/VerInf.h"
 
 namespace tavrin {
+namespace {
 
 const TVersionInfo& IDEVersionInfo() {
     static const TVersionInfo info = [] {
@@ -17,6 +18,12 @@ const TVersionInfo& IDEVersionInfo() {
         return shipped;
     }();
     return info;
+}
+
+}  // namespace
+
+std::string IDEVersionValue(std::string_view key) {
+    return IDEVersionInfo().Keys.Value(key);
 }
 
 std::string GetVersionInfoValue(std::string_view langCharset, std::string_view key) {

@@ -7,11 +7,10 @@
 /// Small facts about the running IDE.
 namespace tavrin {
 
-class TVersionInfo;
-
-/// That of the executable and of all packages that ship with it.
-const TVersionInfo& IDEVersionInfo();
-/// One of its keys, for a locale and code page such as "040904E4". Empty when it has none.
+/// One of the keys of the version information of the executable and of all packages that ship with it, such as
+/// "FileVersion", whatever its locale. Empty when it has none.
+std::string IDEVersionValue(std::string_view key);
+/// One of those keys, for a locale and code page such as "040904E4". Empty when it has none.
 std::string GetVersionInfoValue(std::string_view langCharset, std::string_view key);
 /// Its release and build: "3.4" of 1.2.3.4.
 std::string GetFixedFileVersion();
