@@ -130,7 +130,7 @@ TStrings TNativeDebugger::DoGetUnitFolders() {
     return ormic::InstalledUnitFolders();
 }
 
-std::function<std::string(std::string_view)> TNativeDebugger::DoGetDeclaredSpelling() {
+std::function<std::string(std::string_view)> TNativeDebugger::DoGetDeclaredSpelling(std::function<void()> changed) {
     // The class library's names first, then the run-time library's: a name alone, as a field of a value is, takes the
     // first of the compiler's whole tree that declares it, another system's among them ("fCAPTION" of a Java
     // binding), where the class library's own field is meant. A name qualified by its unit is the same in both.
@@ -142,9 +142,9 @@ std::function<std::string(std::string_view)> TNativeDebugger::DoGetDeclaredSpell
     auto unanswered = std::make_shared<std::atomic<bool>>(false);
     for (const auto& names : {library, classes})
         if (names)
-            names->PostWhenReady(this, [this, unanswered] {
+            names->PostWhenReady(this, [changed, unanswered] {
                 if (unanswered->exchange(false))
-                    DeclaredSpellingChanged();
+                    changed();
             });
     return [library, classes, unanswered](std::string_view upper) {
         std::string spelling = classes ? classes->Spelling(upper) : std::string();

@@ -49,7 +49,7 @@ public:
     /// Those of the units that every program may use, where the IDE is installed.
     TStrings DoGetUnitFolders() override;
     /// As the compiler's installed sources declare them, read once in the background.
-    std::function<std::string(std::string_view)> DoGetDeclaredSpelling() override;
+    std::function<std::string(std::string_view)> DoGetDeclaredSpelling(std::function<void()> changed) override;
     /// This machine's platform.
     uint32_t DoGetDebugAs() override { return vorn::DebugAsLinux64; }
     std::vector<vorn::TProcessType> DoGetSupportedProcessTypes() override;

@@ -64,7 +64,12 @@ TDebugger::TDebugger()
                     .CurrentChanged =
                         [this](TProcess* process) { FNotices.CurrentProcessChanged(process); },
                     .StateChanged = [this](TProcess* process,
-                                           TProcessState state) { FNotices.StateChanged(process, state); }}),
+                                           TProcessState state) { FNotices.StateChanged(process, state); },
+                    .Created =
+                        [this](TProcess& process) {
+                            FNotices.ProcessCreated(process);
+                            FOptions.TakeGlobal(process);
+                        }}),
       FEnding({.Owner = this,
                .Processes = [this]() -> const std::vector<Ref<TProcess>>& { return FProcessList.Items(); },
                .Current = [this] { return FProcessList.Current(); },
@@ -95,15 +100,15 @@ TDebugger::TDebugger()
                    .Evaluator = FEvaluator,
                    .Notifiers = FNotifiers,
                    .CreateProcessObject = [this] { return DoCreateProcessObject(); },
-                   .InitNewProcess = [this](TProcess& process) { InitNewProcess(process); },
                    .Platform = [this] { return GetPlatform(); },
                    .CanLaunchLocally = [this] { return DoGetCanLaunchLocally(); },
                    .DebugAs = [this] { return DoGetDebugAs(); },
                    .UnitFolders = [this] { return DoGetUnitFolders(); },
-                   .DeclaredSpelling = [this] { return DoGetDeclaredSpelling(); },
+                   .DeclaredSpelling =
+                       [this] { return DoGetDeclaredSpelling([this] { FNotices.DeclaredSpellingChanged(); }); },
                    // A property that a watch or a hint could not read while its class's declarations were on their
                    // way is read again.
-                   .UnitInterfacesRead = [this] { Post(this, [this] { DeclaredSpellingChanged(); }); },
+                   .UnitInterfacesRead = [this] { Post(this, [this] { FNotices.DeclaredSpellingChanged(); }); },
                    .SupportedProcessTypes = [this] { return DoGetSupportedProcessTypes(); },
                    .Reset = [this] { FEnding.ResetOrDetach(false, false, false); }}),
       FBreakpointWork(
@@ -229,17 +234,6 @@ void TDebugger::SetCurrentProcess(const Ref<IOTAProcess>& process) {
         if (own == process)
             return FProcessList.SetProcess(own.Get());
     FProcessList.SetProcess(nullptr);
-}
-
-void TDebugger::InitNewProcess(TProcess& process) {
-    FNotices.ProcessCreated(process);
-    FOptions.TakeGlobal(process);
-    FProcessList.SetProcess(&process);
-}
-
-void TDebugger::DeclaredSpellingChanged() {
-    if (CurrentProcess() && IsPausedState(GetProcessState()))
-        FNotices.CurrentThreadChanged();
 }
 
 void TDebugger::NotifyProjectGroupClosed() {

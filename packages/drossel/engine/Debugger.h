@@ -86,11 +86,11 @@ public:
     /// leaves out; none by default.
     virtual TStrings DoGetUnitFolders() { return {}; }
     /// How the sources of the run-time library and the packages declare the names that the kernel shows for code
-    /// without debug information (`vorn::TProcessStart::DeclaredSpelling`); none by default.
-    virtual std::function<std::string(std::string_view)> DoGetDeclaredSpelling() { return nullptr; }
-    /// Those names have become known, or more of them: what the windows show of a process that stands still is read
-    /// again, as when its current thread changes, since they may have read the compiler's upper case meanwhile.
-    void DeclaredSpellingChanged();
+    /// without debug information (`vorn::TProcessStart::DeclaredSpelling`); none by default. The debugger calls
+    /// changed, on the main thread, when those names have become known, or more of them.
+    virtual std::function<std::string(std::string_view)> DoGetDeclaredSpelling(std::function<void()> /*changed*/) {
+        return nullptr;
+    }
     virtual std::vector<vorn::TProcessType> DoGetSupportedProcessTypes() = 0;
     /// The panes of the CPU view that this debugger can fill.
     virtual TCPUPaneTypes DoGetSupportedCPUPanes() = 0;
@@ -123,15 +123,15 @@ public:
     TCPUPaneTypes GetSupportedCPUPanes() { return DoGetSupportedCPUPanes(); }
 
     // Each starts the active project's program under the debugger, or moves its process on.
-    void Run() override { Launch(TOTARunMode::Run); }
+    void Run() override { FRunControl.Launch(TOTARunMode::Run); }
     /// While the CPU view's disassembly has the focus, these three go by instructions.
     void RunToCursor() override { FRunControl.RunToCursor(); }
     void StepOver() override { FRunControl.StepOver(); }
     void StepInto() override { FRunControl.StepInto(); }
-    void StepToNextSource() override { Launch(TOTARunMode::StmtStepToSource); }
-    void StepOut() override { Launch(TOTARunMode::RunUntilReturn); }
-    void InstructionStepOver() override { Launch(TOTARunMode::InstStepOver); }
-    void InstructionStepInto() override { Launch(TOTARunMode::InstStepInto); }
+    void StepToNextSource() override { FRunControl.Launch(TOTARunMode::StmtStepToSource); }
+    void StepOut() override { FRunControl.Launch(TOTARunMode::RunUntilReturn); }
+    void InstructionStepOver() override { FRunControl.Launch(TOTARunMode::InstStepOver); }
+    void InstructionStepInto() override { FRunControl.Launch(TOTARunMode::InstStepInto); }
     void Pause() override { FRunControl.Pause(); }
     /// In the older stand-alone mode, the program of the command line starts again.
     // For plug-ins, whose interface returns once the processes are gone; the IDE's own commands end them through
@@ -216,7 +216,6 @@ public:
     TProcess* CurrentProcess() const { return FProcessList.Current(); }
     TThread* CurrentThread() const { return FProcessList.CurrentThread(); }
     TProcessState GetProcessState() { return FProcessList.GetProcessState(); }
-    void InitNewProcess(TProcess& process);
     /// What its processes, their threads and its breakpoints know of it, and the breakpoint lists it keeps for them.
     TOwningDebugger& Owning() { return FOwning; }
 
@@ -253,8 +252,6 @@ protected:
     void BeforeDestruction() override;
 
 private:
-    void Launch(TOTARunMode mode) { FRunControl.Launch(ActiveDebugProject(), mode); }
-
     bool FActive = false;
     TOwningDebugger FOwning{{.Debugger = *this,
                              .Processes = FProcessList,

@@ -40,6 +40,11 @@ void TDebuggerNotices::CurrentThreadChanged() {
         process->NotifyCurrentThreadChanged(*thread);
 }
 
+void TDebuggerNotices::DeclaredSpellingChanged() {
+    if (TProcess* process = FHost.CurrentProcess(); process && IsPausedState(process->GetProcessState()))
+        CurrentThreadChanged();
+}
+
 void TDebuggerNotices::MemoryChanged(bool eipChanged) {
     if (TProcess* process = FHost.CurrentProcess())
         process->ResetContext(eipChanged);

@@ -38,6 +38,10 @@ public:
     void ProcessDestroyed(TProcess& process);
     /// The current process's user chose another thread: what was read of the old one's context is dropped first.
     void CurrentThreadChanged();
+    /// The names that the kernel shows for code without debug information have become known, or more of them: what
+    /// the windows show of a process that stands still is read again, as when its current thread changes, since they
+    /// may have read the compiler's upper case meanwhile.
+    void DeclaredSpellingChanged();
     /// The current process's memory, and with eipChanged its place, may have changed: its context is read again.
     void MemoryChanged(bool eipChanged);
     void BreakpointChanged(const Ref<IOTABreakpoint>& breakpoint);

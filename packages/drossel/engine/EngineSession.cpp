@@ -48,7 +48,7 @@ public:
             process->FRunAfterCreate = true;
             process->FExeName = "Spawned Process";
             try {
-                debugger->InitNewProcess(*process);
+                debugger->ProcessList().Introduce(*process);
             } catch (...) {
                 debugger->ProcessList().Remove(*process);
                 throw;

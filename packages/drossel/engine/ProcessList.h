@@ -20,6 +20,9 @@ public:
         std::function<void(TProcess*)> CurrentChanged;
         /// Hears the state of the current process, or the list's own state without one.
         std::function<void(TProcess*, TProcessState)> StateChanged;
+        /// Hears of a new process of the list, before it becomes current: the IDE and plug-ins are told, and it
+        /// takes its copy of the global options.
+        std::function<void(TProcess&)> Created;
     };
 
     explicit TProcessList(THooks hooks) : FHooks(std::move(hooks)) {}
@@ -31,6 +34,11 @@ public:
     TProcess* ProcessFromId(uint32_t processId) const;
 
     void Add(const Ref<TProcess>& process) { FItems.push_back(process); }
+    /// A process that the kernel has created or attached to, already in the list, is told of and becomes current.
+    void Introduce(TProcess& process) {
+        FHooks.Created(process);
+        SetProcess(&process);
+    }
     /// Takes a process out; when it was the current one, the first that remains becomes current.
     void Remove(TProcess& process);
     /// Makes a process, or none, current, and tells whom it concerns; a change told meanwhile is not made.

@@ -255,7 +255,7 @@ TProcess& TRunControl::CreateProcess(const TRunStart& start) {
         // The kernel may still be starting the program: the window goes on meanwhile.
         if (deferred)
             process->Replies().AwaitStart(deferred, kernelStart);
-        FHost.InitNewProcess(*process);
+        FHost.Processes.Introduce(*process);
     } catch (...) {
         FHost.Processes.Remove(*process);
         FHost.Processes.RestoreCurrent(previous);
@@ -285,7 +285,7 @@ void TRunControl::AttachProcess(uint32_t osProcessId, std::string_view exeName, 
         process->FRunAfterCreate = !pause;
         process->FDetachOnReset = detachOnReset;
         process->FAttachedOrSpawned = true;
-        FHost.InitNewProcess(*process);
+        FHost.Processes.Introduce(*process);
     } catch (...) {
         FHost.Processes.Remove(*process);
         FHost.Processes.RestoreCurrent(previous);

@@ -51,8 +51,6 @@ public:
         TNotifierList<IOTADebuggerNotifier>& Notifiers;
         /// Makes the engine's object for one process.
         std::function<Ref<TProcess>()> CreateProcessObject;
-        /// Ties a process the kernel has created or attached to into the debugger.
-        std::function<void(TProcess&)> InitNewProcess;
         /// What the concrete debugger says of itself.
         std::function<std::string()> Platform;
         std::function<bool()> CanLaunchLocally;
@@ -73,6 +71,8 @@ public:
     /// Collects what starts the project's program, then runs it under the debugger, or plainly; without a project,
     /// moves the current process on.
     void Launch(const Ref<tavrin::ICustomProject>& project, TOTARunMode mode);
+    /// The same for the active project: the debugger's run and step commands.
+    void Launch(TOTARunMode mode) { Launch(ActiveDebugProject(), mode); }
     /// Starts a program (no current process, or a project that is not being debugged) or moves the current
     /// process on in the given mode. For RunToCursor, cursor is the position to run to.
     void Run(const Ref<tavrin::ICustomProject>& project, TOTARunMode mode, const TRunStart& start,
