@@ -161,13 +161,33 @@ TPascalCodeMgrModHandler::TPascalCodeMgrModHandler(TSourceModule& module)
                   .Root = FRoot,
                   .FormFile = FFormFile,
                   .FormChecked = FFormChecked,
-                  .Open = [this](ICreateUpdaters& updaters) { OpenForm(updaters, TCreatorViews(Ref<IInterface>())); },
+                  .Open =
+                      [this](ICreateUpdaters& updaters) { FFormOpen.Open(updaters, TCreatorViews(Ref<IInterface>())); },
                   .ShowCode =
                       [this] {
                           if (TSourceModule* module = FSourceModule.Get())
                               TModuleFormEditor::ShowCodePage(*module);
                       },
-                  .ShowDesign = &TModuleFormEditor::ShowDesignPage}) {}
+                  .ShowDesign = &TModuleFormEditor::ShowDesignPage}),
+      FFormOpen({.Owner = *this,
+                 .Module = module,
+                 .SourceBuffer = FSourceBuffer,
+                 .Handler = *this,
+                 .Designed = *this,
+                 .Designer = FDesigner,
+                 .Updater = FUpdater,
+                 .FormUpdater = FFormUpdater,
+                 .Root = FRoot,
+                 .AncestorClassName = FAncestorClassName,
+                 .Loading = FLoading,
+                 .LoadModified = FLoadModified,
+                 .Modified = FModified,
+                 .FormName = FFormName,
+                 .FormClassName = FFormClassName,
+                 .Projects = FProjects,
+                 .OpenFrames = [this](const std::string& formFile) { FAncestor.Forms().OpenFrames(formFile); },
+                 .InitFormData = [this] { InitFormData(); },
+                 .FormEditor = [this] { return FFormEditor.Get(*this); }}) {}
 
 void TPascalCodeMgrModHandler::AfterConstruction() {
     SetupSourceModules();
@@ -180,25 +200,21 @@ void TPascalCodeMgrModHandler::AfterConstruction() {
     FNotifiers.WatchModule(FSourceModule.Get());
 }
 
-void TPascalCodeMgrModHandler::GetSourceBuffer() {
-    SetSourceBuffer(UnitBufferOf(*FSourceModule));
-}
-
-void TPascalCodeMgrModHandler::SetSourceBuffer(TEditBuffer* buffer) {
-    FSourceBuffer = buffer;
+TEditBuffer* TPascalCodeMgrModHandler::GetSourceBuffer() {
+    return UnitBufferOf(*FSourceModule);
 }
 
 TEditBuffer* TPascalCodeMgrModHandler::GetEditBuffer() const {
     return FSourceBuffer.Get();
 }
 
-void TFormCodeMgrModHandler::GetSourceBuffer() {
-    SetSourceBuffer(GetSourceModule()->GetMainSource());
+TEditBuffer* TFormCodeMgrModHandler::GetSourceBuffer() {
+    return GetSourceModule()->GetMainSource();
 }
 
 void TPascalCodeMgrModHandler::SetupSourceModules() {
     TSourceModule& module = *FSourceModule;
-    GetSourceBuffer();
+    FSourceBuffer = GetSourceBuffer();
     module.GetModuleIntf()->AddModuleHandler(Ref<IInterface>(static_cast<IOTANotifier*>(this)));
     TFinally cleanup([&module] { module.AddCleanupExtensions({".scu", ".scuil"}); });
 
@@ -216,56 +232,7 @@ void TPascalCodeMgrModHandler::SetupSourceModules() {
     // A unit opened to show a place in it shows that place at once, and its form follows.
     if (FFollowing.Defer(creator))
         return;
-    OpenForm(*updaters, creator);
-}
-
-void TPascalCodeMgrModHandler::OpenForm(ICreateUpdaters& updaters, const TCreatorViews& creator) {
-    TSourceModule& module = *FSourceModule;
-    const std::string sourceName = FSourceBuffer->FileName();
-    std::string formExtension;
-    FDesigner = ChooseFormDesigner(*FUpdater, sourceName, formExtension);
-    if (!formExtension.empty())
-        if (TDocModule* open = FindDocModule(ChangeFileExt(sourceName, "." + formExtension)); open && open != &module)
-            if (const auto views = Supports<IEditModule>(open)) {
-                module.GetModuleIntf()->RemoveModuleHandler(Ref<IInterface>(static_cast<IOTANotifier*>(this)));
-                views->SwapSourceFormView();
-                ModuleAbort();
-            }
-    if (const auto getter = Supports<IDesignerGetter>(creator.Any))
-        getter->SetDesignerType(formExtension);
-    if (creator.Module)
-        if (const TStrings units = creator.Module->GetUnits(); !units.empty())
-            FUpdater->EnsureUnitsUsed(units);
-    if (!FDesigner)
-        return;
-
-    TFormLoad({.Module = module,
-               .SourceBuffer = *FSourceBuffer,
-               .Designed = *this,
-               .Designer = *FDesigner,
-               .OpenFrames = [this](const std::string& formFile) { FAncestor.Forms().OpenFrames(formFile); },
-               .Root = FRoot,
-               .FormUpdater = FFormUpdater,
-               .AncestorClassName = FAncestorClassName,
-               .Loading = FLoading,
-               .LoadModified = FLoadModified,
-               .Modified = FModified})
-        .Load(updaters, creator, formExtension);
-    InitFormData();
-    FFormUpdater = updaters.CreateFormUpdater(As<IModule>(&module), FFormName);
-    if (FFormUpdater)
-        FUpdater = FFormUpdater;
-    if (!creator.Any && FRoot)
-        WhenRootOpen(FRoot.Get(), [self = TWeak<TPascalCodeMgrModHandler>(this)] {
-            // Called by the root itself, which it outlives; the module goes with its root.
-            TPascalCodeMgrModHandler* handler = self.Get();
-            if (handler && handler->FFormUpdater && handler->FRoot && handler->FSourceBuffer)
-                ReportComponentsWithoutFields(handler, *handler->FRoot, *handler->FFormUpdater, handler->FFormClassName,
-                                              handler->FSourceBuffer->FileName());
-        });
-    if (creator.Tool && FRoot)
-        creator.Tool->FormCreated(FFormEditor.Get(*this));
-    FProjects.SetMainFormPending(FRoot && creator.Plugin && creator.Plugin->GetMainForm());
+    FFormOpen.Open(*updaters, creator);
 }
 
 void TPascalCodeMgrModHandler::FormModified() {

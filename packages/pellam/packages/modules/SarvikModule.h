@@ -13,6 +13,7 @@
 #include "pellam/packages/modules/HandlerNotifiers.h"
 #include "pellam/packages/modules/SarvikModuleIntf.h"
 #include "pellam/packages/modules/TextViewSources.h"
+#include "pellam/packages/modules/UnitFormOpen.h"
 #include "pellam/packages/modules/UnitProjects.h"
 #include "pellam/packages/modules/UnitRename.h"
 #include "pellam/packages/modules/ViewSwap.h"
@@ -253,9 +254,8 @@ public:
 protected:
     void AfterConstruction() override;
 
-    /// Finds the unit's own source among the module's buffers.
-    virtual void GetSourceBuffer();
-    void SetSourceBuffer(TEditBuffer* buffer);
+    /// The unit's own source among the module's buffers; none when it has none.
+    virtual TEditBuffer* GetSourceBuffer();
     /// Chooses the designer and loads the form; a unit opened to show a place in it leaves its form to follow.
     virtual void SetupSourceModules();
     /// The form's name and class, and its ancestor module.
@@ -263,9 +263,6 @@ protected:
 
 private:
     class TFormFace;
-
-    /// Chooses the designer and loads the form, or has the creator make it.
-    void OpenForm(ICreateUpdaters& updaters, const TCreatorViews& creator);
 
     THandlerNotifiers FNotifiers;
     TTextViewSources FTextView;
@@ -298,6 +295,7 @@ private:
     TAncestorLink FAncestor;
     TDormantForm FDormant;
     TFollowingForm FFollowing;
+    TUnitFormOpen FFormOpen;
 };
 
 /// The handler of a form file opened by itself: its source is the module's main file.
@@ -306,7 +304,7 @@ public:
     using TPascalCodeMgrModHandler::TPascalCodeMgrModHandler;
 
 protected:
-    void GetSourceBuffer() override;
+    TEditBuffer* GetSourceBuffer() override;
 };
 
 /// The Pascal handler of a module; null for another module or none.
