@@ -2,7 +2,29 @@
 
 #include <initializer_list>
 
+#include "drossel/engine/DebugKernel.h"
+#include "drossel/engine/RunControl.h"
+#include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/projects/project/ProjectIntf.h"
+
 namespace drossel {
+
+TDebugCommandSituation DebugCommandSituationNow(bool hasProcess, TProcessState state, bool anyProcess) {
+    const auto project = ActiveDebugProject();
+    const bool integrated = DebuggerManagerServices && DebuggerManagerServices->GetIntegratedDebuggingOption();
+    const auto projectHas = [&](tavrin::TProjectState projectState) {
+        return project && project->GetProjectState().Has(projectState);
+    };
+    return {.ProjectCanDebug = project && project->GetCanDebugProject(),
+            .ProjectCompiled = integrated && projectHas(tavrin::TProjectState::Compiled),
+            .Integrated = integrated,
+            .BackgroundCompiling = projectHas(tavrin::TProjectState::BackGroundCompiling),
+            .HasProcess = hasProcess,
+            .EventPending = DebuggerKernel() && DebuggerKernel()->EventPending(),
+            .State = state,
+            .AnyProcess = anyProcess,
+            .ResetAlways = DebuggerManagerServices && DebuggerManagerServices->GetMarrowGoodies()};
+}
 
 TDebugCommands EnabledDebugCommands(const TDebugCommandSituation& situation) {
     const bool a = situation.ProjectCanDebug;

@@ -26,6 +26,10 @@ struct TDebugCommandSituation {
     bool ResetAlways = false;
 };
 
+/// The situation now, as the active project, the debugger manager's options and the kernel give it, for a debugger
+/// with or without processes and the state of the process asked about (anyProcess: of the debugger as a whole).
+TDebugCommandSituation DebugCommandSituationNow(bool hasProcess, TProcessState state, bool anyProcess);
+
 /// The run commands that may be chosen: nothing starts or steps while a program runs, a compile runs in the
 /// background or the kernel has events to report; Pause only while it runs; Reset and Detach while it runs or is
 /// paused.

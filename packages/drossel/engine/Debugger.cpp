@@ -142,8 +142,7 @@ void TDebugger::AfterConstruction() {
     StateEvents[static_cast<size_t>(TProcessState::Stopped)].Add(this, [this](TProcess* p) { FEventLog.Update(p); });
     EvProcessDestroyed.Add(this, [this](TProcess* process) {
         ForgetSourceFiles(process->FProcessId);
-        Breakpoints().ProcessDestroyed(*process);
-        BkptAddressList().ProcessDestroyed(*process);
+        FOwning.DropProcessBreakpoints(*process);
     });
     FOptions.Start();
     if (tavrin::DebugMgr)
@@ -153,8 +152,7 @@ void TDebugger::AfterConstruction() {
 void TDebugger::BeforeDestruction() {
     // The processes go first, while the kernel that runs them is still there.
     FEnding.EndAsDebuggerGoes();
-    Breakpoints().Clear();
-    BkptAddressList().Clear();
+    FOwning.ClearBreakpoints();
     std::erase(EngineDebuggers(), this);
     if (EngineDebuggers().empty())
         DoneVornSession();
@@ -162,21 +160,8 @@ void TDebugger::BeforeDestruction() {
 }
 
 TDebugCommands TDebugger::DoGetEnabledDebugCommands(const Ref<IOTAProcess>& process) {
-    const auto project = ActiveDebugProject();
-    const bool integrated = DebuggerManagerServices && DebuggerManagerServices->GetIntegratedDebuggingOption();
-    const auto projectHas = [&](tavrin::TProjectState state) {
-        return project && project->GetProjectState().Has(state);
-    };
-    return EnabledDebugCommands(
-        {.ProjectCanDebug = project && project->GetCanDebugProject(),
-         .ProjectCompiled = integrated && projectHas(tavrin::TProjectState::Compiled),
-         .Integrated = integrated,
-         .BackgroundCompiling = projectHas(tavrin::TProjectState::BackGroundCompiling),
-         .HasProcess = !Processes().empty(),
-         .EventPending = DebuggerKernel() && DebuggerKernel()->EventPending(),
-         .State = process ? process->GetProcessState() : GetProcessState(),
-         .AnyProcess = !process,
-         .ResetAlways = DebuggerManagerServices && DebuggerManagerServices->GetMarrowGoodies()});
+    return EnabledDebugCommands(DebugCommandSituationNow(
+        !Processes().empty(), process ? process->GetProcessState() : GetProcessState(), !process));
 }
 
 TWatchFormats TDebugger::DoGetSupportedWatchFormats() {
@@ -237,8 +222,7 @@ void TDebugger::SetCurrentProcess(const Ref<IOTAProcess>& process) {
 }
 
 void TDebugger::NotifyProjectGroupClosed() {
-    Breakpoints().Clear();
-    BkptAddressList().Clear();
+    FOwning.ClearBreakpoints();
 }
 
 bool TDebugger::GetStepping() {

@@ -24,6 +24,16 @@ void TOwningDebugger::AddProcess(const Ref<TProcess>& process) { FHost.Processes
 void TOwningDebugger::ProcessDestroyed(TProcess& process) { FHost.Notices.ProcessDestroyed(process); }
 void TOwningDebugger::RemoveProcess(TProcess& process) { FHost.Processes.Remove(process); }
 
+void TOwningDebugger::ClearBreakpoints() {
+    FBreakpoints->Clear();
+    FBkptAddressList->Clear();
+}
+
+void TOwningDebugger::DropProcessBreakpoints(TProcess& process) {
+    FBreakpoints->ProcessDestroyed(process);
+    FBkptAddressList->ProcessDestroyed(process);
+}
+
 void TOwningDebugger::NotifyProcessStateChanged(TProcess* process, TProcessState state) {
     FHost.Notices.StateChanged(process, state);
 }

@@ -68,6 +68,10 @@ public:
 
     TBreakpointList& Breakpoints() override { return *FBreakpoints; }
     TBkptAddressList& BkptAddressList() override { return *FBkptAddressList; }
+    /// Both lists are emptied: the project group has closed, or the debugger goes.
+    void ClearBreakpoints();
+    /// Both lists let go of what they placed in a process that has gone.
+    void DropProcessBreakpoints(TProcess& process);
     TBaseBreakpoint* LastBreakpoint() const override;
     void SetLastBreakpoint(TBaseBreakpoint* breakpoint) override;
     void NotifyBreakpointChanged(const Ref<IOTABreakpoint>& breakpoint) override;
