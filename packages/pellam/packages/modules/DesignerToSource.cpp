@@ -128,7 +128,7 @@ void TPascalCodeMgrModHandler::RenameComponent(std::string_view oldName, std::st
 // The form
 
 std::string TPascalCodeMgrModHandler::GetAncestorClassName() {
-    std::string className = FRoot ? FRoot->GetDesignClassName() : FFormClassName;
+    std::string className = FRoot ? FRoot->GetDesignClassName() : FNaming.ClassName();
     if (className.empty() && FFormUpdater)
         className = FFormUpdater->GetFormClassName();
     if (FUpdater && !className.empty())
@@ -154,13 +154,8 @@ void TPascalCodeMgrModHandler::RenameRoot(std::string_view, std::string_view new
 }
 
 bool TPascalCodeMgrModHandler::RenameForm(std::string_view newName) {
-    const std::string oldName = FFormUpdater ? FFormUpdater->GetFormName() : "";
-    if (newName == oldName)
+    if (!FNaming.Rename(newName, FFormUpdater.Get()))
         return false;
-    if (FFormUpdater)
-        FFormUpdater->RenameForm(newName);
-    FFormName = newName;
-    FFormClassName = Concat({"T", newName});
     for (const auto& module : ModuleSnapshot())
         if (const auto handler = module ? Supports<ISarvikModHandler>(module.Get()) : nullptr)
             handler->UpdateAncestor();

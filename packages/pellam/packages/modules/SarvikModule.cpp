@@ -98,7 +98,7 @@ TPascalCodeMgrModHandler::TPascalCodeMgrModHandler(TSourceModule& module)
                .Root = FRoot,
                .ModuleName = [this] { return GetModuleName(); }}),
       FProjects({.Module = FSourceModule,
-                 .FormName = FFormName,
+                 .FormName = FNaming.Name(),
                  .Root = FRoot,
                  .FormUpdater = FFormUpdater,
                  .ModuleName = [this] { return GetModuleName(); },
@@ -182,8 +182,8 @@ TPascalCodeMgrModHandler::TPascalCodeMgrModHandler(TSourceModule& module)
                  .Loading = FLoading,
                  .LoadModified = FLoadModified,
                  .Modified = FModified,
-                 .FormName = FFormName,
-                 .FormClassName = FFormClassName,
+                 .FormName = FNaming.Name(),
+                 .FormClassName = FNaming.ClassName(),
                  .Projects = FProjects,
                  .OpenFrames = [this](const std::string& formFile) { FAncestor.Forms().OpenFrames(formFile); },
                  .InitFormData = [this] { InitFormData(); },
@@ -248,8 +248,7 @@ void TPascalCodeMgrModHandler::FormModified() {
 void TPascalCodeMgrModHandler::InitFormData() {
     if (!FRoot)
         return;
-    FFormName = FRoot->GetName();
-    FFormClassName = Concat({"T", FFormName});
+    FNaming.Take(*FRoot);
     if (!FAncestorClassName.empty())
         FAncestor.Watch();
 }
@@ -321,7 +320,8 @@ bool TPascalCodeMgrModHandler::ShowExternalViewer() {
 }
 
 bool TPascalCodeMgrModHandler::ModuleIs(std::string_view name) {
-    if (FRoot && !FFormName.empty() && (SameText(name, FFormName) || SameFileName(name, FRoot->GetFileName())))
+    if (FRoot && !FNaming.Name().empty() &&
+        (SameText(name, FNaming.Name()) || SameFileName(name, FRoot->GetFileName())))
         return true;
     if (FSourceModule && SameFileName(name, FSourceModule->GetModuleName()))
         return true;

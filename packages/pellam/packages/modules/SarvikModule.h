@@ -9,6 +9,7 @@
 #include "pellam/packages/modules/DormantForm.h"
 #include "pellam/packages/modules/FollowingForm.h"
 #include "pellam/packages/modules/FormFile.h"
+#include "pellam/packages/modules/FormNaming.h"
 #include "pellam/packages/modules/FormReload.h"
 #include "pellam/packages/modules/HandlerNotifiers.h"
 #include "pellam/packages/modules/SarvikModuleIntf.h"
@@ -159,7 +160,7 @@ public:
     void SaveDesktopData(TCustomIniFile& desktop) override;
 
     // IInternalModuleInfo
-    std::string GetFormName() override { return FFormName; }
+    std::string GetFormName() override { return FNaming.Name(); }
     std::string GetFormFileName() override;
     bool HasExternalViewer() override { return HasForm(); }
     bool HasForm() override;
@@ -196,7 +197,7 @@ public:
 
     // ISarvikModHandler
     TDocModule* GetAncestorModule() override { return FAncestor.Module().Get(); }
-    std::string GetFormClassName() override { return FFormClassName; }
+    std::string GetFormClassName() override { return FNaming.ClassName(); }
     Ref<IFormUpdater> GetFormUpdater() override { return FFormUpdater; }
     void ResurrectForm() override;
     void UpdateAncestor() override;
@@ -245,7 +246,7 @@ public:
     bool RenameRoot(std::string_view newName) override;
     Ref<IForm> GetForm() override;
 
-    /// Answers whether the name changed; descendants of the form follow.
+    /// Answers whether the name changed, which TFormNaming decides; descendants of the form follow.
     bool RenameForm(std::string_view newName);
     /// Makes the uses clause name every unit that the form's components need.
     void UpdateSource();
@@ -258,7 +259,7 @@ protected:
     virtual TEditBuffer* GetSourceBuffer();
     /// Chooses the designer and loads the form; a unit opened to show a place in it leaves its form to follow.
     virtual void SetupSourceModules();
-    /// The form's name and class, and its ancestor module.
+    /// The form's name and class, which TFormNaming keeps, and its ancestor module.
     void InitFormData();
 
 private:
@@ -277,8 +278,7 @@ private:
     bool FLoadModified = false;
     bool FActive = false;
     TWeak<TSourceModule> FSourceModule;
-    std::string FFormName;
-    std::string FFormClassName;
+    TFormNaming FNaming;
     std::string FAncestorClassName;
     std::recursive_mutex FQueryLock;
     bool FInQueryInterface = false;

@@ -21,7 +21,7 @@ bool TPascalCodeMgrModHandler::Update(bool flag) {
             return false;
         // Each check is made afresh from what the one before left of the form and its class.
         const auto validation = [this] {
-            return TFormValidation(FFormUpdater.Get(), FUpdater.Get(), FRoot->GetDesigner(), FFormName,
+            return TFormValidation(FFormUpdater.Get(), FUpdater.Get(), FRoot->GetDesigner(), FNaming.Name(),
                                    FAncestor.Module().Get());
         };
         if (!validation().Fields() || !validation().Methods())
