@@ -23,6 +23,7 @@
 #include "base/Streams.h"
 #include "base/Threads.h"
 #include "base/WritesAside.h"
+#include "tests/support/Undo.h"
 
 namespace {
 
@@ -336,14 +337,6 @@ TEST(Files, AGroupOfOneFileWritesNoJournalYetIsUndoneWhole) {
     EXPECT_EQ(ReadFile(project), "new");
 }
 
-/// Keeps the thread that writes aside busy writing `bytes` to `file` until `held` is set: what is handed to it meanwhile
-/// waits behind.
-void HoldWritesAside(const std::string& file, std::string_view bytes, TSignal& held) {
-    auto stream = std::make_unique<TSafeFileStream>(file);
-    stream->Write(bytes);
-    CommitAside(std::move(stream), std::string(bytes), [&held] { held.Wait(); });
-}
-
 /// A unit and its form with their old texts, in a folder of their own, where the desktop file is written too.
 struct TUnitWithForm {
     TUnitWithForm() { WriteOld(); }
@@ -362,8 +355,7 @@ TEST(Files, AGroupFinishedAsideStandsOnlyOnceItsFilesAreOnTheDisk) {
     const TUnitWithForm files;
     const auto& [folder, unit, form, desktop] = files;
     const auto journals = [&] { return ListDirectory(folder.Path(), ".*.orvo-save").size(); };
-    TSignal held;
-    HoldWritesAside(desktop, "desktop", held);
+    THeldWritesAside held(desktop, "desktop");
 
     std::vector<std::string> told;
     const auto tell = [&](std::string_view name) {
@@ -406,7 +398,7 @@ TEST(Files, AGroupFinishedAsideStandsOnlyOnceItsFilesAreOnTheDisk) {
         DoneAside(pair, tell("second"));
         EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the earlier group was finished here";
     }
-    held.Set();
+    held.Release();
     FinishWritesAside();
     ProcessPostedCalls();
     EXPECT_THAT(told, testing::ElementsAre("first", "second"));
@@ -416,8 +408,7 @@ TEST(Files, AGroupFinishedAsideStandsOnlyOnceItsFilesAreOnTheDisk) {
 
     // A group of one file writes no journal: its file replaces the old one at once, whole, and reaches the disk
     // aside, where the old one, kept meanwhile, goes.
-    held.Reset();
-    HoldWritesAside(desktop, "busy", held);
+    held.Hold(desktop, "busy");
     {
         TSaveTogether group(folder.Path());
         group.Expect(std::vector{unit});
@@ -431,7 +422,7 @@ TEST(Files, AGroupFinishedAsideStandsOnlyOnceItsFilesAreOnTheDisk) {
     // Killed now, the IDE leaves the new file, and the next start the kept one no more.
     EXPECT_EQ(FinishInterruptedSaves(folder.Path()), 0);
     EXPECT_EQ(ReadFile(unit), "alone");
-    held.Set();
+    held.Release();
     FinishWritesAside();
     ProcessPostedCalls();
     EXPECT_EQ(told.back(), "alone");
@@ -446,8 +437,7 @@ TEST(Files, AFileOfAGroupMadeWhenItIsFinishedReplacesItsOldOneThereOrUndoesTheGr
     const auto& [folder, unit, form, desktop] = files;
     for (const bool fails : {false, true}) {
         files.WriteOld();
-        TSignal held;
-        HoldWritesAside(desktop, "desktop", held);
+        THeldWritesAside held(desktop, "desktop");
         std::thread::id madeOn;
         bool ended = false, done = false;
         std::exception_ptr failure;
@@ -473,7 +463,7 @@ TEST(Files, AFileOfAGroupMadeWhenItIsFinishedReplacesItsOldOneThereOrUndoesTheGr
         EXPECT_EQ(ReadFile(unit), "old unit");
         EXPECT_TRUE(AwaitsItsBytes(unit));
         EXPECT_FALSE(AwaitsItsBytes(form));
-        held.Set();
+        held.Release();
         FinishWritesAside();
         ProcessPostedCalls();
         EXPECT_FALSE(AwaitsItsBytes(unit));
@@ -531,8 +521,7 @@ TEST(Files, AFileOfAGroupMadeWhenItIsFinishedReplacesItsOldOneThereOrUndoesTheGr
 TEST(Files, AGroupOfNewFilesOnItsWayIsNotUndoneByOpeningTheFolder) {
     const TTempDirectory folder;
     const std::string project = folder / "App.sproj", local = folder / "App.sproj.local";
-    TSignal held;
-    HoldWritesAside(folder / "App.dsk", "desktop", held);
+    THeldWritesAside held(folder / "App.dsk", "desktop");
     std::exception_ptr failure;
     bool told = false;
     {
@@ -549,7 +538,7 @@ TEST(Files, AGroupOfNewFilesOnItsWayIsNotUndoneByOpeningTheFolder) {
     EXPECT_EQ(FinishInterruptedSaves(folder.Path()), 0);
     EXPECT_EQ(ReadFile(project) + ReadFile(local), "upgradedlocal");
 
-    held.Set();
+    held.Release();
     FinishWritesAside();
     ProcessPostedCalls();
     EXPECT_TRUE(told);
@@ -644,15 +633,14 @@ TEST(Files, AFileWrittenAsideIsReadAtOnceAndTheOldOneKeptUntilTheDiskHasIt) {
     const TTempDirectory folder;
     const std::string settings = folder / "EnvOptions.proj", layout = folder / "Default.dst";
     WriteFile(settings, "old");
-    TSignal held;
-    HoldWritesAside(layout, "busy", held);
+    THeldWritesAside held(layout, "busy");
     WriteFileAside(settings, "new", TSafeFileStream::TAccess::OwnerOnly);
     WriteFileAside(folder / "New.proj", "first");
     EXPECT_EQ(ReadFile(settings), "new");
     EXPECT_EQ(ReadFile(folder / "New.proj"), "first");
     EXPECT_TRUE(FileHolds(settings, "new", TFileAccess::OwnerOnly));
     EXPECT_THAT(ListDirectory(folder.Path(), ".*.orvo-old"), testing::SizeIs(1)) << "the old file is kept";
-    held.Set();
+    held.Release();
     FinishWritesAside();
     ProcessPostedCalls();
     EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
@@ -677,14 +665,13 @@ TEST(Files, ASaveOfAFileOnItsWayIsFollowedAsideByTheNext) {
     std::vector<std::string> shown;
     const auto previous = SetErrorReporter([&](const std::exception& e) { shown.emplace_back(e.what()); });
     const TFinally restore([&] { SetErrorReporter(previous); });
-    TSignal held;
-    HoldWritesAside(desktop, "busy", held);
+    THeldWritesAside held(desktop, "busy");
     const uint64_t syncs = MainThreadDiskSyncs();
     WriteFileAside(unit, "first");
     WriteFileAside(unit, "second");
     EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the second save waited for the first";
     EXPECT_EQ(ReadFile(unit), "second");
-    held.Set();
+    held.Release();
     FinishWritesAside();
     ProcessPostedCalls();
     EXPECT_EQ(ReadFile(unit), "second");
@@ -692,8 +679,7 @@ TEST(Files, ASaveOfAFileOnItsWayIsFollowedAsideByTheNext) {
     EXPECT_THAT(shown, testing::IsEmpty());
 
     // The pair saved first cannot get its form to the disk: the form is put back, the unit saved since is not.
-    held.Reset();
-    HoldWritesAside(desktop, "busy", held);
+    held.Hold(desktop, "busy");
     bool pairFailed = false;
     {
         const auto failing = FailSavesOf(form, TSaveStep::Sync, EIO);
@@ -706,7 +692,7 @@ TEST(Files, ASaveOfAFileOnItsWayIsFollowedAsideByTheNext) {
         }
         WriteFileAside(unit, "unit alone");
         EXPECT_EQ(MainThreadDiskSyncs(), syncs);
-        held.Set();
+        held.Release();
         FinishWritesAside();
     }
     ProcessPostedCalls();
@@ -729,14 +715,13 @@ TEST(Files, AFileSavedAsideThatCannotReachTheDiskIsPutBack) {
     const TFinally restore([&] { SetErrorReporter(previous); });
     int undone = 0;
     {
-        TSignal held;
-        HoldWritesAside(folder / "Busy.dsk", "busy", held);
+        THeldWritesAside held(folder / "Busy.dsk", "busy");
         const auto failing = FailSavesOf(old, TSaveStep::Sync, EIO);
         const auto failingNew = FailSavesOf(added, TSaveStep::Sync, ENOSPC);
         WriteFileAside(old, "new", TSafeFileStream::TAccess::Usual, [&] { ++undone; });
         WriteFileAside(added, "new", TSafeFileStream::TAccess::Usual, [&] { ++undone; });
         EXPECT_EQ(ReadFile(old), "new") << "the file holds its new bytes at once";
-        held.Set();
+        held.Release();
         FinishWritesAside();
         DeleteFile(folder / "Busy.dsk");
     }

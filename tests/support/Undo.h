@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "base/Files.h"
 #include "base/Scope.h"
 #include "base/Settings.h"
+#include "base/Streams.h"
 #include "base/Threads.h"
 #include "base/WritesAside.h"
 
@@ -97,4 +99,31 @@ public:
         FinishWritesAside();
         ProcessPostedCalls();
     }
+};
+
+/// Keeps the thread that writes aside busy until Release or the end of the scope, so that what is handed to it
+/// meanwhile waits behind it: for a test of what a save does while the one before is still on its way. Its own write,
+/// of `bytes` to `file`, stands once it is released.
+class [[nodiscard]] THeldWritesAside {
+public:
+    explicit THeldWritesAside(const std::string& file, std::string_view bytes = "busy") { Hold(file, bytes); }
+    THeldWritesAside(const THeldWritesAside&) = delete;
+    ~THeldWritesAside() { Release(); }
+
+    /// Holds it again, releasing the hold before.
+    void Hold(const std::string& file, std::string_view bytes = "busy") {
+        Release();
+        auto stream = std::make_unique<TSafeFileStream>(file);
+        stream->Write(bytes);
+        // The thread may still be inside the wait when the hold has gone: the signal lives as long as either.
+        FHeld = std::make_shared<TSignal>();
+        CommitAside(std::move(stream), std::string(bytes), [held = FHeld] { held->Wait(); });
+    }
+    void Release() const {
+        if (FHeld)
+            FHeld->Set();
+    }
+
+private:
+    std::shared_ptr<TSignal> FHeld;
 };

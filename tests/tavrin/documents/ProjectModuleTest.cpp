@@ -102,11 +102,7 @@ TEST_F(ProjectModule, ItsLocalFileSavedAloneStandsAtOnceAndReachesTheDiskAside) 
         project->LocalFile().Document()->FindOrAddRoot("Local")->FindOrAddChild("Mark")->SetText(text);
     };
     // The second save follows the first, still on its way, without a wait.
-    TSignal held;
-    auto busy = std::make_unique<TSafeFileStream>(Folder / "Busy.dsk");
-    busy->Write("busy");
-    CommitAside(std::move(busy), "busy", [&] { held.Wait(); });
-    TFinally release([&] { held.Set(); });
+    THeldWritesAside held(Folder / "Busy.dsk");
     const uint64_t syncs = MainThreadDiskSyncs();
     for (const std::string text : {"first", "second"}) {
         mark(text);
@@ -115,7 +111,7 @@ TEST_F(ProjectModule, ItsLocalFileSavedAloneStandsAtOnceAndReachesTheDiskAside) 
         EXPECT_THAT(ReadFile(local), HasSubstr(text));
     }
     EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the second save waited for the first";
-    held.Set();
+    held.Release();
     FinishWritesAside();
     EXPECT_THAT(ReadFile(local), HasSubstr("second"));
     // Its group was finished: nothing of the old file is kept beside it, nor put back.

@@ -116,11 +116,7 @@ TEST_F(SourceModule, ASaveFollowsTheOneOnItsWayAndOneThatCannotReachTheDiskLeave
     const auto type = [&](std::string_view text) {
         As<IModule>(module)->GetSource()->GetUndoableWriter()->Insert(std::string(text));
     };
-    TSignal held;
-    auto busy = std::make_unique<TSafeFileStream>(Folder / "Busy.dsk");
-    busy->Write("busy");
-    CommitAside(std::move(busy), "busy", [&] { held.Wait(); });
-    TFinally release([&] { held.Set(); });
+    THeldWritesAside held(Folder / "Busy.dsk");
     const uint64_t syncs = MainThreadDiskSyncs();
     type("one ");
     ASSERT_TRUE(module->Save(false, true));
@@ -129,7 +125,7 @@ TEST_F(SourceModule, ASaveFollowsTheOneOnItsWayAndOneThatCannotReachTheDiskLeave
     EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the second save waited for the first";
     const std::string second = module->GetMainSource()->GetText();
     EXPECT_EQ(ReadFile(Folder / "a.pas"), second);
-    held.Set();
+    held.Release();
     FinishWritesAside();
     ProcessPostedCalls();
     EXPECT_EQ(ReadFile(Folder / "a.pas"), second);

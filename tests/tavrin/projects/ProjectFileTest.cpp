@@ -11,6 +11,7 @@
 #include "tavrin/projects/xml/MSBNodes.h"
 #include "tavrin/projects/xml/MSBProjectWrapper.h"
 #include "tavrin/projects/xml/ProjectReadWrite.h"
+#include "tests/support/Undo.h"
 
 using namespace tavrin;
 using testing::ElementsAre, testing::HasSubstr, testing::ThrowsMessage;
@@ -229,11 +230,7 @@ TEST_F(ProjectFile, OnlyASuccessfulSaveEndsTheModifiedState) {
 /// old file back, the failure shown once, and leave the project to be saved.
 TEST_F(ProjectFile, ASaveFollowsTheOneOnItsWayAndOneThatCannotReachTheDiskLeavesItToBeSaved) {
     auto project = Open("<Import Project='a'/>");
-    TSignal held;
-    auto busy = std::make_unique<TSafeFileStream>(FFolder / "Busy.dsk");
-    busy->Write("busy");
-    CommitAside(std::move(busy), "busy", [&] { held.Wait(); });
-    TFinally release([&] { held.Set(); });
+    THeldWritesAside held(FFolder / "Busy.dsk");
     const uint64_t syncs = MainThreadDiskSyncs();
     project->SaveToFile(FFile);
     project->SetGlobalProperty("Note", "second", false, "");
@@ -241,7 +238,7 @@ TEST_F(ProjectFile, ASaveFollowsTheOneOnItsWayAndOneThatCannotReachTheDiskLeaves
     EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the second save waited for the first";
     const std::string second = ReadFile(FFile);
     EXPECT_THAT(second, HasSubstr("second"));
-    held.Set();
+    held.Release();
     FinishWritesAside();
     ProcessPostedCalls();
     EXPECT_EQ(ReadFile(FFile), second);
