@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <ranges>
 
 #include "base/Files.h"
@@ -12,6 +13,7 @@
 #include "pellam/source-model/project/ProjectUpdater.h"
 #include "tavrin/build/configurations/ConfigurationIntf.h"
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
+#include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/projects/xml/MSBNodes.h"
@@ -20,6 +22,51 @@
 #include "tavrin/services/files/FileNames.h"
 
 namespace sarvik {
+
+/// An item of a project file as the list's read takes it, made as the file was read ahead off the main thread. It
+/// stands for the item only while the item is as it was read.
+struct TItemReadAhead {
+    const xml::TItem* Item;
+    std::string Name, Include;
+    int Children;
+    bool InConditionalGroup;
+    /// Whether the list's read passes it over: an item of the user's own, the main source or a configuration.
+    bool PassedOver;
+    /// A required package, named without a directory; and whether the item only mirrors the source.
+    bool Required, MirrorsSource;
+    /// Its full name, and that name as the disk spells it, which is looked for when no entry has the first.
+    std::string FileName, OnDisk;
+    std::string ContainerId;
+    /// All of its metadata, and whether some of them are what the source says of a unit that it names.
+    TMetadata Metadata;
+    bool HasSourcesMetadata;
+};
+
+/// The items of a project file, read ahead in their order.
+class TItemsReadAhead {
+public:
+    explicit TItemsReadAhead(const xml::TProjectNode& project) : Project(&project) {}
+
+    const xml::TProjectNode* const Project;
+    std::vector<TItemReadAhead> Items;
+
+    /// What was read of the item, if it is the next one and as it was read; each is handed out once.
+    TItemReadAhead* Take(const xml::TItemGroup& group, const xml::TItem& item) {
+        if (FNext >= Items.size())
+            return nullptr;
+        TItemReadAhead& read = Items[FNext];
+        if (read.Item != &item || read.Name != item.GetName() || read.Include != item.GetInclude() ||
+            read.Children != item.GetCount() || read.InConditionalGroup != !group.GetCondition().empty() ||
+            item.GetIsModified())
+            return nullptr;
+        ++FNext;
+        return &read;
+    }
+
+private:
+    size_t FNext = 0;
+};
+
 namespace {
 
 constexpr char MainSourceItem[] = "SarvikCompile", MainSourceInclude[] = "$(MainSource)";
@@ -50,13 +97,34 @@ bool MirrorsSource(const xml::TItem& item) {
            (HasExtension(item.GetInclude(), ".pas") && !MetadataOf(item, "Exclude").empty());
 }
 
-void ReadSettings(TCustomFileEntry& entry, const xml::TItem& item, std::string_view projectFileName) {
+/// Whether the list's read passes the item over: the user's own, the main source or a configuration.
+bool IsPassedOver(const xml::TItemGroup& group, const xml::TItem& item) {
+    return IsUsersOwn(group, item) || IndexText(item.GetName(), {MainSourceItem, ConfigurationItem}) >= 0;
+}
+
+/// Whether it names a required package, which is named without a directory.
+bool IsRequired(const xml::TItem& item) {
+    return HasExtension(item.GetInclude(), ".scp");
+}
+
+/// What the source says of a unit that it names, which its item's metadata do not override.
+bool IsSourcesMetadata(const xml::TNode& metadata) {
+    return IndexText(metadata.GetName(), {"Form", "DesignClass", "CoClasses"}) >= 0;
+}
+
+/// The item's metadata, read ahead where `ahead` holds them.
+void ReadSettings(TCustomFileEntry& entry, const xml::TItem& item, std::string_view projectFileName,
+                  TItemReadAhead* ahead) {
     const bool namedBySource = AsUsesEntry(&entry);
     entry.BuildAction = item.GetName();
-    entry.Metadata = {};
-    for (const xml::TNode* metadata : item.Children())
-        if (!namedBySource || IndexText(metadata->GetName(), {"Form", "DesignClass", "CoClasses"}) < 0)
-            entry.Metadata.AddMetadata(metadata->GetName(), metadata->GetValue());
+    if (ahead && !(namedBySource && ahead->HasSourcesMetadata)) {
+        entry.Metadata = std::move(ahead->Metadata);
+    } else {
+        entry.Metadata = {};
+        for (const xml::TNode* metadata : item.Children())
+            if (!namedBySource || !IsSourcesMetadata(*metadata))
+                entry.Metadata.AddMetadata(metadata->GetName(), metadata->GetValue());
+    }
     entry.ReadMSB(projectFileName);
 }
 
@@ -269,31 +337,37 @@ void TProjectItems::ReadProjectList() {
     // The source's parse has just found the files that it names on the disk, each under the name that the disk's
     // look-up gives it, which it would give again: only the items that the source does not name are looked up, and
     // the entry of each is found once.
-    const auto entryOf = [&](const xml::TItem& item, std::string& fileName) -> Ref<TCustomFileEntry> {
+    const auto entryOf = [&](const xml::TItem& item, const TItemReadAhead* ahead,
+                             std::string& fileName) -> Ref<TCustomFileEntry> {
         // A required package is named without a directory.
-        const bool required = HasExtension(item.GetInclude(), ".scp");
-        fileName = required ? item.GetInclude() : qualified(item.GetInclude());
+        const bool required = ahead ? ahead->Required : IsRequired(item);
+        fileName = ahead ? ahead->FileName : required ? item.GetInclude() : qualified(item.GetInclude());
         TCustomFileEntry* entry = find(fileName);
         if (!required && (!entry || entry->FileName() != fileName)) {
-            fileName = folders.FindPathIgnoringCase(fileName);
+            fileName = ahead ? ahead->OnDisk : folders.FindPathIgnoringCase(fileName);
             entry = find(fileName);
         }
         return entry && entry->FileName() == fileName ? entry : nullptr;
     };
+    // A large project file's items were read as the file was read ahead, off the main thread, as they were then.
+    const auto& tree = As<IProjectNodeAccess>(FProject->GetMSProjectFile())->GetProjectNode();
+    const std::shared_ptr<TItemsReadAhead> ahead = TakeItemsReadAhead(tree);
     const TWritingItems reading(FProject->GetProjectIntf().Get());
     std::string fileName;
-    for (const xml::TItemGroup* group : ItemGroupsOf(*FProject)) {
+    for (const xml::TItemGroup* group : tree.GetItemGroups()) {
         for (const xml::TItem* item : group->GetItems()) {
-            if (IsUsersOwn(*group, *item) || IndexText(item->GetName(), {MainSourceItem, ConfigurationItem}) >= 0)
+            TItemReadAhead* read = ahead ? ahead->Take(*group, *item) : nullptr;
+            if (read ? read->PassedOver : IsPassedOver(*group, *item))
                 continue;
-            Ref entry = entryOf(*item, fileName);
-            if (!entry && !MirrorsSource(*item)) {
-                entry = ContainerManager().CreateFileEntry(fileName, MetadataOf(*item, "ContainerId"),
+            Ref entry = entryOf(*item, read, fileName);
+            if (!entry && !(read ? read->MirrorsSource : MirrorsSource(*item))) {
+                entry = ContainerManager().CreateFileEntry(fileName,
+                                                           read ? read->ContainerId : MetadataOf(*item, "ContainerId"),
                                                            FProject->GetProjectIntf().Get());
                 list->Add(entry);
             }
             if (entry)
-                ReadSettings(*entry, *item, projectName);
+                ReadSettings(*entry, *item, projectName, read);
         }
     }
     NoteChanges(*list);
@@ -377,6 +451,83 @@ void TProjectItems::WriteItems(IMSProjectFile& file, const TUsesList& list, cons
     for (const auto& entry : list.Entries())
         if (usersOwn.empty() || !usersOwn.contains(entry->GetWriteFileName(projectName)))
             entry->WriteItem(file, projectName);
+}
+
+namespace {
+
+/// Those read ahead that an opening holds, by whichever thread read them: a worker adds, the main thread takes.
+std::mutex ItemsAheadLock;
+std::vector<std::weak_ptr<TItemsReadAhead>> ItemsAhead;
+
+/// Items between two looks at the progress.
+constexpr size_t ItemsPerProgress = 4096;
+
+}  // namespace
+
+std::shared_ptr<const void> ReadItemsAhead(std::string_view fileName, const xml::TProjectNode& project,
+                                           const std::function<bool(double done)>& progress) {
+    auto ahead = std::make_shared<TItemsReadAhead>(project);
+    TFolderListings folders;
+    TQualifiedByFolder qualified{std::string(fileName)};
+    std::vector<std::pair<const xml::TItemGroup*, std::vector<xml::TItem*>>> groups;
+    size_t count = 0;
+    for (const xml::TItemGroup* group : project.GetItemGroups())
+        count += groups.emplace_back(group, group->GetItems()).second.size();
+    ahead->Items.reserve(count);
+    for (const auto& [group, items] : groups) {
+        for (const xml::TItem* item : items) {
+            if (ahead->Items.size() % ItemsPerProgress == ItemsPerProgress - 1 &&
+                !progress(static_cast<double>(ahead->Items.size()) / static_cast<double>(count)))
+                return nullptr;
+            TItemReadAhead& read =
+                ahead->Items.emplace_back(TItemReadAhead{.Item = item,
+                                                         .Name = item->GetName(),
+                                                         .Include = item->GetInclude(),
+                                                         .Children = item->GetCount(),
+                                                         .InConditionalGroup = !group->GetCondition().empty(),
+                                                         .PassedOver = IsPassedOver(*group, *item),
+                                                         .Required = IsRequired(*item),
+                                                         .MirrorsSource = MirrorsSource(*item),
+                                                         .ContainerId = MetadataOf(*item, "ContainerId"),
+                                                         .HasSourcesMetadata = false});
+            if (read.PassedOver)
+                continue;
+            if (read.Required) {
+                read.FileName = read.Include;
+            } else {
+                read.FileName = qualified(read.Include);
+                read.OnDisk = folders.FindPathIgnoringCase(read.FileName);
+            }
+            for (const xml::TNode* metadata : item->Children()) {
+                read.Metadata.AddMetadata(metadata->GetName(), metadata->GetValue());
+                read.HasSourcesMetadata |= IsSourcesMetadata(*metadata);
+            }
+        }
+    }
+    const std::scoped_lock locked(ItemsAheadLock);
+    std::erase_if(ItemsAhead, [](const auto& each) { return each.expired(); });
+    ItemsAhead.push_back(ahead);
+    return ahead;
+}
+
+std::shared_ptr<TItemsReadAhead> TakeItemsReadAhead(const xml::TProjectNode& project) {
+    const std::scoped_lock locked(ItemsAheadLock);
+    for (auto each = ItemsAhead.begin(); each != ItemsAhead.end(); ++each)
+        if (auto held = each->lock(); held && held->Project == &project) {
+            ItemsAhead.erase(each);
+            return held;
+        }
+    return nullptr;
+}
+
+void InitProjectItems() {
+    SetProjectFilesReadiedAhead(
+        [](std::string_view fileName, const xml::TProjectNode& project,
+           const std::function<bool(double done)>& progress) { return ReadItemsAhead(fileName, project, progress); });
+}
+
+void DoneProjectItems() {
+    SetProjectFilesReadiedAhead(nullptr);
 }
 
 }  // namespace sarvik

@@ -1,13 +1,19 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <set>
+#include <string_view>
 
 #include "pellam/source-model/project/ProjectSourceIntf.h"
 #include "sarvik/Sarvik.h"
 
 namespace tavrin {
 struct IMSProjectFile;
+namespace xml {
+class TProjectNode;
 }
+}  // namespace tavrin
 
 namespace pellam {
 class TBaseSarvikProject;
@@ -17,6 +23,7 @@ class TUsesList;
 namespace sarvik {
 
 class TKeptItems;
+class TItemsReadAhead;
 
 /// The module handler that keeps a project's list of files as the items of its project file. The source has the say
 /// on the units and resources that it names; the items add their settings, and all other files. An item with a
@@ -49,5 +56,19 @@ private:
     TWeak<TBaseSarvikProject> FProject;
     TKnownFiles FKnownFiles;
 };
+
+/// Reads the settings of the project file's items on any thread, as a large project file is read ahead, and each file
+/// that they name looked up on the disk, so that the list's read of a package's thousands of items as it opens only
+/// applies them; `progress` is told the share done and answers false once the work is to stop, which ends it with
+/// nothing. While what it answers is held, the list's first read of that tree takes it, each item that is still as
+/// it was read.
+std::shared_ptr<const void> ReadItemsAhead(std::string_view fileName, const xml::TProjectNode& project,
+                                           const std::function<bool(double done)>& progress);
+/// What was read ahead of the tree, once: nothing where none is held.
+std::shared_ptr<TItemsReadAhead> TakeItemsReadAhead(const xml::TProjectNode& project);
+
+/// Hands the project files' read-ahead ReadItemsAhead, and takes it back.
+void InitProjectItems();
+void DoneProjectItems();
 
 }  // namespace sarvik

@@ -1,5 +1,6 @@
 #include "base/Format.h"
 #include "pellam/source-model/PasMgr.h"
+#include "pellam/source-model/project/ProjectUpdater.h"
 #include "tavrin/projects/xml/MSProjectFile.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/Sanitized.h"
@@ -160,6 +161,101 @@ TEST_F(PascalProjects, ALargePackageOpensBehindProgressAndCancelLeavesItUnopened
         EXPECT_THAT(files, testing::Contains(Path("Big/src/Odd.pas")));
         EXPECT_THAT(files, testing::Contains(Path("Big/src/d7/Part1497.pas")));
     });
+}
+
+/// The project's list as a user and a build see it: each file relative to the project, with its settings.
+TStrings ListedSettings(TBaseProject& project, std::string_view home) {
+    TStrings lines;
+    const auto updater = Supports<pellam::TPascalProjectUpdater>(&project);
+    for (const auto& entry : updater->ProjectManager().GetUsesList().Entries()) {
+        const auto* uses = dynamic_cast<const TUsesEntry*>(entry.Get());
+        std::string line = Format("%s module=%s container=%s action=%s parent=%s command=%s folder=%s enabled=%d",
+                                  ExtractRelativePath(home, entry->FileName()), entry->ModuleName(), entry->ContainerId,
+                                  entry->BuildAction, ExtractRelativePath(home, entry->Parent), entry->LocalCommand,
+                                  entry->VirtualFolderId, entry->Enabled());
+        if (uses)
+            line += Format(" form=%s:%s coclasses=%s", uses->FormName, uses->DesignClass, Join(uses->CoClasses, ","));
+        for (const auto& [name, value] : entry->Metadata)
+            line += Format(" %s=%s", name, value);
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+// A package whose project file is of megabytes has its items' settings read, and the files that they name looked up,
+// by the thread that reads the file behind progress: the list that its opening makes of them is the one that the
+// main thread's read of the same items makes, for each kind of item and setting in a table of packages.
+TEST_F(PascalProjects, ALargePackagesItemsReadBehindProgressMakeTheListOfTheirPlainRead) {
+    if (Sanitized)
+        GTEST_SKIP() << "A project file above the size read behind progress is too slow for the sanitized build";
+    const struct {
+        const char* name;
+        std::string contains, items;
+    } packages[] = {
+        // Settings of the units that the source names, and what the source says of a form over what the item says.
+        {"Settings", "  First in 'src\\First.pas',\n  Second in 'src\\Second.pas' {Second: TForm}",
+         "<OrmicReference Include=\"src\\First.pas\"><DependentUpon>src\\Second.pas</DependentUpon>"
+         "<LocalCommand>make first</LocalCommand><VirtualFolder>{F1}</VirtualFolder><Extra>kept</Extra>"
+         "</OrmicReference>"
+         "<OrmicReference Include=\"src\\Second.pas\"><Form>Other</Form><DesignClass>TOther</DesignClass>"
+         "<ModuleName>Renamed</ModuleName><ToolName>Tool</ToolName><Extra>b</Extra><extra>a</extra>"
+         "</OrmicReference>"},
+        // Files that the source does not name: in the disk's case, missing, excluded, with a container, a required
+        // package; what is the user's own or only mirrors the source is left out; the items in another order than
+        // the list's.
+        {"Others", "  First in 'src\\First.pas',\n  Second in 'src\\Second.pas'",
+         "<None Include=\"SRC\\readme.TXT\"><ContainerId>File</ContainerId></None>"
+         "<OrmicReference Include=\"src\\Second.pas\"/>"
+         "<None Include=\"Missing.txt\"/>"
+         "<None Include=\"src\\First.pas\"><Exclude>True</Exclude></None>"
+         "<OrmicReference Include=\"src\\Gone.pas\"/>"
+         "<None Include=\"*.log\"/>"
+         "<None Include=\"notes.txt\" Condition=\"'$(Config)'=='Debug'\"/>"
+         "<OrmicReference Include=\"src\\First.pas\"/>"
+         "<OrmicReference Include=\"rtl.scp\"><Extra>r</Extra></OrmicReference>"
+         "<None Include=\"extra.scp\"/>"},
+    };
+    // The project file that opening such a package makes, whose items each row replaces.
+    for (const char* unit : {"src/First.pas", "src/Second.pas"})
+        Write(Concat({"Made/", unit}), Format("unit %s;\ninterface\nimplementation\nend.\n", ExtractFileStem(unit)));
+    Write("Made/P.spk", "package P;\n\nrequires\n  rtl;\n\ncontains\n  First in 'src\\First.pas';\n\nend.\n");
+    Run({"-NS", Path("Made/P.spk")});
+    const std::string made = Read("Made/P.sproj");
+    for (const auto& [name, contains, items] : packages) {
+        SCOPED_TRACE(name);
+        TStrings lists[2];
+        for (const bool large : {false, true}) {
+            const std::string home = Format("%s%d/", name, int(large));
+            Write(home + "src/First.pas", "unit First;\ninterface\nimplementation\nend.\n");
+            Write(home + "src/Second.pas", "unit Second;\ninterface\nimplementation\nend.\n");
+            Write(home + "src/ReadMe.txt", "read me\n");
+            Write(home + "P.spk", "package P;\n\nrequires\n  rtl;\n\ncontains\n" + contains + ";\n\nend.\n");
+            std::string text = made;
+            const size_t first = text.find("<OrmicReference Include=");
+            const size_t end = text.find("<BuildConfiguration", first);
+            ASSERT_NE(end, std::string::npos) << text.substr(0, 4000);
+            // The source's own items go, and the row's take their place.
+            text.replace(first, end - first, items);
+            if (large) {
+                std::string note;
+                for (int index = 0; note.size() < (size_t{5} << 19); ++index)
+                    note += Format("note %d; ", index);
+                text.insert(text.find("<SarvikCompile") + std::string_view("<SarvikCompile").size(),
+                            Format(" Note=\"%s\"", note));
+            }
+            Write(home + "P.sproj", text);
+            Run({"-NS"}, [&] {
+                ExpectFileDialog({Path(home + "P.sproj")});
+                Tolerate("LoadingDialog");
+                Menu("FileOpenProjectItem");
+                WaitFor([] { return MainProjectGroup().GetActiveProjectObject() != nullptr; });
+                Write(home + "list", Join(ListedSettings(Project(), Path(home)), "\n"));
+            });
+            lists[large] = Split(Read(home + "list"), "\n");
+        }
+        EXPECT_THAT(lists[1], testing::ElementsAreArray(lists[0]));
+        EXPECT_GE(lists[0].size(), size_t{3}) << Join(lists[0], "\n");
+    }
 }
 
 /// Whether a large text has the part; a failure would show all of it otherwise.

@@ -27,6 +27,7 @@ TStrings ProjectExtensionList{".proj"};
 constexpr int64_t LargeProjectFileSize = int64_t{2} << 20;
 
 TReadySourceAhead ReadySourceAhead;
+TReadyProjectFileAhead ReadyProjectFileAhead;
 
 TStrings PatternsOf(const TFilterItem& item) {
     return SplitList(ExtractExtList(item.FilterStr, 1));
@@ -110,7 +111,8 @@ void ReadAheadThenOpenFiles(const TStrings& fileNames, std::function<void()> ope
     auto readied = std::make_shared<std::vector<std::shared_ptr<const void>>>();
     WorkThenGoOn(
         Format("Opening %s", ExtractFileName(large.front())),
-        [large, read, readied, ready = ReadySourceAhead](const TWorkProgress& progress) {
+        [large, read, readied, ready = ReadySourceAhead,
+         readyProject = ReadyProjectFileAhead](const TWorkProgress& progress) {
             // Each project file, then what is readied of its sources, takes an equal share of the progress.
             const size_t perFile = ready ? 2 : 1;
             const auto steps = static_cast<double>(large.size() * perFile);
@@ -120,7 +122,7 @@ void ReadAheadThenOpenFiles(const TStrings& fileNames, std::function<void()> ope
                 };
             };
             for (size_t index = 0; index < large.size(); ++index) {
-                if (auto file = ReadProjectFileAhead(large[index], share(index * perFile)))
+                if (auto file = ReadProjectFileAhead(large[index], share(index * perFile), readyProject))
                     read->push_back(std::move(file));
                 const TStrings sources = ready ? SourcesToReadAhead({large[index]}) : TStrings{};
                 for (const std::string& source : sources)
@@ -140,6 +142,10 @@ void ReadAheadThenOpenFiles(const TStrings& fileNames, std::function<void()> ope
 
 void SetSourcesReadiedAhead(TReadySourceAhead ready) {
     ReadySourceAhead = std::move(ready);
+}
+
+void SetProjectFilesReadiedAhead(TReadyProjectFileAhead ready) {
+    ReadyProjectFileAhead = std::move(ready);
 }
 
 TDocModule* TFileOpenHandler::FileOpenOwned(int filterId, const std::string& fileName, bool show, TDocModule*) {

@@ -8,6 +8,7 @@
 
 #include "base/Interfaces.h"
 #include "base/Text.h"
+#include "tavrin/projects/xml/MSBProjectWrapper.h"
 
 inline namespace dravel {
 struct IOTACreator;
@@ -109,6 +110,8 @@ void ReadAheadThenOpenFiles(const TStrings& fileNames, std::function<void()> ope
 using TReadySourceAhead =
     std::function<std::shared_ptr<const void>(std::string_view sourceFileName, const std::function<bool(double)>&)>;
 void SetSourcesReadiedAhead(TReadySourceAhead ready);
+/// As that, for the tree of each large project file once it is parsed, by the personality that reads its items.
+void SetProjectFilesReadiedAhead(TReadyProjectFileAhead ready);
 
 /// Makes documents of its own class for plug-ins' creators.
 struct IDocModuleFactory : virtual IInterface {

@@ -22,6 +22,8 @@ struct TProjectFileReadAhead {
     TTimeStamp Modified = NoTime;
     int64_t Size = -1;
     std::unique_ptr<xml::TProjectNode> Project;
+    /// What was readied of the tree, held until the opening ends.
+    std::shared_ptr<const void> Readied;
 };
 
 namespace {
@@ -496,7 +498,8 @@ private:
 }  // namespace
 
 std::shared_ptr<TProjectFileReadAhead> ReadProjectFileAhead(std::string_view fileName,
-                                                            const std::function<bool(double done)>& progress) {
+                                                            const std::function<bool(double done)>& progress,
+                                                            const TReadyProjectFileAhead& ready) {
     const auto stopAt = [&](double done) {
         if (!progress(done))
             throw EAbort();
@@ -513,6 +516,12 @@ std::shared_ptr<TProjectFileReadAhead> ReadProjectFileAhead(std::string_view fil
         // Reading is the smaller part: the parse takes some ten times as long.
         stopAt(0.1);
         file->Project = xml::LoadProject(fileName, bytes);
+        // What is readied of the tree is the smaller part again.
+        constexpr double Parsed = 0.9;
+        stopAt(ready ? Parsed : 1);
+        if (ready)
+            file->Readied =
+                ready(fileName, *file->Project, [&](double done) { return progress(Parsed + (1 - Parsed) * done); });
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception&) {
