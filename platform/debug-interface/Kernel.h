@@ -577,6 +577,9 @@ struct IVornBkPt : virtual IInterface {
     /// 0 when the breakpoint could be placed.
     virtual uint32_t GetError() = 0;
     virtual bool GetVerified() = 0;
+    /// Posted and not answered yet: meanwhile it is neither verified nor refused. A kernel that answers at once is
+    /// never placing.
+    virtual bool GetPlacing() { return false; }
 };
 
 struct IVornSrcBkPt : virtual IVornBkPt {

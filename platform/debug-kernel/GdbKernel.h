@@ -102,6 +102,7 @@ public:
     TResult PostEnable(bool enabled) override;
     uint32_t GetError() override { return FError; }
     bool GetVerified() override { return FVerified; }
+    bool GetPlacing() override { return FInserting; }
     TResult GetAddresses(std::vector<TProcAddr>& addrs) override;
     TProcAddr GetAddress() override { return FAddresses.empty() ? EmptyProcAddr : FAddresses.front(); }
 

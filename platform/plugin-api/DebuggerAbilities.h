@@ -70,6 +70,13 @@ struct IOTAProcessPreparedSourceLines : virtual IInterface {
     virtual bool PrepareSourceLines(std::string_view fileName, std::function<void()> ready) = 0;
 };
 
+/// A process that tells a breakpoint that it is still setting from one that it cannot set, for the marks that show
+/// them: BreakpointIsValid is false for both.
+struct IOTAProcessBreakpointPlacing : virtual IInterface {
+    /// Whether the process has been asked to set the breakpoint and has not answered yet.
+    virtual bool BreakpointIsPlacing(const Ref<IOTASourceBreakpoint>& breakpoint) = 0;
+};
+
 /// A thread whose evaluations can be waited for without waiting: for windows that it answers Busy while another
 /// window's evaluation is under way.
 struct IOTAThreadEvaluatorFree : virtual IInterface {

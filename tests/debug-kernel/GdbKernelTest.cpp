@@ -1590,6 +1590,10 @@ TEST_F(GdbKernel, APostedBreakpointComesAtOnceAndGdbsAnswerVerifiesRefusesOrDele
     ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(refused, second))) << LastError();
     ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(dropped, third))) << LastError();
     EXPECT_FALSE(first->GetVerified());
+    for (const auto& posted : {first, second, fourth}) {
+        EXPECT_TRUE(posted->GetPlacing());
+        EXPECT_EQ(posted->GetError(), 0u);
+    }
     // Switched off and deleted before the answer came: it stays so, and goes from gdb.
     EXPECT_TRUE(IsOk(third->Enable(false)));
     EXPECT_TRUE(IsOk(proc->DeleteBreakpoint(third)));
@@ -1597,6 +1601,8 @@ TEST_F(GdbKernel, APostedBreakpointComesAtOnceAndGdbsAnswerVerifiesRefusesOrDele
     ASSERT_TRUE(
         WaitFor([&] { return first->GetVerified() && second->GetError() != 0 && fourth->GetError() != 0; }));
     EXPECT_FALSE(fourth->GetVerified());
+    for (const auto& answered : {first, second, fourth})
+        EXPECT_FALSE(answered->GetPlacing());
     EXPECT_TRUE(placed->Verified);
     EXPECT_FALSE(refused->Verified);
     EXPECT_FALSE(second->GetVerified());

@@ -142,6 +142,13 @@ bool TBaseBreakpoint::ValidIn(TProcess& process) {
     });
 }
 
+bool TBaseBreakpoint::PlacingIn(TProcess& process) {
+    // A process takes its breakpoints once it has started.
+    if (!ProcessToVornBkpt(process))
+        return (process.FProcessId == 0 || process.Replies().Starting()) && (!FProcess || FProcess.Get() == &process);
+    return std::ranges::any_of(FProcessBkpts, [&](const auto& b) { return b->Process() == &process && b->GetPlacing(); });
+}
+
 bool TBaseBreakpoint::ValidInProcess(const Ref<IOTAProcess>& process) {
     auto* own = dynamic_cast<TProcess*>(process.Get());
     return own && ValidIn(*own);

@@ -48,6 +48,9 @@ public:
 
     bool GetValid();
     bool ValidIn(TProcess& process);
+    /// The process has not answered yet whether it holds: it waits to be placed there, as a process does until it
+    /// has started, or the kernel has not answered for its placing.
+    bool PlacingIn(TProcess& process);
     void AddToProcess(TProcess& process) { DoAddToProcess(process); }
     void RemoveFromProcess(TProcess& process) { DoRemoveFromProcess(process); }
     /// Places it into every process that lacks it, or takes it out of all.
@@ -300,6 +303,8 @@ public:
     bool EvaluateCondition();
     bool GetValid();
     bool GetVerified();
+    /// Posted to the kernel, which has not answered yet.
+    bool GetPlacing();
     bool GetEnabled() const { return FEnabled; }
     void SetEnabled(bool value);
     void ShowBreakError();

@@ -59,6 +59,10 @@ bool TVornBreakpoint::GetVerified() {
     return FVornBkpt && FVornBkpt->GetVerified();
 }
 
+bool TVornBreakpoint::GetPlacing() {
+    return FVornBkpt && FVornBkpt->GetPlacing();
+}
+
 void TVornBreakpoint::SetEnabled(bool value) {
     if (!FVornBkpt)
         return;
@@ -396,6 +400,12 @@ void TVornSrcBreakpoint::CreateBreakpoint() {
 void TVornSrcBreakpoint::OnVerified(bool enabled, bool failed) {
     TVornBreakpoint::OnVerified(enabled, failed);
     SetLocationBPs();
+    // Whether it holds shows beside its line and in the breakpoint list, which hear it through the manager's
+    // breakpoint: nothing of that one changed, and the answer may come at any time after it was placed.
+    auto* source = dynamic_cast<TBreakpoint*>(FBreakpoint.Get());
+    IProcessDebugger* debugger = source ? source->OwningDebugger() : nullptr;
+    if (debugger && source->Managed())
+        debugger->NotifyBreakpointChanged(source->Managed());
 }
 
 void TVornSrcBreakpoint::SetLocationBPs() {

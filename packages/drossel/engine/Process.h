@@ -130,6 +130,7 @@ private:
 class TProcess : public IOTAProcess,
                  public IOTAInternalProcess,
                  public IOTAProcessPreparedSourceLines,
+                 public IOTAProcessBreakpointPlacing,
                  public vorn::IProcClient {
 public:
     explicit TProcess(IProcessDebugger& debugger);
@@ -167,6 +168,7 @@ public:
     bool PrepareSourceLines(std::string_view fileName, std::function<void()> ready) override;
     TOTASourceLocation SourceLocationFromAddress(TOTAAddress address) override;
     bool BreakpointIsValid(const Ref<IOTASourceBreakpoint>& breakpoint) override;
+    bool BreakpointIsPlacing(const Ref<IOTASourceBreakpoint>& breakpoint) override;
     Ref<IOTADebugger> GetOwningDebugger() override;
 
     // IProcClient

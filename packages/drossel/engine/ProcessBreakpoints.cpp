@@ -9,6 +9,11 @@ bool TProcess::BreakpointIsValid(const Ref<IOTASourceBreakpoint>& breakpoint) {
     return own && own->ValidIn(*this);
 }
 
+bool TProcess::BreakpointIsPlacing(const Ref<IOTASourceBreakpoint>& breakpoint) {
+    TBreakpoint* own = FDebugger ? FDebugger->Breakpoints().Find(breakpoint) : nullptr;
+    return own && own->PlacingIn(*this);
+}
+
 void TProcess::PlaceBreakpointsIn(TLinkUnit& unit) {
     IProcessDebugger* debugger = FDebugger.Get();
     if (!debugger)

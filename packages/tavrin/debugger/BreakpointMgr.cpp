@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "plugin-api/DebuggerAbilities.h"
 #include "tavrin/debugger/BreakpointDlg.h"
 #include "ui/Menus.h"
 
@@ -30,6 +31,13 @@ TStrings BreakpointActions(const TOTABreakpointProperties& properties) {
     add(frames == 1, "Log 1 stack frame");
     add(frames > 1, Format("Log %d stack frames", frames));
     return actions;
+}
+
+bool RefusedInProcess(IOTASourceBreakpoint& breakpoint, const Ref<IOTAProcess>& process) {
+    if (!process || breakpoint.ValidInProcess(process))
+        return false;
+    const auto placing = Supports<IOTAProcessBreakpointPlacing>(process);
+    return !placing || !placing->BreakpointIsPlacing(&breakpoint);
 }
 
 TManagedBreakpoint::TManagedBreakpoint(TBreakpointManager& manager, std::string_view fileName, int line,

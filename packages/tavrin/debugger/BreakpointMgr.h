@@ -37,6 +37,10 @@ struct IDataWatches : virtual IInterface {
 /// What a breakpoint does, as the user reads it: "Break", "Log Message 'x'", ...
 std::vector<std::string> BreakpointActions(const TOTABreakpointProperties& properties);
 
+/// Whether the process does not hold the breakpoint and has answered so. ValidInProcess is false as well while the
+/// process has not answered yet, as it places it at its start or anew on another line: that one is not refused.
+bool RefusedInProcess(IOTASourceBreakpoint& breakpoint, const Ref<IOTAProcess>& process);
+
 /// A breakpoint on a line of source, which exists whether or not a process does. It is also the notifier of the
 /// debuggers' own breakpoints for it, and passes their questions on to its notifiers.
 class TManagedBreakpoint : public IOTASourceBreakpoint,

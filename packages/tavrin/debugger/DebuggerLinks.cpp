@@ -57,10 +57,13 @@ public:
         const TProcess process = LiveProcess();
         if (!process)
             return TBreakpointValidity::Unknown;
-        if (!breakpoint->ValidInProcess(process))
+        if (RefusedInProcess(*breakpoint, process))
             return TBreakpointValidity::Invalid;
+        // Until the process answers, it looks as it does before a process runs.
         const auto internal = Supports<IInternalBreakpoint>(breakpoint);
-        return internal && internal->IsVerified() ? TBreakpointValidity::Verified : TBreakpointValidity::Unknown;
+        return internal && internal->IsVerified() && breakpoint->ValidInProcess(process)
+                   ? TBreakpointValidity::Verified
+                   : TBreakpointValidity::Unknown;
     }
 
     Ref<IInterface> GetCurrentProcess() override { return FManager.GetCurrentProcess(); }

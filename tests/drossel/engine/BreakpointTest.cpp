@@ -3,6 +3,7 @@
 #include "base/IniFile.h"
 #include "base/Scope.h"
 #include "plugin-api/Exceptions.h"
+#include "tavrin/editor-core/marks/EditorDebugger.h"
 #include "tests/support/Gui.h"
 
 namespace drossel::test {
@@ -231,6 +232,49 @@ TEST_F(Hits, ABreakpointThatTheKernelRefusesIsInvalidAndKeepsNoOtherOutOfTheProc
     EXPECT_TRUE(Debugger->Breakpoints().Find(kept)->GetValid());
     ASSERT_EQ(Proc().Breakpoints.size(), 1u);
     EXPECT_EQ(Proc().Breakpoints[0]->Addresses.front().Off, Line5);
+}
+
+// A breakpoint placed anew, as lines typed above it move it, is neither valid nor refused until the kernel answers for
+// it: the editor and the breakpoint list show it as before a run, and both hear the answer, which verifies or refuses
+// it. A plug-in asking whether it is valid hears no until it is verified.
+TEST_F(Hits, ABreakpointPlacedAnewIsNeitherValidNorRefusedUntilTheKernelAnswersForIt) {
+    using enum tavrin::TBreakpointValidity;
+    TStrings shown;
+    const auto previous = SetErrorReporter([&](const std::exception& e) { shown.emplace_back(e.what()); });
+    const TFinally restore([&] { SetErrorReporter(previous); });
+    Kernel.Session->RefusedLines = {6};
+    const auto kept = Break(4), lost = Break(3);
+    Start();
+    const Ref<IOTAProcess> process = tavrin::DebugMgr->GetCurrentProcess();
+    const auto validity = [](const Ref<IOTASourceBreakpoint>& breakpoint) {
+        return tavrin::EditorDebugger->GetValidity(breakpoint);
+    };
+    ASSERT_EQ(validity(kept), Verified);
+    ASSERT_EQ(validity(lost), Verified);
+
+    Kernel.Session->HoldPlacings = true;
+    kept->SetLineNumber(5);
+    lost->SetLineNumber(6);
+    Pump();
+    for (const auto& breakpoint : {kept, lost}) {
+        EXPECT_FALSE(breakpoint->ValidInProcess(process));
+        EXPECT_FALSE(tavrin::RefusedInProcess(*breakpoint, process));
+        EXPECT_EQ(validity(breakpoint), Unknown);
+    }
+
+    std::vector<int> heard;
+    const auto listener = tavrin::DebugMgr->Breakpoints.EvSourceBreakpointChanged.Add(
+        [&](const Ref<IOTASourceBreakpoint>& breakpoint) { heard.push_back(breakpoint->GetLineNumber()); });
+    const TFinally unlisten([&] { tavrin::DebugMgr->Breakpoints.EvSourceBreakpointChanged.Remove(listener); });
+    Proc().AnswerPlacings();
+    Pump();
+    EXPECT_THAT(heard, testing::UnorderedElementsAre(5, 6));
+    EXPECT_TRUE(kept->ValidInProcess(process));
+    EXPECT_EQ(validity(kept), Verified);
+    EXPECT_FALSE(lost->ValidInProcess(process));
+    EXPECT_TRUE(tavrin::RefusedInProcess(*lost, process));
+    EXPECT_EQ(validity(lost), Invalid);
+    EXPECT_EQ(shown.size(), 1u);
 }
 
 TEST_F(Hits, ChangingTheLinePlacesTheBreakpointAgainButTheConditionDoesNot) {

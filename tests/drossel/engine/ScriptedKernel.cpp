@@ -300,6 +300,37 @@ TResult TScriptedProc::NewSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVorn
     return Ok;
 }
 
+TResult TScriptedProc::PostSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>& bkpt) {
+    if (!Session.HoldPlacings)
+        return NewSourceBreakpoint(std::move(client), bkpt);
+    const auto breakpoint = New<TScriptedBkPt>();
+    breakpoint->Client = client;
+    breakpoint->Placing = true;
+    Breakpoints.push_back(breakpoint);
+    bkpt = breakpoint;
+    return Ok;
+}
+
+void TScriptedProc::AnswerPlacings() {
+    for (const auto& breakpoint : Breakpoints) {
+        if (!breakpoint->Placing)
+            continue;
+        const auto source = Ref<ISrcBkPtClient>(dynamic_cast<ISrcBkPtClient*>(breakpoint->Client.Get()));
+        Session.Queue.push_back([this, breakpoint, source] {
+            // One deleted meanwhile hears nothing.
+            if (std::ranges::find(Breakpoints, breakpoint) == Breakpoints.end())
+                return;
+            breakpoint->Placing = false;
+            const uint32_t line = source->GetLn();
+            if (!Session.RefusedLines.contains(line))
+                for (const auto& entry : Lines)
+                    if (ExtractFileName(entry.File) == ExtractFileName(source->GetFn()) && entry.Line == line)
+                        breakpoint->Addresses.push_back(GetNativeProcAddr(entry.Address));
+            breakpoint->Client->OnVerified(breakpoint->Enabled, breakpoint->Addresses.empty());
+        });
+    }
+}
+
 TResult TScriptedProc::NewAddressBreakpoint(Ref<IBkPtClient> client, const TProcAddr& addr, uint32_t length,
                                             TAccessType access, Ref<IVornAddrBkPt>& bkpt) {
     const auto breakpoint = New<TScriptedBkPt>();

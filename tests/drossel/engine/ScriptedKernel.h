@@ -122,10 +122,13 @@ public:
     TAccessType Access = TAccessType::Execute;
     uint32_t Length = 1;
     bool Enabled = false;
+    /// Posted while the session holds its placings, and not answered yet.
+    bool Placing = false;
 
     TResult Enable(bool enabled) override { return Enabled = enabled, Ok; }
-    uint32_t GetError() override { return Addresses.empty() ? 1 : 0; }
-    bool GetVerified() override { return !Addresses.empty(); }
+    uint32_t GetError() override { return Placing || !Addresses.empty() ? 0 : 1; }
+    bool GetVerified() override { return !Placing && !Addresses.empty(); }
+    bool GetPlacing() override { return Placing; }
     TResult GetAddresses(std::vector<TProcAddr>& addrs) override { return addrs = Addresses, Ok; }
     TProcAddr GetAddress() override { return Addresses.empty() ? TProcAddr{} : Addresses.front(); }
 };
@@ -172,6 +175,10 @@ public:
     TResult ReadMemory(const TProcAddr& addr, uint32_t count, uint8_t* buffer, uint32_t& done) override;
     TResult WriteMemory(const TProcAddr& addr, uint32_t count, const uint8_t* buffer, uint32_t& done) override;
     TResult NewSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>& bkpt) override;
+    /// While the session holds placings, the breakpoint comes placing and AnswerPlacings answers for it.
+    TResult PostSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>& bkpt) override;
+    /// Places the breakpoints posted meanwhile, or refuses them, and tells their clients from ProcessEvents.
+    void AnswerPlacings();
     TResult NewAddressBreakpoint(Ref<IBkPtClient> client, const TProcAddr& addr, uint32_t length, TAccessType access,
                                  Ref<IVornAddrBkPt>& bkpt) override;
     TResult DeleteBreakpoint(const Ref<IVornBkPt>& bkpt) override;
@@ -265,6 +272,8 @@ public:
     TResult CreateResult = Ok;
     /// Source lines whose breakpoints the kernel refuses to place.
     std::set<uint32_t> RefusedLines;
+    /// Posted source breakpoints wait for their process's AnswerPlacings, as gdb's answer may take its time.
+    bool HoldPlacings = false;
     /// When set, a start answers deferred and completes with this once Complete is called.
     std::optional<TErrInfo> DeferCreate;
     uint16_t CreateCall = 0;

@@ -33,6 +33,8 @@
 #include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/editor/actions/EditorActions.h"
 #include "tavrin/editor/control/EditorControl.h"
+#include "tavrin/editor/control/paint/GutterPainter.h"
+#include "tavrin/editor/control/paint/RunColors.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/services/IDEServices.h"
@@ -42,6 +44,7 @@
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "ui/Actions.h"
 #include "ui/QtText.h"
+#include "controls/VirtualTree.h"
 
 namespace {
 
@@ -110,6 +113,35 @@ int LineOf(const std::string& fileName, std::string_view part) {
             return static_cast<int>(i) + 1;
     throw Exception(Format("%s has no \"%s\"", fileName, part));
 }
+
+/// The process's state as the system tells it: 'T' once it is stopped.
+char StateOf(pid_t id) {
+    const std::string stat = ReadFile(Format("/proc/%d/stat", id));
+    return stat.at(stat.rfind(')') + 2);
+}
+
+/// Every gdb of the IDE's, stopped as the system stops a process until Resume: what the IDE posts to gdb meanwhile
+/// is answered only after it.
+class THeldGdbs {
+public:
+    THeldGdbs() : FIds(ChildIds("gdb")) {
+        for (const pid_t id : FIds)
+            kill(id, SIGSTOP);
+    }
+    ~THeldGdbs() { Resume(); }
+    THeldGdbs(const THeldGdbs&) = delete;
+    THeldGdbs& operator=(const THeldGdbs&) = delete;
+    bool Holds() const {
+        return !FIds.empty() && std::ranges::all_of(FIds, [](pid_t id) { return StateOf(id) == 'T'; });
+    }
+    void Resume() {
+        for (const pid_t id : std::exchange(FIds, {}))
+            kill(id, SIGCONT);
+    }
+
+private:
+    std::vector<pid_t> FIds;
+};
 
 TStrings LogLines(std::string_view part) {
     TStrings lines;
@@ -1115,6 +1147,58 @@ TEST_F(Debugging, BreakpointsAndRunToCursorBelowLinesTypedWhileStoppedStopAtThei
         TypeBefore("Writeln('five')", "");
         Await(debugger, "RunCommands.RunToCursor", [&] { tavrin::DebugMgr->RunCommands.RunToCursor(); });
         EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('five')"));
+        EndLeavingEditsUnsaved(debugger);
+    });
+}
+
+// A breakpoint that lines typed while the program is stopped move, with F9 typed at once, keeps its look while gdb has
+// not answered for its new place: the question whether to rebuild finds it marked as a breakpoint, beside its line and
+// in the Breakpoint List, not as one that gdb refused; once gdb answers it is marked as set, and Run stops at it.
+TEST_F(Debugging, ABreakpointMovedWhileGdbHasNotAnsweredLooksSetNotRefused) {
+    const std::string program = WriteProgram(
+        "waiting/Waiting.spr", "  Writeln('one');\n  Writeln('two');\n  Writeln('three');\n  Writeln('four');");
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        Menu("DebugBreakPointsCommand");
+        for (const char* part : {"Writeln('one')", "Writeln('three')"}) {
+            TypeBefore(part, "");
+            Press("F5");
+        }
+        drossel::TDebugger& debugger = CurrentDebugger();
+        Await(debugger, [] { Press("F9"); });
+        ASSERT_EQ(CurrentLine(), LineOf(program, "Writeln('one')"));
+
+        const auto glyph = [] {
+            TEditView& page = Page();
+            const int line = ShownLine("Writeln('three')");
+            return BreakpointGlyph(page.EkView.Editor->LineFlags(line),
+                                   page.IsBreakpointableLine(RealToFrozen(page.EkView, line)));
+        };
+        const auto listed = [] {
+            auto& list = Get<TVirtualTree>("BreakpointList");
+            std::vector<TGutterGlyph> images;
+            for (TVirtualNode* row = list.First(); row; row = list.Next(row))
+                for (const TGutterGlyph image : {TGutterGlyph::Breakpoint, TGutterGlyph::InvalidBreakpoint})
+                    if (list.OnGetImage(*row, 0).pixmap(16).toImage() == GutterIcon(image).pixmap(16).toImage())
+                        images.push_back(image);
+            return images;
+        };
+        WaitFor([&] { return glyph() == TGutterGlyph::VerifiedBreakpoint; });
+        THeldGdbs gdb;
+        WaitFor([&] { return gdb.Holds(); });
+        ExpectDialog("MessageDialog", [&](QWidget&) {
+            EXPECT_THAT(Text(&Get("Message")), HasSubstr("Source has been modified. Rebuild?"));
+            EXPECT_EQ(glyph(), TGutterGlyph::Breakpoint);
+            EXPECT_THAT(listed(), ElementsAre(TGutterGlyph::Breakpoint, TGutterGlyph::Breakpoint));
+            gdb.Resume();
+            WaitFor([&] { return glyph() == TGutterGlyph::VerifiedBreakpoint; });
+            EXPECT_THAT(listed(), ElementsAre(TGutterGlyph::Breakpoint, TGutterGlyph::Breakpoint));
+            Click("NoButton");
+        });
+        TypeBefore("  Writeln('three')", "");
+        Await(debugger, [] { Press("Return Return F9"); });
+        WaitForDialogs();
+        EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('three')"));
         EndLeavingEditsUnsaved(debugger);
     });
 }

@@ -171,7 +171,8 @@ TBPWindow::TBPWindow()
         if (column != FileColumn)
             return {};
         const auto row = node.DataOr<TBreakpointRow>();
-        if (row.Source && DebugMgr->GetProcessCount() > 0 && !row.Source->ValidInCurrentProcess())
+        if (row.Source && DebugMgr->GetProcessCount() > 0 &&
+            RefusedInProcess(*row.Source, DebugMgr->GetCurrentProcess()))
             return GutterIcon(TGutterGlyph::InvalidBreakpoint);
         return GutterIcon(RowEnabled(row) ? TGutterGlyph::Breakpoint : TGutterGlyph::DisabledBreakpoint);
     };
