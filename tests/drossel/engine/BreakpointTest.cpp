@@ -277,6 +277,23 @@ TEST_F(Hits, ABreakpointPlacedAnewIsNeitherValidNorRefusedUntilTheKernelAnswersF
     EXPECT_EQ(shown.size(), 1u);
 }
 
+// Until the program has started, its breakpoints wait to be placed in it: none is refused meanwhile.
+TEST_F(Hits, ABreakpointWaitsToBePlacedWhileItsProgramStarts) {
+    TStrings shown;
+    const auto previous = SetErrorReporter([&](const std::exception& e) { shown.emplace_back(e.what()); });
+    const TFinally restore([&] { SetErrorReporter(previous); });
+    vorn::TErrInfo failure;
+    failure.ErrVal = vorn::ErrorResult(vorn::TKernelError::CreateProcess);
+    Kernel.Session->DeferCreate = failure;
+    const auto breakpoint = Break(4);
+    TProcess& process = Debugger->RunControl().CreateProcess({.ExeName = Folder / "app"});
+    EXPECT_TRUE(process.BreakpointIsPlacing(breakpoint));
+    EXPECT_FALSE(tavrin::RefusedInProcess(*breakpoint, &process));
+    Kernel.Session->Complete(Kernel.Session->CreateCall);
+    Pump();
+    EXPECT_TRUE(Debugger->Processes().empty());
+}
+
 TEST_F(Hits, ChangingTheLinePlacesTheBreakpointAgainButTheConditionDoesNot) {
     const auto breakpoint = Break(4);
     Start();

@@ -114,10 +114,16 @@ int LineOf(const std::string& fileName, std::string_view part) {
     throw Exception(Format("%s has no \"%s\"", fileName, part));
 }
 
-/// The process's state as the system tells it: 'T' once it is stopped.
-char StateOf(pid_t id) {
-    const std::string stat = ReadFile(Format("/proc/%d/stat", id));
-    return stat.at(stat.rfind(')') + 2);
+/// The process's state as the system tells it: 'T' once it is stopped; none once it has ended.
+std::optional<char> StateOf(pid_t id) {
+    std::string stat;
+    try {
+        stat = ReadFile(Format("/proc/%d/stat", id));
+    } catch (const Exception&) {
+        return std::nullopt;
+    }
+    const auto close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? std::nullopt : std::optional(stat[close + 2]);
 }
 
 /// Every gdb of the IDE's, stopped as the system stops a process until Resume: what the IDE posts to gdb meanwhile
@@ -132,7 +138,8 @@ public:
     THeldGdbs(const THeldGdbs&) = delete;
     THeldGdbs& operator=(const THeldGdbs&) = delete;
     bool Holds() const {
-        return !FIds.empty() && std::ranges::all_of(FIds, [](pid_t id) { return StateOf(id) == 'T'; });
+        // One that has ended answers nothing either.
+        return !FIds.empty() && std::ranges::all_of(FIds, [](pid_t id) { return StateOf(id).value_or('T') == 'T'; });
     }
     void Resume() {
         for (const pid_t id : std::exchange(FIds, {}))
