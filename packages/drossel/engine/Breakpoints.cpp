@@ -146,7 +146,8 @@ bool TBaseBreakpoint::PlacingIn(TProcess& process) {
     // A process takes its breakpoints once it has started.
     if (!ProcessToVornBkpt(process))
         return (process.FProcessId == 0 || process.Replies().Starting()) && (!FProcess || FProcess.Get() == &process);
-    return std::ranges::any_of(FProcessBkpts, [&](const auto& b) { return b->Process() == &process && b->GetPlacing(); });
+    return std::ranges::any_of(FProcessBkpts,
+                               [&](const auto& b) { return b->Process() == &process && b->GetPlacing(); });
 }
 
 bool TBaseBreakpoint::ValidInProcess(const Ref<IOTAProcess>& process) {
