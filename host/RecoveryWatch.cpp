@@ -197,16 +197,28 @@ void RestoreGroup(const TRecoveryCopy& copy) {
 }
 
 /// The breakpoints and watches become the copy's, in the project or group whose desktop file the copy stands for.
+/// They are set once that desktop has loaded, which may be after the project opened: else its load, which waits for
+/// its forms, would put back those it held before the crash.
 void RestoreDebugState(const TRecoveryCopy& copy) {
     const std::string owner = GetGroupFileName(copy.Original);
     if (SameFileName(owner, copy.Original))
         throw Exception(Format("There is no project for the breakpoints of \"%s\"", copy.Original));
     if (!FindDocModule(owner))
         OpenDocument(owner);
-    TMemIniFile state;
-    state.SetText(ReadFile(copy.Copy));
-    LoadBreakpoints(state);
-    LoadWatchItems(state);
+    // The copy goes with its set as this returns.
+    auto state = std::make_shared<TMemIniFile>();
+    state->SetText(ReadFile(copy.Copy));
+    const auto restore = [state, owner] {
+        // Not into another project's breakpoints, should the project have closed meanwhile.
+        if (!FindDocModule(owner))
+            return;
+        LoadBreakpoints(*state);
+        LoadWatchItems(*state);
+    };
+    if (const auto desktops = Service<IProjectDesktops>())
+        desktops->AfterDesktopLoad(copy.Original, restore);
+    else
+        restore();
 }
 
 /// The project's file in memory becomes the copy's, and its options are read from there again.

@@ -16,6 +16,8 @@
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/debugger/views/WatchItems.h"
+#include "tavrin/editor-core/marks/DebugMarks.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
 #include "tavrin/projects/project/DebugParamOptions.h"
@@ -482,5 +484,113 @@ TEST_F(OptionsRecovery, BreakpointsAndWatchesSetSinceTheDesktopWasWrittenComeBac
     });
     EXPECT_THAT(Read("App/App.dsk"), AllOf(HasSubstr("Total"), HasSubstr(Format("',%d,", two))));
 }
+
+}  // namespace
+
+namespace {
+
+/// How the project was saved before its breakpoint was set: opened as a closed session had left it, its desktop
+/// saved then, or made new and saved by Save All.
+enum class TSavedProject { Opened, New };
+
+/// A user who saved a project, changed a unit, set a breakpoint by F5 where the caret stood, and whose IDE was then
+/// killed.
+class BreakpointRecovery : public OptionsRecovery, public testing::WithParamInterface<TSavedProject> {
+protected:
+    /// The unit whose breakpoint it is. A project to be opened is saved by a session of its own, which also saves its
+    /// desktop with the unit open on its form; `arguments` open it again.
+    std::string SaveProject(TStrings& arguments) {
+        if (GetParam() == TSavedProject::New)
+            return Path("Saved/Main.pas");
+        const std::string unit = WriteFormUnit();
+        Run({"-NS", WriteProgram("app/App.spr", "Greet;", "Greeting in 'Greeting.pas' {Greeter}"), unit},
+            [] { EnvironmentOptions().AutoSaveDesktop.Set(true); });
+        arguments = {Path("app/App.sproj"), unit};
+        return unit;
+    }
+    void SaveNewProject() {
+        if (GetParam() != TSavedProject::New)
+            return;
+        Menu("File|New|Application");
+        ForceDirectories(Path("Saved"));
+        ExpectFileDialog({Path("Saved/Main.pas")});
+        ExpectFileDialog({Path("Saved/Shown.sproj")});
+        Menu("FileSaveAllItem");
+        WaitFor([] { return !ActiveProjectModule()->GetModified(); });
+    }
+
+    static TStrings Breakpoints() {
+        TStrings lines;
+        for (const auto& breakpoint : DebugMgr->Breakpoints.Items())
+            lines.push_back(ExtractFileName(breakpoint->GetFileName()) + ":" +
+                            std::to_string(breakpoint->GetLineNumber()));
+        return lines;
+    }
+    /// The desktop file that keeps the project's breakpoints.
+    std::string Desktop() const { return GetParam() == TSavedProject::New ? "Saved/Shown.dsk" : "app/App.dsk"; }
+    /// The line of the text that holds the part, from 1.
+    static int LineIn(std::string_view text, std::string_view part) {
+        return static_cast<int>(std::count(text.begin(), text.begin() + text.find(part), '\n')) + 1;
+    }
+    /// The same of the unit's text in its editor.
+    static int LineOf(const std::string& unit, std::string_view part) {
+        return LineIn(FindEditBuffer(unit)->GetText(), part);
+    }
+};
+
+// The next start opens another file, so that recovery opens the project: its desktop, which opens the unit on its
+// form, loads once the form can show, after the breakpoint was put back, and had put back its own.
+TEST_P(BreakpointRecovery, ABreakpointSetByF5ComesBackInTheGutterAndTheBreakpointsWindowAfterSigkill) {
+    TStrings opened;
+    const std::string unit = SaveProject(opened);
+    const std::string saved = GetParam() == TSavedProject::Opened ? Read(Desktop()) : "";
+    opened.insert(opened.begin(), "-NS");
+    RunUntilEnded(
+        opened,
+        [&] {
+            SaveNewProject();
+            ShowEditor(*FindEditBuffer(unit), true);
+            TypeBefore("end.", "{ typed }\n");
+            TypeBefore("implementation", "");
+            Press("F5");
+            ASSERT_THAT(Breakpoints(),
+                        ElementsAre(Format("%s:%d", ExtractFileName(unit), LineOf(unit, "implementation"))));
+            WaitFor([&] {
+                return ContainsStr(LiveCopy(TRecoveryKind::Debug), ExtractFileName(unit)) &&
+                       ContainsStr(LiveCopy(TRecoveryKind::Text), "{ typed }");
+            });
+            kill(getpid(), SIGKILL);
+        },
+        SIGKILL);
+    if (!saved.empty())
+        EXPECT_EQ(Read(Desktop()), saved);
+
+    ExpectDialog("RecoveryDialog", [&](QWidget&) {
+        auto& list = Get<QListWidget>("RecoveryList");
+        EXPECT_EQ(list.findItems("breakpoints and watches", Qt::MatchContains).size(), 1);
+        Click("OpenButton");
+    });
+    Run({"-NS", Write("notes.txt", "notes\n")}, [&] {
+        ASSERT_TRUE(FindEditBuffer(unit));
+        const int line = LineOf(unit, "implementation");
+        const std::string expected = Format("%s:%d", ExtractFileName(unit), line);
+        // The form shows once what shows forms is ready, and the desktop's load with it.
+        WaitFor([&] { return Breakpoints() == TStrings{expected}; });
+        ShowEditor(*FindEditBuffer(unit), true);
+        EXPECT_TRUE(Page().EkView.Editor->LineFlags(line) & lfEnabledBreak) << "the gutter shows no breakpoint";
+        Menu("DebugBreakPointsCommand");
+        auto& list = Get<TVirtualTree>("BreakpointList");
+        ASSERT_EQ(list.RootNodeCount(), 1u);
+        EXPECT_EQ(list.OnGetText(*list.First(), 0), ExtractFileName(unit));
+        Menu("FileSaveAllItem");
+        Settle();
+        EXPECT_EQ(Breakpoints(), TStrings{expected}) << "the desktop took the breakpoint away again";
+    });
+    // Kept with the project from now on.
+    EXPECT_THAT(Read(Desktop()), HasSubstr(Format("%s',%d,", unit, LineIn(ReadFile(unit), "implementation"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Saved, BreakpointRecovery, testing::Values(TSavedProject::Opened, TSavedProject::New),
+                         [](const auto& info) { return info.param == TSavedProject::New ? "New" : "Opened"; });
 
 }  // namespace

@@ -6,13 +6,17 @@
 
 #include "base/Errors.h"
 #include "base/Files.h"
+#include "base/Paths.h"
 #include "base/Scope.h"
 #include "base/Streams.h"
 #include "base/Threads.h"
 #include "base/WritesAside.h"
+#include "plugin-api/DeskUtil.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/files/ReadAhead.h"
 #include "tavrin/services/parser/ParserThread.h"
 #include "tavrin/services/utils/DesktopParser.h"
+#include "tavrin/workbench/desktop/Desktop.h"
 #include "tavrin/workbench/desktop/DesktopStates.h"
 #include "tests/support/Undo.h"
 
@@ -199,6 +203,43 @@ TEST_F(DesktopStates, ALayoutIsSavedAsideAndARenameOrADeleteFollowsTheSave) {
                 testing::ThrowsMessage<EOSError>(testing::HasSubstr("Blocked.dst\": it is a folder")));
     EXPECT_EQ(states.Find("Blocked"), nullptr);
     DeleteFile(fnAppDataDir() + "slow.txt");
+}
+
+}  // namespace
+
+namespace {
+
+/// A desktop whose unit opens with a form waits for what shows forms: what is to follow its load, such as the
+/// breakpoints that recovery puts in place of those the file holds, comes after the file's own, not before them.
+TEST_F(DesktopStates, WhatFollowsADesktopsLoadWaitsForItsForms) {
+    InitAppIniFile();
+    const std::string unit = fnAppDataDir() + "Unit1.pas", desktop = fnAppDataDir() + "P.dsk";
+    WriteFile(unit, "unit Unit1;\n");
+    WriteFile(ChangeFileExt(unit, ".sfm"), "object Form1: TForm1\nend\n");
+    WriteFile(desktop, "[Modules]\nModule0=" + unit + "\nCount=1\n\n[Breakpoints]\nCount=0\n");
+    std::function<void()> formsReady;
+    SetFormsOpenedWith([](std::string_view name) { return TStrings{ChangeFileExt(name, ".sfm")}; },
+                       [&](std::function<void()> then) { formsReady = std::move(then); });
+    const TFinally noForms([] { SetFormsOpenedWith({}, {}); });
+    TStrings order;
+    const int procs =
+        RegisterDesktopProcs({.Load =
+                                  [&](const TCustomIniFile& file) {
+                                      order.push_back("breakpoints " + file.ReadString("Breakpoints", "Count"));
+                                  },
+                              .Save = [](TCustomIniFile&, bool) {}});
+    const TFinally unregistered([procs] { UnregisterDesktopProcs(procs); });
+
+    LoadDeskFile(desktop, false);
+    ASSERT_TRUE(formsReady) << "the desktop did not wait for its form";
+    AfterDesktopLoad(desktop, [&] { order.push_back("recovered"); });
+    AfterDesktopLoad(fnAppDataDir() + "Other.dsk", [&] { order.push_back("another's at once"); });
+    EXPECT_THAT(order, ElementsAre("another's at once"));
+
+    std::exchange(formsReady, {})();
+    EXPECT_THAT(order, ElementsAre("another's at once", "breakpoints 0", "recovered"));
+    AfterDesktopLoad(desktop, [&] { order.push_back("after the load, at once"); });
+    EXPECT_EQ(order.back(), "after the load, at once");
 }
 
 }  // namespace

@@ -76,6 +76,9 @@ struct IProjectDesktops : virtual IInterface {
     virtual void LoadDesktop(TDocModule& module) = 0;
     /// Before they close, if the options ask for it: saves the open group's desktop, or else its project's.
     virtual void AutoSave() = 0;
+    /// Calls `then` once the load of the desktop file that is under way has ended, loaded or not; at once when none
+    /// is. A desktop's load may wait for its large files and its forms.
+    virtual void AfterDesktopLoad(std::string_view fileName, std::function<void()> then) = 0;
 
     /// The last steps of loading and saving a desktop, with whether it is a group's. The project manager keeps its
     /// active project through them.

@@ -32,6 +32,24 @@ namespace {
 /// The service this unit offers; its events go with it.
 Ref<IProjectDesktops> Desktops;
 
+/// A desktop file whose load waits for its large files or its forms, with what is to follow its end.
+struct TDesktopLoad {
+    std::string FileName;
+    std::vector<std::function<void()>> Then;
+};
+/// Oldest first; a file loaded again while its load before is under way is here twice.
+std::vector<std::shared_ptr<TDesktopLoad>> DesktopLoads;
+
+/// The load has ended, done or not: it leaves the list, then what waited for it follows.
+void DesktopLoadEnded(const std::shared_ptr<TDesktopLoad>& load) {
+    const auto found = std::ranges::find(DesktopLoads, load);
+    if (found == DesktopLoads.end())
+        return;
+    DesktopLoads.erase(found);
+    for (auto& then : std::exchange(load->Then, {}))
+        Guarded(then);
+}
+
 constexpr char Session[] = "Session", LastProjectKey[] = "Project";
 constexpr std::pair<TClosedList, const char*> ReopenLists[] = {{TClosedList::Files, "Closed Files"},
                                                                {TClosedList::Projects, "Closed Projects"}};
@@ -160,24 +178,37 @@ void LoadDeskFile(std::string_view fileName, bool isGroup, const TDocModules& in
     std::shared_ptr<TMemIniFile> desktop;
     if (!Guarded([&] { desktop = ReadDesktopFile(fileName); }))
         return;
+    auto load = DesktopLoads.emplace_back(std::make_shared<TDesktopLoad>(std::string(fileName)));
     // Large files are read first, behind progress, as File > Open reads them; the desktop comes back once they are
     // in memory, at once when there are none.
-    ReadAheadThenOpen(DesktopFiles(*desktop), [desktop, fileName = std::string(fileName), isGroup, initProjects] {
-        // The projects may have closed while the files were read.
-        TDocModules projects = initProjects;
-        std::erase_if(projects, [](TDocModule* project) { return std::ranges::count(ModuleList(), project) == 0; });
-        const TPaletteUpdate paletteUpdate;
-        for (const auto& [list, section] : ReopenLists)
-            if (desktop->SectionExists(section))
-                LoadClosedHistory(*desktop, list, true);
-        DoLoadModuleForms(LoadModules(*desktop, projects), *desktop);
-        DoDesktopLoadProcs(*desktop);
-        LoadLayoutOf(*desktop);
-        if (Desktops)
-            Desktops->EvDesktopLoaded.Send(*desktop, isGroup);
-        using enum TOTAFileNotification;
-        FileNotification(initProjects.empty() ? DefaultDesktopLoad : ProjectDesktopLoad, fileName);
-    });
+    ReadAheadThenOpen(
+        DesktopFiles(*desktop),
+        [desktop, fileName = std::string(fileName), isGroup, initProjects, load] {
+            TFinally ended([&load] { DesktopLoadEnded(load); });
+            // The projects may have closed while the files were read.
+            TDocModules projects = initProjects;
+            std::erase_if(projects, [](TDocModule* project) { return std::ranges::count(ModuleList(), project) == 0; });
+            const TPaletteUpdate paletteUpdate;
+            for (const auto& [list, section] : ReopenLists)
+                if (desktop->SectionExists(section))
+                    LoadClosedHistory(*desktop, list, true);
+            DoLoadModuleForms(LoadModules(*desktop, projects), *desktop);
+            DoDesktopLoadProcs(*desktop);
+            LoadLayoutOf(*desktop);
+            if (Desktops)
+                Desktops->EvDesktopLoaded.Send(*desktop, isGroup);
+            using enum TOTAFileNotification;
+            FileNotification(initProjects.empty() ? DefaultDesktopLoad : ProjectDesktopLoad, fileName);
+        },
+        [load] { DesktopLoadEnded(load); });
+}
+
+void AfterDesktopLoad(std::string_view fileName, std::function<void()> then) {
+    const auto last = std::ranges::find_if(DesktopLoads.rbegin(), DesktopLoads.rend(),
+                                           [&](const auto& load) { return SameFileName(load->FileName, fileName); });
+    if (last == DesktopLoads.rend())
+        return then();
+    (*last)->Then.push_back(std::move(then));
 }
 
 void SaveDeskFile(std::string_view fileName, bool isProject, bool isGroup) {
@@ -333,6 +364,9 @@ public:
             LoadProjectDesktop(&module);
     }
     void AutoSave() override { AutoSaveProjectDesktop(); }
+    void AfterDesktopLoad(std::string_view fileName, std::function<void()> then) override {
+        tavrin::AfterDesktopLoad(fileName, std::move(then));
+    }
 };
 
 TOTAExtensionSlot ProjectDesktopsSlot;
@@ -355,6 +389,8 @@ void DoneDesktop() {
         Desktops->EvDesktopSaving.Clear();
     }
     Desktops = nullptr;
+    // What waits for a load that can no longer end is let go with it.
+    DesktopLoads.clear();
     ClearDesktopWindowLoaders();
     DoneDesktopStates();
 }

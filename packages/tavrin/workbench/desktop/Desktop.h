@@ -12,8 +12,13 @@ namespace tavrin {
 
 class TDocModule;
 
-/// Projects come from a desktop only if they are among `initProjects`.
+/// Projects come from a desktop only if they are among `initProjects`. What the file holds comes back once its large
+/// files are read and its forms can show, which may be after this returns.
 void LoadDeskFile(std::string_view fileName, bool isGroup, const std::vector<TDocModule*>& initProjects = {});
+/// Calls `then` once the load of the desktop file that is under way has ended, whether it loaded or was cancelled;
+/// at once when none is: what is to take the place of what the file holds, such as breakpoints recovered after a
+/// crash, is set then, and not undone by the load.
+void AfterDesktopLoad(std::string_view fileName, std::function<void()> then);
 void SaveDeskFile(std::string_view fileName, bool isProject, bool isGroup);
 
 /// Whether the project or group has a desktop file.
