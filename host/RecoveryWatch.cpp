@@ -100,13 +100,12 @@ std::optional<std::string> UnsavedGroup(TDocModule& module) {
     return group->UnsavedFileText();
 }
 
-/// Whose desktop file keeps the breakpoints and watches: the group if it was ever saved, else its active project if
-/// that was.
+/// Whose desktop file keeps the breakpoints and watches: the group if it was ever saved, else its active project. A
+/// project that was never saved comes back where it is to be saved, and its desktop file beside it keeps them then.
 TDocModule* DebugStateOwner() {
-    for (TDocModule* module : {static_cast<TDocModule*>(MainProjectGroup().GetProjectGroup()), ActiveProjectModule()})
-        if (module && !module->IsUnnamed)
-            return module;
-    return nullptr;
+    if (TDocModule* group = MainProjectGroup().GetProjectGroup(); group && !group->IsUnnamed)
+        return group;
+    return ActiveProjectModule();
 }
 
 std::string DeskFileOf(TDocModule* module) {

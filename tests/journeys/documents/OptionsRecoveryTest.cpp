@@ -590,6 +590,45 @@ TEST_P(BreakpointRecovery, ABreakpointSetByF5ComesBackInTheGutterAndTheBreakpoin
     EXPECT_THAT(Read(Desktop()), HasSubstr(Format("%s',%d,", unit, LineIn(ReadFile(unit), "implementation"))));
 }
 
+// A project that was never saved comes back where it is to be saved, its breakpoints with it.
+TEST_F(OptionsRecovery, ABreakpointInANewApplicationThatWasNeverSavedComesBackWithItAfterSigkill) {
+    RunUntilEnded(
+        {"-NS"},
+        [&] {
+            Menu("File|New|Application");
+            WaitFor([] { return ActiveDesigner() != nullptr; });
+            Press("F12");
+            TypeBefore("implementation", "{ typed }\n");
+            Press("F5");
+            ASSERT_EQ(DebugMgr->Breakpoints.Items().size(), 1u);
+            WaitFor([] {
+                return ContainsStr(LiveCopy(TRecoveryKind::Debug), "Unit1.pas") &&
+                       ContainsStr(LiveCopy(TRecoveryKind::Text), "{ typed }");
+            });
+            kill(getpid(), SIGKILL);
+        },
+        SIGKILL);
+
+    std::string project;
+    for (const TRecoveryCopy& copy : RecoveryCopies())
+        if (copy.Kind == TRecoveryKind::Options)
+            project = copy.Original;
+    ASSERT_FALSE(project.empty());
+    ASSERT_FALSE(FileExists(project));
+
+    ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
+    Run({"-NS"}, [&] {
+        const auto& breakpoints = DebugMgr->Breakpoints.Items();
+        ASSERT_EQ(breakpoints.size(), 1u);
+        EXPECT_THAT(breakpoints.front()->GetFileName(), EndsWith("/Unit1.pas"));
+        TEditBuffer* unit = FindEditBuffer(breakpoints.front()->GetFileName());
+        ASSERT_TRUE(unit);
+        EXPECT_EQ(SplitLines(unit->GetText()).at(breakpoints.front()->GetLineNumber() - 1), "implementation");
+        Menu("FileSaveAllItem");
+    });
+    EXPECT_THAT(ReadFile(ChangeFileExt(project, ".dsk")), HasSubstr("Unit1.pas',"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Saved, BreakpointRecovery, testing::Values(TSavedProject::Opened, TSavedProject::New),
                          [](const auto& info) { return info.param == TSavedProject::New ? "New" : "Opened"; });
 
