@@ -44,6 +44,7 @@
 #include "tests/journeys/Journey.h"
 #include "tests/support/DesignLibrary.h"
 #include "tests/support/Sanitized.h"
+#include "tests/support/Undo.h"
 #include "ui/Application.h"
 #include "ui/QtText.h"
 
@@ -640,12 +641,10 @@ TEST_F(FileMenu, ALargeFileInAnotherEncodingIsConvertedAsideAsItIsSaved) {
 // is shown and the file opens again with its text modified, rather than being lost with the document.
 TEST_F(FileMenu, ALargeFileClosedWhileItsSaveIsWrittenAsideLeavesAtOnce) {
     const auto [large, latin] = LargeInLatin();
-    // The thread that writes aside is kept busy until `held` is set: a close that waited for the save never returns.
-    const auto saveAndClose = [&](const std::string& name, TSignal& held, const std::function<void()>& close) {
-        auto busy = std::make_unique<TSafeFileStream>(Path("Busy.txt"));
-        busy->Write("busy");
-        CommitAside(std::move(busy), "busy", [&] { held.Wait(); });
-        TFinally release([&] { held.Set(); });
+    // The thread that writes aside is kept busy while the file is saved and closed: a close that waited for the save
+    // would never return.
+    const auto saveAndClose = [&](const std::string& name, const std::function<void()>& close) {
+        const THeldWritesAside held(Path("Busy.txt"));
         Prepend(name, "{}");
         Menu("FileSaveItem");
         close();
@@ -658,17 +657,15 @@ TEST_F(FileMenu, ALargeFileClosedWhileItsSaveIsWrittenAsideLeavesAtOnce) {
     Tolerate("LoadingDialog");
     Run({"-NS", Path("Large.pas")}, [&] {
         WaitFor([&] { return IsOpen("Large.pas"); });
-        TSignal held;
-        saveAndClose("Large.pas", held, [&] { Menu("FileCloseItem"); });
+        saveAndClose("Large.pas", [&] { Menu("FileCloseItem"); });
         WaitFor([&] { return !FindDocModule(Path("Large.pas")); });
         Aside([&] { EXPECT_TRUE(Read("Large.pas") == "{}" + latin) << "the file as saved differs"; });
     });
 
     const bool mounted = OpenedOnAFullDisk(latin, [&] {
         ExpectMessage(std::strerror(ENOSPC));
-        TSignal held;
         // Closed from its page in the editor.
-        saveAndClose("full/Large.pas", held, [&] {
+        saveAndClose("full/Large.pas", [&] {
             GetTopEditWindow().findChild<QAction*>("ecClosePageAction")->trigger();
             Settle();
         });
@@ -751,11 +748,7 @@ TEST_F(FileMenu, SavesLeaveHistoryAndClosedFilesReturnAfterARestart) {
 TEST_F(FileMenu, AFileSavedAloneShowsAsSavedOnceItIsOnTheDisk) {
     Run({"-NS", Write("src/a.txt", "old")}, [&] {
         // The thread that makes files durable is kept busy.
-        TSignal held;
-        auto busy = std::make_unique<TSafeFileStream>(Path("Busy.txt"));
-        busy->Write("busy");
-        CommitAside(std::move(busy), "busy", [&] { held.Wait(); });
-        TFinally release([&] { held.Set(); });
+        THeldWritesAside held(Path("Busy.txt"));
 
         Prepend("src/a.txt", "new ");
         Menu("FileSaveItem");
@@ -763,7 +756,7 @@ TEST_F(FileMenu, AFileSavedAloneShowsAsSavedOnceItIsOnTheDisk) {
         EXPECT_THAT(Title(), StartsWith("a.txt* - "));
         EXPECT_EQ(ReadFile(Path("src/__history/a.txt.~1~")), "old");
 
-        held.Set();
+        held.Release();
         WaitFor([&] { return !FindDocModule(Path("src/a.txt"))->GetModified(); });
         EXPECT_THAT(Title(), StartsWith("a.txt - "));
         EXPECT_THAT(ListDirectory(Path("src"), ".*"), testing::IsEmpty()) << "the kept old file is gone";
