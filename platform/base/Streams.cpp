@@ -415,6 +415,25 @@ void TSafeFileStream::FinishWithoutWaiting(int handle, std::string_view fileName
         throw EOSError(Format("Cannot save \"%s\": the data cannot be written to the disk", fileName), errno);
 }
 
+/// What a save that took a file over from an earlier one on its way shares with it. Once the earlier one stands, its
+/// bytes are what the later one puts back: the earlier one names them so, and Lock, on them, keeps them there as a
+/// running save's own until the later one ends.
+struct TSaveTogether::TTakenOver {
+    TTakenOver() = default;
+    TTakenOver(const TTakenOver&) = delete;
+    TTakenOver& operator=(const TTakenOver&) = delete;
+    ~TTakenOver() {
+        if (!Next.empty())
+            DeleteFile(Next);
+        if (Lock >= 0)
+            close(Lock);
+    }
+
+    /// A second name of the earlier one's bytes, until they stand and take the kept name, or are given up.
+    std::string Next;
+    int Lock = -1;
+};
+
 namespace {
 
 thread_local TSaveTogether* CurrentGroup = nullptr;
@@ -463,6 +482,44 @@ bool IsHeld(const std::string& path) {
     return handle < 0 && FileExists(path);
 }
 
+/// Gives the file a second name of its own beside it, locked as a kept file is, into `taken`: for the bytes that a
+/// save of the file on its way wrote, which a later save puts back once they stand. Nothing when the file is gone.
+void NameAgain(const std::string& folder, const std::string& target, TSaveTogether::TTakenOver& taken) {
+    static std::atomic<int> count = 0;
+    const std::string name = ExtractFileName(target);
+    for (;;) {
+        std::string next = Hidden(folder, Format("%s.%d-%d", name, getpid(), ++count), KeptSuffix);
+        if (link(target.c_str(), next.c_str()) != 0) {
+            if (errno == EEXIST)
+                continue;
+            if (!FileExists(target))
+                return;
+            // A file system without links keeps a copy.
+            CopyFile(target, next);
+        }
+        taken.Lock = HoldLock(next);
+        taken.Next = std::move(next);
+        return;
+    }
+}
+
+/// Whether a group puts back a kept file for the file, once the saves it took the file over from have ended: a file
+/// that was new to them was kept as soon as the first of them stood.
+bool KeepsItsOldFile(const std::string& folder, const std::string& name, bool kept,
+                     const std::vector<std::shared_ptr<TSaveTogether::TTakenOver>>& taken) {
+    return taken.empty() ? kept : FileExists(Hidden(folder, name, KeptSuffix));
+}
+
+/// A journal's name for a group whose first file is `name`: each group on its way has one of its own, so that a
+/// group that begins with the file of another still on its way, or of one killed, replaces no journal.
+std::string FreeJournalName(const std::string& folder, const std::string& name) {
+    for (int number = 1;; ++number) {
+        std::string journal = Hidden(folder, number == 1 ? name : Format("%s.%d", name, number), JournalSuffix);
+        if (!FileExists(journal))
+            return journal;
+    }
+}
+
 /// A journal that was cut short while it was first written names nothing: no file was replaced yet.
 std::vector<TKept> ReadJournal(const std::string& journal) {
     const TStrings lines = SplitLines(ReadFile(journal));
@@ -501,18 +558,38 @@ void TellUnmade(std::vector<TSaveTogether::TMadeLater>& laters) {
 /// comes first; a second one waits.
 class TFinishing {
 public:
+    using TTaken = std::vector<std::shared_ptr<TSaveTogether::TTakenOver>>;
+
     struct TMember {
         std::string Name;
         bool Kept;
         int Lock, Written;
-        /// A later save took the file over: its bytes from here are replaced, and its kept file is that save's.
+        /// What it took the file over with from the saves before it, the last of them last.
+        TTaken Taken;
+        /// A later save took the file over: its bytes from here are replaced, and its kept file is that save's, which
+        /// it fills with its own bytes once they stand.
         bool Superseded = false;
+        std::shared_ptr<TSaveTogether::TTakenOver> Successor;
+    };
+
+    /// What a later save takes a file over with.
+    struct TGiven {
+        std::string Name;
+        bool Kept;
+        int Lock;
+        TTaken Taken;
+        /// This group makes the file's bytes where it finishes, and names them for the later save itself.
+        bool Made;
     };
 
     TFinishing(std::string folder, std::string journal, int journalWritten, std::vector<TMember> members,
-               std::vector<TSaveTogether::TMadeLater> madeLater)
-        : FFolder(std::move(folder)), FJournal(std::move(journal)), FJournalWritten(journalWritten),
-          FMembers(std::move(members)), FMadeLater(std::move(madeLater)) {
+               std::vector<TSaveTogether::TMadeLater> madeLater, std::vector<std::function<void()>> earlier)
+        : FFolder(std::move(folder)),
+          FJournal(std::move(journal)),
+          FJournalWritten(journalWritten),
+          FMembers(std::move(members)),
+          FMadeLater(std::move(madeLater)),
+          FEarlier(std::move(earlier)) {
         for (const TSaveTogether::TMadeLater& later : FMadeLater)
             FMadeNames.push_back(RealPath(later.File->FileName()));
     }
@@ -535,21 +612,18 @@ public:
         return !FSettled && Member(target) != nullptr;
     }
 
-    /// Gives a later save of the file what this group kept of it, unless the group makes the file's bytes itself:
-    /// then the later save has to wait for it. Once given, the group neither puts the file back nor lets its kept
-    /// one go, even while it is finishing.
-    std::optional<TMember> GiveUp(const std::string& target) {
-        if (std::ranges::find(FMadeNames, target) != FMadeNames.end())
-            return std::nullopt;
+    /// Gives a later save of the file what this group kept of it, and `successor`, where this group's bytes of it
+    /// are to be kept for the later save once they stand. Once given, the group neither puts the file back nor lets
+    /// its kept one go, even while it is finishing; it still makes its bytes durable, which it was told it saved.
+    std::optional<TGiven> GiveUp(const std::string& target, std::shared_ptr<TSaveTogether::TTakenOver> successor) {
+        const bool made = std::ranges::find(FMadeNames, target) != FMadeNames.end();
         const std::scoped_lock lock(FLock);
         TMember* member = FSettled ? nullptr : Member(target);
         if (!member)
             return std::nullopt;
-        // The later save replaces these bytes: making them durable would be a wasted wait, if it has not begun.
-        if (FState == TState::Waiting && member->Written >= 0)
-            close(std::exchange(member->Written, -1));
         member->Superseded = true;
-        return TMember{member->Name, member->Kept, std::exchange(member->Lock, -1), -1};
+        member->Successor = std::move(successor);
+        return TGiven{member->Name, member->Kept, std::exchange(member->Lock, -1), std::move(member->Taken), made};
     }
 
     /// Throws what made the group fail, to each caller.
@@ -594,6 +668,9 @@ private:
     }
 
     void Finish() {
+        // What this group keeps of the files it took over is settled once the saves before it have ended.
+        for (const auto& earlier : std::exchange(FEarlier, {}))
+            earlier();
         // The journal first: until the files' bytes are there too, a power cut finds it and puts the old files back.
         if (FJournalWritten >= 0)
             fdatasync(FJournalWritten);
@@ -620,20 +697,37 @@ private:
         FSettled = true;
         if (NamesItsJournal() && !DeleteFile(FJournal))
             throw EOSError(Format("Cannot finish saving \"%s\"", JoinPath(FFolder, FMembers.front().Name)), errno);
-        for (const TMember& member : FMembers)
-            if (member.Kept && !member.Superseded)
-                DeleteFile(Hidden(FFolder, member.Name, KeptSuffix));
+        for (TMember& member : FMembers) {
+            const std::string kept = Hidden(FFolder, member.Name, KeptSuffix);
+            if (!member.Superseded && (member.Kept || !member.Taken.empty()))
+                DeleteFile(kept);
+            if (member.Successor)
+                KeepForTheLaterSave(member, kept);
+        }
     }
 
-    /// Puts every old file back, but those that a later save took over: they hold its bytes now.
+    /// Once this group stands, the later save that took the file over puts back these bytes should it fail.
+    void KeepForTheLaterSave(TMember& member, const std::string& kept) {
+        TSaveTogether::TTakenOver& successor = *member.Successor;
+        // Made here, they are the file's still: the later save makes its own only after this group.
+        if (std::ranges::find(FMadeNames, JoinPath(FFolder, member.Name)) != FMadeNames.end())
+            NameAgain(FFolder, JoinPath(FFolder, member.Name), successor);
+        if (!successor.Next.empty() && rename(successor.Next.c_str(), kept.c_str()) == 0)
+            successor.Next.clear();
+    }
+
+    /// Puts every old file back, but those that a later save took over: they hold its bytes now, and that save keeps
+    /// what this one kept of them.
     void Undo() {
         const std::scoped_lock lock(FLock);
         FSettled = true;
         Guarded([this] {
             std::vector<TKept> kept;
-            for (const TMember& each : FMembers)
+            for (TMember& each : FMembers)
                 if (!each.Superseded)
-                    kept.push_back({each.Name, each.Kept});
+                    kept.push_back({each.Name, KeepsItsOldFile(FFolder, each.Name, each.Kept, each.Taken)});
+                else if (each.Successor && !each.Successor->Next.empty())
+                    DeleteFile(std::exchange(each.Successor->Next, {}));
             PutBack(FFolder, kept);
             if (NamesItsJournal())
                 DeleteFile(FJournal);
@@ -663,6 +757,8 @@ private:
     std::vector<TMember> FMembers;
     std::vector<TSaveTogether::TMadeLater> FMadeLater;
     std::vector<std::string> FMadeNames;
+    /// The ends of the groups handed over before whose files it took over.
+    std::vector<std::function<void()>> FEarlier;
     std::mutex FLock;
     std::condition_variable FEnded;
     TState FState = TState::Waiting;
@@ -713,9 +809,10 @@ TSaveTogether::~TSaveTogether() {
         return;
     }
     Guarded([this] {
+        FinishEarlier();
         std::vector<TKept> members;
         for (const TMember& member : FMembers)
-            members.push_back({member.Name, member.Kept});
+            members.push_back({member.Name, KeepsItsOldFile(FFolder, member.Name, member.Kept, member.Taken)});
         PutBack(FFolder, members);
         if (!FJournal.empty())
             DeleteFile(FJournal);
@@ -726,10 +823,17 @@ TSaveTogether::~TSaveTogether() {
 void TSaveTogether::ReleaseLocks() {
     if (FJournalWritten >= 0)
         close(std::exchange(FJournalWritten, -1));
-    for (TMember& member : FMembers)
+    for (TMember& member : FMembers) {
         for (int* handle : {&member.Lock, &member.Written})
             if (*handle >= 0)
                 close(std::exchange(*handle, -1));
+        member.Taken.clear();
+    }
+}
+
+void TSaveTogether::FinishEarlier() {
+    for (const auto& earlier : std::exchange(FEarlier, {}))
+        earlier();
 }
 
 TSaveTogether* TSaveTogether::Current() {
@@ -760,10 +864,11 @@ bool TSaveTogether::WaitsForTheDisk() const {
 std::function<void()> TSaveTogether::HandOver() {
     std::vector<TFinishing::TMember> members;
     for (TMember& member : FMembers)
-        members.push_back(
-            {member.Name, member.Kept, std::exchange(member.Lock, -1), std::exchange(member.Written, -1)});
-    auto finishing = std::make_shared<TFinishing>(FFolder, FJournal, std::exchange(FJournalWritten, -1),
-                                                  std::move(members), std::exchange(FMadeLater, {}));
+        members.push_back({member.Name, member.Kept, std::exchange(member.Lock, -1), std::exchange(member.Written, -1),
+                           std::move(member.Taken)});
+    auto finishing =
+        std::make_shared<TFinishing>(FFolder, FJournal, std::exchange(FJournalWritten, -1), std::move(members),
+                                     std::exchange(FMadeLater, {}), std::exchange(FEarlier, {}));
     FDone = true;
     FMembers.clear();
     {
@@ -802,9 +907,32 @@ std::optional<TSaveTogether::TMember> TSaveTogether::TakeOverHandedOver(const st
             if (group->Holds(target))
                 holding.push_back(group);
     }
-    for (const auto& group : holding)
-        if (auto given = group->GiveUp(target))
-            return TMember{.Name = given->Name, .Kept = given->Kept, .Lock = given->Lock};
+    for (const auto& group : holding) {
+        // The file holds that save's bytes now, unless it makes them where it finishes: then it names them itself.
+        auto taken = std::make_shared<TTakenOver>();
+        if (!group->Makes(target))
+            NameAgain(FFolder, target, *taken);
+        // Once given, the save before renames it as it stands, on its own thread.
+        std::string next = taken->Next;
+        auto given = group->GiveUp(target, taken);
+        if (!given)
+            continue;
+        FEarlier.push_back([group] {
+            try {
+                group->Run();
+            } catch (...) {
+                // Told where it was handed over.
+            }
+            HandedOver().Remove(group.get());
+        });
+        given->Taken.push_back(std::move(taken));
+        return TMember{.Name = given->Name,
+                       .Kept = given->Kept,
+                       .Lock = given->Lock,
+                       .Taken = std::move(given->Taken),
+                       .AfterMade = given->Made,
+                       .Next = std::move(next)};
+    }
     FinishHandedOver(target);
     return std::nullopt;
 }
@@ -871,6 +999,9 @@ bool TSaveTogether::SyncsInDone(const std::string& target, int handle) {
     TMember* member = FDone ? nullptr : Member(target);
     if (!member)
         return false;
+    // The save before makes its bytes where it finishes, which would replace these ones.
+    if (std::exchange(member->AfterMade, false))
+        FinishEarlier();
     // A plan of one file needs no journal: its new file replaces the old one whole, and the kept one goes back if
     // its bytes cannot reach the disk.
     if (FJournal.empty() && FMembers.size() == 1)
@@ -893,9 +1024,10 @@ void TSaveTogether::WriteJournal() {
     // The journal is no member of its group.
     const TScopedValue alone(CurrentGroup, nullptr);
     std::string text = Concat({JournalHeader, "\n"});
+    // One taken over from a save on its way is kept once that one stands, even if it was new to it.
     for (const TMember& member : FMembers)
-        text += Concat({member.Kept ? KeptWord : NewWord, member.Name, "\n"});
-    const std::string journal = FJournal.empty() ? Hidden(FFolder, FMembers.front().Name, JournalSuffix) : FJournal;
+        text += Concat({member.Kept || !member.Taken.empty() ? KeptWord : NewWord, member.Name, "\n"});
+    const std::string journal = FJournal.empty() ? FreeJournalName(FFolder, FMembers.front().Name) : FJournal;
     TSafeFileStream stream(journal);
     stream.Write(text);
     const int written = stream.CommitWithoutWaiting();
@@ -907,13 +1039,18 @@ void TSaveTogether::WriteJournal() {
 
 bool TSaveTogether::KeepsTheOldFile(std::string_view target) {
     const TMember* member = Member(RealPath(target));
-    struct stat file{}, kept{};
-    return member && member->Kept && stat(std::string(target).c_str(), &file) == 0 &&
-           stat(KeptName(member->Name).c_str(), &kept) == 0 && file.st_dev == kept.st_dev &&
-           file.st_ino == kept.st_ino && file.st_nlink == 2;
+    struct stat file{};
+    if (!member || stat(std::string(target).c_str(), &file) != 0 || file.st_nlink != 2)
+        return false;
+    const auto names = [&](const std::string& other) {
+        struct stat status{};
+        return !other.empty() && stat(other.c_str(), &status) == 0 && SameFile(file, status);
+    };
+    return (member->Kept && names(KeptName(member->Name))) || names(member->Next);
 }
 
 void TSaveTogether::Done() {
+    FinishEarlier();
     // What throws here leaves the group undone, which its end puts back.
     for (TMadeLater& later : FMadeLater)
         MakeAndReplace(later);
@@ -939,7 +1076,7 @@ void TSaveTogether::Done() {
     if (!FJournal.empty() && !DeleteFile(FJournal))
         throw EOSError(Format("Cannot finish saving \"%s\"", JoinPath(FFolder, FMembers.front().Name)), errno);
     for (const TMember& member : FMembers)
-        if (member.Kept)
+        if (member.Kept || !member.Taken.empty())
             DeleteFile(KeptName(member.Name));
     ReleaseLocks();
 }

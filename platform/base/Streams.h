@@ -163,8 +163,9 @@ void RemoveStaleSaveTemporaries(std::string_view folder);
 ///
 /// While a TSaveTogether lives on a thread, each file of its folder that a TSafeFileStream of that thread is about to
 /// replace is first kept under a second name (a hard link, ".<name>.orvo-old"), and before the first of them is
-/// replaced a journal beside them (".<first name>.orvo-save", itself written whole or not at all) names every file of
-/// the group; a group that was told of one file alone needs none. Done removes the
+/// replaced a journal beside them (".<first name>.orvo-save", or another name of that kind while one of that name is
+/// there, so that each group on its way has its own; itself written whole or not at all) names every file of the
+/// group; a group that was told of one file alone needs none. Done removes the
 /// journal, which makes the new files stand, then the kept ones. A save that ends any other way, or a process killed
 /// before Done, leaves the journal behind, and FinishInterruptedSaves puts every kept file back and removes the ones
 /// that were new. So after any kill all files of the group are old or all are new. A group that another process is
@@ -206,10 +207,12 @@ public:
     bool WaitsForTheDisk() const;
     /// Done without the wait, for a thread that must not block: answers Done's work as a call for another thread,
     /// which throws what Done would, after it has put the old files back. The group is finished with here. Until the
-    /// call has started, a group that saves one of its files again takes that file over: it keeps what this one kept
-    /// of it, and this one neither makes the replaced bytes durable nor puts the file back, so that the saves of a file
-    /// follow each other without a wait and a later one is never undone by an earlier one's failure. A save of it
-    /// outside such a group, or once the call has started, runs the call first or waits for it to end.
+    /// call has ended, a group that saves one of its files again takes that file over, a file made there
+    /// (WriteWhenDone) by a file made there too: so the saves of a file follow each other without a wait. This one
+    /// still makes its bytes of the file durable but puts nothing of it back, so that a later save is never undone by
+    /// an earlier one's failure; the later one, which finishes only after it, keeps what this one kept, and once this
+    /// one stands, its bytes instead: should the later save fail, the file is back as the earlier left it. A save of it
+    /// outside such a group, or once the call is past taking it over, runs the call first or waits for it to end.
     std::function<void()> HandOver();
 
     /// The group of this thread, if one lives.
@@ -220,8 +223,11 @@ public:
     /// durable in Done, for which it takes a handle of its own on the file.
     bool SyncsInDone(const std::string& target, int handle);
     /// Whether the other name of the file that `target` names now is the group's own copy of it: a second name that
-    /// no one else writes through.
+    /// no one else writes through, the one it kept or the one it gave a save's bytes as it took the file over.
     bool KeepsTheOldFile(std::string_view target);
+
+    /// What a save that took a file over from an earlier one shares with it (in Streams.cpp).
+    struct TTakenOver;
 
 private:
     struct TMember {
@@ -231,6 +237,13 @@ private:
         int Lock = -1;
         /// On the new file, until Done has its bytes on the disk.
         int Written = -1;
+        /// The file was taken over from the earlier saves on their way, the last of them last: what it puts back is
+        /// what they leave kept once they have ended.
+        std::vector<std::shared_ptr<TTakenOver>> Taken;
+        /// The last of them makes the file's bytes where it finishes: a new file must not replace them before.
+        bool AfterMade = false;
+        /// The second name that the group gave the last one's bytes as it took the file over, if it did.
+        std::string Next;
     };
 
 public:
@@ -250,9 +263,11 @@ private:
     void ReleaseLocks();
     /// Settles the groups handed over that hold the file, before a save of it outside a group.
     static void FinishHandedOver(const std::string& target);
-    /// What a group handed over kept of the file, which this group takes over; the groups that cannot give it up
-    /// are settled first.
-    static std::optional<TMember> TakeOverHandedOver(const std::string& target);
+    /// What a group handed over kept of the file, which this group takes over, following that group; the groups
+    /// that cannot give it up are settled first.
+    std::optional<TMember> TakeOverHandedOver(const std::string& target);
+    /// Lets the groups that this one follows end: only then is what it keeps of their files settled.
+    void FinishEarlier();
     friend class TSafeFileStream;
 
     std::string FFolder;
@@ -261,6 +276,8 @@ private:
     int FJournalWritten = -1;
     std::vector<TMember> FMembers;
     std::vector<TMadeLater> FMadeLater;
+    /// The ends of the groups handed over whose files it took over.
+    std::vector<std::function<void()>> FEarlier;
     TSaveTogether* FOuter;
     /// Its files were named by Expect before the first was written, and the journal waits for a replacement.
     bool FPlanned = false;

@@ -703,6 +703,148 @@ TEST(Files, ASaveOfAFileOnItsWayIsFollowedAsideByTheNext) {
     EXPECT_THAT(shown, testing::IsEmpty()) << "the pair's owner tells its failure";
 }
 
+/// Runs `step` in a child made by a fork, which then ends as if killed, whatever it left on its way; answers whether
+/// the child got through it.
+bool KilledAfter(const std::function<bool()>& step) {
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(10);
+        _exit(step() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+/// A save that follows one still on its way and then cannot reach the disk puts back the bytes of the one before,
+/// which stood and was told so, not the file from before both; so does the next start after a kill once the one
+/// before has stood. Two groups on their way that begin with the same file each keep a journal of their own, so
+/// that a kill while both are on their way puts every file of both back.
+TEST(Files, ASaveThatFollowsOneOnItsWayAndFailsPutsBackTheBytesOfThatOne) {
+    const TUnitWithForm files;
+    const auto& [folder, unit, form, desktop] = files;
+    const std::string other = folder / "Unit2.pas";
+    const auto old = [&] {
+        files.WriteOld();
+        WriteFile(other, "old other");
+    };
+    old();
+    {
+        int undone = 0;
+        THeldWritesAside first(desktop);
+        const uint64_t syncs = MainThreadDiskSyncs();
+        WriteFileAside(unit, "first", TSafeFileStream::TAccess::Usual, [&] { ++undone; });
+        TSignal firstEnded;
+        RunAside([&] { firstEnded.Set(); });
+        THeldWritesAside second(desktop);
+        WriteFileAside(unit, "second", TSafeFileStream::TAccess::Usual, [&] { ++undone; });
+        EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the second save waited for the first";
+        first.Release();
+        firstEnded.Wait();
+        const auto failing = FailSavesOf(unit, TSaveStep::Sync, EIO);
+        second.Release();
+        FinishWritesAside();
+        const TScopedErrorReporter quiet([](const std::exception&) {});
+        ProcessPostedCalls();
+        EXPECT_EQ(undone, 1);
+    }
+    EXPECT_EQ(ReadFile(unit), "first");
+    EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
+
+    // Pairs: the second takes the unit over from the first, and saves another file with it. The thread that writes
+    // aside is held in the child until it ends: its holds are never let go there.
+    const auto savePairs = [&](const std::function<void()>& between) {
+        {
+            TSaveTogether pair(folder.Path());
+            pair.Expect(std::vector{unit, form});
+            WriteFile(unit, "new unit");
+            WriteFile(form, "new form");
+            DoneAside(pair, [](std::exception_ptr) {});
+        }
+        between();
+        TSaveTogether pair(folder.Path());
+        pair.Expect(std::vector{unit, other});
+        WriteFile(unit, "newer unit");
+        WriteFile(other, "new other");
+        DoneAside(pair, [](std::exception_ptr) {});
+        return ListDirectory(folder.Path(), ".*.orvo-save").size() == 2;
+    };
+    old();
+    EXPECT_TRUE(KilledAfter([&] {
+        new THeldWritesAside(desktop);
+        return savePairs([] {});
+    }));
+    EXPECT_EQ(FinishInterruptedSaves(folder.Path()), 2);
+    EXPECT_EQ(ReadFile(unit) + ReadFile(form) + ReadFile(other), "old unitold formold other");
+    EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
+
+    // Killed once the first pair has stood, the second is put back to it.
+    old();
+    EXPECT_TRUE(KilledAfter([&] {
+        auto* first = new THeldWritesAside(desktop);
+        TSignal firstEnded;
+        const bool saved = savePairs([&] {
+            RunAside([&] { firstEnded.Set(); });
+            new THeldWritesAside(desktop);
+        });
+        first->Release();
+        return saved && firstEnded.Wait();
+    }));
+    EXPECT_EQ(FinishInterruptedSaves(folder.Path()), 1);
+    EXPECT_EQ(ReadFile(unit) + ReadFile(form) + ReadFile(other), "new unitnew formold other");
+    EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
+}
+
+/// A file whose bytes are made where its group is finished, saved again so while that save is on its way, follows
+/// it there: the main thread waits for neither, the file ends with the later bytes, and should those not reach the
+/// disk, it is put back to the earlier ones.
+TEST(Files, AFileMadeWhereItsGroupEndsSavedAgainOnItsWayFollowsItThere) {
+    const TUnitWithForm files;
+    const auto& [folder, unit, form, desktop] = files;
+    std::vector<std::string> told;
+    const auto save = [&](std::string_view text) {
+        TSaveTogether group(folder.Path());
+        group.Expect(std::vector{unit});
+        group.WriteWhenDone(std::make_unique<TSafeFileStream>(unit),
+                            [text = std::string(text)](TSafeFileStream& made) { made.Write(text); });
+        DoneAside(group, [&told, text = std::string(text)](std::exception_ptr error) {
+            told.push_back(error ? "failed" : text);
+        });
+    };
+    {
+        THeldWritesAside held(desktop);
+        const uint64_t syncs = MainThreadDiskSyncs();
+        save("first");
+        save("second");
+        EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the second save waited for the first";
+        EXPECT_EQ(ReadFile(unit), "old unit");
+    }
+    FinishWritesAside();
+    ProcessPostedCalls();
+    EXPECT_THAT(told, testing::ElementsAre("first", "second"));
+    EXPECT_EQ(ReadFile(unit), "second");
+    EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
+
+    told.clear();
+    {
+        THeldWritesAside first(desktop);
+        save("third");
+        TSignal firstEnded;
+        RunAside([&] { firstEnded.Set(); });
+        THeldWritesAside second(desktop);
+        save("lost");
+        first.Release();
+        firstEnded.Wait();
+        const auto failing = FailSavesOf(unit, TSaveStep::Sync, EIO);
+        second.Release();
+        FinishWritesAside();
+    }
+    ProcessPostedCalls();
+    EXPECT_THAT(told, testing::ElementsAre("third", "failed"));
+    EXPECT_EQ(ReadFile(unit), "third");
+    EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
+}
+
 /// A file saved aside whose bytes cannot reach the disk is put back as it was, or removed if it was new, and its
 /// caller hears of it once on the main thread, with the failure shown once; one whose new file cannot take its name
 /// fails at once, the old file standing. A new file that nothing must be put back for stays.
