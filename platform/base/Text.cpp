@@ -1,6 +1,7 @@
 #include "base/Text.h"
 
 #include <charconv>
+#include <cstring>
 
 #include "base/Errors.h"
 #include "base/Utf8.h"
@@ -112,6 +113,26 @@ std::string UpperCase(std::string_view text) {
 int CompareText(std::string_view a, std::string_view b) {
     size_t inA = 0, inB = 0;
     while (inA < a.size() && inB < b.size()) {
+        // Most names are ASCII, whose letters fold without decoding, and those compared share long runs of the same
+        // bytes: the settings' keys alone are compared some hundred thousand times as the IDE starts.
+        uint64_t left8 = 0, right8 = 0;
+        if (inA + 8 <= a.size() && inB + 8 <= b.size()) {
+            std::memcpy(&left8, a.data() + inA, 8);
+            std::memcpy(&right8, b.data() + inB, 8);
+            if (left8 == right8 && (left8 & 0x8080808080808080) == 0) {
+                inA += 8, inB += 8;
+                continue;
+            }
+        }
+        if (const auto x = static_cast<unsigned char>(a[inA]), y = static_cast<unsigned char>(b[inB]); (x | y) < 0x80) {
+            if (x != y) {
+                const char left = AsciiLower(a[inA]), right = AsciiLower(b[inB]);
+                if (left != right)
+                    return left < right ? -1 : 1;
+            }
+            ++inA, ++inB;
+            continue;
+        }
         const char32_t left = NextFolded(a, inA), right = NextFolded(b, inB);
         if (left != right)
             return left < right ? -1 : 1;

@@ -21,6 +21,28 @@ TEST(Text, CaseIsIgnoredInEveryScriptButInvalidBytesDiffer) {
     EXPECT_EQ(ReplaceText("xÄaäA", "äa", "-"), "x--");
 }
 
+TEST(Text, OrdersTextWithoutCaseWhereverTheFirstDifferenceLies) {
+    const struct {
+        std::string_view A, B;
+        int Order;
+    } cases[] = {
+        {"Editor\\Source Options", "EDITOR\\source options", 0},
+        {"Editor\\Source Options", "Editor\\Source Optionz", -1},
+        {"Editor\\Source Options", "Editor\\Source", 1},
+        {"", "a", -1},
+        {"abcdefghB", "ABCDEFGHa", 1},
+        {"abcdefgh_", "abcdefghA", -1},  // Letters fold to lower case, which stands after the underscore.
+        {"Schlüssel mit Ä", "schlÜssel mit ä", 0},
+        {"Schlüssel mit Ä", "Schlüssel mit Ö", -1},
+        {"abcdefghijklmnoÄ", "abcdefghijklmnop", 1},
+        {"abcdefghijklmno\xFF", "abcdefghijklmno\xFE", 1},
+    };
+    for (const auto& [a, b, order] : cases) {
+        EXPECT_EQ(CompareText(a, b), order) << a << " / " << b;
+        EXPECT_EQ(CompareText(b, a), -order) << b << " / " << a;
+    }
+}
+
 TEST(Text, NamesCompareTheirNumbersAsNumbers) {
     const struct {
         std::string_view a, b;
