@@ -9,7 +9,7 @@
 namespace {
 
 std::unique_ptr<TVirtualTree> ShownTree() {
-    SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+    SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
     NeedApplication();
     auto tree = std::make_unique<TVirtualTree>();
     tree->OnGetText = [](TVirtualNode& node, int) { return "Row " + std::to_string(node.Index()); };

@@ -20,7 +20,7 @@ namespace {
 /// One design library of Tessel's own components for all the measurements, built once.
 struct TBench {
     TBench() {
-        SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+        SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
         NeedApplication();
         Runtime.Use(Builder.Build(std::vector<ormic::TDesignUnit>{StandardPackageUnit()}));
     }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "base/EnvironmentVariables.h"
 #include "tests/drossel/engine/Engine.h"
 
 namespace drossel::test {
@@ -12,7 +13,7 @@ namespace {
 /// Benchmarks run without a display.
 /// Whatever an earlier benchmark of this process left there: a journey's screen file is gone with its home folder.
 struct TOffscreen {
-    TOffscreen() { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
+    TOffscreen() { SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen"); }
 };
 
 struct TBenchEngine : TOffscreen, TEngineTest {

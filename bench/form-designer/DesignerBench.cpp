@@ -50,7 +50,7 @@ std::string FormOfControls(int controls) {
 /// 300 controls.
 struct TDesignerBench {
     TDesignerBench() {
-        SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+        SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
         NeedApplication();
         WaitForDesignLibrary(Environment);
         WriteFile(File, FormOfControls(294));

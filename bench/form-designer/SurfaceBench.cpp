@@ -21,7 +21,7 @@ namespace {
 /// A form of `count` buttons in rows, each shown by a widget of its own, as the design runtime shows them.
 struct TButtonForm {
     explicit TButtonForm(int count, bool shown = true) {
-        SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+        SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
         NeedApplication();
         host = new QWidget;
         designer->Add("Form1", "TForm", nullptr, {0, 0, 1000, 800});
@@ -100,7 +100,7 @@ BENCHMARK(ShowingAndFreeingTheSurfaceOfAForm)->Arg(1000)->Arg(5000)->Unit(benchm
 
 /// The same over a form of 300 buttons that the design library shows: the frames of dragging 50 of them.
 void DragSelectionOfADesignedForm(benchmark::State& state) {
-    SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+    SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
     NeedApplication();
     const TTempDirectory folder;
     designer::InstallFormDesigner(folder / "design", {StandardPackageUnit()}, FpcDesignLibrary());

@@ -43,7 +43,7 @@ public:
 /// A form of 300 buttons in the design library of Tessel's own components, built once.
 struct TButtonFormBench {
     TButtonFormBench() {
-        SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+        SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
         NeedApplication();
         designer::InstallFormDesigner(Temporary / "design", {StandardPackageUnit()}, FpcDesignLibrary());
         // The form is read once the library has described its classes.

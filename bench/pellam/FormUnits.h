@@ -54,7 +54,7 @@ public:
 
 private:
     /// The application comes before the home of its own, offscreen as on a machine without a display.
-    const bool Application = (SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen"), NeedApplication(), true);
+    const bool Application = (SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen"), NeedApplication(), true);
     const THomeOfItsOwn Home;
     const TScopedUserSettings Settings;
 

@@ -38,7 +38,7 @@ std::vector<TClassDescription> TesselClasses() {
 
 /// Offscreen, as on a machine without a display.
 void StartApplication() {
-    SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+    SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
     NeedApplication();
 }
 

@@ -25,7 +25,7 @@ void AddPage(tavrin::TPaletteManager& services, const std::string& page) {
 Ref<tavrin::TPaletteManager> NewPalette() {
     static const TTempDirectory home;
     SetEnvironmentVariable("XDG_CONFIG_HOME", home / "config");
-    SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+    SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
     NeedApplication();
     tavrin::InitAppIniFile();
     tavrin::AppIniFile().EraseSection(ComponentToolbarMapping);

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
-#include <mutex>
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 
 #include "base/Errors.h"
 #include "base/Format.h"
@@ -10,14 +12,85 @@
 inline namespace tessel {
 namespace {
 
-constinit std::mutex EnvironmentMutex;
+std::string_view NameOfEntry(std::string_view entry) {
+    return entry.substr(0, entry.find('='));
+}
+
+void CheckName(std::string_view name) {
+    if (name.empty() || name.find('=') != std::string_view::npos)
+        throw EOSError(Format("Cannot set the environment variable \"%s\"", name), EINVAL);
+}
+
+TStrings ProcessEnvironment() {
+    TStrings entries;
+    for (char** entry = environ; *entry; ++entry)
+        entries.emplace_back(*entry);
+    return entries;
+}
+
+TEnvironmentTable& Table() {
+    static TEnvironmentTable table(ProcessEnvironment());
+    return table;
+}
+
+/// The table is read as the library loads, before main: no thread runs yet that could change the list under it.
+[[gnu::constructor]] void ReadTableAtLoad() {
+    Table();
+}
+
+/// The process's own environment, changed where nothing else reads it.
+void SetInProcess(std::string_view name, std::optional<std::string_view> value) {
+    const std::string key(name);
+    const int result = value ? setenv(key.c_str(), std::string(*value).c_str(), 1) : unsetenv(key.c_str());
+    if (result != 0)
+        throw EOSError(Format("Cannot set the environment variable \"%s\"", name), errno);
+}
 
 }  // namespace
 
+TEnvironmentTable::TEnvironmentTable(TStrings block) {
+    // The first of a name holds, as getenv finds it; an entry without "=" names nothing.
+    for (std::string& entry : block)
+        if (const std::string_view name = NameOfEntry(entry);
+            name.size() < entry.size() && !name.empty() && Entry(name) == FEntries.end())
+            FEntries.push_back(std::move(entry));
+}
+
+TStrings::iterator TEnvironmentTable::Entry(std::string_view name) {
+    return std::ranges::find(FEntries, name, NameOfEntry);
+}
+
+std::optional<std::string> TEnvironmentTable::Find(std::string_view name) const {
+    const std::lock_guard lock(FMutex);
+    const auto entry = std::ranges::find(FEntries, name, NameOfEntry);
+    if (entry == FEntries.end())
+        return std::nullopt;
+    return entry->substr(name.size() + 1);
+}
+
+void TEnvironmentTable::Set(std::string_view name, std::string_view value) {
+    CheckName(name);
+    std::string entry = Concat({name, "=", value});
+    const std::lock_guard lock(FMutex);
+    if (const auto found = Entry(name); found != FEntries.end())
+        *found = std::move(entry);
+    else
+        FEntries.push_back(std::move(entry));
+}
+
+void TEnvironmentTable::Delete(std::string_view name) {
+    const std::lock_guard lock(FMutex);
+    if (const auto found = Entry(name); found != FEntries.end())
+        FEntries.erase(found);
+}
+
+TStrings TEnvironmentTable::Block() const {
+    const std::lock_guard lock(FMutex);
+    return FEntries;
+}
+
 std::optional<std::string> FindEnvironmentVariable(std::string_view name) {
-    const std::lock_guard lock(EnvironmentMutex);
-    const char* value = getenv(std::string(name).c_str());
-    return value ? std::optional<std::string>(value) : std::nullopt;
+    return Table().Find(name);
 }
 
 std::string GetEnvironmentVariable(std::string_view name) {
@@ -25,22 +98,37 @@ std::string GetEnvironmentVariable(std::string_view name) {
 }
 
 void SetEnvironmentVariable(std::string_view name, std::string_view value) {
-    const std::lock_guard lock(EnvironmentMutex);
-    if (setenv(std::string(name).c_str(), std::string(value).c_str(), true) != 0)
-        throw EOSError(Format("Cannot set the environment variable \"%s\"", name), errno);
+    Table().Set(name, value);
 }
 
 void DeleteEnvironmentVariable(std::string_view name) {
-    const std::lock_guard lock(EnvironmentMutex);
-    unsetenv(std::string(name).c_str());
+    Table().Delete(name);
 }
 
 TStrings EnvironmentBlock() {
-    const std::lock_guard lock(EnvironmentMutex);
-    TStrings entries;
-    for (char** entry = environ; *entry; ++entry)
-        entries.emplace_back(*entry);
-    return entries;
+    return Table().Block();
+}
+
+void SetProcessEnvironmentVariable(std::string_view name, std::optional<std::string_view> value) {
+    if (value) {
+        Table().Set(name, *value);
+    } else {
+        CheckName(name);
+        Table().Delete(name);
+    }
+    SetInProcess(name, value);
+}
+
+void ApplyEnvironmentVariablesToProcess() {
+    const TStrings wanted = EnvironmentBlock();
+    for (const std::string& entry : ProcessEnvironment())
+        if (const std::string_view name = NameOfEntry(entry);
+            !name.empty() && std::ranges::find(wanted, name, NameOfEntry) == wanted.end())
+            SetInProcess(name, std::nullopt);
+    for (const std::string& entry : wanted) {
+        const std::string_view name = NameOfEntry(entry);
+        SetInProcess(name, std::string_view(entry).substr(name.size() + 1));
+    }
 }
 
 }  // namespace tessel

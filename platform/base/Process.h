@@ -16,7 +16,7 @@ struct TProcessOptions {
     /// The program, looked up in PATH unless it holds a "/", and its arguments. No shell reads them.
     TStrings Arguments;
     std::string Directory;
-    /// "NAME=value" entries. This process's own when left out.
+    /// "NAME=value" entries. The IDE's variables (`EnvironmentBlock`) when left out.
     std::optional<TStrings> Environment;
     /// Without it the child's standard input is empty.
     bool PipeInput = false;

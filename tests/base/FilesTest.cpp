@@ -117,7 +117,7 @@ TEST(Files, KilledSavesLoseNothingAndLeaveNothingBehind) {
     const std::string target = folder / "Unit1.pas", temporaries = folder / "tmp";
     ForceDirectories(temporaries);
     const std::string oldTemporaries = GetEnvironmentVariable("TMPDIR");
-    setenv("TMPDIR", temporaries.c_str(), 1);
+    SetEnvironmentVariable("TMPDIR", temporaries);
     auto generation = [&](int number) { return std::string(Size, static_cast<char>('a' + number % 26)); };
     WriteFile(target, generation(0));
 
@@ -152,9 +152,9 @@ TEST(Files, KilledSavesLoseNothingAndLeaveNothingBehind) {
     }
     EXPECT_TRUE(ListDirectory(temporaries).empty());
     if (oldTemporaries.empty())
-        unsetenv("TMPDIR");
+        DeleteEnvironmentVariable("TMPDIR");
     else
-        setenv("TMPDIR", oldTemporaries.c_str(), 1);
+        SetEnvironmentVariable("TMPDIR", oldTemporaries);
 }
 
 /// A large temporary folder dropped in the background is out of the way at once and gone soon after; one that its
@@ -164,7 +164,7 @@ TEST(Files, ATemporaryFolderDeletedInTheBackgroundLeavesNothingBehind) {
     const std::string temporaries = folder / "tmp";
     ForceDirectories(temporaries);
     const std::string oldTemporaries = GetEnvironmentVariable("TMPDIR");
-    setenv("TMPDIR", temporaries.c_str(), 1);
+    SetEnvironmentVariable("TMPDIR", temporaries);
     auto fill = [](const TTempDirectory& staged) {
         for (int folder = 0; folder < 20; ++folder)
             ForceDirectories(staged / Format("units/%d", folder));
@@ -201,9 +201,9 @@ TEST(Files, ATemporaryFolderDeletedInTheBackgroundLeavesNothingBehind) {
     RemoveStaleTempDirectories();
     EXPECT_TRUE(ListDirectory(temporaries).empty());
     if (oldTemporaries.empty())
-        unsetenv("TMPDIR");
+        DeleteEnvironmentVariable("TMPDIR");
     else
-        setenv("TMPDIR", oldTemporaries.c_str(), 1);
+        SetEnvironmentVariable("TMPDIR", oldTemporaries);
 }
 
 /// A unit and its form are saved together in a child until it is killed at a random moment: at the next open both

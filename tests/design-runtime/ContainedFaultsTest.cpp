@@ -156,15 +156,15 @@ class ContainedFaultsOnceTheEnvironmentMoved : public ContainedFaults {
 protected:
     // Set before the library loads, so that the list of variables it is handed is one that the C library allocated
     // and frees when it moves.
-    const TScopedEnvironmentVariable Earlier{"CONTAINED_SET_BEFORE_LOADING", "1"};
+    const TScopedProcessEnvironmentVariable Earlier{"CONTAINED_SET_BEFORE_LOADING", "1"};
 };
 
-// The IDE adds variables once the design library was loaded, until the C library moves their list and frees the one
-// the library was handed. A component's thread started then asks the environment for its locale as it begins: it
+// Code in the process adds variables once the design library was loaded (the IDE keeps its own apart, a package's
+// code may not), until the C library moves their list and frees the one the library was handed. A component's thread started then asks the environment for its locale as it begins: it
 // runs, and its calls reach the IDE's thread.
 TEST_F(ContainedFaultsOnceTheEnvironmentMoved, AComponentsThreadStartsAndRuns) {
     char** const handed = environ;
-    std::deque<TScopedEnvironmentVariable> added;
+    std::deque<TScopedProcessEnvironmentVariable> added;
     while (environ == handed && added.size() < 10000)
         added.emplace_back("CONTAINED_SET_WHILE_DESIGNING_" + std::to_string(added.size()), "1");
     ASSERT_NE(environ, handed);

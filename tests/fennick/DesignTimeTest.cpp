@@ -59,7 +59,7 @@ protected:
         Cache = nullptr;
     }
     void SetUp() override {
-        setenv("XDG_CONFIG_HOME", (Temporary / "config").c_str(), 1);
+        SetProcessEnvironmentVariable("XDG_CONFIG_HOME", Temporary / "config");
         Database = Temporary / "shop.db";
         Root = Open(Format(Form, Database));
         Designer = Root->GetDesigner();
@@ -240,12 +240,12 @@ TEST_F(DesignTime, TheConnectionStringVerbAddsRefreshesWithoutNestingAndRemoves)
     EXPECT_EQ(ParamValue(ParamsOf(Connection), "ConnectionString"), "");
 }
 
-// The IDE's environment changes after the design library was loaded: a variable that is new moves the process's
+// The process's environment changes after the design library was loaded: a variable that is new moves the process's
 // list of them, and the session bus named listens nowhere. Saving a connection with a password starts the secret
 // store's worker then, which finds no store and tells nothing; the password stays out of the file all the same.
 TEST_F(DesignTime, AConnectionSavedAfterTheEnvironmentChangedFindsNoStoreAndLosesNothing) {
-    const TScopedEnvironmentVariable added("FENNICK_SET_WHILE_DESIGNING", "1");
-    const TScopedEnvironmentVariable bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (Temporary / "no-bus"));
+    const TScopedProcessEnvironmentVariable added("FENNICK_SET_WHILE_DESIGNING", "1");
+    const TScopedProcessEnvironmentVariable bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (Temporary / "no-bus"));
     Connection->SetPropValue("ConnectionName", "Shop");
     Connection->SetPropValue("Params", "DriverName=Sqlite\nDatabase=" + Database + "\nPassword=s3cret");
     Ask(Connection, "SaveConnection");

@@ -10,10 +10,10 @@ inline void NeedFuzzApplication() {
     if (HasApplication())
         return;
     static const TTempDirectory home;
-    SetEnvironmentVariable("HOME", home.Path());
+    SetProcessEnvironmentVariable("HOME", home.Path());
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"})
-        DeleteEnvironmentVariable(name);
-    SetEnvironmentVariable("XDG_RUNTIME_DIR", home.Path());
-    SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+        SetProcessEnvironmentVariable(name, std::nullopt);
+    SetProcessEnvironmentVariable("XDG_RUNTIME_DIR", home.Path());
+    SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
     new TWidgetApplication;  // Lives as long as the process, as in the IDE.
 }

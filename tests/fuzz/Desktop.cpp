@@ -22,9 +22,9 @@ void (*UnloadAtExit)() = nullptr;
 /// The core package in a bare main window, with two tool windows and a home folder of its own. Answers that folder.
 const TTempDirectory& Start() {
     static TTempDirectory home;
-    SetEnvironmentVariable("HOME", home.Path());
-    SetEnvironmentVariable("XDG_CONFIG_HOME", home.Path());
-    SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+    SetProcessEnvironmentVariable("HOME", home.Path());
+    SetProcessEnvironmentVariable("XDG_CONFIG_HOME", home.Path());
+    SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
     SetCommandLine({"-NS"});
     new TWidgetApplication;
     SetErrorReporter([](const std::exception&) {});

@@ -596,12 +596,11 @@ Journey::Journey() {
 
 Journey::~Journey() {
     for (const auto& [name, before] : std::views::reverse(FOverridden))
-        before ? setenv(name.c_str(), before->c_str(), 1) : unsetenv(name.c_str());
+        before ? SetEnvironmentVariable(name, *before) : DeleteEnvironmentVariable(name);
 }
 
 void Journey::Override(const char* name, const std::string& value) {
-    const char* before = std::getenv(name);
-    FOverridden.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
+    FOverridden.emplace_back(name, FindEnvironmentVariable(name));
     SetEnvironmentVariable(name, value);
 }
 
@@ -713,6 +712,9 @@ void Journey::RunUntilStuck(const TStrings& arguments, const std::function<void(
 }
 
 void Journey::RunInThisProcess(const TStrings& arguments, const std::function<void()>& steps) {
+    // The IDE's Qt reads the process's own environment: the run gives it the variables the test has set, while it
+    // runs alone.
+    ApplyEnvironmentVariablesToProcess();
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     alarm(FRunLimitSeconds);
     SetCommandLine(arguments);

@@ -7,11 +7,11 @@
 /// No test sees the settings, documents or display of whoever runs it.
 int main(int argc, char** argv) {
     const TTempDirectory home;
-    SetEnvironmentVariable("HOME", home.Path());
+    SetProcessEnvironmentVariable("HOME", home.Path());
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"})
-        DeleteEnvironmentVariable(name);
-    SetEnvironmentVariable("XDG_RUNTIME_DIR", home.Path());
-    SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+        SetProcessEnvironmentVariable(name, std::nullopt);
+    SetProcessEnvironmentVariable("XDG_RUNTIME_DIR", home.Path());
+    SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
 
     testing::InitGoogleMock(&argc, argv);
     const int failed = RUN_ALL_TESTS();

@@ -39,6 +39,22 @@ private:
     std::optional<std::string> FSaved;
 };
 
+/// Gives a variable a value, or none, in the process's own environment as well as the IDE's table, until the scope
+/// ends: for what reads the process's own, such as a design library's code.
+class [[nodiscard]] TScopedProcessEnvironmentVariable {
+public:
+    TScopedProcessEnvironmentVariable(std::string name, std::optional<std::string_view> value)
+        : FName(std::move(name)), FSaved(FindEnvironmentVariable(FName)) {
+        SetProcessEnvironmentVariable(FName, value);
+    }
+    TScopedProcessEnvironmentVariable(const TScopedProcessEnvironmentVariable&) = delete;
+    ~TScopedProcessEnvironmentVariable() { SetProcessEnvironmentVariable(FName, FSaved); }
+
+private:
+    std::string FName;
+    std::optional<std::string> FSaved;
+};
+
 /// Gives the user's settings back as they were when the scope began: what one test stores, the next does not read.
 class [[nodiscard]] TScopedUserSettings {
 public:

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "base/EnvironmentVariables.h"
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Process.h"
@@ -41,7 +42,7 @@ public:
 
 /// Whatever an earlier benchmark of this process left there: a journey's screen file is gone with its home folder.
 struct TOffscreen {
-    TOffscreen() { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
+    TOffscreen() { SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen"); }
 };
 
 /// The program, built with debug information.

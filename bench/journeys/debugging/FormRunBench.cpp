@@ -147,7 +147,7 @@ public:
 
     TFormRunJourney() {
         // The peers show their window where the IDE's programs do.
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
         Write("shown/Unit1.sfm", ObjectTextToResource(FormText));
         Write("shown/Unit1.pas", UnitText);
         Program = Write("shown/Shown.spr", ProgramText);

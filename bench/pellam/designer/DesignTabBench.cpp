@@ -25,7 +25,7 @@ namespace {
 
 /// The embedded designer registered as the editor's "Design" tab, as the IDE has it with the internal designer chosen.
 Ref<INTACustomEditorSubView> RegisterDesignTab() {
-    SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+    SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
     NeedApplication();
     tavrin::InitAppIniFile();
     tavrin::InitPersonalityServices();

@@ -14,7 +14,7 @@ namespace {
 
 /// A form of 300 controls: 30 panels of 9 buttons each. Its root lives as long as the program, as a unit's would.
 Ref<fake::TDesigner> PanelForm() {
-    SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+    SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
     NeedApplication();
     auto designer = New<fake::TDesigner>("Form1", "TForm");
     static std::vector<Ref<fake::TRoot>> roots;

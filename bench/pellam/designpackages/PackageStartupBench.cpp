@@ -38,7 +38,7 @@ struct TServices : tavrin::TPaletteManager, IQuorvelIDEServices {
 /// `withIcons`, also with the icons of each size that a designer's first showing leaves in the cache for each of them.
 struct TInstalled {
     explicit TInstalled(bool withIcons = false) {
-        SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+        SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
         NeedApplication();
         const std::string library = JoinPath(InstallDirectory(), "tests/DesignGauges.qpl");
         for (int package = 0; package < PackageCount; ++package) {

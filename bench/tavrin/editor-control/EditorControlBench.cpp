@@ -39,7 +39,7 @@ struct TLongLine : tavrin::TControlTest {
 void UseOffscreenDisplay() {
     static const TTempDirectory home;
     SetEnvironmentVariable("XDG_CONFIG_HOME", home / "config");
-    SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+    SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
 }
 
 /// Each step is timed until its pixels are painted.

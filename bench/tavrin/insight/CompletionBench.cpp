@@ -16,7 +16,7 @@ using namespace tavrin;
 void UseTemporaryHome() {
     static const TTempDirectory home;
     SetEnvironmentVariable("XDG_CONFIG_HOME", home / "config");
-    SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+    SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
 }
 
 /// An editor at "L.", in a language that offers count members.

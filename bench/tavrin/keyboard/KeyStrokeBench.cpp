@@ -36,7 +36,7 @@ struct TTypedUnit : TKeyboardTest {
 void UseTemporaryHome() {
     static const TTempDirectory home;
     SetEnvironmentVariable("XDG_CONFIG_HOME", home / "config");
-    SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+    SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
 }
 
 /// A key press goes through the key maps to its command, and is timed until its pixels are painted. The keys take

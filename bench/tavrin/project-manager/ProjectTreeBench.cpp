@@ -26,7 +26,7 @@ struct TLargeProject : TProjectManagerTest {
 
 TFileListProject& ProjectWith(int64_t files) {
     static auto* fixture = [] {
-        SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+        SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
         return new TLargeProject;
     }();
     fixture->List.Entries.clear();

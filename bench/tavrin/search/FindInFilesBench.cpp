@@ -54,7 +54,7 @@ void Search(bool matchCase) {
 }
 
 void StartApplication() {
-    SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+    SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
     NeedApplication();
     InitAppIniFile();
     InitFileFind();

@@ -9,7 +9,7 @@ namespace {
 /// A unit of 20 classes with 100 members each, every class open and one member selected, rebuilt as a pause in
 /// typing rebuilds it: with new nodes of the same captions.
 void RebuildAnOpenUnit(benchmark::State& state) {
-    SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+    SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
     NeedApplication();
     const int classes = 20, members = static_cast<int>(state.range()) / classes;
     const auto unit = [&] {

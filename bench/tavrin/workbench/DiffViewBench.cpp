@@ -25,7 +25,7 @@ std::pair<std::string, std::string> Versions(int lines, int changes) {
 
 /// From two texts to a new viewer with both panes filled, aligned, marked and shown.
 void ShowDifference(benchmark::State& state) {
-    SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+    SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
     NeedApplication();
     InitAppIniFile();
     const auto [before, after] = Versions(static_cast<int>(state.range(0)), 100);

@@ -16,7 +16,7 @@ namespace {
 constexpr int LinesPerFile = 50;
 
 std::unique_ptr<TMessageTree> ShownTree() {
-    SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+    SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
     NeedApplication();
     auto tree = std::make_unique<TMessageTree>(New<TLineBuffer>("Bench"));
     tree->Group()->SetAutoScroll(true);

@@ -15,7 +15,7 @@
 namespace tavrin::search_windows {
 
 inline void StartApplication() {
-    SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+    SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
     NeedApplication();
     if (!HasAppIniFile())
         InitAppIniFile();

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <sstream>
 
+#include "base/EnvironmentVariables.h"
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Process.h"
@@ -998,12 +999,12 @@ TEST_F(Debugging, WithoutGdbRunSaysSoAndTheNextRunWorks) {
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
         tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('two')"));
-        setenv("LINTERA_GDB", Path("missing/gdb").c_str(), 1);
+        SetEnvironmentVariable("LINTERA_GDB", Path("missing/gdb"));
         ExpectMessage("gdb is not installed");
         Menu("RunRunItem");
         WaitForDialogs();
         EXPECT_EQ(tavrin::DebugMgr->GetProcessCount(), 0);
-        unsetenv("LINTERA_GDB");
+        DeleteEnvironmentVariable("LINTERA_GDB");
         drossel::TDebugger& debugger = CurrentDebugger();
         Menu("RunRunItem");
         WaitFor([&] { return debugger.GetProcessState() == TOTAProcessState::Stopped; });

@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "base/EnvironmentVariables.h"
 #include "fennick/SqlDesign.h"
 #include "plugin-api/DesignEditors.h"
 #include "plugin-api/DesignIntf.h"
@@ -57,15 +58,14 @@ public:
         path.copy(address.sun_path, sizeof(address.sun_path) - 1);
         if (bind(FListener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || listen(FListener, 8) != 0)
             throw Exception("The bus cannot listen at " + path);
-        if (const char* before = std::getenv("DBUS_SESSION_BUS_ADDRESS"))
-            FBefore = before;
-        setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + path).c_str(), 1);
+        FBefore = FindEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+        SetEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + path);
     }
     ~THangingBus() {
         if (FBefore)
-            setenv("DBUS_SESSION_BUS_ADDRESS", FBefore->c_str(), 1);
+            SetEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS", *FBefore);
         else
-            unsetenv("DBUS_SESSION_BUS_ADDRESS");
+            DeleteEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
         for (const int caller : FCallers)
             close(caller);
         close(FListener);
@@ -140,9 +140,8 @@ TEST_F(SqlComponents, SavingAStoredConnectionLeavesTheWindowLiveWhileTheSecretSt
     const std::string database = Path("shop.db");
     THangingBus bus(Path("bus"));
     Run({"-NS"}, [&] {
-        const char* config = std::getenv("XDG_CONFIG_HOME");
-        const std::string connections = (config && *config ? std::string(config) : Path(".config")) +
-                                        "/datavell/connections.ini";
+        const std::string config = GetEnvironmentVariable("XDG_CONFIG_HOME");
+        const std::string connections = (!config.empty() ? config : Path(".config")) + "/datavell/connections.ini";
         ForceDirectories(ExtractFileDir(connections));
         WriteFile(connections, "[Shop]\nDriverName=Sqlite\nDatabase=" + database +
                                    "\nCreateDatabase=True\nUser_Name=ann\nPassword=\n");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/Errors.h"
+#include "base/EnvironmentVariables.h"
 #include "base/Format.h"
 #include "base/Text.h"
 #include "tests/journeys/Journey.h"
@@ -105,8 +106,7 @@ bool Managed(const TConnection& x, Window window) {
 }  // namespace
 
 TDesktop::TDesktop(TWindowManager windowManager) {
-    if (const char* before = std::getenv("DISPLAY"))
-        FDisplayBefore = before;
+    FDisplayBefore = FindEnvironmentVariable("DISPLAY");
     // The server names its display on standard output once it takes connections.
     FServer = std::make_unique<TChildProcess>(
         TProcessOptions{.Arguments = {"Xvfb", "-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0",
@@ -125,7 +125,7 @@ TDesktop::TDesktop(TWindowManager windowManager) {
     }
     if (FDisplay.empty())
         throw Exception("The X server named no display: " + output);
-    setenv("DISPLAY", FDisplay.c_str(), 1);
+    SetEnvironmentVariable("DISPLAY", FDisplay);
     if (windowManager == TWindowManager::Runs) {
         FWindowManager = std::make_unique<TChildProcess>(TProcessOptions{.Arguments = {"openbox"}});
         AwaitWindowManager();
@@ -168,7 +168,7 @@ std::string TDesktop::Failed(std::string_view what, std::string_view toolSaid) c
 TDesktop::~TDesktop() {
     FWindowManager.reset();
     FServer.reset();
-    FDisplayBefore ? setenv("DISPLAY", FDisplayBefore->c_str(), 1) : unsetenv("DISPLAY");
+    FDisplayBefore ? SetEnvironmentVariable("DISPLAY", *FDisplayBefore) : DeleteEnvironmentVariable("DISPLAY");
 }
 
 std::optional<std::string> TDesktop::FindWindow(std::string_view title) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Files.h"
+#include "base/EnvironmentVariables.h"
 #include "base/Paths.h"
 #include "base/Text.h"
 #include "controls/VirtualTree.h"
@@ -59,7 +60,7 @@ protected:
     }
 
     /// In the IDE's run: what it starts from now on shows on the desktop, while the IDE itself stays offscreen.
-    static void OnTheDesktop() { setenv("QT_QPA_PLATFORM", "xcb", 1); }
+    static void OnTheDesktop() { SetEnvironmentVariable("QT_QPA_PLATFORM", "xcb"); }
 
     std::string AwaitWindow(std::string_view title) const {
         std::optional<std::string> window;

@@ -63,6 +63,7 @@ TEST_F(StartUpPackages, AComponentAskedForBeforeTheFirstIdleMomentHasTheStartsPa
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
+        ApplyEnvironmentVariablesToProcess();
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         alarm(120);
         SetCommandLine({"-NS"});

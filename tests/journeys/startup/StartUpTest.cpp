@@ -121,6 +121,7 @@ TEST_F(StartUp, AnIDEClosedBeforeItsFirstIdleMomentLeavesNoIdleWorkBehind) {
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
+        ApplyEnvironmentVariablesToProcess();
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         alarm(120);
         SetCommandLine({});

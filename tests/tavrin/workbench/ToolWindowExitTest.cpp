@@ -22,9 +22,9 @@ namespace {
 /// core does, for instance after a crash report or in a fuzz driver.
 [[noreturn]] void ShowToolWindowsAndExit() {
     static TTempDirectory home;
-    SetEnvironmentVariable("HOME", home.Path());
-    SetEnvironmentVariable("XDG_CONFIG_HOME", home.Path());
-    SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+    SetProcessEnvironmentVariable("HOME", home.Path());
+    SetProcessEnvironmentVariable("XDG_CONFIG_HOME", home.Path());
+    SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
     SetCommandLine({"-NS"});
     new TWidgetApplication;
     SetErrorReporter([](const std::exception& error) {

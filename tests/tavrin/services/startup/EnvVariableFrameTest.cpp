@@ -1,7 +1,11 @@
 #include "tavrin/services/environment/EnvVariableFrame.h"
 
+#include <cstdlib>
+
 #include "base/Environment.h"
+#include "base/Process.h"
 #include "tests/support/Gui.h"
+#include "tests/support/Undo.h"
 
 namespace tavrin {
 namespace {
@@ -28,6 +32,20 @@ TEST(VariableOverrides, KeepTheProcessInStep) {
     EXPECT_EQ(overrides.Edit(0, "TAKEN", "new"), 0);
     EXPECT_THAT(overrides.Items(), ElementsAre("TAKEN=new"));
     EXPECT_FALSE(FindEnvironmentVariable("RENAMED"));
+}
+
+/// A program started after a change on the page gets it, while the IDE's own process keeps what it started with.
+TEST(VariableOverrides, AreWhatAProgramStartedAfterwardsSees) {
+    const TScopedEnvironmentVariable restored("LINTERA_FROM_THE_PAGE", std::nullopt);
+    TVariableOverrides overrides;
+    overrides.ChangeEnv = true;
+    overrides.OnGetEnvironmentList = [] { return TStrings{}; };
+    overrides.AddNew("LINTERA_FROM_THE_PAGE", "for the child");
+
+    EXPECT_THAT(SplitLines(RunProcess({{"env"}}).Output), Contains("LINTERA_FROM_THE_PAGE=for the child"));
+    EXPECT_EQ(std::getenv("LINTERA_FROM_THE_PAGE"), nullptr);
+    overrides.Delete(0);
+    EXPECT_THAT(RunProcess({{"env"}}).Output, Not(HasSubstr("LINTERA_FROM_THE_PAGE")));
 }
 
 TEST(VariableOptionsFrame, AddsAndDeletesButGuardsTheRoot) {
