@@ -26,6 +26,12 @@
 # - No two units include each other, but for the pairs listed in cmake/file-circles-remaining.txt, which only
 #   shrinks, nor three or more round a circle, but for those in cmake/file-circles-longer-remaining.txt; and a part
 #   of a unit (a source without a header beside it) is not named after another folder's header.
+# - The process's own environment is read and changed only by the table of the IDE's variables
+#   (base/EnvironmentVariables.h), which reads it once: Qt, fontconfig and the C library read it on their threads
+#   without a lock, so a change after start can free what they read. No setenv, putenv, unsetenv or clearenv (Qt's
+#   qputenv and qunsetenv too), no getenv or environ of our own, and no change made through the table to the process
+#   (SetProcessEnvironmentVariable, ApplyEnvironmentVariablesToProcess), outside the places listed in
+#   cmake/process-environment.txt with why they may: the table itself, or a change made before any thread starts.
 # - A parse that another thread runs gives way to the main thread when that asks for the code's lock, which it can
 #   only where nothing holds the lock around the parse: no hold taken by Lock() or TryLock() (TCodeManager's)
 #   encloses a parse (CheckParsed, TryParse, SourceIsValid, ParsedUnit, Validate, GetRegions, GetErrors) in its
@@ -57,8 +63,10 @@ waits+='\bflock\s*\((?![^)]*LOCK_NB)|\bUpdateFile\s*\(\s*\)|'
 # thread that writes aside.
 waits+='(?<![\w.>:])WriteFile\s*\((?!\s*\))'
 allowed=cmake/main-thread-waits.txt
-# The lines of `grep -n` (file:line:text) that no entry of the allowed list names.
+# The lines of `grep -n` (file:line:text) that no entry of the allowed list (the waits', unless another is named)
+# names.
 Unlisted() {
+    local list=${1:-$allowed}
     while IFS= read -r hit; do
         file=${hit%%:*} line=${hit#*:*:}
         listed=0
@@ -68,7 +76,7 @@ Unlisted() {
                 listed=1
                 break
             fi
-        done <"$allowed"
+        done <"$list"
         ((listed)) || echo "$hit"
     done
 }
@@ -94,6 +102,18 @@ if [[ -n $timers ]]; then
     echo "$timers"
     echo "A timer that repeats on the main thread paints or watches the user; one that asks whether work has ended" >&2
     echo "is a wait: post the work's end instead. A timer that animates goes into $allowed with what it shows." >&2
+    broken=1
+fi
+environment='(?:\bstd::|(?<![\w.>:]))(setenv|putenv|unsetenv|clearenv|getenv|secure_getenv)\s*\(|'
+environment+='(?<![\w.>:])environ\b|\b(qputenv|qunsetenv|qgetenv|qEnvironmentVariable\w*)\s*\(|'
+environment+='\b(SetProcessEnvironmentVariable|ApplyEnvironmentVariablesToProcess)\s*\('
+changes=$(grep -rnP --include='*.cpp' --include='*.h' "$environment" "$@" | grep -v '^platform/tessel-qt/' |
+    grep -vP '^[^:]+:\d+:\s*//' | Unlisted cmake/process-environment.txt || true)
+if [[ -n $changes ]]; then
+    echo "$changes"
+    echo "Read and set the IDE's variables through base/EnvironmentVariables.h: its table is what children get, and" >&2
+    echo "the process's own environment stays as it started for the readers beneath us. One that must change the" >&2
+    echo "process's own before any thread starts goes into cmake/process-environment.txt with its reason." >&2
     broken=1
 fi
 # Each folder includes only what its README says it may: the host, each package and each platform folder, and the

@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 
+#include "base/EnvironmentVariables.h"
 #include "base/Utf8.h"
 
 namespace drossel {
@@ -426,12 +427,10 @@ std::string SCToStr(uint32_t command) {
 }
 
 TKeyboardLanguage SystemKeyboardLanguage() {
-    std::string_view locale;
+    std::string locale;
     for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"})
-        if (const char* value = std::getenv(variable); value && *value) {
-            locale = value;
+        if (locale = GetEnvironmentVariable(variable); !locale.empty())
             break;
-        }
     if (locale.starts_with("ja"))
         return TKeyboardLanguage::Japanese;
     if (locale.starts_with("ko"))
