@@ -28,8 +28,9 @@ TStrings ProcessEnvironment() {
     return entries;
 }
 
+/// Never destroyed: a thread that outlives main may still ask it, or start a child, as the process ends.
 TEnvironmentTable& Table() {
-    static TEnvironmentTable table(ProcessEnvironment());
+    static TEnvironmentTable& table = *new TEnvironmentTable(ProcessEnvironment());
     return table;
 }
 
