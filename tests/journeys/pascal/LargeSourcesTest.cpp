@@ -169,10 +169,11 @@ TStrings ListedSettings(TBaseProject& project, std::string_view home) {
     const auto updater = Supports<pellam::TPascalProjectUpdater>(&project);
     for (const auto& entry : updater->ProjectManager().GetUsesList().Entries()) {
         const auto* uses = dynamic_cast<const TUsesEntry*>(entry.Get());
-        std::string line = Format("%s module=%s container=%s action=%s parent=%s command=%s folder=%s enabled=%d",
-                                  ExtractRelativePath(home, entry->FileName()), entry->ModuleName(), entry->ContainerId,
-                                  entry->BuildAction, ExtractRelativePath(home, entry->Parent), entry->LocalCommand,
-                                  entry->VirtualFolderId, entry->Enabled());
+        std::string line =
+            Format("%s module=%s container=%s action=%s parent=%s command=%s folder=%s enabled=%d of the project=%d",
+                   ExtractRelativePath(home, entry->FileName()), entry->ModuleName(), entry->ContainerId,
+                   entry->BuildAction, ExtractRelativePath(home, entry->Parent), entry->LocalCommand,
+                   entry->VirtualFolderId, entry->Enabled(), entry->Project() == project.GetProjectIntf().Get());
         if (uses)
             line += Format(" form=%s:%s coclasses=%s", uses->FormName, uses->DesignClass, Join(uses->CoClasses, ","));
         for (const auto& [name, value] : entry->Metadata)
@@ -214,6 +215,11 @@ TEST_F(PascalProjects, ALargePackagesItemsReadBehindProgressMakeTheListOfTheirPl
          "<OrmicReference Include=\"src\\First.pas\"/>"
          "<OrmicReference Include=\"rtl.scp\"><Extra>r</Extra></OrmicReference>"
          "<None Include=\"extra.scp\"/>"},
+        // Units that the source names in other ways than plainly: dotted, in another case than the disk's, missing,
+        // with a file beside them; no item adds to them.
+        {"Names",
+         "  First in 'src\\First.pas',\n  Dotted.Second in 'SRC\\second.PAS',\n  Third in 'src\\Missing.pas' {*.sfm}",
+         ""},
     };
     // The project file that opening such a package makes, whose items each row replaces.
     for (const char* unit : {"src/First.pas", "src/Second.pas"})

@@ -19,6 +19,7 @@ struct FilesFoundAheadTest : testing::Test {
                   "  Odd in 'SRC/odd.PAS' {Form1},\n"
                   "  Gone in 'src\\Gone.pas',\n"
                   "  { Commented in 'src/Other.inc', } Macro in '$(Root)/Macro.pas',\n"
+                  "  Notes in 'src/d1/Notes.txt',\n  Name.In.Dots.Last in 'src/d1/Last.pas',\n"
                   "  First2 in 'src/d1/First.pas';\nend.\n");
     }
 
@@ -36,21 +37,36 @@ TEST_F(FilesFoundAheadTest, FindsWhatTheParseWouldFindOnTheMainThread) {
     const auto found = FilesFoundAhead(Source);
     ASSERT_TRUE(found);
     const TEntryText names(Source, nullptr);
+    // The entry made ahead is the one that the parse makes of the unit named plainly, with the item's text; a file
+    // that is not a unit gets none, as the parse may name another.
     const struct {
         const char* literal;
         std::string file;
+        const char* unit;
     } cases[] = {
-        {"src/d1/First.pas", Folder / "src/d1/First.pas"},
-        {"SRC/odd.PAS", Folder / "src/Odd.pas"},
-        {"src\\Gone.pas", names.ProjectExpandFileName("src\\Gone.pas")},
+        {"src/d1/First.pas", Folder / "src/d1/First.pas", "First"},
+        {"SRC/odd.PAS", Folder / "src/Odd.pas", "Odd"},
+        {"src\\Gone.pas", names.ProjectExpandFileName("src\\Gone.pas"), "Gone"},
+        {"src/d1/Notes.txt", Folder / "src/d1/Notes.txt", nullptr},
+        {"src/d1/Last.pas", Folder / "src/d1/Last.pas", "Name.In.Dots.Last"},
     };
     size_t next = 0;
-    for (const auto& [literal, file] : cases) {
+    for (const auto& [literal, file, unit] : cases) {
         const auto* each = found->Find(literal, next);
         ASSERT_TRUE(each) << literal;
         EXPECT_EQ(each->File, file) << literal;
         EXPECT_EQ(each->File, names.ProjectExpandFileName(literal)) << literal;
         EXPECT_EQ(each->Quoted, names.Quoted(each->File)) << literal;
+        ASSERT_EQ(bool(each->Entry), unit != nullptr) << literal;
+        if (!unit)
+            continue;
+        const auto plain = New<TUsesEntry>(
+            TUsesInfo{.FileName = file, .UnitName = unit, .UsesFormType = TUsesFormType::Form}, nullptr);
+        EXPECT_EQ(each->Entry->FileName(), plain->FileName()) << literal;
+        EXPECT_EQ(each->Entry->ModuleName(), plain->ModuleName()) << literal;
+        EXPECT_EQ(each->Entry->BuildAction, plain->BuildAction) << literal;
+        EXPECT_EQ(each->Entry->Project(), nullptr) << literal;
+        EXPECT_EQ(each->ClauseItem, names.ClauseItem(*plain)) << literal;
     }
     EXPECT_EQ(found->Find("src/Other.inc", next), nullptr);
     EXPECT_EQ(found->Find("$(Root)/Macro.pas", next), nullptr);

@@ -5,6 +5,7 @@
 #include "base/Errors.h"
 #include "base/Files.h"
 #include "base/FolderListings.h"
+#include "base/Paths.h"
 #include "pellam/source-model/project/EntryText.h"
 #include "pellam/source-model/scanner/PascalScanner.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
@@ -54,18 +55,39 @@ std::shared_ptr<TFilesFoundAhead> FindFiles(std::string_view sourceFileName,
     TPascalScanner scanner;
     scanner.StartScannerText(text);
     int tokens = 0;
+    // The name before `in`, dotted or not, as the parse reads it.
+    std::string unit;
+    bool dotted = false;
     for (TToken token = scanner.TokenToSymbol(); token != tk::EndOfFile; token = scanner.NextToken()) {
         if (++tokens % TokensPerProgress == 0 &&
             !progress(static_cast<double>(scanner.GetSourcePos()) / static_cast<double>(text.size() + 1)))
             return nullptr;
-        if (token != tk::Ident || !scanner.TokenIdentIs("in") || scanner.NextToken() != tk::StringLiteral)
+        if (token == '.' && !unit.empty()) {
+            dotted = true;
+            continue;
+        }
+        // After a dot even `in` is a part of the name.
+        if (token == tk::Ident && (dotted || !scanner.TokenIdentIs("in"))) {
+            unit = dotted ? Concat({unit, ".", scanner.TokenText()}) : std::string(scanner.TokenText());
+            dotted = false;
+            continue;
+        }
+        const std::string named = std::exchange(unit, {});
+        dotted = false;
+        if (token != tk::Ident || scanner.NextToken() != tk::StringLiteral)
             continue;
         std::string literal = LiteralToString(scanner.TokenText());
         if (literal.find('$') != std::string::npos)
             continue;
         std::string file = names.ProjectExpandFileName(literal, &folders);
         std::string quoted = names.Quoted(file);
-        found->Add({std::move(literal), std::move(file), std::move(quoted)});
+        TFilesFoundAhead::TFound each{std::move(literal), std::move(file), std::move(quoted)};
+        if (!named.empty() && HasExtension(each.File, ".pas")) {
+            each.Entry = New<TUsesEntry>(
+                TUsesInfo{.FileName = each.File, .UnitName = named, .UsesFormType = TUsesFormType::Form}, TMadeAside{});
+            each.ClauseItem = names.ClauseItem(*each.Entry, each.Quoted);
+        }
+        found->Add(std::move(each));
     }
     // The source changed while it was read: its parse looks for itself.
     return FileAge(sourceFileName) == modified ? found : nullptr;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/DateTime.h"
+#include "tavrin/projects/files/FileEntries.h"
 
 /// The files that a project's source names with `in`, looked up on the disk by the thread that reads a large project
 /// file ahead, so that the first parse of a package of thousands of units does not look them up on the main thread.
@@ -21,6 +22,10 @@ public:
         std::string Literal;
         /// What ProjectExpandFileName answers for it with the folders listed, and how the source writes that file.
         std::string File, Quoted;
+        /// The entry of a unit named plainly, `Name in 'file.pas'`, made aside with the item's text as the IDE writes
+        /// it, which the first parse on the main thread takes, if the item is no more than that; null once taken.
+        mutable Ref<tavrin::TUsesEntry> Entry;
+        mutable std::string ClauseItem;
     };
 
     TFilesFoundAhead(std::string source, TTimeStamp modified) : Source(std::move(source)), Modified(modified) {}
@@ -38,7 +43,8 @@ private:
     std::unordered_map<std::string, size_t> FPlaces;
 };
 
-/// Reads the source and looks up each file that it names, on any thread; `progress` is told the share done and
+/// Reads the source and looks up each file that it names, and makes the entries of the units that it names plainly,
+/// on any thread; `progress` is told the share done and
 /// answers false once the work is to stop, which then ends it with nothing. A literal that a macro may change is left
 /// to the parse. While what it answers is held, FilesFoundAhead answers what it found.
 std::shared_ptr<const void> FindFilesAhead(std::string_view sourceFileName,

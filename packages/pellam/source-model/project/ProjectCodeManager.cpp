@@ -59,6 +59,14 @@ bool ReadItemComment(std::string_view comment, TUsesInfo& info) {
     return true;
 }
 
+/// Whether the item is no more than the reading thread took it for as it made its entry ahead: a unit and its file.
+bool IsMadeAsAhead(const TUsesInfo& info, const TUsesEntry& entry) {
+    return info.FileName == entry.FileName() && info.UnitName == entry.ModuleName() &&
+           info.UsesFormType == TUsesFormType::Form && info.FormName.empty() && info.DesignClass.empty() &&
+           info.CoClasses.empty() && info.AdditionalFiles.empty() && info.ContainerId.empty() &&
+           info.LocalCommand.empty() && !info.FoundOnSearchPath;
+}
+
 /// The source of a unit on the path, as the compiler looks for it.
 std::string FindUnitSource(std::string_view unitName, std::string_view path, TFolderListings& folders) {
     for (const char* extension : {".pp", ".pas", ".p"})
@@ -291,10 +299,10 @@ void TPascalProjectCodeManager::ParseClause(std::string_view keyword, TUnitClaus
             clause.ErrorPos = FScanner.GetTokenPos();
             return;
         }
-        clause.Items.push_back(*item);
-        if (!ofPackages || !FUsesList.FindFileEntry(item->Entry->FileName()))
-            FUsesList.Add(item->Entry);
-        Uses.Symbols.Add(item->Entry->ModuleName(), item->Span.Start);
+        const TUnitClause::TItem& added = clause.Items.emplace_back(std::move(*item));
+        if (!ofPackages || !FUsesList.FindFileEntry(added.Entry->FileName()))
+            FUsesList.Add(added.Entry);
+        Uses.Symbols.Add(added.Entry->ModuleName(), added.Span.Start);
     } while (FScanner.Token() == ',');
     if (FScanner.Token() != ';') {
         clause.ErrorPos = FScanner.GetTokenPos();
@@ -353,6 +361,11 @@ std::optional<TUnitClause::TItem> TPascalProjectCodeManager::ParseClauseItem(TUn
     }
 
     ICustomProject* project = context.Project;
+    if (ahead && ahead->Entry && IsMadeAsAhead(info, *ahead->Entry)) {
+        Ref<TUsesEntry> entry = std::exchange(ahead->Entry, nullptr);
+        entry->JoinProject(project);
+        return TUnitClause::TItem{entry, std::exchange(ahead->ClauseItem, {}), span, FScanner.GetTokenPos()};
+    }
     const auto entry =
         ofPackages ? CreateRequiresEntry(info.UnitName, project) : New<TUsesEntry>(std::move(info), project);
     const std::string_view quoted =

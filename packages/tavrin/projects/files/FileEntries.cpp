@@ -97,6 +97,15 @@ TCustomFileEntry::TCustomFileEntry(std::string_view fileName, std::string_view c
       FFileName(fileName),
       FProject(project) {}
 
+TCustomFileEntry::TCustomFileEntry(std::string_view fileName, std::string_view containerId, TMadeAside)
+    : ContainerId(containerId), FModuleName(ExtractModuleName(fileName)), FFileName(fileName) {}
+
+void TCustomFileEntry::JoinProject(ICustomProject* project) {
+    FProject = project;
+    if (ContainerId.empty())
+        ContainerId = TWritingItems::DefaultContainerId(FFileName, project);
+}
+
 Ref<TCustomFileEntry> TCustomFileEntry::Clone() const {
     auto clone = New<TCustomFileEntry>(FFileName, ContainerId, Project());
     clone->Assign(*this);
@@ -233,6 +242,19 @@ TUsesEntry::TUsesEntry(TUsesInfo info, ICustomProject* project)
     TUsesEntry::InitializeBuildAction();
 }
 
+TUsesEntry::TUsesEntry(TUsesInfo info, TMadeAside aside)
+    : TCustomFileEntry(info.FileName, info.ContainerId, aside),
+      FormName(std::move(info.FormName)),
+      DesignClass(std::move(info.DesignClass)),
+      UsesFormType(info.UsesFormType),
+      CoClasses(std::move(info.CoClasses)),
+      AdditionalFiles(std::move(info.AdditionalFiles)),
+      FoundOnSearchPath(info.FoundOnSearchPath) {
+    FModuleName = std::move(info.UnitName);
+    LocalCommand = std::move(info.LocalCommand);
+    TUsesEntry::InitializeBuildAction();
+}
+
 Ref<TCustomFileEntry> TUsesEntry::Clone() const {
     auto clone = New<TUsesEntry>(TUsesInfo{FileName(), ModuleName(), FormName, DesignClass, UsesFormType, CoClasses,
                                            AdditionalFiles, ContainerId, LocalCommand, FoundOnSearchPath},
@@ -268,16 +290,19 @@ void TUsesEntry::WriteMSB(IMSProjectFile& projectFile, std::string_view projectF
 }
 
 void TUsesEntry::ReadMSB(std::string_view projectFileName) {
-    // The names that the source gave hold over the stored ones.
-    const std::string unitName = FModuleName;
+    // The names that the source gave hold over the stored ones. A package's thousands of entries read theirs as it
+    // opens: the name is moved aside and back, not copied.
+    std::string unitName = std::move(FModuleName);
+    FModuleName.clear();
     TCustomFileEntry::ReadMSB(projectFileName);
     if (!unitName.empty())
-        FModuleName = unitName;
+        FModuleName = std::move(unitName);
     if (auto form = Metadata.GetMetadata("Form"); form && FormName.empty())
         FormName = *form;
     TakeIfSet(Metadata, "DesignClass", DesignClass);
-    if (TStrings names = SplitList(Metadata.GetMetadata("CoClasses").value_or("")); !names.empty())
-        CoClasses = std::move(names);
+    if (const auto stored = Metadata.GetMetadata("CoClasses"))
+        if (TStrings names = SplitList(*stored); !names.empty())
+            CoClasses = std::move(names);
 }
 
 }  // namespace tavrin

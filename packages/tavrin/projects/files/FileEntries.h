@@ -62,11 +62,20 @@ private:
     std::multimap<std::string, std::string, TLessText> FValues;
 };
 
+/// Makes an entry aside, on any thread, before its project is known: it takes no project and no default container id
+/// until it joins one (TCustomFileEntry::JoinProject), on the main thread.
+struct TMadeAside {};
+
 /// A file of a project, stored as one item of the project file. Made with New. File names are absolute.
 class TCustomFileEntry : public virtual TObject {
 public:
     /// Without a container id it takes the default one for such a file. The project may be null.
     TCustomFileEntry(std::string_view fileName, std::string_view containerId, ICustomProject* project);
+    TCustomFileEntry(std::string_view fileName, std::string_view containerId, TMadeAside);
+
+    /// An entry made aside joins its project, and takes the default container id for such a file in it if it has
+    /// none of its own.
+    void JoinProject(ICustomProject* project);
 
     virtual Ref<TCustomFileEntry> Clone() const;
     /// Both copy file name, container id, local command, parent and build action. Only AssignTo sends ChangedEvent.
@@ -174,6 +183,7 @@ struct TUsesInfo {
 class TUsesEntry : public TCustomFileEntry {
 public:
     explicit TUsesEntry(TUsesInfo info, ICustomProject* project = nullptr);
+    TUsesEntry(TUsesInfo info, TMadeAside);
 
     Ref<TCustomFileEntry> Clone() const override;
     void WriteMSB(IMSProjectFile& projectFile, std::string_view projectFileName) override;
