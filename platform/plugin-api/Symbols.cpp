@@ -66,9 +66,13 @@ TBaseSymbol* TSymbolTableBase::Find(std::string_view ident) const {
 }
 
 TBaseSymbol& TSymbolTableBase::Append(std::unique_ptr<TBaseSymbol> symbol) {
+    // Only the first of a name is indexed; its hash is made once, for the look-up and the index alike.
     auto index = [this](TBaseSymbol& added) {
-        if (FIndex->empty() || !Find(added.GetIdent()))
-            FIndex->emplace(HashIdent(added.GetIdent()), &added);
+        const size_t hash = HashIdent(added.GetIdent());
+        for (auto [entry, end] = FIndex->equal_range(hash); entry != end; ++entry)
+            if (SameText(entry->second->GetIdent(), added.GetIdent()))
+                return;
+        FIndex->emplace(hash, &added);
     };
     TBaseSymbol& added = *FSymbols.emplace_back(std::move(symbol));
     if (FSymbols.size() > IndexedSize) {

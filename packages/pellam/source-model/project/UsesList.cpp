@@ -52,9 +52,11 @@ void TUsesList::Assign(TFileEntries entries) {
 TCustomFileEntry* TUsesList::FindFileEntry(std::string_view fileName) const {
     if (fileName.empty())
         return nullptr;
-    if (FByFileName.empty())
+    if (FByFileName.empty()) {
+        FByFileName.reserve(FEntries.size());
         for (const auto& entry : FEntries)
             FByFileName.emplace(entry->FileName(), entry.Get());
+    }
     if (const auto found = FByFileName.find(NativePath(fileName)); found != FByFileName.end())
         return found->second;
     if (ExtractFilePath(fileName).empty())
@@ -96,7 +98,7 @@ TUsesFormType GetUsesFormType(std::string_view fileName) {
             return kind;
     return HasExtension(fileName, UnitBinaryExt(cLinux64Platform))      ? Unit
            : HasExtension(fileName, PackageImportExt(cLinux64Platform)) ? PackageImport
-                                                               : Custom;
+                                                                        : Custom;
 }
 
 }  // namespace pellam
