@@ -857,7 +857,7 @@ void TSaveTogether::WriteWhenDone(std::unique_ptr<TSafeFileStream> file, std::fu
 }
 
 bool TSaveTogether::WaitsForTheDisk() const {
-    return !FMadeLater.empty() ||
+    return !FMadeLater.empty() || !FEarlier.empty() ||
            std::ranges::any_of(FMembers, [](const TMember& member) { return member.Written >= 0; });
 }
 
@@ -1059,8 +1059,14 @@ void TSaveTogether::Done() {
         FDone = true;
         return;
     }
-    if (FJournalWritten >= 0)
-        fdatasync(FJournalWritten);
+    // A journal of files none of which was written keeps nothing that must last: it goes.
+    if (std::ranges::any_of(FMembers, [](const TMember& member) { return member.Written >= 0; })) {
+        // A plug-in's save that must be on the disk before it returns waits for it here.
+        if (IsMainThread())
+            ++MainThreadDiskSyncCount;
+        if (FJournalWritten >= 0)
+            fdatasync(FJournalWritten);
+    }
     for (TMember& member : FMembers) {
         if (member.Written < 0)
             continue;

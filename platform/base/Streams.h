@@ -112,8 +112,8 @@ protected:
     int FHandle;
 };
 
-/// How many times the main thread has waited for the disk in a Commit (one outside a group that syncs aside): for
-/// checking that a path saves aside. One count for the process.
+/// How many times the main thread has waited for the disk: in a Commit outside a group, in a group's Done that has
+/// files to make durable, or for a group handed over: for checking that a path saves aside. One count for the process.
 uint64_t MainThreadDiskSyncs();
 
 /// The steps of a save that a test can make fail: the sync of the new file's bytes to the disk, and the rename that
@@ -203,7 +203,7 @@ public:
     void WriteWhenDone(std::unique_ptr<TSafeFileStream> file, std::function<void(TSafeFileStream&)> make,
                        std::function<void()> ended = {});
     /// Whether Done has to wait for the disk: some of the files were written, and their bytes are not there yet, or
-    /// some are still to be made.
+    /// some are still to be made, or the group took one over from a save still on its way.
     bool WaitsForTheDisk() const;
     /// Done without the wait, for a thread that must not block: answers Done's work as a call for another thread,
     /// which throws what Done would, after it has put the old files back. The group is finished with here. Until the

@@ -328,10 +328,12 @@ TEST(Files, AGroupOfOneFileWritesNoJournalYetIsUndoneWhole) {
     EXPECT_EQ(FinishInterruptedSaves(folder.Path()), 0);
     EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
 
-    {  // Nothing written: nothing is left of the plan.
+    {  // Nothing written: nothing is left of the plan, and nothing waits for the disk.
+        const uint64_t syncs = MainThreadDiskSyncs();
         TSaveTogether group(folder.Path());
         group.Expect(std::vector{project, source});
         group.Done();
+        EXPECT_EQ(MainThreadDiskSyncs(), syncs);
     }
     EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
     EXPECT_EQ(ReadFile(project), "new");
@@ -650,7 +652,9 @@ TEST(Files, AFileWrittenAsideIsReadAtOnceAndTheOldOneKeptUntilTheDiskHasIt) {
         group.Expect(std::vector{settings});
         WriteFileAside(settings, "with the group");
         EXPECT_TRUE(group.WaitsForTheDisk());
+        const uint64_t syncs = MainThreadDiskSyncs();
         group.Done();
+        EXPECT_EQ(MainThreadDiskSyncs(), syncs + 1) << "the wait for the disk is not counted";
     }
     EXPECT_EQ(ReadFile(settings), "with the group");
     EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
