@@ -110,7 +110,8 @@ TEST_F(SourceModule, WhoseFileIsGoneIsModifiedAndSavingWritesItAgain) {
 
 // Saved again while its save before is on its way to the disk, a unit follows that save there and the main thread
 // waits for neither: the file ends with the second save's text. Text that cannot reach the disk puts the old file
-// back, the failure shown once, and leaves the unit modified, saved by itself or with Save All.
+// back, the failure shown once, and leaves the unit modified, saved by itself or with Save All; after a save on its
+// way, the file that save wrote.
 TEST_F(SourceModule, ASaveFollowsTheOneOnItsWayAndOneThatCannotReachTheDiskLeavesItModified) {
     auto* module = OpenSource("old");
     const auto type = [&](std::string_view text) {
@@ -148,6 +149,28 @@ TEST_F(SourceModule, ASaveFollowsTheOneOnItsWayAndOneThatCannotReachTheDiskLeave
         EXPECT_EQ(ReadFile(Folder / "a.pas"), second) << saveAll;
         EXPECT_EQ(shown.size(), saveAll ? 2u : 1u) << testing::PrintToString(shown);
     }
+
+    // One that follows a save on its way and cannot reach the disk leaves the file as that save, told saved, left it.
+    THeldWritesAside first(Folder / "Busy.dsk");
+    ASSERT_TRUE(module->Save(false, true));
+    const std::string told = module->GetMainSource()->GetText();
+    TSignal firstEnded;
+    RunAside([&] { firstEnded.Set(); });
+    THeldWritesAside then(Folder / "Busy.dsk");
+    type("after ");
+    ASSERT_TRUE(module->Save(false, true));
+    first.Release();
+    firstEnded.Wait();
+    {
+        const auto failing = FailSavesOf(Folder / "a.pas", TSaveStep::Sync, EIO);
+        then.Release();
+        FinishWritesAside();
+    }
+    ProcessPostedCalls();
+    EXPECT_EQ(ReadFile(Folder / "a.pas"), told);
+    EXPECT_TRUE(module->GetModified());
+    EXPECT_EQ(shown.size(), 3u) << testing::PrintToString(shown);
+    EXPECT_THAT(ListDirectory(Folder.Path(), ".a.pas.*"), testing::IsEmpty());
 }
 
 // A file opened that was never on the disk is new, not gone.
