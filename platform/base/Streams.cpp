@@ -963,8 +963,8 @@ void TSaveTogether::EnrollAll(std::span<const std::string> targets) {
             // The old file is kept beside it, which a folder that takes no new file refuses: say so of the file.
             if (const auto refusal = FolderRefusal(target); refusal && FileExists(target))
                 throw EOSError(Format("Cannot save \"%s\": %s", target, refusal->first), refusal->second);
-            // A save of the file still on its way gives it over: its kept file is the old one of this save too,
-            // and the bytes it wrote, which this save replaces, need not reach the disk.
+            // A save of the file still on its way gives it over: its kept file is the old one of this save too
+            // until that save stands, and then the bytes it wrote, which it still makes durable.
             if (auto taken = TakeOverHandedOver(target)) {
                 FMembers.push_back(std::move(*taken));
                 continue;
