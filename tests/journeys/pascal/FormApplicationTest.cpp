@@ -10,6 +10,7 @@
 #include "tavrin/project-manager/window/ProjectTree.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/Sanitized.h"
+#include "tests/support/Undo.h"
 #include "tests/tavrin/project-manager/ProjectRows.h"
 
 namespace {
@@ -88,11 +89,7 @@ TEST_F(FormApplications, SaveAllShowsTheFilesSavedOnceTheyAreOnTheDiskAndKeepsWh
         WaitFor([&] { return !unit.GetModified() && !Project().GetModified(); });
 
         // The thread that makes files durable is kept busy.
-        TSignal held;
-        auto busy = std::make_unique<TSafeFileStream>(Path("Busy.txt"));
-        busy->Write("busy");
-        CommitAside(std::move(busy), "busy", [&] { held.Wait(); });
-        TFinally release([&] { held.Set(); });
+        THeldWritesAside held(Path("Busy.txt"));
 
         TypeBefore("end.", "{ first }\n");
         TEditBuffer& buffer = *Page().GetEditBuffer();
@@ -104,7 +101,7 @@ TEST_F(FormApplications, SaveAllShowsTheFilesSavedOnceTheyAreOnTheDiskAndKeepsWh
         Menu("FileSaveAllItem");
         TypeBefore("end.", "{ second }\n");
 
-        held.Set();
+        held.Release();
         FinishWritesAside();
         Settle();
         EXPECT_TRUE(buffer.GetIsModified());
