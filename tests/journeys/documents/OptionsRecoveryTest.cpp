@@ -582,6 +582,8 @@ TEST_P(BreakpointRecovery, ABreakpointSetByF5ComesBackInTheGutterAndTheBreakpoin
         auto& list = Get<TVirtualTree>("BreakpointList");
         ASSERT_EQ(list.RootNodeCount(), 1u);
         EXPECT_EQ(list.OnGetText(*list.First(), 0), ExtractFileName(unit));
+        // Unsaved still, they are copied again, for a kill before the desktop keeps them.
+        WaitFor([&] { return ContainsStr(LiveCopy(TRecoveryKind::Debug), ExtractFileName(unit)); });
         Menu("FileSaveAllItem");
         Settle();
         EXPECT_EQ(Breakpoints(), TStrings{expected}) << "the desktop took the breakpoint away again";
