@@ -379,6 +379,15 @@ JOURNEY_BENCHMARK(OpenThePackagesNode)
 // builds interleaved, four runs each): 167 to 184 ms of the main thread's processor time where it was 178 to 189.
 // With each item's entry tried first at its place in the list, in whose order the items were written, before the
 // list's index (a load of 12 to 13, four runs each): 153 to 160 ms where it was 165 to 175.
+// Profiled there at 50,000 units: a quarter in making the entries (most of it the main thread's first touch of the
+// memory they fill), a fifth in reading the items' settings into them, a tenth in the source's symbol table and as
+// much in the first look-up's index of the files by name. With the items' settings read and their files looked up,
+// and the entries of the units that the source names plainly made, by the thread that reads the project file behind
+// progress, the index made at its full size and each symbol's name hashed once (a load of 31 to 60, the builds before
+// and after interleaved, three runs each): 98 to 103 ms of the main thread's processor time where it was 167 to 171;
+// 5,000 units, whose project file is read on the main thread, 59 to 66 ms where it was 58 to 61. What holds the
+// window now, in one turn: the source's parse (the clause's items, their symbols and the entries' own list) two
+// thirds, applying the items' settings a fifth, the index of the files by name and the project's start the rest.
 void OpenAPackageThroughTheMenu(benchmark::State& state) {
     TimeTheStallOfOpening(state, TLargeProgram(state.range(0), true));
 }
