@@ -52,6 +52,12 @@ std::unique_ptr<TBaseSymbol> TSymbolTableBase::TakeLastSymbol() {
     return last;
 }
 
+void TSymbolTableBase::Reserve(size_t count) {
+    FSymbols.reserve(count);
+    if (FIndex)
+        FIndex->reserve(count);
+}
+
 TBaseSymbol* TSymbolTableBase::Find(std::string_view ident) const {
     if (!FIndex) {
         for (const auto& symbol : FSymbols)
@@ -79,6 +85,7 @@ TBaseSymbol& TSymbolTableBase::Append(std::unique_ptr<TBaseSymbol> symbol) {
         index(added);
     } else if (FSymbols.size() == IndexedSize) {
         FIndex = std::make_unique<std::unordered_multimap<size_t, TBaseSymbol*>>();
+        FIndex->reserve(FSymbols.capacity());
         for (const auto& each : FSymbols)
             index(*each);
     }

@@ -31,6 +31,8 @@ public:
     bool Contains(std::string_view ident) const { return Find(ident); }
     std::vector<std::string> Idents() const;
     void Clear();
+    /// Room for that many symbols in all, which a reader that knows how many will follow asks for first.
+    void Reserve(size_t count);
     /// Empties the table and hands its symbols over, in insertion order: a reader that is done with each can free
     /// them one by one.
     std::vector<std::unique_ptr<TBaseSymbol>> TakeAll();

@@ -76,14 +76,20 @@ TEST(CodeText, KnowsIdentifiers) {
     EXPECT_FALSE(IsValidIdentEx(".a", true));
 }
 
+// Also with room made first for more than it will hold, as a reader that knows how many follow makes it.
 TEST(SymbolTable, FindsTheFirstOfANameInAnyCaseAtEverySize) {
-    TSymbolTable<TUsesSymbol> table;
-    table.Add("Größe", 1);
-    for (int i = 2; i < 30; ++i) {
-        table.Add(i % 2 ? "GRÖßE" : "Unit" + std::to_string(i), i);
-        EXPECT_EQ(table.FindSymbol("grÖße")->IdentPos, 1);
-        EXPECT_EQ(table.FindSymbol("UNIT" + std::to_string(i / 2 * 2))->IdentPos, i / 2 * 2);
-        EXPECT_FALSE(table.Contains("Unit"));
+    for (const size_t room : {0, 40}) {
+        SCOPED_TRACE(room);
+        TSymbolTable<TUsesSymbol> table;
+        table.Reserve(room);
+        table.Add("Größe", 1);
+        for (int i = 2; i < 30; ++i) {
+            table.Add(i % 2 ? "GRÖßE" : "Unit" + std::to_string(i), i);
+            EXPECT_EQ(table.FindSymbol("grÖße")->IdentPos, 1);
+            EXPECT_EQ(table.FindSymbol("UNIT" + std::to_string(i / 2 * 2))->IdentPos, i / 2 * 2);
+            EXPECT_FALSE(table.Contains("Unit"));
+        }
+        EXPECT_EQ(table.Count(), 29);
     }
 }
 

@@ -34,6 +34,8 @@ public:
     const TTimeStamp Modified;
 
     void Add(TFound found);
+    /// How many literals the source has, each once.
+    size_t Count() const { return FFiles.size(); }
     /// The literal's, or null. Asked in the order of the source, each takes constant time without a hash.
     const TFound* Find(std::string_view literal, size_t& next) const;
 

@@ -289,6 +289,11 @@ void TPascalProjectCodeManager::ParseClause(std::string_view keyword, TUnitClaus
                            .FoundAhead = FilesFoundAhead(Source()->GetFileName())};
     // A package's clause makes thousands of entries, each of which asks for its file's default container.
     const TWritingItems making(context.Project);
+    // Of those, the reading thread counted the items that name their files.
+    if (const auto& found = context.FoundAhead) {
+        clause.Items.reserve(found->Count());
+        Uses.Symbols.Reserve(Uses.Symbols.Count() + found->Count());
+    }
     do {
         FScanner.NextToken();
         SkipOtherComments(clause);
