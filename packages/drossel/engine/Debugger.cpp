@@ -215,10 +215,7 @@ Ref<IOTAProcess> TDebugger::GetCurrentProcess() {
 }
 
 void TDebugger::SetCurrentProcess(const Ref<IOTAProcess>& process) {
-    for (const auto& own : Processes())
-        if (own == process)
-            return FProcessList.SetProcess(own.Get());
-    FProcessList.SetProcess(nullptr);
+    FProcessList.MakeCurrent(process.Get());
 }
 
 void TDebugger::NotifyProjectGroupClosed() {

@@ -40,6 +40,13 @@ void TProcessList::SetProcess(TProcess* process) {
         SetProcessState(TProcessState::Nothing);
 }
 
+void TProcessList::MakeCurrent(const IOTAProcess* process) {
+    for (const auto& own : FItems)
+        if (own.Get() == process)
+            return SetProcess(own.Get());
+    SetProcess(nullptr);
+}
+
 void TProcessList::RestoreCurrent(TProcess* process) {
     FCurrent = process;
 }

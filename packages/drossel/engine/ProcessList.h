@@ -43,6 +43,8 @@ public:
     void Remove(TProcess& process);
     /// Makes a process, or none, current, and tells whom it concerns; a change told meanwhile is not made.
     void SetProcess(TProcess* process);
+    /// Makes the list's process that a plug-in's process interface stands for current, or none when it is not one.
+    void MakeCurrent(const IOTAProcess* process);
     /// Puts back the process that was current, untold, after a start that failed.
     void RestoreCurrent(TProcess* process);
 
