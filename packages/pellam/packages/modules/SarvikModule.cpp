@@ -382,16 +382,7 @@ void TPascalCodeMgrModHandler::SwapSourceVisualView() {
 }
 
 std::string TPascalCodeMgrModHandler::GetSaveFilter() {
-    if (const auto other = Supports<IOverrideInternalModuleInfo>(FSourceModule.Get()))
-        return other->GetSaveFilter();
-    TStrings masks;
-    for (const std::string& extension : DesignerExtensions())
-        masks.push_back(Concat({"*.", extension}));
-    // Without a form designer the module's own filter serves.
-    if (masks.empty())
-        return {};
-    const std::string forms = Join(masks, ";");
-    return Concat({SarvikUnitFilter, "|", Format("Sarvik form (%s)|%0:s", forms)});
+    return SaveAsFilter(FSourceModule.Get());
 }
 
 void TPascalCodeMgrModHandler::DesignerSaveModule() {

@@ -12,6 +12,7 @@
 #include "pellam/packages/modules/FormNaming.h"
 #include "pellam/packages/modules/FormReload.h"
 #include "pellam/packages/modules/HandlerNotifiers.h"
+#include "pellam/packages/modules/SaveAsFiles.h"
 #include "pellam/packages/modules/SarvikModuleIntf.h"
 #include "pellam/packages/modules/TextViewSources.h"
 #include "pellam/packages/modules/UnitFormOpen.h"
@@ -37,7 +38,6 @@ class TMethodSymbol;
 
 namespace pellam {
 
-inline constexpr char SarvikUnitFilter[] = "Sarvik unit (*.pas)|*.pas";
 /// The edit view that a unit with a form opens on.
 inline constexpr char FormDesignerViewName[] = "Quorvel.FormDesignerView";
 

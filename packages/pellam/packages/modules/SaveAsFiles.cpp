@@ -1,8 +1,12 @@
 #include "pellam/packages/modules/SaveAsFiles.h"
 
+#include "base/Format.h"
 #include "base/Paths.h"
+#include "pellam/packages/modules/UnitRename.h"
+#include "plugin-api/DesignIntf.h"
 #include "plugin-api/Projects.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/projects/source/SourceModule.h"
 
 namespace pellam {
 
@@ -31,6 +35,18 @@ TStrings AdditionalProjectFiles(std::string_view unitFileName) {
     const auto project = Supports<IOTAProject>(MainProjectGroup().FindProjectOfFile(unitFileName));
     const auto info = project ? project->FindModuleInfo(unitFileName) : nullptr;
     return info ? info->GetAdditionalFiles() : TStrings{};
+}
+
+std::string SaveAsFilter(TSourceModule* module) {
+    if (const auto other = Supports<IOverrideInternalModuleInfo>(module))
+        return other->GetSaveFilter();
+    TStrings masks;
+    for (const std::string& extension : DesignerExtensions())
+        masks.push_back(Concat({"*.", extension}));
+    if (masks.empty())
+        return {};
+    const std::string forms = Join(masks, ";");
+    return Concat({SarvikUnitFilter, "|", Format("Sarvik form (%s)|%0:s", forms)});
 }
 
 }  // namespace pellam

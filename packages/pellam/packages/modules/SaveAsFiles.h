@@ -7,7 +7,13 @@
 #include "base/Text.h"
 #include "pellam/Pellam.h"
 
+namespace tavrin {
+class TSourceModule;
+}
+
 namespace pellam {
+
+inline constexpr char SarvikUnitFilter[] = "Sarvik unit (*.pas)|*.pas";
 
 /// The files beside a unit that saving it under a new name would overwrite: its form's file first, then the further
 /// files that its project lists for it, each under the new name with its own extension. Made for one save from the
@@ -33,5 +39,10 @@ private:
 
 /// The further files that the project holding the unit lists for it; empty when no open project holds it.
 TStrings AdditionalProjectFiles(std::string_view unitFileName);
+
+/// The file types that the Save As dialog offers for the unit of the module, or of none: those of another handler of its module that has its
+/// own, else Pascal units and the form files of every form designer; empty without a form designer, so that the
+/// module's own filter serves.
+std::string SaveAsFilter(TSourceModule* module);
 
 }  // namespace pellam
