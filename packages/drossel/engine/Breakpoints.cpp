@@ -292,6 +292,7 @@ TBreakpoint& TBreakpointList::Add(const Ref<IOTASourceBreakpoint>& managed) {
     const auto breakpoint = New<TBreakpoint>(managed, *FOwningDebugger);
     breakpoint->FDup = Find(breakpoint->GetFileName(), breakpoint->GetLineNumber()) >= 0;
     FBreakList.push_back(breakpoint);
+    FByManaged.emplace(managed.Identity(), breakpoint.Get());
     breakpoint->OnChange = [this](TBaseBreakpoint& b) { EvChange.Send(static_cast<TBreakpoint*>(&b)); };
     EvAdd.Send(breakpoint.Get());
     return *breakpoint;
@@ -300,6 +301,15 @@ TBreakpoint& TBreakpointList::Add(const Ref<IOTASourceBreakpoint>& managed) {
 void TBreakpointList::Delete(size_t index) {
     const Ref<TBreakpoint> breakpoint = FBreakList[index];
     FBreakList.erase(FBreakList.begin() + static_cast<ptrdiff_t>(index));
+    if (const auto found = FByManaged.find(breakpoint->Managed().Identity());
+        found != FByManaged.end() && found->second == breakpoint.Get()) {
+        FByManaged.erase(found);
+        for (const auto& other : FBreakList)
+            if (other->Managed() == breakpoint->Managed()) {
+                FByManaged.emplace(other->Managed().Identity(), other.Get());
+                break;
+            }
+    }
     EvDelete.Send(breakpoint.Get());
     breakpoint->OnChange = nullptr;
     breakpoint->BreakpointDeleted();
@@ -332,10 +342,8 @@ int TBreakpointList::Find(std::string_view fileName, int line) const {
 }
 
 TBreakpoint* TBreakpointList::Find(const Ref<IOTASourceBreakpoint>& managed) const {
-    for (const auto& breakpoint : FBreakList)
-        if (breakpoint->Managed() == managed)
-            return breakpoint.Get();
-    return nullptr;
+    const auto found = FByManaged.find(managed.Identity());
+    return found == FByManaged.end() ? nullptr : found->second;
 }
 
 void TBreakpointList::CheckError() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <unordered_map>
+
 #include "drossel/engine/ProcessDebugger.h"
 
 class QWidget;
@@ -130,6 +132,9 @@ public:
 private:
     TWeak<IProcessDebugger> FOwningDebugger;
     std::vector<Ref<TBreakpoint>> FBreakList;
+    /// The first of FBreakList for each of the manager's breakpoints, by its identity: the marks of every breakpoint
+    /// ask for theirs.
+    std::unordered_map<const void*, TBreakpoint*> FByManaged;
 };
 
 enum class TAddressBreakpointKind { User, SourceLocation, ModuleLoad, Temporary };

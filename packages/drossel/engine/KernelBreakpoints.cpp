@@ -412,7 +412,10 @@ void TVornSrcBreakpoint::SetLocationBPs() {
     if (!FVornSrcBkpt || !GetValid())
         return;
     IProcessDebugger& debugger = *FProcess->Debugger();
-    debugger.BkptAddressList().RemoveLocations(*this);
+    // The list of locations is the debugger's, of all its breakpoints: one that has none yet, as before the kernel's
+    // answer, does not look through it.
+    if (!FAddresses.empty())
+        debugger.BkptAddressList().RemoveLocations(*this);
     FAddresses.clear();
     std::vector<vorn::TProcAddr> addresses;
     if (!vorn::IsOk(FVornSrcBkpt->GetAddresses(addresses)))

@@ -312,20 +312,33 @@ TResult TScriptedProc::PostSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVor
 }
 
 void TScriptedProc::AnswerPlacings() {
+    // The line table and the program's files as they are now, looked up once: a bench answers thousands at once.
+    using TLineKey = std::pair<std::string, uint32_t>;
+    auto addresses = std::make_shared<std::map<TLineKey, std::vector<uint64_t>>>();
+    for (const auto& entry : Lines)
+        (*addresses)[{ExtractFileName(entry.File), entry.Line}].push_back(entry.Address);
+    auto files = std::make_shared<std::set<std::string>>();
+    for (const auto& own : Unit->Files)
+        files->insert(ExtractFileName(own));
     for (const auto& breakpoint : Breakpoints) {
         if (!breakpoint->Placing)
             continue;
         const auto source = Ref<ISrcBkPtClient>(dynamic_cast<ISrcBkPtClient*>(breakpoint->Client.Get()));
-        Session.Queue.push_back([this, breakpoint, source] {
+        Session.Queue.push_back([this, breakpoint, source, addresses, files] {
             // One deleted meanwhile hears nothing.
-            if (std::ranges::find(Breakpoints, breakpoint) == Breakpoints.end())
+            if (breakpoint->Deleted)
                 return;
             breakpoint->Placing = false;
+            const std::string file = ExtractFileName(source->GetFn());
+            if (!files->contains(file)) {
+                breakpoint->Pending = true;
+                return breakpoint->Client->OnVerified(breakpoint->Enabled, false);
+            }
             const uint32_t line = source->GetLn();
             if (!Session.RefusedLines.contains(line))
-                for (const auto& entry : Lines)
-                    if (ExtractFileName(entry.File) == ExtractFileName(source->GetFn()) && entry.Line == line)
-                        breakpoint->Addresses.push_back(GetNativeProcAddr(entry.Address));
+                if (const auto found = addresses->find({file, line}); found != addresses->end())
+                    for (const uint64_t address : found->second)
+                        breakpoint->Addresses.push_back(GetNativeProcAddr(address));
             breakpoint->Client->OnVerified(breakpoint->Enabled, breakpoint->Addresses.empty());
         });
     }
@@ -344,6 +357,9 @@ TResult TScriptedProc::NewAddressBreakpoint(Ref<IBkPtClient> client, const TProc
 }
 
 TResult TScriptedProc::DeleteBreakpoint(const Ref<IVornBkPt>& bkpt) {
+    for (const auto& own : Breakpoints)
+        if (own == bkpt)
+            own->Deleted = true;
     std::erase_if(Breakpoints, [&](const Ref<TScriptedBkPt>& own) { return own == bkpt; });
     return Ok;
 }

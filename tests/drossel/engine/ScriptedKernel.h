@@ -124,9 +124,12 @@ public:
     bool Enabled = false;
     /// Posted while the session holds its placings, and not answered yet.
     bool Placing = false;
+    /// Answered, and kept for a file that the program does not have.
+    bool Pending = false;
+    bool Deleted = false;
 
     TResult Enable(bool enabled) override { return Enabled = enabled, Ok; }
-    uint32_t GetError() override { return Placing || !Addresses.empty() ? 0 : 1; }
+    uint32_t GetError() override { return Placing || Pending || !Addresses.empty() ? 0 : 1; }
     bool GetVerified() override { return !Placing && !Addresses.empty(); }
     bool GetPlacing() override { return Placing; }
     TResult GetAddresses(std::vector<TProcAddr>& addrs) override { return addrs = Addresses, Ok; }
@@ -177,7 +180,8 @@ public:
     TResult NewSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>& bkpt) override;
     /// While the session holds placings, the breakpoint comes placing and AnswerPlacings answers for it.
     TResult PostSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>& bkpt) override;
-    /// Places the breakpoints posted meanwhile, or refuses them, and tells their clients from ProcessEvents.
+    /// Places the breakpoints posted meanwhile, or refuses them, and tells their clients from ProcessEvents. One in a
+    /// file that the program does not have is kept pending, neither placed nor refused.
     void AnswerPlacings();
     TResult NewAddressBreakpoint(Ref<IBkPtClient> client, const TProcAddr& addr, uint32_t length, TAccessType access,
                                  Ref<IVornAddrBkPt>& bkpt) override;

@@ -58,7 +58,7 @@ struct TFakeDebugger : IEditorDebugger {
     }
     std::vector<TBreakpointRef> GetSourceBreakpoints() override { return Breakpoints; }
     void ToggleBreakpoint(std::string_view, int, bool) override {}
-    TBreakpointValidity GetValidity(const TBreakpointRef&) override { return Validity; }
+    TBreakpointValidity GetValidity(const TBreakpointRef&) override { return ++Asked, Validity; }
     Ref<IInterface> GetCurrentProcess() override { return {}; }
     std::optional<std::vector<int>> GetSourceLines(std::string_view) override { return CodeLines; }
     bool GetReadOnlyOnRun() override { return false; }
@@ -68,6 +68,8 @@ struct TFakeDebugger : IEditorDebugger {
 
     std::vector<TBreakpointRef> Breakpoints;
     TBreakpointValidity Validity = TBreakpointValidity::Unknown;
+    /// How often a breakpoint's validity was asked for.
+    int Asked = 0;
     std::optional<std::vector<int>> CodeLines;
 };
 
@@ -114,6 +116,32 @@ TEST_F(DebugMarks, BreakpointsFollowTheDebuggerAReloadAndARename) {
     buffer.Rename(Folder / "New.pas");
     EXPECT_THAT(Flags(buffer), ElementsAre(lfEnabledBreak | lfInvalidBreak, 0, 0));
     EXPECT_EQ(first->FileName, Folder / "New.pas");
+}
+
+// The debugger answers for each breakpoint of a start: each answer marks the line of its breakpoint alone, so that a
+// start with a great many breakpoints does not mark every line again for each. Two on one line show as before.
+TEST_F(DebugMarks, AnAnswerForABreakpointMarksItsOwnLineAlone) {
+    constexpr int Count = 2000;
+    std::string text;
+    for (int line = 1; line <= Count; ++line)
+        text += "a\n";
+    std::vector<Ref<TFakeBreakpoint>> breakpoints;
+    for (int line = 1; line <= Count; ++line)
+        breakpoints.push_back(Debugger->Add(Folder / "Unit1.pas", line));
+    const auto second = Debugger->Add(Folder / "Unit1.pas", 2);
+    second->Enabled = false;
+    TEditBuffer& buffer = Open(text);
+    ASSERT_EQ(buffer.GetEkView().Editor->LineFlags(3) & lfAnyBreak, lfEnabledBreak);
+
+    Debugger->Asked = 0;
+    Debugger->Validity = TBreakpointValidity::Verified;
+    for (const auto& breakpoint : breakpoints)
+        breakpoint->Changed();
+    second->Changed();
+    EXPECT_EQ(Debugger->Asked, Count + 1);
+    const std::vector<int> flags = Flags(buffer);
+    EXPECT_EQ(std::ranges::count(flags, lfEnabledBreak | lfVerifiedBreak), Count - 1);
+    EXPECT_EQ(flags.at(1), lfDisabledBreak | lfVerifiedBreak);
 }
 
 TEST_F(DebugMarks, TheLastLineCanHaveCode) {

@@ -220,10 +220,16 @@ TBPWindow::TBPWindow()
     SetBody(FTree);
     BuildCommands();
 
+    FTree->OnFreeNode = [this](TVirtualNode& node) {
+        if (const auto row = node.DataOr<TBreakpointRow>(); row.Source)
+            FSourceRows.erase(row.Source.Identity());
+    };
+
     TBreakpointManager& breakpoints = DebugMgr->Breakpoints;
-    for (auto* event : {&breakpoints.EvSourceBreakpointAdded, &breakpoints.EvSourceBreakpointChanged,
-                        &breakpoints.EvSourceBreakpointDeleted})
+    for (auto* event : {&breakpoints.EvSourceBreakpointAdded, &breakpoints.EvSourceBreakpointDeleted})
         event->Add(this, [this] { UpdateContents(); });
+    breakpoints.EvSourceBreakpointChanged.Add(
+        this, [this](const TBreakpointManager::TBreakpoint& changed) { UpdateRow(changed); });
     for (auto* event :
          {&breakpoints.EvBreakpointAdded, &breakpoints.EvBreakpointChanged, &breakpoints.EvBreakpointDeleted})
         event->Add(this, [this] { UpdateContents(); });
@@ -390,18 +396,37 @@ void TBPWindow::UpdateContents() {
     const std::vector<TBreakpointRow> rows = AllBreakpoints();
     FTree->BeginUpdate();
     if (FTree->RootNodeCount() == static_cast<int>(rows.size())) {
-        for (int index = 0; index < FTree->RootNodeCount(); ++index)
-            FTree->Child(nullptr, index)->Data = rows[index];
+        FSourceRows.clear();
+        for (int index = 0; index < FTree->RootNodeCount(); ++index) {
+            TVirtualNode* node = FTree->Child(nullptr, index);
+            node->Data = rows[index];
+            if (rows[index].Source)
+                FSourceRows[rows[index].Source.Identity()] = node;
+        }
         UpdateChecks();
         FTree->Invalidate();
     } else {
         FTree->Clear();
-        for (const auto& row : rows)
-            FTree->AddChild(nullptr, row);
+        for (const auto& row : rows) {
+            TVirtualNode* node = FTree->AddChild(nullptr, row);
+            if (row.Source)
+                FSourceRows[row.Source.Identity()] = node;
+        }
         UpdateChecks();
         FTree->SelectOnly(FTree->Child(nullptr, 0));
     }
     FTree->EndUpdate();
+}
+
+void TBPWindow::UpdateRow(const Ref<IOTASourceBreakpoint>& changed) {
+    // Nothing of the order changes with a breakpoint's state, which at a start with a great many breakpoints comes for
+    // each of them: its row alone is shown anew.
+    const auto found = FSourceRows.find(changed.Identity());
+    if (found == FSourceRows.end())
+        return UpdateContents();
+    TVirtualNode* node = found->second;
+    FTree->SetChecked(node, RowEnabled(node->DataOr<TBreakpointRow>()));
+    FTree->InvalidateNode(node);
 }
 
 void TBPWindow::UpdateChecks() {

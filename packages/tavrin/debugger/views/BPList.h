@@ -1,5 +1,7 @@
 #pragma once
 
+#include <unordered_map>
+
 #include "plugin-api/Breakpoints.h"
 #include "plugin-api/DockForm.h"
 
@@ -36,6 +38,8 @@ public:
 
     /// Rebuilds the rows when their count changed, else shows their states anew.
     void UpdateContents();
+    /// Shows the state of a source breakpoint's row anew; without its row, all of them.
+    void UpdateRow(const Ref<IOTASourceBreakpoint>& changed);
     void DeleteFocused();
     void DeleteAll();
     void EnableAll(bool enabled);
@@ -64,6 +68,8 @@ private:
     void UpdateChecks();
 
     TVirtualTree* FTree;
+    /// The row of each source breakpoint, by its identity.
+    std::unordered_map<const void*, TVirtualNode*> FSourceRows;
     TVirtualNode* FEditingNode = nullptr;
     /// For a click on a row.
     TMenu* FRowMenu = nullptr;

@@ -245,8 +245,29 @@ void TDebugMarks::UpdateBreakMarks() {
     }
 }
 
+void TDebugMarks::UpdateBreakMark(int line) {
+    // As UpdateBreakMarks has it: the last breakpoint of a line gives the line its mark.
+    IOTASourceBreakpoint* last = nullptr;
+    for (int index = 0; index < FBreakListTable.Count(); ++index)
+        if (FBreakListTable.GetLineNum(index) == line)
+            last = static_cast<IOTASourceBreakpoint*>(FBreakListTable.GetData(index));
+    ClearFlags(line, lfAnyBreak);
+    if (last)
+        SetFlags(line, FlagsOf(last));
+}
+
 void TDebugMarks::BreakpointChanged(const TBreakpoint& breakpoint, bool exists) {
-    if (FChangingBreakpoint || (!Untrack(breakpoint) && !IsHere(breakpoint)))
+    if (FChangingBreakpoint)
+        return;
+    // One that stays where it is, as the debugger's answer for it leaves it, changes no other line's mark: at a start
+    // with a great many breakpoints, each answer marks its own line rather than all of them.
+    if (const int index = exists ? FBreakListTable.IndexOfData(breakpoint.Get()) : -1;
+        index >= 0 && FBreakListTable.GetLineNum(index) == breakpoint->GetLineNumber() && IsHere(breakpoint)) {
+        UpdateBreakMark(breakpoint->GetLineNumber());
+        Refresh();
+        return;
+    }
+    if (!Untrack(breakpoint) && !IsHere(breakpoint))
         return;
     if (exists)
         Track(breakpoint);

@@ -75,6 +75,8 @@ public:
 
     /// Marks the breakpoints anew where they are.
     void UpdateBreakMarks();
+    /// Marks one line anew as UpdateBreakMarks would.
+    void UpdateBreakMark(int line);
     void ToggleBreakpoint(int line, bool flag);
 
     /// Whether the line is known to have code.

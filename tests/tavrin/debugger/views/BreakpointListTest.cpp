@@ -1,6 +1,7 @@
 #include <QComboBox>
 
 #include "base/IniFile.h"
+#include "base/Scope.h"
 #include "controls/VirtualTree.h"
 #include "tavrin/debugger/views/BPList.h"
 #include "tests/support/Gui.h"
@@ -129,6 +130,43 @@ TEST_F(BreakpointList, RowsFollowTheBreakpoints) {
     window.DeleteFocused();
     ASSERT_EQ(DebugMgr->Breakpoints.Items().size(), 1u);
     EXPECT_EQ(tree.FocusedNode(), tree.Child(nullptr, 0));
+}
+
+// The debugger's answer for a breakpoint, which at a start comes for each of them, shows that breakpoint's row anew and
+// lists the breakpoints no more: a start with a great many breakpoints lists them once, not once for each.
+TEST_F(BreakpointList, AChangedBreakpointShowsItsOwnRowAnew) {
+    struct TListedDebugger : TFakeDebugger {
+        using TFakeDebugger::TFakeDebugger;
+        std::vector<Ref<IOTABreakpoint>> GetAdditionalBreakpoints() override { return ++Listed, Additional; }
+        std::vector<Ref<IOTABreakpoint>> Additional;
+        int Listed = 0;
+    };
+    const auto debugger = New<TListedDebugger>("listed", Log);
+    DebugMgr->RegisterDebugger(debugger);
+    const TFinally unregister([&] { DebugMgr->UnregisterDebugger(debugger); });
+    std::vector<Ref<IOTASourceBreakpoint>> breakpoints;
+    for (int line = 1; line <= 3; ++line)
+        breakpoints.push_back(DebugMgr->Breakpoints.Add("/src/a.pas", line));
+    TBPWindow window;
+    TVirtualTree& tree = window.Tree();
+    const int listed = debugger->Listed;
+
+    breakpoints[1]->SetEnabled(false);
+    for (const auto& breakpoint : breakpoints)
+        DebugMgr->Breakpoints.EvSourceBreakpointChanged.Send(breakpoint);
+    EXPECT_EQ(debugger->Listed, listed);
+    EXPECT_EQ(tree.Child(nullptr, 0)->CheckState(), TCheckState::Checked);
+    EXPECT_EQ(tree.Child(nullptr, 1)->CheckState(), TCheckState::Unchecked);
+
+    // A row deleted or added lists them again, and the rows stay true to them.
+    tree.SelectOnly(tree.Child(nullptr, 0));
+    window.DeleteFocused();
+    DebugMgr->Breakpoints.Add("/src/a.pas", 9)->SetEnabled(false);
+    ASSERT_EQ(tree.RootNodeCount(), 3);
+    EXPECT_GT(debugger->Listed, listed);
+    breakpoints[1]->SetEnabled(true);
+    EXPECT_EQ(tree.Child(nullptr, 0)->CheckState(), TCheckState::Checked);
+    EXPECT_EQ(tree.Child(nullptr, 2)->CheckState(), TCheckState::Unchecked);
 }
 
 TEST_F(BreakpointList, TheMenuKeyOpensTheRowMenuBelowTheFocusedRowElseTheWindowMenu) {

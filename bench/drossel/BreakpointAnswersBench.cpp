@@ -1,0 +1,62 @@
+// What the kernel's answers for the breakpoints of a start cost the main thread when a program has a great many: each
+// answer shows beside its line in the open unit and in the Breakpoint List. The kernel here answers them all in one
+// go, so all the time measured is the engine's, the editor's and the list's.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+// The engine's tests' kernel first: the list's headers bring names that its own would meet.
+#include "tests/drossel/engine/Engine.h"
+#include "controls/VirtualTree.h"
+#include "tavrin/debugger/views/BPList.h"
+
+namespace drossel::test {
+namespace {
+
+/// Benchmarks run without a display.
+struct TOffscreen {
+    TOffscreen() { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
+};
+
+struct TBenchEngine : TOffscreen, TEngineTest {
+    void TestBody() override {}
+};
+
+// Last measured on a debug build, the machine loaded by about ten builds and test runs (load 60 to 80), the time of
+// the answers for all breakpoints, its processor time in brackets:
+//   500 breakpoints: 17.0 s (8.6 s) while every answer marked every breakpoint again, 16.6 ms (16.6 ms) since;
+//   2,000 breakpoints: 983 s (471 s) before, 155 ms (150 ms) since.
+void AnswersForTheBreakpointsOfAStart(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    constexpr int First = 3;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            TBenchEngine engine;
+            std::string text = "program app;\nbegin\n";
+            for (int line = First; line < First + count; ++line)
+                text += "  a;\n";
+            text += "end.\n";
+            engine.Open(text, "app.pas");
+            for (int line = First; line < First + count; ++line)
+                engine.Break(line);
+            tavrin::TBPWindow list;
+            engine.Kernel.Session->HoldPlacings = true;
+            engine.Start();
+            TScriptedProc& proc = engine.Proc();
+            for (int line = First + 4; line < First + count; ++line)
+                proc.Lines.push_back({engine.Source, static_cast<uint32_t>(line), 0x410000 + 16 * uint64_t(line)});
+            state.ResumeTiming();
+            proc.AnswerPlacings();
+            engine.Pump();
+            state.PauseTiming();
+            if (list.Tree().RootNodeCount() != count)
+                state.SkipWithError("The Breakpoint List lost rows");
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(AnswersForTheBreakpointsOfAStart)->Arg(500)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace drossel::test
