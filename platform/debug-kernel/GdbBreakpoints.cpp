@@ -353,7 +353,9 @@ void TBreakpointTable::Inserted(TBreakpoint& bkpt, const std::optional<TReply>& 
     FBreakpoints[bkpt.FNumber] = &bkpt;
     if (const auto wanted = std::exchange(bkpt.FWantEnabled, std::nullopt); wanted && *wanted != bkpt.FEnabled)
         bkpt.PostEnable(*wanted);
-    if (bkpt.FVerified && bkpt.FClient)
+    // gdb's answer ends the placing, also where it keeps the breakpoint pending for a file that the program does not
+    // have yet: the engine shows then that it does not hold, and hears again should a library bring its code.
+    if (bkpt.FClient)
         Guarded([&] { bkpt.FClient->OnVerified(bkpt.FEnabled, false); });
 }
 

@@ -82,6 +82,7 @@ public:
         return OnHit ? OnHit(*thread) : TBkptAction::Stop;
     }
     void OnVerified(bool, bool failed) override {
+        ++Answers;
         Verified = !failed;
         Refused = failed;
     }
@@ -92,6 +93,8 @@ public:
     uint32_t Line;
     std::function<TBkptAction(IVornThread&)> OnHit;
     int Hits = 0;
+    /// How often the kernel told how it placed the breakpoint.
+    int Answers = 0;
     bool Verified = false, Refused = false;
 };
 

@@ -1584,8 +1584,11 @@ TEST_F(GdbKernel, APostedBreakpointComesAtOnceAndGdbsAnswerVerifiesRefusesOrDele
     const auto refused = New<TBreakpointClient>(Source("values"), 9999);
     const auto dropped = New<TBreakpointClient>(Source("values"), 41);
     const auto blank = New<TBreakpointClient>(Source("values"), 27);
-    Ref<IVornSrcBkPt> first, second, third, fourth;
+    // One in a file that the program lacks is answered too, though gdb keeps it waiting for a library.
+    const auto waits = New<TBreakpointClient>(Folder + "/later.pas", 3);
+    Ref<IVornSrcBkPt> first, second, third, fourth, pending;
     ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(placed, first))) << LastError();
+    ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(waits, pending))) << LastError();
     ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(blank, fourth))) << LastError();
     ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(refused, second))) << LastError();
     ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(dropped, third))) << LastError();
@@ -1601,8 +1604,12 @@ TEST_F(GdbKernel, APostedBreakpointComesAtOnceAndGdbsAnswerVerifiesRefusesOrDele
     ASSERT_TRUE(
         WaitFor([&] { return first->GetVerified() && second->GetError() != 0 && fourth->GetError() != 0; }));
     EXPECT_FALSE(fourth->GetVerified());
-    for (const auto& answered : {first, second, fourth})
+    for (const auto& answered : {first, second, fourth, pending})
         EXPECT_FALSE(answered->GetPlacing());
+    EXPECT_EQ(waits->Answers, 1);
+    EXPECT_FALSE(waits->Refused);
+    EXPECT_FALSE(pending->GetVerified());
+    EXPECT_EQ(pending->GetError(), 0u);
     EXPECT_TRUE(placed->Verified);
     EXPECT_FALSE(refused->Verified);
     EXPECT_FALSE(second->GetVerified());

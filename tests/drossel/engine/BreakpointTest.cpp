@@ -294,6 +294,32 @@ TEST_F(Hits, ABreakpointWaitsToBePlacedWhileItsProgramStarts) {
     EXPECT_TRUE(Debugger->Processes().empty());
 }
 
+// One in a file that the program does not have, set while it runs, is kept by the kernel for a library that may bring
+// that file: once the kernel has answered so, it shows beside its line and in the list as one that the process does
+// not hold, and no error is shown for it.
+TEST_F(Hits, ABreakpointInAFileThatTheProgramLacksShowsAsNotHeldOnceTheKernelAnswers) {
+    using enum tavrin::TBreakpointValidity;
+    TStrings shown;
+    const auto previous = SetErrorReporter([&](const std::exception& e) { shown.emplace_back(e.what()); });
+    const TFinally restore([&] { SetErrorReporter(previous); });
+    Start();
+    Kernel.Session->HoldPlacings = true;
+    const auto elsewhere = tavrin::DebugMgr->Breakpoints.Add(Folder / "later.pas", 3);
+    Pump();
+    EXPECT_EQ(tavrin::EditorDebugger->GetValidity(elsewhere), Unknown);
+
+    int heard = 0;
+    const auto listener =
+        tavrin::DebugMgr->Breakpoints.EvSourceBreakpointChanged.Add([&](const Ref<IOTASourceBreakpoint>&) { ++heard; });
+    const TFinally unlisten([&] { tavrin::DebugMgr->Breakpoints.EvSourceBreakpointChanged.Remove(listener); });
+    Proc().AnswerPlacings();
+    Pump();
+    EXPECT_GE(heard, 1);
+    EXPECT_EQ(tavrin::EditorDebugger->GetValidity(elsewhere), Invalid);
+    EXPECT_THAT(shown, testing::IsEmpty());
+    EXPECT_THAT(Errors, testing::IsEmpty());
+}
+
 TEST_F(Hits, ChangingTheLinePlacesTheBreakpointAgainButTheConditionDoesNot) {
     const auto breakpoint = Break(4);
     Start();
