@@ -22,10 +22,10 @@ struct TBenchEngine : TOffscreen, TEngineTest {
     void TestBody() override {}
 };
 
-// Last measured on a debug build, the machine loaded by about ten builds and test runs (load 60 to 80), the time of
+// Last measured on a debug build, the machine loaded by about ten builds and test runs (load 40 to 80), the time of
 // the answers for all breakpoints, its processor time in brackets:
-//   500 breakpoints: 17.0 s (8.6 s) while every answer marked every breakpoint again, 16.6 ms (16.6 ms) since;
-//   2,000 breakpoints: 983 s (471 s) before, 155 ms (150 ms) since.
+//   500 breakpoints: 17.0 s (8.6 s) while every answer marked every breakpoint again, 10.5 ms (9.8 ms) since;
+//   2,000 breakpoints: 983 s (471 s) before, 48 ms (42 ms) since.
 void AnswersForTheBreakpointsOfAStart(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     constexpr int First = 3;

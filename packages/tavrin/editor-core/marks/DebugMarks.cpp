@@ -227,6 +227,20 @@ void TDebugMarks::Track(const TBreakpoint& breakpoint) {
         return;
     FBreakpoints.push_back(breakpoint);
     FBreakListTable.Add(breakpoint->GetLineNumber(), 1, breakpoint.Get());
+    TrackedAt(breakpoint.Get(), breakpoint->GetLineNumber());
+}
+
+void TDebugMarks::TrackedAt(const IOTASourceBreakpoint* breakpoint, int line) {
+    if (const auto tracked = FTrackedLines.find(breakpoint); tracked != FTrackedLines.end()) {
+        if (const auto shared = FBreakpointsOnLine.find(tracked->second); shared != FBreakpointsOnLine.end())
+            if (--shared->second <= 0)
+                FBreakpointsOnLine.erase(shared);
+        FTrackedLines.erase(tracked);
+    }
+    if (line < 1)
+        return;
+    FTrackedLines.emplace(breakpoint, line);
+    ++FBreakpointsOnLine[line];
 }
 
 bool TDebugMarks::Untrack(const TBreakpoint& breakpoint) {
@@ -234,6 +248,7 @@ bool TDebugMarks::Untrack(const TBreakpoint& breakpoint) {
         ClearFlags(FBreakListTable.GetLineNum(index), lfAnyBreak);
         FBreakListTable.Delete(index);
     }
+    TrackedAt(breakpoint.Get(), 0);
     return std::erase(FBreakpoints, breakpoint) > 0;
 }
 
@@ -245,12 +260,15 @@ void TDebugMarks::UpdateBreakMarks() {
     }
 }
 
-void TDebugMarks::UpdateBreakMark(int line) {
+void TDebugMarks::UpdateBreakMark(int line, IOTASourceBreakpoint* breakpoint) {
     // As UpdateBreakMarks has it: the last breakpoint of a line gives the line its mark.
-    IOTASourceBreakpoint* last = nullptr;
-    for (int index = 0; index < FBreakListTable.Count(); ++index)
-        if (FBreakListTable.GetLineNum(index) == line)
-            last = static_cast<IOTASourceBreakpoint*>(FBreakListTable.GetData(index));
+    IOTASourceBreakpoint* last = breakpoint;
+    if (const auto shared = FBreakpointsOnLine.find(line); shared == FBreakpointsOnLine.end() || shared->second > 1) {
+        last = nullptr;
+        for (int index = 0; index < FBreakListTable.Count(); ++index)
+            if (FBreakListTable.GetLineNum(index) == line)
+                last = static_cast<IOTASourceBreakpoint*>(FBreakListTable.GetData(index));
+    }
     ClearFlags(line, lfAnyBreak);
     if (last)
         SetFlags(line, FlagsOf(last));
@@ -261,9 +279,9 @@ void TDebugMarks::BreakpointChanged(const TBreakpoint& breakpoint, bool exists) 
         return;
     // One that stays where it is, as the debugger's answer for it leaves it, changes no other line's mark: at a start
     // with a great many breakpoints, each answer marks its own line rather than all of them.
-    if (const int index = exists ? FBreakListTable.IndexOfData(breakpoint.Get()) : -1;
-        index >= 0 && FBreakListTable.GetLineNum(index) == breakpoint->GetLineNumber() && IsHere(breakpoint)) {
-        UpdateBreakMark(breakpoint->GetLineNumber());
+    if (const auto tracked = exists ? FTrackedLines.find(breakpoint.Get()) : FTrackedLines.end();
+        tracked != FTrackedLines.end() && tracked->second == breakpoint->GetLineNumber() && IsHere(breakpoint)) {
+        UpdateBreakMark(tracked->second, breakpoint.Get());
         Refresh();
         return;
     }
@@ -278,6 +296,7 @@ void TDebugMarks::BreakpointChanged(const TBreakpoint& breakpoint, bool exists) 
 void TDebugMarks::BreakpointMoved(int oldLine, int newLine, IOTASourceBreakpoint* moved) {
     const TBreakpoint breakpoint = moved;
     const TScopedValue changing(FChangingBreakpoint, true);
+    TrackedAt(moved, newLine);
     if (newLine < 1) {
         Untrack(breakpoint);
         if (EditorDebugger)

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/Interfaces.h"
@@ -75,8 +76,8 @@ public:
 
     /// Marks the breakpoints anew where they are.
     void UpdateBreakMarks();
-    /// Marks one line anew as UpdateBreakMarks would.
-    void UpdateBreakMark(int line);
+    /// Marks one line anew as UpdateBreakMarks would; `breakpoint` is one of the line's.
+    void UpdateBreakMark(int line, IOTASourceBreakpoint* breakpoint);
     void ToggleBreakpoint(int line, bool flag);
 
     /// Whether the line is known to have code.
@@ -101,6 +102,8 @@ private:
     bool IsHere(const TBreakpoint& breakpoint) const;
     void Track(const TBreakpoint& breakpoint);
     bool Untrack(const TBreakpoint& breakpoint);
+    /// Keeps the line of a tracked breakpoint's entry, as the tracker moves it; below 1 when it is tracked no more.
+    void TrackedAt(const IOTASourceBreakpoint* breakpoint, int line);
     void BreakpointChanged(const TBreakpoint& breakpoint, bool exists);
     void BreakpointMoved(int oldLine, int newLine, IOTASourceBreakpoint* moved);
     void PlaceMoved(int newLine, TCurrentSource& place);
@@ -111,6 +114,10 @@ private:
     /// The data of an entry is its breakpoint, which FBreakpoints keeps alive.
     TEdTracker FBreakListTable;
     std::vector<TBreakpoint> FBreakpoints;
+    /// The line of each entry of FBreakListTable, and how many stand on each line: the answer for one breakpoint
+    /// marks its line without looking through them all.
+    std::unordered_map<const IOTASourceBreakpoint*, int> FTrackedLines;
+    std::unordered_map<int, int> FBreakpointsOnLine;
     /// The data of an entry is its TCurrentSource.
     TEdTracker FPlaces;
     /// By line; empty while unknown.
