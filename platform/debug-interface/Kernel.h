@@ -422,7 +422,9 @@ struct IVornProc : virtual IInterface {
     virtual TResult NewSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>& bkpt) = 0;
     /// As NewSourceBreakpoint, for callers that must not wait: where the kernel can, the breakpoint comes at once,
     /// not yet verified, and client->OnVerified tells from ProcessEvents how it was placed; a refusal is
-    /// OnVerified(false, true), its reason then the last error. A kernel that cannot answers as NewSourceBreakpoint.
+    /// OnVerified(false, true), its reason then the last error. One kept for a file that the program does not have yet
+    /// is told as OnVerified(enabled, false) and stays unverified, and is told again should the file's code come. A
+    /// kernel that cannot answers as NewSourceBreakpoint.
     virtual TResult PostSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>& bkpt) {
         return NewSourceBreakpoint(std::move(client), bkpt);
     }
