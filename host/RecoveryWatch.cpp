@@ -271,6 +271,9 @@ struct TRecoveryWatch::TState {
     /// The desktop file last read or written, and the breakpoints and watches as it holds them: a change that is
     /// undone, or a run that only counts passes, leaves nothing to recover.
     std::string DebugStoredIn, DebugStored;
+    /// The breakpoints and watches as a desktop file on its way to the disk holds them, that the set keeps until the
+    /// file is there: a kill before would lose them, closed with their project.
+    std::optional<TRecoveryItem> DebugOnItsWay;
     /// Held, so that the watch leaves their events however late it ends.
     Ref<TDebuggerMgr> Debugger = DebugMgr;
     Ref<IProjectDesktops> Desktops = Service<IProjectDesktops>();
@@ -280,8 +283,7 @@ struct TRecoveryWatch::TState {
     Ref<IConfigurationEvents> Configurations = Service<IConfigurationEvents>();
 };
 
-TRecoveryWatch::TRecoveryWatch()
-    : FState(std::make_unique<TState>([this] { FKeeper.Keep(UnsavedWork(DebugStateToKeep())); })) {
+TRecoveryWatch::TRecoveryWatch() : FState(std::make_unique<TState>([this] { FKeeper.Keep(Unsaved()); })) {
     if (auto& buffers = FState->Buffers) {
         // Text typed into an editor may be reported from the kernel's callers on any thread.
         buffers->EvEditBufferModified.Add(this,
@@ -317,7 +319,17 @@ TRecoveryWatch::TRecoveryWatch()
     WatchGroups().EvChanged.Add(this, [this] { DebugStateChanged(); });
     if (auto& desktops = FState->Desktops) {
         desktops->EvDesktopLoaded.Add(this, [this](const TCustomIniFile&, bool) { DebugStateStored(); });
-        desktops->EvDesktopSaving.Add(this, [this](TCustomIniFile&, bool) { DebugStateStored(); });
+        desktops->EvDesktopSaving.Add(this, [this](TCustomIniFile&, bool) {
+            if (const std::string changed = DebugStateToKeep(); !changed.empty())
+                Guarded([&] { FState->DebugOnItsWay = TRecoveryItem{TRecoveryKind::Debug, changed, DebugState()}; });
+            DebugStateStored();
+        });
+        desktops->EvDesktopWritten.Add(this, [this](const std::string& fileName, bool) {
+            if (FState->DebugOnItsWay && SameFileName(FState->DebugOnItsWay->Original, fileName)) {
+                FState->DebugOnItsWay.reset();
+                SnapshotNow();
+            }
+        });
     }
 }
 
@@ -344,6 +356,7 @@ TRecoveryWatch::~TRecoveryWatch() {
     if (auto& desktops = FState->Desktops) {
         desktops->EvDesktopLoaded.Remove(this);
         desktops->EvDesktopSaving.Remove(this);
+        desktops->EvDesktopWritten.Remove(this);
     }
     FState->Snapshot.Stop();
     // Ended by the session, the IDE keeps what it could not save for the next start; closed by the user, it asked.
@@ -380,14 +393,25 @@ std::string TRecoveryWatch::DebugStateToKeep() const {
 void TRecoveryWatch::SnapshotNow() {
     FState->Snapshot.Stop();
     if (!FState->Frozen)
-        FKeeper.Keep(UnsavedWork(DebugStateToKeep()));
+        FKeeper.Keep(Unsaved());
 }
 
 void TRecoveryWatch::Flush() {
     FState->Snapshot.Stop();
     // What the session's end closes unasked stays in the set.
     FState->Frozen = true;
-    FKeeper.KeepNow(UnsavedWork(DebugStateToKeep()));
+    FKeeper.KeepNow(Unsaved());
+}
+
+TRecoverySnapshot TRecoveryWatch::Unsaved() const {
+    TRecoverySnapshot snapshot = UnsavedWork(DebugStateToKeep());
+    // Unless they changed again meanwhile, in the same project.
+    if (const auto& onItsWay = FState->DebugOnItsWay;
+        onItsWay && std::ranges::none_of(snapshot, [&](const TRecoveryItem& item) {
+            return item.Kind == TRecoveryKind::Debug && SameFileName(item.Original, onItsWay->Original);
+        }))
+        snapshot.push_back(*onItsWay);
+    return snapshot;
 }
 
 bool TRecoveryWatch::Settled() const {

@@ -11,8 +11,9 @@ namespace host {
 /// While it lives, what the user has not saved (editors' text, designed forms, project options and resources, the
 /// project group's list of projects, breakpoints and watches) is copied for recovery a moment after each change: the
 /// main thread takes a snapshot, and the copies are written off it as one set, so that however the IDE ends it loses at
-/// most the last two seconds. What is saved leaves the set as its save ends; a close in good order removes the
-/// set, one at the end of the session keeps it for the next start.
+/// most the last two seconds. What is saved leaves the set as its save ends (the breakpoints and watches once the
+/// desktop file that keeps them is on the disk); a close in good order removes the set, one at the end of the session
+/// keeps it for the next start.
 class TRecoveryWatch : public virtual TObject {
 public:
     TRecoveryWatch();
@@ -34,6 +35,8 @@ private:
     /// The desktop file whose breakpoints and watches the set is to hold, or nothing while it holds them as they are.
     std::string DebugStateToKeep() const;
     void SnapshotNow();
+    /// What the set is to hold now.
+    tavrin::TRecoverySnapshot Unsaved() const;
 
     tavrin::TRecoveryKeeper FKeeper;
     struct TState;

@@ -11,7 +11,9 @@
 #include "base/Paths.h"
 #include "base/Streams.h"
 #include "base/Text.h"
+#include "base/WritesAside.h"
 #include "controls/InspListBox.h"
+#include "host/SessionEnd.h"
 #include "plugin-api/DesignIntf.h"
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
 #include "tavrin/debugger/DebuggerMgr.h"
@@ -26,6 +28,7 @@
 #include "tavrin/services/resources/ResUtils.h"
 #include "tavrin/services/resources/VerInf.h"
 #include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/support/Undo.h"
 #include "ui/QtText.h"
 
 namespace {
@@ -483,6 +486,43 @@ TEST_F(OptionsRecovery, BreakpointsAndWatchesSetSinceTheDesktopWasWrittenComeBac
         EXPECT_EQ(WatchGroups()[0].Watches.front()->Expr, "Total");
     });
     EXPECT_THAT(Read("App/App.dsk"), AllOf(HasSubstr("Total"), HasSubstr(Format("',%d,", two))));
+}
+
+/// A project's close writes its desktop file aside: until the file is on the disk, the breakpoints set since it was
+/// read stay copied for recovery, and a kill meanwhile loses none of them.
+TEST_F(OptionsRecovery, BreakpointsOfAProjectClosedWhileItsDesktopIsOnItsWayComeBackAfterSigkill) {
+    const std::string program = WriteProgram("App/App.spr", "WriteLn('one');\n  WriteLn('two');");
+    const int one = 4, two = 5;
+    const auto lines = [] {
+        std::vector<int> set;
+        for (const auto& breakpoint : DebugMgr->Breakpoints.Items())
+            set.push_back(breakpoint->GetLineNumber());
+        std::ranges::sort(set);
+        return set;
+    };
+    Run({"-NS", program}, [&] { DebugMgr->Breakpoints.Add(program, one); });
+    ASSERT_THAT(Read("App/App.dsk"), HasSubstr("Breakpoint0"));
+    RunUntilEnded(
+        {"-NS", Path("App/App.sproj")},
+        [&] {
+            EnvironmentOptions().AutoSaveDesktop.Set(true);
+            DebugMgr->Breakpoints.Add(program, two);
+            WaitFor([&] { return ContainsStr(LiveCopy(TRecoveryKind::Debug), Format("',%d,", two)); });
+            const THeldWritesAside held(Path("busy.txt"));
+            Menu("FileCloseAllItem");
+            ASSERT_EQ(ActiveProjectModule(), nullptr);
+            WaitFor(host::RecoveryCopiesSettled);
+            EXPECT_THAT(LiveCopy(TRecoveryKind::Debug), HasSubstr(Format("',%d,", two)))
+                << "the copy went before the desktop that keeps the breakpoint was on the disk";
+            kill(getpid(), SIGKILL);
+        },
+        SIGKILL);
+
+    ExpectDialog("RecoveryDialog", [&](QWidget&) {
+        EXPECT_EQ(Get<QListWidget>("RecoveryList").findItems("breakpoints and watches", Qt::MatchContains).size(), 1);
+        Click("OpenButton");
+    });
+    Run({"-NS", Write("notes.txt", "notes\n")}, [&] { WaitFor([&] { return lines() == std::vector{one, two}; }); });
 }
 
 }  // namespace

@@ -57,6 +57,26 @@ TEST(DesktopFile, TheOldFileStaysUntilTheNewOneIsWhole) {
     EXPECT_EQ(ReadFile(folder / "victim"), "precious");
 }
 
+// Only then would a kill leave what it holds: until then, what it keeps is kept for recovery elsewhere too.
+TEST(DesktopFile, ItsSaveTellsThatItIsOnTheDiskOnlyOnceItIs) {
+    InitAppIniFile();
+    const TTempDirectory folder;
+    WriteFile(folder / "P.dsk", "old");
+    TMemIniFile desktop;
+    desktop.WriteString("A", "B", "C");
+    int told = 0;
+    {
+        const THeldWritesAside held(folder / "busy");
+        WriteDesktopFile(folder / "P.dsk", desktop, {}, [&] { ++told; });
+        EXPECT_EQ(ReadDesktopFile(folder / "P.dsk")->ReadString("A", "B"), "C");
+        ProcessPostedCalls();
+        EXPECT_EQ(told, 0) << "told before the bytes were on the disk";
+    }
+    FinishWritesAside();
+    ProcessPostedCalls();
+    EXPECT_EQ(told, 1);
+}
+
 TEST(DesktopFile, ALinkIntoAnotherFolderStaysALinkAndTheModeStays) {
     InitAppIniFile();
     const TTempDirectory folder;

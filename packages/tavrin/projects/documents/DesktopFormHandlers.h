@@ -84,6 +84,9 @@ struct IProjectDesktops : virtual IInterface {
     /// active project through them.
     TEvent<const TCustomIniFile&, bool> EvDesktopLoaded;
     TEvent<TCustomIniFile&, bool> EvDesktopSaving;
+    /// A desktop file whose save began with EvDesktopSaving is on the disk, with its name and whether it is a
+    /// group's: only now would a kill leave what it holds. A save that fails sends nothing.
+    TEvent<const std::string&, bool> EvDesktopWritten;
 };
 
 /// These call every handler.

@@ -222,10 +222,17 @@ void SaveDeskFile(std::string_view fileName, bool isProject, bool isGroup) {
         SaveDesktopState(desktop, isProject);
         if (Desktops)
             Desktops->EvDesktopSaving.Send(desktop, isGroup);
-        WriteDesktopFile(fileName, desktop, [=](const std::string& tempName) {
-            using enum TOTAFileNotification;
-            FileNotification(isProject ? ProjectDesktopSave : DefaultDesktopSave, tempName);
-        });
+        WriteDesktopFile(
+            fileName, desktop,
+            [=](const std::string& tempName) {
+                using enum TOTAFileNotification;
+                FileNotification(isProject ? ProjectDesktopSave : DefaultDesktopSave, tempName);
+            },
+            [desktops = Desktops, fileName = std::string(fileName), isGroup] {
+                // Only to those who still listen: the desktops may have ended meanwhile.
+                if (desktops && desktops == Desktops)
+                    desktops->EvDesktopWritten.Send(fileName, isGroup);
+            });
     });
 }
 
@@ -387,6 +394,7 @@ void DoneDesktop() {
     if (Desktops) {
         Desktops->EvDesktopLoaded.Clear();
         Desktops->EvDesktopSaving.Clear();
+        Desktops->EvDesktopWritten.Clear();
     }
     Desktops = nullptr;
     // What waits for a load that can no longer end is let go with it.

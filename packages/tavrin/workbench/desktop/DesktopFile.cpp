@@ -1,5 +1,7 @@
 #include "tavrin/workbench/desktop/DesktopFile.h"
 
+#include <optional>
+
 #include "base/Encodings.h"
 #include "base/Files.h"
 #include "base/Format.h"
@@ -56,18 +58,38 @@ std::function<void()> Backup(std::string_view fileName) {
 // Both are saved through a TSafeFileStream: a link to the file stays a link, and the file keeps its mode bits.
 
 void WriteDesktopFile(std::string_view fileName, const TMemIniFile& desktop,
-                      const std::function<void(const std::string&)>& written) {
+                      const std::function<void(const std::string&)>& written, std::function<void()> onDisk) {
+    // Saved alone, as a group of its own: the new file takes its name at once, the old one is kept until the new
+    // bytes are on the disk, and put back if they cannot get there. Within a group of this thread it is saved with
+    // that group, whose owner answers for it.
+    std::optional<TSaveTogether> alone;
+    if (!TSaveTogether::Current()) {
+        alone.emplace(ExtractFilePath(fileName));
+        const std::string planned[] = {std::string(fileName)};
+        alone->Expect(planned);
+    }
     // The bytes are written here, as those who are shown the file read it and may add to it before it takes its
     // place.
-    auto file = std::make_unique<TSafeFileStream>(fileName);
-    std::string text = desktop.Text();
-    file->Write(text);
-    if (written) {
-        written(file->TemporaryName());
-        // What was shown the file may have added to it.
-        text = ReadFile(file->TemporaryName());
+    TSafeFileStream file(fileName);
+    file.Write(desktop.Text());
+    if (written)
+        written(file.TemporaryName());
+    if (const auto backup = Backup(fileName))
+        backup();
+    file.Commit();
+    if (!alone || !alone->WaitsForTheDisk()) {
+        if (alone)
+            alone->Done();
+        if (onDisk)
+            onDisk();
+        return;
     }
-    CommitAside(std::move(file), std::move(text), Backup(fileName));
+    DoneAside(*alone, [onDisk = std::move(onDisk)](std::exception_ptr error) {
+        if (error)
+            std::rethrow_exception(error);
+        if (onDisk)
+            onDisk();
+    });
 }
 
 void WriteLayoutFile(std::string_view fileName, const TMemIniFile& layout) {

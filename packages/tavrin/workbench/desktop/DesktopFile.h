@@ -17,10 +17,12 @@ std::unique_ptr<TMemIniFile> ReadDesktopFile(std::string_view fileName);
 bool DesktopFileExists(std::string_view fileName);
 
 /// Writes a temporary file, shows it to `written`, and only then puts it in the old one's place, keeping a backup if
-/// the options ask for one. The wait for the disk and the replacement happen on a thread aside, and ReadDesktopFile
-/// reads the new text meanwhile. A failure to begin throws; one aside is shown. Either leaves the old file as it was.
+/// the options ask for one. The new file has its name at once; the wait for the disk happens on a thread aside, and
+/// `onDisk` is told on this thread once the bytes are there. A failure to begin throws; one aside is shown, the old
+/// file put back, and `onDisk` is not told.
 void WriteDesktopFile(std::string_view fileName, const TMemIniFile& desktop,
-                      const std::function<void(const std::string& tempName)>& written = {});
+                      const std::function<void(const std::string& tempName)>& written = {},
+                      std::function<void()> onDisk = {});
 
 /// The same for a named layout, which nobody is shown: all of it happens aside, the temporary file made there too,
 /// and ReadDesktopFile and PendingWrite read the new text meanwhile. What the file and its folder tell of a failure
