@@ -22,6 +22,9 @@
 #include "tavrin/debugger/views/WatchWin.h"
 #include "tavrin/editor-core/buffer/BufferEvents.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/kernel/EdKrnl.h"
+#include "tavrin/editor-core/kernel/EdTransfer.h"
+#include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/projects/documents/DesktopFormHandlers.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
@@ -34,6 +37,7 @@
 #include "tavrin/projects/xml/MSProjectFile.h"
 #include "tavrin/services/resources/ResUtils.h"
 #include "tavrin/workbench/desktop/Desktop.h"
+#include "tavrin/workbench/desktop/DesktopFile.h"
 #include "ui/Application.h"
 
 namespace host {
@@ -112,12 +116,66 @@ std::string DeskFileOf(TDocModule* module) {
     return module ? ChangeFileExt(module->GetFileName(), ".dsk") : "";
 }
 
-/// The breakpoints and watches as the owner's desktop file keeps them. Only they: what else the desktop's procedures
-/// keep, such as the compiler's symbols, is written to files of its own.
+/// Where the bookmarks of the files open in views are kept: the desktop file keeps them in each view's section.
+constexpr std::string_view BookmarksSection = "Bookmarks";
+
+/// The bookmarks of the files that views show, which the views of a file share, in the desktop file's form. A file
+/// without any has none in the copy either: one whose bookmarks were cleared since the desktop was written comes back
+/// without them.
+void SaveBookmarks(TCustomIniFile& state) {
+    int count = 0;
+    for (TEditBuffer* buffer : EditBufferList())
+        if (!buffer->Views().empty() && !buffer->FileName().empty())
+            if (const std::string marks = PrintBookmarks(buffer->Views().front()->EkView); !marks.empty()) {
+                state.WriteString(BookmarksSection, Format("File%d", count), buffer->FileName());
+                state.WriteString(BookmarksSection, Format("Marks%d", count), marks);
+                ++count;
+            }
+    if (count > 0)
+        state.WriteInteger(BookmarksSection, "Count", count);
+}
+
+void ClearBookmarks(TEditBuffer& buffer) {
+    TEkView& view = buffer.Views().front()->EkView;
+    for (int mark = 0; mark < BookmarkCount; ++mark)
+        if (UserMarkToInternalMark(view, mark))
+            SetMarkerPos(view, FirstBookmarkMarker + mark, {});
+}
+
+/// The bookmarks become those kept, in place of those the desktop set. A file that no view shows any more, such as
+/// one opened after the desktop was written, opens again.
+void LoadBookmarks(const TCustomIniFile& state) {
+    for (TEditBuffer* buffer : EditBufferList())
+        if (!buffer->Views().empty())
+            Guarded([&] {
+                ClearBookmarks(*buffer);
+                buffer->UpdateViews(true);
+            });
+    for (const int number : NumberedKeys(state, BookmarksSection, "File", "Count")) {
+        const std::string fileName = state.ReadString(BookmarksSection, Format("File%d", number));
+        Guarded([&] {
+            TEditBuffer* buffer = FindEditBuffer(fileName);
+            if ((!buffer || buffer->Views().empty()) && FileExists(fileName)) {
+                OpenFile(fileName);
+                buffer = FindEditBuffer(fileName);
+            }
+            if (!buffer || buffer->Views().empty())
+                return;
+            ClearBookmarks(*buffer);
+            InsertSavedBookmarks(buffer->Views().front()->EkView,
+                                 state.ReadString(BookmarksSection, Format("Marks%d", number)));
+            buffer->UpdateViews(true);
+        });
+    }
+}
+
+/// The breakpoints, watches and bookmarks as the owner's desktop file keeps them. Only they: what else the desktop's
+/// procedures keep, such as the compiler's symbols, is written to files of its own.
 std::string DebugState() {
     TMemIniFile state;
     SaveBreakpoints(state, true);
     SaveWatchItems(state, true);
+    SaveBookmarks(state);
     return state.Text();
 }
 
@@ -213,6 +271,7 @@ void RestoreDebugState(const TRecoveryCopy& copy) {
             return;
         LoadBreakpoints(*state);
         LoadWatchItems(*state);
+        LoadBookmarks(*state);
     };
     if (const auto desktops = Service<IProjectDesktops>())
         desktops->AfterDesktopLoad(copy.Original, restore);
@@ -290,6 +349,8 @@ TRecoveryWatch::TRecoveryWatch() : FState(std::make_unique<TState>([this] { FKee
                                           [this] { IsMainThread() ? Changed() : Post(this, [this] { Changed(); }); });
         // A file closed unsaved was let go on purpose: it leaves the set once it is gone.
         buffers->EvEditBufferDestroyed.Add(this, [this](TEditBuffer&) { Changed(); });
+        // The desktop file keeps them, as it does the breakpoints.
+        buffers->EvBookmarksChanged.Add(this, [this](TEditBuffer&) { DebugStateChanged(); });
     }
     if (auto& modules = FState->Modules) {
         modules->EvModuleModified.Add(this, [this](TDocModule*, const std::string&) { Changed(); });
@@ -339,6 +400,7 @@ TRecoveryWatch::~TRecoveryWatch() {
     if (auto& buffers = FState->Buffers) {
         buffers->EvEditBufferModified.Remove(this);
         buffers->EvEditBufferDestroyed.Remove(this);
+        buffers->EvBookmarksChanged.Remove(this);
     }
     if (auto& modules = FState->Modules) {
         modules->EvModuleModified.Remove(this);

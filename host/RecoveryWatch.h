@@ -9,11 +9,11 @@
 namespace host {
 
 /// While it lives, what the user has not saved (editors' text, designed forms, project options and resources, the
-/// project group's list of projects, breakpoints and watches) is copied for recovery a moment after each change: the
-/// main thread takes a snapshot, and the copies are written off it as one set, so that however the IDE ends it loses at
-/// most the last two seconds. What is saved leaves the set as its save ends (the breakpoints and watches once the
-/// desktop file that keeps them is on the disk); a close in good order removes the set, one at the end of the session
-/// keeps it for the next start.
+/// project group's list of projects, breakpoints, watches and bookmarks) is copied for recovery a moment after each
+/// change: the main thread takes a snapshot, and the copies are written off it as one set, so that however the IDE
+/// ends it loses at most the last two seconds. What is saved leaves the set as its save ends (the breakpoints,
+/// watches and bookmarks once the desktop file that keeps them is on the disk); a close in good order removes the
+/// set, one at the end of the session keeps it for the next start.
 class TRecoveryWatch : public virtual TObject {
 public:
     TRecoveryWatch();
@@ -43,13 +43,14 @@ private:
     std::unique_ptr<TState> FState;
 };
 
-/// What the user has not saved, as the recovery copies take it; with the breakpoints and watches when they changed
-/// since the desktop file `debugStateOf` was read or written, and that file is still the open project's or group's.
+/// What the user has not saved, as the recovery copies take it; with the breakpoints, watches and bookmarks when they
+/// changed since the desktop file `debugStateOf` was read or written, and that file is still the open project's or
+/// group's.
 tavrin::TRecoverySnapshot UnsavedWork(std::string_view debugStateOf = {});
 
 /// Restores a set of recovery copies: a project group, units with their forms, project options and resources, modified
-/// and unsaved, and the breakpoints and watches. A unit or form that is gone from the disk comes back in its place,
-/// under its own name, as does every file of a project that was never saved.
+/// and unsaved, and the breakpoints, watches and bookmarks. A unit or form that is gone from the disk comes back in its
+/// place, under its own name, as does every file of a project that was never saved.
 void RestoreRecoveryCopies(const std::vector<tavrin::TRecoveryCopy>& copies);
 
 }  // namespace host

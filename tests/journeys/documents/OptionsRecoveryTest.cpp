@@ -18,6 +18,9 @@
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/debugger/views/WatchItems.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/kernel/EdKrnl.h"
+#include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
@@ -523,6 +526,48 @@ TEST_F(OptionsRecovery, BreakpointsOfAProjectClosedWhileItsDesktopIsOnItsWayCome
         Click("OpenButton");
     });
     Run({"-NS", Write("notes.txt", "notes\n")}, [&] { WaitFor([&] { return lines() == std::vector{one, two}; }); });
+}
+
+/// Bookmarks live in each view's section of the desktop file, which only a close writes: one set by its keys since
+/// comes back after a kill, and its key goes to it.
+TEST_F(OptionsRecovery, ABookmarkSetByItsKeysComesBackAfterSigkillAndItsKeyGoesToIt) {
+    const std::string program = WriteProgram("App/App.spr", "WriteLn('one');\n  WriteLn('two');");
+    const int two = 5;
+    // The line of the bookmark in the views of the file, or 0.
+    const auto bookmark = [&](int mark) {
+        const TEditBuffer* buffer = FindEditBuffer(program);
+        if (!buffer || buffer->Views().empty())
+            return 0;
+        const TEkView& view = buffer->Views().front()->EkView;
+        return UserMarkToInternalMark(view, mark) ? GetMarkerPos(view, FirstBookmarkMarker + mark).LineNum : 0;
+    };
+    Run({"-NS", program}, [] { EnvironmentOptions().AutoSaveDesktop.Set(true); });
+    const std::string saved = Read("App/App.dsk");
+    RunUntilEnded(
+        {"-NS", Path("App/App.sproj")},
+        [&] {
+            ShowEditor(*FindEditBuffer(program), true);
+            TypeBefore("WriteLn('two')", "");
+            Press("Shift+Ctrl+3");
+            ASSERT_EQ(bookmark(3), two);
+            WaitFor([&] { return ContainsStr(LiveCopy(TRecoveryKind::Debug), Format("{3,%d,", two)); });
+            kill(getpid(), SIGKILL);
+        },
+        SIGKILL);
+    EXPECT_EQ(Read("App/App.dsk"), saved);
+
+    ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
+    Run({"-NS", Write("notes.txt", "notes\n")}, [&] {
+        WaitFor([&] { return bookmark(3) == two; });
+        ShowEditor(*FindEditBuffer(program), true);
+        Press("Ctrl+Home");
+        ASSERT_EQ(Page().EkView.Cursor.LineNum, 1);
+        Press("Ctrl+3");
+        EXPECT_EQ(Page().EkView.Cursor.LineNum, two);
+        EXPECT_EQ(Page().GetEditBuffer()->FileName(), program);
+    });
+    // Kept by the desktop from now on.
+    EXPECT_THAT(Read("App/App.dsk"), HasSubstr(Format("{3,%d,", two)));
 }
 
 }  // namespace

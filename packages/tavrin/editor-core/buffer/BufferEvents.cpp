@@ -38,6 +38,11 @@ void SendEditBufferModified() {
         events->EvEditBufferModified.Send();
 }
 
+void SendBookmarksChanged(TEditBuffer& buffer) {
+    if (const auto events = Current())
+        events->EvBookmarksChanged.Send(buffer);
+}
+
 void InitEditBufferEvents() {
     auto events = New<TEditBufferEvents>();
     {

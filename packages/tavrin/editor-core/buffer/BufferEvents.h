@@ -15,6 +15,9 @@ struct IEditBufferEvents : virtual IInterface {
     /// After every evaluation of the edit engine that leaves its buffer changed, once the engine's lock is left, on
     /// the thread that called the engine: also while the buffer stays changed, not only as it changes.
     TEvent<> EvEditBufferModified;
+    /// A bookmark of the buffer, which all its views share, was set, moved or cleared by a user or a plug-in: the
+    /// desktop keeps them only as it is saved. On the main thread.
+    TEvent<TEditBuffer&> EvBookmarksChanged;
 };
 
 /// These send the service's events of the same names without looking the service up, as they come with every change
@@ -22,6 +25,7 @@ struct IEditBufferEvents : virtual IInterface {
 void SendEditBufferCreated(TEditBuffer& buffer);
 void SendEditBufferDestroyed(TEditBuffer& buffer);
 void SendEditBufferModified();
+void SendBookmarksChanged(TEditBuffer& buffer);
 
 /// Offers IEditBufferEvents.
 void InitEditBufferEvents();

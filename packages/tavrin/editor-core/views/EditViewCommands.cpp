@@ -1,6 +1,7 @@
 #include "base/Scope.h"
 #include "plugin-api/HelpServices.h"
 #include "plugin-api/Services.h"
+#include "tavrin/editor-core/buffer/BufferEvents.h"
 #include "tavrin/editor-core/buffer/EditModule.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
@@ -96,8 +97,15 @@ bool TEditView::BookmarkGoto(int index) {
 }
 
 bool TEditView::BookmarkRecord(int index, TEdPos position, bool toggle) {
-    const TScopedValue there(EkView.Cursor, position);
-    return tavrin::BookmarkRecord(EkView, index, toggle);
+    bool recorded = false;
+    {
+        const TScopedValue there(EkView.Cursor, position);
+        recorded = tavrin::BookmarkRecord(EkView, index, toggle);
+    }
+    // Set, moved or cleared: every view of the buffer shares them.
+    if (FEditBuffer)
+        SendBookmarksChanged(*FEditBuffer);
+    return recorded;
 }
 
 void TEditView::ToggleBreakpoint(bool flag) {

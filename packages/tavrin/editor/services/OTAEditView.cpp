@@ -3,6 +3,7 @@
 #include "plugin-api/Modules.h"
 #include "plugin-api/Personalities.h"
 #include "plugin-api/Services.h"
+#include "tavrin/editor-core/buffer/BufferEvents.h"
 #include "tavrin/editor-core/buffer/EditSource.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
@@ -148,6 +149,7 @@ public:
             if (MarkerOf(id) > 0)
                 SetMarkerPos(Ek(), MarkerOf(id), {});
         FEditView->GetEditBuffer()->UpdateViews(true);
+        SendBookmarksChanged(*FEditView->GetEditBuffer());
     }
     void NavigateToModification(bool forward, TOTAModificationType type) override {
         constexpr C Back[] = {C::PrevSavedModification, C::PrevUnsavedModification, C::PrevModification};
