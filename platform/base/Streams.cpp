@@ -983,14 +983,19 @@ void TSaveTogether::EnrollAll(std::span<const std::string> targets) {
         if (FMembers.size() > before && (!FPlanned || FReplacedAlone || !FJournal.empty()))
             WriteJournal();
     } catch (...) {
-        // Then these files are not saved at all: the save fails with the reason, and the others are undone.
-        while (FMembers.size() > before) {
-            if (FMembers.back().Lock >= 0)
-                close(FMembers.back().Lock);
-            if (FMembers.back().Kept)
-                DeleteFile(KeptName(FMembers.back().Name));
-            FMembers.pop_back();
+        // Then these files are not saved at all: the save fails with the reason, and the others are undone. A file
+        // taken over from a save on its way stays the group's: the kept file is that save's too, which the group's
+        // end puts back once that save has ended, as it would after a failed write of the file.
+        const auto added = FMembers.begin() + static_cast<std::ptrdiff_t>(before);
+        const auto dropped =
+            std::stable_partition(added, FMembers.end(), [](const TMember& member) { return !member.Taken.empty(); });
+        for (auto member = dropped; member != FMembers.end(); ++member) {
+            if (member->Lock >= 0)
+                close(member->Lock);
+            if (member->Kept)
+                DeleteFile(KeptName(member->Name));
         }
+        FMembers.erase(dropped, FMembers.end());
         throw;
     }
 }

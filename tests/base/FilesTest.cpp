@@ -799,6 +799,37 @@ TEST(Files, ASaveThatFollowsOneOnItsWayAndFailsPutsBackTheBytesOfThatOne) {
     EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
 }
 
+/// A save that takes a file over from one still on its way and then cannot write its journal fails, and loses
+/// nothing that the earlier one kept: the file ends as that one leaves it, its new bytes once they stand, and the file
+/// from before both should they not reach the disk.
+TEST(Files, ASaveThatTakesAFileOverAndCannotWriteItsJournalKeepsWhatTheEarlierKept) {
+    const TUnitWithForm files;
+    const auto& [folder, unit, form, desktop] = files;
+    const std::string journal = folder / ".Unit1.pas.orvo-save";
+    for (const bool earlierFails : {false, true}) {
+        files.WriteOld();
+        int undone = 0;
+        {
+            THeldWritesAside held(desktop);
+            WriteFileAside(unit, "first", TSafeFileStream::TAccess::Usual, [&] { ++undone; });
+            const auto failing = earlierFails ? FailSavesOf(unit, TSaveStep::Sync, EIO) : nullptr;
+            {
+                const auto refused = FailSavesOf(journal, TSaveStep::Rename, EACCES);
+                TSaveTogether later(folder.Path());
+                EXPECT_THROW(WriteFile(unit, "second"), EOSError);
+                EXPECT_EQ(ReadFile(unit), "first");
+            }
+            held.Release();
+            FinishWritesAside();
+        }
+        const TScopedErrorReporter quiet([](const std::exception&) {});
+        ProcessPostedCalls();
+        EXPECT_EQ(undone, earlierFails ? 1 : 0);
+        EXPECT_EQ(ReadFile(unit), earlierFails ? "old unit" : "first") << earlierFails;
+        EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u) << earlierFails;
+    }
+}
+
 /// A file whose bytes are made where its group is finished, saved again so while that save is on its way, follows
 /// it there: the main thread waits for neither, the file ends with the later bytes, and should those not reach the
 /// disk, it is put back to the earlier ones.
