@@ -160,11 +160,11 @@ void AddSaveItems(TMainForm& form, TMenu& menu) {
 }
 
 /// A build that runs is stopped first, asking the user about one in the background, and so are the programs being
-/// debugged, and all closes once they have ended: the window goes on meanwhile, and a second Close All waits with the
-/// first.
+/// debugged, and all closes once they have ended and the saves have reached the disk: the window goes on meanwhile,
+/// and a second Close All waits with the first.
 void CloseAll() {
     static const bool waiter = false;
-    tavrin::QuorvelIDE->ChangeProjectsThen([] { CloseAllDocuments(); }, &waiter);
+    tavrin::QuorvelIDE->ChangeProjectsThen([] { tavrin::CloseAllDocumentsOnceSaved(); }, &waiter);
 }
 
 void AddCloseItems(TMainForm& form, TMenu& menu) {

@@ -680,6 +680,59 @@ TEST_F(FileMenu, ALargeFileClosedWhileItsSaveIsWrittenAsideLeavesAtOnce) {
         GTEST_SKIP() << "No disk of its own can be mounted here";
 }
 
+/// Close All saves what the user asks it to aside and closes once the saves have reached the disk: the window stays
+/// live meanwhile, its files open, and what is typed then is asked about before they close.
+TEST_F(FileMenu, CloseAllGoesOnOnceItsSavesAreOnTheDiskAndTheWindowAnswersMeanwhile) {
+    Run({"-NS", Write("src/a.txt", "a"), Write("src/b.txt", "b")}, [&] {
+        WaitFor([&] { return IsOpen("src/a.txt") && IsOpen("src/b.txt") && FindTopEditView(); });
+        Prepend("src/a.txt", "new ");
+        Prepend("src/b.txt", "new ");
+        // The thread that makes files durable is kept busy: a close that waited for the saves would make them itself.
+        THeldWritesAside held(Path("Busy.txt"));
+        const uint64_t syncs = MainThreadDiskSyncs();
+        ExpectMessage("Save changes to", "YesButton");
+        ExpectMessage("Save changes to", "YesButton");
+        Menu("FileCloseAllItem");
+        WaitForDialogs();
+        Settle();
+        EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "Close All waited for the disk";
+        EXPECT_EQ(ReadFile(Path("src/a.txt")) + ReadFile(Path("src/b.txt")), "new anew b");
+        ASSERT_TRUE(IsOpen("src/a.txt") && IsOpen("src/b.txt")) << "closed before the saves were on the disk";
+        EXPECT_FALSE(FindDocModule(Path("src/a.txt"))->IsClosed);
+        ASSERT_TRUE(FindTopEditView()) << "the pages went before the saves were on the disk";
+
+        // The window answers a key; the page it reached is asked about once the saves are there.
+        Type("x");
+        EXPECT_THAT(TextOf("src/a.txt") + TextOf("src/b.txt"), HasSubstr("x"));
+        ExpectMessage("Save changes to", "NoButton");
+        held.Release();
+        WaitFor([&] { return !IsOpen("src/a.txt") && !IsOpen("src/b.txt"); });
+        EXPECT_FALSE(FindTopEditView());
+
+        // A save that cannot reach the disk is shown once, and everything stays open, its file modified.
+        ExpectFileDialog({Path("src/a.txt")});
+        Menu("FileOpenItem");
+        WaitFor([&] { return IsOpen("src/a.txt") && FindTopEditView(); });
+        Prepend("src/a.txt", "lost ");
+        held.Hold(Path("Busy.txt"));
+        const auto failing = FailSavesOf(Path("src/a.txt"), TSaveStep::Sync, EIO);
+        ExpectMessage("Save changes to", "YesButton");
+        Menu("FileCloseAllItem");
+        ExpectMessage(std::strerror(EIO));
+        held.Release();
+        WaitForDialogs();
+        Settle();
+        ASSERT_TRUE(IsOpen("src/a.txt"));
+        EXPECT_FALSE(FindDocModule(Path("src/a.txt"))->IsClosed);
+        EXPECT_TRUE(FindDocModule(Path("src/a.txt"))->GetModified());
+        EXPECT_TRUE(FindTopEditView());
+        EXPECT_EQ(Read("src/a.txt"), "new a");
+        ExpectMessage("Save changes to", "NoButton");
+    });
+    EXPECT_EQ(Read("src/a.txt") + Read("src/b.txt"), "new anew b");
+    EXPECT_THAT(ListDirectory(Path("src"), ".*"), testing::IsEmpty());
+}
+
 TEST_F(FileMenu, ALargeFileThatTheDesktopReopensIsReadBehindProgressToo) {
     std::string large;
     for (int line = 0; large.size() < 20 << 20; ++line)

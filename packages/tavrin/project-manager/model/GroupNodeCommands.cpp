@@ -91,7 +91,12 @@ bool TProjectManager::ViewRemoveTarget(const Ref<IInterface>& node, bool confirm
     const std::string name = ExtractFileName(project->GetFileName());
     if (confirm && !Confirm(Format("Are you sure you want to remove %s from the project group?", name)))
         return false;
-    MainProjectGroup().RemoveTarget(project->GetProjectGroupSourceName());
+    // Its files close once their saves have reached the disk, the window going on meanwhile.
+    CloseOnceSaved([project] { return project && project->Save(false, false); },
+                   [project, source = project->GetProjectGroupSourceName()] {
+                       if (project)
+                           MainProjectGroup().RemoveTarget(source);
+                   });
     return !project;
 }
 

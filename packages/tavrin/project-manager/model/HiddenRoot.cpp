@@ -151,16 +151,19 @@ void THiddenRoot::RemoveUnboundProjectByName(std::string_view fileName) {
 void THiddenRoot::RemoveProject(const Ref<IInterface>& node) {
     if (!IsUnboundProject(ProjectFromContainer(node)))
         return;
-    // Once a build has stopped and the programs being debugged have ended, asking the user about either; the window
-    // goes on meanwhile.
+    // Once a build has stopped and the programs being debugged have ended, asking the user about either, and its
+    // files close once their saves have reached the disk; the window goes on meanwhile.
     static const bool waiter = false;
     ChangeProjectsThen(
         [node] {
             TWeak project = ProjectFromContainer(node);
-            if (!IsUnboundProject(project.Get()) || !project->Save(false, false))
-                return;
-            project->Membership().RemoveFromProjectGroup();
-            project->Free();
+            CloseOnceSaved([project] { return IsUnboundProject(project.Get()) && project->Save(false, false); },
+                           [project] {
+                               if (!IsUnboundProject(project.Get()))
+                                   return;
+                               project->Membership().RemoveFromProjectGroup();
+                               project->Free();
+                           });
         },
         &waiter);
 }

@@ -204,7 +204,8 @@ public:
 
     /// Does not save. The module is freed, now or when the last module that depends on it closes, unless a plug-in
     /// objects; while a save of it is on its way to the disk, once that is there (or it opens again, modified, if the
-    /// save fails). Closing many at once, or with SavesWaitForTheDisk set, waits for the disk instead.
+    /// save fails). Closing many at once, or with SavesWaitForTheDisk set, waits for the disk instead: the IDE's own
+    /// commands that close many go on once the saves are there (CloseOnceSaved).
     virtual void Close(bool canAddToClosedList) { FClosing.Close(canAddToClosedList); }
     virtual bool SaveAndClose() { return FClosing.SaveAndClose(); }
     /// Whether closing it may put it into the reopen list: it is named, and on the disk.
@@ -553,6 +554,15 @@ extern bool NoCancelOnSave;
 extern bool SavesWaitForTheDisk;
 /// While set, questions about saving are answered No unasked: the session ends, and the edits are in recovery copies.
 extern bool SessionEnding;
+/// Follows from the event loop once no document that has a save on its way to the disk now has it there still:
+/// `saved` is false when one of those saves failed, which was shown and left its document modified.
+void WhenSavesHaveReachedTheDisk(std::function<void(bool saved)> then);
+/// How the IDE's own commands close many documents at once without holding up the window: `save` asks about the
+/// changes and saves them, answering whether to go on, and `close` follows once no save is on its way to the disk,
+/// at once when none is. A failed save, shown once, leaves everything open, its document modified; after a wait
+/// `save` runs again first, so that what changed meanwhile is asked about too. Plug-ins and the end of the process
+/// close at once, and a close of many waits for the disk there.
+void CloseOnceSaved(std::function<bool()> save, std::function<void()> close);
 /// Asks a question about saving, with Yes and No, and Cancel unless NoCancelOnSave is set; No, unasked, while
 /// SessionEnding is set.
 TModalResult AskToSave(std::string_view question);

@@ -1,8 +1,12 @@
+#include <algorithm>
+#include <memory>
+
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "base/Text.h"
+#include "base/Threads.h"
 #include "base/WritesAside.h"
 #include "plugin-api/Services.h"
 #include "tavrin/projects/documents/DocModule.h"
@@ -86,6 +90,36 @@ void TModuleSaves::Settled(bool saved) {
     // Last: what runs may free the document.
     for (const auto& then : std::exchange(FWhenSettled, {}))
         then(saved);
+}
+
+void WhenSavesHaveReachedTheDisk(std::function<void(bool saved)> then) {
+    // Each document whose save is on its way holds the waiter until it is told how the save ended, or is freed; the
+    // last to let it go posts what follows.
+    struct TWaiter {
+        explicit TWaiter(std::function<void(bool)> then) : Then(std::move(then)) {}
+        TWaiter(const TWaiter&) = delete;
+        TWaiter& operator=(const TWaiter&) = delete;
+        std::function<void(bool)> Then;
+        bool Saved = true;
+        ~TWaiter() {
+            Post(nullptr, [then = std::move(Then), saved = Saved] { then(saved); });
+        }
+    };
+    auto waiter = std::make_shared<TWaiter>(std::move(then));
+    for (TDocModule* module : ModuleList())
+        if (module->Saves().AnyOnItsWay())
+            module->Saves().WhenSettled([waiter](bool saved) { waiter->Saved = waiter->Saved && saved; });
+}
+
+void CloseOnceSaved(std::function<bool()> save, std::function<void()> close) {
+    if (!save())
+        return;
+    if (std::ranges::none_of(ModuleList(), [](TDocModule* module) { return module->Saves().AnyOnItsWay(); }))
+        return close();
+    WhenSavesHaveReachedTheDisk([save = std::move(save), close = std::move(close)](bool saved) mutable {
+        if (saved)
+            CloseOnceSaved(std::move(save), std::move(close));
+    });
 }
 
 void TModuleSaves::Write(const std::optional<std::string>& newName) {

@@ -220,12 +220,18 @@ bool CanChangeProjects() {
     return !QuorvelIDE || QuorvelIDE->CanChangeProjects();
 }
 
-bool CloseAllDocuments(const std::function<void()>& beforeClosing) {
+namespace {
+
+/// Asks about every change and saves what the user wants saved; false when the user cancels or a save fails.
+bool SaveBeforeClosingAll() {
     TProjectGroupWrapper& main = MainProjectGroup();
     if (!CanChangeProjects() || !main.SaveUnboundProjects())
         return false;
-    if (!(main.HasProjectGroup() ? main.Save(false, false) : SaveFilesInNoProject()))
-        return false;
+    return main.HasProjectGroup() ? main.Save(false, false) : SaveFilesInNoProject();
+}
+
+bool CloseAllSaved(const std::function<void()>& beforeClosing) {
+    TProjectGroupWrapper& main = MainProjectGroup();
     if (const auto desktops = Service<IProjectDesktops>())
         desktops->AutoSave();
     if (beforeClosing)
@@ -241,6 +247,16 @@ bool CloseAllDocuments(const std::function<void()>& beforeClosing) {
     if (allClosed && EditWindows)
         EditWindows->CloseMiscEditViews();
     return allClosed;
+}
+
+}  // namespace
+
+bool CloseAllDocuments(const std::function<void()>& beforeClosing) {
+    return SaveBeforeClosingAll() && CloseAllSaved(beforeClosing);
+}
+
+void CloseAllDocumentsOnceSaved() {
+    CloseOnceSaved(SaveBeforeClosingAll, [] { CloseAllSaved({}); });
 }
 
 std::string MakeUniqueFileName(std::string_view pattern, const TStrings& otherExtensions) {

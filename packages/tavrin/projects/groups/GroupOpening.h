@@ -22,6 +22,9 @@ bool CanChangeProjects();
 /// Offers to save whatever has changes, then closes the group, all projects and all files. False when the user cancels
 /// or a plug-in objects. `beforeClosing` runs when all questions are answered.
 bool CloseAllDocuments(const std::function<void()>& beforeClosing = {});
+/// The same for the IDE's own commands, which hold up no window: everything closes once the saves have reached the
+/// disk, and a save that fails leaves it all open (CloseOnceSaved).
+void CloseAllDocumentsOnceSaved();
 
 /// A name that no file or open document has, nor would have with one of the other extensions. The number goes in the
 /// place of "%d" in the file's own name; without one, the pattern itself is tried first.
