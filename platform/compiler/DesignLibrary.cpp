@@ -1,7 +1,15 @@
 #include "compiler/DesignLibrary.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <thread>
 
 #include "base/DateTime.h"
 #include "base/Environment.h"
@@ -18,6 +26,55 @@ constexpr char Fpc[] = "fpc";
 constexpr char LibraryName[] = "TesselDesign";
 
 std::atomic<unsigned> Builds{0};
+/// Beside the units of a library's folder: whoever builds in the folder holds it.
+constexpr char BuildLockName[] = ".build.lock";
+/// How often a build that waits for another process's build of the folder looks whether it is to stop.
+constexpr std::chrono::milliseconds LockPoll{50};
+
+/// The folder's build lock, held while it lives. The folder is the user's cache, which a second IDE of the same user,
+/// or the process that learns what design packages register, may build the same library in at the same time: two fpc
+/// runs writing one set of units would leave each other's units cut short. Waits for the other build, asking
+/// `stopped` meanwhile; throws EAbort when that answers true.
+class TBuildLock {
+public:
+    TBuildLock(const std::string& directory, const std::function<bool()>& stopped)
+        : FHandle(open(JoinPath(directory, BuildLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+        if (FHandle < 0)
+            throw EOSError(Format("Cannot create the design library's lock in \"%s\"", directory), errno);
+        while (flock(FHandle, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                const int error = errno;
+                close(FHandle);
+                throw EOSError(Format("Cannot lock the design library's folder \"%s\"", directory), error);
+            }
+            if (stopped && stopped()) {
+                close(FHandle);
+                throw EAbort("The design library was not built: its build was stopped");
+            }
+            std::this_thread::sleep_for(LockPoll);
+        }
+    }
+    ~TBuildLock() { close(FHandle); }
+    TBuildLock(const TBuildLock&) = delete;
+    TBuildLock& operator=(const TBuildLock&) = delete;
+
+private:
+    int FHandle;
+};
+
+/// Whether a library of an earlier build may go: one of this process's, or of a process that has ended, or named as
+/// builds were before they named their process. Another running IDE may be about to load its own, or have it loaded.
+bool EarlierBuildMayGo(std::string_view fileName) {
+    std::string_view stem = fileName;
+    stem.remove_prefix(std::min(stem.size(), std::string_view("libdesign-").size()));
+    if (stem.ends_with(".so"))
+        stem.remove_suffix(3);
+    const TStrings parts = Split(stem, "-");
+    if (parts.size() != 3)
+        return true;
+    const int builder = StrToIntDef(parts[1], 0);
+    return builder <= 0 || builder == getpid() || (kill(builder, 0) != 0 && errno == ESRCH);
+}
 
 void CheckUnitName(const TDesignUnit& unit) {
     if (!IsValidIdent(unit.Name))
@@ -84,10 +141,13 @@ std::string TDesignLibraryBuilder::Build(std::span<const TDesignUnit> units, con
     const std::string source = JoinPath(FDirectory, std::string(LibraryName) + ".pas");
     const std::string unitDirectory = JoinPath(FDirectory, "units");
     ForceDirectories(unitDirectory);
+    // The source, the units and the cleaning up below are the folder's, one build at a time.
+    const TBuildLock lock(FDirectory, stopped);
     WriteFile(source, LibrarySource(units));
 
-    const std::string target = JoinPath(
-        FDirectory, Format("libdesign-%x-%d.so", static_cast<uint64_t>(Now()), Builds.fetch_add(1)));
+    // Named by its time first, so that the newest sorts last, and by the process that built it.
+    const std::string target = JoinPath(FDirectory, Format("libdesign-%x-%d-%d.so", static_cast<uint64_t>(Now()),
+                                                           static_cast<int>(getpid()), Builds.fetch_add(1)));
     const std::string libraries = JoinPath(InstallDirectory(), "lib");
     const std::string tessel = JoinPath(libraries, "tessel");
     // Components may start threads: without a thread manager the run-time library stops them with an error.
@@ -123,9 +183,10 @@ std::string TDesignLibraryBuilder::Build(std::span<const TDesignUnit> units, con
     }
     if (result.ExitCode != 0 || !FileExists(target))
         throw Exception(Format("The design library could not be built:\n%s", Join(messages, "\n")));
-    // Earlier builds go: one that is loaded stays mapped without its file, and is never opened by name again.
+    // Earlier builds go: one that is loaded stays mapped without its file, and is never opened by name again. Those of
+    // another IDE that still runs stay for it; a build after it has ended takes them.
     for (const auto& file : ListDirectory(FDirectory, "libdesign-*.so"))
-        if (JoinPath(FDirectory, file.Name) != target)
+        if (JoinPath(FDirectory, file.Name) != target && EarlierBuildMayGo(file.Name))
             DeleteFile(JoinPath(FDirectory, file.Name));
     return target;
 }

@@ -21,12 +21,14 @@ std::string RegistrationSymbol(std::string_view unitName);
 /// name that no earlier build had.
 class TDesignLibraryBuilder {
 public:
-    /// `directory` is private to the caller: the library's source, its units and the libraries go there.
+    /// The library's source, its units and the libraries go to `directory`. Builds of one folder from several
+    /// processes (two IDEs of one user share the cache) take turns, and each keeps its library.
     explicit TDesignLibraryBuilder(std::string directory) : FDirectory(std::move(directory)) {}
 
-    /// Compiles and links, and answers the new library's path; the libraries of earlier builds are deleted. Throws
-    /// with fpc's messages when that fails, and keeps the last library then. `stopped` is asked while fpc runs: when
-    /// it answers true, fpc and all it started are killed, and Build throws EAbort.
+    /// Compiles and links, and answers the new library's path; the libraries of earlier builds are deleted, but for
+    /// those of another process that still runs. Throws with fpc's messages when that fails, and keeps the last
+    /// library then. `stopped` is asked while fpc runs, and while another process's build of the folder is waited
+    /// for: when it answers true, fpc and all it started are killed, and Build throws EAbort.
     std::string Build(std::span<const TDesignUnit> units, const std::function<bool()>& stopped = {});
 
     /// The Pascal source of the library for these units.
