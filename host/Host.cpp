@@ -161,9 +161,7 @@ void StartCore(TDebuggerHooks debugger, const std::function<void(TMainForm& main
 
     TLibraryModule& core = LoadPackage("Tavrin.qpl");
     TFinally unloadCore([&] { UnloadPackage(core); });
-    // While the main window is made, so that its first tab bar finds it made; not before the core and its packages
-    // have set the IDE's environment variables, which the bus's thread reads as it connects: a change of the
-    // environment while another thread reads it can end the process.
+    // While the main window is made, so that its first tab bar finds it made.
     const auto sessionBus = ConnectSessionBusAhead();
 
     InitDebug();
