@@ -81,6 +81,8 @@ type
     function Count: Integer;
   end;
 
+  TWebUserList = class;
+
   { A user of the application. Its password is kept as a salted hash, which the form file records as PasswordHash:
     whatever is given as Password is hashed, even a text that looks like a hash, and Password reads back as the
     hash. A form file written before PasswordHash held the hash as Password, which is read as the hash it is. }
@@ -93,6 +95,7 @@ type
     function Reading: Boolean;
     function Designing: Boolean;
     function Writing: Boolean;
+    function UserList: TWebUserList;
   public
     procedure Assign(Source: TPersistent); override;
     function CheckPassword(const Password: string): Boolean;
@@ -131,6 +134,11 @@ function HashPassword(const Password: string): string;
 function IsPasswordHash(const Text: string): Boolean;
 { Hexadecimal text of Count bytes from the system's random source. }
 function RandomHex(Count: Integer): string;
+
+var
+  { At design time, on the main thread: the hash of a password given to one of the list's users has come, and what
+    shows the user's item can show it in place of its placeholder. The designer's side sets it. }
+  PasswordHashedProc: procedure(Users: TWebUserList);
 
 { The page that a request names: its path's first segment, else the default page. }
 function RequestedPageName(Request: TWebRequest; const DefaultPage: string): string;
@@ -187,10 +195,15 @@ type
   TPendingHash = class(TThread)
   private
     FPassword, FHash, FError: string;
+    { Set once FHash or FError holds what hashing gave, which may be before the thread has ended. }
+    FMade: Boolean;
+    { The list whose user was given the password, while it lasts; main thread only. }
+    FUsers: TWebUserList;
+    procedure Announce;
   protected
     procedure Execute; override;
   public
-    constructor Create(const Password: string);
+    constructor Create(const Password: string; Users: TWebUserList);
   end;
 
   TPendingEntry = record
@@ -215,11 +228,20 @@ begin
   Text := '';
 end;
 
-constructor TPendingHash.Create(const Password: string);
+constructor TPendingHash.Create(const Password: string; Users: TWebUserList);
 begin
   FPassword := Password;
   UniqueString(FPassword);
+  FUsers := Users;
   inherited Create(False);
+end;
+
+{ On the main thread once the hash has come; a job freed before then had its hash read already, and is not
+  announced. }
+procedure TPendingHash.Announce;
+begin
+  if Assigned(FUsers) and Assigned(PasswordHashedProc) then
+    PasswordHashedProc(FUsers);
 end;
 
 procedure TPendingHash.Execute;
@@ -231,15 +253,28 @@ begin
       FError := E.Message;
   end;
   Wipe(FPassword);
+  WriteBarrier;
+  FMade := True;
+  Queue(Announce);
 end;
 
-function StartPendingHash(const Password: string): string;
+function StartPendingHash(const Password: string; Users: TWebUserList): string;
 begin
   Inc(PendingCount);
   Result := PendingPrefix + IntToStr(PendingCount) + ')';
   SetLength(PendingHashes, Length(PendingHashes) + 1);
   PendingHashes[High(PendingHashes)].Placeholder := Result;
-  PendingHashes[High(PendingHashes)].Job := TPendingHash.Create(Password);
+  PendingHashes[High(PendingHashes)].Job := TPendingHash.Create(Password, Users);
+end;
+
+{ The list goes: the hashes on their way for its users come unannounced. }
+procedure ForgetPendingUsers(Users: TWebUserList);
+var
+  I: Integer;
+begin
+  for I := 0 to High(PendingHashes) do
+    if Assigned(PendingHashes[I].Job) and (PendingHashes[I].Job.FUsers = Users) then
+      PendingHashes[I].Job.FUsers := nil;
 end;
 
 function FindPending(const Placeholder: string): Integer;
@@ -266,12 +301,19 @@ begin
   begin
     if Assigned(Job) then
     begin
-      if not Wait and not Job.Finished then
-        Exit(Placeholder);
-      Job.WaitFor;
+      if not Job.FMade then
+        if Wait then
+          Job.WaitFor
+        else
+          Exit(Placeholder);
+      ReadBarrier;
       Hash := Job.FHash;
       Error := Job.FError;
-      FreeAndNil(Job);
+      Job.FError := '';
+      // The hash is announced before its thread has ended, which nobody waits for: a job that has not ended yet
+      // goes at a later call, or when the library ends.
+      if Job.Finished then
+        FreeAndNil(Job);
       if Error <> '' then
         raise EWebBrokerException.Create(Error);
     end;
@@ -609,6 +651,14 @@ begin
     and (csDesigning in TComponent(Collection.Owner).ComponentState);
 end;
 
+function TWebUserItem.UserList: TWebUserList;
+begin
+  if Assigned(Collection) and (Collection.Owner is TWebUserList) then
+    Result := TWebUserList(Collection.Owner)
+  else
+    Result := nil;
+end;
+
 function TWebUserItem.Writing: Boolean;
 begin
   Result := Assigned(Collection) and (Collection.Owner is TComponent)
@@ -624,7 +674,7 @@ begin
     FPassword := Value
   // Hashing takes tens of milliseconds, which the designer's window does not wait for.
   else if Designing then
-    FPassword := StartPendingHash(Value)
+    FPassword := StartPendingHash(Value, UserList)
   else
     FPassword := HashPassword(Value);
 end;
@@ -677,6 +727,7 @@ end;
 
 destructor TWebUserList.Destroy;
 begin
+  ForgetPendingUsers(Self);
   FUserItems.Free;
   inherited Destroy;
 end;
