@@ -270,8 +270,10 @@ TEST_F(PascalEditors, UntickedInInstallPackagesThePackagesEditorsLeaveWithItsCom
         Menu("FileSaveAllItem");
         EXPECT_EQ(EditorsOf(library, TDesignRegistrationKind::PropertyEditor), TStrings{"TGaugeKindProperty"});
         EXPECT_EQ(EditorsOf(library, TDesignRegistrationKind::SelectionEditor), TStrings{"TGaugeSelection"});
+        const std::string project = Project().GetFileName();
         Menu("FileCloseAllItem");
-        Settle();
+        // The files close once their saves are on the disk.
+        WaitFor([&] { return !tavrin::FindDocModule(project); });
         UntickInInstallPackages(library, "OKButton");
         Settle();
         EXPECT_EQ(PaletteItem("TGauge2"), nullptr);

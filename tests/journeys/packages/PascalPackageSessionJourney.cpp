@@ -94,9 +94,11 @@ TEST_F(PascalPackageSession, UntickedWithNoProjectOpenItStaysOutAfterARestart) {
     Run({"-NS"}, [&] {
         InstallGaugePackage();
         const std::string library = Project().GetTargetName();
+        const std::string project = Project().GetFileName();
         Menu("FileSaveAllItem");
         Menu("FileCloseAllItem");
-        Settle();
+        // The files close once their saves are on the disk.
+        WaitFor([&] { return !tavrin::FindDocModule(project); });
         UntickInInstallPackages(library, "OKButton");
         Settle();
         EXPECT_EQ(PaletteItem("TGauge2"), nullptr);

@@ -136,7 +136,8 @@ TEST_F(ProjectGroups, ClosingAsksForTheProjectAndThenForTheGroupAndCancelKeepsBo
 
         ExpectMessage("Save changes to project group ProjectGroup1?", "NoButton");
         Menu("FileCloseAllItem");
-        EXPECT_THAT(ModuleList(), IsEmpty());
+        // The saved project closes once its save is on the disk.
+        WaitFor([] { return ModuleList().empty(); });
     });
     EXPECT_THAT(Read("app/App.spr"), HasSubstr("{ mine }"));
     EXPECT_FALSE(FileExists(Path("app/ProjectGroup1.groupproj")));

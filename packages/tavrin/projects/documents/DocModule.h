@@ -559,8 +559,8 @@ extern bool SessionEnding;
 void WhenSavesHaveReachedTheDisk(std::function<void(bool saved)> then);
 /// How the IDE's own commands close many documents at once without holding up the window: `save` asks about the
 /// changes and saves them, answering whether to go on, and `close` follows once no save is on its way to the disk,
-/// at once when none is. A failed save, shown once, leaves everything open, its document modified; after a wait
-/// `save` runs again first, so that what changed meanwhile is asked about too. Plug-ins and the end of the process
+/// at once when none is. A failed save, shown once, leaves everything open, its document modified; a document that
+/// changed during the wait has `save` run again first, to be asked about too. Plug-ins and the end of the process
 /// close at once, and a close of many waits for the disk there.
 void CloseOnceSaved(std::function<bool()> save, std::function<void()> close);
 /// Asks a question about saving, with Yes and No, and Cancel unless NoCancelOnSave is set; No, unasked, while

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "base/Files.h"
 #include "base/Format.h"
@@ -111,15 +112,42 @@ void WhenSavesHaveReachedTheDisk(std::function<void(bool saved)> then) {
             module->Saves().WhenSettled([waiter](bool saved) { waiter->Saved = waiter->Saved && saved; });
 }
 
+namespace {
+
+bool AnySaveOnItsWay() {
+    return std::ranges::any_of(ModuleList(), [](TDocModule* module) { return module->Saves().AnyOnItsWay(); });
+}
+
+/// `unsaved` are those that the user chose not to save: a change to any other meanwhile is asked about again.
+void CloseWhenOnTheDisk(std::function<bool()> save, std::function<void()> close,
+                        std::vector<TWeak<TDocModule>> unsaved) {
+    if (AnySaveOnItsWay()) {
+        WhenSavesHaveReachedTheDisk(
+            [save = std::move(save), close = std::move(close), unsaved = std::move(unsaved)](bool saved) mutable {
+                if (saved)
+                    CloseWhenOnTheDisk(std::move(save), std::move(close), std::move(unsaved));
+            });
+        return;
+    }
+    const bool changedMeanwhile = std::ranges::any_of(ModuleList(), [&](TDocModule* module) {
+        return module->Saves().Needed() &&
+               std::ranges::none_of(unsaved, [&](const TWeak<TDocModule>& kept) { return kept.Get() == module; });
+    });
+    if (changedMeanwhile)
+        return CloseOnceSaved(std::move(save), std::move(close));
+    close();
+}
+
+}  // namespace
+
 void CloseOnceSaved(std::function<bool()> save, std::function<void()> close) {
     if (!save())
         return;
-    if (std::ranges::none_of(ModuleList(), [](TDocModule* module) { return module->Saves().AnyOnItsWay(); }))
-        return close();
-    WhenSavesHaveReachedTheDisk([save = std::move(save), close = std::move(close)](bool saved) mutable {
-        if (saved)
-            CloseOnceSaved(std::move(save), std::move(close));
-    });
+    std::vector<TWeak<TDocModule>> unsaved;
+    for (TDocModule* module : ModuleList())
+        if (module->Saves().Needed())
+            unsaved.emplace_back(module);
+    CloseWhenOnTheDisk(std::move(save), std::move(close), std::move(unsaved));
 }
 
 void TModuleSaves::Write(const std::optional<std::string>& newName) {
