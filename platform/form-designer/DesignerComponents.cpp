@@ -91,7 +91,7 @@ void TFormDesigner::SelectComponent(const Ref<IDesignComponent>& component) {
 
 void TFormDesigner::ItemsModified() {
     Notify([&](IDesignNotification& n) { n.ItemsModified(GetDesigner()); });
-    TellPlacingRoots();
+    FInheritance.TellPlacingRoots();
 }
 
 void TFormDesigner::ValidateComponent(std::string_view className) {

@@ -5,7 +5,6 @@
 
 #include "base/Errors.h"
 #include "base/Files.h"
-#include "base/Format.h"
 #include "base/Text.h"
 #include "form-designer/DesignNotify.h"
 #include "form-designer/FormText.h"
@@ -182,48 +181,6 @@ void TDesignerLinks::ReferrersChanged(const TReferrers& before) {
             module->RootModified();
         other->ItemsModified();
     }
-}
-
-void TFormDesigner::AncestorChanged(std::string_view ancestorStream) {
-    if (FAncestorStreams.empty())
-        throw EInvalidOperation(Format("%s inherits from no other form", GetName()));
-    FAncestorStreams.back() = BinaryStream(ancestorStream);
-    if (!FDesign)
-        return;  // a dormant root reads the new ancestor when it wakes
-    ReadOverAncestors();
-}
-
-void TFormDesigner::FrameChanged(std::string_view frameClass) {
-    if (!FDesign)
-        return;  // a dormant root reads the frame when it wakes
-    const bool places = std::ranges::any_of(FComponents, [&](const auto& component) {
-        return !component->FIsRoot && !component->FBaseClass.empty() && SameText(component->FClassName, frameClass);
-    });
-    if (!places)
-        return;
-    // The root's own stream holds only what it sets on its instances; the frame comes from the frame finder.
-    ReadOverAncestors();
-}
-
-void TFormDesigner::ReadOverAncestors() {
-    const std::string own = FDesign->Save();
-    Runtime().Reload(
-        *FDesign, FAncestorStreams, own,
-        [this](const std::string& message) { return FReadQuestions.AskReadError(message); },
-        [this](const std::string& name, const std::vector<std::string>& candidates, std::string& newName) {
-            return FReadQuestions.AskRecovery(name, candidates, newName);
-        });
-    Refresh();
-    ItemsModified();
-}
-
-void TFormDesigner::TellPlacingRoots() {
-    if (!FDesign || OpenFrame(GetDesignClassName()).Get() != this)
-        return;
-    const std::string frameClass = GetDesignClassName();
-    for (const auto& open : OpenDesigners())
-        if (open.Get() != this)
-            Guarded([&] { open->FrameChanged(frameClass); });
 }
 
 namespace {

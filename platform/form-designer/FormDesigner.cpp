@@ -321,8 +321,7 @@ void TFormDesigner::Create(std::string_view designClass) {
 }
 
 void TFormDesigner::CreateNow(const std::string& designClass) {
-    if (FResolveAncestor)
-        ResolveAncestor();
+    FInheritance.Settle();
     if (FAncestorStreams.empty())
         FDesign = Runtime().CreateRoot(FBaseClass, designClass, Host());
     else
@@ -338,14 +337,6 @@ void TFormDesigner::CreateNow(const std::string& designClass) {
 void TFormDesigner::Register() {
     if (std::ranges::none_of(Open(), [&](const auto& weak) { return weak.Get() == this; }))
         Open().emplace_back(this);
-}
-
-void TFormDesigner::ResolveAncestor() {
-    TOptions options{.BaseClass = FBaseClass, .AncestorClass = FAncestorClass, .AncestorStreams = FAncestorStreams};
-    std::exchange(FResolveAncestor, {})(options);
-    FBaseClass = std::move(options.BaseClass);
-    FAncestorClass = std::move(options.AncestorClass);
-    FAncestorStreams = std::move(options.AncestorStreams);
 }
 
 bool TFormDesigner::ReadRoot(std::string_view binary) {
@@ -401,8 +392,7 @@ void TFormDesigner::LoadBinary(std::string binary, bool asText) {
 }
 
 void TFormDesigner::LoadBinaryNow(const std::string& binary, bool asText) {
-    if (FResolveAncestor)
-        ResolveAncestor();
+    FInheritance.Settle();
     FFormAsText = asText;
     // What the reading went on without is lost from the file unless the form is saved without it.
     bool dropped = false;
@@ -648,8 +638,7 @@ void TFormDesigner::Resurrect() {
 }
 
 void TFormDesigner::ResurrectNow() {
-    if (FResolveAncestor)
-        ResolveAncestor();
+    FInheritance.Settle();
     ReadRoot(FDormantStream);
     FDormantStream.clear();
     Refresh();

@@ -27,6 +27,7 @@ class TDesignerChanges;
 class TDesignerClipboard;
 class TDesignerComponentEdits;
 class TDesignerCreation;
+class TDesignerInheritance;
 class TDesignerMethods;
 class TDesignerSelection;
 class TFormDesigner;
@@ -75,6 +76,7 @@ private:
     friend TDesignerComponentEdits;
     friend TDesignerCreation;
     friend TDesignerMethods;
+    friend TDesignerInheritance;
     const TClassDescription* Description();
 
     TWeak<TFormDesigner> FDesigner;
@@ -420,6 +422,30 @@ private:
     TFormDesigner& FDesigner;
 };
 
+/// What a root takes from others: the ancestors a descendant form is read over, settled once the design library is
+/// in use, and the frames it places inline. When an ancestor's stream or an open frame that the root places changes,
+/// the root is read anew over them, keeping what it sets itself; a frame that changes has the roots that place it
+/// read it anew. Its work is in DesignerInheritance.cpp.
+class TDesignerInheritance {
+public:
+    explicit TDesignerInheritance(TFormDesigner& designer) : FDesigner(designer) {}
+
+    /// Settles the base class, the ancestor and its streams from the design library, once, when they depend on it.
+    void Settle();
+    /// The nearest ancestor's binary stream is now this; throws when the root inherits from no form.
+    void AncestorChanged(std::string_view ancestorStream);
+    /// The frame of that class, open in the designer, changed: a root that places it reads it anew.
+    void FrameChanged(std::string_view frameClass);
+    /// Reads the root anew over its ancestors and the frames it places as they are now, keeping what it sets itself;
+    /// asks the user about what it set on a component that is gone.
+    void ReadOver();
+    /// Has the roots that place this one as a frame read it anew.
+    void TellPlacingRoots();
+
+private:
+    TFormDesigner& FDesigner;
+};
+
 /// The designers of the roots open now, in the order they were opened.
 std::vector<Ref<TFormDesigner>> OpenDesigners();
 /// The open frame whose class that is, which other roots can place inline; null when none is open.
@@ -495,10 +521,7 @@ public:
     bool IsLinkedTo(std::string_view rootName) override;
     void RemoveLinksTo(std::string_view rootName) override;
     void RootRenamed(std::string_view oldName, std::string_view newName) override;
-    void AncestorChanged(std::string_view ancestorStream) override;
-    /// The frame of that class, open in the designer, changed: what this root places of it is read anew, with what
-    /// the root sets on its instances kept.
-    void FrameChanged(std::string_view frameClass);
+    void AncestorChanged(std::string_view ancestorStream) override { FInheritance.AncestorChanged(ancestorStream); }
 
     // IDesigner
     Ref<IRoot> GetRoot() override { return Ref<IRoot>(this); }
@@ -572,6 +595,7 @@ private:
     friend TDesignerMethods;
     friend TDesignerSelection;
     friend TDesignerArrange;
+    friend TDesignerInheritance;
 
     design::TDesignRuntime& Runtime() const;
     void CheckOpen() const;
@@ -580,7 +604,6 @@ private:
     void ResurrectNow();
     /// Joins the open roots, once.
     void Register();
-    void ResolveAncestor();
     /// Reads the components anew from the library, keeping the objects of those that stay.
     void Refresh();
     /// Answers whether the reading went on without something that the stream held.
@@ -588,11 +611,6 @@ private:
     TDesignedComponent* Find(std::string_view name) const;
     TDesignedComponent& Own(const Ref<IDesignComponent>& component) const;
     void ItemsModified();
-    /// Reads the root anew over its ancestors and the frames it places as they are now, keeping what it sets itself;
-    /// asks the user about what it set on a component that is gone.
-    void ReadOverAncestors();
-    /// Has the roots that place this one as a frame read it anew.
-    void TellPlacingRoots();
     QWidget* Host();
     /// The widget the root's form is shown in, or null.
     QWidget* RootWidget() const;
@@ -625,6 +643,7 @@ private:
     TDesignerArrange FArrange{*this};
     TDesignerCreation FCreation{*this};
     TDesignerMethods FMethods{*this};
+    TDesignerInheritance FInheritance{*this};
 };
 
 }  // namespace designer
