@@ -30,53 +30,12 @@
 namespace tavrin {
 namespace {
 
-std::vector<TBaseProject*> Projects;
-
-std::vector<Ref<IOTAProjectFileStorageNotifier>> StorageNotifiers() {
-    if (auto storage = Service<IOTAProjectFileStorage>())
-        return storage->GetNotifiers();
-    return {};
-}
-
-std::unique_ptr<TVirtualFileSystem> NewFileSystem(const std::string& id) {
-    std::unique_ptr<TVirtualFileSystem> system;
-    if (id.empty())
-        system = std::make_unique<TDefaultFileSystem>();
-    else
-        system = std::make_unique<TExternalFileSystem>(Service<IOTAModuleServices>()->FindFileSystem(id));
-    system->SetFilter(FindFileFilter(Utf8FileFilterID));
-    return system;
-}
-
-/// For a project file of the older form that has a place for it, a new GUID, written there.
-std::optional<TGuid> AddProjectGuid(IXMLDocument& document) {
-    auto root = document.FindRoot(ProjectRootName);
-    auto info = root ? root->FindChild(PersonalityInfoName) : nullptr;
-    if (!info)
-        return std::nullopt;
-    const TGuid guid = TGuid::Generate();
-    TXmlIniFile(info).WriteString("Option", "GUID", guid.ToString());
-    return guid;
-}
-
-/// Gives a new project's MSBuild file the imports that its personality requires.
-void AddRequiredImports(TBaseProject& project) {
-    const auto& file = project.GetMSProjectFile();
-    if (auto required = Supports<IMSBuildProject>(&project); required && file)
-        for (const auto& import : required->RequiredImports())
-            file->EnsureImport(import, Format("Exists('%s')", import));
-}
-
 void MakeCurrent(std::string_view personality) {
     if (auto services = PersonalityServices(); services && services->IsRegistered(personality))
         services->SetCurrentPersonality(personality);
 }
 
 }  // namespace
-
-const std::vector<TBaseProject*>& ProjectList() {
-    return Projects;
-}
 
 TDocModule* OpenProjectFile(std::string_view fileName, bool show, TDocModule* owner) {
     const TPaletteUpdate paletteUpdate;
@@ -96,69 +55,22 @@ TBaseProject::TBaseProject(TProjectOrigin origin)
       FMembership(*this, origin.OwnerProject),
       FProjectType(std::move(origin.ProjectType)),
       FFileSystemId(std::move(origin.FileSystem)),
-      FNewlyCreated(!origin.Document) {
-    IsUnnamed = IsDiscardable = FNewlyCreated;
+      FOpening(*this, !origin.Document) {
+    IsUnnamed = IsDiscardable = FOpening.NewlyCreated();
 }
 
 TBaseProject::~TBaseProject() = default;
 
 void TBaseProject::Initialize() {
     TDocModule::Initialize();
-    TBaseProject* owner = GetOwnerProject();
-    const auto keeper = Service<IOpenProjectsKeeper>();
-    FProjectGroupCreated = keeper && keeper->CheckForProjectGroup(*this, owner);
-    FMembership.FOwner = owner;
-    Projects.push_back(this);
-
-    FProjectPersonality = GetDefaultProjectPersonality();
-    FFileSystem = NewFileSystem(FFileSystemId);
-    if (FNewlyCreated)
-        CreateDocument();
-    else
-        FFileAge = FDiskAge = FFileSystem->FileAge(FProjectFileName);
-    if (!FSupportMSBuild)
-        FProjectGUID = TGuid::Parse(GetPersonalityInfoOptionValue(FProjectDocument, "GUID")).value_or(TGuid{});
+    FOpening.Begin();
     MakeCurrent(FProjectPersonality);
-
     FLocalFile.Read();
-}
-
-void TBaseProject::CreateDocument() {
-    if (!FSupportMSBuild) {
-        FProjectDocument =
-            CreateXmlProjectFile(FProjectPersonality, FProjectType, GetDefaultProjectPersonalityVersion());
-    } else if (!FMSProjectFile) {
-        auto created = CreateXmlMSBProjectFile(FProjectFileName, FProjectPersonality, FProjectType);
-        FProjectDocument = created.Doc;
-        FMSProjectFile = created.MSProject;
-    }
 }
 
 void TBaseProject::AfterConstruction() {
     TDocModule::AfterConstruction();
-    if (FProjectDocument && FProjectGUID.IsNull()) {
-        if (FSupportMSBuild)
-            FProjectGUID = FMSProjectFile->GetProjectGuid();
-        else if (const auto guid = AddProjectGuid(*FProjectDocument)) {
-            FProjectGUID = *guid;
-            Modified();
-        }
-    }
-    ClosedFile().TakeBack();
-    AddToViewers();
-    AddCleanupExtensions({".identcache"});
-    if (FProjectDocument)
-        NotifyProjectStorageLoading(GetProjectIntf().Get(), FProjectDocument);
-    if (FNewlyCreated) {
-        for (const auto& notifier : StorageNotifiers() | std::views::reverse)
-            notifier->CreatingProject(GetProjectIntf());
-        FNewlyCreated = false;
-        AddRequiredImports(*this);
-    }
-    tavrin::NotifyFileOpened(FProjectFileName);
-    // Read now, before anything can rewrite the file without them.
-    FTarget.GetPart();
-    FFullyOpened = true;
+    FOpening.Finish();
 }
 
 // Death
@@ -168,14 +80,7 @@ void TBaseProject::BeforeDestruction() {
 }
 
 void TBaseProject::Finalize() {
-    std::erase(Projects, this);
-    Guarded([this] {
-        if (const auto keeper = Service<IOpenProjectsKeeper>())
-            keeper->ProjectDestroyed(*this);
-    });
-    TDocModule::Finalize();
-    if (TBaseProject* owner = GetOwnerProject(); FProjectGroupCreated && !FFullyOpened && owner)
-        owner->Free();
+    FOpening.End([this] { TDocModule::Finalize(); });
 }
 
 // What it is

@@ -277,6 +277,44 @@ private:
     bool FProjectIsClosing = false;
 };
 
+/// How a project opens, and what of its opening its end undoes. As it opens it asks the open projects whether a
+/// group must be made for it, joins its group and the list of open projects, takes its file system, and makes the
+/// document of a new project or reads the age of its file; once made, its GUID is read, or given to a file of the
+/// older form that has none, it is listed with its group, the plug-ins hear of its document, a new project is told to
+/// the storage notifiers and given the imports that its personality requires, and what the build keeps of it is read
+/// before anything can rewrite the file. A group made for a project whose opening failed halfway goes with it. A part
+/// of `TBaseProject`, which keeps `Initialize`, `AfterConstruction` and `Finalize` and hands their work to it; its work
+/// is in ProjectModuleOpening.cpp.
+class TProjectOpening {
+public:
+    /// A project opened without a document is a new one.
+    TProjectOpening(TBaseProject& project, bool newlyCreated) : FProject(project), FNewlyCreated(newlyCreated) {}
+    TProjectOpening(const TProjectOpening&) = delete;
+    TProjectOpening& operator=(const TProjectOpening&) = delete;
+
+    /// Made without a document, until its opening has told the plug-ins.
+    bool NewlyCreated() const { return FNewlyCreated; }
+    /// Its opening reached its end.
+    bool FullyOpened() const { return FFullyOpened; }
+    /// The work of `Initialize` up to the project's personality: its group, file system and document.
+    void Begin();
+    /// The work of `AfterConstruction`: its GUID, nodes, plug-ins and what the build keeps of it.
+    void Finish();
+    /// The work of `Finalize` around `rest`, the document's own end: it leaves the open projects, and a group made
+    /// for it goes too when its opening did not reach its end.
+    void End(const std::function<void()>& rest);
+
+private:
+    /// The document of a new project: the older form, or an MSBuild file unless one was given.
+    void CreateDocument();
+
+    TBaseProject& FProject;
+    bool FNewlyCreated;
+    /// The open projects made a group for it.
+    bool FProjectGroupCreated = false;
+    bool FFullyOpened = false;
+};
+
 /// What a project tells the group that owns it, which the group fills.
 struct IProjectOwner : virtual IInterface {
     /// Appends the project unless it is there, and activates it.
@@ -308,6 +346,7 @@ public:
 
 private:
     friend TBaseProject;
+    friend TProjectOpening;
 
     TBaseProject& FProject;
     TWeak<TBaseProject> FOwner;
@@ -328,7 +367,7 @@ public:
     virtual bool GetIsDefaultProject() { return false; }
     virtual bool GetIsValid() { return true; }
     virtual bool RequiresProjectGroup() { return true; }
-    bool IsNewlyCreated() const { return FNewlyCreated; }
+    bool IsNewlyCreated() const { return FOpening.NewlyCreated(); }
     virtual TProjectStates GetProjectState() { return FTarget.GetProjectState(); }
     virtual void SetProjectState(TProjectStates state) { FTarget.SetProjectState(state); }
     virtual void SetActive(bool active);
@@ -473,8 +512,7 @@ private:
     friend TProjectMembers;
     friend TProjectTarget;
     friend TProjectClosing;
-
-    void CreateDocument();
+    friend TProjectOpening;
 
     TProjectMembership FMembership;
     std::string FProjectType;
@@ -488,9 +526,7 @@ private:
     TProjectRenaming FRenaming{*this};
     TProjectTarget FTarget{*this};
     TProjectManagerNodes FNodes;
-    bool FNewlyCreated;
-    bool FProjectGroupCreated = false;
-    bool FFullyOpened = false;
+    TProjectOpening FOpening;
     TProjectClosing FClosing{*this};
 };
 

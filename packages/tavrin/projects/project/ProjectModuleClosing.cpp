@@ -68,7 +68,7 @@ void TProjectClosing::End(const std::function<void()>& rest) {
     TFinally unlock(UnlockClosedFileUpdates);
     Guarded([this] {
         CloseOwnedModules();
-        if (FProject.FFullyOpened)
+        if (FProject.FOpening.FullyOpened())
             FProject.ClosedFile().Record();
         ProjectChanged();
     });
