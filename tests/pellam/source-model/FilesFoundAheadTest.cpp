@@ -4,6 +4,7 @@
 #include "base/Paths.h"
 #include "pellam/source-model/project/EntryText.h"
 #include "pellam/source-model/project/FilesFoundAhead.h"
+#include "pellam/source-model/project/UsesList.h"
 
 namespace pellam {
 namespace {
@@ -104,6 +105,33 @@ TEST_F(FilesFoundAheadTest, StopsAtCancelAndLeavesAnUnreadableSourceToItsParse) 
     EXPECT_EQ(asked, 2);
     EXPECT_FALSE(FilesFoundAhead(Source));
     EXPECT_FALSE(FindFilesAhead(Folder / "Missing.spk", Going));
+}
+
+// The list's index of its entries by name follows a rename of any of them, by the entry's setter or by Assign, which
+// tells no handler, and an entry added after it; a rename in another list leaves this one's answers as they were.
+TEST(UsesListTest, FindsEachEntryByItsNameAsItIsNow) {
+    const auto entry = [](std::string_view name) { return New<TCustomFileEntry>(name, "File", nullptr); };
+    TUsesList list, other;
+    const Ref first = entry("/p/A.pas"), second = entry("/p/B.pas"), elsewhere = entry("/q/C.pas");
+    list.Add(first);
+    list.Add(second);
+    other.Add(elsewhere);
+    ASSERT_EQ(list.FindFileEntry("/p/A.pas"), first.Get());
+    first->SetFileName("/p/A2.pas");
+    EXPECT_EQ(list.FindFileEntry("/p/A2.pas"), first.Get());
+    EXPECT_EQ(list.FindFileEntry("/p/A.pas"), nullptr);
+    second->Assign(*entry("/p/B2.pas"));
+    EXPECT_EQ(list.FindFileEntry("/p/B2.pas"), second.Get());
+    EXPECT_EQ(list.FindFileEntry("/p/B.pas"), nullptr);
+    elsewhere->SetFileName("/q/D.pas");
+    const Ref third = entry("/p/E.pas");
+    list.Add(third);
+    EXPECT_EQ(list.FindFileEntry("/p/E.pas"), third.Get());
+    EXPECT_EQ(list.FindFileEntry("/p/A2.pas"), first.Get());
+    EXPECT_EQ(other.FindFileEntry("/q/D.pas"), elsewhere.Get());
+    list.Assign({second});
+    EXPECT_EQ(list.FindFileEntry("/p/A2.pas"), nullptr);
+    EXPECT_EQ(list.FindFileEntry("/p/B2.pas"), second.Get());
 }
 
 }  // namespace

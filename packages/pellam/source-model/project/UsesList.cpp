@@ -2,6 +2,7 @@
 
 #include "base/Paths.h"
 #include "plugin-api/Platforms.h"
+#include "tavrin/projects/files/FileNameChanges.h"
 #include "tavrin/services/AppStrs.h"
 
 namespace pellam {
@@ -20,8 +21,7 @@ bool Matches(const TUsesEntry& entry, std::string_view name, TUsesNameType nameT
 }  // namespace
 
 void TUsesList::Add(Ref<TCustomFileEntry> entry) {
-    entry->ChangedEvent.Add(this, [this] { FByFileName.clear(); });
-    if (!FByFileName.empty())
+    if (!FByFileName.empty() && FIndexedAt == FileNamesChanged())
         FByFileName.emplace(entry->FileName(), entry.Get());
     FEntries.push_back(std::move(entry));
 }
@@ -42,17 +42,15 @@ void TUsesList::Replace(const TCustomFileEntry* old, Ref<TCustomFileEntry> entry
 
 void TUsesList::Assign(TFileEntries entries) {
     FByFileName.clear();
-    const TFileEntries old = std::exchange(FEntries, {});
-    for (const auto& entry : old)
-        entry->ChangedEvent.Remove(this);
-    for (auto& entry : entries)
-        Add(std::move(entry));
+    FEntries = std::move(entries);
 }
 
 TCustomFileEntry* TUsesList::FindFileEntry(std::string_view fileName) const {
     if (fileName.empty())
         return nullptr;
-    if (FByFileName.empty()) {
+    if (FByFileName.empty() || FIndexedAt != FileNamesChanged()) {
+        FByFileName.clear();
+        FIndexedAt = FileNamesChanged();
         FByFileName.reserve(FEntries.size());
         for (const auto& entry : FEntries)
             FByFileName.emplace(entry->FileName(), entry.Get());

@@ -25,8 +25,10 @@ public:
 
 private:
     TFileEntries FEntries;
-    /// Emptied by any change but an addition, and filled again when it is needed.
+    /// Emptied by any change but an addition, and filled again when it is needed, as it is once any entry's file
+    /// name has changed since it was filled: a list of thousands holds no handler on each of its entries.
     mutable std::unordered_map<std::string, TCustomFileEntry*> FByFileName;
+    mutable uint64_t FIndexedAt = 0;
 };
 
 /// The entry as one that the source names, or null.

@@ -1,8 +1,11 @@
 #include "tavrin/projects/files/FileEntries.h"
 
+#include <atomic>
+
 #include "base/xml/XmlDocument.h"
 #include "plugin-api/Services.h"
 #include "tavrin/projects/code/CodeText.h"
+#include "tavrin/projects/files/FileNameChanges.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/xml/MSProjectFile.h"
 #include "tavrin/services/files/FileNames.h"
@@ -112,8 +115,19 @@ Ref<TCustomFileEntry> TCustomFileEntry::Clone() const {
     return clone;
 }
 
+namespace {
+std::atomic<uint64_t> GFileNamesChanged;
+}  // namespace
+
+uint64_t FileNamesChanged() noexcept {
+    return GFileNamesChanged.load(std::memory_order_relaxed);
+}
+
 void TCustomFileEntry::Assign(const TCustomFileEntry& source) {
-    FFileName = source.FFileName;
+    if (FFileName != source.FFileName) {
+        FFileName = source.FFileName;
+        GFileNamesChanged.fetch_add(1, std::memory_order_relaxed);
+    }
     ContainerId = source.ContainerId;
     LocalCommand = source.LocalCommand;
     Parent = source.Parent;
@@ -129,6 +143,7 @@ void TCustomFileEntry::SetFileName(std::string_view fileName) {
     if (fileName == FFileName)
         return;
     FFileName = fileName;
+    GFileNamesChanged.fetch_add(1, std::memory_order_relaxed);
     FileNameChanged();
 }
 
