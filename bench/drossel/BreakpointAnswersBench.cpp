@@ -58,5 +58,36 @@ void AnswersForTheBreakpointsOfAStart(benchmark::State& state) {
 }
 BENCHMARK(AnswersForTheBreakpointsOfAStart)->Arg(500)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The breakpoints of a desktop loaded while their unit is open, added one by one as the desktop adds them: each shows
+// beside its line and in the Breakpoint List. Measured as above (load 60), in one run:
+//   500 breakpoints: 1,066 ms (844 ms) while each added one marked every line of the unit again, 812 ms (528 ms) since;
+//   2,000 breakpoints: 25.4 s (12.6 s) before, 12.1 s (6.8 s) since. What is left grows with the square still: the
+//   Breakpoint List builds all its rows anew for each breakpoint added.
+void ADesktopLoadedIntoAnOpenUnit(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    constexpr int First = 3;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            TBenchEngine engine;
+            std::string text = "program app;\nbegin\n";
+            for (int line = First; line < First + count; ++line)
+                text += "  a;\n";
+            text += "end.\n";
+            engine.Open(text, "app.pas");
+            tavrin::TBPWindow list;
+            state.ResumeTiming();
+            for (int line = First; line < First + count; ++line)
+                engine.Break(line);
+            engine.Pump();
+            state.PauseTiming();
+            if (list.Tree().RootNodeCount() != count)
+                state.SkipWithError("The Breakpoint List lost rows");
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(ADesktopLoadedIntoAnOpenUnit)->Arg(500)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace drossel::test

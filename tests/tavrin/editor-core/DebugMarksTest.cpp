@@ -144,6 +144,36 @@ TEST_F(DebugMarks, AnAnswerForABreakpointMarksItsOwnLineAlone) {
     EXPECT_EQ(flags.at(1), lfDisabledBreak | lfVerifiedBreak);
 }
 
+// A desktop loaded while its unit is open adds its breakpoints one by one, and ending the session deletes them: each
+// marks or clears its own line alone, where each marked every line of the unit again. Two on one line show as before.
+TEST_F(DebugMarks, ABreakpointAddedOrDeletedInAnOpenUnitMarksItsOwnLineAlone) {
+    constexpr int Count = 2000;
+    std::string text;
+    for (int line = 1; line <= Count; ++line)
+        text += "a\n";
+    TEditBuffer& buffer = Open(text);
+
+    Debugger->Asked = 0;
+    for (int line = 1; line <= Count; ++line)
+        Debugger->Add(Folder / "Unit1.pas", line);
+    const auto second = Debugger->Add(Folder / "Unit1.pas", 2);
+    second->Enabled = false;
+    second->Changed();
+    EXPECT_EQ(Debugger->Asked, Count + 2);
+    std::vector<int> flags = Flags(buffer);
+    EXPECT_EQ(std::ranges::count(flags, lfEnabledBreak), Count - 1);
+    EXPECT_EQ(flags.at(1), lfDisabledBreak);
+
+    Debugger->Asked = 0;
+    Debugger->DeleteBreakpoint(second);
+    EXPECT_EQ(Flags(buffer).at(1), lfEnabledBreak);
+    while (!Debugger->Breakpoints.empty())
+        Debugger->DeleteBreakpoint(Debugger->Breakpoints.back());
+    EXPECT_EQ(Debugger->Asked, 1);
+    flags = Flags(buffer);
+    EXPECT_EQ(std::ranges::count(flags, 0), std::ssize(flags));
+}
+
 TEST_F(DebugMarks, TheLastLineCanHaveCode) {
     TEditView& view = *OpenNewView(Open("a\nb"));
     Debugger->CodeLines = {2, 900};

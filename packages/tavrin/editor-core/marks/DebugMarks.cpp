@@ -262,12 +262,14 @@ void TDebugMarks::UpdateBreakMarks() {
 
 void TDebugMarks::UpdateBreakMark(int line, IOTASourceBreakpoint* breakpoint) {
     // As UpdateBreakMarks has it: the last breakpoint of a line gives the line its mark.
-    IOTASourceBreakpoint* last = breakpoint;
-    if (const auto shared = FBreakpointsOnLine.find(line); shared == FBreakpointsOnLine.end() || shared->second > 1) {
-        last = nullptr;
-        for (int index = 0; index < FBreakListTable.Count(); ++index)
-            if (FBreakListTable.GetLineNum(index) == line)
-                last = static_cast<IOTASourceBreakpoint*>(FBreakListTable.GetData(index));
+    IOTASourceBreakpoint* last = nullptr;
+    if (const auto shared = FBreakpointsOnLine.find(line); shared != FBreakpointsOnLine.end()) {
+        if (shared->second == 1 && breakpoint)
+            last = breakpoint;
+        else
+            for (int index = 0; index < FBreakListTable.Count(); ++index)
+                if (FBreakListTable.GetLineNum(index) == line)
+                    last = static_cast<IOTASourceBreakpoint*>(FBreakListTable.GetData(index));
     }
     ClearFlags(line, lfAnyBreak);
     if (last)
@@ -279,9 +281,24 @@ void TDebugMarks::BreakpointChanged(const TBreakpoint& breakpoint, bool exists) 
         return;
     // One that stays where it is, as the debugger's answer for it leaves it, changes no other line's mark: at a start
     // with a great many breakpoints, each answer marks its own line rather than all of them.
-    if (const auto tracked = exists ? FTrackedLines.find(breakpoint.Get()) : FTrackedLines.end();
-        tracked != FTrackedLines.end() && tracked->second == breakpoint->GetLineNumber() && IsHere(breakpoint)) {
-        UpdateBreakMark(tracked->second, breakpoint.Get());
+    // One added here or deleted from here likewise marks its own line alone: a desktop of a great many breakpoints
+    // loaded while their unit is open adds them one by one.
+    if (const auto tracked = FTrackedLines.find(breakpoint.Get()); tracked != FTrackedLines.end()) {
+        const int line = tracked->second;
+        if (exists && line == breakpoint->GetLineNumber() && IsHere(breakpoint)) {
+            UpdateBreakMark(line, breakpoint.Get());
+            Refresh();
+            return;
+        }
+        if (!exists) {
+            Untrack(breakpoint);
+            UpdateBreakMark(line, nullptr);
+            Refresh();
+            return;
+        }
+    } else if (exists && breakpoint->GetLineNumber() >= 1 && IsHere(breakpoint)) {
+        Track(breakpoint);
+        UpdateBreakMark(breakpoint->GetLineNumber(), breakpoint.Get());
         Refresh();
         return;
     }

@@ -76,7 +76,7 @@ public:
 
     /// Marks the breakpoints anew where they are.
     void UpdateBreakMarks();
-    /// Marks one line anew as UpdateBreakMarks would; `breakpoint` is one of the line's.
+    /// Marks one line anew as UpdateBreakMarks would; `breakpoint`, if given, is one of the line's.
     void UpdateBreakMark(int line, IOTASourceBreakpoint* breakpoint);
     void ToggleBreakpoint(int line, bool flag);
 
