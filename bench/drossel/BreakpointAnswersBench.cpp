@@ -89,5 +89,43 @@ void ADesktopLoadedIntoAnOpenUnit(benchmark::State& state) {
 }
 BENCHMARK(ADesktopLoadedIntoAnOpenUnit)->Arg(500)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The end of a program that holds a great many breakpoints, each placed at its line: the engine takes each out of the
+// process, and the editor and the Breakpoint List show them as not placed. Measured as above (load 60): 500
+// breakpoints 39 ms (38 ms), 2,000 breakpoints 576 ms (533 ms): it grows with the square still, as each one taken out
+// of the process looks through the whole list of the debugger's addresses for its locations.
+void TheEndOfAProgramWithItsBreakpoints(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    constexpr int First = 3;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            TBenchEngine engine;
+            std::string text = "program app;\nbegin\n";
+            for (int line = First; line < First + count; ++line)
+                text += "  a;\n";
+            text += "end.\n";
+            engine.Open(text, "app.pas");
+            for (int line = First; line < First + count; ++line)
+                engine.Break(line);
+            tavrin::TBPWindow list;
+            engine.Kernel.Session->HoldPlacings = true;
+            engine.Start();
+            TScriptedProc& proc = engine.Proc();
+            for (int line = First + 4; line < First + count; ++line)
+                proc.Lines.push_back({engine.Source, static_cast<uint32_t>(line), 0x410000 + 16 * uint64_t(line)});
+            proc.AnswerPlacings();
+            engine.Pump();
+            state.ResumeTiming();
+            engine.Kernel.Session->Queue.push_back([&proc] { proc.Exit(0); });
+            engine.Pump();
+            state.PauseTiming();
+            if (engine.Debugger->CurrentProcess())
+                state.SkipWithError("The program did not end");
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(TheEndOfAProgramWithItsBreakpoints)->Arg(500)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace drossel::test
