@@ -388,6 +388,8 @@ JOURNEY_BENCHMARK(OpenThePackagesNode)
 // 5,000 units, whose project file is read on the main thread, 59 to 66 ms where it was 58 to 61. What holds the
 // window now, in one turn: the source's parse (the clause's items, their symbols and the entries' own list) two
 // thirds, applying the items' settings a fifth, the index of the files by name and the project's start the rest.
+// With the list's index told of renames by a count of them, where a handler was added to each entry and removed at
+// each parse (a load of 45 to 51, five runs, not interleaved with the build before): 84 to 94 ms.
 void OpenAPackageThroughTheMenu(benchmark::State& state) {
     TimeTheStallOfOpening(state, TLargeProgram(state.range(0), true));
 }
