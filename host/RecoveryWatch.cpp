@@ -345,8 +345,8 @@ struct TRecoveryWatch::TState {
 TRecoveryWatch::TRecoveryWatch() : FState(std::make_unique<TState>([this] { FKeeper.Keep(Unsaved()); })) {
     if (auto& buffers = FState->Buffers) {
         // Text typed into an editor may be reported from the kernel's callers on any thread.
-        buffers->EvEditBufferModified.Add(this,
-                                          [this] { IsMainThread() ? Changed() : Post(this, [this] { Changed(); }); });
+        buffers->EvEditBufferModified.Add(
+            this, [this] { IsMainThread() ? TextChanged() : Post(this, [this] { TextChanged(); }); });
         // A file closed unsaved was let go on purpose: it leaves the set once it is gone.
         buffers->EvEditBufferDestroyed.Add(this, [this](TEditBuffer&) { Changed(); });
         // The desktop file keeps them, as it does the breakpoints.
@@ -429,6 +429,15 @@ TRecoveryWatch::~TRecoveryWatch() {
 void TRecoveryWatch::Changed() {
     if (!FState->Frozen && !FState->Snapshot.Running())
         FState->Snapshot.StartOnce(SnapshotDelay);
+}
+
+/// A line typed or taken away above a bookmark or breakpoint moves it without a word of its own: whether one moved is
+/// seen as the next snapshot compares them with those the desktop file holds.
+void TRecoveryWatch::TextChanged() {
+    if (const std::string desktop = DeskFileOf(DebugStateOwner());
+        FState->DebugChangedFor.empty() && !desktop.empty() && SameFileName(desktop, FState->DebugStoredIn))
+        FState->DebugChangedFor = desktop;
+    Changed();
 }
 
 /// They belong to the desktop of the project or group that is open as they change; a desktop that is read or written

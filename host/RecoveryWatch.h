@@ -29,6 +29,7 @@ public:
 
 private:
     void Changed();
+    void TextChanged();
     void DebugStateChanged();
     /// The project's or group's desktop file was read or written: it holds the breakpoints and watches as they are.
     void DebugStateStored();

@@ -165,6 +165,10 @@ void EndSession(TMainForm& form) {
 constexpr const char* KindNames[] = {
     "", "form, ", "project options, ", "project resources, ", "project group, ", "breakpoints and watches, "};
 
+/// The section of the copy of a desktop file's debugger state that holds the bookmarks; the desktop file itself keeps
+/// them in each view's section.
+constexpr std::string_view BookmarksSection = "Bookmarks";
+
 /// The sections of a desktop file that the copy of its breakpoints and watches holds, as lines.
 std::string DebugSections(std::string_view desktop, const TMemIniFile& copy) {
     TMemIniFile whole, sections;
@@ -173,6 +177,31 @@ std::string DebugSections(std::string_view desktop, const TMemIniFile& copy) {
         for (const std::string& name : whole.ReadSection(section))
             sections.WriteString(section, name, whole.ReadString(section, name, ""));
     return sections.Text();
+}
+
+/// What a copy of the breakpoints, watches and bookmarks stands for: its bookmarks alone where its breakpoints and
+/// watches are as the desktop file keeps them, and those where it has no bookmarks.
+std::string DebugKindName(const TRecoveryCopy& copy) {
+    TMemIniFile kept;
+    kept.SetText(ReadFile(copy.Copy));
+    const bool bookmarks = !kept.ReadSection(BookmarksSection).empty();
+    kept.EraseSection(BookmarksSection);
+    const bool debugger =
+        !FileExists(copy.Original) || DebugSections(ReadFile(copy.Original), kept) != kept.Text();
+    if (debugger && bookmarks)
+        return "breakpoints, watches and bookmarks, ";
+    return bookmarks && !debugger ? "bookmarks, " : "breakpoints and watches, ";
+}
+
+/// How the list names the kind of a copy.
+std::string KindName(const TRecoveryCopy& copy) {
+    if (copy.Kind == TRecoveryKind::Debug)
+        try {
+            return DebugKindName(copy);
+        } catch (const std::exception&) {
+            // A copy that cannot be read says so when it is opened or compared.
+        }
+    return KindNames[static_cast<int>(copy.Kind)];
 }
 
 /// A resource file as lines that show what differs: each resource by type and name, with its size and a checksum.
@@ -234,7 +263,7 @@ public:
         : TDialog("Recover Unsaved Edits"), FCopies(std::move(copies)) {
         FList = ListBox("RecoveryList");
         for (const auto& copy : FCopies)
-            FList->addItem(ToQt(Format("%s  (%s%s)", copy.Original, KindNames[static_cast<int>(copy.Kind)],
+            FList->addItem(ToQt(Format("%s  (%s%s)", copy.Original, KindName(copy),
                                        FormatDateTime("%x %X", copy.Written))));
         FList->setCurrentRow(0);
         SetBody(Column{"These edits had not been saved when the IDE was ended:", Stretch(FList),

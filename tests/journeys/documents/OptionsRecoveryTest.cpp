@@ -556,7 +556,13 @@ TEST_F(OptionsRecovery, ABookmarkSetByItsKeysComesBackAfterSigkillAndItsKeyGoesT
         SIGKILL);
     EXPECT_EQ(Read("App/App.dsk"), saved);
 
-    ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
+    // The breakpoints and watches are as the desktop keeps them: the copy is named for what it holds.
+    ExpectDialog("RecoveryDialog", [&](QWidget&) {
+        auto& list = Get<QListWidget>("RecoveryList");
+        ASSERT_EQ(list.count(), 1);
+        EXPECT_THAT(list.item(0)->text().toStdString(), HasSubstr("(bookmarks, "));
+        Click("OpenButton");
+    });
     Run({"-NS", Write("notes.txt", "notes\n")}, [&] {
         WaitFor([&] { return bookmark(3) == two; });
         ShowEditor(*FindEditBuffer(program), true);
@@ -568,6 +574,26 @@ TEST_F(OptionsRecovery, ABookmarkSetByItsKeysComesBackAfterSigkillAndItsKeyGoesT
     });
     // Kept by the desktop from now on.
     EXPECT_THAT(Read("App/App.dsk"), HasSubstr(Format("{3,%d,", two)));
+
+    // A line typed above it moves it with its line, which is as much a change as setting it there.
+    RunUntilEnded(
+        {"-NS", Path("App/App.sproj")},
+        [&] {
+            WaitFor([&] { return bookmark(3) == two; });
+            ShowEditor(*FindEditBuffer(program), true);
+            TypeBefore("WriteLn('one')", "\n");
+            ASSERT_EQ(bookmark(3), two + 1);
+            WaitFor([&] { return ContainsStr(LiveCopy(TRecoveryKind::Debug), Format("{3,%d,", two + 1)); });
+            kill(getpid(), SIGKILL);
+        },
+        SIGKILL);
+    ExpectDialog("RecoveryDialog", [&](QWidget&) {
+        auto& list = Get<QListWidget>("RecoveryList");
+        EXPECT_EQ(list.findItems("(bookmarks, ", Qt::MatchContains).size(), 1);
+        EXPECT_EQ(list.findItems("breakpoints", Qt::MatchContains).size(), 0);
+        Click("CloseButton");
+    });
+    Run({"-NS"});
 }
 
 }  // namespace
