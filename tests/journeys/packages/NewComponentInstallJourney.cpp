@@ -140,7 +140,9 @@ TEST_F(NewComponentInstall, IntoANewPackageItIsBuiltInstalledPlacedAndEditedAndA
             EXPECT_EQ(FromQt(browse->text()), "B&rowse");
             WaitFor([&] { return browse->isEnabled(); });
             browse->click();
-            Settle();
+            // The browsed package is read before Finish takes it, as the user sees it enabled.
+            auto& finish = Get<QAbstractButton>("FinishButton");
+            WaitFor([&] { return finish.isVisible() && finish.isEnabled(); });
             Click("FinishButton");
         });
         ExpectFileDialog({Path("Dials/DialPack.spk")});
