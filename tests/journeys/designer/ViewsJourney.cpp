@@ -101,7 +101,8 @@ TEST_F(LoneFormUnit, OpenedAfterAProjectWasClosedItShowsItsFormOnF12) {
         ExpectFileDialog({Path("App/App.sproj")});
         Menu("FileSaveAllItem");
         Menu("FileCloseAllItem");
-        EXPECT_EQ(MainProjectGroup().GetActiveProjectObject(), nullptr);
+        // The saved project closes once its save is on the disk.
+        WaitFor([] { return MainProjectGroup().GetActiveProjectObject() == nullptr; });
         OpenAndGoBetweenFormAndCode(unit);
     });
 }

@@ -66,6 +66,15 @@ TEST_F(EditorServices, APlugInMovesEditsSearchesAndHearsOfIt) {
         EXPECT_GT(listener->Changes, 0);
 
         Menu("FileCloseAllItem");
+        // The file closes once its save is on the disk; then its cursor stands for nothing.
+        WaitFor([&] {
+            try {
+                cursor->GetRow();
+                return false;
+            } catch (const Exception&) {
+                return true;
+            }
+        });
         EXPECT_THROW(cursor->GetRow(), Exception);
     });
 }
