@@ -81,8 +81,6 @@ type
     function Count: Integer;
   end;
 
-  TWebUserList = class;
-
   { A user of the application. Its password is kept as a salted hash, which the form file records as PasswordHash:
     whatever is given as Password is hashed, even a text that looks like a hash, and Password reads back as the
     hash. A form file written before PasswordHash held the hash as Password, which is read as the hash it is. }
@@ -95,7 +93,6 @@ type
     function Reading: Boolean;
     function Designing: Boolean;
     function Writing: Boolean;
-    function UserList: TWebUserList;
   public
     procedure Assign(Source: TPersistent); override;
     function CheckPassword(const Password: string): Boolean;
@@ -134,11 +131,6 @@ function HashPassword(const Password: string): string;
 function IsPasswordHash(const Text: string): Boolean;
 { Hexadecimal text of Count bytes from the system's random source. }
 function RandomHex(Count: Integer): string;
-
-var
-  { At design time, on the main thread: the hash of a password given to one of the list's users has come, and what
-    shows the user's item can show it in place of its placeholder. The designer's side sets it. }
-  PasswordHashedProc: procedure(Users: TWebUserList);
 
 { The page that a request names: its path's first segment, else the default page. }
 function RequestedPageName(Request: TWebRequest; const DefaultPage: string): string;
@@ -195,15 +187,10 @@ type
   TPendingHash = class(TThread)
   private
     FPassword, FHash, FError: string;
-    { Set once FHash or FError holds what hashing gave, which may be before the thread has ended. }
-    FMade: Boolean;
-    { The list whose user was given the password, while it lasts; main thread only. }
-    FUsers: TWebUserList;
-    procedure Announce;
   protected
     procedure Execute; override;
   public
-    constructor Create(const Password: string; Users: TWebUserList);
+    constructor Create(const Password: string);
   end;
 
   TPendingEntry = record
@@ -228,20 +215,11 @@ begin
   Text := '';
 end;
 
-constructor TPendingHash.Create(const Password: string; Users: TWebUserList);
+constructor TPendingHash.Create(const Password: string);
 begin
   FPassword := Password;
   UniqueString(FPassword);
-  FUsers := Users;
   inherited Create(False);
-end;
-
-{ On the main thread once the hash has come; a job freed before then had its hash read already, and is not
-  announced. }
-procedure TPendingHash.Announce;
-begin
-  if Assigned(FUsers) and Assigned(PasswordHashedProc) then
-    PasswordHashedProc(FUsers);
 end;
 
 procedure TPendingHash.Execute;
@@ -253,28 +231,15 @@ begin
       FError := E.Message;
   end;
   Wipe(FPassword);
-  WriteBarrier;
-  FMade := True;
-  Queue(Announce);
 end;
 
-function StartPendingHash(const Password: string; Users: TWebUserList): string;
+function StartPendingHash(const Password: string): string;
 begin
   Inc(PendingCount);
   Result := PendingPrefix + IntToStr(PendingCount) + ')';
   SetLength(PendingHashes, Length(PendingHashes) + 1);
   PendingHashes[High(PendingHashes)].Placeholder := Result;
-  PendingHashes[High(PendingHashes)].Job := TPendingHash.Create(Password, Users);
-end;
-
-{ The list goes: the hashes on their way for its users come unannounced. }
-procedure ForgetPendingUsers(Users: TWebUserList);
-var
-  I: Integer;
-begin
-  for I := 0 to High(PendingHashes) do
-    if Assigned(PendingHashes[I].Job) and (PendingHashes[I].Job.FUsers = Users) then
-      PendingHashes[I].Job.FUsers := nil;
+  PendingHashes[High(PendingHashes)].Job := TPendingHash.Create(Password);
 end;
 
 function FindPending(const Placeholder: string): Integer;
@@ -301,19 +266,12 @@ begin
   begin
     if Assigned(Job) then
     begin
-      if not Job.FMade then
-        if Wait then
-          Job.WaitFor
-        else
-          Exit(Placeholder);
-      ReadBarrier;
+      if not Wait and not Job.Finished then
+        Exit(Placeholder);
+      Job.WaitFor;
       Hash := Job.FHash;
       Error := Job.FError;
-      Job.FError := '';
-      // The hash is announced before its thread has ended, which nobody waits for: a job that has not ended yet
-      // goes at a later call, or when the library ends.
-      if Job.Finished then
-        FreeAndNil(Job);
+      FreeAndNil(Job);
       if Error <> '' then
         raise EWebBrokerException.Create(Error);
     end;
@@ -651,14 +609,6 @@ begin
     and (csDesigning in TComponent(Collection.Owner).ComponentState);
 end;
 
-function TWebUserItem.UserList: TWebUserList;
-begin
-  if Assigned(Collection) and (Collection.Owner is TWebUserList) then
-    Result := TWebUserList(Collection.Owner)
-  else
-    Result := nil;
-end;
-
 function TWebUserItem.Writing: Boolean;
 begin
   Result := Assigned(Collection) and (Collection.Owner is TComponent)
@@ -674,7 +624,7 @@ begin
     FPassword := Value
   // Hashing takes tens of milliseconds, which the designer's window does not wait for.
   else if Designing then
-    FPassword := StartPendingHash(Value, UserList)
+    FPassword := StartPendingHash(Value)
   else
     FPassword := HashPassword(Value);
 end;
@@ -727,7 +677,6 @@ end;
 
 destructor TWebUserList.Destroy;
 begin
-  ForgetPendingUsers(Self);
   FUserItems.Free;
   inherited Destroy;
 end;
