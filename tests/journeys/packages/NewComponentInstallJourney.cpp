@@ -8,6 +8,7 @@
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Services.h"
+#include "tavrin/projects/documents/DocModule.h"
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/journeys/packages/PaletteItems.h"
 #include "tests/support/DesignLibrary.h"
@@ -121,7 +122,8 @@ TEST_F(NewComponentInstall, IntoANewPackageItIsBuiltInstalledPlacedAndEditedAndA
 
         // A second component goes into the package, browsed for among the existing ones.
         Menu("FileCloseAllItem");
-        WaitFor([] { return !ActiveDesigner(); });
+        // The package closes once its saves are on the disk; only then is it browsed for as a file of its own.
+        WaitFor([] { return !ActiveDesigner() && tavrin::ModuleList().empty(); });
         const std::string knob = Path("Dials/Knob.pas");
         ExpectDialog("New Component", [&](QWidget&) {
             ChooseAncestor("TButton");
