@@ -61,8 +61,10 @@ BENCHMARK(AnswersForTheBreakpointsOfAStart)->Arg(500)->Arg(2000)->Iterations(1)-
 // The breakpoints of a desktop loaded while their unit is open, added one by one as the desktop adds them: each shows
 // beside its line and in the Breakpoint List. Measured as above (load 60), in one run:
 //   500 breakpoints: 1,066 ms (844 ms) while each added one marked every line of the unit again, 812 ms (528 ms) since;
-//   2,000 breakpoints: 25.4 s (12.6 s) before, 12.1 s (6.8 s) since. What is left grows with the square still: the
-//   Breakpoint List builds all its rows anew for each breakpoint added.
+//   2,000 breakpoints: 25.4 s (12.6 s) before, 12.1 s (6.8 s) since; still with the square, as the Breakpoint List
+//   built all its rows anew for each breakpoint added. Since it adds each one's row alone, in one run at load 12 to 18:
+//   500 breakpoints 532 ms (532 ms) before, 12.5 ms (12.5 ms) since; 2,000 breakpoints 6,780 ms (6,776 ms) before,
+//   87.6 ms (79.5 ms) since.
 void ADesktopLoadedIntoAnOpenUnit(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     constexpr int First = 3;

@@ -136,8 +136,14 @@ void TBreakpointManager::BreakpointChanged(const TBreakpoint& breakpoint) {
 }
 
 void TBreakpointManager::Clear() {
+    const auto batch = Batch();
     while (!FBPList.empty())
         Delete(FBPList.front());
+}
+
+void TBreakpointManager::EndBatch() {
+    if (FBatchCount > 0 && --FBatchCount == 0)
+        EvBatchEnded.Send();
 }
 
 void TBreakpointManager::Toggle(std::string_view fileName, int line, bool enabledState) {

@@ -5,6 +5,7 @@
 
 #include "base/Event.h"
 #include "base/NotifierList.h"
+#include "base/Scope.h"
 #include "plugin-api/Breakpoints.h"
 #include "plugin-api/DebugManager.h"
 
@@ -125,9 +126,21 @@ public:
 
     TBreakpoint Add(std::string_view fileName, int line, TOTABreakpointProperties properties = {});
     void Delete(TBreakpoint breakpoint);
+    /// Deletes them all, as one batch.
     void Clear();
     /// Sets a breakpoint or deletes it. With `enabledState` it sets a disabled one, or turns one on or off.
     void Toggle(std::string_view fileName, int line, bool enabledState = false);
+
+    /// A batch of changes, such as a desktop's breakpoints loaded: each change is still told as it happens, and a
+    /// window that lists them all may wait for the batch's end and list them once. Batches nest.
+    void BeginBatch() { ++FBatchCount; }
+    void EndBatch();
+    bool InBatch() const { return FBatchCount > 0; }
+    /// Ends the batch that it began, however the scope is left.
+    [[nodiscard]] auto Batch() {
+        BeginBatch();
+        return TFinally([this] { EndBatch(); });
+    }
 
     /// The commands with which debuggers add breakpoints of their own kinds.
     void RegisterAddBreakpointItem(TAction& action);
@@ -137,6 +150,8 @@ public:
     TEvent<const TBreakpoint&> EvSourceBreakpointAdded, EvSourceBreakpointChanged, EvSourceBreakpointDeleted;
     /// For the other kinds, which the debuggers keep.
     TEvent<const Ref<IOTABreakpoint>&> EvBreakpointAdded, EvBreakpointChanged, EvBreakpointDeleted;
+    /// The outermost batch ended.
+    TEvent<> EvBatchEnded;
 
 private:
     friend TManagedBreakpoint;
@@ -146,6 +161,7 @@ private:
     IOTADebugManagerServices& FDebuggers;
     std::vector<TBreakpoint> FBPList;
     std::vector<TWeak<TAction>> FBPAdderList;
+    int FBatchCount = 0;
 };
 
 }  // namespace tavrin

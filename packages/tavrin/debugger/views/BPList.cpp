@@ -9,6 +9,7 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Scope.h"
 #include "base/Threads.h"
 #include "controls/PropControls.h"
 #include "controls/VirtualTree.h"
@@ -130,6 +131,15 @@ void SetRowEnabled(const TBreakpointRow& row, bool enabled) {
         breakpoint->SetEnabled(enabled);
 }
 
+void DeleteRowBreakpoint(const TBreakpointRow& row) {
+    if (row.Source)
+        DebugMgr->Breakpoints.Delete(row.Source);
+    else if (const auto generic = Supports<IOTAGenericBreakpoint>(row.Other))
+        generic->Deleted();
+    else if (row.Other)
+        row.Other->Destruct();
+}
+
 IOTAGenericBreakpoint::TCommands RowCommands(const TBreakpointRow& row) {
     using enum IOTAGenericBreakpoint::TCommand;
     if (const auto generic = Supports<IOTAGenericBreakpoint>(row.Other))
@@ -221,18 +231,44 @@ TBPWindow::TBPWindow()
     BuildCommands();
 
     FTree->OnFreeNode = [this](TVirtualNode& node) {
-        if (const auto row = node.DataOr<TBreakpointRow>(); row.Source)
-            FSourceRows.erase(row.Source.Identity());
+        const auto row = node.DataOr<TBreakpointRow>();
+        auto& rows = row.Source ? FSourceRows : FOtherRows;
+        if (const auto found = rows.find(row.Breakpoint().Identity()); found != rows.end() && found->second == &node)
+            rows.erase(found);
     };
 
+    // Each breakpoint added, deleted or changed touches its own row, so that a great many, one by one, cost each the
+    // same; a batch of them, as a desktop's loading, lists them all once at its end.
+    using TBreakpoint = TBreakpointManager::TBreakpoint;
     TBreakpointManager& breakpoints = DebugMgr->Breakpoints;
-    for (auto* event : {&breakpoints.EvSourceBreakpointAdded, &breakpoints.EvSourceBreakpointDeleted})
-        event->Add(this, [this] { UpdateContents(); });
-    breakpoints.EvSourceBreakpointChanged.Add(
-        this, [this](const TBreakpointManager::TBreakpoint& changed) { UpdateRow(changed); });
-    for (auto* event :
-         {&breakpoints.EvBreakpointAdded, &breakpoints.EvBreakpointChanged, &breakpoints.EvBreakpointDeleted})
-        event->Add(this, [this] { UpdateContents(); });
+    breakpoints.EvSourceBreakpointAdded.Add(this, [this](const TBreakpoint& added) {
+        if (!Deferred())
+            SourceAdded(added);
+    });
+    breakpoints.EvBreakpointAdded.Add(this, [this](const Ref<IOTABreakpoint>& added) {
+        if (!Deferred())
+            OtherAdded(added);
+    });
+    breakpoints.EvSourceBreakpointDeleted.Add(this, [this](const TBreakpoint& deleted) {
+        if (!Deferred())
+            RowDeleted(deleted);
+    });
+    breakpoints.EvBreakpointDeleted.Add(this, [this](const Ref<IOTABreakpoint>& deleted) {
+        if (!Deferred())
+            RowDeleted(deleted);
+    });
+    breakpoints.EvSourceBreakpointChanged.Add(this, [this](const TBreakpoint& changed) {
+        if (!Deferred())
+            UpdateRow(changed);
+    });
+    breakpoints.EvBreakpointChanged.Add(this, [this](const Ref<IOTABreakpoint>& changed) {
+        if (!Deferred())
+            UpdateRow(changed);
+    });
+    breakpoints.EvBatchEnded.Add(this, [this] {
+        if (std::exchange(FStale, false))
+            Rebuild(AllBreakpoints());
+    });
     DebugMgr->EvCurrentProcessChanged.Add(this, [this] { FTree->Invalidate(); });
     DebugMgr->EvCurrentDebuggerChanged.Add(this, [this] { FTree->Invalidate(); });
     UpdateContents();
@@ -393,38 +429,111 @@ void TBPWindow::FillGroupMenus(TMenu& enableMenu, TMenu& disableMenu) {
 }
 
 void TBPWindow::UpdateContents() {
-    const std::vector<TBreakpointRow> rows = AllBreakpoints();
-    FTree->BeginUpdate();
-    if (FTree->RootNodeCount() == static_cast<int>(rows.size())) {
-        FSourceRows.clear();
-        for (int index = 0; index < FTree->RootNodeCount(); ++index) {
-            TVirtualNode* node = FTree->Child(nullptr, index);
-            node->Data = rows[index];
-            if (rows[index].Source)
-                FSourceRows[rows[index].Source.Identity()] = node;
-        }
-        UpdateChecks();
-        FTree->Invalidate();
-    } else {
-        FTree->Clear();
-        for (const auto& row : rows) {
-            TVirtualNode* node = FTree->AddChild(nullptr, row);
-            if (row.Source)
-                FSourceRows[row.Source.Identity()] = node;
-        }
-        UpdateChecks();
-        FTree->SelectOnly(FTree->Child(nullptr, 0));
+    std::vector<TBreakpointRow> rows = AllBreakpoints();
+    if (FTree->RootNodeCount() != static_cast<int>(rows.size()))
+        return Rebuild(std::move(rows));
+    ++FRebuilds;
+    auto update = Updating(*FTree);
+    FSourceRows.clear();
+    FOtherRows.clear();
+    for (int index = 0; index < FTree->RootNodeCount(); ++index) {
+        TVirtualNode* node = FTree->Child(nullptr, index);
+        node->Data = rows[index];
+        (rows[index].Source ? FSourceRows : FOtherRows)[rows[index].Breakpoint().Identity()] = node;
     }
-    FTree->EndUpdate();
+    UpdateChecks();
+    FTree->Invalidate();
 }
 
-void TBPWindow::UpdateRow(const Ref<IOTASourceBreakpoint>& changed) {
+void TBPWindow::Rebuild(std::vector<TBreakpointRow> rows) {
+    ++FRebuilds;
+    const Ref<IOTABreakpoint> focused = FocusedRow().Breakpoint();
+    auto update = Updating(*FTree);
+    FTree->Clear();
+    FSourceRows.clear();
+    FOtherRows.clear();
+    TVirtualNode* refocus = nullptr;
+    for (auto& row : rows) {
+        const bool wasFocused = focused && row.Breakpoint() == focused;
+        TVirtualNode* node = AddRow(FTree->RootNodeCount(), std::move(row));
+        if (wasFocused)
+            refocus = node;
+    }
+    FTree->SelectOnly(refocus ? refocus : FTree->Child(nullptr, 0));
+}
+
+TVirtualNode* TBPWindow::AddRow(int index, TBreakpointRow row) {
+    const bool enabled = RowEnabled(row);
+    auto& rows = row.Source ? FSourceRows : FOtherRows;
+    const void* identity = row.Breakpoint().Identity();
+    TVirtualNode* node = FTree->InsertChild(nullptr, index, std::move(row));
+    rows[identity] = node;
+    FTree->SetChecked(node, enabled);
+    return node;
+}
+
+TVirtualNode* TBPWindow::RowOf(const Ref<IOTABreakpoint>& breakpoint) const {
+    for (const auto* rows : {&FSourceRows, &FOtherRows})
+        if (const auto found = rows->find(breakpoint.Identity()); found != rows->end())
+            return found->second;
+    return nullptr;
+}
+
+bool TBPWindow::Deferred() {
+    if (!DebugMgr->Breakpoints.InBatch())
+        return false;
+    FStale = true;
+    return true;
+}
+
+void TBPWindow::SourceAdded(const Ref<IOTASourceBreakpoint>& added) {
+    if (RowOf(added))
+        return UpdateRow(added);
+    // The manager adds at the end of its own, whose rows come before the debuggers' ones.
+    const auto& items = DebugMgr->Breakpoints.Items();
+    if (items.empty() || items.back() != added || FSourceRows.size() + 1 != items.size())
+        return Rebuild(AllBreakpoints());
+    AddRow(static_cast<int>(FSourceRows.size()), {.Source = added});
+    if (!FTree->FocusedNode())
+        FTree->SelectOnly(FTree->Child(nullptr, 0));
+}
+
+void TBPWindow::OtherAdded(const Ref<IOTABreakpoint>& added) {
+    if (RowOf(added))
+        return UpdateRow(added);
+    // Its row goes where the list of its debugger puts it, after those of the debuggers before.
+    int index = static_cast<int>(FSourceRows.size());
+    for (const auto& debugger : DebugMgr->GetDebuggers())
+        for (const auto& breakpoint : debugger->GetAdditionalBreakpoints()) {
+            if (breakpoint == added) {
+                AddRow(index, {.Other = added});
+                if (!FTree->FocusedNode())
+                    FTree->SelectOnly(FTree->Child(nullptr, 0));
+                return;
+            }
+            if (!FOtherRows.contains(breakpoint.Identity()))
+                return Rebuild(AllBreakpoints());
+            ++index;
+        }
+}
+
+void TBPWindow::RowDeleted(const Ref<IOTABreakpoint>& deleted) {
+    TVirtualNode* node = RowOf(deleted);
+    if (!node)
+        return;
+    const bool focused = FTree->FocusedNode() == node;
+    TVirtualNode* next = node->NextSibling() ? node->NextSibling() : node->PreviousSibling();
+    FTree->DeleteNode(node);
+    if (focused)
+        FTree->SelectOnly(next);
+}
+
+void TBPWindow::UpdateRow(const Ref<IOTABreakpoint>& changed) {
     // Nothing of the order changes with a breakpoint's state, which at a start with a great many breakpoints comes for
     // each of them: its row alone is shown anew.
-    const auto found = FSourceRows.find(changed.Identity());
-    if (found == FSourceRows.end())
+    TVirtualNode* node = RowOf(changed);
+    if (!node)
         return UpdateContents();
-    TVirtualNode* node = found->second;
     FTree->SetChecked(node, RowEnabled(node->DataOr<TBreakpointRow>()));
     FTree->InvalidateNode(node);
 }
@@ -447,26 +556,18 @@ void TBPWindow::DeleteFocused() {
         return;
     TVirtualNode* next = node->NextSibling() ? node->NextSibling() : node->PreviousSibling();
     const TBreakpointRow row = node->DataOr<TBreakpointRow>();
-    // The node goes first, so that the refresh which the deletion causes finds the counts equal and keeps the rows.
+    // The row goes first, whatever the breakpoint's own deletion does.
     FTree->DeleteNode(node);
-    if (row.Source)
-        DebugMgr->Breakpoints.Delete(row.Source);
-    else if (const auto generic = Supports<IOTAGenericBreakpoint>(row.Other))
-        generic->Deleted();
-    else if (row.Other)
-        row.Other->Destruct();
+    DeleteRowBreakpoint(row);
     FTree->SelectOnly(next);
 }
 
 void TBPWindow::DeleteAll() {
     if (MessageDlg("Delete all breakpoints?", TMsgDlgType::Confirmation, Yes | No) != Yes)
         return;
-    FTree->BeginUpdate();
-    while (FTree->RootNodeCount() > 0) {
-        FTree->SetFocusedNode(FTree->Child(nullptr, 0));
-        DeleteFocused();
-    }
-    FTree->EndUpdate();
+    const auto batch = DebugMgr->Breakpoints.Batch();
+    for (const auto& row : AllBreakpoints())
+        DeleteRowBreakpoint(row);
 }
 
 void TBPWindow::EnableAll(bool enabled) {
@@ -575,6 +676,7 @@ void SaveBreakpoints(TCustomIniFile& desktop, bool isProjectDesktop) {
 void LoadBreakpoints(const TCustomIniFile& desktop) {
     if (!DebugMgr)
         return;
+    const auto batch = DebugMgr->Breakpoints.Batch();
     DebugMgr->Breakpoints.Clear();
     const int count = desktop.ReadInteger(DesktopSection, "Count");
     for (int index = 0; index < count; ++index) {

@@ -38,8 +38,11 @@ public:
 
     /// Rebuilds the rows when their count changed, else shows their states anew.
     void UpdateContents();
-    /// Shows the state of a source breakpoint's row anew; without its row, all of them.
-    void UpdateRow(const Ref<IOTASourceBreakpoint>& changed);
+    /// Shows the state of a breakpoint's row anew; without its row, all of them.
+    void UpdateRow(const Ref<IOTABreakpoint>& changed);
+    /// How often all rows were listed anew since the window was made: a single breakpoint added, deleted or changed
+    /// touches its own row alone, and a batch of them lists all once at its end.
+    int Rebuilds() const { return FRebuilds; }
     void DeleteFocused();
     void DeleteAll();
     void EnableAll(bool enabled);
@@ -66,10 +69,22 @@ private:
     void FillAddMenu(TMenu& menu);
     void CommitText(TVirtualNode& node, int column, const std::string& text);
     void UpdateChecks();
+    /// Lists all rows anew, keeping the focused breakpoint's row focused where it is still listed.
+    void Rebuild(std::vector<TBreakpointRow> rows);
+    void SourceAdded(const Ref<IOTASourceBreakpoint>& added);
+    void OtherAdded(const Ref<IOTABreakpoint>& added);
+    void RowDeleted(const Ref<IOTABreakpoint>& deleted);
+    /// Whether the change waits for the batch's end; then all rows are listed anew once.
+    bool Deferred();
+    TVirtualNode* RowOf(const Ref<IOTABreakpoint>& breakpoint) const;
+    TVirtualNode* AddRow(int index, TBreakpointRow row);
 
     TVirtualTree* FTree;
-    /// The row of each source breakpoint, by its identity.
-    std::unordered_map<const void*, TVirtualNode*> FSourceRows;
+    /// The row of each source breakpoint, and of each of the debuggers' own, by its identity.
+    std::unordered_map<const void*, TVirtualNode*> FSourceRows, FOtherRows;
+    int FRebuilds = 0;
+    /// A batch changed the breakpoints: their rows are listed anew at its end.
+    bool FStale = false;
     TVirtualNode* FEditingNode = nullptr;
     /// For a click on a row.
     TMenu* FRowMenu = nullptr;

@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QHeaderView>
 
 #include "base/IniFile.h"
 #include "base/Scope.h"
@@ -12,6 +13,72 @@ namespace {
 
 using testing::ElementsAre;
 using BreakpointList = TStoppedTest;
+
+/// One of a debugger's own breakpoints, shown after the source breakpoints.
+struct TOwnBreakpoint : IOTABreakpoint {
+    TOwnBreakpoint(std::string fileName, int line) : FileName(std::move(fileName)), Line(line) {}
+
+    int AddNotifier(Ref<IOTABreakpointNotifier>) override { return 0; }
+    void RemoveNotifier(int) override {}
+    bool GetEnabled() override { return Enabled; }
+    void SetEnabled(bool enabled) override { Enabled = enabled; }
+    std::string GetFileName() override { return FileName; }
+    void SetFileName(std::string_view fileName) override { FileName = fileName; }
+    int GetLineNumber() override { return Line; }
+    void SetLineNumber(int line) override { Line = line; }
+    TOTABreakpointProperties GetProperties() override { return Properties; }
+    void SetProperties(TOTABreakpointProperties properties) override { Properties = std::move(properties); }
+    int GetCurPassCount() override { return 0; }
+    bool DecPassCount() override { return false; }
+    void ResetPassCount() override {}
+    bool DefaultTrigger() override { return true; }
+    bool EvaluateExpression() override { return false; }
+    bool ValidInProcess(const Ref<IOTAProcess>&) override { return false; }
+    bool ValidInCurrentProcess() override { return false; }
+    void Edit(bool) override {}
+    void Destruct() override { OnDestruct(this); }
+
+    std::string FileName;
+    int Line;
+    bool Enabled = true;
+    TOTABreakpointProperties Properties;
+    std::function<void(const Ref<IOTABreakpoint>&)> OnDestruct;
+};
+
+/// Keeps breakpoints of its own, tells the manager of their changes, and counts how often it is asked for them.
+struct TOwnBreakpointsDebugger : TFakeDebugger {
+    using TFakeDebugger::TFakeDebugger;
+    std::vector<Ref<IOTABreakpoint>> GetAdditionalBreakpoints() override { return ++Listed, Additional; }
+
+    Ref<TOwnBreakpoint> AddOwn(std::string fileName, int line) {
+        const auto breakpoint = New<TOwnBreakpoint>(std::move(fileName), line);
+        breakpoint->OnDestruct = [this](const Ref<IOTABreakpoint>& own) { DeleteOwn(own); };
+        Additional.push_back(breakpoint);
+        Manager->BreakpointAdded(breakpoint);
+        return breakpoint;
+    }
+    void DeleteOwn(Ref<IOTABreakpoint> breakpoint) {
+        if (std::erase(Additional, breakpoint) > 0)
+            Manager->BreakpointDeleted(breakpoint);
+    }
+
+    std::vector<Ref<IOTABreakpoint>> Additional;
+    int Listed = 0;
+};
+
+/// What each row shows: its check box and the text of every column.
+TStrings Rows(TBPWindow& window) {
+    TStrings rows;
+    TVirtualTree& tree = window.Tree();
+    for (int index = 0; index < tree.RootNodeCount(); ++index) {
+        TVirtualNode& node = *tree.Child(nullptr, index);
+        std::string row = node.CheckState() == TCheckState::Checked ? "[x]" : "[ ]";
+        for (int column = 0; column < tree.header()->count(); ++column)
+            row += " | " + tree.OnGetText(node, column);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
 
 TEST_F(BreakpointList, ABreakpointReturnsFromTheDesktopAsItWas) {
     const auto breakpoint = DebugMgr->Breakpoints.Add(
@@ -135,13 +202,7 @@ TEST_F(BreakpointList, RowsFollowTheBreakpoints) {
 // The debugger's answer for a breakpoint, which at a start comes for each of them, shows that breakpoint's row anew and
 // lists the breakpoints no more: a start with a great many breakpoints lists them once, not once for each.
 TEST_F(BreakpointList, AChangedBreakpointShowsItsOwnRowAnew) {
-    struct TListedDebugger : TFakeDebugger {
-        using TFakeDebugger::TFakeDebugger;
-        std::vector<Ref<IOTABreakpoint>> GetAdditionalBreakpoints() override { return ++Listed, Additional; }
-        std::vector<Ref<IOTABreakpoint>> Additional;
-        int Listed = 0;
-    };
-    const auto debugger = New<TListedDebugger>("listed", Log);
+    const auto debugger = New<TOwnBreakpointsDebugger>("listed", Log);
     DebugMgr->RegisterDebugger(debugger);
     const TFinally unregister([&] { DebugMgr->UnregisterDebugger(debugger); });
     std::vector<Ref<IOTASourceBreakpoint>> breakpoints;
@@ -158,15 +219,82 @@ TEST_F(BreakpointList, AChangedBreakpointShowsItsOwnRowAnew) {
     EXPECT_EQ(tree.Child(nullptr, 0)->CheckState(), TCheckState::Checked);
     EXPECT_EQ(tree.Child(nullptr, 1)->CheckState(), TCheckState::Unchecked);
 
-    // A row deleted or added lists them again, and the rows stay true to them.
+    // A row deleted or added does not list them either, and the rows stay true to them.
     tree.SelectOnly(tree.Child(nullptr, 0));
     window.DeleteFocused();
     DebugMgr->Breakpoints.Add("/src/a.pas", 9)->SetEnabled(false);
     ASSERT_EQ(tree.RootNodeCount(), 3);
-    EXPECT_GT(debugger->Listed, listed);
+    EXPECT_EQ(debugger->Listed, listed);
+    EXPECT_EQ(window.Rebuilds(), 1);
     breakpoints[1]->SetEnabled(true);
     EXPECT_EQ(tree.Child(nullptr, 0)->CheckState(), TCheckState::Checked);
     EXPECT_EQ(tree.Child(nullptr, 2)->CheckState(), TCheckState::Unchecked);
+}
+
+// Each breakpoint added, deleted or changed, of the manager or of a debugger, touches its own row and keeps the focused
+// one; a batch of them lists all rows once at its end. Either way the rows are those that a window made afresh lists.
+TEST_F(BreakpointList, TheRowsFollowEachChangeAsAWindowMadeAfreshListsThem) {
+    const auto debugger = New<TOwnBreakpointsDebugger>("own", Log);
+    DebugMgr->RegisterDebugger(debugger);
+    const TFinally unregister([&] { DebugMgr->UnregisterDebugger(debugger); });
+    TMemIniFile desktop;
+    desktop.WriteInteger("Breakpoints", "Count", 2);
+    desktop.WriteString("Breakpoints", "Breakpoint0", "'/d.pas',4,'',0,1,'G',1,0,0,'',1,'','','',0,''");
+    desktop.WriteString("Breakpoints", "Breakpoint1", "'/d.pas',5,'x > 1',2,0,'',1,0,0,'',1,'','','',0,''");
+    const auto nth = [](size_t index) { return DebugMgr->Breakpoints.Items().at(index); };
+    const struct {
+        const char* change;
+        std::function<void(TBPWindow&)> make;
+        int rebuilds;
+    } cases[] = {
+        {"a source breakpoint added", [](TBPWindow&) { DebugMgr->Breakpoints.Add("/src/c.pas", 9); }, 0},
+        {"one before the focused deleted", [&](TBPWindow&) { DebugMgr->Breakpoints.Delete(nth(1)); }, 0},
+        {"the focused one deleted", [&](TBPWindow&) { DebugMgr->Breakpoints.Delete(nth(2)); }, 0},
+        {"one turned off and grouped",
+         [&](TBPWindow&) {
+             nth(0)->SetEnabled(false);
+             nth(0)->SetProperties({.GroupName = "Outer"});
+         },
+         0},
+        {"a debugger's own added", [&](TBPWindow&) { debugger->AddOwn("$00401000", 0); }, 0},
+        {"a debugger's own deleted", [&](TBPWindow&) { debugger->DeleteOwn(debugger->Additional.front()); }, 0},
+        {"a debugger's own turned off",
+         [&](TBPWindow&) {
+             debugger->Additional.front()->SetEnabled(false);
+             debugger->Manager->BreakpointChanged(debugger->Additional.front());
+         },
+         0},
+        {"a desktop loaded", [&](TBPWindow&) { LoadBreakpoints(desktop); }, 1},
+        {"all deleted from the manager", [](TBPWindow&) { DebugMgr->Breakpoints.Clear(); }, 1},
+        {"Delete All",
+         [](TBPWindow& window) {
+             AnswerNextMessage("YesButton");
+             window.DeleteAll();
+         },
+         1},
+    };
+    for (const auto& [change, make, rebuilds] : cases) {
+        SCOPED_TRACE(change);
+        DebugMgr->Breakpoints.Clear();
+        while (!debugger->Additional.empty())
+            debugger->DeleteOwn(debugger->Additional.back());
+        for (int line = 1; line <= 3; ++line)
+            DebugMgr->Breakpoints.Add("/src/a.pas", line, {.PassCount = line});
+        debugger->AddOwn("$00402000", 0);
+        TBPWindow window;
+        window.Tree().SelectOnly(window.Tree().Child(nullptr, 2));
+        const Ref<IOTABreakpoint> focused = window.FocusedRow().Breakpoint();
+        const int before = window.Rebuilds();
+
+        make(window);
+        EXPECT_EQ(window.Rebuilds() - before, rebuilds);
+        TBPWindow afresh;
+        EXPECT_EQ(Rows(window), Rows(afresh));
+        if (std::ranges::count(DebugMgr->Breakpoints.Items(), focused) > 0)
+            EXPECT_EQ(window.FocusedRow().Breakpoint(), focused);
+        else
+            EXPECT_EQ(window.Tree().FocusedNode() != nullptr, window.Tree().RootNodeCount() > 0);
+    }
 }
 
 TEST_F(BreakpointList, TheMenuKeyOpensTheRowMenuBelowTheFocusedRowElseTheWindowMenu) {
