@@ -93,8 +93,12 @@ BENCHMARK(ADesktopLoadedIntoAnOpenUnit)->Arg(500)->Arg(2000)->Iterations(1)->Uni
 
 // The end of a program that holds a great many breakpoints, each placed at its line: the engine takes each out of the
 // process, and the editor and the Breakpoint List show them as not placed. Measured as above (load 60): 500
-// breakpoints 39 ms (38 ms), 2,000 breakpoints 576 ms (533 ms): it grows with the square still, as each one taken out
-// of the process looks through the whole list of the debugger's addresses for its locations.
+// breakpoints 39 ms (38 ms), 2,000 breakpoints 576 ms (533 ms): it grew with the square still, as each one taken out
+// of the process looked through the whole list of the debugger's addresses for its locations and closed its place in
+// it. Since the list files the locations by their kernel breakpoint and closes the places once, in one run at load 17
+// to 22: 500 breakpoints 38.4 ms (38.4 ms) before, 8.1 ms (7.9 ms) since; 2,000 breakpoints 544 ms (542 ms) before,
+// 34.1 ms (34.1 ms) since. A fifth of the time before was the scripted kernel's own, which looked through all its
+// breakpoints for each one deleted.
 void TheEndOfAProgramWithItsBreakpoints(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     constexpr int First = 3;

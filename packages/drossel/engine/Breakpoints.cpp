@@ -636,6 +636,7 @@ TAddressBreakpoint& TBkptAddressList::AddLine(std::string_view fileName, int lin
 }
 
 void TBkptAddressList::Append(const Ref<TAddressBreakpoint>& breakpoint) {
+    breakpoint->FSlot = FItems.size();
     FItems.push_back(breakpoint);
     if (breakpoint->Kind() == TAddressBreakpointKind::User)
         for (const auto& notifier : FOwningDebugger->Notifiers())
@@ -646,6 +647,7 @@ TAddressBreakpoint* TBkptAddressList::AddUser(const vorn::TProcAddr& address, ui
                                               vorn::TAccessType access, TProcess* process, bool disabled) {
     IProcessDebugger& debugger = *FOwningDebugger;
     TAddressBreakpoint* breakpoint = nullptr;
+    Compact();
     for (const auto& item : FItems)
         if (item->IsUnique() && item->HasAddress(address))
             breakpoint = item.Get();
@@ -686,6 +688,7 @@ TAddressBreakpoint* TBkptAddressList::AddUser(const vorn::TProcAddr& address, ui
 }
 
 int TBkptAddressList::FindDataWatch(std::string_view expression) const {
+    Compact();
     for (size_t i = 0; i < FItems.size(); ++i)
         if (!FItems[i]->FDataExpr.empty() && SameText(FItems[i]->FDataExpr, expression))
             return static_cast<int>(i);
@@ -693,6 +696,7 @@ int TBkptAddressList::FindDataWatch(std::string_view expression) const {
 }
 
 void TBkptAddressList::RemoveDataWatch(std::string_view expression) {
+    Compact();
     for (size_t i = FItems.size(); i-- > 0;)
         if (!FItems[i]->FDataExpr.empty() && SameText(FItems[i]->FDataExpr, expression))
             return Remove(*FItems[i]);
@@ -700,6 +704,7 @@ void TBkptAddressList::RemoveDataWatch(std::string_view expression) {
 
 std::vector<TAddressBreakpoint*> TBkptAddressList::UniqueBreakpoints() const {
     std::vector<TAddressBreakpoint*> unique;
+    Compact();
     for (const auto& item : FItems)
         if (item->IsUnique())
             unique.push_back(item.Get());
@@ -708,7 +713,15 @@ std::vector<TAddressBreakpoint*> TBkptAddressList::UniqueBreakpoints() const {
 
 void TBkptAddressList::Remove(TAddressBreakpoint& breakpoint) {
     const Ref<TAddressBreakpoint> keep = &breakpoint;
-    std::erase_if(FItems, [&](const auto& item) { return item.Get() == &breakpoint; });
+    if (breakpoint.FSlot < FItems.size() && FItems[breakpoint.FSlot].Get() == &breakpoint) {
+        FItems[breakpoint.FSlot] = nullptr;
+        ++FEmpty;
+    }
+    if (const TVornBreakpoint* filed = std::exchange(breakpoint.FFiledUnder, nullptr)) {
+        const auto found = FLocations.find(filed);
+        if (found != FLocations.end() && (std::erase(found->second, &breakpoint), found->second.empty()))
+            FLocations.erase(found);
+    }
     breakpoint.RemoveProcessBkpts();
     if (breakpoint.IsUnique() && breakpoint.IsDataBreakpoint())
         EvDataWatchesChanged.Send();
@@ -718,11 +731,24 @@ void TBkptAddressList::Remove(TAddressBreakpoint& breakpoint) {
 }
 
 void TBkptAddressList::Clear() {
-    while (!FItems.empty())
+    for (Compact(); !FItems.empty(); Compact())
         Remove(*FItems.back());
 }
 
+void TBkptAddressList::Compact() const {
+    // Those taken out last leave their places at the end, as Clear takes them out.
+    for (; FEmpty > 0 && !FItems.empty() && !FItems.back(); --FEmpty)
+        FItems.pop_back();
+    if (FEmpty == 0)
+        return;
+    std::erase(FItems, nullptr);
+    for (size_t slot = 0; slot < FItems.size(); ++slot)
+        FItems[slot]->FSlot = slot;
+    FEmpty = 0;
+}
+
 TAddressBreakpoint* TBkptAddressList::Find(const vorn::TProcAddr& address, bool withLocations) const {
+    Compact();
     for (const auto& item : FItems)
         if ((withLocations || item->Kind() != TAddressBreakpointKind::SourceLocation) && item->HasAddress(address))
             return item.Get();
@@ -730,6 +756,7 @@ TAddressBreakpoint* TBkptAddressList::Find(const vorn::TProcAddr& address, bool 
 }
 
 TAddressBreakpoint* TBkptAddressList::FindModuleLoad(std::string_view moduleName) const {
+    Compact();
     for (const auto& item : FItems)
         if (item->IsModuleLoadBreakpoint() && SameFileName(item->FModuleName, moduleName))
             return item.Get();
@@ -740,30 +767,37 @@ void TBkptAddressList::AddLocation(TVornSrcBreakpoint& source, const vorn::TProc
     TAddressBreakpoint& location =
         Add(TAddressBreakpointKind::SourceLocation, address, 1, vorn::TAccessType::Execute, source.Process());
     location.FLocationOf = &source;
+    location.FFiledUnder = &source;
+    FLocations[&source].push_back(&location);
     if (TBaseBreakpoint* owner = source.Breakpoint())
         location.SetEnabled(owner->GetEnabled());
 }
 
 void TBkptAddressList::RemoveLocations(const TVornSrcBreakpoint& source) {
-    for (const auto& item : std::vector(FItems))
-        if (item->Kind() == TAddressBreakpointKind::SourceLocation &&
-            (item->FLocationOf.Get() == &source || !item->FLocationOf))
-            Remove(*item);
+    const auto found = FLocations.find(&source);
+    if (found == FLocations.end())
+        return;
+    const std::vector<Ref<TAddressBreakpoint>> locations(found->second.begin(), found->second.end());
+    for (const auto& location : locations)
+        Remove(*location);
 }
 
 void TBkptAddressList::SourceBreakpointDisabled(TBreakpoint& breakpoint) {
-    for (const auto& item : FItems)
-        if (TVornSrcBreakpoint* source = item->FLocationOf.Get(); source && source->Breakpoint() == &breakpoint)
-            item->SetEnabled(breakpoint.GetEnabled());
+    for (const auto& placed : std::vector(breakpoint.ProcessBkpts()))
+        if (const auto found = FLocations.find(placed.Get()); found != FLocations.end())
+            for (const Ref<TAddressBreakpoint> location : std::vector(found->second))
+                location->SetEnabled(breakpoint.GetEnabled());
 }
 
 void TBkptAddressList::ProcessCreated(TProcess& process) {
+    Compact();
     for (const auto& item : std::vector(FItems))
         if (!item->ProcessToVornBkpt(process))
             PlaceInNewProcess(*item, process);
 }
 
 void TBkptAddressList::ProcessDestroyed(TProcess& process) {
+    Compact();
     for (const auto& item : std::vector(FItems)) {
         // What a data breakpoint watched went with the program: the next one must set it again.
         if (item->IsUnique() && item->IsDataBreakpoint() && item->GetEnabled() && item->ProcessToVornBkpt(process)) {

@@ -208,6 +208,9 @@ private:
     bool FReadingAddress = false;
     uint32_t FLineSize = 0, FLineOffset = 0;
     std::string FModName;
+    /// Its place in its list's items, and for a source location the kernel breakpoint it is filed under there.
+    size_t FSlot = 0;
+    const TVornBreakpoint* FFiledUnder = nullptr;
 };
 
 /// The windows of a code breakpoint at an address, which the CPU view offers through
@@ -226,13 +229,18 @@ struct IDataBreakpointDialog : virtual IInterface {
     virtual void EditDataBreakpoint(TAddressBreakpoint& breakpoint, bool allowKeyChanges) = 0;
 };
 
-/// The debugger's address breakpoints and the resolved addresses of its source breakpoints.
+/// The debugger's address breakpoints and the resolved addresses of its source breakpoints. The locations are filed by
+/// their kernel breakpoint, and a breakpoint taken out leaves its place empty until the items are next looked through,
+/// so that a program's end with a great many breakpoints costs each the same.
 class TBkptAddressList {
 public:
     explicit TBkptAddressList(IProcessDebugger& debugger) : FOwningDebugger(&debugger) {}
     ~TBkptAddressList() { Clear(); }
 
-    const std::vector<Ref<TAddressBreakpoint>>& Items() const { return FItems; }
+    const std::vector<Ref<TAddressBreakpoint>>& Items() const {
+        Compact();
+        return FItems;
+    }
     TAddressBreakpoint& Add(TAddressBreakpointKind kind, const vorn::TProcAddr& address, uint32_t length,
                             vorn::TAccessType access, TProcess* process = nullptr);
     /// One of the user's address or data breakpoints; one already at the address is used again. A code address where
@@ -264,6 +272,7 @@ public:
     TAddressBreakpoint* Find(const vorn::TProcAddr& address, bool withLocations = false) const;
     TAddressBreakpoint* FindModuleLoad(std::string_view moduleName) const;
     void AddLocation(TVornSrcBreakpoint& source, const vorn::TProcAddr& address);
+    /// Takes out the locations of the kernel breakpoint.
     void RemoveLocations(const TVornSrcBreakpoint& source);
     void SourceBreakpointDisabled(TBreakpoint& breakpoint);
     void ProcessCreated(TProcess& process);
@@ -279,13 +288,18 @@ public:
 
 private:
     void Append(const Ref<TAddressBreakpoint>& breakpoint);
+    /// Closes the places that breakpoints taken out left empty.
+    void Compact() const;
     /// Places a data breakpoint once its address is known and the current thread's registers read at once, asking
     /// first where it lies on the stack or is misaligned.
     void PlaceDataWatch(const std::string& expression, const vorn::TProcAddr& address, uint32_t length,
                         vorn::TAccessType access, const std::function<void(TAddressBreakpoint*)>& then);
 
     TWeak<IProcessDebugger> FOwningDebugger;
-    std::vector<Ref<TAddressBreakpoint>> FItems;
+    /// With empty places where breakpoints were taken out, FEmpty of them, which Compact closes.
+    mutable std::vector<Ref<TAddressBreakpoint>> FItems;
+    mutable size_t FEmpty = 0;
+    std::unordered_map<const TVornBreakpoint*, std::vector<TAddressBreakpoint*>> FLocations;
     TWeak<TAddressBreakpoint> FTemporary;
 };
 

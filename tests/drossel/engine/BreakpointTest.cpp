@@ -331,6 +331,43 @@ TEST_F(Hits, ChangingTheLinePlacesTheBreakpointAgainButTheConditionDoesNot) {
     EXPECT_EQ(Proc().Breakpoints[0]->Addresses.front().Off, Line5);
 }
 
+// The addresses that source breakpoints resolved to follow them: turned off with them, placed anew with them, and gone
+// at the program's end, in each run, while the user's own address breakpoints stay where they stood.
+TEST_F(Hits, TheLocationsOfSourceBreakpointsFollowThemAndGoAtTheProgramsEnd) {
+    const auto fourth = Break(4), fifth = Break(5), sixth = Break(6);
+    TBkptAddressList& list = Debugger->BkptAddressList();
+    const auto listed = [&list] {
+        TStrings items;
+        for (const auto& item : list.Items())
+            items.push_back(Format("%s %x%s", item->Kind() == TAddressBreakpointKind::SourceLocation ? "at" : "own",
+                                   static_cast<unsigned>(item->ProcAddress().Off), item->GetEnabled() ? "" : " off"));
+        return items;
+    };
+    Start();
+    list.Add(TAddressBreakpointKind::User, vorn::GetNativeProcAddr(Entry + 8), 1, vorn::TAccessType::Execute);
+    EXPECT_THAT(listed(), ElementsAre("at 401110", "at 401120", "at 401130", "own 401008"));
+
+    fifth->SetEnabled(false);
+    sixth->SetLineNumber(3);
+    Pump();
+    EXPECT_THAT(listed(), ElementsAre("at 401110", "at 401120 off", "own 401008", "at 401100"));
+
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        Kernel.Session->Queue.push_back([this] { Proc().Exit(0); });
+        Pump();
+        ASSERT_FALSE(Debugger->CurrentProcess());
+        EXPECT_THAT(listed(), ElementsAre("own 401008"));
+        for (const auto& breakpoint : {fourth, fifth, sixth})
+            EXPECT_THAT(Debugger->Breakpoints().Find(breakpoint)->ProcessBkpts(), IsEmpty());
+        Start();
+        EXPECT_THAT(listed(), ElementsAre("own 401008", "at 401110", "at 401120 off", "at 401100"));
+        fifth->SetEnabled(true);
+        EXPECT_THAT(listed(), ElementsAre("own 401008", "at 401110", "at 401120", "at 401100"));
+        fifth->SetEnabled(false);
+    }
+}
+
 TEST_F(Hits, AnAddressBreakpointIsMadeOnceAndWhereALineStartsItIsTheLinesOwn) {
     Start();
     const auto first = Debugger->BreakpointWork().NewAddressBreakpoint(Line4 + 2, 1, TOTAAccessType::Execute, nullptr);

@@ -357,10 +357,12 @@ TResult TScriptedProc::NewAddressBreakpoint(Ref<IBkPtClient> client, const TProc
 }
 
 TResult TScriptedProc::DeleteBreakpoint(const Ref<IVornBkPt>& bkpt) {
-    for (const auto& own : Breakpoints)
-        if (own == bkpt)
-            own->Deleted = true;
-    std::erase_if(Breakpoints, [&](const Ref<TScriptedBkPt>& own) { return own == bkpt; });
+    // The engine deletes them mostly in the order it placed them: the first is found first, and goes at once.
+    if (const auto found = std::ranges::find_if(Breakpoints, [&](const auto& own) { return own == bkpt; });
+        found != Breakpoints.end()) {
+        (*found)->Deleted = true;
+        Breakpoints.erase(found);
+    }
     return Ok;
 }
 
@@ -444,7 +446,7 @@ void TScriptedProc::Reach(uint64_t address, uint32_t threadId) {
     for (auto& [id, each] : Threads)
         each->State = TThreadState::Stopped;
     bool stopped = false;
-    for (const auto& breakpoint : std::vector(Breakpoints))
+    for (const auto& breakpoint : std::deque(Breakpoints))
         if (breakpoint->Enabled)
             for (const auto& addr : breakpoint->Addresses)
                 if (addr.Off == address && breakpoint->Client->WhenOccurs(addr, Ref<IVornThread>(&thread)) ==

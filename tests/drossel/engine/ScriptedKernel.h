@@ -147,7 +147,8 @@ public:
     Ref<IProcClient> Client;
     TProcessStart Start;
     std::map<uint32_t, Ref<TScriptedThread>> Threads;
-    std::vector<Ref<TScriptedBkPt>> Breakpoints;
+    /// In the order they were placed; most often deleted in that order too.
+    std::deque<Ref<TScriptedBkPt>> Breakpoints;
     std::vector<TScriptedLine> Lines;
     Ref<TScriptedLinkUnit> Unit = New<TScriptedLinkUnit>();
     Ref<ILinkUnitClient> UnitClient;
