@@ -1,6 +1,6 @@
-// What the kernel's answers for the breakpoints of a start cost the main thread when a program has a great many: each
-// answer shows beside its line in the open unit and in the Breakpoint List. The kernel here answers them all in one
-// go, so all the time measured is the engine's, the editor's and the list's.
+// What a great many breakpoints cost the main thread: the kernel's answers for them at a start, each shown beside its
+// line in the open unit and in the Breakpoint List; a desktop of them loaded; and the program's end. The scripted
+// kernel answers at once, so all the time measured is the engine's, the editor's and the list's.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -18,43 +18,73 @@ struct TOffscreen {
     TOffscreen() { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
 };
 
-struct TBenchEngine : TOffscreen, TEngineTest {
+/// A program of as many statements as the figure's argument from line 3 on, open in the editor, and the Breakpoint List.
+struct TBreakpointsBench : TOffscreen, TEngineTest {
+    static constexpr int First = 3;
+
+    explicit TBreakpointsBench(int count) : Count(count) {
+        std::string text = "program app;\nbegin\n";
+        for (int line = First; line < First + count; ++line)
+            text += "  a;\n";
+        text += "end.\n";
+        Open(text, "app.pas");
+    }
     void TestBody() override {}
+
+    void BreakEveryLine() {
+        for (int line = First; line < First + Count; ++line)
+            Break(line);
+    }
+    /// Started with its breakpoints posted to the kernel, which holds their answers until AnswerPlacings.
+    void StartHoldingAnswers() {
+        Kernel.Session->HoldPlacings = true;
+        Start();
+        for (int line = First + 4; line < First + Count; ++line)
+            Proc().Lines.push_back({Source, static_cast<uint32_t>(line), 0x410000 + 16 * uint64_t(line)});
+    }
+    const char* ListLostRows() const {
+        return List.Tree().RootNodeCount() != Count ? "The Breakpoint List lost rows" : nullptr;
+    }
+
+    const int Count;
+    tavrin::TBPWindow List;
 };
+
+/// Times one step on a bench made afresh for it: `prepare` comes before the step and `check` after it, both untimed;
+/// `check` names what went wrong, if anything.
+template <class Prepare, class Step, class Check>
+void MeasureStep(benchmark::State& state, Prepare prepare, Step step, Check check) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            TBreakpointsBench bench(static_cast<int>(state.range(0)));
+            prepare(bench);
+            state.ResumeTiming();
+            step(bench);
+            state.PauseTiming();
+            if (const char* fault = check(bench))
+                state.SkipWithError(fault);
+        }
+        state.ResumeTiming();
+    }
+}
 
 // Last measured on a debug build, the machine loaded by about ten builds and test runs (load 40 to 80), the time of
 // the answers for all breakpoints, its processor time in brackets:
 //   500 breakpoints: 17.0 s (8.6 s) while every answer marked every breakpoint again, 10.5 ms (9.8 ms) since;
 //   2,000 breakpoints: 983 s (471 s) before, 48 ms (42 ms) since.
 void AnswersForTheBreakpointsOfAStart(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
-    constexpr int First = 3;
-    for (auto _ : state) {
-        state.PauseTiming();
-        {
-            TBenchEngine engine;
-            std::string text = "program app;\nbegin\n";
-            for (int line = First; line < First + count; ++line)
-                text += "  a;\n";
-            text += "end.\n";
-            engine.Open(text, "app.pas");
-            for (int line = First; line < First + count; ++line)
-                engine.Break(line);
-            tavrin::TBPWindow list;
-            engine.Kernel.Session->HoldPlacings = true;
-            engine.Start();
-            TScriptedProc& proc = engine.Proc();
-            for (int line = First + 4; line < First + count; ++line)
-                proc.Lines.push_back({engine.Source, static_cast<uint32_t>(line), 0x410000 + 16 * uint64_t(line)});
-            state.ResumeTiming();
-            proc.AnswerPlacings();
-            engine.Pump();
-            state.PauseTiming();
-            if (list.Tree().RootNodeCount() != count)
-                state.SkipWithError("The Breakpoint List lost rows");
-        }
-        state.ResumeTiming();
-    }
+    MeasureStep(
+        state,
+        [](TBreakpointsBench& bench) {
+            bench.BreakEveryLine();
+            bench.StartHoldingAnswers();
+        },
+        [](TBreakpointsBench& bench) {
+            bench.Proc().AnswerPlacings();
+            bench.Pump();
+        },
+        [](const TBreakpointsBench& bench) { return bench.ListLostRows(); });
 }
 BENCHMARK(AnswersForTheBreakpointsOfAStart)->Arg(500)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -66,28 +96,13 @@ BENCHMARK(AnswersForTheBreakpointsOfAStart)->Arg(500)->Arg(2000)->Iterations(1)-
 //   500 breakpoints 532 ms (532 ms) before, 12.5 ms (12.5 ms) since; 2,000 breakpoints 6,780 ms (6,776 ms) before,
 //   87.6 ms (79.5 ms) since.
 void ADesktopLoadedIntoAnOpenUnit(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
-    constexpr int First = 3;
-    for (auto _ : state) {
-        state.PauseTiming();
-        {
-            TBenchEngine engine;
-            std::string text = "program app;\nbegin\n";
-            for (int line = First; line < First + count; ++line)
-                text += "  a;\n";
-            text += "end.\n";
-            engine.Open(text, "app.pas");
-            tavrin::TBPWindow list;
-            state.ResumeTiming();
-            for (int line = First; line < First + count; ++line)
-                engine.Break(line);
-            engine.Pump();
-            state.PauseTiming();
-            if (list.Tree().RootNodeCount() != count)
-                state.SkipWithError("The Breakpoint List lost rows");
-        }
-        state.ResumeTiming();
-    }
+    MeasureStep(
+        state, [](TBreakpointsBench&) {},
+        [](TBreakpointsBench& bench) {
+            bench.BreakEveryLine();
+            bench.Pump();
+        },
+        [](const TBreakpointsBench& bench) { return bench.ListLostRows(); });
 }
 BENCHMARK(ADesktopLoadedIntoAnOpenUnit)->Arg(500)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -100,36 +115,19 @@ BENCHMARK(ADesktopLoadedIntoAnOpenUnit)->Arg(500)->Arg(2000)->Iterations(1)->Uni
 // 34.1 ms (34.1 ms) since. A fifth of the time before was the scripted kernel's own, which looked through all its
 // breakpoints for each one deleted.
 void TheEndOfAProgramWithItsBreakpoints(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
-    constexpr int First = 3;
-    for (auto _ : state) {
-        state.PauseTiming();
-        {
-            TBenchEngine engine;
-            std::string text = "program app;\nbegin\n";
-            for (int line = First; line < First + count; ++line)
-                text += "  a;\n";
-            text += "end.\n";
-            engine.Open(text, "app.pas");
-            for (int line = First; line < First + count; ++line)
-                engine.Break(line);
-            tavrin::TBPWindow list;
-            engine.Kernel.Session->HoldPlacings = true;
-            engine.Start();
-            TScriptedProc& proc = engine.Proc();
-            for (int line = First + 4; line < First + count; ++line)
-                proc.Lines.push_back({engine.Source, static_cast<uint32_t>(line), 0x410000 + 16 * uint64_t(line)});
-            proc.AnswerPlacings();
-            engine.Pump();
-            state.ResumeTiming();
-            engine.Kernel.Session->Queue.push_back([&proc] { proc.Exit(0); });
-            engine.Pump();
-            state.PauseTiming();
-            if (engine.Debugger->CurrentProcess())
-                state.SkipWithError("The program did not end");
-        }
-        state.ResumeTiming();
-    }
+    MeasureStep(
+        state,
+        [](TBreakpointsBench& bench) {
+            bench.BreakEveryLine();
+            bench.StartHoldingAnswers();
+            bench.Proc().AnswerPlacings();
+            bench.Pump();
+        },
+        [](TBreakpointsBench& bench) {
+            bench.Kernel.Session->Queue.push_back([&bench] { bench.Proc().Exit(0); });
+            bench.Pump();
+        },
+        [](TBreakpointsBench& bench) { return bench.Debugger->CurrentProcess() ? "The program did not end" : nullptr; });
 }
 BENCHMARK(TheEndOfAProgramWithItsBreakpoints)->Arg(500)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
