@@ -220,9 +220,7 @@ TEST_F(Hits, ALineBreakpointIsFoundByItsBareNameAndMarkedWhenTwice) {
 }
 
 TEST_F(Hits, ABreakpointThatTheKernelRefusesIsInvalidAndKeepsNoOtherOutOfTheProcess) {
-    TStrings shown;
-    const auto previous = SetErrorReporter([&](const std::exception& e) { shown.emplace_back(e.what()); });
-    const TFinally restore([&] { SetErrorReporter(previous); });
+    const TStrings& shown = Shown();
     Kernel.Session->RefusedLines = {4};
     const auto refused = Break(4);
     const auto kept = Break(5);
@@ -239,9 +237,7 @@ TEST_F(Hits, ABreakpointThatTheKernelRefusesIsInvalidAndKeepsNoOtherOutOfTheProc
 // it. A plug-in asking whether it is valid hears no until it is verified.
 TEST_F(Hits, ABreakpointPlacedAnewIsNeitherValidNorRefusedUntilTheKernelAnswersForIt) {
     using enum tavrin::TBreakpointValidity;
-    TStrings shown;
-    const auto previous = SetErrorReporter([&](const std::exception& e) { shown.emplace_back(e.what()); });
-    const TFinally restore([&] { SetErrorReporter(previous); });
+    const TStrings& shown = Shown();
     Kernel.Session->RefusedLines = {6};
     const auto kept = Break(4), lost = Break(3);
     Start();
@@ -279,12 +275,7 @@ TEST_F(Hits, ABreakpointPlacedAnewIsNeitherValidNorRefusedUntilTheKernelAnswersF
 
 // Until the program has started, its breakpoints wait to be placed in it: none is refused meanwhile.
 TEST_F(Hits, ABreakpointWaitsToBePlacedWhileItsProgramStarts) {
-    TStrings shown;
-    const auto previous = SetErrorReporter([&](const std::exception& e) { shown.emplace_back(e.what()); });
-    const TFinally restore([&] { SetErrorReporter(previous); });
-    vorn::TErrInfo failure;
-    failure.ErrVal = vorn::ErrorResult(vorn::TKernelError::CreateProcess);
-    Kernel.Session->DeferCreate = failure;
+    FailTheNextStartLater();
     const auto breakpoint = Break(4);
     TProcess& process = Debugger->RunControl().CreateProcess({.ExeName = Folder / "app"});
     EXPECT_TRUE(process.BreakpointIsPlacing(breakpoint));
@@ -299,9 +290,7 @@ TEST_F(Hits, ABreakpointWaitsToBePlacedWhileItsProgramStarts) {
 // not hold, and no error is shown for it.
 TEST_F(Hits, ABreakpointInAFileThatTheProgramLacksShowsAsNotHeldOnceTheKernelAnswers) {
     using enum tavrin::TBreakpointValidity;
-    TStrings shown;
-    const auto previous = SetErrorReporter([&](const std::exception& e) { shown.emplace_back(e.what()); });
-    const TFinally restore([&] { SetErrorReporter(previous); });
+    const TStrings& shown = Shown();
     Start();
     Kernel.Session->HoldPlacings = true;
     const auto elsewhere = tavrin::DebugMgr->Breakpoints.Add(Folder / "later.pas", 3);

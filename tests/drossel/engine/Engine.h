@@ -9,6 +9,7 @@
 #include "drossel/engine/Thread.h"
 #include "drossel/engine/VornDebugOpts.h"
 #include "tests/drossel/engine/ScriptedKernel.h"
+#include "tests/support/Undo.h"
 #include "tests/tavrin/debugger/Debuggers.h"
 
 namespace drossel::test {
@@ -43,6 +44,7 @@ struct TEngineTest : tavrin::TDebuggerTest {
         tavrin::DebugMgr->ActivateDebugger(Debugger);
     }
     ~TEngineTest() override {
+        FShownReporter.reset();
         if (Debugger)
             tavrin::DebugMgr->UnregisterDebugger(Debugger);
         Debugger = nullptr;
@@ -73,6 +75,21 @@ struct TEngineTest : tavrin::TDebuggerTest {
         return tavrin::DebugMgr->Breakpoints.Add(Source, line, std::move(properties));
     }
 
+    /// What the main thread shows the user, from the first call until the test's end.
+    TStrings& Shown() {
+        if (!FShownReporter)
+            FShownReporter.emplace([this](const std::exception& error) { FShown.emplace_back(error.what()); });
+        return FShown;
+    }
+    /// The next start is answered later, and fails as one whose program cannot be made once the kernel completes it
+    /// (`Kernel.Session->Complete(Kernel.Session->CreateCall)`); what that shows comes to Shown().
+    void FailTheNextStartLater() {
+        Shown();
+        vorn::TErrInfo failure;
+        failure.ErrVal = vorn::ErrorResult(vorn::TKernelError::CreateProcess);
+        Kernel.Session->DeferCreate = failure;
+    }
+
     TScriptedProc& Proc() { return Kernel.Proc(Kernel.Session->NextProcessId - 1); }
     TOTAProcessState State() { return Debugger->GetProcessState(); }
     void Reach(uint64_t address, uint32_t thread = 1) {
@@ -97,6 +114,10 @@ struct TEngineTest : tavrin::TDebuggerTest {
     std::string Source;
     Ref<TTestDebugger> Debugger;
     TStrings Errors;
+
+private:
+    TStrings FShown;
+    std::optional<TScopedErrorReporter> FShownReporter;
 };
 
 }  // namespace drossel::test

@@ -188,12 +188,7 @@ TEST_F(RunControl, TheEnvironmentListReachesTheKernelAndAnEmptyOneLeavesTheIDEs)
 }
 
 TEST_F(RunControl, ADeferredStartGoesOnWithoutWaitingAndOneThatFailsShowsWhyAndLeavesNoProcess) {
-    TStrings shown;
-    const auto previous = SetErrorReporter([&](const std::exception& e) { shown.emplace_back(e.what()); });
-    const TFinally restore([&] { SetErrorReporter(previous); });
-    vorn::TErrInfo failure;
-    failure.ErrVal = vorn::ErrorResult(vorn::TKernelError::CreateProcess);
-    Kernel.Session->DeferCreate = failure;
+    FailTheNextStartLater();
     TProcess& process = Debugger->RunControl().CreateProcess({.ExeName = "/p/app"});
     EXPECT_EQ(Debugger->CurrentProcess(), &process);
     EXPECT_TRUE(DebuggerKernel()->EventPending());
@@ -204,7 +199,7 @@ TEST_F(RunControl, ADeferredStartGoesOnWithoutWaitingAndOneThatFailsShowsWhyAndL
     EXPECT_EQ(Debugger->Processes().size(), 1u);
     Kernel.Session->Complete(start);
     Pump();
-    EXPECT_THAT(shown, ElementsAre("Unable to create process, '/p/app'"));
+    EXPECT_THAT(Shown(), ElementsAre("Unable to create process, '/p/app'"));
     EXPECT_TRUE(Debugger->Processes().empty());
     EXPECT_FALSE(DebuggerKernel()->EventPending());
 }
