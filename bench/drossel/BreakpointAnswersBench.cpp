@@ -106,6 +106,30 @@ void ADesktopLoadedIntoAnOpenUnit(benchmark::State& state) {
 }
 BENCHMARK(ADesktopLoadedIntoAnOpenUnit)->Arg(500)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// All breakpoints of an open unit deleted at once, as Delete All and a desktop loaded over them do: each goes from
+// beside its line, from the Breakpoint List and from the engine. Measured as above, in one run at load 24 to 26:
+//   500 breakpoints: 29.9 ms (29.6 ms) while the manager and the engine looked through all their breakpoints for each
+//   one deleted, 17.5 ms (17.4 ms) since; 2,000 breakpoints: 434 ms (413 ms) before, 248 ms (214 ms) since. What is
+//   left grows with the square still: the marks beside the lines look through all of theirs for each one untracked.
+void DeletingAllBreakpointsOfAnOpenUnit(benchmark::State& state) {
+    MeasureStep(
+        state,
+        [](TBreakpointsBench& bench) {
+            bench.BreakEveryLine();
+            bench.Pump();
+        },
+        [](TBreakpointsBench& bench) {
+            tavrin::DebugMgr->Breakpoints.Clear();
+            bench.Pump();
+        },
+        [](const TBreakpointsBench& bench) {
+            return bench.List.Tree().RootNodeCount() != 0 || !bench.Debugger->Breakpoints().Items().empty()
+                       ? "Breakpoints were left"
+                       : nullptr;
+        });
+}
+BENCHMARK(DeletingAllBreakpointsOfAnOpenUnit)->Arg(500)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // The end of a program that holds a great many breakpoints, each placed at its line: the engine takes each out of the
 // process, and the editor and the Breakpoint List show them as not placed. Measured as above (load 60): 500
 // breakpoints 39 ms (38 ms), 2,000 breakpoints 576 ms (533 ms): it grew with the square still, as each one taken out

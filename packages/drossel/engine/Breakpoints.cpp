@@ -292,7 +292,7 @@ TBreakpoint& TBreakpointList::Add(const Ref<IOTASourceBreakpoint>& managed) {
     const auto breakpoint = New<TBreakpoint>(managed, *FOwningDebugger);
     breakpoint->FDup = Find(breakpoint->GetFileName(), breakpoint->GetLineNumber()) >= 0;
     FBreakList.push_back(breakpoint);
-    FByManaged.emplace(managed.Identity(), breakpoint.Get());
+    FByManaged[managed.Identity()].push_back(breakpoint.Get());
     breakpoint->OnChange = [this](TBaseBreakpoint& b) { EvChange.Send(static_cast<TBreakpoint*>(&b)); };
     EvAdd.Send(breakpoint.Get());
     return *breakpoint;
@@ -301,14 +301,10 @@ TBreakpoint& TBreakpointList::Add(const Ref<IOTASourceBreakpoint>& managed) {
 void TBreakpointList::Delete(size_t index) {
     const Ref<TBreakpoint> breakpoint = FBreakList[index];
     FBreakList.erase(FBreakList.begin() + static_cast<ptrdiff_t>(index));
-    if (const auto found = FByManaged.find(breakpoint->Managed().Identity());
-        found != FByManaged.end() && found->second == breakpoint.Get()) {
-        FByManaged.erase(found);
-        for (const auto& other : FBreakList)
-            if (other->Managed() == breakpoint->Managed()) {
-                FByManaged.emplace(other->Managed().Identity(), other.Get());
-                break;
-            }
+    if (const auto found = FByManaged.find(breakpoint->Managed().Identity()); found != FByManaged.end()) {
+        std::erase(found->second, breakpoint.Get());
+        if (found->second.empty())
+            FByManaged.erase(found);
     }
     EvDelete.Send(breakpoint.Get());
     breakpoint->OnChange = nullptr;
@@ -317,9 +313,12 @@ void TBreakpointList::Delete(size_t index) {
 }
 
 void TBreakpointList::Delete(const Ref<IOTASourceBreakpoint>& managed) {
-    for (size_t i = 0; i < FBreakList.size(); ++i)
-        if (FBreakList[i]->Managed() == managed)
-            return Delete(i);
+    TBreakpoint* first = Find(managed);
+    if (!first)
+        return;
+    const auto found = std::ranges::find_if(FBreakList, [first](const auto& own) { return own.Get() == first; });
+    if (found != FBreakList.end())
+        Delete(static_cast<size_t>(found - FBreakList.begin()));
 }
 
 void TBreakpointList::Clear() {
@@ -343,7 +342,7 @@ int TBreakpointList::Find(std::string_view fileName, int line) const {
 
 TBreakpoint* TBreakpointList::Find(const Ref<IOTASourceBreakpoint>& managed) const {
     const auto found = FByManaged.find(managed.Identity());
-    return found == FByManaged.end() ? nullptr : found->second;
+    return found == FByManaged.end() ? nullptr : found->second.front();
 }
 
 void TBreakpointList::CheckError() {

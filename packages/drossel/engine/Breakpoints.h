@@ -132,9 +132,9 @@ public:
 private:
     TWeak<IProcessDebugger> FOwningDebugger;
     std::vector<Ref<TBreakpoint>> FBreakList;
-    /// The first of FBreakList for each of the manager's breakpoints, by its identity: the marks of every breakpoint
-    /// ask for theirs.
-    std::unordered_map<const void*, TBreakpoint*> FByManaged;
+    /// Those of FBreakList for each of the manager's breakpoints, by its identity, in their order there: the marks of
+    /// every breakpoint ask for theirs, and deleting a great many finds each at once.
+    std::unordered_map<const void*, std::vector<TBreakpoint*>> FByManaged;
 };
 
 enum class TAddressBreakpointKind { User, SourceLocation, ModuleLoad, Temporary };

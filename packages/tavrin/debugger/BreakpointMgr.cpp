@@ -121,8 +121,11 @@ TBreakpointManager::TBreakpoint TBreakpointManager::Add(std::string_view fileNam
 }
 
 void TBreakpointManager::Delete(TBreakpoint breakpoint) {
-    if (std::erase(FBPList, breakpoint) == 0)
+    // Found from the front, where a Clear takes them.
+    const auto found = std::find(FBPList.begin(), FBPList.end(), breakpoint);
+    if (found == FBPList.end())
         return;
+    FBPList.erase(found);
     As<TManagedBreakpoint>(breakpoint)->FManager = nullptr;
     for (const auto& debugger : FDebuggers.GetDebuggers())
         debugger->SourceBreakpointDeleted(breakpoint);
