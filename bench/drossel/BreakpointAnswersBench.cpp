@@ -18,7 +18,7 @@ struct TOffscreen {
     TOffscreen() { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
 };
 
-/// A program of as many statements as the figure's argument from line 3 on, open in the editor, and the Breakpoint List.
+/// A program of as many statements as the figure's argument from line 3 on, open in the editor; the Breakpoint List.
 struct TBreakpointsBench : TOffscreen, TEngineTest {
     static constexpr int First = 3;
 
@@ -151,7 +151,9 @@ void TheEndOfAProgramWithItsBreakpoints(benchmark::State& state) {
             bench.Kernel.Session->Queue.push_back([&bench] { bench.Proc().Exit(0); });
             bench.Pump();
         },
-        [](TBreakpointsBench& bench) { return bench.Debugger->CurrentProcess() ? "The program did not end" : nullptr; });
+        [](const TBreakpointsBench& bench) {
+            return bench.Debugger->CurrentProcess() ? "The program did not end" : nullptr;
+        });
 }
 BENCHMARK(TheEndOfAProgramWithItsBreakpoints)->Arg(500)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
