@@ -7,6 +7,7 @@
 
 // The engine's tests' kernel first: the list's headers bring names that its own would meet.
 #include "tests/drossel/engine/Engine.h"
+#include "base/IniFile.h"
 #include "controls/VirtualTree.h"
 #include "tavrin/debugger/views/BPList.h"
 
@@ -48,6 +49,8 @@ struct TBreakpointsBench : TOffscreen, TEngineTest {
 
     const int Count;
     tavrin::TBPWindow List;
+    /// How often the list had listed all its rows when the step began.
+    int ListingsBefore = 0;
 };
 
 /// Times one step on a bench made afresh for it: `prepare` comes before the step and `check` after it, both untimed;
@@ -59,11 +62,14 @@ void MeasureStep(benchmark::State& state, Prepare prepare, Step step, Check chec
         {
             TBreakpointsBench bench(static_cast<int>(state.range(0)));
             prepare(bench);
+            bench.ListingsBefore = bench.List.Rebuilds();
             state.ResumeTiming();
             step(bench);
             state.PauseTiming();
-            if (const char* fault = check(bench))
+            if (const char* fault = check(bench)) {
                 state.SkipWithError(fault);
+                break;
+            }
         }
         state.ResumeTiming();
     }
@@ -105,6 +111,32 @@ void ADesktopLoadedIntoAnOpenUnit(benchmark::State& state) {
         [](const TBreakpointsBench& bench) { return bench.ListLostRows(); });
 }
 BENCHMARK(ADesktopLoadedIntoAnOpenUnit)->Arg(500)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same breakpoints read from a desktop, as opening a project reads them: the Breakpoint List lists its rows once,
+// at the end of the desktop's batch. Before the batch a desktop's loading cost what the figure above took before.
+// Measured as above, at load 26: 500 breakpoints 17.9 ms (17.3 ms), 2,000 breakpoints 121 ms (100 ms).
+void ADesktopFileLoadedIntoAnOpenUnit(benchmark::State& state) {
+    TMemIniFile desktop;
+    MeasureStep(
+        state,
+        [&desktop](TBreakpointsBench& bench) {
+            desktop.WriteInteger("Breakpoints", "Count", bench.Count);
+            for (int index = 0; index < bench.Count; ++index)
+                desktop.WriteString("Breakpoints", Format("Breakpoint%d", index),
+                                    Format("%s,%d,'',0,1,'',1,0,0,'',1,'','','',0,''", QuotedStr(bench.Source),
+                                           TBreakpointsBench::First + index));
+        },
+        [&desktop](TBreakpointsBench& bench) {
+            tavrin::LoadBreakpoints(desktop);
+            bench.Pump();
+        },
+        [](const TBreakpointsBench& bench) {
+            return bench.List.Rebuilds() == bench.ListingsBefore + 1
+                       ? bench.ListLostRows()
+                       : "The Breakpoint List listed its rows more than once";
+        });
+}
+BENCHMARK(ADesktopFileLoadedIntoAnOpenUnit)->Arg(500)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // All breakpoints of an open unit deleted at once, as Delete All and a desktop loaded over them do: each goes from
 // beside its line, from the Breakpoint List and from the engine. Measured as above, in one run at load 24 to 26:
