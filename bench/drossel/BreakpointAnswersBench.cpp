@@ -94,8 +94,9 @@ void AnswersForTheBreakpointsOfAStart(benchmark::State& state) {
 }
 BENCHMARK(AnswersForTheBreakpointsOfAStart)->Arg(500)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The breakpoints of a desktop loaded while their unit is open, added one by one as the desktop adds them: each shows
-// beside its line and in the Breakpoint List. Measured as above (load 60), in one run:
+// The breakpoints of a desktop loaded while their unit is open, added one by one as the desktop added them before its
+// loading became one batch, and as plug-ins add them: each shows beside its line and in the Breakpoint List. Measured
+// as above (load 60), in one run:
 //   500 breakpoints: 1,066 ms (844 ms) while each added one marked every line of the unit again, 812 ms (528 ms) since;
 //   2,000 breakpoints: 25.4 s (12.6 s) before, 12.1 s (6.8 s) since; still with the square, as the Breakpoint List
 //   built all its rows anew for each breakpoint added. Since it adds each one's row alone, in one run at load 12 to 18:
