@@ -782,10 +782,14 @@ void TBkptAddressList::RemoveLocations(const TVornSrcBreakpoint& source) {
 }
 
 void TBkptAddressList::SourceBreakpointDisabled(TBreakpoint& breakpoint) {
-    for (const auto& placed : std::vector(breakpoint.ProcessBkpts()))
-        if (const auto found = FLocations.find(placed.Get()); found != FLocations.end())
-            for (const Ref<TAddressBreakpoint> location : std::vector(found->second))
-                location->SetEnabled(breakpoint.GetEnabled());
+    for (const auto& placed : std::vector(breakpoint.ProcessBkpts())) {
+        const auto found = FLocations.find(placed.Get());
+        if (found == FLocations.end())
+            continue;
+        const std::vector<Ref<TAddressBreakpoint>> locations(found->second.begin(), found->second.end());
+        for (const auto& location : locations)
+            location->SetEnabled(breakpoint.GetEnabled());
+    }
 }
 
 void TBkptAddressList::ProcessCreated(TProcess& process) {
