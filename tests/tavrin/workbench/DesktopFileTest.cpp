@@ -159,6 +159,33 @@ TEST_F(DesktopStates, ALayoutIsReadAgainOnlyOnceItsFileChanges) {
     EXPECT_EQ(hunting.Layout(), nullptr);
 }
 
+// The debug layout is loaded as each debugged program starts, maybe while its last save is still on its way: that save
+// is what it loads, without asking the disk what the file will hold each time.
+TEST_F(DesktopStates, ALayoutOnItsWayIsTheOneItsSaveWroteUntilItIsOnTheDisk) {
+    InitAppIniFile();
+    TDesktopState hunting("Hunting");
+    WriteFile(hunting.FileName(), "[Main]\nTop=22\n");
+    std::shared_ptr<const TMemIniFile> saved;
+    {
+        const THeldWritesAside held(fnAppDataDir() + "busy");
+        hunting.Save();
+        saved = hunting.Layout();
+        ASSERT_NE(saved, nullptr);
+        EXPECT_NE(saved->ReadString("Main", "Top"), "22");
+        EXPECT_EQ(hunting.Layout(), saved) << "read again while its save was on its way";
+        hunting.SetDisplayName("Hunted");
+        EXPECT_EQ(hunting.Layout(), saved) << "the rename lost what is on its way";
+    }
+    FinishWritesAside();
+    const auto written = hunting.Layout();
+    ASSERT_NE(written, nullptr);
+    EXPECT_NE(written, saved) << "the file on the disk was not read once it was there";
+    EXPECT_EQ(written->Text(), saved->Text());
+    EXPECT_EQ(hunting.Layout(), written);
+    EXPECT_FALSE(FileExists(TDesktopState("Hunting").FileName()));
+    DeleteFile(fnAppDataDir() + "busy");
+}
+
 // A layout is applied while the parser thread works: the steps that change what it reads stop it themselves.
 TEST_F(DesktopStates, ALayoutIsAppliedWithoutWaitingForAParseToGiveWay) {
     InitAppIniFile();

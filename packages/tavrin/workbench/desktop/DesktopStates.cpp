@@ -81,9 +81,15 @@ std::string TDesktopState::FileName() const {
 
 void TDesktopState::SetDisplayName(std::string_view name) {
     CheckDesktopName(name);
-    if (name != FName)
-        MoveLayoutFile(FileName(), TDesktopState(name).FileName());
+    if (name == FName)
+        return;
+    MoveLayoutFile(FileName(), TDesktopState(name).FileName());
     FName = name;
+    // What was saved is on its way to the new name now: it is kept until it is there.
+    if (*FWritesOnTheirWay > 0)
+        KeepUntilWritten();
+    else
+        FRead = {};
 }
 
 void TDesktopState::Load() const {
@@ -92,12 +98,11 @@ void TDesktopState::Load() const {
 }
 
 std::shared_ptr<const TMemIniFile> TDesktopState::Layout() const {
+    // A save still on its way to the disk holds what the file is about to be. The debug layout is loaded as each
+    // debugged program starts, so that the file's path is not looked up for it each time.
+    if (*FWritesOnTheirWay > 0 && FRead.Layout)
+        return FRead.Layout;
     const std::string fileName = FileName();
-    // A save still on its way to the disk holds what the file is about to be.
-    if (PendingWrite(fileName)) {
-        FRead = {};
-        return ReadDesktopFile(fileName);
-    }
     const auto info = GetFileInfo(fileName);
     if (!info || info->IsDirectory) {
         FRead = {};
@@ -110,9 +115,18 @@ std::shared_ptr<const TMemIniFile> TDesktopState::Layout() const {
 
 void TDesktopState::Save() const {
     FRead = {};
-    TMemIniFile layout;
-    SaveDesktopState(layout, true);
-    WriteLayoutFile(FileName(), layout);
+    auto layout = std::make_shared<TMemIniFile>();
+    SaveDesktopState(*layout, true);
+    WriteLayoutFile(FileName(), *layout);
+    FRead = {std::move(layout)};
+    KeepUntilWritten();
+}
+
+void TDesktopState::KeepUntilWritten() const {
+    ++*FWritesOnTheirWay;
+    // Once it is on the disk, or has failed and left the old file, the file's time tells again: FRead has none, so the
+    // next layout reads the file once.
+    RunAside([writes = FWritesOnTheirWay] { --*writes; });
 }
 
 struct TDesktopStates::TBeforeDebugging {

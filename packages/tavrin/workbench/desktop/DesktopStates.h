@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -30,7 +31,8 @@ public:
     /// The file is written aside, and read back from what is on its way meanwhile. A failure that the file or its
     /// folder tells throws; one aside is shown. Either leaves the file as it was.
     void Save() const;
-    /// What the file holds, or none if it is missing; kept while the file keeps its time and size.
+    /// What the file holds, or none if it is missing; kept while the file keeps its time and size. While a save of
+    /// this layout is on its way, what that save writes, without asking the disk.
     std::shared_ptr<const TMemIniFile> Layout() const;
 
 private:
@@ -41,8 +43,13 @@ private:
         int64_t Size = -1;
     };
 
+    /// Keeps FRead as what was written until the thread that writes aside has done the writes handed to it so far.
+    void KeepUntilWritten() const;
+
     std::string FName;
     mutable TRead FRead;
+    /// The writes of this layout's file on their way; shared with the thread that writes aside, which counts them down.
+    std::shared_ptr<std::atomic<int>> FWritesOnTheirWay = std::make_shared<std::atomic<int>>(0);
 };
 
 /// Throws for a name that is reserved, or that would not be a file's of the layouts' folder.
