@@ -67,14 +67,23 @@ TEST(DesktopFile, ItsSaveTellsThatItIsOnTheDiskOnlyOnceItIs) {
     int told = 0;
     {
         const THeldWritesAside held(folder / "busy");
-        WriteDesktopFile(folder / "P.dsk", desktop, {}, [&] { ++told; });
-        EXPECT_EQ(ReadDesktopFile(folder / "P.dsk")->ReadString("A", "B"), "C");
+        WriteDesktopFile(
+            folder / "P.dsk", desktop,
+            [](const std::string& temporary) { WriteFile(temporary, ReadFile(temporary) + "[Plug-in]\nMine=1\n"); }, [&] { ++told; });
+        // Neither the backup nor the new file's taking its place waited for the disk on this thread.
+        EXPECT_EQ(ReadFile(folder / "P.dsk"), "old");
+        EXPECT_FALSE(FileExists(folder / "P.~dsk"));
+        const auto onItsWay = ReadDesktopFile(folder / "P.dsk");
+        EXPECT_EQ(onItsWay->ReadString("A", "B"), "C");
+        EXPECT_EQ(onItsWay->ReadString("Plug-in", "Mine"), "1") << "what the file was shown to added is read back";
         ProcessPostedCalls();
         EXPECT_EQ(told, 0) << "told before the bytes were on the disk";
     }
     FinishWritesAside();
     ProcessPostedCalls();
     EXPECT_EQ(told, 1);
+    EXPECT_EQ(ReadDesktopFile(folder / "P.dsk")->ReadString("Plug-in", "Mine"), "1");
+    EXPECT_EQ(ReadFile(folder / "P.~dsk"), "old");
 }
 
 TEST(DesktopFile, ALinkIntoAnotherFolderStaysALinkAndTheModeStays) {

@@ -7,6 +7,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Streams.h"
+#include "base/Threads.h"
 #include "base/WritesAside.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/files/BackupFiles.h"
@@ -59,36 +60,37 @@ std::function<void()> Backup(std::string_view fileName) {
 
 void WriteDesktopFile(std::string_view fileName, const TMemIniFile& desktop,
                       const std::function<void(const std::string&)>& written, std::function<void()> onDisk) {
-    // Saved alone, as a group of its own: the new file takes its name at once, the old one is kept until the new
-    // bytes are on the disk, and put back if they cannot get there. Within a group of this thread it is saved with
-    // that group, whose owner answers for it.
-    std::optional<TSaveTogether> alone;
-    if (!TSaveTogether::Current()) {
-        alone.emplace(ExtractFilePath(fileName));
-        const std::string planned[] = {std::string(fileName)};
-        alone->Expect(planned);
-    }
     // The bytes are written here, as those who are shown the file read it and may add to it before it takes its
     // place.
-    TSafeFileStream file(fileName);
-    file.Write(desktop.Text());
-    if (written)
-        written(file.TemporaryName());
-    if (const auto backup = Backup(fileName))
-        backup();
-    file.Commit();
-    if (!alone || !alone->WaitsForTheDisk()) {
-        if (alone)
-            alone->Done();
+    auto file = std::make_unique<TSafeFileStream>(fileName);
+    std::string text = desktop.Text();
+    file->Write(text);
+    if (written) {
+        written(file->TemporaryName());
+        // What they added is what the file will hold, for whoever reads it back before it is there.
+        text = ReadFile(file->TemporaryName());
+    }
+    const auto backup = Backup(fileName);
+    // Within a group of this thread it is saved with that group, whose owner answers for it.
+    if (TSaveTogether::Current()) {
+        if (backup)
+            backup();
+        file->Commit();
         if (onDisk)
             onDisk();
         return;
     }
-    DoneAside(*alone, [onDisk = std::move(onDisk)](std::exception_ptr error) {
-        if (error)
-            std::rethrow_exception(error);
+    // Alone the backup, the wait for the disk and the new file's taking the old one's place all happen aside, the
+    // old file standing until the new bytes are whole on the disk; until then PendingWrite reads the new text.
+    // `onDisk` is told only once the file has its place: the commit is made in the step before it, so that a failure
+    // leaves it untold. The writer owns the file while it runs that step.
+    TSafeFileStream* const handedOver = file.get();
+    CommitAside(std::move(file), std::move(text), [handedOver, backup, onDisk = std::move(onDisk)] {
+        if (backup)
+            backup();
+        handedOver->Commit();
         if (onDisk)
-            onDisk();
+            Post(nullptr, onDisk);
     });
 }
 
