@@ -15,13 +15,18 @@
 namespace tavrin {
 
 std::unique_ptr<TMemIniFile> ReadDesktopFile(std::string_view fileName) {
-    constexpr int64_t MaxSize = 4 << 20;
-    auto desktop = std::make_unique<TMemIniFile>();
     // A save that is still on its way to the disk holds what the file is about to be.
     if (const auto pending = PendingWrite(fileName)) {
+        auto desktop = std::make_unique<TMemIniFile>();
         desktop->SetText(DecodeText(*pending));
         return desktop;
     }
+    return ReadDesktopFileOnDisk(fileName);
+}
+
+std::unique_ptr<TMemIniFile> ReadDesktopFileOnDisk(std::string_view fileName) {
+    constexpr int64_t MaxSize = 4 << 20;
+    auto desktop = std::make_unique<TMemIniFile>();
     if (const auto info = GetFileInfo(fileName); !info || !info->IsRegular)
         return desktop;
     try {

@@ -13,6 +13,9 @@ namespace tavrin {
 /// moved aside, so that the next save does not write over it, and the user is told.
 std::unique_ptr<TMemIniFile> ReadDesktopFile(std::string_view fileName);
 
+/// The same for a file that has no save on its way, which its caller knows: only the disk is asked.
+std::unique_ptr<TMemIniFile> ReadDesktopFileOnDisk(std::string_view fileName);
+
 /// Whether the file is there, or a save of it is on its way.
 bool DesktopFileExists(std::string_view fileName);
 

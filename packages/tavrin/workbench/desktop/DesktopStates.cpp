@@ -108,8 +108,10 @@ std::shared_ptr<const TMemIniFile> TDesktopState::Layout() const {
         FRead = {};
         return nullptr;
     }
+    // Its own saves and renames are the only writes of a layout's file that are not there at once, and none of them
+    // is on its way here.
     if (!FRead.Layout || info->Modified == NoTime || info->Modified != FRead.Modified || info->Size != FRead.Size)
-        FRead = {ReadDesktopFile(fileName), info->Modified, info->Size};
+        FRead = {ReadDesktopFileOnDisk(fileName), info->Modified, info->Size};
     return FRead.Layout;
 }
 
