@@ -128,6 +128,17 @@ TEST_F(DesignPackages, LoadingRegistersTheUnitsComponentsLastUnitFirst) {
     EXPECT_FALSE(Item("TGauge2"));
 }
 
+// A package loaded while another registers leaves the registering to the other once it has loaded.
+TEST_F(DesignPackages, APackageLoadedInsideAnothersRegistrationGivesTheRegistrationBack) {
+    auto package = LoadDesignPackage(TestPackage("DesignNested"));
+    ASSERT_TRUE(package->IsLoaded());
+    EXPECT_EQ(Item("TGauge2")->GetPackageName(), "designgauges.qpl");
+    ASSERT_TRUE(Item("TNestedGauge"));
+    EXPECT_EQ(Item("TNestedGauge")->GetPackageName(), "designnested.qpl");
+    RegisterComponents("Samples", {MakeComponentClass(TClassDescription{.Name = "TLoose"})});
+    EXPECT_FALSE(Item("TLoose"));
+}
+
 TEST_F(DesignPackages, RegisteringOutsideALoadChangesNothing) {
     TClassDescription loose;
     loose.Name = "TLoose";

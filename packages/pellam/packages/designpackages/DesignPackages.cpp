@@ -544,12 +544,13 @@ void TIDEDesignPackage::LoadLibrary() {
         if (Group == NoPackageGroup)
             Group = ++LastGroup;
         const TScopedValue group(CurrentGroup, Group);
+        // A package loaded by another's registration routine hands the registering back to the other.
+        const TScopedValue registering(RegistrationModule, RegistrationModule);
         if (FProfileData)
             FProfileData->BeginProfile();
         TFinally endProfile([&] {
             if (FProfileData)
                 FProfileData->EndProfile();
-            RegistrationModule = nullptr;
         });
         const TStrings& units = Info().Contains;
         for (auto unit = units.rbegin(); unit != units.rend(); ++unit) {

@@ -1,0 +1,31 @@
+#include "base/Environment.h"
+#include "base/Packages.h"
+#include "base/Paths.h"
+#include "pellam/packages/designpackages/DesignPackages.h"
+#include "plugin-api/DesignIntf.h"
+
+namespace {
+
+pellam::TComponentClassRef Described(const char* name, const char* unit) {
+    TClassDescription description;
+    description.Name = name;
+    description.UnitName = unit;
+    description.Ancestors = {"TGraphicControl", "TControl", "TComponent", "TPersistent", "TObject"};
+    description.IsControl = true;
+    return pellam::MakeComponentClass(description);
+}
+
+/// Loads the gauges while it registers, then registers a component of its own.
+void RegisterNested() {
+    pellam::LoadDesignPackage(JoinPath(InstallDirectory(), "tests/DesignGauges.qpl"));
+    pellam::RegisterComponents("Samples", {Described("TNestedGauge", "NestedGauges")});
+}
+
+}  // namespace
+
+constexpr TUnit Units[] = {
+    {.Name = "NestedGauges", .Register = RegisterNested},
+};
+
+// A design-time package of this product whose registration loads another design package.
+LINTERA_PACKAGE(Units, "Description=Nested gauges\nFlags=201326594\nContains=NestedGauges\n")
