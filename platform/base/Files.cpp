@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
@@ -193,13 +194,32 @@ std::string SetFileAside(std::string_view path) {
 }
 
 TTempDirectory::TTempDirectory() : FCreator(getpid()) {
-    FPath = ExpandFileName(Format("%s%d-XXXXXX", TempDirectoryPrefix, FCreator), TempDirectoryParent());
-    if (!mkdtemp(FPath.data()))
-        throw EOSError(Format("Cannot create the temporary folder \"%s\"", FPath), errno);
-    // Held while it lives, and lost with the process however it ends: RemoveStaleTempDirectories goes by it.
-    FLock = open(FPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (FLock >= 0)
-        flock(FLock, LOCK_EX | LOCK_NB);
+    // Made under a name that no sweep looks at, and locked before it takes its own: another IDE's sweep that looked
+    // at it the moment it appeared would hold its lock then, and leave it unlocked for a later sweep to remove.
+    const std::string parent = TempDirectoryParent();
+    for (;;) {
+        std::string staged = ExpandFileName(Format(".%s%d-XXXXXX", TempDirectoryPrefix, FCreator), parent);
+        if (!mkdtemp(staged.data()))
+            throw EOSError(Format("Cannot create a temporary folder in \"%s\"", parent), errno);
+        // Held while it lives, and lost with the process however it ends: RemoveStaleTempDirectories goes by it.
+        FLock = open(staged.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (FLock < 0 || flock(FLock, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            if (FLock >= 0)
+                close(FLock);
+            rmdir(staged.c_str());
+            throw EOSError(Format("Cannot lock the temporary folder \"%s\"", staged), error);
+        }
+        FPath = JoinPath(parent, ExtractFileName(staged).substr(1));
+        if (renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, FPath.c_str(), RENAME_NOREPLACE) == 0 ||
+            (errno == EINVAL && RenameUnlessTaken(staged.c_str(), FPath.c_str()) == 0))
+            return;
+        const int error = errno;
+        close(std::exchange(FLock, -1));
+        rmdir(staged.c_str());
+        if (error != EEXIST)
+            throw EOSError(Format("Cannot create the temporary folder \"%s\"", FPath), error);
+    }
 }
 
 TTempDirectory::~TTempDirectory() {
@@ -224,23 +244,44 @@ void TTempDirectory::DeleteInBackground() {
     FPath.clear();
 }
 
+namespace {
+
+/// The process whose temporary folder the entry of the parent is, by the number in its name after the prefix; 0 for
+/// anything else, and for what another user owns.
+int TempDirectoryCreator(const std::string& path, std::string_view name, size_t prefix) {
+    const auto status = Status(path, AT_SYMLINK_NOFOLLOW);
+    const int creator = StrToIntDef(Split(name.substr(prefix), "-").front(), 0);
+    return status && S_ISDIR(status->st_mode) && status->st_uid == geteuid() ? std::max(creator, 0) : 0;
+}
+
+}  // namespace
+
 int RemoveStaleTempDirectories() {
     constexpr TTimeStamp LockGrace = 60 * NanosecondsPerSecond;
     const std::string parent = TempDirectoryParent();
+    // Its number may have gone to another process since: a folder older than the grace is free too.
+    auto free = [&](int creator, const TFileInfo& entry) {
+        return (kill(creator, 0) != 0 && errno == ESRCH) || Now() - entry.Modified > LockGrace;
+    };
     int removed = 0;
+    // A folder lives under its hidden name only while it is made: one left there was its creator's when it ended.
+    const std::string hidden = Concat({".", TempDirectoryPrefix});
+    for (const TFileInfo& entry : ListDirectory(parent, Concat({hidden, "*"}))) {
+        const std::string path = JoinPath(parent, entry.Name);
+        const int creator = TempDirectoryCreator(path, entry.Name, hidden.size());
+        if (creator > 0 && free(creator, entry) && DeleteTree(path))
+            ++removed;
+    }
     for (const TFileInfo& entry : ListDirectory(parent, Concat({TempDirectoryPrefix, "*"}))) {
         const std::string path = JoinPath(parent, entry.Name);
-        const auto status = Status(path, AT_SYMLINK_NOFOLLOW);
-        const int creator = StrToIntDef(Split(entry.Name.substr(TempDirectoryPrefix.size()), "-").front(), 0);
-        if (!status || !S_ISDIR(status->st_mode) || status->st_uid != geteuid() || creator <= 0)
+        const int creator = TempDirectoryCreator(path, entry.Name, TempDirectoryPrefix.size());
+        if (creator <= 0)
             continue;
         const int handle = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (handle < 0)
             continue;
-        // A folder is unlocked for a moment after it is made: only an old one, or one whose creator is gone, is free.
-        const bool creatorGone = kill(creator, 0) != 0 && errno == ESRCH;
-        if (flock(handle, LOCK_EX | LOCK_NB) == 0 && (creatorGone || Now() - entry.Modified > LockGrace) &&
-            DeleteTree(path))
+        // Its creator holds its lock from before it had this name.
+        if (flock(handle, LOCK_EX | LOCK_NB) == 0 && free(creator, entry) && DeleteTree(path))
             ++removed;
         close(handle);
     }
