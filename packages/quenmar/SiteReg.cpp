@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
+#include "base/Errors.h"
+#include "base/Format.h"
+#include "base/Text.h"
+#include "design-runtime/DesignRequests.h"
 #include "plugin-api/DesignEditors.h"
 #include "plugin-api/Experts.h"
 #include "plugin-api/Personalities.h"
@@ -72,9 +77,35 @@ void RegisterSiteWiz() {
 
 // SiteReg
 
-void InitSiteReg() {}
+namespace {
+
+/// A user list tells, on the main thread, that the hash of a password typed for one of its users has come, by its
+/// reference ("WebModule1.WebUserList") alone. Only the designer in front shows the items of its root, in the
+/// collection editor and the Object Inspector: it shows the hash in place of what stood for it. Another root's
+/// items show the hash when they are shown again.
+std::string ServeWebUserList(std::string_view operation, const TStrings& args) {
+    if (!SameText(operation, "PasswordHashed"))
+        throw EInvalidOperation(Format("User lists ask nothing called %s of the designer", operation));
+    const std::string_view reference = args.empty() ? std::string_view() : std::string_view(args.front());
+    const std::string_view rootName = reference.substr(0, reference.find('.'));
+    if (const auto designer = ActiveDesigner()) {
+        if (const auto root = designer->GetRootComponent(); root && SameText(root->GetName(), rootName))
+            designer->Modified();
+    }
+    return {};
+}
+
+int& ServedRequests() {
+    static int number = 0;
+    return number;
+}
+
+}  // namespace
+
+void InitSiteReg() { ServedRequests() = design::ServeDesignRequests("WebUserList", ServeWebUserList); }
 
 void DoneSiteReg() {
+    design::StopServingDesignRequests(std::exchange(ServedRequests(), 0));
     UnregisterWebComponentGroups();
     UnRegisterWebAppServices(ServiceClasses);
     DoneServiceRegistry();

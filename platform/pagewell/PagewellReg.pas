@@ -1,6 +1,7 @@
 { Puts Pagewell's components on the designer's "Pagewell" palette page. The design library links this unit while the
   web design package is installed, and with it every unit whose classes a Pagewell module may hold, so that page and
-  data modules can be designed. }
+  data modules can be designed. A user list's hash that comes after its password was typed is told to the IDE's
+  designer through the design bridge, so that the item shows it at once. }
 unit PagewellReg;
 
 interface
@@ -12,8 +13,18 @@ procedure Register;
 
 implementation
 
+uses
+  DesignBridge;
+
+{ Names the list only: neither the password nor its hash goes to the IDE this way. }
+procedure PasswordHashed(Users: TWebUserList);
+begin
+  AskDesigner('WebUserList.PasswordHashed'#10 + DesignReference(Users));
+end;
+
 procedure Register;
 begin
+  PasswordHashedProc := PasswordHashed;
   RegisterComponents('Pagewell', [TAdapter, TPagedAdapter, TDataSetAdapter, TLoginFormAdapter, TStringsValuesList,
     TDataSetValuesList, TWebAppComponents,
     TApplicationAdapter, TEndUserAdapter, TEndUserSessionAdapter, TPageDispatcher, TAdapterDispatcher,
@@ -44,4 +55,6 @@ begin
     TXMLDisplayField]);
 end;
 
+finalization
+  PasswordHashedProc := nil;
 end.

@@ -81,6 +81,8 @@ type
     function Count: Integer;
   end;
 
+  TWebUserList = class;
+
   { A user of the application. Its password is kept as a salted hash, which the form file records as PasswordHash:
     whatever is given as Password is hashed, even a text that looks like a hash, and Password reads back as the
     hash. A form file written before PasswordHash held the hash as Password, which is read as the hash it is. }
@@ -93,6 +95,7 @@ type
     function Reading: Boolean;
     function Designing: Boolean;
     function Writing: Boolean;
+    function UserList: TWebUserList;
   public
     procedure Assign(Source: TPersistent); override;
     function CheckPassword(const Password: string): Boolean;
@@ -131,6 +134,11 @@ function HashPassword(const Password: string): string;
 function IsPasswordHash(const Text: string): Boolean;
 { Hexadecimal text of Count bytes from the system's random source. }
 function RandomHex(Count: Integer): string;
+
+var
+  { At design time, on the main thread: the hash of a password given to one of the list's users has come, and what
+    shows the user's item can show it in place of its placeholder. The designer's side sets it. }
+  PasswordHashedProc: procedure(Users: TWebUserList);
 
 { The page that a request names: its path's first segment, else the default page. }
 function RequestedPageName(Request: TWebRequest; const DefaultPage: string): string;
@@ -187,14 +195,27 @@ type
   TPendingHash = class(TThread)
   private
     FPassword, FHash, FError: string;
+    { Set once FHash or FError holds what hashing gave, which is before the thread has ended. }
+    FMade: Boolean;
+    FMadeEvent: PRTLEvent;
+    { The list whose user was given the password, while it lasts; main thread only. }
+    FUsers: TWebUserList;
+    { Set once the call that tells of the hash has run; main thread only. }
+    FAnnounced: Boolean;
+    procedure Announce;
   protected
     procedure Execute; override;
   public
-    constructor Create(const Password: string);
+    constructor Create(const Password: string; Users: TWebUserList);
+    destructor Destroy; override;
+    { Waits until the hash has been made, running nothing meanwhile (WaitFor would run the queued calls). }
+    procedure WaitUntilMade;
   end;
 
   TPendingEntry = record
-    Placeholder, Hash: string;
+    Placeholder, Hash, Error: string;
+    { Set once Hash and Error hold what the job made. }
+    Taken: Boolean;
     Job: TPendingHash;
   end;
 
@@ -204,6 +225,8 @@ const
 var
   PendingHashes: array of TPendingEntry;
   PendingCount: Integer;
+  { While the jobs are waited for as the library ends, none is freed by what runs meanwhile. }
+  FinishingJobs: Boolean;
 
 { Overwrites a string's characters in place before it goes, so that no copy of a password stays in freed memory. }
 procedure Wipe(var Text: string);
@@ -215,11 +238,39 @@ begin
   Text := '';
 end;
 
-constructor TPendingHash.Create(const Password: string);
+constructor TPendingHash.Create(const Password: string; Users: TWebUserList);
 begin
   FPassword := Password;
   UniqueString(FPassword);
+  FUsers := Users;
+  FMadeEvent := RTLEventCreate;
   inherited Create(False);
+end;
+
+destructor TPendingHash.Destroy;
+begin
+  inherited Destroy;
+  RTLEventDestroy(FMadeEvent);
+end;
+
+procedure TPendingHash.WaitUntilMade;
+begin
+  while not FMade do
+    RTLEventWaitFor(FMadeEvent);
+  ReadBarrier;
+end;
+
+{ On the main thread once the hash has come, whether or not its text was read meanwhile. The job is not freed here:
+  its thread may not have ended yet (ReleaseJobs frees it later), and nothing of it is touched once the list has been
+  told, which may free it. }
+procedure TPendingHash.Announce;
+var
+  Users: TWebUserList;
+begin
+  FAnnounced := True;
+  Users := FUsers;
+  if Assigned(Users) and Assigned(PasswordHashedProc) then
+    PasswordHashedProc(Users);
 end;
 
 procedure TPendingHash.Execute;
@@ -231,15 +282,61 @@ begin
       FError := E.Message;
   end;
   Wipe(FPassword);
+  WriteBarrier;
+  FMade := True;
+  RTLEventSetEvent(FMadeEvent);
+  Queue(Announce);
 end;
 
-function StartPendingHash(const Password: string): string;
+{ What the entry's job made, once it has made it. }
+procedure TakeHash(var Entry: TPendingEntry);
 begin
+  if Entry.Taken or not Assigned(Entry.Job) or not Entry.Job.FMade then
+    Exit;
+  ReadBarrier;
+  Entry.Hash := Entry.Job.FHash;
+  Entry.Error := Entry.Job.FError;
+  Entry.Taken := True;
+end;
+
+{ Frees the jobs whose threads have ended, but only once every job's hash has been told of. Freeing a thread drops
+  the calls still queued by it, and by any thread that had the same thread identifier: a job freed as soon as its hash
+  was read would drop the call that tells of it, or of another job's hash. }
+procedure ReleaseJobs;
+var
+  I: Integer;
+begin
+  if FinishingJobs then
+    Exit;
+  for I := 0 to High(PendingHashes) do
+    with PendingHashes[I] do
+      if Assigned(Job) and not (Job.FAnnounced and Job.Finished) then
+        Exit;
+  for I := 0 to High(PendingHashes) do
+  begin
+    TakeHash(PendingHashes[I]);
+    FreeAndNil(PendingHashes[I].Job);
+  end;
+end;
+
+function StartPendingHash(const Password: string; Users: TWebUserList): string;
+begin
+  ReleaseJobs;
   Inc(PendingCount);
   Result := PendingPrefix + IntToStr(PendingCount) + ')';
   SetLength(PendingHashes, Length(PendingHashes) + 1);
   PendingHashes[High(PendingHashes)].Placeholder := Result;
-  PendingHashes[High(PendingHashes)].Job := TPendingHash.Create(Password);
+  PendingHashes[High(PendingHashes)].Job := TPendingHash.Create(Password, Users);
+end;
+
+{ The list goes: the hashes on their way for its users come unannounced. }
+procedure ForgetPendingUsers(Users: TWebUserList);
+var
+  I: Integer;
+begin
+  for I := 0 to High(PendingHashes) do
+    if Assigned(PendingHashes[I].Job) and (PendingHashes[I].Job.FUsers = Users) then
+      PendingHashes[I].Job.FUsers := nil;
 end;
 
 function FindPending(const Placeholder: string): Integer;
@@ -253,7 +350,7 @@ begin
 end;
 
 { The hash that the placeholder stands for once it has come, else the placeholder itself; with Wait, the hash, which
-  it waits for if it has not come. Raises what hashing it raised. }
+  it waits for if it has not come. Raises, once, what hashing raised. }
 function PendingHash(const Placeholder: string; Wait: Boolean): string;
 var
   I: Integer;
@@ -262,21 +359,21 @@ begin
   I := FindPending(Placeholder);
   if I < 0 then
     Exit(Placeholder);
-  with PendingHashes[I] do
+  if not PendingHashes[I].Taken then
   begin
-    if Assigned(Job) then
-    begin
-      if not Wait and not Job.Finished then
+    if not PendingHashes[I].Job.FMade then
+      if Wait then
+        PendingHashes[I].Job.WaitUntilMade
+      else
         Exit(Placeholder);
-      Job.WaitFor;
-      Hash := Job.FHash;
-      Error := Job.FError;
-      FreeAndNil(Job);
-      if Error <> '' then
-        raise EWebBrokerException.Create(Error);
-    end;
-    Result := Hash;
+    TakeHash(PendingHashes[I]);
   end;
+  Error := PendingHashes[I].Error;
+  PendingHashes[I].Error := '';
+  Result := PendingHashes[I].Hash;
+  ReleaseJobs;
+  if Error <> '' then
+    raise EWebBrokerException.Create(Error);
 end;
 
 function IsPlaceholder(const Text: string): Boolean;
@@ -284,10 +381,12 @@ begin
   Result := (Copy(Text, 1, Length(PendingPrefix)) = PendingPrefix) and (FindPending(Text) >= 0);
 end;
 
+{ The library ends: what is still queued for its jobs goes with them. }
 procedure FinishPendingHashes;
 var
   I: Integer;
 begin
+  FinishingJobs := True;
   for I := 0 to High(PendingHashes) do
     if Assigned(PendingHashes[I].Job) then
     begin
@@ -609,6 +708,14 @@ begin
     and (csDesigning in TComponent(Collection.Owner).ComponentState);
 end;
 
+function TWebUserItem.UserList: TWebUserList;
+begin
+  if Assigned(Collection) and (Collection.Owner is TWebUserList) then
+    Result := TWebUserList(Collection.Owner)
+  else
+    Result := nil;
+end;
+
 function TWebUserItem.Writing: Boolean;
 begin
   Result := Assigned(Collection) and (Collection.Owner is TComponent)
@@ -624,7 +731,7 @@ begin
     FPassword := Value
   // Hashing takes tens of milliseconds, which the designer's window does not wait for.
   else if Designing then
-    FPassword := StartPendingHash(Value)
+    FPassword := StartPendingHash(Value, UserList)
   else
     FPassword := HashPassword(Value);
 end;
@@ -677,6 +784,7 @@ end;
 
 destructor TWebUserList.Destroy;
 begin
+  ForgetPendingUsers(Self);
   FUserItems.Free;
   inherited Destroy;
 end;

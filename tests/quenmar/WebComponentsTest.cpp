@@ -299,6 +299,79 @@ end.
               "The password hash of the user bob is no password hash: give the password itself as Password\n");
 }
 
+// Once a password's hash has been made aside, the list is told on the main thread, once for each password, naming the
+// list only; also when the hash was read before the main thread turned to its queued calls, as it does under load,
+// and when another list's hashes were on their way meanwhile.
+TEST(WebComponents, AUserListBeingDesignedTellsOfEachHashOnceItHasCome) {
+    TTempDirectory folder;
+    WriteFile(folder / "Probe.dpr", R"(program Probe;
+uses
+  cthreads, SysUtils, Classes, WebDisp;
+type
+  TDesignedUsers = class(TWebUserList);
+var
+  Told: TStringList;
+  Ann, Bob: TWebUserList;
+  Deadline: QWord;
+  I: Integer;
+  Hash: string;
+
+procedure Hashed(Users: TWebUserList);
+begin
+  Told.Add(Users.Name);
+end;
+
+function Designed(const Name: string; const Passwords: array of string): TWebUserList;
+var
+  I: Integer;
+  Item: TWebUserItem;
+begin
+  Result := TWebUserList.Create(nil);
+  Result.Name := Name;
+  TDesignedUsers(Result).SetDesigning(True);
+  for I := 0 to High(Passwords) do
+  begin
+    Item := TWebUserItem(Result.UserItems.Add);
+    Item.UserName := Name + IntToStr(I);
+    Item.Password := Passwords[I];
+  end;
+end;
+
+function Hashes(Users: TWebUserList): string;
+var
+  I: Integer;
+begin
+  Result := '';
+  for I := 0 to Users.UserItems.Count - 1 do
+    Result := Result + BoolToStr(IsPasswordHash(TWebUserItem(Users.UserItems.Items[I]).PasswordHash), True) + ' ';
+end;
+
+begin
+  Told := TStringList.Create;
+  PasswordHashedProc := @Hashed;
+  Deadline := GetTickCount64 + 60000;
+  // Busy, as a loaded loop is, before it turns to what was queued: the hash is read as soon as it has come, and again
+  // and again while its thread ends.
+  Ann := Designed('Ann', ['first secret']);
+  while not IsPasswordHash(TWebUserItem(Ann.UserItems.Items[0]).PasswordHash) and (GetTickCount64 < Deadline) do
+    Sleep(1);
+  for I := 1 to 50 do
+  begin
+    Sleep(10);
+    Hash := TWebUserItem(Ann.UserItems.Items[0]).PasswordHash;
+  end;
+  // Waited for.
+  Bob := Designed('Bob', ['second secret', 'third secret']);
+  Write(Bob.ValidateUser('Bob1', 'third secret'), ' ', IsPasswordHash(Hash), ' ');
+  while (Told.Count < 3) and (GetTickCount64 < Deadline) do
+    CheckSynchronize(100);
+  Told.Sort;
+  WriteLn(Told.CommaText, ' ', Hashes(Ann), Hashes(Bob));
+end.
+)");
+    EXPECT_EQ(RunProbe(folder), "TRUE TRUE Ann,Bob,Bob True True True \n");
+}
+
 // An XSL producer transforms its broker's data packet; a style sheet that reaches for a file, another style sheet or
 // an entity outside is refused by name, and one that is no style sheet says so.
 TEST(WebComponents, AnXSLProducerTransformsItsBrokersRowsAndReadsNothingOutside) {

@@ -3,9 +3,11 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 
 #include "base/Errors.h"
 #include "base/Format.h"
+#include "base/Scope.h"
 #include "base/forms/FormTree.h"
 #include "ui/Connect.h"
 #include "ui/Forms.h"
@@ -80,8 +82,22 @@ bool TCollectionProperty::GetIsDefault() { return Items().Items().empty(); }
 
 namespace {
 
-/// Adds, deletes and moves the items of one collection; each change is stored at once.
+/// Adds, deletes and moves the items of one collection; each change is stored at once. A change that the designer
+/// hears of otherwise, as a value that a component made aside and has now, shows at once, but for an item's text
+/// being typed.
 class TCollectionEditor : public TDialog {
+    class TNotification : public IDesignNotification {
+    public:
+        explicit TNotification(TCollectionEditor& editor) : FEditor(editor) {}
+        void ItemsModified(const Ref<IDesigner>& designer) override {
+            if (designer == FEditor.FProperty.GetDesigner())
+                FEditor.Refresh();
+        }
+
+    private:
+        TCollectionEditor& FEditor;
+    };
+
 public:
     TCollectionEditor(TCollectionProperty& property, std::string_view title)
         : TDialog("Collection Editor"), FProperty(property) {
@@ -122,14 +138,25 @@ public:
         SetBody(Row{Column{FList, label, FItemProperties, Row{Stretch(), apply}},
                     Column{add, remove, up, down, Stretch(), Buttons(Ok)}});
         Show(0);
+        FNotification = RegisterDesignNotification(New<TNotification>(*this));
     }
+    ~TCollectionEditor() override { UnregisterDesignNotification(FNotification); }
 
 private:
     void Change(const std::function<int(TCollectionText&, int)>& change) {
         TCollectionText items = FProperty.Items();
         const int row = change(items, FList->currentRow());
-        FProperty.SetItems(items);
+        {
+            const TScopedValue changing(FChanging, true);
+            FProperty.SetItems(items);
+        }
         Show(row);
+    }
+
+    /// The editor's own change shows once it is stored.
+    void Refresh() {
+        if (!FChanging && !FItemProperties->document()->isModified())
+            Show(FList->currentRow());
     }
 
     void Show(int row) {
@@ -145,12 +172,15 @@ private:
         const TCollectionText items = FProperty.Items();
         const bool any = row >= 0 && row < static_cast<int>(items.Items().size());
         FItemProperties->setPlainText(any ? ToQt(items.ItemProperties(row)) : QString());
+        FItemProperties->document()->setModified(false);
         FItemProperties->setEnabled(any);
     }
 
     TCollectionProperty& FProperty;
     QListWidget* FList;
     QPlainTextEdit* FItemProperties;
+    bool FChanging = false;
+    int FNotification = -1;
 };
 
 }  // namespace

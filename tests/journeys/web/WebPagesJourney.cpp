@@ -107,10 +107,12 @@ struct WebPages : WebUser {
                 Click("AddButton");
                 Get<QPlainTextEdit>("ItemProperties").setPlainText(user);
                 Click("ApplyButton");
+                const auto shown = [] { return FromQt(Get<QPlainTextEdit>("ItemProperties").toPlainText()); };
                 // What the item shows at once, its hash or what stands for the one being made aside, holds no
-                // password.
-                EXPECT_THAT(FromQt(Get<QPlainTextEdit>("ItemProperties").toPlainText()),
-                            AllOf(HasSubstr("PasswordHash = "), Not(HasSubstr("secret"))));
+                // password; the hash shows as soon as it is made, without the item being shown again.
+                EXPECT_THAT(shown(), AllOf(HasSubstr("PasswordHash = "), Not(HasSubstr("secret"))));
+                WaitFor([&] { return shown().find("PasswordHash = '$y$") != std::string::npos; });
+                EXPECT_THAT(shown(), AllOf(Not(HasSubstr("(hashing ")), Not(HasSubstr("secret"))));
             }
             Screenshot("user-list");
             Click("OKButton");
