@@ -39,13 +39,29 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 (($# > 0)) || set -- packages platform host
+folders=("$@")
 # A grep that finds nothing, in a folder without that kind of line, is no break: each pipeline below ends in
 # `|| true`, so that only a break found fails the check.
 broken=0
-if grep -rnP --include='*.cpp' --include='*.h' '(?<![A-Za-z_])connect\s*\(' "$@" | grep -v '^platform/ui/Connect\.h:'; then
-    echo "Connect a signal through Connect (ui/Connect.h), not connect: it guards the handler." >&2
+# The lines (file:line:text) of the IDE's own sources that match the expression, but for comments; Tessel's own library
+# is left out.
+CodeLines() {
+    grep -rnP --include='*.cpp' --include='*.h' "$1" "${folders[@]}" | grep -v '^platform/tessel-qt/' |
+        grep -vP '^[^:]+:\d+:\s*//' || true
+}
+# Prints the breaks of a rule that were found, if any, with the lines that say what to do instead on the standard
+# error, and fails the check.
+Report() {
+    local found=$1
+    shift
+    [[ -z $found ]] && return
+    echo "$found"
+    printf '%s\n' "$@" >&2
     broken=1
-fi
+}
+connects=$(grep -rnP --include='*.cpp' --include='*.h' '(?<![A-Za-z_])connect\s*\(' "$@" |
+    grep -v '^platform/ui/Connect\.h:' || true)
+Report "$connects" "Connect a signal through Connect (ui/Connect.h), not connect: it guards the handler."
 
 waits='\bProcessMessages\s*\(|\bprocessEvents\s*\(|\bQEventLoop\b|\bTEventWait\b|\bsleep_for\s*\(|\bsleep_until\s*\(|'
 waits+='\busleep\s*\(|\bnanosleep\s*\(|(?<![\w.>:])sleep\s*\(|\bRunProcess\s*\(|'
@@ -80,17 +96,12 @@ Unlisted() {
         ((listed)) || echo "$hit"
     done
 }
-unlisted=$(grep -rnP --include='*.cpp' --include='*.h' "$waits" "$@" | grep -v '^platform/tessel-qt/' |
-    grep -vP '^[^:]+:\d+:\s*//' | Unlisted || true)
-if [[ -n $unlisted ]]; then
-    echo "$unlisted"
-    echo "The main thread never waits: go on from a callback (Post, an event, a posted result) instead of pumping," >&2
-    echo "sleeping or blocking; a wait on a worker thread goes into $allowed with its reason." >&2
-    broken=1
-fi
+unlisted=$(CodeLines "$waits" | Unlisted || true)
+Report "$unlisted" \
+    "The main thread never waits: go on from a callback (Post, an event, a posted result) instead of pumping," \
+    "sleeping or blocking; a wait on a worker thread goes into $allowed with its reason."
 # A QTimer repeats unless its unit makes that timer single-shot.
-timers=$(grep -rnP --include='*.cpp' --include='*.h' '\bStartRepeating\s*\(|\bsetInterval\s*\(' "$@" |
-    grep -v '^platform/tessel-qt/' | grep -vP '^[^:]+:\d+:\s*//' | while IFS= read -r hit; do
+timers=$(CodeLines '\bStartRepeating\s*\(|\bsetInterval\s*\(' | while IFS= read -r hit; do
         file=${hit%%:*} line=${hit#*:*:}
         timer=$(grep -oP '[\w>.-]+(?=(\.|->)setInterval\s*\()' <<<"$line" || true)
         # The unit's header and source together.
@@ -98,24 +109,17 @@ timers=$(grep -rnP --include='*.cpp' --include='*.h' '\bStartRepeating\s*\(|\bse
             grep -qP "\\b${timer//./\\.}(\\.|->)setSingleShot\\(true\\)" && continue
         echo "$hit"
     done | Unlisted || true)
-if [[ -n $timers ]]; then
-    echo "$timers"
-    echo "A timer that repeats on the main thread paints or watches the user; one that asks whether work has ended" >&2
-    echo "is a wait: post the work's end instead. A timer that animates goes into $allowed with what it shows." >&2
-    broken=1
-fi
+Report "$timers" \
+    "A timer that repeats on the main thread paints or watches the user; one that asks whether work has ended" \
+    "is a wait: post the work's end instead. A timer that animates goes into $allowed with what it shows."
 environment='(?:\bstd::|(?<![\w.>:]))(setenv|putenv|unsetenv|clearenv|getenv|secure_getenv)\s*\(|'
 environment+='(?<![\w.>:])environ\b|\b(qputenv|qunsetenv|qgetenv|qEnvironmentVariable\w*)\s*\(|'
 environment+='\b(SetProcessEnvironmentVariable|ApplyEnvironmentVariablesToProcess)\s*\('
-changes=$(grep -rnP --include='*.cpp' --include='*.h' "$environment" "$@" | grep -v '^platform/tessel-qt/' |
-    grep -vP '^[^:]+:\d+:\s*//' | Unlisted cmake/process-environment.txt || true)
-if [[ -n $changes ]]; then
-    echo "$changes"
-    echo "Read and set the IDE's variables through base/EnvironmentVariables.h: its table is what children get, and" >&2
-    echo "the process's own environment stays as it started for the readers beneath us. One that must change the" >&2
-    echo "process's own before any thread starts goes into cmake/process-environment.txt with its reason." >&2
-    broken=1
-fi
+changes=$(CodeLines "$environment" | Unlisted cmake/process-environment.txt || true)
+Report "$changes" \
+    "Read and set the IDE's variables through base/EnvironmentVariables.h: its table is what children get, and" \
+    "the process's own environment stays as it started for the readers beneath us. One that must change the" \
+    "process's own before any thread starts goes into cmake/process-environment.txt with its reason."
 # Each folder includes only what its README says it may: the host, each package and each platform folder, and the
 # areas of Tavrin whose README allows fewer than the areas before them. A word is a platform folder, a package, an
 # area of Tavrin (tavrin/services) or the whole platform; a folder always includes itself, and the platform
@@ -183,12 +187,9 @@ sideways=$(grep -rnoP --include='*.cpp' --include='*.h' '^\s*#\s*include\s*"\K[\
         done
         ((allowed)) || echo "$file|$header"
     done || true)
-if [[ -n $sideways ]]; then
-    echo "$sideways"
-    echo "A folder includes only what its README allows (the table in cmake/check-sources.sh): let the one that" >&2
-    echo "may be included offer an interface, an event or a callback that the other fills in, or move the unit." >&2
-    broken=1
-fi
+Report "$sideways" \
+    "A folder includes only what its README allows (the table in cmake/check-sources.sh): let the one that" \
+    "may be included offer an interface, an event or a callback that the other fills in, or move the unit."
 # Tavrin's areas include only those before them in its order (packages/tavrin/README.md); the includes that still
 # run against it are listed in cmake/tavrin-order-remaining.txt, which only shrinks.
 order=(services editor-core projects build editor project-manager debugger designer repository workbench insight
@@ -204,19 +205,13 @@ upward=$(grep -rnoP --include='*.cpp' --include='*.h' '^#include "tavrin/\K[^"]+
     done | sort -u || true)
 listed=$(grep -vP '^(#|$)' "$remaining" || true)
 against=$(grep -vxFf <(echo "$listed") <<<"$upward" || true)
-if [[ -n $against ]]; then
-    echo "$against"
-    echo "An area of Tavrin includes only the areas before it: $(IFS=' '; echo "${order[*]}")." >&2
-    echo "Turn the dependency round with an interface, an event or a callback in the lower area." >&2
-    broken=1
-fi
+Report "$against" \
+    "An area of Tavrin includes only the areas before it: $(IFS=' '; echo "${order[*]}")." \
+    "Turn the dependency round with an interface, an event or a callback in the lower area."
 # A line whose include is gone leaves the list, so that the list tells what remains.
 gone=$(grep -vxFf <(echo "$upward") <<<"$listed" || true)
-if [[ -n $gone ]]; then
-    echo "$gone"
-    echo "These includes no longer run against the order: take them out of $remaining." >&2
-    broken=1
-fi
+Report "$gone" \
+    "These includes no longer run against the order: take them out of $remaining."
 # Two units do not include each other: a unit (a header and the sources of its name beside it) that includes
 # another whose files include it back is one piece in two files, or a dependency to turn round the same way as an
 # area's. The pairs that remain are listed in cmake/file-circles-remaining.txt, which only shrinks.
@@ -235,18 +230,12 @@ pairs=$(awk -F'|' '{ seen[$1 "|" $2] = 1 } END { for (edge in seen) { split(edge
     if (unit[1] < unit[2] && (unit[2] "|" unit[1]) in seen) print edge } }' <<<"$edges" | sort || true)
 listedPairs=$(grep -vP '^(#|$)' "$circles" || true)
 newPairs=$(grep -vxFf <(echo "$listedPairs") <<<"$pairs" || true)
-if [[ -n $newPairs ]]; then
-    echo "$newPairs"
-    echo "These units include each other: merge them, or let the lower one offer an interface, an event or a" >&2
-    echo "callback that the other fills in." >&2
-    broken=1
-fi
+Report "$newPairs" \
+    "These units include each other: merge them, or let the lower one offer an interface, an event or a" \
+    "callback that the other fills in."
 gonePairs=$(grep -vxFf <(echo "$pairs") <<<"$listedPairs" || true)
-if [[ -n $gonePairs ]]; then
-    echo "$gonePairs"
-    echo "These units no longer include each other: take them out of $circles." >&2
-    broken=1
-fi
+Report "$gonePairs" \
+    "These units no longer include each other: take them out of $circles."
 # Nor do three units or more include each other round a circle (A includes B, B includes C, C includes A): the
 # units that reach each other through includes, a strongly connected part of the include graph, are a piece to
 # cut the same way. Those that remain are listed in cmake/file-circles-longer-remaining.txt, a line of sorted units
@@ -256,19 +245,13 @@ longer=cmake/file-circles-longer-remaining.txt
 rounds=$(python3 cmake/unit-circles.py <<<"$edges")
 listedRounds=$(grep -vP '^(#|$)' "$longer" || true)
 newRounds=$(grep -vxFf <(echo "$listedRounds") <<<"$rounds" || true)
-if [[ -n $newRounds ]]; then
-    echo "$newRounds"
-    echo "These units include each other round a circle: cut it where a lower unit reaches up (a forward" >&2
-    echo "declaration, a function moved to where it belongs, an interface or callbacks the upper one fills in)," >&2
-    echo "or merge units that are one; a circle that only changed replaces its line in $longer." >&2
-    broken=1
-fi
+Report "$newRounds" \
+    "These units include each other round a circle: cut it where a lower unit reaches up (a forward" \
+    "declaration, a function moved to where it belongs, an interface or callbacks the upper one fills in)," \
+    "or merge units that are one; a circle that only changed replaces its line in $longer."
 goneRounds=$(grep -vxFf <(echo "$rounds") <<<"$listedRounds" || true)
-if [[ -n $goneRounds ]]; then
-    echo "$goneRounds"
-    echo "These circles of units are gone or changed: take them out of $longer." >&2
-    broken=1
-fi
+Report "$goneRounds" \
+    "These circles of units are gone or changed: take them out of $longer."
 # A source without a header of its own beside it is a part of a unit of its folder (modules/SwapViews.cpp): named
 # after a header of another folder, it reads as that header's unit and seems to close a circle with what includes it.
 headers=$(find "$@" -name '*.h' -printf '%f\n' | sort -u)
@@ -277,11 +260,8 @@ misnamed=$(find "$@" -name '*.cpp' -not -path 'platform/tessel-qt/*' | while rea
         name=${source##*/}
         grep -qxF "${name%.cpp}.h" <<<"$headers" && echo "$source"
     done || true)
-if [[ -n $misnamed ]]; then
-    echo "$misnamed"
-    echo "Name a part of a unit for its topic, not after a header in another folder: it reads as that header's unit." >&2
-    broken=1
-fi
+Report "$misnamed" \
+    "Name a part of a unit for its topic, not after a header in another folder: it reads as that header's unit."
 # A hold of a lock (`auto lock = manager->Lock();`) runs to the end of the block it stands in: a line less indented.
 held=$(grep -rlP --include='*.cpp' --include='*.h' '\b(Try)?Lock\(\);' "$@" | while IFS= read -r file; do
     awk -v file="$file" '
@@ -297,12 +277,9 @@ held=$(grep -rlP --include='*.cpp' --include='*.h' '\b(Try)?Lock\(\);' "$@" | wh
             }
         }' "$file"
 done || true)
-if [[ -n $held ]]; then
-    echo "$held"
-    echo "Parse before the code's lock is taken, not inside a hold of it: a parse held inside cannot give way when" >&2
-    echo "the main thread asks for the lock, and the main thread waits for it to end." >&2
-    broken=1
-fi
+Report "$held" \
+    "Parse before the code's lock is taken, not inside a hold of it: a parse held inside cannot give way when" \
+    "the main thread asks for the lock, and the main thread waits for it to end."
 if ((broken)); then
     exit 1
 fi
