@@ -20,9 +20,9 @@
 #include "tavrin/debugger/views/WatchItems.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
-#include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
+#include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
 #include "tavrin/projects/project/DebugParamOptions.h"
@@ -70,6 +70,25 @@ protected:
         return {};
     }
 
+    /// Starts the IDE with these arguments, takes the steps and kills it, as a crash or a power cut would end it.
+    void RunUntilKilled(const TStrings& arguments, const std::function<void()>& steps) {
+        RunUntilEnded(
+            arguments,
+            [&] {
+                steps();
+                kill(getpid(), SIGKILL);
+            },
+            SIGKILL);
+    }
+
+    /// File > New > Application, and "{ typed }" typed into its unit before its implementation.
+    void TypeIntoANewApplication() {
+        Menu("File|New|Application");
+        WaitFor([] { return ActiveDesigner() != nullptr; });
+        Press("F12");
+        TypeBefore("implementation", "{ typed }\n");
+    }
+
     /// Run > Parameters: the program's parameters become these.
     void SetRunParameters(std::string_view parameters) {
         ExpectDialog("SarvikProjectOptionsDialog", [=](QWidget&) {
@@ -94,20 +113,13 @@ protected:
 };
 
 TEST_F(OptionsRecovery, RunParametersOfANewApplicationComeBackAfterSigkill) {
-    RunUntilEnded(
-        {"-NS"},
-        [&] {
-            Menu("File|New|Application");
-            WaitFor([] { return ActiveDesigner() != nullptr; });
-            Press("F12");
-            TypeBefore("implementation", "{ typed }\n");
-            // The set that holds the typing is written before the parameters change, which comes on its own.
-            WaitFor([] { return ContainsStr(LiveCopy(TRecoveryKind::Text), "{ typed }"); });
-            SetRunParameters("alpha beta");
-            WaitFor([] { return ContainsStr(LiveCopy(TRecoveryKind::Options), "alpha beta"); });
-            kill(getpid(), SIGKILL);
-        },
-        SIGKILL);
+    RunUntilKilled({"-NS"}, [&] {
+        TypeIntoANewApplication();
+        // The set that holds the typing is written before the parameters change, which comes on its own.
+        WaitFor([] { return ContainsStr(LiveCopy(TRecoveryKind::Text), "{ typed }"); });
+        SetRunParameters("alpha beta");
+        WaitFor([] { return ContainsStr(LiveCopy(TRecoveryKind::Options), "alpha beta"); });
+    });
 
     ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
     Run({"-NS"}, [&] {
@@ -134,17 +146,13 @@ TEST_F(OptionsRecovery, ASavedProjectWhoseRunParametersAloneChangedIsOfferedAndA
         Run({"-NS", WriteProgram("App/App.spr", "WriteLn('x');")});
         const std::string saved = Read("App/App.sproj");
         Write("notes.txt", "notes\n");
-        RunUntilEnded(
-            {"-NS", Path("App/App.sproj"), Path("notes.txt")},
-            [&] {
-                // Once what the opening did is copied, the set changes only if the parameters' change reaches it.
-                As<IModule>(FindDocModule(Path("notes.txt")))->GetSource()->GetUndoableWriter()->Insert("typed ");
-                WaitFor([] { return ContainsStr(LiveCopy(TRecoveryKind::Text), "typed notes"); });
-                change();
-                WaitFor([] { return ContainsStr(LiveCopy(TRecoveryKind::Options), "alpha beta"); });
-                kill(getpid(), SIGKILL);
-            },
-            SIGKILL);
+        RunUntilKilled({"-NS", Path("App/App.sproj"), Path("notes.txt")}, [&] {
+            // Once what the opening did is copied, the set changes only if the parameters' change reaches it.
+            As<IModule>(FindDocModule(Path("notes.txt")))->GetSource()->GetUndoableWriter()->Insert("typed ");
+            WaitFor([] { return ContainsStr(LiveCopy(TRecoveryKind::Text), "typed notes"); });
+            change();
+            WaitFor([] { return ContainsStr(LiveCopy(TRecoveryKind::Options), "alpha beta"); });
+        });
         EXPECT_EQ(Read("App/App.sproj"), saved);
 
         ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
@@ -223,29 +231,25 @@ TEST_F(OptionsRecovery, EachProjectOptionsPageOfASavedProjectComesBackAfterSigki
     built.SaveToFile(Write("App/App.res", ""));
     Run({"-NS", Path("App/App.spr")});
     Write("notes.txt", "notes\n");
-    RunUntilEnded(
-        {"-NS", Path("App/App.sproj"), Path("notes.txt")},
-        [&] {
-            // As above: the set holds what the opening did before the options change.
-            As<IModule>(FindDocModule(Path("notes.txt")))->GetSource()->GetUndoableWriter()->Insert("typed ");
-            WaitFor([] { return ContainsStr(LiveCopy(TRecoveryKind::Text), "typed notes"); });
-            ExpectDialog("SarvikProjectOptionsDialog", [&](QWidget& window) {
-                for (const auto& row : cases) {
-                    SCOPED_TRACE(row.page);
-                    open(dynamic_cast<TDialog&>(window), row.page);
-                    row.change();
-                }
-                Click("OKButton");
-            });
-            Menu("ProjectOptionsItem");
-            WaitForDialogs();
-            WaitFor([&] {
-                const std::string copied = LiveCopy(TRecoveryKind::Options) + LiveCopy(TRecoveryKind::Text);
-                return std::ranges::all_of(cases, [&](const auto& row) { return ContainsStr(copied, row.text); });
-            });
-            kill(getpid(), SIGKILL);
-        },
-        SIGKILL);
+    RunUntilKilled({"-NS", Path("App/App.sproj"), Path("notes.txt")}, [&] {
+        // As above: the set holds what the opening did before the options change.
+        As<IModule>(FindDocModule(Path("notes.txt")))->GetSource()->GetUndoableWriter()->Insert("typed ");
+        WaitFor([] { return ContainsStr(LiveCopy(TRecoveryKind::Text), "typed notes"); });
+        ExpectDialog("SarvikProjectOptionsDialog", [&](QWidget& window) {
+            for (const auto& row : cases) {
+                SCOPED_TRACE(row.page);
+                open(dynamic_cast<TDialog&>(window), row.page);
+                row.change();
+            }
+            Click("OKButton");
+        });
+        Menu("ProjectOptionsItem");
+        WaitForDialogs();
+        WaitFor([&] {
+            const std::string copied = LiveCopy(TRecoveryKind::Options) + LiveCopy(TRecoveryKind::Text);
+            return std::ranges::all_of(cases, [&](const auto& row) { return ContainsStr(copied, row.text); });
+        });
+    });
 
     ExpectDialog("RecoveryDialog", [&](QWidget&) {
         // The resource file compares as the list of its resources.
@@ -311,26 +315,22 @@ TEST_F(OptionsRecovery, VersionInformationUntickedComesBackUntickedAfterSigkill)
             Menu("FileSaveAllItem");
         });
         Write("notes.txt", "notes\n");
-        RunUntilEnded(
-            {"-NS", Path(project + ".sproj"), Path("notes.txt")},
-            [&] {
-                As<IModule>(FindDocModule(Path("notes.txt")))->GetSource()->GetUndoableWriter()->Insert("typed ");
-                WaitFor([] { return ContainsStr(LiveCopy(TRecoveryKind::Text), "typed notes"); });
-                include(false, also);
-                WaitFor([] {
-                    const std::string copy = LiveCopy(TRecoveryKind::Resources);
-                    if (copy.empty())
-                        return false;
-                    TResFile resources;
-                    TMemoryStream bytes{std::string(copy)};
-                    resources.LoadFromStream(bytes);
-                    return !TVersionInfo::ResHasVerInfo(&resources);
-                });
-                if (also)
-                    WaitFor([] { return ContainsStr(LiveCopy(TRecoveryKind::Text), "My title"); });
-                kill(getpid(), SIGKILL);
-            },
-            SIGKILL);
+        RunUntilKilled({"-NS", Path(project + ".sproj"), Path("notes.txt")}, [&] {
+            As<IModule>(FindDocModule(Path("notes.txt")))->GetSource()->GetUndoableWriter()->Insert("typed ");
+            WaitFor([] { return ContainsStr(LiveCopy(TRecoveryKind::Text), "typed notes"); });
+            include(false, also);
+            WaitFor([] {
+                const std::string copy = LiveCopy(TRecoveryKind::Resources);
+                if (copy.empty())
+                    return false;
+                TResFile resources;
+                TMemoryStream bytes{std::string(copy)};
+                resources.LoadFromStream(bytes);
+                return !TVersionInfo::ResHasVerInfo(&resources);
+            });
+            if (also)
+                WaitFor([] { return ContainsStr(LiveCopy(TRecoveryKind::Text), "My title"); });
+        });
 
         ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
         Run({"-NS"}, [&] {
@@ -388,14 +388,10 @@ TEST_F(OptionsRecovery, AProjectGroupsProjectsComeBackAfterSigkill) {
     const std::string saved = Read("All.groupproj");
     for (const auto& [how, opened, change, group, expected] : cases) {
         SCOPED_TRACE(how);
-        RunUntilEnded(
-            opened,
-            [&] {
-                change();
-                WaitFor([&] { return ContainsStr(LiveCopy(TRecoveryKind::Group), expected.back() + ".sproj"); });
-                kill(getpid(), SIGKILL);
-            },
-            SIGKILL);
+        RunUntilKilled(opened, [&] {
+            change();
+            WaitFor([&] { return ContainsStr(LiveCopy(TRecoveryKind::Group), expected.back() + ".sproj"); });
+        });
         if (FileExists(Path(group)))
             EXPECT_EQ(Read(group), saved);
 
@@ -439,33 +435,25 @@ TEST_F(OptionsRecovery, BreakpointsAndWatchesSetSinceTheDesktopWasWrittenComeBac
     const std::string saved = Read("App/App.dsk");
     // Taken away and set again, they are as the desktop keeps them: only the typing is offered.
     Write("notes.txt", "notes\n");
-    RunUntilEnded(
-        {"-NS", Path("App/App.sproj"), Path("notes.txt")},
-        [&] {
-            breakpoints().Toggle(program, one);
-            breakpoints().Toggle(program, one);
-            As<IModule>(FindDocModule(Path("notes.txt")))->GetSource()->GetUndoableWriter()->Insert("typed ");
-            WaitFor([] { return ContainsStr(LiveCopy(TRecoveryKind::Text), "typed notes"); });
-            kill(getpid(), SIGKILL);
-        },
-        SIGKILL);
+    RunUntilKilled({"-NS", Path("App/App.sproj"), Path("notes.txt")}, [&] {
+        breakpoints().Toggle(program, one);
+        breakpoints().Toggle(program, one);
+        As<IModule>(FindDocModule(Path("notes.txt")))->GetSource()->GetUndoableWriter()->Insert("typed ");
+        WaitFor([] { return ContainsStr(LiveCopy(TRecoveryKind::Text), "typed notes"); });
+    });
     ExpectDialog("RecoveryDialog", [&](QWidget&) {
         EXPECT_EQ(Get<QListWidget>("RecoveryList").count(), 1);
         Click("DiscardButton");
     });
     Run({"-NS"});
 
-    RunUntilEnded(
-        {"-NS", Path("App/App.sproj")},
-        [&] {
-            ASSERT_THAT(lines(), testing::ElementsAre(one)) << "the desktop holds the first";
-            breakpoints().Toggle(program, one);
-            breakpoints().Add(program, two);
-            DebugMgr->AddWatchExpression.Send("Total");
-            WaitFor([] { return ContainsStr(LiveCopy(TRecoveryKind::Debug), "Total"); });
-            kill(getpid(), SIGKILL);
-        },
-        SIGKILL);
+    RunUntilKilled({"-NS", Path("App/App.sproj")}, [&] {
+        ASSERT_THAT(lines(), testing::ElementsAre(one)) << "the desktop holds the first";
+        breakpoints().Toggle(program, one);
+        breakpoints().Add(program, two);
+        DebugMgr->AddWatchExpression.Send("Total");
+        WaitFor([] { return ContainsStr(LiveCopy(TRecoveryKind::Debug), "Total"); });
+    });
     EXPECT_EQ(Read("App/App.dsk"), saved);
 
     ExpectDialog("RecoveryDialog", [&](QWidget&) {
@@ -505,21 +493,17 @@ TEST_F(OptionsRecovery, BreakpointsOfAProjectClosedWhileItsDesktopIsOnItsWayCome
     };
     Run({"-NS", program}, [&] { DebugMgr->Breakpoints.Add(program, one); });
     ASSERT_THAT(Read("App/App.dsk"), HasSubstr("Breakpoint0"));
-    RunUntilEnded(
-        {"-NS", Path("App/App.sproj")},
-        [&] {
-            EnvironmentOptions().AutoSaveDesktop.Set(true);
-            DebugMgr->Breakpoints.Add(program, two);
-            WaitFor([&] { return ContainsStr(LiveCopy(TRecoveryKind::Debug), Format("',%d,", two)); });
-            const THeldWritesAside held(Path("busy.txt"));
-            Menu("FileCloseAllItem");
-            ASSERT_EQ(ActiveProjectModule(), nullptr);
-            WaitFor(host::RecoveryCopiesSettled);
-            EXPECT_THAT(LiveCopy(TRecoveryKind::Debug), HasSubstr(Format("',%d,", two)))
-                << "the copy went before the desktop that keeps the breakpoint was on the disk";
-            kill(getpid(), SIGKILL);
-        },
-        SIGKILL);
+    RunUntilKilled({"-NS", Path("App/App.sproj")}, [&] {
+        EnvironmentOptions().AutoSaveDesktop.Set(true);
+        DebugMgr->Breakpoints.Add(program, two);
+        WaitFor([&] { return ContainsStr(LiveCopy(TRecoveryKind::Debug), Format("',%d,", two)); });
+        const THeldWritesAside held(Path("busy.txt"));
+        Menu("FileCloseAllItem");
+        ASSERT_EQ(ActiveProjectModule(), nullptr);
+        WaitFor(host::RecoveryCopiesSettled);
+        EXPECT_THAT(LiveCopy(TRecoveryKind::Debug), HasSubstr(Format("',%d,", two)))
+            << "the copy went before the desktop that keeps the breakpoint was on the disk";
+    });
 
     ExpectDialog("RecoveryDialog", [&](QWidget&) {
         EXPECT_EQ(Get<QListWidget>("RecoveryList").findItems("breakpoints and watches", Qt::MatchContains).size(), 1);
@@ -543,17 +527,13 @@ TEST_F(OptionsRecovery, ABookmarkSetByItsKeysComesBackAfterSigkillAndItsKeyGoesT
     };
     Run({"-NS", program}, [] { EnvironmentOptions().AutoSaveDesktop.Set(true); });
     const std::string saved = Read("App/App.dsk");
-    RunUntilEnded(
-        {"-NS", Path("App/App.sproj")},
-        [&] {
-            ShowEditor(*FindEditBuffer(program), true);
-            TypeBefore("WriteLn('two')", "");
-            Press("Shift+Ctrl+3");
-            ASSERT_EQ(bookmark(3), two);
-            WaitFor([&] { return ContainsStr(LiveCopy(TRecoveryKind::Debug), Format("{3,%d,", two)); });
-            kill(getpid(), SIGKILL);
-        },
-        SIGKILL);
+    RunUntilKilled({"-NS", Path("App/App.sproj")}, [&] {
+        ShowEditor(*FindEditBuffer(program), true);
+        TypeBefore("WriteLn('two')", "");
+        Press("Shift+Ctrl+3");
+        ASSERT_EQ(bookmark(3), two);
+        WaitFor([&] { return ContainsStr(LiveCopy(TRecoveryKind::Debug), Format("{3,%d,", two)); });
+    });
     EXPECT_EQ(Read("App/App.dsk"), saved);
 
     // The breakpoints and watches are as the desktop keeps them: the copy is named for what it holds.
@@ -576,17 +556,13 @@ TEST_F(OptionsRecovery, ABookmarkSetByItsKeysComesBackAfterSigkillAndItsKeyGoesT
     EXPECT_THAT(Read("App/App.dsk"), HasSubstr(Format("{3,%d,", two)));
 
     // A line typed above it moves it with its line, which is as much a change as setting it there.
-    RunUntilEnded(
-        {"-NS", Path("App/App.sproj")},
-        [&] {
-            WaitFor([&] { return bookmark(3) == two; });
-            ShowEditor(*FindEditBuffer(program), true);
-            TypeBefore("WriteLn('one')", "\n");
-            ASSERT_EQ(bookmark(3), two + 1);
-            WaitFor([&] { return ContainsStr(LiveCopy(TRecoveryKind::Debug), Format("{3,%d,", two + 1)); });
-            kill(getpid(), SIGKILL);
-        },
-        SIGKILL);
+    RunUntilKilled({"-NS", Path("App/App.sproj")}, [&] {
+        WaitFor([&] { return bookmark(3) == two; });
+        ShowEditor(*FindEditBuffer(program), true);
+        TypeBefore("WriteLn('one')", "\n");
+        ASSERT_EQ(bookmark(3), two + 1);
+        WaitFor([&] { return ContainsStr(LiveCopy(TRecoveryKind::Debug), Format("{3,%d,", two + 1)); });
+    });
     ExpectDialog("RecoveryDialog", [&](QWidget&) {
         auto& list = Get<QListWidget>("RecoveryList");
         EXPECT_EQ(list.findItems("(bookmarks, ", Qt::MatchContains).size(), 1);
@@ -656,23 +632,18 @@ TEST_P(BreakpointRecovery, ABreakpointSetByF5ComesBackInTheGutterAndTheBreakpoin
     const std::string unit = SaveProject(opened);
     const std::string saved = GetParam() == TSavedProject::Opened ? Read(Desktop()) : "";
     opened.insert(opened.begin(), "-NS");
-    RunUntilEnded(
-        opened,
-        [&] {
-            SaveNewProject();
-            ShowEditor(*FindEditBuffer(unit), true);
-            TypeBefore("end.", "{ typed }\n");
-            TypeBefore("implementation", "");
-            Press("F5");
-            ASSERT_THAT(Breakpoints(),
-                        ElementsAre(Format("%s:%d", ExtractFileName(unit), LineOf(unit, "implementation"))));
-            WaitFor([&] {
-                return ContainsStr(LiveCopy(TRecoveryKind::Debug), ExtractFileName(unit)) &&
-                       ContainsStr(LiveCopy(TRecoveryKind::Text), "{ typed }");
-            });
-            kill(getpid(), SIGKILL);
-        },
-        SIGKILL);
+    RunUntilKilled(opened, [&] {
+        SaveNewProject();
+        ShowEditor(*FindEditBuffer(unit), true);
+        TypeBefore("end.", "{ typed }\n");
+        TypeBefore("implementation", "");
+        Press("F5");
+        ASSERT_THAT(Breakpoints(), ElementsAre(Format("%s:%d", ExtractFileName(unit), LineOf(unit, "implementation"))));
+        WaitFor([&] {
+            return ContainsStr(LiveCopy(TRecoveryKind::Debug), ExtractFileName(unit)) &&
+                   ContainsStr(LiveCopy(TRecoveryKind::Text), "{ typed }");
+        });
+    });
     if (!saved.empty())
         EXPECT_EQ(Read(Desktop()), saved);
 
@@ -705,22 +676,15 @@ TEST_P(BreakpointRecovery, ABreakpointSetByF5ComesBackInTheGutterAndTheBreakpoin
 
 // A project that was never saved comes back where it is to be saved, its breakpoints with it.
 TEST_F(OptionsRecovery, ABreakpointInANewApplicationThatWasNeverSavedComesBackWithItAfterSigkill) {
-    RunUntilEnded(
-        {"-NS"},
-        [&] {
-            Menu("File|New|Application");
-            WaitFor([] { return ActiveDesigner() != nullptr; });
-            Press("F12");
-            TypeBefore("implementation", "{ typed }\n");
-            Press("F5");
-            ASSERT_EQ(DebugMgr->Breakpoints.Items().size(), 1u);
-            WaitFor([] {
-                return ContainsStr(LiveCopy(TRecoveryKind::Debug), "Unit1.pas") &&
-                       ContainsStr(LiveCopy(TRecoveryKind::Text), "{ typed }");
-            });
-            kill(getpid(), SIGKILL);
-        },
-        SIGKILL);
+    RunUntilKilled({"-NS"}, [&] {
+        TypeIntoANewApplication();
+        Press("F5");
+        ASSERT_EQ(DebugMgr->Breakpoints.Items().size(), 1u);
+        WaitFor([] {
+            return ContainsStr(LiveCopy(TRecoveryKind::Debug), "Unit1.pas") &&
+                   ContainsStr(LiveCopy(TRecoveryKind::Text), "{ typed }");
+        });
+    });
 
     std::string project;
     for (const TRecoveryCopy& copy : RecoveryCopies())
