@@ -1,7 +1,6 @@
 #include "pellam/packages/modules/UnitFormOpen.h"
 
 #include "base/Paths.h"
-#include "pellam/packages/modules/FormLoad.h"
 #include "pellam/packages/modules/FormOpening.h"
 #include "pellam/packages/modules/UnitProjects.h"
 #include "plugin-api/Creators.h"

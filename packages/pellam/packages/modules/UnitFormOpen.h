@@ -3,22 +3,16 @@
 #include <functional>
 #include <string>
 
-#include "pellam/Pellam.h"
-#include "plugin-api/DesignIntf.h"
+#include "pellam/packages/modules/FormLoad.h"
 #include "plugin-api/Notifier.h"
 
 namespace tavrin {
-class TEditBuffer;
-class TSourceModule;
-struct ICreateUpdaters;
-struct IFormUpdater;
 struct IModuleUpdater;
 }  // namespace tavrin
 
 namespace pellam {
 
 class TUnitProjects;
-struct TCreatorViews;
 
 /// The opening of a unit's form as its module opens, or once it follows the unit's code: the form's designer chosen,
 /// the form read from its file or made by the module's creator, the form's updater taking over from the unit's, and
