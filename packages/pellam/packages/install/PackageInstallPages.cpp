@@ -415,74 +415,62 @@ void SetUnitPageDefault(TUnitFiles& units, QPushButton* ok, QPushButton* browseP
 
 }  // namespace
 
-TAddUnitToExistingPackagePage::TAddUnitToExistingPackagePage()
-    : TExistingPackagePage(false, "Into existing package", 1414),
-      FUnits(std::make_unique<TUnitFiles>(*this, [this] {
+template <class TPackagePage>
+TAddUnitPage<TPackagePage>::TAddUnitPage(std::string_view caption, int helpContext, std::function<void()> changed)
+    : TPackagePage(false, caption, helpContext),
+      FUnits(std::make_unique<TUnitFiles>(*this, [this, changed = std::move(changed)] {
           SetDefaultButton();
-          SetExistingPackageSearchPath(Text(FUnits->EditSearchPath));
+          if (changed)
+              changed();
       })) {
-    SetBody(FUnits->Layout(Panel(PackageRows("&Package file name:", "B&rowse...", "Package &description:"))));
+    this->SetBody(
+        FUnits->Layout(Panel(this->PackageRows("&Package file name:", "B&rowse...", "Package &description:"))));
 }
 
-TAddUnitToExistingPackagePage::~TAddUnitToExistingPackagePage() = default;
+template <class TPackagePage>
+TAddUnitPage<TPackagePage>::~TAddUnitPage() = default;
 
-const TStrings& TAddUnitToExistingPackagePage::GetResultFiles() {
-    FResultFiles = FUnits->Files();
-    return FResultFiles;
+template <class TPackagePage>
+const TStrings& TAddUnitPage<TPackagePage>::GetResultFiles() {
+    this->FResultFiles = FUnits->Files();
+    return this->FResultFiles;
 }
-std::string TAddUnitToExistingPackagePage::GetResultFileName() const {
+template <class TPackagePage>
+std::string TAddUnitPage<TPackagePage>::GetResultFileName() const {
     return Text(FUnits->EditFileName);
 }
-void TAddUnitToExistingPackagePage::SetResultFileName(std::string_view name) {
+template <class TPackagePage>
+void TAddUnitPage<TPackagePage>::SetResultFileName(std::string_view name) {
     FUnits->EditFileName->setText(ToQt(name));
 }
-std::string TAddUnitToExistingPackagePage::GetResultSearchPath() const {
+template <class TPackagePage>
+std::string TAddUnitPage<TPackagePage>::GetResultSearchPath() const {
     return Text(FUnits->EditSearchPath);
 }
-void TAddUnitToExistingPackagePage::SetResultSearchPath(std::string_view path) {
+template <class TPackagePage>
+void TAddUnitPage<TPackagePage>::SetResultSearchPath(std::string_view path) {
     FUnits->EditSearchPath->setText(ToQt(path));
 }
-void TAddUnitToExistingPackagePage::SetDefaultButton() {
+template <class TPackagePage>
+void TAddUnitPage<TPackagePage>::SetDefaultButton() {
     if (FUnits)
-        SetUnitPageDefault(*FUnits, OKButton(), BrowsePackageName, !GetPackageName().empty());
+        SetUnitPageDefault(*FUnits, this->OKButton(), this->BrowsePackageName, !this->GetPackageName().empty());
 }
-void TAddUnitToExistingPackagePage::Validate() {
+template <class TPackagePage>
+void TAddUnitPage<TPackagePage>::Validate() {
     FUnits->Validate();
-    TExistingPackagePage::Validate();
+    TPackagePage::Validate();
 }
 
-TAddUnitToNewPackagePage::TAddUnitToNewPackagePage()
-    : TNewPackagePage(false, "Into new package", 1415),
-      FUnits(std::make_unique<TUnitFiles>(*this, [this] { SetDefaultButton(); })) {
-    SetBody(FUnits->Layout(Panel(PackageRows("&Package file name:", "B&rowse...", "Package &description:"))));
-}
+template class TAddUnitPage<TExistingPackagePage>;
+template class TAddUnitPage<TNewPackagePage>;
 
-TAddUnitToNewPackagePage::~TAddUnitToNewPackagePage() = default;
+// What the units search through is where the known packages are looked for too.
+TAddUnitToExistingPackagePage::TAddUnitToExistingPackagePage()
+    : TAddUnitPage("Into existing package", 1414,
+                   [this] { SetExistingPackageSearchPath(Text(FUnits->EditSearchPath)); }) {}
 
-const TStrings& TAddUnitToNewPackagePage::GetResultFiles() {
-    FResultFiles = FUnits->Files();
-    return FResultFiles;
-}
-std::string TAddUnitToNewPackagePage::GetResultFileName() const {
-    return Text(FUnits->EditFileName);
-}
-void TAddUnitToNewPackagePage::SetResultFileName(std::string_view name) {
-    FUnits->EditFileName->setText(ToQt(name));
-}
-std::string TAddUnitToNewPackagePage::GetResultSearchPath() const {
-    return Text(FUnits->EditSearchPath);
-}
-void TAddUnitToNewPackagePage::SetResultSearchPath(std::string_view path) {
-    FUnits->EditSearchPath->setText(ToQt(path));
-}
-void TAddUnitToNewPackagePage::SetDefaultButton() {
-    if (FUnits)
-        SetUnitPageDefault(*FUnits, OKButton(), BrowsePackageName, !GetPackageName().empty());
-}
-void TAddUnitToNewPackagePage::Validate() {
-    FUnits->Validate();
-    TNewPackagePage::Validate();
-}
+TAddUnitToNewPackagePage::TAddUnitToNewPackagePage() : TAddUnitPage("Into new package", 1415) {}
 
 namespace {
 

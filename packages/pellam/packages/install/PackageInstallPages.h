@@ -114,10 +114,11 @@ private:
     std::unique_ptr<tavrin::TBrowseFileDirector> FDirector;
 };
 
-class TAddUnitToExistingPackagePage : public TExistingPackagePage {
+/// A page that adds unit files to the package that the page it stands on names, its units' rows above the package's.
+template <class TPackagePage>
+class TAddUnitPage : public TPackagePage {
 public:
-    TAddUnitToExistingPackagePage();
-    ~TAddUnitToExistingPackagePage() override;
+    ~TAddUnitPage() override;
 
     const TStrings& GetResultFiles() override;
     std::string GetResultFileName() const override;
@@ -127,25 +128,21 @@ public:
     void SetDefaultButton() override;
     void Validate() override;
 
-private:
+protected:
+    /// `changed` runs each time the units change, once the default button is chosen again.
+    TAddUnitPage(std::string_view caption, int helpContext, std::function<void()> changed = {});
+
     std::unique_ptr<TUnitFiles> FUnits;
 };
 
-class TAddUnitToNewPackagePage : public TNewPackagePage {
+class TAddUnitToExistingPackagePage : public TAddUnitPage<TExistingPackagePage> {
+public:
+    TAddUnitToExistingPackagePage();
+};
+
+class TAddUnitToNewPackagePage : public TAddUnitPage<TNewPackagePage> {
 public:
     TAddUnitToNewPackagePage();
-    ~TAddUnitToNewPackagePage() override;
-
-    const TStrings& GetResultFiles() override;
-    std::string GetResultFileName() const override;
-    void SetResultFileName(std::string_view name) override;
-    std::string GetResultSearchPath() const override;
-    void SetResultSearchPath(std::string_view path) override;
-    void SetDefaultButton() override;
-    void Validate() override;
-
-private:
-    std::unique_ptr<TUnitFiles> FUnits;
 };
 
 /// The page of the "New Package" dialog.
