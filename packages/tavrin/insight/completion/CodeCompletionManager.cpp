@@ -605,6 +605,19 @@ bool TCodeCompletionManager::IsValidCompletionToken() {
     return any;
 }
 
+TCodeCompletionManager::TKibitzing::TKibitzing(TCodeCompletionManager& manager) : FManager(manager) {
+    FManager.FKibitzing = true;
+}
+
+TCodeCompletionManager::TKibitzing::~TKibitzing() {
+    Guarded([this] {
+        FManager.FKibitzing = false;
+        if (std::exchange(FManager.FDeferEditorNil, false))
+            FManager.ReleaseEditor();
+        FManager.NotifyIdle();
+    });
+}
+
 // The completion list
 
 void TCodeCompletionManager::ShowCompletionList(TOTAInvokeType invokeType) {
@@ -617,13 +630,7 @@ void TCodeCompletionManager::ShowCompletionList(TOTAInvokeType invokeType) {
     // Asked again while the list is open: the request's hold goes with it.
     if (FViewer && FViewer->isVisible())
         return ReleaseEditor();
-    FKibitzing = true;
-    const TFinally finish([this] {
-        FKibitzing = false;
-        if (std::exchange(FDeferEditorNil, false))
-            ReleaseEditor();
-        NotifyIdle();
-    });
+    const TKibitzing kibitzing(*this);
     RefreshActiveManagers();
     const Ref<IOTACodeInsightManager> current = GetCurrentCodeInsightManager();
     if (!current)

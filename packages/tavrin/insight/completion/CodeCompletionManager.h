@@ -133,6 +133,18 @@ private:
         int Group;
     };
 
+    /// Keeps the manager busy while a list or hints are asked of the managers; when it ends, the editor is let go if
+    /// that was put off meanwhile, and what waits for the manager follows.
+    class [[nodiscard]] TKibitzing {
+    public:
+        explicit TKibitzing(TCodeCompletionManager& manager);
+        TKibitzing(const TKibitzing&) = delete;
+        ~TKibitzing();
+
+    private:
+        TCodeCompletionManager& FManager;
+    };
+
     void HoldEditor(TCustomEditControl* editor);
     void ReleaseEditor();
     void ReleaseEditorAll();

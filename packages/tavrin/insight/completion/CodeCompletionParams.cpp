@@ -72,13 +72,7 @@ void TCodeCompletionManager::ShowParameterHints(TOTAInvokeType invokeType) {
     if (!FEditor || !FEditor->hasFocus())
         return abandon();
     FDeferEditorNil = false;
-    FKibitzing = true;
-    const TFinally finish([this] {
-        FKibitzing = false;
-        if (std::exchange(FDeferEditorNil, false))
-            ReleaseEditor();
-        NotifyIdle();
-    });
+    const TKibitzing kibitzing(*this);
     RefreshActiveManagers();
     const Ref<IOTACodeInsightManager> current = GetCurrentCodeInsightManager();
     if (!current)
