@@ -9,6 +9,7 @@
 #include "base/StringList.h"
 #include "fennick/SqlDesign.h"
 #include "ui/Dialogs.h"
+#include "ui/DropDownComboBox.h"
 #include "ui/Forms.h"
 #include "ui/QtText.h"
 
@@ -25,18 +26,6 @@ bool Owns(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& component
     const auto components = designer->GetComponents();
     return std::ranges::any_of(components, [&](const auto& each) { return each.Get() == component.Get(); });
 }
-
-/// A box that says when its list is about to drop down, so that the list can be filled first.
-class TDropDownComboBox : public QComboBox {
-public:
-    std::function<void()> OnDropDown;
-
-    void showPopup() override {
-        if (OnDropDown)
-            Guarded(OnDropDown);
-        QComboBox::showPopup();
-    }
-};
 
 class TTabrySqlEditForm : public TDialog {
 public:

@@ -30,6 +30,7 @@
 #include "ui/Application.h"
 #include "ui/Connect.h"
 #include "ui/Dialogs.h"
+#include "ui/DropDownComboBox.h"
 #include "ui/Layout.h"
 #include "ui/QtText.h"
 
@@ -41,18 +42,6 @@ using tavrin::TDocModule;
 
 constexpr char AddToPackageSection[] = "Add to Package";
 constexpr char AddToPackageKey[] = "AddToPackageName";
-
-/// A combo box that fills its list as it drops down.
-class TDropDownComboBox : public QComboBox {
-public:
-    std::function<void()> OnDropDown;
-
-    void showPopup() override {
-        if (OnDropDown)
-            Guarded(OnDropDown);
-        QComboBox::showPopup();
-    }
-};
 
 std::string PackageFilter() {
     const std::string known = tavrin::PackageSourceFilter.empty() ? "Pascal packages (*.spk)|*.spk"
