@@ -704,21 +704,7 @@ Ref<tavrin::ICustomProject> CreateNewPackage(std::string_view personality, std::
                                           {".orvoproj", ".sproj", ".spr", ".res", ".vmproj"});
     if (const std::string folder = ExtractFileDir(name); !folder.empty() && !DirectoryExists(folder))
         ForceDirectories(folder);
-    trait->CreatePackage(name);
-    // The project is found under its own file or under its source's.
-    TDocModule* module = nullptr;
-    for (const std::string& candidate : {name, ChangeFileExt(name, ".sproj"), ChangeFileExt(name, ".spk")})
-        if (!module)
-            module = tavrin::FindDocModule(candidate);
-    const auto project = module ? Supports<ICustomProject>(module) : nullptr;
-    if (!project)
-        return nullptr;
-    module->IsUnnamed = false;
-    module->Modified();
-    if (!description.empty())
-        if (const auto options = Supports<IOTAProjectOptions>(project->GetOptions()))
-            options->SetOptionValue("ExeDescription", std::string(description));
-    return project;
+    return CreatePackageProject(*trait, name, description);
 }
 
 bool CreateNewComponent(std::string_view personality) {

@@ -3,7 +3,11 @@
 #include "base/Paths.h"
 #include "pellam/packages/creators/PasCrtrs.h"
 #include "plugin-api/Personalities.h"
+#include "plugin-api/ProjectOptions.h"
+#include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
+#include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/projects/project/ProjectOptionsIntf.h"
 
 namespace pellam {
 namespace {
@@ -22,6 +26,26 @@ public:
 };
 
 }  // namespace
+
+Ref<tavrin::ICustomProject> CreatePackageProject(ICreatePackageTrait& trait, const std::string& fileName,
+                                                 std::string_view description) {
+    trait.CreatePackage(fileName);
+    // The project is found under its own file, its project file or its source's.
+    tavrin::TDocModule* module = nullptr;
+    for (const std::string& candidate :
+         {fileName, ChangeFileExt(fileName, ".sproj"), ChangeFileExt(fileName, ".spk")})
+        if (!module)
+            module = tavrin::FindDocModule(candidate);
+    const auto project = module ? Supports<tavrin::ICustomProject>(module) : nullptr;
+    if (!project)
+        return nullptr;
+    module->IsUnnamed = false;
+    module->Modified();
+    if (!description.empty())
+        if (const auto options = Supports<IOTAProjectOptions>(project->GetOptions()))
+            options->SetOptionValue("ExeDescription", std::string(description));
+    return project;
+}
 
 void InitNewPackageDlg() {
     PersonalityServices()->AddPersonalityTrait<ICreatePackageTrait>(sSarvikPersonality,

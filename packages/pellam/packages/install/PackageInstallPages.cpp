@@ -320,20 +320,7 @@ Ref<ICustomProject> TNewPackagePage::GetProject(bool& created) {
     const auto trait = services ? services->FindTrait<ICreatePackageTrait>(services->GetCurrentPersonality()) : nullptr;
     if (!trait)
         return nullptr;
-    trait->CreatePackage(name);
-    TDocModule* module = nullptr;
-    for (const std::string& candidate : {name, ChangeFileExt(name, ".sproj")})
-        if (!module)
-            module = tavrin::FindDocModule(candidate);
-    const auto project = module ? Supports<ICustomProject>(module) : nullptr;
-    if (!project)
-        return nullptr;
-    module->IsUnnamed = false;
-    module->Modified();
-    if (const std::string description = Text(EditDescription); !description.empty())
-        if (const auto options = Supports<IOTAProjectOptions>(project->GetOptions()))
-            options->SetOptionValue("ExeDescription", description);
-    return project;
+    return CreatePackageProject(*trait, name, Text(EditDescription));
 }
 
 void TNewPackagePage::SetDefaultPackageName(std::string_view name) {
