@@ -1,6 +1,9 @@
 #include "tavrin/services/IDEIntf.h"
 
+#include <QMenuBar>
+
 #include "tavrin/services/BackgroundCompile.h"
+#include "ui/Menus.h"
 
 namespace tavrin {
 
@@ -16,6 +19,14 @@ void ChangeProjectsThen(std::function<void()> then, const void* waiter) {
     if (QuorvelIDE)
         return QuorvelIDE->ChangeProjectsThen(std::move(then), waiter);
     CancelBackgroundCompileThen(std::move(then), waiter, true);
+}
+
+void AddToViewMenu(QAction* command, std::span<const std::string_view> after) {
+    QMenuBar* mainMenu = QuorvelIDE->GetMainMenu();
+    for (const std::string_view anchor : after)
+        if (InsertMenuItem(mainMenu, TMenuPlace::After, anchor, command))
+            return;
+    InsertMenuItem(mainMenu, TMenuPlace::LastChild, "ViewsMenu", command);
 }
 
 TEvent<>& MainFormCreated() {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string_view>
 
 #include "base/Event.h"
 #include "plugin-api/Experts.h"
 #include "plugin-api/ProductInfo.h"
 
+class QAction;
 class QMainWindow;
 class QMenuBar;
 class QToolBar;
@@ -72,6 +74,11 @@ void SetBuildStatus(std::string_view status);
 inline constexpr std::string_view BuiltStatus = "Built";
 /// As IQuorvelIDE::ChangeProjectsThen; without a main window, a build is stopped and `then` follows.
 void ChangeProjectsThen(std::function<void()> then, const void* waiter);
+
+/// The items of the View menu that the IDE's own windows follow, the first that is there.
+inline constexpr std::string_view ToolWindowItems[] = {"ComponentToolbarItem", "ViewToolPaletteItem", "ViewPrjMgrItem"};
+/// Puts the command into the main window's View menu after the first of those items that is there, else at its end.
+void AddToViewMenu(QAction* command, std::span<const std::string_view> after = ToolWindowItems);
 
 /// Sent by the host. Units subscribe in their init routines.
 TEvent<>& MainFormCreated();

@@ -259,10 +259,8 @@ void CreateClassStructureView() {
                                          .Hint = "View Class Structure",
                                          .Execute = [] { Form.Get().ViewStructureCmd->Execute(); }});
     SetMenuItemName(ViewCommand, "ViewClassStructureItem");
-    for (const char* anchor : {"ViewStructureItem", "ViewToolPaletteItem", "ViewPrjMgrItem"})
-        if (InsertMenuItem(mainMenu, TMenuPlace::After, anchor, ViewCommand))
-            return;
-    InsertMenuItem(mainMenu, TMenuPlace::LastChild, "ViewsMenu", ViewCommand);
+    constexpr std::string_view after[] = {"ViewStructureItem", "ViewToolPaletteItem", "ViewPrjMgrItem"};
+    AddToViewMenu(ViewCommand, after);
 }
 
 void DestroyClassStructureView() {

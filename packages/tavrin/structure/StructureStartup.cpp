@@ -21,14 +21,6 @@ TOTAExtensionSlot ExtensionSlot;
 /// Receives the host's events for as long as the unit is initialized.
 std::optional<TObject> Listener;
 
-void AddViewMenuItem(TAction* command) {
-    QMenuBar* mainMenu = QuorvelIDE->GetMainMenu();
-    for (const char* anchor : {"ComponentToolbarItem", "ViewToolPaletteItem", "ViewPrjMgrItem"})
-        if (InsertMenuItem(mainMenu, TMenuPlace::After, anchor, command))
-            return;
-    InsertMenuItem(mainMenu, TMenuPlace::LastChild, "ViewsMenu", command);
-}
-
 void FollowEditor() {
     const auto& windows = EditWindowList();
     if (!Services || windows.empty())
@@ -44,7 +36,7 @@ void CreateStructureView() {
     ExtensionSlot.Add(Services);
     TStructureViewForm& form = Form.Get();
     SetMenuItemName(form.ViewStructureCmd, "ViewStructureItem");
-    AddViewMenuItem(form.ViewStructureCmd);
+    AddToViewMenu(form.ViewStructureCmd);
     EditWindowEvents.ViewsChanged.Add(&*Listener, [](TEditWindow&, int, int) { FollowEditor(); });
 }
 

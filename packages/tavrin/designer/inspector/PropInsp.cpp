@@ -74,14 +74,6 @@ constexpr const char* FallbackItems[] = {"Caption", "Text", "Name"};
 TUnitWindow<TPropertyInspector> Form;
 std::optional<TObject> Listener;
 
-void AddViewMenuItem(TAction* command) {
-    QMenuBar* mainMenu = QuorvelIDE->GetMainMenu();
-    for (const char* anchor : {"ComponentToolbarItem", "ViewToolPaletteItem", "ViewPrjMgrItem"})
-        if (InsertMenuItem(mainMenu, TMenuPlace::After, anchor, command))
-            return;
-    InsertMenuItem(mainMenu, TMenuPlace::LastChild, "ViewsMenu", command);
-}
-
 void ProductStartup() {
     try {
         Form.Get();
@@ -97,7 +89,7 @@ void ProductStartup() {
                                                              }});
         command->setProperty("HelpContext", ViewObjInspHelp);
         SetMenuItemName(command, "ViewObjInspItem");
-        AddViewMenuItem(command);
+        AddToViewMenu(command);
     } catch (...) {
         Form.Reset();
         throw;

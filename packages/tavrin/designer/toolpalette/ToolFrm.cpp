@@ -90,17 +90,12 @@ Ref<IOTABasePaletteItem> ItemOf(const TButtonItem* button) {
     return button ? Supports<IOTABasePaletteItem>(button->Data) : nullptr;
 }
 
-void AddViewMenuItem(TAction* command) {
-    QMenuBar* mainMenu = QuorvelIDE->GetMainMenu();
-    if (!InsertMenuItem(mainMenu, TMenuPlace::After, "ViewPrjMgrItem", command))
-        InsertMenuItem(mainMenu, TMenuPlace::LastChild, "ViewsMenu", command);
-}
-
 void MainIDEFormInitialized() {
     try {
         TToolForm& form = Form.Get();
         SetMenuItemName(form.ViewToolPaletteCommand, "ViewToolPaletteItem");
-        AddViewMenuItem(form.ViewToolPaletteCommand);
+        constexpr std::string_view after[] = {"ViewPrjMgrItem"};
+        AddToViewMenu(form.ViewToolPaletteCommand, after);
     } catch (...) {
         Form.Reset();
         throw;

@@ -51,11 +51,7 @@ void AddViewMenuItem() {
                                                          .Hint = "View Messages",
                                                          .Execute = [] { FocusWindow(MessageViewForm()); }});
     SetMenuItemName(command, "ViewMessagesItem");
-    QMenuBar* mainMenu = QuorvelIDE->GetMainMenu();
-    for (const char* anchor : {"ComponentToolbarItem", "ViewToolPaletteItem", "ViewPrjMgrItem"})
-        if (InsertMenuItem(mainMenu, TMenuPlace::After, anchor, command))
-            return;
-    InsertMenuItem(mainMenu, TMenuPlace::LastChild, "ViewsMenu", command);
+    AddToViewMenu(command);
 }
 
 /// Brings the view into sight and answers the tree in front; null while there is no main window.
