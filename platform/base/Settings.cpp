@@ -610,6 +610,21 @@ std::optional<TSettingValue> TSettingsStore::Find(std::string_view key, std::str
     return value ? std::optional(*value) : std::nullopt;
 }
 
+std::optional<std::vector<std::optional<TSettingValue>>> TSettingsStore::FindEach(
+    std::string_view key, std::span<const std::string_view> names) const {
+    const std::lock_guard lock(FState->Mutex);
+    const TKey* found = FState->Root.Find(key);
+    if (!found)
+        return std::nullopt;
+    std::vector<std::optional<TSettingValue>> values;
+    values.reserve(names.size());
+    for (const std::string_view name : names) {
+        const TSettingValue* value = found->Values.Find(name);
+        values.push_back(value ? std::optional(*value) : std::nullopt);
+    }
+    return values;
+}
+
 void TSettingsStore::Write(std::string_view key, std::string_view name, TSettingValue value) {
     if (Find(key, name) == value)  // Writing back what was read must not undo another IDE's change.
         return;

@@ -5,8 +5,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/IniFile.h"
 #include "base/Text.h"
@@ -84,6 +86,10 @@ public:
     TStrings SubKeyNames(std::string_view key) const;
 
     std::optional<TSettingValue> Find(std::string_view key, std::string_view name) const;
+    /// The values of those names in one key, in their order, found with one look-up of the key: for reading a row of
+    /// values. Null when the key does not exist.
+    std::optional<std::vector<std::optional<TSettingValue>>> FindEach(std::string_view key,
+                                                                      std::span<const std::string_view> names) const;
     /// Creates the key if need be.
     void Write(std::string_view key, std::string_view name, TSettingValue value);
     void DeleteValue(std::string_view key, std::string_view name);

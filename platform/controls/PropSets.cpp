@@ -26,8 +26,7 @@ TSettingValue StoredForm(const TPropField& field, const TVariant& value) {
     }
 }
 
-TVariant ReadStored(const TPropField& field, std::string_view key) {
-    const auto stored = UserSettings().Find(key, field.FieldName());
+TVariant ReadStored(const TPropField& field, const std::optional<TSettingValue>& stored) {
     if (!stored)
         return {};
     try {
@@ -184,11 +183,19 @@ bool TRegistryPropSet::HasUnsavedValues() const {
 }
 
 TPropSet::TRow TRegistryPropSet::ReadRow(int keyIndex) const {
-    const std::string key = PathOf(keyIndex);
+    // One look-up of the key for the whole row: a set's fields share it, and walking its path again for each of
+    // them was most of a start's reading of its options.
+    std::vector<std::string_view> names;
+    names.reserve(Fields().size());
+    for (const TPropField* field : Fields())
+        names.push_back(field->FieldName());
+    const auto stored = UserSettings().FindEach(PathOf(keyIndex), names);
     TRow row;
-    if (UserSettings().KeyExists(key))
-        for (const TPropField* field : Fields())
-            row.push_back({ReadStored(*field, key)});
+    if (stored) {
+        row.reserve(names.size());
+        for (size_t column = 0; column < names.size(); ++column)
+            row.push_back({ReadStored(*Fields()[column], (*stored)[column])});
+    }
     return row;
 }
 

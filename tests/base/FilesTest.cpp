@@ -1019,6 +1019,21 @@ TEST(Settings, AKeyIsFoundHoweverItsSeparatorsAreWritten) {
     EXPECT_TRUE(store.KeyExists("") && store.KeyExists("\\"));
 }
 
+TEST(Settings, AKeysValuesAreFoundInOneGo) {
+    TSettingsStore store;
+    store.Write("Software\\Orvo", "One", TSettingValue::String("1"));
+    store.Write("Software\\Orvo", "Two", TSettingValue::Integer(2));
+    store.CreateKey("Software\\Orvo\\Empty");
+    const std::string_view names[] = {"two", "Three", "ONE", "Two"};
+    EXPECT_EQ(store.FindEach("\\software\\ORVO\\", names),
+              (std::vector<std::optional<TSettingValue>>{TSettingValue::Integer(2), std::nullopt,
+                                                         TSettingValue::String("1"), TSettingValue::Integer(2)}));
+    EXPECT_EQ(store.FindEach("Software\\Orvo\\Empty", names),
+              (std::vector<std::optional<TSettingValue>>(4, std::nullopt)));
+    EXPECT_EQ(store.FindEach("Software\\Orvo\\Empty", {}), std::vector<std::optional<TSettingValue>>{});
+    EXPECT_EQ(store.FindEach("Software\\Orv", names), std::nullopt);
+}
+
 TEST(Settings, TwoStoresKeepEachOthersChanges) {
     const TTempDirectory folder;
     WriteFile(folder / "s", "[K]\n\"shared\"=1\n\"gone\"=1\n");
