@@ -85,7 +85,7 @@ int TPropSet::AddSubKey(std::string_view name) {
     if (const int existing = IndexOfSubKey(name); existing >= 0)
         return existing;
     FSubKeys.emplace_back(name);
-    TRow row = ReadRow(SubKeyCount() - 1);
+    TRow row = FLoaded ? ReadRow(SubKeyCount() - 1) : TRow{};
     const std::scoped_lock lock(FLock);
     FRows.push_back(std::move(row));
     return SubKeyCount() - 1;
@@ -166,6 +166,7 @@ void TRegistryPropSet::LoadPropValues() {
         const std::scoped_lock lock(FLock);
         FRows = std::move(rows);
     }
+    FLoaded = true;
     AfterLoad.Send();
     Refresh();
 }

@@ -96,7 +96,8 @@ public:
     const TStrings& SubKeys() const { return FSubKeys; }
     int SubKeyCount() const { return static_cast<int>(FSubKeys.size()); }
     int IndexOfSubKey(std::string_view name) const { return IndexText(name, FSubKeys); }
-    /// Answers its index, also when it is there already. A new one starts with what is stored for it.
+    /// Answers its index, also when it is there already. A new one starts with what is stored for it, once the set has
+    /// been loaded; before that, the load reads it with the others.
     int AddSubKey(std::string_view name);
     /// The selection stays on its sub-key; if that is the one deleted, it keeps its index, or else goes to the first.
     void DeleteSubKey(int index);
@@ -139,6 +140,8 @@ protected:
     mutable std::mutex FLock;
     /// Row n + 1 belongs to sub-key n. A row may lack the cells at its end.
     std::vector<TRow> FRows;
+    /// Whether what is stored has been read: a sub-key added before that is read by the first load.
+    bool FLoaded = false;
 
 private:
     friend TPropField;

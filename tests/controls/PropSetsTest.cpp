@@ -95,6 +95,24 @@ TEST_F(PropSets, BoundControlsFollowTheSelectedSubKey) {
     EXPECT_EQ(UserSettings().Find("Base\\Key\\c", "The Level"), TSettingValue::Integer(3));
 }
 
+TEST_F(PropSets, ASubKeyAddedBeforeOrAfterTheLoadReadsWhatIsStored) {
+    UserSettings().Write("Base\\Key\\a", "The Size", TSettingValue::Integer(16));
+    struct TUnloaded : TPropModule {
+        TRegistryPropSet Set{*this, "Set", "Base\\Key"};
+        TIntegerPropField Size{Set, "Size", "The Size", 8};
+    } before;
+    for (const char* name : {"a", "b"})
+        before.Set.AddSubKey(name);
+    before.LoadComponents();
+    TOptions after;
+    for (const char* name : {"a", "b"})
+        after.Set.AddSubKey(name);
+    for (const TIntegerPropField* size : {&before.Size, &after.Size}) {
+        EXPECT_EQ(size->ValueAt(0), 16);
+        EXPECT_EQ(size->ValueAt(1), 8);
+    }
+}
+
 TEST_F(PropSets, ARefusedEditShowsTheOldValueAgain) {
     NeedApplication();
     TOptions options;
