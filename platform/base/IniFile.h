@@ -37,7 +37,7 @@ public:
     int ReadInteger(std::string_view section, std::string_view name, int fallback = 0) const;
     bool ReadBool(std::string_view section, std::string_view name, bool fallback = false) const;
     /// The names and values in a section.
-    std::vector<std::pair<std::string, std::string>> ReadSectionValues(std::string_view section) const;
+    virtual std::vector<std::pair<std::string, std::string>> ReadSectionValues(std::string_view section) const;
 };
 
 /// An ini file held in memory. Nothing reaches the disk before UpdateFile.

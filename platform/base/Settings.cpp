@@ -650,6 +650,15 @@ TStrings TSettingsStore::ValueNames(std::string_view key) const {
     return found ? found->Values.Names() : TStrings{};
 }
 
+std::vector<std::pair<std::string, TSettingValue>> TSettingsStore::Values(std::string_view key) const {
+    const std::lock_guard lock(FState->Mutex);
+    std::vector<std::pair<std::string, TSettingValue>> values;
+    if (const TKey* found = FState->Root.Find(key))
+        for (const auto& [name, value] : found->Values.InOrder())
+            values.emplace_back(name, *value);
+    return values;
+}
+
 std::string UserSettingsFileName() {
     return JoinPath(ConfigDirectory(), "Olvanta/settings.ini");
 }
@@ -703,6 +712,13 @@ void TRegistryIniFile::EraseSection(std::string_view section) {
 
 TStrings TRegistryIniFile::ReadSection(std::string_view section) const {
     return FStore.ValueNames(JoinKey(FBaseKey, section));
+}
+
+std::vector<std::pair<std::string, std::string>> TRegistryIniFile::ReadSectionValues(std::string_view section) const {
+    std::vector<std::pair<std::string, std::string>> values;
+    for (auto& [name, value] : FStore.Values(JoinKey(FBaseKey, section)))
+        values.emplace_back(std::move(name), std::move(value.Data));
+    return values;
 }
 
 bool TRegistryIniFile::SectionExists(std::string_view section) const {

@@ -94,6 +94,8 @@ public:
     void Write(std::string_view key, std::string_view name, TSettingValue value);
     void DeleteValue(std::string_view key, std::string_view name);
     TStrings ValueNames(std::string_view key) const;
+    /// The names and values of the key in their order, found with one look-up of the key.
+    std::vector<std::pair<std::string, TSettingValue>> Values(std::string_view key) const;
 
 private:
     void FlushChanges();
@@ -124,6 +126,7 @@ public:
     void EraseSection(std::string_view section) override;
     TStrings ReadSections() const override { return ReadSubSections({}); }
     TStrings ReadSection(std::string_view section) const override;
+    std::vector<std::pair<std::string, std::string>> ReadSectionValues(std::string_view section) const override;
     bool SectionExists(std::string_view section) const override;
     void UpdateFile() override { FStore.Flush(); }
     void UpdateFileAside() override;

@@ -1032,6 +1032,11 @@ TEST(Settings, AKeysValuesAreFoundInOneGo) {
               (std::vector<std::optional<TSettingValue>>(4, std::nullopt)));
     EXPECT_EQ(store.FindEach("Software\\Orvo\\Empty", {}), std::vector<std::optional<TSettingValue>>{});
     EXPECT_EQ(store.FindEach("Software\\Orv", names), std::nullopt);
+
+    using TPairs = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(TRegistryIniFile("software", store).ReadSectionValues("orvo"), (TPairs{{"One", "1"}, {"Two", "2"}}));
+    EXPECT_EQ(TRegistryIniFile("Software", store).ReadSectionValues("Orvo\\Empty"), TPairs{});
+    EXPECT_EQ(TRegistryIniFile("Software", store).ReadSectionValues("Orv"), TPairs{});
 }
 
 TEST(Settings, TwoStoresKeepEachOthersChanges) {
