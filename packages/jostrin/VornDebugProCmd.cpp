@@ -109,16 +109,25 @@ public:
 
 }  // namespace
 
+namespace {
+
+/// Whether the query is this package's own, which it then takes back.
+bool FCanInspectAssigned = false;
+
+}  // namespace
+
 void AssignInspectHooks() {
-    // Inspecting at the editor's caret is offered from now on.
-    if (tavrin::DebugMgr)
+    // Inspecting at the editor's caret is offered from now on, as far as the host has not said already when.
+    if (tavrin::DebugMgr && !tavrin::DebugMgr->OnCanInspectQuery) {
         tavrin::DebugMgr->OnCanInspectQuery = [] { return true; };
+        FCanInspectAssigned = true;
+    }
     if (!FServiceSlot.Added())
         FServiceSlot.Add(New<TInspectorWindows>());
 }
 
 void ClearInspectHooks() {
-    if (tavrin::DebugMgr)
+    if (std::exchange(FCanInspectAssigned, false) && tavrin::DebugMgr)
         tavrin::DebugMgr->OnCanInspectQuery = nullptr;
     FServiceSlot.Remove();
 }
@@ -126,7 +135,10 @@ void ClearInspectHooks() {
 void IDERegisterDebugProCmd() {
     if (!FLocalsSlot.Added())
         FLocalsSlot.Add(New<TCallStackLocals>());
-    if (!FStartupHandler)
+    // A package that loads once the window has shown finds it made.
+    if (tavrin::QuorvelIDE)
+        AssignInspectHooks();
+    else if (!FStartupHandler)
         FStartupHandler = tavrin::MainFormCreated().Add([] { AssignInspectHooks(); });
 }
 

@@ -13,6 +13,7 @@
 #include "sarvik/DeclaredNames.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEServices.h"
+#include "tavrin/services/packages/IDEPackages.h"
 #include "ui/Dialogs.h"
 
 namespace sarvik {
@@ -183,6 +184,7 @@ bool TNativeDebugger::DoShowException() {
     drossel::TThread* thread = CurrentThread();
     auto* native = dynamic_cast<TNativeThread*>(thread);
     const std::string className = thread->DoGetExceptionName();
+    tavrin::LoadIDEPackagesWhenNeeded();
     const bool inspectable = static_cast<bool>(Service<drossel::IDebuggerInspectors>());
     const std::string object = native && inspectable ? native->ExceptionObjectExpression() : std::string();
     const drossel::TVornDebugOptions* global = drossel::GlobalVornDebuggerOptions();

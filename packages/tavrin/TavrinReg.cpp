@@ -95,6 +95,7 @@ void RegisterStartupServices() {
 
 void UnregisterStartupServices() {
     // The other packages end while all that they stand on is still there.
+    ForgetIDEPackagesWhenNeeded();
     Packages().Clear();
     HiddenCategoriesSlot.Remove();
     DoneDirectoryServices();

@@ -14,6 +14,7 @@
 #include "tavrin/editor/control/paint/GutterPainter.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/packages/IDEPackages.h"
 #include "tavrin/services/utils/IDEInfo.h"
 #include "ui/Application.h"
 #include "ui/Clipboard.h"
@@ -41,6 +42,12 @@ constexpr char SettingsSection[] = "Debugging", FullyQualifiedKey[] = "Fully Qua
 constexpr int CallStackMenuHelp = 4705;
 
 std::optional<TObject> Listener;
+
+/// The inspector package's locals, which load first if the package still waits to be needed.
+Ref<ICallStackLocals> Locals() {
+    LoadIDEPackagesWhenNeeded();
+    return Service<ICallStackLocals>();
+}
 
 }  // namespace
 
@@ -115,7 +122,7 @@ void TCallStackWindow::BuildMenu() {
          .Caption = "View &Locals",
          .Execute = [this] { ViewLocals(true); },
          .Enabled = canView,
-         .Visible = [] { return Service<ICallStackLocals>() != nullptr; }});
+         .Visible = [] { return Locals() != nullptr; }});
     add({.Name = "ToggleBreakpointItem",
          .Caption = "Toggle &Breakpoint",
          .Execute = [this] { ToggleBreakpoint(); },
@@ -278,7 +285,7 @@ void TCallStackWindow::EditViewSource(bool viewOnly) {
 }
 
 void TCallStackWindow::ViewLocals(bool focus) {
-    if (const auto locals = Service<ICallStackLocals>())
+    if (const auto locals = Locals())
         locals->ViewLocals(FocusedRow() + 1, focus);
 }
 

@@ -1,9 +1,12 @@
 #include "tavrin/services/packages/IDEPackages.h"
 
+#include <functional>
+
 #include "base/Environment.h"
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "base/Threads.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/startup/IDETimerServices.h"
@@ -12,18 +15,25 @@
 namespace tavrin {
 namespace {
 
-void LoadListedPackage(TOptionsPackageList& list, int index) {
-    const std::string fileName = list.GetFile(index);
+/// A failure goes to `failed`.
+void LoadTimedPackage(const std::string& fileName, const std::function<void(const std::exception&)>& failed) {
     TScopedTimer timer(fileName, "IDE Package Load");
     try {
         LoadIDEPackage(fileName);
     } catch (const ESilentPackageLoadException&) {
     } catch (const std::exception& error) {
-        list.HandleError(error, index);
+        failed(error);
     } catch (...) {
-        list.HandleError(Exception(CurrentExceptionMessage()), index);
+        failed(Exception(CurrentExceptionMessage()));
     }
 }
+
+void LoadListedPackage(TOptionsPackageList& list, int index) {
+    LoadTimedPackage(list.GetFile(index), [&](const std::exception& error) { list.HandleError(error, index); });
+}
+
+/// The IDE packages that wait to be needed, in the order of their list.
+TStrings WaitingPackages;
 
 }  // namespace
 
@@ -51,10 +61,15 @@ Ref<TDesignPackage> TIDEPackage::CreateCustomPackage(std::string_view name, std:
 TIDEPackageList::TIDEPackageList() {
     Load(AppIniFile(), KnownIDEPackagesKey);
     FDisabled.Load(AppIniFile(), DisabledIDEPackagesKey);
+    FWhenNeeded.Load(AppIniFile(), IDEPackagesLoadedWhenNeededKey);
 }
 
 bool TIDEPackageList::IsDisabled(int index) const {
     return FDisabled.Find(GetFile(index)) >= 0;
+}
+
+bool TIDEPackageList::LoadsWhenNeeded(int index) const {
+    return FWhenNeeded.Find(GetFile(index)) >= 0;
 }
 
 void TIDEPackageList::HandleError(const std::exception& error, int index) {
@@ -101,12 +116,40 @@ void LoadIDEPackages(TOptionsPackageList& list, const std::optional<TStrings>& f
     auto update = Updating(Packages());
     for (int index = 0; index < list.GetCount(); ++index) {
         const bool wanted = !filter || list.GetSubKeys(index).empty() || list.ContainsSubKeys(index, *filter);
-        if (wanted && !list.IsDisabled(index))
+        if (!wanted || list.IsDisabled(index))
+            continue;
+        if (list.LoadsWhenNeeded(index))
+            WaitingPackages.push_back(list.GetFile(index));
+        else
             LoadListedPackage(list, index);
     }
     if (SplashScreen)
         SplashScreen->StatusMessage("All IDE packages loaded");
     Packages().GetHostPackages();
+}
+
+void LoadIDEPackagesWhenNeeded() {
+    if (WaitingPackages.empty() || !IsMainThread())
+        return;
+    const TStrings files = std::exchange(WaitingPackages, {});
+    TScopedTimer timer("IDE Package Load When Needed", "Startup");
+    {
+        auto update = Updating(Packages());
+        for (const std::string& file : files)
+            LoadTimedPackage(file, [&](const std::exception& error) {
+                // The settings' list offers to disable a package that fails; one that it does not list reports it.
+                TIDEPackageList list;
+                if (const int index = list.Find(file); index >= 0)
+                    list.HandleError(error, index);
+                else
+                    Guarded([&] { throw Exception(error.what()); });
+            });
+    }
+    Packages().GetHostPackages();
+}
+
+void ForgetIDEPackagesWhenNeeded() {
+    WaitingPackages.clear();
 }
 
 std::optional<TStrings> GetPackageFilter() {

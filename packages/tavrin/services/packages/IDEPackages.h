@@ -10,6 +10,9 @@ namespace tavrin {
 
 inline constexpr char KnownIDEPackagesKey[] = "Known IDE Packages";
 inline constexpr char DisabledIDEPackagesKey[] = "Disabled IDE Packages";
+/// Known IDE packages that only offer services: they load when a caller of those first asks for them, through
+/// LoadIDEPackagesWhenNeeded, and a start that needs none of them maps none.
+inline constexpr char IDEPackagesLoadedWhenNeededKey[] = "IDE Packages Loaded When Needed";
 
 /// Loading it also runs the IDERegister routines of its units, from the last to the first.
 class TIDEPackage : public TDesignPackage {
@@ -28,10 +31,12 @@ public:
     TIDEPackageList();
 
     bool IsDisabled(int index) const override;
+    bool LoadsWhenNeeded(int index) const override;
     void HandleError(const std::exception& error, int index) override;
 
 private:
     TDisabledPackages FDisabled;
+    TOptionsPackageList FWhenNeeded;
 };
 
 /// Tells why a package failed to load and asks whether to load it again the next time; false only for No. With
@@ -41,8 +46,15 @@ bool AskToLoadAgain(std::string_view failure, std::string_view question, bool as
 
 Ref<TDesignPackage> LoadIDEPackage(std::string_view fileName);
 /// A failure goes to the list's HandleError, and the others still load. With a filter, a package that is listed for
-/// certain personalities is loaded only if the filter names one of them.
+/// certain personalities is loaded only if the filter names one of them. Those that the list loads when needed wait
+/// for LoadIDEPackagesWhenNeeded.
 void LoadIDEPackages(TOptionsPackageList& list, const std::optional<TStrings>& filter);
+/// Loads the IDE packages that still wait; on another thread than the main one it does nothing. Whoever asks for a
+/// service that such a package offers calls this first: the inspector package's, the debugger engine's inspections
+/// and the call stack's locals.
+void LoadIDEPackagesWhenNeeded();
+/// Lets go of the packages that still wait, as the IDE ends.
+void ForgetIDEPackagesWhenNeeded();
 /// The personalities after the switch -P.
 std::optional<TStrings> GetPackageFilter();
 

@@ -43,6 +43,8 @@ public:
     bool ContainsSubKeys(int index, const TStrings& subKeys) const;
 
     virtual bool IsDisabled(int /*index*/) const { return false; }
+    /// Whether the entry's package waits until the IDE's window has shown, or something needs it sooner.
+    virtual bool LoadsWhenNeeded(int /*index*/) const { return false; }
     /// Hears that the entry's package failed to load.
     virtual void HandleError(const std::exception&, int /*index*/) {}
 

@@ -1,8 +1,11 @@
 #include "base/Scope.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/packages/IDEPackages.h"
 #include "tests/plugins/Trace.h"
+#include "tests/support/Gui.h"
 #include "tests/support/Undo.h"
+#include "ui/Application.h"
 
 namespace tavrin {
 namespace {
@@ -83,6 +86,28 @@ TEST_F(IDEPackages, FailuresAndTheFilterLeaveTheOthersLoading) {
     EXPECT_THAT(list.Errors, ElementsAre(StartsWith("Can't load package Missing.qpl."),
                                          "Registration procedure, FaultyReg.IDERegister in package " +
                                              TestPackage("Faulty") + " raised exception class EConvertError: No good"));
+}
+
+// A package that only offers services waits, through the window's showing and the IDE's idle moments, for a caller of
+// them to need it, and then loads once.
+TEST_F(IDEPackages, OnesLoadedWhenNeededWaitForWhoNeedsThem) {
+    NeedApplication();
+    struct TWaitingList : TRecordingList {
+        bool LoadsWhenNeeded(int index) const override { return GetFile(index) == TestPackage("Beta"); }
+    } list;
+    list.Add(TestPackage("Beta"), "");
+    list.Add(TestPackage("Gamma"), "");
+    LoadIDEPackages(list, std::nullopt);
+    EXPECT_EQ(TakeTrace(), "+Alpha +Gamma");
+    MainFormShown().Send();
+    Application().Idle.Send();
+    EXPECT_EQ(TakeTrace(), "");
+    LoadIDEPackagesWhenNeeded();
+    EXPECT_EQ(TakeTrace(), "+Beta");
+    LoadIDEPackagesWhenNeeded();
+    EXPECT_EQ(TakeTrace(), "");
+    EXPECT_TRUE(Packages().FindPackage("Beta.qpl")->GetInstalled());
+    EXPECT_THAT(list.Errors, IsEmpty());
 }
 
 // The question after a package that fails is asked of a user; with nobody to answer it, as in a test or on no screen,
