@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -34,6 +35,8 @@ struct TSaveFault {
     std::string Target;
     TSaveStep Step;
     int Error;
+    /// Runs instead, before the step.
+    std::function<void()> Reached;
 };
 
 struct TSaveFaults {
@@ -49,16 +52,43 @@ TSaveFaults& SaveFaults() {
     return faults;
 }
 
-/// The error that a test makes this step of saving the target fail with, or 0.
+/// The error that a test makes this step of saving the target fail with, or 0, once what the test runs at the step
+/// has run.
 int SaveFault(std::string_view target, TSaveStep step) {
     if (SaveFaultCount.load(std::memory_order_acquire) == 0)
         return 0;
     TSaveFaults& faults = SaveFaults();
-    const std::scoped_lock lock(faults.Lock);
-    for (const TSaveFault* fault : faults.Faults)
-        if (fault->Step == step && fault->Target == target)
-            return fault->Error;
-    return 0;
+    std::vector<std::function<void()>> reached;
+    int error = 0;
+    {
+        const std::scoped_lock lock(faults.Lock);
+        for (const TSaveFault* fault : faults.Faults)
+            if (fault->Step == step && fault->Target == target) {
+                if (fault->Reached)
+                    reached.push_back(fault->Reached);
+                else if (error == 0)
+                    error = fault->Error;
+            }
+    }
+    for (const auto& run : reached)
+        run();
+    return error;
+}
+
+[[nodiscard]] std::shared_ptr<void> AddSaveFault(TSaveFault added) {
+    auto fault = std::make_shared<const TSaveFault>(std::move(added));
+    TSaveFaults& faults = SaveFaults();
+    {
+        const std::scoped_lock lock(faults.Lock);
+        faults.Faults.push_back(fault.get());
+        ++SaveFaultCount;
+    }
+    return std::shared_ptr<void>(nullptr, [fault](void*) {
+        TSaveFaults& faults = SaveFaults();
+        const std::scoped_lock lock(faults.Lock);
+        std::erase(faults.Faults, fault.get());
+        --SaveFaultCount;
+    });
 }
 
 /// fdatasync for the new bytes of the target.
@@ -205,19 +235,11 @@ uint64_t MainThreadDiskSyncs() {
 }
 
 std::shared_ptr<void> FailSavesOf(std::string_view fileName, TSaveStep step, int error) {
-    auto fault = std::make_shared<const TSaveFault>(TSaveFault{RealPath(fileName), step, error});
-    TSaveFaults& faults = SaveFaults();
-    {
-        const std::scoped_lock lock(faults.Lock);
-        faults.Faults.push_back(fault.get());
-        ++SaveFaultCount;
-    }
-    return std::shared_ptr<void>(nullptr, [fault](void*) {
-        TSaveFaults& faults = SaveFaults();
-        const std::scoped_lock lock(faults.Lock);
-        std::erase(faults.Faults, fault.get());
-        --SaveFaultCount;
-    });
+    return AddSaveFault({RealPath(fileName), step, error, {}});
+}
+
+std::shared_ptr<void> OnSaveStep(std::string_view fileName, TSaveStep step, std::function<void()> reached) {
+    return AddSaveFault({RealPath(fileName), step, 0, std::move(reached)});
 }
 
 void RemoveStaleSaveTemporaries(std::string_view folder) {
@@ -429,9 +451,13 @@ struct TSaveTogether::TTakenOver {
             close(Lock);
     }
 
-    /// A second name of the earlier one's bytes, until they stand and take the kept name, or are given up.
+    /// A second name of the earlier one's bytes, until they stand and take the kept name, or are given up. For bytes
+    /// that the earlier one makes where it finishes, the name is chosen as the file is taken over, and the earlier one
+    /// gives it to them before its journal goes.
     std::string Next;
     int Lock = -1;
+    /// The earlier group, as its journal names it.
+    std::string Earlier;
 };
 
 namespace {
@@ -440,20 +466,34 @@ thread_local TSaveTogether* CurrentGroup = nullptr;
 
 constexpr std::string_view JournalSuffix = ".orvo-save", KeptSuffix = ".orvo-old", JournalHeader = "orvo save together";
 constexpr std::string_view KeptWord = "kept ", NewWord = "new ";
+/// A journal names its group ("group <id>"), and under a file taken over from a group on its way, that group and the
+/// second name of its bytes ("after <id> <name>"), the earliest first. Lines of other kinds are left alone, so that
+/// a journal of either form is read by both.
+constexpr std::string_view GroupWord = "group ", AfterWord = "after ";
 
 std::string Hidden(std::string_view folder, std::string_view name, std::string_view suffix) {
     return Concat({IncludeTrailingPathDelimiter(folder), ".", name, suffix});
 }
 
+/// A group on its way that a later one took a file over from, with the second name it gives its bytes of the file.
+struct TAfter {
+    std::string Group;
+    std::string Next;
+};
+
 struct TKept {
     std::string Name;
     bool Kept;
+    /// Read from a journal: the groups that its group took the file over from, the earliest first.
+    std::vector<TAfter> After = {};
 };
 
 /// Puts back what the group replaced: each kept file under its name, and no file where there was none. Safe to
 /// repeat after a kill part way.
 void PutBack(const std::string& folder, const std::vector<TKept>& members) {
-    for (const auto& [name, kept] : members) {
+    for (const TKept& member : members) {
+        const std::string& name = member.Name;
+        const bool kept = member.Kept;
         const std::string target = JoinPath(folder, name), copy = Hidden(folder, name, KeptSuffix);
         if (kept && FileExists(copy) && rename(copy.c_str(), target.c_str()) != 0)
             throw EOSError(Format("Cannot put \"%s\" back as it was", target), errno);
@@ -482,25 +522,33 @@ bool IsHeld(const std::string& path) {
     return handle < 0 && FileExists(path);
 }
 
-/// Gives the file a second name of its own beside it, locked as a kept file is, into `taken`: for the bytes that a
-/// save of the file on its way wrote, which a later save puts back once they stand. Nothing when the file is gone.
-void NameAgain(const std::string& folder, const std::string& target, TSaveTogether::TTakenOver& taken) {
+/// A second name beside the file that no file has: ours alone, for it holds this process's number.
+std::string SecondName(const std::string& folder, const std::string& target) {
     static std::atomic<int> count = 0;
-    const std::string name = ExtractFileName(target);
-    for (;;) {
-        std::string next = Hidden(folder, Format("%s.%d-%d", name, getpid(), ++count), KeptSuffix);
-        if (link(target.c_str(), next.c_str()) != 0) {
-            if (errno == EEXIST)
-                continue;
-            if (!FileExists(target))
-                return;
-            // A file system without links keeps a copy.
-            CopyFile(target, next);
+    for (;;)
+        if (std::string next =
+                Hidden(folder, Format("%s.%d-%d", ExtractFileName(target), getpid(), ++count), KeptSuffix);
+            !FileExists(next))
+            return next;
+}
+
+/// Gives the file a second name of its own beside it, locked as a kept file is, into `taken`, or the one chosen there
+/// already: for the bytes that a save of the file on its way wrote, which a later save puts back once they stand.
+/// Nothing when the file is gone.
+void NameAgain(const std::string& folder, const std::string& target, TSaveTogether::TTakenOver& taken) {
+    if (taken.Next.empty())
+        taken.Next = SecondName(folder, target);
+    // What has the name can only be left by a killed process that had this one's number.
+    DeleteFile(taken.Next);
+    if (link(target.c_str(), taken.Next.c_str()) != 0) {
+        if (!FileExists(target)) {
+            taken.Next.clear();
+            return;
         }
-        taken.Lock = HoldLock(next);
-        taken.Next = std::move(next);
-        return;
+        // A file system without links keeps a copy.
+        CopyFile(target, taken.Next);
     }
+    taken.Lock = HoldLock(taken.Next);
 }
 
 /// Whether a group puts back a kept file for the file, once the saves it took the file over from have ended: a file
@@ -520,17 +568,38 @@ std::string FreeJournalName(const std::string& folder, const std::string& name) 
     }
 }
 
+/// What a journal says of its group.
+struct TJournal {
+    std::string Path;
+    /// Empty in a journal written before groups were named.
+    std::string Group;
+    std::vector<TKept> Members;
+    bool Held = false;
+};
+
 /// A journal that was cut short while it was first written names nothing: no file was replaced yet.
-std::vector<TKept> ReadJournal(const std::string& journal) {
-    const TStrings lines = SplitLines(ReadFile(journal));
-    std::vector<TKept> members;
+TJournal ReadJournal(const std::string& path) {
+    const TStrings lines = SplitLines(ReadFile(path));
+    TJournal journal{.Path = path};
     if (lines.empty() || lines.front() != JournalHeader)
-        return members;
-    for (const std::string& line : lines)
+        return journal;
+    for (const std::string& line : lines) {
+        if (ContainsStr(line, "/"))
+            continue;
         for (const std::string_view word : {KeptWord, NewWord})
-            if (line.starts_with(word) && line.size() > word.size() && !ContainsStr(line, "/"))
-                members.push_back({line.substr(word.size()), word == KeptWord});
-    return members;
+            if (line.starts_with(word) && line.size() > word.size())
+                journal.Members.push_back({line.substr(word.size()), word == KeptWord});
+        if (line.starts_with(GroupWord))
+            journal.Group = line.substr(GroupWord.size());
+        if (line.starts_with(AfterWord) && !journal.Members.empty()) {
+            const std::string_view rest = std::string_view(line).substr(AfterWord.size());
+            const size_t space = rest.find(' ');
+            journal.Members.back().After.push_back(
+                {std::string(rest.substr(0, space)),
+                 space == rest.npos ? std::string() : std::string(rest.substr(space + 1))});
+        }
+    }
+    return journal;
 }
 
 /// Makes the bytes of a file of a group and lets it replace its old one by itself, for the group that finishes it.
@@ -582,9 +651,11 @@ public:
         bool Made;
     };
 
-    TFinishing(std::string folder, std::string journal, int journalWritten, std::vector<TMember> members,
-               std::vector<TSaveTogether::TMadeLater> madeLater, std::vector<std::function<void()>> earlier)
+    TFinishing(std::string folder, std::string id, std::string journal, int journalWritten,
+               std::vector<TMember> members, std::vector<TSaveTogether::TMadeLater> madeLater,
+               std::vector<std::function<void()>> earlier)
         : FFolder(std::move(folder)),
+          FId(std::move(id)),
           FJournal(std::move(journal)),
           FJournalWritten(journalWritten),
           FMembers(std::move(members)),
@@ -597,6 +668,9 @@ public:
         TellUnmade(FMadeLater);
         ReleaseHandles();
     }
+
+    /// As its journal names it.
+    const std::string& Id() const { return FId; }
 
     /// Whether the file is one of those it makes, and it has not ended yet.
     bool Makes(const std::string& target) {
@@ -695,6 +769,12 @@ private:
         // From here on a later save of its files saves them as it would had this group ended.
         const std::scoped_lock lock(FLock);
         FSettled = true;
+        // The later save's journal names the second name of these bytes, which must hold them before this journal
+        // goes: then a kill at any point puts the file back as this group left it once it stood, and not before.
+        for (TMember& member : FMembers)
+            if (member.Successor && std::ranges::find(FMadeNames, JoinPath(FFolder, member.Name)) != FMadeNames.end())
+                // Made here, they are the file's still: the later save makes its own only after this group.
+                NameAgain(FFolder, JoinPath(FFolder, member.Name), *member.Successor);
         if (NamesItsJournal() && !DeleteFile(FJournal))
             throw EOSError(Format("Cannot finish saving \"%s\"", JoinPath(FFolder, FMembers.front().Name)), errno);
         for (TMember& member : FMembers) {
@@ -709,10 +789,9 @@ private:
     /// Once this group stands, the later save that took the file over puts back these bytes should it fail.
     void KeepForTheLaterSave(TMember& member, const std::string& kept) {
         TSaveTogether::TTakenOver& successor = *member.Successor;
-        // Made here, they are the file's still: the later save makes its own only after this group.
-        if (std::ranges::find(FMadeNames, JoinPath(FFolder, member.Name)) != FMadeNames.end())
-            NameAgain(FFolder, JoinPath(FFolder, member.Name), successor);
-        if (!successor.Next.empty() && rename(successor.Next.c_str(), kept.c_str()) == 0)
+        if (successor.Next.empty() || SaveFault(JoinPath(FFolder, member.Name), TSaveStep::PassOn) != 0)
+            return;
+        if (rename(successor.Next.c_str(), kept.c_str()) == 0)
             successor.Next.clear();
     }
 
@@ -752,7 +831,7 @@ private:
                     close(std::exchange(*handle, -1));
     }
 
-    const std::string FFolder, FJournal;
+    const std::string FFolder, FId, FJournal;
     int FJournalWritten;
     std::vector<TMember> FMembers;
     std::vector<TSaveTogether::TMadeLater> FMadeLater;
@@ -796,8 +875,20 @@ THandedOver& HandedOver() {
 
 }  // namespace
 
+namespace {
+
+/// A name for a group that no other has, in this process or any before or beside it.
+std::string NewGroupId() {
+    static std::atomic<uint64_t> count = 0;
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return Concat({std::to_string(getpid()), "-", std::to_string(std::chrono::nanoseconds(now).count()), "-",
+                   std::to_string(++count)});
+}
+
+}  // namespace
+
 TSaveTogether::TSaveTogether(std::string_view folder)
-    : FFolder(ExcludeTrailingPathDelimiter(RealPath(folder))), FOuter(CurrentGroup) {
+    : FFolder(ExcludeTrailingPathDelimiter(RealPath(folder))), FId(NewGroupId()), FOuter(CurrentGroup) {
     CurrentGroup = this;
 }
 
@@ -867,7 +958,7 @@ std::function<void()> TSaveTogether::HandOver() {
         members.push_back({member.Name, member.Kept, std::exchange(member.Lock, -1), std::exchange(member.Written, -1),
                            std::move(member.Taken)});
     auto finishing =
-        std::make_shared<TFinishing>(FFolder, FJournal, std::exchange(FJournalWritten, -1), std::move(members),
+        std::make_shared<TFinishing>(FFolder, FId, FJournal, std::exchange(FJournalWritten, -1), std::move(members),
                                      std::exchange(FMadeLater, {}), std::exchange(FEarlier, {}));
     FDone = true;
     FMembers.clear();
@@ -910,8 +1001,11 @@ std::optional<TSaveTogether::TMember> TSaveTogether::TakeOverHandedOver(const st
     for (const auto& group : holding) {
         // The file holds that save's bytes now, unless it makes them where it finishes: then it names them itself.
         auto taken = std::make_shared<TTakenOver>();
+        taken->Earlier = group->Id();
         if (!group->Makes(target))
             NameAgain(FFolder, target, *taken);
+        else
+            taken->Next = SecondName(FFolder, target);
         // Once given, the save before renames it as it stands, on its own thread.
         std::string next = taken->Next;
         auto given = group->GiveUp(target, taken);
@@ -1028,10 +1122,13 @@ bool TSaveTogether::SyncsInDone(const std::string& target, int handle) {
 void TSaveTogether::WriteJournal() {
     // The journal is no member of its group.
     const TScopedValue alone(CurrentGroup, nullptr);
-    std::string text = Concat({JournalHeader, "\n"});
+    std::string text = Concat({JournalHeader, "\n", GroupWord, FId, "\n"});
     // One taken over from a save on its way is kept once that one stands, even if it was new to it.
-    for (const TMember& member : FMembers)
+    for (const TMember& member : FMembers) {
         text += Concat({member.Kept || !member.Taken.empty() ? KeptWord : NewWord, member.Name, "\n"});
+        for (const auto& taken : member.Taken)
+            text += Concat({AfterWord, taken->Earlier, " ", ExtractFileName(taken->Next), "\n"});
+    }
     const std::string journal = FJournal.empty() ? FreeJournalName(FFolder, FMembers.front().Name) : FJournal;
     TSafeFileStream stream(journal);
     stream.Write(text);
@@ -1099,35 +1196,105 @@ bool AwaitsItsBytes(std::string_view fileName) {
     return std::ranges::any_of(handedOver.Groups, [&](const auto& group) { return group->Makes(target); });
 }
 
+namespace {
+
+/// What a journal's group puts back of each of its files, from what all journals of the folder say, read before any is
+/// settled. A file that a later group took over is that group's to put back. One that this group took over from
+/// earlier ones goes back as the last of them whose journal has gone left it: those before it in its journal's list
+/// have gone too, for each ends before the next one does. The second name that one gave its bytes becomes the kept
+/// file first, as that one would have done itself, so that a kill here, too, can be settled again. While all of them
+/// are on their way still, the file goes back as the first of them found it.
+std::vector<TKept> WhatGoesBack(const std::string& folder, const TJournal& journal,
+                                const std::vector<TJournal>& journals) {
+    const auto named = [&](const std::string& group) { return std::ranges::find(journals, group, &TJournal::Group); };
+    const auto followed = [&](const std::string& name) {
+        return !journal.Group.empty() && std::ranges::any_of(journals, [&](const TJournal& other) {
+            return std::ranges::any_of(other.Members, [&](const TKept& member) {
+                return member.Name == name &&
+                       std::ranges::find(member.After, journal.Group, &TAfter::Group) != member.After.end();
+            });
+        });
+    };
+    std::vector<TKept> members;
+    for (const TKept& member : journal.Members) {
+        if (followed(member.Name))
+            continue;
+        if (member.After.empty()) {
+            members.push_back(member);
+            continue;
+        }
+        const TAfter* stood = nullptr;
+        for (const TAfter& after : member.After)
+            if (named(after.Group) == journals.end())
+                stood = &after;
+        if (!stood) {
+            const auto first = named(member.After.front().Group);
+            const auto found = std::ranges::find(first->Members, member.Name, &TKept::Name);
+            members.push_back({member.Name, found == first->Members.end() ? member.Kept : found->Kept});
+            continue;
+        }
+        const std::string next = JoinPath(folder, stood->Next), kept = Hidden(folder, member.Name, KeptSuffix);
+        if (!stood->Next.empty() && FileExists(next) && rename(next.c_str(), kept.c_str()) != 0)
+            throw EOSError(Format("Cannot put \"%s\" back as it was", JoinPath(folder, member.Name)), errno);
+        members.push_back({member.Name, true});
+    }
+    return members;
+}
+
+}  // namespace
+
 int FinishInterruptedSaves(std::string_view folder) {
     const std::string real = ExcludeTrailingPathDelimiter(RealPath(folder));
-    int undone = 0;
-    for (const TFileInfo& journal : ListDirectory(real, Concat({".*", JournalSuffix}))) {
-        if (!journal.IsRegular)
+    std::vector<TJournal> journals;
+    for (const TFileInfo& listed : ListDirectory(real, Concat({".*", JournalSuffix}))) {
+        if (!listed.IsRegular)
             continue;
-        const std::string path = JoinPath(real, journal.Name);
+        const std::string path = JoinPath(real, listed.Name);
         // A group under way holds its journal, as it was written, until it is done: one of this process that is
         // still on its way to the disk, or another IDE's, even when all its files are new and none is kept.
-        if (IsHeld(path))
-            continue;
-        std::vector<TKept> members;
+        const bool held = IsHeld(path);
         try {
-            members = ReadJournal(path);
+            journals.push_back(ReadJournal(path));
+            journals.back().Held = held;
         } catch (const EOSError&) {
             // Done meanwhile: the group removed its journal.
             if (!FileExists(path))
                 continue;
             throw;
         }
-        // Another IDE may be saving here now.
-        const auto running = [&](const TKept& member) {
-            return member.Kept && IsHeld(Hidden(real, member.Name, KeptSuffix));
-        };
-        if (std::ranges::any_of(members, running))
-            continue;
-        PutBack(real, members);
-        DeleteFile(path);
-        ++undone;
+    }
+    // Another IDE may be saving here now.
+    const auto running = [&](const TJournal& journal) {
+        return journal.Held || std::ranges::any_of(journal.Members, [&](const TKept& member) {
+                   return member.Kept && IsHeld(Hidden(real, member.Name, KeptSuffix));
+               });
+    };
+    // A group that a later one took a file over from is settled after it, so that a kill part way leaves journals
+    // that say the same: the later one's journal goes first. One that a group under way follows is left to it.
+    const auto followedBy = [&](const TJournal& earlier, const TJournal& later) {
+        return !earlier.Group.empty() && &earlier != &later &&
+               std::ranges::any_of(later.Members, [&](const TKept& member) {
+                   return std::ranges::find(member.After, earlier.Group, &TAfter::Group) != member.After.end();
+               });
+    };
+    std::vector<const TJournal*> left;
+    for (const TJournal& journal : journals)
+        left.push_back(&journal);
+    int undone = 0;
+    for (bool settledOne = true; settledOne;) {
+        settledOne = false;
+        for (auto each = left.begin(); each != left.end(); ++each) {
+            const TJournal& journal = **each;
+            if (std::ranges::any_of(left, [&](const TJournal* later) { return followedBy(journal, *later); }) ||
+                running(journal))
+                continue;
+            PutBack(real, WhatGoesBack(real, journal, journals));
+            DeleteFile(journal.Path);
+            ++undone;
+            left.erase(each);
+            settledOne = true;
+            break;
+        }
     }
     // What is kept without a journal belongs to a group that was done, or that died before it named it.
     for (const TFileInfo& kept : ListDirectory(real, Concat({".*", KeptSuffix})))

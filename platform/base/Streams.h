@@ -116,13 +116,18 @@ protected:
 /// files to make durable, or for a group handed over: for checking that a path saves aside. One count for the process.
 uint64_t MainThreadDiskSyncs();
 
-/// The steps of a save that a test can make fail: the sync of the new file's bytes to the disk, and the rename that
-/// gives the new file its name.
-enum class TSaveStep { Sync, Rename };
+/// The steps of a save that a test can make fail: the sync of the new file's bytes to the disk, the rename that
+/// gives the new file its name, and the rename that passes the bytes of a group that stood on to the later group that
+/// took the file over from it, as the file that one puts back.
+enum class TSaveStep { Sync, Rename, PassOn };
 /// Makes that step of every save of the file fail with the system's error `error`, on whichever thread it runs, until
 /// the answer is dropped: for tests of what a save does when the disk refuses it. While none is set, a save pays one
 /// read of a counter for it.
 [[nodiscard]] std::shared_ptr<void> FailSavesOf(std::string_view fileName, TSaveStep step, int error);
+/// Runs `reached` just before that step of every save of the file, on the thread that takes it, until the answer is
+/// dropped: for tests of what a kill at that very point leaves.
+[[nodiscard]] std::shared_ptr<void> OnSaveStep(std::string_view fileName, TSaveStep step,
+                                               std::function<void()> reached);
 
 /// How files are saved: the bytes go to a temporary file beside the target, and Commit renames it over the target.
 /// Without Commit the target stays as it was. Mode bits are kept, a symbolic link is followed, and a read-only
@@ -169,7 +174,9 @@ void RemoveStaleSaveTemporaries(std::string_view folder);
 /// journal, which makes the new files stand, then the kept ones. A save that ends any other way, or a process killed
 /// before Done, leaves the journal behind, and FinishInterruptedSaves puts every kept file back and removes the ones
 /// that were new. So after any kill all files of the group are old or all are new. A group that another process is
-/// saving meanwhile is left alone: it holds a lock on each file that it keeps.
+/// saving meanwhile is left alone: it holds a lock on each file that it keeps. A group that takes a file over from
+/// one on its way names that one in its journal, so that after a kill it puts the file back as that one left it if its
+/// journal has gone, and as the file was before both if not.
 ///
 /// The files of a group reach the disk together: each new file replaces its old one at once, and Done waits until
 /// the bytes of all of them are on the disk before it removes the journal, so that a save of several files waits for
@@ -271,6 +278,8 @@ private:
     friend class TSafeFileStream;
 
     std::string FFolder;
+    /// Names the group in its journal, for a later group that takes one of its files over: no other has it.
+    std::string FId;
     std::string FJournal;
     /// On the journal, until Done has its bytes on the disk.
     int FJournalWritten = -1;

@@ -799,6 +799,58 @@ TEST(Files, ASaveThatFollowsOneOnItsWayAndFailsPutsBackTheBytesOfThatOne) {
     EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
 }
 
+/// Killed at the very point where the first of two pairs on their way has stood, its journal gone, and its bytes of
+/// the unit that the second took over have not yet passed to the second as what that one puts back, the second pair
+/// is put back to the first's bytes, not to the unit from before both: whether the unit's bytes were written at once
+/// or made where each pair is finished. A journal of the form before groups were named still puts its files back.
+TEST(Files, AKillAsAnEarlierPairStandsPutsTheLaterBackToItsBytes) {
+    const TUnitWithForm files;
+    const auto& [folder, unit, form, desktop] = files;
+    const std::string other = folder / "Unit2.pas";
+    const auto writeUnit = [&](TSaveTogether& pair, bool made, std::string_view text) {
+        if (!made)
+            return WriteFile(unit, text);
+        pair.WriteWhenDone(std::make_unique<TSafeFileStream>(unit),
+                           [text = std::string(text)](TSafeFileStream& file) { file.Write(text); });
+    };
+    for (const bool made : {false, true}) {
+        files.WriteOld();
+        WriteFile(other, "old other");
+        EXPECT_TRUE(KilledAfter([&] {
+            static std::shared_ptr<void> killed;
+            killed = OnSaveStep(unit, TSaveStep::PassOn, [] { _exit(0); });
+            auto* held = new THeldWritesAside(desktop);
+            {
+                TSaveTogether pair(folder.Path());
+                pair.Expect(std::vector{unit, form});
+                writeUnit(pair, made, "new unit");
+                WriteFile(form, "new form");
+                DoneAside(pair, [](std::exception_ptr) {});
+            }
+            TSaveTogether pair(folder.Path());
+            pair.Expect(std::vector{unit, other});
+            writeUnit(pair, made, "newer unit");
+            WriteFile(other, "new other");
+            DoneAside(pair, [](std::exception_ptr) {});
+            held->Release();
+            FinishWritesAside();
+            return false;
+        })) << made;
+        EXPECT_EQ(FinishInterruptedSaves(folder.Path()), 1) << made;
+        EXPECT_EQ(ReadFile(unit) + ReadFile(form) + ReadFile(other), "new unitnew formold other") << made;
+        EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u) << made;
+    }
+
+    files.WriteOld();
+    WriteFile(folder / ".Unit1.pas.orvo-old", "kept unit");
+    WriteFile(other, "half-saved");
+    WriteFile(folder / ".Unit1.pas.orvo-save", "orvo save together\nkept Unit1.pas\nnew Unit2.pas\n");
+    EXPECT_EQ(FinishInterruptedSaves(folder.Path()), 1);
+    EXPECT_EQ(ReadFile(unit), "kept unit");
+    EXPECT_FALSE(FileExists(other));
+    EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
+}
+
 /// A save that takes a file over from one still on its way and then cannot write its journal fails, and loses
 /// nothing that the earlier one kept: the file ends as that one leaves it, its new bytes once they stand, and the file
 /// from before both should they not reach the disk.
