@@ -13,8 +13,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
-#include <QLineEdit>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
 #include <QTreeView>
@@ -31,14 +31,15 @@
 #include "host/SessionEnd.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/EditView.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
-#include "tavrin/editor-core/buffer/EditorBuffer.h"
-#include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/history/FileHist.h"
 #include "tavrin/services/files/Recovery.h"
 #include "tests/journeys/Journey.h"
@@ -77,9 +78,10 @@ protected:
     /// A unit with a form, panel/Panel.pas, whose form file panel/Panel.sfm has a Tag of 7; answers the unit's path.
     std::string WritePanel() {
         Write("panel/Panel.sfm", PanelForm("7"));
-        return Write("panel/Panel.pas", "unit Panel;\n\ninterface\n\nuses\n  Classes, Forms;\n\ntype\n"
-                                        "  TPanelForm = class(TForm)\n  end;\n\nvar\n"
-                                        "  PanelForm: TPanelForm;\n\nimplementation\n\n{$R *.sfm}\n\nend.\n");
+        return Write("panel/Panel.pas",
+                     "unit Panel;\n\ninterface\n\nuses\n  Classes, Forms;\n\ntype\n"
+                     "  TPanelForm = class(TForm)\n  end;\n\nvar\n"
+                     "  PanelForm: TPanelForm;\n\nimplementation\n\n{$R *.sfm}\n\nend.\n");
     }
     static std::string PanelForm(std::string_view tag) {
         return Concat({"object PanelForm: TPanelForm\n  Tag = ", tag, "\nend\n"});
@@ -404,8 +406,9 @@ TEST_F(FileMenu, AUnitsFormChangedOutsideBehindAnotherFileIsReadAgainWhereItIs) 
     Run({"-NS", unit, notes}, [&] {
         WaitForDesignLibrary();
         const auto designShows = [&](std::string_view tag) {
-            WaitFor([&] { return InFront("TabControl").starts_with("Panel") && InFront("ViewBar") == "Design" &&
-                                 ActiveRoot(); });
+            WaitFor([&] {
+                return InFront("TabControl").starts_with("Panel") && InFront("ViewBar") == "Design" && ActiveRoot();
+            });
             EXPECT_THAT(ActiveRoot()->GetStream(true), HasSubstr(Concat({"Tag = ", tag})));
         };
         ClickFileTab("Panel");
@@ -678,6 +681,35 @@ TEST_F(FileMenu, ALargeFileClosedWhileItsSaveIsWrittenAsideLeavesAtOnce) {
     });
     if (!mounted)
         GTEST_SKIP() << "No disk of its own can be mounted here";
+}
+
+/// A project opened in a group of its own closes the open group as Close All does: once the saves that the user asked
+/// for have reached the disk, the window answering meanwhile, and the project opens then; a user who sees it open
+/// finds the first project's files saved and closed.
+TEST_F(FileMenu, AProjectOpenedInANewGroupOpensOnceTheOpenGroupsSavesAreOnTheDisk) {
+    Write("other/Other.dpr", "program Other;\n\nbegin\nend.\n");
+    Run({"-NS", Write("app/App.dpr", "program App;\n\nbegin\nend.\n")}, [&] {
+        WaitFor([&] { return IsOpen("app/App.dpr") && FindTopEditView(); });
+        Prepend("app/App.dpr", "{ saved } ");
+        THeldWritesAside held(Path("Busy.txt"));
+        const uint64_t syncs = MainThreadDiskSyncs();
+        ExpectFileDialog({Path("other/Other.dpr")});
+        ExpectMessage("Save changes to", "YesButton");
+        Menu("FileOpenProjectItem");
+        WaitForDialogs();
+        Settle();
+        EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the open waited for the disk";
+        EXPECT_THAT(ReadFile(Path("app/App.dpr")), StartsWith("{ saved } "));
+        ASSERT_TRUE(IsOpen("app/App.dpr")) << "closed before the save was on the disk";
+        EXPECT_FALSE(IsOpen("other/Other.dpr"));
+        ASSERT_TRUE(FindTopEditView());
+
+        held.Release();
+        WaitFor([&] { return IsOpen("other/Other.dpr"); });
+        EXPECT_FALSE(IsOpen("app/App.dpr"));
+        EXPECT_EQ(MainProjectGroup().GetItemCount(), 1);
+        EXPECT_THAT(ReadFile(Path("app/App.dpr")), StartsWith("{ saved } "));
+    });
 }
 
 /// Close All saves what the user asks it to aside and closes once the saves have reached the disk: the window stays

@@ -8,6 +8,7 @@
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
+#include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/IDEIntf.h"
@@ -37,12 +38,62 @@ bool ClashesWithGroup(std::string_view fileName) {
            });
 }
 
+/// Opens a file that the user asked for. Should it start a new group while a save of the open one is on its way, it
+/// opens once that group has closed; within a command that opens more files, that command runs again then.
+void OpenForTheUser(const TFilterList& filters, const std::string& fileName, int dialogFilterIndex) {
+    if (TOpenOnceClosed::Current()) {
+        filters.OpenFile(fileName, true, nullptr, dialogFilterIndex);
+        return;
+    }
+    const TOpenOnceClosed command([fileName, dialogFilterIndex, projectOnly = filters.ProjectOnly(),
+                                   mode = MainProjectGroup().GetProjectCreateMode()] {
+        MainProjectGroup().SetProjectCreateMode(mode);
+        if (!ShowIfOpen(fileName))
+            OpenForTheUser(GetOpenFilterList(projectOnly), fileName, dialogFilterIndex);
+    });
+    filters.OpenFile(fileName, true, nullptr, dialogFilterIndex);
+}
+
+/// The files chosen in the Open dialog, one after the other. Should one of them have to wait for the open group to
+/// close, those left open with it then.
+void OpenChosenFiles(const TStrings& chosen, TProjectCreateMode mode, int filterIndex) {
+    const TOpenOnceClosed command([chosen, mode, filterIndex] { OpenChosenFiles(chosen, mode, filterIndex); });
+    MainProjectGroup().SetProjectCreateMode(mode);
+    const TFilterList filters = GetOpenFilterList(false);
+    for (const auto& name : chosen) {
+        if (command.Stopped())
+            return;
+        Guarded([&] {
+            if (!ShowIfOpen(name))
+                OpenOnceTheBuildHasStopped(filters, name, filterIndex);
+        });
+    }
+}
+
+/// The projects chosen in the Open Project dialog, as OpenChosenFiles opens files.
+void OpenChosenProjects(const TStrings& names, TProjectCreateMode mode, int filterIndex) {
+    const TOpenOnceClosed command([names, mode, filterIndex] { OpenChosenProjects(names, mode, filterIndex); });
+    MainProjectGroup().SetProjectCreateMode(mode);
+    const TFilterList filters = GetOpenFilterList(true);
+    for (const auto& name : names) {
+        if (command.Stopped())
+            return;
+        if (ClashesWithGroup(name))
+            ShowError(
+                Format("Cannot add project \"%s\" to the project group.\nA project with the same base name "
+                       "already exists.",
+                       name));
+        else if (!ShowIfOpen(name))
+            Guarded([&] { filters.OpenFile(name, true, nullptr, filterIndex); });
+    }
+}
+
 }  // namespace
 
 void OpenOnceTheBuildHasStopped(const TFilterList& filters, const std::string& fileName, int dialogFilterIndex) {
     TFileOpenHandler* handler = filters.HandlerFor(fileName, dialogFilterIndex);
     if (!GetBackgroundCompileActive() || !handler || !handler->StopsBackgroundCompile(fileName)) {
-        filters.OpenFile(fileName, true, nullptr, dialogFilterIndex);
+        OpenForTheUser(filters, fileName, dialogFilterIndex);
         return;
     }
     static const bool waiter = false;
@@ -53,7 +104,7 @@ void OpenOnceTheBuildHasStopped(const TFilterList& filters, const std::string& f
          mode = MainProjectGroup().GetProjectCreateMode()] {
             MainProjectGroup().SetProjectCreateMode(mode);
             if (!ShowIfOpen(fileName))
-                GetOpenFilterList(projectOnly).OpenFile(fileName, true, nullptr, dialogFilterIndex);
+                OpenForTheUser(GetOpenFilterList(projectOnly), fileName, dialogFilterIndex);
         },
         &waiter, true);
 }
@@ -90,15 +141,8 @@ void FileOpenDialog() {
     DirectoryServices->SetOpenFileDirectory(ExtractFilePath(chosen.front()));
     // The group may be told otherwise before a large file is read.
     const TProjectCreateMode mode = MainProjectGroup().GetProjectCreateMode();
-    ReadAheadThenOpenFiles(chosen, [chosen, mode, filterIndex = dialog.FilterIndex] {
-        MainProjectGroup().SetProjectCreateMode(mode);
-        const TFilterList filters = GetOpenFilterList(false);
-        for (const auto& name : chosen)
-            Guarded([&] {
-                if (!ShowIfOpen(name))
-                    OpenOnceTheBuildHasStopped(filters, name, filterIndex);
-            });
-    });
+    ReadAheadThenOpenFiles(
+        chosen, [chosen, mode, filterIndex = dialog.FilterIndex] { OpenChosenFiles(chosen, mode, filterIndex); });
 }
 
 void ProjectOpenDialog() {
@@ -118,19 +162,7 @@ void ProjectOpenDialog() {
     for (const auto& typed : chosen)
         names.push_back(CompleteTypedName(typed, ExtractExtList(dialog.Filter, dialog.FilterIndex)));
     const TProjectCreateMode mode = MainProjectGroup().GetProjectCreateMode();
-    auto open = [names, mode, filterIndex = dialog.FilterIndex] {
-        MainProjectGroup().SetProjectCreateMode(mode);
-        const TFilterList filters = GetOpenFilterList(true);
-        for (const auto& name : names) {
-            if (ClashesWithGroup(name))
-                ShowError(
-                    Format("Cannot add project \"%s\" to the project group.\nA project with the same base name "
-                           "already exists.",
-                           name));
-            else if (!ShowIfOpen(name))
-                Guarded([&] { filters.OpenFile(name, true, nullptr, filterIndex); });
-        }
-    };
+    auto open = [names, mode, filterIndex = dialog.FilterIndex] { OpenChosenProjects(names, mode, filterIndex); };
     // A build in the background is stopped first, if the user agrees, and so are the programs being debugged, and the
     // projects open once they have ended: the window goes on meanwhile, and projects chosen again meanwhile take the
     // place of these.

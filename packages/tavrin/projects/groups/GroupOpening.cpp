@@ -87,6 +87,52 @@ TDocModule* OpenAndShow(std::string_view fileName, std::string_view fileSystem, 
     return group;
 }
 
+bool SaveBeforeClosingAll();
+bool CloseAllSaved(const std::function<void()>& beforeClosing);
+
+TOpenOnceClosed* CurrentCommand = nullptr;
+
+}  // namespace
+
+/// Closes the open group for one that a project or group about to be made starts: false if it stays open, for now or
+/// for good.
+bool CloseForNewGroup() {
+    TOpenOnceClosed* command = TOpenOnceClosed::Current();
+    if (!command)
+        return CloseAllDocuments();
+    if (command->FStopped)
+        return false;
+    // The close runs at once when no save is on its way, and the command goes on; else the command runs again then.
+    struct TClosing {
+        bool Inside = true, Closed = false;
+    };
+    auto closing = std::make_shared<TClosing>();
+    CloseOnceSaved(SaveBeforeClosingAll, [closing, again = command->FAgain] {
+        const bool closed = CloseAllSaved({});
+        if (closing->Inside)
+            closing->Closed = closed;
+        else if (closed && again)
+            again();
+    });
+    closing->Inside = false;
+    command->FStopped = !closing->Closed;
+    return closing->Closed;
+}
+
+TOpenOnceClosed::TOpenOnceClosed(std::function<void()> again) : FAgain(std::move(again)), FOuter(CurrentCommand) {
+    CurrentCommand = this;
+}
+
+TOpenOnceClosed::~TOpenOnceClosed() {
+    CurrentCommand = FOuter;
+}
+
+TOpenOnceClosed* TOpenOnceClosed::Current() {
+    return CurrentCommand;
+}
+
+namespace {
+
 /// Runs as each project or group is made, before it has read anything.
 bool AutoCreateProjectGroup(TBaseProject& project, TBaseProject*& owner) {
     TProjectGroupWrapper& main = MainProjectGroup();
@@ -98,7 +144,7 @@ bool AutoCreateProjectGroup(TBaseProject& project, TBaseProject*& owner) {
     if (startsGroup && main.HasProjectGroup()) {
         if (main.GetProjectGroup()->InConstructor())
             throw EInvalidProjectGroup("Unknown Project Type");
-        if (!CloseAllDocuments())
+        if (!CloseForNewGroup())
             throw EAbort();
     }
     if (project.GetIsProjectGroup() || main.GetProjectCreateMode() == TProjectCreateMode::NoAddToGroup)

@@ -26,6 +26,33 @@ bool CloseAllDocuments(const std::function<void()>& beforeClosing = {});
 /// disk, and a save that fails leaves it all open (CloseOnceSaved).
 void CloseAllDocumentsOnceSaved();
 
+/// A command of the IDE's own that opens or makes projects or groups runs inside one, on the main thread, so that a
+/// project or group that starts a new group closes the open one as Close All does, holding up no window: once the
+/// user has answered about the changes, and their saves have reached the disk. While a save is still on its way,
+/// the command stops there, having made nothing, and runs again (`again`) once the open group has closed; a save
+/// that fails, or a plug-in that keeps the group open, leaves everything open. Without one, as for a plug-in's call,
+/// the open group closes at once, and waits for the disk.
+class TOpenOnceClosed {
+public:
+    explicit TOpenOnceClosed(std::function<void()> again);
+    TOpenOnceClosed(const TOpenOnceClosed&) = delete;
+    TOpenOnceClosed& operator=(const TOpenOnceClosed&) = delete;
+    ~TOpenOnceClosed();
+
+    /// The command has stopped, to run again once the open group has closed, or the user kept the group: it opens
+    /// nothing more now.
+    bool Stopped() const { return FStopped; }
+    /// The command of this thread, if one runs.
+    static TOpenOnceClosed* Current();
+
+private:
+    friend bool CloseForNewGroup();
+
+    std::function<void()> FAgain;
+    TOpenOnceClosed* FOuter;
+    bool FStopped = false;
+};
+
 /// A name that no file or open document has, nor would have with one of the other extensions. The number goes in the
 /// place of "%d" in the file's own name; without one, the pattern itself is tried first.
 std::string MakeUniqueFileName(std::string_view pattern, const TStrings& otherExtensions = {});

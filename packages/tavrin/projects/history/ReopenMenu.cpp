@@ -5,6 +5,7 @@
 
 #include "base/Format.h"
 #include "tavrin/projects/documents/DesktopFormHandlers.h"
+#include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/projects/history/FileHist.h"
 #include "tavrin/projects/history/ReopenMenuOptionsPage.h"
 #include "tavrin/services/IDEIntf.h"
@@ -16,6 +17,13 @@ namespace {
 
 constexpr std::string_view Accelerators = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
+/// Reopens what the entry names, once the open group has closed should it start a new one.
+void Reopen(TClosedFileList& list, const std::string& fileName) {
+    const TOpenOnceClosed command([&list, fileName] { Reopen(list, fileName); });
+    if (TClosedFile* closed = list.Find(fileName))
+        ReOpenClosedFile(*closed);
+}
+
 void AddEntries(TMenu& menu, TClosedFileList& list, size_t accelerator, bool showAccelerators) {
     const int width = QApplication::primaryScreen()->size().width() / 10 * 4;
     for (const auto& entry : list.Items()) {
@@ -24,10 +32,7 @@ void AddEntries(TMenu& menu, TClosedFileList& list, size_t accelerator, bool sho
             caption = Format("&%s %s", Accelerators[accelerator], caption);
         ++accelerator;
         menu.Add({.Caption = caption, .Hint = entry->FileName, .Execute = [&list, fileName = entry->FileName] {
-                      const auto reopen = [&list, fileName] {
-                          if (TClosedFile* closed = list.Find(fileName))
-                              ReOpenClosedFile(*closed);
-                      };
+                      const auto reopen = [&list, fileName] { Reopen(list, fileName); };
                       // A project reopens once a build in the background has stopped and the programs being
                       // debugged have ended, which the user is asked first; the window goes on meanwhile, and the
                       // project last chosen then wins.

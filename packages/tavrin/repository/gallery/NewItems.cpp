@@ -32,20 +32,22 @@ class TNewTextFile : public TNewQuorvelTemplate {
     }
 };
 
+/// Makes the group once the open one has closed.
+void NewGroupForTheUser(TBrowseOption option) {
+    const TOpenOnceClosed command([option] { NewGroupForTheUser(option); });
+    NewProjectGroup();
+    // An empty group is seen nowhere else.
+    if (option != TBrowseOption::Internal)
+        ExecuteMainCommand("ViewPrjMgrCommand");
+}
+
 }  // namespace
 
 void TNewWorkspaceItem::Selected(TBrowseOption option) {
     // A build is stopped and the programs being debugged are ended first, asking the user about either; the group is
-    // made once they have, the window going on meanwhile.
+    // made once they have, and the open group has closed, the window going on meanwhile.
     static const bool waiter = false;
-    ChangeProjectsThen(
-        [option] {
-            NewProjectGroup();
-            // An empty group is seen nowhere else.
-            if (option != TBrowseOption::Internal)
-                ExecuteMainCommand("ViewPrjMgrCommand");
-        },
-        &waiter);
+    ChangeProjectsThen([option] { NewGroupForTheUser(option); }, &waiter);
 }
 
 void TNewProjectItem::Assign(const TGalleryItem& source) {
@@ -67,8 +69,8 @@ std::string TNewProjectItem::GetProjectFileName() {
 void RegisterNewHandler(const Ref<IOTAGalleryCategory>& category, std::string_view name, std::string_view icon,
                         std::string_view id, TNewTemplateClass itemClass, TGalleryItemOperations operations,
                         std::string_view description) {
-    TNewItem entry{std::string(id),         std::string(name),    std::string(icon),          category->GetIDString(),
-                   std::move(itemClass),    operations,           std::string(description)};
+    TNewItem entry{std::string(id),      std::string(name), std::string(icon),       category->GetIDString(),
+                   std::move(itemClass), operations,        std::string(description)};
     if (const auto known = std::ranges::find(Registry, id, &TNewItem::IDString); known != Registry.end())
         *known = std::move(entry);
     else
