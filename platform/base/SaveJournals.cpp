@@ -1,0 +1,225 @@
+#include "base/Streams.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "base/Errors.h"
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/SavingParts.h"
+#include "base/Text.h"
+
+inline namespace tessel {
+namespace {
+
+using namespace saving;
+
+constexpr std::string_view JournalSuffix = ".orvo-save", JournalHeader = "orvo save together";
+constexpr std::string_view KeptWord = "kept ", NewWord = "new ";
+/// A journal names its group ("group <id>"), and under a file taken over from a group on its way, that group and the
+/// second name of its bytes ("after <id> <name>"), the earliest first. Lines of other kinds are left alone, so that
+/// a journal of either form is read by both.
+constexpr std::string_view GroupWord = "group ", AfterWord = "after ";
+
+bool IsHeld(const std::string& path) {
+    const int handle = HoldLock(path);
+    if (handle >= 0)
+        close(handle);
+    return handle < 0 && FileExists(path);
+}
+
+/// What a journal says of its group.
+struct TJournal {
+    std::string Path;
+    /// Empty in a journal written before groups were named.
+    std::string Group;
+    std::vector<TKept> Members;
+    bool Held = false;
+};
+
+/// A journal that was cut short while it was first written names nothing: no file was replaced yet.
+TJournal ReadJournal(const std::string& path) {
+    const TStrings lines = SplitLines(ReadFile(path));
+    TJournal journal{.Path = path};
+    if (lines.empty() || lines.front() != JournalHeader)
+        return journal;
+    for (const std::string& line : lines) {
+        if (ContainsStr(line, "/"))
+            continue;
+        for (const std::string_view word : {KeptWord, NewWord})
+            if (line.starts_with(word) && line.size() > word.size())
+                journal.Members.push_back({line.substr(word.size()), word == KeptWord});
+        if (line.starts_with(GroupWord))
+            journal.Group = line.substr(GroupWord.size());
+        if (line.starts_with(AfterWord) && !journal.Members.empty()) {
+            const std::string_view rest = std::string_view(line).substr(AfterWord.size());
+            const size_t space = rest.find(' ');
+            journal.Members.back().After.push_back(
+                {std::string(rest.substr(0, space)),
+                 space == rest.npos ? std::string() : std::string(rest.substr(space + 1))});
+        }
+    }
+    return journal;
+}
+
+/// What a journal's group puts back of each of its files, from what all journals of the folder say, read before any is
+/// settled. A file that a later group took over is that group's to put back. One that this group took over from
+/// earlier ones goes back as the last of them whose journal has gone left it: those before it in its journal's list
+/// have gone too, for each ends before the next one does. The second name that one gave its bytes becomes the kept
+/// file first, as that one would have done itself, so that a kill here, too, can be settled again. While all of them
+/// are on their way still, the file goes back as the first of them found it.
+std::vector<TKept> WhatGoesBack(const std::string& folder, const TJournal& journal,
+                                const std::vector<TJournal>& journals) {
+    const auto named = [&](const std::string& group) { return std::ranges::find(journals, group, &TJournal::Group); };
+    const auto followed = [&](const std::string& name) {
+        return !journal.Group.empty() && std::ranges::any_of(journals, [&](const TJournal& other) {
+            return std::ranges::any_of(other.Members, [&](const TKept& member) {
+                return member.Name == name &&
+                       std::ranges::find(member.After, journal.Group, &TAfter::Group) != member.After.end();
+            });
+        });
+    };
+    std::vector<TKept> members;
+    for (const TKept& member : journal.Members) {
+        if (followed(member.Name))
+            continue;
+        if (member.After.empty()) {
+            members.push_back(member);
+            continue;
+        }
+        const TAfter* stood = nullptr;
+        for (const TAfter& after : member.After)
+            if (named(after.Group) == journals.end())
+                stood = &after;
+        if (!stood) {
+            const auto first = named(member.After.front().Group);
+            const auto found = std::ranges::find(first->Members, member.Name, &TKept::Name);
+            members.push_back({member.Name, found == first->Members.end() ? member.Kept : found->Kept});
+            continue;
+        }
+        const std::string next = JoinPath(folder, stood->Next), kept = Hidden(folder, member.Name, KeptSuffix);
+        if (!stood->Next.empty() && FileExists(next) && rename(next.c_str(), kept.c_str()) != 0)
+            throw EOSError(Format("Cannot put \"%s\" back as it was", JoinPath(folder, member.Name)), errno);
+        members.push_back({member.Name, true});
+    }
+    return members;
+}
+
+}  // namespace
+
+namespace saving {
+
+std::string Hidden(std::string_view folder, std::string_view name, std::string_view suffix) {
+    return Concat({IncludeTrailingPathDelimiter(folder), ".", name, suffix});
+}
+
+std::string JournalText(std::string_view group, const std::vector<TKept>& members) {
+    std::string text = Concat({JournalHeader, "\n", GroupWord, group, "\n"});
+    for (const TKept& member : members) {
+        text += Concat({member.Kept ? KeptWord : NewWord, member.Name, "\n"});
+        for (const TAfter& after : member.After)
+            text += Concat({AfterWord, after.Group, " ", after.Next, "\n"});
+    }
+    return text;
+}
+
+std::string FreeJournalName(const std::string& folder, const std::string& name) {
+    for (int number = 1;; ++number) {
+        std::string journal = Hidden(folder, number == 1 ? name : Format("%s.%d", name, number), JournalSuffix);
+        if (!FileExists(journal))
+            return journal;
+    }
+}
+
+void PutBack(const std::string& folder, const std::vector<TKept>& members) {
+    for (const TKept& member : members) {
+        const std::string& name = member.Name;
+        const bool kept = member.Kept;
+        const std::string target = JoinPath(folder, name), copy = Hidden(folder, name, KeptSuffix);
+        if (kept && FileExists(copy) && rename(copy.c_str(), target.c_str()) != 0)
+            throw EOSError(Format("Cannot put \"%s\" back as it was", target), errno);
+        // A file that the group had not written yet is the kept one still, and the rename above left both names.
+        if (kept)
+            DeleteFile(copy);
+        if (!kept && !DeleteFile(target))
+            throw EOSError(Format("Cannot remove the half-saved \"%s\"", target), errno);
+    }
+}
+
+int HoldLock(const std::string& path) {
+    const int handle = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (handle >= 0 && flock(handle, LOCK_EX | LOCK_NB) != 0) {
+        close(handle);
+        return -1;
+    }
+    return handle;
+}
+
+}  // namespace saving
+
+int FinishInterruptedSaves(std::string_view folder) {
+    const std::string real = ExcludeTrailingPathDelimiter(RealPath(folder));
+    std::vector<TJournal> journals;
+    for (const TFileInfo& listed : ListDirectory(real, Concat({".*", JournalSuffix}))) {
+        if (!listed.IsRegular)
+            continue;
+        const std::string path = JoinPath(real, listed.Name);
+        // A group under way holds its journal, as it was written, until it is done: one of this process that is
+        // still on its way to the disk, or another IDE's, even when all its files are new and none is kept.
+        const bool held = IsHeld(path);
+        try {
+            journals.push_back(ReadJournal(path));
+            journals.back().Held = held;
+        } catch (const EOSError&) {
+            // Done meanwhile: the group removed its journal.
+            if (!FileExists(path))
+                continue;
+            throw;
+        }
+    }
+    // Another IDE may be saving here now.
+    const auto running = [&](const TJournal& journal) {
+        return journal.Held || std::ranges::any_of(journal.Members, [&](const TKept& member) {
+                   return member.Kept && IsHeld(Hidden(real, member.Name, KeptSuffix));
+               });
+    };
+    // A group that a later one took a file over from is settled after it, so that a kill part way leaves journals
+    // that say the same: the later one's journal goes first. One that a group under way follows is left to it.
+    const auto followedBy = [&](const TJournal& earlier, const TJournal& later) {
+        return !earlier.Group.empty() && &earlier != &later &&
+               std::ranges::any_of(later.Members, [&](const TKept& member) {
+                   return std::ranges::find(member.After, earlier.Group, &TAfter::Group) != member.After.end();
+               });
+    };
+    std::vector<const TJournal*> left;
+    for (const TJournal& journal : journals)
+        left.push_back(&journal);
+    int undone = 0;
+    for (bool settledOne = true; settledOne;) {
+        settledOne = false;
+        for (auto each = left.begin(); each != left.end(); ++each) {
+            const TJournal& journal = **each;
+            if (std::ranges::any_of(left, [&](const TJournal* later) { return followedBy(journal, *later); }) ||
+                running(journal))
+                continue;
+            PutBack(real, WhatGoesBack(real, journal, journals));
+            DeleteFile(journal.Path);
+            ++undone;
+            left.erase(each);
+            settledOne = true;
+            break;
+        }
+    }
+    // What is kept without a journal belongs to a group that was done, or that died before it named it.
+    for (const TFileInfo& kept : ListDirectory(real, Concat({".*", KeptSuffix})))
+        if (kept.IsRegular && !IsHeld(JoinPath(real, kept.Name)))
+            DeleteFile(JoinPath(real, kept.Name));
+    RemoveStaleSaveTemporaries(real);
+    return undone;
+}
+
+}  // namespace tessel

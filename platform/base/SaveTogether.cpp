@@ -1,0 +1,681 @@
+#include "base/Streams.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "base/Errors.h"
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/SavingParts.h"
+#include "base/Scope.h"
+#include "base/Text.h"
+#include "base/Threads.h"
+
+inline namespace tessel {
+
+/// What a save that took a file over from an earlier one on its way shares with it. Once the earlier one stands, its
+/// bytes are what the later one puts back: the earlier one names them so, and Lock, on them, keeps them there as a
+/// running save's own until the later one ends.
+struct TSaveTogether::TTakenOver {
+    TTakenOver() = default;
+    TTakenOver(const TTakenOver&) = delete;
+    TTakenOver& operator=(const TTakenOver&) = delete;
+    ~TTakenOver() {
+        if (!Next.empty())
+            DeleteFile(Next);
+        if (Lock >= 0)
+            close(Lock);
+    }
+
+    /// A second name of the earlier one's bytes, until they stand and take the kept name, or are given up. For bytes
+    /// that the earlier one makes where it finishes, the name is chosen as the file is taken over, and the earlier one
+    /// gives it to them before its journal goes.
+    std::string Next;
+    int Lock = -1;
+    /// The earlier group, as its journal names it.
+    std::string Earlier;
+};
+
+namespace {
+
+using namespace saving;
+
+thread_local TSaveTogether* CurrentGroup = nullptr;
+
+/// A second name beside the file that no file has: ours alone, for it holds this process's number.
+std::string SecondName(const std::string& folder, const std::string& target) {
+    static std::atomic<int> count = 0;
+    for (;;)
+        if (std::string next =
+                Hidden(folder, Format("%s.%d-%d", ExtractFileName(target), getpid(), ++count), KeptSuffix);
+            !FileExists(next))
+            return next;
+}
+
+/// Gives the file a second name of its own beside it, locked as a kept file is, into `taken`, or the one chosen there
+/// already: for the bytes that a save of the file on its way wrote, which a later save puts back once they stand.
+/// Nothing when the file is gone.
+void NameAgain(const std::string& folder, const std::string& target, TSaveTogether::TTakenOver& taken) {
+    if (taken.Next.empty())
+        taken.Next = SecondName(folder, target);
+    // What has the name can only be left by a killed process that had this one's number.
+    DeleteFile(taken.Next);
+    if (link(target.c_str(), taken.Next.c_str()) != 0) {
+        if (!FileExists(target)) {
+            taken.Next.clear();
+            return;
+        }
+        // A file system without links keeps a copy.
+        CopyFile(target, taken.Next);
+    }
+    taken.Lock = HoldLock(taken.Next);
+}
+
+/// Whether a group puts back a kept file for the file, once the saves it took the file over from have ended: a file
+/// that was new to them was kept as soon as the first of them stood.
+bool KeepsItsOldFile(const std::string& folder, const std::string& name, bool kept,
+                     const std::vector<std::shared_ptr<TSaveTogether::TTakenOver>>& taken) {
+    return taken.empty() ? kept : FileExists(Hidden(folder, name, KeptSuffix));
+}
+
+/// Makes the bytes of a file of a group and lets it replace its old one by itself, for the group that finishes it.
+void MakeAndReplace(TSaveTogether::TMadeLater& later) {
+    const TScopedValue alone(CurrentGroup, nullptr);
+    const TFinally told([&] {
+        if (const auto ended = std::exchange(later.Ended, nullptr))
+            Guarded(ended);
+    });
+    later.Make(*later.File);
+    later.File->Commit();
+    later.File.reset();
+}
+
+/// Those whose bytes were never made hear that they ended all the same.
+void TellUnmade(std::vector<TSaveTogether::TMadeLater>& laters) {
+    for (TSaveTogether::TMadeLater& later : laters)
+        if (const auto ended = std::exchange(later.Ended, nullptr))
+            Guarded(ended);
+    laters.clear();
+}
+
+/// What is left of a group once its files are written: the files made later are made, their bytes reach the disk,
+/// then the journal goes and the new files stand, or the old ones are put back. It runs once, on whichever thread
+/// comes first; a second one waits.
+class TFinishing {
+public:
+    using TTaken = std::vector<std::shared_ptr<TSaveTogether::TTakenOver>>;
+
+    struct TMember {
+        std::string Name;
+        bool Kept;
+        int Lock, Written;
+        /// What it took the file over with from the saves before it, the last of them last.
+        TTaken Taken;
+        /// A later save took the file over: its bytes from here are replaced, and its kept file is that save's, which
+        /// it fills with its own bytes once they stand.
+        bool Superseded = false;
+        std::shared_ptr<TSaveTogether::TTakenOver> Successor;
+    };
+
+    /// What a later save takes a file over with.
+    struct TGiven {
+        std::string Name;
+        bool Kept;
+        int Lock;
+        TTaken Taken;
+        /// This group makes the file's bytes where it finishes, and names them for the later save itself.
+        bool Made;
+    };
+
+    TFinishing(std::string folder, std::string id, std::string journal, int journalWritten,
+               std::vector<TMember> members, std::vector<TSaveTogether::TMadeLater> madeLater,
+               std::vector<std::function<void()>> earlier)
+        : FFolder(std::move(folder)),
+          FId(std::move(id)),
+          FJournal(std::move(journal)),
+          FJournalWritten(journalWritten),
+          FMembers(std::move(members)),
+          FMadeLater(std::move(madeLater)),
+          FEarlier(std::move(earlier)) {
+        for (const TSaveTogether::TMadeLater& later : FMadeLater)
+            FMadeNames.push_back(RealPath(later.File->FileName()));
+    }
+    ~TFinishing() {
+        TellUnmade(FMadeLater);
+        ReleaseHandles();
+    }
+
+    /// As its journal names it.
+    const std::string& Id() const { return FId; }
+
+    /// Whether the file is one of those it makes, and it has not ended yet.
+    bool Makes(const std::string& target) {
+        if (std::ranges::find(FMadeNames, target) == FMadeNames.end())
+            return false;
+        const std::scoped_lock lock(FLock);
+        return FState != TState::Ended;
+    }
+
+    /// Whether the group has the file still to settle: its old one to put back or to let go.
+    bool Holds(const std::string& target) {
+        const std::scoped_lock lock(FLock);
+        return !FSettled && Member(target) != nullptr;
+    }
+
+    /// Gives a later save of the file what this group kept of it, and `successor`, where this group's bytes of it
+    /// are to be kept for the later save once they stand. Once given, the group neither puts the file back nor lets
+    /// its kept one go, even while it is finishing; it still makes its bytes durable, which it was told it saved.
+    std::optional<TGiven> GiveUp(const std::string& target, std::shared_ptr<TSaveTogether::TTakenOver> successor) {
+        const bool made = std::ranges::find(FMadeNames, target) != FMadeNames.end();
+        const std::scoped_lock lock(FLock);
+        TMember* member = FSettled ? nullptr : Member(target);
+        if (!member)
+            return std::nullopt;
+        member->Superseded = true;
+        member->Successor = std::move(successor);
+        return TGiven{member->Name, member->Kept, std::exchange(member->Lock, -1), std::move(member->Taken), made};
+    }
+
+    /// Throws what made the group fail, to each caller.
+    void Run() {
+        std::unique_lock lock(FLock);
+        // The main thread waits for the disk here, or for the thread that does.
+        if (FState != TState::Ended)
+            CountMainThreadDiskWait();
+        if (FState == TState::Waiting) {
+            FState = TState::Running;
+            lock.unlock();
+            std::exception_ptr error;
+            try {
+                Finish();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            TellUnmade(FMadeLater);
+            lock.lock();
+            FSettled = true;
+            ReleaseHandles();
+            FError = error;
+            FState = TState::Ended;
+            FEnded.notify_all();
+        }
+        FEnded.wait(lock, [this] { return FState == TState::Ended; });
+        if (FError)
+            std::rethrow_exception(FError);
+    }
+
+private:
+    enum class TState { Waiting, Running, Ended };
+
+    /// For a caller that holds the lock, or once no other thread can take a file over.
+    TMember* Member(const std::string& target) {
+        if (ExcludeTrailingPathDelimiter(ExtractFilePath(target)) != FFolder)
+            return nullptr;
+        const auto found = std::ranges::find_if(FMembers, [&](const TMember& member) {
+            return !member.Superseded && member.Name == ExtractFileName(target);
+        });
+        return found == FMembers.end() ? nullptr : &*found;
+    }
+
+    void Finish() {
+        // What this group keeps of the files it took over is settled once the saves before it have ended.
+        for (const auto& earlier : std::exchange(FEarlier, {}))
+            earlier();
+        // The journal first: until the files' bytes are there too, a power cut finds it and puts the old files back.
+        if (FJournalWritten >= 0)
+            fdatasync(FJournalWritten);
+        for (TSaveTogether::TMadeLater& later : FMadeLater) {
+            try {
+                MakeAndReplace(later);
+            } catch (...) {
+                Undo();
+                throw;
+            }
+        }
+        FMadeLater.clear();
+        for (TMember& member : FMembers) {
+            if (member.Written < 0 || SyncToDisk(member.Written, JoinPath(FFolder, member.Name)) == 0)
+                continue;
+            const int error = errno;
+            Undo();
+            throw EOSError(
+                Format("Cannot save \"%s\": the data cannot be written to the disk", JoinPath(FFolder, member.Name)),
+                error);
+        }
+        // From here on a later save of its files saves them as it would had this group ended.
+        const std::scoped_lock lock(FLock);
+        FSettled = true;
+        // The later save's journal names the second name of these bytes, which must hold them before this journal
+        // goes: then a kill at any point puts the file back as this group left it once it stood, and not before.
+        for (TMember& member : FMembers)
+            if (member.Successor && std::ranges::find(FMadeNames, JoinPath(FFolder, member.Name)) != FMadeNames.end())
+                // Made here, they are the file's still: the later save makes its own only after this group.
+                NameAgain(FFolder, JoinPath(FFolder, member.Name), *member.Successor);
+        if (NamesItsJournal() && !DeleteFile(FJournal))
+            throw EOSError(Format("Cannot finish saving \"%s\"", JoinPath(FFolder, FMembers.front().Name)), errno);
+        for (TMember& member : FMembers) {
+            const std::string kept = Hidden(FFolder, member.Name, KeptSuffix);
+            if (!member.Superseded && (member.Kept || !member.Taken.empty()))
+                DeleteFile(kept);
+            if (member.Successor)
+                KeepForTheLaterSave(member, kept);
+        }
+    }
+
+    /// Once this group stands, the later save that took the file over puts back these bytes should it fail.
+    void KeepForTheLaterSave(TMember& member, const std::string& kept) {
+        TSaveTogether::TTakenOver& successor = *member.Successor;
+        if (successor.Next.empty() || SaveFault(JoinPath(FFolder, member.Name), TSaveStep::PassOn) != 0)
+            return;
+        if (rename(successor.Next.c_str(), kept.c_str()) == 0)
+            successor.Next.clear();
+    }
+
+    /// Puts every old file back, but those that a later save took over: they hold its bytes now, and that save keeps
+    /// what this one kept of them.
+    void Undo() {
+        const std::scoped_lock lock(FLock);
+        FSettled = true;
+        Guarded([this] {
+            std::vector<TKept> kept;
+            for (TMember& each : FMembers)
+                if (!each.Superseded)
+                    kept.push_back({each.Name, KeepsItsOldFile(FFolder, each.Name, each.Kept, each.Taken)});
+                else if (each.Successor && !each.Successor->Next.empty())
+                    DeleteFile(std::exchange(each.Successor->Next, {}));
+            PutBack(FFolder, kept);
+            if (NamesItsJournal())
+                DeleteFile(FJournal);
+        });
+    }
+
+    /// Whether its journal's name is its own still: a later group that took its first file over names its own so.
+    bool NamesItsJournal() const {
+        if (FJournal.empty())
+            return false;
+        struct stat own{}, named{};
+        return FJournalWritten < 0 ||
+               (fstat(FJournalWritten, &own) == 0 && lstat(FJournal.c_str(), &named) == 0 && SameFile(own, named));
+    }
+
+    void ReleaseHandles() {
+        if (FJournalWritten >= 0)
+            close(std::exchange(FJournalWritten, -1));
+        for (TMember& member : FMembers)
+            for (int* handle : {&member.Lock, &member.Written})
+                if (*handle >= 0)
+                    close(std::exchange(*handle, -1));
+    }
+
+    const std::string FFolder, FId, FJournal;
+    int FJournalWritten;
+    std::vector<TMember> FMembers;
+    std::vector<TSaveTogether::TMadeLater> FMadeLater;
+    std::vector<std::string> FMadeNames;
+    /// The ends of the groups handed over before whose files it took over.
+    std::vector<std::function<void()>> FEarlier;
+    std::mutex FLock;
+    std::condition_variable FEnded;
+    TState FState = TState::Waiting;
+    /// Its files are put back or let go: nothing of them is left to take over.
+    bool FSettled = false;
+    std::exception_ptr FError;
+};
+
+/// The groups handed over whose work has not run yet.
+struct THandedOver {
+    std::mutex Lock;
+    std::vector<std::shared_ptr<TFinishing>> Groups;
+    /// The list of the process this one was forked from, copied with it: never used here, and never freed.
+    THandedOver* Parent = nullptr;
+
+    void Remove(const TFinishing* finishing) {
+        const std::lock_guard lock(Lock);
+        std::erase_if(Groups, [&](const auto& group) { return group.get() == finishing; });
+    }
+};
+
+THandedOver& HandedOver() {
+    // Never destroyed: the thread that runs the work may end after the exit's destructors. A child that a fork made
+    // has none of its parent's threads, and what they had under way is theirs: it starts with a list of its own.
+    static THandedOver* handedOver = nullptr;
+    static pid_t owner = 0;
+    if (owner != getpid()) {
+        auto* own = new THandedOver;
+        own->Parent = handedOver;
+        handedOver = own;
+        owner = getpid();
+    }
+    return *handedOver;
+}
+
+/// A name for a group that no other has, in this process or any before or beside it.
+std::string NewGroupId() {
+    static std::atomic<uint64_t> count = 0;
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return Concat({std::to_string(getpid()), "-", std::to_string(std::chrono::nanoseconds(now).count()), "-",
+                   std::to_string(++count)});
+}
+
+}  // namespace
+
+TSaveTogether::TSaveTogether(std::string_view folder)
+    : FFolder(ExcludeTrailingPathDelimiter(RealPath(folder))), FId(NewGroupId()), FOuter(CurrentGroup) {
+    CurrentGroup = this;
+}
+
+TSaveTogether::~TSaveTogether() {
+    CurrentGroup = FOuter;
+    TellUnmade(FMadeLater);
+    if (FDone || FMembers.empty()) {
+        ReleaseLocks();
+        return;
+    }
+    Guarded([this] {
+        FinishEarlier();
+        std::vector<TKept> members;
+        for (const TMember& member : FMembers)
+            members.push_back({member.Name, KeepsItsOldFile(FFolder, member.Name, member.Kept, member.Taken)});
+        PutBack(FFolder, members);
+        if (!FJournal.empty())
+            DeleteFile(FJournal);
+    });
+    ReleaseLocks();
+}
+
+void TSaveTogether::ReleaseLocks() {
+    if (FJournalWritten >= 0)
+        close(std::exchange(FJournalWritten, -1));
+    for (TMember& member : FMembers) {
+        for (int* handle : {&member.Lock, &member.Written})
+            if (*handle >= 0)
+                close(std::exchange(*handle, -1));
+        member.Taken.clear();
+    }
+}
+
+void TSaveTogether::FinishEarlier() {
+    for (const auto& earlier : std::exchange(FEarlier, {}))
+        earlier();
+}
+
+TSaveTogether* TSaveTogether::Current() {
+    return CurrentGroup;
+}
+
+std::string TSaveTogether::KeptName(std::string_view name) const {
+    return Hidden(FFolder, name, KeptSuffix);
+}
+
+TSaveTogether::TMember* TSaveTogether::Member(const std::string& target) {
+    if (ExcludeTrailingPathDelimiter(ExtractFilePath(target)) != FFolder)
+        return nullptr;
+    const auto found = std::ranges::find(FMembers, ExtractFileName(target), &TMember::Name);
+    return found == FMembers.end() ? nullptr : &*found;
+}
+
+void TSaveTogether::WriteWhenDone(std::unique_ptr<TSafeFileStream> file, std::function<void(TSafeFileStream&)> make,
+                                  std::function<void()> ended) {
+    FMadeLater.push_back({std::move(file), std::move(make), std::move(ended)});
+}
+
+bool TSaveTogether::WaitsForTheDisk() const {
+    return !FMadeLater.empty() || !FEarlier.empty() ||
+           std::ranges::any_of(FMembers, [](const TMember& member) { return member.Written >= 0; });
+}
+
+std::function<void()> TSaveTogether::HandOver() {
+    std::vector<TFinishing::TMember> members;
+    for (TMember& member : FMembers)
+        members.push_back({member.Name, member.Kept, std::exchange(member.Lock, -1), std::exchange(member.Written, -1),
+                           std::move(member.Taken)});
+    auto finishing =
+        std::make_shared<TFinishing>(FFolder, FId, FJournal, std::exchange(FJournalWritten, -1), std::move(members),
+                                     std::exchange(FMadeLater, {}), std::exchange(FEarlier, {}));
+    FDone = true;
+    FMembers.clear();
+    {
+        const std::lock_guard lock(HandedOver().Lock);
+        HandedOver().Groups.push_back(finishing);
+    }
+    return [finishing] {
+        const TFinally forget([&] { HandedOver().Remove(finishing.get()); });
+        finishing->Run();
+    };
+}
+
+void TSaveTogether::FinishHandedOver(const std::string& target) {
+    std::vector<std::shared_ptr<TFinishing>> holding;
+    {
+        const std::lock_guard lock(HandedOver().Lock);
+        for (const auto& group : HandedOver().Groups)
+            if (group->Holds(target))
+                holding.push_back(group);
+    }
+    // What became of the earlier save is told where it was handed over; this one starts from what it left.
+    for (const auto& group : holding) {
+        try {
+            group->Run();
+        } catch (...) {
+        }
+        HandedOver().Remove(group.get());
+    }
+}
+
+std::optional<TSaveTogether::TMember> TSaveTogether::TakeOverHandedOver(const std::string& target) {
+    std::vector<std::shared_ptr<TFinishing>> holding;
+    {
+        const std::lock_guard lock(HandedOver().Lock);
+        for (const auto& group : HandedOver().Groups)
+            if (group->Holds(target))
+                holding.push_back(group);
+    }
+    for (const auto& group : holding) {
+        // The file holds that save's bytes now, unless it makes them where it finishes: then it names them itself.
+        auto taken = std::make_shared<TTakenOver>();
+        taken->Earlier = group->Id();
+        if (!group->Makes(target))
+            NameAgain(FFolder, target, *taken);
+        else
+            taken->Next = SecondName(FFolder, target);
+        // Once given, the save before renames it as it stands, on its own thread.
+        std::string next = taken->Next;
+        auto given = group->GiveUp(target, taken);
+        if (!given)
+            continue;
+        FEarlier.push_back([group] {
+            try {
+                group->Run();
+            } catch (...) {
+                // Told where it was handed over.
+            }
+            HandedOver().Remove(group.get());
+        });
+        given->Taken.push_back(std::move(taken));
+        return TMember{.Name = given->Name,
+                       .Kept = given->Kept,
+                       .Lock = given->Lock,
+                       .Taken = std::move(given->Taken),
+                       .AfterMade = given->Made,
+                       .Next = std::move(next)};
+    }
+    FinishHandedOver(target);
+    return std::nullopt;
+}
+
+void TSaveTogether::Enroll(const std::string& target) {
+    EnrollAll({&target, 1});
+}
+
+void TSaveTogether::Expect(std::span<const std::string> targets) {
+    std::vector<std::string> real;
+    for (const std::string& target : targets)
+        if (!target.empty())
+            real.push_back(RealPath(target));
+    // The journal waits for the first file to replace its old one, when the group knows whether it saves more.
+    FPlanned = FPlanned || FJournal.empty();
+    EnrollAll(real);
+}
+
+void TSaveTogether::EnrollAll(std::span<const std::string> targets) {
+    const TScopedValue alone(CurrentGroup, nullptr);
+    const size_t before = FMembers.size();
+    try {
+        for (const std::string& target : targets) {
+            const std::string name = ExtractFileName(target);
+            if (FDone || ExcludeTrailingPathDelimiter(ExtractFilePath(target)) != FFolder || name.empty() ||
+                ContainsStr(name, "\n") || Member(target))
+                continue;
+            // The old file is kept beside it, which a folder that takes no new file refuses: say so of the file.
+            if (const auto refusal = FolderRefusal(target); refusal && FileExists(target))
+                throw EOSError(Format("Cannot save \"%s\": %s", target, refusal->first), refusal->second);
+            // A save of the file still on its way gives it over: its kept file is the old one of this save too
+            // until that save stands, and then the bytes it wrote, which it still makes durable.
+            if (auto taken = TakeOverHandedOver(target)) {
+                FMembers.push_back(std::move(*taken));
+                continue;
+            }
+            const std::string kept = KeptName(name);
+            DeleteFile(kept);
+            TMember& member = FMembers.emplace_back(TMember{.Name = name, .Kept = FileExists(target)});
+            // A link keeps the old bytes under the second name while the save gives the first name new ones.
+            if (member.Kept && link(target.c_str(), kept.c_str()) != 0)
+                CopyFile(target, kept);
+            if (member.Kept)
+                member.Lock = HoldLock(kept);
+        }
+        // A planned group names its files when the first of them is replaced; one that the plan left out, and that
+        // comes after a file was replaced, is named at once.
+        if (FMembers.size() > before && (!FPlanned || FReplacedAlone || !FJournal.empty()))
+            WriteJournal();
+    } catch (...) {
+        // Then these files are not saved at all: the save fails with the reason, and the others are undone. A file
+        // taken over from a save on its way stays the group's: the kept file is that save's too, which the group's
+        // end puts back once that save has ended, as it would after a failed write of the file.
+        const auto added = FMembers.begin() + static_cast<std::ptrdiff_t>(before);
+        const auto dropped =
+            std::stable_partition(added, FMembers.end(), [](const TMember& member) { return !member.Taken.empty(); });
+        for (auto member = dropped; member != FMembers.end(); ++member) {
+            if (member->Lock >= 0)
+                close(member->Lock);
+            if (member->Kept)
+                DeleteFile(KeptName(member->Name));
+        }
+        FMembers.erase(dropped, FMembers.end());
+        throw;
+    }
+}
+
+bool TSaveTogether::SyncsInDone(const std::string& target, int handle) {
+    TMember* member = FDone ? nullptr : Member(target);
+    if (!member)
+        return false;
+    // The save before makes its bytes where it finishes, which would replace these ones.
+    if (std::exchange(member->AfterMade, false))
+        FinishEarlier();
+    // A plan of one file needs no journal: its new file replaces the old one whole, and the kept one goes back if
+    // its bytes cannot reach the disk.
+    if (FJournal.empty() && FMembers.size() == 1)
+        FReplacedAlone = true;
+    else if (FJournal.empty())
+        WriteJournal();
+    const int written = fcntl(handle, F_DUPFD_CLOEXEC, 0);
+    if (written < 0)
+        return false;
+    // What an earlier write of the same file in this group left is replaced now, and need not reach the disk.
+    if (member->Written >= 0)
+        close(member->Written);
+    member->Written = written;
+    // Under way now, the bytes take less of the wait in Done.
+    sync_file_range(written, 0, 0, SYNC_FILE_RANGE_WRITE);
+    return true;
+}
+
+void TSaveTogether::WriteJournal() {
+    // The journal is no member of its group.
+    const TScopedValue alone(CurrentGroup, nullptr);
+    // One taken over from a save on its way is kept once that one stands, even if it was new to it.
+    std::vector<TKept> members;
+    for (const TMember& member : FMembers) {
+        TKept& named = members.emplace_back(TKept{member.Name, member.Kept || !member.Taken.empty()});
+        for (const auto& taken : member.Taken)
+            named.After.push_back({taken->Earlier, ExtractFileName(taken->Next)});
+    }
+    const std::string journal = FJournal.empty() ? FreeJournalName(FFolder, FMembers.front().Name) : FJournal;
+    TSafeFileStream stream(journal);
+    stream.Write(JournalText(FId, members));
+    const int written = stream.CommitWithoutWaiting();
+    if (FJournalWritten >= 0)
+        close(FJournalWritten);
+    FJournalWritten = written;
+    FJournal = journal;
+}
+
+bool TSaveTogether::KeepsTheOldFile(std::string_view target) {
+    const TMember* member = Member(RealPath(target));
+    struct stat file{};
+    if (!member || stat(std::string(target).c_str(), &file) != 0 || file.st_nlink != 2)
+        return false;
+    const auto names = [&](const std::string& other) {
+        struct stat status{};
+        return !other.empty() && stat(other.c_str(), &status) == 0 && SameFile(file, status);
+    };
+    return (member->Kept && names(KeptName(member->Name))) || names(member->Next);
+}
+
+void TSaveTogether::Done() {
+    FinishEarlier();
+    // What throws here leaves the group undone, which its end puts back.
+    for (TMadeLater& later : FMadeLater)
+        MakeAndReplace(later);
+    FMadeLater.clear();
+    if (FDone || FMembers.empty()) {
+        FDone = true;
+        return;
+    }
+    // A journal of files none of which was written keeps nothing that must last: it goes.
+    if (std::ranges::any_of(FMembers, [](const TMember& member) { return member.Written >= 0; })) {
+        // A plug-in's save that must be on the disk before it returns waits for it here.
+        CountMainThreadDiskWait();
+        if (FJournalWritten >= 0)
+            fdatasync(FJournalWritten);
+    }
+    for (TMember& member : FMembers) {
+        if (member.Written < 0)
+            continue;
+        if (SyncToDisk(member.Written, JoinPath(FFolder, member.Name)) != 0) {
+            const int error = errno;
+            throw EOSError(
+                Format("Cannot save \"%s\": the data cannot be written to the disk", JoinPath(FFolder, member.Name)),
+                error);
+        }
+        close(std::exchange(member.Written, -1));
+    }
+    FDone = true;
+    if (!FJournal.empty() && !DeleteFile(FJournal))
+        throw EOSError(Format("Cannot finish saving \"%s\"", JoinPath(FFolder, FMembers.front().Name)), errno);
+    for (const TMember& member : FMembers)
+        if (member.Kept || !member.Taken.empty())
+            DeleteFile(KeptName(member.Name));
+    ReleaseLocks();
+}
+
+bool AwaitsItsBytes(std::string_view fileName) {
+    const std::string target = RealPath(fileName);
+    THandedOver& handedOver = HandedOver();
+    const std::lock_guard lock(handedOver.Lock);
+    return std::ranges::any_of(handedOver.Groups, [&](const auto& group) { return group->Makes(target); });
+}
+
+}  // namespace tessel

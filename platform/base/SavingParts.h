@@ -1,0 +1,67 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+
+/// What the files that save share, and only they include: Streams.cpp (the streams), SafeFileStream.cpp (a file saved
+/// whole through a temporary one, and the steps of a save that tests make fail), SaveTogether.cpp (files saved as one,
+/// and saves that take a file over from one on its way) and SaveJournals.cpp (the journals of those groups, and what
+/// the next open puts back after a kill).
+inline namespace tessel {
+
+enum class TSaveStep;
+
+namespace saving {
+
+inline constexpr mode_t UsualMode = 0666;
+/// The second name beside a file, ".<name>.orvo-old", under which a group keeps the old one.
+inline constexpr std::string_view KeptSuffix = ".orvo-old";
+
+/// Why no file can be made in the file's folder, as far as the folder tells, with the system's error; or nothing.
+std::optional<std::pair<std::string, int>> FolderRefusal(std::string_view fileName);
+bool SameFile(const struct stat& a, const struct stat& b);
+
+/// The error that a test makes this step of saving the target fail with, or 0, once what the test runs at the step
+/// has run.
+int SaveFault(std::string_view target, TSaveStep step);
+/// fdatasync for the new bytes of the target.
+int SyncToDisk(int handle, std::string_view target);
+/// Counts a wait for the disk, if the main thread is the one that waits (MainThreadDiskSyncs).
+void CountMainThreadDiskWait();
+
+/// ".<name><suffix>" in the folder.
+std::string Hidden(std::string_view folder, std::string_view name, std::string_view suffix);
+
+/// A group on its way that a later one took a file over from, with the second name it gives its bytes of the file.
+struct TAfter {
+    std::string Group;
+    std::string Next;
+};
+
+/// A file of a group, and whether the group keeps its old one (else it was new).
+struct TKept {
+    std::string Name;
+    bool Kept;
+    /// The groups that its group took the file over from, the earliest first.
+    std::vector<TAfter> After = {};
+};
+
+/// The journal of the group `group` that saves these files, as ReadJournal reads it.
+std::string JournalText(std::string_view group, const std::vector<TKept>& members);
+/// A journal's name for a group whose first file is `name`: each group on its way has one of its own, so that a
+/// group that begins with the file of another still on its way, or of one killed, replaces no journal.
+std::string FreeJournalName(const std::string& folder, const std::string& name);
+/// Puts back what the group replaced: each kept file under its name, and no file where there was none. Safe to
+/// repeat after a kill part way.
+void PutBack(const std::string& folder, const std::vector<TKept>& members);
+/// A running group holds a lock on each file that it keeps, and loses it with its process however that ends.
+int HoldLock(const std::string& path);
+
+}  // namespace saving
+}  // namespace tessel
