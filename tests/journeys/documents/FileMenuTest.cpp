@@ -683,10 +683,10 @@ TEST_F(FileMenu, ALargeFileClosedWhileItsSaveIsWrittenAsideLeavesAtOnce) {
         GTEST_SKIP() << "No disk of its own can be mounted here";
 }
 
-/// A project opened in a group of its own closes the open group as Close All does: once the saves that the user asked
-/// for have reached the disk, the window answering meanwhile, and the project opens then; a user who sees it open
-/// finds the first project's files saved and closed.
-TEST_F(FileMenu, AProjectOpenedInANewGroupOpensOnceTheOpenGroupsSavesAreOnTheDisk) {
+/// A project opened in a group of its own, or a new group, closes the open group as Close All does: once the saves
+/// that the user asked for have reached the disk, the window answering meanwhile, and the project or group opens then;
+/// a user who sees it open finds the first project's files saved and closed.
+TEST_F(FileMenu, ANewGroupOrAProjectOpenedInOneComesOnceTheOpenGroupsSavesAreOnTheDisk) {
     Write("other/Other.dpr", "program Other;\n\nbegin\nend.\n");
     Run({"-NS", Write("app/App.dpr", "program App;\n\nbegin\nend.\n")}, [&] {
         WaitFor([&] { return IsOpen("app/App.dpr") && FindTopEditView(); });
@@ -709,6 +709,21 @@ TEST_F(FileMenu, AProjectOpenedInANewGroupOpensOnceTheOpenGroupsSavesAreOnTheDis
         EXPECT_FALSE(IsOpen("app/App.dpr"));
         EXPECT_EQ(MainProjectGroup().GetItemCount(), 1);
         EXPECT_THAT(ReadFile(Path("app/App.dpr")), StartsWith("{ saved } "));
+
+        // So does a new group.
+        Prepend("other/Other.dpr", "{ saved } ");
+        held.Hold(Path("Busy.txt"));
+        ExpectMessage("Save changes to", "YesButton");
+        Menu("File|New|Project Group");
+        WaitForDialogs();
+        Settle();
+        EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the new group waited for the disk";
+        ASSERT_TRUE(IsOpen("other/Other.dpr")) << "closed before the save was on the disk";
+        held.Release();
+        WaitFor([&] { return !IsOpen("other/Other.dpr"); });
+        WaitFor([&] { return MainProjectGroup().HasProjectGroup(); });
+        EXPECT_EQ(MainProjectGroup().GetItemCount(), 0);
+        EXPECT_THAT(ReadFile(Path("other/Other.dpr")), StartsWith("{ saved } "));
     });
 }
 
