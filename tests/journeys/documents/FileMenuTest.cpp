@@ -724,6 +724,23 @@ TEST_F(FileMenu, ANewGroupOrAProjectOpenedInOneComesOnceTheOpenGroupsSavesAreOnT
         WaitFor([&] { return MainProjectGroup().HasProjectGroup(); });
         EXPECT_EQ(MainProjectGroup().GetItemCount(), 0);
         EXPECT_THAT(ReadFile(Path("other/Other.dpr")), StartsWith("{ saved } "));
+
+        // And a new project.
+        ExpectFileDialog({Path("app/App.dpr")});
+        Menu("FileOpenProjectItem");
+        WaitFor([&] { return IsOpen("app/App.dpr") && FindTopEditView(); });
+        Prepend("app/App.dpr", "{ again } ");
+        held.Hold(Path("Busy.txt"));
+        ExpectMessage("Save changes to", "YesButton");
+        Menu("File|New|Console Application");
+        WaitForDialogs();
+        Settle();
+        EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the new project waited for the disk";
+        ASSERT_TRUE(IsOpen("app/App.dpr")) << "closed before the save was on the disk";
+        held.Release();
+        WaitFor([&] { return !IsOpen("app/App.dpr") && MainProjectGroup().GetItemCount() == 1; });
+        EXPECT_THAT(ReadFile(Path("app/App.dpr")), StartsWith("{ again } "));
+        ExpectMessage("Save changes to project", "NoButton");
     });
 }
 

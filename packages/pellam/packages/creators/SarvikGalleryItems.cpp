@@ -11,6 +11,7 @@
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
+#include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectTraits.h"
 #include "tavrin/projects/source/SourceModule.h"
@@ -50,6 +51,22 @@ bool TNewSarvikProjectItem::UseMSBuild() const {
     return GetPersonality() == sCppPersonality ? UseMSBuildCpp() : UseMSBuildSarvik();
 }
 
+namespace {
+
+/// Makes the project; should it start a new group while a save of the open one is on its way, it is made once that
+/// group has closed.
+void MakeProject(bool msbuild, const Ref<IProjectCreator>& creator, const std::string& personality,
+                 const std::string& type, TProjectCreateMode mode) {
+    const tavrin::TOpenOnceClosed command([=] { MakeProject(msbuild, creator, personality, type, mode); });
+    MainProjectGroup().SetProjectCreateMode(mode);
+    if (msbuild)
+        CreateMSBProject(creator, personality, type, true);
+    else
+        CreateProject(creator, personality, type, {}, true);
+}
+
+}  // namespace
+
 void TNewSarvikProjectItem::Selected(TBrowseOption) {
     // A build in the background is stopped first, and the programs being debugged are ended, if the user agrees to
     // either, and the project is made once they have: the window goes on meanwhile, and a new project asked for again
@@ -58,13 +75,7 @@ void TNewSarvikProjectItem::Selected(TBrowseOption) {
     tavrin::ChangeProjectsThen(
         [msbuild = UseMSBuild(), creator = GetProjectCreator(), personality = GetPersonality(), type = GetProjectType(),
          mode = MainProjectGroup().GetProjectCreateMode()] {
-            auto create = [=] {
-                MainProjectGroup().SetProjectCreateMode(mode);
-                if (msbuild)
-                    CreateMSBProject(creator, personality, type, true);
-                else
-                    CreateProject(creator, personality, type, {}, true);
-            };
+            auto create = [=] { MakeProject(msbuild, creator, personality, type, mode); };
             if (MakesForm(creator))
                 LoadFormDesignerThen(std::move(create), &waiter);
             else
@@ -152,8 +163,8 @@ void TPascalProjectFormTemplate::Selected(TBrowseOption) {
             return;
         OpenFile(fileName, false, false, project.Get());
         TDocModule* module = NewFormUnit(project.Get(), TFormNames{.AncestorName = name,
-                                                                    .AncestorUnit = ExtractModuleName(fileName),
-                                                                    .AncestorDesignClass = designClass});
+                                                                   .AncestorUnit = ExtractModuleName(fileName),
+                                                                   .AncestorDesignClass = designClass});
         module->Show();
     });
 }
