@@ -137,9 +137,8 @@ TBaseBreakpoint* TDisViewFrame::FindBreakpoint(const vorn::TProcAddr& addr) {
         if (TProcess* process = engine->CurrentProcess())
             if (TLinkUnit* unit = process->FindLinkUnit(line->Pos.SymbolTable)) {
                 const std::string file = unit->GetFileName(line->Pos.FileIndex);
-                const int index = engine->Breakpoints().Find(file, static_cast<int>(line->Pos.Line));
-                if (index >= 0)
-                    return engine->Breakpoints().Items()[static_cast<size_t>(index)].Get();
+                if (TBreakpoint* breakpoint = engine->Breakpoints().Find(file, static_cast<int>(line->Pos.Line)))
+                    return breakpoint;
             }
     TAddressBreakpoint* breakpoint = engine->BkptAddressList().Find(addr);
     return breakpoint && breakpoint->Kind() != TAddressBreakpointKind::Temporary ? breakpoint : nullptr;

@@ -290,12 +290,45 @@ void TBreakpoint::Edit(bool allowKeyChanges) {
 
 TBreakpoint& TBreakpointList::Add(const Ref<IOTASourceBreakpoint>& managed) {
     const auto breakpoint = New<TBreakpoint>(managed, *FOwningDebugger);
-    breakpoint->FDup = Find(breakpoint->GetFileName(), breakpoint->GetLineNumber()) >= 0;
+    breakpoint->FDup = Find(breakpoint->GetFileName(), breakpoint->GetLineNumber()) != nullptr;
     FBreakList.push_back(breakpoint);
     FByManaged[managed.Identity()].push_back(breakpoint.Get());
-    breakpoint->OnChange = [this](TBaseBreakpoint& b) { EvChange.Send(static_cast<TBreakpoint*>(&b)); };
+    FFiled[breakpoint.Get()].Order = ++FLastOrder;
+    File(*breakpoint, breakpoint->GetLineNumber());
+    breakpoint->OnChange = [this](TBaseBreakpoint& b) {
+        auto& changed = static_cast<TBreakpoint&>(b);
+        File(changed, changed.GetLineNumber());
+        EvChange.Send(&changed);
+    };
     EvAdd.Send(breakpoint.Get());
     return *breakpoint;
+}
+
+void TBreakpointList::File(TBreakpoint& breakpoint, int line) {
+    TFiled& filed = FFiled[&breakpoint];
+    if (filed.Filed && filed.Line == line)
+        return;
+    Unfile(breakpoint);
+    filed.Line = line;
+    filed.Filed = true;
+    // In the list's order, which is the order they were added in.
+    std::vector<TBreakpoint*>& atLine = FByLine[line];
+    const auto place =
+        std::ranges::find_if(atLine, [&](const TBreakpoint* other) { return FFiled[other].Order > filed.Order; });
+    atLine.insert(place, &breakpoint);
+}
+
+void TBreakpointList::Unfile(const TBreakpoint& breakpoint) {
+    const auto filed = FFiled.find(&breakpoint);
+    if (filed == FFiled.end())
+        return;
+    if (!std::exchange(filed->second.Filed, false))
+        return;
+    if (const auto atLine = FByLine.find(filed->second.Line); atLine != FByLine.end()) {
+        std::erase(atLine->second, &breakpoint);
+        if (atLine->second.empty())
+            FByLine.erase(atLine);
+    }
 }
 
 void TBreakpointList::Delete(size_t index) {
@@ -306,6 +339,12 @@ void TBreakpointList::Delete(size_t index) {
         if (found->second.empty())
             FByManaged.erase(found);
     }
+    Unfile(*breakpoint);
+    FFiled.erase(breakpoint.Get());
+    Deleted(breakpoint);
+}
+
+void TBreakpointList::Deleted(const Ref<TBreakpoint>& breakpoint) {
     EvDelete.Send(breakpoint.Get());
     breakpoint->OnChange = nullptr;
     breakpoint->BreakpointDeleted();
@@ -326,18 +365,20 @@ void TBreakpointList::Clear() {
         Delete(0);
 }
 
-int TBreakpointList::Find(std::string_view fileName, int line) const {
+TBreakpoint* TBreakpointList::Find(std::string_view fileName, int line) const {
+    const auto atLine = FByLine.find(line);
+    if (atLine == FByLine.end())
+        return nullptr;
     const std::string bare = ExtractFileName(fileName);
-    for (size_t i = 0; i < FBreakList.size(); ++i) {
-        TBreakpoint& breakpoint = *FBreakList[i];
-        if (breakpoint.GetLineNumber() != line)
+    for (TBreakpoint* breakpoint : atLine->second) {
+        if (breakpoint->GetLineNumber() != line)
             continue;
-        const std::string stored = breakpoint.GetFileName();
+        const std::string stored = breakpoint->GetFileName();
         if (SameFileName(stored, fileName) || SameFileName(stored, bare) ||
             (!FileExists(stored) && SameFileName(ExtractFileName(stored), bare)))
-            return static_cast<int>(i);
+            return breakpoint;
     }
-    return -1;
+    return nullptr;
 }
 
 TBreakpoint* TBreakpointList::Find(const Ref<IOTASourceBreakpoint>& managed) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <unordered_map>
 
 #include "drossel/engine/ProcessDebugger.h"
@@ -120,8 +121,9 @@ public:
     void Delete(size_t index);
     void Delete(const Ref<IOTASourceBreakpoint>& managed);
     void Clear();
-    /// A stored name matches the full name, its bare name, or when the stored file is missing, the same bare name.
-    int Find(std::string_view fileName, int line) const;
+    /// The first at the line whose stored name matches the full name, its bare name, or when the stored file is
+    /// missing, the same bare name; none when there is none.
+    TBreakpoint* Find(std::string_view fileName, int line) const;
     TBreakpoint* Find(const Ref<IOTASourceBreakpoint>& managed) const;
     void CheckError();
     void ProcessCreated(TProcess& process);
@@ -135,6 +137,21 @@ private:
     /// Those of FBreakList for each of the manager's breakpoints, by its identity, in their order there: the marks of
     /// every breakpoint ask for theirs, and deleting a great many finds each at once.
     std::unordered_map<const void*, std::vector<TBreakpoint*>> FByManaged;
+    /// Those of FBreakList at each line, in their order there, and the line and place in that order each is filed
+    /// by: each added asks whether another holds its line, and Find looks only at the line's own.
+    struct TFiled {
+        int Line = 0;
+        uint64_t Order = 0;
+        bool Filed = false;
+    };
+    std::unordered_map<int, std::vector<TBreakpoint*>> FByLine;
+    std::unordered_map<const TBreakpoint*, TFiled> FFiled;
+    uint64_t FLastOrder = 0;
+
+    void File(TBreakpoint& breakpoint, int line);
+    void Unfile(const TBreakpoint& breakpoint);
+    /// What a breakpoint leaving the list does, once it is out of the list and its indexes.
+    void Deleted(const Ref<TBreakpoint>& breakpoint);
 };
 
 enum class TAddressBreakpointKind { User, SourceLocation, ModuleLoad, Temporary };

@@ -45,8 +45,8 @@ Ref<IOTABreakpoint> TDebuggerBreakpoints::GetFrameBreakpoint(int frame) {
         return Ref<IOTABreakpoint>(breakpoint);
     // The frame's line is numbered as the program was built; a source breakpoint's, as the text stands now.
     const std::string file = FHost.FileFromIndex(pos.SymtabNo, pos.FileIndex);
-    const int index = FHost.Source.Find(file, tavrin::ShownLine(file, static_cast<int>(pos.LineNo)));
-    return index >= 0 ? Ref<IOTABreakpoint>(FHost.Source.Items()[index].Get()) : nullptr;
+    TBreakpoint* breakpoint = FHost.Source.Find(file, tavrin::ShownLine(file, static_cast<int>(pos.LineNo)));
+    return breakpoint ? Ref<IOTABreakpoint>(breakpoint) : nullptr;
 }
 
 // Breakpoints of the manager

@@ -551,15 +551,15 @@ void TThread::InitialStop(uint32_t /*flags*/, bool& stopHere) {
     const bool tempHit = temp && !file.empty() && SameFileName(temp->GetFileName(), file) &&
                          temp->GetLineNumber() == static_cast<int>(current.LineNo);
     const TAddressBreakpoint* atAddress = debugger.BkptAddressList().Find(GetCurAddr());
-    const int sourceIndex =
-        file.empty() ? -1 : debugger.Breakpoints().Find(file, tavrin::ShownLine(file, static_cast<int>(current.LineNo)));
-    const bool sourceHit = sourceIndex >= 0 && debugger.Breakpoints().Items()[sourceIndex]->GetEnabled();
+    TBreakpoint* const source =
+        file.empty() ? nullptr
+                     : debugger.Breakpoints().Find(file, tavrin::ShownLine(file, static_cast<int>(current.LineNo)));
+    const bool sourceHit = source && source->GetEnabled();
     if ((atAddress && atAddress->IsModuleLoadBreakpoint()) || sourceHit || tempHit) {
         process.FRunToFirstSource = process.FRunToMain = process.FRunAfterCreate = false;
         // The first stop is also the breakpoint's hit, which the kernel reports as the first stop alone: the
         // breakpoint acts as on any other hit, and only one that breaks keeps the program here.
-        TVornBreakpoint* own =
-            sourceHit && !tempHit ? debugger.Breakpoints().Items()[sourceIndex]->ProcessToVornBkpt(process) : nullptr;
+        TVornBreakpoint* own = sourceHit && !tempHit ? source->ProcessToVornBkpt(process) : nullptr;
         if (own && own->WhenOccurs(GetCurAddr(), Ref<vorn::IVornThread>(&VornThread())) == TBkptAction::Continue) {
             stopHere = false;
             Post(TDebugMsg::Run);

@@ -207,16 +207,46 @@ TEST_F(Hits, ALineBreakpointIsFoundByItsBareNameAndMarkedWhenTwice) {
     tavrin::DebugMgr->Breakpoints.Add("bare.pas", 7);
     tavrin::DebugMgr->Breakpoints.Add("/gone/missing.pas", 8);
     const TBreakpointList& list = Debugger->Breakpoints();
-    EXPECT_EQ(list.Find("/any/where/bare.pas", 7), 0);
-    EXPECT_EQ(list.Find("/other/missing.pas", 8), 1);
-    EXPECT_EQ(list.Find("/elsewhere/app.pas", 4), -1);
+    EXPECT_EQ(list.Find("/any/where/bare.pas", 7), list.Items()[0].Get());
+    EXPECT_EQ(list.Find("/other/missing.pas", 8), list.Items()[1].Get());
+    EXPECT_EQ(list.Find("/elsewhere/app.pas", 4), nullptr);
 
     const auto first = Break(4);
     Debugger->Breakpoints().Add(first);
-    EXPECT_EQ(list.Find("/elsewhere/app.pas", 4), -1);  // Its file exists: another folder is another file.
+    EXPECT_EQ(list.Find("/elsewhere/app.pas", 4), nullptr);  // Its file exists: another folder is another file.
     Start();
     EXPECT_TRUE(list.Items()[2]->GetValid());
     EXPECT_FALSE(list.Items()[3]->GetValid());
+}
+
+// Of the breakpoints at one line, the one found there is the first of the list, whenever each came to the line; one
+// added to a line that another holds is its duplicate. Clearing the list deletes them from the first to the last.
+TEST_F(Hits, TheFirstBreakpointOfALineIsFoundThereAndALaterOneIsItsDuplicate) {
+    const auto early = Break(5), moving = Break(4), late = Break(6);
+    TBreakpointList& list = Debugger->Breakpoints();
+    const auto own = [&list](const Ref<IOTASourceBreakpoint>& managed) { return list.Find(managed); };
+    late->SetLineNumber(5);
+    EXPECT_EQ(list.Find(Source, 5), own(early));
+    tavrin::DebugMgr->Breakpoints.Delete(early);
+    EXPECT_EQ(list.Find(Source, 5), own(late));
+    moving->SetLineNumber(5);
+    EXPECT_EQ(list.Find(Source, 5), own(moving));
+    EXPECT_EQ(list.Find(Source, 4), nullptr);
+    EXPECT_EQ(list.Find(Source, 6), nullptr);
+
+    const auto twice = Break(5);
+    Start();
+    EXPECT_TRUE(own(moving)->GetValid());
+    EXPECT_FALSE(own(twice)->GetValid());
+
+    std::vector<TBreakpoint*> deleted;
+    const std::vector<TBreakpoint*> added{own(moving), own(late), own(twice)};
+    const auto heard = list.EvDelete.Add([&deleted](TBreakpoint* breakpoint) { deleted.push_back(breakpoint); });
+    const TFinally unheard([&] { list.EvDelete.Remove(heard); });
+    Debugger->NotifyProjectGroupClosed();
+    EXPECT_EQ(deleted, added);
+    EXPECT_THAT(list.Items(), IsEmpty());
+    EXPECT_EQ(list.Find(Source, 5), nullptr);
 }
 
 TEST_F(Hits, ABreakpointThatTheKernelRefusesIsInvalidAndKeepsNoOtherOutOfTheProcess) {

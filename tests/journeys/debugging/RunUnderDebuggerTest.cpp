@@ -349,9 +349,9 @@ TEST_F(Debugging, APassCountAndAConditionStopAtTheRightPassAndABadConditionSaysS
         EXPECT_EQ(vorn::MainThreadWaits(), waits);
         EXPECT_EQ(debugger.Evaluate({.Expression = "I"}).Text, "8");
         // A plug-in that asks the debugger's breakpoint for its condition hears it on return.
-        const int index = debugger.Breakpoints().Find(program, line);
-        ASSERT_GE(index, 0);
-        drossel::TBaseBreakpoint& hit = *debugger.Breakpoints().Items()[static_cast<size_t>(index)];
+        drossel::TBreakpoint* const found = debugger.Breakpoints().Find(program, line);
+        ASSERT_NE(found, nullptr);
+        drossel::TBaseBreakpoint& hit = *found;
         EXPECT_TRUE(hit.EvaluateExpression());
         tavrin::DebugMgr->Breakpoints.Find(program, line)->SetProperties({.Expression = "I > 9", .PassCount = 2});
         EXPECT_FALSE(hit.EvaluateExpression());
