@@ -115,7 +115,10 @@ BENCHMARK(ADesktopLoadedIntoAnOpenUnit)->Arg(500)->Arg(2000)->Iterations(1)->Uni
 
 // The same breakpoints read from a desktop, as opening a project reads them: the Breakpoint List lists its rows once,
 // at the end of the desktop's batch. Before the batch a desktop's loading cost what the figure above took before.
-// Measured as above, at load 26: 500 breakpoints 17.9 ms (17.3 ms), 2,000 breakpoints 121 ms (100 ms).
+// Measured as above, at load 26: 500 breakpoints 17.9 ms (17.3 ms), 2,000 breakpoints 121 ms (100 ms), while the
+// engine looked through all its breakpoints for another at the line of each one added. Since it looks among the
+// line's own, in one run at load 22 to 24: 500 breakpoints 19.7 ms (18.4 ms) before, 17.4 ms (17.4 ms) since; 2,000
+// breakpoints 112 ms (102 ms) before, 67.9 ms (67.9 ms) since.
 void ADesktopFileLoadedIntoAnOpenUnit(benchmark::State& state) {
     TMemIniFile desktop;
     MeasureStep(
@@ -142,8 +145,10 @@ BENCHMARK(ADesktopFileLoadedIntoAnOpenUnit)->Arg(500)->Arg(2000)->Iterations(1)-
 // All breakpoints of an open unit deleted at once, as Delete All and a desktop loaded over them do: each goes from
 // beside its line, from the Breakpoint List and from the engine. Measured as above, in one run at load 24 to 26:
 //   500 breakpoints: 29.9 ms (29.6 ms) while the manager and the engine looked through all their breakpoints for each
-//   one deleted, 17.5 ms (17.4 ms) since; 2,000 breakpoints: 434 ms (413 ms) before, 248 ms (214 ms) since. What is
-//   left grows with the square still: the marks beside the lines look through all of theirs for each one untracked.
+//   one deleted, 17.5 ms (17.4 ms) since; 2,000 breakpoints: 434 ms (413 ms) before, 248 ms (214 ms) since. That grew
+//   with the square still, as the marks beside the lines looked through all of theirs for each one untracked. Since
+//   they take each out at once, in one run at load 22 to 24: 500 breakpoints 17.9 ms (17.9 ms) before, 11.3 ms
+//   (11.3 ms) since; 2,000 breakpoints 225 ms (216 ms) before, 104 ms (104 ms) since.
 void DeletingAllBreakpointsOfAnOpenUnit(benchmark::State& state) {
     MeasureStep(
         state,

@@ -174,6 +174,29 @@ TEST_F(DebugMarks, ABreakpointAddedOrDeletedInAnOpenUnitMarksItsOwnLineAlone) {
     EXPECT_EQ(std::ranges::count(flags, 0), std::ssize(flags));
 }
 
+// Breakpoints deleted from among the others, the first of two on a line among them, leave the rest marked and
+// following the unit: the line shows the one left on it, and a rename renames those left alone.
+TEST_F(DebugMarks, BreakpointsDeletedFromAmongOthersLeaveTheRestMarkedAndFollowing) {
+    TEditBuffer& buffer = Open("a\nb\nc\nd");
+    const auto first = Debugger->Add(buffer.FileName(), 1), shared = Debugger->Add(buffer.FileName(), 2),
+               kept = Debugger->Add(buffer.FileName(), 2), last = Debugger->Add(buffer.FileName(), 4);
+    kept->Enabled = false;
+    kept->Changed();
+    EXPECT_THAT(Flags(buffer), ElementsAre(lfEnabledBreak, lfDisabledBreak, 0, lfEnabledBreak));
+
+    Debugger->DeleteBreakpoint(shared);
+    Debugger->DeleteBreakpoint(first);
+    EXPECT_THAT(Flags(buffer), ElementsAre(0, lfDisabledBreak, 0, lfEnabledBreak));
+
+    const std::string oldName = buffer.FileName();
+    buffer.Rename(Folder / "New.pas");
+    EXPECT_EQ(kept->FileName, Folder / "New.pas");
+    EXPECT_EQ(last->FileName, Folder / "New.pas");
+    EXPECT_EQ(first->FileName, oldName);
+    EXPECT_EQ(shared->FileName, oldName);
+    EXPECT_THAT(Flags(buffer), ElementsAre(0, lfDisabledBreak, 0, lfEnabledBreak));
+}
+
 TEST_F(DebugMarks, TheLastLineCanHaveCode) {
     TEditView& view = *OpenNewView(Open("a\nb"));
     Debugger->CodeLines = {2, 900};

@@ -225,7 +225,7 @@ bool TDebugMarks::IsHere(const TBreakpoint& breakpoint) const {
 void TDebugMarks::Track(const TBreakpoint& breakpoint) {
     if (breakpoint->GetLineNumber() < 1 || !IsHere(breakpoint))
         return;
-    FBreakpoints.push_back(breakpoint);
+    FBreakpointAt[breakpoint.Get()] = FBreakpoints.insert(FBreakpoints.end(), breakpoint);
     FBreakListTable.Add(breakpoint->GetLineNumber(), 1, breakpoint.Get());
     TrackedAt(breakpoint.Get(), breakpoint->GetLineNumber());
 }
@@ -249,7 +249,13 @@ bool TDebugMarks::Untrack(const TBreakpoint& breakpoint) {
         FBreakListTable.Delete(index);
     }
     TrackedAt(breakpoint.Get(), 0);
-    return std::erase(FBreakpoints, breakpoint) > 0;
+    const auto at = FBreakpointAt.find(breakpoint.Get());
+    if (at == FBreakpointAt.end())
+        return false;
+    const std::list<TBreakpoint>::iterator place = at->second;
+    FBreakpointAt.erase(at);
+    FBreakpoints.erase(place);
+    return true;
 }
 
 void TDebugMarks::UpdateBreakMarks() {

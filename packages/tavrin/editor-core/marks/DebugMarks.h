@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -113,7 +114,10 @@ private:
     THost FHost;
     /// The data of an entry is its breakpoint, which FBreakpoints keeps alive.
     TEdTracker FBreakListTable;
-    std::vector<TBreakpoint> FBreakpoints;
+    /// In the order they were tracked, and where each stands among them: untracking one takes it out at once, where
+    /// deleting all of a unit's breakpoints looked through the rest for each one.
+    std::list<TBreakpoint> FBreakpoints;
+    std::unordered_map<const IOTASourceBreakpoint*, std::list<TBreakpoint>::iterator> FBreakpointAt;
     /// The line of each entry of FBreakListTable, and how many stand on each line: the answer for one breakpoint
     /// marks its line without looking through them all.
     std::unordered_map<const IOTASourceBreakpoint*, int> FTrackedLines;
