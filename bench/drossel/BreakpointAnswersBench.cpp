@@ -168,6 +168,24 @@ void DeletingAllBreakpointsOfAnOpenUnit(benchmark::State& state) {
 }
 BENCHMARK(DeletingAllBreakpointsOfAnOpenUnit)->Arg(500)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The engine's own breakpoints let go of all at once, as the close of a project group and the debugger's end do; the
+// manager's stay. Measured as above, in one run at load 22 to 24: 500 breakpoints 4.3 ms (4.3 ms) while the engine
+// deleted them from the front of its list, each moving all those after it, 0.59 ms (0.59 ms) since it lets go of them
+// in one sweep; 2,000 breakpoints 45.8 ms (45.4 ms) before, 2.35 ms (2.35 ms) since.
+void TheEnginesBreakpointsAtAGroupsClose(benchmark::State& state) {
+    MeasureStep(
+        state,
+        [](TBreakpointsBench& bench) {
+            bench.BreakEveryLine();
+            bench.Pump();
+        },
+        [](TBreakpointsBench& bench) { bench.Debugger->NotifyProjectGroupClosed(); },
+        [](const TBreakpointsBench& bench) {
+            return bench.Debugger->Breakpoints().Items().empty() ? nullptr : "Breakpoints were left";
+        });
+}
+BENCHMARK(TheEnginesBreakpointsAtAGroupsClose)->Arg(500)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // The end of a program that holds a great many breakpoints, each placed at its line: the engine takes each out of the
 // process, and the editor and the Breakpoint List show them as not placed. Measured as above (load 60): 500
 // breakpoints 39 ms (38 ms), 2,000 breakpoints 576 ms (533 ms): it grew with the square still, as each one taken out

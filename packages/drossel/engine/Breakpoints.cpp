@@ -361,8 +361,13 @@ void TBreakpointList::Delete(const Ref<IOTASourceBreakpoint>& managed) {
 }
 
 void TBreakpointList::Clear() {
-    while (!FBreakList.empty())
-        Delete(0);
+    // In one sweep, from the first to the last as when each was deleted from the front, which moved all those after it.
+    const std::vector<Ref<TBreakpoint>> all = std::exchange(FBreakList, {});
+    FByManaged.clear();
+    FByLine.clear();
+    FFiled.clear();
+    for (const auto& breakpoint : all)
+        Deleted(breakpoint);
 }
 
 TBreakpoint* TBreakpointList::Find(std::string_view fileName, int line) const {

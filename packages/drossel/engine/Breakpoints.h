@@ -120,6 +120,7 @@ public:
     TBreakpoint& Add(const Ref<IOTASourceBreakpoint>& managed);
     void Delete(size_t index);
     void Delete(const Ref<IOTASourceBreakpoint>& managed);
+    /// Deletes them all, telling of each from the first to the last; the list is empty from the first on.
     void Clear();
     /// The first at the line whose stored name matches the full name, its bare name, or when the stored file is
     /// missing, the same bare name; none when there is none.
