@@ -161,7 +161,7 @@ void DeletingAllBreakpointsOfAnOpenUnit(benchmark::State& state) {
             bench.Pump();
         },
         [](const TBreakpointsBench& bench) {
-            return bench.List.Tree().RootNodeCount() != 0 || !bench.Debugger->Breakpoints().Items().empty()
+            return bench.List.Tree().RootNodeCount() != 0 || !bench.Debugger->Owning().Breakpoints().Items().empty()
                        ? "Breakpoints were left"
                        : nullptr;
         });
@@ -181,7 +181,7 @@ void TheEnginesBreakpointsAtAGroupsClose(benchmark::State& state) {
         },
         [](TBreakpointsBench& bench) { bench.Debugger->NotifyProjectGroupClosed(); },
         [](const TBreakpointsBench& bench) {
-            return bench.Debugger->Breakpoints().Items().empty() ? nullptr : "Breakpoints were left";
+            return bench.Debugger->Owning().Breakpoints().Items().empty() ? nullptr : "Breakpoints were left";
         });
 }
 BENCHMARK(TheEnginesBreakpointsAtAGroupsClose)->Arg(500)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);

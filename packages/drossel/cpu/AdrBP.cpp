@@ -86,7 +86,7 @@ void AddCodeBreakpoint(TDebugger& debugger, const vorn::TProcAddr& address, cons
     if (const auto line = LineStartingAt(debugger, address); line && DebuggerManagerServices) {
         Ref<IOTASourceBreakpoint> source = DebuggerManagerServices->FindBreakpoint(line->first, line->second);
         if (!source) {
-            debugger.BkptAddressList().AddUser(address, 1, vorn::TAccessType::Execute, nullptr, !enabled);
+            debugger.Owning().BkptAddressList().AddUser(address, 1, vorn::TAccessType::Execute, nullptr, !enabled);
             source = DebuggerManagerServices->FindBreakpoint(line->first, line->second);
         }
         if (source) {
@@ -96,7 +96,7 @@ void AddCodeBreakpoint(TDebugger& debugger, const vorn::TProcAddr& address, cons
         return;
     }
     if (TAddressBreakpoint* breakpoint =
-            debugger.BkptAddressList().AddUser(address, 1, vorn::TAccessType::Execute, nullptr, !enabled))
+            debugger.Owning().BkptAddressList().AddUser(address, 1, vorn::TAccessType::Execute, nullptr, !enabled))
         Apply(*breakpoint, properties);
 }
 
@@ -136,7 +136,7 @@ void EditAddressBreakpoint(TAddressBreakpoint& breakpoint, bool allowKeyChanges)
         // A new address is a new breakpoint; the old one goes unless the user keeps it.
         AddCodeBreakpoint(*debugger, *address, answer->Data.Properties, breakpoint.GetEnabled());
         if (answer->Result != tavrin::TBreakpointDialogResult::Add)
-            debugger->BkptAddressList().Remove(breakpoint);
+            debugger->Owning().BkptAddressList().Remove(breakpoint);
         return;
     }
     Apply(breakpoint, answer->Data.Properties);

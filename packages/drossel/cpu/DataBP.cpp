@@ -47,8 +47,8 @@ void Place(TDebugger& debugger, const tavrin::TDataBreakpointData& data, bool en
             made(*breakpoint);
     };
     if (const auto address = PlainAddress(data.Address))
-        return then(debugger.BkptAddressList().AddUser(*address, data.Length, vorn::TAccessType::Write));
-    debugger.BkptAddressList().AddDataWatch(data.Address, data.Length, vorn::TAccessType::Write, then);
+        return then(debugger.Owning().BkptAddressList().AddUser(*address, data.Length, vorn::TAccessType::Write));
+    debugger.Owning().BkptAddressList().AddDataWatch(data.Address, data.Length, vorn::TAccessType::Write, then);
 }
 
 }  // namespace
@@ -85,7 +85,7 @@ void EditDataBreakpoint(TAddressBreakpoint& breakpoint, bool allowKeyChanges) {
                   TAddressBreakpoint* breakpoint = old.Get();
                   if (TDebugger* debugger = breakpoint ? EngineDebugger(breakpoint->OwningDebugger()) : nullptr;
                       debugger && breakpoint != &made)
-                      debugger->BkptAddressList().Remove(*breakpoint);
+                      debugger->Owning().BkptAddressList().Remove(*breakpoint);
               });
         return;
     }
@@ -96,19 +96,19 @@ void EditDataBreakpoint(TAddressBreakpoint& breakpoint, bool allowKeyChanges) {
 
 bool IsDataWatchSet(std::string_view expression) {
     TDebugger* debugger = CurrentVornDebugger();
-    return debugger && debugger->BkptAddressList().FindDataWatch(expression) >= 0;
+    return debugger && debugger->Owning().BkptAddressList().FindDataWatch(expression) >= 0;
 }
 
 void ToggleDataWatch(std::string_view expression, uint64_t size) {
     TDebugger* debugger = CurrentVornDebugger();
     if (!debugger)
         return;
-    TBkptAddressList& list = debugger->BkptAddressList();
+    TBkptAddressList& list = debugger->Owning().BkptAddressList();
     if (list.FindDataWatch(expression) >= 0)
         return list.RemoveDataWatch(expression);
     const auto watch = [owner = TWeak<TDebugger>(debugger), text = std::string(expression)](uint32_t length) {
         if (TDebugger* debugger = owner.Get())
-            debugger->BkptAddressList().AddDataWatch(text, length, vorn::TAccessType::Write,
+            debugger->Owning().BkptAddressList().AddDataWatch(text, length, vorn::TAccessType::Write,
                                                      [](TAddressBreakpoint*) {});
     };
     if (size > 0)

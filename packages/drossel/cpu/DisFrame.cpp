@@ -414,7 +414,7 @@ bool TDisViewFrame::IsBreakpoint(TCpuAddress address) {
     TDebugger* engine = Engine();
     if (address == 0 || !engine)
         return false;
-    TAddressBreakpoint* breakpoint = engine->BkptAddressList().Find(vorn::GetNativeProcAddr(address));
+    TAddressBreakpoint* breakpoint = engine->Owning().BkptAddressList().Find(vorn::GetNativeProcAddr(address));
     return breakpoint && breakpoint->Kind() != TAddressBreakpointKind::Temporary && breakpoint->GetEnabled() &&
            breakpoint->Access() == vorn::TAccessType::Execute;
 }

@@ -137,10 +137,11 @@ TBaseBreakpoint* TDisViewFrame::FindBreakpoint(const vorn::TProcAddr& addr) {
         if (TProcess* process = engine->CurrentProcess())
             if (TLinkUnit* unit = process->FindLinkUnit(line->Pos.SymbolTable)) {
                 const std::string file = unit->GetFileName(line->Pos.FileIndex);
-                if (TBreakpoint* breakpoint = engine->Breakpoints().Find(file, static_cast<int>(line->Pos.Line)))
+                if (TBreakpoint* breakpoint =
+                        engine->Owning().Breakpoints().Find(file, static_cast<int>(line->Pos.Line)))
                     return breakpoint;
             }
-    TAddressBreakpoint* breakpoint = engine->BkptAddressList().Find(addr);
+    TAddressBreakpoint* breakpoint = engine->Owning().BkptAddressList().Find(addr);
     return breakpoint && breakpoint->Kind() != TAddressBreakpointKind::Temporary ? breakpoint : nullptr;
 }
 
@@ -152,11 +153,11 @@ void TDisViewFrame::ToggleBreakpoint(bool ctrl) {
     TBaseBreakpoint* breakpoint = FindBreakpoint(selected);
     if (!breakpoint) {
         // Where a line starts, the line's source breakpoint is the one toggled.
-        engine.BkptAddressList().AddUser(selected, 1, vorn::TAccessType::Execute, nullptr, ctrl);
+        engine.Owning().BkptAddressList().AddUser(selected, 1, vorn::TAccessType::Execute, nullptr, ctrl);
     } else if (ctrl) {
         breakpoint->SetEnabled(!breakpoint->GetEnabled());
     } else if (auto* address = dynamic_cast<TAddressBreakpoint*>(breakpoint)) {
-        engine.BkptAddressList().Remove(*address);
+        engine.Owning().BkptAddressList().Remove(*address);
     } else if (tavrin::DebugMgr) {
         // The user's source breakpoint is held by the manager: it goes there, not only here.
         tavrin::DebugMgr->ToggleBreakpoint(breakpoint->GetFileName(), breakpoint->GetLineNumber());
@@ -168,7 +169,7 @@ void TDisViewFrame::RunToCursor() {
     if (!Paused())
         return;
     TDebugger& engine = *Engine();
-    engine.BkptAddressList().SetTempBreakpoint(GetDisassemblyViewProcAddress());
+    engine.Owning().BkptAddressList().SetTempBreakpoint(GetDisassemblyViewProcAddress());
     engine.RunControl().Run(nullptr, TOTARunMode::Run, {});
 }
 

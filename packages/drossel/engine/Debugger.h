@@ -216,7 +216,8 @@ public:
     TProcess* CurrentProcess() const { return FProcessList.Current(); }
     TThread* CurrentThread() const { return FProcessList.CurrentThread(); }
     TProcessState GetProcessState() { return FProcessList.GetProcessState(); }
-    /// What its processes, their threads and its breakpoints know of it, and the breakpoint lists it keeps for them.
+    /// What its processes, their threads and its breakpoints know of it, and the breakpoint lists it keeps for them:
+    /// Owning().Breakpoints() and Owning().BkptAddressList().
     TOwningDebugger& Owning() { return FOwning; }
 
     // Evaluation
@@ -228,13 +229,9 @@ public:
 
     /// The inspections and the inspectors it makes.
     TDebuggerInspectors& Inspectors() { return FInspectors; }
-    /// Its breakpoints' work: those of the sources as the debugger knows them, and those at addresses.
+    /// Its breakpoints' work: those of the sources as the debugger knows them, and those at addresses. The lists of
+    /// both are Owning()'s.
     TDebuggerBreakpoints& BreakpointWork() { return FBreakpointWork; }
-
-    // Breakpoints
-
-    TBreakpointList& Breakpoints() { return FOwning.Breakpoints(); }
-    TBkptAddressList& BkptAddressList() { return FOwning.BkptAddressList(); }
 
     /// Shows an error to the user; tests and the command line replace it.
     std::function<void(std::string_view text)> OnShowError;

@@ -18,7 +18,7 @@ struct TAddressBreakpointDialogTest : TEngineTest {
     }
     std::vector<TAddressBreakpoint*> User() {
         std::vector<TAddressBreakpoint*> found;
-        for (const auto& item : Debugger->BkptAddressList().Items())
+        for (const auto& item : Debugger->Owning().BkptAddressList().Items())
             if (item->Kind() == TAddressBreakpointKind::User)
                 found.push_back(item.Get());
         return found;
@@ -83,7 +83,7 @@ TEST_F(TAddressBreakpointDialogTest, WhereALineStartsItsSourceBreakpointTakesThe
 
 TEST_F(TAddressBreakpointDialogTest, ThePropertiesFormChangesTheBreakpointOrKeepsItBesideANewOne) {
     Start();
-    TAddressBreakpoint& first = Debugger->BkptAddressList().Add(
+    TAddressBreakpoint& first = Debugger->Owning().BkptAddressList().Add(
         TAddressBreakpointKind::User, vorn::GetNativeProcAddr(Line3), 1, vorn::TAccessType::Execute);
     OnNextDialog([&](QWidget& dialog) {
         EXPECT_EQ(FromQt(dialog.windowTitle()), "Address Breakpoint Properties");

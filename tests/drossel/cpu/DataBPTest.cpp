@@ -19,7 +19,7 @@ struct TDataBreakpointDialogTest : TEngineTest {
     }
     std::vector<TAddressBreakpoint*> Data() {
         std::vector<TAddressBreakpoint*> found;
-        for (const auto& item : Debugger->BkptAddressList().UniqueBreakpoints())
+        for (const auto& item : Debugger->Owning().BkptAddressList().UniqueBreakpoints())
             if (item->IsDataBreakpoint())
                 found.push_back(item);
         return found;
@@ -129,7 +129,7 @@ TEST_F(TDataBreakpointDialogTest, ThePropertiesFormChangesWhatIsWatchedOrKeepsIt
     first.Edit(true);
     ASSERT_EQ(Data().size(), 2u);
     EXPECT_EQ(Data()[1]->GetDataExpr(), "Total");
-    Debugger->BkptAddressList().Remove(*Data()[1]);
+    Debugger->Owning().BkptAddressList().Remove(*Data()[1]);
     first.SetEnabled(false);
     OnNextDialog([&](QWidget& dialog) {
         Fill(dialog, "AddressEdit", "Total");
@@ -149,7 +149,7 @@ TEST_F(TDataBreakpointDialogTest, TheBreakpointListShowsADataBreakpointByItsExpr
     Kernel.Session->Answers["Counter"] = {.ReturnCode = 0, .Value = "$00404000"};
     Add("Counter", "4");
     Add("$404010", "2");
-    TAddressBreakpoint& code = Debugger->BkptAddressList().Add(
+    TAddressBreakpoint& code = Debugger->Owning().BkptAddressList().Add(
         TAddressBreakpointKind::User, vorn::GetNativeProcAddr(Line3 + 2), 1, vorn::TAccessType::Execute);
     const auto rows = Debugger->GetAdditionalBreakpoints();
     ASSERT_EQ(rows.size(), 3u);

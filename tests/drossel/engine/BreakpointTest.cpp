@@ -19,7 +19,9 @@ struct TStartedTest : TEngineTest {
         Debugger->RunControl().Run(nullptr, TOTARunMode::Run, {});
         Pump();
     }
-    TBreakpoint& Own(const Ref<IOTASourceBreakpoint>& managed) { return *Debugger->Breakpoints().Find(managed); }
+    TBreakpoint& Own(const Ref<IOTASourceBreakpoint>& managed) {
+        return *Debugger->Owning().Breakpoints().Find(managed);
+    }
     size_t Runs() { return std::ranges::count(Proc().Calls, "run"); }
 };
 using Conditions = TStartedTest;
@@ -200,19 +202,19 @@ TEST_F(Hits, AModuleLoadBreakpointStopsOnceAtItsModule) {
     EXPECT_EQ(State(), TOTAProcessState::Stopped);
     EXPECT_THAT(Log("Module Load Breakpoint"),
                 ElementsAre("Module Load Breakpoint at $007F0100: Module libc.so.6 loaded."));
-    EXPECT_FALSE(Debugger->BkptAddressList().FindModuleLoad("libc.so.6")->GetEnabled());
+    EXPECT_FALSE(Debugger->Owning().BkptAddressList().FindModuleLoad("libc.so.6")->GetEnabled());
 }
 
 TEST_F(Hits, ALineBreakpointIsFoundByItsBareNameAndMarkedWhenTwice) {
     tavrin::DebugMgr->Breakpoints.Add("bare.pas", 7);
     tavrin::DebugMgr->Breakpoints.Add("/gone/missing.pas", 8);
-    const TBreakpointList& list = Debugger->Breakpoints();
+    const TBreakpointList& list = Debugger->Owning().Breakpoints();
     EXPECT_EQ(list.Find("/any/where/bare.pas", 7), list.Items()[0].Get());
     EXPECT_EQ(list.Find("/other/missing.pas", 8), list.Items()[1].Get());
     EXPECT_EQ(list.Find("/elsewhere/app.pas", 4), nullptr);
 
     const auto first = Break(4);
-    Debugger->Breakpoints().Add(first);
+    Debugger->Owning().Breakpoints().Add(first);
     EXPECT_EQ(list.Find("/elsewhere/app.pas", 4), nullptr);  // Its file exists: another folder is another file.
     Start();
     EXPECT_TRUE(list.Items()[2]->GetValid());
@@ -223,7 +225,7 @@ TEST_F(Hits, ALineBreakpointIsFoundByItsBareNameAndMarkedWhenTwice) {
 // added to a line that another holds is its duplicate. Clearing the list deletes them from the first to the last.
 TEST_F(Hits, TheFirstBreakpointOfALineIsFoundThereAndALaterOneIsItsDuplicate) {
     const auto early = Break(5), moving = Break(4), late = Break(6);
-    TBreakpointList& list = Debugger->Breakpoints();
+    TBreakpointList& list = Debugger->Owning().Breakpoints();
     const auto own = [&list](const Ref<IOTASourceBreakpoint>& managed) { return list.Find(managed); };
     late->SetLineNumber(5);
     EXPECT_EQ(list.Find(Source, 5), own(early));
@@ -256,8 +258,8 @@ TEST_F(Hits, ABreakpointThatTheKernelRefusesIsInvalidAndKeepsNoOtherOutOfTheProc
     const auto kept = Break(5);
     Start();
     EXPECT_EQ(shown.size(), 1u);
-    EXPECT_FALSE(Debugger->Breakpoints().Find(refused)->GetValid());
-    EXPECT_TRUE(Debugger->Breakpoints().Find(kept)->GetValid());
+    EXPECT_FALSE(Debugger->Owning().Breakpoints().Find(refused)->GetValid());
+    EXPECT_TRUE(Debugger->Owning().Breakpoints().Find(kept)->GetValid());
     ASSERT_EQ(Proc().Breakpoints.size(), 1u);
     EXPECT_EQ(Proc().Breakpoints[0]->Addresses.front().Off, Line5);
 }
@@ -342,9 +344,9 @@ TEST_F(Hits, ABreakpointInAFileThatTheProgramLacksShowsAsNotHeldOnceTheKernelAns
 TEST_F(Hits, ChangingTheLinePlacesTheBreakpointAgainButTheConditionDoesNot) {
     const auto breakpoint = Break(4);
     Start();
-    TVornBreakpoint* placed = Debugger->Breakpoints().Find(breakpoint)->ProcessBkpts().front().Get();
+    TVornBreakpoint* placed = Debugger->Owning().Breakpoints().Find(breakpoint)->ProcessBkpts().front().Get();
     breakpoint->SetProperties({.Expression = "i = 1"});
-    EXPECT_EQ(Debugger->Breakpoints().Find(breakpoint)->ProcessBkpts().front().Get(), placed);
+    EXPECT_EQ(Debugger->Owning().Breakpoints().Find(breakpoint)->ProcessBkpts().front().Get(), placed);
     breakpoint->SetLineNumber(5);
     ASSERT_EQ(Proc().Breakpoints.size(), 1u);
     EXPECT_EQ(Proc().Breakpoints[0]->Addresses.front().Off, Line5);
@@ -354,7 +356,7 @@ TEST_F(Hits, ChangingTheLinePlacesTheBreakpointAgainButTheConditionDoesNot) {
 // at the program's end, in each run, while the user's own address breakpoints stay where they stood.
 TEST_F(Hits, TheLocationsOfSourceBreakpointsFollowThemAndGoAtTheProgramsEnd) {
     const auto fourth = Break(4), fifth = Break(5), sixth = Break(6);
-    TBkptAddressList& list = Debugger->BkptAddressList();
+    TBkptAddressList& list = Debugger->Owning().BkptAddressList();
     const auto listed = [&list] {
         TStrings items;
         for (const auto& item : list.Items())
@@ -378,7 +380,7 @@ TEST_F(Hits, TheLocationsOfSourceBreakpointsFollowThemAndGoAtTheProgramsEnd) {
         ASSERT_FALSE(Debugger->CurrentProcess());
         EXPECT_THAT(listed(), ElementsAre("own 401008"));
         for (const auto& breakpoint : {fourth, fifth, sixth})
-            EXPECT_THAT(Debugger->Breakpoints().Find(breakpoint)->ProcessBkpts(), IsEmpty());
+            EXPECT_THAT(Debugger->Owning().Breakpoints().Find(breakpoint)->ProcessBkpts(), IsEmpty());
         Start();
         EXPECT_THAT(listed(), ElementsAre("own 401008", "at 401110", "at 401120 off", "at 401100"));
         fifth->SetEnabled(true);
@@ -404,7 +406,7 @@ TEST_F(Hits, ADataBreakpointKeepsItsExpressionAndFindsItsAddressAgainWhenEnabled
     Start();
     Kernel.Session->Answers["Counter"] = {.ReturnCode = 0, .Value = "1"};
     Kernel.Session->Answers["@(Counter)"] = {.ReturnCode = 0, .Value = "0x404000 <COUNTER>"};
-    TBkptAddressList& list = Debugger->BkptAddressList();
+    TBkptAddressList& list = Debugger->Owning().BkptAddressList();
     int changes = 0;
     const auto handler = list.EvDataWatchesChanged.Add(nullptr, [&] { ++changes; });
     const TFinally done([&] { list.EvDataWatchesChanged.Remove(handler); });
@@ -477,7 +479,7 @@ TEST_F(Hits, ADataBreakpointKeepsItsExpressionAndFindsItsAddressAgainWhenEnabled
 
 TEST_F(Hits, RunningToAnAddressStopsOnceThereAsALineOrAnAddress) {
     TProcess& process = Start();
-    TBkptAddressList& list = Debugger->BkptAddressList();
+    TBkptAddressList& list = Debugger->Owning().BkptAddressList();
     list.SetTempBreakpoint(vorn::GetNativeProcAddr(Line5));
     ASSERT_TRUE(process.FTempBreakpoint);
     EXPECT_EQ(process.FTempBreakpoint->GetLineNumber(), 5);
@@ -506,7 +508,7 @@ TEST_F(Hits, ACodeBreakpointInsideALineFollowsTheLineIntoTheNextBuildUnlessTheLi
     EXPECT_EQ(inside->GetFileName(), Source);
     EXPECT_EQ(Proc().Breakpoints.at(0)->Addresses.front().Off, Line5 + 3);
     EXPECT_EQ(Debugger->BreakpointWork().NewAddressBreakpoint(Line5 + 3, 1, TOTAAccessType::Execute, nullptr), inside);
-    EXPECT_EQ(Debugger->BkptAddressList().Find(vorn::GetNativeProcAddr(Line5 + 3)), inside.Get());
+    EXPECT_EQ(Debugger->Owning().BkptAddressList().Find(vorn::GetNativeProcAddr(Line5 + 3)), inside.Get());
 
     TMemIniFile desktop;
     Debugger->SaveAdditionalBreakpoints(desktop);

@@ -349,7 +349,7 @@ TEST_F(Debugging, APassCountAndAConditionStopAtTheRightPassAndABadConditionSaysS
         EXPECT_EQ(vorn::MainThreadWaits(), waits);
         EXPECT_EQ(debugger.Evaluate({.Expression = "I"}).Text, "8");
         // A plug-in that asks the debugger's breakpoint for its condition hears it on return.
-        drossel::TBreakpoint* const found = debugger.Breakpoints().Find(program, line);
+        drossel::TBreakpoint* const found = debugger.Owning().Breakpoints().Find(program, line);
         ASSERT_NE(found, nullptr);
         drossel::TBaseBreakpoint& hit = *found;
         EXPECT_TRUE(hit.EvaluateExpression());
@@ -1405,7 +1405,7 @@ TEST_F(Debugging, ADataBreakpointAddedAtTheFirstStepStopsAtEachWriteThatChangesI
         });
         Menu("RunAddDataBreakpointItem");
         WaitForDialogs();
-        WaitFor([&] { return debugger.BkptAddressList().FindDataWatch("Total") >= 0; });
+        WaitFor([&] { return debugger.Owning().BkptAddressList().FindDataWatch("Total") >= 0; });
 
         // Total := 0 writes what was there; the loop's three writes change it, each stopping the program once, where
         // the Event Log tells of it. Nothing more is asked of the program between the runs than the user asks.
