@@ -208,7 +208,7 @@ void TheEndOfAProgramWithItsBreakpoints(benchmark::State& state) {
             bench.Pump();
         },
         [](const TBreakpointsBench& bench) {
-            return bench.Debugger->CurrentProcess() ? "The program did not end" : nullptr;
+            return bench.Debugger->ProcessList().Current() ? "The program did not end" : nullptr;
         });
 }
 BENCHMARK(TheEndOfAProgramWithItsBreakpoints)->Arg(500)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -375,8 +375,9 @@ bool TDebugInspector::SetForeignData(Ref<IOTAExpressionInspector> inspector, std
     FBound = FBindingHeard = false;
     if (!FThread.Get()) {
         drossel::TDebugger* debugger = CurrentEngineDebugger();
-        drossel::TThread* thread =
-            debugger && debugger->CurrentProcess() ? debugger->CurrentProcess()->CurrentThread() : nullptr;
+        drossel::TThread* thread = debugger && debugger->ProcessList().Current()
+                                       ? debugger->ProcessList().Current()->CurrentThread()
+                                       : nullptr;
         if (thread) {
             FThread = thread;
             FEvalType = ThreadEvaluatorType(*thread);

@@ -109,9 +109,9 @@ void ShowInspector(TDebugInspector* window, QPoint point) {
 void Inspect(std::string_view expression, TDebugInspector* window, const vorn::TCodePos& position,
              bool positionRelativeToEditPos) {
     drossel::TDebugger* debugger = CurrentEngineDebugger();
-    if (!debugger || !debugger->CurrentProcess() || !debugger->CurrentProcess()->CurrentThread())
+    if (!debugger || !debugger->ProcessList().Current() || !debugger->ProcessList().Current()->CurrentThread())
         return;
-    drossel::TThread& engineThread = *debugger->CurrentProcess()->CurrentThread();
+    drossel::TThread& engineThread = *debugger->ProcessList().Current()->CurrentThread();
     // While a window's evaluation is under way the inspection waits for its end, rather than failing.
     if (!engineThread.WhenEvaluatorFree([expression = std::string(expression), target = QPointer<TDebugInspector>(window),
                                          inWindow = window != nullptr, position, positionRelativeToEditPos] {
@@ -164,7 +164,7 @@ TDebugInspector* CreateDebugInspector(const Ref<vorn::IVornInspect>& inspect, TD
                                       bool positionRelativeToEditPos) {
     drossel::TDebugger* debugger = CurrentEngineDebugger();
     drossel::TThread* thread =
-        debugger && debugger->CurrentProcess() ? debugger->CurrentProcess()->CurrentThread() : nullptr;
+        debugger && debugger->ProcessList().Current() ? debugger->ProcessList().Current()->CurrentThread() : nullptr;
     if (!inspect || !thread)
         return nullptr;
     const auto inspector =

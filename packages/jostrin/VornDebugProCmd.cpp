@@ -36,7 +36,7 @@ TOTAEvaluateResult CreateExpressionInspector(std::string_view expression, std::s
 }
 
 bool ProcessRunning(drossel::TDebugger& debugger) {
-    const TOTAProcessState state = debugger.CurrentProcess()->GetProcessState();
+    const TOTAProcessState state = debugger.ProcessList().Current()->GetProcessState();
     return state == TOTAProcessState::Running || state == TOTAProcessState::Stopping;
 }
 
@@ -53,7 +53,7 @@ public:
     void Inspect(drossel::TDebugger&, std::string_view expression) override { InspectExpression(expression, {}); }
     void InspectAtSource(drossel::TDebugger& debugger, std::string_view fileName, std::string_view expression,
                          int line) override {
-        if (!debugger.CurrentProcess() || ProcessRunning(debugger))
+        if (!debugger.ProcessList().Current() || ProcessRunning(debugger))
             return;
         vorn::TCodePos position = debugger.Frames().GetCodePos(fileName, line);
         if (position.FileIndex == 0)

@@ -114,9 +114,9 @@ drossel::TDebugger* CurrentEngineDebugger() {
 }
 
 bool ThreadAlive(drossel::TDebugger& debugger, const drossel::TThread& thread) {
-    if (debugger.CurrentProcess() && debugger.CurrentProcess()->CurrentThread() == &thread)
+    if (debugger.ProcessList().Current() && debugger.ProcessList().Current()->CurrentThread() == &thread)
         return true;
-    for (const auto& process : debugger.Processes())
+    for (const auto& process : debugger.ProcessList().Items())
         for (const auto& each : process->Threads())
             if (each.Get() == &thread)
                 return true;
@@ -324,7 +324,7 @@ TOTAEvaluateResult TDebuggerExpressionInspector::SetupVORNInspector(std::string_
                                                                     std::string_view fileName, int line) {
     drossel::TDebugger* debugger = Debugger();
     // Without a program there is nothing to inspect: that is a failure, not an inspector that is ready.
-    if (!debugger || !debugger->CurrentProcess())
+    if (!debugger || !debugger->ProcessList().Current())
         return TOTAEvaluateResult::Error;
     const vorn::TCodePos position =
         debugger->Owning().EvaluationScope(line != 0 ? TOTASourceLocation{std::string(fileName), line} : TOTASourceLocation{});
@@ -332,7 +332,7 @@ TOTAEvaluateResult TDebuggerExpressionInspector::SetupVORNInspector(std::string_
         FExpression = std::string(expression);
         FScope = position;
     }
-    drossel::TProcess& process = *debugger->CurrentProcess();
+    drossel::TProcess& process = *debugger->ProcessList().Current();
     drossel::TThread* thread = process.CurrentThread();
     if (!thread)
         return TOTAEvaluateResult::Error;

@@ -114,7 +114,7 @@ TDebugCommands TNativeDebugger::DoGetEnabledDebugCommands(const Ref<IOTAProcess>
     TDebugCommands commands = drossel::TDebugger::DoGetEnabledDebugCommands(process);
     const TOTAProcessState state = process ? process->GetProcessState() : GetProcessState();
     const bool pending = drossel::DebuggerKernel() && drossel::DebuggerKernel()->EventPending();
-    if (!Processes().empty() && drossel::IsPausedState(state) && !pending)
+    if (!ProcessList().Items().empty() && drossel::IsPausedState(state) && !pending)
         commands.Set(TDebugCommand::SetNextStatement);
     return commands;
 }
@@ -166,14 +166,14 @@ Ref<drossel::TProcess> TNativeDebugger::DoCreateProcessObject() {
 }
 
 std::string TNativeDebugger::ExceptionText() {
-    drossel::TThread* thread = CurrentThread();
+    drossel::TThread* thread = ProcessList().CurrentThread();
     if (!thread)
         return {};
     const std::string name = thread->DoGetExceptionName();
     if (name.empty())
         return {};
-    return Format("Project %s raised exception class %s with message '%s'.", CurrentProcess()->GetExeName(), name,
-                  thread->DoGetExceptionMessage());
+    return Format("Project %s raised exception class %s with message '%s'.", ProcessList().Current()->GetExeName(),
+                  name, thread->DoGetExceptionMessage());
 }
 
 bool TNativeDebugger::DoShowException() {
@@ -181,7 +181,7 @@ bool TNativeDebugger::DoShowException() {
     if (text.empty())
         return false;
     using enum tavrin::TExceptionNotificationOption;
-    drossel::TThread* thread = CurrentThread();
+    drossel::TThread* thread = ProcessList().CurrentThread();
     auto* native = dynamic_cast<TNativeThread*>(thread);
     const std::string className = thread->DoGetExceptionName();
     tavrin::LoadIDEPackagesWhenNeeded();
@@ -205,7 +205,7 @@ bool TNativeDebugger::DoShowException() {
     if (!breaks) {
         // The program goes on as after Run, and the exception takes its course.
         Post(this, [this] {
-            if (CurrentProcess() && GetProcessState() == TOTAProcessState::Exception)
+            if (ProcessList().Current() && GetProcessState() == TOTAProcessState::Exception)
                 RunControl().Run(nullptr, TOTARunMode::Run, {});
         });
         return true;
@@ -237,7 +237,7 @@ void TNativeDebugger::KeepExceptionAnswers(const std::string& className, tavrin:
     if (checked.Has(Ignore) && !className.empty()) {
         global->IgnoreExceptionClass(className);
         // The running program has its own copy, which passes the class over from now on as well.
-        if (drossel::TProcess* process = CurrentProcess())
+        if (drossel::TProcess* process = ProcessList().Current())
             process->DebugOptions().IgnoreExceptionClass(className);
         changed = true;
     }
@@ -246,7 +246,7 @@ void TNativeDebugger::KeepExceptionAnswers(const std::string& className, tavrin:
 }
 
 std::optional<vorn::TProcAddr> TNativeDebugger::LineAddress(std::string_view fileName, int line, bool wait) {
-    drossel::TProcess* process = CurrentProcess();
+    drossel::TProcess* process = ProcessList().Current();
     if (!process || !drossel::IsPausedState(process->GetProcessState()) || !process->CurrentThread())
         return std::nullopt;
     const vorn::TCodePos pos = drossel::GetCodePos(fileName, line, process);
@@ -270,7 +270,7 @@ bool TNativeDebugger::DoSetNextStatement(std::string_view fileName, int line, st
         return false;
     }
     // The program moves on once the kernel has written the register; the IDE goes on meanwhile.
-    CurrentThread()->PostChangeContext(
+    ProcessList().CurrentThread()->PostChangeContext(
         [at = *address](vorn::TContext& context) {
             context.CurrAddr = at;
             context[vorn::TRegister::RIP] = vorn::GetFlatAddr(at);

@@ -120,7 +120,7 @@ struct Inspector : drossel::test::TEngineTest {
     }
     ~Inspector() override { drossel::DoneDebugOptions(); }
 
-    drossel::TThread& Thread() { return *Debugger->CurrentThread(); }
+    drossel::TThread& Thread() { return *Debugger->ProcessList().CurrentThread(); }
     Ref<TDebuggerExpressionInspector> Wrap(const Ref<TFakeInspect>& inspect, bool group = true) {
         return TDebuggerExpressionInspector::Wrap(inspect, Thread(), {.GroupAncestors = group});
     }
@@ -385,7 +385,7 @@ TEST_F(Inspector, WhenTheThreadEndsItHoldsNothingAndTheGoneThreadIsNotAskedToClo
 
     const auto other = New<TFakeInspect>();
     inspector = Wrap(other);
-    const Ref<drossel::TProcess> process(Debugger->CurrentProcess());
+    const Ref<drossel::TProcess> process(Debugger->ProcessList().Current());
     Debugger->ProcessList().Remove(*process);
     inspector = nullptr;
     EXPECT_EQ(other->Closed, 0);

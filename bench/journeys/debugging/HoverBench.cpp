@@ -70,7 +70,7 @@ public:
             const auto [longest, percentile] = gaps.Read();
             Write("books/result", Format("%d %s %s", hovers, FloatToStr(longest), FloatToStr(percentile)));
             tavrin::DebugMgr->Reset();
-            WaitFor([&] { return debugger.Processes().empty(); });
+            WaitFor([&] { return debugger.ProcessList().Items().empty(); });
         });
         const TStrings figures = Split(Read("books/result"), " ");
         const auto figure = [&](size_t index) { return TryStrToFloat(figures.at(index)).value_or(-1); };

@@ -195,7 +195,7 @@ public:
                          FloatToStr(Median(editorPaints)), FloatToStr(Median(callStackPaints)),
                          FloatToStr(Mean(editorPaints)), FloatToStr(Mean(callStackPaints))));
             tavrin::DebugMgr->Reset();
-            WaitFor([&] { return debugger.Processes().empty(); });
+            WaitFor([&] { return debugger.ProcessList().Items().empty(); });
         });
         return bench::FiguresIn(Path("step/result"), 7);
     }

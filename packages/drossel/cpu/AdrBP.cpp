@@ -65,7 +65,7 @@ void Apply(TAddressBreakpoint& breakpoint, const TOTABreakpointProperties& prope
 
 /// The source line whose code starts at the address in the current process, when its file is known.
 std::optional<std::pair<std::string, int>> LineStartingAt(TDebugger& debugger, const vorn::TProcAddr& address) {
-    TProcess* process = debugger.CurrentProcess();
+    TProcess* process = debugger.ProcessList().Current();
     if (!process)
         return std::nullopt;
     vorn::TProcAddr lineStart;
@@ -144,7 +144,7 @@ void EditAddressBreakpoint(TAddressBreakpoint& breakpoint, bool allowKeyChanges)
 
 void ViewAddressBreakpoint(TAddressBreakpoint& breakpoint, QWidget* form) {
     TDebugger* debugger = EngineDebugger(breakpoint.OwningDebugger());
-    TProcess* process = debugger ? debugger->CurrentProcess() : nullptr;
+    TProcess* process = debugger ? debugger->ProcessList().Current() : nullptr;
     if (!process)
         return;
     const vorn::TProcAddr address = breakpoint.AddressInProcess(*process);

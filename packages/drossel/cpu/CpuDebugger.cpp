@@ -49,7 +49,9 @@ std::map<const TDebugger*, std::vector<std::unique_ptr<TCpuDebugger>>>& Adapters
 
 TCpuDebugger::TCpuDebugger(TDebugger& debugger) : FDebugger(&debugger) {}
 
-TProcess* TCpuDebugger::Process() const { return FDebugger ? FDebugger->CurrentProcess() : nullptr; }
+TProcess* TCpuDebugger::Process() const {
+    return FDebugger ? FDebugger->ProcessList().Current() : nullptr;
+}
 
 TThread* TCpuDebugger::Thread() const {
     TProcess* process = Process();

@@ -17,8 +17,8 @@ void UseTypingHistory(TBaseCPUViewFrame& pane) { pane.SetHistory(&tavrin::Enviro
 
 std::optional<vorn::TInstruction> DecodeInstruction(TDebugger& debugger, TCpuAddress address,
                                                     std::function<void()> ready) {
-    TThread* thread = debugger.CurrentThread();
-    TProcess* process = debugger.CurrentProcess();
+    TThread* thread = debugger.ProcessList().CurrentThread();
+    TProcess* process = debugger.ProcessList().Current();
     if (!thread || !process)
         return std::nullopt;
     try {
@@ -40,7 +40,7 @@ std::optional<vorn::TInstruction> DecodeInstruction(TDebugger& debugger, TCpuAdd
 
 std::optional<uint64_t> ReadValue(TDebugger& debugger, TCpuAddress address, size_t size,
                                   std::function<void()> ready) {
-    TProcess* process = debugger.CurrentProcess();
+    TProcess* process = debugger.ProcessList().Current();
     if (!process)
         return std::nullopt;
     try {

@@ -75,7 +75,7 @@ TDebugger* TDisViewFrame::Engine() const { return BoundEngine(*this); }
 // Positioning
 
 vorn::TProcAddr TDisViewFrame::LProcAddr(TCpuAddress address) const {
-    TProcess* process = Engine() ? Engine()->CurrentProcess() : nullptr;
+    TProcess* process = Engine() ? Engine()->ProcessList().Current() : nullptr;
     if (!process || process->GetProcessState() == TOTAProcessState::Nothing)
         return vorn::EmptyProcAddr;
     if (LayoutProcType() == TCpuProcessType::Win32Managed)
@@ -84,7 +84,7 @@ vorn::TProcAddr TDisViewFrame::LProcAddr(TCpuAddress address) const {
 }
 
 TCpuAddress TDisViewFrame::CurrentAddress() {
-    TThread* thread = Engine() ? Engine()->CurrentThread() : nullptr;
+    TThread* thread = Engine() ? Engine()->ProcessList().CurrentThread() : nullptr;
     if (!thread)
         return 0;
     try {
@@ -97,7 +97,7 @@ TCpuAddress TDisViewFrame::CurrentAddress() {
 }
 
 void TDisViewFrame::ShowAtEIP() {
-    TProcess* process = Engine() ? Engine()->CurrentProcess() : nullptr;
+    TProcess* process = Engine() ? Engine()->ProcessList().Current() : nullptr;
     SetDisassemblyViewAddress(process && process->GetProcessState() != TOTAProcessState::Nothing ? CurrentAddress()
                                                                                                  : 0);
 }
@@ -109,7 +109,7 @@ void TDisViewFrame::SetDisassemblyViewAddress(TCpuAddress address) {
 
 void TDisViewFrame::SetDisassemblyViewProcAddress(const vorn::TProcAddr& addr) {
     vorn::TProcAddr native = addr;
-    if (TProcess* process = Engine() ? Engine()->CurrentProcess() : nullptr)
+    if (TProcess* process = Engine() ? Engine()->ProcessList().Current() : nullptr)
         try {
             vorn::TProcAddr converted;
             if (vorn::IsOk(process->VornProcess().GetNativeAddress(addr, converted)))
@@ -129,7 +129,7 @@ void TDisViewFrame::SetCurProcAddr(const vorn::TProcAddr& addr) {
 }
 
 bool TDisViewFrame::IsCurrentAddress(TCpuAddress address) {
-    TThread* thread = Engine() ? Engine()->CurrentThread() : nullptr;
+    TThread* thread = Engine() ? Engine()->ProcessList().CurrentThread() : nullptr;
     if (!thread)
         return false;
     try {
@@ -163,7 +163,7 @@ void TDisViewFrame::SetInternalShowMSIL(bool on) {
 void TDisViewFrame::Repaint() { FView->viewport()->update(); }
 
 bool TDisViewFrame::CodeReady(TCpuAddress address) {
-    return Engine()->CurrentProcess()->VornProcess().PrepareCode(LProcAddr(address), [frame = QPointer(this)] {
+    return Engine()->ProcessList().Current()->VornProcess().PrepareCode(LProcAddr(address), [frame = QPointer(this)] {
         if (frame)
             frame->FView->ClearCache();
     });
@@ -180,7 +180,7 @@ std::string TDisViewFrame::Disassemble(TCpuAddress& address) {
         address = start + 1;
         return FormatCpuAddress(start) + " ----";
     }
-    TProcess& process = *Engine()->CurrentProcess();
+    TProcess& process = *Engine()->ProcessList().Current();
     try {
         // Until the kernel has read the code, the line shows that it is being read.
         if (!CodeReady(start)) {
@@ -227,7 +227,7 @@ std::string TDisViewFrame::Disassemble(TCpuAddress& address) {
 }
 
 void TDisViewFrame::RedrawWhenReadAside() {
-    TProcess* process = Engine() ? Engine()->CurrentProcess() : nullptr;
+    TProcess* process = Engine() ? Engine()->ProcessList().Current() : nullptr;
     if (!process || !IsPausedState(process->GetProcessState()))
         return;
     try {
@@ -249,7 +249,7 @@ TCpuAddress TDisViewFrame::NextAddress(TCpuAddress address) {
             return address + 1;
         std::string text;
         uint32_t size = 0;
-        if (vorn::IsOk(Engine()->CurrentProcess()->VornProcess().Disassemble(LProcAddr(address), text, size)) &&
+        if (vorn::IsOk(Engine()->ProcessList().Current()->VornProcess().Disassemble(LProcAddr(address), text, size)) &&
             size > 0)
             return address + size;
     } catch (const std::exception&) {
@@ -261,8 +261,8 @@ TCpuAddress TDisViewFrame::PrevAddress(TCpuAddress address) {
     if (!Paused())
         return address - 1;
     TDebugger* engine = Engine();
-    TProcess* process = engine ? engine->CurrentProcess() : nullptr;
-    TThread* thread = engine ? engine->CurrentThread() : nullptr;
+    TProcess* process = engine ? engine->ProcessList().Current() : nullptr;
+    TThread* thread = engine ? engine->ProcessList().CurrentThread() : nullptr;
     if (!process || !thread)
         return address - 1;
     // The walk decodes the bytes before the address, which are read without waiting: until the kernel has them
@@ -330,7 +330,7 @@ std::optional<std::string> TDisViewFrame::Label(TCpuAddress address) {
             return std::nullopt;
         std::string name;
         vorn::TSymbolKind kind{};
-        if (!vorn::IsOk(Engine()->CurrentProcess()->VornProcess().GetSymbol(LProcAddr(address), name, kind)))
+        if (!vorn::IsOk(Engine()->ProcessList().Current()->VornProcess().GetSymbol(LProcAddr(address), name, kind)))
             return std::nullopt;
         // Only exact starts are labels: a name with an offset is the middle of a routine.
         if (kind != vorn::TSymbolKind::Exact || name.empty() || name.starts_with('0') ||
@@ -351,7 +351,8 @@ std::optional<TCPUSourceLine> TDisViewFrame::FindSourceLine(TCpuAddress address)
         vorn::TProcAddr start;
         uint32_t size = 0;
         vorn::TCodePos pos;
-        if (!vorn::IsOk(Engine()->CurrentProcess()->VornProcess().FindSourceLine(LProcAddr(address), start, size, pos)) ||
+        if (!vorn::IsOk(Engine()->ProcessList().Current()->VornProcess().FindSourceLine(LProcAddr(address), start, size,
+                                                                                        pos)) ||
             pos.FileIndex == 0)
             return std::nullopt;
         return TCPUSourceLine{vorn::GetFlatAddr(start), static_cast<int>(size),
@@ -365,7 +366,7 @@ std::optional<std::pair<TCpuAddress, TCpuAddress>> TDisViewFrame::FindLineCode(c
     if (!Paused())
         return std::nullopt;
     try {
-        vorn::IVornProc& kernel = Engine()->CurrentProcess()->VornProcess();
+        vorn::IVornProc& kernel = Engine()->ProcessList().Current()->VornProcess();
         std::vector<vorn::TProcAddr> starts;
         if (!vorn::IsOk(kernel.GetLineCodes({pos.FileIndex, pos.Line, pos.SymbolTable}, starts)) || starts.empty() ||
             !vorn::IsValidAddr(starts.front()))
@@ -387,7 +388,7 @@ std::optional<std::pair<TCpuAddress, TCpuAddress>> TDisViewFrame::FindLineCode(c
 std::string TDisViewFrame::FileName(const TCPUSourcePos& pos) {
     if (!Paused())
         return {};
-    TLinkUnit* unit = Engine()->CurrentProcess()->FindLinkUnit(pos.SymbolTable);
+    TLinkUnit* unit = Engine()->ProcessList().Current()->FindLinkUnit(pos.SymbolTable);
     return unit ? unit->GetFileName(pos.FileIndex) : std::string();
 }
 
@@ -442,7 +443,7 @@ void TDisViewFrame::DoThreadChanged() {
 
 void TDisViewFrame::DoDebugTerminate() {
     TDebugger* engine = BoundEngine(*this);
-    if (engine && engine->Processes().size() == 1) {
+    if (engine && engine->ProcessList().Items().size() == 1) {
         FView->SetSelectedAddress(0);
         FView->SetTopAddress(0);
         FStatus->Data().ShowAnyThing = false;
@@ -475,7 +476,7 @@ void TDisViewFrame::DoMemChangedDebugUpdate(bool flag) {
 void TDisViewFrame::DoSetDisabled(bool) { FView->ClearCache(); }
 
 void TDisViewFrame::DoCurrentDebuggerChanged() {
-    if (Engine() && Engine()->CurrentProcess())
+    if (Engine() && Engine()->ProcessList().Current())
         FView->SetShowAdditionalDisasm(LayoutProcType() == TCpuProcessType::Win32Managed && FInternalShowMSIL);
     FView->ClearCache();
 }

@@ -96,7 +96,7 @@ void TDisViewFrame::UpdateAddressStatus() {
         return;
     }
     data.ShowAnyThing = true;
-    TThread* thread = Engine()->CurrentThread();
+    TThread* thread = Engine()->ProcessList().CurrentThread();
     data.ThreadId = thread ? static_cast<uint64_t>(thread->GetOSThreadID()) : 0;
     AddressChanged(FView->SelectedAddress());
 }
@@ -134,7 +134,7 @@ TBaseBreakpoint* TDisViewFrame::FindBreakpoint(const vorn::TProcAddr& addr) {
         return nullptr;
     const TCpuAddress address = vorn::GetFlatAddr(addr);
     if (const auto line = FView->FindSourceLine(address); line && line->Pos.Line > 0 && line->LineAddress == address)
-        if (TProcess* process = engine->CurrentProcess())
+        if (TProcess* process = engine->ProcessList().Current())
             if (TLinkUnit* unit = process->FindLinkUnit(line->Pos.SymbolTable)) {
                 const std::string file = unit->GetFileName(line->Pos.FileIndex);
                 if (TBreakpoint* breakpoint =
@@ -230,7 +230,7 @@ void TDisViewFrame::Follow() {
 }
 
 void TDisViewFrame::Caller() {
-    TThread* thread = Engine() && Paused() ? Engine()->CurrentThread() : nullptr;
+    TThread* thread = Engine() && Paused() ? Engine()->ProcessList().CurrentThread() : nullptr;
     if (!thread)
         return;
     // The return address of the current routine is where its caller, the second frame, goes on; the call stack is
@@ -260,7 +260,7 @@ void TDisViewFrame::Previous() {
 void TDisViewFrame::SearchBytes() {
     if (!Engine() || !Paused())
         return;
-    const auto read = [process = TWeak<TProcess>(Engine()->CurrentProcess())](
+    const auto read = [process = TWeak<TProcess>(Engine()->ProcessList().Current())](
                           TCpuAddress address, size_t size, std::function<void(std::vector<uint8_t>)> done) {
         if (TProcess* live = process.Get())
             return live->Memory().ReadLater(address, size, std::move(done));
@@ -292,7 +292,7 @@ void TDisViewFrame::ToggleMixedIL() {
 }
 
 void TDisViewFrame::NewEIP() {
-    TThread* thread = Engine() && Paused() ? Engine()->CurrentThread() : nullptr;
+    TThread* thread = Engine() && Paused() ? Engine()->ProcessList().CurrentThread() : nullptr;
     if (!thread || LayoutProcType() == TCpuProcessType::Win32Managed)
         return;
     const TCpuAddress address = FView->SelectedAddress();
@@ -332,7 +332,7 @@ void TDisViewFrame::BuildMenu() {
     SetHelpContext(FMenu, 4775);
     const auto paused = [this] { return Paused(); };
     const auto managed = [this] {
-        TProcess* process = Engine() ? Engine()->CurrentProcess() : nullptr;
+        TProcess* process = Engine() ? Engine()->ProcessList().Current() : nullptr;
         return process && LayoutProcType() == TCpuProcessType::Win32Managed;
     };
     // The breakpoint at the selection, found as the menu opens.

@@ -125,7 +125,7 @@ TRegsFlagsViewFrame::~TRegsFlagsViewFrame() {
 TDebugger* TRegsFlagsViewFrame::Engine() const { return BoundEngine(*this); }
 
 TThread* TRegsFlagsViewFrame::CurrentThread() const {
-    return Engine() && Paused() ? Engine()->CurrentThread() : nullptr;
+    return Engine() && Paused() ? Engine()->ProcessList().CurrentThread() : nullptr;
 }
 
 bool TRegsFlagsViewFrame::CanChangeRegisters() const {
@@ -150,7 +150,7 @@ void TRegsFlagsViewFrame::DoInternalUpdate(bool follow) {
 }
 
 void TRegsFlagsViewFrame::DoCurrentDebuggerChanged() {
-    if (!Engine() || !Engine()->CurrentProcess())
+    if (!Engine() || !Engine()->ProcessList().Current())
         return;
     // Managed code has no flags or segments to show, and its registers cannot be changed.
     const bool native = LayoutProcType() != TCpuProcessType::Win32Managed;

@@ -48,7 +48,7 @@ vorn::TCodePos GetCodePos(std::string_view fileName, int line, TProcess* process
         TDebugger* debugger = GetCurrentVornDebugger();
         if (!debugger || !HasStarted(debugger->GetProcessState()))
             return {};
-        process = debugger->CurrentProcess();
+        process = debugger->ProcessList().Current();
     }
     return process ? CodePosInProcess(*process, fileName, line) : vorn::TCodePos{};
 }
@@ -56,20 +56,19 @@ vorn::TCodePos GetCodePos(std::string_view fileName, int line, TProcess* process
 TDebugger::TDebugger()
     : OnShowError([](std::string_view text) { ShowError(text); }),
       OnShowMessage([](const TMessageBox& box) { TMessageBox(box).Show(); }),
-      FProcessList({.Activate =
-                        [this] {
-                            if (!FActive && DebuggerManagerServices)
-                                DebuggerManagerServices->ActivateDebugger(this);
-                        },
-                    .CurrentChanged =
-                        [this](TProcess* process) { FNotices.CurrentProcessChanged(process); },
-                    .StateChanged = [this](TProcess* process,
-                                           TProcessState state) { FNotices.StateChanged(process, state); },
-                    .Created =
-                        [this](TProcess& process) {
-                            FNotices.ProcessCreated(process);
-                            FOptions.TakeGlobal(process);
-                        }}),
+      FProcessList(
+          {.Activate =
+               [this] {
+                   if (!FActive && DebuggerManagerServices)
+                       DebuggerManagerServices->ActivateDebugger(this);
+               },
+           .CurrentChanged = [this](TProcess* process) { FNotices.CurrentProcessChanged(process); },
+           .StateChanged = [this](TProcess* process, TProcessState state) { FNotices.StateChanged(process, state); },
+           .Created =
+               [this](TProcess& process) {
+                   FNotices.ProcessCreated(process);
+                   FOptions.TakeGlobal(process);
+               }}),
       FEnding({.Owner = this,
                .Processes = [this]() -> const std::vector<Ref<TProcess>>& { return FProcessList.Items(); },
                .Current = [this] { return FProcessList.Current(); },
@@ -82,51 +81,49 @@ TDebugger::TDebugger()
                    },
                .Restart = [this] { FCommandLine.Restart(); },
                .ProcessDestroyed = EvProcessDestroyed}),
-      FCommandLine({.Owner = this,
-                    .Switch = [this] { return DoGetCommandLineSwitch(); },
-                    .Activate =
-                        [this] {
-                            if (DebuggerManagerServices)
-                                DebuggerManagerServices->ActivateDebugger(this);
-                        },
-                    .Attach =
-                        [this](uint32_t osProcessId) { FRunControl.AttachProcess(osProcessId, {}, {}, true, false); },
-                    .Load = [this](const TRunStart& start) { FRunControl.CreateProcess(start); },
-                    .RunToMain =
-                        [this](const TRunStart& start) { FRunControl.Run(nullptr, TOTARunMode::RunToMain, start); }}),
-      FRunControl({.Owner = this,
-                   .Debugger = FOwning,
-                   .Processes = FProcessList,
-                   .Evaluator = FEvaluator,
-                   .Notifiers = FNotifiers,
-                   .CreateProcessObject = [this] { return DoCreateProcessObject(); },
-                   .Platform = [this] { return GetPlatform(); },
-                   .CanLaunchLocally = [this] { return DoGetCanLaunchLocally(); },
-                   .DebugAs = [this] { return DoGetDebugAs(); },
-                   .UnitFolders = [this] { return DoGetUnitFolders(); },
-                   .DeclaredSpelling =
-                       [this] { return DoGetDeclaredSpelling([this] { FNotices.DeclaredSpellingChanged(); }); },
-                   // A property that a watch or a hint could not read while its class's declarations were on their
-                   // way is read again.
-                   .UnitInterfacesRead = [this] { Post(this, [this] { FNotices.DeclaredSpellingChanged(); }); },
-                   .SupportedProcessTypes = [this] { return DoGetSupportedProcessTypes(); },
-                   .Reset = [this] { FEnding.ResetOrDetach(false, false, false); }}),
-      FBreakpointWork(
-          {.Debugger = *this,
-           .Source = FOwning.Breakpoints(),
-           .Address = FOwning.BkptAddressList(),
-           .Processes = [this]() -> const std::vector<Ref<TProcess>>& { return FProcessList.Items(); },
-           .CurrentThread = [this] { return CurrentThread(); },
-           .DebuggerName = [this] { return GetDebuggerName(); },
-           .FileFromIndex =
-               [this](uint32_t symtabNo, uint32_t fileIndex) {
-                   return FFrames.InternalFileNameFromIndex(symtabNo, fileIndex);
-               }}),
-      FEventLog({.CurrentProcess = [this] { return CurrentProcess(); }}),
-      FEvaluation({.Owner = this, .CurrentThread = [this] { return CurrentThread(); }}),
+      FCommandLine(
+          {.Owner = this,
+           .Switch = [this] { return DoGetCommandLineSwitch(); },
+           .Activate =
+               [this] {
+                   if (DebuggerManagerServices)
+                       DebuggerManagerServices->ActivateDebugger(this);
+               },
+           .Attach = [this](uint32_t osProcessId) { FRunControl.AttachProcess(osProcessId, {}, {}, true, false); },
+           .Load = [this](const TRunStart& start) { FRunControl.CreateProcess(start); },
+           .RunToMain = [this](const TRunStart& start) { FRunControl.Run(nullptr, TOTARunMode::RunToMain, start); }}),
+      FRunControl(
+          {.Owner = this,
+           .Debugger = FOwning,
+           .Processes = FProcessList,
+           .Evaluator = FEvaluator,
+           .Notifiers = FNotifiers,
+           .CreateProcessObject = [this] { return DoCreateProcessObject(); },
+           .Platform = [this] { return GetPlatform(); },
+           .CanLaunchLocally = [this] { return DoGetCanLaunchLocally(); },
+           .DebugAs = [this] { return DoGetDebugAs(); },
+           .UnitFolders = [this] { return DoGetUnitFolders(); },
+           .DeclaredSpelling = [this] { return DoGetDeclaredSpelling([this] { FNotices.DeclaredSpellingChanged(); }); },
+           // A property that a watch or a hint could not read while its class's declarations were on their
+           // way is read again.
+           .UnitInterfacesRead = [this] { Post(this, [this] { FNotices.DeclaredSpellingChanged(); }); },
+           .SupportedProcessTypes = [this] { return DoGetSupportedProcessTypes(); },
+           .Reset = [this] { FEnding.ResetOrDetach(false, false, false); }}),
+      FBreakpointWork({.Debugger = *this,
+                       .Source = FOwning.Breakpoints(),
+                       .Address = FOwning.BkptAddressList(),
+                       .Processes = [this]() -> const std::vector<Ref<TProcess>>& { return FProcessList.Items(); },
+                       .CurrentThread = [this] { return FProcessList.CurrentThread(); },
+                       .DebuggerName = [this] { return GetDebuggerName(); },
+                       .FileFromIndex =
+                           [this](uint32_t symtabNo, uint32_t fileIndex) {
+                               return FFrames.InternalFileNameFromIndex(symtabNo, fileIndex);
+                           }}),
+      FEventLog({.CurrentProcess = [this] { return FProcessList.Current(); }}),
+      FEvaluation({.Owner = this, .CurrentThread = [this] { return FProcessList.CurrentThread(); }}),
       FFrames({.Evaluator = FEvaluator,
-               .CurrentProcess = [this] { return CurrentProcess(); },
-               .CurrentThread = [this] { return CurrentThread(); },
+               .CurrentProcess = [this] { return FProcessList.Current(); },
+               .CurrentThread = [this] { return FProcessList.CurrentThread(); },
                .FrameChanged = [this] { ProcessMemoryChanged(false); }}),
       FMessages({.Owner = this, .ReInitSession = [] { ReInitVornSession(); }}) {}
 
@@ -161,7 +158,7 @@ void TDebugger::BeforeDestruction() {
 
 TDebugCommands TDebugger::DoGetEnabledDebugCommands(const Ref<IOTAProcess>& process) {
     return EnabledDebugCommands(DebugCommandSituationNow(
-        !Processes().empty(), process ? process->GetProcessState() : GetProcessState(), !process));
+        !FProcessList.Items().empty(), process ? process->GetProcessState() : GetProcessState(), !process));
 }
 
 TWatchFormats TDebugger::DoGetSupportedWatchFormats() {
@@ -207,11 +204,11 @@ std::string TDebugger::GetPlatform() {
 // Processes
 
 std::vector<Ref<IOTAProcess>> TDebugger::GetProcesses() {
-    return {Processes().begin(), Processes().end()};
+    return {FProcessList.Items().begin(), FProcessList.Items().end()};
 }
 
 Ref<IOTAProcess> TDebugger::GetCurrentProcess() {
-    return CurrentProcess();
+    return FProcessList.Current();
 }
 
 void TDebugger::SetCurrentProcess(const Ref<IOTAProcess>& process) {
@@ -223,7 +220,7 @@ void TDebugger::NotifyProjectGroupClosed() {
 }
 
 bool TDebugger::GetStepping() {
-    return CurrentProcess() && CurrentProcess()->FStepping;
+    return FProcessList.Current() && FProcessList.Current()->FStepping;
 }
 
 }  // namespace drossel

@@ -210,11 +210,8 @@ public:
 
     // Processes
 
-    /// The processes, the current one and its state.
+    /// The processes, the current one and its current thread, and their state.
     TProcessList& ProcessList() { return FProcessList; }
-    const std::vector<Ref<TProcess>>& Processes() const { return FProcessList.Items(); }
-    TProcess* CurrentProcess() const { return FProcessList.Current(); }
-    TThread* CurrentThread() const { return FProcessList.CurrentThread(); }
     TProcessState GetProcessState() { return FProcessList.GetProcessState(); }
     /// What its processes, their threads and its breakpoints know of it, and the breakpoint lists it keeps for them:
     /// Owning().Breakpoints() and Owning().BkptAddressList().
@@ -267,7 +264,7 @@ private:
     TProcessList FProcessList;
     TEvaluatorLock FEvaluator{this, [this](int countBefore) { DoLockEvaluator(countBefore); },
                               [this] { DoUnlockEvaluator(); }};
-    TAsideEvaluation FAside{[this] { return CurrentThread(); }};
+    TAsideEvaluation FAside{[this] { return FProcessList.CurrentThread(); }};
     std::optional<std::string> FPlatform;
     TNotifierList<IOTADebuggerNotifier> FNotifiers;
     TProcessEnding FEnding;
@@ -288,14 +285,15 @@ private:
                                .ProcessDestroyed = EvProcessDestroyed,
                                .ProcessMemoryChanged = EvProcessMemoryChanged,
                                .CurrentThreadChanged = EvCurrentThreadChanged,
-                               .CurrentProcess = [this] { return CurrentProcess(); }}};
-    TProcessOptionsSync FOptions{{.Owner = this,
-                                  .Processes = [this]() -> const std::vector<Ref<TProcess>>& { return Processes(); },
-                                  .OptionsChanged = [this] { FNotices.OptionsChanged(); }}};
+                               .CurrentProcess = [this] { return FProcessList.Current(); }}};
+    TProcessOptionsSync FOptions{
+        {.Owner = this,
+         .Processes = [this]() -> const std::vector<Ref<TProcess>>& { return FProcessList.Items(); },
+         .OptionsChanged = [this] { FNotices.OptionsChanged(); }}};
     TStopDisplay FStops{{.Evaluator = FEvaluator,
                          .CurrentLocation = [this] { return GetCurrentSourceLocation(); },
-                         .CurrentProcess = [this] { return CurrentProcess(); },
-                         .CurrentThread = [this] { return CurrentThread(); },
+                         .CurrentProcess = [this] { return FProcessList.Current(); },
+                         .CurrentThread = [this] { return FProcessList.CurrentThread(); },
                          .ShowMessage = [this](const TMessageBox& box) { OnShowMessage(box); }}};
 };
 

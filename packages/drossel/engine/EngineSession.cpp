@@ -37,7 +37,7 @@ public:
                 continue;
             const auto process = debugger->DoCreateProcessObject();
             // A child looks for its symbols where its parent does.
-            if (const TProcess* parent = debugger->CurrentProcess()) {
+            if (const TProcess* parent = debugger->ProcessList().Current()) {
                 process->FSymbolSearchPath = parent->FSymbolSearchPath;
                 process->FLoadAllSymbols = parent->FLoadAllSymbols;
                 process->FLoadUnspecifiedSymbols = parent->FLoadUnspecifiedSymbols;
@@ -99,7 +99,7 @@ void ReInitVornSession() {
         return;
     // Every process of the dead session is gone for the IDE too.
     for (TDebugger* debugger : EngineDebuggers())
-        for (const auto& process : std::vector(debugger->Processes()))
+        for (const auto& process : std::vector(debugger->ProcessList().Items()))
             process->ReleaseCallback();
     kernel->Release();
 }

@@ -147,7 +147,7 @@ private:
         bool evaluatorsInUse = false, crossProcess = false;
         for (const auto& debugger :
              DebuggerManagerServices ? DebuggerManagerServices->GetDebuggers() : std::vector<Ref<IOTADebugger>>{}) {
-            if (const TDebugger* engine = EngineDebugger(debugger); engine && !engine->Processes().empty())
+            if (TDebugger* engine = EngineDebugger(debugger); engine && !engine->ProcessList().Items().empty())
                 evaluatorsInUse = true;
             if (Supports<IComCrossProcessDebugger>(debugger))
                 crossProcess = true;

@@ -124,7 +124,7 @@ TEST_F(TDisViewTest, ARegisterThatHoldsNoAddressCannotBeFollowed) {
     Show();
     Proc().Threads.at(1)->Registers[vorn::TRegister::RBX] = 0x500010;
     Proc().Threads.at(1)->Registers[vorn::TRegister::CS] = 0x33;
-    Debugger->CurrentThread()->ResetContext();
+    Debugger->ProcessList().CurrentThread()->ResetContext();
     View->RegsFlagsViewFrame().InternalUpdate(false);
     TMenu& menu = View->RegsFlagsViewFrame().RegisterPopupMenu();
     const auto enabled = [&](const char* item) {

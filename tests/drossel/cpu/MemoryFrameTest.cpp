@@ -94,7 +94,7 @@ TEST_F(TDumpPaneTest, MemoryThatCannotBeReadIsAnAnswerNotAnError) {
     Show();
     Poke(Data, {0x41, 0x42, 0x43});
     TCpuDebugger* cpu = CpuDebuggerOf(Debugger.Get());
-    TProcess& process = *Debugger->CurrentProcess();
+    TProcess& process = *Debugger->ProcessList().Current();
     // What can be read from the start, or nothing; never an exception, since a pane asks for every row it shows.
     EXPECT_EQ(cpu->ReadMemory(Data, 8), (std::vector<uint8_t>{0x41, 0x42, 0x43}));
     EXPECT_EQ(process.Memory().Readable(Data + 1, 2), "BC");
@@ -200,14 +200,14 @@ TEST_F(TStackPaneTest, TheStackPointerComesIntoViewAsTheLowestRowUnderWhatWasPus
     // A push or two stays in view without scrolling.
     const uint64_t top = Pane.DumpView().TopOffset();
     Thread().Registers[vorn::TRegister::RSP] = Stack + 16;
-    Debugger->CurrentThread()->ResetContext();
+    Debugger->ProcessList().CurrentThread()->ResetContext();
     Pane.InternalUpdate(true);
     EXPECT_EQ(Pane.DumpView().TopOffset(), top);
     EXPECT_EQ(Pane.DumpView().SelectedOffset(), Stack + 16);
 
     // Far below, as in a deep call.
     Thread().Registers[vorn::TRegister::RSP] = Stack - 0x1000;
-    Debugger->CurrentThread()->ResetContext();
+    Debugger->ProcessList().CurrentThread()->ResetContext();
     Pane.InternalUpdate(true);
     EXPECT_EQ(rows().back(), Stack - 0x1000);
     Pane.resize(400, 500);

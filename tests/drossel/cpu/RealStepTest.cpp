@@ -21,9 +21,9 @@ struct TRealCpuTest : tavrin::TDebuggerTest {
     }
     ~TRealCpuTest() override {
         // The program runs to its end, and the kernel lets go of its objects as it reports that.
-        if (Debugger->CurrentProcess())
+        if (Debugger->ProcessList().Current())
             Debugger->RunControl().Run(nullptr, TOTARunMode::Run, {});
-        EXPECT_TRUE(WaitUntil([this] { return Debugger->Processes().empty(); }));
+        EXPECT_TRUE(WaitUntil([this] { return Debugger->ProcessList().Items().empty(); }));
         tavrin::DebugMgr->UnregisterDebugger(Debugger);
         Debugger = nullptr;
     }
@@ -41,7 +41,9 @@ struct TRealCpuTest : tavrin::TDebuggerTest {
     }
     bool Stopped() {
         return WaitUntil(
-            [this] { return Debugger->CurrentProcess() && Debugger->GetProcessState() == TOTAProcessState::Stopped; },
+            [this] {
+                return Debugger->ProcessList().Current() && Debugger->GetProcessState() == TOTAProcessState::Stopped;
+            },
             TMilliseconds(60'000));
     }
 
@@ -91,8 +93,8 @@ TEST_F(TRealCpuTest, SteppingOneInstructionMovesTheMarkAndAChangedRegisterReache
     registers.InternalChangeRegValue(kiriv::TRegister::R12, TRegsFlagsViewFrame::TChangeRegType::Inc);
     EXPECT_TRUE(WaitUntil([&] { return registers.RegisterView().Registers().Value(kiriv::TRegister::R12) == 0x1235; }));
     EXPECT_EQ(vorn::MainThreadWaits(), changing);
-    Debugger->CurrentThread()->ResetContext();
-    EXPECT_EQ(Debugger->CurrentThread()->GetContext()[vorn::TRegister::R12], 0x1235u);
+    Debugger->ProcessList().CurrentThread()->ResetContext();
+    EXPECT_EQ(Debugger->ProcessList().CurrentThread()->GetContext()[vorn::TRegister::R12], 0x1235u);
 }
 
 TEST_F(TRealCpuTest, ABreakpointToggledInThePaneStopsTheProgramThere) {

@@ -13,7 +13,7 @@ struct TRegistersTest : TCpuPaneTest<TRegsFlagsViewFrame> {
     uint64_t Register(vorn::TRegister reg) { return Thread().Registers[reg]; }
     void Set(vorn::TRegister reg, uint64_t value) {
         Thread().Registers[reg] = value;
-        Debugger->CurrentThread()->ResetContext();
+        Debugger->ProcessList().CurrentThread()->ResetContext();
         Pane.InternalUpdate(false);
     }
     bool Enabled(std::string_view item) {

@@ -197,7 +197,7 @@ TEST_F(Hits, AModuleLoadBreakpointStopsOnceAtItsModule) {
         proc.Client->NtfyEvaluatorDelta(1, true)->NtfyLinkUnitDelta(2, true);
     });
     Pump();
-    EXPECT_EQ(Debugger->CurrentProcess()->Modules().size(), 2u);
+    EXPECT_EQ(Debugger->ProcessList().Current()->Modules().size(), 2u);
     Reach(0x7f0100);
     EXPECT_EQ(State(), TOTAProcessState::Stopped);
     EXPECT_THAT(Log("Module Load Breakpoint"),
@@ -314,7 +314,7 @@ TEST_F(Hits, ABreakpointWaitsToBePlacedWhileItsProgramStarts) {
     EXPECT_FALSE(tavrin::RefusedInProcess(*breakpoint, &process));
     Kernel.Session->Complete(Kernel.Session->CreateCall);
     Pump();
-    EXPECT_TRUE(Debugger->Processes().empty());
+    EXPECT_TRUE(Debugger->ProcessList().Items().empty());
 }
 
 // One in a file that the program does not have, set while it runs, is kept by the kernel for a library that may bring
@@ -377,7 +377,7 @@ TEST_F(Hits, TheLocationsOfSourceBreakpointsFollowThemAndGoAtTheProgramsEnd) {
         SCOPED_TRACE(run);
         Kernel.Session->Queue.push_back([this] { Proc().Exit(0); });
         Pump();
-        ASSERT_FALSE(Debugger->CurrentProcess());
+        ASSERT_FALSE(Debugger->ProcessList().Current());
         EXPECT_THAT(listed(), ElementsAre("own 401008"));
         for (const auto& breakpoint : {fourth, fifth, sixth})
             EXPECT_THAT(Debugger->Owning().Breakpoints().Find(breakpoint)->ProcessBkpts(), IsEmpty());

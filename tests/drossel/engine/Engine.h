@@ -68,7 +68,7 @@ struct TEngineTest : tavrin::TDebuggerTest {
         proc.Lines = {{Source, 3, Line3}, {Source, 4, Line4}, {Source, 5, Line5}, {Source, 6, Line6}};
         Kernel.Session->Queue.push_back([&proc] { proc.Begin(Entry); });
         Pump();
-        return *Debugger->CurrentProcess();
+        return *Debugger->ProcessList().Current();
     }
 
     Ref<IOTASourceBreakpoint> Break(int line, TOTABreakpointProperties properties = {}) {

@@ -39,7 +39,7 @@ TEST_F(Evaluation, ADeferredEvaluationReachesTheThreadsNotifiers) {
     Start();
     Proc().StopThread(1, vorn::stop::Plain, Line4);
     const auto notifier = New<TNotifier>();
-    TThread& thread = *Debugger->CurrentThread();
+    TThread& thread = *Debugger->ProcessList().CurrentThread();
     thread.AddNotifier(notifier);
     EXPECT_EQ(thread.Evaluate({.Expression = "slow"}).Result, TOTAEvaluateResult::Deferred);
     EXPECT_TRUE(Debugger->Evaluator().Held());
@@ -59,7 +59,7 @@ TEST_F(Evaluation, AStepAskedWhileAWindowsEvaluationIsUnderWayGoesOnOnceItIsOver
     Kernel.Session->Answers["slow"] = {.ReturnCode = 0, .Value = "42", .Deferred = true};
     Start();
     Proc().StopThread(1, vorn::stop::Plain, Line4);
-    TThread& thread = *Debugger->CurrentThread();
+    TThread& thread = *Debugger->ProcessList().CurrentThread();
     ASSERT_EQ(thread.Evaluate({.Expression = "slow", .NoWait = true}).Result, TOTAEvaluateResult::Deferred);
     // Another window meanwhile hears that the thread is busy, and when it is free again.
     EXPECT_EQ(thread.Evaluate({.Expression = "slow", .NoWait = true}).Result, TOTAEvaluateResult::Busy);
@@ -109,7 +109,7 @@ TEST_F(Evaluation, AnEvaluationsOwnRunAndStopAreNotTold) {
     Kernel.Session->Answers["Call"] = {.ReturnCode = 0, .Value = "1", .Deferred = true};
     Start();
     Proc().StopThread(1, vorn::stop::Plain, Line4);
-    TThread& thread = *Debugger->CurrentThread();
+    TThread& thread = *Debugger->ProcessList().CurrentThread();
     ASSERT_EQ(thread.Evaluate({.Expression = "Call"}).Result, TOTAEvaluateResult::Deferred);
     // The called function runs the program and stops at a breakpoint nobody placed.
     auto& kernelThread = *Proc().Threads.at(1);
@@ -181,8 +181,8 @@ TEST_F(Evaluation, InspectionReachesThePackageThatOffersItWithThePlaceInTheProgr
     EXPECT_THAT(calls, ElementsAre("early at app.pas:4, file 0 line 0", "x at :0, file 0 line 0",
                                    "y at app.pas:5, file 1 line 5", "z at other.pas:5, file 0 line 0"));
     // A process that is named is asked whatever the current debugger is doing.
-    EXPECT_EQ(GetCodePos(Source, 6, Debugger->CurrentProcess()).LineNo, 6u);
-    EXPECT_EQ(GetCodePos("", 6, Debugger->CurrentProcess()), vorn::TCodePos{});
+    EXPECT_EQ(GetCodePos(Source, 6, Debugger->ProcessList().Current()).LineNo, 6u);
+    EXPECT_EQ(GetCodePos("", 6, Debugger->ProcessList().Current()), vorn::TCodePos{});
 }
 
 TEST_F(Evaluation, TheKernelsErrorsHaveTheirTexts) {
@@ -217,7 +217,7 @@ TEST_F(Evaluation, TheEventLogTellsOutputThreadsAndTheEnd) {
     EXPECT_THAT(Log("Thread Start"), ElementsAre("Thread Start: Thread ID: 7."));
     EXPECT_THAT(Log("Module Load: /lib/x.so"), ElementsAre("Module Load: /lib/x.so. No Debug Info. Base Address: $00007000."));
 
-    Debugger->CurrentProcess()->DebugOptions().SetLogOdsMessages(false);
+    Debugger->ProcessList().Current()->DebugOptions().SetLogOdsMessages(false);
     proc.Log.push_back({vorn::TLogEventType::DebugOutput, 1, 1, "hidden"});
     Debugger->Owning().UpdateEventLog();
     EXPECT_THAT(Log("Debug Output:"), testing::SizeIs(2));

@@ -119,7 +119,7 @@ TEST_F(Options, ExceptionCodeGroupsTakeWhatTheUserStored) {
 
     // A process's copy takes the groups over; saving writes what the next start reads back.
     Start();
-    EXPECT_EQ(Debugger->CurrentProcess()->DebugOptions().ExceptionList(), global.ExceptionList());
+    EXPECT_EQ(Debugger->ProcessList().Current()->DebugOptions().ExceptionList(), global.ExceptionList());
     TMemIniFile saved;
     global.SaveOptions(saved);
     EXPECT_EQ(saved.ReadString(group, "SIGSEGV"), "0,1");
@@ -163,7 +163,7 @@ TEST_F(Options, WindowMessagesAreLoggedOnlyWhenAskedFor) {
     EXPECT_TRUE(Log("Message").empty());
 
     // The user switches them on in the event log options of this process alone.
-    TProcess& process = *Debugger->CurrentProcess();
+    TProcess& process = *Debugger->ProcessList().Current();
     DebuggerManagerServices->SetEventLogOption("Windows Messages", true, &process);
     Debugger->DebugOptionsChanged(&process);
     EXPECT_TRUE(process.DebugOptions().LogWindowMessages());

@@ -42,7 +42,7 @@ TEST_F(RunControl, StepsFromRestStopAtTheMainProgramsFirstLine) {
         Pump();
         EXPECT_EQ(Debugger->GetCurrentSourceLocation().Line, 4);
         Debugger->Reset();
-        EXPECT_TRUE(Debugger->Processes().empty());
+        EXPECT_TRUE(Debugger->ProcessList().Items().empty());
     }
 }
 
@@ -53,7 +53,7 @@ TEST_F(RunControl, AProgramOfANewSessionIsNotGivenTheFilesOfTheOneThatEnded) {
     ASSERT_EQ(Debugger->GetCurrentSourceLocation().FileName, Source);
     const uint32_t id = Kernel.Session->NextProcessId - 1;
     Debugger->Reset();
-    ASSERT_TRUE(Debugger->Processes().empty());
+    ASSERT_TRUE(Debugger->ProcessList().Items().empty());
 
     // A kernel session that starts again numbers its programs from the start again.
     Kernel.Session->NextProcessId = id;
@@ -81,7 +81,7 @@ TEST_F(RunControl, APlugInsResetReturnsOnceTheProgramHasEndedAndServesNothingEls
     });
     EXPECT_TRUE(Debugger->ResetAll());
     kernel.join();
-    EXPECT_TRUE(Debugger->Processes().empty());
+    EXPECT_TRUE(Debugger->ProcessList().Items().empty());
     EXPECT_FALSE(served) << "the reset ran a posted call";
     Pump();
     EXPECT_TRUE(served);
@@ -101,13 +101,13 @@ TEST_F(RunControl, TheIDEsResetReturnsAtOnceAndGoesOnWhenEveryProgramHasEnded) {
     ending->EndAllThen(false, [&](bool ended) { answers.push_back(ended); });
     EXPECT_THAT(proc.Calls, testing::Contains("terminate"));
     EXPECT_TRUE(answers.empty()) << "the program has not ended yet";
-    EXPECT_EQ(Debugger->Processes().size(), 1u);
+    EXPECT_EQ(Debugger->ProcessList().Items().size(), 1u);
 
     Kernel.Session->Queue.push_back([&proc] { proc.Exit(-1); });
     Pump();
     ProcessPostedCalls();
     EXPECT_THAT(answers, ElementsAre(true));
-    EXPECT_TRUE(Debugger->Processes().empty());
+    EXPECT_TRUE(Debugger->ProcessList().Items().empty());
 
     // Nothing to end: the answer comes at once.
     ending->EndAllThen(true, [&](bool ended) { answers.push_back(ended); });
@@ -138,7 +138,7 @@ TEST_F(RunControl, RunWhileRunningDoesNothingAndAnInvalidModeSaysSo) {
     Reach(Line4);  // No breakpoint there: it runs on.
     Proc().StopThread(1, vorn::stop::Plain, Line4);
     EXPECT_THROW(Debugger->RunControl().Run(nullptr, TOTARunMode::Unused, {}), Exception);
-    EXPECT_FALSE(Debugger->CurrentProcess()->FRunRequested);
+    EXPECT_FALSE(Debugger->ProcessList().Current()->FRunRequested);
 }
 
 TEST_F(RunControl, PausingAProgramThatIsAlreadyStoppingOffersToEndIt) {
@@ -166,8 +166,8 @@ TEST_F(RunControl, AFailedStartLeavesTheProcessesAsTheyWere) {
     } catch (const vorn::EVornError& e) {
         EXPECT_EQ(e.Message(), "Could not find program, '/nowhere/app'");
     }
-    EXPECT_EQ(Debugger->Processes().size(), 1u);
-    EXPECT_EQ(Debugger->CurrentProcess(), &first);
+    EXPECT_EQ(Debugger->ProcessList().Items().size(), 1u);
+    EXPECT_EQ(Debugger->ProcessList().Current(), &first);
 }
 
 // A plug-in that loads a program with an empty environment list means the IDE's, as one that names none does: the
@@ -190,17 +190,17 @@ TEST_F(RunControl, TheEnvironmentListReachesTheKernelAndAnEmptyOneLeavesTheIDEs)
 TEST_F(RunControl, ADeferredStartGoesOnWithoutWaitingAndOneThatFailsShowsWhyAndLeavesNoProcess) {
     FailTheNextStartLater();
     TProcess& process = Debugger->RunControl().CreateProcess({.ExeName = "/p/app"});
-    EXPECT_EQ(Debugger->CurrentProcess(), &process);
+    EXPECT_EQ(Debugger->ProcessList().Current(), &process);
     EXPECT_TRUE(DebuggerKernel()->EventPending());
     // Another call's completion is not the start's.
     const uint16_t start = Kernel.Session->CreateCall;
     Kernel.Session->Complete(Kernel.Session->Defer({}));
     Pump();
-    EXPECT_EQ(Debugger->Processes().size(), 1u);
+    EXPECT_EQ(Debugger->ProcessList().Items().size(), 1u);
     Kernel.Session->Complete(start);
     Pump();
     EXPECT_THAT(Shown(), ElementsAre("Unable to create process, '/p/app'"));
-    EXPECT_TRUE(Debugger->Processes().empty());
+    EXPECT_TRUE(Debugger->ProcessList().Items().empty());
     EXPECT_FALSE(DebuggerKernel()->EventPending());
 }
 
@@ -212,7 +212,7 @@ TEST_F(RunControl, AMissingKernelIsToldAndTheNextRunWorks) {
     } catch (const vorn::EVornError& e) {
         EXPECT_EQ(e.Message(), "Debugger Kernel liborvo-debug-kernel.so is missing or could not be loaded");
     }
-    EXPECT_TRUE(Debugger->Processes().empty());
+    EXPECT_TRUE(Debugger->ProcessList().Items().empty());
     tavrin::AppIniFile().DeleteKey("Debugging", "Vorn ClassId");
     Start();
     EXPECT_EQ(State(), TOTAProcessState::Running);
@@ -223,7 +223,7 @@ TEST_F(RunControl, ResetAndClosingLeaveNoProgramBehind) {
     const Ref<TScriptedProc> proc = &Proc();
     Debugger->Reset();
     EXPECT_THAT(proc->Calls, Contains("terminate"));
-    EXPECT_TRUE(Debugger->Processes().empty());
+    EXPECT_TRUE(Debugger->ProcessList().Items().empty());
     EXPECT_EQ(State(), TOTAProcessState::Nothing);
 
     // Closing the IDE with a program under the debugger ends the program before the kernel.
@@ -245,7 +245,7 @@ TEST_F(RunControl, ResetLeavesAProgramAttachedToDetachOnResetRunning) {
     Debugger->Reset();
     EXPECT_THAT(proc->Calls, Contains("detach"));
     EXPECT_THAT(proc->Calls, Not(Contains("terminate")));
-    EXPECT_TRUE(Debugger->Processes().empty());
+    EXPECT_TRUE(Debugger->ProcessList().Items().empty());
 }
 
 // A program of a project that runs through a remote profile: when the profile cannot start it, the user learns why
@@ -294,8 +294,8 @@ TEST_F(RunControl, AChildOfTheProgramIsDebuggedWithItsParentsSymbolRules) {
     const auto child = New<TScriptedProc>(*Kernel.Session, 7);
     const auto client = Kernel.Session->Client->ProcSpawn(child);
     ASSERT_TRUE(client);
-    ASSERT_EQ(Debugger->Processes().size(), 2u);
-    TProcess& spawned = *Debugger->CurrentProcess();
+    ASSERT_EQ(Debugger->ProcessList().Items().size(), 2u);
+    TProcess& spawned = *Debugger->ProcessList().Current();
     EXPECT_EQ(spawned.FProcessId, 7u);
     EXPECT_EQ(spawned.GetExeName(), "Spawned Process");
     EXPECT_EQ(spawned.FSymbolSearchPath, "/symbols");
@@ -314,7 +314,7 @@ TEST_F(RunControl, FaultsStopInTwoStepsAndExceptionsKeepTheirState) {
     Pump();
     Proc().StopThread(1, vorn::stop::Exception, Line5);
     EXPECT_EQ(State(), TOTAProcessState::Exception);
-    EXPECT_TRUE(Debugger->CurrentProcess()->FExceptionRaised);
+    EXPECT_TRUE(Debugger->ProcessList().Current()->FExceptionRaised);
     Debugger->EvProcessStateChanged.Remove(handler);
 }
 
@@ -324,7 +324,7 @@ TEST_F(RunControl, AStopNoBreakpointExplainsIsLoggedOrPassedOver) {
     EXPECT_THAT(Log("Non-user Breakpoint at "), ElementsAre("Non-user Breakpoint at $00401120."));
     EXPECT_EQ(State(), TOTAProcessState::Stopped);
 
-    Debugger->CurrentProcess()->DebugOptions().SetIgnoreNonUserBreakpoints(true);
+    Debugger->ProcessList().Current()->DebugOptions().SetIgnoreNonUserBreakpoints(true);
     Debugger->RunControl().Run(nullptr, TOTARunMode::Run, {});
     Pump();
     Proc().StopThread(1, vorn::stop::Breakpoint, Line6);
@@ -348,12 +348,12 @@ TEST_F(RunControl, AttachPauseAndDetachLetTheProgramRunOn) {
     EXPECT_THAT(proc->Calls, ElementsAre("stop"));
     Proc().StopThread(1, vorn::stop::Plain, Line4);
     EXPECT_EQ(State(), TOTAProcessState::Stopped);
-    EXPECT_EQ(Debugger->CurrentProcess()->Threads().size(), 2u);
-    EXPECT_EQ(Debugger->CurrentThread()->GetStatusString(), "Unknown");
-    EXPECT_EQ(Debugger->CurrentThread()->GetDisplayString(), "1001");
+    EXPECT_EQ(Debugger->ProcessList().Current()->Threads().size(), 2u);
+    EXPECT_EQ(Debugger->ProcessList().CurrentThread()->GetStatusString(), "Unknown");
+    EXPECT_EQ(Debugger->ProcessList().CurrentThread()->GetDisplayString(), "1001");
     Debugger->Detach();
     EXPECT_THAT(proc->Calls, ElementsAre("stop", "detach"));
-    EXPECT_TRUE(Debugger->Processes().empty());
+    EXPECT_TRUE(Debugger->ProcessList().Items().empty());
 
     // A refusal is told plainly and leaves nothing behind.
     try {
@@ -362,7 +362,7 @@ TEST_F(RunControl, AttachPauseAndDetachLetTheProgramRunOn) {
     } catch (const vorn::EVornError& e) {
         EXPECT_EQ(e.Message(), "The system refused to let the debugger attach to the process");
     }
-    EXPECT_TRUE(Debugger->Processes().empty());
+    EXPECT_TRUE(Debugger->ProcessList().Items().empty());
 }
 
 // Loading, attaching, the command line and address breakpoints are each answered by the part of the debugger that
@@ -392,7 +392,7 @@ TEST_F(RunControl, TheCommandLineAttachesOrDebugsAProgram) {
 
     WriteFile(Folder / "tool.exe", "");
     EXPECT_TRUE(Debugger->CommandLine().ParseCommandLine({"-l", "-d" + Folder / "tool", "a", "b"}, false));
-    ASSERT_EQ(Debugger->Processes().size(), 1u);
+    ASSERT_EQ(Debugger->ProcessList().Items().size(), 1u);
     EXPECT_EQ(Proc().Start.ExeName, Folder / "tool.exe");
     EXPECT_EQ(Proc().Start.Params, "a b");
     EXPECT_TRUE(Proc().Calls.empty());  // "-l" loads the program and leaves it at its start
@@ -400,11 +400,11 @@ TEST_F(RunControl, TheCommandLineAttachesOrDebugsAProgram) {
 
     // A restart starts the kept line again, but only in the older stand-alone mode.
     Debugger->CommandLine().Restart();
-    EXPECT_EQ(Debugger->Processes().size(), 1u);
+    EXPECT_EQ(Debugger->ProcessList().Items().size(), 1u);
     tavrin::DebugMgr->MarrowGoodies = true;
     Debugger->CommandLine().Restart();
     tavrin::DebugMgr->MarrowGoodies = false;
-    ASSERT_EQ(Debugger->Processes().size(), 2u);
+    ASSERT_EQ(Debugger->ProcessList().Items().size(), 2u);
     EXPECT_EQ(Proc().Start.ExeName, Folder / "tool.exe");
     EXPECT_EQ(Proc().Start.Params, "a b");
     EXPECT_TRUE(Proc().Calls.empty());
@@ -412,7 +412,7 @@ TEST_F(RunControl, TheCommandLineAttachesOrDebugsAProgram) {
     // A remote host that cannot be reached leaves the program unstarted rather than starting it here.
     EXPECT_THROW(Debugger->CommandLine().ParseCommandLine({"-hlab.example", "-d" + Folder / "tool"}, false),
                  vorn::EVornError);
-    EXPECT_EQ(Debugger->Processes().size(), 2u);
+    EXPECT_EQ(Debugger->ProcessList().Items().size(), 2u);
 }
 
 TEST_F(RunControl, EnabledCommandsFollowTheState) {

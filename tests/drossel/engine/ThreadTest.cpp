@@ -157,7 +157,7 @@ TEST_F(Threads, TheKernelHearsTheOptionsAtTheStartAndThenOnlyWhatChanged) {
     Kernel.Session->Queue.push_back([&proc] { proc.Begin(Entry); });
     Pump();
 
-    TVornDebugOptions& options = Debugger->CurrentProcess()->DebugOptions();
+    TVornDebugOptions& options = Debugger->ProcessList().Current()->DebugOptions();
     const size_t sent = proc.OptionsSet.size();
     options.SetLogWindowMessages(true);
     EXPECT_EQ(proc.Options[vorn::TOptionCode::TracedEvents].Value, 0x1 | vorn::TraceWindowMessages);
@@ -179,8 +179,8 @@ TEST_F(Threads, AModuleListsItsUnitsWithTheirOwnFilesAndItsEntryPointsInTheOrder
                             {"Main", vorn::GetNativeProcAddr(0x401100)}};
     Kernel.Session->Queue.push_back([&proc] { proc.Begin(Entry); });
     Pump();
-    ASSERT_EQ(Debugger->CurrentProcess()->Modules().size(), 1u);
-    TProcessModule& module = *Debugger->CurrentProcess()->Modules()[0];
+    ASSERT_EQ(Debugger->ProcessList().Current()->Modules().size(), 1u);
+    TProcessModule& module = *Debugger->ProcessList().Current()->Modules()[0];
 
     ASSERT_EQ(module.GetCompUnitCount(), 3);
     EXPECT_EQ(module.GetCompUnit(0), "app");
@@ -221,9 +221,10 @@ TEST_F(Threads, RunToMainGoesToThePascalMainProgramOrElseWhereTheProgramIsEntere
         proc.Unit->Entry = Line4;
         Kernel.Session->Queue.push_back([&proc] { proc.Begin(Entry); });
         Pump();
-        EXPECT_EQ(Debugger->CurrentThread()->GetEvaluatorType(), pascal ? vorn::PascalEvaluator : TThread::NoEvaluator);
-        ASSERT_TRUE(Debugger->CurrentProcess()->FTempBreakpoint) << pascal;
-        EXPECT_EQ(Debugger->CurrentProcess()->FTempBreakpoint->GetLineNumber(), pascal ? 3 : 4);
+        EXPECT_EQ(Debugger->ProcessList().CurrentThread()->GetEvaluatorType(),
+                  pascal ? vorn::PascalEvaluator : TThread::NoEvaluator);
+        ASSERT_TRUE(Debugger->ProcessList().Current()->FTempBreakpoint) << pascal;
+        EXPECT_EQ(Debugger->ProcessList().Current()->FTempBreakpoint->GetLineNumber(), pascal ? 3 : 4);
         EXPECT_THAT(proc.Calls, ElementsAre("run"));
         Debugger->Reset();
         Pump();

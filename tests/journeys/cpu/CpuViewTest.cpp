@@ -23,7 +23,7 @@ namespace {
 
 /// The registers of the stopped thread as the program has them now.
 vorn::TContext Context() {
-    drossel::TThread& thread = *CurrentDebugger().CurrentThread();
+    drossel::TThread& thread = *CurrentDebugger().ProcessList().CurrentThread();
     thread.ResetContext();
     return thread.GetContext();
 }
@@ -47,7 +47,7 @@ struct CpuView : PascalProjects {
         });
         const TFinally done([&] { debugger.EvProcessStateChanged.Remove(handler); });
         Call(what, command);
-        WaitFor([&] { return paused || debugger.Processes().empty(); });
+        WaitFor([&] { return paused || debugger.ProcessList().Items().empty(); });
         Settle();
     }
     /// The first address of a line's code.
@@ -55,7 +55,7 @@ struct CpuView : PascalProjects {
         drossel::TDebugger& debugger = CurrentDebugger();
         std::vector<vorn::TProcAddr> starts;
         const vorn::TCodePos pos = debugger.Frames().GetCodePos(fileName, line);
-        vorn::CheckRetVal(debugger.CurrentProcess()->VornProcess().GetLineCodes(pos, starts));
+        vorn::CheckRetVal(debugger.ProcessList().Current()->VornProcess().GetLineCodes(pos, starts));
         if (starts.empty())
             throw Exception(Format("Line %d has no code", line));
         return vorn::GetFlatAddr(starts.front());
@@ -117,7 +117,7 @@ TEST_F(CpuView, StepsAnInstructionChangesARegisterWritesMemoryAndStopsAtAnAddres
 
         // Search finds the bytes of a later line's code from the selected instruction on: memory is read aside, and
         // the view goes where they lie once the search has come to them.
-        const std::string wanted = CurrentDebugger().CurrentProcess()->ReadProcessMemory(done, 6);
+        const std::string wanted = CurrentDebugger().ProcessList().Current()->ReadProcessMemory(done, 6);
         ASSERT_EQ(wanted.size(), 6u);
         TStrings typed;
         for (const char byte : wanted)
@@ -134,7 +134,7 @@ TEST_F(CpuView, StepsAnInstructionChangesARegisterWritesMemoryAndStopsAtAnAddres
         EXPECT_EQ(vorn::MainThreadWaits(), searching);
         EXPECT_GT(found, after);
         EXPECT_LE(found, done);
-        EXPECT_EQ(CurrentDebugger().CurrentProcess()->ReadProcessMemory(found, 6), wanted);
+        EXPECT_EQ(CurrentDebugger().ProcessList().Current()->ReadProcessMemory(found, 6), wanted);
 
         // A register takes a typed value, which the pane shows once gdb has it; meanwhile the window waits for no
         // answer of gdb, and neither when it goes to an address, nor when a byte is typed into the dump.
@@ -201,7 +201,7 @@ TEST_F(CpuView, StepsAnInstructionChangesARegisterWritesMemoryAndStopsAtAnAddres
 
         // The CPU page goes with the program.
         Call("debugger.Reset", [] { CurrentDebugger().Reset(); });
-        WaitFor([] { return CurrentDebugger().Processes().empty(); });
+        WaitFor([] { return CurrentDebugger().ProcessList().Items().empty(); });
         WaitFor([] { return drossel::FindDisassemblyEditView() == nullptr; });
         EXPECT_THAT(FromQt(drossel::FindMemoryDumpWindow(3)->windowTitle()), HasSubstr("<disabled>"));
     });
@@ -224,8 +224,8 @@ TEST_F(CpuView, GoingToAnAddressInsideALineShowsThatLineInTheEditor) {
         const uint64_t start = CodeOf(program, two);
         std::string text;
         uint32_t size = 0;
-        vorn::CheckRetVal(
-            CurrentDebugger().CurrentProcess()->VornProcess().Disassemble(vorn::GetNativeProcAddr(start), text, size));
+        vorn::CheckRetVal(CurrentDebugger().ProcessList().Current()->VornProcess().Disassemble(
+            vorn::GetNativeProcAddr(start), text, size));
         ASSERT_GT(size, 0u);
         EXPECT_NE(Page().EkView.Cursor.LineNum, two);
         ExpectDialog("Enter Address to Position to", [&](QWidget&) {
@@ -245,7 +245,7 @@ TEST_F(CpuView, GoingToAnAddressInsideALineShowsThatLineInTheEditor) {
         ASSERT_EQ(drossel::FindDisassemblyEditView(), nullptr) << "the line is shown, not its code";
         EXPECT_EQ(Page().EkView.Cursor.LineNum, two);
         Call("debugger.Reset", [] { CurrentDebugger().Reset(); });
-        WaitFor([] { return CurrentDebugger().Processes().empty(); });
+        WaitFor([] { return CurrentDebugger().ProcessList().Items().empty(); });
     });
 }
 
@@ -271,7 +271,7 @@ TEST_F(CpuView, WithTheStandaloneViewCodeGoesToTheDisassemblyWindowButEntireCPUT
         Menu("ViewCPUItem");
         EXPECT_NE(drossel::FindDisassemblyEditView(), nullptr);
         Call("debugger.Reset", [] { CurrentDebugger().Reset(); });
-        WaitFor([] { return CurrentDebugger().Processes().empty(); });
+        WaitFor([] { return CurrentDebugger().ProcessList().Items().empty(); });
     });
 }
 

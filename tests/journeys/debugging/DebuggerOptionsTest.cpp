@@ -56,8 +56,8 @@ struct DebuggerOptions : PascalProjects {
         });
         const TFinally done([&] { debugger.EvProcessStateChanged.Remove(handler); });
         Call("debugger.Run", [&] { debugger.Run(); });
-        WaitFor([&] { return !debugger.Processes().empty(); });
-        WaitFor([&] { return debugger.Processes().empty(); });
+        WaitFor([&] { return !debugger.ProcessList().Items().empty(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
         return stopped;
     }
 };
@@ -201,12 +201,13 @@ TEST_F(DebuggerOptions, WithSpawnedProcessesDebuggedAChildThatTheProgramStartsSt
         Menu("RunRunItem");
         // The child stops at the breakpoint, under the IDE, as its current process; its parent waits for it.
         WaitFor([&] {
-            drossel::TProcess* current = debugger.CurrentProcess();
-            return debugger.Processes().size() == 2 && current && current->GetExeName() == "Spawned Process" &&
+            drossel::TProcess* current = debugger.ProcessList().Current();
+            return debugger.ProcessList().Items().size() == 2 && current &&
+                   current->GetExeName() == "Spawned Process" &&
                    current->GetProcessState() == TOTAProcessState::Stopped;
         });
         Settle();
-        EXPECT_EQ(debugger.CurrentProcess()->GetStateString(), "Spawned");
+        EXPECT_EQ(debugger.ProcessList().Current()->GetStateString(), "Spawned");
         EXPECT_EQ(DebugMgr->GetProcessCount(), 2);
         Menu("DebugCallStackCommand");
         auto& tree = Get<TVirtualTree>("CallStackTree");
@@ -217,7 +218,7 @@ TEST_F(DebuggerOptions, WithSpawnedProcessesDebuggedAChildThatTheProgramStartsSt
 
         // Run on: the child ends with its code, and its parent after it.
         Menu("RunRunItem");
-        WaitFor([&] { return debugger.Processes().empty(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
         WaitFor([&] { return output().find("child ended with 3") != std::string::npos; });
         EXPECT_THAT(output(), HasSubstr("child here"));
     });
@@ -255,7 +256,7 @@ TEST_F(DebuggerOptions, AProgramStartedThroughALauncherStopsAtItsBreakpointUnder
         Press("F9");
         // The launcher has started the program, which stops at the breakpoint in its own code.
         WaitFor([&] {
-            drossel::TProcess* current = debugger.CurrentProcess();
+            drossel::TProcess* current = debugger.ProcessList().Current();
             return current && current->GetProcessState() == TOTAProcessState::Stopped &&
                    output().find("launching") != std::string::npos;
         });
@@ -269,7 +270,7 @@ TEST_F(DebuggerOptions, AProgramStartedThroughALauncherStopsAtItsBreakpointUnder
         Screenshot("launched-program-stopped");
 
         Press("F9");
-        WaitFor([&] { return debugger.Processes().empty(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
         WaitFor([&] { return output().find("launcher saw 0") != std::string::npos; });
         EXPECT_THAT(output(), HasSubstr("working on the"));
         Menu("FileSaveAllItem");

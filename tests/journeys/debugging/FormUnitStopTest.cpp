@@ -60,7 +60,7 @@ TEST_F(FormUnitStop, AStopInAUnitWithAFormShowsItsLineAtOnceAndTheDesignTabAfter
         });
         const TFinally unwatch([&] { debugger.EvProcessStateChanged.Remove(stops); });
         Call("RunCommands.Run", [] { tavrin::DebugMgr->RunCommands.Run(); });
-        WaitFor([&] { return paused || debugger.Processes().empty(); });
+        WaitFor([&] { return paused || debugger.ProcessList().Items().empty(); });
         ASSERT_EQ(debugger.GetCurrentSourceLocation().Line, line);
         Settle();
         EXPECT_TRUE(shownFirst);
@@ -74,7 +74,7 @@ TEST_F(FormUnitStop, AStopInAUnitWithAFormShowsItsLineAtOnceAndTheDesignTabAfter
         EXPECT_EQ(QApplication::focusWidget(), FindComponent<TEditControl>(&GetTopEditWindow(), "Editor"));
 
         Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.Processes().empty(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
     });
 }
 

@@ -170,7 +170,7 @@ struct Debugging : PascalProjects {
         });
         const TFinally done([&] { debugger.EvProcessStateChanged.Remove(handler); });
         command();
-        WaitFor([&] { return paused || debugger.Processes().empty(); }, where);
+        WaitFor([&] { return paused || debugger.ProcessList().Items().empty(); }, where);
     }
     /// The same for a call into the debugger that is no step of its own: the step is the call, named `what`.
     static void Await(drossel::TDebugger& debugger, std::string_view what, const std::function<void()>& command,
@@ -193,7 +193,7 @@ struct Debugging : PascalProjects {
     /// Ends the program, and leaves the edits of its source unsaved when the IDE closes.
     void EndLeavingEditsUnsaved(drossel::TDebugger& debugger) {
         Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.Processes().empty(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
         ExpectMessage("Save changes", "NoButton");
     }
     /// The line of the text as the editor has it now that holds the part, from 1.
@@ -231,7 +231,7 @@ TEST_F(Debugging, ABreakpointStopsTheProgramAndStepsMoveOn) {
         });
 
         Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.Processes().empty(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
         WaitFor([&] { return Children().empty(); });
     });
 }
@@ -267,7 +267,7 @@ TEST_F(Debugging, AStopInAUnitThatIsNotOpenOpensItAtTheStopAndTheEditorTakesTheF
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(QApplication::focusWidget(), editor);
         Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.Processes().empty(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
     });
 }
 
@@ -302,7 +302,7 @@ TEST_F(Debugging, ABreakpointOnALineWithoutCodeIsInvalidAndTheProgramRunsPastIt)
         WaitForDialogs();
         EXPECT_EQ(shownWhileStopped, shown);
         Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.Processes().empty(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
     });
 }
 
@@ -324,7 +324,7 @@ TEST_F(Debugging, StepIntoARoutineAndOutOfItAgain) {
         // Back in the main program: at the call, which has not quite ended, or just after it.
         EXPECT_THAT(CurrentLine(), testing::AnyOf(call, call + 1));
         Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.Processes().empty(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
     });
 }
 
@@ -363,7 +363,7 @@ TEST_F(Debugging, APassCountAndAConditionStopAtTheRightPassAndABadConditionSaysS
         WaitForDialogs();
         tavrin::DebugMgr->Breakpoints.Find(program, line)->SetEnabled(false);
         Call("debugger.Run", [&] { debugger.Run(); });
-        WaitFor([&] { return debugger.Processes().empty(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
         EXPECT_THAT(LogLines("Breakpoint Expression Total: "), testing::ElementsAre(HasSubstr(": 55")));
         EXPECT_THAT(LogLines("Process Exit: "), testing::ElementsAre(HasSubstr("Process Exit: " +
                                                                                Project().GetTargetName() + ".")));
@@ -398,17 +398,17 @@ TEST_F(Debugging, StepsOverBreakpointsThatDoNotBreakEndOnTheNextLineAsWithoutThe
         EXPECT_EQ(debugger.Evaluate({.Expression = "I"}).Text, "1");
         for (int step = 0; step < 8 && CurrentLine() != call; ++step) {
             Await(debugger, "RunCommands.StepOver", [&] { tavrin::DebugMgr->RunCommands.StepOver(); });
-            ASSERT_FALSE(debugger.Processes().empty()) << "The program ran on to its end";
+            ASSERT_FALSE(debugger.ProcessList().Items().empty()) << "The program ran on to its end";
             ASSERT_THAT(CurrentLine(), testing::AnyOf(loop, body, call));
         }
         ASSERT_EQ(CurrentLine(), call);
         // Over a call whose routine holds one: the step comes back from it to the next line.
         Await(debugger, "RunCommands.StepOver", [&] { tavrin::DebugMgr->RunCommands.StepOver(); });
-        ASSERT_FALSE(debugger.Processes().empty()) << "The program ran on to its end";
+        ASSERT_FALSE(debugger.ProcessList().Items().empty()) << "The program ran on to its end";
         EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln(Total)"));
         EXPECT_EQ(debugger.Evaluate({.Expression = "Total"}).Text, "12");
         Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.Processes().empty(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
     });
 }
 
@@ -443,11 +443,11 @@ end.
         ASSERT_EQ(CurrentLine(), LineOf(program, "Result := Twice(N);"));
         // Out of Quad, through the two calls of Twice that pass the breakpoint by.
         Await(debugger, "RunCommands.StepOut", [&] { tavrin::DebugMgr->RunCommands.StepOut(); });
-        ASSERT_FALSE(debugger.Processes().empty()) << "The program ran on to its end";
+        ASSERT_FALSE(debugger.ProcessList().Items().empty()) << "The program ran on to its end";
         EXPECT_THAT(CurrentLine(),
                     testing::AnyOf(LineOf(program, "Total := Quad(3)"), LineOf(program, "Writeln(Total)")));
         Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.Processes().empty(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
     });
 }
 
@@ -503,17 +503,17 @@ end.
         ASSERT_EQ(CurrentLine(), LineOf(program, "  Slow;"));
         tavrin::DebugMgr->Breakpoints.Add(program, LineOf(program, "Inc(Spins)"), {.Expression = "Spins < 0"});
         Await(debugger, "RunCommands.StepOver", [&] { tavrin::DebugMgr->RunCommands.StepOver(); });
-        ASSERT_FALSE(debugger.Processes().empty()) << "The program ran on to its end";
+        ASSERT_FALSE(debugger.ProcessList().Items().empty()) << "The program ran on to its end";
         EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('stepped')"));
         EXPECT_NE(debugger.Evaluate({.Expression = "Spins"}).Text, "0") << "the worker passed its breakpoint by";
         // Past the worker's and one on the way whose pass count is not reached.
         tavrin::DebugMgr->Breakpoints.Add(program, LineOf(program, "Sleep(300)"), {.PassCount = 5});
         TypeBefore("Writeln('reached')", "");
         Await(debugger, [&] { Press("F4"); });
-        ASSERT_FALSE(debugger.Processes().empty()) << "The program ran on to its end";
+        ASSERT_FALSE(debugger.ProcessList().Items().empty()) << "The program ran on to its end";
         EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('reached')"));
         Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.Processes().empty(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
     });
 }
 
@@ -551,7 +551,7 @@ end.
         drossel::TDebugger& debugger = CurrentDebugger();
         Await(debugger, "debugger.Run", [&] { debugger.Run(); });
         ASSERT_EQ(CurrentLine(), LineOf(program, "Writeln('named')"));
-        drossel::TThread* worker = debugger.CurrentProcess()->CurrentThread();
+        drossel::TThread* worker = debugger.ProcessList().Current()->CurrentThread();
         ASSERT_TRUE(worker);
         EXPECT_EQ(worker->GetThreadName(), "Worker");
         EXPECT_EQ(worker->GetDisplayString(), Format("Worker (%d)", worker->GetOSThreadID()));
@@ -559,12 +559,12 @@ end.
         // The main thread has only the program's name, which is no name of its own.
         Await(debugger, "debugger.Run", [&] { debugger.Run(); });
         ASSERT_EQ(CurrentLine(), LineOf(program, "Writeln('done')"));
-        drossel::TThread* main = debugger.CurrentProcess()->CurrentThread();
+        drossel::TThread* main = debugger.ProcessList().Current()->CurrentThread();
         ASSERT_TRUE(main);
         EXPECT_EQ(main->GetThreadName(), "");
         EXPECT_EQ(main->GetDisplayString(), std::to_string(main->GetOSThreadID()));
         Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.Processes().empty(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
     });
 }
 
@@ -580,7 +580,7 @@ TEST_F(Debugging, ALogExpressionLogsEachValueWithoutStopping) {
                                           {.DoBreak = false, .EvalExpression = "I * 10", .LogResult = true});
         drossel::TDebugger& debugger = CurrentDebugger();
         Call("debugger.Run", [&] { debugger.Run(); });
-        WaitFor([&] { return debugger.Processes().empty(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
         EXPECT_THAT(LogLines("Breakpoint Expression I * 10: "),
                     testing::ElementsAre(HasSubstr(": 10"), HasSubstr(": 20"), HasSubstr(": 30")));
     });
@@ -595,7 +595,7 @@ TEST_F(Debugging, ABreakpointThatDoesNotBreakOnTheMainProgramsFirstLineLogsAndRu
             {.StackFramesToLog = 1, .DoBreak = false, .LogMessage = "at the start", .EvalExpression = "6 * 7"});
         drossel::TDebugger& debugger = CurrentDebugger();
         Call("debugger.Run", [&] { debugger.Run(); });
-        WaitFor([&] { return debugger.Processes().empty(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
         EXPECT_THAT(LogLines("at the start"), testing::SizeIs(1));
         EXPECT_THAT(LogLines("Breakpoint Expression 6 * 7: "), testing::ElementsAre(HasSubstr(": 42")));
         // A breakpoint that breaks there still stops the program.
@@ -603,7 +603,7 @@ TEST_F(Debugging, ABreakpointThatDoesNotBreakOnTheMainProgramsFirstLineLogsAndRu
         Await(debugger, "debugger.Run", [&] { debugger.Run(); });
         EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('first')"));
         Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.Processes().empty(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
     });
 }
 
@@ -617,7 +617,7 @@ TEST_F(Debugging, StepIntoFromRestStopsAtTheMainProgramsFirstLine) {
         Await(debugger, "debugger.StepOver", [&] { debugger.StepOver(); });
         EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('second')"));
         Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.Processes().empty(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
     });
 }
 
@@ -629,7 +629,7 @@ TEST_F(Debugging, RunToCursorTraceIntoAndStepOverAsTheFirstCommandStopWhereTheyS
     Run({"-NS", program}, [&] {
         drossel::TDebugger& debugger = CurrentDebugger();
         const auto paused = [&] {
-            return !debugger.Processes().empty() && drossel::IsPausedState(debugger.GetProcessState());
+            return !debugger.ProcessList().Items().empty() && drossel::IsPausedState(debugger.GetProcessState());
         };
         const struct {
             const char* key;
@@ -644,7 +644,7 @@ TEST_F(Debugging, RunToCursorTraceIntoAndStepOverAsTheFirstCommandStopWhereTheyS
             EXPECT_EQ(vorn::MainThreadWaits(), waits) << key;
             EXPECT_EQ(CurrentLine(), LineOf(program, line)) << key;
             Call("debugger.Reset", [&] { debugger.Reset(); });
-            WaitFor([&] { return debugger.Processes().empty(); });
+            WaitFor([&] { return debugger.ProcessList().Items().empty(); });
         }
     });
 }
@@ -672,7 +672,7 @@ TEST_F(Debugging, SetNextStatementSkipsTheLinesBetweenWithoutHoldingTheWindow) {
 
         auto& output = Get<QPlainTextEdit>("ConsoleOutput");
         Call("debugger.Run", [&] { debugger.Run(); });
-        WaitFor([&] { return debugger.Processes().empty(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
         WaitFor([&] { return FromQt(output.toPlainText()).find("exited with code") != std::string::npos; });
         EXPECT_TRUE(FromQt(output.toPlainText()).starts_with("three\n")) << FromQt(output.toPlainText());
     });
@@ -684,7 +684,7 @@ TEST_F(Debugging, ARunThatGdbRefusesShowsWhyAndTheNextStepGoesOn) {
     Run({"-NS", program}, [&] {
         drossel::TDebugger& debugger = CurrentDebugger();
         const auto paused = [&] {
-            return !debugger.Processes().empty() && drossel::IsPausedState(debugger.GetProcessState());
+            return !debugger.ProcessList().Items().empty() && drossel::IsPausedState(debugger.GetProcessState());
         };
         Press("F8");
         WaitFor(paused);
@@ -705,7 +705,7 @@ TEST_F(Debugging, ARunThatGdbRefusesShowsWhyAndTheNextStepGoesOn) {
         WaitFor([&] { return paused() && CurrentLine() != stopped; });
         EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('second')"));
         Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.Processes().empty(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
     });
 }
 
@@ -740,7 +740,7 @@ TEST_F(Debugging, ARaisedExceptionAsksWithItsClassAndMessageAndBreakStopsAtTheRa
         EXPECT_EQ(debugger.GetProcessState(), TOTAProcessState::Exception);
         EXPECT_EQ(CurrentLine(), LineOf(program, "raise Exception"));
         Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.Processes().empty(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
     });
 }
 
@@ -788,7 +788,7 @@ end.
         EXPECT_THAT(rows, Contains(testing::AnyOf("CODE = 7", "Code = 7"))) << window.HeaderText();
         EXPECT_NE(drossel::FindDisassemblyEditView(), nullptr);
         Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.Processes().empty(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
     });
 }
 
@@ -814,7 +814,7 @@ TEST_F(Debugging, ASegmentationFaultStopsAtItsLine) {
         EXPECT_TRUE(drossel::IsPausedState(debugger.GetProcessState()));
         EXPECT_EQ(CurrentLine(), LineOf(program, "Box.Count := 1"));
         Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.Processes().empty(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
     });
 }
 
@@ -838,7 +838,7 @@ TEST_F(Debugging, ResetRightAfterRunEndsTheStartQuietlyAndTheNextRunWorks) {
             for (int round = 0; round < later; ++round)
                 QApplication::processEvents();
             Press("Ctrl+F2");
-            WaitFor([&] { return debugger.Processes().empty(); });
+            WaitFor([&] { return debugger.ProcessList().Items().empty(); });
             WaitFor([&] { return Children().empty(); });
             Settle();
         }
@@ -846,7 +846,7 @@ TEST_F(Debugging, ResetRightAfterRunEndsTheStartQuietlyAndTheNextRunWorks) {
         WaitFor([&] { return debugger.GetProcessState() == TOTAProcessState::Stopped; });
         EXPECT_EQ(CurrentLine(), second);
         Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.Processes().empty() && Children().empty(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty() && Children().empty(); });
     });
 }
 
@@ -862,14 +862,14 @@ TEST_F(Debugging, ProgramResetEndsAStoppedAndARunningProgramWithoutHoldingTheWin
         Press("F9");
         WaitFor([&] { return debugger.GetProcessState() == TOTAProcessState::Stopped; });
         Press("Ctrl+F2");
-        WaitFor([&] { return debugger.Processes().empty() && Children().empty(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty() && Children().empty(); });
         EXPECT_EQ(vorn::MainThreadWaits(), waits);
         // The same while the program runs.
         tavrin::DebugMgr->ToggleBreakpoint(program, first);
         Press("F9");
         WaitFor([&] { return debugger.GetProcessState() == TOTAProcessState::Running; });
         Press("Ctrl+F2");
-        WaitFor([&] { return debugger.Processes().empty() && Children().empty(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty() && Children().empty(); });
         EXPECT_EQ(vorn::MainThreadWaits(), waits);
     });
 }
@@ -911,7 +911,7 @@ TEST_F(Debugging, CloseAllAndOpenProjectWhileStoppedEndTheProgramWithoutHoldingT
             WaitForDialogs();
             // The projects change once the program has ended, and nobody waited for that.
             WaitFor([&] { return !FindDocModule(ChangeFileExt(program, ".sproj")); });
-            EXPECT_TRUE(debugger.Processes().empty());
+            EXPECT_TRUE(debugger.ProcessList().Items().empty());
             if (opens)
                 WaitFor([&] { return FindDocModule(Path(opens)) != nullptr; });
             WaitFor([] { return Children().empty(); });
@@ -951,7 +951,7 @@ TEST_F(Debugging, CompileSaveProjectAsAndNewWhileStoppedEndTheProgramFirstWithou
         ExpectMessage("Debug session in progress. Terminate?", "YesButton");
         EXPECT_TRUE(Compile()) << BuildMessages();
         EXPECT_EQ(builds, 1);
-        EXPECT_TRUE(debugger.Processes().empty());
+        EXPECT_TRUE(debugger.ProcessList().Items().empty());
         EXPECT_EQ(vorn::MainThreadWaits(), waits);
 
         // Saving the project under another name while it is stopped ends it first, and asks for the name then.
@@ -961,7 +961,7 @@ TEST_F(Debugging, CompileSaveProjectAsAndNewWhileStoppedEndTheProgramFirstWithou
         Menu("FileSaveProjectAsItem");
         WaitForDialogs();
         WaitFor([&] { return Project().GetFileName() == Path("rebuilt/Renamed.sproj"); });
-        EXPECT_TRUE(debugger.Processes().empty());
+        EXPECT_TRUE(debugger.ProcessList().Items().empty());
         EXPECT_EQ(vorn::MainThreadWaits(), waits);
 
         // A new application likewise, made once the program has gone.
@@ -969,7 +969,7 @@ TEST_F(Debugging, CompileSaveProjectAsAndNewWhileStoppedEndTheProgramFirstWithou
         Menu("File|New|Console Application");
         WaitForDialogs();
         WaitFor([] { return ExtractFileName(Project().GetFileName()).starts_with("Project1."); });
-        EXPECT_TRUE(debugger.Processes().empty());
+        EXPECT_TRUE(debugger.ProcessList().Items().empty());
         EXPECT_EQ(MainProjectGroup().GetItemCount(), 1);
         EXPECT_EQ(vorn::MainThreadWaits(), waits);
         ExpectDialog("Confirm", [](QWidget&) { Click("NoButton"); });  // the new project is not kept
@@ -985,12 +985,12 @@ TEST_F(Debugging, ADebuggerThatDiesIsToldAndTheNextRunWorks) {
         ExpectMessage("The debugger ended unexpectedly while debugging");
         for (const auto& child : ChildIds("gdb"))
             kill(child, SIGKILL);
-        WaitFor([&] { return debugger.Processes().empty(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
         WaitForDialogs();
         Await(debugger, "debugger.StepOver", [&] { debugger.StepOver(); });
         EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('one')"));
         Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.Processes().empty(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
     });
 }
 
@@ -1010,7 +1010,7 @@ TEST_F(Debugging, WithoutGdbRunSaysSoAndTheNextRunWorks) {
         WaitFor([&] { return debugger.GetProcessState() == TOTAProcessState::Stopped; });
         EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('two')"));
         Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.Processes().empty() && Children().empty(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty() && Children().empty(); });
     });
 }
 
@@ -1112,7 +1112,9 @@ TEST_F(Debugging, TheMarksOfLinesWithCodeStayBesideTheirLinesAsLinesAreTypedAbov
         tavrin::DebugMgr->ToggleBreakpoint(program, ShownLine("Writeln('one')"));
         drossel::TDebugger& debugger = CurrentDebugger();
         Press("F9");
-        WaitFor([&] { return !debugger.Processes().empty() && drossel::IsPausedState(debugger.GetProcessState()); });
+        WaitFor([&] {
+            return !debugger.ProcessList().Items().empty() && drossel::IsPausedState(debugger.GetProcessState());
+        });
         EXPECT_EQ(CurrentLine(), ShownLine("Writeln('one')"));
         TypeBefore("  Writeln('two')", "\n\n");
         EXPECT_THAT(marks(), ElementsAre(true, false, false, false, false, true));
@@ -1277,7 +1279,7 @@ TEST_F(Debugging, ParametersTheWorkingDirectoryAndVariablesReachTheProgram) {
                                    .Params = "\"two words\" $HOME",
                                    .Dir = Path("work"),
                                    .Env = TStrings{"MixedCase=kept", "PATH=/usr/bin:/bin"}});
-        WaitFor([&] { return debugger.Processes().empty(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
     });
     EXPECT_EQ(Read("work/seen.txt"), "two words|$HOME|kept\n");
 }
@@ -1316,7 +1318,7 @@ TEST_F(Debugging, AnAttachedProgramPausesAndRunsOnOnceLetGo) {
         });
         EXPECT_EQ(vorn::MainThreadWaits(), waits);
         Menu("RunDetachItem");
-        WaitFor([&] { return debugger.Processes().empty(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
         EXPECT_EQ(vorn::MainThreadWaits(), waits);
         // Let go: nothing traces it any more, and it is neither stopped nor ended.
         const auto status = [&](std::string_view field) {
@@ -1366,7 +1368,7 @@ TEST_F(Debugging, ADataBreakpointOnAGlobalFires) {
 
         watch->SetEnabled(false);
         Call("debugger.Run", [&] { debugger.Run(); });
-        WaitFor([&] { return debugger.Processes().empty(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
     });
 }
 
@@ -1387,7 +1389,7 @@ TEST_F(Debugging, ADataBreakpointAddedAtTheFirstStepStopsAtEachWriteThatChangesI
                    }) - lines.begin()) + 1;
         };
         const auto paused = [&] {
-            return !debugger.Processes().empty() && drossel::IsPausedState(debugger.GetProcessState());
+            return !debugger.ProcessList().Items().empty() && drossel::IsPausedState(debugger.GetProcessState());
         };
         // Whether the processor's registers watch memory here is known, as after any earlier data breakpoint.
         WaitFor([] { return vorn::HardwareWatchpointsFire().has_value(); });
@@ -1410,15 +1412,15 @@ TEST_F(Debugging, ADataBreakpointAddedAtTheFirstStepStopsAtEachWriteThatChangesI
         // Total := 0 writes what was there; the loop's three writes change it, each stopping the program once, where
         // the Event Log tells of it. Nothing more is asked of the program between the runs than the user asks.
         int stops = 0;
-        for (int run = 0; run < 5 && !debugger.Processes().empty(); ++run) {
+        for (int run = 0; run < 5 && !debugger.ProcessList().Items().empty(); ++run) {
             Await(debugger, [&] { Press("F9"); });
             Settle();
-            if (!debugger.Processes().empty())
+            if (!debugger.ProcessList().Items().empty())
                 ++stops;
         }
         EXPECT_EQ(stops, 3) << Join(LogLines("Data Breakpoint at "), "\n");
         EXPECT_THAT(LogLines("Data Breakpoint at "), testing::SizeIs(3));
-        WaitFor([&] { return debugger.Processes().empty(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
         ExpectMessage("Save changes to project Project1?", "NoButton");
     });
 }
@@ -1443,7 +1445,7 @@ TEST_F(Debugging, ANewProjectStopsAtItsBreakpointBeforeItsFirstSave) {
         EXPECT_EQ(CurrentLine(), line);
         EXPECT_TRUE(tavrin::DebugMgr->Breakpoints.Find(source, line)->ValidInCurrentProcess());
         Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.Processes().empty(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
         ExpectMessage("Save changes to project Project1?", "NoButton");
     });
 }
@@ -1466,7 +1468,7 @@ TEST_F(Debugging, AProgramReadsWhatIsTypedInItsConsoleWithAndWithoutTheDebugger)
             QTest::keyClick(&input, Qt::Key_Return);
             WaitFor([&] { return output.toPlainText().contains("got two words"); });
             EXPECT_EQ(input.text(), "");
-            WaitFor([&] { return debugger.Processes().empty() && Children().empty(); });
+            WaitFor([&] { return debugger.ProcessList().Items().empty() && Children().empty(); });
         }
         Screenshot("program-console");
     });
@@ -1486,7 +1488,8 @@ TEST_F(Debugging, InspectingAtASourceLineWalksTheValueThereAndTheDebugLayoutShow
                           int line) {
         const vorn::TCodePos pos = debugger.Frames().GetCodePos(file, line);
         error = pos.FileIndex == 0 ? "no place" : "";
-        const vorn::TResult asked = debugger.CurrentThread()->VornThread().Inspect(expression, pos, inspect);
+        const vorn::TResult asked =
+            debugger.ProcessList().CurrentThread()->VornThread().Inspect(expression, pos, inspect);
         if ((!vorn::IsOk(asked) && !vorn::IsDeferred(asked)) || !inspect)
             error = "no inspector";
     };
@@ -1531,7 +1534,7 @@ TEST_F(Debugging, InspectingAtASourceLineWalksTheValueThereAndTheDebugLayoutShow
         EXPECT_THAT(members(), testing::ElementsAre("X=3", "Y=4"));
         inspect = nullptr;
         Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.Processes().empty(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
     });
 }
 

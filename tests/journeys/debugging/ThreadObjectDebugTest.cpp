@@ -65,7 +65,7 @@ TEST_F(ThreadObjectDebugging, AProgramThatStartsANewThreadObjectStopsInItsExecut
         });
         EXPECT_THAT(ThreadNamesOf(Project().GetTargetName()), testing::Contains("Worker"));
         Call("debugger.Reset", [&] { debugger->Reset(); });
-        WaitFor([&] { return debugger->Processes().empty(); });
+        WaitFor([&] { return debugger->ProcessList().Items().empty(); });
         ExpectMessage("Save changes to project App?", "NoButton");
     });
 }

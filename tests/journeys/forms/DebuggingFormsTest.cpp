@@ -201,7 +201,9 @@ TEST_F(FormPrograms, InstructionStepsInTheCpuViewShowTheInstructionsAtEachStop) 
         AddWatch("Button1");
         AddWatch("Clicks");
         drossel::TDisViewFrame& frame = cpu.DisViewFrame();
-        const auto current = [] { return vorn::GetFlatAddr(CurrentDebugger().CurrentThread()->GetCurAddr()); };
+        const auto current = [] {
+            return vorn::GetFlatAddr(CurrentDebugger().ProcessList().CurrentThread()->GetCurAddr());
+        };
         // Decoded instructions, the execution point's among them, and no line of a program that runs.
         const auto showsTheExecutionPoint = [&] {
             bool waiting = false, point = false;
@@ -222,7 +224,7 @@ TEST_F(FormPrograms, InstructionStepsInTheCpuViewShowTheInstructionsAtEachStop) 
             WaitFor(showsTheExecutionPoint);
         }
         // A window reads the stopped program aside while the pane draws: once that is over the pane draws again.
-        drossel::EvaluateAside(*CurrentDebugger().CurrentThread(), "Button1.Left + Clicks * 2",
+        drossel::EvaluateAside(*CurrentDebugger().ProcessList().CurrentThread(), "Button1.Left + Clicks * 2",
                                [](vorn::TResult, auto&) {});
         frame.DisassemblerView1().ClearCache();
         frame.DisassemblerView1().Lines();

@@ -48,7 +48,7 @@ protected:
     static int CurrentLine() { return CurrentDebugger().GetCurrentSourceLocation().Line; }
     static bool Stopped() { return CurrentDebugger().GetProcessState() == TOTAProcessState::Stopped; }
     static bool Running() { return CurrentDebugger().GetProcessState() == TOTAProcessState::Running; }
-    static bool Ended() { return CurrentDebugger().Processes().empty(); }
+    static bool Ended() { return CurrentDebugger().ProcessList().Items().empty(); }
 
     /// The line of a file that holds the part, from 1.
     static int LineOf(const std::string& fileName, std::string_view part) {

@@ -175,7 +175,7 @@ struct Inspecting : Hovering {
     /// Ends the program, and waits until it is gone.
     static void EndProgram() {
         tavrin::DebugMgr->Reset();
-        WaitFor([] { return CurrentDebugger().Processes().empty(); });
+        WaitFor([] { return CurrentDebugger().ProcessList().Items().empty(); });
     }
     /// Runs on to the next stop.
     static void Continue() {
@@ -253,7 +253,7 @@ TEST_F(Inspecting, AnObjectIsInspectedAFieldDescendedIntoAndChangedAndTheWindowC
 
         tavrin::DebugMgr->ToggleBreakpoint(program, PrintLine);
         CurrentDebugger().Run();
-        WaitFor([] { return CurrentDebugger().Processes().empty(); });
+        WaitFor([] { return CurrentDebugger().ProcessList().Items().empty(); });
         WaitFor([] { return jostrin::InspectorWindows().empty(); });
         // The program goes on with the changed value.
         WaitFor([] { return FromQt(Get<QPlainTextEdit>("ConsoleOutput").toPlainText()).starts_with("5"); });
@@ -434,7 +434,7 @@ TEST_F(Inspecting, HoveringOverARecordShowsItsValueWhoseMembersOpenBesideIt) {
         WaitFor([] { return ValueWindows().size() == 2; });
         EXPECT_THAT(Rows(*ValueWindows().back()), ElementsAre("X = 1", "Y = 2"));
         tavrin::DebugMgr->Reset();
-        WaitFor([] { return CurrentDebugger().Processes().empty() && ValueWindows().empty(); });
+        WaitFor([] { return CurrentDebugger().ProcessList().Items().empty() && ValueWindows().empty(); });
     });
 }
 
@@ -471,7 +471,7 @@ TEST_F(Inspecting, HoveringOverAnObjectOpensItsRecordFieldOnceTheFieldsOwnMember
         EXPECT_THAT(Rows(*ValueWindows().back()), ElementsAre("X = 1", "Y = 0"));
         EXPECT_EQ(vorn::MainThreadWaits(), waits);
         tavrin::DebugMgr->Reset();
-        WaitFor([] { return CurrentDebugger().Processes().empty() && ValueWindows().empty(); });
+        WaitFor([] { return CurrentDebugger().ProcessList().Items().empty() && ValueWindows().empty(); });
     });
 }
 

@@ -130,7 +130,7 @@ TEST_F(NativeDebugger, OffersEveryWatchFormat) {
 
 TEST_F(NativeDebugger, StopsAtLanguageExceptionsButThoseTheUserIgnores) {
     Stopped();
-    drossel::TThread& thread = *Debugger->CurrentThread();
+    drossel::TThread& thread = *Debugger->ProcessList().CurrentThread();
     EXPECT_TRUE(thread.Ntfy1stChanceException({"EConvertError", "'x' is not a valid integer value"}));
     EXPECT_FALSE(thread.Ntfy1stChanceException({"EAbort", ""}));  // Passed over unless the user asks.
     // So are the classes that derive from it, whatever the case of the names.
