@@ -244,17 +244,9 @@ void TCustomFileEntry::Read(std::string_view projectFileName, const IXMLNode& no
         Parent = LoadedName(projectFileName, *parent);
 }
 
-TUsesEntry::TUsesEntry(TUsesInfo info, ICustomProject* project)
-    : TCustomFileEntry(info.FileName, info.ContainerId, project),
-      FormName(std::move(info.FormName)),
-      DesignClass(std::move(info.DesignClass)),
-      UsesFormType(info.UsesFormType),
-      CoClasses(std::move(info.CoClasses)),
-      AdditionalFiles(std::move(info.AdditionalFiles)),
-      FoundOnSearchPath(info.FoundOnSearchPath) {
-    FModuleName = std::move(info.UnitName);
-    LocalCommand = std::move(info.LocalCommand);
-    TUsesEntry::InitializeBuildAction();
+// Made aside and joined at once: joining gives the entry what the base's constructor for a project would.
+TUsesEntry::TUsesEntry(TUsesInfo info, ICustomProject* project) : TUsesEntry(std::move(info), TMadeAside{}) {
+    JoinProject(project);
 }
 
 TUsesEntry::TUsesEntry(TUsesInfo info, TMadeAside aside)
