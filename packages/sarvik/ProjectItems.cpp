@@ -71,8 +71,6 @@ namespace {
 
 constexpr char MainSourceItem[] = "SarvikCompile", MainSourceInclude[] = "$(MainSource)";
 constexpr char ConfigurationItem[] = "BuildConfiguration";
-/// Spreads each name's hash over the hash of the names before it, so that their order counts.
-constexpr size_t HashMultiplier = 0x100000001B3;
 
 bool IsUsersOwn(const xml::TItemGroup& group, const xml::TItem& item) {
     const std::string& include = item.GetInclude();
@@ -374,9 +372,8 @@ void TProjectItems::ReadProjectList() {
 }
 
 void TProjectItems::NoteChanges(const TUsesList& list) {
-    TKnownFiles files{.Count = list.Entries().size()};
-    for (const auto& entry : list.Entries())
-        files.Hash = (files.Hash ^ std::hash<std::string_view>{}(entry->FileName())) * HashMultiplier;
+    // Of a package's thousands of units that its source names plainly, the thread that read it ahead hashed the names.
+    const TKnownFiles files{.Count = list.Entries().size(), .Names = list.NamesHash()};
     // The updater's own changes are announced one by one.
     if (std::exchange(FKnownFiles, files) == files || FProject->InConstructor() ||
         As<TPascalProjectUpdater>(FProject)->ProjectManager().ProjectUpdating)

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "pellam/source-model/project/ProjectSourceIntf.h"
+#include "pellam/source-model/project/UsesList.h"
 #include "sarvik/Sarvik.h"
 
 namespace tavrin {
@@ -49,7 +50,8 @@ private:
     /// The list's files as NoteChanges last saw them: how many, and their names in their order as one hash, so that
     /// a package's thousands of names are not copied to be compared.
     struct TKnownFiles {
-        size_t Count = 0, Hash = 0;
+        size_t Count = 0;
+        TNamesHash Names;
         bool operator==(const TKnownFiles&) const = default;
     };
 

@@ -1,10 +1,13 @@
 #include <gmock/gmock.h>
 
 #include "base/Files.h"
+#include "base/Format.h"
 #include "base/Paths.h"
 #include "pellam/source-model/project/EntryText.h"
 #include "pellam/source-model/project/FilesFoundAhead.h"
+#include "pellam/source-model/project/ProjectCodeManager.h"
 #include "pellam/source-model/project/UsesList.h"
+#include "tests/support/TextModule.h"
 
 namespace pellam {
 namespace {
@@ -107,6 +110,87 @@ TEST_F(FilesFoundAheadTest, StopsAtCancelAndLeavesAnUnreadableSourceToItsParse) 
     EXPECT_FALSE(FindFilesAhead(Folder / "Missing.spk", Going));
 }
 
+/// What the parse of a package's text makes: its list's entries, its clauses' items and the units' symbols, and
+/// the entries themselves.
+struct TPackageParse {
+    TStrings Lines;
+    std::vector<const TCustomFileEntry*> Entries;
+    TNamesHash Names;
+};
+
+TPackageParse ParsePackage(const std::string& fileName, const std::string& text) {
+    const auto module = New<TTextModule>(text, fileName);
+    const auto manager = New<TPascalPackageCodeManager>(module, TModuleTarget::Package);
+    EXPECT_TRUE(manager->SourceIsValid());
+    TPackageParse parse;
+    for (const auto& entry : manager->GetUsesList().Entries()) {
+        parse.Lines.push_back(Concat({"entry ", entry->FileName(), " ", entry->ModuleName(), " ", entry->ContainerId,
+                                      " ", entry->BuildAction, entry->Project() ? " joined" : ""}));
+        parse.Entries.push_back(entry.Get());
+        parse.Names.Add(entry->FileName());
+    }
+    const TProjectLayout& layout = manager->Layout();
+    for (const TUnitClause* clause : {&layout.Requires, &layout.Uses}) {
+        parse.Lines.push_back(Format("clause %d-%d malformed=%d comments=%d", clause->Span.Start, clause->Span.End,
+                                     clause->Malformed, clause->HasOtherComments));
+        for (const auto& item : clause->Items)
+            parse.Lines.push_back(Format("item %s %d-%d %d %s", item.Text, item.Span.Start, item.Span.End,
+                                         item.SeparatorPos, item.Entry->FileName()));
+    }
+    for (const auto& symbol : manager->Uses.Symbols.Symbols())
+        parse.Lines.push_back(Format("symbol %s %d", symbol.GetIdent(), symbol.IdentPos));
+    parse.Lines.push_back(Format("uses Dotted.Name.Last=%d", manager->Uses.Symbols.Contains("Dotted.Name.Last")));
+    // The list's hash of its names is theirs one by one.
+    EXPECT_TRUE(manager->GetUsesList().NamesHash() == parse.Names);
+    return parse;
+}
+
+// A package's contains clause read by the thread that reads the project ahead is taken whole by the parse of the text
+// as it was read, which then makes what the parse of each item would: the same entries, items, symbols and clauses.
+// An edit made since the text was read, a clause of other forms than `Name in 'file'`, or a condition, leaves each
+// item to the parse, which makes what it always has.
+TEST_F(FilesFoundAheadTest, APackagesClauseReadAheadIsTakenWholeByTheParseOfTheSameText) {
+    ForceDirectories(Folder / "src/d2");
+    const std::string plain =
+        "package Big;\n\n{$DESCRIPTION 'Big'}\nrequires\n  rtl,\n  Some.Designtime;\n\ncontains\n"
+        "  First in 'src/d1/First.pas',\n  Second in 'src/d2/Second.pas',\n"
+        "  Dotted.Name.Last in 'src/d1/Last.pas',\n  Gone in 'src/Gone.pas';\n\nend.\n";
+    const struct {
+        const char *name, *source, *edit;
+        bool taken;
+    } cases[] = {
+        {"Plain", plain.c_str(), nullptr, true},
+        {"Edited after the read", plain.c_str(), "Secnd", false},
+        {"Without requires", "package Big;\ncontains\n  First in 'src/d1/First.pas',Second in 'src/d2/Second.pas';\nend.\n",
+         nullptr, true},
+        {"A form's comment", "package Big;\ncontains\n  First in 'src/d1/First.pas' {Form1},\n  Second in 'x.pas';\nend.\n",
+         nullptr, false},
+        {"A condition",
+         "package Big;\ncontains\n  First in 'src/d1/First.pas'{$IFDEF X},\n  Second in 'x.pas'{$ENDIF};\nend.\n", nullptr,
+         false},
+        {"A file that is no unit", "package Big;\ncontains\n  First in 'src/d1/First.pas',\n  Notes in 'n.txt';\nend.\n",
+         nullptr, false},
+        {"A literal twice",
+         "package Big;\ncontains\n  First in 'src/d1/First.pas',\n  Again in 'src/d1/First.pas';\nend.\n", nullptr,
+         false},
+    };
+    for (const auto& [name, source, edit, taken] : cases) {
+        SCOPED_TRACE(name);
+        WriteFile(Source, source);
+        const std::string text = edit ? ReplaceStr(source, "Second", edit) : std::string(source);
+        const TPackageParse before = ParsePackage(Source, text);
+        const auto held = FindFilesAhead(Source, Going);
+        ASSERT_TRUE(held);
+        const auto found = FilesFoundAhead(Source);
+        const TPackageParse ahead = ParsePackage(Source, text);
+        EXPECT_THAT(ahead.Lines, testing::ElementsAreArray(before.Lines));
+        EXPECT_EQ(found->ClauseTaken(), taken);
+        size_t next = 0;
+        if (const auto* first = found->Find("src/d1/First.pas", next); taken)
+            EXPECT_THAT(ahead.Entries, testing::Contains(first->Entry.Get())) << "The entries are those made ahead";
+    }
+}
+
 // The list's index of its entries by name follows a rename of any of them, by the entry's setter or by Assign, which
 // tells no handler, and an entry added after it; a rename in another list leaves this one's answers as they were.
 TEST(UsesListTest, FindsEachEntryByItsNameAsItIsNow) {
@@ -132,6 +216,36 @@ TEST(UsesListTest, FindsEachEntryByItsNameAsItIsNow) {
     list.Assign({second});
     EXPECT_EQ(list.FindFileEntry("/p/A2.pas"), nullptr);
     EXPECT_EQ(list.FindFileEntry("/p/B2.pas"), second.Get());
+}
+
+// The hash of a list's names takes that of a run of them made elsewhere, until any entry's name changes.
+TEST(UsesListTest, HashesItsNamesWithARunHashedElsewhereUntilANameChanges) {
+    const auto entry = [](std::string_view name) { return New<TCustomFileEntry>(name, "File", nullptr); };
+    const Ref first = entry("/p/A.pas"), second = entry("/p/B.pas"), third = entry("/p/C.pas");
+    const auto hashOf = [](std::initializer_list<std::string_view> names) {
+        TNamesHash hash;
+        for (std::string_view name : names)
+            hash.Add(name);
+        return hash;
+    };
+    TNamesHash run;
+    run.Add(hashOf({"/p/B.pas"}));
+    EXPECT_TRUE(run == hashOf({"/p/B.pas"}));
+    TUsesList list;
+    list.Add(first);
+    list.Add(second);
+    list.NoteNamesHashed(1, run);
+    list.Add(third);
+    EXPECT_TRUE(list.NamesHash() == hashOf({"/p/A.pas", "/p/B.pas", "/p/C.pas"}));
+    EXPECT_FALSE(list.NamesHash() == hashOf({"/p/B.pas", "/p/A.pas", "/p/C.pas"})) << "The order counts";
+    // A run said to be of other names counts as those, until a name changes.
+    list.NoteNamesHashed(2, hashOf({"/p/X.pas"}));
+    EXPECT_TRUE(list.NamesHash() == hashOf({"/p/A.pas", "/p/B.pas", "/p/X.pas"}));
+    first->SetFileName("/p/A2.pas");
+    EXPECT_TRUE(list.NamesHash() == hashOf({"/p/A2.pas", "/p/B.pas", "/p/C.pas"}));
+    list.NoteNamesHashed(2, hashOf({"/p/X.pas"}));
+    list.Assign({first, third});
+    EXPECT_TRUE(list.NamesHash() == hashOf({"/p/A2.pas", "/p/C.pas"})) << "Assign lets the runs go";
 }
 
 }  // namespace

@@ -27,6 +27,23 @@ const TFilesFoundAhead::TFound* TFilesFoundAhead::Find(std::string_view literal,
     return &FFiles[place->second];
 }
 
+const TFilesFoundAhead::TClause* TFilesFoundAhead::ClauseAt(std::string_view text, int start) const {
+    return FClause && !FEntryTaken && FClause->Start == start && text == Text ? FClause.get() : nullptr;
+}
+
+std::unique_ptr<TFilesFoundAhead::TClause> TFilesFoundAhead::TakeClause() const {
+    FClauseTaken = true;
+    return std::move(FClause);
+}
+
+Ref<TUsesEntry> TFilesFoundAhead::TakeEntry(const TFound& found) const {
+    if (FClauseTaken || !found.Entry)
+        return nullptr;
+    FEntryTaken = true;
+    FClause = nullptr;
+    return std::exchange(found.Entry, nullptr);
+}
+
 namespace {
 
 /// What the opening holds, apart from what was found: a parse may keep that longer, but once the opening lets this
@@ -42,13 +59,111 @@ std::vector<std::weak_ptr<const THeld>> Held;
 /// Tokens between two looks at the progress: a package's source holds some five per unit.
 constexpr int TokensPerProgress = 4096;
 
+/// Reads a package's contains clause as the parse on the main thread would, if each of its items names a unit plainly,
+/// found with its entry, and nothing stands between its tokens but blanks: the requires clause's units before it are
+/// read too, and the parse takes them only if it read the same. Null for anything else, which the parse reads itself.
+std::unique_ptr<TFilesFoundAhead::TClause> ReadClause(const TFilesFoundAhead& found,
+                                                      const std::function<bool(double done)>& progress) {
+    const std::string& text = found.Text;
+    TPascalScanner scanner;
+    scanner.ReturnComments = true;
+    scanner.StartScannerText(text);
+    auto clause = std::make_unique<TFilesFoundAhead::TClause>();
+    const auto passComments = [&] {
+        while (scanner.Token() == tk::Comment)
+            scanner.NextToken();
+    };
+    // A dotted name, from where the scanner stands to the token after it.
+    const auto readName = [&](std::string& name) {
+        for (name.clear();; scanner.NextToken()) {
+            if (scanner.Token() != tk::Ident)
+                return false;
+            name += scanner.TokenText();
+            if (scanner.NextToken() != '.')
+                return true;
+            name += '.';
+        }
+    };
+    if (!scanner.TokenIdentIs("package"))
+        return nullptr;
+    while (scanner.Token() != ';' && scanner.Token() != tk::EndOfFile)
+        scanner.NextToken();
+    scanner.NextToken();
+    passComments();
+    std::string name;
+    if (scanner.TokenIdentIs("requires")) {
+        do {
+            scanner.NextToken();
+            passComments();
+            const int start = scanner.GetNameStartPos();
+            if (!readName(name))
+                return nullptr;
+            clause->Symbols.Add(name, start);
+            passComments();
+        } while (scanner.Token() == ',');
+        if (scanner.Token() != ';')
+            return nullptr;
+        scanner.NextToken();
+        passComments();
+    }
+    if (!scanner.TokenIdentIs("contains") || scanner.MacrosOn())
+        return nullptr;
+    clause->Start = scanner.GetTokenPos();
+    // Each token follows the one before it across blanks alone: no comment, nothing that a condition leaves out.
+    const auto next = [&] {
+        return scanner.NextToken() != tk::Comment && SkipBlanksFrom(text, scanner.GetSymbolPos()) == scanner.GetTokenPos();
+    };
+    clause->Items.reserve(found.Count());
+    clause->Symbols.Reserve(clause->Symbols.Count() + found.Count());
+    size_t place = 0, items = 0;
+    do {
+        if (++items % TokensPerProgress == 0 &&
+            !progress(static_cast<double>(scanner.GetSourcePos()) / static_cast<double>(text.size() + 1)))
+            return nullptr;
+        if (!next())
+            return nullptr;
+        const int start = scanner.GetTokenPos();
+        for (name.clear();;) {
+            if (scanner.Token() != tk::Ident)
+                return nullptr;
+            name += scanner.TokenText();
+            if (!next())
+                return nullptr;
+            if (scanner.Token() != '.')
+                break;
+            name += '.';
+            if (!next())
+                return nullptr;
+        }
+        if (!scanner.TokenIdentIs("in") || !next() || scanner.Token() != tk::StringLiteral)
+            return nullptr;
+        // Each literal once, in the order that they were found: the entry is this item's alone.
+        const size_t after = place;
+        const TFilesFoundAhead::TFound* each = found.Find(LiteralToString(scanner.TokenText()), place);
+        if (!each || found.PlaceOf(*each) < after || !each->Entry || each->Entry->ModuleName() != name)
+            return nullptr;
+        const int end = scanner.GetSourcePos();
+        if (!next())
+            return nullptr;
+        clause->Items.push_back({each->Entry, each->ClauseItem, {start, end}, scanner.GetTokenPos()});
+        clause->Symbols.Add(name, start);
+        clause->Names.Add(each->Entry->FileName());
+        clause->LastEnd = end;
+    } while (scanner.Token() == ',');
+    return scanner.Token() == ';' ? std::move(clause) : nullptr;
+}
+
 std::shared_ptr<TFilesFoundAhead> FindFiles(std::string_view sourceFileName,
                                             const std::function<bool(double done)>& progress) {
     const TTimeStamp modified = FileAge(sourceFileName);
-    const std::string text = ReadFile(sourceFileName);
     if (modified == NoTime)
         return nullptr;
-    auto found = std::make_shared<TFilesFoundAhead>(std::string(sourceFileName), modified);
+    auto found = std::make_shared<TFilesFoundAhead>(std::string(sourceFileName), modified, ReadFile(sourceFileName));
+    const std::string& text = found->Text;
+    // Half the progress for finding the files, half for the clause.
+    const auto half = [&](double from) {
+        return [&progress, from](double done) { return progress(from + done / 2); };
+    };
     // The names are the source's own, resolved as its parse resolves them: no project is needed for that.
     const TEntryText names(found->Source, nullptr);
     TFolderListings folders;
@@ -60,7 +175,7 @@ std::shared_ptr<TFilesFoundAhead> FindFiles(std::string_view sourceFileName,
     bool dotted = false;
     for (TToken token = scanner.TokenToSymbol(); token != tk::EndOfFile; token = scanner.NextToken()) {
         if (++tokens % TokensPerProgress == 0 &&
-            !progress(static_cast<double>(scanner.GetSourcePos()) / static_cast<double>(text.size() + 1)))
+            !half(0)(static_cast<double>(scanner.GetSourcePos()) / static_cast<double>(text.size() + 1)))
             return nullptr;
         if (token == '.' && !unit.empty()) {
             dotted = true;
@@ -89,6 +204,9 @@ std::shared_ptr<TFilesFoundAhead> FindFiles(std::string_view sourceFileName,
         }
         found->Add(std::move(each));
     }
+    found->SetClause(ReadClause(*found, half(0.5)));
+    if (!progress(1))
+        return nullptr;
     // The source changed while it was read: its parse looks for itself.
     return FileAge(sourceFileName) == modified ? found : nullptr;
 }

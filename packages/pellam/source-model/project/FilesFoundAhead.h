@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "base/DateTime.h"
+#include "pellam/source-model/project/SourceLists.h"
+#include "pellam/source-model/project/UsesList.h"
+#include "tavrin/projects/code/UpdaterSymbols.h"
 #include "tavrin/projects/files/FileEntries.h"
 
 /// The files that a project's source names with `in`, looked up on the disk by the thread that reads a large project
@@ -28,21 +31,52 @@ public:
         mutable std::string ClauseItem;
     };
 
-    TFilesFoundAhead(std::string source, TTimeStamp modified) : Source(std::move(source)), Modified(modified) {}
+    /// A package's contains clause as its parse on the main thread would read it, where each of its items names a
+    /// unit plainly and nothing stands between them but blanks: its parse takes it whole, once, if its text is still
+    /// the one that was read, rather than reading each of thousands of items again.
+    struct TClause {
+        /// Where its word stands, and where its last item ends, before the ";".
+        int Start = 0, LastEnd = 0;
+        std::vector<TUnitClause::TItem> Items;
+        /// The units that the requires clause names, then those of this one, as the parse adds them.
+        TSymbolTable<tavrin::TUsesSymbol> Symbols;
+        /// Of the items' file names, in their order.
+        TNamesHash Names;
+    };
+
+    TFilesFoundAhead(std::string source, TTimeStamp modified, std::string text)
+        : Source(std::move(source)), Modified(modified), Text(std::move(text)) {}
 
     const std::string Source;
     const TTimeStamp Modified;
+    /// As it was read.
+    const std::string Text;
 
     void Add(TFound found);
     /// How many literals the source has, each once.
     size_t Count() const { return FFiles.size(); }
     /// The literal's, or null. Asked in the order of the source, each takes constant time without a hash.
     const TFound* Find(std::string_view literal, size_t& next) const;
+    /// Where a literal stands in the order of the source.
+    size_t PlaceOf(const TFound& found) const { return static_cast<size_t>(&found - FFiles.data()); }
+
+    /// The contains clause read ahead, for the parse of the text as it was read that finds it at `start`; null where
+    /// it could not be read ahead, where a parse took entries of its items one by one, or once it was taken.
+    const TClause* ClauseAt(std::string_view text, int start) const;
+    /// The parse takes it whole: no other takes its entries.
+    std::unique_ptr<TClause> TakeClause() const;
+    void SetClause(std::unique_ptr<TClause> clause) { FClause = std::move(clause); }
+    /// The entry of the item, unless the clause was taken whole.
+    Ref<tavrin::TUsesEntry> TakeEntry(const TFound& found) const;
+    bool ClauseTaken() const { return FClauseTaken; }
 
 private:
     /// In the order of the source, each literal once.
     std::vector<TFound> FFiles;
     std::unordered_map<std::string, size_t> FPlaces;
+    /// Taken by the main thread's parse only.
+    mutable std::unique_ptr<TClause> FClause;
+    mutable bool FClauseTaken = false, FEntryTaken = false;
 };
 
 /// Reads the source and looks up each file that it names, and makes the entries of the units that it names plainly,

@@ -289,6 +289,8 @@ void TPascalProjectCodeManager::ParseClause(std::string_view keyword, TUnitClaus
                            .FoundAhead = FilesFoundAhead(Source()->GetFileName())};
     // A package's clause makes thousands of entries, each of which asks for its file's default container.
     const TWritingItems making(context.Project);
+    if (!ofPackages && TakeClauseReadAhead(clause, context))
+        return;
     // Of those, the reading thread counted the items that name their files.
     if (const auto& found = context.FoundAhead) {
         clause.Items.reserve(found->Count());
@@ -309,6 +311,10 @@ void TPascalProjectCodeManager::ParseClause(std::string_view keyword, TUnitClaus
             FUsesList.Add(added.Entry);
         Uses.Symbols.Add(added.Entry->ModuleName(), added.Span.Start);
     } while (FScanner.Token() == ',');
+    EndClause(clause);
+}
+
+void TPascalProjectCodeManager::EndClause(TUnitClause& clause) {
     if (FScanner.Token() != ';') {
         clause.ErrorPos = FScanner.GetTokenPos();
         return;
@@ -316,6 +322,34 @@ void TPascalProjectCodeManager::ParseClause(std::string_view keyword, TUnitClaus
     clause.Malformed = false;
     clause.Span.End = SkipBlanksFrom(FLayout.Text, FScanner.GetSourcePos());
     FScanner.NextToken();
+}
+
+bool TPascalProjectCodeManager::TakeClauseReadAhead(TUnitClause& clause, TClauseContext& context) {
+    const auto& found = context.FoundAhead;
+    const TFilesFoundAhead::TClause* ahead = found ? found->ClauseAt(FLayout.Text, FScanner.GetTokenPos()) : nullptr;
+    if (!ahead)
+        return false;
+    // The units before it must be those that the reading thread read, where they stand.
+    const int before = Uses.Symbols.Count();
+    bool same = ahead->Symbols.Count() == before + std::ssize(ahead->Items);
+    for (int index = 0; same && index < before; ++index)
+        same = Uses.Symbols[index].GetIdent() == ahead->Symbols[index].GetIdent() &&
+               Uses.Symbols[index].IdentPos == ahead->Symbols[index].IdentPos;
+    if (!same || !FScanner.PassCodeTo(ahead->LastEnd))
+        return false;
+    const auto taken = found->TakeClause();
+    const size_t first = FUsesList.Entries().size();
+    for (const TUnitClause::TItem& item : taken->Items) {
+        item.Entry->JoinProject(context.Project);
+        FUsesList.Add(item.Entry);
+    }
+    FUsesList.NoteNamesHashed(first, taken->Names);
+    clause.Items = std::move(taken->Items);
+    Uses.Symbols = std::move(taken->Symbols);
+    FFoundFiles.Ahead = found;
+    FScanner.NextToken();
+    EndClause(clause);
+    return true;
 }
 
 /// Also notes text that a condition leaves out, which lies between the tokens.
@@ -366,11 +400,11 @@ std::optional<TUnitClause::TItem> TPascalProjectCodeManager::ParseClauseItem(TUn
     }
 
     ICustomProject* project = context.Project;
-    if (ahead && ahead->Entry && IsMadeAsAhead(info, *ahead->Entry)) {
-        Ref<TUsesEntry> entry = std::exchange(ahead->Entry, nullptr);
-        entry->JoinProject(project);
-        return TUnitClause::TItem{entry, std::exchange(ahead->ClauseItem, {}), span, FScanner.GetTokenPos()};
-    }
+    if (ahead && ahead->Entry && IsMadeAsAhead(info, *ahead->Entry))
+        if (Ref<TUsesEntry> entry = context.FoundAhead->TakeEntry(*ahead)) {
+            entry->JoinProject(project);
+            return TUnitClause::TItem{entry, std::exchange(ahead->ClauseItem, {}), span, FScanner.GetTokenPos()};
+        }
     const auto entry =
         ofPackages ? CreateRequiresEntry(info.UnitName, project) : New<TUsesEntry>(std::move(info), project);
     const std::string_view quoted =

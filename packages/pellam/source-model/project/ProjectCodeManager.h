@@ -97,6 +97,11 @@ private:
     /// search path.
     std::string UnitSearchPath() const;
     void SkipOtherComments(TUnitClause& clause);
+    /// Takes the clause where the scanner stands, as the thread that read the source ahead read it, if its text is
+    /// still that: its entries, their symbols and the scanner then stand as a parse of the clause would leave them.
+    bool TakeClauseReadAhead(TUnitClause& clause, TClauseContext& context);
+    /// Reads the ";" that ends the clause.
+    void EndClause(TUnitClause& clause);
     void ParseDirectivesUntilCode(bool beforeUses, TDirectiveOptions& options);
 };
 

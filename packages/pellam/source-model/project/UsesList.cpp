@@ -18,7 +18,41 @@ bool Matches(const TUsesEntry& entry, std::string_view name, TUsesNameType nameT
     }
 }
 
+/// Odd, with its bits spread.
+constexpr size_t NamesHashMultiplier = 0x9e3779b97f4a7c15ULL;
+
 }  // namespace
+
+void TNamesHash::Add(std::string_view name) {
+    Hash = Hash * NamesHashMultiplier + std::hash<std::string_view>{}(name);
+    Power *= NamesHashMultiplier;
+}
+
+void TNamesHash::Add(const TNamesHash& run) {
+    Hash = Hash * run.Power + run.Hash;
+    Power *= run.Power;
+}
+
+void TUsesList::NoteNamesHashed(size_t first, const TNamesHash& names) {
+    if (first <= FEntries.size())
+        FHashedRuns.push_back({first, FEntries.size() - first, names, FileNamesChanged()});
+}
+
+TNamesHash TUsesList::NamesHash() const {
+    TNamesHash names;
+    size_t next = 0;
+    for (const THashedRun& run : FHashedRuns) {
+        if (run.NamedAt != FileNamesChanged())
+            continue;
+        for (; next < run.First; ++next)
+            names.Add(FEntries[next]->FileName());
+        names.Add(run.Names);
+        next = run.First + run.Count;
+    }
+    for (; next < FEntries.size(); ++next)
+        names.Add(FEntries[next]->FileName());
+    return names;
+}
 
 void TUsesList::Add(Ref<TCustomFileEntry> entry) {
     if (!FByFileName.empty() && FIndexedAt == FileNamesChanged())
@@ -42,6 +76,7 @@ void TUsesList::Replace(const TCustomFileEntry* old, Ref<TCustomFileEntry> entry
 
 void TUsesList::Assign(TFileEntries entries) {
     FByFileName.clear();
+    FHashedRuns.clear();
     FEntries = std::move(entries);
 }
 

@@ -1,12 +1,24 @@
 #pragma once
 
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "pellam/Pellam.h"
 #include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 
 namespace pellam {
+
+/// File names in their order as one hash, to which a run of names hashed before, on any thread, adds as its names
+/// would one by one.
+struct TNamesHash {
+    size_t Hash = 0, Power = 1;
+
+    void Add(std::string_view name);
+    void Add(const TNamesHash& run);
+    bool operator==(const TNamesHash&) const = default;
+};
 
 /// The files of a Pascal project, in the order of its source. Looking one up by its full name takes constant time.
 class TUsesList : public virtual TObject {
@@ -18,6 +30,11 @@ public:
     /// In the old one's place.
     void Replace(const TCustomFileEntry* old, Ref<TCustomFileEntry> entry);
     void Assign(TFileEntries entries);
+    /// The entries from `first` on, the last added, have these names, hashed elsewhere.
+    void NoteNamesHashed(size_t first, const TNamesHash& names);
+    /// Of the entries' file names, in their order: a run whose names were hashed elsewhere is not hashed again while
+    /// no entry's name has changed since.
+    TNamesHash NamesHash() const;
 
     /// A name without a directory may also be a module's. A form file finds its unit.
     TCustomFileEntry* FindFileEntry(std::string_view fileName) const;
@@ -29,6 +46,13 @@ private:
     /// name has changed since it was filled: a list of thousands holds no handler on each of its entries.
     mutable std::unordered_map<std::string, TCustomFileEntry*> FByFileName;
     mutable uint64_t FIndexedAt = 0;
+    /// Emptied by any change but an addition.
+    struct THashedRun {
+        size_t First, Count;
+        TNamesHash Names;
+        uint64_t NamedAt;
+    };
+    std::vector<THashedRun> FHashedRuns;
 };
 
 /// The entry as one that the source names, or null.

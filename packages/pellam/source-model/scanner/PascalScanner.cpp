@@ -261,6 +261,15 @@ bool TPascalScanner::FindWord(std::string_view word) {
     return false;
 }
 
+bool TPascalScanner::PassCodeTo(int position) {
+    if (FMacros || FNoteDeclarations || !FExpansions.empty() || !FConditionals.Active() || position < FSourcePos)
+        return false;
+    SkipToPos(position);
+    // As after the literal or name that such code ends with.
+    FReservedState = TReservedState::Normal;
+    return true;
+}
+
 void TPascalScanner::PassPlainCode(std::string_view word) {
     using enum TCharClass;
     const char* text = Text().data();

@@ -115,6 +115,12 @@ public:
     /// starts in but for the conditional symbols, which such code never asks for: a start that costs next to nothing.
     void StartScannerPlainCode(std::string text);
 
+    /// Goes on from the position, past the text up to it, without reading its tokens: for code that another scan of
+    /// the same text has read already, of names, literals and punctuation alone (no comment, no directive, nothing
+    /// that a condition leaves out). Nothing moves, and it answers false, where a macro or declared() would need those
+    /// tokens read. The next token is read from there.
+    bool PassCodeTo(int position);
+
     /// Passes the token, and answers the position after it.
     int Expect(TToken token);
     std::string ExpectIdent();
