@@ -61,8 +61,10 @@ void WriteIfSet(IMSProjectFile& projectFile, std::string_view name, std::string_
         projectFile.WriteMetadata(name, value);
 }
 
+/// A package's thousands of entries read theirs as it opens, most of them none: what is not set is not copied.
 void TakeIfSet(TMetadata& metadata, std::string_view name, std::string& value) {
-    value = metadata.GetMetadata(name).value_or(value);
+    if (std::optional<std::string> taken = metadata.GetMetadata(name))
+        value = std::move(*taken);
 }
 
 }  // namespace
@@ -214,16 +216,21 @@ void TCustomFileEntry::WriteMSB(IMSProjectFile& projectFile, std::string_view pr
 }
 
 void TCustomFileEntry::ReadMSB(std::string_view projectFileName) {
-    TakeIfSet(Metadata, "LocalCommand", LocalCommand);
     TakeIfSet(Metadata, "ModuleName", FModuleName);
     if (!FFileName.empty())
         FModuleName = ExtractModuleName(FFileName);
+    ReadMSBSettings(projectFileName);
+}
+
+void TCustomFileEntry::ReadMSBSettings(std::string_view projectFileName) {
+    TakeIfSet(Metadata, "LocalCommand", LocalCommand);
     if (auto parent = Metadata.GetMetadata("DependentUpon"))
         Parent = LoadedName(projectFileName, *parent);
     TakeIfSet(Metadata, "VirtualFolder", VirtualFolderId);
     TakeIfSet(Metadata, "ContainerId", ContainerId);
     TakeIfSet(Metadata, "ToolName", FBuildToolName);
-    FEnabled = TryStrToBool(Metadata.GetMetadata("Exclude").value_or("")) != true;
+    const std::optional<std::string> exclude = Metadata.GetMetadata("Exclude");
+    FEnabled = !exclude || TryStrToBool(*exclude) != true;
 }
 
 void TCustomFileEntry::Write(std::string_view projectFileName, IXMLNode& node) const {
@@ -297,13 +304,14 @@ void TUsesEntry::WriteMSB(IMSProjectFile& projectFile, std::string_view projectF
 }
 
 void TUsesEntry::ReadMSB(std::string_view projectFileName) {
-    // The names that the source gave hold over the stored ones. A package's thousands of entries read theirs as it
-    // opens: the name is moved aside and back, not copied.
-    std::string unitName = std::move(FModuleName);
-    FModuleName.clear();
-    TCustomFileEntry::ReadMSB(projectFileName);
-    if (!unitName.empty())
-        FModuleName = std::move(unitName);
+    // The name that the source gave holds over the stored one, which is taken all the same. A package's thousands of
+    // entries read theirs as it opens: their names are neither copied nor made again from their files.
+    if (FModuleName.empty()) {
+        TCustomFileEntry::ReadMSB(projectFileName);
+    } else {
+        Metadata.GetMetadata("ModuleName");
+        ReadMSBSettings(projectFileName);
+    }
     if (auto form = Metadata.GetMetadata("Form"); form && FormName.empty())
         FormName = *form;
     TakeIfSet(Metadata, "DesignClass", DesignClass);

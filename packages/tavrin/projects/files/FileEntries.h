@@ -131,6 +131,8 @@ protected:
     virtual void FileNameChanged() { ChangedEvent.Send(*this); }
     virtual void ModuleNameChanged() { ChangedEvent.Send(*this); }
     virtual void InitializeBuildAction() { BuildAction = "None"; }
+    /// What ReadMSB reads but the module's name.
+    void ReadMSBSettings(std::string_view projectFileName);
 
     std::string FModuleName;
 
