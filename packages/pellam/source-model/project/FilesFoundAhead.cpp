@@ -28,11 +28,13 @@ const TFilesFoundAhead::TFound* TFilesFoundAhead::Find(std::string_view literal,
 }
 
 const TFilesFoundAhead::TClause* TFilesFoundAhead::ClauseAt(std::string_view text, int start) const {
-    return FClause && !FEntryTaken && FClause->Start == start && text == Text ? FClause.get() : nullptr;
+    return FClause && !FEntryTaken && FClause->Start == start && text == FText ? FClause.get() : nullptr;
 }
 
 std::unique_ptr<TFilesFoundAhead::TClause> TFilesFoundAhead::TakeClause() const {
     FClauseTaken = true;
+    // Nothing compares with the text any more: a parse may keep the rest a while.
+    std::string().swap(FText);
     return std::move(FClause);
 }
 
@@ -41,6 +43,7 @@ Ref<TUsesEntry> TFilesFoundAhead::TakeEntry(const TFound& found) const {
         return nullptr;
     FEntryTaken = true;
     FClause = nullptr;
+    std::string().swap(FText);
     return std::exchange(found.Entry, nullptr);
 }
 
@@ -64,7 +67,7 @@ constexpr int TokensPerProgress = 4096;
 /// read too, and the parse takes them only if it read the same. Null for anything else, which the parse reads itself.
 std::unique_ptr<TFilesFoundAhead::TClause> ReadClause(const TFilesFoundAhead& found,
                                                       const std::function<bool(double done)>& progress) {
-    const std::string& text = found.Text;
+    const std::string& text = found.Text();
     TPascalScanner scanner;
     scanner.ReturnComments = true;
     scanner.StartScannerText(text);
@@ -159,7 +162,7 @@ std::shared_ptr<TFilesFoundAhead> FindFiles(std::string_view sourceFileName,
     if (modified == NoTime)
         return nullptr;
     auto found = std::make_shared<TFilesFoundAhead>(std::string(sourceFileName), modified, ReadFile(sourceFileName));
-    const std::string& text = found->Text;
+    const std::string& text = found->Text();
     // Half the progress for finding the files, half for the clause.
     const auto half = [&](double from) {
         return [&progress, from](double done) { return progress(from + done / 2); };

@@ -45,12 +45,12 @@ public:
     };
 
     TFilesFoundAhead(std::string source, TTimeStamp modified, std::string text)
-        : Source(std::move(source)), Modified(modified), Text(std::move(text)) {}
+        : Source(std::move(source)), Modified(modified), FText(std::move(text)) {}
 
     const std::string Source;
     const TTimeStamp Modified;
-    /// As it was read.
-    const std::string Text;
+    /// As it was read, until the clause is taken.
+    const std::string& Text() const { return FText; }
 
     void Add(TFound found);
     /// How many literals the source has, each once.
@@ -74,6 +74,7 @@ private:
     /// In the order of the source, each literal once.
     std::vector<TFound> FFiles;
     std::unordered_map<std::string, size_t> FPlaces;
+    mutable std::string FText;
     /// Taken by the main thread's parse only.
     mutable std::unique_ptr<TClause> FClause;
     mutable bool FClauseTaken = false, FEntryTaken = false;

@@ -117,8 +117,8 @@ public:
 
     /// Goes on from the position, past the text up to it, without reading its tokens: for code that another scan of
     /// the same text has read already, of names, literals and punctuation alone (no comment, no directive, nothing
-    /// that a condition leaves out). Nothing moves, and it answers false, where a macro or declared() would need those
-    /// tokens read. The next token is read from there.
+    /// that a condition leaves out), that ends with a literal or a mark. Nothing moves, and it answers false, where a
+    /// macro or declared() would need those tokens read. The next token is read from there.
     bool PassCodeTo(int position);
 
     /// Passes the token, and answers the position after it.
