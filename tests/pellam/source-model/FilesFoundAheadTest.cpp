@@ -129,6 +129,12 @@ TPackageParse ParsePackage(const std::string& fileName, const std::string& text)
         parse.Entries.push_back(entry.Get());
         parse.Names.Add(entry->FileName());
     }
+    // Each entry is found by its name, as the first of that name.
+    for (const auto& entry : manager->GetUsesList().Entries())
+        parse.Lines.push_back(Format("finds %s at %d", entry->FileName(),
+                                     std::ranges::find(parse.Entries, manager->GetUsesList().FindFileEntry(
+                                                                          entry->FileName())) -
+                                         parse.Entries.begin()));
     const TProjectLayout& layout = manager->Layout();
     for (const TUnitClause* clause : {&layout.Requires, &layout.Uses}) {
         parse.Lines.push_back(Format("clause %d-%d malformed=%d comments=%d", clause->Span.Start, clause->Span.End,
@@ -234,18 +240,40 @@ TEST(UsesListTest, HashesItsNamesWithARunHashedElsewhereUntilANameChanges) {
     TUsesList list;
     list.Add(first);
     list.Add(second);
-    list.NoteNamesHashed(1, run);
+    list.NoteRunMadeElsewhere(1, run);
     list.Add(third);
     EXPECT_TRUE(list.NamesHash() == hashOf({"/p/A.pas", "/p/B.pas", "/p/C.pas"}));
     EXPECT_FALSE(list.NamesHash() == hashOf({"/p/B.pas", "/p/A.pas", "/p/C.pas"})) << "The order counts";
     // A run said to be of other names counts as those, until a name changes.
-    list.NoteNamesHashed(2, hashOf({"/p/X.pas"}));
+    list.NoteRunMadeElsewhere(2, hashOf({"/p/X.pas"}));
     EXPECT_TRUE(list.NamesHash() == hashOf({"/p/A.pas", "/p/B.pas", "/p/X.pas"}));
     first->SetFileName("/p/A2.pas");
     EXPECT_TRUE(list.NamesHash() == hashOf({"/p/A2.pas", "/p/B.pas", "/p/C.pas"}));
-    list.NoteNamesHashed(2, hashOf({"/p/X.pas"}));
+    list.NoteRunMadeElsewhere(2, hashOf({"/p/X.pas"}));
     list.Assign({first, third});
     EXPECT_TRUE(list.NamesHash() == hashOf({"/p/A2.pas", "/p/C.pas"})) << "Assign lets the runs go";
+}
+
+// A run of entries made elsewhere comes with its index by name, which the list takes, the entries before it holding
+// over the run's of their names, until any entry's name changes.
+TEST(UsesListTest, TakesTheIndexOfARunMadeElsewhereUntilANameChanges) {
+    const auto entry = [](std::string_view name) { return New<TCustomFileEntry>(name, "File", nullptr); };
+    const Ref before = entry("/p/A.pas"), run = entry("/p/B.pas"), again = entry("/p/A.pas"), after = entry("/p/C.pas");
+    TUsesList list;
+    list.Add(before);
+    list.Add(run);
+    list.Add(again);
+    // An index that the run's names alone would not make shows that it is the one taken.
+    list.NoteRunMadeElsewhere(1, {}, {{"/p/B.pas", run.Get()}, {"/p/A.pas", again.Get()}, {"/p/Z.pas", run.Get()}});
+    list.Add(after);
+    EXPECT_EQ(list.FindFileEntry("/p/A.pas"), before.Get());
+    EXPECT_EQ(list.FindFileEntry("/p/B.pas"), run.Get());
+    EXPECT_EQ(list.FindFileEntry("/p/C.pas"), after.Get());
+    EXPECT_EQ(list.FindFileEntry("/p/Z.pas"), run.Get());
+    run->SetFileName("/p/B2.pas");
+    EXPECT_EQ(list.FindFileEntry("/p/Z.pas"), nullptr);
+    EXPECT_EQ(list.FindFileEntry("/p/B2.pas"), run.Get());
+    EXPECT_EQ(list.FindFileEntry("/p/A.pas"), before.Get());
 }
 
 }  // namespace

@@ -117,6 +117,7 @@ std::unique_ptr<TFilesFoundAhead::TClause> ReadClause(const TFilesFoundAhead& fo
         return scanner.NextToken() != tk::Comment && SkipBlanksFrom(text, scanner.GetSymbolPos()) == scanner.GetTokenPos();
     };
     clause->Items.reserve(found.Count());
+    clause->ByFileName.reserve(found.Count());
     clause->Symbols.Reserve(clause->Symbols.Count() + found.Count());
     size_t place = 0, items = 0;
     do {
@@ -151,6 +152,7 @@ std::unique_ptr<TFilesFoundAhead::TClause> ReadClause(const TFilesFoundAhead& fo
         clause->Items.push_back({each->Entry, each->ClauseItem, {start, end}, scanner.GetTokenPos()});
         clause->Symbols.Add(name, start);
         clause->Names.Add(each->Entry->FileName());
+        clause->ByFileName.try_emplace(each->Entry->FileName(), each->Entry.Get());
         clause->LastEnd = end;
     } while (scanner.Token() == ',');
     return scanner.Token() == ';' ? std::move(clause) : nullptr;

@@ -40,8 +40,9 @@ public:
         std::vector<TUnitClause::TItem> Items;
         /// The units that the requires clause names, then those of this one, as the parse adds them.
         TSymbolTable<tavrin::TUsesSymbol> Symbols;
-        /// Of the items' file names, in their order.
+        /// Of the items' file names, in their order, and the items' entries by them, the first of each.
         TNamesHash Names;
+        TUsesList::TIndex ByFileName;
     };
 
     TFilesFoundAhead(std::string source, TTimeStamp modified, std::string text)

@@ -343,7 +343,7 @@ bool TPascalProjectCodeManager::TakeClauseReadAhead(TUnitClause& clause, TClause
         item.Entry->JoinProject(context.Project);
         FUsesList.Add(item.Entry);
     }
-    FUsesList.NoteNamesHashed(first, taken->Names);
+    FUsesList.NoteRunMadeElsewhere(first, taken->Names, std::move(taken->ByFileName));
     clause.Items = std::move(taken->Items);
     Uses.Symbols = std::move(taken->Symbols);
     FFoundFiles.Ahead = found;

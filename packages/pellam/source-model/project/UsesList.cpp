@@ -33,9 +33,18 @@ void TNamesHash::Add(const TNamesHash& run) {
     Power *= run.Power;
 }
 
-void TUsesList::NoteNamesHashed(size_t first, const TNamesHash& names) {
-    if (first <= FEntries.size())
-        FHashedRuns.push_back({first, FEntries.size() - first, names, FileNamesChanged()});
+void TUsesList::NoteRunMadeElsewhere(size_t first, const TNamesHash& names, TIndex index) {
+    if (first > FEntries.size())
+        return;
+    FHashedRuns.push_back({first, FEntries.size() - first, names, FileNamesChanged()});
+    if (index.empty())
+        return;
+    // The few entries before the run are indexed anew and hold over the run's of their names, as they come first:
+    // from the last, so that the first of a name is the one kept.
+    for (size_t before = first; before-- > 0;)
+        index.insert_or_assign(FEntries[before]->FileName(), FEntries[before].Get());
+    FByFileName = std::move(index);
+    FIndexedAt = FileNamesChanged();
 }
 
 TNamesHash TUsesList::NamesHash() const {

@@ -30,8 +30,10 @@ public:
     /// In the old one's place.
     void Replace(const TCustomFileEntry* old, Ref<TCustomFileEntry> entry);
     void Assign(TFileEntries entries);
-    /// The entries from `first` on, the last added, have these names, hashed elsewhere.
-    void NoteNamesHashed(size_t first, const TNamesHash& names);
+    /// The entries from `first` on, the last added, have these names, hashed elsewhere, and this index by them, made
+    /// there too, with the first entry of each name, which none of them has changed since.
+    using TIndex = std::unordered_map<std::string, TCustomFileEntry*>;
+    void NoteRunMadeElsewhere(size_t first, const TNamesHash& names, TIndex index = {});
     /// Of the entries' file names, in their order: a run whose names were hashed elsewhere is not hashed again while
     /// no entry's name has changed since.
     TNamesHash NamesHash() const;
@@ -44,7 +46,7 @@ private:
     TFileEntries FEntries;
     /// Emptied by any change but an addition, and filled again when it is needed, as it is once any entry's file
     /// name has changed since it was filled: a list of thousands holds no handler on each of its entries.
-    mutable std::unordered_map<std::string, TCustomFileEntry*> FByFileName;
+    mutable TIndex FByFileName;
     mutable uint64_t FIndexedAt = 0;
     /// Emptied by any change but an addition.
     struct THashedRun {
