@@ -223,6 +223,11 @@ void TCustomFileEntry::ReadMSB(std::string_view projectFileName) {
 }
 
 void TCustomFileEntry::ReadMSBSettings(std::string_view projectFileName) {
+    // As most of a package's thousands of items have.
+    if (Metadata.Empty()) {
+        FEnabled = true;
+        return;
+    }
     TakeIfSet(Metadata, "LocalCommand", LocalCommand);
     if (auto parent = Metadata.GetMetadata("DependentUpon"))
         Parent = LoadedName(projectFileName, *parent);
@@ -312,6 +317,8 @@ void TUsesEntry::ReadMSB(std::string_view projectFileName) {
         Metadata.GetMetadata("ModuleName");
         ReadMSBSettings(projectFileName);
     }
+    if (Metadata.Empty())
+        return;
     if (auto form = Metadata.GetMetadata("Form"); form && FormName.empty())
         FormName = *form;
     TakeIfSet(Metadata, "DesignClass", DesignClass);

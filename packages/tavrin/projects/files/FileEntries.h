@@ -54,6 +54,7 @@ public:
     void AddMetadata(std::string_view name, std::string_view value) { FValues.emplace(name, value); }
     /// Takes the value out, so that it is not written back among the unknown ones.
     std::optional<std::string> GetMetadata(std::string_view name);
+    bool Empty() const { return FValues.empty(); }
 
     auto begin() const { return FValues.begin(); }
     auto end() const { return FValues.end(); }
