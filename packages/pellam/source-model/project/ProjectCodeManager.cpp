@@ -339,8 +339,10 @@ bool TPascalProjectCodeManager::TakeClauseReadAhead(TUnitClause& clause, TClause
         return false;
     const auto taken = found->TakeClause();
     const size_t first = FUsesList.Entries().size();
+    // Their files are units: one extension, whose default container is asked for once.
+    TCustomFileEntry::TJoining joining;
     for (const TUnitClause::TItem& item : taken->Items) {
-        item.Entry->JoinProject(context.Project);
+        item.Entry->JoinProject(context.Project, joining);
         FUsesList.Add(item.Entry);
     }
     FUsesList.NoteRunMadeElsewhere(first, taken->Names, std::move(taken->ByFileName));

@@ -268,6 +268,13 @@ public:
             known.ByExtension.emplace(extension, id);
         return id;
     }
+
+    std::optional<std::string> DefaultOfExtensionContainerId(std::string_view fileName,
+                                                             std::string_view personality) override {
+        if (fileName.empty() || !ContainerManager().DefaultByExtensionAlone(ExtractFileExt(fileName), personality))
+            return std::nullopt;
+        return DefaultFileContainerId(fileName, personality);
+    }
 };
 
 TOTAExtensionSlot DefaultFileContainersSlot;

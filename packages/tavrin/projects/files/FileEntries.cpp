@@ -86,6 +86,15 @@ std::string TWritingItems::DefaultContainerId(std::string_view fileName, ICustom
     return defaults ? defaults->DefaultFileContainerId(fileName, project ? project->GetPersonality() : "") : "";
 }
 
+std::optional<std::string> TWritingItems::DefaultOfExtensionContainerId(std::string_view fileName,
+                                                                        ICustomProject* project) {
+    if (const TWritingItems* writing = CurrentWriting; writing && writing->FProject == project)
+        return writing->FDefaults ? writing->FDefaults->DefaultOfExtensionContainerId(fileName, writing->FPersonality)
+                                  : "";
+    const auto defaults = Service<IDefaultFileContainers>();
+    return defaults ? defaults->DefaultOfExtensionContainerId(fileName, project ? project->GetPersonality() : "") : "";
+}
+
 std::optional<std::string> TMetadata::GetMetadata(std::string_view name) {
     auto [first, last] = FValues.equal_range(name);
     if (first == last)
@@ -109,6 +118,18 @@ void TCustomFileEntry::JoinProject(ICustomProject* project) {
     FProject = project;
     if (ContainerId.empty())
         ContainerId = TWritingItems::DefaultContainerId(FFileName, project);
+}
+
+void TCustomFileEntry::JoinProject(ICustomProject* project, TJoining& joining) {
+    FProject = project;
+    if (!ContainerId.empty() || FFileName.empty())
+        return;
+    if (std::string extension = ExtractFileExt(FFileName); !joining.Asked || extension != joining.Extension) {
+        joining.ContainerId = TWritingItems::DefaultOfExtensionContainerId(FFileName, project);
+        joining.Extension = std::move(extension);
+        joining.Asked = true;
+    }
+    ContainerId = joining.ContainerId ? *joining.ContainerId : TWritingItems::DefaultContainerId(FFileName, project);
 }
 
 Ref<TCustomFileEntry> TCustomFileEntry::Clone() const {

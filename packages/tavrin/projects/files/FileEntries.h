@@ -25,6 +25,10 @@ class TCustomFileEntryWrapper;
 /// default for the file. The project manager offers it at start-up; until then a file gets none.
 struct IDefaultFileContainers : virtual IInterface {
     virtual std::string DefaultFileContainerId(std::string_view fileName, std::string_view personality) = 0;
+    /// The same where the file's extension alone decides it, as it then does for every file with that extension;
+    /// nothing where its name may.
+    virtual std::optional<std::string> DefaultOfExtensionContainerId(std::string_view fileName,
+                                                                     std::string_view personality) = 0;
 };
 
 /// While one lives, the entries of its project that are made or write their items on its thread ask for a file's
@@ -40,6 +44,9 @@ public:
 
     /// The default container id of such a file in a project; through the one that is writing its items, if any.
     static std::string DefaultContainerId(std::string_view fileName, ICustomProject* project);
+    /// As IDefaultFileContainers::DefaultOfExtensionContainerId; "" for every file without the service.
+    static std::optional<std::string> DefaultOfExtensionContainerId(std::string_view fileName,
+                                                                    ICustomProject* project);
 
 private:
     ICustomProject* FProject;
@@ -77,6 +84,14 @@ public:
     /// An entry made aside joins its project, and takes the default container id for such a file in it if it has
     /// none of its own.
     void JoinProject(ICustomProject* project);
+    /// What entries that join one project by the thousand found of their extensions' default containers.
+    struct TJoining {
+        std::string Extension;
+        std::optional<std::string> ContainerId;
+        bool Asked = false;
+    };
+    /// The same, asking for the default container of each extension once where the extension alone decides it.
+    void JoinProject(ICustomProject* project, TJoining& joining);
 
     virtual Ref<TCustomFileEntry> Clone() const;
     /// Both copy file name, container id, local command, parent and build action. Only AssignTo sends ChangedEvent.
