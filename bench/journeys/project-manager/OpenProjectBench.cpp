@@ -390,6 +390,16 @@ JOURNEY_BENCHMARK(OpenThePackagesNode)
 // thirds, applying the items' settings a fifth, the index of the files by name and the project's start the rest.
 // With the list's index told of renames by a count of them, where a handler was added to each entry and removed at
 // each parse (a load of 45 to 51, five runs, not interleaved with the build before): 84 to 94 ms.
+// In the checked build at 50,000 units (three runs each, each build measured after the one before it): 772 to 790 ms
+// (a load of 5) where the main thread read the contains clause item by item; 430 to 434 ms (a load of 14) once the
+// thread that reads the project file ahead reads the clause, makes its units' symbols, hashes their names and, at
+// the next step, indexes them by name, and the parse takes the clause whole where the text is still the one read;
+// 274 to 276 ms (a load of 27) once an item's settings are not copied over themselves, 244 to 249 ms with the index
+// made on that thread, 190 to 194 ms once an item without settings asks for none, 157 to 165 ms (a load of 22) once
+// the units ask for the default container of their extension once. Profiled there, what holds the window now, in one
+// turn: reading the project file's items into the entries two fifths (most of it checking that each item is as it was
+// read), the parse a quarter (each unit joining the project and taking its container's name), the reload of the
+// gallery and the palette a sixth, the search of the list for the open files and the source's buffer the rest.
 void OpenAPackageThroughTheMenu(benchmark::State& state) {
     TimeTheStallOfOpening(state, TLargeProgram(state.range(0), true));
 }
