@@ -133,10 +133,12 @@ TProjectFormTemplateClass ProjectFormTemplateClass() {
     return {};
 }
 
-void AddProjectFormTemplates(ICustomProjectGroupProject& project, TGalleryItems& items) {
+void AddProjectFormTemplates(const TFileEntries& entries, TGalleryItems& items) {
     const auto make = ProjectFormTemplateClass();
-    for (int index = 0, count = make ? project.GetModuleCount() : 0; index < count; ++index) {
-        const auto* entry = dynamic_cast<const TUsesEntry*>(project.GetFileEntry(index));
+    if (!make)
+        return;
+    for (const auto& each : entries) {
+        const auto* entry = dynamic_cast<const TUsesEntry*>(each.Get());
         if (!entry || entry->FormName.empty())
             continue;
         auto item = make();

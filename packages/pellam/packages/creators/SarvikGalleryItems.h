@@ -2,6 +2,7 @@
 
 #include "pellam/Pellam.h"
 #include "plugin-api/Personalities.h"
+#include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/repository/gallery/NewItems.h"
 
 namespace tavrin {
@@ -93,8 +94,8 @@ void RegisterProjFormTemplateClass(TProjectFormTemplateClass templateClass, std:
 void UnregisterProjFormTemplateClass(std::string_view personality);
 /// The class registered first for the current personality; empty when it has none.
 TProjectFormTemplateClass ProjectFormTemplateClass();
-/// An item for each form of the project, of the class the current personality registered.
-void AddProjectFormTemplates(ICustomProjectGroupProject& project, TGalleryItems& items);
+/// An item for each form among a project's entries, of the class the current personality registered.
+void AddProjectFormTemplates(const TFileEntries& entries, TGalleryItems& items);
 
 /// Opens the ancestor's unit and adds a new unit to the active project whose form inherits from that one.
 class TPascalProjectFormTemplate : public TPascalItem<TProjectFormTemplate> {

@@ -116,7 +116,9 @@ TCustomFileEntry* TSarvikCodeIProject::GetFileEntry(int index) {
 }
 
 void TSarvikCodeIProject::AddItems(TGalleryItems& items) {
-    AddProjectFormTemplates(*this, items);
+    // A package's thousands of entries are taken at once, where each was asked for through the project.
+    const auto handler = Workspace();
+    AddProjectFormTemplates(handler ? handler->GetUsesTList() : TFileEntries{}, items);
 }
 
 std::string TSarvikCodeIProject::GetFileName(int index) {
