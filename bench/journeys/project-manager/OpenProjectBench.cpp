@@ -396,10 +396,12 @@ JOURNEY_BENCHMARK(OpenThePackagesNode)
 // the next step, indexes them by name, and the parse takes the clause whole where the text is still the one read;
 // 274 to 276 ms (a load of 27) once an item's settings are not copied over themselves, 244 to 249 ms with the index
 // made on that thread, 190 to 194 ms once an item without settings asks for none, 157 to 165 ms (a load of 22) once
-// the units ask for the default container of their extension once. Profiled there, what holds the window now, in one
-// turn: reading the project file's items into the entries two fifths (most of it checking that each item is as it was
-// read), the parse a quarter (each unit joining the project and taking its container's name), the reload of the
-// gallery and the palette a sixth, the search of the list for the open files and the source's buffer the rest.
+// the units ask for the default container of their extension once; 146 to 154 ms (a load of 27 to 32) once the
+// gallery's items for the project's forms are made from its list taken at once. Profiled there, what holds the window
+// now, in one turn: reading the project file's items into the entries nine twentieths (a quarter of that checking
+// that each item is as it was read, as much its settings), the parse three tenths (each unit joining the project and
+// taking its container's name), the list searched unit by unit for each open file a thirteenth, the source's buffer
+// a seventeenth, the gallery a twentieth.
 void OpenAPackageThroughTheMenu(benchmark::State& state) {
     TimeTheStallOfOpening(state, TLargeProgram(state.range(0), true));
 }
