@@ -131,10 +131,10 @@ TPackageParse ParsePackage(const std::string& fileName, const std::string& text)
     }
     // Each entry is found by its name, as the first of that name.
     for (const auto& entry : manager->GetUsesList().Entries())
-        parse.Lines.push_back(Format("finds %s at %d", entry->FileName(),
-                                     std::ranges::find(parse.Entries, manager->GetUsesList().FindFileEntry(
-                                                                          entry->FileName())) -
-                                         parse.Entries.begin()));
+        parse.Lines.push_back(
+            Format("finds %s at %d", entry->FileName(),
+                   std::ranges::find(parse.Entries, manager->GetUsesList().FindFileEntry(entry->FileName())) -
+                       parse.Entries.begin()));
     const TProjectLayout& layout = manager->Layout();
     for (const TUnitClause* clause : {&layout.Requires, &layout.Uses}) {
         parse.Lines.push_back(Format("clause %d-%d malformed=%d comments=%d", clause->Span.Start, clause->Span.End,
@@ -167,15 +167,16 @@ TEST_F(FilesFoundAheadTest, APackagesClauseReadAheadIsTakenWholeByTheParseOfTheS
     } cases[] = {
         {"Plain", plain.c_str(), nullptr, true},
         {"Edited after the read", plain.c_str(), "Secnd", false},
-        {"Without requires", "package Big;\ncontains\n  First in 'src/d1/First.pas',Second in 'src/d2/Second.pas';\nend.\n",
-         nullptr, true},
-        {"A form's comment", "package Big;\ncontains\n  First in 'src/d1/First.pas' {Form1},\n  Second in 'x.pas';\nend.\n",
-         nullptr, false},
-        {"A condition",
-         "package Big;\ncontains\n  First in 'src/d1/First.pas'{$IFDEF X},\n  Second in 'x.pas'{$ENDIF};\nend.\n", nullptr,
+        {"Without requires",
+         "package Big;\ncontains\n  First in 'src/d1/First.pas',Second in 'src/d2/Second.pas';\nend.\n", nullptr, true},
+        {"A form's comment",
+         "package Big;\ncontains\n  First in 'src/d1/First.pas' {Form1},\n  Second in 'x.pas';\nend.\n", nullptr,
          false},
-        {"A file that is no unit", "package Big;\ncontains\n  First in 'src/d1/First.pas',\n  Notes in 'n.txt';\nend.\n",
+        {"A condition",
+         "package Big;\ncontains\n  First in 'src/d1/First.pas'{$IFDEF X},\n  Second in 'x.pas'{$ENDIF};\nend.\n",
          nullptr, false},
+        {"A file that is no unit",
+         "package Big;\ncontains\n  First in 'src/d1/First.pas',\n  Notes in 'n.txt';\nend.\n", nullptr, false},
         {"A literal twice",
          "package Big;\ncontains\n  First in 'src/d1/First.pas',\n  Again in 'src/d1/First.pas';\nend.\n", nullptr,
          false},

@@ -114,7 +114,8 @@ std::unique_ptr<TFilesFoundAhead::TClause> ReadClause(const TFilesFoundAhead& fo
     clause->Start = scanner.GetTokenPos();
     // Each token follows the one before it across blanks alone: no comment, nothing that a condition leaves out.
     const auto next = [&] {
-        return scanner.NextToken() != tk::Comment && SkipBlanksFrom(text, scanner.GetSymbolPos()) == scanner.GetTokenPos();
+        return scanner.NextToken() != tk::Comment &&
+               SkipBlanksFrom(text, scanner.GetSymbolPos()) == scanner.GetTokenPos();
     };
     clause->Items.reserve(found.Count());
     clause->ByFileName.reserve(found.Count());
@@ -166,9 +167,7 @@ std::shared_ptr<TFilesFoundAhead> FindFiles(std::string_view sourceFileName,
     auto found = std::make_shared<TFilesFoundAhead>(std::string(sourceFileName), modified, ReadFile(sourceFileName));
     const std::string& text = found->Text();
     // Half the progress for finding the files, half for the clause.
-    const auto half = [&](double from) {
-        return [&progress, from](double done) { return progress(from + done / 2); };
-    };
+    const auto half = [&](double from) { return [&progress, from](double done) { return progress(from + done / 2); }; };
     // The names are the source's own, resolved as its parse resolves them: no project is needed for that.
     const TEntryText names(found->Source, nullptr);
     TFolderListings folders;

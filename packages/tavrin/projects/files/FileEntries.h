@@ -45,8 +45,7 @@ public:
     /// The default container id of such a file in a project; through the one that is writing its items, if any.
     static std::string DefaultContainerId(std::string_view fileName, ICustomProject* project);
     /// As IDefaultFileContainers::DefaultOfExtensionContainerId; "" for every file without the service.
-    static std::optional<std::string> DefaultOfExtensionContainerId(std::string_view fileName,
-                                                                    ICustomProject* project);
+    static std::optional<std::string> DefaultOfExtensionContainerId(std::string_view fileName, ICustomProject* project);
 
 private:
     ICustomProject* FProject;
