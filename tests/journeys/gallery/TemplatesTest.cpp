@@ -6,7 +6,9 @@
 #include "plugin-api/ExpertFilter.h"
 #include "plugin-api/Services.h"
 #include "tavrin/editor/actions/EditorActions.h"
+#include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/repository/GalleryCategories.h"
 #include "tavrin/repository/dialogs/GalleryList.h"
@@ -14,12 +16,14 @@
 #include "tavrin/repository/store/RepositoryManager.h"
 #include "tavrin/repository/templates/ProjectTemplateExpert.h"
 #include "tavrin/services/AppStrs.h"
+#include "tests/support/Undo.h"
 
 namespace {
 
 using testing::AllOf;
 using testing::Contains;
 using testing::IsEmpty;
+using testing::StartsWith;
 
 struct Templates : PascalProjects {
     /// The Tool Palette's new items would read the gallery as the IDE starts and whenever the active project
@@ -54,6 +58,29 @@ struct Templates : PascalProjects {
     static void Store(std::string_view items) {
         WriteFile(ObjectRepository->GetPath(),
                   Format("<LinteraObjectRepository><Items>%s</Items></LinteraObjectRepository>", items));
+    }
+
+    /// A library with the project template "Demo", whose wizard asks for a word in a dialog of that name; answers the
+    /// library's file.
+    std::string WriteDemoLibrary() const {
+        Write("lib/t/Demo.sproj",
+              R"(<Project xmlns="http://schemas.microsoft.com/developer/msbuild/2003"><PropertyGroup>
+            <ProjectGuid>{${ProjectGuid}}</ProjectGuid><ProjectVersion>12.3</ProjectVersion>
+            <MainSource>${ProjectModuleName}.spr</MainSource></PropertyGroup>
+            <ProjectExtensions><Quorvel.Personality>Sarvik.Personality</Quorvel.Personality></ProjectExtensions>
+            <Import Project="$(ORVO)\Bin\Mirtane.Sarvik.Targets"/></Project>)");
+        Write("lib/t/Demo.spr", "program ${UnitName};\n\nbegin\n  Write(Word, More);\nend.\n");
+        Write("lib/t/Part.pas",
+              "unit ${UnitName};\ninterface\nconst Word = '${WordEdit.Text} ';\nimplementation\nend.\n");
+        Write("lib/t/more/Part.pas",
+              "unit ${UnitName};\ninterface\nconst More = '${FormName}';\nimplementation\nend.\n");
+        const std::string library = Write("lib/demo.orvotemplatelib", R"(<TemplateLibrary id="L"><Items>
+            <Item id="d" Creator="ProjectTemplateCreator"><Name>Demo</Name><Personality>Sarvik.Personality</Personality>
+            <FilePath>t</FilePath><ProjectFile>Demo.sproj<File>Demo.spr</File></ProjectFile>
+            <FormClass>TWordForm</FormClass>
+            <Files><Module><File>Part.pas</File></Module><File>more\Part.pas</File><File>Unwanted.pas</File></Files>
+            </Item></Items></TemplateLibrary>)");
+        return library;
     }
 
     void SaveAllAs(const TStrings& names) {
@@ -153,19 +180,7 @@ struct TWordForm : TTemplateWizardForm {
 };
 
 TEST_F(Templates, ALibrarysTemplateGivesAnUnsavedProjectAndLeavesNoFile) {
-    Write("lib/t/Demo.sproj", R"(<Project xmlns="http://schemas.microsoft.com/developer/msbuild/2003"><PropertyGroup>
-        <ProjectGuid>{${ProjectGuid}}</ProjectGuid><ProjectVersion>12.3</ProjectVersion>
-        <MainSource>${ProjectModuleName}.spr</MainSource></PropertyGroup>
-        <ProjectExtensions><Quorvel.Personality>Sarvik.Personality</Quorvel.Personality></ProjectExtensions>
-        <Import Project="$(ORVO)\Bin\Mirtane.Sarvik.Targets"/></Project>)");
-    Write("lib/t/Demo.spr", "program ${UnitName};\n\nbegin\n  Write(Word, More);\nend.\n");
-    Write("lib/t/Part.pas", "unit ${UnitName};\ninterface\nconst Word = '${WordEdit.Text} ';\nimplementation\nend.\n");
-    Write("lib/t/more/Part.pas", "unit ${UnitName};\ninterface\nconst More = '${FormName}';\nimplementation\nend.\n");
-    const std::string library = Write("lib/demo.orvotemplatelib", R"(<TemplateLibrary id="L"><Items>
-        <Item id="d" Creator="ProjectTemplateCreator"><Name>Demo</Name><Personality>Sarvik.Personality</Personality>
-        <FilePath>t</FilePath><ProjectFile>Demo.sproj<File>Demo.spr</File></ProjectFile><FormClass>TWordForm</FormClass>
-        <Files><Module><File>Part.pas</File></Module><File>more\Part.pas</File><File>Unwanted.pas</File></Files>
-        </Item></Items></TemplateLibrary>)");
+    const std::string library = WriteDemoLibrary();
     Run({"-NS"}, [&] {
         SaveLibraryList({library});
         Service<ITemplateWizardForms>()->Forms.Register("TWordForm", [] { return std::make_unique<TWordForm>(); });
@@ -192,6 +207,41 @@ TEST_F(Templates, ALibrarysTemplateGivesAnUnsavedProjectAndLeavesNoFile) {
         SaveAllAs({"One.pas", "Two.pas", "Mine.sproj"});
         EXPECT_THAT(Read("Mine.spr") + Read("Mine.sproj") + MainProjectGroup().GetFileName(),
                     Not(HasSubstr(ExtractFileName(ExtractFileDir(opened)))));
+    });
+}
+
+/// A template's wizard made while the open group's saves are on their way asks its questions at once, and the project
+/// comes from those answers, asked no more, once the saves are on the disk and the project before has closed: the
+/// window answers meanwhile, and the main thread never waits for the disk.
+TEST_F(Templates, ATemplatesProjectMadeWhileTheOpenGroupIsSavedComesOnceTheSaveIsOnTheDisk) {
+    const std::string library = WriteDemoLibrary();
+    const std::string app = Write("app/App.dpr", "program App;\n\nbegin\nend.\n");
+    Run({"-NS", app}, [&] {
+        SaveLibraryList({library});
+        Service<ITemplateWizardForms>()->Forms.Register("TWordForm", [] { return std::make_unique<TWordForm>(); });
+        WaitFor([&] { return FindDocModule(app) && FindTopEditView(); });
+        As<IModule>(FindDocModule(app))->GetSource()->GetUndoableWriter()->Insert("{ saved } ");
+        THeldWritesAside held(Path("Busy.txt"));
+        const uint64_t syncs = MainThreadDiskSyncs();
+        int asked = 0;
+        NewOtherItem("Demo", [&] {
+            ExpectDialog("Word", [&](QWidget&) {
+                ++asked;
+                Fill("WordEdit", "typed");
+                Click("OKButton");
+            });
+            ExpectMessage("Save changes to", "YesButton");
+        });
+        Settle();
+        EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the wizard's project waited for the disk";
+        ASSERT_TRUE(FindDocModule(app)) << "closed before the save was on the disk";
+        held.Release();
+        WaitFor([&] { return !FindDocModule(app) && ActiveProjectModule(); });
+        EXPECT_EQ(asked, 1);
+        EXPECT_THAT(ReadFile(app), StartsWith("{ saved } "));
+        EXPECT_EQ(Project().GetFileName(), StartupDir + "Demo1.sproj");
+        EXPECT_EQ(CompileAndRun(), "typed Form2");
+        ExpectMessage("Save changes to project", "NoButton");
     });
 }
 

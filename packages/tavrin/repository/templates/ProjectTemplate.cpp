@@ -5,6 +5,8 @@
 #include "base/Paths.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
+#include "tavrin/projects/groups/GroupOpening.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/repository/XMLUtils.h"
 #include "tavrin/repository/store/NodeManagers.h"
 #include "tavrin/repository/templates/BaseTemplateFrm.h"
@@ -145,6 +147,16 @@ void TProjectTemplate::OpenCopiedProject(const std::string& target) {
     const std::string project = FindCopiedProject(target);
     // The desktop would open the files of the original.
     DeleteFile(ChangeFileExt(project, ".dsk"));
+    OpenCopy(project, MainProjectGroup().GetProjectCreateMode());
+}
+
+void TProjectTemplate::OpenCopy(const std::string& project, TProjectCreateMode mode) {
+    // Should it start a new group while a save of the open one is on its way, the copy opens once that group has
+    // closed, through a copy of this item, which the gallery may have reloaded by then.
+    auto again = std::make_shared<TProjectTemplate>();
+    again->Assign(*this);
+    const TOpenOnceClosed command([again, project, mode] { again->OpenCopy(project, mode); });
+    MainProjectGroup().SetProjectCreateMode(mode);
     if (TDocModule* module = CallDefaultOpenProc(project, true))
         InitializeProjectModule(*module);
 }

@@ -10,6 +10,7 @@
 namespace tavrin {
 
 class TDocModule;
+enum class TProjectCreateMode;
 
 struct TProjectTemplateInfo {
     /// The project file.
@@ -48,6 +49,7 @@ private:
     std::string DestinationOf(const std::string& entry, const std::string& target) const;
     std::string FindCopiedProject(const std::string& target) const;
     void OpenCopiedProject(const std::string& target);
+    void OpenCopy(const std::string& project, TProjectCreateMode mode);
 };
 
 class TProjectRepositoryItem : public TBaseRespositoryItem {

@@ -37,8 +37,8 @@ constexpr char ModuleNodeName[] = "Module", FormClassNodeName[] = "FormClass";
 /// Writes the filled-in files of one template into a private folder, which goes with it.
 class TTemplateWriter {
 public:
-    TTemplateWriter(std::string baseDirectory, IExpertFilter& filter)
-        : FBase(std::move(baseDirectory)), FFilter(filter) {}
+    TTemplateWriter(std::string baseDirectory, Ref<IExpertFilter> filter)
+        : FBase(std::move(baseDirectory)), FFilter(std::move(filter)) {}
 
     /// Answers the project file.
     std::string WriteProject(const std::string& projectFile, const TStrings& companions) {
@@ -46,10 +46,10 @@ public:
             ExtractModuleName(MakeUniqueFileName(StartupDir + ExtractModuleName(projectFile) + "%d.orvoproj",
                                                  {".sproj", ".spr", ".spk", ".res", ".vmproj"}));
         FTakenNames.insert(name);
-        FFilter.SetProperty("ProjectModuleName", name);
-        FFilter.SetProperty("ProjectGuid", TGuid::Generate().ToString().substr(1, 36));
+        FFilter->SetProperty("ProjectModuleName", name);
+        FFilter->SetProperty("ProjectGuid", TGuid::Generate().ToString().substr(1, 36));
         std::string written = Write(projectFile, name, Preamble(TEncoding::Utf8));
-        FFilter.SetProperty("UnitName", name);
+        FFilter->SetProperty("UnitName", name);
         for (const auto& file : companions)
             Write(file, name);
         return written;
@@ -60,9 +60,9 @@ public:
             return;
         const std::string templateName = ExtractModuleName(files.front()), name = TakeName(templateName, files);
         const std::string number = name.substr(templateName.size());
-        FFilter.SetProperty("UnitName", name);
-        FFilter.SetProperty("FormName", "Form" + number);
-        FFilter.SetProperty("DataModuleName", "DataModule" + number);
+        FFilter->SetProperty("UnitName", name);
+        FFilter->SetProperty("FormName", "Form" + number);
+        FFilter->SetProperty("DataModuleName", "DataModule" + number);
         FModuleFiles.push_back(Write(files.front(), name));
         for (const auto& file : files | std::views::drop(1))
             Write(file, name);
@@ -97,12 +97,13 @@ private:
         const std::string source = SourceOf(file), dest = FFolder / (name + ExtractFileExt(file));
         // Scratch copies, which go with their folder: they need not reach the disk.
         TFileStream(dest, TFileStream::TMode::Create)
-            .Write(IsBinaryFile(source) ? ReadFile(source) : Concat({preamble, DecodeText(FFilter.Transform(source))}));
+            .Write(IsBinaryFile(source) ? ReadFile(source)
+                                        : Concat({preamble, DecodeText(FFilter->Transform(source))}));
         return dest;
     }
 
     std::string FBase;
-    IExpertFilter& FFilter;
+    Ref<IExpertFilter> FFilter;
     TTempDirectory FFolder;
     TTextSet FTakenNames;
     TStrings FModuleFiles;
@@ -148,6 +149,15 @@ void OpenAsNewProject(const std::string& projectFile, const TStrings& moduleFile
     project->IsUnnamed = project->IsDiscardable = true;
     if (!modules.empty())
         modules.front()->Show();
+}
+
+/// The written files open as a new project; should it start a new group while a save of the open one is on its way,
+/// once that group has closed, from the answers given and the copies written before: the copies stay until then.
+void OpenWritten(const std::shared_ptr<const TTemplateWriter>& writer, const std::string& projectFile,
+                 TProjectCreateMode mode) {
+    const TOpenOnceClosed command([=] { OpenWritten(writer, projectFile, mode); });
+    MainProjectGroup().SetProjectCreateMode(mode);
+    OpenAsNewProject(projectFile, writer->ModuleFiles());
 }
 
 void CollectProperties(const QObject& component, IExpertFilter& filter) {
@@ -219,13 +229,13 @@ void TProjectTemplateExpert::Selected(TBrowseOption option) {
     std::set<std::string> looseFiles = FileList;
     if (!ShowUI(*filter, looseFiles))
         return;
-    TTemplateWriter writer(BaseDirectory, *filter);
-    const std::string projectFile = writer.WriteProject(ProjectName, ProjectModuleFiles);
+    auto writer = std::make_shared<TTemplateWriter>(BaseDirectory, filter);
+    const std::string projectFile = writer->WriteProject(ProjectName, ProjectModuleFiles);
     for (const auto& files : Modules)
-        writer.WriteModule(files);
+        writer->WriteModule(files);
     for (const auto& file : looseFiles)
-        writer.WriteLooseFile(file);
-    OpenAsNewProject(projectFile, writer.ModuleFiles());
+        writer->WriteLooseFile(file);
+    OpenWritten(writer, projectFile, MainProjectGroup().GetProjectCreateMode());
 }
 
 bool TProjectTemplateExpert::ShowUI(IExpertFilter& filter, std::set<std::string>& looseFiles) const {
