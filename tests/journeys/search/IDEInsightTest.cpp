@@ -12,14 +12,20 @@
 #include "plugin-api/Services.h"
 #include "tavrin/build/builders/BuilderEvents.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
+#include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
+#include "tavrin/projects/documents/ModuleIntf.h"
+#include "tavrin/projects/history/FileHist.h"
 #include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/ui/BaseOptionsForm.h"
 #include "tavrin/workbench/options/OptionPageScanner.h"
+#include "tavrin/workbench/search/FileInsightItems.h"
+#include "tavrin/workbench/search/IDEInsightItems.h"
 #include "tavrin/workbench/search/IDEInsightForm.h"
 #include "tavrin/workbench/search/IDEInsightService.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/Sanitized.h"
+#include "tests/support/Undo.h"
 #include "ui/Components.h"
 #include "ui/Layout.h"
 #include "ui/Menus.h"
@@ -36,6 +42,7 @@ namespace {
 
 using testing::IsEmpty;
 using testing::IsSupersetOf;
+using testing::StartsWith;
 
 /// The captions that a user reads on the page and cannot find: a labelled field, a check box or a choice that the
 /// scanner does not lead to.
@@ -128,6 +135,37 @@ TEST_F(IDEInsight, ConsoleOffersTheNewItemAndCreatesTheProject) {
         WaitFor([] { return MainProjectGroup().GetActiveProject() != nullptr; });
         EXPECT_THAT(MainSource(), HasSubstr("program"));
         MainProjectGroup().CloseProjectGroup();
+    });
+}
+
+/// A recent project opened from the search while the open group's saves are on their way opens once they are on the
+/// disk and the project before has closed: the window answers meanwhile, and the main thread never waits for the disk.
+TEST_F(IDEInsight, ARecentProjectOpensOnceTheOpenGroupsSaveIsOnTheDisk) {
+    const std::string other = Write("other/Other.dpr", "program Other;\n\nbegin\nend.\n");
+    const std::string app = Write("app/App.dpr", "program App;\n\nbegin\nend.\n");
+    Run({"-NS", other}, [&] {
+        WaitFor([&] { return FindDocModule(other) && FindTopEditView(); });
+        Menu("FileCloseAllItem");
+        WaitFor([&] { return !FindDocModule(other); });
+        ASSERT_FALSE(ClosedProjectList.Items().empty());
+        const std::string recent = ClosedProjectList.Items().front()->FileName;
+        ExpectFileDialog({app});
+        Menu("FileOpenProjectItem");
+        WaitFor([&] { return FindDocModule(app) && FindTopEditView(); });
+        As<IModule>(FindDocModule(app))->GetSource()->GetUndoableWriter()->Insert("{ saved } ");
+
+        THeldWritesAside held(Path("Busy.txt"));
+        const uint64_t syncs = MainThreadDiskSyncs();
+        ExpectMessage("Save changes to", "YesButton");
+        New<TFAIRecentFile>(recent, true)->Execute();
+        WaitForDialogs();
+        Settle();
+        EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the open waited for the disk";
+        ASSERT_TRUE(FindDocModule(app)) << "closed before the save was on the disk";
+        EXPECT_FALSE(FindDocModule(other));
+        held.Release();
+        WaitFor([&] { return FindDocModule(other) && !FindDocModule(app); });
+        EXPECT_THAT(ReadFile(app), StartsWith("{ saved } "));
     });
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QScreen>
 
+#include "base/Errors.h"
 #include "base/Format.h"
 #include "tavrin/projects/documents/DesktopFormHandlers.h"
 #include "tavrin/projects/groups/GroupOpening.h"
@@ -20,8 +21,15 @@ constexpr std::string_view Accelerators = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"
 /// Reopens what the entry names, once the open group has closed should it start a new one.
 void Reopen(TClosedFileList& list, const std::string& fileName) {
     const TOpenOnceClosed command([&list, fileName] { Reopen(list, fileName); });
-    if (TClosedFile* closed = list.Find(fileName))
-        ReOpenClosedFile(*closed);
+    TClosedFile* closed = list.Find(fileName);
+    try {
+        if (closed)
+            ReOpenClosedFile(*closed);
+    } catch (const EAbort&) {
+        // Stopped to go on once the open group has closed, or the user kept it: nothing went wrong.
+        if (!command.Stopped())
+            throw;
+    }
 }
 
 void AddEntries(TMenu& menu, TClosedFileList& list, size_t accelerator, bool showAccelerators) {
@@ -31,21 +39,23 @@ void AddEntries(TMenu& menu, TClosedFileList& list, size_t accelerator, bool sho
         if (showAccelerators && accelerator < Accelerators.size())
             caption = Format("&%s %s", Accelerators[accelerator], caption);
         ++accelerator;
-        menu.Add({.Caption = caption, .Hint = entry->FileName, .Execute = [&list, fileName = entry->FileName] {
-                      const auto reopen = [&list, fileName] { Reopen(list, fileName); };
-                      // A project reopens once a build in the background has stopped and the programs being
-                      // debugged have ended, which the user is asked first; the window goes on meanwhile, and the
-                      // project last chosen then wins.
-                      static const bool waiter = false;
-                      if (&list == &ClosedProjectList)
-                          ChangeProjectsThen(reopen, &waiter);
-                      else
-                          reopen();
-                  }});
+        menu.Add({.Caption = caption, .Hint = entry->FileName,
+                  .Execute = [&list, fileName = entry->FileName] { ReopenForTheUser(list, fileName); }});
     }
 }
 
 }  // namespace
+
+void ReopenForTheUser(TClosedFileList& list, const std::string& fileName) {
+    const auto reopen = [&list, fileName] { Reopen(list, fileName); };
+    // A project reopens once a build in the background has stopped and the programs being debugged have ended, which
+    // the user is asked first; the window goes on meanwhile, and the project last chosen then wins.
+    static const bool waiter = false;
+    if (&list == &ClosedProjectList)
+        ChangeProjectsThen(reopen, &waiter);
+    else
+        reopen();
+}
 
 void AppendClosedFiles(TMenu& menu, bool showAccelerators) {
     menu.Clear();

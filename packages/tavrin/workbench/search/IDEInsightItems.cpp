@@ -21,6 +21,7 @@
 #include "tavrin/projects/documents/DesktopFormHandlers.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/history/FileHist.h"
+#include "tavrin/projects/history/ReopenMenu.h"
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/projects/project/ProjectTraits.h"
 #include "tavrin/repository/gallery/Gallery.h"
@@ -139,9 +140,7 @@ void TFAIEditBuffer::Execute() {
 }
 
 void TFAIRecentFile::Execute() {
-    TClosedFileList& list = FIsProject ? ClosedProjectList : ClosedFileList;
-    if (TClosedFile* entry = list.Find(FileName()))
-        ReOpenClosedFile(*entry);
+    ReopenForTheUser(FIsProject ? ClosedProjectList : ClosedFileList, FileName());
 }
 
 std::string TFAIProject::GetTitle() {
