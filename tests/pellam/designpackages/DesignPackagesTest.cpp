@@ -29,6 +29,11 @@
 namespace pellam {
 namespace {
 
+using ::testing::AllOf;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::EndsWith;
+using ::testing::StartsWith;
 using ::testing::UnorderedElementsAre;
 using ::testing::HasSubstr;
 
@@ -128,8 +133,10 @@ TEST_F(DesignPackages, LoadingRegistersTheUnitsComponentsLastUnitFirst) {
     EXPECT_FALSE(Item("TGauge2"));
 }
 
-// A package loaded while another registers leaves the registering to the other once it has loaded.
+// A package loaded while another registers leaves the registering, and the recording into the cache, to the other
+// once it has loaded.
 TEST_F(DesignPackages, APackageLoadedInsideAnothersRegistrationGivesTheRegistrationBack) {
+    UseCache();
     auto package = LoadDesignPackage(TestPackage("DesignNested"));
     ASSERT_TRUE(package->IsLoaded());
     EXPECT_EQ(Item("TGauge2")->GetPackageName(), "designgauges.qpl");
@@ -137,6 +144,12 @@ TEST_F(DesignPackages, APackageLoadedInsideAnothersRegistrationGivesTheRegistrat
     EXPECT_EQ(Item("TNestedGauge")->GetPackageName(), "designnested.qpl");
     RegisterComponents("Samples", {MakeComponentClass(TClassDescription{.Name = "TLoose"})});
     EXPECT_FALSE(Item("TLoose"));
+
+    EXPECT_THAT(Cache.ReadSection("Package Cache\\DesignNested.qpl\\Components"),
+                ElementsAre(AllOf(StartsWith("Samples|NestedGauges|"), EndsWith("|TNestedGauge|0"))));
+    EXPECT_TRUE(Cache.ReadBool("Package Cache\\DesignNested.qpl", "Demand Load Package"));
+    EXPECT_THAT(Cache.ReadSection("Package Cache\\DesignGauges.qpl\\Components"),
+                Contains(EndsWith("|TGauge2|0")));
 }
 
 TEST_F(DesignPackages, RegisteringOutsideALoadChangesNothing) {

@@ -401,7 +401,8 @@ void TProfileData::BeginProfile() {
     FDetailedReport = cache && cache->ReadBool(sPackageCacheKey, "DetailedReport");
     FDisqualifiedReasons.clear();
     FPackageContents.clear();
-    ActiveProfile = this;
+    // A package loaded by another's registration routine records inside the other's profile, and hands it back.
+    FOuterProfile = std::exchange(ActiveProfile, this);
 
     FPackageGroup.clear();
     FGroupUnits.clear();
@@ -427,22 +428,24 @@ void TProfileData::BeginProfile() {
     FMenuCount = HostMenuItemCount();
     FMenuItemsBefore = HostMenuItems();
     FRegisterWizardProc = std::exchange(LibraryWizardProc, ProfileWizardProc);
-    SavedExpertProc = std::exchange(LibraryExpertProc, ProfileExpertProc);
-    ExpertsRegistered = 0;
+    if (!FOuterProfile)
+        SavedExpertProc = std::exchange(LibraryExpertProc, ProfileExpertProc);
+    FOuterExpertsRegistered = std::exchange(ExpertsRegistered, 0);
     // The categories are recorded anew with the wizards that the package registers this time.
     FGalleryCategoryCache.clear();
 }
 
 void TProfileData::EndProfile() {
     if (ActiveProfile == this) {
-        ActiveProfile = nullptr;
+        ActiveProfile = std::exchange(FOuterProfile, nullptr);
         LibraryWizardProc = std::exchange(FRegisterWizardProc, nullptr);
-        LibraryExpertProc = std::exchange(SavedExpertProc, nullptr);
+        if (!ActiveProfile)
+            LibraryExpertProc = std::exchange(SavedExpertProc, nullptr);
     }
     FMenuItemCache = AddedMenuItems(std::exchange(FMenuItemsBefore, {}));
     CheckGroup();
     DropStaleWizards();
-    const bool expert = std::exchange(ExpertsRegistered, 0) > 0;
+    const bool expert = std::exchange(ExpertsRegistered, std::exchange(FOuterExpertsRegistered, 0)) > 0;
     if (expert)
         Disqualify("Registers at least one old style Expert");
     const bool menusChanged = HostActionCount() != FActionCount || HostMenuItemCount() != FMenuCount;

@@ -184,6 +184,9 @@ private:
     int FActionCount = 0, FMenuCount = 0;
     /// The hook that was in place before the profile's own.
     bool (*FRegisterWizardProc)(const Ref<IOTAWizard>& wizard) = nullptr;
+    /// The profile of the package whose registration loads this one, and the old-style experts it had counted.
+    TProfileData* FOuterProfile = nullptr;
+    int FOuterExpertsRegistered = 0;
     TStrings FPackageGroup;
     /// The units of the group's packages, and the folders of the Pascal units they link, while a load is profiled.
     TStrings FGroupUnits, FGroupFolders;
