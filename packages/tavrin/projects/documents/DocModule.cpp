@@ -4,7 +4,6 @@
 #include "base/Paths.h"
 #include "plugin-api/Services.h"
 #include "tavrin/projects/code/CodeText.h"
-#include "tavrin/projects/documents/BatchOpenClose.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/ModuleHandlers.h"
 #include "tavrin/projects/project/ProjectIntf.h"
@@ -157,51 +156,6 @@ bool TDocModule::ShowExternalViewer() {
 
 TDesignerState TDocModule::GetDesignerState() {
     return GetModuleIntf()->FirstAnswer(&IInternalDesignerModule::GetDesignerState);
-}
-
-// Closing
-
-bool TModuleClosing::Notify() {
-    if (!FNotified)
-        FNotified = !FileNotification(TOTAFileNotification::FileClosing, FModule.GetFileName());
-    return FNotified;
-}
-
-void TModuleClosing::Close(bool canAddToClosedList) {
-    TModuleSaves& saves = FModule.FSaves;
-    // A module stays until its last save is on the disk, since a failure there would find its text gone. Closing
-    // many at once, or the IDE, and a plug-in's close wait for that: a failure throws, and the module stays open
-    // with its text modified.
-    if (saves.AnyOnItsWay() && !FModule.FBeingFreed && (SavesWaitForTheDisk || IsInBatchOpenClose())) {
-        const TWeak self(&FModule);
-        saves.Settle();
-        if (!self)
-            return;
-    }
-    if (FModule.FBeingFreed || (!FModule.IsClosed && !Notify()))
-        return;
-    TVirtualFileSystem* fileSystem = FModule.GetFileSystem();
-    if (canAddToClosedList && fileSystem && fileSystem->IsFileBased())
-        FModule.FClosedFile.Record();
-    FModule.Hide();
-    FModule.IsClosed = true;
-    // A module closed alone leaves the window at once and is freed behind, once its files are on the disk; if they
-    // cannot get there it opens again, modified, as the failure is shown.
-    if (saves.AnyOnItsWay()) {
-        if (!std::exchange(FFreedOnceSaved, true))
-            saves.WhenSettled([self = TWeak(&FModule)](bool saved) {
-                if (!self || !std::exchange(self->FClosing.FFreedOnceSaved, false) || !self->IsClosed)
-                    return;
-                if (!saved)
-                    self->Open();
-                else if (self->GetCanFree())
-                    self->WalkDependencies(TWalkAction::Free);
-            });
-        UpdateModuleDisplay();
-        return;
-    }
-    if (FModule.GetCanFree())
-        FModule.WalkDependencies(TWalkAction::Free);
 }
 
 }  // namespace tavrin

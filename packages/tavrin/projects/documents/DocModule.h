@@ -566,5 +566,7 @@ void CloseOnceSaved(std::function<bool()> save, std::function<void()> close);
 /// Asks a question about saving, with Yes and No, and Cancel unless NoCancelOnSave is set; No, unasked, while
 /// SessionEnding is set.
 TModalResult AskToSave(std::string_view question);
+/// The question that saving a document asks first.
+std::string SaveQuestion(TDocModule& module);
 
 }  // namespace tavrin

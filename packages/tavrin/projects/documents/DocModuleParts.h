@@ -153,7 +153,7 @@ private:
 /// How a document closes: the plug-ins are asked once whether it may; its entry in the reopen list; a close while a
 /// save is on its way to the disk, which frees the document once the files are there; and the close that follows a
 /// save, also one that waits for the build in the background to end before it asks for a name. A part of
-/// `TDocModule`; its work is in DocModule.cpp and DocModuleSave.cpp.
+/// `TDocModule`; its work is in DocModuleClosing.cpp.
 class TModuleClosing {
 public:
     explicit TModuleClosing(TDocModule& module) : FModule(module) {}

@@ -41,13 +41,9 @@ TModalResult AskToSave(std::string_view question) {
     return MessageDlg(question, TMsgDlgType::Confirmation, NoCancelOnSave ? Yes | No : Yes | No | Cancel);
 }
 
-namespace {
-
 std::string SaveQuestion(TDocModule& module) {
     return Format("Save changes to %s?", ExtractFileName(module.GetFileName()));
 }
-
-}  // namespace
 
 bool TModuleSaves::Save(bool changeName, bool forceSave) {
     if (!FModule.AllowSave())
@@ -88,41 +84,6 @@ bool TModuleSaves::Save(bool changeName, bool forceSave) {
         UpdateModuleDisplay();
     SendServiceEvent(&IModuleEvents::EvModuleSaved, &FModule, oldName, FModule.GetFileName());
     return true;
-}
-
-// Closing
-
-bool TModuleClosing::SaveAndClose() {
-    if (GetBackgroundCompileActive() && !FModule.GetIsProject() && !FModule.GetIsProjectGroup() &&
-        FModule.AllowSave() && FModule.GetModified() && FModule.MustPromptForSaveName())
-        return SaveOnceBuilt();
-    return FModule.Save(false, false) && Finish(false);
-}
-
-bool TModuleClosing::SaveOnceBuilt() {
-    const TModalResult answer = AskToSave(SaveQuestion(FModule));
-    if (answer == No)
-        return Finish(false);
-    // The name is asked once the build's thread has ended; a later close of the same module takes this one's place.
-    if (answer == Yes)
-        CancelBackgroundCompileThen(
-            [self = TWeak(&FModule)] {
-                if (self && !self->IsClosed)
-                    self->FClosing.Finish(true);
-            },
-            &FModule, true);
-    return false;
-}
-
-bool TModuleClosing::Finish(bool save) {
-    // A save on its way to the disk keeps the closed module until its files are there (Close).
-    if (save && FModule.GetModified() && !FModule.Save(false, true))
-        return false;
-    if (FModule.IsUnnamed && !FModule.CheckLinks())
-        return false;
-    TWeak self(&FModule);
-    FModule.Close(true);
-    return !self || FModule.IsClosed;
 }
 
 TStrings TDocModule::GetOverwriteFiles(std::string_view fileName) {
