@@ -10,7 +10,6 @@
 #include "tavrin/projects/documents/DocModule.h"
 #include "tests/journeys/packages/PascalPackage.h"
 #include "tests/support/DesignLibrary.h"
-#include "tests/support/Sanitized.h"
 #include "ui/QtText.h"
 
 namespace {
@@ -18,8 +17,6 @@ namespace {
 /// A user who has a component's unit and installs it with Component > Install Component.
 class InstallComponent : public PascalPackageUser {
 protected:
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
-
     /// Answers the wizard: the unit on its first page, then the package on the page that the choice leads to.
     void ExpectWizard(std::string unit, bool newPackage, std::string package, std::string description = {}) {
         ExpectDialog("InstallWizardDialog", [=](QWidget&) {

@@ -4,7 +4,6 @@
 #include "controls/PropertySheets.h"
 #include "pellam/packages/creators/PackageCompExpert.h"
 #include "tests/journeys/packages/PascalPackage.h"
-#include "tests/support/Sanitized.h"
 
 namespace {
 
@@ -12,8 +11,6 @@ namespace {
 /// Component dialog, from which "Install..." puts the unit into another package.
 class NewComponentDialog : public PascalPackageUser {
 protected:
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
-
     static void FillComponent(std::string_view className, const std::string& unit) {
         Fill("ClassList", "TComponent");
         Fill("NewClassName", className);

@@ -12,15 +12,12 @@
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/journeys/packages/PaletteItems.h"
 #include "tests/support/DesignLibrary.h"
-#include "tests/support/Sanitized.h"
 
 namespace {
 
 /// A component writer who makes a component with Component > New Component and has it installed in one go.
 class NewComponentInstall : public DesignerUser {
 protected:
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
-
     static std::string Title() { return Get<QLabel>("PageTitle").text().toStdString(); }
     static void Next(std::string_view expected) {
         Click("NextButton");

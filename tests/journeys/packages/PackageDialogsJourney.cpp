@@ -1,15 +1,12 @@
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tests/journeys/packages/PascalPackage.h"
 #include "tests/support/DesignLibrary.h"
-#include "tests/support/Sanitized.h"
 
 namespace {
 
 /// A user who asks what a package's build made, and which packages the IDE has.
 class PackageDialogs : public PascalPackageUser {
 protected:
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
-
     static std::string LabelText(std::string_view name) { return FromQt(Get<QLabel>(name).text()); }
     static TStrings Entries(std::string_view list) {
         TStrings entries;

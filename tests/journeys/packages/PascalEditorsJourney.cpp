@@ -18,7 +18,6 @@
 #include "tavrin/services/startup/FrameworkAPI.h"
 #include "tests/journeys/packages/PascalPackage.h"
 #include "tests/support/DesignLibrary.h"
-#include "tests/support/Sanitized.h"
 #include "ui/Menus.h"
 #include "ui/QtText.h"
 
@@ -31,7 +30,6 @@ using testing::HasSubstr;
 class PascalEditors : public PascalPackageUser {
 protected:
     void SetUp() override {
-        SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
         Write("Gauges/Gauges2.pas", ReadFile(LINTERA_SOURCE_DIR "/tests/journeys/packages/GaugeEditors/Gauges2.pas"));
     }
 

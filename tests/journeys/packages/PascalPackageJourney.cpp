@@ -7,15 +7,12 @@
 #include "tavrin/services/packages/PakMgr.h"
 #include "tests/journeys/packages/PascalPackage.h"
 #include "tests/support/DesignLibrary.h"
-#include "tests/support/Sanitized.h"
 #include "ui/QtText.h"
 
 namespace {
 
 class PascalPackage : public PascalPackageUser {
 protected:
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
-
     /// The colour of the middle pixel of the component's palette icon at that size.
     static QRgb IconColour(const char* className, pellam::TPaintIconSize size) {
         auto* item = dynamic_cast<pellam::TPalettePageItem*>(PaletteItem(className).Get());

@@ -3,15 +3,12 @@
 #include "plugin-api/EditorServices.h"
 #include "tests/journeys/packages/PascalPackage.h"
 #include "tests/support/DesignLibrary.h"
-#include "tests/support/Sanitized.h"
 
 namespace {
 
 /// What a user does with one Pascal package over several sessions: install it again, build it again, take it out.
 class PascalPackageSession : public PascalPackageUser {
 protected:
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
-
     /// In Component > Install Packages..., gives the line of the package's library the state and closes with OK.
     void SetTickInInstallPackages(const std::string& library, Qt::CheckState state) {
         ExpectDialog("SarvikProjectOptionsDialog", [=](QWidget&) {

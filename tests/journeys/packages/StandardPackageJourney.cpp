@@ -6,7 +6,6 @@
 #include "plugin-api/Services.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/DesignLibrary.h"
-#include "tests/support/Sanitized.h"
 #include "ui/QtText.h"
 
 namespace {
@@ -16,8 +15,6 @@ constexpr char StandardDescription[] = "Tessel standard components";
 /// A user who takes Tessel's own components off the palette of a program with Component > Install Packages, and puts
 /// them back.
 struct StandardPackageJourney : PascalProjects {
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
-
     static bool OnPalette(const char* className) {
         return Service<IOTAPaletteServices>()->GetBaseGroup()->FindItemByName(className, true) != nullptr;
     }

@@ -12,7 +12,6 @@
 #include "tavrin/services/packages/PakMgr.h"
 #include "tests/journeys/packages/PascalPackage.h"
 #include "tests/support/DesignLibrary.h"
-#include "tests/support/Sanitized.h"
 #include "ui/WidgetApplication.h"
 
 namespace {
@@ -22,8 +21,6 @@ constexpr char StandardDescription[] = "Tessel standard components";
 /// A user who works with components before any project is open, and after the last one closed.
 class StartUpPackages : public PascalPackageUser {
 protected:
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
-
     static bool StandardShown() { return PaletteItem("TButton") && PaletteItem("TTimer"); }
     static bool StandardGone() { return !PaletteItem("TButton") && !PaletteItem("TTimer"); }
     /// The packages of the start are loaded once the IDE has the standard package installed.

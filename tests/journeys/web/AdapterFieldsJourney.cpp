@@ -4,7 +4,6 @@
 #include "controls/FilterEdit.h"
 #include "form-designer/sprigs/Sprigs.h"
 #include "tests/journeys/web/WebPackage.h"
-#include "tests/support/Sanitized.h"
 
 namespace {
 
@@ -13,7 +12,6 @@ using testing::ElementsAre;
 
 /// A user who gives a page module an adapter and fills its fields and actions.
 struct AdapterFields : WebUser {
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
     AdapterFields() { WithSettings([](TRegistryIniFile& settings) { InstallWebDesignPackage(settings); }); }
 
     void NewWebApplication() {

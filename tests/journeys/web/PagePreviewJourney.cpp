@@ -13,14 +13,12 @@
 #include "controls/FilterEdit.h"
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/journeys/web/WebPackage.h"
-#include "tests/support/Sanitized.h"
 #include "ui/QtText.h"
 
 namespace {
 
 /// A user who previews a page whose server-side script never ends.
 struct PagePreview : DesignerUser {
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
     PagePreview() { WithSettings([](TRegistryIniFile& settings) { InstallWebDesignPackage(settings); }); }
 
     /// A new web application with a page module "Forever" whose producer is an adapter page producer.

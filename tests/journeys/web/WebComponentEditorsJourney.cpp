@@ -9,7 +9,6 @@
 #include "tavrin/editor-core/views/BufferPages.h"
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/journeys/web/WebPackage.h"
-#include "tests/support/Sanitized.h"
 #include "ui/DragAndDrop.h"
 #include "ui/Menus.h"
 
@@ -24,7 +23,6 @@ using testing::Not;
 /// A user who lays out an adapter page over a data set and fills the web components' properties in the Object
 /// Inspector.
 struct WebComponentEditors : WebUser {
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
     WebComponentEditors() { WithSettings([](TRegistryIniFile& settings) { InstallWebDesignPackage(settings); }); }
 
     /// A new Pagewell application with a page module "Goods" whose producer is an adapter page producer.

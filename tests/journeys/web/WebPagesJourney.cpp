@@ -14,7 +14,6 @@
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/journeys/web/WebPackage.h"
 #include "tests/support/Loopback.h"
-#include "tests/support/Sanitized.h"
 #include "ui/QtText.h"
 
 namespace {
@@ -76,7 +75,6 @@ struct Browser {
 
 /// A user who makes a web application with the wizards, lays out its pages, builds it and visits it.
 struct WebPages : WebUser {
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
     WebPages() {
         WithSettings([](TRegistryIniFile& settings) {
             settings.WriteString("ToolForm", "First Load", "False");
