@@ -14,6 +14,7 @@
 #include <QToolTip>
 #include <algorithm>
 
+#include "base/Errors.h"
 #include "base/Text.h"
 #include "ui/Connect.h"
 #include "ui/DragAndDrop.h"
@@ -418,8 +419,10 @@ void TCategoryButtons::PressAt(QPoint point, Qt::KeyboardModifiers modifiers) {
         FPressedButton = button;
         FPressPoint = point;
         SetSelectedButton(button);
+        // What the owner does with the click (placing a component) may fail; its error stops here, in the handler
+        // that Qt called, and does not unwind through Qt's own frames.
         if (OnButtonClicked)
-            OnButtonClicked(*button, modifiers);
+            Guarded([&] { OnButtonClicked(*button, modifiers); });
         return;
     }
     FPressedButton = nullptr;

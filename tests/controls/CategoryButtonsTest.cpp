@@ -4,6 +4,7 @@
 
 #include "controls/CategoryButtons.h"
 #include "tests/support/Gui.h"
+#include "tests/support/Undo.h"
 
 namespace {
 
@@ -49,6 +50,24 @@ TEST(CategoryButtons, ArrowsKeepToTheColumnInsideACategoryAndStopAtItsHeaders) {
         QTest::keyClick(&buttons, key);
         EXPECT_EQ(Selected(buttons), selected) << "after key " << key;
     }
+}
+
+// A click whose handler fails is reported by the control, before Qt's delivery of the press goes on: an exception
+// unwinding through Qt's frames would skip what they clean up.
+TEST(CategoryButtons, AClickWhoseHandlerFailsIsReportedWithinTheControl) {
+    NeedApplication();
+    TCategoryButtons buttons("Buttons");
+    buttons.show();
+    TButtonItem& button = *buttons.AddButton(*buttons.AddCategory("First"), "a", "", nullptr);
+    buttons.OnButtonClicked = [](TButtonItem&, Qt::KeyboardModifiers) { throw Exception("No frames to insert"); };
+    std::vector<std::string> reported;
+    const TScopedErrorReporter reporter([&](const std::exception& error) { reported.emplace_back(error.what()); });
+    const QPointF at = buttons.ButtonRect(button).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, buttons.viewport()->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    // Qt's own delivery, without the application's last guard around it.
+    EXPECT_NO_THROW(Application().QApplication::notify(buttons.viewport(), &press));
+    EXPECT_THAT(reported, testing::ElementsAre("No frames to insert"));
 }
 
 TEST(CategoryButtons, FlowsColumnByColumnBesideUprightHeaders) {
