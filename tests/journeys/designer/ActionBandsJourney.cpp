@@ -33,8 +33,6 @@ using testing::HasSubstr;
 /// A user who gives a form an action manager, actions and a tool bar with its editor.
 class ActionBands : public PascalProjects {
 protected:
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
-
     /// File > New > Application: its form, once the design library shows it.
     Ref<IRoot> NewApplicationsForm() {
         Menu("File|New|Application");
@@ -87,6 +85,8 @@ protected:
 };
 
 TEST_F(ActionBands, TheEditorMakesActionsAndAToolBarWhoseItemsMoveWithCtrlRightAndTheProgramRunsTheClickedOne) {
+    // The program it builds links the Qt bridge.
+    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     Run({"-NS"}, [&] {
         const Ref<IRoot> root = NewApplicationsForm();
         ASSERT_TRUE(root);

@@ -38,10 +38,11 @@ constexpr char PageForm[] = "object Form3: TForm3\n  inline Banner1: TBanner\n  
 /// finds along its search path.
 class AncestorOnPath : public DesignerUser {
 protected:
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
 };
 
 TEST_F(AncestorOnPath, AFormInheritsFromAUnitOnTheSearchPathThatStaysOutOfTheProject) {
+    // The program it builds links the Qt bridge.
+    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     Write("Shared/Greeting.pas", GreetingUnit);
     Write("Shared/Greeting.sfm", GreetingForm);
     const std::string child = Write("Parts/Child.pas", ChildUnit);
@@ -85,6 +86,8 @@ TEST_F(AncestorOnPath, AFormInheritsFromAUnitOnTheSearchPathThatStaysOutOfThePro
 }
 
 TEST_F(AncestorOnPath, AFrameOfAUnitOnTheSearchPathIsReadWhereTheFormPlacesIt) {
+    // The program it builds links the Qt bridge.
+    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     Write("Shared/Banner.pas", BannerUnit);
     Write("Shared/Banner.sfm", BannerForm);
     const std::string page = Write("Parts/Page.pas", PageUnit);

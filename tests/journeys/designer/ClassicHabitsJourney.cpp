@@ -5,7 +5,6 @@
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "tests/journeys/designer/DesignerUser.h"
-#include "tests/support/Sanitized.h"
 
 namespace {
 
@@ -17,7 +16,6 @@ using testing::Not;
 class ClassicHabitsJourney : public DesignerUser {
 protected:
     void SetUp() override {
-        SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
         const std::string examples = JoinPath(LINTERA_SOURCE_DIR, "examples");
         for (const char* file : {"Converter/Converter.sproj", "Converter/Converter.spr", "Converter/ConverterMain.pas",
                                  "Converter/ConverterMain.sfm"}) {

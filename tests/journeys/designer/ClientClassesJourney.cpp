@@ -54,10 +54,11 @@ private:
 /// A user who generates the client classes of an application server's methods from a connection on a form.
 class ClientClasses : public DesignerUser {
 protected:
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
 };
 
 TEST_F(ClientClasses, GeneratingAgainRewritesTheOneUnitAlsoUnderItsNewNameAndItCompiles) {
+    // The program it builds links the Qt bridge.
+    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     const auto methods = [&](std::string_view names) { Write("methods.txt", names); };
     methods("TServerMethods1.EchoString\nTServerMethods1.ReverseString\n");
     TMethodsServer server(Path("methods.txt"));

@@ -9,15 +9,12 @@
 #include "tavrin/services/ui/WorkForm.h"
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/plugins/Trace.h"
-#include "tests/support/Sanitized.h"
 
 namespace {
 
 /// A user who places components from the one-row component toolbar of the main window.
 class ComponentToolbarUser : public DesignerUser {
 protected:
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
-
     static QWidget& Toolbar() { return Get<QWidget>("ComponentToolbarFrame"); }
     static QTabBar& Tabs() { return *Toolbar().findChild<QTabBar*>("TabControl"); }
     static QLineEdit& Search() { return *Toolbar().findChild<QLineEdit*>("FilterEdit"); }

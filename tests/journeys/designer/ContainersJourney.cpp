@@ -1,15 +1,12 @@
 #include <QTest>
 
 #include "tests/journeys/designer/DesignerUser.h"
-#include "tests/support/Sanitized.h"
 
 namespace {
 
 /// A user who puts controls on panels and group boxes and moves them from one to another.
 class ContainersJourney : public DesignerUser {
 protected:
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
-
     /// A container at a place, as large as the user drags it.
     static void PlaceContainer(std::string_view caption, QPoint from, QPoint to) {
         PickTool(caption);

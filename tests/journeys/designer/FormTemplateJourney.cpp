@@ -8,15 +8,12 @@
 #include "tavrin/repository/gallery/Gallery.h"
 #include "tavrin/repository/store/RepositoryManager.h"
 #include "tests/journeys/designer/DesignerUser.h"
-#include "tests/support/Sanitized.h"
 
 namespace {
 
 /// A user who keeps forms in the repository and makes new forms from them.
 class FormTemplates : public DesignerUser {
 protected:
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
-
     /// File > New > Other, the item found by its name, made as the option's radio button says.
     void Choose(std::string name, std::string option) {
         ExpectDialog("New Items", [=](QWidget&) {

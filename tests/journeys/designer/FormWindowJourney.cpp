@@ -2,15 +2,12 @@
 #include <QWidget>
 
 #include "tests/journeys/designer/DesignerUser.h"
-#include "tests/support/Sanitized.h"
 
 namespace {
 
 /// A user who sets how the program's window is to look: its border and its state.
 class FormWindowJourney : public DesignerUser {
 protected:
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
-
     static Ref<IDesignComponent> Form() {
         const auto designer = ActiveDesigner();
         return designer ? designer->GetRootComponent() : nullptr;

@@ -3,7 +3,6 @@
 #include "controls/VirtualTree.h"
 #include "form-designer/FormDesigner.h"
 #include "tests/journeys/designer/DesignerUser.h"
-#include "tests/support/Sanitized.h"
 
 namespace {
 
@@ -11,8 +10,6 @@ namespace {
 /// and who deletes what the form refers to.
 class HistoryJourney : public DesignerUser {
 protected:
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
-
     static design::TDesignSurface& Surface() { return Get<design::TDesignSurface>("DesignSurface"); }
     /// The middle of a component on the surface, where a click selects it.
     static QPoint Where(std::string_view name) {

@@ -8,7 +8,6 @@
 #include "plugin-api/DesignIntf.h"
 #include "tavrin/designer/inspector/PropInsp.h"
 #include "tests/journeys/pascal/PascalProjects.h"
-#include "tests/support/Sanitized.h"
 #include "ui/Components.h"
 #include "ui/QtText.h"
 
@@ -79,7 +78,6 @@ TEST_F(InspectorJourney, TheDefaultDesktopDocksItOnTheLeftAndF11BringsItForward)
 }
 
 TEST_F(InspectorJourney, ButtonsGetTheirCaptionAndFontFromTheRowsAndARefusedNumberStaysToBeMended) {
-    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         const Ref<IDesigner> designer = FormDesigner();
@@ -154,7 +152,6 @@ TEST_F(InspectorJourney, ButtonsGetTheirCaptionAndFontFromTheRowsAndARefusedNumb
 }
 
 TEST_F(InspectorJourney, AHiddenCategoryStaysHiddenAfterARestart) {
-    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     std::string hidden;
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
@@ -195,7 +192,6 @@ TEST_F(InspectorJourney, AHiddenCategoryStaysHiddenAfterARestart) {
 }
 
 TEST_F(InspectorJourney, ArrangedByNameTheRowsComeInTheOrderOfTheirNames) {
-    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         FormDesigner()->CreateComponent("TButton", nullptr, {});

@@ -7,15 +7,12 @@
 #include <QWheelEvent>
 
 #include "tests/journeys/designer/DesignerUser.h"
-#include "tests/support/Sanitized.h"
 
 namespace {
 
 /// A user who goes from one component to another and scrolls the Object Inspector's rows.
 class InspectorRowsJourney : public DesignerUser {
 protected:
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
-
     static TInspListBox& List() { return Inspector().PropList(); }
 
     /// The name of the row that the user sees the value editor on; empty while it is out of sight.

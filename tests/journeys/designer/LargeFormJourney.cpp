@@ -8,7 +8,6 @@
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ShowSource.h"
 #include "tests/journeys/designer/DesignerUser.h"
-#include "tests/support/Sanitized.h"
 
 namespace {
 
@@ -16,7 +15,6 @@ namespace {
 class LargeForm : public DesignerUser {
 protected:
     void SetUp() override {
-        SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
         Write("Notes.pas",
               "unit Notes;\n\ninterface\n\nuses\n  Classes, Forms, StdCtrls;\n\ntype\n"
               "  TNoteForm = class(TForm)\n    Label1: TLabel;\n  end;\n\nvar\n  NoteForm: TNoteForm;\n\n"

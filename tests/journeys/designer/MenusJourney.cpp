@@ -10,8 +10,6 @@ namespace {
 /// A user who gives a form a main menu and makes its items in the Menu Designer.
 class MenusJourney : public DesignerUser {
 protected:
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
-
     /// Types the caption of the item that the Menu Designer shows.
     static void TypeCaption(QWidget& dialog, std::string_view caption) {
         auto* edit = dialog.findChild<QLineEdit*>("CaptionEdit");
@@ -38,6 +36,8 @@ protected:
 /// A double click on the menu opens the Menu Designer, where items and a submenu are made and captioned; the
 /// program's menu has them.
 TEST_F(MenusJourney, ItemsMadeInTheMenuDesignerAreTheProgramsMenu) {
+    // The program it builds links the Qt bridge.
+    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     Run({"-NS"}, [&] {
         DesignNewMainMenu([](QWidget& dialog) {
             Click("AddButton");

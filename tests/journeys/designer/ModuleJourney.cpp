@@ -12,8 +12,6 @@ namespace {
 /// A user who builds a program's form and writes its handlers: what the form gets, its unit gets too.
 class UnitWithForm : public DesignerUser {
 protected:
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
-
     /// The unit of the form that the editor shows.
     static TSourceModule& Unit(std::string_view name = "Unit1.pas") {
         auto* module =
@@ -32,6 +30,8 @@ protected:
 };
 
 TEST_F(UnitWithForm, ADroppedButtonsHandlerIsInTheUnitAndRunsInTheProgram) {
+    // The program it builds links the Qt bridge.
+    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         ShowDesign();

@@ -15,8 +15,6 @@ namespace {
 /// A component writer who starts a component from Component > New Component.
 class NewComponentJourney : public PascalProjects {
 protected:
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
-
     static std::string Title() { return Get<QLabel>("PageTitle").text().toStdString(); }
     static void Next(std::string_view expected) {
         Click("NextButton");
@@ -42,6 +40,8 @@ protected:
 };
 
 TEST_F(NewComponentJourney, TheAncestorsFilterSurviveBackAndNextAndFinishWritesTheUnit) {
+    // The program it builds links the Qt bridge.
+    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     Run({"-NS"}, [&] {
         OpenAForm();
         const std::string unit = Path("comps/Gauge1.pas");

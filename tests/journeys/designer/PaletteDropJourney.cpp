@@ -8,7 +8,6 @@
 #include "plugin-api/DesignIntf.h"
 #include "tavrin/designer/toolpalette/ToolFrm.h"
 #include "tests/journeys/pascal/PascalProjects.h"
-#include "tests/support/Sanitized.h"
 
 namespace {
 
@@ -17,8 +16,6 @@ using testing::AllOf;
 /// A user who picks components in the Tool Palette and lines them up with the designer's dialogs.
 class PaletteDrop : public PascalProjects {
 protected:
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
-
     static TCategoryButtons& OpenPalette() {
         Menu("ViewToolPaletteItem");
         tavrin::TToolForm& form = *tavrin::ToolForm();

@@ -10,7 +10,6 @@
 #include "base/Text.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tests/journeys/designer/DesignerUser.h"
-#include "tests/support/Sanitized.h"
 
 namespace {
 
@@ -60,8 +59,6 @@ private:
 /// A user who finds components on the Tool Palette by typing, and places them by keys, clicks and dragging.
 class PaletteSearchJourney : public DesignerUser {
 protected:
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
-
     static TCategoryButtons& Palette() {
         if (!tavrin::ToolForm() || !tavrin::ToolForm()->isVisible())
             Menu("ViewToolPaletteItem");

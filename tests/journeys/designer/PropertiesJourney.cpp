@@ -9,7 +9,6 @@
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/DesignLibrary.h"
-#include "tests/support/Sanitized.h"
 
 namespace {
 
@@ -18,8 +17,6 @@ using testing::AllOf;
 /// A user who sets a form's properties in the Object Inspector.
 class Properties : public PascalProjects {
 protected:
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
-
     static tavrin::TPropertyInspector& Inspector() {
         WaitFor([] { return tavrin::PropertyInspector() && tavrin::PropertyInspector()->isVisible(); });
         return *tavrin::PropertyInspector();

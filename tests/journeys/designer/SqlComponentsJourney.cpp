@@ -22,8 +22,6 @@ namespace {
 /// A user who puts a database on a form: a connection to a SQLite file and a table of it, which the program reads.
 class SqlComponents : public DesignerUser {
 protected:
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
-
     /// A connection placed on the form to a database in the file, made anew if it is not there, where the statements
     /// are run.
     static Ref<IDesignComponent> PlaceSqliteConnection(const std::string& database,
@@ -89,6 +87,8 @@ private:
 };
 
 TEST_F(SqlComponents, TableNameListsTheFilesTablesTheFieldsEditorAddsTheirFieldsAndTheProgramPrintsTheRows) {
+    // The program it builds links the Qt bridge.
+    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     const std::string database = Path("shop.db");
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
@@ -172,6 +172,8 @@ TEST_F(SqlComponents, SavingAStoredConnectionLeavesTheWindowLiveWhileTheSecretSt
 }
 
 TEST_F(SqlComponents, TheSqlBuilderQuotesAFieldWithAQuoteAndTheProgramPrintsTheRowsItSelects) {
+    // The program it builds links the Qt bridge.
+    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     const std::string database = Path("shop.db");
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
@@ -236,6 +238,8 @@ TEST_F(SqlComponents, TheSqlBuilderQuotesAFieldWithAQuoteAndTheProgramPrintsTheR
 }
 
 TEST_F(SqlComponents, TheLinkEditorMakesATableTheDetailOfAnotherAndTheProgramPrintsEachMastersRows) {
+    // The program it builds links the Qt bridge.
+    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     const std::string database = Path("shop.db");
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
@@ -302,6 +306,8 @@ TEST_F(SqlComponents, TheLinkEditorMakesATableTheDetailOfAnotherAndTheProgramPri
 }
 
 TEST_F(SqlComponents, AStoredProcedureOfAPostgresServerTakesItsParametersAndTheProgramCallsIt) {
+    // The program it builds links the Qt bridge.
+    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     TPostgresServer server;
     if (!server.Skipped.empty())
         GTEST_SKIP() << server.Skipped;
@@ -356,6 +362,8 @@ TEST_F(SqlComponents, AStoredProcedureOfAPostgresServerTakesItsParametersAndTheP
 }
 
 TEST_F(SqlComponents, TheSqlEditorWritesTheCommandOfAClientDataSetWhoseChangesTheProgramSends) {
+    // The program it builds links the Qt bridge.
+    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     const std::string database = Path("shop.db");
     Run({"-NS"}, [&] {
         Menu("File|New|Application");

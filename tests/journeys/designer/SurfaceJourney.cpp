@@ -20,8 +20,6 @@ namespace {
 /// A user who designs a form with the mouse and the keys.
 class SurfaceJourney : public DesignerUser {
 protected:
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
-
     static TEditWindow& Window() { return *TWeak(FindTopEditWindow()); }
     static design::TDesignSurface& Surface() { return Get<design::TDesignSurface>("DesignSurface"); }
     /// Of the surface's designer, which answers while the code is in front too, when no designer is active.
@@ -174,6 +172,8 @@ TEST_F(SurfaceJourney, TheFormOnShowIsTheCurrentOneForTheTitleAndTheInspector) {
 /// The user picks a file in the Project Manager, clicks back on the form and builds the program: the Object Inspector
 /// shows what is selected on the form whose Design tab shows, and goes on showing it.
 TEST_F(SurfaceJourney, BackOnTheFormFromTheProjectManagerTheInspectorShowsTheFormsSelection) {
+    // The program it builds links the Qt bridge.
+    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     Run({"-NS"}, [&] {
         const auto inspected = [] {
             const auto selection = tavrin::PropInspServices()->GetSelection();

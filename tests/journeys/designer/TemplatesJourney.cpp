@@ -1,15 +1,12 @@
 #include <filesystem>
 
 #include "tests/journeys/designer/DesignerUser.h"
-#include "tests/support/Sanitized.h"
 
 namespace {
 
 /// A user who saves components as a template and places them again, also after a restart.
 class TemplatesUser : public DesignerUser {
 protected:
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
-
     /// Selects all that the new application's form holds and saves it as a template of that name.
     void SaveAllAsTemplate(std::string name) {
         Menu("EditSelectAllItem");

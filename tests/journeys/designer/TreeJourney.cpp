@@ -16,7 +16,6 @@
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/workbench/search/IDEInsightForm.h"
 #include "tests/journeys/pascal/PascalProjects.h"
-#include "tests/support/Sanitized.h"
 #include "ui/DragAndDrop.h"
 #include "ui/QtText.h"
 
@@ -27,8 +26,6 @@ using testing::AllOf;
 /// A user who finds the form's components in the Object TreeView, the IDE search and the Structure window.
 class TreeJourney : public PascalProjects {
 protected:
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
-
     static TEditWindow& Window() { return *TWeak(FindTopEditWindow()); }
     static design::TDesignSurface& Surface() { return Get<design::TDesignSurface>("DesignSurface"); }
     static QWidget& Overlay() { return *Surface().Overlay(); }

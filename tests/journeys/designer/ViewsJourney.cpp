@@ -33,8 +33,6 @@ using testing::Contains;
 /// A user who moves between a form and its text, makes frames and inherits forms.
 class Views : public DesignerUser {
 protected:
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
-
     /// The form of the unit, as its designer has it.
     static Ref<IRoot> RootOf(const std::string& unitFile) {
         auto* module = tavrin::FindDocModule(unitFile);
@@ -238,6 +236,8 @@ TEST_F(Views, TheDesignTabShowsNoneOfTheHiddenEditorsPanels) {
 }
 
 TEST_F(Views, ViewAsTextAndBackShowsTheEditedCaptionAndKeepsTheUnsavedCode) {
+    // The program it builds links the Qt bridge.
+    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         const std::string unit = Page().GetEditBuffer()->FileName();
@@ -269,6 +269,8 @@ TEST_F(Views, ViewAsTextAndBackShowsTheEditedCaptionAndKeepsTheUnsavedCode) {
 }
 
 TEST_F(Views, ATextThatMakesNoFormSaysWhyAndTheUnitStaysInItsNewProject) {
+    // The program it builds links the Qt bridge.
+    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         const std::string unit = Page().GetEditBuffer()->FileName();
@@ -448,6 +450,8 @@ TEST_F(Views, AnInheritedFormWhoseAncestorRenamedAComponentAsksWhatBecameOfIt) {
 }
 
 TEST_F(Views, ANewFrameIsAUnitThatFormsPlaceAndTheProgramNeverCreatesByItself) {
+    // The program it builds links the Qt bridge.
+    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         Menu("File|New|Frame");
@@ -496,6 +500,8 @@ TEST_F(Views, AFrameAddedBackToTheProjectIsStillNotCreatedByTheProgram) {
 }
 
 TEST_F(Views, AFormInheritsFromAFormOfTheProjectAndTheProgramShowsWhatItInherits) {
+    // The program it builds links the Qt bridge.
+    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         ExpectDialog("New Items", [&](QWidget&) {

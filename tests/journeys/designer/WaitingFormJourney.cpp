@@ -7,14 +7,12 @@
 #include "plugin-api/DesignIntf.h"
 #include "tavrin/designer/library/FormDesignerLoad.h"
 #include "tests/journeys/designer/DesignerUser.h"
-#include "tests/support/Sanitized.h"
 
 namespace {
 
 /// A user whose first form needs the design library built first: the IDE goes on serving them meanwhile.
 class WaitingForm : public DesignerUser {
 protected:
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
     void TearDown() override { WaitsForForms = true; }
 };
 

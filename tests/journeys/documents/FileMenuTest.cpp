@@ -44,7 +44,6 @@
 #include "tavrin/services/files/Recovery.h"
 #include "tests/journeys/Journey.h"
 #include "tests/support/DesignLibrary.h"
-#include "tests/support/Sanitized.h"
 #include "tests/support/Undo.h"
 #include "ui/Application.h"
 #include "ui/QtText.h"
@@ -322,7 +321,6 @@ TEST_F(FileMenu, AProgramsSourceChangedOutsideIsNamedAndReadAgainIntoItsProject)
 // module, and the Design page that the user was on shows it; No keeps the form that the user has, and the question
 // comes again only once the file changes again.
 TEST_F(FileMenu, AUnitsFormChangedOutsideIsNamedAndReadAgainIntoItsModule) {
-    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     const std::string unit = WritePanel(), form = Path("panel/Panel.sfm");
     const auto formText = PanelForm;
     const std::string formChanged = Concat({"Module ", form, "'s time/date changed. Reload?"});
@@ -400,7 +398,6 @@ TEST_F(FileMenu, AUnitsFormChangedOutsideIsNamedAndReadAgainIntoItsModule) {
 // A form changed elsewhere while the user works in another file is read again behind it: the file in front stays in
 // front, and the unit shows the new form on its Design page once the user turns to it.
 TEST_F(FileMenu, AUnitsFormChangedOutsideBehindAnotherFileIsReadAgainWhereItIs) {
-    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     const std::string unit = WritePanel();
     const std::string notes = Write("Notes.pas", "unit Notes;\n\ninterface\n\nimplementation\n\nend.\n");
     Run({"-NS", unit, notes}, [&] {
@@ -435,7 +432,6 @@ TEST_F(FileMenu, AUnitsFormChangedOutsideBehindAnotherFileIsReadAgainWhereItIs) 
 // A unit's form file deleted elsewhere is no change to read, as the unit's source would not be: the IDE asks nothing
 // and the user keeps the form they have, which saving writes again. Put back, the file is a change again.
 TEST_F(FileMenu, AUnitsFormDeletedOutsideIsKeptAndWrittenAgainBySaving) {
-    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     const std::string unit = WritePanel(), form = Path("panel/Panel.sfm");
     Run({"-NS", unit}, [&] {
         WaitForDesignLibrary();
@@ -476,7 +472,6 @@ TEST_F(FileMenu, AUnitsFormDeletedOutsideIsKeptAndWrittenAgainBySaving) {
 // A unit whose files are both deleted elsewhere is the user's last copy of them: the IDE asks nothing as the user
 // comes back, Save can write it again, and closing asks as for a modified unit; Yes writes both files back.
 TEST_F(FileMenu, AUnitWhoseFilesAreDeletedOutsideIsTheLastCopyAndClosingAsksToSaveIt) {
-    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     const std::string unit = WritePanel(), form = Path("panel/Panel.sfm");
     const std::string source = Read("panel/Panel.pas");
     Run({"-NS", unit}, [&] {

@@ -2,7 +2,6 @@
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/journeys/insight/CompletionWindows.h"
 #include "tests/support/Gui.h"
-#include "tests/support/Sanitized.h"
 
 namespace {
 
@@ -13,8 +12,6 @@ using testing::IsSupersetOf;
 /// code that a form designer's user types, in a unit and a project that have never been saved.
 class FormUnitInsight : public DesignerUser, protected CompletionWindows {
 protected:
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
-
     static std::string UnitText() { return Page().GetEditBuffer()->GetText(); }
     static std::string Status() { return tavrin::GetTopEditWindow().StatusBar().SimpleText(); }
     /// Answers the rows of the list once it opens; none, and a failure that tells the status, when it does not. The

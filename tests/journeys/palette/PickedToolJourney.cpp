@@ -4,15 +4,12 @@
 #include "plugin-api/Services.h"
 #include "tavrin/designer/palette/PalMgr.h"
 #include "tests/journeys/designer/DesignerUser.h"
-#include "tests/support/Sanitized.h"
 
 namespace {
 
 /// A user who picks a tool on the palette while a design package loads in the background.
 class PickedToolJourney : public DesignerUser {
 protected:
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
-
     /// What a package's load does to the palette: an update around a component of its own, which fills the palette
     /// again at its end.
     static void PackageLoads(const std::string& name) {

@@ -24,7 +24,6 @@
 #include "tavrin/workbench/search/IDEInsightForm.h"
 #include "tavrin/workbench/search/IDEInsightService.h"
 #include "tests/journeys/pascal/PascalProjects.h"
-#include "tests/support/Sanitized.h"
 #include "tests/support/Undo.h"
 #include "ui/Components.h"
 #include "ui/Layout.h"
@@ -323,8 +322,6 @@ TEST_F(IDEInsight, EveryCaptionOfEveryOptionPageIsFoundAndLeadsToItsControl) {
 
 /// A user who designs a form and takes its components from the search.
 struct PaletteInsight : IDEInsight {
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
-
     static void ClickViewTab(std::string_view caption) {
         auto& tabs = Get<QTabBar>("ViewBar");
         for (int index = 0; index < tabs.count(); ++index)
