@@ -113,8 +113,8 @@ TEST_F(PascalProjects, RenamingAProjectMovesAllItsFiles) {
     Run({"-NS"}, [&] {
         Menu("File|New|Library");
         SaveProjectAs("lib/Old.sproj");
-        EXPECT_THROW(Project().RenameInPlace("begin"), Exception);
-        Project().RenameInPlace("Fresh");
+        EXPECT_THROW(Project().Renaming().RenameInPlace("begin"), Exception);
+        Project().Renaming().RenameInPlace("Fresh");
     });
     TStrings files;
     for (const auto& file : ListDirectory(Path("lib")))

@@ -272,11 +272,11 @@ TEST_F(ProjectModule, AChildThatCannotMoveIsCopiedButOverwritesNothing) {
 TEST_F(ProjectModule, RenamingInPlaceMovesBothFilesOrNeither) {
     auto* project = OpenProject();
     WriteFile(Folder / "Taken.sproj.local", "theirs");
-    EXPECT_THROW(project->RenameInPlace("Taken"), Exception);
+    EXPECT_THROW(project->Renaming().RenameInPlace("Taken"), Exception);
     EXPECT_EQ(project->GetFileName(), Folder / "Demo.sproj");
     EXPECT_TRUE(FileExists(Folder / "Demo.sproj"));
 
-    project->RenameInPlace("New");
+    project->Renaming().RenameInPlace("New");
     EXPECT_TRUE(FileExists(Folder / "New.sproj") && FileExists(Folder / "New.sproj.local"));
     EXPECT_TRUE(ListDirectory(Folder.Path(), "Demo*").empty());
 }

@@ -159,7 +159,7 @@ void TBaseSarvikProject::AfterConstruction() {
     if (converted)
         Save(false, true);
     // The imports that come next must follow the properties.
-    if (IsNewlyCreated())
+    if (Opening().NewlyCreated())
         UpdateProjectFile();
     TCustomProject::AfterConstruction();
     if (FProjectCreator && GetIsValid())

@@ -56,7 +56,7 @@ const Ref<IProjectGroupPart>& TProjectGroup::GetPart() {
 void TProjectGroup::AfterConstruction() {
     TBaseProject::AfterConstruction();
     // A group read from its file may be of an older version; a new one, and one converted below, is of today's.
-    if (FSupportMSBuild && !IsNewlyCreated() && FileExists(FProjectFileName))
+    if (FSupportMSBuild && !Opening().NewlyCreated() && FileExists(FProjectFileName))
         Versions().UpgradeProject(true);
     UpgradeProjectToMSBuild();
 }

@@ -192,8 +192,9 @@ private:
 
 /// A project's renaming: the checks before it (a name that no other project of its group has, and one that the group
 /// can tell from its other contents), the plug-ins told before and after it, its nodes and its group following the
-/// new name, and the name that the user types over its node. A part of `TBaseProject`, which keeps the names of its
-/// operations and forwards them; its work is in ProjectModuleRenaming.cpp.
+/// new name, and the name that the user types over its node. A part of `TBaseProject`, reached through
+/// `TBaseProject::Renaming`, which keeps the names of its operations and forwards them; its work is in
+/// ProjectModuleRenaming.cpp.
 class TProjectRenaming {
 public:
     explicit TProjectRenaming(TBaseProject& project) : FProject(project) {}
@@ -367,7 +368,8 @@ public:
     virtual bool GetIsDefaultProject() { return false; }
     virtual bool GetIsValid() { return true; }
     virtual bool RequiresProjectGroup() { return true; }
-    bool IsNewlyCreated() const { return FOpening.NewlyCreated(); }
+    /// How it opened: whether it is a new one, and whether its opening reached its end.
+    const TProjectOpening& Opening() const { return FOpening; }
     virtual TProjectStates GetProjectState() { return FTarget.GetProjectState(); }
     virtual void SetProjectState(TProjectStates state) { FTarget.SetProjectState(state); }
     virtual void SetActive(bool active);
@@ -452,8 +454,8 @@ public:
     virtual void HideOrClose() { FClosing.HideOrClose(); }
     /// How it closes and ends.
     TProjectClosing& Closing() { return FClosing; }
-    /// Gives the project the name that the user typed over its node, and saves it unless it is unnamed.
-    void RenameInPlace(std::string_view name);
+    /// Its renaming: the checks before it, and the name that the user types over its node.
+    TProjectRenaming& Renaming() { return FRenaming; }
 
     // TDocModule
     std::string GetFileName() override { return FProjectFileName; }

@@ -96,8 +96,4 @@ void TBaseProject::RenameFiles(const std::string& oldFileName, const std::string
     MoveFilesTogether({{oldFileName, newFileName}, {oldFileName + ".local", newFileName + ".local"}});
 }
 
-void TBaseProject::RenameInPlace(std::string_view name) {
-    FRenaming.RenameInPlace(name);
-}
-
 }  // namespace tavrin
