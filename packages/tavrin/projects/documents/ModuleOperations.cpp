@@ -42,7 +42,7 @@ bool HasModifiedOptions(TDocModule* module) {
 /// A group of one project is not worth a file.
 bool IsGroupOfSeveral(TDocModule* module) {
     return module->GetIsProjectGroup() && std::ranges::count_if(ProjectList(), [=](TBaseProject* project) {
-                                              return project->GetOwnerProject() == module;
+                                              return project->Membership().Owner() == module;
                                           }) > 1;
 }
 

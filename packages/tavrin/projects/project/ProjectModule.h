@@ -359,7 +359,6 @@ public:
     Ref<TCustomCodeIProject> GetProjectIntf();
     /// The group that owns it.
     TProjectMembership& Membership() { return FMembership; }
-    TBaseProject* GetOwnerProject() const { return FMembership.Owner(); }
     virtual std::string GetProjectPersonality() { return FProjectPersonality; }
     const std::string& GetProjectType() const { return FProjectType; }
     virtual TGuid GetProjectGUID() { return FProjectGUID; }

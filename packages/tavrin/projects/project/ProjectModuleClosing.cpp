@@ -31,7 +31,7 @@ void TProjectClosing::HideOrClose() {
 
     if (project.IsUnnamed) {
         project.Close(true);
-    } else if (TBaseProject* owner = project.GetOwnerProject();
+    } else if (TBaseProject* owner = project.Membership().Owner();
                owner && owner->FileInProject(project.GetProjectGroupSourceName())) {
         if (const auto group = project.FMembership.Group())
             group->OwnedProjectClosing(project.GetProjectGroupSourceName());

@@ -68,7 +68,7 @@ const std::vector<TBaseProject*>& ProjectList() {
 
 void TProjectOpening::Begin() {
     TBaseProject& project = FProject;
-    TBaseProject* owner = project.GetOwnerProject();
+    TBaseProject* owner = project.Membership().Owner();
     const auto keeper = Service<IOpenProjectsKeeper>();
     FProjectGroupCreated = keeper && keeper->CheckForProjectGroup(project, owner);
     project.FMembership.FOwner = owner;
@@ -133,7 +133,7 @@ void TProjectOpening::End(const std::function<void()>& rest) {
             keeper->ProjectDestroyed(project);
     });
     rest();
-    if (TBaseProject* owner = project.GetOwnerProject(); FProjectGroupCreated && !FFullyOpened && owner)
+    if (TBaseProject* owner = project.Membership().Owner(); FProjectGroupCreated && !FFullyOpened && owner)
         owner->Free();
 }
 

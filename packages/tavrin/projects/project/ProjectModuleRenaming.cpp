@@ -14,9 +14,9 @@ namespace tavrin {
 
 void TProjectRenaming::BeforeRename(const std::string& newFileName) {
     const std::string newName = ExtractModuleName(newFileName);
-    TBaseProject* group = FProject.GetOwnerProject();
+    TBaseProject* group = FProject.Membership().Owner();
     auto hasNewName = [&](TBaseProject* other) {
-        return other != &FProject && other->GetOwnerProject() == group && SameText(other->GetModuleName(), newName);
+        return other != &FProject && other->Membership().Owner() == group && SameText(other->GetModuleName(), newName);
     };
     if (group && !SameText(newName, FProject.GetModuleName()) && std::ranges::any_of(ProjectList(), hasNewName))
         throw Exception("Project name must be unique in Project Group");
