@@ -196,7 +196,7 @@ TEST_F(SourceModule, ReopensWithItsCaretAndBookmarks) {
     auto* module = OpenSource("one\ntwo\nthree\nfour\n");
     module->Open();
     TEditView* view = FindTopEditView(module->GetMainSource());
-    view->MoveTo({.Col = 2, .LineNum = 3}, 2, 1);
+    MovePage(*view, {.Cursor = {.Col = 2, .LineNum = 3}, .TopLine = 2});
     view->BookmarkRecord(1, {.Col = 1, .LineNum = 4}, false);
     const std::string bookmarks = PrintBookmarks(view->EkView);
     ASSERT_NE(bookmarks, "");

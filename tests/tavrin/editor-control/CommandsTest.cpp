@@ -55,7 +55,7 @@ TEST_F(Commands, APageMovedFromOutsideShowsItsPlaceAtOnce) {
     Control->SetStatus(&status);
     Show("one\ntwo\nthree");
     // As reopening a file puts its page back where it was left.
-    Control->GetEditView()->MoveTo({.Col = 3, .LineNum = 2}, 1, 1);
+    MovePage(*Control->GetEditView(), {.Cursor = {.Col = 3, .LineNum = 2}});
     EXPECT_EQ(bar.Line(), "     2:   3|Insert|");
 }
 

@@ -71,11 +71,11 @@ struct EditView : TBufferTest {
 TEST_F(EditView, PagesOfOneBufferAreNumberedAndGoWithIt) {
     TEditBuffer& buffer = Open("a\nb");
     TEditView* first = OpenNewView(buffer);
-    first->MoveTo({2, 2}, 1, 1);
+    MovePage(*first, {.Cursor = {2, 2}});
     const TWeak<TEditView> second = first->CloneEditView(Window);
     EXPECT_THAT(second->GetCaption(), EndsWith("Unit1.pas:2"));
     InsertString(first->EkView, "!");
-    first->MoveTo({1, 1}, 1, 1);
+    MovePage(*first, {});
     InsertString(first->EkView, "\n");
     EXPECT_EQ(second->EkView.Cursor.LineNum, 3);
 

@@ -133,7 +133,7 @@ TEST_F(EditorBuffer, ABinaryFormIsEditedAsTextKeepsItsLayoutAndAMalformedOneIsNo
 TEST_F(EditorBuffer, ReloadsAFileThatChangedAndKeepsTheCaret) {
     TEditBuffer& buffer = Open("1\n2\n3\n4");
     TEditView& view = *OpenNewView(buffer);
-    view.MoveTo({2, 4}, 2, 1);
+    MovePage(view, {.Cursor = {2, 4}, .TopLine = 2});
     WriteFile(buffer.FileName(), "1\n2\n3");
     FileSetAge(buffer.FileName(), buffer.DiskAge + NanosecondsPerSecond);
     EXPECT_TRUE(buffer.CheckFileDate());
@@ -240,7 +240,7 @@ TEST_F(EditorBuffer, DebuggingUnlocksOnlyWhatItLocked) {
 TEST_F(EditorBuffer, AWritersPassIsOneStepAndCaretsStayWithTheirText) {
     TEditBuffer& buffer = Open("0123456789ABCDEFGHIJ\r\n");
     TEditView& view = *OpenNewView(buffer);
-    view.MoveTo({17, 1}, 1, 1);
+    MovePage(view, {.Cursor = {17, 1}});
     {
         const auto writer = buffer.CreateUndoableWriter();
         writer->CopyTo(10);

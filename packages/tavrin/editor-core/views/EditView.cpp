@@ -180,7 +180,7 @@ void TEditView::SetEditBuffer(TEditBuffer* buffer) {
         JoinBuffer();
     else
         InitFreeAgent(nullptr);
-    MoveTo({1, 1}, 1, 1);
+    MovePage(*this, {});
     if (IsDestroying())
         return;
     if (control)
@@ -198,9 +198,7 @@ TEditView* TEditView::CloneEditView(IEditWindow& window) {
     if (auto* parent = dynamic_cast<TEditView*>(GetViewOwner()))
         return parent->CloneEditView(window);
     auto* clone = NewEditView<TEditView>(nullptr, FEditBuffer, nullptr, this, FDefaultEditViewName);
-    const auto copyPlace = [](const TEditView& from, TEditView& to) {
-        to.MoveTo(from.EkView.Cursor, from.EkView.WinTopLine, from.EkView.WinLeftCol);
-    };
+    const auto copyPlace = [](const TEditView& from, TEditView& to) { MovePage(to, PlaceOf(from.EkView)); };
     copyPlace(*this, *clone);
     if (FEditBuffer)
         for (const TEditBuffer* child : FEditBuffer->Children())
@@ -480,40 +478,19 @@ void TEditView::EditorCaretColChange() {
 
 // Its place in the text
 
-void TEditView::MoveTo(TEdPos cursor, int topLine, int leftCol) {
-    constexpr int maxBeyondLineEnd = 4096;
-    const TEditorBuffer& text = *EkView.Editor;
-    const int line = std::clamp(cursor.LineNum, 1, text.LastLine());
-    const int lastCol = std::max(maxBeyondLineEnd, text.ToEdPos(text.Text().LineEnd(line)).Col);
-    EkView.Cursor = {std::clamp(cursor.Col, 1, lastCol), line};
-    EkView.WinTopLine = EkView.LVecFirst = std::clamp(topLine, 1, text.LastLine());
-    EkView.WinLeftCol = std::clamp(leftCol, 1, lastCol);
-    EkView.MarkAllDirty();
-    // A page that shows already draws its caret and tells its status bar now, not at the next key.
-    if (Editor && Editor->GetEditView() == this) {
-        Editor->EdRefresh(false);
-        Editor->UpdateStatus();
-    }
-}
-
 void TEditView::SaveState() {
-    FSavedCursor = EkView.Cursor;
-    FSavedWinTop = EkView.WinTopLine;
-    FSavedWinLeft = EkView.WinLeftCol;
+    FSavedPlace = PlaceOf(EkView);
 }
 
 void TEditView::RestoreState() {
-    MoveTo(FSavedCursor, FSavedWinTop, FSavedWinLeft);
+    MovePage(*this, FSavedPlace);
 }
 
 void TEditView::SaveViewState(TCustomIniFile& desktop, std::string_view section) {
     if (!FEditBuffer)
         return;
     desktop.WriteString(section, "Module", FEditBuffer->FileName());
-    desktop.WriteInteger(section, "CursorX", EkView.Cursor.Col);
-    desktop.WriteInteger(section, "CursorY", EkView.Cursor.LineNum);
-    desktop.WriteInteger(section, "TopLine", EkView.WinTopLine);
-    desktop.WriteInteger(section, "LeftCol", EkView.WinLeftCol);
+    WritePagePlace(desktop, section, PlaceOf(EkView));
     if (EnvironmentOptions().EnableElisions.Value())
         desktop.WriteString(section, "Elisions", PrintElisions(EkView));
     desktop.WriteString(section, "Bookmarks", PrintBookmarks(EkView));
@@ -530,8 +507,7 @@ TEditView* TEditView::LoadViewState(const TCustomIniFile& desktop, std::string_v
     if (EnvironmentOptions().EnableElisions.Value())
         InsertSavedElisions(view->EkView, desktop.ReadString(section, "Elisions"));
     InsertSavedBookmarks(view->EkView, desktop.ReadString(section, "Bookmarks"));
-    view->MoveTo({desktop.ReadInteger(section, "CursorX"), desktop.ReadInteger(section, "CursorY")},
-                 desktop.ReadInteger(section, "TopLine"), desktop.ReadInteger(section, "LeftCol"));
+    MovePage(*view, ReadPagePlace(desktop, section));
     view->InsertInto(window, desktop.ReadString(section, "EditViewName"));
     return view;
 }

@@ -5,6 +5,7 @@
 #include "tavrin/editor-core/buffer/BufferPage.h"
 #include "tavrin/editor-core/kernel/EK.h"
 #include "tavrin/editor-core/views/CustomEditView.h"
+#include "tavrin/editor-core/views/PagePlace.h"
 
 namespace tavrin {
 
@@ -119,8 +120,6 @@ public:
 
     /// The child page that shows the buffer, or null.
     TEditView* FindChildView(const TEditBuffer* buffer) const;
-    /// Puts the caret and the window there, as far as the text allows.
-    void MoveTo(TEdPos cursor, int topLine, int leftCol);
 
     TEkView EkView;
     /// The control, while it shows this page.
@@ -164,9 +163,7 @@ private:
     TWeak<TEditView> FCurEditView;
     Ref<IOTAEditView> FOTAEditView;
     Ref<IBufferFace> FOwnFace;
-    TEdPos FSavedCursor{1, 1};
-    int FSavedWinTop = 1;
-    int FSavedWinLeft = 1;
+    TPagePlace FSavedPlace;
     bool FMarkedReadOnly = false;
 };
 

@@ -50,7 +50,7 @@ TStrings TBatchOptDlg::GetCommands() const {
 
 void TBatchOptDlg::SetCommands(const TStrings& lines) {
     FCommandEditor->Lines().SetText(Join(lines, "\n"));
-    FEditView->MoveTo({1, 1}, 1, 1);
+    MovePage(*FEditView, {});
 }
 
 std::string TBatchOptDlg::GetInterpreter() const {

@@ -32,7 +32,9 @@ TEditView* TClosedView::CaptureView(TEditBuffer* buffer) {
 TEditView* TClosedView::RestoreView(TEditBuffer* buffer) const {
     TEditView* view = buffer ? FindTopEditView(buffer) : nullptr;
     if (view)
-        view->MoveTo({.Col = FCursorColumn, .LineNum = FCursorLine}, FTopLine, FLeftColumn);
+        MovePage(*view, {.Cursor = {.Col = FCursorColumn, .LineNum = FCursorLine},
+                         .TopLine = FTopLine,
+                         .LeftCol = FLeftColumn});
     return view;
 }
 

@@ -1,0 +1,42 @@
+#include "tavrin/editor-core/views/PagePlace.h"
+
+#include "base/IniFile.h"
+#include "tavrin/editor-core/views/EditControlIntf.h"
+#include "tavrin/editor-core/views/EditView.h"
+
+namespace tavrin {
+
+TPagePlace PlaceOf(const TEkView& view) {
+    return {.Cursor = view.Cursor, .TopLine = view.WinTopLine, .LeftCol = view.WinLeftCol};
+}
+
+void MovePage(TEditView& page, const TPagePlace& place) {
+    constexpr int maxBeyondLineEnd = 4096;
+    TEkView& view = page.EkView;
+    const TEditorBuffer& text = *view.Editor;
+    const int line = std::clamp(place.Cursor.LineNum, 1, text.LastLine());
+    const int lastCol = std::max(maxBeyondLineEnd, text.ToEdPos(text.Text().LineEnd(line)).Col);
+    view.Cursor = {std::clamp(place.Cursor.Col, 1, lastCol), line};
+    view.WinTopLine = view.LVecFirst = std::clamp(place.TopLine, 1, text.LastLine());
+    view.WinLeftCol = std::clamp(place.LeftCol, 1, lastCol);
+    view.MarkAllDirty();
+    if (page.Editor && page.Editor->GetEditView() == &page) {
+        page.Editor->EdRefresh(false);
+        page.Editor->UpdateStatus();
+    }
+}
+
+void WritePagePlace(TCustomIniFile& desktop, std::string_view section, const TPagePlace& place) {
+    desktop.WriteInteger(section, "CursorX", place.Cursor.Col);
+    desktop.WriteInteger(section, "CursorY", place.Cursor.LineNum);
+    desktop.WriteInteger(section, "TopLine", place.TopLine);
+    desktop.WriteInteger(section, "LeftCol", place.LeftCol);
+}
+
+TPagePlace ReadPagePlace(const TCustomIniFile& desktop, std::string_view section) {
+    return {.Cursor = {desktop.ReadInteger(section, "CursorX"), desktop.ReadInteger(section, "CursorY")},
+            .TopLine = desktop.ReadInteger(section, "TopLine"),
+            .LeftCol = desktop.ReadInteger(section, "LeftCol")};
+}
+
+}  // namespace tavrin
