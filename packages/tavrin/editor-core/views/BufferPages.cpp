@@ -4,6 +4,7 @@
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/marks/EditorDebugger.h"
+#include "tavrin/editor-core/views/ChildPages.h"
 #include "tavrin/editor-core/views/EditControlIntf.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditWindowIntf.h"
@@ -26,7 +27,7 @@ TEditView* ViewToShow(TEditBuffer& buffer, std::string_view viewIdentifier = {})
 
 TEditView* OpenNewView(TEditBuffer& buffer, std::string_view viewIdentifier) {
     if (TEditBuffer* owner = buffer.Owner())
-        return ViewToShow(*owner, buffer.FileName())->FindChildView(&buffer);
+        return FindChildView(*ViewToShow(*owner, buffer.FileName()), &buffer);
     if (EditorDebugger && EditorDebugger->GetCurrentProcess() && EditorDebugger->GetReadOnlyOnRun())
         buffer.LockForDebugging(true);
     IEditWindow* window = EditWindows ? &EditWindows->NeedTopWindow() : nullptr;

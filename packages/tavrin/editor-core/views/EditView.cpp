@@ -13,6 +13,7 @@
 #include "tavrin/editor-core/kernel/EdTransfer.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
+#include "tavrin/editor-core/views/ChildPages.h"
 #include "tavrin/editor-core/views/EditControlIntf.h"
 #include "tavrin/editor-core/views/EditWindowIntf.h"
 #include "tavrin/services/IDEServices.h"
@@ -150,7 +151,7 @@ void TEditView::PageActivated() {
 }
 
 void TEditView::ChildBufferAdded(TEditBuffer& child) {
-    if (!FindChildView(&child))
+    if (!FindChildView(*this, &child))
         NewEditView<TEditView>(GetOwner(), &child, this);
 }
 
@@ -202,8 +203,8 @@ TEditView* TEditView::CloneEditView(IEditWindow& window) {
     copyPlace(*this, *clone);
     if (FEditBuffer)
         for (const TEditBuffer* child : FEditBuffer->Children())
-            if (const TEditView* original = FindChildView(child))
-                copyPlace(*original, *clone->FindChildView(child));
+            if (const TEditView* original = FindChildView(*this, child))
+                copyPlace(*original, *FindChildView(*clone, child));
     clone->InsertInto(window, FDefaultEditViewName);
     return clone;
 }
@@ -354,31 +355,12 @@ void TEditView::ClearReadOnly() {
 
 // View tabs
 
-TEditBuffer* TEditView::TopLevelBuffer() {
-    const auto* top = dynamic_cast<TEditView*>(&TopLevelView());
-    return top ? top->FEditBuffer : FEditBuffer;
-}
-
-TEditView* TEditView::FindChildView(const TEditBuffer* buffer) const {
-    for (TCustomEditView* child : ChildViews())
-        if (auto* text = dynamic_cast<TEditView*>(child); text && text->FEditBuffer == buffer)
-            return text;
-    return nullptr;
-}
-
-TEditView& TEditView::ViewForCode(int code) {
-    if (code >= 0 || !FEditBuffer || ChildViewCode(code) >= std::ssize(FEditBuffer->Children()))
-        return *this;
-    TEditView* child = FindChildView(FEditBuffer->Children()[ChildViewCode(code)]);
-    return child ? *child : *this;
-}
-
 TCustomEditView* TEditView::GetCurrentEditView() {
     return FCurEditView && FCurEditView->GetViewOwner() == this ? FCurEditView.Get() : this;
 }
 
 std::vector<TViewTabName> TEditView::GetViewTabNames() {
-    const TEditBuffer* buffer = TopLevelBuffer();
+    const TEditBuffer* buffer = TopLevelBuffer(*this);
     if (!buffer || buffer->Children().empty())
         return TCustomEditView::GetViewTabNames();
     std::vector<TViewTabName> names{{ExtractFileName(buffer->FileName()), 0}};
@@ -388,7 +370,7 @@ std::vector<TViewTabName> TEditView::GetViewTabNames() {
 }
 
 void TEditView::SelectView(int code) {
-    SelectView(ViewForCode(code));
+    SelectView(ViewForCode(*this, code));
 }
 
 void TEditView::SelectView(TEditView& view) {
@@ -410,7 +392,7 @@ void TEditView::DeselectView() {
 }
 
 int TEditView::GetSavedChildIndex() {
-    const TEditBuffer* buffer = TopLevelBuffer();
+    const TEditBuffer* buffer = TopLevelBuffer(*this);
     if (!buffer)
         return 0;
     if (buffer->SavedChildIndex != ViewSavedByIdentifier)
@@ -419,18 +401,19 @@ int TEditView::GetSavedChildIndex() {
 }
 
 std::string TEditView::GetSavedViewIdentifier() {
-    return TopLevelBuffer() ? TopLevelBuffer()->SavedViewIdentifier : "";
+    const TEditBuffer* buffer = TopLevelBuffer(*this);
+    return buffer ? buffer->SavedViewIdentifier : "";
 }
 
 void TEditView::SaveChildIndexAndViewIdentifier(int index, std::string_view identifier) {
-    if (TEditBuffer* buffer = TopLevelBuffer()) {
+    if (TEditBuffer* buffer = TopLevelBuffer(*this)) {
         buffer->SavedChildIndex = index;
         buffer->SavedViewIdentifier = identifier;
     }
 }
 
 void TEditView::ActivateModule(int index, int code) {
-    TEditView& view = index > 0 ? ViewForCode(code) : *this;
+    TEditView& view = index > 0 ? ViewForCode(*this, code) : *this;
     const bool showsText = index == 0 || code < 0;
     if (view.FEditBuffer && showsText)
         view.FEditBuffer->ActivateSource();

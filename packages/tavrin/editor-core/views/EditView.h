@@ -118,8 +118,6 @@ public:
     /// Null when the file is not open, or has a page in the window already.
     static TEditView* LoadViewState(const TCustomIniFile& desktop, std::string_view section, IEditWindow& window);
 
-    /// The child page that shows the buffer, or null.
-    TEditView* FindChildView(const TEditBuffer* buffer) const;
 
     TEkView EkView;
     /// The control, while it shows this page.
@@ -151,8 +149,6 @@ private:
     void JoinBuffer();
     void LeaveBuffer();
     void NotifyView(TOperation operation);
-    TEditBuffer* TopLevelBuffer();
-    TEditView& ViewForCode(int code);
     bool ClosesModule();
     void CloseModule(const std::function<bool(IEditModule&)>& close);
     void InsertInto(IEditWindow& window, std::string_view viewIdentifier);
