@@ -17,7 +17,6 @@
 #include "tavrin/editor-core/views/EditControlIntf.h"
 #include "tavrin/editor-core/views/EditWindowIntf.h"
 #include "tavrin/services/IDEServices.h"
-#include "plugin-api/PaletteAPI.h"
 #include "tavrin/services/ui/ProjectImages.h"
 
 namespace tavrin {
@@ -207,52 +206,6 @@ TEditView* TEditView::CloneEditView(IEditWindow& window) {
                 copyPlace(*original, *FindChildView(*clone, child));
     clone->InsertInto(window, FDefaultEditViewName);
     return clone;
-}
-
-// Closing
-
-bool TEditView::LastView() {
-    if (!FEditBuffer || !FEditBuffer->Module())
-        return false;
-    IEditModule& module = *FEditBuffer->Module();
-    return module.GetViewCount() <= 1 + std::ranges::count_if(ChildViews(), std::not_fn(&TCustomEditView::IsFreeAgent));
-}
-
-bool TEditView::ClosesModule() {
-    return LastView() && !FEditBuffer->QueryIsProject();
-}
-
-void TEditView::Close() {
-    if (GetViewOwner())
-        GetViewOwner()->Close();
-    else if (ClosesModule())
-        CloseModule([](IEditModule& module) { return module.CloseModule(true); });
-    else
-        Free();
-}
-
-void TEditView::SaveAndClose() {
-    if (GetViewOwner())
-        GetViewOwner()->TryCloseView();
-    else if (ClosesModule())
-        CloseModule(&IEditModule::SaveAndClose);
-    else
-        Free();
-}
-
-/// The module ends its buffer, and so this page, in the middle of the call.
-void TEditView::CloseModule(const std::function<bool(IEditModule&)>& close) {
-    const Ref<IEditModule> module = FEditBuffer->Module();
-    close(*module);
-}
-
-void TEditView::TryCloseView() {
-    const TPaletteUpdate paletteUpdate;
-    SaveAndClose();
-}
-
-bool TEditView::Save() {
-    return !ClosesModule() || FEditBuffer->Module()->SaveModule(false, false);
 }
 
 // What it shows

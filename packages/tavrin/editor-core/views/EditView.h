@@ -149,8 +149,6 @@ private:
     void JoinBuffer();
     void LeaveBuffer();
     void NotifyView(TOperation operation);
-    bool ClosesModule();
-    void CloseModule(const std::function<bool(IEditModule&)>& close);
     void InsertInto(IEditWindow& window, std::string_view viewIdentifier);
 
     TEditBuffer* FEditBuffer;
