@@ -222,10 +222,6 @@ Ref<IOTAEditView> TEditView::GetOTAEditView() {
     return FOTAEditView;
 }
 
-TEditorLineMarks* TEditView::GetEditorLineMarks() {
-    return FEditBuffer ? &FEditBuffer->LineMarks() : nullptr;
-}
-
 bool TEditView::GetPreserveLineEnds() const {
     return !FEditBuffer || FEditBuffer->PreserveLineEnds;
 }

@@ -1,11 +1,8 @@
-#include "base/Scope.h"
 #include "plugin-api/HelpServices.h"
 #include "plugin-api/Services.h"
-#include "tavrin/editor-core/buffer/BufferEvents.h"
 #include "tavrin/editor-core/buffer/EditModule.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
-#include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/editor-core/marks/EditorDebugger.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/ActionFlags.h"
@@ -90,32 +87,6 @@ void TEditView::FillPopupMenu(TMenu& menu, TPageMenu kind) {
                            .Element = attribute.Element,
                            .UseLineFlags = Editor->ClickedInGutter(),
                            .State = DebuggingState()});
-}
-
-bool TEditView::BookmarkGoto(int index) {
-    return tavrin::BookmarkGoto(EkView, index);
-}
-
-bool TEditView::BookmarkRecord(int index, TEdPos position, bool toggle) {
-    bool recorded = false;
-    {
-        const TScopedValue there(EkView.Cursor, position);
-        recorded = tavrin::BookmarkRecord(EkView, index, toggle);
-    }
-    // Set, moved or cleared: every view of the buffer shares them.
-    if (FEditBuffer)
-        SendBookmarksChanged(*FEditBuffer);
-    return recorded;
-}
-
-void TEditView::ToggleBreakpoint(bool flag) {
-    SetOpenedDuringDebug(false);
-    if (FEditBuffer)
-        FEditBuffer->DebugMarks().ToggleBreakpoint(EkView.Cursor.LineNum, flag);
-}
-
-bool TEditView::IsBreakpointableLine(int line) const {
-    return FEditBuffer && FEditBuffer->DebugMarks().IsBreakpointableLine(line);
 }
 
 bool TEditView::ShowTokenTypeHelp(std::string_view token) {
