@@ -27,6 +27,33 @@ constexpr std::string_view EditViewClassName = "TEditView";
 
 TEventsSlot<IEditViewEvents> ViewEvents;
 
+/// A free agent shares the text of `shareWith`, or else has its own.
+void InitFreeAgent(TEkView& view, TEditView* shareWith) {
+    if (shareWith)
+        return view.Attach(shareWith->EkView);
+    NewEditor(view);
+    TEnvironmentOptions& options = EnvironmentOptions();
+    options.MoveToOptionsForFileType(ColorSampleFileName);
+    TEditorBuffer& text = *view.Editor;
+    text.EdModes = options.GetEditorModes() | TEdMode::BlockHidden;
+    text.PairTable.assign(PairTableP().begin(), PairTableP().end());
+    text.RightMargin = options.RightMargin.Value();
+    SetTabRack(view, options.GetTabRack());
+}
+
+/// A page of a buffer was made, or is about to be freed.
+void NotifyView(TEditView& page, TOperation operation) {
+    ViewEvents.Send(&IEditViewEvents::EvViewNotification, page, operation);
+    if (IBufferFace* face = page.GetEditBuffer()->Face())
+        face->ViewNotification(page, operation);
+}
+
+/// The window takes the page in, at its sub-view of that identifier.
+void InsertInto(TEditView& page, IEditWindow& window, std::string_view viewIdentifier) {
+    page.SetOwner(&window);
+    window.InsertView(page, viewIdentifier);
+}
+
 }  // namespace
 
 void SendEditViewEvent(TEvent<TEditView&> IEditViewEvents::* event, TEditView& view) {
@@ -50,35 +77,22 @@ TEditView::TEditView(IEditWindow* window, TEditBuffer* buffer, TEditView* parent
     : TCustomEditView(window, parent), FEditBuffer(buffer), FDefaultEditViewName(defaultEditViewName) {
     EkView.ViewData = this;
     if (!buffer)
-        InitFreeAgent(shareWith);
+        InitFreeAgent(EkView, shareWith);
 }
 
 TEditView::~TEditView() = default;
 
-void TEditView::InitFreeAgent(TEditView* shareWith) {
-    if (shareWith)
-        return EkView.Attach(shareWith->EkView);
-    NewEditor(EkView);
-    TEnvironmentOptions& options = EnvironmentOptions();
-    options.MoveToOptionsForFileType(ColorSampleFileName);
-    TEditorBuffer& text = *EkView.Editor;
-    text.EdModes = options.GetEditorModes() | TEdMode::BlockHidden;
-    text.PairTable.assign(PairTableP().begin(), PairTableP().end());
-    text.RightMargin = options.RightMargin.Value();
-    SetTabRack(EkView, options.GetTabRack());
-}
-
 void TEditView::AfterConstruction() {
     if (FEditBuffer) {
         JoinBuffer();
-        NotifyView(TOperation::Insert);
+        NotifyView(*this, TOperation::Insert);
     }
     TCustomEditView::AfterConstruction();
 }
 
 void TEditView::BeforeDestruction() {
     if (FEditBuffer)
-        Guarded([&] { NotifyView(TOperation::Remove); });
+        Guarded([&] { NotifyView(*this, TOperation::Remove); });
     TCustomEditView::BeforeDestruction();
     if (Editor)
         Guarded([&] { Editor->SetEditView(nullptr); });
@@ -161,12 +175,6 @@ void TEditView::LeaveEndingBuffer() {
         Free();
 }
 
-void TEditView::NotifyView(TOperation operation) {
-    ViewEvents.Send(&IEditViewEvents::EvViewNotification, *this, operation);
-    if (IBufferFace* face = FEditBuffer->Face())
-        face->ViewNotification(*this, operation);
-}
-
 void TEditView::SetEditBuffer(TEditBuffer* buffer) {
     if (buffer == FEditBuffer)
         return;
@@ -179,7 +187,7 @@ void TEditView::SetEditBuffer(TEditBuffer* buffer) {
     if (buffer)
         JoinBuffer();
     else
-        InitFreeAgent(nullptr);
+        InitFreeAgent(EkView, nullptr);
     MovePage(*this, {});
     if (IsDestroying())
         return;
@@ -187,11 +195,6 @@ void TEditView::SetEditBuffer(TEditBuffer* buffer) {
         control->SetEditView(this);
     if (buffer)
         buffer->UpdateEditorViews();
-}
-
-void TEditView::InsertInto(IEditWindow& window, std::string_view viewIdentifier) {
-    SetOwner(&window);
-    window.InsertView(*this, viewIdentifier);
 }
 
 TEditView* TEditView::CloneEditView(IEditWindow& window) {
@@ -204,7 +207,7 @@ TEditView* TEditView::CloneEditView(IEditWindow& window) {
         for (const TEditBuffer* child : FEditBuffer->Children())
             if (const TEditView* original = FindChildView(*this, child))
                 copyPlace(*original, *FindChildView(*clone, child));
-    clone->InsertInto(window, FDefaultEditViewName);
+    InsertInto(*clone, window, FDefaultEditViewName);
     return clone;
 }
 
@@ -440,7 +443,7 @@ TEditView* TEditView::LoadViewState(const TCustomIniFile& desktop, std::string_v
         InsertSavedElisions(view->EkView, desktop.ReadString(section, "Elisions"));
     InsertSavedBookmarks(view->EkView, desktop.ReadString(section, "Bookmarks"));
     MovePage(*view, ReadPagePlace(desktop, section));
-    view->InsertInto(window, desktop.ReadString(section, "EditViewName"));
+    InsertInto(*view, window, desktop.ReadString(section, "EditViewName"));
     return view;
 }
 

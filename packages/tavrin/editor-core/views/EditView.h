@@ -145,11 +145,8 @@ private:
     void ChildBufferAdded(TEditBuffer& child) override;
     void LeaveEndingBuffer() override;
 
-    void InitFreeAgent(TEditView* shareWith);
     void JoinBuffer();
     void LeaveBuffer();
-    void NotifyView(TOperation operation);
-    void InsertInto(IEditWindow& window, std::string_view viewIdentifier);
 
     TEditBuffer* FEditBuffer;
     int FPopupLine = -1;
