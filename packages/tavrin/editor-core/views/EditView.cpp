@@ -13,7 +13,6 @@
 #include "tavrin/editor-core/kernel/EdTransfer.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
-#include "tavrin/editor-core/views/ChildPages.h"
 #include "tavrin/editor-core/views/EditControlIntf.h"
 #include "tavrin/editor-core/views/EditWindowIntf.h"
 #include "tavrin/services/IDEServices.h"
@@ -412,6 +411,14 @@ void TEditView::EditorCaretColChange() {
 }
 
 // Its place in the text
+
+void MovePage(TEditView& page, const TPagePlace& place) {
+    MoveViewTo(page.EkView, place);
+    if (page.Editor && page.Editor->GetEditView() == &page) {
+        page.Editor->EdRefresh(false);
+        page.Editor->UpdateStatus();
+    }
+}
 
 void TEditView::SaveState() {
     FSavedPlace = PlaceOf(EkView);

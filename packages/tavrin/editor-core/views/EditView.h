@@ -158,6 +158,21 @@ private:
     bool FMarkedReadOnly = false;
 };
 
+/// Puts the page's caret and window there, as far as the text allows. A page that a control shows draws its caret and
+/// tells its status bar at once, not at the next key.
+void MovePage(TEditView& page, const TPagePlace& place);
+
+// A page's child pages: one for each child buffer of its buffer, which the window's view tabs select by their codes.
+
+/// The child page of `page` that shows the buffer, or null.
+TEditView* FindChildView(const TEditView& page, const TEditBuffer* buffer);
+/// The page that a view tab's code selects: for a child buffer's code, the child page of that buffer if there is one;
+/// else the page itself.
+TEditView& ViewForCode(TEditView& page, int code);
+/// The buffer of the page's top-level page, which keeps the view tab last selected; the page's own when that is no
+/// page of a text.
+TEditBuffer* TopLevelBuffer(TEditView& page);
+
 /// What the pages tell, which editor-core offers as `Service<IEditViewEvents>()` while it exists.
 struct IEditViewEvents : virtual IInterface {
     TEvent<TEditView&> EvEditorViewActivated, EvEditorViewModified;

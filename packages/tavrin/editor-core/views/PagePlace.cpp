@@ -1,8 +1,6 @@
 #include "tavrin/editor-core/views/PagePlace.h"
 
 #include "base/IniFile.h"
-#include "tavrin/editor-core/views/EditControlIntf.h"
-#include "tavrin/editor-core/views/EditView.h"
 
 namespace tavrin {
 
@@ -10,9 +8,8 @@ TPagePlace PlaceOf(const TEkView& view) {
     return {.Cursor = view.Cursor, .TopLine = view.WinTopLine, .LeftCol = view.WinLeftCol};
 }
 
-void MovePage(TEditView& page, const TPagePlace& place) {
+void MoveViewTo(TEkView& view, const TPagePlace& place) {
     constexpr int maxBeyondLineEnd = 4096;
-    TEkView& view = page.EkView;
     const TEditorBuffer& text = *view.Editor;
     const int line = std::clamp(place.Cursor.LineNum, 1, text.LastLine());
     const int lastCol = std::max(maxBeyondLineEnd, text.ToEdPos(text.Text().LineEnd(line)).Col);
@@ -20,10 +17,6 @@ void MovePage(TEditView& page, const TPagePlace& place) {
     view.WinTopLine = view.LVecFirst = std::clamp(place.TopLine, 1, text.LastLine());
     view.WinLeftCol = std::clamp(place.LeftCol, 1, lastCol);
     view.MarkAllDirty();
-    if (page.Editor && page.Editor->GetEditView() == &page) {
-        page.Editor->EdRefresh(false);
-        page.Editor->UpdateStatus();
-    }
 }
 
 void WritePagePlace(TCustomIniFile& desktop, std::string_view section, const TPagePlace& place) {

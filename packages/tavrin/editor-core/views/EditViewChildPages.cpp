@@ -1,5 +1,3 @@
-#include "tavrin/editor-core/views/ChildPages.h"
-
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/views/EditView.h"
 
