@@ -56,6 +56,8 @@ TEST_F(NewComponentDialog, InstallPutsTheUnitIntoTheChosenPackageAndOffersToBuil
         Menu("File|New|Package");
         SaveProjectAs("Dials/Dials.sproj");
         Menu("File|New|Package");
+        // The new package comes once the saves of the one before are on the disk.
+        WaitFor([&] { return ExtractFileName(Project().GetFileName()) != "Dials.sproj"; });
         SaveProjectAs("Gauges/Gauges.sproj");
         const std::string package = ExtractFileName(Project().GetTargetName());
         const std::string dials = Path("Dials/Dials.sproj");
