@@ -373,6 +373,16 @@ THandedOver& HandedOver() {
     return *handedOver;
 }
 
+/// The groups handed over that hold the file.
+std::vector<std::shared_ptr<TFinishing>> HoldingOf(const std::string& target) {
+    std::vector<std::shared_ptr<TFinishing>> holding;
+    const std::lock_guard lock(HandedOver().Lock);
+    for (const auto& group : HandedOver().Groups)
+        if (group->Holds(target))
+            holding.push_back(group);
+    return holding;
+}
+
 /// A name for a group that no other has, in this process or any before or beside it.
 std::string NewGroupId() {
     static std::atomic<uint64_t> count = 0;
@@ -469,13 +479,7 @@ std::function<void()> TSaveTogether::HandOver() {
 }
 
 void TSaveTogether::FinishHandedOver(const std::string& target) {
-    std::vector<std::shared_ptr<TFinishing>> holding;
-    {
-        const std::lock_guard lock(HandedOver().Lock);
-        for (const auto& group : HandedOver().Groups)
-            if (group->Holds(target))
-                holding.push_back(group);
-    }
+    const auto holding = HoldingOf(target);
     // What became of the earlier save is told where it was handed over; this one starts from what it left.
     for (const auto& group : holding) {
         try {
@@ -487,13 +491,7 @@ void TSaveTogether::FinishHandedOver(const std::string& target) {
 }
 
 std::optional<TSaveTogether::TMember> TSaveTogether::TakeOverHandedOver(const std::string& target) {
-    std::vector<std::shared_ptr<TFinishing>> holding;
-    {
-        const std::lock_guard lock(HandedOver().Lock);
-        for (const auto& group : HandedOver().Groups)
-            if (group->Holds(target))
-                holding.push_back(group);
-    }
+    const auto holding = HoldingOf(target);
     for (const auto& group : holding) {
         // The file holds that save's bytes now, unless it makes them where it finishes: then it names them itself.
         auto taken = std::make_shared<TTakenOver>();

@@ -92,6 +92,33 @@ struct IDEInsight : PascalProjects {
         Press("Ctrl+.");
         WaitForDialogs();
     }
+    /// With `other` open: closes it, opens `app` and changes it, then, with the save of that change held on its way
+    /// to the disk, reopens `other` from the search's recent projects. It opens once the save is on the disk and `app`
+    /// has closed, and the main thread never waits for the disk meanwhile.
+    void ReopenRecentWhileTheOpenGroupSaves(const std::string& other, const std::string& app) {
+        WaitFor([&] { return FindDocModule(other) && FindTopEditView(); });
+        Menu("FileCloseAllItem");
+        WaitFor([&] { return !FindDocModule(other); });
+        ASSERT_FALSE(ClosedProjectList.Items().empty());
+        const std::string recent = ClosedProjectList.Items().front()->FileName;
+        ExpectFileDialog({app});
+        Menu("FileOpenProjectItem");
+        WaitFor([&] { return FindDocModule(app) && FindTopEditView(); });
+        As<IModule>(FindDocModule(app))->GetSource()->GetUndoableWriter()->Insert("{ saved } ");
+
+        THeldWritesAside held(Path("Busy.txt"));
+        const uint64_t syncs = MainThreadDiskSyncs();
+        ExpectMessage("Save changes to", "YesButton");
+        New<TFAIRecentFile>(recent, true)->Execute();
+        WaitForDialogs();
+        Settle();
+        EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the open waited for the disk";
+        ASSERT_TRUE(FindDocModule(app)) << "closed before the save was on the disk";
+        EXPECT_FALSE(FindDocModule(other));
+        held.Release();
+        WaitFor([&] { return FindDocModule(other) && !FindDocModule(app); });
+        EXPECT_THAT(ReadFile(app), StartsWith("{ saved } "));
+    }
     /// Types the words and waits for the results to show them.
     static void Find(TIDEInsightForm& form, std::string_view words) {
         Type(words);
@@ -143,28 +170,7 @@ TEST_F(IDEInsight, ARecentProjectOpensOnceTheOpenGroupsSaveIsOnTheDisk) {
     const std::string other = Write("other/Other.dpr", "program Other;\n\nbegin\nend.\n");
     const std::string app = Write("app/App.dpr", "program App;\n\nbegin\nend.\n");
     Run({"-NS", other}, [&] {
-        WaitFor([&] { return FindDocModule(other) && FindTopEditView(); });
-        Menu("FileCloseAllItem");
-        WaitFor([&] { return !FindDocModule(other); });
-        ASSERT_FALSE(ClosedProjectList.Items().empty());
-        const std::string recent = ClosedProjectList.Items().front()->FileName;
-        ExpectFileDialog({app});
-        Menu("FileOpenProjectItem");
-        WaitFor([&] { return FindDocModule(app) && FindTopEditView(); });
-        As<IModule>(FindDocModule(app))->GetSource()->GetUndoableWriter()->Insert("{ saved } ");
-
-        THeldWritesAside held(Path("Busy.txt"));
-        const uint64_t syncs = MainThreadDiskSyncs();
-        ExpectMessage("Save changes to", "YesButton");
-        New<TFAIRecentFile>(recent, true)->Execute();
-        WaitForDialogs();
-        Settle();
-        EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the open waited for the disk";
-        ASSERT_TRUE(FindDocModule(app)) << "closed before the save was on the disk";
-        EXPECT_FALSE(FindDocModule(other));
-        held.Release();
-        WaitFor([&] { return FindDocModule(other) && !FindDocModule(app); });
-        EXPECT_THAT(ReadFile(app), StartsWith("{ saved } "));
+        ReopenRecentWhileTheOpenGroupSaves(other, app);
     });
 }
 
@@ -183,28 +189,7 @@ TEST_F(IDEInsight, ALargeRecentProjectOpensOnceTheOpenGroupsSaveIsOnTheDisk) {
     Write("other/Other.sproj", project);
     Tolerate("LoadingDialog");
     Run({"-NS", Path("other/Other.sproj")}, [&] {
-        WaitFor([&] { return FindDocModule(other) && FindTopEditView(); });
-        Menu("FileCloseAllItem");
-        WaitFor([&] { return !FindDocModule(other); });
-        ASSERT_FALSE(ClosedProjectList.Items().empty());
-        const std::string recent = ClosedProjectList.Items().front()->FileName;
-        ExpectFileDialog({app});
-        Menu("FileOpenProjectItem");
-        WaitFor([&] { return FindDocModule(app) && FindTopEditView(); });
-        As<IModule>(FindDocModule(app))->GetSource()->GetUndoableWriter()->Insert("{ saved } ");
-
-        THeldWritesAside held(Path("Busy.txt"));
-        const uint64_t syncs = MainThreadDiskSyncs();
-        ExpectMessage("Save changes to", "YesButton");
-        New<TFAIRecentFile>(recent, true)->Execute();
-        WaitForDialogs();
-        Settle();
-        EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the open waited for the disk";
-        ASSERT_TRUE(FindDocModule(app)) << "closed before the save was on the disk";
-        EXPECT_FALSE(FindDocModule(other));
-        held.Release();
-        WaitFor([&] { return FindDocModule(other) && !FindDocModule(app); });
-        EXPECT_THAT(ReadFile(app), StartsWith("{ saved } "));
+        ReopenRecentWhileTheOpenGroupSaves(other, app);
     });
 }
 

@@ -284,11 +284,11 @@ TEST(UsesListTest, FindsByBareNameAndFilelessUnitAsALookThroughAllWould) {
         return New<TUsesEntry>(TUsesInfo{.FileName = std::string(file), .UnitName = std::string(unit)}, nullptr);
     };
     const Ref plain = New<TCustomFileEntry>("rtl.scp", "File", nullptr);
-    const Ref rtl = uses("rtl.scp", "rtl"), vcl = uses("", "Vcl"), named = uses("/p/Forms.pas", "Forms"),
+    const Ref rtl = uses("rtl.scp", "rtl"), widgets = uses("", "Widgets"), named = uses("/p/Forms.pas", "Forms"),
               fileless = uses("", "Forms"), later = uses("", "Later");
     TUsesList list;
     for (const Ref<TCustomFileEntry>& entry : {Ref<TCustomFileEntry>(plain), Ref<TCustomFileEntry>(rtl),
-                                               Ref<TCustomFileEntry>(vcl), Ref<TCustomFileEntry>(named),
+                                               Ref<TCustomFileEntry>(widgets), Ref<TCustomFileEntry>(named),
                                                Ref<TCustomFileEntry>(fileless)})
         list.Add(entry);
     const auto scanned = [&](std::string_view unit) -> TUsesEntry* {
@@ -298,7 +298,7 @@ TEST(UsesListTest, FindsByBareNameAndFilelessUnitAsALookThroughAllWould) {
         return nullptr;
     };
     const auto expectAsScanned = [&](const char* step) {
-        for (std::string_view unit : {"rtl", "vcl", "Forms", "Later", "Gone"})
+        for (std::string_view unit : {"rtl", "widgets", "Forms", "Later", "Gone"})
             EXPECT_EQ(list.FindUnitWithoutFile(unit), scanned(unit)) << step << ": " << unit;
     };
     EXPECT_EQ(list.FindUsesEntry("rtl.scp", TUsesNameType::File), rtl.Get()) << "Past a plain entry of the name";
@@ -312,7 +312,7 @@ TEST(UsesListTest, FindsByBareNameAndFilelessUnitAsALookThroughAllWould) {
     named->SetModuleName("Forms");
     expectAsScanned("a file's name let go");
     EXPECT_EQ(list.FindUnitWithoutFile("forms"), named.Get());
-    vcl->SetFileName("/p/Vcl.pas");
+    widgets->SetFileName("/p/Widgets.pas");
     rtl->SetFileName("/p/rtl.scp");
     expectAsScanned("names given");
     EXPECT_EQ(list.FindUsesEntry("rtl.scp", TUsesNameType::File), nullptr);

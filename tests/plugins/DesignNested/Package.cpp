@@ -3,22 +3,14 @@
 #include "base/Paths.h"
 #include "pellam/packages/designpackages/DesignPackages.h"
 #include "plugin-api/DesignIntf.h"
+#include "tests/plugins/DescribedControl.h"
 
 namespace {
-
-pellam::TComponentClassRef Described(const char* name, const char* unit) {
-    TClassDescription description;
-    description.Name = name;
-    description.UnitName = unit;
-    description.Ancestors = {"TGraphicControl", "TControl", "TComponent", "TPersistent", "TObject"};
-    description.IsControl = true;
-    return pellam::MakeComponentClass(description);
-}
 
 /// Loads the gauges while it registers, then registers a component of its own.
 void RegisterNested() {
     pellam::LoadDesignPackage(JoinPath(InstallDirectory(), "tests/DesignGauges.qpl"));
-    pellam::RegisterComponents("Samples", {Described("TNestedGauge", "NestedGauges")});
+    pellam::RegisterComponents("Samples", {DescribedControl("TNestedGauge", "NestedGauges")});
 }
 
 }  // namespace
