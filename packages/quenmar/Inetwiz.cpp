@@ -39,10 +39,13 @@ private:
 }  // namespace
 
 bool ExecuteWebWizardExt(const Ref<IWebWizardExt>& extension, const std::string& personality) {
-    TWebWizardForm form(extension);
-    extension->CustomizeForm(form);
-    if (!form.Execute())
-        return false;
+    {
+        // The extension takes the answers as OK is accepted; the form and its frames go before the project comes.
+        TWebWizardForm form(extension);
+        extension->CustomizeForm(form);
+        if (!form.Execute())
+            return false;
+    }
     const auto modules = Service<IOTAModuleServices>();
     if (!modules)
         throw Exception("The IDE's module services are not available");

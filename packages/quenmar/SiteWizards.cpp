@@ -161,8 +161,23 @@ void TWebWizardExt::ReadDefaults() {
 }
 
 void TWebWizardExt::ValidateForm() {
-    if (FFrame)
-        FFrame->Validate();
+    if (!FFrame)
+        return;
+    FFrame->Validate();
+    TakeAnswers();
+}
+
+void TWebWizardExt::TakeAnswers() {
+    FAnswers = {.ModuleType = FFrame->ModuleType(),
+                .CacheMode = FFrame->CacheMode(),
+                .Services = MaskedServices(FFrame->ServiceClasses(), FFrame->SelectedServices())};
+    if (TNewSiteOptionsFrame::HasPage(FAnswers.ModuleType)) {
+        auto& frame = FFrame->PageForm().PageFrame();
+        // The page's title follows the name typed in the wizard, unless the user gave it one of its own.
+        frame.SetPageName(FFrame->PageName());
+        FAnswers.Access = frame.Access();
+        FAnswers.Page = PageOptionsOf(FFrame->PageHelper(), frame, FFrame->PageName());
+    }
 }
 
 std::string TWebWizardExt::PageNameOfClassName(std::string_view) const {
@@ -175,19 +190,16 @@ std::string TWebWizardExt::PageNameOfClassName(std::string_view) const {
 }
 
 void TWebWizardExt::AfterCreateModule(TWebProjectType, const std::string&) {
-    const auto masked = MaskedServices(FFrame->ServiceClasses(), FFrame->SelectedServices());
-    TWebModuleOptions options{.Personality = FPersonality, .CacheMode = FFrame->CacheMode(),
+    // The form has gone: what it asked is in the answers.
+    FFrame = nullptr;
+    TWebModuleOptions options{.Personality = FPersonality, .CacheMode = FAnswers.CacheMode,
                               .Names = NewWebModuleNames(FPersonality)};
     Ref<IOTACreator> creator;
-    if (FFrame->ModuleType() == TWebAppModuleType::mtDataModule) {
-        creator = New<TWebAppDataModuleCreator>(options, masked);
+    if (FAnswers.ModuleType == TWebAppModuleType::mtDataModule) {
+        creator = New<TWebAppDataModuleCreator>(options, FAnswers.Services);
     } else {
-        auto& frame = FFrame->PageForm().PageFrame();
-        // The page's title follows the name typed in the wizard, unless the user gave it one of its own.
-        frame.SetPageName(FFrame->PageName());
-        options.Access = frame.Access();
-        creator = New<TWebAppPageModuleCreator>(options, PageOptionsOf(FFrame->PageHelper(), frame, FFrame->PageName()),
-                                                masked);
+        options.Access = FAnswers.Access;
+        creator = New<TWebAppPageModuleCreator>(options, FAnswers.Page, FAnswers.Services);
     }
     // The project has just been made, its window shown: the module, its form and its editor follow in a turn of
     // their own, so that the OK holds the window for neither half long. What the wizard asked is in the creator.

@@ -7,6 +7,7 @@
 #include "plugin-api/Projects.h"
 #include "plugin-api/Wizards.h"
 #include "quenmar/Inetwiz.h"
+#include "quenmar/NwSiteSrv.h"
 #include "quenmar/SiteWiz.h"
 
 /// The gallery's three Pagewell wizards: a new web application, a new page module and a new data module. Each is
@@ -91,6 +92,18 @@ protected:
     void ImplExecute() override;
 };
 
+/// What the user answered in the application wizard, taken from its form when OK is accepted: the project and its
+/// module are made from it once the form has gone.
+struct TWebAppAnswers {
+    TWebAppModuleType ModuleType = TWebAppModuleType::mtPageModule;
+    TWebModuleCacheMode CacheMode = TWebModuleCacheMode::caCache;
+    int Access = DefaultPageAccess;
+    /// The classes of the service components chosen; the others empty.
+    TWebAppServiceClasses Services;
+    /// The page of a page module.
+    TWebPageOptions Page;
+};
+
 /// What the application wizard adds to the web server application wizard.
 class TWebWizardExt : public IWebWizardExt, public IWebProjectCreatorExt {
 public:
@@ -106,14 +119,18 @@ public:
     void AfterCreateModule(TWebProjectType projectType, const std::string& coClassName) override;
 
     std::string PageNameOfClassName(std::string_view className) const;
+    /// While the form is shown.
     TNewSiteOptionsFrame* Frame() const { return FFrame; }
+    const TWebAppAnswers& Answers() const { return FAnswers; }
 
 private:
     void ReadDefaults();
+    void TakeAnswers();
 
     std::string FPersonality;
     unsigned FOptions = 0;
     TNewSiteOptionsFrame* FFrame = nullptr;
+    TWebAppAnswers FAnswers;
 };
 
 /// The page module wizard's defaults, as the dialog's Default box writes them.
