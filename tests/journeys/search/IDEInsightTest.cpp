@@ -169,6 +169,46 @@ TEST_F(IDEInsight, ARecentProjectOpensOnceTheOpenGroupsSaveIsOnTheDisk) {
     });
 }
 
+/// A recent project whose file is large is read ahead behind progress, and opens after that, outside the command
+/// that asked for it: while the open group's saves are on their way it still opens only once they are on the disk and
+/// the project before has closed, the window answering meanwhile.
+TEST_F(IDEInsight, ALargeRecentProjectOpensOnceTheOpenGroupsSaveIsOnTheDisk) {
+    const std::string other = Write("other/Other.dpr", "program Other;\n\nbegin\nend.\n");
+    const std::string app = Write("app/App.dpr", "program App;\n\nbegin\nend.\n");
+    // Opening the source makes the project file; a note of some megabytes on its first item makes it a large one.
+    Run({"-NS", other});
+    std::string project = Read("other/Other.sproj");
+    const size_t item = project.find(" Include=\"");
+    ASSERT_NE(item, std::string::npos) << project;
+    project.insert(item, Format(" Note=\"%s\"", std::string(size_t{3} << 20, 'n')));
+    Write("other/Other.sproj", project);
+    Tolerate("LoadingDialog");
+    Run({"-NS", Path("other/Other.sproj")}, [&] {
+        WaitFor([&] { return FindDocModule(other) && FindTopEditView(); });
+        Menu("FileCloseAllItem");
+        WaitFor([&] { return !FindDocModule(other); });
+        ASSERT_FALSE(ClosedProjectList.Items().empty());
+        const std::string recent = ClosedProjectList.Items().front()->FileName;
+        ExpectFileDialog({app});
+        Menu("FileOpenProjectItem");
+        WaitFor([&] { return FindDocModule(app) && FindTopEditView(); });
+        As<IModule>(FindDocModule(app))->GetSource()->GetUndoableWriter()->Insert("{ saved } ");
+
+        THeldWritesAside held(Path("Busy.txt"));
+        const uint64_t syncs = MainThreadDiskSyncs();
+        ExpectMessage("Save changes to", "YesButton");
+        New<TFAIRecentFile>(recent, true)->Execute();
+        WaitForDialogs();
+        Settle();
+        EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the open waited for the disk";
+        ASSERT_TRUE(FindDocModule(app)) << "closed before the save was on the disk";
+        EXPECT_FALSE(FindDocModule(other));
+        held.Release();
+        WaitFor([&] { return FindDocModule(other) && !FindDocModule(app); });
+        EXPECT_THAT(ReadFile(app), StartsWith("{ saved } "));
+    });
+}
+
 TEST_F(IDEInsight, TabStopsOpensTheEditorOptionsOnThatField) {
     Run({"-NS"}, [&] {
         std::string area, focused;

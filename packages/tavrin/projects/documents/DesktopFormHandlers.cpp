@@ -65,7 +65,7 @@ TDesktopFormHandler* FindHandlerForModule(TDocModule& module) {
     return nullptr;
 }
 
-void ReOpenClosedFile(const TClosedFile& entry) {
+void ReOpenClosedFile(const TClosedFile& entry, std::function<void(const std::function<void()>& open)> around) {
     std::string fileName = entry.FileName;
     if (!FindHandlerByName(entry.HandlerName)) {
         ClosedListFor(entry.IsProject).Extract(fileName);
@@ -80,7 +80,9 @@ void ReOpenClosedFile(const TClosedFile& entry) {
         if (TDesktopFormHandler* handler = FindHandlerByName(handlerName))
             handler->OpenModule(fileName, isProject);
     };
-    ReadAheadThenOpenFiles({fileName}, std::move(open));
+    if (!around)
+        return ReadAheadThenOpenFiles({fileName}, std::move(open));
+    ReadAheadThenOpenFiles({fileName}, [open = std::move(open), around = std::move(around)] { around(open); });
 }
 
 void DoLoadModuleForms(const TDesktopModules& modules, TCustomIniFile& desktop) {

@@ -64,8 +64,11 @@ TDesktopFormHandler* FindHandlerByName(std::string_view handlerName);
 TDesktopFormHandler* FindHandlerForModule(TDocModule& module);
 
 /// Opens the file of a reopen-list entry with the handler that the entry names, and shows it; a project opens in a
-/// new group. An entry whose handler is gone leaves its list instead. The entry may be gone afterwards.
-void ReOpenClosedFile(const TClosedFile& entry);
+/// new group. An entry whose handler is gone leaves its list instead. The entry may be gone afterwards. The open runs
+/// through `around` when one is given, so that the caller's command holds it even where it comes after the file has
+/// been read ahead, once this has returned.
+void ReOpenClosedFile(const TClosedFile& entry,
+                      std::function<void(const std::function<void()>& open)> around = {});
 
 /// What projects and groups ask of the desktops, which the workbench offers as a service while it exists:
 /// `Service<IProjectDesktops>()`.

@@ -18,18 +18,22 @@ namespace {
 
 constexpr std::string_view Accelerators = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
-/// Reopens what the entry names, once the open group has closed should it start a new one.
+/// Reopens what the entry names, once the open group has closed should it start a new one. The open itself may come
+/// once a large file has been read ahead, after this has returned: the command holds it there.
 void Reopen(TClosedFileList& list, const std::string& fileName) {
-    const TOpenOnceClosed command([&list, fileName] { Reopen(list, fileName); });
     TClosedFile* closed = list.Find(fileName);
-    try {
-        if (closed)
-            ReOpenClosedFile(*closed);
-    } catch (const EAbort&) {
-        // Stopped to go on once the open group has closed, or the user kept it: nothing went wrong.
-        if (!command.Stopped())
-            throw;
-    }
+    if (!closed)
+        return;
+    ReOpenClosedFile(*closed, [&list, fileName](const std::function<void()>& open) {
+        const TOpenOnceClosed command([&list, fileName] { Reopen(list, fileName); });
+        try {
+            open();
+        } catch (const EAbort&) {
+            // Stopped to go on once the open group has closed, or the user kept it: nothing went wrong.
+            if (!command.Stopped())
+                throw;
+        }
+    });
 }
 
 void AddEntries(TMenu& menu, TClosedFileList& list, size_t accelerator, bool showAccelerators) {
