@@ -116,8 +116,13 @@ TEST_F(Templates, AStoredProjectIsCopiedIntoAFolderAndBuildsThere) {
     });
     Write("copy/App.dsk", "");
     Run({"-NS"}, [&] {
+        const uint64_t syncs = MainThreadDiskSyncs();
         NewOtherItem("YesButton", [&] { ExpectFileDialog({Path("copy")}); });
-        EXPECT_EQ(Project().GetFileName(), Path("copy/App.sproj"));
+        EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the project's copy waited for the disk";
+        WaitFor([&] {
+            auto* project = MainProjectGroup().GetActiveProjectObject();
+            return project && project->GetFileName() == Path("copy/App.sproj");
+        });
         EXPECT_FALSE(FileExists(Path("copy/App.dsk")));
         DeleteTree(Path("app"));
         EXPECT_EQ(CompileAndRun(), "copied");

@@ -3,6 +3,8 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Threads.h"
+#include "base/WritesAside.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/repository/XMLUtils.h"
@@ -70,7 +72,11 @@ void TProjectTemplate::Selected(TBrowseOption) {
         const TWaitCursor waiting;
         CopyProject(*target);
     }
-    OpenCopiedProject(*target);
+    // The copies reach the disk aside; the project opens once they are there, from a copy of this item, which the
+    // gallery may have reloaded by then.
+    auto copy = std::make_shared<TProjectTemplate>();
+    copy->Assign(*this);
+    RunAside([copy, target = *target] { Post(nullptr, [copy, target] { copy->OpenCopiedProject(target); }); });
 }
 
 std::optional<std::string> TProjectTemplate::SelectDirectory() {
@@ -126,7 +132,7 @@ bool TProjectTemplate::CopyFileList(const std::string& target) {
 
 void TProjectTemplate::CopyFile(const std::string& source, const std::string& dest) {
     ForceDirectories(ExtractFileDir(dest));
-    UIFileCopy(source, dest, true);
+    UIFileCopyAside(source, dest);
 }
 
 std::string TProjectTemplate::FindCopiedProject(const std::string& target) const {

@@ -12,6 +12,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Streams.h"
+#include "base/WritesAside.h"
 #include "plugin-api/Exceptions.h"
 #include "tavrin/services/utils/StringUtils.h"
 #include "ui/Dialogs.h"
@@ -76,7 +77,7 @@ private:
     bool CopyOne(const std::string& source, const std::string& destination) const {
         const TReplaceAnswer answer = FAsk && FileExists(destination) ? FAsk(destination) : TReplaceAnswer::Replace;
         if (answer == TReplaceAnswer::Replace)
-            UIFileCopy(source, destination, true);
+            UIFileCopyAside(source, destination);
         return answer != TReplaceAnswer::Cancel;
     }
 
@@ -102,6 +103,26 @@ void UIFileCopy(std::string_view source, std::string_view destination, bool keep
     }
     if (!keepDate)
         FileSetAge(destination, Now());
+}
+
+void UIFileCopyAside(std::string_view source, std::string_view destination) {
+    struct stat status{};
+    const bool replaces = lstat(std::string(destination).c_str(), &status) == 0;
+    const std::string bytes = ReadFile(source);
+    try {
+        if (replaces) {
+            WriteFileAside(destination, bytes);
+        } else {
+            WriteNewFileAside(destination, bytes, TSafeFileStream::TAccess::OwnerOnly);
+            if (stat(std::string(source).c_str(), &status) == 0)
+                chmod(std::string(destination).c_str(), (status.st_mode & ACCESSPERMS) | S_IWUSR);
+        }
+    } catch (const EOSError& error) {
+        if (error.ErrorCode() == ENOSPC || error.ErrorCode() == EDQUOT)
+            throw ENonAIRException(Format("Disk full writing %s.", destination));
+        throw;
+    }
+    FileSetAge(destination, FileAge(source));
 }
 
 void CheckedRenameFile(std::string_view oldName, std::string_view newName) {

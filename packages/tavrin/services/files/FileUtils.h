@@ -12,6 +12,10 @@ inline constexpr std::string_view _PATHTEXT_GENDIR = "Generated Source";
 
 /// Replaces the destination as a whole or not at all.
 void UIFileCopy(std::string_view source, std::string_view destination, bool keepDate);
+/// As UIFileCopy, keeping the date, but the copy's bytes reach the disk on the thread that writes aside: the copy has
+/// its name and its bytes at once, and RunAside's work runs once they are durable. A replaced file comes back should
+/// they not get there.
+void UIFileCopyAside(std::string_view source, std::string_view destination);
 /// Never replaces a file. Throws "Unable to rename".
 void CheckedRenameFile(std::string_view oldName, std::string_view newName);
 
@@ -19,7 +23,7 @@ enum class TReplaceAnswer { Replace, Skip, Cancel };
 using TReplaceQuestion = std::function<TReplaceAnswer(const std::string& existingFile)>;
 
 /// Copies the files that match the mask, and all folders whose names do not start with a dot. With `prompt` the user
-/// is asked before a file is replaced. False when cancelled.
+/// is asked before a file is replaced. False when cancelled. The copies reach the disk aside, as UIFileCopyAside's.
 bool TreeCopy(std::string_view source, std::string_view destination, std::string_view mask, bool prompt);
 bool TreeCopy(std::string_view source, std::string_view destination, bool prompt);
 bool TreeCopyAsking(std::string_view source, std::string_view destination, std::string_view mask,
