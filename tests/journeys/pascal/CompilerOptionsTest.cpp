@@ -2,6 +2,7 @@
 #include "pellam/personality/compiler/PasCodeDomExports.h"
 #include "pellam/personality/compiler/PasNativeCompilerAdapter.h"
 #include "plugin-api/Platforms.h"
+#include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/build/msbuild/MSBuild.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 
@@ -115,10 +116,18 @@ TEST_F(Compiling, OptionsAndResourcesReachTheProgram) {
         reinterpret_cast<decltype(&pellam::GetCompilerOptions)>(exported)(Sproj.c_str(), options, state);
         EXPECT_THAT(options, HasSubstr(" \"-U" + Path("Größe 1/")));
 
-        EXPECT_TRUE(InvokeMSBuildSilent(project, "Clean", "Config=Debug"));
+        // As the IDE's own commands run targets: on the compile thread, the window going on meanwhile.
+        const auto runTargets = [&](std::string_view targets, std::string_view properties) {
+            std::optional<TCompileResult> result;
+            BuildThen([&] { return InvokeMSBuild(project, targets, properties, {.Silent = true})
+                                       ? TCompileResult::Background : TCompileResult::Failed; },
+                      [&](TCompileResult outcome) { result = outcome; });
+            WaitFor([&] { return result.has_value(); });
+            return result != TCompileResult::Failed;
+        };
+        EXPECT_TRUE(runTargets("Clean", "Config=Debug")) << BuildMessages();
         EXPECT_FALSE(FileExists(Program) || FileExists(Path("Größe 1/App.sres")));
-        EXPECT_TRUE(InvokeMSBuildSilent(project, "CompileFile", "FileToCompile=lib -dWRONG/Words.pas"))
-            << BuildMessages();
+        EXPECT_TRUE(runTargets("CompileFile", "FileToCompile=lib -dWRONG/Words.pas")) << BuildMessages();
         EXPECT_TRUE(FileExists(Path("Größe 1/units/Words.ppu")));
     });
 }
