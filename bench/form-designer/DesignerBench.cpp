@@ -109,6 +109,8 @@ BENCHMARK(OpeningAFormOf300ControlsOnTheDesignSurface)->Unit(benchmark::kMillise
 /// grows as the controls do. Last measured (release; 15 cores under a load of about 37): 308 ms and 1,049 ms of wall
 /// time, 180 and 610 ms of the processor (3.4 times for 5 times the controls); closing them, below, 33.6 and 180 ms
 /// (20.5 and 124 ms of the processor, 6 times).
+/// Again (release; 15 cores under a load of 32 to 49): 156 ms and 557 ms (96 and 516 ms of the processor, 5.4 times);
+/// closing them 16.4 and 136 ms (10.7 and 62 ms of the processor, 5.8 times).
 void OpeningAFormOnTheDesignSurface(benchmark::State& state) {
     auto& bench = Bench();
     const std::string file = bench.FileOf(static_cast<int>(state.range(0)));

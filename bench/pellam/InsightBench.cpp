@@ -117,6 +117,10 @@ double Percentile95(const std::vector<double>& values) {
 ///
 /// Again (release; 15 cores under a load of 12 to 20; two runs, the build of before in turn): warm, 0.52 ms at the
 /// 90th percentile in both builds; the first list after opening 3.9 ms against 3.8 and 4.0 ms before.
+///
+/// Again (release; 15 cores): warm, 0.52 ms at the 90th percentile under a load of 22; under a load of 71, 0.52 ms at
+/// the median and 44 ms of wall time at the 90th percentile, where the processor's was 0.80 ms; the first list after
+/// opening 5.6 ms.
 void CompleteWarm(benchmark::State& state) {
     static std::map<int64_t, std::pair<std::unique_ptr<TProject>, std::unique_ptr<TSymbolBrowser>>> projects;
     auto& [project, browser] = projects[state.range(0)];

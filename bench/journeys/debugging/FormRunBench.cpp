@@ -66,6 +66,11 @@
 // where fpc took 1.27 and 1.29 s and bare gdb's start 0.43 and 0.40 s; the build before, -141 and 19 ms. Under a load
 // of 36 the build before was 216 ms over. The first session's load of the library, with libdw and Zydis, costs 0.6 to
 // 1.0 ms (five loads timed by hand, after the libraries that the IDE has already mapped).
+//
+// Again (release; 15 cores; one run of five each, the peers in the same run): under a load of 22 to 27, 149 ms over
+// fpc and bare gdb (fpc 1.40 s, bare gdb's start 0.64 s), of it the IDE's build 90 ms over plain fpc and its gdb, from
+// the process to the window, 56 ms over the bare one; under a load of 56 to 66, 596 ms over (fpc 3.25 s, bare gdb
+// 1.95 s), of it the build 687 ms over plain fpc and gdb 108 ms under the bare one.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -49,6 +49,9 @@
 // name meanwhile: the program's own names are spelled by its sources. Now the windows read it again only where a name
 // went unanswered (a load of 11 to 17; three runs): the longest settle 5.9, 10.7 and 15.8 ms, the median 4.1 to 4.3
 // ms (the third run traced every post: 11.7 ms), the first paint 1.4 ms after the key.
+//
+// Again (release; 15 cores; one run of 30 steps each): under a load of 22 to 27, the first paint 1.2 ms after the
+// key, settled after 4.3 ms at the median and 9.5 ms at the longest; under a load of 56 to 66, 0.9, 3.8 and 10.3 ms.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractScrollArea>

@@ -3,6 +3,11 @@
 // packages that the package cache answers for (400 components on the palette, none of them loaded) is to be as quick
 // as one with none.
 //
+// Measured again (release; 15 cores; seven starts each, the bare window in turn): under a load of 22, 88 ms against
+// the bare window's 58 ms, 1.51 times, and 42 MB at the ready (the bare window's 33 MB; 1.03 times the light
+// editor's 41 MB); under a load of 35, 1.78 times (170 and 95 ms); under 56 to 66, 1.88 times. With twenty cached
+// design packages, 1.03, 1.37 and 0.96 times the start with none at those loads.
+//
 // Last measured (release; 15 cores, journeys and builds running beside, load 30 to 45), after the main window no longer
 // waited, as its first tab bar was made, for Qt's accessibility bridge to connect to the session's message bus (or to
 // try to start one, where the session has none): the start connects on a worker once the application is made. The

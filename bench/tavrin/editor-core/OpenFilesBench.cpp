@@ -55,6 +55,9 @@ void OpenAll(TDefaultFileSystem& files, qvreditu::TEkView& view, qvreditu::TEkIn
 /// 26 us a file. The ratio follows the load, which slows cat's start more than our steady CPU time. Again, under a
 /// load of 15 to 21 (three runs, among the other figures of the same round): 0.94 to 1.02 times cat, 39 to 47 us a
 /// file.
+/// Again (among the other figures of a round): 1.05 times cat under a load of 27, 40 us a file; 1.64 under a load of
+/// 32; 4.1 and 5.2 under a load of 58 to 69, where our processor time stayed at 31 us a file and both waited for a
+/// core.
 void OpenTheFpcSourcesAgainstCat(benchmark::State& state) {
     if (Sources().empty())
         return state.SkipWithError("The fpc sources are not installed");

@@ -133,6 +133,8 @@ BENCHMARK_CAPTURE(FindInFilesAgainstGrep, AnyCase, false)
 // times rg (one run of seven above 1.2), the word 0.66 to 0.96, the regular expression 0.89 to 1.00, against 1.01 to
 // 1.11, 0.99 to 1.09 and 0.97 to 1.12 before. Of a search, the workers now search files from its 3rd millisecond,
 // where all fifteen listed folders until the 9th.
+// Again (release; 15 cores under a load of 27 to 35; two runs of five searches, the peers in the same run): a literal
+// 0.93 and 1.13 times rg, the word 0.77 and 0.75, the regular expression 0.85 and 0.86; 0.19 to 0.57 times grep.
 // Again (a load of 15 to 21, three runs among the other figures of the round; five searches each, 111 to 211 ms):
 // a literal 1.11, 1.32 and 1.22 times rg, the word 0.78 to 0.89, the regular expression 1.24, 0.87 and 1.05; 0.21 to
 // 0.55 times grep.
