@@ -234,6 +234,7 @@ JOURNEY_BENCHMARK(IdeMakeAfterOneEdit)->Iterations(3)->UseManualTime()->Unit(ben
 /// At 10,000 units (one run alone, a load of 20 to 58): 0.79 and 0.83 s, knowing nothing 27.6 s.
 /// Again at 1,000 units (release; 15 cores under a load of 32 to 50; one run): first and next Make 0.17 and 0.41 s,
 /// knowing nothing 2.39 s.
+/// At 10,000 units (a load of 22 to 30; one run): 1.18 and 0.70 s, knowing nothing 28.1 s.
 void IdeFirstMakeAfterStartWithNothingChanged(benchmark::State& state, int units) {
     const TSteps steps(Format("The first Make after a start, %d units", units));
     TGeneratedProject project(units, &steps);
