@@ -277,5 +277,49 @@ TEST(UsesListTest, TakesTheIndexOfARunMadeElsewhereUntilANameChanges) {
     EXPECT_EQ(list.FindFileEntry("/p/A.pas"), before.Get());
 }
 
+// A package's look-ups by a name without a directory, and of a unit without a file, give what a look through every
+// entry gives, as names change and entries come and go.
+TEST(UsesListTest, FindsByBareNameAndFilelessUnitAsALookThroughAllWould) {
+    const auto uses = [](std::string_view file, std::string_view unit) {
+        return New<TUsesEntry>(TUsesInfo{.FileName = std::string(file), .UnitName = std::string(unit)}, nullptr);
+    };
+    const Ref plain = New<TCustomFileEntry>("rtl.scp", "File", nullptr);
+    const Ref rtl = uses("rtl.scp", "rtl"), vcl = uses("", "Vcl"), named = uses("/p/Forms.pas", "Forms"),
+              fileless = uses("", "Forms"), later = uses("", "Later");
+    TUsesList list;
+    for (const Ref<TCustomFileEntry>& entry : {Ref<TCustomFileEntry>(plain), Ref<TCustomFileEntry>(rtl),
+                                               Ref<TCustomFileEntry>(vcl), Ref<TCustomFileEntry>(named),
+                                               Ref<TCustomFileEntry>(fileless)})
+        list.Add(entry);
+    const auto scanned = [&](std::string_view unit) -> TUsesEntry* {
+        for (const auto& entry : list.Entries())
+            if (TUsesEntry* each = AsUsesEntry(entry.Get()); each && SameText(each->ModuleName(), unit))
+                return each->FileName().empty() ? each : nullptr;
+        return nullptr;
+    };
+    const auto expectAsScanned = [&](const char* step) {
+        for (std::string_view unit : {"rtl", "vcl", "Forms", "Later", "Gone"})
+            EXPECT_EQ(list.FindUnitWithoutFile(unit), scanned(unit)) << step << ": " << unit;
+    };
+    EXPECT_EQ(list.FindUsesEntry("rtl.scp", TUsesNameType::File), rtl.Get()) << "Past a plain entry of the name";
+    EXPECT_EQ(list.FindUsesEntry("Forms.pas", TUsesNameType::File), nullptr) << "A bare name is a whole name";
+    EXPECT_EQ(list.FindUsesEntry("Gone.scp", TUsesNameType::File), nullptr);
+    expectAsScanned("as added");
+    EXPECT_EQ(list.FindUnitWithoutFile("Forms"), nullptr) << "The first of the unit has a file";
+    list.Add(later);
+    expectAsScanned("one added after");
+    named->SetFileName("");
+    named->SetModuleName("Forms");
+    expectAsScanned("a file's name let go");
+    EXPECT_EQ(list.FindUnitWithoutFile("forms"), named.Get());
+    vcl->SetFileName("/p/Vcl.pas");
+    rtl->SetFileName("/p/rtl.scp");
+    expectAsScanned("names given");
+    EXPECT_EQ(list.FindUsesEntry("rtl.scp", TUsesNameType::File), nullptr);
+    list.Assign({fileless, named});
+    expectAsScanned("assigned");
+    EXPECT_EQ(list.FindUnitWithoutFile("Forms"), fileless.Get());
+}
+
 }  // namespace
 }  // namespace pellam

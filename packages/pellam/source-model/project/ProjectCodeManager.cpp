@@ -501,9 +501,7 @@ TUsesEntry* TPascalPackageCodeManager::FindUsesEntry(std::string_view name, TUse
     // Required packages and compiled units are named without their directory.
     if (TUsesEntry* bare = FUsesList.FindUsesEntry(ExtractFileName(name), TUsesNameType::File))
         return bare;
-    found = nameType == TUsesNameType::File ? FUsesList.FindUsesEntry(ExtractModuleName(name), TUsesNameType::Unit)
-                                            : nullptr;
-    return found && found->FileName().empty() ? found : nullptr;
+    return nameType == TUsesNameType::File ? FUsesList.FindUnitWithoutFile(ExtractModuleName(name)) : nullptr;
 }
 
 }  // namespace pellam

@@ -1,5 +1,7 @@
 #include "pellam/source-model/project/UsesList.h"
 
+#include <algorithm>
+
 #include "base/Paths.h"
 #include "plugin-api/Platforms.h"
 #include "tavrin/projects/files/FileNameChanges.h"
@@ -66,6 +68,8 @@ TNamesHash TUsesList::NamesHash() const {
 void TUsesList::Add(Ref<TCustomFileEntry> entry) {
     if (!FByFileName.empty() && FIndexedAt == FileNamesChanged())
         FByFileName.emplace(entry->FileName(), entry.Get());
+    if (FWithoutFileAt == FileNamesChanged() && entry->FileName().empty())
+        FWithoutFile.push_back(FEntries.size());
     FEntries.push_back(std::move(entry));
 }
 
@@ -85,13 +89,12 @@ void TUsesList::Replace(const TCustomFileEntry* old, Ref<TCustomFileEntry> entry
 
 void TUsesList::Assign(TFileEntries entries) {
     FByFileName.clear();
+    FWithoutFileAt.reset();
     FHashedRuns.clear();
     FEntries = std::move(entries);
 }
 
-TCustomFileEntry* TUsesList::FindFileEntry(std::string_view fileName) const {
-    if (fileName.empty())
-        return nullptr;
+const TUsesList::TIndex& TUsesList::ByFileName() const {
     if (FByFileName.empty() || FIndexedAt != FileNamesChanged()) {
         FByFileName.clear();
         FIndexedAt = FileNamesChanged();
@@ -99,7 +102,14 @@ TCustomFileEntry* TUsesList::FindFileEntry(std::string_view fileName) const {
         for (const auto& entry : FEntries)
             FByFileName.emplace(entry->FileName(), entry.Get());
     }
-    if (const auto found = FByFileName.find(NativePath(fileName)); found != FByFileName.end())
+    return FByFileName;
+}
+
+TCustomFileEntry* TUsesList::FindFileEntry(std::string_view fileName) const {
+    if (fileName.empty())
+        return nullptr;
+    const TIndex& index = ByFileName();
+    if (const auto found = index.find(NativePath(fileName)); found != index.end())
         return found->second;
     if (ExtractFilePath(fileName).empty())
         for (const auto& entry : FEntries)
@@ -116,9 +126,44 @@ TUsesEntry* TUsesList::FindUsesEntry(std::string_view name, TUsesNameType nameTy
         TUsesEntry* found = AsUsesEntry(FindFileEntry(name));
         return found && Matches(*found, name, nameType) ? found : nullptr;
     }
+    // A name without a directory is the whole name of the entries that it matches: if the first of that name is one
+    // that the source names, it is the one.
+    if (nameType == TUsesNameType::File && name.find_first_of("/\\") == std::string_view::npos) {
+        const TIndex& index = ByFileName();
+        const auto found = index.find(std::string(name));
+        if (found == index.end())
+            return nullptr;
+        if (TUsesEntry* uses = AsUsesEntry(found->second))
+            return uses;
+    }
     for (const auto& entry : FEntries)
         if (TUsesEntry* uses = AsUsesEntry(entry.Get()); uses && Matches(*uses, name, nameType))
             return uses;
+    return nullptr;
+}
+
+TUsesEntry* TUsesList::FindUnitWithoutFile(std::string_view unitName) const {
+    if (unitName.empty())
+        return nullptr;
+    if (FWithoutFileAt != FileNamesChanged()) {
+        FWithoutFileAt = FileNamesChanged();
+        FWithoutFile.clear();
+        for (size_t at = 0; at < FEntries.size(); ++at)
+            if (FEntries[at]->FileName().empty())
+                FWithoutFile.push_back(at);
+    }
+    const auto isUnit = [unitName](const TCustomFileEntry& entry) {
+        const auto* uses = dynamic_cast<const TUsesEntry*>(&entry);
+        return uses && SameText(uses->ModuleName(), unitName);
+    };
+    for (size_t at : FWithoutFile) {
+        if (!isUnit(*FEntries[at]))
+            continue;
+        // An entry of the unit with a file before it is the first of the unit.
+        const bool first = std::none_of(FEntries.begin(), FEntries.begin() + static_cast<std::ptrdiff_t>(at),
+                                        [&](const auto& entry) { return isUnit(*entry); });
+        return first ? AsUsesEntry(FEntries[at].Get()) : nullptr;
+    }
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -41,13 +42,22 @@ public:
     /// A name without a directory may also be a module's. A form file finds its unit.
     TCustomFileEntry* FindFileEntry(std::string_view fileName) const;
     TUsesEntry* FindUsesEntry(std::string_view name, TUsesNameType nameType) const;
+    /// The first entry of the unit, if it has no file, else null, as `FindUsesEntry` by unit name and a check of its
+    /// file would give: a list of thousands of files looks only through its few entries without one.
+    TUsesEntry* FindUnitWithoutFile(std::string_view unitName) const;
 
 private:
+    /// The index by name, made again if a name has changed since.
+    const TIndex& ByFileName() const;
+
     TFileEntries FEntries;
     /// Emptied by any change but an addition, and filled again when it is needed, as it is once any entry's file
     /// name has changed since it was filled: a list of thousands holds no handler on each of its entries.
     mutable TIndex FByFileName;
     mutable uint64_t FIndexedAt = 0;
+    /// The places of the entries without a file, in their order, known while no name has changed since.
+    mutable std::vector<size_t> FWithoutFile;
+    mutable std::optional<uint64_t> FWithoutFileAt;
     /// Emptied by any change but an addition.
     struct THashedRun {
         size_t First, Count;
