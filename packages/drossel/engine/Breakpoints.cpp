@@ -366,6 +366,9 @@ void TBreakpointList::Clear() {
     FByManaged.clear();
     FByLine.clear();
     FFiled.clear();
+    // None is the list's any more: one changed while another is being deleted must not be filed again.
+    for (const auto& breakpoint : all)
+        breakpoint->OnChange = nullptr;
     for (const auto& breakpoint : all)
         Deleted(breakpoint);
 }

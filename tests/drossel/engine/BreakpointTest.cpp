@@ -243,12 +243,18 @@ TEST_F(Hits, TheFirstBreakpointOfALineIsFoundThereAndALaterOneIsItsDuplicate) {
 
     std::vector<TBreakpoint*> deleted;
     const std::vector<TBreakpoint*> added{own(moving), own(late), own(twice)};
-    const auto heard = list.EvDelete.Add([&deleted](TBreakpoint* breakpoint) { deleted.push_back(breakpoint); });
+    // One that moves while the first is being deleted is no longer the list's and is not filed at its new line.
+    const auto heard = list.EvDelete.Add([&deleted, &added](TBreakpoint* breakpoint) {
+        deleted.push_back(breakpoint);
+        if (deleted.size() == 1)
+            added.back()->SetLineNumber(9);
+    });
     const TFinally unheard([&] { list.EvDelete.Remove(heard); });
     Debugger->NotifyProjectGroupClosed();
     EXPECT_EQ(deleted, added);
     EXPECT_THAT(list.Items(), IsEmpty());
     EXPECT_EQ(list.Find(Source, 5), nullptr);
+    EXPECT_EQ(list.Find(Source, 9), nullptr);
 }
 
 TEST_F(Hits, ABreakpointThatTheKernelRefusesIsInvalidAndKeepsNoOtherOutOfTheProcess) {
