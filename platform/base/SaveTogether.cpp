@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -262,8 +264,9 @@ private:
             if (member.Successor && std::ranges::find(FMadeNames, JoinPath(FFolder, member.Name)) != FMadeNames.end())
                 // Made here, they are the file's still: the later save makes its own only after this group.
                 NameAgain(FFolder, JoinPath(FFolder, member.Name), *member.Successor);
-        if (NamesItsJournal() && !DeleteFile(FJournal))
-            throw EOSError(Format("Cannot finish saving \"%s\"", JoinPath(FFolder, FMembers.front().Name)), errno);
+        // The files in place are the save's now: a journal left behind must never put the old ones back over them.
+        if (NamesItsJournal() && !DeleteFile(FJournal) && !DeleteFile(FJournal))
+            EndJournal();
         for (TMember& member : FMembers) {
             const std::string kept = Hidden(FFolder, member.Name, KeptSuffix);
             if (!member.Superseded && (member.Kept || !member.Taken.empty()))
@@ -271,6 +274,16 @@ private:
             if (member.Successor)
                 KeepForTheLaterSave(member, kept);
         }
+    }
+
+    /// Empties the journal that cannot be deleted, so that recovery finds it naming nothing and leaves the files be.
+    void EndJournal() {
+        const int deleteError = errno;
+        const bool ended = FJournalWritten >= 0 ? ftruncate(FJournalWritten, 0) == 0 && fdatasync(FJournalWritten) == 0
+                                                : truncate(FJournal.c_str(), 0) == 0 || errno == ENOENT;
+        std::fprintf(stderr, "Saved \"%s\", but its journal \"%s\" cannot be deleted (%s)%s\n",
+                     JoinPath(FFolder, FMembers.front().Name).c_str(), FJournal.c_str(), std::strerror(deleteError),
+                     ended ? "; it was emptied" : "");
     }
 
     /// Once this group stands, the later save that took the file over puts back these bytes should it fail.
