@@ -130,8 +130,14 @@ std::string JournalText(std::string_view group, const std::vector<TKept>& member
 std::string FreeJournalName(const std::string& folder, const std::string& name) {
     for (int number = 1;; ++number) {
         std::string journal = Hidden(folder, number == 1 ? name : Format("%s.%d", name, number), JournalSuffix);
-        if (!FileExists(journal))
+        // Taken by making it, which only one can: two IDEs that look at once never pick the same name.
+        const int made = open(journal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, saving::UsualMode);
+        if (made >= 0) {
+            close(made);
             return journal;
+        }
+        if (errno != EEXIST)
+            throw EOSError(Format("Cannot save in \"%s\": its journal cannot be made", folder), errno);
     }
 }
 

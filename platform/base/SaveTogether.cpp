@@ -625,10 +625,19 @@ void TSaveTogether::WriteJournal() {
         for (const auto& taken : member.Taken)
             named.After.push_back({taken->Earlier, ExtractFileName(taken->Next)});
     }
-    const std::string journal = FJournal.empty() ? FreeJournalName(FFolder, FMembers.front().Name) : FJournal;
-    TSafeFileStream stream(journal);
-    stream.Write(JournalText(FId, members));
-    const int written = stream.CommitWithoutWaiting();
+    const bool taken = FJournal.empty();
+    const std::string journal = taken ? FreeJournalName(FFolder, FMembers.front().Name) : FJournal;
+    int written = -1;
+    try {
+        TSafeFileStream stream(journal);
+        stream.Write(JournalText(FId, members));
+        written = stream.CommitWithoutWaiting();
+    } catch (...) {
+        // The name taken for it goes again.
+        if (taken)
+            DeleteFile(journal);
+        throw;
+    }
     if (FJournalWritten >= 0)
         close(FJournalWritten);
     FJournalWritten = written;

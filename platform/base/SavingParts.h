@@ -55,7 +55,8 @@ struct TKept {
 /// The journal of the group `group` that saves these files, as ReadJournal reads it.
 std::string JournalText(std::string_view group, const std::vector<TKept>& members);
 /// A journal's name for a group whose first file is `name`: each group on its way has one of its own, so that a
-/// group that begins with the file of another still on its way, or of one killed, replaces no journal.
+/// group that begins with the file of another still on its way, or of one killed, replaces no journal. The name is
+/// taken by making it empty, which names nothing.
 std::string FreeJournalName(const std::string& folder, const std::string& name);
 /// Puts back what the group replaced: each kept file under its name, and no file where there was none. Safe to
 /// repeat after a kill part way.
