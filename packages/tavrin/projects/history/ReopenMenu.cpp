@@ -18,13 +18,23 @@ namespace {
 
 constexpr std::string_view Accelerators = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
+/// What reopening needs of an entry, held apart from the list, which the reopening may change.
+struct TReopened final : TClosedFile {
+    explicit TReopened(const TClosedFile& entry) {
+        HandlerName = entry.HandlerName;
+        FileName = entry.FileName;
+        IsProject = entry.IsProject;
+    }
+    void RestoreModule(TDocModule& /*module*/) override {}
+};
+
 /// Reopens what the entry names, once the open group has closed should it start a new one.
 void Reopen(TClosedFileList& list, const std::string& fileName) {
     const TOpenOnceClosed command([&list, fileName] { Reopen(list, fileName); });
-    TClosedFile* closed = list.Find(fileName);
+    const TClosedFile* closed = list.Find(fileName);
     try {
         if (closed)
-            ReOpenClosedFile(*closed);
+            ReOpenClosedFile(TReopened(*closed));
     } catch (const EAbort&) {
         // Stopped to go on once the open group has closed, or the user kept it: nothing went wrong.
         if (!command.Stopped())
