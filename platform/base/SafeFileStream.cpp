@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -102,6 +103,42 @@ std::string TemporaryStem(const std::string& target) {
 bool IsStillOurs(int handle, const std::string& path) {
     struct stat opened{}, named{};
     return fstat(handle, &opened) == 0 && lstat(path.c_str(), &named) == 0 && SameFile(opened, named);
+}
+
+/// rename for a new file that takes a name only if no file has it, in one step: there is no moment at which the name
+/// is there but not yet whole. -1 with EEXIST when a file has the name.
+int NameUnlessTaken(const std::string& from, const std::string& target) {
+    if (const int error = SaveFault(target, TSaveStep::Rename)) {
+        errno = error;
+        return -1;
+    }
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    // A file system that cannot refuse to replace in a rename takes a second name that way.
+    if (link(from.c_str(), target.c_str()) == 0) {
+        unlink(from.c_str());
+        return 0;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+        return -1;
+    // One without links either: the name is made empty, locked and found still ours before the new file replaces it,
+    // for whoever removes such a file holds its lock first.
+    const int made = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, OwnerOnlyMode);
+    if (made < 0)
+        return -1;
+    const TFinally closing([&] { close(made); });
+    if (flock(made, LOCK_EX | LOCK_NB) != 0 || !IsStillOurs(made, target)) {
+        errno = EEXIST;
+        return -1;
+    }
+    if (rename(from.c_str(), target.c_str()) == 0)
+        return 0;
+    const int error = errno;
+    unlink(target.c_str());
+    errno = error;
+    return -1;
 }
 
 void NoteOwnChange(const std::string& folder);
@@ -282,6 +319,24 @@ void TSafeFileStream::Commit() {
         FailToSave(Format("the temporary file cannot replace \"%s\"", FTarget), errno);
     FTemporary.clear();
     NoteOwnChange(ExtractFilePath(FTarget));
+}
+
+int TSafeFileStream::CommitWithoutWaitingAsNew(std::string_view fileName) {
+    const std::string target = RealPath(fileName);
+    const int written = fcntl(FHandle, F_DUPFD_CLOEXEC, 0);
+    if (written < 0)
+        FailToSave("no handle is left to finish it with", errno);
+    sync_file_range(written, 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (NameUnlessTaken(FTemporary, target) != 0) {
+        const int error = errno;
+        close(written);
+        if (error == EEXIST)
+            return -1;
+        FailToSave(Format("the temporary file cannot take the name \"%s\"", target), error);
+    }
+    FTemporary.clear();
+    NoteOwnChange(ExtractFilePath(target));
+    return written;
 }
 
 int TSafeFileStream::CommitWithoutWaiting() {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/SavingParts.h"
+#include "base/Scope.h"
 #include "base/Text.h"
 
 inline namespace tessel {
@@ -24,6 +26,12 @@ constexpr std::string_view KeptWord = "kept ", NewWord = "new ";
 /// second name of its bytes ("after <id> <name>"), the earliest first. Lines of other kinds are left alone, so that
 /// a journal of either form is read by both.
 constexpr std::string_view GroupWord = "group ", AfterWord = "after ";
+
+/// Also for a symbolic link that leads nowhere.
+bool NameIsTaken(const std::string& path) {
+    struct stat status{};
+    return lstat(path.c_str(), &status) == 0;
+}
 
 bool IsHeld(const std::string& path) {
     const int handle = HoldLock(path);
@@ -39,7 +47,17 @@ struct TJournal {
     std::string Group;
     std::vector<TKept> Members;
     bool Held = false;
+    /// This recovery's lock on the journal it read, while it settles it.
+    int Lock = -1;
 };
+
+/// Whether the journal's name still names the file that the lock is on: a journal is removed only by whoever holds it,
+/// so that one given that name meanwhile, when the one read had gone, is never removed unread.
+bool NamesLocked(const TJournal& journal) {
+    struct stat locked{}, named{};
+    return journal.Lock >= 0 && fstat(journal.Lock, &locked) == 0 && lstat(journal.Path.c_str(), &named) == 0 &&
+           SameFile(locked, named);
+}
 
 /// A journal that was cut short while it was first written names nothing: no file was replaced yet.
 TJournal ReadJournal(const std::string& path) {
@@ -127,18 +145,20 @@ std::string JournalText(std::string_view group, const std::vector<TKept>& member
     return text;
 }
 
-std::string FreeJournalName(const std::string& folder, const std::string& name) {
-    for (int number = 1;; ++number) {
-        std::string journal = Hidden(folder, number == 1 ? name : Format("%s.%d", name, number), JournalSuffix);
-        // Taken by making it, which only one can: two IDEs that look at once never pick the same name.
-        const int made = open(journal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, saving::UsualMode);
-        if (made >= 0) {
-            close(made);
-            return journal;
-        }
-        if (errno != EEXIST)
-            throw EOSError(Format("Cannot save in \"%s\": its journal cannot be made", folder), errno);
-    }
+std::pair<std::string, int> WriteNewJournal(const std::string& folder, const std::string& name, std::string_view text) {
+    const auto named = [&](int number) {
+        return Hidden(folder, number == 1 ? name : Format("%s.%d", name, number), JournalSuffix);
+    };
+    int number = 1;
+    while (NameIsTaken(named(number)))
+        ++number;
+    // Written whole under a temporary name, locked, and only then given a free name, which only one can take: two
+    // IDEs that look at once never pick the same name, and a recovery never finds one that names nothing yet.
+    TSafeFileStream stream(named(number));
+    stream.Write(text);
+    for (;; ++number)
+        if (const int written = stream.CommitWithoutWaitingAsNew(named(number)); written >= 0)
+            return {named(number), written};
 }
 
 void PutBack(const std::string& folder, const std::vector<TKept>& members) {
@@ -170,17 +190,27 @@ int HoldLock(const std::string& path) {
 int FinishInterruptedSaves(std::string_view folder) {
     const std::string real = ExcludeTrailingPathDelimiter(RealPath(folder));
     std::vector<TJournal> journals;
+    const TFinally unlocked([&] {
+        for (const TJournal& journal : journals)
+            if (journal.Lock >= 0)
+                close(journal.Lock);
+    });
     for (const TFileInfo& listed : ListDirectory(real, Concat({".*", JournalSuffix}))) {
         if (!listed.IsRegular)
             continue;
         const std::string path = JoinPath(real, listed.Name);
         // A group under way holds its journal, as it was written, until it is done: one of this process that is
-        // still on its way to the disk, or another IDE's, even when all its files are new and none is kept.
-        const bool held = IsHeld(path);
+        // still on its way to the disk, or another IDE's, even when all its files are new and none is kept. One that
+        // nobody holds is held here until it is settled, so that another recovery leaves it alone meanwhile.
+        const int lock = HoldLock(path);
+        const bool held = lock < 0 && FileExists(path);
         try {
             journals.push_back(ReadJournal(path));
             journals.back().Held = held;
+            journals.back().Lock = lock;
         } catch (const EOSError&) {
+            if (lock >= 0)
+                close(lock);
             // Done meanwhile: the group removed its journal.
             if (!FileExists(path))
                 continue;
@@ -213,7 +243,8 @@ int FinishInterruptedSaves(std::string_view folder) {
                 running(journal))
                 continue;
             PutBack(real, WhatGoesBack(real, journal, journals));
-            DeleteFile(journal.Path);
+            if (NamesLocked(journal))
+                DeleteFile(journal.Path);
             ++undone;
             left.erase(each);
             settledOne = true;

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -623,23 +623,18 @@ void TSaveTogether::WriteJournal() {
         for (const auto& taken : member.Taken)
             named.After.push_back({taken->Earlier, ExtractFileName(taken->Next)});
     }
-    const bool taken = FJournal.empty();
-    const std::string journal = taken ? FreeJournalName(FFolder, FMembers.front().Name) : FJournal;
-    int written = -1;
-    try {
+    const std::string text = JournalText(FId, members);
+    auto [journal, written] =
+        FJournal.empty() ? WriteNewJournal(FFolder, FMembers.front().Name, text) : std::pair{FJournal, -1};
+    if (written < 0) {
         TSafeFileStream stream(journal);
-        stream.Write(JournalText(FId, members));
+        stream.Write(text);
         written = stream.CommitWithoutWaiting();
-    } catch (...) {
-        // The name taken for it goes again.
-        if (taken)
-            DeleteFile(journal);
-        throw;
     }
     if (FJournalWritten >= 0)
         close(FJournalWritten);
     FJournalWritten = written;
-    FJournal = journal;
+    FJournal = std::move(journal);
 }
 
 bool TSaveTogether::KeepsTheOldFile(std::string_view target) {

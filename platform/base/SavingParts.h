@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-
 /// What the files that save share, and only they include: Streams.cpp (the streams), SafeFileStream.cpp (a file saved
 /// whole through a temporary one, and the steps of a save that tests make fail), SaveTogether.cpp (files saved as one,
 /// and saves that take a file over from one on its way) and SaveJournals.cpp (the journals of those groups, and what
@@ -54,10 +53,11 @@ struct TKept {
 
 /// The journal of the group `group` that saves these files, as ReadJournal reads it.
 std::string JournalText(std::string_view group, const std::vector<TKept>& members);
-/// A journal's name for a group whose first file is `name`: each group on its way has one of its own, so that a
-/// group that begins with the file of another still on its way, or of one killed, replaces no journal. The name is
-/// taken by making it empty, which names nothing.
-std::string FreeJournalName(const std::string& folder, const std::string& name);
+/// Writes the first journal of a group whose first file is `name` under a name of its own: each group on its way has
+/// one, so that a group that begins with the file of another still on its way, or of one killed, replaces no journal.
+/// The journal has its name only once it is whole and held by the handle that answers with the name, which the
+/// caller makes durable and closes.
+std::pair<std::string, int> WriteNewJournal(const std::string& folder, const std::string& name, std::string_view text);
 /// Puts back what the group replaced: each kept file under its name, and no file where there was none. Safe to
 /// repeat after a kill part way.
 void PutBack(const std::string& folder, const std::vector<TKept>& members);

@@ -147,6 +147,10 @@ public:
     /// Commit without waiting for the disk: the new file takes its name at once, whole, and its bytes are only on
     /// their way there. Answers a handle on it, which the caller makes durable and closes.
     int CommitWithoutWaiting();
+    /// CommitWithoutWaiting under a name of the file's own folder, which the new file takes only if no file has it:
+    /// in one step, so that nobody ever finds the name there but empty. Answers -1 when a file has the name, the bytes
+    /// staying here for another one; throws on any other failure.
+    int CommitWithoutWaitingAsNew(std::string_view fileName);
     /// Makes the bytes of a file that CommitWithoutWaiting named durable through its handle, and closes it. Throws
     /// EOSError with the file's name if they cannot reach the disk.
     static void FinishWithoutWaiting(int handle, std::string_view fileName);

@@ -882,6 +882,48 @@ TEST(Files, ASaveThatTakesAFileOverAndCannotWriteItsJournalKeepsWhatTheEarlierKe
     }
 }
 
+/// Two IDEs that begin saving groups with the same first file at the same moment, while a third settles the folder,
+/// each keep a journal of their own, whole from the moment it has its name: the recovery never finds one that names
+/// nothing yet and removes it for the other to take. Killed, both are put back.
+TEST(Files, TwoSavesBegunAtOnceWhileAnotherIDESettlesTheFolderEachKeepTheirJournal) {
+    const TUnitWithForm files;
+    const auto& [folder, unit, form, desktop] = files;
+    const std::string other = folder / "Unit2.pas";
+    EXPECT_TRUE(KilledAfter([&] {
+        static bool reached = false;
+        static std::shared_ptr<void> meanwhile;
+        // Just as the first names its journal, the other IDE sweeps and the second saver names its own.
+        meanwhile = OnSaveStep(folder / ".Unit1.pas.orvo-save", TSaveStep::Rename, [&] {
+            if (std::exchange(reached, true))
+                return;
+            FinishInterruptedSaves(folder.Path());
+            // Each ends as if killed, its group left on its way.
+            KilledAfter([&] {
+                auto* second = new TSaveTogether(folder.Path());
+                second->Expect(std::vector{unit, other});
+                WriteFile(unit, "second unit");
+                WriteFile(other, "second other");
+                return true;
+            });
+        });
+        auto* first = new TSaveTogether(folder.Path());
+        first->Expect(std::vector{unit, form});
+        WriteFile(unit, "first unit");
+        WriteFile(form, "first form");
+        return reached;
+    }));
+    const auto journals = ListDirectory(folder.Path(), ".*.orvo-save");
+    ASSERT_EQ(journals.size(), 2u);
+    std::string named;
+    for (const TFileInfo& journal : journals)
+        named += ReadFile(folder / journal.Name);
+    EXPECT_THAT(named, testing::AllOf(testing::HasSubstr("Unit1.sfm"), testing::HasSubstr("Unit2.pas")));
+    EXPECT_EQ(FinishInterruptedSaves(folder.Path()), 2);
+    EXPECT_EQ(ReadFile(unit) + ReadFile(form), "old unitold form");
+    EXPECT_FALSE(FileExists(other));
+    EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
+}
+
 /// A file whose bytes are made where its group is finished, saved again so while that save is on its way, follows
 /// it there: the main thread waits for neither, the file ends with the later bytes, and should those not reach the
 /// disk, it is put back to the earlier ones.
