@@ -161,6 +161,7 @@ public:
     std::string SaveStream(TStream& stream) override;
 
     bool SendFileNotification(TOTAFileNotification code, const std::string& fileName);
+    bool HasNotifiers() const { return !FIDENotifyList.Empty(); }
     bool SendBeforeCompile(const Ref<IOTAProject>& project, bool isCodeInsight);
     void SendAfterCompile(const Ref<IOTAProject>& project, bool succeeded, bool isCodeInsight);
 
@@ -279,6 +280,10 @@ void RemoveOTAExtension(int index) {
 
 bool FileNotification(TOTAFileNotification code, const std::string& fileName) {
     return IDEServicesInstance && IDEServicesInstance->SendFileNotification(code, fileName);
+}
+
+bool HasIDENotifiers() {
+    return IDEServicesInstance && IDEServicesInstance->HasNotifiers();
 }
 
 bool BeforeCompile(const Ref<IOTAProject>& project, bool isCodeInsight) {

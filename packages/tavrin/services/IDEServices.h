@@ -83,7 +83,7 @@ public:
     /// Sends one of the events while they are offered; before and after that nobody hears it. The sending holds the
     /// events itself, so that a handler that removes them does not end the sending with them.
     template <class... A, class... V>
-    void Send(TEvent<A...> I::*event, V&&... values) const {
+    void Send(TEvent<A...> I::* event, V&&... values) const {
         if (const Ref<I> events = FEvents)
             ((*events).*event).Send(std::forward<V>(values)...);
     }
@@ -97,7 +97,7 @@ private:
 /// Sends one of the events of the service I, from outside the unit that offers it, where it is offered; while none
 /// is offered nobody hears it.
 template <class I, class... A, class... V>
-void SendServiceEvent(TEvent<A...> I::*event, V&&... values) {
+void SendServiceEvent(TEvent<A...> I::* event, V&&... values) {
     if (const Ref<I> events = Service<I>())
         ((*events).*event).Send(std::forward<V>(values)...);
 }
@@ -110,6 +110,8 @@ struct IEnvironmentOptionsFactory : virtual IInterface {
 
 /// These tell the IDE notifiers, and answer whether one of them cancelled.
 bool FileNotification(TOTAFileNotification code, const std::string& fileName);
+/// Whether any IDE notifier listens: what is made only to be shown to them is left out otherwise.
+bool HasIDENotifiers();
 bool BeforeCompile(const Ref<IOTAProject>& project, bool isCodeInsight);
 void AfterCompile(const Ref<IOTAProject>& project, bool succeeded, bool isCodeInsight);
 

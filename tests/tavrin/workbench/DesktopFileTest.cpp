@@ -69,7 +69,8 @@ TEST(DesktopFile, ItsSaveTellsThatItIsOnTheDiskOnlyOnceItIs) {
         const THeldWritesAside held(folder / "busy");
         WriteDesktopFile(
             folder / "P.dsk", desktop,
-            [](const std::string& temporary) { WriteFile(temporary, ReadFile(temporary) + "[Plug-in]\nMine=1\n"); }, [&] { ++told; });
+            [](const std::string& temporary) { WriteFile(temporary, ReadFile(temporary) + "[Plug-in]\nMine=1\n"); },
+            [&] { ++told; });
         // Neither the backup nor the new file's taking its place waited for the disk on this thread.
         EXPECT_EQ(ReadFile(folder / "P.dsk"), "old");
         EXPECT_FALSE(FileExists(folder / "P.~dsk"));
@@ -84,6 +85,46 @@ TEST(DesktopFile, ItsSaveTellsThatItIsOnTheDiskOnlyOnceItIs) {
     EXPECT_EQ(told, 1);
     EXPECT_EQ(ReadDesktopFile(folder / "P.dsk")->ReadString("Plug-in", "Mine"), "1");
     EXPECT_EQ(ReadFile(folder / "P.~dsk"), "old");
+}
+
+/// A desktop that nobody is shown before it takes its place has even its bytes written aside: this thread only makes
+/// the temporary file. What is on its way is read back meanwhile, and a failure there leaves the old file, untold.
+TEST(DesktopFile, ItsBytesAreWrittenAsideWhenNobodyIsShownThem) {
+    InitAppIniFile();
+    const TTempDirectory folder;
+    WriteFile(folder / "P.dsk", "old");
+    TMemIniFile desktop;
+    desktop.WriteString("A", "B", "C");
+    const auto temporaries = [&] { return ListDirectory(folder.Path(), ".P.dsk.orvo-*.tmp"); };
+    int told = 0;
+    {
+        const THeldWritesAside held(folder / "busy");
+        WriteDesktopFile(folder / "P.dsk", desktop, {}, [&] { ++told; });
+        ASSERT_THAT(temporaries(), testing::SizeIs(1));
+        EXPECT_EQ(temporaries().front().Size, 0) << "the bytes were written on this thread";
+        EXPECT_EQ(ReadDesktopFile(folder / "P.dsk")->ReadString("A", "B"), "C");
+        EXPECT_EQ(ReadFile(folder / "P.dsk"), "old");
+    }
+    FinishWritesAside();
+    ProcessPostedCalls();
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(ReadDesktopFile(folder / "P.dsk")->ReadString("A", "B"), "C");
+    EXPECT_THAT(temporaries(), testing::IsEmpty());
+
+    std::vector<std::string> shown;
+    const TScopedErrorReporter reported([&](const std::exception& error) { shown.push_back(error.what()); });
+    const std::string saved = ReadFile(folder / "P.dsk");
+    desktop.WriteString("A", "B", "D");
+    {
+        const auto failing = FailSavesOf(folder / "P.dsk", TSaveStep::Sync, EIO);
+        WriteDesktopFile(folder / "P.dsk", desktop, {}, [&] { ++told; });
+        FinishWritesAside();
+    }
+    ProcessPostedCalls();
+    EXPECT_EQ(told, 1);
+    EXPECT_THAT(shown, ElementsAre(testing::HasSubstr("P.dsk")));
+    EXPECT_EQ(ReadFile(folder / "P.dsk"), saved);
+    EXPECT_THAT(temporaries(), testing::IsEmpty());
 }
 
 TEST(DesktopFile, ALinkIntoAnotherFolderStaysALinkAndTheModeStays) {

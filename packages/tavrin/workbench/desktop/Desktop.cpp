@@ -222,17 +222,18 @@ void SaveDeskFile(std::string_view fileName, bool isProject, bool isGroup) {
         SaveDesktopState(desktop, isProject);
         if (Desktops)
             Desktops->EvDesktopSaving.Send(desktop, isGroup);
-        WriteDesktopFile(
-            fileName, desktop,
-            [=](const std::string& tempName) {
+        // The notifiers are shown the temporary file, and only for them are its bytes written on this thread.
+        std::function<void(const std::string&)> shown;
+        if (HasIDENotifiers())
+            shown = [=](const std::string& tempName) {
                 using enum TOTAFileNotification;
                 FileNotification(isProject ? ProjectDesktopSave : DefaultDesktopSave, tempName);
-            },
-            [desktops = Desktops, fileName = std::string(fileName), isGroup] {
-                // Only to those who still listen: the desktops may have ended meanwhile.
-                if (desktops && desktops == Desktops)
-                    desktops->EvDesktopWritten.Send(fileName, isGroup);
-            });
+            };
+        WriteDesktopFile(fileName, desktop, shown, [desktops = Desktops, fileName = std::string(fileName), isGroup] {
+            // Only to those who still listen: the desktops may have ended meanwhile.
+            if (desktops && desktops == Desktops)
+                desktops->EvDesktopWritten.Send(fileName, isGroup);
+        });
     });
 }
 
@@ -289,9 +290,12 @@ void SaveProjectDebugState(TDocModule& owner) {
         for (const std::string& name : fresh.ReadSection(section))
             kept->WriteString(section, name, fresh.ReadString(section, name, ""));
     }
-    WriteDesktopFile(fileName, *kept, [](const std::string& tempName) {
-        FileNotification(TOTAFileNotification::ProjectDesktopSave, tempName);
-    });
+    std::function<void(const std::string&)> shown;
+    if (HasIDENotifiers())
+        shown = [](const std::string& tempName) {
+            FileNotification(TOTAFileNotification::ProjectDesktopSave, tempName);
+        };
+    WriteDesktopFile(fileName, *kept, shown);
 }
 
 void AutoSaveProjectDesktop() {

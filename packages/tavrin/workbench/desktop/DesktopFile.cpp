@@ -65,19 +65,14 @@ std::function<void()> Backup(std::string_view fileName) {
 
 void WriteDesktopFile(std::string_view fileName, const TMemIniFile& desktop,
                       const std::function<void(const std::string&)>& written, std::function<void()> onDisk) {
-    // The bytes are written here, as those who are shown the file read it and may add to it before it takes its
-    // place.
     auto file = std::make_unique<TSafeFileStream>(fileName);
     std::string text = desktop.Text();
-    file->Write(text);
-    if (written) {
-        written(file->TemporaryName());
-        // What they added is what the file will hold, for whoever reads it back before it is there.
-        text = ReadFile(file->TemporaryName());
-    }
     const auto backup = Backup(fileName);
     // Within a group of this thread it is saved with that group, whose owner answers for it.
     if (TSaveTogether::Current()) {
+        file->Write(text);
+        if (written)
+            written(file->TemporaryName());
         if (backup)
             backup();
         file->Commit();
@@ -85,18 +80,30 @@ void WriteDesktopFile(std::string_view fileName, const TMemIniFile& desktop,
             onDisk();
         return;
     }
-    // Alone the backup, the wait for the disk and the new file's taking the old one's place all happen aside, the
-    // old file standing until the new bytes are whole on the disk; until then PendingWrite reads the new text.
-    // `onDisk` is told only once the file has its place: the commit is made in the step before it, so that a failure
-    // leaves it untold. The writer owns the file while it runs that step.
+    // Those who are shown the file read it here and may add to it before it takes its place, so its bytes are written
+    // here for them; what they added is what the file will hold, for whoever reads it back before it is there.
+    const bool shown = static_cast<bool>(written);
+    if (shown) {
+        file->Write(text);
+        written(file->TemporaryName());
+        text = ReadFile(file->TemporaryName());
+    }
+    // Alone the bytes nobody is shown, the backup, the wait for the disk and the new file's taking the old one's place
+    // all happen aside, the old file standing until the new bytes are whole on the disk; until then PendingWrite
+    // reads the new text. `onDisk` is told only once the file has its place: the commit is made in the step before
+    // it, so that a failure leaves it untold. The writer owns the file while it runs that step.
     TSafeFileStream* const handedOver = file.get();
-    CommitAside(std::move(file), std::move(text), [handedOver, backup, onDisk = std::move(onDisk)] {
-        if (backup)
-            backup();
-        handedOver->Commit();
-        if (onDisk)
-            Post(nullptr, onDisk);
-    });
+    std::string bytes = shown ? std::string() : text;
+    CommitAside(std::move(file), std::move(text),
+                [handedOver, bytes = std::move(bytes), backup, onDisk = std::move(onDisk)] {
+                    if (!bytes.empty())
+                        handedOver->Write(bytes);
+                    if (backup)
+                        backup();
+                    handedOver->Commit();
+                    if (onDisk)
+                        Post(nullptr, onDisk);
+                });
 }
 
 void WriteLayoutFile(std::string_view fileName, const TMemIniFile& layout) {

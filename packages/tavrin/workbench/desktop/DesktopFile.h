@@ -21,9 +21,10 @@ bool DesktopFileExists(std::string_view fileName);
 
 /// Writes a temporary file, shows it to `written`, and only then puts it in the old one's place, keeping a backup if
 /// the options ask for one. The backup, the wait for the disk and the new file's taking its place happen on the thread
-/// that writes aside, ReadDesktopFile and PendingWrite reading the new text meanwhile, and `onDisk` is told on this
-/// thread once the file is there. A failure to begin throws; one aside is shown, the old file stays, and `onDisk` is
-/// not told. Within a group of this thread the file is saved with that group, whose owner answers for it.
+/// that writes aside, and so do the bytes themselves when there is no `written` to show them to, ReadDesktopFile and
+/// PendingWrite reading the new text meanwhile, and `onDisk` is told on this thread once the file is there. A failure
+/// to begin throws; one aside is shown, the old file stays, and `onDisk` is not told. Within a group of this thread the
+/// file is saved with that group, whose owner answers for it.
 void WriteDesktopFile(std::string_view fileName, const TMemIniFile& desktop,
                       const std::function<void(const std::string& tempName)>& written = {},
                       std::function<void()> onDisk = {});
