@@ -5,6 +5,10 @@
 #include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Format.h"
+#include "base/Scope.h"
+#include "base/Streams.h"
+#include "base/Threads.h"
+#include "base/WritesAside.h"
 
 namespace {
 
@@ -69,10 +73,39 @@ TEST_F(LocalFileHistory, ALabelFollowsItsVersionIntoTheBackupsAndTheClosestTimeW
     EXPECT_THAT(history->GetLabels(0), ElementsAre("Local file"));
     EXPECT_THAT(history->GetLabels(1), ElementsAre("Local backup", "Refactoring"));
 
+    // The copy back waits for the disk on the thread that writes aside, the file holding it at once.
+    const uint64_t syncs = MainThreadDiskSyncs();
     Provider.RevertTemporaryLabel("REFACTORING");
+    EXPECT_EQ(MainThreadDiskSyncs(), syncs);
     EXPECT_EQ(ReadFile(Unit), "labelled");
     EXPECT_EQ(FileAge(Unit), Start);
+    FinishWritesAside();
+    ProcessPostedCalls();
+    EXPECT_EQ(ReadFile(Unit), "labelled");
     Provider.RevertTemporaryLabel("never added");
+}
+
+/// A version that cannot be copied back is shown, and the file stays as it was.
+TEST_F(LocalFileHistory, ARevertThatCannotReachTheDiskLosesNothing) {
+    Version("Unit1.pas", "labelled", Start);
+    Provider.AddTemporaryLabel("Refactoring", {Unit});
+    Version("Unit1.pas.~1~", "labelled", Start);
+    Version("Unit1.pas", "changed", Start + Second);
+    std::vector<std::string> shown;
+    const auto previous = SetErrorReporter([&](const std::exception& error) { shown.push_back(error.what()); });
+    const TFinally restored([&] { SetErrorReporter(previous); });
+    for (const TSaveStep step : {TSaveStep::Rename, TSaveStep::Sync}) {
+        {
+            const auto failing = FailSavesOf(Unit, step, EIO);
+            Provider.RevertTemporaryLabel("Refactoring");
+            FinishWritesAside();
+        }
+        ProcessPostedCalls();
+        EXPECT_EQ(ReadFile(Unit), "changed");
+        EXPECT_EQ(shown.size(), 1u);
+        EXPECT_THAT(shown, ElementsAre(testing::HasSubstr(Unit)));
+        shown.clear();
+    }
 }
 
 TEST_F(LocalFileHistory, MatchesTimesWithinTwoWholeSeconds) {

@@ -7,6 +7,8 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Streams.h"
+#include "base/Threads.h"
+#include "base/WritesAside.h"
 #include "plugin-api/Modules.h"
 #include "plugin-api/Services.h"
 #include "plugin-api/SourceEditor.h"
@@ -27,6 +29,20 @@ bool IsBackup(std::string_view fileName) {
 
 TTimeStamp Distance(TTimeStamp a, TTimeStamp b) {
     return a > b ? a - b : b - a;
+}
+
+/// Copies the version back over the file without waiting for the disk. Once its bytes are there, or the file is back
+/// as it was because they could not get there (which is shown), an editor opened on the file meanwhile reads what
+/// the disk holds.
+void CopyBack(const std::string& version, const std::string& fileName) {
+    UIFileCopyAside(version, fileName);
+    RunAside([fileName] {
+        Post(nullptr, [fileName] {
+            if (TDocModule* document = FindDocModule(fileName))
+                if (const auto module = Supports<IOTAModule>(document))
+                    module->Refresh(false);
+        });
+    });
 }
 
 }  // namespace
@@ -189,8 +205,9 @@ void TLocalFileHistoryProvider::RevertTemporaryLabel(std::string_view labelName)
                 content->SetContent(stream);
             }
         } else if (FileExists(fileName)) {
+            // A file that cannot be put back is shown, and the others still are.
             if (const std::string version = VersionAt(fileName, age); IsBackup(version))
-                UIFileCopy(version, fileName, true);
+                Guarded([&] { CopyBack(version, fileName); });
         }
     }
 }
