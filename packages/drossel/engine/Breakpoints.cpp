@@ -345,8 +345,9 @@ void TBreakpointList::Delete(size_t index) {
 }
 
 void TBreakpointList::Deleted(const Ref<TBreakpoint>& breakpoint) {
-    EvDelete.Send(breakpoint.Get());
+    // No longer the list's before anyone hears of it: one that a listener changes must not be filed again.
     breakpoint->OnChange = nullptr;
+    EvDelete.Send(breakpoint.Get());
     breakpoint->BreakpointDeleted();
     breakpoint->RemoveProcessBkpts();
 }

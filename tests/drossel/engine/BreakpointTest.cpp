@@ -257,6 +257,18 @@ TEST_F(Hits, TheFirstBreakpointOfALineIsFoundThereAndALaterOneIsItsDuplicate) {
     EXPECT_EQ(list.Find(Source, 9), nullptr);
 }
 
+// One deleted alone that a listener moves as it hears of it is no longer the list's either: it is not filed at its
+// new line, where it would stay once freed.
+TEST_F(Hits, ABreakpointMovedAsItsDeletionIsHeardIsNotFiledAtItsNewLine) {
+    const auto alone = Break(5);
+    TBreakpointList& list = Debugger->Owning().Breakpoints();
+    const auto heard = list.EvDelete.Add([](TBreakpoint* breakpoint) { breakpoint->SetLineNumber(9); });
+    const TFinally unheard([&] { list.EvDelete.Remove(heard); });
+    tavrin::DebugMgr->Breakpoints.Delete(alone);
+    EXPECT_THAT(list.Items(), IsEmpty());
+    EXPECT_EQ(list.Find(Source, 9), nullptr);
+}
+
 TEST_F(Hits, ABreakpointThatTheKernelRefusesIsInvalidAndKeepsNoOtherOutOfTheProcess) {
     const TStrings& shown = Shown();
     Kernel.Session->RefusedLines = {4};
