@@ -7,6 +7,7 @@
 
 // The engine's tests' kernel first: the list's headers bring names that its own would meet.
 #include "tests/drossel/engine/Engine.h"
+
 #include "base/IniFile.h"
 #include "controls/VirtualTree.h"
 #include "tavrin/debugger/views/BPList.h"
@@ -167,6 +168,30 @@ void DeletingAllBreakpointsOfAnOpenUnit(benchmark::State& state) {
         });
 }
 BENCHMARK(DeletingAllBreakpointsOfAnOpenUnit)->Arg(500)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// All breakpoints of a unit that is not open deleted at once, as Delete All does: the manager's and the engine's go,
+// and the Breakpoint List lists its rows once, at the end of the batch. Measured on a release build, three runs at load
+// 13 to 14: 2,000 breakpoints 2.3 ms while the manager deleted each from the front of its list, moving all those after
+// it, 1.6 to 2.1 ms since it lets go of them in one sweep; 20,000 breakpoints 141 to 146 ms before, 92 to 96 ms since.
+void DeletingAllBreakpointsOfAClosedUnit(benchmark::State& state) {
+    MeasureStep(
+        state,
+        [](TBreakpointsBench& bench) {
+            for (int line = 1; line <= bench.Count; ++line)
+                tavrin::DebugMgr->Breakpoints.Add("/elsewhere/closed.pas", line);
+            bench.Pump();
+        },
+        [](TBreakpointsBench& bench) {
+            tavrin::DebugMgr->Breakpoints.Clear();
+            bench.Pump();
+        },
+        [](const TBreakpointsBench& bench) {
+            return bench.List.Tree().RootNodeCount() != 0 || !bench.Debugger->Owning().Breakpoints().Items().empty()
+                       ? "Breakpoints were left"
+                       : nullptr;
+        });
+}
+BENCHMARK(DeletingAllBreakpointsOfAClosedUnit)->Arg(2000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The engine's own breakpoints let go of all at once, as the close of a project group and the debugger's end do; the
 // manager's stay. Measured as above, in one run at load 22 to 24: 500 breakpoints 4.3 ms (4.3 ms) while the engine

@@ -1,5 +1,7 @@
 #include "tavrin/debugger/BreakpointMgr.h"
 
+#include <utility>
+
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Paths.h"
@@ -8,7 +10,6 @@
 #include "ui/Menus.h"
 
 namespace tavrin {
-
 
 TStrings BreakpointActions(const TOTABreakpointProperties& properties) {
     TStrings actions;
@@ -121,11 +122,14 @@ TBreakpointManager::TBreakpoint TBreakpointManager::Add(std::string_view fileNam
 }
 
 void TBreakpointManager::Delete(TBreakpoint breakpoint) {
-    // Found from the front, where a Clear takes them.
     const auto found = std::find(FBPList.begin(), FBPList.end(), breakpoint);
     if (found == FBPList.end())
         return;
     FBPList.erase(found);
+    Deleted(breakpoint);
+}
+
+void TBreakpointManager::Deleted(const TBreakpoint& breakpoint) {
     As<TManagedBreakpoint>(breakpoint)->FManager = nullptr;
     for (const auto& debugger : FDebuggers.GetDebuggers())
         debugger->SourceBreakpointDeleted(breakpoint);
@@ -140,8 +144,11 @@ void TBreakpointManager::BreakpointChanged(const TBreakpoint& breakpoint) {
 
 void TBreakpointManager::Clear() {
     const auto batch = Batch();
+    // In one sweep, from the first to the last as when each was deleted from the front, which moved all those after
+    // it: the list is empty from the first on, and those added meanwhile go too.
     while (!FBPList.empty())
-        Delete(FBPList.front());
+        for (const TBreakpoint& breakpoint : std::exchange(FBPList, {}))
+            Deleted(breakpoint);
 }
 
 void TBreakpointManager::EndBatch() {

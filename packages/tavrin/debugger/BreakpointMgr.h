@@ -126,7 +126,7 @@ public:
 
     TBreakpoint Add(std::string_view fileName, int line, TOTABreakpointProperties properties = {});
     void Delete(TBreakpoint breakpoint);
-    /// Deletes them all, as one batch.
+    /// Deletes them all, as one batch, telling of each from the first to the last; the list is empty from the first on.
     void Clear();
     /// Sets a breakpoint or deletes it. With `enabledState` it sets a disabled one, or turns one on or off.
     void Toggle(std::string_view fileName, int line, bool enabledState = false);
@@ -157,6 +157,8 @@ private:
     friend TManagedBreakpoint;
 
     void BreakpointChanged(const TBreakpoint& breakpoint);
+    /// What a breakpoint leaving the list does, once it is out of it.
+    void Deleted(const TBreakpoint& breakpoint);
 
     IOTADebugManagerServices& FDebuggers;
     std::vector<TBreakpoint> FBPList;

@@ -36,6 +36,29 @@ TEST_F(BreakpointMgr, OfTwoOnALineEachDeletesItself) {
     EXPECT_THAT(DebugMgr->Breakpoints.Items(), ElementsAre(first));
 }
 
+// Clearing tells of each once, from the first to the last, in one batch; one added while they are being told of goes
+// too, and one that a listener deletes meanwhile is told of once, in its place.
+TEST_F(BreakpointMgr, ClearingTellsOfEachOnceFromTheFirstToTheLast) {
+    TBreakpointManager& breakpoints = DebugMgr->Breakpoints;
+    std::vector<Ref<IOTASourceBreakpoint>> added;
+    for (const int line : {1, 2, 3, 4})
+        added.push_back(breakpoints.Add("/a.pas", line));
+    std::vector<int> told;
+    const auto heard = breakpoints.EvSourceBreakpointDeleted.Add([&](const Ref<IOTASourceBreakpoint>& deleted) {
+        told.push_back(deleted->GetLineNumber());
+        EXPECT_TRUE(breakpoints.InBatch());
+        if (told.size() == 1) {
+            breakpoints.Delete(added[2]);
+            breakpoints.Add("/a.pas", 5);
+        }
+    });
+    const TFinally unheard([&] { breakpoints.EvSourceBreakpointDeleted.Remove(heard); });
+    breakpoints.Clear();
+    EXPECT_THAT(told, ElementsAre(1, 2, 3, 4, 5));
+    EXPECT_THAT(breakpoints.Items(), testing::IsEmpty());
+    EXPECT_FALSE(breakpoints.InBatch());
+}
+
 TEST_F(BreakpointMgr, TheHintListsItsActions) {
     const auto breakpoint = As<TManagedBreakpoint>(DebugMgr->Breakpoints.Add(
         "/a.pas", 3,
