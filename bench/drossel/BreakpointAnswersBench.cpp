@@ -173,6 +173,9 @@ BENCHMARK(DeletingAllBreakpointsOfAnOpenUnit)->Arg(500)->Arg(2000)->Iterations(1
 // and the Breakpoint List lists its rows once, at the end of the batch. Measured on a release build, three runs at load
 // 13 to 14: 2,000 breakpoints 2.3 ms while the manager deleted each from the front of its list, moving all those after
 // it, 1.6 to 2.1 ms since it lets go of them in one sweep; 20,000 breakpoints 141 to 146 ms before, 92 to 96 ms since.
+// That grew with the square still, as the engine took each out of the front of its list too. Since it keeps them where
+// the front goes at once, and finds each by its place in the order of adding, four runs at load 17 to 18: 2,000
+// breakpoints 1.3 to 1.6 ms, 20,000 breakpoints 18.2 to 20.1 ms.
 void DeletingAllBreakpointsOfAClosedUnit(benchmark::State& state) {
     MeasureStep(
         state,

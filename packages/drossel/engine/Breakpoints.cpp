@@ -356,14 +356,17 @@ void TBreakpointList::Delete(const Ref<IOTASourceBreakpoint>& managed) {
     TBreakpoint* first = Find(managed);
     if (!first)
         return;
-    const auto found = std::ranges::find_if(FBreakList, [first](const auto& own) { return own.Get() == first; });
-    if (found != FBreakList.end())
+    // The list is in the order of adding, by which each is filed.
+    const uint64_t order = FFiled.at(first).Order;
+    const auto found = std::ranges::lower_bound(
+        FBreakList, order, {}, [this](const Ref<TBreakpoint>& own) { return FFiled.at(own.Get()).Order; });
+    if (found != FBreakList.end() && found->Get() == first)
         Delete(static_cast<size_t>(found - FBreakList.begin()));
 }
 
 void TBreakpointList::Clear() {
     // In one sweep, from the first to the last as when each was deleted from the front, which moved all those after it.
-    const std::vector<Ref<TBreakpoint>> all = std::exchange(FBreakList, {});
+    const std::deque<Ref<TBreakpoint>> all = std::exchange(FBreakList, {});
     FByManaged.clear();
     FByLine.clear();
     FFiled.clear();
@@ -396,18 +399,18 @@ TBreakpoint* TBreakpointList::Find(const Ref<IOTASourceBreakpoint>& managed) con
 }
 
 void TBreakpointList::CheckError() {
-    for (const auto& breakpoint : std::vector(FBreakList))
+    for (const auto& breakpoint : std::vector(FBreakList.begin(), FBreakList.end()))
         breakpoint->ShowBreakError();
 }
 
 void TBreakpointList::ProcessCreated(TProcess& process) {
-    for (const auto& breakpoint : std::vector(FBreakList))
+    for (const auto& breakpoint : std::vector(FBreakList.begin(), FBreakList.end()))
         if (!breakpoint->ProcessToVornBkpt(process))
             PlaceInNewProcess(*breakpoint, process);
 }
 
 void TBreakpointList::ProcessDestroyed(TProcess& process) {
-    for (const auto& breakpoint : std::vector(FBreakList))
+    for (const auto& breakpoint : std::vector(FBreakList.begin(), FBreakList.end()))
         breakpoint->RemoveFromProcess(process);
 }
 

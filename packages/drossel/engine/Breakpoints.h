@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <unordered_map>
 
 #include "drossel/engine/ProcessDebugger.h"
@@ -116,7 +117,7 @@ public:
     explicit TBreakpointList(IProcessDebugger& debugger) : FOwningDebugger(&debugger) {}
     ~TBreakpointList() { Clear(); }
 
-    const std::vector<Ref<TBreakpoint>>& Items() const { return FBreakList; }
+    const std::deque<Ref<TBreakpoint>>& Items() const { return FBreakList; }
     TBreakpoint& Add(const Ref<IOTASourceBreakpoint>& managed);
     void Delete(size_t index);
     void Delete(const Ref<IOTASourceBreakpoint>& managed);
@@ -134,7 +135,8 @@ public:
 
 private:
     TWeak<IProcessDebugger> FOwningDebugger;
-    std::vector<Ref<TBreakpoint>> FBreakList;
+    /// In the order of adding, which the manager deletes them in when it deletes them all: each goes from the front.
+    std::deque<Ref<TBreakpoint>> FBreakList;
     /// Those of FBreakList for each of the manager's breakpoints, by its identity, in their order there: the marks of
     /// every breakpoint ask for theirs, and deleting a great many finds each at once.
     std::unordered_map<const void*, std::vector<TBreakpoint*>> FByManaged;

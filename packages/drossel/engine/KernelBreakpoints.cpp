@@ -327,7 +327,8 @@ void TVornBreakpoint::EvalActionComplete(const vorn::TErrInfo& info) {
 
 void TVornBreakpoint::EnableGroup(std::string_view group, bool enable) {
     IProcessDebugger& debugger = *FProcess->Debugger();
-    for (const auto& breakpoint : std::vector(debugger.Breakpoints().Items()))
+    const auto& breakpoints = debugger.Breakpoints().Items();
+    for (const auto& breakpoint : std::vector(breakpoints.begin(), breakpoints.end()))
         if (SameText(breakpoint->Properties().GroupName, group))
             breakpoint->SetEnabled(enable);
     for (const auto& breakpoint : std::vector(debugger.BkptAddressList().Items()))

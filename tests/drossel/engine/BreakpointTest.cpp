@@ -269,6 +269,30 @@ TEST_F(Hits, ABreakpointMovedAsItsDeletionIsHeardIsNotFiledAtItsNewLine) {
     EXPECT_EQ(list.Find(Source, 9), nullptr);
 }
 
+// Deleted in any order, each takes its own out of the list, which keeps the order of adding; of two for one of the
+// manager's, the first goes.
+TEST_F(Hits, EachDeletedTakesItsOwnOutOfTheListWhateverTheOrder) {
+    std::vector<Ref<IOTASourceBreakpoint>> managed;
+    for (const int line : {4, 5, 6, 7, 8})
+        managed.push_back(Break(line));
+    TBreakpointList& list = Debugger->Owning().Breakpoints();
+    const auto lines = [&list] {
+        std::vector<int> lines;
+        for (const auto& breakpoint : list.Items())
+            lines.push_back(breakpoint->GetLineNumber());
+        return lines;
+    };
+    tavrin::DebugMgr->Breakpoints.Delete(managed[4]);
+    tavrin::DebugMgr->Breakpoints.Delete(managed[2]);
+    EXPECT_THAT(lines(), ElementsAre(4, 5, 7));
+    tavrin::DebugMgr->Breakpoints.Delete(managed[0]);
+    TBreakpoint& second = list.Add(managed[1]);
+    list.Delete(managed[1]);
+    EXPECT_THAT(lines(), ElementsAre(7, 5));
+    EXPECT_EQ(list.Items().back().Get(), &second);
+    EXPECT_EQ(list.Find(managed[1]), &second);
+}
+
 TEST_F(Hits, ABreakpointThatTheKernelRefusesIsInvalidAndKeepsNoOtherOutOfTheProcess) {
     const TStrings& shown = Shown();
     Kernel.Session->RefusedLines = {4};
