@@ -5,6 +5,8 @@
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/Services.h"
 #include "quenmar/SiteWiz.h"
+#include "tavrin/projects/groups/GroupOpening.h"
+#include "tavrin/services/IDEIntf.h"
 #include "ui/Forms.h"
 #include "ui/Layout.h"
 
@@ -36,6 +38,26 @@ private:
     QVBoxLayout* FFrames;
 };
 
+/// Makes the project from the answers given and hands it to the extension. Should it start a new group while a save
+/// of the open one is on its way, it stops having made nothing, and runs again once that group has closed: the
+/// extension adds its modules to the new project only, never to one of the group before.
+void MakeWebProject(const Ref<IWebWizardExt>& extension, const std::string& personality) {
+    const tavrin::TOpenOnceClosed command([extension, personality] { MakeWebProject(extension, personality); });
+    const auto modules = Service<IOTAModuleServices>();
+    if (!modules)
+        throw Exception("The IDE's module services are not available");
+    auto creator = New<TWebAppProjectCreator>();
+    creator->SetPersonality(personality);
+    const auto projectExt = Supports<IWebProjectCreatorExt>(extension);
+    if (projectExt)
+        projectExt->BeforeCreateModule();
+    const auto project = modules->CreateModule(creator);
+    if (command.Stopped() || !project)
+        return;
+    if (projectExt)
+        projectExt->AfterCreateModule(TWebProjectType::ptStandAlone, {});
+}
+
 }  // namespace
 
 bool ExecuteWebWizardExt(const Ref<IWebWizardExt>& extension, const std::string& personality) {
@@ -46,18 +68,10 @@ bool ExecuteWebWizardExt(const Ref<IWebWizardExt>& extension, const std::string&
         if (!form.Execute())
             return false;
     }
-    const auto modules = Service<IOTAModuleServices>();
-    if (!modules)
-        throw Exception("The IDE's module services are not available");
-    auto creator = New<TWebAppProjectCreator>();
-    creator->SetPersonality(personality);
-    if (const auto projectExt = Supports<IWebProjectCreatorExt>(extension)) {
-        projectExt->BeforeCreateModule();
-        modules->CreateModule(creator);
-        projectExt->AfterCreateModule(TWebProjectType::ptStandAlone, {});
-    } else {
-        modules->CreateModule(creator);
-    }
+    // A build is stopped and the programs being debugged are ended first, if the user agrees to either; the project
+    // comes once they have, the window going on meanwhile.
+    static const bool waiter = false;
+    tavrin::ChangeProjectsThen([extension, personality] { MakeWebProject(extension, personality); }, &waiter);
     return true;
 }
 

@@ -44,8 +44,9 @@ struct IWebProjectCreatorExt : virtual IInterface {
     virtual std::string GetAncestorName() { return {}; }
 };
 
-/// Shows the wizard's form; on OK creates the project and lets the extension add its modules. Answers false when
-/// the user cancelled.
+/// Shows the wizard's form; on OK the project is made and the extension adds its modules, once a build has stopped
+/// and the open group has closed, the window going on meanwhile; the form is shown once. Answers false when the user
+/// cancelled.
 bool ExecuteWebWizardExt(const Ref<IWebWizardExt>& extension, const std::string& personality);
 
 }  // namespace quenmar

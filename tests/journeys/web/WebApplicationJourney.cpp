@@ -11,17 +11,21 @@
 #include <QFileDialog>
 
 #include "base/Files.h"
-#include "ui/QtText.h"
 #include "base/Process.h"
-#include "tavrin/services/packages/PakMgr.h"
+#include "base/Streams.h"
 #include "controls/FilterEdit.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/Services.h"
+#include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/documents/ModuleIntf.h"
+#include "tavrin/services/packages/PakMgr.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/journeys/web/WebPackage.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/Sanitized.h"
+#include "tests/support/Undo.h"
+#include "ui/QtText.h"
 
 namespace {
 
@@ -170,9 +174,10 @@ TEST_F(WebApplication, TheWizardsMakeAProjectWithPageModulesThatBuildsAndServesT
         EXPECT_THAT(Read("site/Unit3.pas"), HasSubstr("caDestroy"));
         ASSERT_TRUE(Compile()) << BuildMessages();
         // The prices page gets a server-side script, which the program runs on each request.
-        WriteFile(Path("site/Unit2.html"), "<html><head><title><#PageTitle></title></head><body>"
-                                           "<p>Sum: <%= [1, 2, 3].reduce(function (a, b) { return a + b; }) %></p>"
-                                           "</body></html>");
+        WriteFile(Path("site/Unit2.html"),
+                  "<html><head><title><#PageTitle></title></head><body>"
+                  "<p>Sum: <%= [1, 2, 3].reduce(function (a, b) { return a + b; }) %></p>"
+                  "</body></html>");
 
         const int port = FreePort();
         // Started where the templates lie, beside the units.
@@ -187,9 +192,9 @@ TEST_F(WebApplication, TheWizardsMakeAProjectWithPageModulesThatBuildsAndServesT
             output += *more;
         }
         EXPECT_THAT(Request(port, "/"), AllOf(testing::StartsWith("HTTP/1.1 200"), HasSubstr("<h1>Home</h1>")));
-        EXPECT_THAT(Request(port, "/Prices"), AllOf(testing::StartsWith("HTTP/1.1 200"),
-                                                HasSubstr("<title>Tom&#39;s 100% prices</title>"),
-                                                HasSubstr("<p>Sum: 6</p>")));
+        EXPECT_THAT(Request(port, "/Prices"),
+                    AllOf(testing::StartsWith("HTTP/1.1 200"), HasSubstr("<title>Tom&#39;s 100% prices</title>"),
+                          HasSubstr("<p>Sum: 6</p>")));
         EXPECT_THAT(Request(port, "/Stock"), AllOf(testing::StartsWith("HTTP/1.1 200"), HasSubstr("Stock")));
 
         // A client that sends nothing, one that stops in the middle of its head and one that sends a head of
@@ -211,6 +216,47 @@ TEST_F(WebApplication, TheWizardsMakeAProjectWithPageModulesThatBuildsAndServesT
         close(idle);
         close(stalled);
         server.Kill();
+    });
+}
+
+/// The application wizard chosen while the open group's saves are on their way asks its questions at once, and the
+/// application comes from those answers, asked no more, once the saves are on the disk and the project before has
+/// closed: the window answers meanwhile, the main thread never waits for the disk, and the new modules go into the
+/// new project, none into the one before.
+TEST_F(WebApplication, TheApplicationMadeWhileTheOpenGroupIsSavedComesOnceTheSaveIsOnTheDisk) {
+    const std::string app = Write("app/App.dpr", "program App;\n\nbegin\nend.\n");
+    Run({"-NS", app}, [&] {
+        WaitFor([&] { return FindDocModule(app) && FindTopEditView(); });
+        As<IModule>(FindDocModule(app))->GetSource()->GetUndoableWriter()->Insert("{ saved } ");
+        THeldWritesAside held(Path("Busy.txt"));
+        const uint64_t syncs = MainThreadDiskSyncs();
+        const std::vector<TBaseProject*> projects = ProjectList();
+        int asked = 0;
+        NewOtherItem("Pagewell Application", [&] {
+            ExpectDialog("New Pagewell Application", [&](QWidget&) {
+                ++asked;
+                Fill("edPageName", "Home");
+                Click("OKButton");
+            });
+            ExpectMessage("Save changes to", "YesButton");
+        });
+        Settle();
+        EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the wizard's project waited for the disk";
+        ASSERT_TRUE(FindDocModule(app)) << "closed before the save was on the disk";
+        EXPECT_THAT(OpenFiles(), Not(Contains("Unit1.pas"))) << "a module came before its project";
+        EXPECT_EQ(MainProjectGroup().GetItemCount(), 1);
+        EXPECT_EQ(ProjectList(), projects) << "a project was left half-made";
+
+        held.Release();
+        WaitFor([&] { return !FindDocModule(app) && ActiveProjectModule(); });
+        WaitFor([&] { return testing::Value(OpenFiles(), Contains("Unit1.pas")); });
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(MainProjectGroup().GetItemCount(), 1);
+        EXPECT_THAT(ReadFile(app), AllOf(testing::StartsWith("{ saved } "), Not(HasSubstr("Unit1"))));
+        EXPECT_THAT(OpenFiles(), testing::IsSupersetOf({"Unit1.pas", "Unit1.sfm", "Unit1.html"}));
+        EXPECT_NE(Project().GetFileName(), app);
+        EXPECT_THAT(MainSource(), HasSubstr("Unit1 in 'Unit1.pas'"));
+        ExpectMessage("Save changes to project", "NoButton");
     });
 }
 
