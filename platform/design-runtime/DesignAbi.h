@@ -41,6 +41,8 @@ using TGetProperty = int32_t (*)(THandle handle, const char* path, int32_t pathL
 using TSetProperty = int32_t (*)(THandle handle, const char* path, int32_t pathLength, const char* value,
                                  int32_t valueLength, TTextFn onError, void* errorContext);
 /// Puts the stream in pieces: a long string comes where its property holds it, so that the stream is copied once.
+/// td_save_snapshot, of the same type, writes a state that only the same library reads back (the designer's undo
+/// history): a value that a component still makes aside comes as what stands for it, rather than being waited for.
 using TSave = int32_t (*)(THandle root, TPartsFn put, void* context, TTextFn onError, void* errorContext);
 using TLoad = int32_t (*)(const char* baseClass, int32_t baseClassLength, const char* data, int32_t dataLength,
                           void* host, THandle* root, TTextFn onError, void* errorContext);

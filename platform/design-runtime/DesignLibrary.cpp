@@ -64,6 +64,9 @@ std::shared_ptr<TDesignLibrary> TDesignLibrary::Open(const std::string& path) {
     library->FGetProperty = Symbol<abi::TGetProperty>(handle, path, "td_get_property");
     library->FSetProperty = Symbol<abi::TSetProperty>(handle, path, "td_set_property");
     library->FSave = Symbol<abi::TSave>(handle, path, "td_save");
+    // A library built before snapshots had an entry of their own writes them as it writes a file.
+    void* snapshot = dlsym(handle, "td_save_snapshot");
+    library->FSaveSnapshot = snapshot ? reinterpret_cast<abi::TSave>(snapshot) : library->FSave;
     library->FLoad = Symbol<abi::TLoad>(handle, path, "td_load");
     library->FListComponents = Symbol<abi::TListComponents>(handle, path, "td_list_components");
     library->FLoadDesign = Symbol<abi::TLoadDesign>(handle, path, "td_load_design");
@@ -237,6 +240,13 @@ std::string TDesignLibrary::Save(THandle root) const {
     ++FWrites;
     std::string stream;
     Call([&](abi::TTextFn onError, void* errors) { return FSave(root, &PutParts, &stream, onError, errors); });
+    return stream;
+}
+
+std::string TDesignLibrary::Snapshot(THandle root) const {
+    ++FWrites;
+    std::string stream;
+    Call([&](abi::TTextFn onError, void* errors) { return FSaveSnapshot(root, &PutParts, &stream, onError, errors); });
     return stream;
 }
 

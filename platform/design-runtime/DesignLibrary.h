@@ -79,6 +79,9 @@ public:
     void SetCollection(THandle handle, std::string_view path, std::string_view items) const;
     /// The root as a binary form stream.
     std::string Save(THandle root) const;
+    /// The same, for a state that only this library reads back: a value that a component still makes aside is
+    /// written as what stands for it now, which this library reads back as that value. Never for a file.
+    std::string Snapshot(THandle root) const;
     THandle Load(std::string_view baseClass, std::string_view stream, void* host) const;
     /// Answers whether the reading goes on without what the error names.
     using TReadError = std::function<bool(const std::string& message)>;
@@ -161,6 +164,8 @@ private:
     abi::TGetProperty FGetProperty = nullptr;
     abi::TSetProperty FSetProperty = nullptr;
     abi::TSave FSave = nullptr;
+    /// FSave where the library has no entry of its own for snapshots.
+    abi::TSave FSaveSnapshot = nullptr;
     abi::TLoad FLoad = nullptr;
     abi::TListComponents FListComponents = nullptr;
     abi::TLoadDesign FLoadDesign = nullptr;

@@ -35,6 +35,8 @@ public:
     TChangeMark ChangeMark() const { return {FLibrary.get(), FLibrary->Changes()}; }
 
     std::string Save() const { return FLibrary->Save(FHandle); }
+    /// A state of the root to go back to in this library, never to be stored: see TDesignLibrary::Snapshot.
+    std::string Snapshot() const { return FLibrary->Snapshot(FHandle); }
     std::vector<TDesignComponent> Components() const { return FLibrary->ListComponents(FHandle); }
 
 private:

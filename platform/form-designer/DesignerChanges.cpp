@@ -37,7 +37,7 @@ bool TDesignerChanges::Happened(std::optional<std::string_view> readFrom) {
     if (readFrom)
         return before->Stream != *readFrom;
     // Only a call that may have changed nothing costs a second write of the root, to tell.
-    return !FMayBeUnchanged || before->Stream != FDesigner.FDesign->Save();
+    return !FMayBeUnchanged || before->Stream != FDesigner.FDesign->Snapshot();
 }
 
 void TDesignerChanges::Finish(std::optional<std::string_view> readFrom, bool always) {
@@ -61,7 +61,8 @@ void TDesignerChanges::Finish(std::optional<std::string_view> readFrom, bool alw
 }
 
 TDesignState TDesignerChanges::CurrentState() {
-    TDesignState state{FDesigner.FDesign->Save(), {}};
+    // A state to go back to in this library: what a component still makes aside is not waited for.
+    TDesignState state{FDesigner.FDesign->Snapshot(), {}};
     for (const auto* selected : FDesigner.FSelection.Components())
         state.Selection.push_back(selected->FName);
     return state;

@@ -22,9 +22,16 @@ begin
   AskDesigner('WebUserList.PasswordHashed'#10 + DesignReference(Users));
 end;
 
+{ The designer's undo keeps states of the form that only this library reads back: they need not wait for a hash. }
+function WritingDesignState: Boolean;
+begin
+  Result := DesignSnapshotWriting;
+end;
+
 procedure Register;
 begin
   PasswordHashedProc := PasswordHashed;
+  WritingDesignStateProc := WritingDesignState;
   RegisterComponents('Pagewell', [TAdapter, TPagedAdapter, TDataSetAdapter, TLoginFormAdapter, TStringsValuesList,
     TDataSetValuesList, TWebAppComponents,
     TApplicationAdapter, TEndUserAdapter, TEndUserSessionAdapter, TPageDispatcher, TAdapterDispatcher,
@@ -57,4 +64,5 @@ end;
 
 finalization
   PasswordHashedProc := nil;
+  WritingDesignStateProc := nil;
 end.

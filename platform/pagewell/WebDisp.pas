@@ -105,7 +105,7 @@ type
       Password, so that a password typed after it in an item's text is the one that counts. At design time a
       password is hashed aside, so that the designer's window goes on meanwhile: until the hash has come this is a
       placeholder that names it, which the item's text can be set from again, and a form that is written waits for
-      it. }
+      it, but for a state that the designer keeps to go back to, which keeps the placeholder. }
     property PasswordHash: string read GetPasswordHash write SetPasswordHash;
     property Password: string read GetPasswordHash write SetPassword stored False;
     property AccessRights: string read FAccessRights write FAccessRights;
@@ -139,6 +139,10 @@ var
   { At design time, on the main thread: the hash of a password given to one of the list's users has come, and what
     shows the user's item can show it in place of its placeholder. The designer's side sets it. }
   PasswordHashedProc: procedure(Users: TWebUserList);
+  { At design time: whether the form being written is a state that the designer keeps to go back to, read back only
+    by this library, which may hold the placeholder of a hash still on its way rather than wait for it. The
+    designer's side sets it. }
+  WritingDesignStateProc: function: Boolean;
 
 { The page that a request names: its path's first segment, else the default page. }
 function RequestedPageName(Request: TWebRequest; const DefaultPage: string): string;
@@ -738,9 +742,11 @@ end;
 
 function TWebUserItem.GetPasswordHash: string;
 begin
-  // What is written is always the hash itself; the text of an item read back meanwhile may name it.
+  // What is written is always the hash itself, but for the designer's own states, which this library reads back;
+  // the text of an item read back meanwhile may name it.
   if IsPlaceholder(FPassword) then
-    FPassword := PendingHash(FPassword, Writing);
+    FPassword := PendingHash(FPassword,
+      Writing and not (Assigned(WritingDesignStateProc) and WritingDesignStateProc));
   Result := FPassword;
 end;
 

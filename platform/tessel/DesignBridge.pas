@@ -59,6 +59,9 @@ type
 var
   { Set by the library's main block: registers the packages' components. }
   DesignRegisterProc: procedure;
+  { True while td_save_snapshot writes a root: a component whose value is still being made aside may write what
+    stands for it now, rather than wait for it. }
+  DesignSnapshotWriting: Boolean;
 
 { Runs the Register procedure of a package's unit, keeping what it registers in the package's export table under
   Key, the unit's registration symbol ('@Gauges2@Register$qqrv'); what fails in it is kept for td_register to tell,
@@ -119,6 +122,11 @@ function td_set_property(Handle: TDesignHandle; Path: PAnsiChar; PathLength: Int
 { The root as a binary form stream, in pieces that follow each other: a long string is handed where its property
   holds it, so that the stream is copied once, by the caller. }
 function td_save(Root: TDesignHandle; Put: TDesignPartsFn; Context: Pointer; OnError: TDesignTextFn;
+  ErrorContext: Pointer): Int32; cdecl;
+{ The same for a state of the designer's own to go back to, never for a file or another library: a value that a
+  component still makes aside is written as what stands for it now (DesignSnapshotWriting), which the same library
+  reads back as that value. }
+function td_save_snapshot(Root: TDesignHandle; Put: TDesignPartsFn; Context: Pointer; OnError: TDesignTextFn;
   ErrorContext: Pointer): Int32; cdecl;
 { A new root of BaseClass read from a binary form stream; its design class is the one the stream names. }
 function td_load(BaseClass: PAnsiChar; BaseClassLength: Int32; Data: PAnsiChar; DataLength: Int32; Host: Pointer;
