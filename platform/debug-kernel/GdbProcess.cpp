@@ -144,6 +144,7 @@ TResult TProc::PostRun(std::string command) {
 
 void TProc::PostRunCommand(std::string_view command, std::function<void(TProc&, const TReply&)> refused) {
     FRunPosted = true;
+    FFinishPosted = command.starts_with("-exec-finish");
     Post(command, [owner = TWeak<TProc>(this), refused = std::move(refused)](std::optional<TReply> reply) {
         TProc* proc = owner.Get();
         if (!proc)

@@ -160,6 +160,14 @@ void TProc::OnChildStarted(const std::string& group, uint32_t pid) {
 }
 
 void TProc::OnStopped(const mi::TValue& results) {
+    if (FFinishPosted && !results.Find("reason")) {
+        // gdb names no reason for the end of a finish out of a routine whose debug information has its lines alone
+        // (as C and C++ built with -g1 have): it is the finish's end all the same, and a step through such code
+        // goes on from it.
+        mi::TValue finished = results;
+        finished.Add("reason", mi::TValue("function-finished"));
+        return OnStopped(finished);
+    }
     FRunning = false;
     const std::string reason = results.Get("reason");
     if (FHeldByStopSignal && reason == "signal-received" && results.Get("signal-name") == "SIGSTOP") {

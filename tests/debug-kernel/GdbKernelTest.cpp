@@ -217,6 +217,28 @@ TEST_F(GdbKernel, AStepOverACallThatEndsItsLineEndsOnTheNextLineThoughABreakpoin
     EXPECT_EQ(Evaluate(*thread, "Counter"), "3");
 }
 
+TEST_F(GdbKernel, AStepOverAHandlersEndGoesOnThroughCCodeWithLineTablesAloneToThePascalThatCalledIt) {
+    // The C code that calls the handler back has lines but no more, as a library built for checking has: gdb tells
+    // the finish out of it without a reason.
+    ForceDirectories(Folder);
+    const auto built = RunProcess({{"clang-19", "-g1", "-O0", "-c", "-o", Folder + "/callback.o",
+                                    LINTERA_SOURCE_DIR "/tests/debug-kernel/callback.c"}});
+    ASSERT_EQ(built.ExitCode, 0) << built.Output;
+    const auto proc = Start("handlers");
+    const auto thread = MainThread(*proc);
+    const auto handler = New<TBreakpointClient>(Source("handlers"), 14);
+    Ref<IVornSrcBkPt> bkpt;
+    ASSERT_TRUE(IsOk(proc->NewSourceBreakpoint(handler, bkpt))) << LastError();
+    RunToStop([&] { return proc->Run(); });
+    ASSERT_EQ(Where(*proc, *thread), "handlers.pas:14");
+    RunToStop([&] { return thread->StepOver(-1); });
+    ASSERT_EQ(Where(*proc, *thread), "handlers.pas:15");
+    RunToStop([&] { return thread->StepOver(-1); });
+    EXPECT_EQ(thread->GetStopFlags(), stop::Stepped);
+    EXPECT_EQ(Where(*proc, *thread), "handlers.pas:19");
+    EXPECT_EQ(Evaluate(*thread, "Total"), "2");
+}
+
 TEST_F(GdbKernel, ARunThatGdbRefusesIsToldAsItsOwnCompletionAndNothingWaitsForGdb) {
     const auto proc = Start("values");
     const auto thread = MainThread(*proc);
