@@ -1,9 +1,13 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <thread>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 #include "fennick/SqlDesign.h"
 #include "fennick/SqlEditors.h"
@@ -17,38 +21,46 @@
 namespace {
 
 /// An application server of the multi-tier driver on this machine, which lists the methods that a file names, read
-/// again for each request: the user's IDE runs in a process of its own, which changes the server by that file.
+/// again for each request: the user's IDE runs in a process of its own, which changes the server by that file. The
+/// server is a process of its own too: a thread of the test's would be missing in the IDE's process, forked from it,
+/// and what the thread holds would be lost there.
 class TMethodsServer {
 public:
-    explicit TMethodsServer(std::string methodsFile) : FMethodsFile(std::move(methodsFile)) {
-        FSocket = socket(AF_INET, SOCK_STREAM, 0);
+    explicit TMethodsServer(const std::string& methodsFile) {
+        const int listening = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}};
-        bind(FSocket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address);
         socklen_t size = sizeof address;
-        getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &size);
+        getsockname(listening, reinterpret_cast<sockaddr*>(&address), &size);
         Port = ntohs(address.sin_port);
-        listen(FSocket, 4);
-        FThread = std::thread([this] {
-            for (int client; (client = accept(FSocket, nullptr, nullptr)) >= 0;) {
+        listen(listening, 4);
+        std::fflush(nullptr);
+        FServer = fork();
+        if (FServer == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            for (int client; (client = accept(listening, nullptr, nullptr)) >= 0;) {
                 char buffer[256];
                 (void)!read(client, buffer, sizeof buffer);
-                const std::string answer = ReadFile(FMethodsFile) + ".\n";
+                const std::string answer = ReadFile(methodsFile) + ".\n";
                 (void)!write(client, answer.data(), answer.size());
                 close(client);
             }
-        });
+            _exit(EXIT_SUCCESS);
+        }
+        close(listening);
     }
     ~TMethodsServer() {
-        shutdown(FSocket, SHUT_RDWR);
-        close(FSocket);
-        FThread.join();
+        if (FServer <= 0)
+            return;
+        kill(FServer, SIGKILL);
+        waitpid(FServer, nullptr, 0);
     }
+    TMethodsServer(const TMethodsServer&) = delete;
+    TMethodsServer& operator=(const TMethodsServer&) = delete;
     int Port = 0;
 
 private:
-    std::string FMethodsFile;
-    int FSocket;
-    std::thread FThread;
+    pid_t FServer = -1;
 };
 
 /// A user who generates the client classes of an application server's methods from a connection on a form.
