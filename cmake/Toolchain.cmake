@@ -32,6 +32,12 @@ if(LINTERA_SANITIZE)
                         -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
     add_compile_definitions(LINTERA_SANITIZE)
+    # Our own programs carry the checks' runtime. A Pascal program that links the Qt bridge links the compiler's
+    # shared one (compiler/Compilation.cpp), which lies beside the bridge, where the program's run path finds it.
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.asan-${CMAKE_SYSTEM_PROCESSOR}.so
+                    OUTPUT_VARIABLE LINTERA_SANITIZER_RUNTIME OUTPUT_STRIP_TRAILING_WHITESPACE
+                    COMMAND_ERROR_IS_FATAL ANY)
+    configure_file(${LINTERA_SANITIZER_RUNTIME} ${PROJECT_BINARY_DIR}/lib/ COPYONLY)
 else()
     # A missing function fails the link. The sanitizers' own functions live in the executable.
     add_link_options(LINKER:-z,defs)

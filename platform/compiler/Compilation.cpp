@@ -164,6 +164,19 @@ TStrings TCompilation::Arguments(const TStage& stage, const std::string& unitDir
         arguments.push_back("-Fu" + folder);
     arguments.push_back("-Fl" + libraries);
     arguments.push_back("-k-rpath=" + libraries);
+#ifdef LINTERA_SANITIZE
+    // The bridge of this build is checked, and needs the checks' runtime, which our own programs carry and a Pascal
+    // program does not: a program that links the bridge links the runtime's shared form too, from beside the bridge,
+    // ahead of every other library, as the runtime asks. fpc substitutes libraries only for a program that links the
+    // C library, as every one with a thread manager does; one without links, though it cannot start. A library is
+    // left as it is: the IDE that loads one has the runtime already, and a program that loads one has it from the
+    // bridge.
+    if (Sources().Kind == TMainFileKind::Program) {
+        arguments.push_back("-XLAtesselqt=tesselqt,clang_rt.asan-x86_64");
+        arguments.push_back("-XLOclang_rt.asan-x86_64=100000");
+        arguments.push_back("-k--allow-shlib-undefined");
+    }
+#endif
     add("-Fi", FOptions.IncludePath);
     add("-Fo", FOptions.ObjectPath);
     add("-Fl", FOptions.ObjectPath);

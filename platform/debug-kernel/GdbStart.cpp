@@ -21,6 +21,20 @@ int ExceptionBreakpointNumber(const TReply& reply) {
     return bkpt ? static_cast<int>(ParseNumber(bkpt->Get("number")).value_or(0)) : 0;
 }
 
+#ifdef LINTERA_SANITIZE
+/// The options of the checks' leak check that the program is started with: its own environment's, or the IDE's where
+/// it has none of its own.
+std::string LeakCheckOptions(const TProcessStart& start) {
+    if (!start.Env)
+        return GetEnvironmentVariable("LSAN_OPTIONS");
+    constexpr std::string_view prefix = "LSAN_OPTIONS=";
+    for (const std::string& entry : *start.Env)
+        if (entry.starts_with(prefix))
+            return entry.substr(prefix.size());
+    return {};
+}
+#endif
+
 /// A launcher's command line as it crosses, in one pair of double quotes.
 std::string_view Unquoted(std::string_view text) {
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
@@ -128,6 +142,13 @@ TStrings TStarting::StartCommands(const TProcessStart& start, const TStrings& ar
         mi::CheckSingleLine("The environment variable SHELL", shell);
         commands.push_back("-gdb-set environment SHELL=" + shell);
     }
+#ifdef LINTERA_SANITIZE
+    // A program of this build that links the Qt bridge carries the checks' runtime, whose leak check at the program's
+    // end would trace its threads, which the debugger traces already: the check fails, and the program with it.
+    const std::string leaks = LeakCheckOptions(start);
+    mi::CheckSingleLine("The environment variable LSAN_OPTIONS", leaks);
+    commands.push_back("-gdb-set environment LSAN_OPTIONS=" + (leaks.empty() ? "" : leaks + ":") + "detect_leaks=0");
+#endif
     return commands;
 }
 

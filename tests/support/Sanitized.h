@@ -2,22 +2,15 @@
 
 #include "base/Text.h"
 
-/// Whether this build checks addresses and undefined behaviour. Its libraries then need the checks' runtime, which
-/// lives in our own test programs: a Pascal program linked against the Qt bridge cannot start, so tests that build
-/// and run one are skipped in such a build.
+/// Whether this build checks addresses and undefined behaviour, which runs the same work several times slower.
 #ifdef LINTERA_SANITIZE
 inline constexpr bool Sanitized = true;
 #else
 inline constexpr bool Sanitized = false;
 #endif
 
-#define SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED()                                                                   \
-    do {                                                                                                               \
-        if (Sanitized)                                                                                                 \
-            GTEST_SKIP() << "A Pascal program linked against the sanitized Qt bridge has no sanitizer runtime";       \
-    } while (false)
-
-/// The environment to start a Pascal program in that loads a library of ours but not the Qt bridge (the script
+/// The environment to start a Pascal program in that loads a library of ours rather than linking it (the script
 /// engine of a web application): this process's, and in a sanitized build the checks' runtime loaded into the
-/// program before anything else, as the program itself is not linked with it, with the folder of our libraries.
+/// program before anything else, with the folder of our libraries. (A program that links the Qt bridge links the
+/// runtime as well, and needs none of this.)
 TStrings ProgramEnvironment();

@@ -3,15 +3,12 @@
 #include <chrono>
 
 #include "tests/compiler/Workshop.h"
-#include "tests/support/Sanitized.h"
 
 namespace ormic {
 
 /// A program on Tessel, compiled by the IDE's compiler layer against the installed units and run offscreen.
 class TesselProgram : public Workshop {
 protected:
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
-
     /// What the program printed, then "still running" or its exit code where it did not end well.
     std::string RunProgram(std::string_view source) {
         Write("Program1.spr", source);

@@ -13,7 +13,6 @@
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tests/journeys/debugging/CurrentDebugger.h"
 #include "tests/journeys/pascal/PascalProjects.h"
-#include "tests/support/Sanitized.h"
 #include "ui/QtText.h"
 
 namespace {
@@ -22,8 +21,6 @@ namespace {
 /// the form's unit shows at once, and the unit's form follows.
 class FormUnitStop : public PascalProjects {
 protected:
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
-
     FormUnitStop() {
         Unit = WriteFormUnit();
         Program = WriteProgram("app/Hello.spr", "Greet;", "Greeting in 'Greeting.pas'");

@@ -24,7 +24,6 @@
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/DesignLibrary.h"
-#include "tests/support/Sanitized.h"
 
 namespace {
 
@@ -85,8 +84,6 @@ protected:
 };
 
 TEST_F(ActionBands, TheEditorMakesActionsAndAToolBarWhoseItemsMoveWithCtrlRightAndTheProgramRunsTheClickedOne) {
-    // The program it builds links the Qt bridge.
-    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     Run({"-NS"}, [&] {
         const Ref<IRoot> root = NewApplicationsForm();
         ASSERT_TRUE(root);

@@ -5,7 +5,6 @@
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tests/journeys/designer/DesignerUser.h"
-#include "tests/support/Sanitized.h"
 
 namespace {
 
@@ -41,8 +40,6 @@ protected:
 };
 
 TEST_F(AncestorOnPath, AFormInheritsFromAUnitOnTheSearchPathThatStaysOutOfTheProject) {
-    // The program it builds links the Qt bridge.
-    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     Write("Shared/Greeting.pas", GreetingUnit);
     Write("Shared/Greeting.sfm", GreetingForm);
     const std::string child = Write("Parts/Child.pas", ChildUnit);
@@ -86,8 +83,6 @@ TEST_F(AncestorOnPath, AFormInheritsFromAUnitOnTheSearchPathThatStaysOutOfThePro
 }
 
 TEST_F(AncestorOnPath, AFrameOfAUnitOnTheSearchPathIsReadWhereTheFormPlacesIt) {
-    // The program it builds links the Qt bridge.
-    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     Write("Shared/Banner.pas", BannerUnit);
     Write("Shared/Banner.sfm", BannerForm);
     const std::string page = Write("Parts/Page.pas", PageUnit);

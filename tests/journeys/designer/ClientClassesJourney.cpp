@@ -16,7 +16,6 @@
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/Services.h"
 #include "tests/journeys/designer/DesignerUser.h"
-#include "tests/support/Sanitized.h"
 
 namespace {
 
@@ -69,8 +68,6 @@ protected:
 };
 
 TEST_F(ClientClasses, GeneratingAgainRewritesTheOneUnitAlsoUnderItsNewNameAndItCompiles) {
-    // The program it builds links the Qt bridge.
-    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     const auto methods = [&](std::string_view names) { Write("methods.txt", names); };
     methods("TServerMethods1.EchoString\nTServerMethods1.ReverseString\n");
     TMethodsServer server(Path("methods.txt"));

@@ -1,7 +1,6 @@
 #include <QTest>
 
 #include "tests/journeys/designer/DesignerUser.h"
-#include "tests/support/Sanitized.h"
 
 namespace {
 
@@ -13,8 +12,6 @@ protected:
 
 /// The first thing many write in a handler is a message box: a new form's unit uses what it needs.
 TEST_F(HandlersJourney, AHandlerOfANewFormShowsAMessage) {
-    // The program it builds links the Qt bridge.
-    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     Run({"-NS"}, [&] {
         NewFormsButtonDoubleClicked({61, 43});
         Type("ShowMessage('Hello');");
@@ -52,8 +49,6 @@ TEST_F(HandlersJourney, AnEmptyHandlerGoesOnSaveAndThePageStaysWhereTheUserWas) 
 /// The user renames a handler in the code: the build asks whether the form lets go of the name it no longer finds,
 /// and the Object Inspector shows the event as the answer left it.
 TEST_F(HandlersJourney, AHandlerRenamedInTheCodeIsLetGoOfAsTheInspectorShows) {
-    // The program it builds links the Qt bridge.
-    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         ShowDesign();

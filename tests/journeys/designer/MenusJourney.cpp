@@ -3,7 +3,6 @@
 #include <QTest>
 
 #include "tests/journeys/designer/DesignerUser.h"
-#include "tests/support/Sanitized.h"
 
 namespace {
 
@@ -36,8 +35,6 @@ protected:
 /// A double click on the menu opens the Menu Designer, where items and a submenu are made and captioned; the
 /// program's menu has them.
 TEST_F(MenusJourney, ItemsMadeInTheMenuDesignerAreTheProgramsMenu) {
-    // The program it builds links the Qt bridge.
-    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     Run({"-NS"}, [&] {
         DesignNewMainMenu([](QWidget& dialog) {
             Click("AddButton");

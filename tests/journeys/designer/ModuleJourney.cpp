@@ -5,7 +5,6 @@
 #include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tests/journeys/designer/DesignerUser.h"
-#include "tests/support/Sanitized.h"
 
 namespace {
 
@@ -30,8 +29,6 @@ protected:
 };
 
 TEST_F(UnitWithForm, ADroppedButtonsHandlerIsInTheUnitAndRunsInTheProgram) {
-    // The program it builds links the Qt bridge.
-    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         ShowDesign();

@@ -8,7 +8,6 @@
 #include "plugin-api/DesignIntf.h"
 #include "tavrin/services/startup/ModuleDirectoryServices.h"
 #include "tests/journeys/pascal/PascalProjects.h"
-#include "tests/support/Sanitized.h"
 
 namespace {
 
@@ -40,8 +39,6 @@ protected:
 };
 
 TEST_F(NewComponentJourney, TheAncestorsFilterSurviveBackAndNextAndFinishWritesTheUnit) {
-    // The program it builds links the Qt bridge.
-    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     Run({"-NS"}, [&] {
         OpenAForm();
         const std::string unit = Path("comps/Gauge1.pas");

@@ -15,7 +15,6 @@
 #include "plugin-api/DesignIntf.h"
 #include "tests/fennick/PostgresServer.h"
 #include "tests/journeys/designer/DesignerUser.h"
-#include "tests/support/Sanitized.h"
 
 namespace {
 
@@ -87,8 +86,6 @@ private:
 };
 
 TEST_F(SqlComponents, TableNameListsTheFilesTablesTheFieldsEditorAddsTheirFieldsAndTheProgramPrintsTheRows) {
-    // The program it builds links the Qt bridge.
-    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     const std::string database = Path("shop.db");
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
@@ -172,8 +169,6 @@ TEST_F(SqlComponents, SavingAStoredConnectionLeavesTheWindowLiveWhileTheSecretSt
 }
 
 TEST_F(SqlComponents, TheSqlBuilderQuotesAFieldWithAQuoteAndTheProgramPrintsTheRowsItSelects) {
-    // The program it builds links the Qt bridge.
-    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     const std::string database = Path("shop.db");
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
@@ -238,8 +233,6 @@ TEST_F(SqlComponents, TheSqlBuilderQuotesAFieldWithAQuoteAndTheProgramPrintsTheR
 }
 
 TEST_F(SqlComponents, TheLinkEditorMakesATableTheDetailOfAnotherAndTheProgramPrintsEachMastersRows) {
-    // The program it builds links the Qt bridge.
-    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     const std::string database = Path("shop.db");
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
@@ -306,8 +299,6 @@ TEST_F(SqlComponents, TheLinkEditorMakesATableTheDetailOfAnotherAndTheProgramPri
 }
 
 TEST_F(SqlComponents, AStoredProcedureOfAPostgresServerTakesItsParametersAndTheProgramCallsIt) {
-    // The program it builds links the Qt bridge.
-    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     TPostgresServer server;
     if (!server.Skipped.empty())
         GTEST_SKIP() << server.Skipped;
@@ -362,8 +353,6 @@ TEST_F(SqlComponents, AStoredProcedureOfAPostgresServerTakesItsParametersAndTheP
 }
 
 TEST_F(SqlComponents, TheSqlEditorWritesTheCommandOfAClientDataSetWhoseChangesTheProgramSends) {
-    // The program it builds links the Qt bridge.
-    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     const std::string database = Path("shop.db");
     Run({"-NS"}, [&] {
         Menu("File|New|Application");

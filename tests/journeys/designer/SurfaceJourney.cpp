@@ -11,7 +11,6 @@
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/project-manager/window/ProjectTree.h"
 #include "tests/journeys/designer/DesignerUser.h"
-#include "tests/support/Sanitized.h"
 #include "ui/Actions.h"
 #include "tests/tavrin/project-manager/ProjectRows.h"
 
@@ -172,8 +171,6 @@ TEST_F(SurfaceJourney, TheFormOnShowIsTheCurrentOneForTheTitleAndTheInspector) {
 /// The user picks a file in the Project Manager, clicks back on the form and builds the program: the Object Inspector
 /// shows what is selected on the form whose Design tab shows, and goes on showing it.
 TEST_F(SurfaceJourney, BackOnTheFormFromTheProjectManagerTheInspectorShowsTheFormsSelection) {
-    // The program it builds links the Qt bridge.
-    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     Run({"-NS"}, [&] {
         const auto inspected = [] {
             const auto selection = tavrin::PropInspServices()->GetSelection();

@@ -22,7 +22,6 @@
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/repository/dialogs/GalleryList.h"
 #include "tests/journeys/designer/DesignerUser.h"
-#include "tests/support/Sanitized.h"
 #include "ui/Menus.h"
 
 namespace {
@@ -236,8 +235,6 @@ TEST_F(Views, TheDesignTabShowsNoneOfTheHiddenEditorsPanels) {
 }
 
 TEST_F(Views, ViewAsTextAndBackShowsTheEditedCaptionAndKeepsTheUnsavedCode) {
-    // The program it builds links the Qt bridge.
-    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         const std::string unit = Page().GetEditBuffer()->FileName();
@@ -269,8 +266,6 @@ TEST_F(Views, ViewAsTextAndBackShowsTheEditedCaptionAndKeepsTheUnsavedCode) {
 }
 
 TEST_F(Views, ATextThatMakesNoFormSaysWhyAndTheUnitStaysInItsNewProject) {
-    // The program it builds links the Qt bridge.
-    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         const std::string unit = Page().GetEditBuffer()->FileName();
@@ -450,8 +445,6 @@ TEST_F(Views, AnInheritedFormWhoseAncestorRenamedAComponentAsksWhatBecameOfIt) {
 }
 
 TEST_F(Views, ANewFrameIsAUnitThatFormsPlaceAndTheProgramNeverCreatesByItself) {
-    // The program it builds links the Qt bridge.
-    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         Menu("File|New|Frame");
@@ -500,8 +493,6 @@ TEST_F(Views, AFrameAddedBackToTheProjectIsStillNotCreatedByTheProgram) {
 }
 
 TEST_F(Views, AFormInheritsFromAFormOfTheProjectAndTheProgramShowsWhatItInherits) {
-    // The program it builds links the Qt bridge.
-    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         ExpectDialog("New Items", [&](QWidget&) {

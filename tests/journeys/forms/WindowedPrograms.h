@@ -11,7 +11,6 @@
 #include "tests/journeys/debugging/CurrentDebugger.h"
 #include "tests/journeys/forms/Desktop.h"
 #include "tests/journeys/designer/DesignerUser.h"
-#include "tests/support/Sanitized.h"
 
 /// A Pascal procedure with which a program notes a line of what it did, in the file events.txt beside itself, where
 /// Events reads it; the program's units need SysUtils.
@@ -35,8 +34,6 @@ end;
 /// their own.
 class WindowedPrograms : public DesignerUser {
 protected:
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
-
     /// What the program noted with PascalNote, in the file beside itself.
     static std::string Events() {
         const std::string name = JoinPath(ExtractFileDir(Project().GetTargetName()), "events.txt");

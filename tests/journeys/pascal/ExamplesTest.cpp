@@ -1,12 +1,9 @@
 #include "base/Files.h"
 #include "tests/journeys/pascal/PascalProjects.h"
-#include "tests/support/Sanitized.h"
 
 namespace {
 
 TEST_F(PascalProjects, TheExampleGroupBuildsAndItsProgramRuns) {
-    // The group holds a program with forms.
-    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
     const std::string examples = JoinPath(LINTERA_SOURCE_DIR, "examples");
     for (const char* file : {"Examples.groupproj", "Primes/Primes.sproj", "Primes/Primes.spr", "Primes/Sieve.pas",
                              "Primes/Tables.pas", "PrimeLib/PrimeLib.sproj", "PrimeLib/PrimeLib.spr",

@@ -9,7 +9,6 @@
 #include "plugin-api/DesignIntf.h"
 #include "tavrin/project-manager/window/ProjectTree.h"
 #include "tests/journeys/pascal/PascalProjects.h"
-#include "tests/support/Sanitized.h"
 #include "tests/support/Undo.h"
 #include "tests/tavrin/project-manager/ProjectRows.h"
 
@@ -19,8 +18,6 @@ using testing::AllOf;
 
 class FormApplications : public PascalProjects {
 protected:
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
-
     static TProjectTree& Tree() { return Get<TProjectTree>("ProjectTree2"); }
 };
 

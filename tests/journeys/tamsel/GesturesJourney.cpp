@@ -6,7 +6,6 @@
 #include "design-runtime/DesignLibrary.h"
 #include "tamsel/GestureDesign.h"
 #include "tests/journeys/designer/DesignerUser.h"
-#include "tests/support/Sanitized.h"
 
 namespace {
 
@@ -14,8 +13,6 @@ namespace {
 /// keeps it in a file, ticks it under the button's Touch, and draws it in the running program.
 class GesturesJourney : public DesignerUser {
 protected:
-    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
-
     /// Draws a line to the right on the gesture editor's recorder, or another pad of the window, as the mouse does.
     static void DrawLine(QWidget& editor, std::string_view padName = "GestureRecorder1") {
         auto* pad = FindComponent<QWidget>(&editor, padName);
