@@ -3,10 +3,19 @@
 // packages that the package cache answers for (400 components on the palette, none of them loaded) is to be as quick
 // as one with none.
 //
-// Measured again (release; 15 cores; seven starts each, the bare window in turn): under a load of 22, 88 ms against
-// the bare window's 58 ms, 1.51 times, and 42 MB at the ready (the bare window's 33 MB; 1.03 times the light
-// editor's 41 MB); under a load of 35, 1.78 times (170 and 95 ms); under 56 to 66, 1.88 times. With twenty cached
-// design packages, 1.03, 1.37 and 0.96 times the start with none at those loads.
+// Measured again (release; 15 cores; from outside, in interleaved rounds of one start each, typing until a character
+// is saved, medians of 15 to 20): under a load of 14, 64 ms against the bare window's 43.5, 1.47 times (the title
+// 54.5 against 36); under 12, 64 against 41 (1.56); under 17, 63 against 47 (1.34); under 26, 112 against 58 (1.92).
+// 47 MB at the peak after 40 keys (the bare window's 33; 1.15 times the light editor's 41 MB). No start lost a key:
+// the title names the unit once the editor has the focus, some 5 ms after the window manager focused the window under
+// its bare title, and the first key and Ctrl+S sent then were served in every start. What is left is the main
+// thread's own work: 50 ms of its CPU to the saved character against the bare window's 27 (load 14), and 162 million
+// instructions to the first frame against 114, of them the system's loader 47.7 million against 15.0. The loader's
+// part is its symbol look-ups, 25,550 to the first frame: a start binds 23,700 symbols, 11,200 of them for our
+// libraries, each of which names the Qt, C++ runtime and C library symbols that it calls or puts in its vtables
+// (Tavrin 2,918, Pellam 2,946), found a mean of six libraries down the search; what they name in themselves is bound
+// within and packed already, and the packages' own registration takes 1.5 million instructions in all. With twenty
+// cached design packages, last measured 1.03, 1.37 and 0.96 times the start with none at loads of 22 to 66.
 //
 // Last measured (release; 15 cores, journeys and builds running beside, load 30 to 45), after the main window no longer
 // waited, as its first tab bar was made, for Qt's accessibility bridge to connect to the session's message bus (or to
