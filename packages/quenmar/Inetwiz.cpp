@@ -5,8 +5,6 @@
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/Services.h"
 #include "quenmar/SiteWiz.h"
-#include "tavrin/projects/groups/GroupOpening.h"
-#include "tavrin/services/IDEIntf.h"
 #include "ui/Forms.h"
 #include "ui/Layout.h"
 
@@ -38,11 +36,9 @@ private:
     QVBoxLayout* FFrames;
 };
 
-/// Makes the project from the answers given and hands it to the extension. Should it start a new group while a save
-/// of the open one is on its way, it stops having made nothing, and runs again once that group has closed: the
-/// extension adds its modules to the new project only, never to one of the group before.
+/// Makes the project from the answers given and hands it to the extension, which adds its modules to that project
+/// only: a make that was stopped, to run again once the open group has closed, has thrown an abort.
 void MakeWebProject(const Ref<IWebWizardExt>& extension, const std::string& personality) {
-    const tavrin::TOpenOnceClosed command([extension, personality] { MakeWebProject(extension, personality); });
     const auto modules = Service<IOTAModuleServices>();
     if (!modules)
         throw Exception("The IDE's module services are not available");
@@ -51,8 +47,7 @@ void MakeWebProject(const Ref<IWebWizardExt>& extension, const std::string& pers
     const auto projectExt = Supports<IWebProjectCreatorExt>(extension);
     if (projectExt)
         projectExt->BeforeCreateModule();
-    const auto project = modules->CreateModule(creator);
-    if (command.Stopped() || !project)
+    if (!modules->CreateModule(creator))
         return;
     if (projectExt)
         projectExt->AfterCreateModule(TWebProjectType::ptStandAlone, {});
@@ -68,10 +63,12 @@ bool ExecuteWebWizardExt(const Ref<IWebWizardExt>& extension, const std::string&
         if (!form.Execute())
             return false;
     }
-    // A build is stopped and the programs being debugged are ended first, if the user agrees to either; the project
-    // comes once they have, the window going on meanwhile.
-    static const bool waiter = false;
-    tavrin::ChangeProjectsThen([extension, personality] { MakeWebProject(extension, personality); }, &waiter);
+    // The project comes as the IDE's own commands make theirs, the window going on meanwhile.
+    auto make = [extension, personality] { MakeWebProject(extension, personality); };
+    if (const auto commands = Service<IOTAProjectCommands>())
+        commands->MakeProjectOnceClosed(std::move(make));
+    else
+        make();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,14 @@ struct IOTAModuleServices : virtual IInterface {
     virtual void RemoveFileSystem(int index) = 0;
     /// Throws when there is none.
     virtual Ref<IOTAFileSystem> FindFileSystem(std::string_view name) = 0;
+};
+
+/// How a command that the user chose makes a project as the IDE's own commands do, holding up no window: a build is
+/// stopped and the programs being debugged are ended first, if the user agrees to either; should the project then
+/// start a new group while the open group's saves are on their way to the disk, `make` stops there, having made
+/// nothing, and runs again once that group has closed. `make` runs on the main thread, and asks the user nothing.
+struct IOTAProjectCommands : virtual IInterface {
+    virtual void MakeProjectOnceClosed(std::function<void()> make) = 0;
 };
 
 /// The File menu's commands, by file name. False means that the user cancelled, unless it says otherwise.

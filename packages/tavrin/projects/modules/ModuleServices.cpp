@@ -20,6 +20,7 @@
 #include "tavrin/projects/modules/ModuleCreation.h"
 #include "tavrin/projects/modules/ProjectStorage.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/packages/PakMgr.h"
 
@@ -130,7 +131,22 @@ public:
     }
 };
 
-TOTAExtensionSlot ModuleSlot, ActionSlot, StorageSlot;
+/// A project that a command makes comes once the open group has closed: the command runs again then.
+void MakeOnceClosed(const std::function<void()>& make) {
+    const TOpenOnceClosed command([make] { MakeOnceClosed(make); });
+    make();
+}
+
+class TProjectCommands : public IOTAProjectCommands {
+public:
+    void MakeProjectOnceClosed(std::function<void()> make) override {
+        // Asked again meanwhile, the later project takes the place of the earlier.
+        static const bool waiter = false;
+        ChangeProjectsThen([make = std::move(make)] { MakeOnceClosed(make); }, &waiter);
+    }
+};
+
+TOTAExtensionSlot ModuleSlot, ActionSlot, StorageSlot, CommandSlot;
 
 }  // namespace
 
@@ -146,12 +162,14 @@ void InitModuleServices() {
     ModuleSlot.Add(New<TModuleServices>());
     ActionSlot.Add(New<TActionServices>());
     StorageSlot.Add(NewProjectFileStorage());
+    CommandSlot.Add(New<TProjectCommands>());
 }
 
 void DoneModuleServices() {
     ModuleSlot.Remove();
     ActionSlot.Remove();
     StorageSlot.Remove();
+    CommandSlot.Remove();
 }
 
 }  // namespace tavrin
