@@ -51,12 +51,21 @@ struct TJournal {
     int Lock = -1;
 };
 
-/// Whether the journal's name still names the file that the lock is on: a journal is removed only by whoever holds it,
-/// so that one given that name meanwhile, when the one read had gone, is never removed unread.
-bool NamesLocked(const TJournal& journal) {
+/// Whether the name still names the file that the lock is on: a journal or a kept file is removed only by whoever
+/// holds it, so that one given that name meanwhile, when the one looked at had gone, is never removed.
+bool NamesLocked(int lock, const std::string& path) {
     struct stat locked{}, named{};
-    return journal.Lock >= 0 && fstat(journal.Lock, &locked) == 0 && lstat(journal.Path.c_str(), &named) == 0 &&
-           SameFile(locked, named);
+    return lock >= 0 && fstat(lock, &locked) == 0 && lstat(path.c_str(), &named) == 0 && SameFile(locked, named);
+}
+
+/// Removes the file unless a running save holds it, holding it meanwhile.
+void RemoveUnlessHeld(const std::string& path) {
+    const int lock = HoldLock(path);
+    if (lock < 0)
+        return;
+    if (NamesLocked(lock, path))
+        DeleteFile(path);
+    close(lock);
 }
 
 /// A journal that was cut short while it was first written names nothing: no file was replaced yet.
@@ -243,7 +252,7 @@ int FinishInterruptedSaves(std::string_view folder) {
                 running(journal))
                 continue;
             PutBack(real, WhatGoesBack(real, journal, journals));
-            if (NamesLocked(journal))
+            if (NamesLocked(journal.Lock, journal.Path))
                 DeleteFile(journal.Path);
             ++undone;
             left.erase(each);
@@ -253,8 +262,8 @@ int FinishInterruptedSaves(std::string_view folder) {
     }
     // What is kept without a journal belongs to a group that was done, or that died before it named it.
     for (const TFileInfo& kept : ListDirectory(real, Concat({".*", KeptSuffix})))
-        if (kept.IsRegular && !IsHeld(JoinPath(real, kept.Name)))
-            DeleteFile(JoinPath(real, kept.Name));
+        if (kept.IsRegular)
+            RemoveUnlessHeld(JoinPath(real, kept.Name));
     RemoveStaleSaveTemporaries(real);
     return undone;
 }

@@ -560,11 +560,21 @@ void TSaveTogether::EnrollAll(std::span<const std::string> targets) {
             const std::string kept = KeptName(name);
             DeleteFile(kept);
             TMember& member = FMembers.emplace_back(TMember{.Name = name, .Kept = FileExists(target)});
-            // A link keeps the old bytes under the second name while the save gives the first name new ones.
-            if (member.Kept && link(target.c_str(), kept.c_str()) != 0)
-                CopyFile(target, kept);
-            if (member.Kept)
-                member.Lock = HoldLock(kept);
+            // A link keeps the old bytes under the second name while the save gives the first name new ones. They are
+            // held before they have that name, so that a recovery that sweeps the folder meanwhile leaves them be. A
+            // file system without links keeps a copy, held once it is there.
+            if (member.Kept) {
+                member.Lock = HoldLock(target);
+                if (link(target.c_str(), kept.c_str()) != 0) {
+                    if (member.Lock >= 0)
+                        close(std::exchange(member.Lock, -1));
+                    CopyFile(target, kept);
+                }
+                if (member.Lock < 0)
+                    member.Lock = HoldLock(kept);
+            }
+            if (const int error = member.Kept ? SaveFault(target, TSaveStep::Keep) : 0)
+                throw EOSError(Format("Cannot save \"%s\": its old file cannot be kept", target), error);
         }
         // A planned group names its files when the first of them is replaced; one that the plan left out, and that
         // comes after a file was replaced, is named at once.

@@ -117,9 +117,10 @@ protected:
 uint64_t MainThreadDiskSyncs();
 
 /// The steps of a save that a test can make fail: the sync of the new file's bytes to the disk, the rename that
-/// gives the new file its name, and the rename that passes the bytes of a group that stood on to the later group that
-/// took the file over from it, as the file that one puts back.
-enum class TSaveStep { Sync, Rename, PassOn };
+/// gives the new file its name, the rename that passes the bytes of a group that stood on to the later group that
+/// took the file over from it, as the file that one puts back, and a group's keeping of the old file under its second
+/// name, once it has that name.
+enum class TSaveStep { Sync, Rename, PassOn, Keep };
 /// Makes that step of every save of the file fail with the system's error `error`, on whichever thread it runs, until
 /// the answer is dropped: for tests of what a save does when the disk refuses it. While none is set, a save pays one
 /// read of a counter for it.

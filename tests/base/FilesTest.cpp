@@ -924,6 +924,24 @@ TEST(Files, TwoSavesBegunAtOnceWhileAnotherIDESettlesTheFolderEachKeepTheirJourn
     EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
 }
 
+/// A recovery that sweeps the folder while a group keeps its old files finds each held from the moment it has its
+/// second name, and leaves it: a kill of the group after its first file was replaced still puts both back.
+TEST(Files, AKeptFileIsHeldFromTheMomentItHasItsName) {
+    const TUnitWithForm files;
+    const auto& [folder, unit, form, desktop] = files;
+    EXPECT_TRUE(KilledAfter([&] {
+        static std::shared_ptr<void> meanwhile;
+        meanwhile = OnSaveStep(unit, TSaveStep::Keep, [&] { FinishInterruptedSaves(folder.Path()); });
+        auto* pair = new TSaveTogether(folder.Path());
+        pair->Expect(std::vector{unit, form});
+        WriteFile(unit, "new unit");
+        return true;
+    }));
+    EXPECT_EQ(FinishInterruptedSaves(folder.Path()), 1);
+    EXPECT_EQ(ReadFile(unit) + ReadFile(form), "old unitold form");
+    EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
+}
+
 /// A file whose bytes are made where its group is finished, saved again so while that save is on its way, follows
 /// it there: the main thread waits for neither, the file ends with the later bytes, and should those not reach the
 /// disk, it is put back to the earlier ones.
