@@ -402,6 +402,11 @@ JOURNEY_BENCHMARK(OpenThePackagesNode)
 // that each item is as it was read, as much its settings), the parse three tenths (each unit joining the project and
 // taking its container's name), the list searched unit by unit for each open file a thirteenth, the source's buffer
 // a seventeenth, the gallery a twentieth.
+// In release (a load of 13, then 16 and 21 for two runs after): 26.2 ms at 5,000 units (25.8 ms of the main thread's
+// processor time) where its project file and source, half a megabyte, were read and parsed on the main thread for
+// being under the size read behind progress; 19.7 and 8.1 ms (9.2 and 7.9 ms) since a project file and the source
+// beside it are read behind progress from 256 kB together on. At 50,000 units 30.0 ms before, 58.4 and 31.0 ms after
+// (27.9, 33.2 and 30.1 ms of processor time), whose reading was behind progress already.
 void OpenAPackageThroughTheMenu(benchmark::State& state) {
     TimeTheStallOfOpening(state, TLargeProgram(state.range(0), true));
 }

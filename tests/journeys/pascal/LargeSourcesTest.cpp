@@ -163,6 +163,43 @@ TEST_F(PascalProjects, ALargePackageOpensBehindProgressAndCancelLeavesItUnopened
     });
 }
 
+// A package of thousands of units opens behind progress too, though its project file is far from the size that is read
+// behind progress alone: Cancel leaves it unopened, and opened through it lists every unit.
+TEST_F(PascalProjects, APackageOfThousandsOfUnitsWithASmallProjectFileOpensBehindProgress) {
+    if (Sanitized)
+        GTEST_SKIP() << "A package of thousands of units is too slow to open for the sanitized build";
+    constexpr int Units = 3'000;
+    std::string contains;
+    for (int unit = 0; unit < Units; ++unit) {
+        const std::string name = Format("Part%d", unit);
+        Write(Format("Many/src/units%d/%s.pas", unit % 20, name),
+              Format("unit %s;\ninterface\nimplementation\nend.\n", name));
+        contains += Format("  %s in 'src\\units%d\\%s.pas',\n", name, unit % 20, name);
+    }
+    contains.resize(contains.size() - 2);
+    Write("Many/Many.spk", "package Many;\n\nrequires\n  rtl;\n\ncontains\n" + contains + ";\n\nend.\n");
+    Run({"-NS", Path("Many/Many.spk")});
+    const std::string made = Read("Many/Many.sproj");
+    ASSERT_LT(made.size(), size_t{1} << 20) << "The project file alone is of the size that is read behind progress";
+
+    Run({"-NS"}, [&] {
+        ExpectCancelledProgress(Path("Many/Many.spk"), "Opening Many.sproj");
+        Menu("FileOpenProjectItem");
+        WaitForDialogs();
+        Settle();
+        EXPECT_EQ(MainProjectGroup().GetActiveProjectObject(), nullptr);
+
+        ExpectFileDialog({Path("Many/Many.sproj")});
+        Tolerate("LoadingDialog");
+        Menu("FileOpenProjectItem");
+        WaitFor([] { return MainProjectGroup().GetActiveProjectObject() != nullptr; });
+        const TStrings files = Project().GetProjectFileList();
+        EXPECT_EQ(std::ranges::count_if(files, [](const auto& file) { return HasExtension(file, ".pas"); }), Units);
+        EXPECT_THAT(files, testing::Contains(Path("Many/src/units19/Part2999.pas")));
+    });
+    EXPECT_TRUE(Read("Many/Many.sproj") == made) << "Opening the package changed its project file";
+}
+
 /// The project's list as a user and a build see it: each file relative to the project, with its settings.
 TStrings ListedSettings(TBaseProject& project, std::string_view home) {
     TStrings lines;

@@ -25,6 +25,10 @@ TStrings ProjectExtensionList{".proj"};
 /// From this size on a project file is read and parsed behind progress: its parse on the main thread would hold the
 /// window some 50 ms.
 constexpr int64_t LargeProjectFileSize = int64_t{2} << 20;
+/// From this size on a project file and the program's or package's sources beside it are read behind progress too,
+/// however small the project file alone: such a project lists thousands of files (a package of 5,000 units has half a
+/// megabyte of them), and reading their items and looking their files up on the disk held the window 25 ms.
+constexpr int64_t LargeProjectSize = int64_t{256} << 10;
 
 TReadySourceAhead ReadySourceAhead;
 TReadyProjectFileAhead ReadyProjectFileAhead;
@@ -88,8 +92,15 @@ void ReadAheadThenOpenFiles(const TStrings& fileNames, std::function<void()> ope
     // One that is too large to be read at all is refused by its opening before a byte is read.
     const auto isLarge = [&](const std::string& name) {
         const auto info = project.empty() || !HasExtension(name, project) ? std::nullopt : GetFileInfo(name);
-        return info && info->IsRegular && info->Size >= LargeProjectFileSize && info->Size <= LargestDocumentFile &&
-               std::ranges::find(large, name) == large.end();
+        if (!info || !info->IsRegular || info->Size > LargestDocumentFile ||
+            std::ranges::find(large, name) != large.end())
+            return false;
+        int64_t size = info->Size;
+        for (const std::string& source : SourcesToReadAhead({name}))
+            if (const auto sourceInfo = size < LargeProjectSize ? GetFileInfo(source) : std::nullopt;
+                sourceInfo && sourceInfo->IsRegular)
+                size += sourceInfo->Size;
+        return info->Size >= LargeProjectFileSize || size >= LargeProjectSize;
     };
     // A program's or a package's source opens with the project file beside it.
     const auto projectFileOf = [&](const std::string& name) {

@@ -97,9 +97,10 @@ int ProjectExtensions(std::string_view extension);
 /// is too large.
 TStrings SourcesToReadAhead(const TStrings& fileNames);
 /// Reads ahead what opening the files reads, as ReadAheadThenOpen does with SourcesToReadAhead, and first the project
-/// files of a few megabytes or more among them or beside the programs' and packages' sources among them: each is read
-/// and parsed on a thread of its own behind the same progress and Cancel, and while `open` runs, their opening takes
-/// the tree that was parsed. After Cancel nothing is called and nothing is opened. Called on the main thread.
+/// files among them or beside the programs' and packages' sources among them that are of a few megabytes, or that make
+/// a few hundred kilobytes with those sources (a project of thousands of files): each is read and parsed on a thread
+/// of its own behind the same progress and Cancel, and while `open` runs, their opening takes the tree that was
+/// parsed. After Cancel nothing is called and nothing is opened. Called on the main thread.
 void ReadAheadThenOpenFiles(const TStrings& fileNames, std::function<void()> open);
 
 /// Readies, on the thread that reads a large project file ahead and behind the same progress and Cancel, what the first
