@@ -105,7 +105,8 @@ public:
     };
 
     /// In a running IDE: what a Make does to the project file on the main thread before it builds, first and then
-    /// with nothing changed. The processor time is the main thread's own, which a busy machine does not stretch.
+    /// with nothing changed: the project file brought up to date and what the build's thread is handed of it. The
+    /// processor time is the main thread's own, which a busy machine does not stretch.
     TMakeTimes SecondsToPrepareMakes() {
         Run({"-NS", Path(ChangeFileExt(FName, ".sproj"))}, [&] {
             auto& project = dynamic_cast<pellam::TBaseSarvikProject&>(
@@ -120,9 +121,11 @@ public:
                 const auto start = std::chrono::steady_clock::now();
                 const double startCpu = threadSeconds();
                 project.UpdateProjectFile();
+                project.GetMSProjectFile()->PrepareBackgroundBuild();
                 cpu += FloatToStr(threadSeconds() - startCpu) + ";";
                 wall += FloatToStr(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
                 wall += ";";
+                project.GetMSProjectFile()->ReleaseBackgroundBuild();
             }
             Write("seconds", wall + cpu);
         });

@@ -56,8 +56,7 @@ TEST_F(ProjectFile, HasItsFormOnDiskAndKeepsItFromSaveToSave) {
     project->SaveToFile(FFile);
 
     std::string expected =
-        "\xEF\xBB\xBF" +
-        AdjustLineBreaks(R"(	<Project xmlns="http://schemas.microsoft.com/developer/msbuild/2003">
+        "\xEF\xBB\xBF" + AdjustLineBreaks(R"(	<Project xmlns="http://schemas.microsoft.com/developer/msbuild/2003">
 		<PropertyGroup>
 			<ProjectGuid>{00000000-0000-0000-0000-000000000000}</ProjectGuid>
 			<Note Condition="'$(A)'==''">it&apos;s &lt;a&gt;
@@ -76,7 +75,7 @@ b</Note>
 		</ProjectExtensions>
 	</Project>
 )",
-                         CRLF);
+                                          CRLF);
     EXPECT_EQ(ReadFile(FFile), expected);
 
     auto [doc, again] = MSBuildLoadProjectDocument(FFile);
@@ -326,23 +325,45 @@ TEST_F(ProjectFile, GroupsFindTheirChildrenAfterEveryChange) {
     EXPECT_EQ(tree->FindFirstChild("A\\B", "")->GetIndex(), 1);
 }
 
-TEST_F(ProjectFile, ABackgroundBuildGetsTheTextThatWasPrepared) {
+// What a background build is handed is the project's text as it was prepared, the bytes that a save wrote or the tree
+// as it stands, and the build's own thread loads it into the build engine: a text of thousands of items held the window
+// where the main thread parsed it.
+TEST_F(ProjectFile, ABackgroundBuildLoadsTheTextThatWasPreparedOnItsOwnThread) {
     struct TFakeInterop : IMSBuildProjectInterop {
         explicit TFakeInterop(std::string_view source) : Source(source) {}
         bool Build(std::string_view target, std::string_view, TMSBuildVerbosity) override {
             return ContainsStr(Source, target);
         }
         std::string Query(std::string_view) override { return {}; }
-        void Reload(std::string_view, std::string_view) override {}
+        void Reload(std::string_view source, std::string_view) override {
+            Source = source;
+            LoadedOnTheMainThread = IsMainThread();
+        }
         std::string Source;
+        bool LoadedOnTheMainThread = true;
     };
-    MSBuildProjectInterop = [](std::string_view source, std::string_view) { return New<TFakeInterop>(source); };
-    auto project = Open("<Target Name='Early'/>");
-    project->PrepareBackgroundBuild();
-    project->RemoveTarget("Early");
-    EXPECT_FALSE(project->Build("Early", "", {}));
-    TWorkerThread("build", [&](TWorkerThread&) { EXPECT_TRUE(project->Build("Early", "", {})); }).WaitFor();
-    MSBuildProjectInterop = nullptr;
+    std::vector<Ref<TFakeInterop>> made;
+    MSBuildProjectInterop = [&](std::string_view source, std::string_view) {
+        return made.emplace_back(New<TFakeInterop>(source));
+    };
+    const TFinally unset([] { MSBuildProjectInterop = nullptr; });
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "saved" : "as read");
+        made.clear();
+        auto project = Open("<Target Name='Early'/>");
+        if (saved)
+            project->SaveToFile(FFile);
+        const std::string prepared = project->GetXml();
+        project->PrepareBackgroundBuild();
+        ASSERT_EQ(made.size(), size_t{1});
+        EXPECT_FALSE(ContainsStr(made[0]->Source, "Early")) << "the text was loaded as the build was prepared";
+        project->RemoveTarget("Early");
+        EXPECT_FALSE(project->Build("Early", "", {}));
+        TWorkerThread("build", [&](TWorkerThread&) { EXPECT_TRUE(project->Build("Early", "", {})); }).WaitFor();
+        EXPECT_FALSE(made[0]->LoadedOnTheMainThread);
+        EXPECT_EQ(made[0]->Source, prepared);
+        project->ReleaseBackgroundBuild();
+    }
 }
 
 TEST(OlderProjectFile, KeepsItsPersonalityInfoAndMendsANestedRoot) {

@@ -36,6 +36,8 @@ constexpr std::string_view PersonalityVersionName = "Quorvel.PersonalityVersion"
 constexpr std::string_view ProjectTypeName = "Quorvel.ProjectType";
 constexpr std::string_view FileVersionName = "ProjectFileVersion";
 constexpr std::string_view GuidProperty = "ProjectGuid";
+/// A project of nothing, which the build engine is made with before the project's own text is loaded into it.
+constexpr std::string_view EmptyProjectXml = "<Project xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\"/>";
 
 template <class T>
 T* Last(const std::vector<T*>& nodes) {
@@ -415,16 +417,36 @@ public:
 
     bool Build(std::string_view targets, std::string_view properties, TMSBuildVerbosity verbosity) override {
         Ref<IMSBuildProjectInterop> interop;
-        if (IsMainThread())
+        if (IsMainThread()) {
             interop = NewInterop();
-        else if (interop = ExchangePrepared(nullptr); !interop)
+        } else if (TPrepared prepared = ExchangePrepared({}); prepared.Interop) {
+            interop = std::move(prepared.Interop);
+            // Parsed here, on the build's thread: a project file of thousands of items held the window for it.
+            interop->Reload(std::string_view(*prepared.Text).substr(prepared.TextStart), prepared.FileName);
+        } else {
             Synchronize([&] { interop = NewInterop(); });
+        }
         return interop->Build(targets, properties, verbosity);
     }
 
     std::string QueryInterop(std::string_view text) override { return NewInterop()->Query(text); }
-    void PrepareBackgroundBuild() override { ExchangePrepared(NewInterop()); }
-    void ReleaseBackgroundBuild() override { ExchangePrepared(nullptr); }
+
+    void PrepareBackgroundBuild() override {
+        if (!MSBuildProjectInterop)
+            Fail("The build engine is not available");
+        // The text of the tree as it is now, for the build's thread to parse: the bytes that the last save wrote
+        // while the tree is still as saved, or else made anew. What the build's host is given of the project is made
+        // here, where it may use the IDE's objects, for a project of nothing until the text is parsed.
+        TPrepared prepared{.Interop = MSBuildProjectInterop(EmptyProjectXml, FFileName), .FileName = FFileName};
+        if (auto written = WrittenBytes()) {
+            prepared.TextStart = Preamble(TEncoding::Utf8).size();
+            prepared.Text = std::move(written);
+        } else {
+            prepared.Text = std::make_shared<const std::string>(GetXml());
+        }
+        ExchangePrepared(std::move(prepared));
+    }
+    void ReleaseBackgroundBuild() override { ExchangePrepared({}); }
 
 private:
     [[noreturn]] void Fail(std::string_view message) const {
@@ -476,9 +498,18 @@ private:
         return MSBuildProjectInterop(GetXml(), FFileName);
     }
 
-    Ref<IMSBuildProjectInterop> ExchangePrepared(Ref<IMSBuildProjectInterop> interop) {
+    /// What PrepareBackgroundBuild hands the build's thread: the build engine with an empty project, and the text of
+    /// the project, from its start, to load into it there, with the name that the project had then.
+    struct TPrepared {
+        Ref<IMSBuildProjectInterop> Interop;
+        std::shared_ptr<const std::string> Text;
+        size_t TextStart = 0;
+        std::string FileName;
+    };
+
+    TPrepared ExchangePrepared(TPrepared prepared) {
         std::scoped_lock lock(FPreparedLock);
-        return std::exchange(FPreparedInterop, std::move(interop));
+        return std::exchange(FPrepared, std::move(prepared));
     }
 
     std::string FFileName;
@@ -492,7 +523,7 @@ private:
     TWeak<TTask> FCurrentTask;
 
     std::mutex FPreparedLock;
-    Ref<IMSBuildProjectInterop> FPreparedInterop;
+    TPrepared FPrepared;
 };
 
 }  // namespace
