@@ -1,5 +1,6 @@
 #include "sarvik/ProjectItems.h"
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -235,6 +236,11 @@ public:
             throw EItemsDiffer{};
     }
     void EndWriteItem() override {
+        // A writer that ends its item as it unwinds from the compare's own throw ends it here without a word.
+        if (std::uncaught_exceptions() > 0) {
+            FItem = nullptr;
+            return;
+        }
         if (FItem && FMetadata != FItem->GetCount())
             throw EItemsDiffer{};
         FItem = nullptr;
@@ -393,17 +399,26 @@ void TProjectItems::WriteProjectList() {
     file.SetGlobalProperty(MainSourceProperty, StoredPath(ExtractRelativePath(ExtractFilePath(projectName),
                                                                               FProject->GetMainSourceName())));
     std::set<std::string> usersOwn;
-    TKeptItems kept;
+    TKeptItems kept, keptConfigurations;
     for (const xml::TItemGroup* group : ItemGroupsOf(*FProject))
         for (const xml::TItem* item : group->GetItems())
             if (IsUsersOwn(*group, *item))
                 usersOwn.insert(item->GetInclude());
-            else if (item->GetName() != ConfigurationItem)
-                kept.Add(*item);
+            else
+                (item->GetName() == ConfigurationItem ? keptConfigurations : kept).Add(*item);
 
     // Most writes find the list as it was: the items are then left alone, which with many files saves much of the
-    // time. The configurations are few and always written anew.
+    // time, and so are the configurations where they are as they were. Otherwise the configurations are written anew
+    // after the items, as the file has always had them.
+    const auto configurations = ConfigurationsOf(FProject->GetProjectIntf());
     const bool same = WritesTheSameItems(*list, usersOwn, kept);
+    const bool sameConfigurations =
+        same && (configurations ? WritesTheSameConfigurations(*configurations, keptConfigurations)
+                                : keptConfigurations.AllCompared());
+    // A tree left as it was keeps the project file's bytes as they were saved: a save or a build that finds nothing
+    // changed need not make them again.
+    if (sameConfigurations)
+        return;
 
     for (xml::TItemGroup* group : ItemGroupsOf(*FProject)) {
         // From the last, so that the others need not move up each time.
@@ -414,8 +429,20 @@ void TProjectItems::WriteProjectList() {
     }
     if (!same)
         WriteItems(file, *list, usersOwn);
-    if (const auto configurations = ConfigurationsOf(FProject->GetProjectIntf()))
-        configurations->SaveConfigurationItems();
+    if (configurations)
+        configurations->SaveConfigurationItems(file);
+}
+
+bool TProjectItems::WritesTheSameConfigurations(IProjectBuildConfigurations& configurations, TKeptItems& kept) {
+    try {
+        const auto comparer = New<TItemComparer>(kept);
+        configurations.SaveConfigurationItems(*comparer);
+        return kept.AllCompared();
+    } catch (const EItemsDiffer&) {
+        return false;
+    } catch (const EBeyondItems&) {
+        return false;
+    }
 }
 
 bool TProjectItems::WritesTheSameItems(const TUsesList& list, const std::set<std::string>& usersOwn, TKeptItems& kept) {

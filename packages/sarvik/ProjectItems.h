@@ -11,6 +11,7 @@
 
 namespace tavrin {
 struct IMSProjectFile;
+struct IProjectBuildConfigurations;
 namespace xml {
 class TProjectNode;
 }
@@ -44,6 +45,8 @@ private:
     void NoteChanges(const TUsesList& list);
     /// Whether the items that the list makes, as WriteItems would write them, are those of the project file.
     bool WritesTheSameItems(const TUsesList& list, const std::set<std::string>& usersOwn, TKeptItems& kept);
+    /// Whether the configurations write the items that the project file holds of them, in their order.
+    bool WritesTheSameConfigurations(IProjectBuildConfigurations& configurations, TKeptItems& kept);
     /// The items that the list makes, the source's first, but for those of the user's own.
     void WriteItems(IMSProjectFile& file, const TUsesList& list, const std::set<std::string>& usersOwn);
 

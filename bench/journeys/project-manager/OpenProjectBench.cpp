@@ -250,6 +250,11 @@ JOURNEY_BENCHMARK(OpenAProjectAndShowItsTree)
 // those of the project file and without copies, for each entry still found the service of the default containers;
 // 5.5 to 5.8 ms (13.5 to 14.0 ms of wall time) once the list's write found it once. The first Make: 41 to 45 ms,
 // then 39 to 41, then 9.7 to 10.1.
+// Timed with what the build's thread is handed of the project file (release, a load of 15 to 16 before, 19 to 22
+// after, one run each): 15.0 ms of the main thread's processor time for the first Make and 9.5 ms for one with nothing
+// changed, where the main thread parsed the project file's text for the build engine and each Make wrote the
+// configurations' items and groups again; 7.4 and 2.8 ms once the build's thread parses the text and a Make that
+// changes nothing leaves the tree as it is.
 void PrepareAMakeOfALargeProgram(benchmark::State& state) {
     TLargeProgram program(state.range(0));
     TLargeProgram::TMakeTimes times{};

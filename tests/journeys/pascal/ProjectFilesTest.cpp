@@ -1,6 +1,6 @@
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
-#include "tavrin/projects/xml/MSProjectFile.h"
 #include "tavrin/projects/source/SourceModule.h"
+#include "tavrin/projects/xml/MSProjectFile.h"
 #include "tavrin/services/files/FileNames.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 
@@ -78,6 +78,23 @@ TEST_F(PascalProjects, EachMakeFindsTheProjectFileHoldingWhatChangedSinceTheLast
         EXPECT_EQ(CompileAndRun(), "one\n");
         EXPECT_THAT(ItemIncludes(), AllOf(Contains("OrmicReference Words.pas"), Not(Contains("None Stray.txt"))));
         Menu("FileSaveAllItem");
+    });
+}
+
+// A Make with nothing changed since the save leaves the project file's tree as it was saved, its configurations among
+// it: the bytes that the save wrote stand for it still, and the build is handed those, not the tree's text made again.
+TEST_F(PascalProjects, AMakeWithNothingChangedLeavesTheProjectFileAsSaved) {
+    WriteUnit("app/Words.pas", "Word1", "one");
+    Run({"-NS", WriteProgram("app/Say.spr", "Writeln(Word1);", "Words in 'Words.pas'")}, [&] {
+        EXPECT_EQ(CompileAndRun(), "one\n");
+        Project().SetIsModified(true);
+        Menu("FileSaveAllItem");
+        const auto saved = Project().GetMSProjectFile()->WrittenBytes();
+        ASSERT_TRUE(saved) << "The save wrote no project file";
+        EXPECT_TRUE(Compile());
+        EXPECT_TRUE(Project().GetMSProjectFile()->WrittenBytes() == saved)
+            << "The Make changed the project file's tree";
+        EXPECT_FALSE(Project().GetModified());
     });
 }
 

@@ -279,6 +279,30 @@ TEST_F(ProjectFile, AnswersTheBytesThatItWroteUntilItChanges) {
     EXPECT_FALSE(project->WrittenBytes()) << "read again";
 }
 
+// A name, a value or an attribute set to the one it has changes nothing: the bytes of the last save still stand for the
+// tree, where each such set made it modified and a save or a build made its text again. A node written as another
+// would be stands for it.
+TEST_F(ProjectFile, AValueSetToTheOneItHasLeavesTheTreeAsSaved) {
+    auto project = Open("<PropertyGroup Condition='c'><P>1</P></PropertyGroup>");
+    xml::TNode& group = *As<IProjectNodeAccess>(project)->GetProjectNode().GetPropertyGroup("c");
+    xml::TNode& property = *group.FindFirstChild("P");
+    project->SaveToFile(FFile);
+    const auto saved = project->WrittenBytes();
+    property.SetValue("1");
+    property.SetName("P");
+    group.SetAttribute("Condition", "c");
+    group.SetAttribute("Other", "");
+    EXPECT_TRUE(project->WrittenBytes() == saved);
+
+    const auto copy = group.CreateCopy(true);
+    EXPECT_TRUE(copy->WritesAs(group));
+    copy->FindFirstChild("P")->SetValue("2");
+    EXPECT_FALSE(copy->WritesAs(group));
+    property.SetValue("2");
+    EXPECT_TRUE(copy->WritesAs(group));
+    EXPECT_FALSE(project->WrittenBytes());
+}
+
 TEST_F(ProjectFile, PutsNewElementsInTheirPlaces) {
     auto project = Open("<Import Project='b'/><PropertyGroup Condition='c'/><ItemGroup/><Target Name='t'/>");
     project->InsertImport("a", 0);

@@ -68,7 +68,7 @@ public:
     void Save(IMSProjectFile& projectFile, bool asDefaults = false) override;
     void Load(const IXMLNode& node) override;
     void SaveAsDefaults(IXMLNode& node) override;
-    void SaveConfigurationItems() override;
+    void SaveConfigurationItems(IMSProjectFile& projectFile) override;
 
     // For the configurations
 

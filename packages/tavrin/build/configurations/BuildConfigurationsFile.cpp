@@ -171,23 +171,22 @@ bool TBuildConfigurations::SavePlatforms(ICustomProject& project) {
     return true;
 }
 
-void TBuildConfigurations::SaveConfigurationItems() {
-    const auto projectFile = FProject ? FProject->GetMSProjectFile() : nullptr;
-    if (!projectFile)
+void TBuildConfigurations::SaveConfigurationItems(IMSProjectFile& projectFile) {
+    if (!FProject)
         return;
     for (const auto& config : FItems) {
-        projectFile->BeginWriteItem("BuildConfiguration", config->GetName());
-        TFinally release([&] { projectFile->EndWriteItem(); });
-        projectFile->WriteMetadata("Key", config->Key());
+        projectFile.BeginWriteItem("BuildConfiguration", config->GetName());
+        TFinally release([&] { projectFile.EndWriteItem(); });
+        projectFile.WriteMetadata("Key", config->Key());
         if (!NativeMSBuildProjects())
             continue;
         if (auto parent = config->GetParent())
-            projectFile->WriteMetadata(CfgParentProperty, parent->Key());
+            projectFile.WriteMetadata(CfgParentProperty, parent->Key());
         TStrings files;
         for (const auto& optionSet : config->GetReferences())
             files.push_back(optionSet->RelativeFilename(*FProject));
         if (!files.empty())
-            projectFile->WriteMetadata("DependentOn", Join(files, ";"));
+            projectFile.WriteMetadata("DependentOn", Join(files, ";"));
     }
 }
 

@@ -226,8 +226,8 @@ struct IProjectBuildConfigurations : virtual IActiveBuildTarget {
     /// These two keep a whole project file as a child of the node.
     virtual void Load(const IXMLNode& node) = 0;
     virtual void SaveAsDefaults(IXMLNode& node) = 0;
-    /// Adds an item for each configuration to the project's file.
-    virtual void SaveConfigurationItems() = 0;
+    /// Adds an item for each configuration to the project's file, or to another that takes its items.
+    virtual void SaveConfigurationItems(IMSProjectFile& projectFile) = 0;
 };
 
 /// Null without a project, or for one whose options have none.

@@ -157,6 +157,19 @@ void WriteDefinitionGroup(IMSProjectFile& projectFile, IBuildConfiguration& conf
 void ReplaceConfigurationGroups(IMSProjectFile& projectFile, IMSProjectFile& written) {
     xml::TProjectNode& root = As<IProjectNodeAccess>(&projectFile)->GetProjectNode();
     const auto ownNodes = FindOwnNodes(projectFile, root);
+    std::vector<const xml::TNode*> writtenNodes;
+    for (const xml::TNode* node : As<IProjectNodeAccess>(&written)->GetProjectNode().Children())
+        if (!node->GetCondition().empty())
+            writtenNodes.push_back(node);
+    // Groups that stand in a row as they would be written stay: a save that changes nothing leaves the file as it is.
+    std::vector<const xml::TNode*> inTheFile(ownNodes.begin(), ownNodes.end());
+    std::ranges::sort(inTheFile, {}, &xml::TNode::GetIndex);
+    const bool inARow = std::ranges::adjacent_find(inTheFile, [](const xml::TNode* a, const xml::TNode* b) {
+                            return b->GetIndex() != a->GetIndex() + 1;
+                        }) == inTheFile.end();
+    if (inARow && std::ranges::equal(inTheFile, writtenNodes,
+                                     [](const xml::TNode* a, const xml::TNode* b) { return a->WritesAs(*b); }))
+        return;
 
     // What was written by hand keeps its side of them, and so its precedence.
     const xml::TNode* mainGroup = root.GetPropertyGroup({});
@@ -164,9 +177,8 @@ void ReplaceConfigurationGroups(IMSProjectFile& projectFile, IMSProjectFile& wri
     for (const xml::TNode* node : ownNodes)
         position = std::min(position, root.RemoveNode(node));
 
-    for (const xml::TNode* node : As<IProjectNodeAccess>(&written)->GetProjectNode().Children())
-        if (!node->GetCondition().empty())
-            root.InsertNode(node->CreateCopy(true), position++);
+    for (const xml::TNode* node : writtenNodes)
+        root.InsertNode(node->CreateCopy(true), position++);
 }
 
 }  // namespace tavrin

@@ -47,7 +47,12 @@ std::unique_ptr<TNode> TNode::NewDefaultChild(std::string_view name) const {
     return std::make_unique<TNode>(name);
 }
 
+// A value set to the one it has changes nothing: the tree stays unmodified, so that the bytes of its last save still
+// stand for it.
+
 void TNode::SetName(std::string_view name) {
+    if (name == FName)
+        return;
     Notify(TNodeChangeType::BeforeRename);
     FName = name;
     FModified = true;
@@ -55,11 +60,15 @@ void TNode::SetName(std::string_view name) {
 }
 
 void TNode::SetId(std::string_view id) {
+    if (id == FId)
+        return;
     FId = id;
     FModified = true;
 }
 
 void TNode::SetValue(std::string_view value) {
+    if (value == FValue)
+        return;
     NotifyParent(TNodeChangeType::ValueChanging);
     FValue = value;
     FModified = true;
@@ -82,6 +91,8 @@ const std::string& TNode::GetAttribute(std::string_view name) const {
 }
 
 void TNode::SetAttribute(std::string_view name, std::string_view value) {
+    if (GetAttribute(name) == value)
+        return;
     Notify(TNodeChangeType::BeforeAttributeChange);
     if (!name.empty() && !value.empty()) {
         if (auto found = std::ranges::find(FAttributes, name, &TAttribute::Name); found != FAttributes.end())
@@ -217,6 +228,14 @@ std::unique_ptr<TNode> TNode::CreateCopy(bool recurse) const {
             copy->InsertNode(child->CreateCopy(true));
     copy->FModified = false;
     return copy;
+}
+
+bool TNode::WritesAs(const TNode& other) const {
+    return FName == other.FName && Namespace() == other.Namespace() && FId == other.FId &&
+           FValueIsCData == other.FValueIsCData && StoredValue() == other.StoredValue() &&
+           FAttributes == other.FAttributes && FComments == other.FComments &&
+           FClosingComments == other.FClosingComments &&
+           std::ranges::equal(FNodes, other.FNodes, [](const auto& a, const auto& b) { return a->WritesAs(*b); });
 }
 
 bool TNode::GetIsModified() const {

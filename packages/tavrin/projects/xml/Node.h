@@ -36,6 +36,7 @@ class TNode : public virtual TObject {
 public:
     struct TAttribute {
         std::string Name, Value;
+        bool operator==(const TAttribute&) const = default;
     };
     /// A condition that children must have to be found; without one, all match.
     using TCondition = std::optional<std::string_view>;
@@ -108,6 +109,8 @@ public:
     /// Without parent and listeners, and not modified; with all that the file holds of it: its id, its value as it
     /// stands (in a CDATA section where it was one) and the user's comments, so that the copy writes the same text.
     std::unique_ptr<TNode> CreateCopy(bool recurse) const;
+    /// Whether the two, with all below them, write the same text: a node put in place of its like changes nothing.
+    bool WritesAs(const TNode& other) const;
 
     /// Whether it, or anything below it, changed since it was read or saved.
     bool GetIsModified() const;
