@@ -235,6 +235,12 @@ JOURNEY_BENCHMARK(IdeMakeAfterOneEdit)->Iterations(3)->UseManualTime()->Unit(ben
 /// Again at 1,000 units (release; 15 cores under a load of 32 to 50; one run): first and next Make 0.17 and 0.41 s,
 /// knowing nothing 2.39 s.
 /// At 10,000 units (a load of 22 to 30; one run): 1.18 and 0.70 s, knowing nothing 28.1 s.
+/// At 10,000 units again (release; a load of 11 to 15 before, 10 to 18 after; one run each), before and after the
+/// build's thread parses the project file's text and a Make that changes nothing leaves the project file's tree as
+/// saved: first and next Make 1.00 and 0.63 s, then 1.00 and 0.76 s; knowing nothing 16.3 s, then 14.4 s. The longest
+/// stall of the Makes with nothing changed was 13.7 ms (0.2 ms of the main thread's processor time), then 30.4 ms
+/// (2.3 ms, 16 waits in a paint's wait for the raster threads); of the Make that compiles every unit 43.5 ms, then
+/// 36.2 ms, with 0.1 ms of processor time and one wait: none of it is the main thread's own work.
 void IdeFirstMakeAfterStartWithNothingChanged(benchmark::State& state, int units) {
     const TSteps steps(Format("The first Make after a start, %d units", units));
     TGeneratedProject project(units, &steps);

@@ -254,7 +254,8 @@ JOURNEY_BENCHMARK(OpenAProjectAndShowItsTree)
 // after, one run each): 15.0 ms of the main thread's processor time for the first Make and 9.5 ms for one with nothing
 // changed, where the main thread parsed the project file's text for the build engine and each Make wrote the
 // configurations' items and groups again; 7.4 and 2.8 ms once the build's thread parses the text and a Make that
-// changes nothing leaves the tree as it is.
+// changes nothing leaves the tree as it is; again (a load of 22): 8.8 and 3.2 ms. A Save All at 10,000 units took
+// 4.4 ms before (a load of 13), 2.8 and 3.4 ms after.
 void PrepareAMakeOfALargeProgram(benchmark::State& state) {
     TLargeProgram program(state.range(0));
     TLargeProgram::TMakeTimes times{};
@@ -410,11 +411,11 @@ JOURNEY_BENCHMARK(OpenThePackagesNode)
 // that each item is as it was read, as much its settings), the parse three tenths (each unit joining the project and
 // taking its container's name), the list searched unit by unit for each open file a thirteenth, the source's buffer
 // a seventeenth, the gallery a twentieth.
-// In release (a load of 13, then 16 and 21 for two runs after): 26.2 ms at 5,000 units (25.8 ms of the main thread's
-// processor time) where its project file and source, half a megabyte, were read and parsed on the main thread for
-// being under the size read behind progress; 19.7 and 8.1 ms (9.2 and 7.9 ms) since a project file and the source
-// beside it are read behind progress from 256 kB together on. At 50,000 units 30.0 ms before, 58.4 and 31.0 ms after
-// (27.9, 33.2 and 30.1 ms of processor time), whose reading was behind progress already.
+// In release (a load of 13, one run before): 26.2 ms at 5,000 units (25.8 ms of the main thread's processor time) where
+// its project file and source, half a megabyte, were read and parsed on the main thread for being under the size read
+// behind progress; 19.7, 8.1 and 12.8 ms (9.2, 7.9 and 8.2 ms; a load of 16 to 22, three runs) since a project file and
+// the source beside it are read behind progress from 256 kB together on. At 50,000 units 30.0 ms before, 58.4, 31.0 and
+// 29.7 ms after (27.9, 33.2, 30.1 and 28.8 ms of processor time), whose reading was behind progress already.
 void OpenAPackageThroughTheMenu(benchmark::State& state) {
     TimeTheStallOfOpening(state, TLargeProgram(state.range(0), true));
 }
