@@ -91,6 +91,8 @@ TEST_F(PascalProjects, AMakeWithNothingChangedLeavesTheProjectFileAsSaved) {
         Menu("FileSaveAllItem");
         const auto saved = Project().GetMSProjectFile()->WrittenBytes();
         ASSERT_TRUE(saved) << "The save wrote no project file";
+        // It shows as saved once its files are on the disk.
+        WaitFor([] { return !Project().GetModified(); });
         EXPECT_TRUE(Compile());
         EXPECT_TRUE(Project().GetMSProjectFile()->WrittenBytes() == saved)
             << "The Make changed the project file's tree";
