@@ -155,6 +155,43 @@ void DeletingSelectedControlsOf(benchmark::State& state) {
 }
 BENCHMARK(DeletingSelectedControlsOf)->Apply(OverFormSizes);
 
+/// So many controls dropped one by one onto one panel of a new form, and the form freed with them, each timed apart.
+/// Both are to grow as the count does, no faster; what the making posted is delivered between the two. Last measured
+/// (release; 15 cores under a load of 8 before, 13 after): making 92 ms at 1,000 and 2,300 ms at 5,000 before, when
+/// each control was named by reading every name of the form and put into the tab chain by linking all its parent's
+/// controls again; 16 and 72 ms now. Freeing 3.7 and 30 ms before, 2.5 and 25 to 29 ms now.
+void CreatingAndFreeingControlsOnOnePanelOf(benchmark::State& state) {
+    auto& runtime = Bench().Runtime;
+    const auto& library = runtime.Library();
+    QWidget host;
+    const int count = static_cast<int>(state.range(0));
+    using TClock = std::chrono::steady_clock;
+    double creating = 0, freeing = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        const auto start = TClock::now();
+        const auto form = runtime.CreateRoot("TForm", "TForm1", &host);
+        const THandle panel = library.CreateComponent(form->Handle(), "TPanel");
+        for (int i = 0; i < count; ++i)
+            library.CreateComponent(panel, i % 2 ? "TButton" : "TLabel");
+        const auto created = TClock::now();
+        Settle();
+        const auto settled = TClock::now();
+        runtime.Close(*form);
+        creating += std::chrono::duration<double, std::milli>(created - start).count();
+        freeing += std::chrono::duration<double, std::milli>(TClock::now() - settled).count();
+        ++rounds;
+    }
+    state.counters["create ms"] = creating / rounds;
+    state.counters["free ms"] = freeing / rounds;
+}
+BENCHMARK(CreatingAndFreeingControlsOnOnePanelOf)
+    ->ArgName("controls")
+    ->Arg(1'000)
+    ->Arg(5'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
 /// A design package of one gauge control, as a user writes it; `version` changes its code between builds.
 void WriteGaugePackage(const std::string& folder, int version) {
     WriteFile(JoinPath(folder, "Gauges2.pas"), Format(R"(unit Gauges2;

@@ -292,6 +292,7 @@ type
     procedure SetTabOrder(Value: TTabOrder);
     procedure SetTabStop(Value: Boolean);
     procedure UpdateTabOrder;
+    procedure ChainLastTab;
     procedure Anchor(const Previous: TSize);
     function TopWindow: TWinControl;
   protected
@@ -1455,7 +1456,7 @@ begin
   begin
     AControl.UpdateHint;
     if AControl is TWinControl then
-      UpdateTabOrder;
+      ChainLastTab;
     if AControl.FAlign <> alNone then
       Realign;
   end;
@@ -1652,6 +1653,36 @@ begin
   List := TList.Create;
   try
     GetTabOrderList(List);
+    for I := 1 to List.Count - 1 do
+      Check(tq_set_tab_order(TWinControl(List[I - 1]).FHandle, TWinControl(List[I]).FHandle));
+  finally
+    List.Free;
+  end;
+end;
+
+{ Links the control that has just joined the end of the tab list, and the controls it holds, into the focus chain
+  after the one before it, as UpdateTabOrder would: the links before it hold already, and going over them again for
+  each control dropped onto one parent grew as the square of their number. }
+procedure TWinControl.ChainLastTab;
+var
+  I: Integer;
+  List: TList;
+  Previous: TWinControl;
+begin
+  if FTabList.Count = 0 then
+    Exit;
+  List := TList.Create;
+  try
+    if FTabList.Count > 1 then
+    begin
+      { The last in the chain of the one before: its last control, all the way down. }
+      Previous := TWinControl(FTabList[FTabList.Count - 2]);
+      while Previous.FTabList.Count > 0 do
+        Previous := TWinControl(Previous.FTabList.Last);
+      List.Add(Previous);
+    end;
+    List.Add(FTabList.Last);
+    TWinControl(FTabList.Last).GetTabOrderList(List);
     for I := 1 to List.Count - 1 do
       Check(tq_set_tab_order(TWinControl(List[I - 1]).FHandle, TWinControl(List[I]).FHandle));
   finally

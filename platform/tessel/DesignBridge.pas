@@ -224,6 +224,11 @@ type
     { Per inline frame (its address in hex): the class it is written as, and as object what it is written against:
       a frame of that class read from its stream, unshown. }
     Frames: TStringList;
+    { NameNewComponent's numbers per base name (TNameNumbers), good while the root owns NamedCount components and no
+      name has changed since NamedStamp but those it gave. }
+    NameNumbers: TStringList;
+    NamedCount: Integer;
+    NamedStamp: QWord;
     constructor Create(AComponent: TComponent; const ADesignClass: string);
     destructor Destroy; override;
     function OwnerOf(Instance: TPersistent): TComponent;
@@ -267,6 +272,13 @@ type
 
   TMethodName = class
     Name: string;
+  end;
+
+  { The numbers that follow one base name (Button of Button1) in the names of a root and its components, as far as
+    NameNewComponent knows them: none taken below Lowest, and none above the end known. }
+  TNameNumbers = class
+    Taken: array of Boolean;
+    Lowest: Integer;
   end;
 
   { Hears that the component of a slot goes. Each slot has one of its own: a single watcher of all components would
@@ -322,6 +334,8 @@ var
   Invariant: TFormatSettings;
   { The controls whose code failed in a call from the window system: drawn as placeholders from then on. }
   Faulted: TList;
+  { Counts the names that may have changed under the bridge: renames, and components that went. }
+  NamesStamp: QWord;
 
 { Text in and out }
 

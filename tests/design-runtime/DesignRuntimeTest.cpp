@@ -148,6 +148,37 @@ TEST_F(DesignLibraryTest, AComponentIsNamedWithTheLowestNumberThatNoNameOfItsFor
     Runtime.Close(*form);
 }
 
+/// Each control made goes into the focus chain after the one made before it on its parent, and after all that one
+/// holds; one moved to another parent takes what it holds along, to the end of that parent's controls.
+TEST_F(DesignLibraryTest, ControlsMadeOrMovedOneByOneTakeTheirPlaceInTheTabChain) {
+    const auto form = Runtime.CreateRoot("TForm", "TForm1", &Host);
+    const auto& library = Runtime.Library();
+    const auto make = [&](THandle parent, const char* className) { return library.CreateComponent(parent, className); };
+    make(form->Handle(), "TEdit");
+    const THandle panel = make(form->Handle(), "TPanel");
+    make(panel, "TEdit");
+    const THandle inner = make(panel, "TPanel");
+    make(inner, "TEdit");
+    make(panel, "TEdit");
+    make(form->Handle(), "TEdit");
+    const auto chain = [&] {
+        TStrings names;
+        auto* first = Widget(Host, "Edit1");
+        for (QWidget* at = first; at && names.size() < 50; at = at->nextInFocusChain()) {
+            if (const std::string name = at->objectName().toStdString();
+                name.starts_with("Edit") || name.starts_with("Panel"))
+                names.push_back(name);
+            if (at->nextInFocusChain() == first)
+                break;
+        }
+        return names;
+    };
+    EXPECT_THAT(chain(), ElementsAre("Edit1", "Panel1", "Edit2", "Panel2", "Edit3", "Edit4", "Edit5"));
+    library.SetParent(inner, form->Handle());
+    EXPECT_THAT(chain(), ElementsAre("Edit1", "Panel1", "Edit2", "Edit4", "Edit5", "Panel2", "Edit3"));
+    Runtime.Close(*form);
+}
+
 TEST_F(DesignLibraryTest, NamesOfDeletedComponentsAreFreeAgainAndThoseOfTheOthersStayTaken) {
     const auto form = Runtime.CreateRoot("TForm", "TForm1", &Host);
     const auto& library = Runtime.Library();
