@@ -128,6 +128,40 @@ TEST(FormUpdater, ShowsAMethodIndentedOnTheEmptyLineOfANewBodyFromThatLineAlone)
     }
 }
 
+/// Controls dropped one after the other: each field follows the one before, checked against the members of the last
+/// parse and those added since, with no parse of the whole text; a change of anyone else's makes the next one parse.
+TEST(FormUpdater, AddsTheFieldsOfControlsDroppedOneByOneWithoutParsingTheUnitAgain) {
+    TButtonInfo button;
+    for (std::string_view lineBreak : {"\r\n", "\n"}) {
+        const auto module = New<TTextModule>(AdjustLineBreaks(Source, lineBreak));
+        const auto manager = ManagerCache().GetClassManager(module);
+        const auto updater = New<TPascalFormUpdater>(manager, "Form1");
+        int parses = 0;
+        manager->SourceValidated.Add([&](TCodeManager&) { ++parses; });
+        updater->ValidateFormEdit();
+        updater->RenameComponent(button, "", "D");
+        EXPECT_EQ(parses, 1);
+        for (const char* name : {"E", "F"}) {
+            updater->ValidateFormEdit();
+            updater->RenameComponent(button, "", name);
+        }
+        for (const char* taken : {"e", "AClick", "FCount"})
+            EXPECT_THAT([&] { updater->RenameComponent(button, "", taken); },
+                        testing::ThrowsMessage<Exception>(testing::HasSubstr("already exists")))
+                << taken;
+        EXPECT_EQ(parses, 1) << "the text was parsed again";
+        const std::string fields = "C: TEdit;\n    D: TButton;\n    E: TButton;\n    F: TButton;\n";
+        EXPECT_EQ(module->Text, AdjustLineBreaks(ReplaceStr(Source, "C: TEdit;\n", fields), lineBreak));
+
+        // The user writes a line above the class: the next field goes where a parse of that text puts it.
+        module->Text.insert(0, AdjustLineBreaks("{ Dropped one by one. }\n", lineBreak));
+        updater->Modified();
+        updater->RenameComponent(button, "", "G");
+        EXPECT_THAT(module->Text, testing::HasSubstr(AdjustLineBreaks("F: TButton;\n    G: TButton;\n", lineBreak)));
+        EXPECT_THAT(updater->FindField("G"), testing::NotNull());
+    }
+}
+
 TEST(FormUpdater, RefusesAnErrorInItsOwnSectionOnly) {
     TButtonInfo button;
     const auto module = New<TTextModule>(ReplaceStr(Source, "C: TEdit;", "C TEdit;"));

@@ -31,6 +31,13 @@ public:
     /// Every error of the last parse, in the order found; the parse goes on after each.
     const std::vector<TSyntaxError>& SyntaxErrors() const { return FSyntaxErrors; }
 
+    void Modified() override {
+        ++FChanges;
+        TPascalCodeManager::Modified();
+    }
+    /// How often the text was said to have changed: one that is the same as before has not been.
+    unsigned Changes() const { return FChanges; }
+
 protected:
     TParseResult ParseSource() override;
     bool ParseClasses() override;
@@ -53,6 +60,7 @@ private:
     std::string FErrorMessage;
     TClassSymbol* FErrorClass = nullptr;
     std::vector<TSyntaxError> FSyntaxErrors;
+    std::atomic<unsigned> FChanges = 0;
 };
 
 }  // namespace pellam

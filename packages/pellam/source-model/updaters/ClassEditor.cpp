@@ -26,10 +26,6 @@ struct TNewMethod {
     int Start = 0;
 };
 
-std::string FieldText(std::string_view name, std::string_view typeName) {
-    return Format("%s%s: %s;", MemberStart, name, typeName);
-}
-
 /// From "procedure" or "function" to the ";" of a heading that names a class.
 std::optional<TNewMethod> ReadQualifiedHeading(TPascalScanner& scanner) {
     const int start = scanner.GetTokenPos();
@@ -91,6 +87,10 @@ std::string ReplaceIdents(std::string_view text, const TStringList& replacements
 }
 
 }  // namespace
+
+std::string FieldDeclaration(std::string_view name, std::string_view typeName) {
+    return Format("%s%s: %s;", MemberStart, name, typeName);
+}
 
 void TClassEditor::EnsureSection(TAccess access, int position) {
     const int existing = FClass.SectionPos[access];
@@ -190,7 +190,7 @@ void TClassEditor::Flush() {
 
 void TClassEditor::InsertField(TAccess access, std::string_view name, std::string_view typeName) {
     EnsureSection(access);
-    FUpdater.Add(FClass.FieldPos[access], FieldText(name, typeName));
+    FUpdater.Add(FClass.FieldPos[access], FieldDeclaration(name, typeName));
 }
 
 void TClassEditor::DoInsertMethod(TAccess access, std::string_view name, const TMethodRecord& method,
@@ -254,7 +254,7 @@ void RedeclareField(TPascalCodeUpdater& updater, const TFieldSymbol& field, std:
     else
         updater.Delete(own->Pos, own[1].Pos);
     if (!removed)
-        updater.Add(decl.LastPos, FieldText(name, typeName));
+        updater.Add(decl.LastPos, FieldDeclaration(name, typeName));
 }
 
 void RenameMethodSymbol(TPascalCodeUpdater& updater, const TMethodSymbol& method, std::string_view newName) {

@@ -9,6 +9,9 @@ inline constexpr std::string_view EmptyBody = "\r\nbegin\r\n\r\nend;\r\n\r\n";
 
 enum class TMemberKind { Field, Method };
 
+/// What InsertField adds for a field: a line of its own, after the place it is added at.
+std::string FieldDeclaration(std::string_view name, std::string_view typeName);
+
 /// Queues changes to the declaration of one class and to its methods, for the updater to commit.
 ///
 /// An editor that gathers its sections keeps each new section whole until `Flush`: then its word, its fields in the

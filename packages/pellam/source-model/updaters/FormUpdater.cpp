@@ -91,7 +91,8 @@ void TPascalFormUpdater::RaiseParseError(int position, std::string_view message)
 void TPascalFormUpdater::ValidateFormEdit() {
     if (!AllowFormEdits)
         throw EModuleError("Operation not supported on pascal forms");
-    Validate();
+    if (!OnlyFieldsAdded())
+        Validate();
 }
 
 void TPascalFormUpdater::ValidateName(std::string_view name) {
@@ -167,19 +168,72 @@ void TPascalFormUpdater::SetFieldType(const TFieldSymbol& field, std::string_vie
 void TPascalFormUpdater::RenameComponent(ICompInfo& component, std::string_view oldName, std::string_view newName) {
     if (oldName == newName)
         return;
-    const TFieldSymbol* field = FindField(oldName);
-    if (field || oldName.empty()) {
+    if (oldName.empty())
+        return AddField(newName, component.GetClassName());
+    if (const TFieldSymbol* field = FindField(oldName)) {
         if (!newName.empty() && !SameText(oldName, newName))
             ValidateName(newName);
-        Edit([&] {
-            if (field)
-                RedeclareField(*this, *field, newName, component.GetClassName());
-            else
-                TClassEditor(*this, FormClass()).InsertField(TAccess::Default, newName, component.GetClassName());
-        });
+        Edit([&] { RedeclareField(*this, *field, newName, component.GetClassName()); });
     }
-    if (!oldName.empty() && !newName.empty())
+    if (!newName.empty())
         RenameComponentMethods(component, oldName, newName);
+}
+
+void TPascalFormUpdater::AddField(std::string_view name, std::string_view typeName) {
+    ValidateIdent(name);
+    int position = 0;
+    if (OnlyFieldsAdded()) {
+        // The tables of the last parse still hold every member declared before the fields added since.
+        const TClassSymbol& form = *FindFormClass();
+        if (form.Fields.FindSymbol(name) || form.Methods.FindSymbol(name) || IndexText(name, FAdded->Names) >= 0)
+            throw EModuleError(Format("A field or method named %s already exists", name), DuplicateMemberHelp);
+        position = FAdded->NextPos;
+        Edit([&] { Add(position, FieldDeclaration(name, typeName)); });
+    } else {
+        ValidateName(name);
+        TClassSymbol& form = FormClass();
+        position = form.FieldPos[TAccess::Default];
+        Edit([&] { TClassEditor(*this, form).InsertField(TAccess::Default, name, typeName); });
+        FAdded = TAddedFields{};
+    }
+    NoteFieldAdded(name, position, FieldDeclaration(name, typeName));
+}
+
+bool TPascalFormUpdater::OnlyFieldsAdded() {
+    if (!FAdded)
+        return false;
+    bool unchanged = !FClassManager->IsParsed() && FindFormClass();
+    try {
+        // A reader of the editor's text answers no more once any text of the editor has changed. Of a source that
+        // cannot tell, the class manager was told of each change.
+        unchanged = unchanged && (FAdded->Size ? FAdded->Reader->TextSize() == FAdded->Size
+                                               : FClassManager->Changes() == FAdded->Changes);
+    } catch (const EAbort&) {
+        unchanged = false;
+    }
+    if (!unchanged)
+        FAdded.reset();
+    return unchanged;
+}
+
+void TPascalFormUpdater::NoteFieldAdded(std::string_view name, int position, std::string_view declaration) {
+    // The line breaks of the declaration became the text's own: the next field goes after it as the text has it.
+    const auto reader = FSource->GetReader();
+    std::string written = reader->GetText(position, static_cast<int>(declaration.size()));
+    int length = 0;
+    if (written == declaration)
+        length = static_cast<int>(declaration.size());
+    else if (const std::string lineFeeds = ReplaceStr(declaration, "\r\n", "\n"); written.starts_with(lineFeeds))
+        length = static_cast<int>(lineFeeds.size());
+    if (length == 0) {
+        FAdded.reset();
+        return;
+    }
+    FAdded->Names.emplace_back(name);
+    FAdded->NextPos = position + length;
+    FAdded->Changes = FClassManager->Changes();
+    FAdded->Reader = reader;
+    FAdded->Size = reader->TextSize();
 }
 
 void TPascalFormUpdater::RenameComponentMethods(ICompInfo& component, std::string_view oldName,

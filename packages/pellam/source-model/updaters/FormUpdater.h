@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "pellam/source-model/managers/PascalClassManager.h"
 #include "pellam/source-model/updaters/PascalCodeUpdater.h"
 
@@ -58,9 +60,28 @@ private:
     void ValidateName(std::string_view name);
     [[noreturn]] void RaiseParseError(int position, std::string_view message);
     void RenameComponentMethods(ICompInfo& component, std::string_view oldName, std::string_view newName);
+    /// The field of a component that was added to the form.
+    void AddField(std::string_view name, std::string_view typeName);
+
+    /// The fields that were added to the form's class one after the other since its last parse, and where the next
+    /// one goes. While nothing else changed the text, that parse still holds for all before them, and they leave the
+    /// class as whole as it found it: a control dropped onto the form of a large unit then costs no parse of it.
+    struct TAddedFields {
+        TStrings Names;
+        int NextPos = 0;
+        /// The class manager's count of changes after the last one was added, and a reader of the text as it was
+        /// then, which may tell when the text has changed since.
+        unsigned Changes = 0;
+        Ref<IReader> Reader;
+        std::optional<int64_t> Size;
+    };
+    /// Forgets the fields added when anything else has happened to the text or its parse since.
+    bool OnlyFieldsAdded();
+    void NoteFieldAdded(std::string_view name, int position, std::string_view declaration);
 
     const Ref<TPascalClassManager> FClassManager;
     std::string FFormName;
+    std::optional<TAddedFields> FAdded;
 };
 
 }  // namespace pellam
