@@ -289,6 +289,22 @@ TEST_F(ModuleHandler, TurnsWhatTheDesignerDoesIntoSource) {
     EXPECT_FALSE(handler.RenameForm("MainForm"));
 }
 
+/// Controls dropped one after the other declare their fields one after the other, also when the user has changed the
+/// text between two drops, here without changing its length: the editor's reader of the text before tells.
+TEST_F(ModuleHandler, DroppedControlsDeclareTheirFieldsInTurnAroundTheUsersEdits) {
+    std::string text = ReplaceStr(UnitText, "type\n", "type\n  { one }\n");
+    text = ReplaceStr(text, "{$R *.sfm}", "{$R *.sfm} { three }");
+    TSourceModule* module = OpenUnit(text);
+    Designer->LastRoot->Drop("Button1", "TButton");
+    Designer->LastRoot->Drop("Button2", "TButton");
+    EXPECT_THAT(TextOf(module), testing::HasSubstr("Button1: TButton;\n    Button2: TButton;\n"));
+    module->GetMainSource()->SetText(
+        ReplaceStr(ReplaceStr(TextOf(module), "{ one }", "{ one two }"), "{ three }", "{ t }"));
+    Designer->LastRoot->Drop("Button3", "TButton");
+    EXPECT_THAT(TextOf(module), testing::HasSubstr("{ one two }\n  TForm1 = class(TForm)\n    Button1: TButton;\n"
+                                                   "    Button2: TButton;\n    Button3: TButton;\n"));
+}
+
 TEST_F(ModuleHandler, PutsTheUnitNameBackWhenARenameFails) {
     TSourceModule* module = OpenUnit();
     auto& handler = HandlerOf(module);
