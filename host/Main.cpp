@@ -29,5 +29,7 @@ int main(int argc, char** argv) {
     const auto fonts = ReadFontConfigurationAhead();
     SetCommandLine(arguments);
     TWidgetApplication application;
+    // While the packages load, so that the Object Inspector's first text height finds the fonts listed.
+    const auto fontList = ListFontsAhead();
     return host::RunIDE();
 }
