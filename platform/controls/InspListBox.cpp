@@ -79,9 +79,8 @@ void SetPaletteColors(QWidget& widget, std::initializer_list<std::pair<QPalette:
 
 TInspListBox::TInspListBox(std::string_view name)
     : TVirtualTree(name), FEdit(Edit("PropEdit")), FButton(Named<QToolButton>("PropButton")) {
-    AddColumn("Name", 200);
-    AddColumn("Value", LeastColumnWidth);
-    setHeaderHidden(true);
+    AddColumn("Name", 200, THeader::Hidden);
+    AddColumn("Value", LeastColumnWidth, THeader::Hidden);
     header()->setMinimumSectionSize(LeastColumnWidth);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setMouseTracking(true);

@@ -110,9 +110,10 @@ TVirtualTree::~TVirtualTree() {
     setModel(nullptr);
 }
 
-int TVirtualTree::AddColumn(std::string_view caption, int width) {
+int TVirtualTree::AddColumn(std::string_view caption, int width, THeader shown) {
     const int column = FModel->AddColumn(ToQt(caption));
-    if (column == 0)
+    // Shown, the header measures its sections' captions in bold, which loads a face of its own.
+    if (column == 0 && shown == THeader::Shown)
         setHeaderHidden(false);
     header()->setStretchLastSection(false);
     // A stretched column never gets narrower than it was when stretching began: from its least width it can give

@@ -78,9 +78,11 @@ public:
     /// Sends no events: an owner that needs OnFreeNode calls Clear first.
     ~TVirtualTree() override;
 
+    /// Whether a tree's first column brings its header in.
+    enum class THeader { Shown, Hidden };
     /// Without columns the tree has no header, and scrolls sideways to its widest row. The last column takes the rest
     /// of the width. Later changes go through `header()`.
-    int AddColumn(std::string_view caption, int width);
+    int AddColumn(std::string_view caption, int width, THeader shown = THeader::Shown);
     void SetColumnCaption(int column, std::string_view caption);
     void SetMultiSelect(bool on);
     /// Whether pressing the right button on a row selects it and gives it the focus, as the left one does. On at

@@ -262,30 +262,35 @@ TEST_F(VirtualTree, ScrollsSidewaysToALongRow) {
     EXPECT_TRUE(WaitUntil([&] { return Tree.horizontalScrollBar()->maximum() == 0; }));
 }
 
+/// With its header or without it, as the Object Inspector's list has them.
 TEST(VirtualTreeColumns, FitANarrowViewAndAClickOnAWideCellKeepsTheFirstInSight) {
     NeedApplication();
-    TVirtualTree tree;
-    tree.OnGetText = [](TVirtualNode&, int column) { return column == 0 ? "i" : "42"; };
-    tree.AddColumn("Name", 120);
-    tree.AddColumn("Value", 296);
-    tree.resize(310, 200);
-    tree.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
-    tree.AddChild(nullptr);
-    tree.AddChild(nullptr);
-    const QModelIndex value = tree.model()->index(1, 1);
-    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(value).center());
-    ASSERT_TRUE(WaitUntil([&] { return tree.currentIndex() == value; }));
-    EXPECT_EQ(tree.horizontalScrollBar()->maximum(), 0);
-    EXPECT_EQ(tree.horizontalScrollBar()->value(), 0);
-    EXPECT_EQ(tree.columnWidth(0), 120);
-    EXPECT_EQ(tree.columnWidth(0) + tree.columnWidth(1), tree.viewport()->width());
+    for (const auto header : {TVirtualTree::THeader::Shown, TVirtualTree::THeader::Hidden}) {
+        SCOPED_TRACE(header == TVirtualTree::THeader::Shown ? "shown" : "hidden");
+        TVirtualTree tree;
+        tree.OnGetText = [](TVirtualNode&, int column) { return column == 0 ? "i" : "42"; };
+        tree.AddColumn("Name", 120, header);
+        tree.AddColumn("Value", 296, header);
+        tree.resize(310, 200);
+        tree.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+        EXPECT_EQ(tree.header()->isVisible(), header == TVirtualTree::THeader::Shown);
+        tree.AddChild(nullptr);
+        tree.AddChild(nullptr);
+        const QModelIndex value = tree.model()->index(1, 1);
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(value).center());
+        ASSERT_TRUE(WaitUntil([&] { return tree.currentIndex() == value; }));
+        EXPECT_EQ(tree.horizontalScrollBar()->maximum(), 0);
+        EXPECT_EQ(tree.horizontalScrollBar()->value(), 0);
+        EXPECT_EQ(tree.columnWidth(0), 120);
+        EXPECT_EQ(tree.columnWidth(0) + tree.columnWidth(1), tree.viewport()->width());
 
-    // Wider, the last column takes the rest; narrower than the first, the view scrolls after all.
-    tree.resize(600, 200);
-    ASSERT_TRUE(WaitUntil([&] { return tree.columnWidth(1) == tree.viewport()->width() - 120; }));
-    tree.resize(100, 200);
-    EXPECT_TRUE(WaitUntil([&] { return tree.horizontalScrollBar()->maximum() > 0; }));
+        // Wider, the last column takes the rest; narrower than the first, the view scrolls after all.
+        tree.resize(600, 200);
+        ASSERT_TRUE(WaitUntil([&] { return tree.columnWidth(1) == tree.viewport()->width() - 120; }));
+        tree.resize(100, 200);
+        EXPECT_TRUE(WaitUntil([&] { return tree.horizontalScrollBar()->maximum() > 0; }));
+    }
 }
 
 TEST(VirtualTreeSize, AsksOnlyForTheRowsInView) {

@@ -208,6 +208,9 @@ TPropertyInspector::TPropertyInspector(Ref<IOTAPropInspServices> services)
     FTabControl->hide();
     Connect(FTabControl, &QTabBar::currentChanged, this, [this] { TabChange(); });
 
+    // Hidden before the splitters take them, so that the splitters do not measure them while nothing shows them.
+    FHotCommands->hide();
+    FDescriptionPane->hide();
     FCommandSplitter->addWidget(FPropList);
     FCommandSplitter->addWidget(FHotCommands);
     FCommandSplitter->setChildrenCollapsible(false);
@@ -216,8 +219,6 @@ TPropertyInspector::TPropertyInspector(Ref<IOTAPropInspServices> services)
     FDescriptSplitter->setChildrenCollapsible(false);
     FDescriptSplitter->setStretchFactor(0, 1);
     FCommandSplitter->setStretchFactor(0, 1);
-    FHotCommands->hide();
-    FDescriptionPane->hide();
     FHotCommands->OnHotCommandClick = [this](int index) {
         if (auto commands = Supports<IOTAPropInspHotCommands>(FSelection))
             commands->CommandClicked(index);
