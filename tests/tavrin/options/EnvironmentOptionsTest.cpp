@@ -3,13 +3,15 @@
 #include <gmock/gmock.h>
 
 #include <QFontInfo>
+#include <QFontMetricsF>
+#include <cmath>
 
 #include "base/Settings.h"
 #include "tavrin/editor-core/options/EditorFonts.h"
 #include "tavrin/editor-core/options/EditorTypes.h"
 #include "tests/support/Gui.h"
-#include "ui/QtText.h"
 #include "tests/support/Undo.h"
+#include "ui/QtText.h"
 
 namespace tavrin {
 namespace {
@@ -89,6 +91,38 @@ TEST(EnvironmentOptions, AFreshHomeHasAnInstalledEditorFontAndAStoredMissingOneI
     EXPECT_GE(IndexText(font.Name(), FixedPitchFonts()), 0) << font.Name();
     EXPECT_EQ(FromQt(QFontInfo(font.FontRecord().Font({})).family()), font.Name());
     EXPECT_EQ(options.EditorFont.Value(), font.Name());
+}
+
+TEST(EnvironmentOptions, AStoredAliasOfAFontIsReplacedByAnInstalledFamily) {
+    const TFreshOptions fresh;
+    NeedApplication();
+    UserSettings().Write(EnvironmentOptions().EditorOptions.KeyPath(), "Editor Font",
+                         TSettingValue::String("monospace"));
+    const TEditorFont& font = Restart().GetEdFont();
+    EXPECT_NE(font.Name(), "monospace");
+    EXPECT_GE(IndexText(font.Name(), FixedPitchFonts()), 0) << font.Name();
+}
+
+/// The cell holds every style that the colour table draws in, and a style that it does not use is still that style.
+TEST(EditorFonts, TheCellHoldsTheStylesThatTheColourTableUses) {
+    NeedApplication();
+    TSyntaxAttributes attributes = GetColorSpeedSettingRecord(csDefault);
+    const TFontStyles boldItalic{TFontStyle::Bold, TFontStyle::Italic};
+    for (const bool usesBoldItalic : {false, true}) {
+        SCOPED_TRACE(usesBoldItalic);
+        if (usesBoldItalic)
+            attributes[aiComment].Modifier = boldItalic;
+        const TEdFontRecord record = CreateFonts(attributes, "DejaVu Sans Mono", 14);
+        EXPECT_TRUE(record.Font(boldItalic).bold() && record.Font(boldItalic).italic());
+        for (const TFontStyles styles :
+             {TFontStyles{}, TFontStyles{TFontStyle::Bold}, TFontStyles{TFontStyle::Italic}}) {
+            const QFontMetricsF metrics(record.Font(styles));
+            EXPECT_GE(record.AttrCharHeight, std::ceil(metrics.height()));
+            EXPECT_GE(record.AttrCharWidth, qRound(metrics.horizontalAdvance('M')));
+        }
+        if (usesBoldItalic)
+            EXPECT_GE(record.AttrCharHeight, std::ceil(QFontMetricsF(record.Font(boldItalic)).height()));
+    }
 }
 
 TEST(EnvironmentOptions, TheFontFollowsAcceptedChangesAndColoursRevert) {

@@ -7,6 +7,7 @@
 
 #include "tavrin/editor-core/options/EditorTypes.h"
 #include "tavrin/editor-core/options/EnvironmentSettings.h"
+#include "ui/FontConfiguration.h"
 #include "ui/QtText.h"
 
 namespace tavrin {
@@ -14,11 +15,17 @@ namespace {
 
 constexpr int MinFontSize = 5;
 
-QFont Styled(const QFont& plain, TFontStyles styles) {
+QFont WithStyles(const QFont& plain, TFontStyles styles) {
     QFont font = plain;
     font.setBold(styles.Has(TFontStyle::Bold));
     font.setItalic(styles.Has(TFontStyle::Italic));
     font.setUnderline(styles.Has(TFontStyle::Underline));
+    return font;
+}
+
+/// The plain font in those styles where its face there is of fixed pitch too. Loads that face.
+QFont Styled(const QFont& plain, TFontStyles styles) {
+    const QFont font = WithStyles(plain, styles);
     const QFontMetricsF metrics(font);
     return qFuzzyCompare(metrics.horizontalAdvance('i'), metrics.horizontalAdvance('W')) ? font : plain;
 }
@@ -36,7 +43,7 @@ bool IsFixedPitchFont(const QString& family) {
 }
 
 bool IsInstalledFixedPitchFont(const QString& family) {
-    return IsFixedPitchFont(family) && QFontInfo(QFont(family)).family().compare(family, Qt::CaseInsensitive) == 0;
+    return IsInstalledFontFamily(FromQt(family)) && QFontDatabase::isFixedPitch(family);
 }
 
 /// The face asked for when it is installed, else the desktop's fixed font, else the default one.
@@ -68,26 +75,19 @@ TEdFontRecord CreateFonts(const TSyntaxAttributes& attributes, std::string_view 
         plain = QFont(plain, device);
 
     TEdFontRecord record;
-    std::array<int, TEdFontRecord::StyleCount> widths{}, usedWidths{};
     for (size_t style = 0; style < record.StyleCount; ++style) {
         const auto styles = TFontStyles::FromBits(style);
+        // The plain style is always measured: it is the cell's least.
+        if (style != 0 && !UsesStyle(attributes, styles)) {
+            record.Fonts[style] = WithStyles(plain, styles);
+            continue;
+        }
         record.Fonts[style] = Styled(plain, styles);
         const QFontMetricsF metrics(record.Fonts[style]);
         const int height = static_cast<int>(std::ceil(std::max(metrics.height(), metrics.lineSpacing())));
-        usedWidths[style] = widths[style] = qRound(metrics.horizontalAdvance('M'));
-        record.CharHeight = std::max(record.CharHeight, height);
-        if (UsesStyle(attributes, styles)) {
-            record.AttrCharHeight = std::max(record.AttrCharHeight, height);
-            record.Ascent = std::max(record.Ascent, qRound(metrics.ascent()));
-        } else {
-            usedWidths[style] = widths[0];
-        }
-    }
-    record.CharWidth = std::max(std::ranges::max(widths), 1);
-    record.AttrCharWidth = std::max(std::ranges::max(usedWidths), 1);
-    for (size_t style = 0; style < record.StyleCount; ++style) {
-        record.Extras[style] = record.CharWidth - widths[style];
-        record.AttrExtras[style] = record.AttrCharWidth - usedWidths[style];
+        record.AttrCharWidth = std::max(record.AttrCharWidth, qRound(metrics.horizontalAdvance('M')));
+        record.AttrCharHeight = std::max(record.AttrCharHeight, height);
+        record.Ascent = std::max(record.Ascent, qRound(metrics.ascent()));
     }
     return record;
 }

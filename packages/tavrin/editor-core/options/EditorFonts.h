@@ -19,12 +19,9 @@ struct TEdFontRecord {
 
     const QFont& Font(TFontStyles styles) const { return Fonts[styles.Bits()]; }
 
-    /// All three by the bits of the styles.
+    /// All three by the bits of the styles. Only the styles that the colour table uses are measured, and so have their
+    /// faces loaded; the others are never drawn from that table, and are the plain font's, asked in that style.
     std::array<QFont, StyleCount> Fonts;
-    /// The pixels that a style's characters lack of CharWidth, and of AttrCharWidth.
-    std::array<int, StyleCount> Extras{}, AttrExtras{};
-    /// A cell that holds every style.
-    int CharWidth = 1, CharHeight = 1;
     /// A cell that holds the styles which the colour table uses.
     int AttrCharWidth = 1, AttrCharHeight = 1;
     /// From the top of a cell to the base line.
