@@ -64,13 +64,19 @@ bool IsAlwaysWindow(QWidget* widget) {
 TAction::TAction(QObject* owner, TActionInfo info) : QAction(owner), FCategory(std::move(info.Category)) {
     SetComponentName(this, info.Name);
     SetCaption(info.Caption);
-    setIcon(ThemeIcon(info.Icon));
-    setToolTip(ToQt(info.Hint));
+    // Hundreds are made as the main window is: each change of an action tells whoever shows it, so what the action
+    // lacks is left at Qt's defaults.
+    if (!info.Icon.empty())
+        setIcon(ThemeIcon(info.Icon));
+    if (!info.Hint.empty())
+        setToolTip(ToQt(info.Hint));
     setCheckable(info.Checked != nullptr);
-    QList<QKeySequence> shortcuts;
-    for (const auto& text : SplitList(info.Shortcut))
-        shortcuts.push_back(ToKeySequence(TextToShortCut(text)));
-    setShortcuts(shortcuts);
+    if (!info.Shortcut.empty()) {
+        QList<QKeySequence> shortcuts;
+        for (const auto& text : SplitList(info.Shortcut))
+            shortcuts.push_back(ToKeySequence(TextToShortCut(text)));
+        setShortcuts(shortcuts);
+    }
 
     if (info.Execute)
         OnExecute.Add(std::move(info.Execute));
