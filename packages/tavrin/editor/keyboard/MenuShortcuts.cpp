@@ -100,9 +100,11 @@ void TMenuShortcuts::UpdateItem(QAction& item, bool clearOnly) const {
 
     const QVariant own = item.property(OwnShortcutsProperty);
     if (!hotKey) {
-        if (own.isValid())
+        // Most items have no key of the mapping, and never had: there is nothing to give back.
+        if (own.isValid()) {
             item.setShortcuts(own.value<TKeySequences>());
-        item.setProperty(OwnShortcutsProperty, {});
+            item.setProperty(OwnShortcutsProperty, {});
+        }
         return;
     }
     if (!own.isValid())
