@@ -3,7 +3,33 @@
 // packages that the package cache answers for (400 components on the palette, none of them loaded) is to be as quick
 // as one with none.
 //
-// Measured again (release; 15 cores; from outside, in interleaved rounds of one start each, typing until a character
+// Measured again (release; 15 cores, journeys and builds running beside; one start each of the tree before, this one
+// and the bare window in nine rounds of alternating order, each in a warm home of its own, medians): under a load of
+// 12 to 25, 80 ms before and after against the bare window's 60 (1.33 times), and under 21 to 31, 120 and 130 against
+// 80 (within the noise there); the tree before and this one alone, twelve rounds as the load fell from 30 to 7, 65 and
+// 60 ms (this one's starts 0.06 s in ten of twelve, the one before in six). 47 MB at the ready either way (the bare
+// window's 33 MB; 1.15 times the light editor's 41 MB). Earlier, under a load of 22: 88 ms against the bare window's
+// 58, 1.51 times; with twenty cached design packages, 0.96 to 1.37 times the start with none.
+//
+// What changed, counted by callgrind (the main thread from the launch to the event loop, warm settings, on a private X
+// server, which a load does not change): 138.9 -> 124.3 million instructions, the handlers of the main window's
+// creation 38.4 -> 24.8, after
+//   - the system's fonts were listed for Qt, and the fonts that stand in for the interface's font found, on a worker
+//     while the packages load: the Object Inspector's first text height, where they fell, 11.5 -> 2.2 million (the
+//     two faces of the interface's font that the main thread still loads for itself);
+//   - the inspector's list kept its header hidden as its columns came, where it was shown for the first, measured
+//     its captions in bold and was hidden again: the list 5.4 -> 1.5 million, the inspector in all 20.0 -> 6.8;
+//   - the editor's font loaded only the faces that the colour table draws in (the plain text, the bold reserved
+//     words and the italic comments; no default colour is bold and italic) and told an installed family from the
+//     fonts' list, where it loaded a face of the family only to see its name: 12.1 -> 7.3 million, the faces loaded
+//     on the main thread 9 -> 7;
+//   - an action left the icon, hint and shortcuts that it lacks at Qt's defaults (316 actions 3.0 -> 2.6 million),
+//     and the key map's keys given to the main menu left the items that never had one alone (1.75 -> 1.65).
+// Left as they were: the Object Inspector's hidden tab bar lays out its one placeholder tab (1.9 million, nearly all
+// of it measuring the tab's text); the dock panels are arranged six times as the window's
+// creation is announced (3.8 million), once for each change of their sites.
+//
+// Before these cuts (release; 15 cores; from outside, in interleaved rounds of one start each, typing until a character
 // is saved, medians of 15 to 20): under a load of 14, 64 ms against the bare window's 43.5, 1.47 times (the title
 // 54.5 against 36); under 12, 64 against 41 (1.56); under 17, 63 against 47 (1.34); under 26, 112 against 58 (1.92).
 // 47 MB at the peak after 40 keys (the bare window's 33; 1.15 times the light editor's 41 MB). No start lost a key:
