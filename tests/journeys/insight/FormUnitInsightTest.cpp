@@ -1,3 +1,6 @@
+#include "base/Environment.h"
+#include "base/Paths.h"
+#include "base/Text.h"
 #include "tavrin/editor/window/EditorStatusBar.h"
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/journeys/insight/CompletionWindows.h"
@@ -55,6 +58,26 @@ TEST_F(FormUnitInsight, AButtonsClickHandlerCompletesTheButtonAndTheForm) {
         EXPECT_THAT(Completed("Caption := 'Hi ' + Button1."), Contains("Caption"));
         ClearLine();
         EXPECT_THAT(UnitText(), testing::HasSubstr("procedure TForm1.Button1Click(Sender: TObject);\r\nbegin\r\n"));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+// Find Declaration on a name of the class library opens the library's own source where the name is declared: the
+// sources are installed for that, though the project's paths do not name them.
+TEST_F(FormUnitInsight, FindDeclarationOpensTheClassLibrarysSource) {
+    Run({"-NS"}, [&] {
+        NewFormsButtonDoubleClicked({60, 40});
+        const std::string unit = Page().GetFileName();
+        Type("Application");
+        Press("Alt+Up");
+        const auto reading = [] { return Status() == "Reading compiled units for code completion..."; };
+        ASSERT_TRUE(WaitWhileUnitsAreRead([&] { return Page().GetFileName() != unit; }, reading));
+        EXPECT_EQ(Page().GetFileName(), JoinPath(InstallDirectory(), "lib/tessel/source/Forms.pas"));
+        WaitFor([] {
+            const TStrings lines = SplitLines(Page().GetEditBuffer()->GetText());
+            const auto line = size_t(Page().EkView.Cursor.LineNum);
+            return line >= 1 && line <= lines.size() && ContainsStr(lines[line - 1], "Application");
+        });
         ExpectMessage("Save changes", "NoButton");
     });
 }
