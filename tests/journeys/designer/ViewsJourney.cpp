@@ -265,6 +265,24 @@ TEST_F(Views, ViewAsTextAndBackShowsTheEditedCaptionAndKeepsTheUnsavedCode) {
     });
 }
 
+// While the form is viewed as text its unit has no page of its own: closing the text asks about the unit's edits too,
+// which the answer saves or drops with the form.
+TEST_F(Views, ClosingTheFormsTextAsksAboutTheUnsavedCodeOfItsUnitToo) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        const std::string unit = Page().GetEditBuffer()->FileName();
+        TypeBefore("implementation", "{ typed before the swap }\n");
+        DesignerMenu(RootOf(unit), "ViewAsTextItem");
+        ExpectMessage("Save changes to Unit1.sfm and Unit1.pas?", "CancelButton");
+        Menu("FileCloseItem");
+        // Cancel keeps both, and the way back to the form finds the code as typed.
+        EditorMenuItem("ecViewAsFormItem").trigger();
+        Settle();
+        EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("{ typed before the swap }"));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(Views, ATextThatMakesNoFormSaysWhyAndTheUnitStaysInItsNewProject) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");

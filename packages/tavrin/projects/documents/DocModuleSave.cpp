@@ -42,7 +42,14 @@ TModalResult AskToSave(std::string_view question) {
 }
 
 std::string SaveQuestion(TDocModule& module) {
-    return Format("Save changes to %s?", ExtractFileName(module.GetFileName()));
+    std::string names = ExtractFileName(module.GetFileName());
+    // A form viewed as text holds its unit in memory, where no page shows it: the answer saves or drops the unit's
+    // edits as well, so the question names the unit too.
+    if (const auto kept = Supports<IModuleKeptSources>(&module))
+        for (const auto& [name, text] : kept->GetKeptSources())
+            if (!SameFileName(name, module.GetFileName()))
+                names += " and " + ExtractFileName(name);
+    return Format("Save changes to %s?", names);
 }
 
 bool TModuleSaves::Save(bool changeName, bool forceSave) {
