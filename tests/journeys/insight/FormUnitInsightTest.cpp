@@ -62,8 +62,8 @@ TEST_F(FormUnitInsight, AButtonsClickHandlerCompletesTheButtonAndTheForm) {
     });
 }
 
-// Find Declaration on a name of the class library opens the library's own source where the name is declared: the
-// sources are installed for that, though the project's paths do not name them.
+// Find Declaration on a name of the class library opens the library's own source where the name is declared, for
+// reading: the sources are installed for that, though the project's paths do not name them.
 TEST_F(FormUnitInsight, FindDeclarationOpensTheClassLibrarysSource) {
     Run({"-NS"}, [&] {
         NewFormsButtonDoubleClicked({60, 40});
@@ -78,6 +78,8 @@ TEST_F(FormUnitInsight, FindDeclarationOpensTheClassLibrarysSource) {
             const auto line = size_t(Page().EkView.Cursor.LineNum);
             return line >= 1 && line <= lines.size() && ContainsStr(lines[line - 1], "Application");
         });
+        // It is the library's, which the user reads and does not change by a slip of the keys.
+        WaitFor([] { return Page().GetEditBuffer()->GetReadOnly(); });
         ExpectMessage("Save changes", "NoButton");
     });
 }

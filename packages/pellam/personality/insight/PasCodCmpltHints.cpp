@@ -3,6 +3,7 @@
 #include "base/Paths.h"
 #include "base/Text.h"
 #include "base/Threads.h"
+#include "compiler/Compilation.h"
 #include "pellam/personality/compiler/CompilerLock.h"
 #include "pellam/personality/compiler/KibitzCompile.h"
 #include "pellam/personality/compiler/PasNativeCompilerAdapter.h"
@@ -109,7 +110,10 @@ bool FromCompiledUnit(TSymbolBrowser& browser, PSymbol symbol) {
     if (!symbol || !symbol->Unit || !compiled)
         return false;
     try {
-        return compiled->Find(symbol->Unit->Name, {}).get() == symbol->Unit;
+        // The installed class libraries' units are compiled ones too: they lie in folders of their own, which every
+        // compile is given.
+        static const TStrings installed = ormic::InstalledUnitFolders();
+        return compiled->Find(symbol->Unit->Name, installed).get() == symbol->Unit;
     } catch (const std::exception&) {
         return false;
     }
