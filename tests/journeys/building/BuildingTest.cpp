@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/build/events/BuildEventIntf.h"
@@ -23,6 +24,7 @@
 #include "tavrin/services/IDEIntf.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/Gui.h"
+#include "ui/Application.h"
 
 namespace {
 
@@ -136,6 +138,27 @@ TEST_F(Building, TheUserTypesDuringABackgroundBuildAndCancelsIt) {
         EXPECT_EQ(CompileAndRun(), "typed and built\n");
         EXPECT_EQ(Text(&Get<QLabel>("FileName")), "Done.");
         Menu("FileSaveAllItem");
+    });
+}
+
+// A build that holds the window shows its progress above the main window, which the window manager keeps it over:
+// else it could lie hidden under the window that no longer takes the user's keys.
+TEST_F(Building, TheProgressOfABuildInTheForegroundBelongsToTheMainWindow) {
+    SetCompiling("Show Compiler Progress", true);
+    SetCompiling("BackgroundCompilation", false);
+    WriteSlowProgram();
+
+    Run({"-NS", Path("app/App.spr")}, [&] {
+        Tolerate("ProgressForm");
+        Menu("ProjectBuildItem");
+        WaitFor(HasChildProcess);
+        QWidget& progress = Get("ProgressForm");
+        EXPECT_TRUE(progress.isVisible());
+        ASSERT_TRUE(progress.windowHandle());
+        EXPECT_EQ(progress.windowHandle()->transientParent(), Application().MainForm()->windowHandle());
+        ClickButton(progress, "CancelButton");
+        WaitFor([] { return !BuildInProgress(); });
+        EXPECT_THAT(BuildMessages(), HasSubstr("Failed"));
     });
 }
 

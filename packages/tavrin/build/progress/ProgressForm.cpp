@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 #include "base/Scope.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
@@ -107,6 +108,12 @@ void TProgressForm::RunModal(const std::function<void()>& work) {
 void TProgressForm::ShowBlocking() {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
+    // It belongs to the window it holds, as a dialog shown modally does: with no owner a window manager may stack it
+    // under the main window, which then takes no input and shows nothing of why.
+    if (QWidget* owner = Application().DialogOwner(); owner && owner != this) {
+        createWinId();
+        windowHandle()->setTransientParent(owner->windowHandle());
+    }
     show();
 }
 
