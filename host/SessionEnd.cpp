@@ -246,6 +246,12 @@ public:
                 saved = ObjectBinaryToText(saved);
             saved = AdjustLineBreaks(saved, "\n");
         }
+        // A byte order mark is no line of text, and the copy of a project's file, made from its tree in memory, has
+        // none where the file that the IDE wrote begins with one.
+        constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+        for (std::string* side : {&saved, &kept})
+            if (side->starts_with(ByteOrderMark))
+                side->erase(0, ByteOrderMark.size());
         std::string differences = UnifiedDiff(copy.Original, saved, copy.Copy, kept);
         if (differences.empty())
             differences = "The recovery copy is the same as the saved file.";

@@ -166,6 +166,30 @@ TEST_F(OptionsRecovery, ASavedProjectWhoseRunParametersAloneChangedIsOfferedAndA
     }
 }
 
+/// The options of a project whose program alone was typed in are copied with it, and Compare shows them the same as
+/// the saved file, which begins with a byte order mark that the copy does not have.
+TEST_F(OptionsRecovery, OptionsCopiedWithTheProgramCompareTheSameAsTheSavedFile) {
+    Run({"-NS", WriteProgram("App/App.spr", "WriteLn('x');")});
+    ASSERT_TRUE(Read("App/App.sproj").starts_with("\xEF\xBB\xBF"));
+    RunUntilKilled({"-NS", Path("App/App.sproj")}, [&] {
+        As<IModule>(FindDocModule(Path("App/App.spr")))->GetSource()->GetUndoableWriter()->Insert("{ typed }");
+        WaitFor([] { return !LiveCopy(TRecoveryKind::Options).empty(); });
+    });
+    ExpectDialog("RecoveryDialog", [&](QWidget&) {
+        auto& list = Get<QListWidget>("RecoveryList");
+        const auto rows = list.findItems("project options", Qt::MatchContains);
+        ASSERT_EQ(rows.size(), 1);
+        list.setCurrentItem(rows.front());
+        ExpectDialog("CompareDialog", [&](QWidget&) {
+            EXPECT_EQ(Text(&Get("DifferencesMemo")), "The recovery copy is the same as the saved file.");
+            Click("CloseButton");
+        });
+        Click("CompareButton");
+        Click("OpenButton");
+    });
+    Run({"-NS"}, [&] { ExpectMessage("Save changes to project App?", "NoButton"); });
+}
+
 /// The pages of Project Options, changed in a saved project that the IDE then loses to a kill: the recovered
 /// project, saved, has each change in its files.
 TEST_F(OptionsRecovery, EachProjectOptionsPageOfASavedProjectComesBackAfterSigkill) {
