@@ -4,6 +4,7 @@
 #include "base/Environment.h"
 #include "base/Memory.h"
 #include "host/Host.h"
+#include "tavrin/services/packages/IDEPackages.h"
 #include "tavrin/services/packages/PakMgr.h"
 #include "ui/FontConfiguration.h"
 #include "ui/WidgetApplication.h"
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
     // While the display is connected and the packages load, so that the first window measures its text at once.
     const auto fonts = ReadFontConfigurationAhead();
     SetCommandLine(arguments);
+    // While the application and the core start, which leaves the packages only their units to start.
+    const auto packagesAhead = tavrin::MapStartPackagesAhead();
     TWidgetApplication application;
     // While the packages load, so that the Object Inspector's first text height finds the fonts listed.
     const auto fontList = ListFontsAhead();

@@ -72,8 +72,10 @@ void LoadIDEPackages() {
     InitProjectsDirectory();
     DefineEnvironmentVariables();
     RegisterProjectGroupPersonalityTrait();
+    const auto before = LoadedPackages();
     TIDEPackageList list;
     LoadIDEPackages(list, GetPackageFilter());
+    NoteStartPackages(before);
 }
 
 void RegisterStartupServices() {

@@ -348,6 +348,13 @@ private:
 };
 
 void MapLibraryAhead(std::string_view fileName) {
+    // The system's loader would crash on a truncated library, one that a build is still writing for instance, where
+    // LoadPackage reads the section table that ends the file first and reports it.
+    try {
+        ReadElfSection(fileName, InformationSection);
+    } catch (const EPackageError&) {
+        return;
+    }
     // Never closed, as LoadPackage's own mapping is not: the loader keeps one copy, which LoadPackage then finds.
     if (!dlopen(std::string(fileName).c_str(), RTLD_NOW | RTLD_NODELETE))
         return;

@@ -1,12 +1,16 @@
 #include "tavrin/services/packages/IDEPackages.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "base/Environment.h"
+#include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "base/Text.h"
 #include "base/Threads.h"
+#include "base/WritesAside.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/startup/IDETimerServices.h"
@@ -34,6 +38,11 @@ void LoadListedPackage(TOptionsPackageList& list, int index) {
 
 /// The IDE packages that wait to be needed, in the order of their list.
 TStrings WaitingPackages;
+
+/// The IDE packages of the last start, a file name a line.
+std::string StartPackagesFile() {
+    return JoinPath(CacheDirectory(), "Olvanta/start-packages");
+}
 
 }  // namespace
 
@@ -150,6 +159,44 @@ void LoadIDEPackagesWhenNeeded() {
 
 void ForgetIDEPackagesWhenNeeded() {
     WaitingPackages.clear();
+}
+
+std::unique_ptr<TWorkerThread> MapStartPackagesAhead() {
+    if (!FileExists(StartPackagesFile()))
+        return nullptr;
+    return std::make_unique<TWorkerThread>("Start packages", [](TWorkerThread& worker) {
+        // Work done ahead only: a list that cannot be read, or a package that cannot be mapped, is left to the loads.
+        try {
+            // Another installation's packages would bring their own copy of the core with them.
+            const std::string bin = ExcludeTrailingPathDelimiter(ExpandFileName(JoinPath(InstallDirectory(), "bin")));
+            for (const std::string& file : SplitLines(ReadFile(StartPackagesFile()))) {
+                if (worker.Terminated())
+                    return;
+                if (ExtractFileDir(file) == bin && FileExists(file))
+                    MapLibraryAhead(file);
+            }
+        } catch (const std::exception&) {
+        }
+    });
+}
+
+void NoteStartPackages(const std::vector<TLibraryModule*>& before) {
+    std::string files;
+    for (const TLibraryModule* module : LoadedPackages())
+        if (std::ranges::find(before, module) == before.end())
+            files += module->FileName() + "\n";
+    const std::string fileName = StartPackagesFile();
+    try {
+        // Most starts load what the last one did: the file is written only when that changed.
+        if (FileExists(fileName) && ReadFile(fileName) == files)
+            return;
+        ForceDirectories(ExtractFileDir(fileName));
+        auto file = std::make_unique<TSafeFileStream>(fileName);
+        file->Write(files);
+        CommitAside(std::move(file), std::move(files), {}, TAsideFailure::Ignored);
+    } catch (const Exception&) {
+        // Without the list the next start maps its packages as it loads them, as it did before there was one.
+    }
 }
 
 std::optional<TStrings> GetPackageFilter() {

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <optional>
+#include <vector>
+
+#include "base/Packages.h"
+#include "base/Threads.h"
 
 #include "tavrin/services/packages/PackageList.h"
 #include "tavrin/services/packages/PakMgr.h"
@@ -57,5 +62,12 @@ void LoadIDEPackagesWhenNeeded();
 void ForgetIDEPackagesWhenNeeded();
 /// The personalities after the switch -P.
 std::optional<TStrings> GetPackageFilter();
+
+/// Maps the IDE packages that the last start loaded from this installation's bin/, on a worker of its own, while the
+/// process starts its application and its core: the start's loads then find them mapped and only start their units.
+/// Needs nothing of the core's units, so that it can run first. Null when the last start left no list.
+std::unique_ptr<TWorkerThread> MapStartPackagesAhead();
+/// Keeps, for the next start, the packages that were loaded since `before` was taken, in the order they loaded.
+void NoteStartPackages(const std::vector<TLibraryModule*>& before);
 
 }  // namespace tavrin

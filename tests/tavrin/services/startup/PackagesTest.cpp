@@ -1,4 +1,17 @@
+#include <QtCore/QObject>
+#include <QtCore/QtGlobal>
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+
+#include "base/Environment.h"
+#include "base/Files.h"
+#include "base/Packages.h"
 #include "base/Scope.h"
+#include "base/Text.h"
+#include "base/Threads.h"
+#include "base/WritesAside.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/packages/IDEPackages.h"
@@ -6,6 +19,9 @@
 #include "tests/support/Gui.h"
 #include "tests/support/Undo.h"
 #include "ui/Application.h"
+
+/// The table of hooks that QtCore keeps for tools that follow its objects, as it exports it.
+extern Q_DECL_IMPORT quintptr qtHookData[];
 
 namespace tavrin {
 namespace {
@@ -124,6 +140,92 @@ TEST_F(IDEPackages, AFailureThatNobodyCanBeAskedAboutIsReportedAndTriedAgainTheN
     LoadIDEPackages(list, std::nullopt);
     EXPECT_THAT(reported, ElementsAre(StartsWith("Can't load package Missing.qpl.")));
     EXPECT_THAT(AppIniFile().ReadSectionValues(DisabledIDEPackagesKey), IsEmpty());
+}
+
+/// Whether the system's loader has the file mapped in this process.
+bool Mapped(const std::string& fileName) {
+    std::ostringstream maps;
+    maps << std::ifstream("/proc/self/maps").rdbuf();
+    return maps.str().find(fileName) != std::string::npos;
+}
+
+TEST_F(IDEPackages, TheNextStartMapsAheadOnlyWhatThisOneLoadedFromTheInstallation) {
+    const std::string list = JoinPath(CacheDirectory(), "Olvanta/start-packages");
+    EXPECT_EQ(MapStartPackagesAhead(), nullptr);
+
+    const auto before = LoadedPackages();
+    LoadIDEPackage(TestPackage("Beta"));
+    NoteStartPackages(before);
+    FinishWritesAside();
+    // Beta needs Alpha: in the order of their loads, which a package loaded in an earlier test of the run changes.
+    EXPECT_THAT(SplitLines(ReadFile(list)), UnorderedElementsAre(TestPackage("Alpha"), TestPackage("Beta")));
+
+    // The test packages lie outside the installation's bin/, where another installation's might: left to their loads.
+    WriteFile(list, TestPackage("Outsider") + "\n");
+    MapStartPackagesAhead().reset();
+    EXPECT_FALSE(Mapped(TestPackage("Outsider")));
+}
+
+// The system's loader would end the process on a library cut short, as one is while a build writes it; the load that
+// follows reads its section table first and reports it.
+TEST(PackagesMappedAhead, LeaveALibraryCutShortToItsLoad) {
+    const TTempDirectory folder;
+    const std::string whole = ReadFile(TestPackage("Alpha")), cut = folder / "Alpha.qpl";
+    WriteFile(cut, whole.substr(0, whole.size() * 2 / 3));
+    MapLibraryAhead(cut);
+    EXPECT_FALSE(Mapped(cut));
+    EXPECT_THROW(LoadPackage(cut), EPackageError);
+}
+
+/// Counts the objects that Qt makes, through the hook that Qt keeps for tools that follow its objects.
+struct TQObjectCount {
+    static constexpr int AddQObject = 3;
+    using THook = void (*)(QObject*);
+
+    TQObjectCount() : FPrevious(reinterpret_cast<THook>(qtHookData[AddQObject])) {
+        Self = this;
+        qtHookData[AddQObject] = reinterpret_cast<quintptr>(&Added);
+    }
+    ~TQObjectCount() { qtHookData[AddQObject] = reinterpret_cast<quintptr>(FPrevious); }
+    TQObjectCount(const TQObjectCount&) = delete;
+    TQObjectCount& operator=(const TQObjectCount&) = delete;
+
+    std::atomic<int> Count = 0;
+
+private:
+    static void Added(QObject* object) {
+        ++Self->Count;
+        if (Self->FPrevious)
+            Self->FPrevious(object);
+    }
+    static inline TQObjectCount* Self = nullptr;
+    THook FPrevious;
+};
+
+// A start maps its IDE packages on a worker while the main thread starts Qt and the core, so their static
+// initializers run there, beside it: each may only make its own file's objects. One that made a Qt object, needed the
+// application, its fonts or pixmaps (which Qt warns of off its thread), or registered with the core, would race
+// with the main thread.
+TEST(PackagesMappedAhead, RunNothingOfQtOrTheCoreAsTheyMap) {
+    NeedApplication();
+    TStrings messages;
+    static TStrings* Messages = &messages;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { Messages->push_back(text.toStdString()); });
+    TFinally restored([&] { qInstallMessageHandler(previous); });
+    const TQObjectCount objects;
+    const size_t packages = LoadedPackages().size();
+
+    // Those that the IDE lists as its own, in bin/ as a start finds them.
+    for (const char* name : {"Pellam.qpl", "Drossel.qpl", "Sarvik.qpl", "Pellory.qpl", "Jostrin.qpl"}) {
+        const std::string file = JoinPath(JoinPath(InstallDirectory(), "bin"), name);
+        ASSERT_TRUE(FileExists(file)) << file;
+        TWorkerThread("Start packages", [&](TWorkerThread&) { MapLibraryAhead(file); }).WaitFor();
+        EXPECT_TRUE(Mapped(file)) << file;
+    }
+    EXPECT_EQ(objects.Count, 0);
+    EXPECT_THAT(messages, IsEmpty());
+    EXPECT_EQ(LoadedPackages().size(), packages);
 }
 
 TEST(PackageList, KeepsSubKeysAndHiddenEntriesAndForgetsRemovedOnes) {
