@@ -3,7 +3,33 @@
 // packages that the package cache answers for (400 components on the palette, none of them loaded) is to be as quick
 // as one with none.
 //
-// Measured again (release; 15 cores, journeys and builds running beside; one start each of the tree before, this one
+// Measured again (release; 15 cores; from outside, in interleaved rounds of one start each, typing until a character
+// is saved, medians of 15; two busy processes of our own beside the machine's other work, a load of 31 to 37), after
+// the start maps the IDE packages that the last start loaded on a worker while the application and the core start:
+// 58 ms against the bare window's 38, 1.52 times, and 63.4 ms (1.66) when the same build maps them as it loads them;
+// the main thread's CPU to the saved character 44.9 ms against 47.8 (the bare window's 27.0); at a load of 19 to 21,
+// 60.6 ms against 65.1 and the bare window's 39.4 (1.54 and 1.65 times), its CPU 45.5 against 49.0; at 39 to 44, its
+// CPU 45.0 against 48.0. 43.8 MB at the peak either way (the bare window's 33). Main-thread instructions to the end
+// of the first frame's flush (callgrind, offscreen, warm settings): 152 and 158 million against 161 and 163, the bare
+// window 106; mapping the packages on the main thread took 12.8 million of them, 0.7 once mapped ahead. No start lost
+// a key. What is left beyond the bare window is most of all the system's loader: its symbol look-ups, 25,550 to the
+// first frame, as a start binds 23,700 symbols, 11,200 of them for our libraries, each of which names the Qt, C++
+// runtime and C library symbols that it calls or puts in its vtables (Tavrin 2,918, Pellam 2,946), found a mean of six
+// libraries down the search; the packages' own registration takes 1.5 million instructions in all. With twenty cached
+// design packages, last measured 1.03, 1.37 and 0.96 times the start with none at loads of 22 to 66.
+//
+// The mapping ahead was taken out once, as one start in about 130 under load ended before its window showed; 1,000
+// starts under loads of 20 to 50 (300 offscreen, 700 on a screen) did not repeat it. The packages' static initializers
+// (Pellam's 56, Drossel's 8, Jostrin's, Sarvik's and Pellory's few) make their own file's objects alone: strings, maps
+// and locks made with new, the GUIDs of their pages, and the event slots that they share with the core, which the core
+// made as it loaded; none makes a Qt object or registers anything. What the worker did that the loads do not was map a
+// library without first reading its section table, which ends the file: one that a build was still writing was mapped,
+// and the system's loader ends the process with a bus error on one cut short before its data. It now leaves such a
+// library to its load, which reports it. Tried and dropped: starting the worker once the application is made, so that
+// it maps beside the core's start alone and never holds the loader while Qt loads its plug-ins: the main thread's CPU
+// 49.1 ms against 44.8 (load 16 to 19).
+//
+// Before that (release; 15 cores, journeys and builds running beside; one start each of the tree before, this one
 // and the bare window in nine rounds of alternating order, each in a warm home of its own, medians): under a load of
 // 12 to 25, 80 ms before and after against the bare window's 60 (1.33 times), and under 21 to 31, 120 and 130 against
 // 80 (within the noise there); the tree before and this one alone, twelve rounds as the load fell from 30 to 7, 65 and
