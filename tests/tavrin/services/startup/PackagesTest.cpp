@@ -209,7 +209,8 @@ private:
 TEST(PackagesMappedAhead, RunNothingOfQtOrTheCoreAsTheyMap) {
     NeedApplication();
     TStrings messages;
-    static TStrings* Messages = &messages;
+    static TStrings* Messages;
+    Messages = &messages;
     const QtMessageHandler previous = qInstallMessageHandler(
         [](QtMsgType, const QMessageLogContext&, const QString& text) { Messages->push_back(text.toStdString()); });
     TFinally restored([&] { qInstallMessageHandler(previous); });
