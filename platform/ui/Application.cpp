@@ -184,7 +184,12 @@ public:
     /// strip at a time, each strip low enough to be filled where it is painted.
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget) const override {
-        if (control != CC_ScrollBar || !option || !DrawInStrips(option->rect, painter, [&](QPainter& onStrip) {
+        if (control != CC_ScrollBar || !option ||
+            !DrawInStrips(option->rect, painter, [&](QPainter& onStrip, const QRect& strip) {
+                if (const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option)) {
+                    const QStyleOptionSlider crossing = CrossingParts(*bar, strip, widget);
+                    return QProxyStyle::drawComplexControl(control, &crossing, &onStrip, widget);
+                }
                 QProxyStyle::drawComplexControl(control, option, &onStrip, widget);
             }))
             QProxyStyle::drawComplexControl(control, option, painter, widget);
@@ -192,7 +197,8 @@ public:
 
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {
-        if (element != CE_ToolBar || !option || !DrawInStrips(option->rect, painter, [&](QPainter& onStrip) {
+        if (element != CE_ToolBar || !option ||
+            !DrawInStrips(option->rect, painter, [&](QPainter& onStrip, const QRect&) {
                 QProxyStyle::drawControl(element, option, &onStrip, widget);
             }))
             QProxyStyle::drawControl(element, option, painter, widget);
@@ -206,7 +212,8 @@ private:
     /// Draws what is drawn in the area one strip at a time, if it is taller than a strip: each strip is drawn whole
     /// on a picture of its own, which is laid on, as clipped to the strip the base style would draw some of its lines
     /// again outside it. False where it draws nothing, as under a turn.
-    static bool DrawInStrips(const QRect& area, QPainter* painter, const std::function<void(QPainter&)>& draw) {
+    static bool DrawInStrips(const QRect& area, QPainter* painter,
+                             const std::function<void(QPainter&, const QRect& strip)>& draw) {
         const QTransform device = painter && painter->isActive() ? painter->deviceTransform() : QTransform();
         const int strip = device.type() <= QTransform::TxScale && device.m22() > 0
                               ? static_cast<int>(FilledWhereDrawn / device.m22())
@@ -225,13 +232,27 @@ private:
             onPiece.setRenderHints(painter->renderHints());
             onPiece.setFont(painter->font());
             onPiece.translate(-area.left(), -top);
-            draw(onPiece);
+            draw(onPiece, QRect(area.left(), top, area.width(), strip));
             onPiece.end();
             // Without the rows below the area, which would clear what is there in a mode other than laying over.
             const int rows = std::min(strip, area.bottom() + 1 - top);
             painter->drawImage(QPointF(area.left(), top), piece, QRectF(0, 0, piece.width(), rows * ratio));
         }
         return true;
+    }
+
+    /// A scroll bar's option without the parts that lie wholly outside the strip, which would draw nothing on it: the
+    /// arrows, the pages and the handle are drawn on the strips they cross alone, the groove on every one. A part is
+    /// kept if it comes within a few pixels, where the base style draws its edges.
+    QStyleOptionSlider CrossingParts(const QStyleOptionSlider& bar, const QRect& strip, const QWidget* widget) const {
+        static constexpr int Edge = 2;
+        QStyleOptionSlider crossing = bar;
+        for (const auto part : {SC_ScrollBarAddLine, SC_ScrollBarSubLine, SC_ScrollBarAddPage, SC_ScrollBarSubPage,
+                                SC_ScrollBarFirst, SC_ScrollBarLast, SC_ScrollBarSlider})
+            if ((bar.subControls & part) &&
+                !subControlRect(CC_ScrollBar, &bar, part, widget).adjusted(-Edge, -Edge, Edge, Edge).intersects(strip))
+                crossing.subControls &= ~part;
+        return crossing;
     }
 
     /// Each toolbar asks for the icon of its extension button with its own state, of which only the direction counts;

@@ -97,6 +97,45 @@ TEST(Style, ATallScrollBarIsDrawnAsTheBaseStyleDrawsItWithoutWaitingForThePoolsT
     EXPECT_EQ(grabbed, bar.grab().toImage());
 }
 
+TEST(Style, ATallScrollBarDrawnInStripsLooksAsTheBaseStyleDrawsItWhereverItsHandleAndArrowsAre) {
+    NeedApplication();
+    const std::unique_ptr<QStyle> base(QStyleFactory::create("Fusion"));
+    // The handle at either end, in the middle, across a strip's edge and as long as the groove; an arrow pressed,
+    // the handle hovered; a bar a strip and a pixel tall.
+    const struct {
+        int Height, Maximum, Value, PageStep;
+        QStyle::SubControl Active;
+    } cases[] = {{700, 100, 0, 10, QStyle::SC_None},
+                 {700, 100, 100, 10, QStyle::SC_None},
+                 {700, 100, 50, 10, QStyle::SC_ScrollBarSlider},
+                 {700, 1000, 64, 1, QStyle::SC_ScrollBarSubLine},
+                 {700, 1000, 1000, 1, QStyle::SC_ScrollBarAddLine},
+                 {460, 1, 0, 1000, QStyle::SC_None},
+                 {48, 100, 30, 10, QStyle::SC_None},
+                 {333, 7, 3, 2, QStyle::SC_ScrollBarAddPage}};
+    for (const auto& c : cases) {
+        TScrollBar bar(Qt::Vertical);
+        bar.setRange(0, c.Maximum);
+        bar.setPageStep(c.PageStep);
+        bar.setValue(c.Value);
+        bar.resize(16, c.Height);
+        auto drawn = [&](const QStyle& style) {
+            QStyleOptionSlider option;
+            bar.initStyleOption(&option);
+            option.subControls = QStyle::SC_All;
+            option.activeSubControls = c.Active;
+            if (c.Active != QStyle::SC_None)
+                option.state |= c.Active == QStyle::SC_ScrollBarSlider ? QStyle::State_MouseOver : QStyle::State_Sunken;
+            QImage picture(bar.size(), QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::transparent);
+            QPainter painter(&picture);
+            style.drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, &bar);
+            return picture;
+        };
+        EXPECT_EQ(drawn(*qApp->style()), drawn(*base)) << c.Height << " " << c.Maximum << " " << c.Value;
+    }
+}
+
 TEST(Style, ATallVerticalToolBarIsDrawnAsTheBaseStyleDrawsIt) {
     NeedApplication();
     const std::unique_ptr<QStyle> base(QStyleFactory::create("Fusion"));
