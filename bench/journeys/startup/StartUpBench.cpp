@@ -51,9 +51,24 @@
 //     on the main thread 9 -> 7;
 //   - an action left the icon, hint and shortcuts that it lacks at Qt's defaults (316 actions 3.0 -> 2.6 million),
 //     and the key map's keys given to the main menu left the items that never had one alone (1.75 -> 1.65).
-// Left as they were: the Object Inspector's hidden tab bar lays out its one placeholder tab (1.9 million, nearly all
-// of it measuring the tab's text); the dock panels are arranged six times as the window's
-// creation is announced (3.8 million), once for each change of their sites.
+//   - a tall scroll bar drawn a strip at a time drew its arrows, handle and pages on every strip and clipped them
+//     away: each strip draws only the parts that cross it, 113,000 -> 92,000 instructions a strip (the first frame's
+//     23 strips 2.6 -> 2.1 million, the same pixels).
+// Measured and left as they are, for each would move its work into the first frame rather than save it:
+//   - the Object Inspector's hidden tab bar laying out its placeholder tab (1.9 million) is the interface font's first
+//     glyph advances: with the tab added as the bar first shows, the inspector took 1.86 million less and the main
+//     toolbar's layout box as much more (the main thread to the event loop 124.28 -> 124.29 million);
+//   - the Project Manager's header measures its captions in bold (3.9 of the Project Manager's 7.1 million): the bold
+//     face it loads is the Tool Palette's category captions' too, and with the header hidden to see, the start took
+//     1.8 million less and the first frame 1.3 more (the header shows, so it stays);
+//   - the dock panels arranged six times (3.65 million): 3.44 of it is the panels' first show, which polishes their
+//     forms once whichever arrange comes first; the five after it cost some 35,000 each;
+//   - the four trees' models (Qt's own connections, 0.85 million a tree) and the Message View's tree (1.35 million):
+//     each tree shows in the first frame, the Message View's empty.
+// The first frame's paint (from the event loop to its first idle turn, which under valgrind holds one paint or two)
+// is mostly text: FreeType loading and rendering 240 glyphs 5.5 million, laying them on 3.1, shaping 2.7; the editor's
+// rows (7.4) and the Tool Palette (4.7) are chiefly that. The palette shapes each caption twice, to elide it and to
+// draw it (0.4 million).
 //
 // Before these cuts (release; 15 cores; from outside, in interleaved rounds of one start each, typing until a character
 // is saved, medians of 15 to 20): under a load of 14, 64 ms against the bare window's 43.5, 1.47 times (the title
