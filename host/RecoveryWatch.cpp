@@ -342,7 +342,7 @@ struct TRecoveryWatch::TState {
     Ref<IConfigurationEvents> Configurations = Service<IConfigurationEvents>();
 };
 
-TRecoveryWatch::TRecoveryWatch() : FState(std::make_unique<TState>([this] { FKeeper.Keep(Unsaved()); })) {
+TRecoveryWatch::TRecoveryWatch() : FState(std::make_unique<TState>([this] { KeepUnsaved(); })) {
     if (auto& buffers = FState->Buffers) {
         // Text typed into an editor may be reported from the kernel's callers on any thread.
         buffers->EvEditBufferModified.Add(
@@ -464,33 +464,50 @@ std::string TRecoveryWatch::DebugStateToKeep() const {
 void TRecoveryWatch::SnapshotNow() {
     FState->Snapshot.Stop();
     if (!FState->Frozen)
-        FKeeper.Keep(Unsaved());
+        KeepUnsaved();
+}
+
+/// A form that cannot be written now without waiting, as while a password's hash is made aside, is not waited for on
+/// this thread: the set stays as it was, and the snapshot is taken again a moment later, when the hash has come.
+void TRecoveryWatch::KeepUnsaved() {
+    if (auto snapshot = Unsaved(false))
+        FKeeper.Keep(std::move(*snapshot));
+    else
+        Changed();
 }
 
 void TRecoveryWatch::Flush() {
     FState->Snapshot.Stop();
     // What the session's end closes unasked stays in the set.
     FState->Frozen = true;
-    FKeeper.KeepNow(Unsaved());
+    FKeeper.KeepNow(*Unsaved(true));
 }
 
-TRecoverySnapshot TRecoveryWatch::Unsaved() const {
-    TRecoverySnapshot snapshot = UnsavedWork(DebugStateToKeep());
+std::optional<TRecoverySnapshot> TRecoveryWatch::Unsaved(bool wait) const {
+    std::optional<TRecoverySnapshot> taken =
+        wait ? UnsavedWork(DebugStateToKeep()) : UnsavedWorkUnlessWaiting(DebugStateToKeep());
+    if (!taken)
+        return std::nullopt;
+    TRecoverySnapshot& snapshot = *taken;
     // Unless they changed again meanwhile, in the same project.
     if (const auto& onItsWay = FState->DebugOnItsWay;
         onItsWay && std::ranges::none_of(snapshot, [&](const TRecoveryItem& item) {
             return item.Kind == TRecoveryKind::Debug && SameFileName(item.Original, onItsWay->Original);
         }))
         snapshot.push_back(*onItsWay);
-    return snapshot;
+    return taken;
 }
 
 bool TRecoveryWatch::Settled() const {
     return !FState->Snapshot.Running() && FKeeper.Idle();
 }
 
-TRecoverySnapshot UnsavedWork(std::string_view debugStateOf) {
+namespace {
+
+/// What UnsavedWork takes; without `wait`, nothing as soon as a form could not be written without waiting.
+std::optional<TRecoverySnapshot> TakeUnsavedWork(std::string_view debugStateOf, bool wait) {
     TRecoverySnapshot snapshot;
+    bool waits = false;
     if (!debugStateOf.empty() && SameFileName(DeskFileOf(DebugStateOwner()), debugStateOf))
         Guarded([&] { snapshot.push_back({TRecoveryKind::Debug, std::string(debugStateOf), DebugState()}); });
     // A unit whose form is viewed as text is kept by the form's module, in memory, where no editor holds it.
@@ -547,8 +564,12 @@ TRecoverySnapshot UnsavedWork(std::string_view debugStateOf) {
                 return root->GetModified() || module->Saves().AnyOnItsWay() ||
                        (module->GetModified() && !FileExists(root->GetFileName()));
             };
-            if (root && !root->GetFileName().empty() && unsavedForm())
-                snapshot.push_back({TRecoveryKind::Form, root->GetFileName(), root->GetStream(false)});
+            if (root && !root->GetFileName().empty() && unsavedForm()) {
+                if (auto stream = wait ? root->GetStream(false) : root->GetStreamUnlessWaiting())
+                    snapshot.push_back({TRecoveryKind::Form, root->GetFileName(), std::move(*stream)});
+                else
+                    waits = true;
+            }
             if (auto group = UnsavedGroup(*module))
                 snapshot.push_back({TRecoveryKind::Group, module->GetFileName(), std::move(*group)});
             if (auto options = UnsavedOptions(*module))
@@ -562,7 +583,19 @@ TRecoverySnapshot UnsavedWork(std::string_view debugStateOf) {
     if (!snapshot.empty())
         if (const std::string open = OpenProjectFile(); !open.empty())
             snapshot.push_back({TRecoveryKind::Project, open, {}});
+    if (waits)
+        return std::nullopt;
     return snapshot;
+}
+
+}  // namespace
+
+TRecoverySnapshot UnsavedWork(std::string_view debugStateOf) {
+    return *TakeUnsavedWork(debugStateOf, true);
+}
+
+std::optional<TRecoverySnapshot> UnsavedWorkUnlessWaiting(std::string_view debugStateOf) {
+    return TakeUnsavedWork(debugStateOf, false);
 }
 
 void RestoreRecoveryCopies(const std::vector<TRecoveryCopy>& copies) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/Object.h"
@@ -36,8 +37,9 @@ private:
     /// The desktop file whose breakpoints and watches the set is to hold, or nothing while it holds them as they are.
     std::string DebugStateToKeep() const;
     void SnapshotNow();
-    /// What the set is to hold now.
-    tavrin::TRecoverySnapshot Unsaved() const;
+    void KeepUnsaved();
+    /// What the set is to hold now; without `wait`, nothing while a form could not be written without waiting.
+    std::optional<tavrin::TRecoverySnapshot> Unsaved(bool wait) const;
 
     tavrin::TRecoveryKeeper FKeeper;
     struct TState;
@@ -48,6 +50,9 @@ private:
 /// changed since the desktop file `debugStateOf` was read or written, and that file is still the open project's or
 /// group's.
 tavrin::TRecoverySnapshot UnsavedWork(std::string_view debugStateOf = {});
+/// The same, unless a form could not be written without waiting for a value that one of its components still makes
+/// aside, such as a password's hash: nothing then, at once.
+std::optional<tavrin::TRecoverySnapshot> UnsavedWorkUnlessWaiting(std::string_view debugStateOf = {});
 
 /// Restores a set of recovery copies: a project group, units with their forms, project options and resources, modified
 /// and unsaved, and the breakpoints, watches and bookmarks. A unit or form that is gone from the disk comes back in its

@@ -44,6 +44,9 @@ using TSetProperty = int32_t (*)(THandle handle, const char* path, int32_t pathL
 /// td_save_snapshot, of the same type, writes a state that only the same library reads back (the designer's undo
 /// history): a value that a component still makes aside comes as what stands for it, rather than being waited for.
 using TSave = int32_t (*)(THandle root, TPartsFn put, void* context, TTextFn onError, void* errorContext);
+/// What td_save_unless_waiting, of the type TSave, answers when writing the root would wait for a value that a
+/// component still makes aside (a password's hash): it put nothing, and the root is written again later.
+constexpr int32_t WriteWouldWait = 2;
 using TLoad = int32_t (*)(const char* baseClass, int32_t baseClassLength, const char* data, int32_t dataLength,
                           void* host, THandle* root, TTextFn onError, void* errorContext);
 /// Gives the stream of a frame by its class to put; answers 0 when there is none.

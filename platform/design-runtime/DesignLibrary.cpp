@@ -67,6 +67,7 @@ std::shared_ptr<TDesignLibrary> TDesignLibrary::Open(const std::string& path) {
     // A library built before snapshots had an entry of their own writes them as it writes a file.
     void* snapshot = dlsym(handle, "td_save_snapshot");
     library->FSaveSnapshot = snapshot ? reinterpret_cast<abi::TSave>(snapshot) : library->FSave;
+    library->FSaveUnlessWaiting = reinterpret_cast<abi::TSave>(dlsym(handle, "td_save_unless_waiting"));
     library->FLoad = Symbol<abi::TLoad>(handle, path, "td_load");
     library->FListComponents = Symbol<abi::TListComponents>(handle, path, "td_list_components");
     library->FLoadDesign = Symbol<abi::TLoadDesign>(handle, path, "td_load_design");
@@ -247,6 +248,19 @@ std::string TDesignLibrary::Snapshot(THandle root) const {
     ++FWrites;
     std::string stream;
     Call([&](abi::TTextFn onError, void* errors) { return FSaveSnapshot(root, &PutParts, &stream, onError, errors); });
+    return stream;
+}
+
+std::optional<std::string> TDesignLibrary::SaveUnlessWaiting(THandle root) const {
+    if (!FSaveUnlessWaiting)
+        return Save(root);
+    ++FWrites;
+    std::string stream, error;
+    const int32_t answer = FSaveUnlessWaiting(root, &PutParts, &stream, &PutText, &error);
+    if (answer == abi::WriteWouldWait)
+        return std::nullopt;
+    if (answer != 0)
+        throw EDesignError(error.empty() ? "The design library refused the call without saying why" : error);
     return stream;
 }
 

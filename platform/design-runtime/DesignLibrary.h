@@ -82,6 +82,9 @@ public:
     /// The same, for a state that only this library reads back: a value that a component still makes aside is
     /// written as what stands for it now, which this library reads back as that value. Never for a file.
     std::string Snapshot(THandle root) const;
+    /// The root as Save writes it, unless that would wait for a value that a component still makes aside: nothing
+    /// then, at once. A library without the entry writes it as Save does.
+    std::optional<std::string> SaveUnlessWaiting(THandle root) const;
     THandle Load(std::string_view baseClass, std::string_view stream, void* host) const;
     /// Answers whether the reading goes on without what the error names.
     using TReadError = std::function<bool(const std::string& message)>;
@@ -166,6 +169,8 @@ private:
     abi::TSave FSave = nullptr;
     /// FSave where the library has no entry of its own for snapshots.
     abi::TSave FSaveSnapshot = nullptr;
+    /// Null where the library has no entry of its own for it.
+    abi::TSave FSaveUnlessWaiting = nullptr;
     abi::TLoad FLoad = nullptr;
     abi::TListComponents FListComponents = nullptr;
     abi::TLoadDesign FLoadDesign = nullptr;

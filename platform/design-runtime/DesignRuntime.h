@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,8 @@ public:
     std::string Save() const { return FLibrary->Save(FHandle); }
     /// A state of the root to go back to in this library, never to be stored: see TDesignLibrary::Snapshot.
     std::string Snapshot() const { return FLibrary->Snapshot(FHandle); }
+    /// See TDesignLibrary::SaveUnlessWaiting.
+    std::optional<std::string> SaveUnlessWaiting() const { return FLibrary->SaveUnlessWaiting(FHandle); }
     std::vector<TDesignComponent> Components() const { return FLibrary->ListComponents(FHandle); }
 
 private:

@@ -525,6 +525,12 @@ std::string TFormDesigner::GetStream(bool asText) {
     return asText ? ObjectBinaryToText(binary) : binary;
 }
 
+std::optional<std::string> TFormDesigner::GetStreamUnlessWaiting() {
+    if (!FDesign)
+        return FDormantStream;
+    return FDesign->SaveUnlessWaiting();
+}
+
 void TFormDesigner::SetStream(std::string_view stream) {
     // A binary stream is read where it lies: a copy of one of many megabytes would only repeat it.
     std::string converted;

@@ -507,6 +507,7 @@ public:
     Ref<IDesigner> GetDesigner() override { return Ref<IDesigner>(this); }
     Ref<IDesignerModule> GetModule() override { return FModule.Lock(); }
     std::string GetStream(bool asText) override;
+    std::optional<std::string> GetStreamUnlessWaiting() override;
     void SetStream(std::string_view stream) override;
     void Save() override;
     void Close() override;

@@ -28,10 +28,17 @@ begin
   Result := DesignSnapshotWriting;
 end;
 
+{ The IDE's recovery copies are written on its main thread: they are taken again once the hash has come. }
+function RefuseToWait: Boolean;
+begin
+  Result := DesignWriteRefusesToWait;
+end;
+
 procedure Register;
 begin
   PasswordHashedProc := PasswordHashed;
   WritingDesignStateProc := WritingDesignState;
+  RefuseToWaitProc := RefuseToWait;
   RegisterComponents('Pagewell', [TAdapter, TPagedAdapter, TDataSetAdapter, TLoginFormAdapter, TStringsValuesList,
     TDataSetValuesList, TWebAppComponents,
     TApplicationAdapter, TEndUserAdapter, TEndUserSessionAdapter, TPageDispatcher, TAdapterDispatcher,
@@ -65,4 +72,5 @@ end;
 finalization
   PasswordHashedProc := nil;
   WritingDesignStateProc := nil;
+  RefuseToWaitProc := nil;
 end.

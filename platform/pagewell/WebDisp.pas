@@ -143,6 +143,10 @@ var
     by this library, which may hold the placeholder of a hash still on its way rather than wait for it. The
     designer's side sets it. }
   WritingDesignStateProc: function: Boolean;
+  { At design time, asked before a form that is written waits for a hash still on its way: True when the writer
+    would rather give the write up and write the form again later, as the IDE's recovery copies do. The designer's
+    side sets it. }
+  RefuseToWaitProc: function: Boolean;
 
 { The page that a request names: its path's first segment, else the default page. }
 function RequestedPageName(Request: TWebRequest; const DefaultPage: string): string;
@@ -378,6 +382,17 @@ begin
   ReleaseJobs;
   if Error <> '' then
     raise EWebBrokerException.Create(Error);
+end;
+
+{ Whether the hash that the placeholder stands for is still being made and the writer gives its write up rather
+  than wait for it. }
+function RefusesToWait(const Placeholder: string): Boolean;
+var
+  I: Integer;
+begin
+  I := FindPending(Placeholder);
+  Result := (I >= 0) and not PendingHashes[I].Taken and not PendingHashes[I].Job.FMade and
+    Assigned(RefuseToWaitProc) and RefuseToWaitProc;
 end;
 
 function IsPlaceholder(const Text: string): Boolean;
@@ -746,7 +761,7 @@ begin
   // the text of an item read back meanwhile may name it.
   if IsPlaceholder(FPassword) then
     FPassword := PendingHash(FPassword,
-      Writing and not (Assigned(WritingDesignStateProc) and WritingDesignStateProc));
+      Writing and not (Assigned(WritingDesignStateProc) and WritingDesignStateProc) and not RefusesToWait(FPassword));
   Result := FPassword;
 end;
 

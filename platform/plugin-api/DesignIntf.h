@@ -276,6 +276,9 @@ struct IRoot : virtual IInterface {
 
     /// The root as the form file holds it, binary; as text for the text view.
     virtual std::string GetStream(bool asText) = 0;
+    /// The binary stream, unless writing it would wait for a value that a component still makes aside (a password's
+    /// hash): nothing then, at once, and the caller asks again later. A root that makes nothing aside never waits.
+    virtual std::optional<std::string> GetStreamUnlessWaiting() { return GetStream(false); }
     /// Replaces the root's components by a stream of either form (the text view's edit). Throws with the reader's
     /// message and keeps the root as it was.
     virtual void SetStream(std::string_view stream) = 0;

@@ -19,6 +19,8 @@ uses
 const
   { Raised on every change that breaks a caller; additions keep it. }
   DesignAbiVersion = 3;
+  { What td_save_unless_waiting answers when writing the root would wait. }
+  DesignWriteWaits = 2;
 
 type
   TDesignHandle = UInt64;
@@ -62,6 +64,11 @@ var
   { True while td_save_snapshot writes a root: a component whose value is still being made aside may write what
     stands for it now, rather than wait for it. }
   DesignSnapshotWriting: Boolean;
+  { True while td_save_unless_waiting writes a root. }
+  DesignWritingUnlessWaiting: Boolean;
+  { Set while DesignWritingUnlessWaiting by a component whose value is still being made aside: the write is given up
+    rather than wait for it. }
+  DesignWriteWouldWait: Boolean;
 
 { Runs the Register procedure of a package's unit, keeping what it registers in the package's export table under
   Key, the unit's registration symbol ('@Gauges2@Register$qqrv'); what fails in it is kept for td_register to tell,
@@ -128,6 +135,14 @@ function td_save(Root: TDesignHandle; Put: TDesignPartsFn; Context: Pointer; OnE
   reads back as that value. }
 function td_save_snapshot(Root: TDesignHandle; Put: TDesignPartsFn; Context: Pointer; OnError: TDesignTextFn;
   ErrorContext: Pointer): Int32; cdecl;
+{ The same as td_save, for a file or another library, unless a component's value is still being made aside: the
+  call then puts nothing and answers 2, and the caller writes the root again later, rather than wait for that value
+  on its own thread. }
+function td_save_unless_waiting(Root: TDesignHandle; Put: TDesignPartsFn; Context: Pointer; OnError: TDesignTextFn;
+  ErrorContext: Pointer): Int32; cdecl;
+{ A component whose value is still being made aside asks this before it waits for it: True while the root is written
+  unless that would wait, which gives the write up; the component writes what stands for the value then. }
+function DesignWriteRefusesToWait: Boolean;
 { A new root of BaseClass read from a binary form stream; its design class is the one the stream names. }
 function td_load(BaseClass: PAnsiChar; BaseClassLength: Int32; Data: PAnsiChar; DataLength: Int32; Host: Pointer;
   out Root: TDesignHandle; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
