@@ -105,7 +105,8 @@ type
       Password, so that a password typed after it in an item's text is the one that counts. At design time a
       password is hashed aside, so that the designer's window goes on meanwhile: until the hash has come this is a
       placeholder that names it, which the item's text can be set from again, and a form that is written waits for
-      it, but for a state that the designer keeps to go back to, which keeps the placeholder. }
+      it, but for a state that the designer keeps to go back to, which keeps the placeholder, and a write that would
+      rather be given up than wait, which is given up (RefuseToWaitProc). }
     property PasswordHash: string read GetPasswordHash write SetPasswordHash;
     property Password: string read GetPasswordHash write SetPassword stored False;
     property AccessRights: string read FAccessRights write FAccessRights;
