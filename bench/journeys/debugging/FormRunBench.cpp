@@ -71,6 +71,17 @@
 // fpc and bare gdb (fpc 1.40 s, bare gdb's start 0.64 s), of it the IDE's build 90 ms over plain fpc and its gdb, from
 // the process to the window, 56 ms over the bare one; under a load of 56 to 66, 596 ms over (fpc 3.25 s, bare gdb
 // 1.95 s), of it the build 687 ms over plain fpc and gdb 108 ms under the bare one.
+//
+// Again (release; 15 cores under a load of 11 to 19; six runs of five, the peers in the same runs): -11, 0.2, 3.7, 9.8,
+// 66 and 174 ms over fpc and bare gdb, 6.7 ms the median, where fpc took 0.84 to 0.99 s and bare gdb's start 0.27 to
+// 0.47 s; of it the IDE's build 12 to 104 ms over plain fpc (19 ms the median), from its end to the launch 0.5 to
+// 0.6 ms, from the launch to gdb's process 1.7 to 4.0 ms, and from there to the window -31 to 65 ms beside the bare
+// gdb (-11 ms the median). Sampled once over a whole run of five: from gdb's start, which the key begins, to fpc's
+// 11 ms, from fpc's end to the program's process 39 ms, which gdb's own workers fill reading the program's symbols.
+// Beside the IDE's fpc and gdb, its own threads take processors that they compete for: in the first run, with no unit
+// kept yet, the read-ahead of compiled units (ppudump and ppustore, about 1.5 processors for as long as fpc runs); in
+// each run, as the program starts, the debugger's reading of the spellings that the compiler's sources declare (0.58 s
+// of one processor from its cache, half of it growing its table), and the design library built again after the edit.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
