@@ -234,6 +234,10 @@ std::string CacheFile(const std::string& folder, const std::string& tree) {
     return JoinPath(folder, Format("%x.names", std::hash<std::string>{}(tree)));
 }
 
+/// A kept line of the compiler's sources is 39 bytes long on average ("SYSUTILS.INTTOSTR", a tab, "IntToStr" and its
+/// end); taken a little shorter, the table that is reserved by it is not outgrown.
+constexpr size_t AverageKeptLine = 32;
+
 /// Nothing when stop answers true before the copy has been read: a copy of a large tree takes seconds to read.
 std::optional<TDeclaredSpellings> ReadKept(const std::string& file, const std::string& key,
                                           const std::function<bool()>& stop) {
@@ -242,6 +246,11 @@ std::optional<TDeclaredSpellings> ReadKept(const std::string& file, const std::s
     if (!in || !std::getline(in, line) || line != key)
         return std::nullopt;
     TDeclaredSpellings spellings;
+    // Room for every line at once, by the file's size: a table grown line by line spends as long rehashing as it
+    // does reading, while the program that is being debugged starts beside it.
+    std::error_code error;
+    if (const auto size = fs::file_size(file, error); !error)
+        spellings.reserve(size_t(size / AverageKeptLine));
     for (size_t count = 1; std::getline(in, line); ++count) {
         if (count % 4096 == 0 && stop())
             return std::nullopt;
