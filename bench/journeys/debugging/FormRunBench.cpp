@@ -82,6 +82,9 @@
 // kept yet, the read-ahead of compiled units (ppudump and ppustore, about 1.5 processors for as long as fpc runs); in
 // each run, as the program starts, the debugger's reading of the spellings that the compiler's sources declare (0.58 s
 // of one processor from its cache, half of it growing its table), and the design library built again after the edit.
+// That table is now made large enough at once (a read of the cache alone: 424 ms in place of 740, medians of five).
+// Five runs of each in turn, under a load of 11 to 29: 39 ms over fpc and bare gdb before, 49 ms after (medians; -42
+// to 149 and -268 to 162 ms), the IDE's gdb 24 and 30 ms under the bare one: the cut is within the noise of the load.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
