@@ -25,6 +25,9 @@ enum class TOTAFileNotification {
 /// for each form that it has.
 struct IOTAIDENotifier : virtual IOTANotifier {
     virtual void FileNotification(TOTAFileNotification, const std::string& /*fileName*/, bool& /*cancel*/) {}
+    /// Whether the notifier is told of the code at all; one that does not say is told of every code. A notifier that
+    /// takes no part in desktop saves spares the IDE writing the desktop's temporary file on the main thread for it.
+    virtual bool TakesFileNotification(TOTAFileNotification) { return true; }
     virtual void BeforeCompile(const Ref<IOTAProject>&, bool& /*cancel*/) {}
     virtual void AfterCompile(bool /*succeeded*/) {}
 };

@@ -161,7 +161,7 @@ public:
     std::string SaveStream(TStream& stream) override;
 
     bool SendFileNotification(TOTAFileNotification code, const std::string& fileName);
-    bool HasNotifiers() const { return !FIDENotifyList.Empty(); }
+    bool TakesFileNotification(TOTAFileNotification code);
     bool SendBeforeCompile(const Ref<IOTAProject>& project, bool isCodeInsight);
     void SendAfterCompile(const Ref<IOTAProject>& project, bool succeeded, bool isCodeInsight);
 
@@ -192,11 +192,20 @@ std::string TIDEServices::SaveStream(TStream& stream) {
 bool TIDEServices::SendFileNotification(TOTAFileNotification code, const std::string& fileName) {
     bool cancel = false;
     for (auto notifier : FIDENotifyList) {
+        if (!notifier->TakesFileNotification(code))
+            continue;
         notifier->FileNotification(code, fileName, cancel);
         if (cancel)
             break;
     }
     return cancel;
+}
+
+bool TIDEServices::TakesFileNotification(TOTAFileNotification code) {
+    for (auto notifier : FIDENotifyList)
+        if (notifier->TakesFileNotification(code))
+            return true;
+    return false;
 }
 
 bool TIDEServices::SendBeforeCompile(const Ref<IOTAProject>& project, bool isCodeInsight) {
@@ -282,8 +291,8 @@ bool FileNotification(TOTAFileNotification code, const std::string& fileName) {
     return IDEServicesInstance && IDEServicesInstance->SendFileNotification(code, fileName);
 }
 
-bool HasIDENotifiers() {
-    return IDEServicesInstance && IDEServicesInstance->HasNotifiers();
+bool HasFileNotifiers(TOTAFileNotification code) {
+    return IDEServicesInstance && IDEServicesInstance->TakesFileNotification(code);
 }
 
 bool BeforeCompile(const Ref<IOTAProject>& project, bool isCodeInsight) {

@@ -110,8 +110,8 @@ struct IEnvironmentOptionsFactory : virtual IInterface {
 
 /// These tell the IDE notifiers, and answer whether one of them cancelled.
 bool FileNotification(TOTAFileNotification code, const std::string& fileName);
-/// Whether any IDE notifier listens: what is made only to be shown to them is left out otherwise.
-bool HasIDENotifiers();
+/// Whether any IDE notifier is told of the code: what is made only to be shown to them is left out otherwise.
+bool HasFileNotifiers(TOTAFileNotification code);
 bool BeforeCompile(const Ref<IOTAProject>& project, bool isCodeInsight);
 void AfterCompile(const Ref<IOTAProject>& project, bool succeeded, bool isCodeInsight);
 

@@ -179,8 +179,12 @@ void TToolPaletteNewItems::BeforeEndUpdate() {
     UpdateNewItemsVisible();
 }
 
+bool TToolPaletteNewItems::TakesFileNotification(TOTAFileNotification code) {
+    return code == TOTAFileNotification::PackageInstalled || code == TOTAFileNotification::ActiveProjectChanged;
+}
+
 void TToolPaletteNewItems::FileNotification(TOTAFileNotification code, const std::string&, bool&) {
-    if (code != TOTAFileNotification::PackageInstalled && code != TOTAFileNotification::ActiveProjectChanged)
+    if (!TakesFileNotification(code))
         return;
     if (QApplication::closingDown()) {
         RemoveNotifiers();

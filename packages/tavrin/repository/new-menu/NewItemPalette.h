@@ -82,6 +82,7 @@ public:
 
     // The IDE
     void FileNotification(TOTAFileNotification code, const std::string& fileName, bool& cancel) override;
+    bool TakesFileNotification(TOTAFileNotification code) override;
 
     void ModuleUnloaded(const std::string& fileName);
 

@@ -223,12 +223,11 @@ void SaveDeskFile(std::string_view fileName, bool isProject, bool isGroup) {
         if (Desktops)
             Desktops->EvDesktopSaving.Send(desktop, isGroup);
         // The notifiers are shown the temporary file, and only for them are its bytes written on this thread.
+        using enum TOTAFileNotification;
+        const TOTAFileNotification saving = isProject ? ProjectDesktopSave : DefaultDesktopSave;
         std::function<void(const std::string&)> shown;
-        if (HasIDENotifiers())
-            shown = [=](const std::string& tempName) {
-                using enum TOTAFileNotification;
-                FileNotification(isProject ? ProjectDesktopSave : DefaultDesktopSave, tempName);
-            };
+        if (HasFileNotifiers(saving))
+            shown = [saving](const std::string& tempName) { FileNotification(saving, tempName); };
         WriteDesktopFile(fileName, desktop, shown, [desktops = Desktops, fileName = std::string(fileName), isGroup] {
             // Only to those who still listen: the desktops may have ended meanwhile.
             if (desktops && desktops == Desktops)
@@ -291,7 +290,7 @@ void SaveProjectDebugState(TDocModule& owner) {
             kept->WriteString(section, name, fresh.ReadString(section, name, ""));
     }
     std::function<void(const std::string&)> shown;
-    if (HasIDENotifiers())
+    if (HasFileNotifiers(TOTAFileNotification::ProjectDesktopSave))
         shown = [](const std::string& tempName) {
             FileNotification(TOTAFileNotification::ProjectDesktopSave, tempName);
         };

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include "base/Environment.h"
@@ -143,6 +144,7 @@ struct TListener : IOTAIDENotifier50 {
     void FileNotification(TOTAFileNotification, const std::string&, bool& cancel) override { Hear("file", cancel); }
     void BeforeCompile(const Ref<IOTAProject>&, bool& cancel) override { Hear("first", cancel); }
     void BeforeCompile(const Ref<IOTAProject>&, bool, bool& cancel) override { Hear("second", cancel); }
+    bool TakesFileNotification(TOTAFileNotification code) override { return code != Skips; }
     void Destroyed() override { Heard.push_back("end"); }
     void Hear(const char* what, bool& cancel) {
         Heard.push_back(what);
@@ -150,6 +152,7 @@ struct TListener : IOTAIDENotifier50 {
     }
 
     bool Cancels = false;
+    std::optional<TOTAFileNotification> Skips;
     TStrings Heard;
 };
 
@@ -166,10 +169,31 @@ TEST_F(Services, NotifiersHearEachFormUntilOneCancels) {
     EXPECT_THAT(listeners[2]->Heard, ElementsAre("end"));
 }
 
+/// A notifier that takes no part in a code is not told of it, and alone it does not count as one who listens.
+TEST_F(Services, NotifiersAreToldOnlyOfTheCodesTheyTake) {
+    using enum TOTAFileNotification;
+    const Ref<TListener> listeners[] = {New<TListener>(), New<TListener>()};
+    listeners[0]->Skips = DefaultDesktopSave;
+    EXPECT_FALSE(HasFileNotifiers(FileOpening));
+    Service<IOTAServices>()->AddNotifier(listeners[0]);
+    EXPECT_FALSE(HasFileNotifiers(DefaultDesktopSave));
+    EXPECT_TRUE(HasFileNotifiers(ProjectDesktopSave));
+    FileNotification(DefaultDesktopSave, "a.dsk");
+    EXPECT_THAT(listeners[0]->Heard, testing::IsEmpty());
+    const int second = Service<IOTAServices>()->AddNotifier(listeners[1]);
+    EXPECT_TRUE(HasFileNotifiers(DefaultDesktopSave));
+    FileNotification(DefaultDesktopSave, "a.dsk");
+    EXPECT_THAT(listeners[1]->Heard, ElementsAre("file"));
+    Service<IOTAServices>()->RemoveNotifier(second);
+    EXPECT_FALSE(HasFileNotifiers(DefaultDesktopSave));
+    EXPECT_THAT(listeners[0]->Heard, testing::IsEmpty());
+}
+
 TEST_F(Services, TheFirstRealPersonalityBecomesCurrent) {
     const auto services = PersonalityServices();
     TStrings changes;
-    Service<IPersonalityChanges>()->EvPersonalityChanged.Add([&] { changes.push_back(services->GetCurrentPersonality()); });
+    Service<IPersonalityChanges>()->EvPersonalityChanged.Add(
+        [&] { changes.push_back(services->GetCurrentPersonality()); });
     services->AddPersonality(sDefaultPersonality);
     services->AddPersonality("A");
     services->AddPersonalityTrait<IGreeter>("B", New<TGreeter>());
