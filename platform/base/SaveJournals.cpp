@@ -22,6 +22,8 @@ using namespace saving;
 
 constexpr std::string_view JournalSuffix = ".orvo-save", JournalHeader = "orvo save together";
 constexpr std::string_view KeptWord = "kept ", NewWord = "new ";
+/// Under a file, the kept file that its group owns ("copy <name>"); a journal without it keeps ".<name>.orvo-old".
+constexpr std::string_view CopyWord = "copy ";
 /// A journal names its group ("group <id>"), and under a file taken over from a group on its way, that group and the
 /// second name of its bytes ("after <id> <name>"), the earliest first. Lines of other kinds are left alone, so that
 /// a journal of either form is read by both.
@@ -80,6 +82,13 @@ TJournal ReadJournal(const std::string& path) {
         for (const std::string_view word : {KeptWord, NewWord})
             if (line.starts_with(word) && line.size() > word.size())
                 journal.Members.push_back({line.substr(word.size()), word == KeptWord});
+        // Only a second name of the file itself, beside it, is ever taken for its kept file.
+        if (line.starts_with(CopyWord) && !journal.Members.empty()) {
+            TKept& member = journal.Members.back();
+            const std::string copy = line.substr(CopyWord.size());
+            if (copy.starts_with(Concat({".", member.Name, "."})) && copy.ends_with(KeptSuffix))
+                member.KeptAs = copy;
+        }
         if (line.starts_with(GroupWord))
             journal.Group = line.substr(GroupWord.size());
         if (line.starts_with(AfterWord) && !journal.Members.empty()) {
@@ -125,13 +134,15 @@ std::vector<TKept> WhatGoesBack(const std::string& folder, const TJournal& journ
         if (!stood) {
             const auto first = named(member.After.front().Group);
             const auto found = std::ranges::find(first->Members, member.Name, &TKept::Name);
-            members.push_back({member.Name, found == first->Members.end() ? member.Kept : found->Kept});
+            members.push_back({.Name = member.Name,
+                               .Kept = found == first->Members.end() ? member.Kept : found->Kept,
+                               .KeptAs = member.KeptAs});
             continue;
         }
-        const std::string next = JoinPath(folder, stood->Next), kept = Hidden(folder, member.Name, KeptSuffix);
+        const std::string next = JoinPath(folder, stood->Next), kept = KeptPath(folder, member);
         if (!stood->Next.empty() && FileExists(next) && rename(next.c_str(), kept.c_str()) != 0)
             throw EOSError(Format("Cannot put \"%s\" back as it was", JoinPath(folder, member.Name)), errno);
-        members.push_back({member.Name, true});
+        members.push_back({.Name = member.Name, .Kept = true, .KeptAs = member.KeptAs});
     }
     return members;
 }
@@ -144,10 +155,16 @@ std::string Hidden(std::string_view folder, std::string_view name, std::string_v
     return Concat({IncludeTrailingPathDelimiter(folder), ".", name, suffix});
 }
 
+std::string KeptPath(std::string_view folder, const TKept& member) {
+    return member.KeptAs.empty() ? Hidden(folder, member.Name, KeptSuffix) : JoinPath(folder, member.KeptAs);
+}
+
 std::string JournalText(std::string_view group, const std::vector<TKept>& members) {
     std::string text = Concat({JournalHeader, "\n", GroupWord, group, "\n"});
     for (const TKept& member : members) {
         text += Concat({member.Kept ? KeptWord : NewWord, member.Name, "\n"});
+        if (!member.KeptAs.empty())
+            text += Concat({CopyWord, member.KeptAs, "\n"});
         for (const TAfter& after : member.After)
             text += Concat({AfterWord, after.Group, " ", after.Next, "\n"});
     }
@@ -174,7 +191,7 @@ void PutBack(const std::string& folder, const std::vector<TKept>& members) {
     for (const TKept& member : members) {
         const std::string& name = member.Name;
         const bool kept = member.Kept;
-        const std::string target = JoinPath(folder, name), copy = Hidden(folder, name, KeptSuffix);
+        const std::string target = JoinPath(folder, name), copy = KeptPath(folder, member);
         if (kept && FileExists(copy) && rename(copy.c_str(), target.c_str()) != 0)
             throw EOSError(Format("Cannot put \"%s\" back as it was", target), errno);
         // A file that the group had not written yet is the kept one still, and the rename above left both names.
@@ -229,7 +246,7 @@ int FinishInterruptedSaves(std::string_view folder) {
     // Another IDE may be saving here now.
     const auto running = [&](const TJournal& journal) {
         return journal.Held || std::ranges::any_of(journal.Members, [&](const TKept& member) {
-                   return member.Kept && IsHeld(Hidden(real, member.Name, KeptSuffix));
+                   return member.Kept && IsHeld(KeptPath(real, member));
                });
     };
     // A group that a later one took a file over from is settled after it, so that a kill part way leaves journals

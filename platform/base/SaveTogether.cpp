@@ -1,6 +1,7 @@
 #include "base/Streams.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <tuple>
 
 #include "base/Errors.h"
 #include "base/Files.h"
@@ -65,6 +67,56 @@ std::string SecondName(const std::string& folder, const std::string& target) {
             return next;
 }
 
+/// Copies the file's bytes and mode under the name, which it takes only if no file has it, holding the copy from the
+/// moment it has the name; -1 when the name is taken.
+int KeepCopyHeld(const std::string& target, const std::string& kept) {
+    struct stat status{};
+    const std::string bytes = ReadFile(target);
+    if (stat(target.c_str(), &status) != 0)
+        throw EOSError(Format("Cannot save \"%s\": its old file cannot be kept", target), errno);
+    const int handle = open(kept.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, status.st_mode & 07777);
+    if (handle < 0 && errno == EEXIST)
+        return -1;
+    if (handle < 0 || flock(handle, LOCK_EX | LOCK_NB) != 0)
+        throw EOSError(Format("Cannot save \"%s\": its old file cannot be kept", target), errno);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = write(handle, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            const int error = errno;
+            close(handle);
+            DeleteFile(kept);
+            throw EOSError(Format("Cannot save \"%s\": its old file cannot be kept", target), error);
+        }
+        done += static_cast<size_t>(written);
+    }
+    fchmod(handle, status.st_mode & 07777);
+    return handle;
+}
+
+/// Keeps the file under a second name beside it that only this group takes, held by the lock it answers with: the
+/// name holds this process's number, and a link or a copy that finds it taken, which only a killed process with that
+/// number can have left, takes the next one. So two groups that keep the same file at once, even in two processes,
+/// never remove, put back or replace what the other kept. `held` is the group's lock on the file's bytes, for a link;
+/// without it, as when another group keeps the same bytes and holds them, or on a file system without links, the
+/// group keeps a copy of its own, which it can hold.
+std::pair<std::string, int> KeepUnderOwnName(const std::string& folder, const std::string& target, int held) {
+    for (;;) {
+        std::string kept = SecondName(folder, target);
+        if (held >= 0) {
+            if (link(target.c_str(), kept.c_str()) == 0)
+                return {std::move(kept), held};
+            if (errno == EEXIST)
+                continue;
+            close(std::exchange(held, -1));
+        }
+        if (const int copy = KeepCopyHeld(target, kept); copy >= 0)
+            return {std::move(kept), copy};
+    }
+}
+
 /// Gives the file a second name of its own beside it, locked as a kept file is, into `taken`, or the one chosen there
 /// already: for the bytes that a save of the file on its way wrote, which a later save puts back once they stand.
 /// Nothing when the file is gone.
@@ -86,9 +138,9 @@ void NameAgain(const std::string& folder, const std::string& target, TSaveTogeth
 
 /// Whether a group puts back a kept file for the file, once the saves it took the file over from have ended: a file
 /// that was new to them was kept as soon as the first of them stood.
-bool KeepsItsOldFile(const std::string& folder, const std::string& name, bool kept,
+bool KeepsItsOldFile(const std::string& keptAs, bool kept,
                      const std::vector<std::shared_ptr<TSaveTogether::TTakenOver>>& taken) {
-    return taken.empty() ? kept : FileExists(Hidden(folder, name, KeptSuffix));
+    return taken.empty() ? kept : FileExists(keptAs);
 }
 
 /// Makes the bytes of a file of a group and lets it replace its old one by itself, for the group that finishes it.
@@ -128,6 +180,8 @@ public:
         /// it fills with its own bytes once they stand.
         bool Superseded = false;
         std::shared_ptr<TSaveTogether::TTakenOver> Successor;
+        /// Where its old file is kept.
+        std::string KeptAs;
     };
 
     /// What a later save takes a file over with.
@@ -138,6 +192,7 @@ public:
         TTaken Taken;
         /// This group makes the file's bytes where it finishes, and names them for the later save itself.
         bool Made;
+        std::string KeptAs;
     };
 
     TFinishing(std::string folder, std::string id, std::string journal, int journalWritten,
@@ -186,7 +241,12 @@ public:
             return std::nullopt;
         member->Superseded = true;
         member->Successor = std::move(successor);
-        return TGiven{member->Name, member->Kept, std::exchange(member->Lock, -1), std::move(member->Taken), made};
+        return TGiven{.Name = member->Name,
+                      .Kept = member->Kept,
+                      .Lock = std::exchange(member->Lock, -1),
+                      .Taken = std::move(member->Taken),
+                      .Made = made,
+                      .KeptAs = member->KeptAs};
     }
 
     /// Throws what made the group fail, to each caller.
@@ -268,7 +328,7 @@ private:
         if (NamesItsJournal() && !DeleteFile(FJournal) && !DeleteFile(FJournal))
             EndJournal();
         for (TMember& member : FMembers) {
-            const std::string kept = Hidden(FFolder, member.Name, KeptSuffix);
+            const std::string& kept = member.KeptAs;
             if (!member.Superseded && (member.Kept || !member.Taken.empty()))
                 DeleteFile(kept);
             if (member.Successor)
@@ -304,7 +364,9 @@ private:
             std::vector<TKept> kept;
             for (TMember& each : FMembers)
                 if (!each.Superseded)
-                    kept.push_back({each.Name, KeepsItsOldFile(FFolder, each.Name, each.Kept, each.Taken)});
+                    kept.push_back({.Name = each.Name,
+                                    .Kept = KeepsItsOldFile(each.KeptAs, each.Kept, each.Taken),
+                                    .KeptAs = ExtractFileName(each.KeptAs)});
                 else if (each.Successor && !each.Successor->Next.empty())
                     DeleteFile(std::exchange(each.Successor->Next, {}));
             PutBack(FFolder, kept);
@@ -409,7 +471,9 @@ TSaveTogether::~TSaveTogether() {
         FinishEarlier();
         std::vector<TKept> members;
         for (const TMember& member : FMembers)
-            members.push_back({member.Name, KeepsItsOldFile(FFolder, member.Name, member.Kept, member.Taken)});
+            members.push_back({.Name = member.Name,
+                               .Kept = KeepsItsOldFile(member.KeptAs, member.Kept, member.Taken),
+                               .KeptAs = ExtractFileName(member.KeptAs)});
         PutBack(FFolder, members);
         if (!FJournal.empty())
             DeleteFile(FJournal);
@@ -437,10 +501,6 @@ TSaveTogether* TSaveTogether::Current() {
     return CurrentGroup;
 }
 
-std::string TSaveTogether::KeptName(std::string_view name) const {
-    return Hidden(FFolder, name, KeptSuffix);
-}
-
 TSaveTogether::TMember* TSaveTogether::Member(const std::string& target) {
     if (ExcludeTrailingPathDelimiter(ExtractFilePath(target)) != FFolder)
         return nullptr;
@@ -461,8 +521,12 @@ bool TSaveTogether::WaitsForTheDisk() const {
 std::function<void()> TSaveTogether::HandOver() {
     std::vector<TFinishing::TMember> members;
     for (TMember& member : FMembers)
-        members.push_back({member.Name, member.Kept, std::exchange(member.Lock, -1), std::exchange(member.Written, -1),
-                           std::move(member.Taken)});
+        members.push_back({.Name = member.Name,
+                           .Kept = member.Kept,
+                           .Lock = std::exchange(member.Lock, -1),
+                           .Written = std::exchange(member.Written, -1),
+                           .Taken = std::move(member.Taken),
+                           .KeptAs = member.KeptAs});
     auto finishing =
         std::make_shared<TFinishing>(FFolder, FId, FJournal, std::exchange(FJournalWritten, -1), std::move(members),
                                      std::exchange(FMadeLater, {}), std::exchange(FEarlier, {}));
@@ -519,7 +583,8 @@ std::optional<TSaveTogether::TMember> TSaveTogether::TakeOverHandedOver(const st
                        .Lock = given->Lock,
                        .Taken = std::move(given->Taken),
                        .AfterMade = given->Made,
-                       .Next = std::move(next)};
+                       .Next = std::move(next),
+                       .KeptAs = std::move(given->KeptAs)};
     }
     FinishHandedOver(target);
     return std::nullopt;
@@ -557,21 +622,16 @@ void TSaveTogether::EnrollAll(std::span<const std::string> targets) {
                 FMembers.push_back(std::move(*taken));
                 continue;
             }
-            const std::string kept = KeptName(name);
-            DeleteFile(kept);
             TMember& member = FMembers.emplace_back(TMember{.Name = name, .Kept = FileExists(target)});
-            // A link keeps the old bytes under the second name while the save gives the first name new ones. They are
-            // held before they have that name, so that a recovery that sweeps the folder meanwhile leaves them be. A
-            // file system without links keeps a copy, held once it is there.
+            // A link keeps the old bytes under a second name of the group's own while the save gives the first name
+            // new ones. They are held before they have that name, so that a recovery that sweeps the folder meanwhile
+            // leaves them be; bytes that another group keeps and holds, and a file system without links, get a copy,
+            // held as it is named. A file that was new has its name all the same, for the bytes of this group that a
+            // later one of this process keeps once they stand.
             if (member.Kept) {
-                member.Lock = HoldLock(target);
-                if (link(target.c_str(), kept.c_str()) != 0) {
-                    if (member.Lock >= 0)
-                        close(std::exchange(member.Lock, -1));
-                    CopyFile(target, kept);
-                }
-                if (member.Lock < 0)
-                    member.Lock = HoldLock(kept);
+                std::tie(member.KeptAs, member.Lock) = KeepUnderOwnName(FFolder, target, HoldLock(target));
+            } else {
+                member.KeptAs = SecondName(FFolder, target);
             }
             if (const int error = member.Kept ? SaveFault(target, TSaveStep::Keep) : 0)
                 throw EOSError(Format("Cannot save \"%s\": its old file cannot be kept", target), error);
@@ -590,8 +650,8 @@ void TSaveTogether::EnrollAll(std::span<const std::string> targets) {
         for (auto member = dropped; member != FMembers.end(); ++member) {
             if (member->Lock >= 0)
                 close(member->Lock);
-            if (member->Kept)
-                DeleteFile(KeptName(member->Name));
+            if (member->Kept && !member->KeptAs.empty())
+                DeleteFile(member->KeptAs);
         }
         FMembers.erase(dropped, FMembers.end());
         throw;
@@ -629,7 +689,9 @@ void TSaveTogether::WriteJournal() {
     // One taken over from a save on its way is kept once that one stands, even if it was new to it.
     std::vector<TKept> members;
     for (const TMember& member : FMembers) {
-        TKept& named = members.emplace_back(TKept{member.Name, member.Kept || !member.Taken.empty()});
+        TKept& named = members.emplace_back(TKept{.Name = member.Name,
+                                                  .Kept = member.Kept || !member.Taken.empty(),
+                                                  .KeptAs = ExtractFileName(member.KeptAs)});
         for (const auto& taken : member.Taken)
             named.After.push_back({taken->Earlier, ExtractFileName(taken->Next)});
     }
@@ -656,7 +718,7 @@ bool TSaveTogether::KeepsTheOldFile(std::string_view target) {
         struct stat status{};
         return !other.empty() && stat(other.c_str(), &status) == 0 && SameFile(file, status);
     };
-    return (member->Kept && names(KeptName(member->Name))) || names(member->Next);
+    return (member->Kept && names(member->KeptAs)) || names(member->Next);
 }
 
 void TSaveTogether::Done() {
@@ -692,7 +754,7 @@ void TSaveTogether::Done() {
         throw EOSError(Format("Cannot finish saving \"%s\"", JoinPath(FFolder, FMembers.front().Name)), errno);
     for (const TMember& member : FMembers)
         if (member.Kept || !member.Taken.empty())
-            DeleteFile(KeptName(member.Name));
+            DeleteFile(member.KeptAs);
     ReleaseLocks();
 }
 

@@ -19,7 +19,8 @@ enum class TSaveStep;
 namespace saving {
 
 inline constexpr mode_t UsualMode = 0666;
-/// The second name beside a file, ".<name>.orvo-old", under which a group keeps the old one.
+/// The end of the second name beside a file under which a group keeps the old one: ".<name>.<own>.orvo-old", its
+/// own part the group's alone, or ".<name>.orvo-old" from a group whose journal names no kept file.
 inline constexpr std::string_view KeptSuffix = ".orvo-old";
 
 /// Why no file can be made in the file's folder, as far as the folder tells, with the system's error; or nothing.
@@ -49,7 +50,13 @@ struct TKept {
     bool Kept;
     /// The groups that its group took the file over from, the earliest first.
     std::vector<TAfter> After = {};
+    /// The name beside it of the kept file that the group owns; empty in a journal written before each group had
+    /// its own, whose kept file is ".<name>.orvo-old".
+    std::string KeptAs = {};
 };
+
+/// Where the group's kept file of the member is.
+std::string KeptPath(std::string_view folder, const TKept& member);
 
 /// The journal of the group `group` that saves these files, as ReadJournal reads it.
 std::string JournalText(std::string_view group, const std::vector<TKept>& members);

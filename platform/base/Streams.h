@@ -172,16 +172,16 @@ void RemoveStaleSaveTemporaries(std::string_view folder);
 /// Files that belong together, such as a unit and its form, saved as one.
 ///
 /// While a TSaveTogether lives on a thread, each file of its folder that a TSafeFileStream of that thread is about to
-/// replace is first kept under a second name (a hard link, ".<name>.orvo-old"), and before the first of them is
-/// replaced a journal beside them (".<first name>.orvo-save", or another name of that kind while one of that name is
-/// there, so that each group on its way has its own; itself written whole or not at all) names every file of the
-/// group; a group that was told of one file alone needs none. Done removes the
-/// journal, which makes the new files stand, then the kept ones. A save that ends any other way, or a process killed
-/// before Done, leaves the journal behind, and FinishInterruptedSaves puts every kept file back and removes the ones
-/// that were new. So after any kill all files of the group are old or all are new. A group that another process is
-/// saving meanwhile is left alone: it holds a lock on each file that it keeps. A group that takes a file over from
-/// one on its way names that one in its journal, so that after a kill it puts the file back as that one left it if its
-/// journal has gone, and as the file was before both if not.
+/// replace is first kept under a second name of the group's own (a hard link, ".<name>.<own>.orvo-old"), and before the
+/// first of them is replaced a journal beside them (".<first name>.orvo-save", or another name of that kind while one
+/// of that name is there, so that each group on its way has its own; itself written whole or not at all) names every
+/// file of the group; a group that was told of one file alone needs none. Done removes the journal, which makes the new
+/// files stand, then the kept ones. A save that ends any other way, or a process killed before Done, leaves the journal
+/// behind, and FinishInterruptedSaves puts every kept file back and removes the ones that were new. So after any kill
+/// all files of the group are old or all are new. A group that another process is saving meanwhile is left alone: it
+/// holds a lock on each file that it keeps. A group that takes a file over from one on its way names that one in its
+/// journal, so that after a kill it puts the file back as that one left it if its journal has gone, and as the file was
+/// before both if not.
 ///
 /// The files of a group reach the disk together: each new file replaces its old one at once, and Done waits until
 /// the bytes of all of them are on the disk before it removes the journal, so that a save of several files waits for
@@ -256,6 +256,9 @@ private:
         bool AfterMade = false;
         /// The second name that the group gave the last one's bytes as it took the file over, if it did.
         std::string Next;
+        /// Where the old file is kept, under a name of its own that no other group shares, even in another process:
+        /// neither removes nor puts back what the other kept. A file taken over keeps the name it had there.
+        std::string KeptAs;
     };
 
 public:
@@ -270,7 +273,6 @@ private:
     /// Takes real paths; writes the journal once for those it did not have.
     void EnrollAll(std::span<const std::string> targets);
     TMember* Member(const std::string& target);
-    std::string KeptName(std::string_view name) const;
     void WriteJournal();
     void ReleaseLocks();
     /// Settles the groups handed over that hold the file, before a save of it outside a group.

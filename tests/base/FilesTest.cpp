@@ -942,6 +942,79 @@ TEST(Files, AKeptFileIsHeldFromTheMomentItHasItsName) {
     EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
 }
 
+/// Two IDEs that save the same files at once each keep the old ones under names of their own: a kill of the first
+/// once the second has kept its copies puts the first's files back as they were before it, while the second, still on
+/// its way, keeps what it found and then stands with its own bytes.
+TEST(Files, TwoProcessesSavingTheSameFilesNeverTakeEachOthersKeptCopies) {
+    const TUnitWithForm files;
+    const auto& [folder, unit, form, desktop] = files;
+    // A saver in a child of its own, which tells of each step it reaches and waits there until it may go on.
+    struct TSaver {
+        pid_t Pid;
+        int Told, Go;
+        bool Reached() const {
+            char note = 0;
+            return TEMP_FAILURE_RETRY(read(Told, &note, 1)) == 1;
+        }
+        bool GoOn() const { return write(Go, "g", 1) == 1; }
+        int Ended() const {
+            int status = 0;
+            waitpid(Pid, &status, 0);
+            close(Told);
+            close(Go);
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+    };
+    const auto start = [](const std::function<void(const std::function<void()>&)>& steps) {
+        int told[2], go[2];
+        if (pipe(told) != 0 || pipe(go) != 0)
+            throw std::runtime_error("no pipe");
+        const pid_t child = fork();
+        if (child == 0) {
+            alarm(10);
+            try {
+                steps([&] {
+                    char note = 0;
+                    if (write(told[1], "s", 1) != 1 || TEMP_FAILURE_RETRY(read(go[0], &note, 1)) != 1)
+                        _exit(2);
+                });
+            } catch (...) {
+                _exit(1);
+            }
+            _exit(0);
+        }
+        close(told[1]);
+        close(go[0]);
+        return TSaver{child, told[0], go[1]};
+    };
+    const TSaver first = start([&](const auto& step) {
+        TSaveTogether pair(folder.Path());
+        pair.Expect(std::vector{unit, form});
+        WriteFile(unit, "first unit");
+        step();
+    });
+    ASSERT_TRUE(first.Reached());
+    const TSaver second = start([&](const auto& step) {
+        TSaveTogether pair(folder.Path());
+        pair.Expect(std::vector{unit, form});
+        step();
+        WriteFile(unit, "second unit");
+        WriteFile(form, "second form");
+        pair.Done();
+    });
+    ASSERT_TRUE(second.Reached());
+    kill(first.Pid, SIGKILL);
+    first.Ended();
+    EXPECT_EQ(FinishInterruptedSaves(folder.Path()), 1);
+    EXPECT_EQ(ReadFile(unit) + ReadFile(form), "old unitold form");
+    EXPECT_THAT(ListDirectory(folder.Path(), ".*.orvo-old"), testing::SizeIs(2)) << "the second's copies are there";
+    ASSERT_TRUE(second.GoOn());
+    EXPECT_EQ(second.Ended(), 0);
+    EXPECT_EQ(FinishInterruptedSaves(folder.Path()), 0);
+    EXPECT_EQ(ReadFile(unit) + ReadFile(form), "second unitsecond form");
+    EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
+}
+
 /// A file whose bytes are made where its group is finished, saved again so while that save is on its way, follows
 /// it there: the main thread waits for neither, the file ends with the later bytes, and should those not reach the
 /// disk, it is put back to the earlier ones.
