@@ -63,6 +63,10 @@ void RevertALabel(benchmark::State& state) {
     }
 }
 BENCHMARK(RevertALabel)->ArgName("bytes")->Arg(16 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+// A large file's copy waits for the disk in the paused part of each run: a few runs are enough. Its version of 32 MB,
+// median of five runs of five at load 50: 52.0 ms (29.7 ms of processor time) while the main thread read and wrote
+// its bytes, 0.16 ms (0.09 ms) since they are read and written aside.
+BENCHMARK(RevertALabel)->ArgName("bytes")->Arg(32 << 20)->Iterations(5)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tavrin

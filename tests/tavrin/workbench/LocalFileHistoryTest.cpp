@@ -9,6 +9,8 @@
 #include "base/Streams.h"
 #include "base/Threads.h"
 #include "base/WritesAside.h"
+#include "tavrin/services/files/ReadAhead.h"
+#include "tests/support/Undo.h"
 
 namespace {
 
@@ -106,6 +108,40 @@ TEST_F(LocalFileHistory, ARevertThatCannotReachTheDiskLosesNothing) {
         EXPECT_THAT(shown, ElementsAre(testing::HasSubstr(Unit)));
         shown.clear();
     }
+}
+
+/// A large version is read and copied back on the thread that writes aside: the main thread writes none of its bytes,
+/// the file stands as it was until the copy replaces it whole, and a copy that cannot reach the disk is shown and
+/// leaves the file as it was.
+TEST_F(LocalFileHistory, ALargeVersionIsReadAndCopiedBackAside) {
+    const std::string large(static_cast<size_t>(LargeSourceSize) + 1, 'x');
+    Version("Unit1.pas", "labelled", Start);
+    Provider.AddTemporaryLabel("Refactoring", {Unit});
+    Version("Unit1.pas.~1~", large, Start);
+    Version("Unit1.pas", "changed", Start + Second);
+    {
+        const THeldWritesAside held(Folder / "busy");
+        Provider.RevertTemporaryLabel("Refactoring");
+        EXPECT_THAT(ListDirectory(Folder.Path(), ".Unit1.pas.*"), testing::IsEmpty())
+            << "the version's bytes were written on the main thread";
+        EXPECT_EQ(ReadFile(Unit), "changed");
+    }
+    FinishWritesAside();
+    ProcessPostedCalls();
+    EXPECT_TRUE(ReadFile(Unit) == large);
+    EXPECT_EQ(FileAge(Unit), Start);
+
+    WriteFile(Unit, "changed");
+    std::vector<std::string> shown;
+    const TScopedErrorReporter reported([&](const std::exception& error) { shown.push_back(error.what()); });
+    {
+        const auto failing = FailSavesOf(Unit, TSaveStep::Sync, EIO);
+        Provider.RevertTemporaryLabel("Refactoring");
+        FinishWritesAside();
+    }
+    ProcessPostedCalls();
+    EXPECT_EQ(ReadFile(Unit), "changed");
+    EXPECT_THAT(shown, ElementsAre(testing::HasSubstr(Unit)));
 }
 
 TEST_F(LocalFileHistory, MatchesTimesWithinTwoWholeSeconds) {

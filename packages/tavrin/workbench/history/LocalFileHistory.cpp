@@ -1,5 +1,7 @@
 #include "tavrin/workbench/history/LocalFileHistory.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "base/Errors.h"
@@ -18,6 +20,7 @@
 #include "tavrin/services/files/BackupFiles.h"
 #include "tavrin/services/files/EditorStream.h"
 #include "tavrin/services/files/FileUtils.h"
+#include "tavrin/services/files/ReadAhead.h"
 #include "tavrin/services/files/VirtFile.h"
 
 namespace tavrin {
@@ -34,8 +37,22 @@ TTimeStamp Distance(TTimeStamp a, TTimeStamp b) {
 /// Copies the version back over the file without waiting for the disk. Once its bytes are there, or the file is back
 /// as it was because they could not get there (which is shown), an editor opened on the file meanwhile reads what
 /// the disk holds.
+///
+/// A large version is read and written on the thread that writes aside as well, behind the writes handed over before:
+/// the file stands as it was until the copy replaces it whole.
 void CopyBack(const std::string& version, const std::string& fileName) {
-    UIFileCopyAside(version, fileName);
+    struct stat status{};
+    if (stat(version.c_str(), &status) != 0 || status.st_size < LargeSourceSize) {
+        UIFileCopyAside(version, fileName);
+    } else {
+        TSafeFileStream::CheckSavable(fileName);
+        RunAside([version, fileName] {
+            TSafeFileStream copy(fileName);
+            copy.Write(ReadFile(version));
+            FileSetAge(copy.TemporaryName(), FileAge(version));
+            copy.Commit();
+        });
+    }
     RunAside([fileName] {
         Post(nullptr, [fileName] {
             if (TDocModule* document = FindDocModule(fileName))
