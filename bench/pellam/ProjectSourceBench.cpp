@@ -2,6 +2,7 @@
 
 #include "base/Files.h"
 #include "base/Format.h"
+#include "pellam/source-model/project/FilesFoundAhead.h"
 #include "pellam/source-model/project/ProjectCodeManager.h"
 #include "pellam/source-model/project/ProjectUpdater.h"
 #include "tests/support/TextModule.h"
@@ -134,6 +135,51 @@ void ParseProgramWithMissingUnits(benchmark::State& state) {
         state.SkipWithError("The parse did not find the units that are there");
 }
 
+/// The first parse of a program that opens, on the main thread, whose source names that many units with their files
+/// and has a body of that many lines of statements: with nothing read ahead, and with its source read ahead as the
+/// thread that reads a large project ahead does, the clause and the body's plain code taken from there.
+// Measured in release (a load of 5 to 48): read ahead, the parse of the source itself took 13.1 ms at 2,000 units and
+// 200,000 lines where the reading thread found only the units' files, 0.7 ms since it reads the clause and the body's
+// runs too; at 20,000 units 246 ms with nothing read ahead, 1.8 ms read ahead. The whole first parse, the scanner's
+// start and what follows the parse included: 17.3 ms before and 12.1 ms after at 2,000 units, 33.3 and 30.1 ms at
+// 20,000 (11.4 and 43.7 to 54.2 ms with nothing read ahead).
+void ParseAProgramThatOpens(benchmark::State& state) {
+    const int units = int(state.range(0)), lines = int(state.range(1));
+    const bool ahead = state.range(2) != 0;
+    const TTempDirectory folder;
+    WriteUnits(folder, units);
+    std::string source = "program Large;\n\nuses\n";
+    for (int unit = 1000; unit < 1000 + units; ++unit)
+        source += Format("%s  Unit%d in 'units/Unit%d.pas'", unit > 1000 ? ",\n" : "", unit, unit);
+    source += ";\n\nbegin\n";
+    for (int line = 0; line < lines; ++line)
+        source += Format("  WriteLn('Line %d of the program''s body');\n", line);
+    source += "end.\n";
+    const std::string fileName = folder / "Large.spr";
+    WriteFile(fileName, source);
+    size_t entries = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto module = New<TTextModule>(source, fileName);
+        const auto manager = New<TPascalProjectCodeManager>(module, TModuleTarget::Unknown);
+        const auto held = ahead ? FindFilesAhead(fileName, [](double) { return true; }) : nullptr;
+        state.ResumeTiming();
+        if (!manager->SourceIsValid())
+            state.SkipWithError("The main source did not parse");
+        entries = manager->GetUsesList().Entries().size();
+    }
+    if (entries != size_t(units))
+        state.SkipWithError("The parse did not find every unit");
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(source.size()));
+}
+
+BENCHMARK(ParseAProgramThatOpens)
+    ->ArgNames({"units", "lines", "ahead"})
+    ->Args({20'000, 200'000, 0})
+    ->Args({20'000, 200'000, 1})
+    ->Args({2'000, 200'000, 0})
+    ->Args({2'000, 200'000, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(ParseLargeProgram)
     ->ArgNames({"units", "lines"})
     ->Args({300, 20'000})

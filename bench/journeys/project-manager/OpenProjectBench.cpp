@@ -21,10 +21,11 @@ namespace {
 
 using namespace tavrin;
 
-/// A Pascal program, or a package, whose units lie in fifty directories.
+/// A Pascal program, or a package, whose units lie in fifty directories; a program's body of that many lines.
 class TLargeProgram : Journey {
 public:
-    explicit TLargeProgram(int64_t units, bool package = false) : FName(package ? "Large.spk" : "Large.spr") {
+    explicit TLargeProgram(int64_t units, bool package = false, int64_t bodyLines = 0)
+        : FName(package ? "Large.spk" : "Large.spr") {
         TStrings uses;
         for (int64_t index = 0; index < units; ++index) {
             const std::string name = Format("Unit%d", index * 7919 % 100003);
@@ -33,9 +34,14 @@ public:
             std::ofstream(Path(file)) << "unit " << name << ";\ninterface\nimplementation\nend.\n";
             uses.push_back(Format("  %s in '%s'", name, file));
         }
+        std::string body;
+        for (int64_t line = 0; line < bodyLines; ++line)
+            body += Format("  WriteLn('Line %d of the program''s body');\n", line);
         const std::string source =
             package ? Write(FName, "package Large;\nrequires\n  rtl;\ncontains\n" + Join(uses, ",\n") + ";\nend.\n")
-                    : Write(FName, "program Large;\nuses\n" + Join(uses, ",\n") + ";\nbegin\nend.\n");
+                    : Write(FName, "program Large;\nuses\n" + Join(uses, ",\n") + ";\nbegin\n" + body + "end.\n");
+        // A source of many megabytes opens behind progress.
+        Tolerate("LoadingDialog");
         Run({"-NS", source});
     }
 
@@ -423,6 +429,26 @@ void OpenAPackageThroughTheMenu(benchmark::State& state) {
 JOURNEY_BENCHMARK(OpenAPackageThroughTheMenu)
     ->Arg(5'000)
     ->Arg(50'000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+/// How long opening a program of that many units, whose body has that many lines, through File > Open Project holds
+/// the window: its source is parsed behind the progress window.
+// Measured in release (a load of 20 to 33, one run each): 81.8 and 86.1 ms at 20,000 units and 200,000 lines (80.9 and
+// 84.7 ms of the main thread's processor time), 26.0 ms without the body, 62.2 ms at 2,000 units, while the main thread
+// read the program's uses clause item by item and its body token by token; 72.0 to 72.2 ms, 24.7 to 25.6 ms and 55.4
+// to 73.0 ms (a load of 11 to 18) once the thread that reads the project ahead reads the clause whole and the body's
+// runs of plain code, which the parse takes. What holds the window now, in the same turn, is the editor's parse of the
+// source for its folding regions (half of it) and the project's opening around the parse.
+void OpenALongProgramThroughTheMenu(benchmark::State& state) {
+    TimeTheStallOfOpening(state, TLargeProgram(state.range(0), false, state.range(1)));
+}
+
+JOURNEY_BENCHMARK(OpenALongProgramThroughTheMenu)
+    ->Args({20'000, 200'000})
+    ->Args({20'000, 0})
+    ->Args({2'000, 200'000})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -118,9 +118,10 @@ struct TPackageParse {
     TNamesHash Names;
 };
 
-TPackageParse ParsePackage(const std::string& fileName, const std::string& text) {
+TPackageParse ParsePackage(const std::string& fileName, const std::string& text, bool program = false) {
     const auto module = New<TTextModule>(text, fileName);
-    const auto manager = New<TPascalPackageCodeManager>(module, TModuleTarget::Package);
+    const auto manager = program ? New<TPascalProjectCodeManager>(module, TModuleTarget::Unknown)
+                                 : New<TPascalPackageCodeManager>(module, TModuleTarget::Package);
     EXPECT_TRUE(manager->SourceIsValid());
     TPackageParse parse;
     for (const auto& entry : manager->GetUsesList().Entries()) {
@@ -146,6 +147,14 @@ TPackageParse ParsePackage(const std::string& fileName, const std::string& text)
     for (const auto& symbol : manager->Uses.Symbols.Symbols())
         parse.Lines.push_back(Format("symbol %s %d", symbol.GetIdent(), symbol.IdentPos));
     parse.Lines.push_back(Format("uses Dotted.Name.Last=%d", manager->Uses.Symbols.Contains("Dotted.Name.Last")));
+    // And of a program what its parse found of its application after the clause.
+    const auto span = [](const std::optional<TTextSpan>& each) {
+        return each ? Format("%d-%d", each->Start, each->End) : std::string("none");
+    };
+    parse.Lines.push_back(Format(
+        "target %d res %d-%d title '%s' %s forms %d %s run %s %d-%d", static_cast<int>(manager->ModuleTarget()),
+        layout.Res.Start, layout.Res.End, layout.AppTitle.Value, span(layout.AppTitle.Span), layout.CreateForms.size(),
+        span(layout.CreateFormsSpan), layout.AppWinFormType, layout.AppWinFormRun.Start, layout.AppWinFormRun.End));
     // The list's hash of its names is theirs one by one.
     EXPECT_TRUE(manager->GetUsesList().NamesHash() == parse.Names);
     return parse;
@@ -195,6 +204,47 @@ TEST_F(FilesFoundAheadTest, APackagesClauseReadAheadIsTakenWholeByTheParseOfTheS
         size_t next = 0;
         if (const auto* first = found->Find("src/d1/First.pas", next); taken)
             EXPECT_THAT(ahead.Entries, testing::Contains(first->Entry.Get())) << "The entries are those made ahead";
+    }
+}
+
+// A program's uses clause is taken whole as a package's is, and the code after it up to its application is passed
+// over as it was read ahead: the parse finds the same application's statements, directives and entries as one that
+// reads each token, whatever comments, directives, dotted names or edits stand in the body.
+TEST_F(FilesFoundAheadTest, AProgramsClauseAndBodyReadAheadAreTakenByTheParseOfTheSameText) {
+    ForceDirectories(Folder / "src/d2");
+    const std::string uses =
+        "program Big;\n\nuses\n  First in 'src/d1/First.pas',\n  Second in 'src/d2/Second.pas';\n\n";
+    const std::string application =
+        "  Application.Title := 'Big';\n  Application.CreateForm(TForm1, Form1);\n"
+        "  Application.Run(TMain.Create);\nend.\n";
+    const std::string body = "var Count: Integer;\nbegin\n  Count := 1; WriteLn('It''s ', Count, #13);\n";
+    const struct {
+        const char* name;
+        std::string source;
+        const char* edit;
+    } cases[] = {
+        {"Plain", uses + body + application, nullptr},
+        {"Without an application", uses + body + "end.\n", nullptr},
+        {"Edited after the read", uses + body + application, "Count := 2"},
+        {"Comments in the body",
+         uses + "{$R *.res}\n" + body + "  { Application.Title := 'Not'; } // Application\n  (* x *)" + application,
+         nullptr},
+        {"A condition in the body",
+         uses + body + "{$IFDEF Never}\n  Application.Title := 'Not';\n{$ENDIF}\n" + application, nullptr},
+        {"A dotted name before it", uses + body + "  Forms.Application.Title := 'Dotted';\n" + application, nullptr},
+        {"A name before a comment", uses + body + "  Count{ c }.Application := 0;\n" + application, nullptr},
+    };
+    for (const auto& [name, source, edit] : cases) {
+        SCOPED_TRACE(name);
+        WriteFile(Source, source);
+        const std::string text = edit ? ReplaceStr(source, "Count := 1", edit) : source;
+        const TPackageParse before = ParsePackage(Source, text, true);
+        const auto held = FindFilesAhead(Source, Going);
+        ASSERT_TRUE(held);
+        const auto found = FilesFoundAhead(Source);
+        const TPackageParse ahead = ParsePackage(Source, text, true);
+        EXPECT_THAT(ahead.Lines, testing::ElementsAreArray(before.Lines));
+        EXPECT_EQ(found->ClauseTaken(), edit == nullptr);
     }
 }
 
@@ -287,9 +337,9 @@ TEST(UsesListTest, FindsByBareNameAndFilelessUnitAsALookThroughAllWould) {
     const Ref rtl = uses("rtl.scp", "rtl"), widgets = uses("", "Widgets"), named = uses("/p/Forms.pas", "Forms"),
               fileless = uses("", "Forms"), later = uses("", "Later");
     TUsesList list;
-    for (const Ref<TCustomFileEntry>& entry : {Ref<TCustomFileEntry>(plain), Ref<TCustomFileEntry>(rtl),
-                                               Ref<TCustomFileEntry>(widgets), Ref<TCustomFileEntry>(named),
-                                               Ref<TCustomFileEntry>(fileless)})
+    for (const Ref<TCustomFileEntry>& entry :
+         {Ref<TCustomFileEntry>(plain), Ref<TCustomFileEntry>(rtl), Ref<TCustomFileEntry>(widgets),
+          Ref<TCustomFileEntry>(named), Ref<TCustomFileEntry>(fileless)})
         list.Add(entry);
     const auto scanned = [&](std::string_view unit) -> TUsesEntry* {
         for (const auto& entry : list.Entries())

@@ -61,10 +61,49 @@ std::vector<std::weak_ptr<const THeld>> Held;
 
 /// Tokens between two looks at the progress: a package's source holds some five per unit.
 constexpr int TokensPerProgress = 4096;
+/// What a program's parse looks for in the code after its uses clause.
+constexpr std::string_view ApplicationWord = "Application";
 
-/// Reads a package's contains clause as the parse on the main thread would, if each of its items names a unit plainly,
-/// found with its entry, and nothing stands between its tokens but blanks: the requires clause's units before it are
-/// read too, and the parse takes them only if it read the same. Null for anything else, which the parse reads itself.
+/// From the ";" of a program's uses clause, the runs of plain code that its parse would pass over token by token on
+/// its way to the application; false once the work is to stop.
+bool ReadPlainRuns(TPascalScanner& scanner, int size, TFilesFoundAhead::TClause& clause,
+                   const std::function<bool(double done)>& progress) {
+    int from = -1, tokens = 0;
+    TToken before = tk::EndOfFile;
+    // A run goes on from the token after it as from a literal or a mark: one after a name or a dot ends earlier, unless
+    // nothing follows it.
+    const auto endRun = [&](int to, bool atComment) {
+        if (from >= 0 && to > from && (to == size || (before != '.' && !(atComment && before == tk::Ident))))
+            clause.PlainRuns.push_back({from, to});
+        from = -1;
+    };
+    for (TToken token = scanner.NextToken(); token != tk::EndOfFile; token = scanner.NextToken()) {
+        if (++tokens % TokensPerProgress == 0 &&
+            !progress(static_cast<double>(scanner.GetSourcePos()) / static_cast<double>(size + 1)))
+            return false;
+        if (token == tk::Comment) {
+            endRun(scanner.GetTokenPos(), true);
+            // What a condition leaves out, or a macro, would make the two reads part.
+            if (scanner.TokenText().starts_with("{$") || scanner.MacrosOn())
+                return true;
+            continue;
+        }
+        if (token == tk::Ident && scanner.TokenIdentIs(ApplicationWord)) {
+            endRun(scanner.GetTokenPos(), false);
+            return true;
+        }
+        if (from < 0)
+            from = scanner.GetTokenPos();
+        before = token;
+    }
+    endRun(size, false);
+    return true;
+}
+
+/// Reads a package's contains clause, or a program's uses clause, as the parse on the main thread would, if each of its
+/// items names a unit plainly, found with its entry, and nothing stands between its tokens but blanks: the requires
+/// clause's units before a package's are read too, and the parse takes them only if it read the same. Null for
+/// anything else, which the parse reads itself.
 std::unique_ptr<TFilesFoundAhead::TClause> ReadClause(const TFilesFoundAhead& found,
                                                       const std::function<bool(double done)>& progress) {
     const std::string& text = found.Text();
@@ -87,14 +126,16 @@ std::unique_ptr<TFilesFoundAhead::TClause> ReadClause(const TFilesFoundAhead& fo
             name += '.';
         }
     };
-    if (!scanner.TokenIdentIs("package"))
+    // A program's uses clause, or a package's contains clause after its requires clause.
+    const bool ofProgram = scanner.TokenIdentIs("program");
+    if (!ofProgram && !scanner.TokenIdentIs("package"))
         return nullptr;
     while (scanner.Token() != ';' && scanner.Token() != tk::EndOfFile)
         scanner.NextToken();
     scanner.NextToken();
     passComments();
     std::string name;
-    if (scanner.TokenIdentIs("requires")) {
+    if (!ofProgram && scanner.TokenIdentIs("requires")) {
         do {
             scanner.NextToken();
             passComments();
@@ -109,7 +150,7 @@ std::unique_ptr<TFilesFoundAhead::TClause> ReadClause(const TFilesFoundAhead& fo
         scanner.NextToken();
         passComments();
     }
-    if (!scanner.TokenIdentIs("contains") || scanner.MacrosOn())
+    if (!scanner.TokenIdentIs(ofProgram ? "uses" : "contains") || scanner.MacrosOn())
         return nullptr;
     clause->Start = scanner.GetTokenPos();
     // Each token follows the one before it across blanks alone: no comment, nothing that a condition leaves out.
@@ -156,7 +197,11 @@ std::unique_ptr<TFilesFoundAhead::TClause> ReadClause(const TFilesFoundAhead& fo
         clause->ByFileName.try_emplace(each->Entry->FileName(), each->Entry.Get());
         clause->LastEnd = end;
     } while (scanner.Token() == ',');
-    return scanner.Token() == ';' ? std::move(clause) : nullptr;
+    if (scanner.Token() != ';')
+        return nullptr;
+    if (ofProgram && !ReadPlainRuns(scanner, static_cast<int>(text.size()), *clause, progress))
+        return nullptr;
+    return clause;
 }
 
 std::shared_ptr<TFilesFoundAhead> FindFiles(std::string_view sourceFileName,

@@ -31,9 +31,9 @@ public:
         mutable std::string ClauseItem;
     };
 
-    /// A package's contains clause as its parse on the main thread would read it, where each of its items names a
-    /// unit plainly and nothing stands between them but blanks: its parse takes it whole, once, if its text is still
-    /// the one that was read, rather than reading each of thousands of items again.
+    /// A package's contains clause or a program's uses clause as its parse on the main thread would read it, where each
+    /// of its items names a unit plainly and nothing stands between them but blanks: its parse takes it whole, once, if
+    /// its text is still the one that was read, rather than reading each of thousands of items again.
     struct TClause {
         /// Where its word stands, and where its last item ends, before the ";".
         int Start = 0, LastEnd = 0;
@@ -43,6 +43,14 @@ public:
         /// Of the items' file names, in their order, and the items' entries by them, the first of each.
         TNamesHash Names;
         TUsesList::TIndex ByFileName;
+        /// Of a program, the code after its uses clause that its parse passes over token by token looking for its
+        /// application: from a token to the next comment, the application's name or the end, names, literals and
+        /// marks alone. Each run starts where the one before it ended or after a comment; none once a directive may
+        /// change what is read.
+        struct TPlainRun {
+            int From = 0, To = 0;
+        };
+        std::vector<TPlainRun> PlainRuns;
     };
 
     TFilesFoundAhead(std::string source, TTimeStamp modified, std::string text)
@@ -61,7 +69,7 @@ public:
     /// Where a literal stands in the order of the source.
     size_t PlaceOf(const TFound& found) const { return static_cast<size_t>(&found - FFiles.data()); }
 
-    /// The contains clause read ahead, for the parse of the text as it was read that finds it at `start`; null where
+    /// The clause read ahead, for the parse of the text as it was read that finds it at `start`; null where
     /// it could not be read ahead, where a parse took entries of its items one by one, or once it was taken.
     const TClause* ClauseAt(std::string_view text, int start) const;
     /// The parse takes it whole: no other takes its entries.

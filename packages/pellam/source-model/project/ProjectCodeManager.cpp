@@ -120,6 +120,7 @@ void TPascalProjectCodeManager::BeginParse() {
     FUsesList.Assign({});
     Uses = {};
     FFoundBefore = std::exchange(FFoundFiles, {.Source = Source()->GetFileName()});
+    FPlainRunsAhead.clear();
     // What the folders hold is read again by each parse, which a file made since may change.
     FFolders = {};
 }
@@ -166,11 +167,21 @@ void TPascalProjectCodeManager::AfterParse() {
 void TPascalProjectCodeManager::ParseDirectivesUntilCode(bool beforeUses, TDirectiveOptions& options) {
     // After the uses clause, the code up to the application is passed over at the speed of a search for it. A comment
     // is mostly followed by another: of a program, those that no step below would take are passed over at once.
+    // The runs of plain code that were found ahead are passed over whole, from the token that starts each.
     const bool ofLibrary = FModuleTarget == TModuleTarget::Library;
+    auto run = FPlainRunsAhead.cbegin();
+    const auto passRunAhead = [&] {
+        const int at = FScanner.GetTokenPos();
+        for (; run != FPlainRunsAhead.cend() && run->From < at; ++run) {
+        }
+        return run != FPlainRunsAhead.cend() && run->From == at && FScanner.PassCodeTo(run->To);
+    };
     const auto next = [&] {
         if (FScanner.Token() == tk::Comment && !ofLibrary)
             return FScanner.NextTokenPassingComments(IsPlainComment);
-        return beforeUses ? FScanner.NextToken() : FScanner.NextTokenTowards(ApplicationWord);
+        if (beforeUses)
+            return FScanner.NextToken();
+        return passRunAhead() ? FScanner.NextToken() : FScanner.NextTokenTowards(ApplicationWord);
     };
     for (; FScanner.Token() != tk::EndOfFile; next()) {
         if (FScanner.Token() != tk::Comment) {
@@ -348,6 +359,7 @@ bool TPascalProjectCodeManager::TakeClauseReadAhead(TUnitClause& clause, TClause
     FUsesList.NoteRunMadeElsewhere(first, taken->Names, std::move(taken->ByFileName));
     clause.Items = std::move(taken->Items);
     Uses.Symbols = std::move(taken->Symbols);
+    FPlainRunsAhead = std::move(taken->PlainRuns);
     FFoundFiles.Ahead = found;
     FScanner.NextToken();
     EndClause(clause);

@@ -83,6 +83,9 @@ private:
         size_t NextAhead = 0;
     };
     TFoundFiles FFoundFiles, FFoundBefore;
+    /// The runs of plain code after a program's uses clause, as the thread that read the source ahead found them,
+    /// where the clause was taken from it; passed over at once.
+    std::vector<TFilesFoundAhead::TClause::TPlainRun> FPlainRunsAhead;
     /// The folders that the parse looked in, each listed once: a program of a thousand units, some of them missing, had
     /// each folder of the search path listed again for each missing unit and each of its extensions.
     TFolderListings FFolders;
