@@ -200,6 +200,43 @@ TEST_F(PascalProjects, APackageOfThousandsOfUnitsWithASmallProjectFileOpensBehin
     EXPECT_TRUE(Read("Many/Many.sproj") == made) << "Opening the package changed its project file";
 }
 
+// A program whose source names thousands of units and has a long body opens behind progress, its clause and body read
+// there: Cancel leaves it unopened, and opened through it lists every unit.
+TEST_F(PascalProjects, AProgramWithALongUsesClauseAndBodyOpensBehindProgress) {
+    if (Sanitized)
+        GTEST_SKIP() << "A program of thousands of units is too slow to open for the sanitized build";
+    constexpr int Units = 2'000, Lines = 50'000;
+    std::string uses, body;
+    for (int unit = 0; unit < Units; ++unit) {
+        const std::string name = Format("Part%d", unit);
+        Write(Format("Long/src/units%d/%s.pas", unit % 20, name),
+              Format("unit %s;\ninterface\nimplementation\nend.\n", name));
+        uses += Format("%s  %s in 'src/units%d/%s.pas'", unit ? ",\n" : "", name, unit % 20, name);
+    }
+    for (int line = 0; line < Lines; ++line)
+        body += Format("  WriteLn('Step %d of the start');\n", line);
+    Write("Long/Long.spr", "program Long;\n\nuses\n" + uses + ";\n\nbegin\n" + body +
+                               "  Application.Title := 'Long at last';\n  Application.Run;\nend.\n");
+    Tolerate("LoadingDialog");
+    Run({"-NS", Path("Long/Long.spr")});
+
+    Run({"-NS"}, [&] {
+        ExpectCancelledProgress(Path("Long/Long.spr"), "Opening Long.sproj");
+        Menu("FileOpenProjectItem");
+        WaitForDialogs();
+        Settle();
+        EXPECT_EQ(MainProjectGroup().GetActiveProjectObject(), nullptr);
+
+        ExpectFileDialog({Path("Long/Long.sproj")});
+        Tolerate("LoadingDialog");
+        Menu("FileOpenProjectItem");
+        WaitFor([] { return MainProjectGroup().GetActiveProjectObject() != nullptr; });
+        const TStrings files = Project().GetProjectFileList();
+        EXPECT_EQ(std::ranges::count_if(files, [](const auto& file) { return HasExtension(file, ".pas"); }), Units);
+        EXPECT_THAT(files, testing::Contains(Path("Long/src/units19/Part1999.pas")));
+    });
+}
+
 /// The project's list as a user and a build see it: each file relative to the project, with its settings.
 TStrings ListedSettings(TBaseProject& project, std::string_view home) {
     TStrings lines;
