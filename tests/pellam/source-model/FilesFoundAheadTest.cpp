@@ -231,6 +231,8 @@ TEST_F(FilesFoundAheadTest, AProgramsClauseAndBodyReadAheadAreTakenByTheParseOfT
          nullptr},
         {"A condition in the body",
          uses + body + "{$IFDEF Never}\n  Application.Title := 'Not';\n{$ENDIF}\n" + application, nullptr},
+        {"A resource and an include in the body",
+         uses + body + "{$R Extra.res}{$E bin}\n  Count := 2;\n{$I Missing.inc}\n" + application, nullptr},
         {"A dotted name before it", uses + body + "  Forms.Application.Title := 'Dotted';\n" + application, nullptr},
         {"A name before a comment", uses + body + "  Count{ c }.Application := 0;\n" + application, nullptr},
     };

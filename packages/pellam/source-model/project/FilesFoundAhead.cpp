@@ -83,8 +83,11 @@ bool ReadPlainRuns(TPascalScanner& scanner, int size, TFilesFoundAhead::TClause&
             return false;
         if (token == tk::Comment) {
             endRun(scanner.GetTokenPos(), true);
-            // What a condition leaves out, or a macro, would make the two reads part.
-            if (scanner.TokenText().starts_with("{$") || scanner.MacrosOn())
+            // What a condition leaves out, an include or a macro would make the two reads part; a resource or the
+            // program's extension changes nothing of what is read.
+            const std::string_view comment = scanner.TokenText();
+            if ((comment.starts_with("{$") && !StartsText(comment, "{$R ") && !StartsText(comment, "{$E ")) ||
+                scanner.MacrosOn())
                 return true;
             continue;
         }
