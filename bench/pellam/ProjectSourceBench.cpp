@@ -105,6 +105,10 @@ void AddFormUnitToProgram(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(source.size()));
 }
 
+/// A parse of a program's source as it stands, as after an edit of it: what a Make after such an edit costs the main
+/// thread to read the source again.
+// Measured in release (a load of 23 to 35): 2.2 ms at 1,000 units, 27.5 ms at 10,000, each unit's file looked up on the
+// disk again and its entry made on the main thread.
 void ParseProgramOfUnits(benchmark::State& state) {
     const TTempDirectory folder;
     WriteUnits(folder, int(state.range(0)));
@@ -187,7 +191,13 @@ BENCHMARK(ParseLargeProgram)
     ->Args({0, 20'000})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(AddFormUnitToProgram)->ArgName("units")->Arg(10)->Arg(100)->Arg(1'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(ParseProgramOfUnits)->ArgName("units")->Arg(10)->Arg(100)->Arg(1'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ParseProgramOfUnits)
+    ->ArgName("units")
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(ParseProgramWithMissingUnits)->ArgName("units")->Arg(100)->Arg(1'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParseProgramSource)->ArgName("lines")->Arg(340'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParsePackageSource)->ArgName("lines")->Arg(340'000)->Unit(benchmark::kMillisecond);
