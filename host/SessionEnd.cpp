@@ -269,8 +269,7 @@ public:
         : TDialog("Recover Unsaved Edits"), FCopies(std::move(copies)) {
         FList = ListBox("RecoveryList");
         for (const auto& copy : FCopies)
-            FList->addItem(ToQt(Format("%s  (%s%s)", copy.Original, KindName(copy),
-                                       FormatDateTime("%x %X", copy.Written))));
+            FList->addItem(ToQt(Format("%s  (%s%s)", copy.Original, KindName(copy), FormatUserDateTime(copy.Written))));
         FList->setCurrentRow(0);
         SetBody(Column{"These edits had not been saved when the IDE was ended:", Stretch(FList),
                        Row{Button("OpenButton", "&Open", [this] { Act(&TRecoveryDialog::Open); }),

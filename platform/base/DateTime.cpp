@@ -1,6 +1,10 @@
 #include "base/DateTime.h"
 
+#include <locale.h>
+
 #include <ctime>
+
+#include "base/EnvironmentVariables.h"
 
 inline namespace tessel {
 namespace {
@@ -15,7 +19,53 @@ std::tm LocalTime(TTimeStamp time) {
     return local;
 }
 
+bool IsPortableLocale(std::string_view name) {
+    return name.empty() || name == "C" || name == "POSIX" || name.starts_with("C.");
+}
+
+/// A locale's time formats, read once; null for the portable locale.
+class TTimeLocale {
+public:
+    explicit TTimeLocale(std::string_view name) {
+        if (!IsPortableLocale(name))
+            FLocale = newlocale(LC_TIME_MASK, std::string(name).c_str(), locale_t{});
+    }
+    ~TTimeLocale() {
+        if (FLocale)
+            freelocale(FLocale);
+    }
+    TTimeLocale(const TTimeLocale&) = delete;
+    TTimeLocale& operator=(const TTimeLocale&) = delete;
+
+    std::string Format(TTimeStamp time) const {
+        const std::tm local = LocalTime(time);
+        char buffer[256];
+        if (!FLocale)
+            return {buffer, std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &local)};
+        return {buffer, strftime_l(buffer, sizeof buffer, "%x %X", &local, FLocale)};
+    }
+
+private:
+    locale_t FLocale = nullptr;
+};
+
 }  // namespace
+
+std::string UserTimeLocale() {
+    for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"})
+        if (std::string value = GetEnvironmentVariable(variable); !value.empty())
+            return value;
+    return "C";
+}
+
+std::string FormatUserDateTime(TTimeStamp time) {
+    static const TTimeLocale user(UserTimeLocale());
+    return user.Format(time);
+}
+
+std::string FormatUserDateTime(TTimeStamp time, std::string_view locale) {
+    return TTimeLocale(locale).Format(time);
+}
 
 TTimeStamp Now() {
     return std::chrono::nanoseconds(std::chrono::system_clock::now().time_since_epoch()).count();
