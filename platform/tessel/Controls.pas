@@ -131,6 +131,8 @@ type
     FHeardCount: Integer;
     { The last component whose going was counted, which its owner may be told of twice. }
     FLastGone: TComponent;
+    { Set while it frees what it owns first to last: each tells it of its going, and nothing else must hear. }
+    FFreeingOwned: Boolean;
     procedure Gained(AComponent: TComponent);
     procedure TellOfGoing(AComponent: TComponent);
     procedure AddHearer(AComponent: TComponent);
@@ -1094,7 +1096,10 @@ begin
   { Some of its components may have gone untold, and be gone already: only the runtime's own list is sure. }
   if csDestroying in ComponentState then
   begin
-    inherited Notification(AComponent, opRemove);
+    if FFreeingOwned and (AComponent.Owner = Self) then
+      RemoveFreeNotification(AComponent)
+    else
+      inherited Notification(AComponent, opRemove);
     Exit;
   end;
   RemoveFreeNotification(AComponent);
@@ -1407,10 +1412,16 @@ destructor TWinControl.Destroy;
 var
   Child: TControl;
 begin
-  { What it owns goes first, each without telling all the others of its going (what refers to one hears of it
-    through FreeNotification): freed by their parents, the controls of a form would each tell all the form's
-    components. Then a container takes the rest of its controls with it, whoever owns them. }
-  DestroyComponents;
+  { What it owns goes first, first to last, each without telling all the others of its going (what refers to one
+    hears of it through FreeNotification): freed by their parents, the controls of a form would each tell all the
+    form's components. The runtime library's DestroyComponents takes the last and looks for it from the first, which
+    makes a form of n components cost n * n steps to free; the first is found at once, and what is left is the
+    list's shift, a copy of memory. Then a container takes the rest of its controls with it, whoever owns them. }
+  Destroying;
+  FFreeingOwned := True;
+  while ComponentCount > 0 do
+    Components[0].Free;
+  FFreeingOwned := False;
   while FControls.Count > 0 do
   begin
     Child := TControl(FControls.Last);

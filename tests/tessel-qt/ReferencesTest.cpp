@@ -171,5 +171,67 @@ end.
                       "done");
 }
 
+TEST_F(TesselReferences, AFormFreedWithManyComponentsThatReferToEachOtherAndToItEndsSound) {
+    // What a form owns goes first to last: the ones named as its menu and active control, and a control whose popup
+    // menu and watcher come after it, each tell the form or the others of their going while the form is being freed,
+    // and none is told of again once gone; a watcher of another owner hears of the button it named.
+    const std::string output = RunProgram(R"(program Program1;
+uses Classes, SysUtils, Controls, Forms, Menus, StdCtrls, ExtCtrls;
+type
+  TWatcher = class(TComponent)
+  protected
+    procedure Notification(AComponent: TComponent; Operation: TOperation); override;
+  public
+    Target: TComponent;
+    Heard: Integer;
+  end;
+procedure TWatcher.Notification(AComponent: TComponent; Operation: TOperation);
+begin
+  inherited Notification(AComponent, Operation);
+  if (Operation = opRemove) and (AComponent = Target) then
+  begin
+    Target := nil;
+    Inc(Heard);
+  end;
+end;
+var
+  Form: TForm;
+  Edit: TEdit;
+  Button: TButton;
+  Popup: TPopupMenu;
+  Panel: TPanel;
+  Inner, Outer: TWatcher;
+  I: Integer;
+begin
+  Application.Initialize;
+  Form := TForm.CreateNew(Application);
+  Form.Menu := TMainMenu.Create(Form);
+  Edit := TEdit.Create(Form);
+  Edit.Parent := Form;
+  Form.ActiveControl := Edit;
+  Button := TButton.Create(Form);
+  Panel := TPanel.Create(Form);
+  Panel.Parent := Form;
+  Button.Parent := Panel;
+  for I := 1 to 2000 do
+    TButton.Create(Form).Parent := Panel;
+  Popup := TPopupMenu.Create(Form);
+  Button.PopupMenu := Popup;
+  Inner := TWatcher.Create(Form);
+  Inner.Target := Form.Menu;
+  Form.Menu.FreeNotification(Inner);
+  Outer := TWatcher.Create(nil);
+  Outer.Target := Button;
+  Button.FreeNotification(Outer);
+  Form.Free;
+  WriteLn('outer ', Outer.Heard, ' ', Outer.Target = nil);
+  Outer.Free;
+  WriteLn('done');
+end.
+)");
+    EXPECT_EQ(output, "outer 1 TRUE\n"
+                      "done");
+}
+
 }  // namespace
 }  // namespace ormic
