@@ -625,8 +625,25 @@ TEST_F(DebugWindows, AWatchThatBreaksWhenItChangesAndADataBreakpointStopTheProgr
 
         // The first write that changes it stops the program, before it prints. A run from a stop is told by what
         // the program does since, as the state reads stopped until the program runs.
-        const auto stoppedOnceThat = [](const std::function<bool()>& done) {
-            WaitFor([&] { return done() && DebugMgr->GetProcessState() == TOTAProcessState::Stopped; });
+        const auto rows = [] {
+            std::vector<std::string> texts;
+            for (const auto& debugger : DebugMgr->GetDebuggers())
+                for (const auto& breakpoint : debugger->GetAdditionalBreakpoints())
+                    if (const auto generic = Supports<IOTAGenericBreakpoint>(breakpoint))
+                        texts.push_back(generic->GetFileNameString() + " " + generic->GetLineString());
+            return texts;
+        };
+        // A wait in vain says what the debugger showed then: which of the stops did not come is told by its line.
+        const auto stoppedOnceThat = [&](const std::function<bool()>& done, TWhere where = TWhere::current()) {
+            try {
+                WaitFor([&] { return done() && DebugMgr->GetProcessState() == TOTAProcessState::Stopped; }, where);
+            } catch (...) {
+                ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line()))
+                    << "the process state is " << static_cast<int>(DebugMgr->GetProcessState())
+                    << ", the data breakpoints are " << testing::PrintToString(rows()) << ", the watches show "
+                    << testing::PrintToString(WatchRows()) << " and the program wrote " << ConsoleText();
+                throw;
+            }
             Settle();
         };
         // Run is greyed for the moment the debugger reads a watch's value aside, as the user sees it.
@@ -654,14 +671,6 @@ TEST_F(DebugWindows, AWatchThatBreaksWhenItChangesAndADataBreakpointStopTheProgr
         });
         Menu("RunAddDataBreakpointItem");
         WaitForDialogs();
-        const auto rows = [] {
-            std::vector<std::string> texts;
-            for (const auto& debugger : DebugMgr->GetDebuggers())
-                for (const auto& breakpoint : debugger->GetAdditionalBreakpoints())
-                    if (const auto generic = Supports<IOTAGenericBreakpoint>(breakpoint))
-                        texts.push_back(generic->GetFileNameString() + " " + generic->GetLineString());
-            return texts;
-        };
         WaitFor([&] { return rows().size() == 2; });
         EXPECT_THAT(rows(), ElementsAre("Total 4", "Count 4"));
         runOn();
