@@ -9,7 +9,8 @@
 
 namespace drossel {
 
-TDebugCommandSituation DebugCommandSituationNow(bool hasProcess, TProcessState state, bool anyProcess) {
+TDebugCommandSituation DebugCommandSituationNow(bool hasProcess, TProcessState state, bool anyProcess,
+                                                bool runRequested) {
     const auto project = ActiveDebugProject();
     const bool integrated = DebuggerManagerServices && DebuggerManagerServices->GetIntegratedDebuggingOption();
     const auto projectHas = [&](tavrin::TProjectState projectState) {
@@ -21,6 +22,7 @@ TDebugCommandSituation DebugCommandSituationNow(bool hasProcess, TProcessState s
             .BackgroundCompiling = projectHas(tavrin::TProjectState::BackGroundCompiling),
             .HasProcess = hasProcess,
             .EventPending = DebuggerKernel() && DebuggerKernel()->EventPending(),
+            .RunRequested = runRequested,
             .State = state,
             .AnyProcess = anyProcess,
             .ResetAlways = DebuggerManagerServices && DebuggerManagerServices->GetMarrowGoodies()};
@@ -34,7 +36,9 @@ TDebugCommands EnabledDebugCommands(const TDebugCommandSituation& situation) {
     const bool i = situation.Integrated;
     const bool c = situation.ProjectCompiled;
     const TProcessState s = situation.State;
-    const bool r = s == TProcessState::Running || s == TProcessState::Stopping || s == TProcessState::Terminated;
+    // A run asked for is refused until the kernel tells that the program runs: the run control takes one at a time.
+    const bool r = s == TProcessState::Running || s == TProcessState::Stopping || s == TProcessState::Terminated ||
+                   situation.RunRequested;
     const bool paused = IsPausedState(s);
     const bool runningOrPaused = s == TProcessState::Running || paused;
 

@@ -18,6 +18,8 @@ struct TDebugCommandSituation {
     bool HasProcess = false;
     /// The kernel has events that it has not yet reported.
     bool EventPending = false;
+    /// A run or step of the process was asked for and is not yet told to run: the state still reads as before it.
+    bool RunRequested = false;
     /// The state of the process asked about, or else the debugger's.
     TProcessState State = TProcessState::NoProcess;
     /// The question is about the debugger as a whole, not about one process.
@@ -28,11 +30,12 @@ struct TDebugCommandSituation {
 
 /// The situation now, as the active project, the debugger manager's options and the kernel give it, for a debugger
 /// with or without processes and the state of the process asked about (anyProcess: of the debugger as a whole).
-TDebugCommandSituation DebugCommandSituationNow(bool hasProcess, TProcessState state, bool anyProcess);
+TDebugCommandSituation DebugCommandSituationNow(bool hasProcess, TProcessState state, bool anyProcess,
+                                                bool runRequested = false);
 
-/// The run commands that may be chosen: nothing starts or steps while a program runs, a compile runs in the
-/// background or the kernel has events to report; Pause only while it runs; Reset and Detach while it runs or is
-/// paused.
+/// The run commands that may be chosen: nothing starts or steps while a program runs or a run of it is asked for and
+/// not yet under way, a compile runs in the background or the kernel has events to report; Pause only while it runs;
+/// Reset and Detach while it runs or is paused.
 TDebugCommands EnabledDebugCommands(const TDebugCommandSituation& situation);
 
 }  // namespace drossel

@@ -5,13 +5,13 @@
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "base/Threads.h"
-#include "tavrin/debugger/DebuggerMgr.h"
-#include "tavrin/projects/project/ProjectIntf.h"
-#include "tavrin/services/AppStrs.h"
 #include "drossel/engine/Breakpoints.h"
 #include "drossel/engine/DebugCommandStates.h"
 #include "drossel/engine/Process.h"
 #include "drossel/engine/SourceLocations.h"
+#include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/services/AppStrs.h"
 #include "ui/Dialogs.h"
 
 namespace drossel {
@@ -75,9 +75,10 @@ TDebugger::TDebugger()
                .MakeCurrent = [this](TProcess* process) { FProcessList.SetProcess(process); },
                .ShowResetError =
                    [this](uint16_t error) {
-                       OnShowError(Format("Debugger fatal error during process reset: '%s'. Please save your work "
-                                          "and restart %s.",
-                                          VornErrorMessage(error), tavrin::fnBaseExeName()));
+                       OnShowError(
+                           Format("Debugger fatal error during process reset: '%s'. Please save your work "
+                                  "and restart %s.",
+                                  VornErrorMessage(error), tavrin::fnBaseExeName()));
                    },
                .Restart = [this] { FCommandLine.Restart(); },
                .ProcessDestroyed = EvProcessDestroyed}),
@@ -157,16 +158,18 @@ void TDebugger::BeforeDestruction() {
 }
 
 TDebugCommands TDebugger::DoGetEnabledDebugCommands(const Ref<IOTAProcess>& process) {
-    return EnabledDebugCommands(DebugCommandSituationNow(
-        !FProcessList.Items().empty(), process ? process->GetProcessState() : GetProcessState(), !process));
+    const auto* own = process ? dynamic_cast<const TProcess*>(process.Get()) : FProcessList.Current();
+    return EnabledDebugCommands(DebugCommandSituationNow(!FProcessList.Items().empty(),
+                                                         process ? process->GetProcessState() : GetProcessState(),
+                                                         !process, own && own->RunRequested()));
 }
 
 TWatchFormats TDebugger::DoGetSupportedWatchFormats() {
     TWatchFormats formats;
-    for (const auto format : {TWatchFormat::Character, TWatchFormat::Decimal, TWatchFormat::Memory,
-                              TWatchFormat::Pointer, TWatchFormat::Record, TWatchFormat::String,
-                              TWatchFormat::Hexadecimal, TWatchFormat::Default, TWatchFormat::SideEffects,
-                              TWatchFormat::FloatingPoint, TWatchFormat::Digits, TWatchFormat::RepeatCount})
+    for (const auto format :
+         {TWatchFormat::Character, TWatchFormat::Decimal, TWatchFormat::Memory, TWatchFormat::Pointer,
+          TWatchFormat::Record, TWatchFormat::String, TWatchFormat::Hexadecimal, TWatchFormat::Default,
+          TWatchFormat::SideEffects, TWatchFormat::FloatingPoint, TWatchFormat::Digits, TWatchFormat::RepeatCount})
         formats.Set(format);
     return formats;
 }

@@ -149,6 +149,8 @@ public:
     int GetOSProcessId() override;
     std::string GetExeName() override { return FExeName; }
     TOTAProcessState GetProcessState() override { return FProcessState; }
+    /// A run or step was asked for and the kernel has not told yet that the program runs: another is not taken.
+    bool RunRequested() const { return FRunRequested; }
     void SetProcessState(TOTAProcessState state) override;
     std::vector<Ref<IOTAThread>> GetThreads() override;
     Ref<IOTAThread> GetCurrentThread() override;

@@ -54,6 +54,10 @@ TEST(DebugCommandStates, FollowTheProjectTheProcessAndWhatTheKernelHasWaiting) {
          Commands({C::Run, C::RunNoDebug, C::StepOver, C::StepInto, C::StepToNextSource, C::RunToCursor, C::StepOut,
                    C::ShowExecutionPoint, C::Reset, C::Detach})},
         {"ended", process(TProcessState::Terminated), {}},
+        // The state reads stopped until the kernel tells that the program runs, and the run control refuses another
+        // run meanwhile: it is not offered.
+        {"stopped, with a run asked for", with(process(TProcessState::Stopped), [](auto& s) { s.RunRequested = true; }),
+         Commands({C::ShowExecutionPoint, C::Reset, C::Detach})},
     };
     for (const auto& [why, situation, expected] : cases)
         EXPECT_EQ(EnabledDebugCommands(situation), expected) << why;
