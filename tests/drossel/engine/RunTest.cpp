@@ -430,6 +430,24 @@ TEST_F(RunControl, EnabledCommandsFollowTheState) {
     EXPECT_FALSE(stopped.Has(TDebugCommand::Pause));
 }
 
+TEST_F(RunControl, RunIsNotOfferedWhileARunAskedForIsNotYetUnderWay) {
+    Start();
+    Proc().StopThread(1, vorn::stop::Plain, Line4);
+    Proc().Calls.clear();
+    Debugger->RunControl().Run(nullptr, TOTARunMode::Run, {});
+    // The kernel has not told yet that the program runs: the state reads stopped, and another run would find the
+    // program running, or, for a project's, be ignored.
+    ASSERT_EQ(State(), TOTAProcessState::Stopped);
+    for (const auto command : {TDebugCommand::Run, TDebugCommand::StepOver, TDebugCommand::StepOut})
+        EXPECT_FALSE(Debugger->GetEnabledDebugCommands(nullptr).Has(command)) << static_cast<int>(command);
+    EXPECT_THAT(Proc().Calls, ElementsAre("run"));
+    Pump();
+    EXPECT_EQ(State(), TOTAProcessState::Running);
+    EXPECT_FALSE(Debugger->GetEnabledDebugCommands(nullptr).Has(TDebugCommand::Run));
+    Proc().StopThread(1, vorn::stop::Plain, Line5);
+    EXPECT_TRUE(Debugger->GetEnabledDebugCommands(nullptr).Has(TDebugCommand::Run));
+}
+
 TEST_F(RunControl, PostedMessagesBeyondTheKnownOnesAndForEndedProcessesDoNothing) {
     TProcess& process = Start();
     Proc().StopThread(1, vorn::stop::Plain, Line4);
