@@ -624,7 +624,8 @@ TEST_F(DebugWindows, AWatchThatBreaksWhenItChangesAndADataBreakpointStopTheProgr
         DebugMgr->ToggleBreakpoint(program, start);
 
         // The first write that changes it stops the program, before it prints. A run from a stop is told by what
-        // the program does since, as the state reads stopped until the program runs.
+        // the program does since, as the state reads stopped until the debugger hears that the program runs, which
+        // may be after it has printed: Run, offered again once the program stands at the next stop, tells that stop.
         const auto rows = [] {
             std::vector<std::string> texts;
             for (const auto& debugger : DebugMgr->GetDebuggers())
@@ -636,7 +637,12 @@ TEST_F(DebugWindows, AWatchThatBreaksWhenItChangesAndADataBreakpointStopTheProgr
         // A wait in vain says what the debugger showed then: which of the stops did not come is told by its line.
         const auto stoppedOnceThat = [&](const std::function<bool()>& done, TWhere where = TWhere::current()) {
             try {
-                WaitFor([&] { return done() && DebugMgr->GetProcessState() == TOTAProcessState::Stopped; }, where);
+                WaitFor(
+                    [&] {
+                        return done() && DebugMgr->GetProcessState() == TOTAProcessState::Stopped &&
+                               DebugMgr->RunCommands.GetEnabledDebugCommands().Has(TDebugCommand::Run);
+                    },
+                    where);
             } catch (...) {
                 ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line()))
                     << "the process state is " << static_cast<int>(DebugMgr->GetProcessState())
