@@ -60,6 +60,27 @@ TEST_F(PascalProjects, TheToDoListGathersTheItemsOfTheProjectAndTicksThemDone) {
     });
 }
 
+TEST_F(PascalProjects, TheItemOfANewProgramShowsItsOwnerAndCategoryOfTwoWords) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Console Application");
+        Menu("ViewToDoListItem");
+        auto& tree = Get<TVirtualTree>("ToDoTree");
+        WaitFor([&] { return tree.RootNodeCount() == 1; });
+        EXPECT_THAT(Rows(tree), ElementsAre("-||Insert code here|Project1.spr|User|Console Main"));
+        Get<QComboBox>("CategoryCombo").setCurrentText("Console Main");
+        EXPECT_EQ(tree.RootNodeCount(), 1u);
+
+        // Ticked, it stays one item of that owner and category.
+        tree.SelectOnly(tree.First());
+        tree.setFocus();
+        Press("Space");
+        EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("{ DONE -oUser -cConsole Main : Insert code here }"));
+        WaitFor([&] { return tree.RootNodeCount() == 1 && tree.First()->CheckState() == TCheckState::Checked; });
+        EXPECT_THAT(Rows(tree), ElementsAre("x||Insert code here|Project1.spr|User|Console Main"));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(PascalProjects, TheToDoListReturnsWithItsFiltersInASavedDesktop) {
     const std::string source = WriteProgram("Kept/Kept.spr", "{ DONE : Start }\n  { TODO -cCore : Go on }");
     Run({"-NS", source}, [&] {

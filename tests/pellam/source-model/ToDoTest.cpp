@@ -43,6 +43,8 @@ TEST(ToDoItems, ReadsTheItemOfAComment) {
         const char *owner, *category, *text, *body;
     } cases[] = {
         {"{ TODO -oAnn -cUI : Rename }", false, 0, "Ann", "UI", "Rename", "TODO -oAnn -cUI : Rename"},
+        {"{ TODO 1 -oAnn Lee -cConsole  Main : Go }", false, 1, "Ann Lee", "Console  Main", "Go",
+         "TODO 1 -oAnn Lee -cConsole  Main : Go"},
         {"// done 2: ship it\r\n", true, 2, "", "", "ship it", "done 2: ship it"},
         {"(*TODO:*)", false, 0, "", "", "", "TODO:"},
         {"{ TODO fix: the rest }", false, 0, "", "", "fix: the rest", "TODO fix: the rest"},

@@ -51,20 +51,27 @@ bool IsWordChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
 }
 
-/// The words between the keyword and the colon: a priority, "-o" and an owner, "-c" and a category. False for any
-/// other word, which makes the colon part of the text.
+/// The words between the keyword and the colon: a priority, "-o" and an owner, "-c" and a category. An owner or a
+/// category runs on to the next option, so that it may hold blanks ("-cConsole Main"). False for any other word,
+/// which makes the colon part of the text.
 bool ReadHeader(std::string_view header, TToDoItem& item) {
+    std::string* value = nullptr;  // the option whose value the words after it extend
+    size_t valueStart = 0;
     size_t at = SkipBlanks(header, 0);
     while (at < header.size()) {
         size_t end = at;
         while (end < header.size() && !IsBlank(header[end]))
             ++end;
         const std::string_view word = header.substr(at, end - at);
-        if (word.size() > 2 && word[0] == '-' && (word[1] == 'o' || word[1] == 'O'))
-            item.Owner = word.substr(2);
-        else if (word.size() > 2 && word[0] == '-' && (word[1] == 'c' || word[1] == 'C'))
-            item.Category = word.substr(2);
-        else if (std::from_chars(word.data(), word.data() + word.size(), item.Priority).ptr != word.data() + word.size())
+        const char option = word.size() > 2 && word[0] == '-' ? static_cast<char>(std::tolower(word[1])) : 0;
+        if (option == 'o' || option == 'c') {
+            value = option == 'o' ? &item.Owner : &item.Category;
+            valueStart = at + 2;
+            *value = word.substr(2);
+        } else if (value)
+            *value = header.substr(valueStart, end - valueStart);
+        else if (std::from_chars(word.data(), word.data() + word.size(), item.Priority).ptr !=
+                 word.data() + word.size())
             return false;
         at = SkipBlanks(header, end);
     }
