@@ -61,6 +61,27 @@ TEST_F(EditorWindow, HistoryShowsTheSavedVersionsTheirDifferencesAndRevertsToOne
     EXPECT_EQ(ReadFile(ExtractFilePath(unit) + "__history/Notes.pas.~4~"), "abcfirst\n");
 }
 
+TEST_F(EditorWindow, RevertingAFileWithUnsavedChangesKeepsThemInItsHistory) {
+    const std::string unit = Write("Draft.pas", "saved\n");
+    Write("__history/Draft.pas.~1~", "old\n");
+    Run({"-NS", unit}, [&] {
+        Type("unsaved ");
+        TTabSet& views = *Top().StatusBar().ViewBar;
+        for (int index = 0; index < views.Count(); ++index)
+            if (views.Caption(index) == "History")
+                ClickTab(index, Qt::LeftButton, views);
+        auto& list = Get<QTreeWidget>("VersionList");
+        list.setCurrentItem(list.topLevelItem(RowOf(list, "~1~")));
+        ExpectMessage("unsaved changes are saved first", "YesButton");
+        Get<QAction>("HistoryRevertAction").trigger();
+        WaitForDialogs();
+        EXPECT_EQ(Editor().Lines().Get(0), "old");
+    });
+    EXPECT_EQ(ReadFile(unit), "old\n");
+    EXPECT_EQ(ReadFile(Path("__history/Draft.pas.~2~")), "saved\n");
+    EXPECT_EQ(ReadFile(Path("__history/Draft.pas.~3~")), "unsaved saved\n");
+}
+
 TEST_F(EditorWindow, HistoryRevertsAFileThatIsNotOpenAndKeepsWhatItHeldAsABackup) {
     const std::string unit = Write("Other.pas", "third\n");
     Write("__history/Other.pas.~1~", "first\n");

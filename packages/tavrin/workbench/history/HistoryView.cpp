@@ -183,12 +183,18 @@ void THistoryFrame::RevertSelected() {
     const int version = FList && FList->currentItem() ? FList->indexOfTopLevelItem(FList->currentItem()) : -1;
     if (version <= 0 || FFileName.empty())
         return;
-    if (!Confirm(Format("Revert %s to version %s?", ExtractFileName(FFileName), Caption(version))))
+    // Unsaved changes in the editor are saved first, so that they stay as a version of their own.
+    const bool unsaved = OpenEditorContent(FFileName, true) != nullptr;
+    const std::string question = Format("Revert %s to version %s?", ExtractFileName(FFileName), Caption(version)) +
+                                 (unsaved ? "\n\nIts unsaved changes are saved first and kept in its history." : "");
+    if (!Confirm(question))
         return;
     const std::string text = Content(version);
     Ref<IOTAModule> module;
     if (const auto content = OpenEditorContent(FFileName, false, &module)) {
         // Saving keeps what was on disk as a backup.
+        if (unsaved)
+            module->Save(false, true);
         TMemoryStream stream(text);
         content->SetContent(stream);
         module->Save(false, true);
