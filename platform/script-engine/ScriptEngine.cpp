@@ -9,6 +9,9 @@
 #include <QJSValue>
 #include <QRegularExpression>
 #include <unistd.h>
+#ifdef LINTERA_SANITIZE
+#include <sanitizer/allocator_interface.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -81,7 +84,10 @@ private:
     std::optional<size_t> FBaseline;
 };
 
-/// The process's resident bytes, as the kernel counts them: sound to read on any thread.
+/// The process's resident bytes, as the kernel counts them: sound to read on any thread. In a sanitized build, less
+/// what the address checks hold of their own: the blocks freed and kept back a while to catch their use after they
+/// were freed, the guard bytes around each block, and the byte of shadow that marks each eight of the heap. A script
+/// ended just before would count against one still running otherwise, as long as its freed blocks were kept back.
 size_t ResidentBytes() {
     size_t pages = 0, resident = 0;
     if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
@@ -89,7 +95,12 @@ size_t ResidentBytes() {
             resident = 0;
         std::fclose(statm);
     }
-    return resident * size_t(sysconf(_SC_PAGESIZE));
+    size_t bytes = resident * size_t(sysconf(_SC_PAGESIZE));
+#ifdef LINTERA_SANITIZE
+    const size_t heap = __sanitizer_get_heap_size(), live = __sanitizer_get_current_allocated_bytes();
+    bytes -= std::min(bytes, (heap > live ? heap - live : 0) + heap / 8);
+#endif
+    return bytes;
 }
 
 /// Scripts running now in this process, of every engine.
