@@ -16,8 +16,8 @@
 #include "tavrin/designer/toolpalette/ToolFrm.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/control/EditorStatus.h"
-#include "tavrin/editor/window/EditorStatusBar.h"
 #include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/editor/window/EditorStatusBar.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/repository/dialogs/GalleryList.h"
@@ -28,6 +28,7 @@ namespace {
 
 using testing::AllOf;
 using testing::Contains;
+using testing::StartsWith;
 
 /// A user who moves between a form and its text, makes frames and inherits forms.
 class Views : public DesignerUser {
@@ -55,8 +56,9 @@ protected:
 class LoneFormUnit : public Views {
 protected:
     std::string WriteUnit() {
-        Write("Parts/Other.sfm", "object Form2: TForm2\n  Caption = 'Other'\n  object Button1: TButton\n    Left = 8\n"
-                                 "  end\nend\n");
+        Write("Parts/Other.sfm",
+              "object Form2: TForm2\n  Caption = 'Other'\n  object Button1: TButton\n    Left = 8\n"
+              "  end\nend\n");
         return Write("Parts/Other.pas",
                      "unit Other;\n\ninterface\n\nuses\n  Classes, Forms, StdCtrls;\n\ntype\n"
                      "  TForm2 = class(TForm)\n    Button1: TButton;\n  end;\n\nvar\n  Form2: TForm2;\n\n"
@@ -311,6 +313,35 @@ TEST_F(Views, ATextThatMakesNoFormSaysWhyAndTheUnitStaysInItsNewProject) {
     });
 }
 
+// The form is made from its text while the text's module is out of the list, and the error is shown meanwhile: once
+// it is back, the title names the text in front again, not the unit that was opened after it.
+TEST_F(Views, AFormThatFailsToBeMadeFromItsTextLeavesTheTitleNamingTheText) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        Menu("File|New|Unit");
+        ForceDirectories(Path("Titled"));
+        ExpectFileDialog({Path("Titled/Other.pas")});
+        ExpectFileDialog({Path("Titled/MainForm.pas")});
+        ExpectFileDialog({Path("Titled/Titled.sproj")});
+        Menu("FileSaveAllItem");
+        const std::string other = "Other.pas";
+        DesignerMenu(RootOf(Path("Titled/MainForm.pas")), "ViewAsTextItem");
+        const std::string text = ExtractFileName(Page().GetEditBuffer()->FileName());
+        ASSERT_EQ(ExtractFileExt(text), ".sfm");
+        TypeBefore("\r\nend", "\r\n  NoSuchProperty = 1");
+        Settle();
+        const auto titled = [] { return MainWindow().windowTitle().toStdString(); };
+        EXPECT_THAT(titled(), StartsWith(text + "*"));
+
+        ExpectMessage("Error creating form");
+        EditorMenuItem("ecViewAsFormItem").trigger();
+        Settle();
+        EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("NoSuchProperty = 1"));
+        EXPECT_THAT(titled(), StartsWith(text + "*")) << "not " << other;
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(Views, AFormThatCannotBeReadAsksAboutEachErrorAndIgnoringKeepsTheRest) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
@@ -365,15 +396,15 @@ TEST_F(Views, AFormThatCannotBeReadAsksAboutEachErrorAndIgnoringKeepsTheRest) {
     if (form.starts_with("TPF0"))
         form = ObjectBinaryToText(form);
     EXPECT_THAT(form, AllOf(HasSubstr("object Button1: TButton"), HasSubstr("Left = 8"), HasSubstr("Left = 96"),
-                            HasSubstr("Top = 40"),
-                            Not(HasSubstr("Gauge1")), Not(HasSubstr("Button1Click"))));
+                            HasSubstr("Top = 40"), Not(HasSubstr("Gauge1")), Not(HasSubstr("Button1Click"))));
 }
 
 /// A unit of a form class with these fields, and its form as text.
 std::string FormUnit(std::string_view unit, std::string_view form, std::string_view fields) {
-    return Format("unit %s;\n\ninterface\n\nuses Classes, Controls, Forms, StdCtrls;\n\ntype\n  T%s = "
-                  "class(TForm)\n%s  end;\n\nvar\n  %2:s: T%2:s;\n\nimplementation\n\n{$R *.sfm}\n\nend.\n",
-                  unit, form, fields);
+    return Format(
+        "unit %s;\n\ninterface\n\nuses Classes, Controls, Forms, StdCtrls;\n\ntype\n  T%s = "
+        "class(TForm)\n%s  end;\n\nvar\n  %2:s: T%2:s;\n\nimplementation\n\n{$R *.sfm}\n\nend.\n",
+        unit, form, fields);
 }
 
 TEST_F(Views, LinksToAFormThatCannotBeFoundArePointedAtAnOpenFormThatHasTheirComponents) {
@@ -382,8 +413,9 @@ TEST_F(Views, LinksToAFormThatCannotBeFoundArePointedAtAnOpenFormThatHasTheirCom
     Write("Links/Unit3.pas", FormUnit("Unit3", "Form3", ""));
     Write("Links/Unit3.sfm", "object Form3: TForm3\nend\n");
     Write("Links/Unit1.pas", FormUnit("Unit1", "Form1", "    Label1: TLabel;\n"));
-    Write("Links/Unit1.sfm", "object Form1: TForm1\n  object Label1: TLabel\n    Caption = '&Name'\n"
-                             "    FocusControl = Gone.Edit1\n  end\nend\n");
+    Write("Links/Unit1.sfm",
+          "object Form1: TForm1\n  object Label1: TLabel\n    Caption = '&Name'\n"
+          "    FocusControl = Gone.Edit1\n  end\nend\n");
     Run({"-NS"}, [&] {
         for (const char* unit : {"Links/Unit3.pas", "Links/Unit2.pas"}) {
             ExpectFileDialog({Path(unit)});
@@ -421,8 +453,9 @@ TEST_F(Views, AnInheritedFormWhoseAncestorRenamedAComponentAsksWhatBecameOfIt) {
     Write("Heir/Unit1.sfm", "object Form1: TForm1\n  object Button9: TButton\n    Caption = 'Ancestor'\n  end\nend\n");
     Write("Heir/Unit2.pas", ReplaceStr(ReplaceStr(FormUnit("Unit2", "Form2", ""), "class(TForm)", "class(TForm1)"),
                                        "StdCtrls;", "StdCtrls, Unit1;"));
-    Write("Heir/Unit2.sfm", "inherited Form2: TForm2\n  inherited Button1: TButton\n    Caption = 'Mine'\n  end\n"
-                            "end\n");
+    Write("Heir/Unit2.sfm",
+          "inherited Form2: TForm2\n  inherited Button1: TButton\n    Caption = 'Mine'\n  end\n"
+          "end\n");
     Run({"-NS"}, [&] {
         ExpectFileDialog({Path("Heir/Unit1.pas")});
         Menu("FileOpenItem");
@@ -437,8 +470,9 @@ TEST_F(Views, AnInheritedFormWhoseAncestorRenamedAComponentAsksWhatBecameOfIt) {
             Click("OKBtn");
         });
         Menu("FileOpenItem");
-        EXPECT_EQ(message, "Modifications to component Button1 were recorded in form Form2 but the ancestor "
-                           "component was not found in form Form1.");
+        EXPECT_EQ(message,
+                  "Modifications to component Button1 were recorded in form Form2 but the ancestor "
+                  "component was not found in form Form1.");
         const auto heir = RootOf(Path("Heir/Unit2.pas"));
         ASSERT_TRUE(heir);
         const auto button = heir->GetDesigner()->FindComponent("Button9");
@@ -466,8 +500,8 @@ TEST_F(Views, ANewFrameIsAUnitThatFormsPlaceAndTheProgramNeverCreatesByItself) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         Menu("File|New|Frame");
-        EXPECT_THAT(MainSource(), AllOf(HasSubstr("Unit2 in 'Unit2.pas' {Frame2: TFrame};"),
-                                        Not(HasSubstr("TFrame2, Frame2"))));
+        EXPECT_THAT(MainSource(),
+                    AllOf(HasSubstr("Unit2 in 'Unit2.pas' {Frame2: TFrame};"), Not(HasSubstr("TFrame2, Frame2"))));
         EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("TFrame2 = class(TFrame)"));
 
         // Placed on the main form, as the palette places it.
@@ -478,9 +512,9 @@ TEST_F(Views, ANewFrameIsAUnitThatFormsPlaceAndTheProgramNeverCreatesByItself) {
         ASSERT_TRUE(frame);
         EXPECT_EQ(frame->GetClassName(), "TFrame2");
 
-        const auto output =
-            ProgramOutput("Writeln(Form1.Components[Form1.ComponentCount - 1].ClassName);\n  "
-                          "with TFrame2.Create(Application.MainForm) do Writeln(Name, ' ', Width, 'x', Height);\n  ");
+        const auto output = ProgramOutput(
+            "Writeln(Form1.Components[Form1.ComponentCount - 1].ClassName);\n  "
+            "with TFrame2.Create(Application.MainForm) do Writeln(Name, ' ', Width, 'x', Height);\n  ");
         EXPECT_EQ(output, "TFrame2\nFrame2 320x240\nexit code 0");
         ExpectMessage("Save changes", "NoButton");
     });

@@ -1,23 +1,23 @@
 #include <filesystem>
 
 #include "base/Format.h"
+#include "base/IniFile.h"
+#include "base/Scope.h"
 #include "pellam/packages/modules/SarvikModule.h"
 #include "pellam/personality/compiler/PasCppComInOut.h"
-#include "base/IniFile.h"
 #include "pellam/personality/registration/PasUpdaters.h"
 #include "plugin-api/Creators.h"
+#include "plugin-api/DeskUtil.h"
 #include "plugin-api/ModuleNotifiers.h"
 #include "plugin-api/Modules.h"
-#include "base/Scope.h"
 #include "plugin-api/Services.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
-#include "tavrin/services/IDEIntf.h"
-#include "plugin-api/DeskUtil.h"
-#include "tavrin/editor-core/buffer/EditorBuffer.h"
-#include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/code/Updaters.h"
+#include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/services/CompileEvents.h"
+#include "tavrin/services/IDEIntf.h"
 #include "tests/support/DesignFakes.h"
 #include "tests/tavrin/documents/Documents.h"
 
@@ -31,9 +31,10 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 
 std::string UnitText(std::string_view unit, std::string_view form) {
-    return Format("unit %s;\n\ninterface\n\nuses Classes, Forms;\n\ntype\n  T%s = class(TForm)\n  end;\n\nvar\n  %1:s: "
-                  "T%1:s;\n\nimplementation\n\n{$R *.sfm}\n\nend.\n",
-                  unit, form);
+    return Format(
+        "unit %s;\n\ninterface\n\nuses Classes, Forms;\n\ntype\n  T%s = class(TForm)\n  end;\n\nvar\n  %1:s: "
+        "T%1:s;\n\nimplementation\n\n{$R *.sfm}\n\nend.\n",
+        unit, form);
 }
 
 /// A root whose stream is the text it was last given, whose links are those its form file names after "links", and
@@ -179,6 +180,26 @@ TEST_F(FormViews, ATextThatMakesNoFormStaysAsItWasEdited) {
     EXPECT_THAT(Open(Folder / "Unit1.pas")->GetMainSource()->GetText(), HasSubstr("{ edited }"));
 }
 
+// The error is shown while the text's module is out of the list, so that what shows modules (the title) may name
+// another one meanwhile: once the module is back it is told again.
+TEST_F(FormViews, ATextThatMakesNoFormIsShownAgainOnceItsModuleIsBack) {
+    OpenUnit("Unit2", "Form2");
+    Swap(OpenUnit("Unit1", "Form1"));
+    TWeak<TSourceModule> text = Open(Folder / "Unit1.sfm");
+    ASSERT_TRUE(text);
+    text->GetMainSource()->SetText("Form1\nbroken");
+
+    std::vector<bool> listed;
+    const auto id = Service<IModuleEvents>()->EvModuleDisplayChanged.Add(
+        [&] { listed.push_back(text && Open(Folder / "Unit1.sfm") == text.Get()); });
+    AnswerNextMessage("OKButton");
+    Swap(text.Get());
+    Service<IModuleEvents>()->EvModuleDisplayChanged.Remove(id);
+    ASSERT_TRUE(text);
+    ASSERT_FALSE(listed.empty());
+    EXPECT_TRUE(listed.back());
+}
+
 TEST_F(FormViews, SavingTheTextWritesTheUnitFromMemoryAndTheFormFromTheText) {
     TSourceModule* unit = OpenUnit("Unit1", "Form1");
     unit->GetMainSource()->SetText(UnitText("Unit1", "Form1") + "{ unsaved }\n");
@@ -225,8 +246,9 @@ TEST_F(FormViews, RemovingAFormOffersToDeleteTheLinksThatPointToIt) {
         std::string question;
         AnswerNextMessage(button, &question);
         EXPECT_EQ(HandlerOf(first).CheckLinks(), result) << button;
-        EXPECT_EQ(question, "Modules Unit2, Unit3 link to module Unit1. Delete links to Unit1 before removing it "
-                            "from the project?");
+        EXPECT_EQ(question,
+                  "Modules Unit2, Unit3 link to module Unit1. Delete links to Unit1 before removing it "
+                  "from the project?");
         // The links of the other forms go, not this form's own.
         EXPECT_EQ(RootOf(second).Removed, removes ? TStrings{"Form1"} : TStrings{}) << button;
         EXPECT_EQ(RootOf(third).Removed, removes ? TStrings{"Form1"} : TStrings{}) << button;

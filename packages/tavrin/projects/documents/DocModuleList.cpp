@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "base/Text.h"
+#include "tavrin/projects/documents/ModuleEvents.h"
 
 namespace tavrin {
 namespace {
@@ -66,6 +67,8 @@ void TModuleListAbsence::Restore() {
     if (!module || module->IsBeingFreed() || std::ranges::find(Modules, module) != Modules.end())
         return;
     Modules.insert(Modules.begin() + static_cast<std::ptrdiff_t>(std::min(FPosition, Modules.size())), module);
+    // What showed the list meanwhile (the title, after an error shown in the absence) names this module again.
+    UpdateModuleDisplay();
 }
 
 TDocModule* FindFormModule(std::string_view formName) {
