@@ -6,8 +6,10 @@
 #include "edit-engine/search/SearchPattern.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/editor-core/marks/LineMarks.h"
+#include "tavrin/editor-core/options/EditorFonts.h"
 #include "tavrin/editor/control/EditorFolds.h"
 #include "tavrin/editor/control/paint/BracePair.h"
+#include "tavrin/editor/control/paint/CellText.h"
 #include "tavrin/editor/control/paint/RunColors.h"
 #include "tavrin/editor/search/SearchHighlighter.h"
 #include "ui/QtText.h"
@@ -237,6 +239,46 @@ TEST_F(Painting, FindsTheMateOfABracket) {
     for (const auto& [caret, extended, pair] : cases) {
         View().Cursor = caret;
         EXPECT_EQ(CalcPairInfo(View(), extended), pair) << caret.Col;
+    }
+}
+
+// The caret stands on the edge between two cells: the ink of each letter lies between the caret before it and the
+// caret after it, in the middle, whether the letter is upright or slanted.
+TEST_F(Painting, EachLetterIsInkedBetweenTheCaretsOfItsCellInEveryStyle) {
+    const std::string_view letters = "M l o W i";
+    for (const auto& [name, size] : {std::pair{"DejaVu Sans Mono", 10},
+                                     {"DejaVu Sans Mono", 20},
+                                     {"Nimbus Mono PS", 12},
+                                     {"Nimbus Mono PS", 24}}) {
+        const TEdFontRecord fonts = CreateFonts(Control->ViewOptions().SyntaxAttributes(), name, size);
+        const int cell = fonts.AttrCharWidth;
+        TCellText cells;
+        cells.SetFonts(fonts);
+        for (const TFontStyles styles :
+             {TFontStyles{}, TFontStyles{TFontStyle::Italic}, TFontStyles{TFontStyle::Italic, TFontStyle::Bold},
+              TFontStyles{TFontStyle::Bold}}) {
+            QImage picture(cell * static_cast<int>(letters.size()), fonts.AttrCharHeight, QImage::Format_RGB32);
+            picture.fill(Qt::white);
+            {
+                QPainter painter(&picture);
+                cells.Draw(painter, {0, 0}, letters, styles, Qt::black);
+            }
+            for (size_t at = 0; at < letters.size(); at += 2) {
+                // The middle of the ink, weighed by how dark it is, in the cells around the letter's own.
+                double ink = 0, moment = 0;
+                const int from = std::max(0, (static_cast<int>(at) - 1) * cell);
+                for (int x = from; x < std::min(picture.width(), (static_cast<int>(at) + 2) * cell); ++x)
+                    for (int y = 0; y < picture.height(); ++y) {
+                        const double dark = 1 - qGray(picture.pixel(x, y)) / 255.0;
+                        ink += dark;
+                        moment += dark * (x + 0.5);
+                    }
+                ASSERT_GT(ink, 0) << letters[at];
+                const double middle = moment / ink, left = static_cast<double>(at) * cell;
+                EXPECT_NEAR(middle, left + cell / 2.0, cell / 8.0)
+                    << name << " " << size << " " << letters[at] << " styles " << styles.Bits();
+            }
+        }
     }
 }
 

@@ -43,15 +43,20 @@ quint32 TCellText::TFace::GlyphOf(char32_t code) {
 }
 
 void TCellText::SetFonts(const TEdFontRecord& fonts) {
-    if (fonts.Fonts != FFonts.Fonts)
+    if (fonts.Fonts != FFonts.Fonts || fonts.AttrCharWidth != FFonts.AttrCharWidth)
         FFaces = {};
     FFonts = fonts;
 }
 
 TCellText::TFace& TCellText::Face(TFontStyles styles) {
     TFace& face = FFaces[styles.Bits()];
-    if (!face.Font.isValid())
+    if (!face.Font.isValid()) {
         face.Font = QRawFont::fromFont(FFonts.Font(styles));
+        if (const quint32 m = face.GlyphOf('M')) {
+            const QRectF ink = face.Font.boundingRect(m);
+            face.Offset = (FFonts.AttrCharWidth - ink.width()) / 2 - ink.left();
+        }
+    }
     return face;
 }
 
@@ -70,7 +75,7 @@ void TCellText::Draw(QPainter& painter, QPoint origin, std::string_view text, TF
         if (const quint32 glyph = c.Cells == 1 && !c.Combined ? face.GlyphOf(c.Code) : 0) {
             if (c.Code != ' ') {
                 FGlyphs.push_back(glyph);
-                FPositions.emplace_back(x, baseLine);
+                FPositions.emplace_back(x + face.Offset, baseLine);
             }
         } else if (width > 0) {
             const QString cluster =

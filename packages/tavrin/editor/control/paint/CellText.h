@@ -34,6 +34,10 @@ private:
         QRawFont Font;
         /// 0 for a character that the font lacks.
         std::unordered_map<char32_t, quint32> Glyphs;
+        /// From a cell's left edge to where the face's glyphs start, so that the ink of an 'M' stands in the middle
+        /// of its cell in every style: a slanted face's letters lean past the cell's right edge when they start at
+        /// its left, away from the caret between them.
+        qreal Offset = 0;
 
         quint32 GlyphOf(char32_t code);
     };
