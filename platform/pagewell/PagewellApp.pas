@@ -1,5 +1,5 @@
 { A web application as a program: it makes its application module, then serves its pages over HTTP on the local
-  machine. "--port=N" chooses the port (8080 without it). Once it listens it writes "Listening on
+  machine. "--port=N" or "--port N" chooses the port (8080 without it). Once it listens it writes "Listening on
   http://127.0.0.1:N/" on a line of its own. }
 unit PagewellApp;
 
@@ -49,17 +49,33 @@ begin
 end;
 
 procedure TWebApplication.Initialize;
+
+  procedure UsePort(const Text: string);
+  var
+    Value: Integer;
+  begin
+    if not TryStrToInt(Text, Value) or (Value < 1) or (Value > 65535) then
+      raise EWebBrokerException.CreateFmt('%s is no port number', [Text]);
+    FPort := Value;
+  end;
+
 var
   I: Integer;
-  Value: Integer;
 begin
-  for I := 1 to ParamCount do
+  I := 1;
+  while I <= ParamCount do
+  begin
     if Copy(ParamStr(I), 1, 7) = '--port=' then
+      UsePort(Copy(ParamStr(I), 8, MaxInt))
+    else if ParamStr(I) = '--port' then
     begin
-      if not TryStrToInt(Copy(ParamStr(I), 8, MaxInt), Value) or (Value < 1) or (Value > 65535) then
-        raise EWebBrokerException.CreateFmt('%s is no port number', [Copy(ParamStr(I), 8, MaxInt)]);
-      FPort := Value;
+      if I = ParamCount then
+        raise EWebBrokerException.Create('--port names no port number');
+      Inc(I);
+      UsePort(ParamStr(I));
     end;
+    Inc(I);
+  end;
 end;
 
 function AppServices(Module: TWebModuleBase): TWebAppComponents;

@@ -75,12 +75,16 @@ std::string Post(int port, std::string_view path, std::string_view cookie, std::
                           std::to_string(body.size()) + "\r\n\r\n" + std::string(body));
 }
 
-/// Starts the program in its folder and waits until it listens; empty when it did not.
-std::unique_ptr<TChildProcess> StartSite(const std::string& folder, int port, std::string& output) {
-    auto server = std::make_unique<TChildProcess>(TProcessOptions{
-        .Arguments = {JoinPath(folder, "Site"), "--port=" + std::to_string(port)},
-        .Directory = folder,
-        .Environment = ProgramEnvironment()});
+/// Starts the program in its folder and waits until it listens; empty when it did not. The port is named as
+/// "--port=N" unless the switch's arguments are given.
+std::unique_ptr<TChildProcess> StartSite(const std::string& folder, int port, std::string& output,
+                                         TStrings portSwitch = {}) {
+    if (portSwitch.empty())
+        portSwitch = {"--port=" + std::to_string(port)};
+    TStrings arguments = {JoinPath(folder, "Site")};
+    arguments.insert(arguments.end(), portSwitch.begin(), portSwitch.end());
+    auto server = std::make_unique<TChildProcess>(
+        TProcessOptions{.Arguments = arguments, .Directory = folder, .Environment = ProgramEnvironment()});
     while (output.find("Listening on") == std::string::npos) {
         const auto more = server->Read(std::chrono::seconds(20));
         if (!more || more->empty())
@@ -150,6 +154,32 @@ TEST(WebApplication, BuildsAndServesItsPageWithTheTagsReplaced) {
     close(silent);
     close(midway);
     server->Kill();
+}
+
+TEST(WebApplication, ThePortIsNamedWithOrWithoutAnEqualsSignAndAMissingOneIsSaid) {
+    TTempDirectory folder;
+    WriteApplication(folder.Path(), "Ports");
+    const auto build = BuildSite(folder.Path());
+    ASSERT_EQ(build.ExitCode, 0) << build.Output;
+
+    const int port = FreePort();
+    std::string output;
+    const auto server = StartSite(folder.Path(), port, output, {"--port", std::to_string(port)});
+    ASSERT_TRUE(server) << "The application ended or stayed silent: " << output;
+    EXPECT_THAT(output, HasSubstr("Listening on http://127.0.0.1:" + std::to_string(port) + "/"));
+    EXPECT_THAT(Get(port, "/"), StartsWith("HTTP/1.1 200"));
+    server->Kill();
+
+    for (const TStrings& wrong : {TStrings{"--port"}, TStrings{"--port", "eighty"}}) {
+        TStrings arguments = {JoinPath(folder.Path(), "Site")};
+        arguments.insert(arguments.end(), wrong.begin(), wrong.end());
+        const auto result =
+            RunProcess({.Arguments = arguments, .Directory = folder.Path(), .Environment = ProgramEnvironment()});
+        EXPECT_NE(result.ExitCode, 0) << wrong.back();
+        EXPECT_THAT(result.Output,
+                    HasSubstr(wrong.size() == 1 ? "--port names no port number" : "eighty is no port number"));
+        EXPECT_THAT(result.Output, Not(HasSubstr("Listening on")));
+    }
 }
 
 /// What the user adds to an adapter page module: a query over a SQLite file, a data-set adapter with two fields and
