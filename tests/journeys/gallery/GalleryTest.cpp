@@ -76,6 +76,18 @@ struct Gallery : Journey {
     }
 };
 
+TEST_F(Gallery, AddNewProjectOffersTheProjectsThatAGroupCanTake) {
+    Run({"-NS"}, [&] {
+        In("ProjectAddNewProjectItem", "New Items", [&] {
+            // It opens on the projects, and a group is none of them.
+            EXPECT_THAT(Shown(), AllOf(Contains("Console Application"), Not(Contains("Project Group"))));
+            Search("Group");
+            EXPECT_THAT(Shown(), IsEmpty());
+            Click("CancelButton");
+        });
+    });
+}
+
 TEST_F(Gallery, TypingNarrowsTheTreeAndTheDialogReopensAsItWasLeft) {
     Run({"-NS"}, [&] {
         EXPECT_FALSE(ObjectRepository->GetLoaded());

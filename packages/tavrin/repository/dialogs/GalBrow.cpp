@@ -12,6 +12,7 @@
 #include "tavrin/repository/dialogs/RepositConfigDlg.h"
 #include "tavrin/repository/dialogs/TemplateLibsDlg.h"
 #include "tavrin/repository/gallery/Gallery.h"
+#include "tavrin/repository/gallery/NewItems.h"
 #include "tavrin/repository/store/RepositoryManager.h"
 #include "tavrin/services/AppStrs.h"
 #include "ui/Application.h"
@@ -353,7 +354,11 @@ std::function<void(std::function<void()>)> NewItemsGate;
 }
 
 void FileNewDialog(bool projectsOnly) {
-    auto open = [=] { BrowseNewDialog([=](const TGalleryItem& item) { return !projectsOnly || item.GetProject(); }); };
+    // Projects only is what a group is given: a new group would take the place of the one that asked.
+    const auto offers = [=](const TGalleryItem& item) {
+        return !projectsOnly || (item.GetProject() && !dynamic_cast<const TNewWorkspaceItem*>(&item));
+    };
+    auto open = [=] { BrowseNewDialog(offers); };
     if (NewItemsGate)
         NewItemsGate(std::move(open));
     else
