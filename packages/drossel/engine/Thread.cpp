@@ -337,6 +337,9 @@ void TThread::NtfyThread(vorn::TThreadReason reason) {
     if (process->EvaluatorBusy() || debugger->Evaluator().Held()) {
         if (reason == vorn::TThreadReason::Created)
             FCreatedUntold = true;
+        // A run that the user asked for is not the evaluation's: it is told once the evaluation is over.
+        if (reason == vorn::TThreadReason::Running && process->FRunRequested)
+            FRunUntold = true;
         if (!std::exchange(FTellingLater, true))
             TellUntold();
         return;
@@ -351,6 +354,8 @@ void TThread::Tell(vorn::TThreadReason reason) {
         return;
     // What is told now is newer than what waited to be.
     FStopsTold = FStopsHeard;
+    if (reason != vorn::TThreadReason::Created)
+        FRunUntold = false;
     if (std::exchange(FCreatedUntold, false) && reason != vorn::TThreadReason::Created)
         Tell(vorn::TThreadReason::Created);
     try {
@@ -390,6 +395,7 @@ void TThread::TellUntold() {
     if (!debugger || vorn::SessionAborted()) {
         FTellingLater = false;
         FCreatedUntold = false;
+        FRunUntold = false;
         FStopsTold = FStopsHeard;
         return;
     }
@@ -409,6 +415,10 @@ void TThread::TellUntold() {
     const bool stopUntold = std::exchange(FStopsTold, FStopsHeard) != FStopsHeard;
     if (std::exchange(FCreatedUntold, false))
         Tell(vorn::TThreadReason::Created);
+    // The program ran as asked: the IDE shows it running, so that a stop heard meanwhile is told as well, and a run
+    // or step is offered again at that stop.
+    if (std::exchange(FRunUntold, false) && process->FRunRequested)
+        Tell(vorn::TThreadReason::Running);
     if (!stopUntold)
         return;
     // Told only where the thread now is not where the IDE shows it: an evaluation that ran the program and stopped

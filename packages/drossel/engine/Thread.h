@@ -128,6 +128,8 @@ private:
     /// a stop: more were heard during an evaluation where they differ.
     uint64_t FStopsHeard = 0, FStopsTold = 0;
     bool FCreatedUntold = false;
+    /// The kernel told that the program runs, as was asked, while an evaluation was under way.
+    bool FRunUntold = false;
     /// Whether TellUntold waits for the evaluation to end.
     bool FTellingLater = false;
     void InitialStop(uint32_t flags, bool& stopHere);

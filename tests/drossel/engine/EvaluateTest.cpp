@@ -105,6 +105,34 @@ TEST_F(Evaluation, AStopThatTheKernelTellsWhileItEvaluatesOnItsOwnIsToldOnceItIs
     EXPECT_EQ(Debugger->GetCurrentSourceLocation().Line, 4);
 }
 
+TEST_F(Evaluation, ARunAskedForThatTheKernelTellsWhileAWatchIsReadAsideIsToldOnceItIsOverAndSoIsItsStop) {
+    for (const bool stopsAside : {true, false}) {
+        SCOPED_TRACE(stopsAside ? "stops while the watch is read" : "stops after");
+        Start();
+        Proc().StopThread(1, vorn::stop::Plain, Line4);
+        Debugger->RunControl().Run(nullptr, TOTARunMode::Run, {});
+        // The kernel's word that the program runs comes while a watch is read aside.
+        Debugger->Evaluator().Lock();
+        Pump();
+        EXPECT_EQ(State(), TOTAProcessState::Stopped);
+        if (stopsAside)
+            Proc().StopThread(1, vorn::stop::Plain, Line5);
+        Debugger->Evaluator().Unlock();
+        Pump();
+        if (!stopsAside) {
+            EXPECT_EQ(State(), TOTAProcessState::Running);
+            EXPECT_FALSE(Debugger->GetEnabledDebugCommands(nullptr).Has(TDebugCommand::Run));
+            Proc().StopThread(1, vorn::stop::Plain, Line5);
+            Pump();
+        }
+        EXPECT_EQ(State(), TOTAProcessState::Stopped);
+        EXPECT_EQ(Debugger->GetCurrentSourceLocation().Line, 5);
+        EXPECT_TRUE(Debugger->GetEnabledDebugCommands(nullptr).Has(TDebugCommand::Run));
+        Debugger->Reset();
+        Pump();
+    }
+}
+
 TEST_F(Evaluation, AnEvaluationsOwnRunAndStopAreNotTold) {
     Kernel.Session->Answers["Call"] = {.ReturnCode = 0, .Value = "1", .Deferred = true};
     Start();
