@@ -544,7 +544,7 @@ private:
     uint64_t FStopSerial = 0;
     /// A command that runs or steps the program is posted and not yet answered.
     bool FRunPosted = false;
-    /// The last command that ran the program was a finish, out of the routine that it stood in.
+    /// A finish out of the routine that the program stood in was posted, and the program has not stopped since.
     bool FFinishPosted = false;
     bool FRunning = false, FGone = false, FInitialStopDone = false, FStopRequested = false, FDetached = false;
     /// Let go to run on as it would have without us (a spawned child that nobody debugs).

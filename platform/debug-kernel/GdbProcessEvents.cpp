@@ -160,7 +160,8 @@ void TProc::OnChildStarted(const std::string& group, uint32_t pid) {
 }
 
 void TProc::OnStopped(const mi::TValue& results) {
-    if (FFinishPosted && !results.Find("reason")) {
+    // Any stop ends a finish: a later stop without a reason is not its end.
+    if (std::exchange(FFinishPosted, false) && !results.Find("reason")) {
         // gdb names no reason for the end of a finish out of a routine whose debug information has its lines alone
         // (as C and C++ built with -g1 have): it is the finish's end all the same, and a step through such code
         // goes on from it.
