@@ -32,6 +32,9 @@
 #   qputenv and qunsetenv too), no getenv or environ of our own, and no change made through the table to the process
 #   (SetProcessEnvironmentVariable, ApplyEnvironmentVariablesToProcess), outside the places listed in
 #   cmake/process-environment.txt with why they may: the table itself, or a change made before any thread starts.
+# - No library asks the processor's features through the compiler's own check (__builtin_cpu_supports, a function
+#   built for several processors): it links in a constructor that asks the processor for every feature it knows as
+#   the library loads, before main, and on a virtual machine each question leaves the guest.
 # - A parse that another thread runs gives way to the main thread when that asks for the code's lock, which it can
 #   only where nothing holds the lock around the parse: no hold taken by Lock() or TryLock() (TCodeManager's)
 #   encloses a parse (CheckParsed, TryParse, SourceIsValid, ParsedUnit, Validate, GetRegions, GetErrors) in its
@@ -120,6 +123,11 @@ Report "$changes" \
     "Read and set the IDE's variables through base/EnvironmentVariables.h: its table is what children get, and" \
     "the process's own environment stays as it started for the readers beneath us. One that must change the" \
     "process's own before any thread starts goes into cmake/process-environment.txt with its reason."
+features='\b__builtin_cpu_(supports|is|init)\s*\(|\btarget_clones\b'
+asked=$(CodeLines "$features")
+Report "$asked" \
+    "Ask the processor for a feature with cpuid.h where it is first needed. The compiler's own check links in a" \
+    "constructor that asks it for all it knows as the library loads, a trip out of a virtual machine each."
 # Each folder includes only what its README says it may: the host, each package and each platform folder, and the
 # areas of Tavrin whose README allows fewer than the areas before them. A word is a platform folder, a package, an
 # area of Tavrin (tavrin/services) or the whole platform; a folder always includes itself, and the platform

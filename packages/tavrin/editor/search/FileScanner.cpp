@@ -1,5 +1,8 @@
 #include "tavrin/editor/search/FileScanner.h"
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -415,10 +418,23 @@ char OtherCase(char c) {
     return IsAsciiLetter(c) ? static_cast<char>(c ^ 0x20) : c;
 }
 
-/// Whether the processor has the wider vectors that the functions built for them use.
+/// Whether the processor has the wider vectors that the functions built for them use, and the system keeps them
+/// across a switch of threads. Asked at the first search: the compiler's own check brings in a constructor that asks
+/// the processor for every feature it knows as the library loads, before main, and on a virtual machine each of its
+/// 13 questions leaves the guest (4 us each).
 bool HasWideVectors() {
 #if defined(__x86_64__)
-    static const bool has = __builtin_cpu_supports("avx2");
+    static const bool has = [] {
+        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+        if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || !(ecx & bit_OSXSAVE) || !(ecx & bit_AVX))
+            return false;
+        unsigned low = 0, high = 0;
+        asm("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+        constexpr unsigned VectorStates = 0b110;  // The 128-bit and the 256-bit registers.
+        if ((low & VectorStates) != VectorStates)
+            return false;
+        return __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) && (ebx & bit_AVX2);
+    }();
     return has;
 #else
     return false;
