@@ -18,6 +18,24 @@
 // libraries down the search; the packages' own registration takes 1.5 million instructions in all. With twenty cached
 // design packages, last measured 1.03, 1.37 and 0.96 times the start with none at loads of 22 to 66.
 //
+// The system's loader before main, measured again (release; 15 cores; load 12 to 20): the main thread's loader takes
+// 29.2 million instructions before main against the bare window's 15.4 (callgrind), and looks up 17,058 symbols against
+// 10,692 (23,986 over the start): those of the libraries that orvo links, 6,379 of them ours (Tavrin 2,920, ui 1,075,
+// controls 923, orvo 681, base 296, plugin-api 291, msbuild 114, edit-engine 77; 4,305 of them name Qt, the C++ runtime
+// and the C library), which name 3,929 symbols, the rest named again by another of our libraries. A start that ends
+// before its application takes 12.3 ms of CPU against 6.9 for a program that only links Qt Widgets (30 starts each,
+// load 12). The packages mapped ahead bind theirs on the worker (6.0 million instructions of look-ups). The core's
+// constructors asked the processor its features before main, 13 questions that each leave a virtual machine (4.1 us
+// here): Find in Files now asks at its first search. Tried and dropped: loading the core, with the host and the
+// platform's libraries that only it needs, as one library on that worker while the application is made. The main
+// thread's loader took 18.5 million instructions before main and looked up 12,137 symbols there, but the worker's
+// look-ups grew to 18.0 million, for a library loaded then comes after the system's 48 in the search, and each
+// package's look-up into the core passes them all; the application, whose plug-ins wait for the worker's loads, took 21
+// ms against 15 (medians of 30, load 19). Ready, in interleaved rounds at loads of 16 to 22: quicker by 1.0 ms (median
+// of the rounds' differences) in 60 rounds, slower by 2.9 in 50, quicker by 8.4 in 20, slower by 14 in 20 while a build
+// ran beside; the tree before and this one, 55 us apart, differed by 3.6 ms in 24 rounds, and one build by 1 MB at the
+// peak from a copy of itself in another folder: no more than the noise.
+//
 // The mapping ahead was taken out once, as one start in about 130 under load ended before its window showed; 1,000
 // starts under loads of 20 to 50 (300 offscreen, 700 on a screen) did not repeat it. The packages' static initializers
 // (Pellam's 56, Drossel's 8, Jostrin's, Sarvik's and Pellory's few) make their own file's objects alone: strings, maps
