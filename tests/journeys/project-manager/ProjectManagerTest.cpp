@@ -188,7 +188,18 @@ TEST_F(ProjectTreeUser, AProgramOfAThousandUnitsShowsClosedUntilOpened) {
             ASSERT_TRUE(program->HasChildren());
             EXPECT_EQ(program->Expanded(), units < 1'000) << units << " units";
             Call("Expand", [&] { Tree().SetExpanded(program, true); });
-            EXPECT_NE(FindRow(Tree(), Format("Part%d.pas", units - 1)), nullptr);
+            // The folder comes closed, and opened it makes its rows a slice at a time, as the user sees them come.
+            const auto row = [](std::string_view text) {
+                return Tree().Find([&](TVirtualNode& each) { return Tree().OnGetText(each, 0) == text; },
+                                   TWalk::Visible);
+            };
+            WaitFor([&] { return row("src") != nullptr; });
+            TVirtualNode* folder = row("src");
+            EXPECT_FALSE(folder->Expanded()) << Rows();
+            Call("ExpandFolder", [&] { Tree().SetExpanded(folder, true); });
+            WaitFor([&] { return Tree().ChildCount(folder) >= units; });
+            EXPECT_EQ(Tree().ChildCount(folder), units);
+            EXPECT_NE(row(Format("Part%d.pas", units - 1)), nullptr);
         });
     }
 }
