@@ -82,6 +82,31 @@ TEST(CompilerLock, ATryOnTheMainThreadNeverWaitsNorAsksTheHolderToGiveWay) {
     EXPECT_TRUE(again);
 }
 
+TEST(CompilerLock, AskingWhetherItIsBusyTakesItFromNobody) {
+    // A worker asks over and over, as one that keeps out of a build's way does, while the main thread takes the lock
+    // by a try and lets go: the try never fails, and neither thinks the other holds it once let go.
+    std::atomic<bool> freeSeen = false;
+    TWorkerThread asker("Asker", [&](TWorkerThread& self) {
+        while (!self.Terminated())
+            if (!CompilerBusy())
+                freeSeen = true;
+    });
+    int failedTries = 0, busyAfter = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < until) {
+        {
+            const TCompilerLock tried(std::try_to_lock);
+            failedTries += !tried;
+        }
+        busyAfter += CompilerBusy();
+    }
+    asker.Terminate();
+    ASSERT_TRUE(asker.WaitFor());
+    EXPECT_EQ(failedTries, 0);
+    EXPECT_EQ(busyAfter, 0);
+    EXPECT_TRUE(freeSeen);
+}
+
 TEST(CompilerLock, ACallWaitingForTheLockRunsOnTheMainThreadOnceTheHolderLetsGo) {
     TLockHolder holder;
     EXPECT_TRUE(CompilerBusy());

@@ -19,6 +19,12 @@ constexpr TMilliseconds Slice{500};
 
 TServingMutex Mutex;
 std::atomic<bool> Requested = false;
+/// Those who hold the lock or wait for it, each thread once for each time it took it; and this thread's own takes.
+/// CompilerBusy reads these rather than trying the lock: a try holds the lock for a moment, and a thread that tried it
+/// in that moment (a try on the main thread, or a wait's last look before WhenCompilerFree) found it busy, then
+/// heard of nothing, as the one that tried let go without posting the calls that wait.
+std::atomic<int> Takers = 0;
+thread_local int OwnTakes = 0;
 
 std::mutex WaitingMutex;
 /// The calls waiting for the lock, one for each of those who wait.
@@ -38,9 +44,7 @@ bool RunsTheBuilds() {
     return CompileThreadActive() ? IsCompileThread() : IsMainThread();
 }
 
-}  // namespace
-
-void Lock() {
+void Take() {
     if (Mutex.try_lock_for(Slice))
         return;
     if (!RunsTheBuilds())
@@ -54,22 +58,36 @@ void Lock() {
     Mutex.lock();
 }
 
+}  // namespace
+
+void Lock() {
+    // Counted as it begins to wait: a waiter makes the lock busy for others.
+    ++Takers;
+    Take();
+    ++OwnTakes;
+}
+
 void UnLock() {
     if (RunsTheBuilds())
         Requested = false;
+    --OwnTakes;
     Mutex.unlock();
+    // Busy until here at the most: a waiter set meanwhile is posted just below.
+    --Takers;
     PostWhenFree();
 }
 
 bool TryLock() {
-    return Mutex.try_lock();
+    // Counted once held: a try that fails makes nobody think the lock busy.
+    if (!Mutex.try_lock())
+        return false;
+    ++Takers;
+    ++OwnTakes;
+    return true;
 }
 
 bool CompilerBusy() {
-    if (!Mutex.try_lock())
-        return true;
-    Mutex.unlock();
-    return false;
+    return Takers > OwnTakes;
 }
 
 void WhenCompilerFree(std::function<void()> call, const void* waiter) {
