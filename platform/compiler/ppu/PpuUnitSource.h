@@ -57,6 +57,10 @@ struct TPpuSourceOptions {
 
 /// The compiler's unit folders as its configuration sets them, in its order of search; none when it cannot be run.
 TStrings AskCompilerUnitPath(const std::string& compiler);
+/// From now on the time that this process spends stopped (from a SIGSTOP to its SIGCONT) does not count against
+/// the dumper's time limit: a reader that another process holds back for a while has not waited for its dumper
+/// meanwhile. Handles SIGCONT for the whole process, so it is for a program of its own.
+void LeaveStopsOutOfTheTimeLimit();
 
 /// The source tree that the compiler's packages install for its version ("share/fpcsrc/3.2.2" under its prefix),
 /// or empty.

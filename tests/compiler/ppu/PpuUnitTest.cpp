@@ -1,4 +1,5 @@
 #include <gmock/gmock.h>
+#include <signal.h>
 
 #include <thread>
 
@@ -6,6 +7,7 @@
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Process.h"
+#include "base/Threads.h"
 #include "compiler/ppu/PpuUnitSource.h"
 #include "tests/support/Gui.h"
 
@@ -806,6 +808,55 @@ TEST_F(FakeDumper, TheAheadReaderStopsWhileABuildRunsUnlessARequestWaitsForItsUn
     EXPECT_TRUE(outer->Interface.Find("Outer"));
     EXPECT_EQ(source->DumpCount(), 0u) << "the unit was dumped again in place of the reader's";
     EXPECT_EQ(ListDirectory(FTemp / "cache").size(), 1u);
+}
+
+TEST_F(FakeDumper, AStoppedAheadReaderIsNotLateForItsStopAndEndsWithTheSource) {
+    NeedApplication();
+    std::atomic<bool> building = false;
+    TPpuSourceOptions options = Options();
+    options.CacheFolder = FTemp / "cache";
+    options.AheadReader = JoinPath(InstallDirectory(), "bin/ppustore");
+    // The dumper takes longer than the limit, but less than it once the stop is left out.
+    options.TimeLimit = std::chrono::milliseconds(3000);
+    options.HoldAhead = [&] { return building.load(); };
+    Unit("outer", UnitText("Outer"));
+    WriteFile(FTemp / "outer.delay", "3.5");
+    const std::vector<std::string> path{FTemp.Path()};
+    auto source = std::make_unique<TPpuUnitSource>(options);
+    std::vector<std::string> read;
+    source->Notices()->UnitRead.Add([&](const std::string& name) { read.push_back(name); });
+    std::thread([&] { source->ReadAhead("outer", path); }).join();
+    ASSERT_TRUE(WaitUntil([&] { return FileExists(FTemp / "outer.started"); }));
+    // The reader, stopped for a build, keeps the unit once it goes on.
+    building = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    building = false;
+    source->ResumeAhead();
+    ASSERT_TRUE(WaitUntil([&] { return read.size() == 1; }));
+    ASSERT_TRUE(DirectoryExists(FTemp / "cache"));
+    EXPECT_EQ(ListDirectory(FTemp / "cache").size(), 1u) << "the stop counted against the time limit";
+    EXPECT_TRUE(Find(*source, "outer", path));
+    EXPECT_EQ(source->DumpCount(), 0u);
+
+    // A reader stopped when the source ends goes with it, and so does the dumper that it runs.
+    Unit("stuck", UnitText("Stuck"));
+    WriteFile(FTemp / "stuck.delay", "30");
+    std::thread([&] { source->ReadAhead("stuck", path); }).join();
+    ASSERT_TRUE(WaitUntil([&] { return FileExists(FTemp / "stuck.started"); }));
+    building = true;
+    const TStrings dumpers = SplitLines(Trim(ReadFile(FTemp / "dumpers")));
+    ASSERT_FALSE(dumpers.empty());
+    const pid_t dumper = static_cast<pid_t>(std::stol(dumpers.back()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    source.reset();
+    // Gone, or ended and not yet reaped by whoever took it over.
+    const auto ended = [&] {
+        const std::string stat = "/proc/" + std::to_string(dumper) + "/stat";
+        return ::kill(dumper, 0) != 0 || !FileExists(stat) || ReadFile(stat).find(") Z ") != std::string::npos;
+    };
+    EXPECT_TRUE(WaitUntil(ended)) << "the dumper outlived the source";
+    // What the ended source posted on its way out reaches this test's list, not the next test.
+    ProcessPostedCalls();
 }
 
 TEST_F(FakeDumper, ListsTheUnitNamesOfTheFoldersBehindTheMainThread) {
