@@ -109,7 +109,14 @@ TEST(DeclaredNames, ATreeIsReadOnceUntilItsFolderChanges) {
     const auto read = [&] {
         TSignal ended;
         TDeclaredNames names([&] { return tree; }, cache, [&] { ended.Set(); });
-        EXPECT_EQ(names.Spelling("SYSUTILS.INTTOSTR"), names.Ready() ? "IntToStr" : "");
+        // The reading goes on meanwhile, so each answer is checked against what the other could have seen: once
+        // ready, a spelling is there; one that is there came from a finished read, which stays ready.
+        const bool readyBefore = names.Ready();
+        const std::string early = names.Spelling("SYSUTILS.INTTOSTR");
+        if (readyBefore)
+            EXPECT_FALSE(early.empty());
+        if (!early.empty())
+            EXPECT_TRUE(names.Ready());
         ended.Wait(Forever);
         EXPECT_TRUE(names.Ready());
         return names.Spelling("SYSUTILS.INTTOSTR");
