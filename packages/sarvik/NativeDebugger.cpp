@@ -148,11 +148,13 @@ std::function<std::string(std::string_view)> TNativeDebugger::DoGetDeclaredSpell
                     changed();
             });
     return [library, classes, unanswered](std::string_view upper) {
+        // Marked before the spellings are read: a tree that becomes ready between the two posts its call meanwhile,
+        // which found nothing unanswered when the mark came after, and the name kept the compiler's upper case.
+        if ((classes && !classes->Ready()) || (library && !library->Ready()))
+            unanswered->store(true);
         std::string spelling = classes ? classes->Spelling(upper) : std::string();
         if (spelling.empty() && library)
             spelling = library->Spelling(upper);
-        if (spelling.empty() && ((classes && !classes->Ready()) || (library && !library->Ready())))
-            unanswered->store(true);
         return spelling;
     };
 }
