@@ -673,7 +673,11 @@ bool TPpuUnitSource::ReadAheadAside(const std::string& unitName, const std::vect
             const bool asked = FReadAsideAsked.contains(path) || std::ranges::any_of(FWork, [&](const TWork& work) {
                                    return work.Taken && !work.Ahead && SameText(work.UnitName, unitName);
                                });
-            hold = !asked && AheadHeld();
+            // A request that no worker is free for would wait for the build too: this reader goes on and frees one.
+            const bool workerWanted = FIdleWorkers == 0 && std::ranges::any_of(FWork, [](const TWork& work) {
+                                          return !work.Taken && !work.Ahead;
+                                      });
+            hold = !asked && !workerWanted && AheadHeld();
         }
         if (hold != stopped) {
             ::kill(reader->Id(), hold ? SIGSTOP : SIGCONT);

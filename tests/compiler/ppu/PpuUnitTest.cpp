@@ -810,6 +810,35 @@ TEST_F(FakeDumper, TheAheadReaderStopsWhileABuildRunsUnlessARequestWaitsForItsUn
     EXPECT_EQ(ListDirectory(FTemp / "cache").size(), 1u);
 }
 
+TEST_F(FakeDumper, TheAheadReaderStoppedForABuildGoesOnForARequestThatNoWorkerIsFreeFor) {
+    NeedApplication();
+    std::atomic<bool> building = false;
+    TPpuSourceOptions options = Options();
+    options.CacheFolder = FTemp / "cache";
+    options.AheadReader = JoinPath(InstallDirectory(), "bin/ppustore");
+    options.Helpers = 1;
+    options.HoldAhead = [&] { return building.load(); };
+    Unit("outer", UnitText("Outer"));
+    Unit("other", UnitText("Other"));
+    WriteFile(FTemp / "outer.delay", "0.5");
+    const std::vector<std::string> path{FTemp.Path()};
+    const auto source = std::make_unique<TPpuUnitSource>(options);
+    std::vector<std::string> read;
+    source->Notices()->UnitRead.Add([&](const std::string& name) { read.push_back(name); });
+    std::thread([&] { source->ReadAhead("outer", path); }).join();
+    ASSERT_TRUE(WaitUntil([&] { return FileExists(FTemp / "outer.started"); }));
+    building = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The one worker reads ahead; the request for another unit is answered while the build still runs.
+    EXPECT_EQ(source->Find("other", path), nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return std::ranges::find(read, "other") != read.end(); }, std::chrono::seconds(5)))
+        << "the request waited for the build";
+    building = false;
+    source->ResumeAhead();
+    ASSERT_TRUE(WaitUntil([&] { return read.size() == 2; }));
+    EXPECT_THAT(read, ElementsAre("outer", "other"));
+}
+
 TEST_F(FakeDumper, AStoppedAheadReaderIsNotLateForItsStopAndEndsWithTheSource) {
     NeedApplication();
     std::atomic<bool> building = false;
