@@ -1,6 +1,5 @@
 #include "sarvik/DeclaredNames.h"
 
-#include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
 #include <array>
@@ -21,6 +20,12 @@ namespace sarvik {
 namespace {
 
 namespace fs = std::filesystem;
+
+/// Sets a thread's scheduling policy, 0 being the calling thread.
+void SetScheduling(pid_t thread, int policy) {
+    const sched_param parameters{};
+    sched_setscheduler(thread, policy, &parameters);
+}
 
 /// What the compiler defines when it builds its library for this system, as far as the declarations depend on it.
 constexpr std::string_view TargetDefines =
@@ -307,12 +312,24 @@ TDeclaredNames::TDeclaredNames(std::function<std::string()> findTree, std::strin
     FReader = std::make_unique<TWorkerThread>("declared names", [this](TWorkerThread& thread) {
         // The names are read as the program being debugged starts, beside gdb and the build before it: they take
         // only what the processors leave. Whatever waits for them is answered when they come.
-        const sched_param idle{};
-        pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
+        SetScheduling(0, SCHED_IDLE);
+        FReaderId = gettid();
+        // Ended before the id was there for the destructor to raise it.
+        if (thread.Terminated())
+            SetScheduling(0, SCHED_OTHER);
         Read(thread);
+        FReaderId = 0;
         if (FWhenRead)
             FWhenRead();
     });
+}
+
+TDeclaredNames::~TDeclaredNames() {
+    // A reader at idle priority would notice that it is no longer wanted only once the processors are idle, and the
+    // IDE's end would wait for that.
+    FReader->Terminate();
+    if (const pid_t reader = FReaderId)
+        SetScheduling(reader, SCHED_OTHER);
 }
 
 void TDeclaredNames::Read(const TWorkerThread& thread) {
@@ -337,6 +354,9 @@ void TDeclaredNames::Read(const TWorkerThread& thread) {
 }
 
 void TDeclaredNames::BecomeReady() {
+    // The lock is wanted by whoever asks whether they are ready: taken at idle priority, it could be held for as long
+    // as the processors stay busy.
+    SetScheduling(0, SCHED_OTHER);
     const std::lock_guard lock(FWaitingLock);
     FReady = true;
     for (auto& call : std::exchange(FWaiting, {}))

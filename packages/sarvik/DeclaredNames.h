@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -37,6 +39,7 @@ public:
     /// findTree names the tree, or nothing; it is asked on the reading thread, which calls whenRead at its end.
     TDeclaredNames(std::function<std::string()> findTree, std::string cacheFolder,
                    std::function<void()> whenRead = nullptr, TSourceLayout layout = TSourceLayout::CompilerSources);
+    ~TDeclaredNames();
     /// Empty for a name that the tree does not declare, and until the tree has been read; never waits.
     std::string Spelling(std::string_view upper) const;
     /// Once true, the calls that waited for the tree have been posted.
@@ -59,6 +62,8 @@ private:
     /// Guards FReady's change and the posting of the calls that wait for it.
     mutable std::mutex FWaitingLock;
     std::vector<std::function<void()>> FWaiting;
+    /// The reading thread's id while it reads, 0 before and after.
+    std::atomic<pid_t> FReaderId = 0;
     std::unique_ptr<TWorkerThread> FReader;
 };
 

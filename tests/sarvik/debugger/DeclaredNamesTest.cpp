@@ -142,14 +142,18 @@ TEST(DeclaredNames, TheyAreReadAtIdlePriorityAndWhatWaitsForThemHearsOfThemOnThe
     const std::string tree = dir.Path() + "/fpcsrc";
     MakeTree(tree, "IntToStr");
     TSignal release, ended;
-    std::atomic<int> policy = -1;
+    std::atomic<int> policy = -1, policyWhenRead = -1;
     TDeclaredNames names(
         [&] {
             policy = sched_getscheduler(0);
             release.Wait(Forever);
             return tree;
         },
-        {}, [&] { ended.Set(); });
+        {},
+        [&] {
+            policyWhenRead = sched_getscheduler(0);
+            ended.Set();
+        });
     TStrings heard;
     TObject waiter;
     auto gone = std::make_unique<TObject>();
@@ -163,6 +167,8 @@ TEST(DeclaredNames, TheyAreReadAtIdlePriorityAndWhatWaitsForThemHearsOfThemOnThe
     ended.Wait(Forever);
     // Read as the program being debugged starts, they take only what gdb and the build leave of the processors.
     EXPECT_EQ(policy, SCHED_IDLE);
+    // Those who wait are answered under a lock that the main thread asks for too: not at idle priority.
+    EXPECT_EQ(policyWhenRead, SCHED_OTHER);
     ProcessPostedCalls();
     EXPECT_EQ(heard, TStrings{"IntToStr"});
     // Once they are read there is nothing to wait for.
