@@ -87,7 +87,8 @@ bool TryLock() {
 }
 
 bool CompilerBusy() {
-    return Takers > OwnTakes;
+    // The holder takes it again at once, whoever waits.
+    return OwnTakes == 0 && Takers > 0;
 }
 
 void WhenCompilerFree(std::function<void()> call, const void* waiter) {
