@@ -34,24 +34,6 @@ constexpr std::string_view UnitFileExtensions[] = {".ppu", ".pas", ".pp", ".p"};
 /// While this thread reads a unit ahead of any request: the unit files it read and kept in the cache folder.
 thread_local std::vector<std::string>* KeptAhead = nullptr;
 
-/// When this process was last let go on after a stop, on the steady clock in nanoseconds; 0 when never.
-std::atomic<int64_t> LastResumed = 0;
-static_assert(std::atomic<int64_t>::is_always_lock_free, "set in a signal handler");
-
-void NoteResumed(int) {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    LastResumed = int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
-}
-
-/// The part of a wait from `since` to now that this process did not spend stopped.
-std::chrono::steady_clock::duration WaitedSince(std::chrono::steady_clock::time_point since) {
-    const auto now = std::chrono::steady_clock::now();
-    const std::chrono::steady_clock::time_point resumed{std::chrono::nanoseconds(LastResumed.load())};
-    // Across a stop only what came after it counts; the moment before it, under the poll's period, is let go.
-    return std::max(now - std::max(since, resumed), std::chrono::steady_clock::duration::zero());
-}
-
 /// A folder's time of change in nanoseconds, which moves when a file is added, removed or renamed; -1 when there is
 /// no such folder.
 int64_t FolderTime(const std::string& folder) {
@@ -93,14 +75,6 @@ void Keep(const std::string& file, const std::string& text) {
 }
 
 }  // namespace
-
-void LeaveStopsOutOfTheTimeLimit() {
-    struct sigaction action{};
-    action.sa_handler = NoteResumed;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGCONT, &action, nullptr);
-}
 
 TStrings AskCompilerUnitPath(const std::string& compiler) {
     if (FindProgram(compiler).empty() && compiler.find('/') == compiler.npos)
@@ -397,8 +371,12 @@ void TPpuUnitSource::Dump(const std::string& path, TPpuUnitReader& reader) {
                         Format("The unit dumper took longer than %d seconds.",
                                std::chrono::duration_cast<std::chrono::seconds>(FOptions.TimeLimit).count()));
                 const auto asked = std::chrono::steady_clock::now();
-                std::optional<std::string> chunk = dumper.Read(std::min(left, ClosingCheck));
-                waited += WaitedSince(asked);
+                const TMilliseconds wait = std::min(left, ClosingCheck);
+                std::optional<std::string> chunk = dumper.Read(wait);
+                // A read never waits longer than it was given: what lies beyond that, the dumper was not to blame
+                // for. This process was stopped meanwhile (the IDE stops an ahead reader while a build runs), or
+                // not given a processor.
+                waited += std::min<std::chrono::steady_clock::duration>(std::chrono::steady_clock::now() - asked, wait);
                 if (!chunk || !chunk->empty())
                     return chunk;
             }

@@ -26,7 +26,8 @@ struct TPpuSourceOptions {
     /// The unit dumper, looked up in PATH unless it holds a "/".
     std::string Dumper = "ppudump";
     /// The longest that the dumper of one unit may keep its reader waiting; the largest of fpc's own take about 3 s
-    /// to dump. Reading what it wrote does not count, however slow the machine.
+    /// to dump. Reading what it wrote does not count, however slow the machine, nor a time that this process was
+    /// stopped.
     TMilliseconds TimeLimit = std::chrono::seconds(60);
     /// The compiler, asked once for its unit folders, unless they are given.
     std::string Compiler = "fpc";
@@ -57,10 +58,6 @@ struct TPpuSourceOptions {
 
 /// The compiler's unit folders as its configuration sets them, in its order of search; none when it cannot be run.
 TStrings AskCompilerUnitPath(const std::string& compiler);
-/// From now on the time that this process spends stopped (from a SIGSTOP to its SIGCONT) does not count against
-/// the dumper's time limit: a reader that another process holds back for a while has not waited for its dumper
-/// meanwhile. Handles SIGCONT for the whole process, so it is for a program of its own.
-void LeaveStopsOutOfTheTimeLimit();
 
 /// The source tree that the compiler's packages install for its version ("share/fpcsrc/3.2.2" under its prefix),
 /// or empty.

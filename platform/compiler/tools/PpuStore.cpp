@@ -69,8 +69,6 @@ TRequest ParseArguments(const TStrings& arguments) {
 
 int Run(const TStrings& arguments) {
     TRequest request = ParseArguments(arguments);
-    // The IDE stops this reader while a build runs: the dumper is not late for that.
-    ppu::LeaveStopsOutOfTheTimeLimit();
     ppu::TPpuUnitSource source(request.Options);
     bool kept = false;
     // The source never waits on the main thread; this program has nothing else to do meanwhile.
