@@ -314,6 +314,45 @@ TEST_F(ProjectGroup, DependencyCyclesEnd) {
     EXPECT_TRUE(DependenciesModified(a->GetProjectIntf()));
 }
 
+/// A project that starts a new group while a save of the open one is on its way to the disk closes that group once the
+/// save is there, and is made then. Should the window close meanwhile, the user is not asked again about what they
+/// chose not to save, unless it changed since the answer.
+TEST_F(ProjectGroup, AClosingWhileANewGroupWaitsForTheDiskAsksOnlyAboutWhatChangedSinceTheAnswers) {
+    for (const bool changedSince : {false, true}) {
+        TWeak<TDocModule> app = OpenProject("App");
+        THeldWritesAside held(Folder / "busy");
+        ASSERT_TRUE(app->Save(false, true));
+        ASSERT_TRUE(app->Saves().AnyOnItsWay());
+        app->Modified();
+
+        int madeAgain = 0;
+        std::string first;
+        AnswerNextMessage("NoButton", &first);
+        {
+            const TOpenOnceClosed command([&] { ++madeAgain; });
+            MainProjectGroup().SetProjectCreateMode(TProjectCreateMode::CreateNewGroup);
+            EXPECT_THROW(OpenProject("Other"), EAbort);
+            EXPECT_TRUE(command.Stopped());
+        }
+        EXPECT_EQ(first, "Save changes to project App?");
+        ASSERT_TRUE(app) << "closed before its save was on the disk";
+
+        std::string then;
+        if (changedSince) {
+            app->Modified();
+            AnswerNextMessage("NoButton", &then);
+        }
+        EXPECT_TRUE(CloseAllDocuments());
+        EXPECT_EQ(then, changedSince ? "Save changes to project App?" : "");
+        EXPECT_FALSE(app);
+        held.Release();
+        SavesReachTheDisk();
+        ProcessPostedCalls();
+        EXPECT_EQ(madeAgain, 1) << "changedSince " << changedSince;
+        MainProjectGroup().SetProjectCreateMode(TProjectCreateMode::AddToGroup);
+    }
+}
+
 TEST_F(ProjectGroup, ClosingAsksForEachProjectAndThenForTheGroup) {
     OpenProject("A")->Modified();
     OpenProject("B");

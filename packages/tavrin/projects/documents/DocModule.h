@@ -563,6 +563,10 @@ void WhenSavesHaveReachedTheDisk(std::function<void(bool saved)> then);
 /// changed during the wait has `save` run again first, to be asked about too. Plug-ins and the end of the process
 /// close at once, and a close of many waits for the disk there.
 void CloseOnceSaved(std::function<bool()> save, std::function<void()> close);
+/// Runs `save`, the questions of a close, taking the answers that the user gave in the closes that still wait for the
+/// disk: a document that the user chose not to save there, and that has not changed since, is not asked about again.
+/// CloseOnceSaved asks so too; a close of many that closes at once asks through this.
+bool AskBeforeClosing(const std::function<bool()>& save);
 /// Asks a question about saving, with Yes and No, and Cancel unless NoCancelOnSave is set; No, unasked, while
 /// SessionEnding is set.
 TModalResult AskToSave(std::string_view question);

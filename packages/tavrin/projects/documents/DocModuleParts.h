@@ -111,8 +111,8 @@ public:
     bool Needed() const;
     /// Counts the changes made to it.
     unsigned Changes() const { return FModifications; }
-    /// The user answered No about saving it in the close that goes on, and it has not changed since: a close that
-    /// asks again once saves on their way are on the disk takes that answer without asking.
+    /// A close asks about it (AskBeforeClosing) while one that waits for the disk holds the user's No about saving it,
+    /// and it has not changed since: the close takes that answer without asking.
     bool Declined() const;
 
     /// A save from this name starts writing.

@@ -121,8 +121,11 @@ struct TDeclined {
 };
 using TDeclinedList = std::vector<TDeclined>;
 
-/// Those declined earlier in the close whose questions are being asked again.
-const TDeclinedList* DeclinedInThisClose = nullptr;
+/// What the user chose not to save in each close that waits for the disk, held by that close while it waits: the
+/// answer stands for as long as it does.
+std::vector<std::weak_ptr<const TDeclinedList>> WaitingCloses;
+/// A close asks its questions now.
+bool ClosingAsks = false;
 
 bool IsDeclined(const TDeclinedList& declined, TDocModule* module) {
     return std::ranges::any_of(declined, [&](const TDeclined& kept) {
@@ -133,7 +136,15 @@ bool IsDeclined(const TDeclinedList& declined, TDocModule* module) {
 }  // namespace
 
 bool TModuleSaves::Declined() const {
-    return DeclinedInThisClose && IsDeclined(*DeclinedInThisClose, &FModule);
+    return ClosingAsks && std::ranges::any_of(WaitingCloses, [this](const auto& close) {
+               const auto declined = close.lock();
+               return declined && IsDeclined(*declined, &FModule);
+           });
+}
+
+bool AskBeforeClosing(const std::function<bool()>& save) {
+    const TFinally restore([outer = std::exchange(ClosingAsks, true)] { ClosingAsks = outer; });
+    return save();
 }
 
 namespace {
@@ -142,11 +153,10 @@ bool AnySaveOnItsWay() {
     return std::ranges::any_of(ModuleList(), [](TDocModule* module) { return module->Saves().AnyOnItsWay(); });
 }
 
-void CloseOnceSaved(std::function<bool()> save, std::function<void()> close, const TDeclinedList& declined);
-
 /// `unsaved` are those that the user chose not to save: a change to any other, or to one of them since, is asked about
 /// again.
-void CloseWhenOnTheDisk(std::function<bool()> save, std::function<void()> close, TDeclinedList unsaved) {
+void CloseWhenOnTheDisk(std::function<bool()> save, std::function<void()> close,
+                        std::shared_ptr<const TDeclinedList> unsaved) {
     if (AnySaveOnItsWay()) {
         WhenSavesHaveReachedTheDisk(
             [save = std::move(save), close = std::move(close), unsaved = std::move(unsaved)](bool saved) mutable {
@@ -156,31 +166,25 @@ void CloseWhenOnTheDisk(std::function<bool()> save, std::function<void()> close,
         return;
     }
     const bool changedMeanwhile = std::ranges::any_of(
-        ModuleList(), [&](TDocModule* module) { return module->Saves().Needed() && !IsDeclined(unsaved, module); });
+        ModuleList(), [&](TDocModule* module) { return module->Saves().Needed() && !IsDeclined(*unsaved, module); });
+    // Asked again while `unsaved` is still held, what was declined as it stands is not asked about.
     if (changedMeanwhile)
-        return CloseOnceSaved(std::move(save), std::move(close), unsaved);
+        return CloseOnceSaved(std::move(save), std::move(close));
     close();
-}
-
-/// Asks again only about what was not declined as it stands.
-void CloseOnceSaved(std::function<bool()> save, std::function<void()> close, const TDeclinedList& declined) {
-    {
-        const TFinally restore(
-            [outer = std::exchange(DeclinedInThisClose, &declined)] { DeclinedInThisClose = outer; });
-        if (!save())
-            return;
-    }
-    TDeclinedList unsaved;
-    for (TDocModule* module : ModuleList())
-        if (module->Saves().Needed())
-            unsaved.push_back({TWeak<TDocModule>(module), module->Saves().Changes()});
-    CloseWhenOnTheDisk(std::move(save), std::move(close), std::move(unsaved));
 }
 
 }  // namespace
 
 void CloseOnceSaved(std::function<bool()> save, std::function<void()> close) {
-    CloseOnceSaved(std::move(save), std::move(close), {});
+    if (!AskBeforeClosing(save))
+        return;
+    auto unsaved = std::make_shared<TDeclinedList>();
+    for (TDocModule* module : ModuleList())
+        if (module->Saves().Needed())
+            unsaved->push_back({TWeak<TDocModule>(module), module->Saves().Changes()});
+    std::erase_if(WaitingCloses, [](const auto& close) { return close.expired(); });
+    WaitingCloses.emplace_back(unsaved);
+    CloseWhenOnTheDisk(std::move(save), std::move(close), std::move(unsaved));
 }
 
 void TModuleSaves::Write(const std::optional<std::string>& newName) {

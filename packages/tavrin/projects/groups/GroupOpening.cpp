@@ -298,7 +298,7 @@ bool CloseAllSaved(const std::function<void()>& beforeClosing) {
 }  // namespace
 
 bool CloseAllDocuments(const std::function<void()>& beforeClosing) {
-    return SaveBeforeClosingAll() && CloseAllSaved(beforeClosing);
+    return AskBeforeClosing(SaveBeforeClosingAll) && CloseAllSaved(beforeClosing);
 }
 
 void CloseAllDocumentsOnceSaved() {

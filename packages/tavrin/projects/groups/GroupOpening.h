@@ -20,7 +20,8 @@ TProjectGroup* CreateProjectGroup(std::string_view fileName, std::string_view fi
 /// Whether projects may be opened, added or closed now. The host may ask the user.
 bool CanChangeProjects();
 /// Offers to save whatever has changes, then closes the group, all projects and all files. False when the user cancels
-/// or a plug-in objects. `beforeClosing` runs when all questions are answered.
+/// or a plug-in objects. `beforeClosing` runs when all questions are answered. What the user chose not to save in a
+/// close that still waits for the disk, as a command's does, is not asked about again unless it changed since.
 bool CloseAllDocuments(const std::function<void()>& beforeClosing = {});
 /// The same for the IDE's own commands, which hold up no window: everything closes once the saves have reached the
 /// disk, and a save that fails leaves it all open (CloseOnceSaved).
