@@ -24,15 +24,14 @@ protected:
 TEST_F(FormApplications, ANewApplicationCreatesItsMainFormAndANewFormJoinsIt) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
-        EXPECT_THAT(MainSource(),
-                    AllOf(HasSubstr("uses\r\n  Forms,\r\n  Unit1 in 'Unit1.pas' {Form1};"),
-                          HasSubstr("Application.CreateForm(TForm1, Form1);\r\n"
-                                    "  Application.Initialize;\r\n  Application.Run;")));
+        EXPECT_THAT(MainSource(), AllOf(HasSubstr("uses\r\n  Forms,\r\n  Unit1 in 'Unit1.pas' {Form1};"),
+                                        HasSubstr("Application.Initialize;\r\n"
+                                                  "  Application.CreateForm(TForm1, Form1);\r\n  Application.Run;")));
         EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("TForm1 = class(TForm)"));
 
         Menu("File|New|Form");
         EXPECT_THAT(MainSource(), HasSubstr("Application.CreateForm(TForm1, Form1);\r\n"
-                                            "  Application.CreateForm(TForm2, Form2);\r\n"));
+                                            "  Application.CreateForm(TForm2, Form2);\r\n  Application.Run;"));
         EXPECT_THAT(ListedFiles(), ElementsAre("Unit1.pas", "Unit2.pas"));
         Tree().SetExpanded(FindRow(Tree(), "Unit1.pas"), true);
         Tree().SetExpanded(FindRow(Tree(), "Unit2.pas"), true);
@@ -143,8 +142,10 @@ TEST_F(FormApplications, WithoutAutoCreatedFormsOnlyTheMainFormIsCreated) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         Menu("File|New|Form");
-        EXPECT_THAT(MainSource(), AllOf(HasSubstr("Unit2 in 'Unit2.pas' {Form2};"),
-                                        HasSubstr("Application.CreateForm(TForm1, Form1);\r\n  Application.Initialize;")));
+        EXPECT_THAT(MainSource(),
+                    AllOf(HasSubstr("Unit2 in 'Unit2.pas' {Form2};"),
+                          HasSubstr("Application.Initialize;\r\n  Application.CreateForm(TForm1, Form1);\r\n"
+                                    "  Application.Run;")));
         ExpectMessage("Save changes", "NoButton");
     });
 }

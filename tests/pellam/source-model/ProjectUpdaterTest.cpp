@@ -146,14 +146,29 @@ TEST(ProjectUpdater, EditsTheMainBlock) {
         {program(a, "Application.Title := 'a' + B;\n  "), [](TUpdater& u) { u.SetAppInfo(u.GetAppInfo()); },
          program(a, "Application.Title := 'a' + B;\n  ")},
         {"program P;\nbegin end.", describe, "!Call to Application.CreateForm is missing"},
-        // What the IDE adds goes where the program first names its application.
+        // A form is created once the application is set up, and before it runs.
         {"program P;\nuses\n  Forms;\n\nbegin\n  Application.Initialize;\n  Application.Run;\nend.",
          Adding("A.pas", "F"),
-         "program P;\nuses\n  Forms,\n  A in 'A.pas' {F};\n\nbegin\n  Application.CreateForm(TF, F);\n"
-         "  Application.Initialize;\n  Application.Run;\nend."},
+         "program P;\nuses\n  Forms,\n  A in 'A.pas' {F};\n\nbegin\n  Application.Initialize;\n"
+         "  Application.CreateForm(TF, F);\n  Application.Run;\nend."},
         {program("Forms", "Application.OnException := nil;\n  Application.Initialize;\n  "), Adding("A.pas", "F"),
          program("Forms,\n  A in 'A.pas' {F}",
-                 "Application.CreateForm(TF, F);\n  Application.OnException := nil;\n  Application.Initialize;\n  ")},
+                 "Application.OnException := nil;\n  Application.Initialize;\n  Application.CreateForm(TF, F);\n  ")},
+        {program("Forms",
+                 "Application.Initialize;\n  Application.MainFormOnTaskbar := True;\n  Application.Title := "
+                 "'T';\n  "),
+         Adding("A.pas", "F"),
+         program("Forms,\n  A in 'A.pas' {F}",
+                 "Application.Initialize;\n  Application.MainFormOnTaskbar := True;\n"
+                 "  Application.Title := 'T';\n  Application.CreateForm(TF, F);\n  ")},
+        {program("Forms",
+                 "Application.Initialize;\n  Application.Title := 'T';\n  Application.MainFormOnTaskbar := "
+                 "True;\n  "),
+         Adding("A.pas", "F"),
+         program("Forms,\n  A in 'A.pas' {F}",
+                 "Application.Initialize;\n  Application.Title := 'T';\n"
+                 "  Application.MainFormOnTaskbar := True;\n  Application.CreateForm(TF, F);\n  ")},
+        // A title that is new goes where the program first names its application.
         {program(a, "Application.Initialize;\n  Application.ShowMainForm := False;\n  " + create),
          [](TUpdater& u) { u.SetAppInfo({.Title = "T"}); },
          program(a, "Application.Title := 'T';\n  Application.Initialize;\n  Application.ShowMainForm := False;\n  " +
@@ -161,7 +176,8 @@ TEST(ProjectUpdater, EditsTheMainBlock) {
         // A title goes before the help file, and both before the forms that are created.
         {program(a, "Application.Initialize;\n  Application.Title := 'T';\n  " + create),
          [](TUpdater& u) { u.SetAppInfo({.Title = "T", .HelpFile = "h"}); },
-         program(a, "Application.Initialize;\n  Application.Title := 'T';\n  Application.HelpFile := 'h';\n  " + create)},
+         program(a,
+                 "Application.Initialize;\n  Application.Title := 'T';\n  Application.HelpFile := 'h';\n  " + create)},
     });
 }
 

@@ -26,6 +26,8 @@ public:
                 ParseCreateForm();
             else if ((ran = member == 3))
                 ParseRun();
+            else
+                SkipStatement();
         }
         if (first)
             PlaceMissingStatements(*first);
@@ -45,6 +47,15 @@ private:
         while (FScanner.Token() != ';' && FScanner.Token() != tk::EndOfFile && !FScanner.TokenIdentIs("end"))
             FScanner.NextToken();
         assignment = {value, FScanner.Token() == ';' ? Statement() : TTextSpan{FStatementPos, FScanner.GetTokenPos()}};
+        FSetUpEnd = assignment.Span->End;
+    }
+
+    /// Any other statement sets the application up, as Initialize does, and comes before the forms are created.
+    void SkipStatement() {
+        while (FScanner.Token() != ';' && FScanner.Token() != tk::EndOfFile && !FScanner.TokenIdentIs("end"))
+            FScanner.NextToken();
+        if (FScanner.Token() == ';')
+            FSetUpEnd = Statement().End;
     }
 
     /// Only the first run of these statements belongs to the IDE.
@@ -73,17 +84,23 @@ private:
     void PlaceMissingStatements(int place) {
         if (const int section = FScanner.FormSectionStartPos(); section > 0 && !FLayout.CreateFormsSpan)
             FLayout.CreateFormsSpan = {SkipBlanksFrom(FLayout.Text, section), SkipBlanksFrom(FLayout.Text, section)};
-        for (auto* span : {&FLayout.AppTitle.Span, &FLayout.AppHelpFile.Span, &FLayout.CreateFormsSpan}) {
+        for (auto* span : {&FLayout.AppTitle.Span, &FLayout.AppHelpFile.Span}) {
             if (*span)
                 place = (*span)->End;
             else
                 *span = {place, place};
+        }
+        // A form is created once the application is set up: after Initialize and the settings that follow it.
+        if (!FLayout.CreateFormsSpan) {
+            place = std::max(place, FSetUpEnd);
+            FLayout.CreateFormsSpan = {place, place};
         }
     }
 
     TPascalScanner& FScanner;
     TProjectLayout& FLayout;
     int FStatementPos = 0;
+    int FSetUpEnd = 0;
 };
 
 }  // namespace
