@@ -75,6 +75,10 @@ std::optional<TRecoveryItem> UnsavedOptions(TDocModule& module) {
     options->SetModified(modified);
     // What the options keep beside the configurations, such as the run parameters, joins them in the file.
     project->ProjectFile().Store();
+    // A project modified only in its sources, as by typing in its main source, writes its file as it was read or last
+    // saved: the file on the disk holds these options already, and there is nothing of them to recover.
+    if (!module.IsUnnamed && !project->GetMSProjectFile()->GetModified())
+        return std::nullopt;
     item.Bytes = project->GetMSProjectFile()->GetXml();
     return item;
 }
