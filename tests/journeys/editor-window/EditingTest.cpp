@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <filesystem>
 
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
@@ -131,6 +132,26 @@ TEST_F(EditorWindow, GoToLineRefusesWhatIsNoLineAndRemembersTheLast) {
         Menu("SearchGoToItem");
         WaitForDialogs();
         EXPECT_EQ(Editor().PageState().CaretY(), 1);
+    });
+}
+
+TEST_F(EditorWindow, TheStatusBarShowsALongCaretPlaceWhole) {
+    std::string text(123455, '\n');
+    text += std::string(788, 'x') + "\n";
+    Run({"-NS", Write("long.txt", text)}, [&] {
+        ExpectDialog("GotoLineDialog", [&](QWidget&) {
+            Fill("LineInput", "123456");
+            Click("OKButton");
+        });
+        Menu("SearchGoToItem");
+        WaitForDialogs();
+        Press("End");
+        WaitFor([] { return Status(spCaret) == "123456:789"; });
+        const auto* label = FindComponent<QLabel>(&GetTopEditWindow().StatusBar(), "StatusPanel1");
+        ASSERT_TRUE(label);
+        Settle();
+        EXPECT_GE(label->contentsRect().width() - 2 * label->indent(),
+                  label->fontMetrics().horizontalAdvance(label->text()));
     });
 }
 

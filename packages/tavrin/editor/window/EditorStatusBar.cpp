@@ -26,6 +26,14 @@ QWidget* Divider() {
     return line;
 }
 
+/// A panel grows to hold a text that is wider than it, as the caret's place at line 123456, and never shrinks back,
+/// so that the panels beside it do not move with each line.
+void ShowWhole(QLabel& label, const QString& text) {
+    label.setText(text);
+    if (const int needed = label.fontMetrics().horizontalAdvance(text) + 2 * TextMargin; needed > label.width())
+        label.setFixedWidth(needed);
+}
+
 }  // namespace
 
 TEditorStatusBar::TEditorStatusBar()
@@ -90,7 +98,7 @@ void TEditorStatusBar::SetPanelText(int index, std::string_view text) {
     // Posted, so that a typed character does not wait for the label to be laid out and painted.
     if (QLabel* label = index >= 0 && index < PanelCount() ? FPanels[index].Label : nullptr)
         QMetaObject::invokeMethod(
-            label, [label, caption = ToQt(text)] { label->setText(caption); }, Qt::QueuedConnection);
+            label, [label, caption = ToQt(text)] { ShowWhole(*label, caption); }, Qt::QueuedConnection);
 }
 
 void TEditorStatusBar::ShowControl(std::string_view name, bool visible) {
