@@ -2,9 +2,11 @@
 
 #include "controls/VirtualTree.h"
 #include "plugin-api/Personalities.h"
+#include "plugin-api/Wizards.h"
 #include "tavrin/repository/GalleryCategories.h"
 #include "tavrin/repository/GalleryTypes.h"
 #include "tavrin/repository/gallery/DeployDocTemplates.h"
+#include "tavrin/repository/gallery/WizardItems.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEServices.h"
 #include "tests/support/Gui.h"
@@ -110,6 +112,47 @@ TEST_F(Gallery, TheTreeIsSortedAndKeepsOnlyWhatLeadsToAnItem) {
     for (TVirtualNode* node = tree.First(); node; node = tree.Next(node, TWalk::Visible))
         rows.push_back(tree.OnGetText(*node, 0) + std::to_string(FillFromCategory(*node, items).size()));
     EXPECT_THAT(rows, testing::ElementsAre("apple0", "Zebra0", "Used1"));
+}
+
+/// A category that a plug-in makes itself, without adding it to the gallery.
+struct TOwnCategory : IOTAGalleryCategory {
+    TOwnCategory(std::string id, std::string name, Ref<IOTAGalleryCategory> parent = {})
+        : Id(std::move(id)), Name(std::move(name)), Parent(std::move(parent)) {}
+    std::string GetDisplayName() override { return Name; }
+    std::string GetIDString() override { return Id; }
+    Ref<IOTAGalleryCategory> GetParent() override { return Parent; }
+    std::string Id, Name;
+    Ref<IOTAGalleryCategory> Parent;
+};
+
+struct TOwnCategoryWizard : IOTARepositoryWizard80, IOTAFormWizard {
+    std::string GetIDString() override { return "Test.Gauge"; }
+    std::string GetName() override { return "Gauge Form"; }
+    void Execute() override {}
+    std::string GetAuthor() override { return ""; }
+    std::string GetComment() override { return ""; }
+    std::string GetPage() override { return "Gauges"; }
+    std::string GetDesigner() override { return "sfm"; }
+    Ref<IOTAGalleryCategory> GetGalleryCategory() override {
+        return New<TOwnCategory>("Test.Gauges", "Gauges", New<TOwnCategory>("Test.Vendor", "Gauge Works"));
+    }
+    std::string GetPersonality() override { return "Sarvik.Personality"; }
+};
+
+TEST_F(Gallery, AWizardsOwnCategoryShowsWithItsParent) {
+    // Again once the categories are known, as when the gallery opens a second time.
+    for (int pass = 0; pass < 2; ++pass) {
+        TGalleryExpert expert(New<TOwnCategoryWizard>());
+        EXPECT_EQ(expert.Category, "Test.Gauges");
+        const std::vector<TGalleryItem*> items = {&expert};
+        TVirtualTree tree;
+        GetCategories(tree);
+        RemoveUnusedCategories(tree, items);
+        TStrings rows;
+        for (TVirtualNode* node = tree.First(); node; node = tree.Next(node, TWalk::Visible))
+            rows.push_back(tree.OnGetText(*node, 0) + std::to_string(FillFromCategory(*node, items).size()));
+        EXPECT_THAT(rows, testing::ElementsAre("Gauge Works0", "Gauges1")) << "pass " << pass;
+    }
 }
 
 TEST_F(Gallery, ADeploymentItemShowsAndMakesItsDocumentOnlyWhileAPackageOffersToMakeThem) {

@@ -33,6 +33,17 @@ std::string PageCategory(std::string page, const std::string& personality) {
     return GalleryCategoryManager->AddCategory(ProjectsCategory(personality), id, page)->GetIDString();
 }
 
+/// A plug-in may give its wizard a category, and parents above it, of its own making: the gallery lists them as it
+/// lists those added to it.
+Ref<IOTAGalleryCategory> Listed(const Ref<IOTAGalleryCategory>& category) {
+    if (!category || !GalleryCategoryManager)
+        return category;
+    if (auto known = GalleryCategoryManager->FindCategory(category->GetIDString()))
+        return known;
+    return GalleryCategoryManager->AddCategory(Listed(category->GetParent()), category->GetIDString(),
+                                               category->GetDisplayName());
+}
+
 }  // namespace
 
 TGalleryExpert::TGalleryExpert(Ref<IOTARepositoryWizard> wizard) : FWizard(std::move(wizard)) {
@@ -48,7 +59,7 @@ TGalleryExpert::TGalleryExpert(Ref<IOTARepositoryWizard> wizard) : FWizard(std::
     Designer = withDesigner ? withDesigner->GetDesigner() : "sfm";
     if (const auto withCategory = Supports<IOTARepositoryWizard80>(FWizard)) {
         Personality = withCategory->GetPersonality();
-        if (const auto category = withCategory->GetGalleryCategory())
+        if (const auto category = Listed(withCategory->GetGalleryCategory()))
             Category = category->GetIDString();
     }
 }
