@@ -166,28 +166,25 @@ TEST_F(OptionsRecovery, ASavedProjectWhoseRunParametersAloneChangedIsOfferedAndA
     }
 }
 
-/// The options of a project whose program alone was typed in are copied with it, and Compare shows them the same as
-/// the saved file, which begins with a byte order mark that the copy does not have.
-TEST_F(OptionsRecovery, OptionsCopiedWithTheProgramCompareTheSameAsTheSavedFile) {
+/// A project whose program alone was typed in is modified, but its file would be written as it stands: the next start
+/// offers the program, and no project options, which did not change.
+TEST_F(OptionsRecovery, AProjectWhoseProgramAloneWasTypedInOffersNoProjectOptions) {
     Run({"-NS", WriteProgram("App/App.spr", "WriteLn('x');")});
-    ASSERT_TRUE(Read("App/App.sproj").starts_with("\xEF\xBB\xBF"));
     RunUntilKilled({"-NS", Path("App/App.sproj")}, [&] {
         As<IModule>(FindDocModule(Path("App/App.spr")))->GetSource()->GetUndoableWriter()->Insert("{ typed }");
-        WaitFor([] { return !LiveCopy(TRecoveryKind::Options).empty(); });
+        ASSERT_TRUE(ActiveProjectModule() && ActiveProjectModule()->GetModified());
+        WaitFor([] { return ContainsStr(LiveCopy(TRecoveryKind::Text), "{ typed }"); });
     });
     ExpectDialog("RecoveryDialog", [&](QWidget&) {
         auto& list = Get<QListWidget>("RecoveryList");
-        const auto rows = list.findItems("project options", Qt::MatchContains);
-        ASSERT_EQ(rows.size(), 1);
-        list.setCurrentItem(rows.front());
-        ExpectDialog("CompareDialog", [&](QWidget&) {
-            EXPECT_EQ(Text(&Get("DifferencesMemo")), "The recovery copy is the same as the saved file.");
-            Click("CloseButton");
-        });
-        Click("CompareButton");
+        EXPECT_EQ(list.findItems("App.spr", Qt::MatchContains).size(), 1);
+        EXPECT_TRUE(list.findItems("project options", Qt::MatchContains).empty());
         Click("OpenButton");
     });
-    Run({"-NS"}, [&] { ExpectMessage("Save changes to project App?", "NoButton"); });
+    Run({"-NS"}, [&] {
+        EXPECT_THAT(TextEndingIn("App.spr"), HasSubstr("{ typed }"));
+        ExpectMessage("Save changes to project App?", "NoButton");
+    });
 }
 
 /// The pages of Project Options, changed in a saved project that the IDE then loses to a kill: the recovered

@@ -419,22 +419,6 @@ TEST_F(RecoverySet, AUnitChangedAloneComesBackInsideItsProject) {
     EXPECT_THAT(Read("App/Unit1.pas"), StartsWith("{ typed }\n"));
 }
 
-TEST_F(RecoverySet, AnEditOfTheMainSourceLeavesTheProjectOptionsOutOfTheSet) {
-    ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
-    RunUntilEnded(
-        {"-NS", Path("App/App.sproj"), Path("App/App.spr")},
-        [&] {
-            Source("App/App.spr")->GetUndoableWriter()->Insert("{ typed }\n");
-            ASSERT_TRUE(ActiveProjectModule() && ActiveProjectModule()->GetModified());
-            WaitFor([] { return ContainsStr(LiveSets(), "App.spr"); });
-            kill(getpid(), SIGKILL);
-        },
-        SIGKILL);
-    const auto copies = RecoveryCopies();
-    ASSERT_EQ(copies.size(), 1u) << "the main source alone: the project file holds the options as they are";
-    EXPECT_EQ(copies.front().Kind, TRecoveryKind::Text);
-}
-
 // A unit whose files were deleted outside, and then changed, is the user's last copy of them: after a kill it comes
 // back under its own name, with its form, and saving writes it where it was, not into the recovery folder. A folder
 // that went with them is made again.

@@ -204,7 +204,11 @@ std::string TProjectExtensions::GetXml(std::string_view name) const {
 
 void TProjectExtensions::SetXml(std::string_view name, std::string_view xml) {
     auto replacement = xml.empty() ? nullptr : TXmlReader().Read(xml);
-    int index = RemoveNode(FindFirstChild(name, ""));
+    const TNode* existing = FindFirstChild(name, "");
+    // The same section again changes nothing: the project file stays as it was read or saved.
+    if (existing && replacement && existing->WritesAs(*replacement))
+        return;
+    int index = RemoveNode(existing);
     if (replacement)
         InsertNode(std::move(replacement), index);
 }
