@@ -368,6 +368,7 @@ TPackageInformation ReadPackageInformation(std::string_view fileName) {
     TPackageInformation information;
     for (const auto& line : SplitLines(ReadElfSection(fileName, InformationSection).c_str())) {
         const std::string name(NameOf(line)), value(ValueOf(line));
+        information.FlagsNamed = information.FlagsNamed || name == "Flags";
         if (name == "Description")
             information.Description = value;
         else if (name == "Symbols")

@@ -48,6 +48,8 @@ struct TPackageInformation {
     std::string Description;
     std::string SymbolFileName;
     uint32_t Flags = 0;
+    /// Whether a Flags line gave them: the IDE's own packages and plug-ins give none.
+    bool FlagsNamed = false;
     TStrings Requires;
     std::vector<TContainedUnit> Contains;
 };

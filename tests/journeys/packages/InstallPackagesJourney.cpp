@@ -78,4 +78,25 @@ TEST_F(InstallPackagesJourney, AFailedPackageTickedAgainIsTriedAgainAndSaysWhyOn
     });
 }
 
+/// A package built for the IDE, as a plug-in of components is, is added with Add... and installed as any other.
+TEST_F(InstallPackagesJourney, AnIDEPackageBuiltForThisVersionIsAddedAndInstalled) {
+    const std::string program = WriteProgram("App/App.spr", "");
+    Run({"-NS", program}, [&] {
+        ExpectDialog("SarvikProjectOptionsDialog", [&](QWidget&) {
+            ExpectFileDialog({TestPackage("Components")});
+            Click("AddButton");
+            WaitForDialogs();
+            const auto package = tavrin::Packages().FindPackage("Components.qpl");
+            EXPECT_TRUE(package && package->GetInstalled());
+            EXPECT_EQ(Get<QListWidget>("DesignPackageList")
+                          .findItems("Sample components for the palette", Qt::MatchExactly)
+                          .size(),
+                      1);
+            Click("CancelButton");
+        });
+        Menu("Component|Install Packages...");
+        WaitForDialogs();
+    });
+}
+
 }  // namespace

@@ -462,7 +462,10 @@ void TIDEDesignPackage::CheckInstallable(const tavrin::TPackageInfo& info) const
     if (info.Flags.RuntimeOnly())
         throw EPackageError(
             Format("Package %s can't be installed because it is not a design time package", FileName()));
-    if (!tavrin::CompatiblePackages.Has(info.Flags.Producer()))
+    // A package with this IDE's start-up table and no flags in its information is one of the IDE's own packages or
+    // plug-ins, built against this IDE: it names no producer.
+    const bool builtForThisIDE = !info.FlagsNamed && HasPackageTable(FileName());
+    if (!tavrin::CompatiblePackages.Has(info.Flags.Producer()) && !builtForThisIDE)
         throw EPackageError(Format(
             "Package %s can't be installed because it was created with a different version of Sarvik or Halvery",
             FileName()));

@@ -29,6 +29,7 @@ TPackageInfo::TPackageInfo(const TPackageInformation& information)
     : Description(information.Description),
       SymbolFileName(information.SymbolFileName),
       Flags{information.Flags},
+      FlagsNamed(information.FlagsNamed),
       Requires(information.Requires) {
     for (const auto& unit : information.Contains) {
         Contains.push_back(unit.Name);

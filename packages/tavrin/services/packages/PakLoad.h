@@ -38,6 +38,8 @@ struct TPackageInfo {
     std::string Description;
     std::string SymbolFileName;
     TPackageFlags Flags;
+    /// Whether the information gave the flags, or left them out as the IDE's own packages and plug-ins do.
+    bool FlagsNamed = false;
     TStrings Requires;
     TStrings Contains;
     /// Those of the contained units that were linked in without being listed.
