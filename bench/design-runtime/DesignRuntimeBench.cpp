@@ -160,6 +160,10 @@ BENCHMARK(DeletingSelectedControlsOf)->Apply(OverFormSizes);
 /// (release; 15 cores under a load of 8 before, 13 after): making 92 ms at 1,000 and 2,300 ms at 5,000 before, when
 /// each control was named by reading every name of the form and put into the tab chain by linking all its parent's
 /// controls again; 16 and 72 ms now. Freeing 3.7 and 30 ms before, 2.5 and 25 to 29 ms now.
+/// Again, freeing at 1,000, 2,000 and 5,000 (release; 15 cores under a load of 19 to 21, medians of three): 4.6, 9.8
+/// and 36 ms before, when the panel took its controls off its lists one by one, last to first, so that the form
+/// searched all it owns for each, and the tab order was searched for each label; 2.1, 5.0 and 20 ms now. What is left
+/// above the line is the form's own list of what it owns, from which the runtime library takes each with a shift.
 void CreatingAndFreeingControlsOnOnePanelOf(benchmark::State& state) {
     auto& runtime = Bench().Runtime;
     const auto& library = runtime.Library();
@@ -188,6 +192,7 @@ void CreatingAndFreeingControlsOnOnePanelOf(benchmark::State& state) {
 BENCHMARK(CreatingAndFreeingControlsOnOnePanelOf)
     ->ArgName("controls")
     ->Arg(1'000)
+    ->Arg(2'000)
     ->Arg(5'000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);

@@ -146,7 +146,7 @@ void ClosingAFormOnTheDesignSurface(benchmark::State& state) {
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(ClosingAFormOnTheDesignSurface)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(ClosingAFormOnTheDesignSurface)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
 
 /// A control dropped on the form: made, placed, named, selected, and the surface painted. Last measured (release; 15
 /// cores under a load of about 38, three runs interleaved with the libraries from before): 23.5, 26.3, 21.0 ms of wall

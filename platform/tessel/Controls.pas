@@ -282,6 +282,8 @@ type
   private
     FControls: TList;
     FTabList: TList;
+    { The controls it frees as it goes, taken off its lists at once; one freed meanwhile by another is nil here. }
+    FGoingControls: TList;
     FTabStop: Boolean;
     FAlignLevel: Integer;
     FClientSize: TSize;
@@ -1411,17 +1413,35 @@ end;
 destructor TWinControl.Destroy;
 var
   Child: TControl;
+  I: Integer;
 begin
   { What it owns goes first, first to last, each without telling all the others of its going (what refers to one
     hears of it through FreeNotification): freed by their parents, the controls of a form would each tell all the
     form's components. The runtime library's DestroyComponents takes the last and looks for it from the first, which
     makes a form of n components cost n * n steps to free; the first is found at once, and what is left is the
-    list's shift, a copy of memory. Then a container takes the rest of its controls with it, whoever owns them. }
+    list's shift, a copy of memory. Then a container takes the rest of its controls with it, whoever owns them:
+    all off its lists at once, and freed first to last, as their owner holds them in the order they came, most
+    often just after the container, where it finds each at once. Taken off one by one, last to first, each was
+    searched for among all the owner's components, and the window system's list of the container's children. }
   Destroying;
   FFreeingOwned := True;
   while ComponentCount > 0 do
     Components[0].Free;
   FFreeingOwned := False;
+  FGoingControls := FControls;
+  FControls := TList.Create;
+  FTabList.Clear;
+  for I := 0 to FGoingControls.Count - 1 do
+  begin
+    Child := TControl(FGoingControls[I]);
+    if Child = nil then
+      Continue;
+    FGoingControls[I] := nil;
+    Child.FParent := nil;
+    Child.Free;
+  end;
+  FreeAndNil(FGoingControls);
+  { What came meanwhile. }
   while FControls.Count > 0 do
   begin
     Child := TControl(FControls.Last);
@@ -1473,7 +1493,8 @@ begin
   end;
 end;
 
-{ Takes the item off the list, looking at the end first: a container frees its controls last to first. }
+{ Takes the item off the list, looking at the end first: controls are most often taken off in the order they
+  came, or in the reverse. }
 procedure RemoveFrom(List: TList; Item: Pointer);
 begin
   if (List.Count > 0) and (List.Last = Item) then
@@ -1483,9 +1504,20 @@ begin
 end;
 
 procedure TWinControl.RemoveControl(AControl: TControl);
+var
+  Index: Integer;
 begin
+  { One of the controls that go with this container, freed by another of them. }
+  if FGoingControls <> nil then
+  begin
+    Index := FGoingControls.IndexOf(AControl);
+    if Index >= 0 then
+      FGoingControls[Index] := nil;
+  end;
   RemoveFrom(FControls, AControl);
-  RemoveFrom(FTabList, AControl);
+  { Only a windowed control is in the tab order: looking there for any other searched the whole of it. }
+  if AControl is TWinControl then
+    RemoveFrom(FTabList, AControl);
   AControl.FParent := nil;
   if not (csDestroying in AControl.ComponentState) then
   begin

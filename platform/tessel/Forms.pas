@@ -784,6 +784,9 @@ begin
     TComponentAccess(Owner).ValidateRename(AComponent, CurName, NewName);
   if (AComponent = nil) or not ((AComponent.Owner = Self) or (AComponent.Owner = nil)) then
     Exit;
+  { The table goes with the form: a form that frees its components keeps it as it is. }
+  if (csDestroying in ComponentState) and (NewName = '') then
+    Exit;
   { A name that goes keeps its entry, emptied, since taking an entry out rebuilds the whole table: deleting many
     components would grow with the square of their count. The empty entries go all at once when they outnumber the
     components, so that a batch of deletions costs one rebuild per halving. }

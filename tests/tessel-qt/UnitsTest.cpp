@@ -1033,6 +1033,68 @@ end.
                       "TRUE");
 }
 
+/// A container that goes takes each of its controls with it once, first to last, also one freed meanwhile by
+/// another of them, whether the container is freed alone or with the form that owns them all.
+TEST_F(TesselUnits, AContainerFreesEachOfItsControlsOnceFirstToLast) {
+    const std::string output = Run(R"(program Program1;
+uses Classes, SysUtils, Controls, Forms, StdCtrls, ExtCtrls;
+type
+  TNoisyLabel = class(TLabel)
+  public
+    destructor Destroy; override;
+  end;
+  { Frees a control of its own, placed beside it. }
+  TOwningButton = class(TButton)
+  public
+    Partner: TNoisyLabel;
+    destructor Destroy; override;
+  end;
+destructor TNoisyLabel.Destroy;
+begin
+  WriteLn('label ', Name, ' goes');
+  inherited Destroy;
+end;
+destructor TOwningButton.Destroy;
+begin
+  WriteLn('button ', Name, ' goes');
+  Partner.Free;
+  inherited Destroy;
+end;
+var
+  Form: TForm;
+function FilledPanel(const Suffix: string): TPanel;
+var
+  Button: TOwningButton;
+  procedure Add(Control: TControl; const Name: string);
+  begin
+    Control.Name := Name + Suffix;
+    Control.Parent := Result;
+  end;
+begin
+  Result := TPanel.Create(Form);
+  Result.Parent := Form;
+  Add(TNoisyLabel.Create(Form), 'First');
+  Button := TOwningButton.Create(Form);
+  Add(Button, 'Button');
+  Button.Partner := TNoisyLabel.Create(nil);
+  Add(Button.Partner, 'Partner');
+  Add(TNoisyLabel.Create(Form), 'Last');
+end;
+begin
+  Application.Initialize;
+  Form := TForm.CreateNew(Application);
+  FilledPanel('1').Free;
+  WriteLn(Form.ComponentCount, ' ', Form.ControlCount);
+  FilledPanel('2');
+  Form.Free;
+  WriteLn('done');
+end.
+)");
+    EXPECT_EQ(output,
+              "label First1 goes\nbutton Button1 goes\nlabel Partner1 goes\nlabel Last1 goes\n0 0\n"
+              "label First2 goes\nbutton Button2 goes\nlabel Partner2 goes\nlabel Last2 goes\ndone");
+}
+
 TEST_F(TesselUnits, ACheckBoxKeepsItsGrayedStateFromTheProgramAndItsFormFile) {
     Write("Unit1.sfm", ObjectTextToResource(R"(object Form1: TForm1
   object CheckBox1: TCheckBox
