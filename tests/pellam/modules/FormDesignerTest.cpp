@@ -151,6 +151,35 @@ TEST_F(FormDesigner, RenamesAndSaveAsCarryTheSourceAndTheFormFile) {
     EXPECT_THAT(ReadFile(Folder / "Main.sfm"), testing::StartsWith("object MainForm: TMainForm"));
 }
 
+/// A control renamed in the Object Inspector takes with it the handlers named after it, in their declarations, their
+/// bodies and its events; one of another name stays as it is.
+TEST_F(FormDesigner, ARenamedControlTakesTheHandlersNamedAfterItWithIt) {
+    const std::string unit =
+        ReplaceStr(ReplaceStr(UnitText, "  private\n",
+                              "    Button1: TButton;\n    procedure Button1Click(Sender: TObject);\n"
+                              "    procedure Go(Sender: TObject);\n  private\n"),
+                   "{$R *.sfm}\n",
+                   "{$R *.sfm}\n\nprocedure TForm1.Button1Click(Sender: TObject);\nbegin\n  Caption := 'Clicked';\n"
+                   "end;\n\nprocedure TForm1.Go(Sender: TObject);\nbegin\nend;\n");
+    TSourceModule* module = OpenUnit(ReplaceStr(unit, "uses Classes, Forms;", "uses Classes, Forms, StdCtrls;"),
+                                     ReplaceStr(FormText, "  Caption = 'Form1'\n",
+                                                "  Caption = 'Form1'\n  object Button1: TButton\n"
+                                                "    OnClick = Button1Click\n    OnEnter = Go\n  end\n"));
+    const auto root = RootOf(module);
+    ASSERT_TRUE(root);
+    const auto button = root->GetDesigner()->FindComponent("Button1");
+    ASSERT_TRUE(button);
+    button->SetPropValue("Name", "OkButton");
+    const std::string declarations =
+        "    OkButton: TButton;\n    procedure OkButtonClick(Sender: TObject);\n    procedure Go(Sender: TObject);\n";
+    EXPECT_THAT(TextOf(module), AllOf(HasSubstr(declarations),
+                                      HasSubstr("procedure TForm1.OkButtonClick(Sender: TObject);\nbegin\n"),
+                                      HasSubstr("procedure TForm1.Go(Sender: TObject);\nbegin\n"),
+                                      Not(HasSubstr("Button1"))));
+    EXPECT_EQ(button->GetPropValue("OnClick"), "OkButtonClick");
+    EXPECT_EQ(button->GetPropValue("OnEnter"), "Go");
+}
+
 TEST_F(FormDesigner, AnInheritedFormOpensOverItsAncestor) {
     TSourceModule* ancestor = OpenUnit(WithField(UnitText, "Button1: TButton"), ReplaceStr(FormText, "  Caption = 'Form1'\n",
                                                             "  Caption = 'Form1'\n  object Button1: TButton\n"

@@ -14,7 +14,10 @@ void TComponentFields::Rename(std::string_view oldName, std::string_view newName
     if (!FForm || oldName == newName)
         return;
     const auto designer = FRoot ? FRoot->GetDesigner() : nullptr;
-    const auto component = designer ? designer->FindComponent(newName.empty() ? oldName : newName) : nullptr;
+    // The designer may tell of a rename before the component takes its new name: its handlers follow all the same.
+    auto component = designer && !newName.empty() ? designer->FindComponent(newName) : nullptr;
+    if (!component && designer && !oldName.empty())
+        component = designer->FindComponent(oldName);
     std::string componentClass(className);
     if (componentClass.empty() && component)
         componentClass = component->GetClassName();
