@@ -107,6 +107,8 @@ void TDesignerChanges::RestoreState(const TDesignState& state) {
     FDesigner.Refresh();
     // Components that the state has not leave the unit, those that it brings come to it: as a delete and a drop do.
     // One without a name has no field in the unit.
+    // TODO(form-designer): a rename taken back reaches the unit as a delete and a drop, so that the field comes back
+    // but the handlers that followed the rename keep the new name, while the events name them as they were before.
     for (const auto& component : before)
         if (std::ranges::none_of(FDesigner.FComponents, [&](const auto& now) { return now == component; })) {
             if (module && !component->FName.empty())

@@ -180,6 +180,69 @@ TEST_F(FormDesigner, ARenamedControlTakesTheHandlersNamedAfterItWithIt) {
     EXPECT_EQ(button->GetPropValue("OnEnter"), "Go");
 }
 
+/// What the Object Inspector's renames and handlers write into the unit, to the letter, and what taking each back
+/// leaves: the form as it was, and the unit as the change left it, but for the field of a control renamed.
+TEST_F(FormDesigner, RenamesAndHandlersWriteTheUnitToTheLetterAndUndoTakesTheFormBack) {
+    const std::string unit = ReplaceStr(
+        ReplaceStr(ReplaceStr(UnitText, "  private\n",
+                              "    Button1: TButton;\n    procedure Button1Click(Sender: TObject);\n  private\n"),
+                   "{$R *.sfm}\n",
+                   "{$R *.sfm}\n\nprocedure TForm1.Button1Click(Sender: TObject);\nbegin\n  Caption := 'Clicked';\n"
+                   "end;\n"),
+        "uses Classes, Forms;", "uses Classes, Forms, StdCtrls;");
+    const std::string form = ReplaceStr(FormText, "  Caption = 'Form1'\n",
+                                        "  Caption = 'Form1'\n  object Button1: TButton\n"
+                                        "    OnClick = Button1Click\n  end\n");
+    const std::string entered = ReplaceStr(
+        ReplaceStr(unit, "    procedure Button1Click(Sender: TObject);\n",
+                   "    procedure Button1Click(Sender: TObject);\n    procedure Button1Enter(Sender: TObject);\n"),
+        "end;\n\nend.\n", "end;\n\nprocedure TForm1.Button1Enter(Sender: TObject);\nbegin\n\nend;\n\nend.\n");
+    const struct {
+        const char* Name;
+        std::function<void(IDesigner&, IDesignComponent&)> Act;
+        std::string After;
+        const char* Event;
+    } cases[] = {
+        {"rename of a control with a handler",
+         [](IDesigner&, IDesignComponent& button) { button.SetPropValue("Name", "OkButton"); },
+         ReplaceStr(unit, "Button1", "OkButton"), "OnClick"},
+        {"a handler for a new event",
+         [](IDesigner& designer, IDesignComponent& button) {
+             button.SetPropValue("OnEnter", designer.CreateMethod("Button1Enter", EventOf(button, "OnEnter")));
+             designer.Modified();
+         },
+         entered, "OnEnter"},
+        {"a handler shared by another event",
+         [](IDesigner& designer, IDesignComponent& button) {
+             button.SetPropValue("OnExit", designer.CreateMethod("Button1Click", EventOf(button, "OnExit")));
+             designer.Modified();
+         },
+         unit, "OnExit"},
+    };
+    for (const auto& [name, act, after, event] : cases) {
+        SCOPED_TRACE(name);
+        TSourceModule* module = OpenUnit(unit, form);
+        const auto root = RootOf(module);
+        ASSERT_TRUE(root);
+        const auto designer = root->GetDesigner();
+        const auto button = designer->FindComponent("Button1");
+        ASSERT_TRUE(button);
+        const std::string before = button->GetPropValue(event);
+        act(*designer, *button);
+        EXPECT_EQ(TextOf(module), after);
+
+        ASSERT_TRUE(designer->EditAction(TEditAction::Undo));
+        const auto restored = designer->FindComponent("Button1");
+        ASSERT_TRUE(restored);
+        EXPECT_EQ(restored->GetPropValue(event), before);
+        if (after.find("OkButton") == std::string::npos)
+            EXPECT_EQ(TextOf(module), after);
+        else
+            EXPECT_THAT(TextOf(module), HasSubstr("    Button1: TButton;\n"));
+        module->Free();
+    }
+}
+
 TEST_F(FormDesigner, AnInheritedFormOpensOverItsAncestor) {
     TSourceModule* ancestor = OpenUnit(WithField(UnitText, "Button1: TButton"), ReplaceStr(FormText, "  Caption = 'Form1'\n",
                                                             "  Caption = 'Form1'\n  object Button1: TButton\n"
