@@ -106,25 +106,42 @@ void TDesignerChanges::RestoreState(const TDesignState& state) {
     FDesigner.FDesignClass = listed.front().ClassName;
     FDesigner.Refresh();
     // Components that the state has not leave the unit, those that it brings come to it: as a delete and a drop do.
-    // One without a name has no field in the unit.
-    // TODO(form-designer): a rename taken back reaches the unit as a delete and a drop, so that the field comes back
-    // but the handlers that followed the rename keep the new name, while the events name them as they were before.
-    for (const auto& component : before)
-        if (std::ranges::none_of(FDesigner.FComponents, [&](const auto& now) { return now == component; })) {
-            if (module && !component->FName.empty())
-                module->RenameComponent(component->FName, "", component->FClassName);
-            // What still holds it learns that it is gone instead of asking the library about another.
-            component->FHandle = {};
-            Ref<IDesignComponent> gone(component.Get());
-            Notify([&](IDesignNotification& n) { n.ItemDeleted(FDesigner.GetDesigner(), gone); });
+    // One without a name has no field in the unit. A rename taken back or made again brings a component of another
+    // name at the place of one that went, of the same class: that is a rename for the unit, which its handlers follow.
+    const auto kept = [](const auto& list, const auto& component) {
+        return std::ranges::any_of(list, [&](const auto& other) { return other == component; });
+    };
+    const bool sameCount = before.size() == FDesigner.FComponents.size();
+    for (size_t index = 0; index < before.size(); ++index) {
+        const auto& component = before[index];
+        if (kept(FDesigner.FComponents, component))
+            continue;
+        const auto* renamed =
+            sameCount && !kept(before, FDesigner.FComponents[index]) ? &FDesigner.FComponents[index] : nullptr;
+        if (renamed && (*renamed)->FClassName == component->FClassName && !component->FName.empty() &&
+            !(*renamed)->FName.empty()) {
+            if (module)
+                module->RenameComponent(component->FName, (*renamed)->FName, component->FClassName);
+        } else if (module && !component->FName.empty()) {
+            module->RenameComponent(component->FName, "", component->FClassName);
         }
-    for (const auto& component : FDesigner.FComponents)
-        if (std::ranges::none_of(before, [&](const auto& old) { return old == component; })) {
-            if (module && !component->FName.empty())
-                module->RenameComponent("", component->FName, component->FClassName);
-            Ref<IDesignComponent> came(component.Get());
-            Notify([&](IDesignNotification& n) { n.ItemInserted(FDesigner.GetDesigner(), came); });
-        }
+        // What still holds it learns that it is gone instead of asking the library about another.
+        component->FHandle = {};
+        Ref<IDesignComponent> gone(component.Get());
+        Notify([&](IDesignNotification& n) { n.ItemDeleted(FDesigner.GetDesigner(), gone); });
+    }
+    for (size_t index = 0; index < FDesigner.FComponents.size(); ++index) {
+        const auto& component = FDesigner.FComponents[index];
+        if (kept(before, component))
+            continue;
+        const bool renamed = sameCount && !kept(FDesigner.FComponents, before[index]) &&
+                             before[index]->FClassName == component->FClassName && !before[index]->FName.empty() &&
+                             !component->FName.empty();
+        if (module && !renamed && !component->FName.empty())
+            module->RenameComponent("", component->FName, component->FClassName);
+        Ref<IDesignComponent> came(component.Get());
+        Notify([&](IDesignNotification& n) { n.ItemInserted(FDesigner.GetDesigner(), came); });
+    }
     FModified = true;
     if (module)
         module->RootModified();

@@ -181,8 +181,9 @@ TEST_F(FormDesigner, ARenamedControlTakesTheHandlersNamedAfterItWithIt) {
 }
 
 /// What the Object Inspector's renames and handlers write into the unit, to the letter, and what taking each back
-/// leaves: the form as it was, and the unit as the change left it, but for the field of a control renamed.
-TEST_F(FormDesigner, RenamesAndHandlersWriteTheUnitToTheLetterAndUndoTakesTheFormBack) {
+/// leaves: the form as it was; the unit as it was after a rename, which its handlers follow back, and as the change
+/// left it after a handler was made, as an empty one goes when the unit is saved.
+TEST_F(FormDesigner, RenamesAndHandlersWriteTheUnitToTheLetterAndUndoTakesThemBack) {
     const std::string unit = ReplaceStr(
         ReplaceStr(ReplaceStr(UnitText, "  private\n",
                               "    Button1: TButton;\n    procedure Button1Click(Sender: TObject);\n  private\n"),
@@ -202,24 +203,25 @@ TEST_F(FormDesigner, RenamesAndHandlersWriteTheUnitToTheLetterAndUndoTakesTheFor
         std::function<void(IDesigner&, IDesignComponent&)> Act;
         std::string After;
         const char* Event;
+        std::string Undone;
     } cases[] = {
         {"rename of a control with a handler",
          [](IDesigner&, IDesignComponent& button) { button.SetPropValue("Name", "OkButton"); },
-         ReplaceStr(unit, "Button1", "OkButton"), "OnClick"},
+         ReplaceStr(unit, "Button1", "OkButton"), "OnClick", unit},
         {"a handler for a new event",
          [](IDesigner& designer, IDesignComponent& button) {
              button.SetPropValue("OnEnter", designer.CreateMethod("Button1Enter", EventOf(button, "OnEnter")));
              designer.Modified();
          },
-         entered, "OnEnter"},
+         entered, "OnEnter", entered},
         {"a handler shared by another event",
          [](IDesigner& designer, IDesignComponent& button) {
              button.SetPropValue("OnExit", designer.CreateMethod("Button1Click", EventOf(button, "OnExit")));
              designer.Modified();
          },
-         unit, "OnExit"},
+         unit, "OnExit", unit},
     };
-    for (const auto& [name, act, after, event] : cases) {
+    for (const auto& [name, act, after, event, undone] : cases) {
         SCOPED_TRACE(name);
         TSourceModule* module = OpenUnit(unit, form);
         const auto root = RootOf(module);
@@ -235,10 +237,10 @@ TEST_F(FormDesigner, RenamesAndHandlersWriteTheUnitToTheLetterAndUndoTakesTheFor
         const auto restored = designer->FindComponent("Button1");
         ASSERT_TRUE(restored);
         EXPECT_EQ(restored->GetPropValue(event), before);
-        if (after.find("OkButton") == std::string::npos)
-            EXPECT_EQ(TextOf(module), after);
-        else
-            EXPECT_THAT(TextOf(module), HasSubstr("    Button1: TButton;\n"));
+        EXPECT_EQ(TextOf(module), undone);
+        // Made again, a rename takes its handler along again.
+        ASSERT_TRUE(designer->EditAction(TEditAction::Redo));
+        EXPECT_EQ(TextOf(module), after);
         module->Free();
     }
 }

@@ -240,9 +240,14 @@ void TPascalFormUpdater::RenameComponentMethods(ICompInfo& component, std::strin
                                                 std::string_view newName) {
     for (const auto& [eventName, handlerName] : component.GetEvents()) {
         const std::string suffix = eventName.substr(StartsText(eventName, "On") ? 2 : 0);
-        const std::string renamed = Concat({newName, suffix});
-        if (SameText(handlerName, Concat({oldName, suffix})) && (SameText(renamed, handlerName) || !IsMember(renamed)))
+        const std::string previous = Concat({oldName, suffix}), renamed = Concat({newName, suffix});
+        if (SameText(handlerName, previous) && (SameText(renamed, handlerName) || !IsMember(renamed)))
             RenameMethod(handlerName, renamed);
+        // A rename taken back or made again gives the component its events as they were, which name the handler
+        // that followed the rename as it was then: the handler comes back to that name.
+        else if (SameText(handlerName, renamed) && !SameText(previous, renamed) && FindMethod(previous) &&
+                 !IsMember(renamed))
+            RenameMethod(previous, renamed);
     }
 }
 
