@@ -6,6 +6,7 @@
 #include "bench/pellam/FormUnits.h"
 #include "form-designer/SfmDesigner.h"
 #include "pellam/packages/modules/SarvikModule.h"
+#include "plugin-api/DesignIntf.h"
 #include "tavrin/projects/code/Updaters.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tests/support/Gui.h"
@@ -108,6 +109,99 @@ BENCHMARK(DroppingControlsOneByOneOntoTheFormOfALargeUnit)
     ->Args({100, 200})
     ->Args({100, 20'000})
     ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+/// A unit of about that many lines, most of them in small routines of its implementation, whose form holds a button
+/// with a handler of its click.
+void WriteLargeUnitOfAButtonWithAHandler(const std::string& folder, int lines) {
+    std::string routines;
+    for (int index = 1; index * 3 < lines; ++index)
+        routines += Format("procedure Routine%d;\nbegin\nend;\n", index);
+    WriteFile(folder + "/Unit1.pas",
+              Concat({"unit Unit1;\n\ninterface\n\nuses Classes, Forms, StdCtrls;\n\ntype\n"
+                      "  TForm1 = class(TForm)\n    Button1: TButton;\n"
+                      "    procedure Button1Click(Sender: TObject);\n  end;\n\nvar\n  Form1: TForm1;\n\n"
+                      "implementation\n\n{$R *.sfm}\n\n",
+                      routines,
+                      "\nprocedure TForm1.Button1Click(Sender: TObject);\nbegin\n  Caption := 'Clicked';\nend;\n\n"
+                      "end.\n"}));
+    WriteFile(folder + "/Unit1.sfm",
+              "object Form1: TForm1\n  Width = 800\n  Height = 600\n  Caption = 'Form1'\n"
+              "  object Button1: TButton\n    Left = 8\n    Top = 8\n    Caption = 'Go'\n"
+              "    OnClick = Button1Click\n  end\nend\n");
+}
+
+Ref<IEventInfo> EventOf(IPersistentObject& object, std::string_view name) {
+    for (const auto& property : object.GetProperties())
+        if (property.Name == name)
+            return EventInfoOf(property);
+    return {};
+}
+
+/// What a user does in the Object Inspector to the button of a unit of so many lines, timed with what the event loop
+/// does next: `Rename` gives it a new name, which its handler follows; else a double click on its OnEnter event makes
+/// a handler. The unit is opened anew before each, outside the time.
+void ActOnTheButtonOfALargeUnit(benchmark::State& state, bool rename) {
+    const bench::TFormUnits ide;
+    const TTempDirectory& folder = ide.Folder;
+    for (auto _ : state) {
+        state.PauseTiming();
+        WriteLargeUnitOfAButtonWithAHandler(folder.Path(), static_cast<int>(state.range(0)));
+        TSourceModule* module = NewModule<TSourceModule>(folder / "Unit1.pas", "", true);
+        const auto handler = Supports<IGetPascalCodeMgrModHandler>(module);
+        const auto root = handler ? handler->GetModHandler()->GetRoot() : nullptr;
+        const auto designer = root ? root->GetDesigner() : nullptr;
+        const auto button = designer ? designer->FindComponent("Button1") : nullptr;
+        if (!button) {
+            state.SkipWithError("The form did not open");
+            break;
+        }
+        QApplication::processEvents();
+        state.ResumeTiming();
+        std::string expected;
+        if (rename) {
+            button->SetPropValue("Name", "OkButton");
+            expected = "OkButtonClick";
+        } else {
+            expected = designer->CreateMethod("Button1Enter", EventOf(*button, "OnEnter"));
+            button->SetPropValue("OnEnter", expected);
+            designer->Modified();
+        }
+        QApplication::processEvents();
+        state.PauseTiming();
+        const bool declared = handler->GetModHandler()->GetFormUpdater()->FindMethod(expected);
+        module->Free();
+        if (!declared) {
+            state.SkipWithError("The unit does not declare the handler");
+            break;
+        }
+        state.ResumeTiming();
+    }
+}
+
+/// Last measured (release; 15 cores under a load of 18 to 19, medians of three rounds of five): renaming 0.17 ms on a
+/// unit of 200 lines and 0.97 ms on one of 20,000; making a handler 0.14 and 1.0 ms. What grows with the unit is about
+/// one parse of its whole text, as each drop cost before it was spared (above).
+void RenamingAButtonWithAHandlerOnTheFormOfALargeUnit(benchmark::State& state) {
+    ActOnTheButtonOfALargeUnit(state, true);
+}
+BENCHMARK(RenamingAButtonWithAHandlerOnTheFormOfALargeUnit)
+    ->ArgName("lines")
+    ->Arg(200)
+    ->Arg(20'000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void MakingAnEventHandlerOnTheFormOfALargeUnit(benchmark::State& state) {
+    ActOnTheButtonOfALargeUnit(state, false);
+}
+BENCHMARK(MakingAnEventHandlerOnTheFormOfALargeUnit)
+    ->ArgName("lines")
+    ->Arg(200)
+    ->Arg(20'000)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
