@@ -9,6 +9,10 @@
 #include "base/Paths.h"
 #include "bench/journeys/Figures.h"
 #include "pellam/personality/project/BaseSarvikProject.h"
+#include "pellam/source-model/project/FilesFoundAhead.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/views/BufferPages.h"
+#include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/project-manager/window/ProjectTree.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
@@ -134,6 +138,49 @@ public:
                 project.GetMSProjectFile()->ReleaseBackgroundBuild();
             }
             Write("seconds", wall + cpu);
+        });
+        const auto seconds = bench::FiguresIn(Path("seconds"), 4, ";");
+        return {seconds[0], seconds[1], seconds[2], seconds[3]};
+    }
+
+    /// In a running IDE: what a Make after an edit of the program's source does on the main thread before it builds,
+    /// as SecondsToPrepareMakes times it. The edit is typed in the source's page; the Make comes at once after the
+    /// key, or after the pause of a user who looks up from the keyboard, by which time the source has been read aside.
+    TMakeTimes SecondsToPrepareMakeAfterAnEdit(bool atOnce) {
+        Run({"-NS", Path(ChangeFileExt(FName, ".sproj"))}, [&] {
+            auto& project = dynamic_cast<pellam::TBaseSarvikProject&>(
+                *Supports<TCustomCodeIProject>(MainProjectGroup().GetActiveProject())->Project());
+            const auto threadSeconds = [] {
+                timespec now{};
+                clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+                return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+            };
+            // A Make with nothing changed first, so that the one timed finds the project file as it is after a Make.
+            project.UpdateProjectFile();
+            Menu("ProjectViewSourceItem");
+            TEditBuffer& buffer = *FindTopEditView()->GetEditBuffer();
+            const size_t body = buffer.GetText().find("begin\n");
+            if (body == std::string::npos)
+                throw Exception("The program has no body");
+            std::string wall, cpu;
+            for (int make = 0; make < 2; ++make) {
+                ShowText(buffer, -1, static_cast<int>(body + 6));
+                ShowEditor(buffer, true);
+                Type(" ");
+                if (!atOnce)
+                    WaitFor([&] { return pellam::FilesFoundAhead(Path(FName)) != nullptr; });
+                const auto start = std::chrono::steady_clock::now();
+                const double startCpu = threadSeconds();
+                project.UpdateProjectFile();
+                project.GetMSProjectFile()->PrepareBackgroundBuild();
+                cpu += FloatToStr(threadSeconds() - startCpu) + ";";
+                wall += FloatToStr(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                wall += ";";
+                project.GetMSProjectFile()->ReleaseBackgroundBuild();
+            }
+            Write("seconds", wall + cpu);
+            // The edits are let go as the IDE closes, so that each run starts from the same source.
+            ExpectMessage("Save changes to project", "NoButton");
         });
         const auto seconds = bench::FiguresIn(Path("seconds"), 4, ";");
         return {seconds[0], seconds[1], seconds[2], seconds[3]};
@@ -275,6 +322,35 @@ void PrepareAMakeOfALargeProgram(benchmark::State& state) {
 }
 
 JOURNEY_BENCHMARK(PrepareAMakeOfALargeProgram)
+    ->Arg(10000)
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+/// What a Make after an edit of the program's source holds the window for before its build goes to the compile
+/// thread: the Make at once after the key, and after a pause, twice each, the main thread's processor time beside.
+// Measured (release, 10,000 units, a load of 24 to 25, two runs): at once 125 ms (64 and 53 ms of the main thread's
+// processor time), where the Make parses the source on the main thread, as every Make after an edit did; after a
+// pause 55 and 26 ms (22 and 19 ms of processor time), the Make taking the uses clause that was read aside. Before,
+// the commands' update after the key parsed the source on the main thread too: that key held the window 66 ms
+// (56 ms of processor time, a load of 17), and now waits for the read aside.
+void PrepareAMakeAfterAnEditOfTheSource(benchmark::State& state) {
+    TLargeProgram program(state.range(0));
+    TLargeProgram::TMakeTimes atOnce{}, afterAPause{};
+    for (auto _ : state) {
+        atOnce = program.SecondsToPrepareMakeAfterAnEdit(true);
+        afterAPause = program.SecondsToPrepareMakeAfterAnEdit(false);
+        state.SetIterationTime(afterAPause.First);
+    }
+    state.counters["at once s"] = atOnce.First;
+    state.counters["at once again s"] = atOnce.Later;
+    state.counters["at once cpu s"] = atOnce.FirstCpu;
+    state.counters["after a pause again s"] = afterAPause.Later;
+    state.counters["after a pause cpu s"] = afterAPause.FirstCpu;
+    state.counters["after a pause again cpu s"] = afterAPause.LaterCpu;
+}
+
+JOURNEY_BENCHMARK(PrepareAMakeAfterAnEditOfTheSource)
     ->Arg(10000)
     ->Iterations(2)
     ->UseManualTime()

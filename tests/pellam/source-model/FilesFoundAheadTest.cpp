@@ -3,6 +3,7 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Threads.h"
 #include "pellam/source-model/project/EntryText.h"
 #include "pellam/source-model/project/FilesFoundAhead.h"
 #include "pellam/source-model/project/ProjectCodeManager.h"
@@ -247,6 +248,71 @@ TEST_F(FilesFoundAheadTest, AProgramsClauseAndBodyReadAheadAreTakenByTheParseOfT
         const TPackageParse ahead = ParsePackage(Source, text, true);
         EXPECT_THAT(ahead.Lines, testing::ElementsAreArray(before.Lines));
         EXPECT_EQ(found->ClauseTaken(), edit == nullptr);
+    }
+}
+
+/// A text in memory whose reader knows its size, as the editor's does.
+class TSizedTextModule : public TTextModule {
+public:
+    using TTextModule::TTextModule;
+    std::optional<int64_t> TextSize() override { return static_cast<int64_t>(Text.size()); }
+};
+
+// A change of a long program's text is read aside a moment later, and the next parse, such as a Make's, takes the
+// uses clause read there while the text is the one that was read: it finds what a parse of each item finds. A text
+// changed since the read is read by the parse itself, never taken from the read before; a short text is not read aside.
+TEST_F(FilesFoundAheadTest, AChangedProgramIsReadAsideAndItsParseTakesThatWhileTheTextIsTheSame) {
+    std::string uses;
+    for (int unit = 0; unit < 4'000; ++unit)
+        uses += Format("%s  Unit%d in 'src/d%d/Unit%d.pas'", unit ? ",\n" : "", unit, unit % 7, unit);
+    const std::string program = Folder / "Big.spr";
+    const std::string text = "program Big;\n\nuses\n" + uses + ";\n\nbegin\nend.\n";
+    WriteFile(program, text);
+    const auto waitForTheRead = [](const TPascalProjectCodeManager& manager) {
+        while (manager.ReadingAhead())
+            ProcessPostedCalls();
+    };
+    const struct {
+        const char* name;
+        std::string before, after;
+        bool editedSinceTheRead, readAside;
+    } cases[] = {
+        {"Unchanged since the read", text, ReplaceStr(text, "begin\n", "begin\n  WriteLn;\n"), false, true},
+        {"Changed since the read", text, ReplaceStr(text, "begin\n", "begin\n  WriteLn;\n"), true, true},
+        {"A unit added since the read", text, ReplaceStr(text, "Unit0 in", "Added in 'Added.pas',\n  Unit0 in"), true,
+         true},
+        {"Short", "program Big;\nuses\n  Unit0 in 'src/d0/Unit0.pas';\nbegin\nend.\n",
+         "program Big;\nuses\n  Unit1 in 'src/d1/Unit1.pas';\nbegin\nend.\n", false, false},
+    };
+    for (const auto& [name, before, after, editedSinceTheRead, readAside] : cases) {
+        SCOPED_TRACE(name);
+        const auto module = New<TSizedTextModule>(before, program);
+        const auto manager = New<TPascalProjectCodeManager>(module, TModuleTarget::Unknown);
+        ASSERT_TRUE(manager->SourceIsValid());
+        module->Text = editedSinceTheRead ? before + "{ an edit whose read is still to come }" : after;
+        manager->Modified();
+        EXPECT_EQ(manager->ReadingAhead(), readAside);
+        waitForTheRead(*manager);
+        const auto found = FilesFoundAhead(program);
+        EXPECT_EQ(bool(found), readAside);
+        if (editedSinceTheRead) {
+            // The change comes as the parse begins: what was read stands for another text.
+            module->Text = after;
+            manager->Modified();
+        }
+        ASSERT_TRUE(manager->SourceIsValid());
+        // As ParsePackage writes them.
+        TStrings entries, plain;
+        for (const auto& entry : manager->GetUsesList().Entries())
+            entries.push_back(Concat({"entry ", entry->FileName(), " ", entry->ModuleName(), " ", entry->ContainerId,
+                                      " ", entry->BuildAction, entry->Project() ? " joined" : ""}));
+        std::ranges::copy_if(ParsePackage(program, after, true).Lines, std::back_inserter(plain),
+                             [](const std::string& line) { return line.starts_with("entry "); });
+        EXPECT_TRUE(entries == plain) << entries.size() << " entries where a parse of each item makes " << plain.size();
+        if (found)
+            EXPECT_EQ(found->ClauseTaken(), !editedSinceTheRead);
+        waitForTheRead(*manager);
+        manager->Destroyed();
     }
 }
 

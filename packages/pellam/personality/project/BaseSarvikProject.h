@@ -186,6 +186,8 @@ private:
     int FCompState = -1;
     bool FOnlySourceChanged = false;
     TWeak<IWorkspaceProject> FWorkspace;
+    /// What GetCanDebugProject answered last.
+    std::optional<bool> FCanDebug;
 };
 
 class TBaseSarvikPackageProject : public TBaseSarvikProject {

@@ -1,6 +1,7 @@
 /// The files that a Pascal project lists, as its module handler reads them from the main source.
 #include "base/Paths.h"
 #include "pellam/personality/project/BaseSarvikProject.h"
+#include "pellam/personality/project/ProjectHandler.h"
 #include "plugin-api/PascalSymbols.h"
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
 #include "tavrin/projects/code/CodeText.h"
@@ -26,9 +27,16 @@ bool TBaseSarvikProject::GetIsValid() {
 }
 
 bool TBaseSarvikProject::GetCanDebugProject() {
+    // Asked as the commands are brought up to date after each key: while a change of a long source is read aside, the
+    // answer of the text before it stands, and the parse that comes once the read is done takes what it read, where
+    // the main thread parsed thousands of units after each key. A build parses what it builds itself.
+    const auto handler = Supports<TSarvikProjectModuleHandler>(this);
+    if (FCanDebug && handler && handler->ReadingAhead())
+        return *FCanDebug;
     using enum TModuleTarget;
-    return GetIsValid() &&
-           TFlagSet<TModuleTarget>{Program, Library, Package, ConsoleApp}.Has(As<IProject>(this)->GetModuleTarget());
+    FCanDebug = GetIsValid() && TFlagSet<TModuleTarget>{Program, Library, Package, ConsoleApp}.Has(
+                                    As<IProject>(this)->GetModuleTarget());
+    return *FCanDebug;
 }
 
 bool TBaseSarvikProject::GetRequiresDebuggingHost() {

@@ -54,6 +54,11 @@ void TSarvikProjectModuleHandler::Install(TBaseSarvikProject& project) {
 TSarvikProjectModuleHandler::TSarvikProjectModuleHandler(TBaseSarvikProject& project)
     : FProject(&project), FResources(New<TProjectResources>(project)), FBuilder(New<TProjectBuilder>(project)) {}
 
+bool TSarvikProjectModuleHandler::ReadingAhead() const {
+    const auto pascal = Supports<TPascalProjectUpdater>(FUpdater);
+    return pascal && pascal->ProjectManager().ReadingAhead();
+}
+
 void TSarvikProjectModuleHandler::Connect() {
     const auto factory = FindCreateUpdaters(GetMainSourceName());
     FUpdater = factory->CreateProjectUpdater(this);

@@ -47,6 +47,8 @@ public:
     std::string GetExeName() override { return FProject->GetTargetName(); }
     TModuleTarget GetModuleTarget() override { return FUpdater ? FUpdater->GetModuleTarget() : TModuleTarget::Unknown; }
     bool SourceIsValid() override { return FUpdater && FUpdater->SourceIsValid(); }
+    /// Whether a change of the source is being read aside, for its next parse to take.
+    bool ReadingAhead() const;
     bool GetIsDefaultProject() override { return false; }
     bool GetIsUnnamed() override { return FProject->IsUnnamed; }
     bool GetProjectIsClosing() override { return !FProject || FProject->Closing().ProjectIsClosing(); }

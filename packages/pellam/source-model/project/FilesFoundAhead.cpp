@@ -207,12 +207,9 @@ std::unique_ptr<TFilesFoundAhead::TClause> ReadClause(const TFilesFoundAhead& fo
     return clause;
 }
 
-std::shared_ptr<TFilesFoundAhead> FindFiles(std::string_view sourceFileName,
+std::shared_ptr<TFilesFoundAhead> FindFiles(std::string_view sourceFileName, TTimeStamp modified, std::string read,
                                             const std::function<bool(double done)>& progress) {
-    const TTimeStamp modified = FileAge(sourceFileName);
-    if (modified == NoTime)
-        return nullptr;
-    auto found = std::make_shared<TFilesFoundAhead>(std::string(sourceFileName), modified, ReadFile(sourceFileName));
+    auto found = std::make_shared<TFilesFoundAhead>(std::string(sourceFileName), modified, std::move(read));
     const std::string& text = found->Text();
     // Half the progress for finding the files, half for the clause.
     const auto half = [&](double from) { return [&progress, from](double done) { return progress(from + done / 2); }; };
@@ -263,16 +260,8 @@ std::shared_ptr<TFilesFoundAhead> FindFiles(std::string_view sourceFileName,
     return FileAge(sourceFileName) == modified ? found : nullptr;
 }
 
-}  // namespace
-
-std::shared_ptr<const void> FindFilesAhead(std::string_view sourceFileName,
-                                           const std::function<bool(double done)>& progress) {
-    std::shared_ptr<TFilesFoundAhead> found;
-    try {
-        found = FindFiles(sourceFileName, progress);
-    } catch (const Exception&) {
-        // Its parse says what is wrong with it.
-    }
+/// Holds what was found, for FilesFoundAhead to answer.
+std::shared_ptr<const void> Hold(std::shared_ptr<TFilesFoundAhead> found) {
     if (!found)
         return nullptr;
     auto held = std::make_shared<const THeld>(THeld{std::move(found)});
@@ -280,6 +269,29 @@ std::shared_ptr<const void> FindFilesAhead(std::string_view sourceFileName,
     std::erase_if(Held, [](const auto& each) { return each.expired(); });
     Held.push_back(held);
     return held;
+}
+
+}  // namespace
+
+std::shared_ptr<const void> FindFilesAhead(std::string_view sourceFileName,
+                                           const std::function<bool(double done)>& progress) {
+    try {
+        if (const TTimeStamp modified = FileAge(sourceFileName); modified != NoTime)
+            return Hold(FindFiles(sourceFileName, modified, ReadFile(sourceFileName), progress));
+    } catch (const Exception&) {
+        // Its parse says what is wrong with it.
+    }
+    return nullptr;
+}
+
+std::shared_ptr<const void> FindFilesAheadInText(std::string_view sourceFileName, TTimeStamp modified,
+                                                 std::string text, const std::function<bool(double done)>& progress) {
+    try {
+        return Hold(FindFiles(sourceFileName, modified, std::move(text), progress));
+    } catch (const Exception&) {
+        // Its parse says what is wrong with it.
+    }
+    return nullptr;
 }
 
 std::shared_ptr<const TFilesFoundAhead> FilesFoundAhead(std::string_view sourceFileName) {

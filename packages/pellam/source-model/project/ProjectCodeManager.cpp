@@ -18,6 +18,10 @@ namespace {
 constexpr int ModuleHeaderHelp = 5100, ContainsHelp = 5203, RequiresHelp = 5204, DirectiveHelp = 5205;
 constexpr std::string_view UnitSearchPathOption = "ORMIC_UnitSearchPath";
 constexpr std::string_view ApplicationWord = "Application";
+/// From this size on, a change of a program's source or a package's is read aside, a pause after it: a parse of its
+/// thousands of units takes the main thread some milliseconds.
+constexpr int64_t ReadAheadAfterChangeSize = int64_t{128} << 10;
+constexpr TMilliseconds ReadAheadPause{100};
 
 /// Whether a comment may name a file of the project: {$R file} or {%kind file}. Every comment of a large source is
 /// asked, so this looks at its first bytes only.
@@ -100,7 +104,63 @@ bool TPascalProjectCodeManager::IsUniqueName(std::string_view name) {
     return !UsesUnit(name) && !FormExists(name) && !SameText(name, ExtractModuleName(Source()->GetFileName()));
 }
 
+void TPascalProjectCodeManager::Modified() {
+    TPascalCodeManager::Modified();
+    if (!IsMainThread())
+        return Post(this, [this] { TextChanged(); });
+    TextChanged();
+}
+
+void TPascalProjectCodeManager::TextChanged() {
+    ++FChanges;
+    // What was read stands for another text now.
+    FReadAhead = nullptr;
+    ReadAheadAfterPause();
+}
+
+void TPascalProjectCodeManager::ReadAheadAfterPause() {
+    if (FPause || FReading || !Source() || FModuleTarget == TModuleTarget::Unit)
+        return;
+    const auto size = Source()->GetReader()->TextSize();
+    if (!size || *size < ReadAheadAfterChangeSize)
+        return;
+    FPause = std::make_unique<TWorkerThread>("Source pause", [this](TWorkerThread& thread) {
+        if (thread.Sleep(ReadAheadPause))
+            Post(this, [this] { ReadAhead(); });
+    });
+}
+
+void TPascalProjectCodeManager::ReadAhead() {
+    FPause = nullptr;
+    if (!Source() || IsParsed())
+        return;
+    const std::string fileName = Source()->GetFileName();
+    const TTimeStamp modified = FileAge(fileName);
+    if (modified == NoTime)
+        return;
+    FReading = std::make_unique<TWorkerThread>(
+        "Source ahead", [this, fileName, modified, text = ReadAllText(*Source()->GetReader()),
+                         version = FChanges](TWorkerThread& thread) mutable {
+            auto held = FindFilesAheadInText(fileName, modified, std::move(text),
+                                             [&thread](double) { return !thread.Terminated(); });
+            Post(this, [this, held = std::move(held), version] { TookReadAhead(held, version); });
+        });
+}
+
+void TPascalProjectCodeManager::TookReadAhead(std::shared_ptr<const void> held, unsigned version) {
+    FReading = nullptr;
+    if (!Source())
+        return;
+    if (version == FChanges)
+        FReadAhead = std::move(held);
+    else
+        ReadAheadAfterPause();
+}
+
 void TPascalProjectCodeManager::Destroyed() {
+    FPause = nullptr;
+    FReading = nullptr;
+    FReadAhead = nullptr;
     FLayout = {};
     FUsesList.Assign({});
     FFoundFiles = {};
@@ -156,6 +216,9 @@ TParseResult TPascalProjectCodeManager::ParseSource() {
 
 void TPascalProjectCodeManager::AfterParse() {
     TPascalCodeManager::AfterParse();
+    // The parse took what was read aside of the text, or found the text changed since.
+    if (IsMainThread())
+        FReadAhead = nullptr;
     if (const auto list = Supports<IProjectListUpdater>(Module()))
         list->ReadProjectList();
     if (const auto resource = Supports<IProjectResource>(Module()))

@@ -35,7 +35,13 @@ public:
     Ref<IDirectiveOptions> Options() const;
     void StoreOptions(const TDirectiveOptions& options);
 
+    /// A change of a long source starts a read of its text aside, a moment later, as the project's read-ahead reads
+    /// the source as the project opens: the next parse, such as a Make's, takes the uses clause that it read if the
+    /// text is still the one that was read, and reads the text itself otherwise.
+    void Modified() override;
     void Destroyed() override;
+    /// Whether a read of the text aside is on its way.
+    bool ReadingAhead() const { return FPause || FReading; }
 
     /// Set while the updater parses what it wrote, whose files need not exist yet.
     bool ProjectUpdating = false;
@@ -106,6 +112,17 @@ private:
     /// Reads the ";" that ends the clause.
     void EndClause(TUnitClause& clause);
     void ParseDirectivesUntilCode(bool beforeUses, TDirectiveOptions& options);
+
+    /// The steps of the read aside after a change: the moment's pause that lets a burst of keys end, on a thread of
+    /// its own, then the read of the text as it stands then, whose result the manager holds while it stands for the
+    /// text. A change during the read starts them again after it.
+    void TextChanged();
+    void ReadAheadAfterPause();
+    void ReadAhead();
+    void TookReadAhead(std::shared_ptr<const void> held, unsigned version);
+    unsigned FChanges = 0;
+    std::shared_ptr<const void> FReadAhead;
+    std::unique_ptr<TWorkerThread> FPause, FReading;
 };
 
 /// The same for a package: its options, what it requires and what it contains. A malformed part is an EParseError.
