@@ -314,6 +314,21 @@ TEST_F(FilesFoundAheadTest, AChangedProgramIsReadAsideAndItsParseTakesThatWhileT
         waitForTheRead(*manager);
         manager->Destroyed();
     }
+    // A module that goes while its text is read aside, in the pause or in the read, ends the read with it.
+    for (const bool inTheRead : {false, true}) {
+        SCOPED_TRACE(inTheRead ? "Gone in the read" : "Gone in the pause");
+        const auto module = New<TSizedTextModule>(text, program);
+        const auto manager = New<TPascalProjectCodeManager>(module, TModuleTarget::Unknown);
+        manager->Modified();
+        ASSERT_TRUE(manager->ReadingAhead());
+        // The pause is over once the text is taken for the read.
+        for (const size_t before = module->BytesRead; inTheRead && module->BytesRead == before;)
+            ProcessPostedCalls();
+        manager->Destroyed();
+        EXPECT_FALSE(manager->ReadingAhead());
+        ProcessPostedCalls();
+        EXPECT_FALSE(FilesFoundAhead(program)) << "The read outlived its module";
+    }
 }
 
 // The list's index of its entries by name follows a rename of any of them, by the entry's setter or by Assign, which
