@@ -7,10 +7,11 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QToolTip>
 #include <algorithm>
 
@@ -27,6 +28,50 @@ constexpr int HeaderHeight = 20;
 constexpr int ArrowWidth = 16;
 
 }  // namespace
+
+TCaptionLayout::TCaptionLayout() = default;
+TCaptionLayout::TCaptionLayout(const TCaptionLayout&) {}
+TCaptionLayout& TCaptionLayout::operator=(const TCaptionLayout& other) {
+    if (this != &other) {
+        FWidth = -1;
+        FLayout.reset();
+    }
+    return *this;
+}
+TCaptionLayout::~TCaptionLayout() = default;
+
+void TCaptionLayout::Lay(const QString& text, QPaintDevice* device) {
+    FLayout = std::make_unique<QTextLayout>(text, FFont, device);
+    // Without it, each draw gives back the glyphs and shapes the text again at the next.
+    FLayout->setCacheEnabled(true);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    FLayout->setTextOption(option);
+    FLayout->beginLayout();
+    QTextLine line = FLayout->createLine();
+    line.setLineWidth(FWidth);
+    line.setPosition({0, 0});
+    FLayout->endLayout();
+}
+
+void TCaptionLayout::Draw(QPainter& painter, const QRect& rect, std::string_view caption) {
+    if (!FLayout || FWidth != rect.width() || FCaption != caption || FFont != painter.font()) {
+        FCaption = caption;
+        FFont = painter.font();
+        FWidth = rect.width();
+        const QString text = ToQt(caption);
+        Lay(text, painter.device());
+        // Most captions fit; one that does not is shaped again, as its start and the ellipsis.
+        if (FLayout->lineAt(0).naturalTextWidth() > FWidth)
+            Lay(QFontMetrics(FFont, painter.device()).elidedText(text, Qt::ElideRight, FWidth), painter.device());
+    }
+    const QTextLine line = FLayout->lineAt(0);
+    FLayout->draw(&painter, QPointF(rect.left(), rect.top() + (rect.height() - line.height()) / 2));
+}
+
+QString TCaptionLayout::Shown() const {
+    return FLayout ? FLayout->text() : QString();
+}
 
 int TButtonCategory::IndexOf(const TButtonItem* button) const {
     for (size_t index = 0; index < Items.size(); ++index)
@@ -328,7 +373,20 @@ void TCategoryButtons::ScrollIntoView(const QRect& rect) {
         SetScrollPosition(ScrollPosition() + rect.bottom() - viewport()->height());
 }
 
+void TCategoryButtons::DrawCaption(QPainter& painter, const QRect& rect, std::string_view caption) {
+    std::string key(caption);
+    key += painter.font().bold() ? "\n1" : "\n0";
+    auto found = FCaptions.find(key);
+    if (found == FCaptions.end()) {
+        auto before = FCaptionsBefore.extract(key);
+        found = before ? FCaptions.insert(std::move(before)).position : FCaptions.try_emplace(key).first;
+    }
+    found->second.Draw(painter, rect, caption);
+}
+
 void TCategoryButtons::paintEvent(QPaintEvent*) {
+    FCaptionsBefore = std::move(FCaptions);
+    FCaptions.clear();
     QPainter painter(viewport());
     const QPalette colours = palette();
     // A gradient from the first colour to the second, or the first alone when the second is invalid.
@@ -372,9 +430,7 @@ void TCategoryButtons::paintEvent(QPaintEvent*) {
             QFont bold = painter.font();
             bold.setBold(BoldCaptions);
             painter.setFont(bold);
-            painter.drawText(header.adjusted(ArrowWidth, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                             painter.fontMetrics().elidedText(ToQt(place.Category->Caption), Qt::ElideRight,
-                                                              header.width() - ArrowWidth - 2));
+            DrawCaption(painter, header.adjusted(ArrowWidth, 0, -2, 0), place.Category->Caption);
             painter.restore();
             if (selected && !FSelectedButton && hasFocus())
                 painter.drawRect(place.Rect.adjusted(0, 0, -1, -1));
@@ -403,8 +459,7 @@ void TCategoryButtons::paintEvent(QPaintEvent*) {
         if (OnDrawText)
             OnDrawText(button, painter, text, state);
         else
-            painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-                             painter.fontMetrics().elidedText(ToQt(button.Caption), Qt::ElideRight, text.width()));
+            DrawCaption(painter, text, button.Caption);
     }
 }
 

@@ -2,20 +2,49 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QFont>
+#include <QString>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/Object.h"
 
 class QLineEdit;
 class QMimeData;
+class QPainter;
+class QTextLayout;
 
 inline namespace kiriv {
 
 struct TButtonCategory;
+
+/// A caption laid out for the font and the width that it was last drawn in, elided at its end where it does not fit.
+/// Each draw of the same caption draws the glyphs laid out before, and the first lays them out once: eliding and then
+/// drawing the text shaped it twice. A copy starts with nothing laid out.
+class TCaptionLayout {
+public:
+    TCaptionLayout();
+    TCaptionLayout(const TCaptionLayout&);
+    TCaptionLayout& operator=(const TCaptionLayout&);
+    ~TCaptionLayout();
+
+    /// Draws the caption in the painter's font and pen, at the left of the rectangle and centred in its height.
+    void Draw(QPainter& painter, const QRect& rect, std::string_view caption);
+    /// What the last draw showed: the caption, or its start with an ellipsis.
+    QString Shown() const;
+
+private:
+    void Lay(const QString& text, QPaintDevice* device);
+
+    std::string FCaption;
+    QFont FFont;
+    int FWidth = -1;
+    std::unique_ptr<QTextLayout> FLayout;
+};
 
 /// One button of a category. Data is the owner's, kept alive as long as the button.
 struct TButtonItem {
@@ -154,6 +183,9 @@ public:
     std::function<int(TButtonItem&, QPainter&, QRect, TDrawState)> OnDrawIcon;
     /// Draws the caption; without it, the caption is elided at its end.
     std::function<void(TButtonItem&, QPainter&, QRect, TDrawState)> OnDrawText;
+    /// Draws a caption as the control does, elided at its end, for the owner's drawing in a paint. What one paint
+    /// laid out the next draws again, however often the owner fills the control anew between them.
+    void DrawCaption(QPainter& painter, const QRect& rect, std::string_view caption);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -195,6 +227,8 @@ private:
     void PressAt(QPoint point, Qt::KeyboardModifiers modifiers);
 
     std::vector<std::unique_ptr<TButtonCategory>> FCategories;
+    /// The captions that this paint drew and those that the paint before it drew, by their text and face.
+    std::unordered_map<std::string, TCaptionLayout> FCaptions, FCaptionsBefore;
     TButtonItem* FSelectedButton = nullptr;
     TButtonCategory* FSelectedCategory = nullptr;
     TButtonItem* FFocusedButton = nullptr;

@@ -246,10 +246,8 @@ void TDesignerInsightPopup::PaletteDrawText(TButtonItem& button, QPainter& paint
     const QString caption = ToQt(button.Caption);
     const QString filter = ToQt(FFilter);
     const int flags = Qt::AlignLeft | Qt::AlignVCenter;
-    if (filter.isEmpty() || !caption.startsWith(filter, Qt::CaseInsensitive)) {
-        painter.drawText(rect, flags, painter.fontMetrics().elidedText(caption, Qt::ElideRight, rect.width()));
-        return;
-    }
+    if (filter.isEmpty() || !caption.startsWith(filter, Qt::CaseInsensitive))
+        return FCategoryButtons->DrawCaption(painter, rect, button.Caption);
     // What was typed shows in bold, the rest of the name after it.
     const QString typed = caption.left(filter.size());
     QFont bold = painter.font();

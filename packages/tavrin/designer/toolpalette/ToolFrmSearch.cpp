@@ -94,13 +94,13 @@ bool TToolForm::PaletteKeyPress(const QString& text) {
 }
 
 void TToolForm::PaletteDrawText(TButtonItem& button, QPainter& painter, QRect rect) {
+    if (FCurrentFilter.empty())
+        return FPalette->DrawCaption(painter, rect, button.Caption);
     const QString caption = ToQt(button.Caption);
     const int flags = Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine;
-    const int match = FCurrentFilter.empty() ? -1 : caption.toLower().indexOf(ToQt(FCurrentFilter));
-    if (match < 0) {
-        painter.drawText(rect, flags, painter.fontMetrics().elidedText(caption, Qt::ElideRight, rect.width()));
-        return;
-    }
+    const int match = caption.toLower().indexOf(ToQt(FCurrentFilter));
+    if (match < 0)
+        return FPalette->DrawCaption(painter, rect, button.Caption);
     auto drawPart = [&](const QString& part) {
         const QString shown = painter.fontMetrics().elidedText(part, Qt::ElideRight, rect.width());
         painter.drawText(rect, flags, shown);
