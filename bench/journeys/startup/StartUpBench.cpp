@@ -4,19 +4,42 @@
 // as one with none.
 //
 // Measured again (release; 15 cores; from outside, in interleaved rounds of one start each, typing until a character
-// is saved, medians of 15; two busy processes of our own beside the machine's other work, a load of 31 to 37), after
-// the start maps the IDE packages that the last start loaded on a worker while the application and the core start:
-// 58 ms against the bare window's 38, 1.52 times, and 63.4 ms (1.66) when the same build maps them as it loads them;
-// the main thread's CPU to the saved character 44.9 ms against 47.8 (the bare window's 27.0); at a load of 19 to 21,
-// 60.6 ms against 65.1 and the bare window's 39.4 (1.54 and 1.65 times), its CPU 45.5 against 49.0; at 39 to 44, its
-// CPU 45.0 against 48.0. 43.8 MB at the peak either way (the bare window's 33). Main-thread instructions to the end
-// of the first frame's flush (callgrind, offscreen, warm settings): 152 and 158 million against 161 and 163, the bare
-// window 106; mapping the packages on the main thread took 12.8 million of them, 0.7 once mapped ahead. No start lost
-// a key. What is left beyond the bare window is most of all the system's loader: its symbol look-ups, 25,550 to the
-// first frame, as a start binds 23,700 symbols, 11,200 of them for our libraries, each of which names the Qt, C++
-// runtime and C library symbols that it calls or puts in its vtables (Tavrin 2,918, Pellam 2,946), found a mean of six
-// libraries down the search; the packages' own registration takes 1.5 million instructions in all. With twenty cached
-// design packages, last measured 1.03, 1.37 and 0.96 times the start with none at loads of 22 to 66.
+// is saved; the machine's other work beside, the tree before this in the same rounds): at a load of 21, 110.5 ms
+// against the bare window's 64.0, 1.73 times, and the tree before 112.8 (1.76; medians of 16); at 30 to 38, 239.8
+// against 142.5 (1.68) and 246.0 (1.73; of 20); at 39 to 47, 255.8 against 137.6 (1.86) and 247.9 (1.80; of 30): the
+// same within the noise, which these loads make larger than the cut. 43.7 to 45.2 MB at the peak either way (the
+// bare window's 33.2). The limit is not reached.
+// Main-thread instructions (callgrind, on a private X server, warm settings): from main to the event loop 82.1
+// million (the system's loader before main not counted); the first frame's paint 21.5 million, and the five frames
+// after it, to the settled window, some 49 million, of which the Tool Palette's paints 7.2 -> 4.8 million, after the
+// palette laid each caption out once and drew the laid-out glyphs again on its paints after, where each paint elided
+// each caption, which shaped it, and shaped it again to draw it, and every load of a package at start that fills the
+// palette anew had them all shaped again: the first paint 3.4 -> 3.1 million, each of the three after it 1.26 -> 0.55.
+// From the first key that the editor gets to the file written, 21.0 million: the key 0.3, its repaint 1.6, Ctrl+S's
+// save 0.33 (the bytes written at once by the thread that writes files aside, 21,000 instructions) and Qt's compose
+// input method reading the locale's table of key compositions at the first key, 16.8 of it. Tried and dropped:
+// reading that table a turn after the window's first activation, which names the unit in the title: the key's path
+// 7.1 million, but no gain that showed from outside: from the title to the saved character 25.3 ms against the tree
+// before's 14.3, where the palette's cut alone measured 22.3, 19.4 and 17.0 against 17.1, 15.5 and 23.1 (medians
+// of 20, loads of 25 to 51), as the table's turn came just before the first key.
+// What is left beyond the bare window, by where it falls: the system's loader's symbol look-ups before main (25,550
+// to the first frame, 11,200 of them for our libraries, found a mean of six libraries down the search); from main
+// to the event loop, the desktop 26 million (the unit's editor 12.5, of it its fonts 7.3; the layout 13.3, of it the
+// tool windows that it makes 9.6, the Project Manager 7.1 of those and its tree's bold header 3.9 of that, and
+// arranging the docks 3.6), the core's start 9.0 (the Object Inspector 6.8 of it), the application 9.8 (Qt's own)
+// and the packages' loads 13.5; after the first frame, in the turns that follow it: the default packages' load at
+// the first idle moment (15 million in one turn: the personality's default options 8.5 of it, read from their files
+// and their patterns compiled, and the first package 6.3), the repaint that the window's activation brings, as the
+// interface's palette differs when inactive (11.7 million: the menus, toolbars, tabs, scroll bars and tool windows
+// drawn again, the editor not), and the folds' first parse, whose result repaints the whole editor twice (3.1
+// million each). Those are the places to cut next: the default packages' load in turns of their own, and the fold
+// marks' repaint confined to the gutter and to the folds that changed.
+//
+// Measured before that (release; a load of 31 to 37): 58 ms against the bare window's 38, 1.52 times, after the
+// start mapped the IDE packages that the last start loaded on a worker while the application and the core start
+// (63.4 ms, 1.66, without); 43.8 MB at the peak; main-thread instructions to the end of the first frame's flush
+// 152 and 158 million against the bare window's 106. With twenty cached design packages, last measured 1.03, 1.37
+// and 0.96 times the start with none at loads of 22 to 66.
 //
 // The system's loader before main, measured again (release; 15 cores; load 12 to 20): the main thread's loader takes
 // 29.2 million instructions before main against the bare window's 15.4 (callgrind), and looks up 17,058 symbols against
