@@ -93,6 +93,17 @@
 // 200 ms through their tasks' times over a whole run: the declared names 0.44 to 0.80 s of a processor, now at idle
 // priority; ppustore 3.1 to 4.7 s in the first runs after, which now comes once the build has ended, beside gdb's
 // start; the sampling misses what lives less than its period, so before it showed 0 to 0.74 s.
+//
+// With the stopped ahead reader's stop left out of its dumper's time limit (before, a unit whose reader was stopped
+// for longer than the rest of the limit was given up and dumped again on request), the reader going on for a request
+// that no worker is free for, the question whether the compiler is busy no longer taking its lock for a moment, and
+// the declared names made ready at the usual priority (release; 15 cores under a load of 24 to 48; three runs of five
+// each in turn with the build of before, the peers in the same runs): -10 ms over fpc and bare gdb after, -163 ms
+// before (medians; -229 to 64 and -192 to 169 ms); the build over plain fpc 14 and 6 ms (-149 to 138 and -73 to
+// 134 ms); gdb from the process to the window 84 and 124 ms under the bare one (-155 to 46 and -174 to 30 ms), where
+// fpc took 1.28 to 1.84 and 1.14 to 1.58 s and bare gdb's start 0.54 to 0.94 and 0.61 to 0.73 s. The mends change
+// what a build or a request waits for, not the run's own path: the two builds lie within the noise of the load, and
+// within the limit in all runs but one of before's.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
