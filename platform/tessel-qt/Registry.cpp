@@ -68,6 +68,7 @@ tq_handle TRegistry::Allocate(TKind kind) {
 tq_handle TRegistry::Add(TKind kind, QObject* object) {
     const tq_handle handle = Allocate(kind);
     FSlots[IndexOf(handle)].Object = object;
+    FSlots[IndexOf(handle)].Address = object;
     FHandles[object] = handle;
     Connect(object, &QObject::destroyed, &Watcher(), [this, handle] { Remove(handle); });
     return handle;
@@ -89,13 +90,14 @@ void TRegistry::Remove(tq_handle handle) {
     auto* slot = Find(handle);
     if (!slot)
         return;
-    if (auto found = FHandles.find(slot->Object.data()); found != FHandles.end() && found->second == handle)
+    if (auto found = FHandles.find(slot->Address); found != FHandles.end() && found->second == handle)
         FHandles.erase(found);
     // The image may be drawn on in a paint that is under way no more: canvases end before their images.
     auto image = std::move(slot->OwnedImage);
     ++slot->Generation;
     slot->Used = false;
     slot->Object.clear();
+    slot->Address = nullptr;
     slot->Canvas = nullptr;
     slot->Handler = nullptr;
     slot->Context = nullptr;

@@ -53,6 +53,8 @@ public:
     TKind KindOf(tq_handle handle) const;
     /// The handle of a Qt object that is in the table, or 0.
     tq_handle HandleOf(const QObject* object) const;
+    /// How many Qt objects the table knows by address: never more than it holds.
+    size_t ObjectCount() const { return FHandles.size(); }
 
     void SetHandler(tq_handle handle, tq_event_fn fn, void* context);
     /// Calls the object's handler, if it has one. Answers whether there was one.
@@ -70,6 +72,8 @@ private:
         bool Used = false;
         TKind Kind = TKind::Widget;
         QPointer<QObject> Object;
+        /// The object's address, which keys its handle: Object is cleared before a non-widget's destroyed signal.
+        const QObject* Address = nullptr;
         std::unique_ptr<QImage> OwnedImage;
         TCanvas* Canvas = nullptr;
         tq_event_fn Handler = nullptr;

@@ -14,8 +14,9 @@
 #include <thread>
 
 #include "base/Files.h"
-#include "tests/support/Gui.h"
+#include "tessel-qt/Registry.h"
 #include "tessel-qt/TesselQt.h"
+#include "tests/support/Gui.h"
 
 namespace {
 
@@ -98,6 +99,27 @@ TEST_F(TesselBridge, RefusesHandlesThatNameNoLiveObjectOfTheKind) {
     EXPECT_NE(reused, button);
     EXPECT_EQ(tq_set_text(button, "x", -1), TQ_BAD_HANDLE);
     EXPECT_EQ(tq_set_text(reused, "x", -1), TQ_OK);
+}
+
+TEST_F(TesselBridge, ForgetsObjectsThatQtDestroysWhateverTheirKind) {
+    // Qt clears a non-widget's guarded pointers before it signals the object's end, a widget's after: both leave
+    // the table by the address they were added under, so that freeing forms does not grow it.
+    auto& registry = tesselqt::Registry();
+    const size_t before = registry.ObjectCount();
+    tq_handle timer = 0, item = 0;
+    ASSERT_EQ(tq_timer_create(&timer), TQ_OK);
+    ASSERT_EQ(tq_menu_create(TQ_MENUITEM, &item), TQ_OK);
+    const tq_handle button = Make(TQ_BUTTON);
+    const struct {
+        tq_handle handle;
+        tesselqt::TKind kind;
+    } objects[] = {{timer, tesselqt::TKind::Timer}, {item, tesselqt::TKind::Menu}, {button, tesselqt::TKind::Widget}};
+    EXPECT_EQ(registry.ObjectCount(), before + std::size(objects));
+    for (const auto& [handle, kind] : objects) {
+        delete registry.Object(handle, kind);
+        EXPECT_EQ(tq_set_enabled(handle, 0), TQ_BAD_HANDLE);
+    }
+    EXPECT_EQ(registry.ObjectCount(), before);
 }
 
 TEST_F(TesselBridge, AnswersBadArgumentsWithACodeAndAMessage) {
