@@ -121,7 +121,7 @@ void TDesignerChanges::RestoreState(const TDesignState& state) {
         if (renamed && (*renamed)->FClassName == component->FClassName && !component->FName.empty() &&
             !(*renamed)->FName.empty()) {
             if (module)
-                module->RenameComponent(component->FName, (*renamed)->FName, component->FClassName);
+                module->RestoreComponentName(component->FName, (*renamed)->FName, component->FClassName);
         } else if (module && !component->FName.empty()) {
             module->RenameComponent(component->FName, "", component->FClassName);
         }

@@ -319,6 +319,11 @@ struct IDesignerModule : virtual IInterface {
     virtual bool MethodExists(std::string_view name) = 0;
     /// A new component comes from an empty old name, a deleted one goes to an empty new name.
     virtual void RenameComponent(std::string_view oldName, std::string_view newName, std::string_view className) = 0;
+    /// A rename taken back or made again: the component's events already name its handlers as the state has them, so
+    /// only the handlers that followed the rename follow it back, and none that the rename left as they were.
+    virtual void RestoreComponentName(std::string_view oldName, std::string_view newName, std::string_view className) {
+        RenameComponent(oldName, newName, className);
+    }
     virtual void RenameRoot(std::string_view oldName, std::string_view newName) = 0;
     virtual void RenameMethod(std::string_view oldName, std::string_view newName) = 0;
     virtual void ShowMethod(std::string_view name) = 0;

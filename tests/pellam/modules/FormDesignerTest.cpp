@@ -245,6 +245,41 @@ TEST_F(FormDesigner, RenamesAndHandlersWriteTheUnitToTheLetterAndUndoTakesThemBa
     }
 }
 
+/// A rename taken back or made again moves only the handlers that followed the rename: one that an event of the
+/// control names after the name it comes back to, which the rename left as it was, stays as it is.
+TEST_F(FormDesigner, UndoAndRedoOfARenameMoveOnlyTheHandlersThatFollowedIt) {
+    const std::string unit = ReplaceStr(
+        ReplaceStr(ReplaceStr(UnitText, "  private\n",
+                              "    Button1: TButton;\n    procedure Button1Click(Sender: TObject);\n"
+                              "    procedure OkButtonEnter(Sender: TObject);\n  private\n"),
+                   "{$R *.sfm}\n",
+                   "{$R *.sfm}\n\nprocedure TForm1.Button1Click(Sender: TObject);\nbegin\n  Caption := 'Clicked';\n"
+                   "end;\n\nprocedure TForm1.OkButtonEnter(Sender: TObject);\nbegin\n  Caption := 'Entered';\nend;\n"),
+        "uses Classes, Forms;", "uses Classes, Forms, StdCtrls;");
+    TSourceModule* module =
+        OpenUnit(unit, ReplaceStr(FormText, "  Caption = 'Form1'\n",
+                                  "  Caption = 'Form1'\n  object Button1: TButton\n"
+                                  "    OnClick = Button1Click\n    OnEnter = OkButtonEnter\n  end\n"));
+    const auto root = RootOf(module);
+    ASSERT_TRUE(root);
+    const auto designer = root->GetDesigner();
+    designer->FindComponent("Button1")->SetPropValue("Name", "OkButton");
+    const std::string renamed = ReplaceStr(unit, "Button1", "OkButton");
+    ASSERT_EQ(TextOf(module), renamed);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(designer->EditAction(TEditAction::Undo));
+        EXPECT_EQ(TextOf(module), unit);
+        ASSERT_TRUE(designer->FindComponent("Button1"));
+        EXPECT_EQ(designer->FindComponent("Button1")->GetPropValue("OnEnter"), "OkButtonEnter");
+        ASSERT_TRUE(designer->EditAction(TEditAction::Redo));
+        EXPECT_EQ(TextOf(module), renamed);
+        ASSERT_TRUE(designer->FindComponent("OkButton"));
+        EXPECT_EQ(designer->FindComponent("OkButton")->GetPropValue("OnEnter"), "OkButtonEnter");
+    }
+    module->Free();
+}
+
 TEST_F(FormDesigner, AnInheritedFormOpensOverItsAncestor) {
     TSourceModule* ancestor = OpenUnit(WithField(UnitText, "Button1: TButton"), ReplaceStr(FormText, "  Caption = 'Form1'\n",
                                                             "  Caption = 'Form1'\n  object Button1: TButton\n"

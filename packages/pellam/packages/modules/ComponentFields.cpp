@@ -9,7 +9,8 @@ std::string TComponentFields::Type(std::string_view name) const {
     return FForm ? FForm->GetFieldType(name) : "";
 }
 
-void TComponentFields::Rename(std::string_view oldName, std::string_view newName, std::string_view className) const {
+void TComponentFields::Rename(std::string_view oldName, std::string_view newName, std::string_view className,
+                              bool restored) const {
     // A change of case alone is a rename too: the declaration takes the new spelling.
     if (!FForm || oldName == newName)
         return;
@@ -22,7 +23,7 @@ void TComponentFields::Rename(std::string_view oldName, std::string_view newName
     if (componentClass.empty() && component)
         componentClass = component->GetClassName();
     TDesignedCompInfo info(component, componentClass);
-    FForm->RenameComponent(info, oldName, newName);
+    FForm->RenameComponent(info, oldName, newName, restored);
 }
 
 void TComponentFields::Validate() const {

@@ -22,8 +22,10 @@ public:
     /// The declared type of a field of the form class; empty without one.
     std::string Type(std::string_view name) const;
     /// A component was added (an empty old name), renamed, or took another case of its name: its field follows, of
-    /// the component's class unless className gives one.
-    void Rename(std::string_view oldName, std::string_view newName, std::string_view className) const;
+    /// the component's class unless className gives one. A rename restored by Undo or Redo moves only the handlers
+    /// that followed it.
+    void Rename(std::string_view oldName, std::string_view newName, std::string_view className,
+                bool restored = false) const;
     /// Throws when the unit cannot take the designer's change, as when its class declaration cannot be read.
     void Validate() const;
 

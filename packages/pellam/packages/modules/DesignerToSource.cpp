@@ -125,6 +125,11 @@ void TPascalCodeMgrModHandler::RenameComponent(std::string_view oldName, std::st
     TComponentFields(FFormUpdater.Get(), FRoot.Get()).Rename(oldName, newName, className);
 }
 
+void TPascalCodeMgrModHandler::RestoreComponentName(std::string_view oldName, std::string_view newName,
+                                                    std::string_view className) {
+    TComponentFields(FFormUpdater.Get(), FRoot.Get()).Rename(oldName, newName, className, true);
+}
+
 // The form
 
 std::string TPascalCodeMgrModHandler::GetAncestorClassName() {

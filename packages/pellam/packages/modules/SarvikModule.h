@@ -213,6 +213,7 @@ public:
     void RootResurrected() override;
     bool MethodExists(std::string_view name) override;
     void RenameComponent(std::string_view oldName, std::string_view newName, std::string_view className) override;
+    void RestoreComponentName(std::string_view oldName, std::string_view newName, std::string_view className) override;
     void RenameRoot(std::string_view oldName, std::string_view newName) override;
     void RenameMethod(std::string_view oldName, std::string_view newName) override;
     void ShowMethod(std::string_view name) override;

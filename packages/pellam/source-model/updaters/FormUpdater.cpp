@@ -165,7 +165,8 @@ void TPascalFormUpdater::SetFieldType(const TFieldSymbol& field, std::string_vie
         Edit([&] { RedeclareField(*this, *current, name, typeName); });
 }
 
-void TPascalFormUpdater::RenameComponent(ICompInfo& component, std::string_view oldName, std::string_view newName) {
+void TPascalFormUpdater::RenameComponent(ICompInfo& component, std::string_view oldName, std::string_view newName,
+                                         bool restored) {
     if (oldName == newName)
         return;
     if (oldName.empty())
@@ -176,7 +177,7 @@ void TPascalFormUpdater::RenameComponent(ICompInfo& component, std::string_view 
         Edit([&] { RedeclareField(*this, *field, newName, component.GetClassName()); });
     }
     if (!newName.empty())
-        RenameComponentMethods(component, oldName, newName);
+        RenameComponentMethods(component, oldName, newName, restored);
 }
 
 void TPascalFormUpdater::AddField(std::string_view name, std::string_view typeName) {
@@ -237,17 +238,21 @@ void TPascalFormUpdater::NoteFieldAdded(std::string_view name, int position, std
 }
 
 void TPascalFormUpdater::RenameComponentMethods(ICompInfo& component, std::string_view oldName,
-                                                std::string_view newName) {
+                                                std::string_view newName, bool restored) {
     for (const auto& [eventName, handlerName] : component.GetEvents()) {
         const std::string suffix = eventName.substr(StartsText(eventName, "On") ? 2 : 0);
         const std::string previous = Concat({oldName, suffix}), renamed = Concat({newName, suffix});
-        if (SameText(handlerName, previous) && (SameText(renamed, handlerName) || !IsMember(renamed)))
-            RenameMethod(handlerName, renamed);
+        if (!restored) {
+            if (SameText(handlerName, previous) && (SameText(renamed, handlerName) || !IsMember(renamed)))
+                RenameMethod(handlerName, renamed);
+        }
         // A rename taken back or made again gives the component its events as they were, which name the handler
-        // that followed the rename as it was then: the handler comes back to that name.
+        // that followed the rename as it was then: the handler comes back to that name. One that an event names
+        // by the component's name before the restore was left by the rename and stays.
         else if (SameText(handlerName, renamed) && !SameText(previous, renamed) && FindMethod(previous) &&
-                 !IsMember(renamed))
+                 !IsMember(renamed)) {
             RenameMethod(previous, renamed);
+        }
     }
 }
 

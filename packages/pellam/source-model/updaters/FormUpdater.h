@@ -36,7 +36,8 @@ public:
     void InsertField(std::string_view, std::string_view, std::string_view, TAccess) override {}
     void SetFieldType(const TFieldSymbol& field, std::string_view typeName) override;
     /// The handlers that are named after the component follow.
-    void RenameComponent(ICompInfo& component, std::string_view oldName, std::string_view newName) override;
+    void RenameComponent(ICompInfo& component, std::string_view oldName, std::string_view newName,
+                         bool restored) override;
 
     TMethodSymbol* FindMethod(std::string_view name) override { return FormClass().Methods.FindSymbol(name); }
     bool MethodExists(std::string_view name) override;
@@ -59,7 +60,8 @@ private:
     bool IsMember(std::string_view name) { return FindField(name) || FindMethod(name); }
     void ValidateName(std::string_view name);
     [[noreturn]] void RaiseParseError(int position, std::string_view message);
-    void RenameComponentMethods(ICompInfo& component, std::string_view oldName, std::string_view newName);
+    void RenameComponentMethods(ICompInfo& component, std::string_view oldName, std::string_view newName,
+                                bool restored);
     /// The field of a component that was added to the form.
     void AddField(std::string_view name, std::string_view typeName);
 

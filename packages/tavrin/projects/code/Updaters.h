@@ -102,8 +102,10 @@ struct IFormUpdater : virtual IClassUpdater {
 
     /// Copies the methods in `text` into the class, renaming by the old=new pairs. Answers their names.
     virtual TStrings AddMethods(std::string_view text, TStringList& replacements) = 0;
-    /// An empty old name adds the component, and an empty new one removes it.
-    virtual void RenameComponent(ICompInfo& component, std::string_view oldName, std::string_view newName) = 0;
+    /// An empty old name adds the component, and an empty new one removes it. A rename taken back or made again is
+    /// restored: the component's events name its handlers as they are to be named.
+    virtual void RenameComponent(ICompInfo& component, std::string_view oldName, std::string_view newName,
+                                 bool restored) = 0;
     virtual void RenameForm(std::string_view newName) = 0;
     virtual void ValidateFormEdit() = 0;
 };
