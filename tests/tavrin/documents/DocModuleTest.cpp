@@ -373,6 +373,8 @@ TEST_F(DocModule, ThePrefilterThenTheChosenFilterThenTheLatestHandlerOpens) {
         THandler(std::string name, std::string masks, std::string& opener) : Name(name), Masks(masks), Opener(opener) {
             RegisterOpenHandler(this);
         }
+        // A handler left in the list would be asked about every file that a later test opens.
+        ~THandler() override { UnregisterOpenHandler(this); }
         void GetFilters(TFilterList& list, bool) override { list.AddFilter(Name + "|" + Masks, 7, this, true); }
         bool CanOpen(int, const std::string& fileName) override { return ContainsStr(Masks, ExtractFileExt(fileName)); }
         bool IsPrefilter() override { return Name == "pre"; }
