@@ -152,6 +152,8 @@ bool Mapped(const std::string& fileName) {
 TEST_F(IDEPackages, TheNextStartMapsAheadOnlyWhatThisOneLoadedFromTheInstallation) {
     const std::string list = JoinPath(CacheDirectory(), "Olvanta/start-packages");
     EXPECT_EQ(MapStartPackagesAhead(), nullptr);
+    // The list would have the next start of this run map ahead what this test wrote.
+    const TFinally forgotten([&] { DeleteFile(list); });
 
     const auto before = LoadedPackages();
     LoadIDEPackage(TestPackage("Beta"));
