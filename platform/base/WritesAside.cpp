@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -32,6 +34,8 @@ struct TWriter {
     std::condition_variable Arrived, Ended;
     std::deque<TWrite> Writes;
     bool Started = false;
+    /// The process whose writer this is.
+    pid_t Owner = getpid();
     /// The writer of the process this one was forked from, copied with it: never used here, and never freed.
     TWriter* Parent = nullptr;
 
@@ -66,13 +70,15 @@ TWriter& Writer() {
     // Never destroyed: its thread may still wait for work as the process ends, once FinishWritesAside has returned.
     // A child that a fork made has no such thread, and what its parent had under way is the parent's: it starts
     // with a writer of its own.
-    static TWriter* writer = nullptr;
-    static pid_t owner = 0;
-    if (owner != getpid()) {
-        auto* own = new TWriter;
+    // Two threads may ask first at once, as the first save does while the start makes the thread: one writer wins,
+    // and both hand their writes to it.
+    static std::atomic<TWriter*> current = nullptr;
+    TWriter* writer = current.load(std::memory_order_acquire);
+    while (!writer || writer->Owner != getpid()) {
+        auto own = std::make_unique<TWriter>();
         own->Parent = writer;
-        writer = own;
-        owner = getpid();
+        if (current.compare_exchange_strong(writer, own.get(), std::memory_order_acq_rel))
+            return *own.release();
     }
     return *writer;
 }

@@ -629,6 +629,38 @@ TEST(Files, TheThreadThatWritesAsideStartsAheadOnceForAllWrites) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+/// Threads that write aside first at once, as the start and a first save may, all go to one writer: none of their
+/// writes is left to a second that nobody waits for.
+TEST(Files, ThreadsThatWriteAsideFirstAtOnceShareOneWriter) {
+    const TTempDirectory folder;
+    for (int round = 0; round < 20; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            alarm(20);
+            std::atomic<bool> go = false;
+            std::vector<std::thread> threads;
+            for (int i = 0; i < 8; ++i)
+                threads.emplace_back([&, i] {
+                    while (!go)
+                        ;
+                    WriteFileAside(folder / Format("Unit%d.pas", i), "unit;");
+                });
+            go = true;
+            for (auto& thread : threads)
+                thread.join();
+            FinishWritesAside();
+            bool written = true;
+            for (int i = 0; i < 8; ++i)
+                written = written && std::filesystem::exists(folder / Format("Unit%d.pas", i));
+            _exit(written && ThreadsNamed("writes aside") <= 1 ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round << ": " << status;
+    }
+}
+
 /// A file written aside alone can be read at once, keeps the old one beside it until its bytes are on the disk, and
 /// leaves nothing behind; within a group of the thread it is saved with the group.
 TEST(Files, AFileWrittenAsideIsReadAtOnceAndTheOldOneKeptUntilTheDiskHasIt) {
