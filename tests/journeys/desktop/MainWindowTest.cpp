@@ -4,6 +4,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "base/Scope.h"
 #include "plugin-api/Exceptions.h"
 #include "plugin-api/Explorer.h"
 #include "plugin-api/History.h"
@@ -90,6 +91,8 @@ TEST_F(DesktopJourney, APlugInsDockableFormOpensOnceAndReturnsWithTheDesktop) {
     // A plug-in registers its forms as its package starts, before the desktop is read.
     const auto board = New<TBoardForm>();
     dockable_forms::RegisterDockableForm(board);
+    // Left registered, the form would come with the IDE of every later journey in this process.
+    const TFinally unregistered([&] { dockable_forms::UnregisterDockableForm(board); });
     Run({"-NS"}, [&] {
         WaitFor([] { return FindDesktopForm("PlugInBoard") != nullptr; });
         auto& window = *FindDesktopForm("PlugInBoard");
