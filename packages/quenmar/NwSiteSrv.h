@@ -58,6 +58,8 @@ public:
     std::string PageName() const;
     void SetPageName(std::string_view name);
     bool PageNameEdited() const { return FPageNameEdited; }
+    /// The name that the wizard proposes for the module's page, reckoned among the modules open now.
+    std::string DefaultPageName() const;
     TWebModuleCacheMode CacheMode() const;
     void SetCacheIndex(int index);
     int CacheIndex() const;
@@ -77,7 +79,6 @@ public:
 
 private:
     void UpdateEnabled();
-    std::string DefaultPageName() const;
 
     std::string FPersonality;
     unsigned FSelectedServices = DefaultServiceSelection;

@@ -177,6 +177,7 @@ void TWebWizardExt::TakeAnswers() {
         frame.SetPageName(FFrame->PageName());
         FAnswers.Access = frame.Access();
         FAnswers.Page = PageOptionsOf(FFrame->PageHelper(), frame, FFrame->PageName());
+        FAnswers.ProposedPageName = FFrame->PageName() == FFrame->DefaultPageName();
     }
 }
 
@@ -192,6 +193,8 @@ std::string TWebWizardExt::PageNameOfClassName(std::string_view) const {
 void TWebWizardExt::AfterCreateModule(TWebProjectType, const std::string&) {
     // The form has gone: what it asked is in the answers.
     FFrame = nullptr;
+    if (FAnswers.ProposedPageName && TNewSiteOptionsFrame::HasPage(FAnswers.ModuleType))
+        FAnswers.Page.PageName = PageNameOfClassName(TNewSiteOptionsFrame::ModuleClassName(FAnswers.ModuleType));
     TWebModuleOptions options{.Personality = FPersonality, .CacheMode = FAnswers.CacheMode,
                               .Names = NewWebModuleNames(FPersonality)};
     Ref<IOTACreator> creator;

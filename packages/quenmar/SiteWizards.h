@@ -102,6 +102,9 @@ struct TWebAppAnswers {
     TWebAppServiceClasses Services;
     /// The page of a page module.
     TWebPageOptions Page;
+    /// The page keeps the name that the wizard proposed, which is reckoned again in the new project: the modules of
+    /// the project open while the form was shown take no name from it.
+    bool ProposedPageName = false;
 };
 
 /// What the application wizard adds to the web server application wizard.

@@ -17,6 +17,7 @@
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/Services.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/services/packages/PakMgr.h"
@@ -119,6 +120,20 @@ struct WebApplication : PascalProjects {
         }
         return names;
     }
+
+    /// The text of the open unit of that name.
+    static std::string SourceOf(std::string_view name) {
+        const auto modules = Service<IOTAModuleServices>();
+        for (int i = 0; i < modules->GetModuleCount(); ++i) {
+            const auto module = modules->GetModule(i);
+            for (int file = 0; file < module->GetModuleFileCount(); ++file)
+                if (const std::string path = module->GetModuleFileEditor(file)->GetFileName();
+                    ExtractFileName(path) == name)
+                    if (TEditBuffer* buffer = FindEditBuffer(path))
+                        return buffer->GetText();
+        }
+        return {};
+    }
 };
 
 TEST_F(WebApplication, TheWizardsMakeAProjectWithPageModulesThatBuildsAndServesThePages) {
@@ -216,6 +231,38 @@ TEST_F(WebApplication, TheWizardsMakeAProjectWithPageModulesThatBuildsAndServesT
         close(idle);
         close(stalled);
         server.Kill();
+    });
+}
+
+/// The page name that the wizard proposes is the one free in the new project, where it was reckoned among the modules
+/// of the project open while the form was shown.
+TEST_F(WebApplication, TheProposedPageNameIsTheOneFreeInTheNewProject) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        WaitForDialogs();
+        std::string proposed;
+        const auto makeApplication = [&](bool askedToSave) {
+            const std::string before = Project().GetFileName();
+            NewOtherItem("Pagewell Application", [&] {
+                ExpectDialog("New Pagewell Application", [&](QWidget&) {
+                    proposed = Text(&Get("edPageName"));
+                    Click("OKButton");
+                });
+                if (askedToSave)
+                    ExpectMessage("Save changes to project", "NoButton");
+            });
+            WaitFor([&] {
+                return ActiveProjectModule() && Project().GetFileName() != before &&
+                       testing::Value(OpenFiles(), Contains("Unit1.pas"));
+            });
+        };
+        makeApplication(false);
+        EXPECT_THAT(SourceOf("Unit1.pas"), HasSubstr("TWebAppModule1 = class"));
+        makeApplication(true);
+        // The form stood while the project before, with its own module 1, was open.
+        EXPECT_EQ(proposed, "WebAppModule2");
+        EXPECT_THAT(SourceOf("Unit1.pas"), AllOf(HasSubstr("TWebAppModule1 = class"), Not(HasSubstr("WebAppModule2"))));
+        ExpectMessage("Save changes to project", "NoButton");
     });
 }
 
