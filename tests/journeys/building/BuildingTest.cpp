@@ -14,6 +14,7 @@
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
 #include "tavrin/designer/inspector/PropInsp.h"
 #include "tavrin/designer/toolpalette/ToolFrm.h"
+#include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
@@ -113,6 +114,25 @@ TEST_F(Building, EventsAndToolsProduceTheirOutputs) {
         EXPECT_FALSE(Compile());
         EXPECT_THAT(BuildMessages(), HasSubstr("\"ls no-such-file\" exited with code"));
         Screenshot("failed-build-event");
+    });
+}
+
+/// The error that the next build no longer finds is no longer marked, though its line was not touched: the user
+/// declared what was missing in another unit.
+TEST_F(Building, TheErrorLineGoesWithTheMessagesOfTheBuildBefore) {
+    WriteUnit("app/Words.pas", "Greeting", "hello");
+    const std::string program = WriteProgram("app/App.spr", "WriteLn(Farewell);", "Words");
+    Run({"-NS", program}, [&] {
+        EXPECT_FALSE(Compile());
+        WaitFor([&] { return CurError.CurLine > 0; });
+        const int line = CurError.CurLine;
+        TEditBuffer& buffer = *FindEditBuffer(program);
+        EXPECT_TRUE(buffer.GetEkView().Editor->LineFlags(line) & lfErrorLine);
+        WriteUnit("app/Words.pas", "Farewell", "goodbye");
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        EXPECT_EQ(CurError.CurLine, 0);
+        EXPECT_FALSE(buffer.GetEkView().Editor->LineFlags(line) & lfErrorLine) << "the line is still marked";
+        EXPECT_EQ(Output(), "goodbye\n");
     });
 }
 

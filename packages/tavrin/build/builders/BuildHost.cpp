@@ -9,6 +9,7 @@
 #include "tavrin/build/compiling/ComInOut.h"
 #include "tavrin/build/progress/ProgressForm.h"
 #include "tavrin/build/progress/StatusProgress.h"
+#include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
@@ -59,6 +60,8 @@ bool PrepareBuild() {
 }
 
 void ClearMessages() {
+    // The editor's error line shows one of the messages of the build before: it goes with them.
+    CurError.Clear();
     auto messages = Service<IOTAMessageServices>();
     messages->ClearCompilerMessages();
     if (auto output = messages->GetGroup(sOutputTab))
