@@ -25,15 +25,22 @@ namespace {
 
 using testing::HasSubstr;
 
+/// Options that count as saved once a save of the project has taken them.
 struct TOptions : ICustomProjectOptions {
     TVariant GetOption(std::string_view) override { return {}; }
     void SetOption(std::string_view, const TVariant&) override {}
     std::string GetTargetName() override { return "/out/Demo.dll"; }
-    bool GetModified() override { return false; }
-    void SetModified(bool) override {}
-    void Save() override {}
+    bool GetModified() override { return Modified; }
+    void SetModified(bool modified) override { Modified = modified; }
+    void Save() override {
+        Modified = false;
+        ++Saves;
+    }
     void ReloadIDEOptions() override {}
     void Edit(std::string_view, std::string_view) override {}
+
+    bool Modified = false;
+    int Saves = 0;
 };
 
 /// A project that is only a list of files.
@@ -62,10 +69,16 @@ public:
     void AddProjectModule() override {}
     void RemoveProjectModule() override {}
     Ref<ICustomProjectContainer> GetProjectContainer(const Ref<IModelContainer>&) override { return {}; }
-    Ref<ICustomProjectOptions> GetOptions() override { return New<TOptions>(); }
+    Ref<ICustomProjectOptions> GetOptions() override { return Options; }
     bool GetRequiresDebuggingHost() override { return true; }
+    /// The options are written with the project file, as a personality's project writes them.
+    void SaveFile() override {
+        Options->Save();
+        TCustomProject::SaveFile();
+    }
 
     TFileEntries Entries;
+    Ref<TOptions> Options = New<TOptions>();
 
 protected:
     std::string GetDefaultProjectPersonality() override { return "List.Personality"; }
@@ -93,6 +106,51 @@ TEST_F(ProjectModule, SavingAnOpenedProjectChangesNoByte) {
     EXPECT_EQ(ReadFile(Folder / "Demo.sproj"), before);
     EXPECT_TRUE(FileExists(Folder / "Demo.sproj.local"));
     EXPECT_FALSE(project->CheckFileDate());
+}
+
+/// A save on its way to the disk holds the options as they stood when it took them: the project is not asked about
+/// for them, a change to them after it is, and the next save, as Save All makes it, writes them again behind it.
+TEST_F(ProjectModule, OptionsChangedWhileItsSaveIsOnItsWayAreSavedByTheNextSave) {
+    auto* project = OpenProject();
+    TOptions& options = *project->Options;
+    const int saved = options.Saves;
+    THeldWritesAside held(Folder / "Busy.dsk");
+    project->Modified();
+    options.Modified = true;
+    ASSERT_TRUE(project->Save(false, true));
+    ASSERT_TRUE(project->Saves().OnItsWay());
+    EXPECT_FALSE(project->PromptForSave()) << "asked about what its save on its way holds";
+
+    options.Modified = true;
+    EXPECT_TRUE(project->PromptForSave());
+    EXPECT_TRUE(project->Save(false, true));
+    EXPECT_EQ(options.Saves, saved + 2) << "the options changed since were left to the save on its way";
+    EXPECT_FALSE(options.Modified);
+    EXPECT_FALSE(project->PromptForSave());
+
+    held.Release();
+    FinishWritesAside();
+    ProcessPostedCalls();
+    EXPECT_FALSE(project->GetModified());
+    EXPECT_FALSE(project->PromptForSave());
+
+    // A save that took them and then cannot reach the disk leaves them modified again, and the project asked about.
+    std::vector<std::string> shown;
+    const TScopedErrorReporter reporter([&](const std::exception& e) { shown.emplace_back(e.what()); });
+    project->LocalFile().Document()->FindOrAddRoot("Local")->FindOrAddChild("Mark")->SetText("lost");
+    project->Modified();
+    options.Modified = true;
+    {
+        const auto failing = FailSavesOf(Folder / "Demo.sproj.local", TSaveStep::Sync, EIO);
+        ASSERT_TRUE(project->Save(false, true));
+        ASSERT_TRUE(project->Saves().AnyOnItsWay());
+        EXPECT_FALSE(options.Modified);
+        FinishWritesAside();
+    }
+    ProcessPostedCalls();
+    EXPECT_EQ(shown.size(), 1u) << testing::PrintToString(shown);
+    EXPECT_TRUE(options.Modified);
+    EXPECT_TRUE(project->PromptForSave());
 }
 
 TEST_F(ProjectModule, ItsLocalFileSavedAloneStandsAtOnceAndReachesTheDiskAside) {

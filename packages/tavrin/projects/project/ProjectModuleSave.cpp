@@ -180,8 +180,28 @@ bool TCustomProject::SaveMembers() {
 bool TCustomProject::SaveProjectFile(bool changeName) {
     ProjectFile().NotifyProjectStorageSaving();
     bool wasUnnamed = IsUnnamed;
-    if (!TDocModule::Save(changeName, true))
-        return false;
+    // The options count as saved once a save has taken them, which a personality's project does as it writes its
+    // file; a save on its way took them as they stood then, and a change to them since is one that it does not hold.
+    const bool optionsModified = Target().GetOptionsModified();
+    if (optionsModified && Saves().OnItsWay())
+        SetIsModified(true);
+    // Should the save fail, they are modified again, as the project is.
+    const auto unsaved = [project = TWeak<TBaseProject>(this), optionsModified] {
+        if (const auto options = project && optionsModified ? project->GetOptions() : nullptr)
+            options->SetModified(true);
+    };
+    try {
+        if (!TDocModule::Save(changeName, true))
+            return false;
+    } catch (...) {
+        unsaved();
+        throw;
+    }
+    if (Saves().AnyOnItsWay())
+        Saves().WhenSettled([unsaved](bool saved) {
+            if (!saved)
+                unsaved();
+        });
     if (FFileAge != FDiskAge)
         SetIsModified(true);
     if (wasUnnamed && DirectoryServices) {
