@@ -297,6 +297,7 @@ type
     procedure SetTabStop(Value: Boolean);
     procedure UpdateTabOrder;
     procedure ChainLastTab;
+    procedure LinkTabs(Previous: TWinControl; First: Integer);
     procedure Anchor(const Previous: TSize);
     function TopWindow: TWinControl;
   protected
@@ -1689,18 +1690,8 @@ begin
 end;
 
 procedure TWinControl.UpdateTabOrder;
-var
-  I: Integer;
-  List: TList;
 begin
-  List := TList.Create;
-  try
-    GetTabOrderList(List);
-    for I := 1 to List.Count - 1 do
-      Check(tq_set_tab_order(TWinControl(List[I - 1]).FHandle, TWinControl(List[I]).FHandle));
-  finally
-    List.Free;
-  end;
+  LinkTabs(nil, 0);
 end;
 
 { Links the control that has just joined the end of the tab list, and the controls it holds, into the focus chain
@@ -1708,24 +1699,37 @@ end;
   each control dropped onto one parent grew as the square of their number. }
 procedure TWinControl.ChainLastTab;
 var
-  I: Integer;
-  List: TList;
   Previous: TWinControl;
 begin
   if FTabList.Count = 0 then
     Exit;
+  Previous := nil;
+  if FTabList.Count > 1 then
+  begin
+    { The last in the chain of the one before: its last control, all the way down. }
+    Previous := TWinControl(FTabList[FTabList.Count - 2]);
+    while Previous.FTabList.Count > 0 do
+      Previous := TWinControl(Previous.FTabList.Last);
+  end;
+  LinkTabs(Previous, FTabList.Count - 1);
+end;
+
+{ Links into the focus chain, each after the one before it, Previous where there is one, and then the controls of
+  the tab list from the one at First on, each followed by the controls it holds, all the way down. }
+procedure TWinControl.LinkTabs(Previous: TWinControl; First: Integer);
+var
+  I: Integer;
+  List: TList;
+begin
   List := TList.Create;
   try
-    if FTabList.Count > 1 then
-    begin
-      { The last in the chain of the one before: its last control, all the way down. }
-      Previous := TWinControl(FTabList[FTabList.Count - 2]);
-      while Previous.FTabList.Count > 0 do
-        Previous := TWinControl(Previous.FTabList.Last);
+    if Previous <> nil then
       List.Add(Previous);
+    for I := First to FTabList.Count - 1 do
+    begin
+      List.Add(FTabList[I]);
+      TWinControl(FTabList[I]).GetTabOrderList(List);
     end;
-    List.Add(FTabList.Last);
-    TWinControl(FTabList.Last).GetTabOrderList(List);
     for I := 1 to List.Count - 1 do
       Check(tq_set_tab_order(TWinControl(List[I - 1]).FHandle, TWinControl(List[I]).FHandle));
   finally
