@@ -76,6 +76,19 @@ void MeasureStep(benchmark::State& state, Prepare prepare, Step step, Check chec
     }
 }
 
+/// Delete All, as the Breakpoint List's command runs it, and what follows in the event loop.
+void DeleteAll(TBreakpointsBench& bench) {
+    tavrin::DebugMgr->Breakpoints.Clear();
+    bench.Pump();
+}
+
+/// What a Delete All left: rows in the Breakpoint List or breakpoints in the engine.
+const char* LeftBehind(const TBreakpointsBench& bench) {
+    return bench.List.Tree().RootNodeCount() != 0 || !bench.Debugger->Owning().Breakpoints().Items().empty()
+               ? "Breakpoints were left"
+               : nullptr;
+}
+
 // Last measured on a debug build, the machine loaded by about ten builds and test runs (load 40 to 80), the time of
 // the answers for all breakpoints, its processor time in brackets:
 //   500 breakpoints: 17.0 s (8.6 s) while every answer marked every breakpoint again, 10.5 ms (9.8 ms) since;
@@ -157,15 +170,7 @@ void DeletingAllBreakpointsOfAnOpenUnit(benchmark::State& state) {
             bench.BreakEveryLine();
             bench.Pump();
         },
-        [](TBreakpointsBench& bench) {
-            tavrin::DebugMgr->Breakpoints.Clear();
-            bench.Pump();
-        },
-        [](const TBreakpointsBench& bench) {
-            return bench.List.Tree().RootNodeCount() != 0 || !bench.Debugger->Owning().Breakpoints().Items().empty()
-                       ? "Breakpoints were left"
-                       : nullptr;
-        });
+        DeleteAll, LeftBehind);
 }
 BENCHMARK(DeletingAllBreakpointsOfAnOpenUnit)->Arg(500)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -184,15 +189,7 @@ void DeletingAllBreakpointsOfAClosedUnit(benchmark::State& state) {
                 tavrin::DebugMgr->Breakpoints.Add("/elsewhere/closed.pas", line);
             bench.Pump();
         },
-        [](TBreakpointsBench& bench) {
-            tavrin::DebugMgr->Breakpoints.Clear();
-            bench.Pump();
-        },
-        [](const TBreakpointsBench& bench) {
-            return bench.List.Tree().RootNodeCount() != 0 || !bench.Debugger->Owning().Breakpoints().Items().empty()
-                       ? "Breakpoints were left"
-                       : nullptr;
-        });
+        DeleteAll, LeftBehind);
 }
 BENCHMARK(DeletingAllBreakpointsOfAClosedUnit)->Arg(2000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
