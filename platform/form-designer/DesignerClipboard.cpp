@@ -107,9 +107,8 @@ TDesignSelection TDesignerClipboard::PasteText(std::string_view text, const Ref<
     for (const auto& component : components)
         taken.push_back(component->FName);
     auto module = FDesigner.FModule.Lock();
-    TPastedObjects pasted = PrepareObjects(text, taken, [&](std::string_view method) {
-        return module && module->MethodExists(method);
-    });
+    TPastedObjects pasted =
+        PrepareObjects(text, taken, [&](std::string_view method) { return module && module->MethodExists(method); });
     if (pasted.Names.empty())
         throw EConvertError("The clipboard holds no components");
     auto& changes = FDesigner.FChanges;
@@ -129,8 +128,11 @@ TDesignSelection TDesignerClipboard::PasteText(std::string_view text, const Ref<
     }
     FDesigner.Refresh();
     for (const auto& name : pasted.TopNames)
-        if (auto* component = FDesigner.Find(name))
+        if (auto* component = FDesigner.Find(name)) {
             KeepShown(*component);
+            // A main menu cut and pasted back is the form's menu again.
+            FDesigner.FCreation.TakeAsFormMenu(component->FClassName, component->FName);
+        }
     TDesignSelection selection;
     for (const auto& name : pasted.Names)
         if (auto* component = FDesigner.Find(name)) {

@@ -32,6 +32,18 @@ std::string TDesignerCreation::UniqueName(std::string_view className) const {
     }
 }
 
+void TDesignerCreation::TakeAsFormMenu(std::string_view className, const std::string& name) const {
+    const auto* described = FDesigner.Classes()->FindClass(className);
+    auto& root = *FDesigner.FComponents.front();
+    if (!described || !described->InheritsFrom("TMainMenu") ||
+        !std::ranges::any_of(root.GetProperties(),
+                             [](const auto& property) { return SameText(property.Name, "Menu"); }))
+        return;
+    const auto& library = FDesigner.Library();
+    if (library.GetProperty(root.FHandle, "Menu").empty())
+        library.SetProperty(root.FHandle, "Menu", name);
+}
+
 void TDesignerCreation::Validate(std::string_view className) const {
     FDesigner.CheckOpen();
     auto classes = FDesigner.Classes();
@@ -86,13 +98,7 @@ Ref<IDesignComponent> TDesignerCreation::Create(std::string_view className, cons
         const std::string name = library.GetProperty(made, "Name");
         if (auto module = FDesigner.FModule.Lock())
             module->RenameComponent("", name, frame ? std::string(className) : described->Name);
-        // The first main menu placed on a form is the form's menu, which the program shows.
-        if (auto& root = *FDesigner.FComponents.front();
-            described->InheritsFrom("TMainMenu") &&
-            std::ranges::any_of(root.GetProperties(),
-                                [](const auto& property) { return SameText(property.Name, "Menu"); }) &&
-            library.GetProperty(root.FHandle, "Menu").empty())
-            library.SetProperty(root.FHandle, "Menu", name);
+        TakeAsFormMenu(described->Name, name);
         if (described->IsControl) {
             TRect place = rect.value_or(TRect{});
             if (!rect) {

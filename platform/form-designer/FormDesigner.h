@@ -392,6 +392,9 @@ public:
     /// Makes a component of the class, or places the project's frame of that class inline.
     Ref<IDesignComponent> Create(std::string_view className, const Ref<IDesignComponent>& parent,
                                  const std::optional<TRect>& rect);
+    /// A main menu that comes onto a form without a menu, placed or pasted, becomes the form's menu, which the program
+    /// shows.
+    void TakeAsFormMenu(std::string_view className, const std::string& name) const;
 
 private:
     /// Gives a new non-visual component dropped at a point of a container the place nearest to it where it covers

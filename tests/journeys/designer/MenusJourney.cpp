@@ -9,6 +9,7 @@ namespace {
 /// A user who gives a form a main menu and makes its items in the Menu Designer.
 class MenusJourney : public DesignerUser {
 protected:
+    static std::string UnitText() { return Page().GetEditBuffer()->GetText(); }
     /// Types the caption of the item that the Menu Designer shows.
     static void TypeCaption(QWidget& dialog, std::string_view caption) {
         auto* edit = dialog.findChild<QLineEdit*>("CaptionEdit");
@@ -85,6 +86,41 @@ TEST_F(MenusJourney, AnItemDeletedInTheMenuDesignerTakesItsSubmenu) {
         Press("Ctrl+Z");
         WaitFor([] { return Component("MenuItem1") && Component("MenuItem3"); });
         EXPECT_EQ(ParentOf("MenuItem3"), "MenuItem1");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// A main menu cut from its form and pasted back is the form's menu again, with its items and the handler of one,
+/// so the program still shows it.
+TEST_F(MenusJourney, AMainMenuCutAndPastedBackIsTheFormsMenuAgain) {
+    Run({"-NS"}, [&] {
+        DesignNewMainMenu([](QWidget& dialog) {
+            Click("AddButton");
+            TypeCaption(dialog, "&File");
+            Click("SubmenuButton");
+            TypeCaption(dialog, "&Open");
+            Click("OKButton");
+        });
+        const auto designer = ActiveDesigner();
+        ASSERT_EQ(Component("Form1")->GetPropValue("Menu"), "MainMenu1");
+        designer->SetSelection({Component("MenuItem2")});
+        DoubleClickEvent("OnClick");
+        WaitFor([] { return UnitText().find("procedure TForm1.MenuItem2Click") != std::string::npos; });
+        ShowDesign();
+
+        ClickForm(Where(Component("MainMenu1")));
+        WaitFor([] { return Inspector().GetActiveComponentName() == "MainMenu1"; });
+        Overlay().setFocus();
+        Press("Ctrl+X");
+        WaitFor([] { return Component("MainMenu1") == nullptr; });
+        EXPECT_EQ(Component("Form1")->GetPropValue("Menu"), "");
+        ClickForm({400, 300});
+        Overlay().setFocus();
+        Press("Ctrl+V");
+        WaitFor([] { return Component("MainMenu1") != nullptr; });
+        EXPECT_EQ(Component("Form1")->GetPropValue("Menu"), "MainMenu1");
+        EXPECT_EQ(ParentOf("MenuItem2"), "MenuItem1");
+        EXPECT_EQ(Component("MenuItem2")->GetPropValue("OnClick"), "MenuItem2Click");
         ExpectMessage("Save changes", "NoButton");
     });
 }
