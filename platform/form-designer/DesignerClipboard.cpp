@@ -32,6 +32,20 @@ void KeepShown(TDesignedComponent& control) {
 
 }  // namespace
 
+bool TDesignerClipboard::TakesMenuItems(TDesignedComponent& holder, std::string_view blocks) const {
+    auto classes = FDesigner.Classes();
+    const auto inherits = [&](std::string_view className, std::string_view base) {
+        const auto* described = classes->FindClass(className);
+        return described && described->InheritsFrom(base);
+    };
+    if (!inherits(holder.FClassName, "TMenu") && !inherits(holder.FClassName, "TMenuItem"))
+        return false;
+    const auto objects = forms::ReadFormObjects(blocks);
+    return !objects.empty() && std::ranges::all_of(objects, [&](const forms::TFormObject& object) {
+        return inherits(object.ClassName, "TMenuItem");
+    });
+}
+
 bool TDesignerClipboard::CanPaste() const {
     if (!FDesigner.FDesign)
         return false;
@@ -97,12 +111,6 @@ bool TDesignerClipboard::Cut() {
 TDesignSelection TDesignerClipboard::PasteText(std::string_view text, const Ref<IDesignComponent>& parent) {
     FDesigner.CheckOpen();
     auto& components = FDesigner.FComponents;
-    TDesignedComponent* target = components.front().Get();
-    if (parent) {
-        if (auto& own = FDesigner.Own(parent); own.IsContainer())
-            target = &own;
-    } else if (auto* selected = FDesigner.FSelection.Container())
-        target = selected;
     TStrings taken;
     for (const auto& component : components)
         taken.push_back(component->FName);
@@ -111,6 +119,13 @@ TDesignSelection TDesignerClipboard::PasteText(std::string_view text, const Ref<
         PrepareObjects(text, taken, [&](std::string_view method) { return module && module->MethodExists(method); });
     if (pasted.Names.empty())
         throw EConvertError("The clipboard holds no components");
+    TDesignedComponent* target = components.front().Get();
+    TDesignedComponent* chosen = parent ? &FDesigner.Own(parent) : nullptr;
+    if (!parent)
+        if (const auto selected = FDesigner.FSelection.Components(); selected.size() == 1)
+            chosen = selected.front();
+    if (chosen && (chosen->IsContainer() || TakesMenuItems(*chosen, pasted.Text)))
+        target = chosen;
     auto& changes = FDesigner.FChanges;
     const bool first = !changes.Changing();
     changes.Begin();

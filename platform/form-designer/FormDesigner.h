@@ -281,12 +281,14 @@ public:
     bool Copy();
     /// Takes the selection to the clipboard and deletes it, as one change; answers whether there was one.
     bool Cut();
-    /// Adds what the clipboard holds to the selected container, or the root; answers whether it held components.
+    /// Adds what the clipboard holds to the selected container, or menu items to the selected menu or menu item, else
+    /// to the root; answers whether it held components.
     bool Paste();
     /// The selection as form text: from the root's stream when it is given, else from the root.
     std::string SelectionText(const std::string* stream = nullptr);
     /// Adds the components of a form text to parent when it holds controls, else to the selected container (or the
-    /// root), made unique; they are selected and answered.
+    /// root), made unique; menu items go into the menu or menu item that is parent or selected. They are selected and
+    /// answered.
     TDesignSelection PasteText(std::string_view text, const Ref<IDesignComponent>& parent = nullptr);
     /// The same from a binary stream of components, which places them itself; answers the first.
     Ref<IDesignComponent> PasteStream(std::string_view stream, const Ref<IDesignComponent>& parent);
@@ -294,6 +296,10 @@ public:
     std::string CopySelectionStream();
 
 private:
+    /// Whether the blocks are all menu items and holder a menu or menu item, which they go into as items placed
+    /// there do; on the form they would lie outside every menu.
+    bool TakesMenuItems(TDesignedComponent& holder, std::string_view blocks) const;
+
     TFormDesigner& FDesigner;
 };
 

@@ -125,4 +125,30 @@ TEST_F(MenusJourney, AMainMenuCutAndPastedBackIsTheFormsMenuAgain) {
     });
 }
 
+/// A menu item cut from one menu and pasted while another item is selected goes into that item, as an item placed
+/// there does, where it would lie on the form outside every menu.
+TEST_F(MenusJourney, AMenuItemPastedOnAnotherItemGoesIntoIt) {
+    Run({"-NS"}, [&] {
+        DesignNewMainMenu([](QWidget&) {
+            Click("AddButton");
+            Click("AddButton");
+            Click("SubmenuButton");
+            Click("OKButton");
+        });
+        ASSERT_EQ(ParentOf("MenuItem3"), "MenuItem2");
+        const auto designer = ActiveDesigner();
+        designer->SetSelection({Component("MenuItem3")});
+        Overlay().setFocus();
+        Press("Ctrl+X");
+        WaitFor([] { return Component("MenuItem3") == nullptr; });
+        designer->SetSelection({Component("MenuItem1")});
+        Overlay().setFocus();
+        Press("Ctrl+V");
+        WaitFor([] { return Component("MenuItem3") != nullptr; });
+        EXPECT_EQ(ParentOf("MenuItem3"), "MenuItem1");
+        EXPECT_EQ(ProgramOutput("Writeln(Form1.MenuItem1.Count, ' ', Form1.MenuItem2.Count);\n  "), "1 0\nexit code 0");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 }  // namespace
