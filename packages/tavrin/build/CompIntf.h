@@ -57,6 +57,10 @@ struct IProjectBuilder : virtual IInterface {
                                                   std::function<void(bool should)> /*later*/) {
         return ShouldBuild(info);
     }
+    /// Where BeforeCompile would parse on the main thread a long source that is being read aside, or is still to be
+    /// read: the read starts at once and true is answered, and `then` is told on the main thread once it is done, or
+    /// with false once the project has gone. False where nothing is to wait for.
+    virtual bool WhenSourcesRead(std::function<void(bool read)> /*then*/) { return false; }
 };
 
 }  // namespace tavrin

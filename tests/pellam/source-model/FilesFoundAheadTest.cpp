@@ -331,6 +331,61 @@ TEST_F(FilesFoundAheadTest, AChangedProgramIsReadAsideAndItsParseTakesThatWhileT
     }
 }
 
+// A command that comes before the read aside, in the pause or before any change, starts the read at once and goes
+// on once it is done, never parsing the long text itself; a change during the read reads the text again, and a module
+// that goes meanwhile tells the command so. What is done comes only from the event loop, which holds the read here.
+TEST_F(FilesFoundAheadTest, ACommandThatComesBeforeTheReadAsideGoesOnOnceItIsDone) {
+    std::string uses;
+    for (int unit = 0; unit < 4'000; ++unit)
+        uses += Format("%s  Unit%d in 'src/d%d/Unit%d.pas'", unit ? ",\n" : "", unit, unit % 7, unit);
+    const std::string program = Folder / "Big.spr";
+    const std::string text = "program Big;\n\nuses\n" + uses + ";\n\nbegin\nend.\n";
+    WriteFile(program, text);
+    const std::string edited = ReplaceStr(text, "Unit0 in", "Added in 'Added.pas',\n  Unit0 in");
+    enum TWhen { InThePause, Unread, ChangedInTheRead, GoneInTheRead };
+    for (const TWhen when : {InThePause, Unread, ChangedInTheRead, GoneInTheRead}) {
+        SCOPED_TRACE(when);
+        const auto module = New<TSizedTextModule>(text, program);
+        const auto manager = New<TPascalProjectCodeManager>(module, TModuleTarget::Unknown);
+        ASSERT_TRUE(manager->SourceIsValid());
+        module->Text = edited;
+        if (when != Unread)
+            manager->Modified();
+        else
+            manager->TPascalCodeManager::Modified();  // As a change of the version before its read was asked for.
+        std::vector<bool> told;
+        const size_t before = module->BytesRead;
+        ASSERT_TRUE(manager->WhenReadAhead([&](bool read) { told.push_back(read); }));
+        EXPECT_GT(module->BytesRead, before) << "The read did not start at once";
+        EXPECT_TRUE(told.empty());
+        if (when == ChangedInTheRead) {
+            module->Text = text;
+            manager->Modified();
+        }
+        if (when == GoneInTheRead)
+            manager->Destroyed();
+        while (told.empty())
+            ProcessPostedCalls();
+        EXPECT_EQ(told, std::vector<bool>{when != GoneInTheRead});
+        if (when == GoneInTheRead) {
+            EXPECT_FALSE(FilesFoundAhead(program));
+            continue;
+        }
+        EXPECT_FALSE(manager->ReadingAhead());
+        // Read now, nothing is to wait for, and the parse takes what was read, of the text as it is now.
+        const auto found = FilesFoundAhead(program);
+        ASSERT_TRUE(found);
+        EXPECT_FALSE(manager->WhenReadAhead([&](bool read) { told.push_back(read); }));
+        ASSERT_TRUE(manager->SourceIsValid());
+        EXPECT_TRUE(found->ClauseTaken());
+        EXPECT_EQ(manager->GetUsesList().Entries().size(), when == ChangedInTheRead ? 4'000U : 4'001U);
+        EXPECT_FALSE(manager->WhenReadAhead([&](bool read) { told.push_back(read); })) << "Parsed, yet waited for";
+        manager->Destroyed();
+        ProcessPostedCalls();
+        EXPECT_EQ(told.size(), 1U);
+    }
+}
+
 // The list's index of its entries by name follows a rename of any of them, by the entry's setter or by Assign, which
 // tells no handler, and an entry added after it; a rename in another list leaves this one's answers as they were.
 TEST(UsesListTest, FindsEachEntryByItsNameAsItIsNow) {

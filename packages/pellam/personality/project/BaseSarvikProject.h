@@ -100,6 +100,10 @@ public:
     Ref<ICustomProjectOptions> GetOptions() override;
     int GetCompState() override;
     bool GetCanDebugProject() override;
+    /// Where a build would parse the main source on the main thread while it is read aside, or before it is: the read
+    /// goes on at once, and `then` is told once it is done, or with false once the source has gone. False where
+    /// nothing is to wait for.
+    bool WhenSourceRead(std::function<void(bool read)> then);
     bool GetRequiresDebuggingHost() override;
     bool FileInProject(std::string_view fileName) override;
     bool ContainsFileEntry(const TCustomFileEntry* entry) override;

@@ -27,16 +27,22 @@ bool TBaseSarvikProject::GetIsValid() {
 }
 
 bool TBaseSarvikProject::GetCanDebugProject() {
-    // Asked as the commands are brought up to date after each key: while a change of a long source is read aside, the
-    // answer of the text before it stands, and the parse that comes once the read is done takes what it read, where
-    // the main thread parsed thousands of units after each key. A build parses what it builds itself.
+    // Asked as the commands are brought up to date after each key: while a change of a long source is read aside, or
+    // would be parsed whole here, the answer of the text before it stands and the read starts, and the parse that
+    // comes once the read is done takes what it read, where the main thread parsed thousands of units after each key.
+    // A build parses what it builds itself.
     const auto handler = Supports<TSarvikProjectModuleHandler>(this);
-    if (FCanDebug && handler && handler->ReadingAhead())
+    if (FCanDebug && handler && handler->ReadAheadNow())
         return *FCanDebug;
     using enum TModuleTarget;
     FCanDebug = GetIsValid() && TFlagSet<TModuleTarget>{Program, Library, Package, ConsoleApp}.Has(
                                     As<IProject>(this)->GetModuleTarget());
     return *FCanDebug;
+}
+
+bool TBaseSarvikProject::WhenSourceRead(std::function<void(bool read)> then) {
+    const auto handler = Supports<TSarvikProjectModuleHandler>(this);
+    return handler && handler->WhenReadAhead(std::move(then));
 }
 
 bool TBaseSarvikProject::GetRequiresDebuggingHost() {

@@ -192,6 +192,11 @@ std::optional<bool> TProjectBuilder::ShouldBuildUnheld(const TProjectBuildInfo& 
     return std::nullopt;
 }
 
+bool TProjectBuilder::WhenSourcesRead(std::function<void(bool read)> then) {
+    const auto project = FProject.Lock();
+    return project && project->WhenSourceRead(std::move(then));
+}
+
 bool TProjectBuilder::ShouldBuild() {
     const auto project = FProject->GetProjectIntf();
     return ShouldBuild({project, this, project->GetCurrentConfiguration(), project->GetCurrentPlatform()});

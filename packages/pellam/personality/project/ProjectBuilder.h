@@ -27,6 +27,7 @@ public:
     bool ShouldBuild(const TProjectBuildInfo& info) override;
     std::optional<bool> ShouldBuildUnheld(const TProjectBuildInfo& info,
                                           std::function<void(bool should)> later) override;
+    bool WhenSourcesRead(std::function<void(bool read)> then) override;
 
     bool ShouldBuild() override;
     bool BuildProject(TOTACompileMode mode, bool wait, bool clearMessages = true) override;

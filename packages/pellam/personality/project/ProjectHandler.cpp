@@ -21,13 +21,13 @@
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/ModuleHandlers.h"
 #include "tavrin/projects/documents/NodeIntf.h"
-#include "tavrin/projects/project/ProjectModule.h"
-#include "tavrin/services/parser/ParserThread.h"
 #include "tavrin/projects/project/ProjectEvents.h"
+#include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/FileNames.h"
 #include "tavrin/services/files/RootMacros.h"
+#include "tavrin/services/parser/ParserThread.h"
 
 namespace pellam {
 namespace {
@@ -46,9 +46,10 @@ void TSarvikProjectModuleHandler::Install(TBaseSarvikProject& project) {
     project.SetWorkspace(handler.Get());
     handler->Connect();
     project.GetModuleIntf()->AddModuleHandler(New<TModuleRegions>(project.GetProjectIntf()));
-    project.GetModuleIntf()->AddModuleHandler(CreatePascalHelpInsight([weak = TWeak<TSarvikProjectModuleHandler>(handler)] {
-        return weak ? weak.Get()->GetMainSourceName() : std::string();
-    }));
+    project.GetModuleIntf()->AddModuleHandler(
+        CreatePascalHelpInsight([weak = TWeak<TSarvikProjectModuleHandler>(handler)] {
+            return weak ? weak.Get()->GetMainSourceName() : std::string();
+        }));
 }
 
 TSarvikProjectModuleHandler::TSarvikProjectModuleHandler(TBaseSarvikProject& project)
@@ -57,6 +58,16 @@ TSarvikProjectModuleHandler::TSarvikProjectModuleHandler(TBaseSarvikProject& pro
 bool TSarvikProjectModuleHandler::ReadingAhead() const {
     const auto pascal = Supports<TPascalProjectUpdater>(FUpdater);
     return pascal && pascal->ProjectManager().ReadingAhead();
+}
+
+bool TSarvikProjectModuleHandler::ReadAheadNow() {
+    const auto pascal = Supports<TPascalProjectUpdater>(FUpdater);
+    return pascal && pascal->ProjectManager().ReadAheadNow();
+}
+
+bool TSarvikProjectModuleHandler::WhenReadAhead(std::function<void(bool read)> then) {
+    const auto pascal = Supports<TPascalProjectUpdater>(FUpdater);
+    return pascal && pascal->ProjectManager().WhenReadAhead(std::move(then));
 }
 
 void TSarvikProjectModuleHandler::Connect() {
@@ -266,9 +277,8 @@ Ref<ICustomProjectModule> TSarvikProjectModuleHandler::OpenModule(std::string_vi
 
 bool TSarvikProjectModuleHandler::ShouldCreateForm(const TNewProjectModule& module) {
     const bool autoCreate =
-        module.CreateForm &&
-        (EnvironmentOptions().AutoCreateForms.Value() || (module.DesignClass.empty() && GetMainFormName().empty()) ||
-         GetCreateFormList().empty());
+        module.CreateForm && (EnvironmentOptions().AutoCreateForms.Value() ||
+                              (module.DesignClass.empty() && GetMainFormName().empty()) || GetCreateFormList().empty());
     if (!autoCreate || module.DesignClass.empty())
         return autoCreate;
     // A frame is placed on forms, never created by the program itself: the designer knows which roots are frames.

@@ -49,6 +49,9 @@ public:
     bool SourceIsValid() override { return FUpdater && FUpdater->SourceIsValid(); }
     /// Whether a change of the source is being read aside, for its next parse to take.
     bool ReadingAhead() const;
+    /// ReadAheadNow and WhenReadAhead of the source's code manager: false for a source that has none.
+    bool ReadAheadNow();
+    bool WhenReadAhead(std::function<void(bool read)> then);
     bool GetIsDefaultProject() override { return false; }
     bool GetIsUnnamed() override { return FProject->IsUnnamed; }
     bool GetProjectIsClosing() override { return !FProject || FProject->Closing().ProjectIsClosing(); }

@@ -118,6 +118,30 @@ void TPascalProjectCodeManager::TextChanged() {
     ReadAheadAfterPause();
 }
 
+bool TPascalProjectCodeManager::ReadAheadNow() {
+    if (FReading)
+        return true;
+    if (FReadAhead || !Source() || IsParsed() || FModuleTarget == TModuleTarget::Unit)
+        return false;
+    const auto size = Source()->GetReader()->TextSize();
+    if (!size || *size < ReadAheadAfterChangeSize)
+        return false;
+    ReadAhead();
+    return FReading != nullptr;
+}
+
+bool TPascalProjectCodeManager::WhenReadAhead(std::function<void(bool read)> then) {
+    if (!ReadAheadNow())
+        return false;
+    FWaiting.push_back(std::move(then));
+    return true;
+}
+
+void TPascalProjectCodeManager::EndWaits(bool read) {
+    for (const auto& then : std::exchange(FWaiting, {}))
+        Guarded([&] { then(read); });
+}
+
 void TPascalProjectCodeManager::ReadAheadAfterPause() {
     if (FPause || FReading || !Source() || FModuleTarget == TModuleTarget::Unit)
         return;
@@ -132,7 +156,7 @@ void TPascalProjectCodeManager::ReadAheadAfterPause() {
 
 void TPascalProjectCodeManager::ReadAhead() {
     FPause = nullptr;
-    if (!Source() || IsParsed())
+    if (FReading || !Source() || IsParsed())
         return;
     const std::string fileName = Source()->GetFileName();
     const TTimeStamp modified = FileAge(fileName);
@@ -151,16 +175,29 @@ void TPascalProjectCodeManager::TookReadAhead(std::shared_ptr<const void> held, 
     FReading = nullptr;
     if (!Source())
         return;
-    if (version == FChanges)
+    if (version == FChanges) {
         FReadAhead = std::move(held);
-    else
-        ReadAheadAfterPause();
+    } else if (!FWaiting.empty()) {
+        // A command waits for it: the text as it is now is read at once.
+        ReadAhead();
+        if (FReading)
+            return;
+    } else {
+        return ReadAheadAfterPause();
+    }
+    EndWaits(true);
 }
 
 void TPascalProjectCodeManager::Destroyed() {
     FPause = nullptr;
     FReading = nullptr;
     FReadAhead = nullptr;
+    // Those that wait hear that the source went, once the module has gone wholly.
+    if (!FWaiting.empty())
+        Post(nullptr, [waiting = std::exchange(FWaiting, {})] {
+            for (const auto& then : waiting)
+                Guarded([&] { then(false); });
+        });
     FLayout = {};
     FUsesList.Assign({});
     FFoundFiles = {};

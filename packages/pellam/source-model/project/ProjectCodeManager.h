@@ -42,6 +42,13 @@ public:
     void Destroyed() override;
     /// Whether a read of the text aside is on its way.
     bool ReadingAhead() const { return FPause || FReading; }
+    /// Where the next parse would read a long source whole, its read aside starts now, without the pause, and true
+    /// is answered: the main thread need not parse it. False where the parse stands, or what was read does.
+    bool ReadAheadNow();
+    /// ReadAheadNow for a command that goes on once the read is done: `then` is told on the main thread, with true
+    /// once the text as it stands then has been read (a change during the read reads it again), or false once the
+    /// module has gone. False, and `then` is not told, where nothing is to wait for.
+    bool WhenReadAhead(std::function<void(bool read)> then);
 
     /// Set while the updater parses what it wrote, whose files need not exist yet.
     bool ProjectUpdating = false;
@@ -120,6 +127,8 @@ private:
     void ReadAheadAfterPause();
     void ReadAhead();
     void TookReadAhead(std::shared_ptr<const void> held, unsigned version);
+    void EndWaits(bool read);
+    std::vector<std::function<void(bool read)>> FWaiting;
     unsigned FChanges = 0;
     std::shared_ptr<const void> FReadAhead;
     std::unique_ptr<TWorkerThread> FPause, FReading;

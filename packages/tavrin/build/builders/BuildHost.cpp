@@ -90,6 +90,15 @@ public:
             FStatus.emplace();
         }
         FBatch.emplace();
+        // The build stands as the one in progress meanwhile, behind its progress, and its end is sent as a background
+        // build's is.
+        if (FBuilder->AwaitsSources([self = shared_from_this()](bool read) { self->GoOnOnceRead(read); }))
+            return TCompileResult::Background;
+        return Go();
+    }
+
+private:
+    TCompileResult Go() {
         if (!Begin())
             return End();
         const bool started = Attempt([this, priority = EnvironmentOptions().ThreadPriority.Value()] {
@@ -113,7 +122,23 @@ public:
         return End();
     }
 
-private:
+    /// What follows the read of the sources the build waited for: Cancel, or a project gone meanwhile, ends it.
+    void GoOnOnceRead(bool read) {
+        bool heard = false;
+        TObject listener;
+        if (const auto events = Service<IBuilderEvents>())
+            events->EvBuilderFinishedEvent.Add(&listener, [&heard](TCompileResult) { heard = true; });
+        TCompileResult result = TCompileResult::Failed;
+        Guarded([&] {
+            if (read && !ProgressMonitor().CheckCancelled())
+                result = Go();
+            else
+                result = End();
+        });
+        if (result != TCompileResult::Background && !heard)
+            Guarded([&] { SendServiceEvent(&IBuilderEvents::EvBuilderFinishedEvent, result); });
+    }
+
     bool WantsDialog() const { return EnvironmentOptions().ShowCompilerProgress.Value() && !FControl.Silent; }
 
     bool Begin() {
@@ -190,7 +215,8 @@ struct TAwaitedBuild {
     bool Asking = true;
     bool Went = false;
 
-    TAwaitedBuild(Ref<IBuilder> builder, const TBuildControl& control) : Builder(std::move(builder)), Control(control) {}
+    TAwaitedBuild(Ref<IBuilder> builder, const TBuildControl& control)
+        : Builder(std::move(builder)), Control(control) {}
     TAwaitedBuild(const TAwaitedBuild&) = delete;
     TAwaitedBuild& operator=(const TAwaitedBuild&) = delete;
     /// Dropped unstarted (the user kept the session, a program would not end, a later build took its place): whoever

@@ -17,6 +17,10 @@ struct IBuilder : virtual IInterface {
     virtual bool DoBuild(const TBuildControl& control) = 0;
     /// Is told what DoBuild came to, and has the last word.
     virtual bool PostBuild(const TBuildControl& /*control*/, bool succeeded) { return succeeded; }
+    /// Asked before PreBuild: true where PreBuild would parse a long source on the main thread that is being read
+    /// aside, whose read goes on at once; `then` is told on the main thread once it is done (true), or once a project
+    /// has gone (false), and the build goes on from there with its progress shown. False where nothing is to wait for.
+    virtual bool AwaitsSources(std::function<void(bool read)> /*then*/) { return false; }
 };
 
 /// Fails at once, and in silence, while another build runs, when the user backs out, or before the builder events

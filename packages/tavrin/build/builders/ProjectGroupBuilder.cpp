@@ -77,6 +77,17 @@ public:
         return true;
     }
 
+    bool AwaitsSources(std::function<void(bool read)> then) override {
+        // One project after another: once one is read, the next that is being read is waited for.
+        for (const TProjectBuildInfo& entry : FProjectsToBuild)
+            if (entry.Builder && entry.Builder->WhenSourcesRead([this, then](bool read) {
+                    if (!read || !AwaitsSources(then))
+                        then(read);
+                }))
+                return true;
+        return false;
+    }
+
     bool DoBuild(const TBuildControl& control) override {
         for (TProjectBuildInfo& entry : FProjectsToBuild) {
             if (!entry.Builder)
