@@ -386,6 +386,27 @@ TEST_F(FilesFoundAheadTest, ACommandThatComesBeforeTheReadAsideGoesOnOnceItIsDon
     }
 }
 
+// A mark of a change that leaves the text as it was parsed, such as the project's after a save of its options, keeps
+// the parse; a real change, even one that leaves the size as it was, parses again.
+TEST_F(FilesFoundAheadTest, TheParseStandsWhileTheTextIsTheOneItRead) {
+    const std::string program = Folder / "Small.spr";
+    const std::string text = "program Small;\nuses\n  Unit1 in 'src/d1/Unit1.pas';\nbegin\nend.\n";
+    const auto module = New<TSizedTextModule>(text, program);
+    const auto manager = New<TPascalProjectCodeManager>(module, TModuleTarget::Unknown);
+    ASSERT_TRUE(manager->SourceIsValid());
+    manager->Modified();
+    EXPECT_TRUE(manager->IsParsed()) << "An unchanged text was parsed again";
+    module->Text = ReplaceStr(text, "Unit1", "Unit2");
+    manager->Modified();
+    EXPECT_FALSE(manager->IsParsed());
+    ASSERT_TRUE(manager->SourceIsValid());
+    EXPECT_EQ(manager->GetUsesList().Entries().at(0)->ModuleName(), "Unit2");
+    module->Text += "{ after the end }";
+    manager->Modified();
+    EXPECT_FALSE(manager->IsParsed());
+    manager->Destroyed();
+}
+
 // The list's index of its entries by name follows a rename of any of them, by the entry's setter or by Assign, which
 // tells no handler, and an entry added after it; a rename in another list leaves this one's answers as they were.
 TEST(UsesListTest, FindsEachEntryByItsNameAsItIsNow) {

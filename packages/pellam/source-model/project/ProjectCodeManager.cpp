@@ -105,6 +105,10 @@ bool TPascalProjectCodeManager::IsUniqueName(std::string_view name) {
 }
 
 void TPascalProjectCodeManager::Modified() {
+    // The project is marked modified by much that leaves its source as it was, such as a save of its options: the
+    // parse stands for as long as the text is the one it read, where each such mark parsed thousands of units again.
+    if (IsMainThread() && TextAsParsed())
+        return;
     TPascalCodeManager::Modified();
     if (!IsMainThread())
         return Post(this, [this] { TextChanged(); });
@@ -116,6 +120,21 @@ void TPascalProjectCodeManager::TextChanged() {
     // What was read stands for another text now.
     FReadAhead = nullptr;
     ReadAheadAfterPause();
+}
+
+bool TPascalProjectCodeManager::TextAsParsed() {
+    if (!IsParsed() || !Source())
+        return false;
+    const auto lock = TryLock();
+    if (!lock.owns_lock() || !IsParsed())
+        return false;
+    const std::string& parsed = FLayout.Text.Text();
+    const auto reader = Source()->GetReader();
+    if (const auto size = reader->TextSize(); parsed.empty() || (size && *size != static_cast<int64_t>(parsed.size())))
+        return false;
+    if (const std::string* held = reader->HeldText())
+        return *held == parsed;
+    return ReadAllText(*reader) == parsed;
 }
 
 bool TPascalProjectCodeManager::ReadAheadNow() {

@@ -128,6 +128,8 @@ private:
     void ReadAhead();
     void TookReadAhead(std::shared_ptr<const void> held, unsigned version);
     void EndWaits(bool read);
+    /// Whether the source holds the text of the parse that stands.
+    bool TextAsParsed();
     std::vector<std::function<void(bool read)>> FWaiting;
     unsigned FChanges = 0;
     std::shared_ptr<const void> FReadAhead;
