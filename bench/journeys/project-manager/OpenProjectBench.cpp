@@ -110,8 +110,9 @@ public:
     }
 
     struct TMakeTimes {
-        /// Wall and main-thread processor seconds, of the first Make and of one with nothing changed.
-        double First, Later, FirstCpu, LaterCpu;
+        /// Wall and main-thread processor seconds, of the first Make and of one with nothing changed, and of one with
+        /// nothing changed but the project marked modified, where it is timed.
+        double First, Later, FirstCpu, LaterCpu, Marked = 0, MarkedCpu = 0;
     };
 
     /// In a running IDE: what a Make does to the project file on the main thread before it builds, first and then
@@ -127,7 +128,11 @@ public:
                 return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
             };
             std::string wall, cpu;
-            for (int make = 0; make < 2; ++make) {
+            for (int make = 0; make < 3; ++make) {
+                // The last with nothing changed comes after the project was marked modified, as a save of its
+                // options marks it.
+                if (make == 2)
+                    project.Modified();
                 const auto start = std::chrono::steady_clock::now();
                 const double startCpu = threadSeconds();
                 project.UpdateProjectFile();
@@ -138,9 +143,10 @@ public:
                 project.GetMSProjectFile()->ReleaseBackgroundBuild();
             }
             Write("seconds", wall + cpu);
+            ExpectMessage("Save changes to project", "NoButton");
         });
-        const auto seconds = bench::FiguresIn(Path("seconds"), 4, ";");
-        return {seconds[0], seconds[1], seconds[2], seconds[3]};
+        const auto seconds = bench::FiguresIn(Path("seconds"), 6, ";");
+        return {seconds[0], seconds[1], seconds[3], seconds[4], seconds[2], seconds[5]};
     }
 
     /// In a running IDE: what a Make after an edit of the program's source does on the main thread before it builds,
@@ -170,10 +176,19 @@ public:
                 if (!atOnce)
                     WaitFor([&] { return pellam::FilesFoundAhead(Path(FName)) != nullptr; });
                 const auto start = std::chrono::steady_clock::now();
-                const double startCpu = threadSeconds();
+                double startCpu = threadSeconds();
+                // As the build host asks before the Make's preparation: the read goes on at once, and the Make from
+                // its end. The main thread serves its event loop meanwhile, which is not counted.
+                bool read = false;
+                double held = 0;
+                if (project.WhenSourceRead([&](bool) { read = true; })) {
+                    held = threadSeconds() - startCpu;
+                    WaitFor([&] { return read; });
+                    startCpu = threadSeconds();
+                }
                 project.UpdateProjectFile();
                 project.GetMSProjectFile()->PrepareBackgroundBuild();
-                cpu += FloatToStr(threadSeconds() - startCpu) + ";";
+                cpu += FloatToStr(held + threadSeconds() - startCpu) + ";";
                 wall += FloatToStr(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
                 wall += ";";
                 project.GetMSProjectFile()->ReleaseBackgroundBuild();
@@ -309,6 +324,10 @@ JOURNEY_BENCHMARK(OpenAProjectAndShowItsTree)
 // configurations' items and groups again; 7.4 and 2.8 ms once the build's thread parses the text and a Make that
 // changes nothing leaves the tree as it is; again (a load of 22): 8.8 and 3.2 ms. A Save All at 10,000 units took
 // 4.4 ms before (a load of 13), 2.8 and 3.4 ms after.
+// A Make with nothing changed after the project was marked modified, as a save of its options marks it (release, a
+// load of 26, one run each, the builds before and after interleaved): 41 ms of the main thread's processor time (49 ms
+// of wall time) where the mark counted as a change of the source and the Make parsed its 10,000 units again; 2.9 and
+// 2.6 ms once the parse stands while the text is the one it read, as a Make with nothing marked takes (3.0 ms).
 void PrepareAMakeOfALargeProgram(benchmark::State& state) {
     TLargeProgram program(state.range(0));
     TLargeProgram::TMakeTimes times{};
@@ -319,6 +338,8 @@ void PrepareAMakeOfALargeProgram(benchmark::State& state) {
     state.counters["later make s"] = times.Later;
     state.counters["first cpu s"] = times.FirstCpu;
     state.counters["later cpu s"] = times.LaterCpu;
+    state.counters["marked s"] = times.Marked;
+    state.counters["marked cpu s"] = times.MarkedCpu;
 }
 
 JOURNEY_BENCHMARK(PrepareAMakeOfALargeProgram)
@@ -334,6 +355,10 @@ JOURNEY_BENCHMARK(PrepareAMakeOfALargeProgram)
 // pause 55 and 26 ms (22 and 19 ms of processor time), the Make taking the uses clause that was read aside. Before,
 // the commands' update after the key parsed the source on the main thread too: that key held the window 66 ms
 // (56 ms of processor time, a load of 17), and now waits for the read aside.
+// Once the Make at once after the key starts the read aside and goes on from its end, as the build host has it do
+// (release, 10,000 units, a load of 26 to 27): the main thread's processor time 17.3 and 17.4 ms where it was 49 ms
+// in the same run (the Make ready 60 ms after the key, the main thread serving its events during the read, where it
+// was held 73 ms); a second run, 15.6 ms.
 void PrepareAMakeAfterAnEditOfTheSource(benchmark::State& state) {
     TLargeProgram program(state.range(0));
     TLargeProgram::TMakeTimes atOnce{}, afterAPause{};
