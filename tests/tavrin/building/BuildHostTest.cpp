@@ -8,6 +8,7 @@
 #include "base/Scope.h"
 #include "plugin-api/CompileServices.h"
 #include "tavrin/build/builders/BuildHost.h"
+#include "tavrin/build/builders/BuilderEvents.h"
 #include "tavrin/build/builders/CompileServices.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
 #include "tavrin/build/compiling/ComInOut.h"
@@ -16,6 +17,7 @@
 #include "tavrin/build/progress/ProgressMonitor.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/services/BackgroundCompile.h"
 #include "ui/Application.h"
 #include "ui/Components.h"
 #include "ui/QtText.h"
@@ -75,6 +77,46 @@ TEST_F(BuildHost, AnExceptionFailsTheBuildOnEitherThread) {
         EXPECT_EQ(RunBuilder([]() -> bool { throw Exception("Broken"); }), TCompileResult::Background);
         WaitForEnd();
         EXPECT_THAT(Messages(), HasSubstr("Broken\nFailed\n"));
+    }
+}
+
+// A build whose sources are still being read goes on once they are, from the event loop, standing as the build in
+// progress meanwhile; Cancel or a project gone in the meantime ends it without preparing it, and its end is told once.
+TEST_F(BuildHost, ABuildThatWaitsForItsSourcesGoesOnOnceTheyAreRead) {
+    struct TWaitingBuilder : TScriptedBuilder {
+        using TScriptedBuilder::TScriptedBuilder;
+        bool PreBuild(const TBuildControl& control) override {
+            Prepared = true;
+            return TScriptedBuilder::PreBuild(control);
+        }
+        bool AwaitsSources(std::function<void(bool read)> then) override {
+            Then = std::move(then);
+            return true;
+        }
+        std::function<void(bool read)> Then;
+        bool Prepared = false;
+    };
+    enum TEnd { Read, Gone, Cancelled };
+    for (const TEnd end : {Read, Gone, Cancelled}) {
+        SCOPED_TRACE(end);
+        std::vector<TCompileResult> ended;
+        TObject listener;
+        Service<IBuilderEvents>()->EvBuilderFinishedEvent.Add(&listener,
+                                                              [&](TCompileResult result) { ended.push_back(result); });
+        bool built = false;
+        const auto builder = New<TWaitingBuilder>([&] { return built = true; });
+        ASSERT_EQ(Build(builder, {}), TCompileResult::Background);
+        ASSERT_TRUE(builder->Then);
+        EXPECT_FALSE(builder->Prepared);
+        EXPECT_TRUE(BuildInProgress());
+        EXPECT_EQ(RunBuilder([] { return true; }), TCompileResult::Failed) << "A second build started meanwhile";
+        if (end == Cancelled)
+            CancelPrepare = true;
+        std::exchange(builder->Then, {})(end != Gone);
+        WaitForEnd();
+        EXPECT_EQ(builder->Prepared, end == Read);
+        EXPECT_EQ(built, end == Read);
+        EXPECT_THAT(ended, ElementsAre(end == Read ? TCompileResult::Succeeded : TCompileResult::Failed));
     }
 }
 
