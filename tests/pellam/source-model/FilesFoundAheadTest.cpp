@@ -387,7 +387,8 @@ TEST_F(FilesFoundAheadTest, ACommandThatComesBeforeTheReadAsideGoesOnOnceItIsDon
 }
 
 // A mark of a change that leaves the text as it was parsed, such as the project's after a save of its options, keeps
-// the parse; a real change, even one that leaves the size as it was, parses again.
+// the parse; a real change, even one that leaves the size as it was, parses again, and so does a read of the project
+// from the disk.
 TEST_F(FilesFoundAheadTest, TheParseStandsWhileTheTextIsTheOneItRead) {
     const std::string program = Folder / "Small.spr";
     const std::string text = "program Small;\nuses\n  Unit1 in 'src/d1/Unit1.pas';\nbegin\nend.\n";
@@ -396,6 +397,13 @@ TEST_F(FilesFoundAheadTest, TheParseStandsWhileTheTextIsTheOneItRead) {
     ASSERT_TRUE(manager->SourceIsValid());
     manager->Modified();
     EXPECT_TRUE(manager->IsParsed()) << "An unchanged text was parsed again";
+    // As the project is read again from the disk, its items with it.
+    manager->ReadAgainAtNextChange();
+    manager->Modified();
+    EXPECT_FALSE(manager->IsParsed());
+    ASSERT_TRUE(manager->SourceIsValid());
+    manager->Modified();
+    EXPECT_TRUE(manager->IsParsed());
     module->Text = ReplaceStr(text, "Unit1", "Unit2");
     manager->Modified();
     EXPECT_FALSE(manager->IsParsed());

@@ -364,7 +364,8 @@ TStrings TBaseSarvikProject::FilesToSave() {
     // Those that a save writes, as far as can be told before: a group of one file waits for the disk only once.
     TStrings files{FProjectFileName, LocalFile().ToSave()};
     const std::string mainSource = GetMainSourceName();
-    if (!HidesMainSource() && FMainSource && (FMainSource->GetIsModified() || !FMainSource->FileSystem().FileExists(mainSource)))
+    if (!HidesMainSource() && FMainSource &&
+        (FMainSource->GetIsModified() || !FMainSource->FileSystem().FileExists(mainSource)))
         files.push_back(mainSource);
     if (const auto resource = Supports<IProjectResource>(this))
         if (const auto file = resource->GetResourceFile())
@@ -400,7 +401,9 @@ std::string TBaseSarvikProject::GetChangedFileName() {
 }
 
 void TBaseSarvikProject::ReloadFile() {
-    // The list is put away first, lest it be written over the items that are about to be read.
+    // The list is put away first, lest it be written over the items that are about to be read: the source counts as
+    // changed from here, whatever text it reloads.
+    ReadSourceAgainAtNextChange();
     GetModuleIntf()->NotifyModified();
     FMainSource->ReloadFile();
     TCustomProject::ReloadFile();

@@ -104,6 +104,8 @@ public:
     /// goes on at once, and `then` is told once it is done, or with false once the source has gone. False where
     /// nothing is to wait for.
     bool WhenSourceRead(std::function<void(bool read)> then);
+    /// The next mark of a change parses the main source again, though its text be as it was.
+    void ReadSourceAgainAtNextChange();
     bool GetRequiresDebuggingHost() override;
     bool FileInProject(std::string_view fileName) override;
     bool ContainsFileEntry(const TCustomFileEntry* entry) override;

@@ -45,6 +45,11 @@ bool TBaseSarvikProject::WhenSourceRead(std::function<void(bool read)> then) {
     return handler && handler->WhenReadAhead(std::move(then));
 }
 
+void TBaseSarvikProject::ReadSourceAgainAtNextChange() {
+    if (const auto handler = Supports<TSarvikProjectModuleHandler>(this))
+        handler->ReadAgainAtNextChange();
+}
+
 bool TBaseSarvikProject::GetRequiresDebuggingHost() {
     using enum TModuleTarget;
     const auto project = Supports<IProject>(this);

@@ -70,6 +70,11 @@ bool TSarvikProjectModuleHandler::WhenReadAhead(std::function<void(bool read)> t
     return pascal && pascal->ProjectManager().WhenReadAhead(std::move(then));
 }
 
+void TSarvikProjectModuleHandler::ReadAgainAtNextChange() {
+    if (const auto pascal = Supports<TPascalProjectUpdater>(FUpdater))
+        pascal->ProjectManager().ReadAgainAtNextChange();
+}
+
 void TSarvikProjectModuleHandler::Connect() {
     const auto factory = FindCreateUpdaters(GetMainSourceName());
     FUpdater = factory->CreateProjectUpdater(this);
@@ -105,6 +110,8 @@ void TSarvikProjectModuleHandler::Modified() {
 }
 
 void TSarvikProjectModuleHandler::Validate() {
+    // Asked as the project is read again: its items are read with its source, though the text be as it was.
+    ReadAgainAtNextChange();
     Modified();
     if (FUpdater)
         FUpdater->Validate();

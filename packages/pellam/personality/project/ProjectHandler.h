@@ -52,6 +52,9 @@ public:
     /// ReadAheadNow and WhenReadAhead of the source's code manager: false for a source that has none.
     bool ReadAheadNow();
     bool WhenReadAhead(std::function<void(bool read)> then);
+    /// The next mark of a change parses the source again, and reads the project's items with it, though its text be
+    /// as it was.
+    void ReadAgainAtNextChange();
     bool GetIsDefaultProject() override { return false; }
     bool GetIsUnnamed() override { return FProject->IsUnnamed; }
     bool GetProjectIsClosing() override { return !FProject || FProject->Closing().ProjectIsClosing(); }

@@ -107,7 +107,7 @@ bool TPascalProjectCodeManager::IsUniqueName(std::string_view name) {
 void TPascalProjectCodeManager::Modified() {
     // The project is marked modified by much that leaves its source as it was, such as a save of its options: the
     // parse stands for as long as the text is the one it read, where each such mark parsed thousands of units again.
-    if (IsMainThread() && TextAsParsed())
+    if (!std::exchange(FReadAgain, false) && IsMainThread() && TextAsParsed())
         return;
     TPascalCodeManager::Modified();
     if (!IsMainThread())
@@ -127,6 +127,9 @@ bool TPascalProjectCodeManager::TextAsParsed() {
         return false;
     const auto lock = TryLock();
     if (!lock.owns_lock() || !IsParsed())
+        return false;
+    // The files that it names are found from where the source stands.
+    if (FFoundFiles.Source != Source()->GetFileName())
         return false;
     const std::string& parsed = FLayout.Text.Text();
     const auto reader = Source()->GetReader();

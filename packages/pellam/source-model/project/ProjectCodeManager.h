@@ -40,6 +40,8 @@ public:
     /// text is still the one that was read, and reads the text itself otherwise.
     void Modified() override;
     void Destroyed() override;
+    /// The next change is one even where the text is as it was parsed: the project's items are read again with it.
+    void ReadAgainAtNextChange() { FReadAgain = true; }
     /// Whether a read of the text aside is on its way.
     bool ReadingAhead() const { return FPause || FReading; }
     /// Where the next parse would read a long source whole, its read aside starts now, without the pause, and true
@@ -131,6 +133,7 @@ private:
     /// Whether the source holds the text of the parse that stands.
     bool TextAsParsed();
     std::vector<std::function<void(bool read)>> FWaiting;
+    bool FReadAgain = false;
     unsigned FChanges = 0;
     std::shared_ptr<const void> FReadAhead;
     std::unique_ptr<TWorkerThread> FPause, FReading;
