@@ -39,4 +39,22 @@ void SaveIntoALargeFolder(benchmark::State& state) {
 }
 BENCHMARK(SaveIntoALargeFolder)->ArgName("files")->Arg(1'000)->Arg(4'000)->Arg(16'000)->Unit(benchmark::kMicrosecond);
 
+/// A unit and its form saved as one in a folder that holds that many files, as a Save All of a large project saves
+/// each pair, named before it is written as the IDE names it.
+void SavePairIntoALargeFolder(benchmark::State& state) {
+    const TTempDirectory folder;
+    for (int64_t file = 0; file < state.range(0); ++file)
+        TFileStream(folder / Format("Unit%d.pas", file), TFileStream::TMode::Create).Write("unit");
+    const std::string unit = folder / "Unit0.pas", form = folder / "Unit0.sfm", bytes(16 << 10, 'x');
+    WriteFile(form, bytes);
+    for (auto _ : state) {
+        TSaveTogether pair(folder.Path());
+        pair.Expect(std::vector{unit, form});
+        WriteFile(unit, bytes);
+        WriteFile(form, bytes);
+        pair.Done();
+    }
+}
+BENCHMARK(SavePairIntoALargeFolder)->ArgName("files")->Arg(0)->Arg(16'000)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "base/Streams.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -200,6 +201,45 @@ void PutBack(const std::string& folder, const std::vector<TKept>& members) {
         if (!kept && !DeleteFile(target))
             throw EOSError(Format("Cannot remove the half-saved \"%s\"", target), errno);
     }
+}
+
+std::optional<std::vector<std::vector<TKept>>> ReadOtherJournals(const std::string& folder,
+                                                                 std::string_view ownJournal) {
+    std::vector<std::string> paths;
+    {
+        DIR* listing = opendir(folder.c_str());
+        if (!listing)
+            return std::vector<std::vector<TKept>>();
+        const TFinally closed([&] { closedir(listing); });
+        while (const dirent* entry = readdir(listing)) {
+            const std::string_view name = entry->d_name;
+            if (name.starts_with('.') && name.ends_with(JournalSuffix) && name.size() > JournalSuffix.size() + 1 &&
+                (entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN))
+                paths.push_back(JoinPath(folder, name));
+        }
+    }
+    std::vector<std::vector<TKept>> journals;
+    for (const std::string& path : paths) {
+        if (path == ownJournal)
+            continue;
+        try {
+            journals.push_back(ReadJournal(path).Members);
+        } catch (const EOSError&) {
+            if (!FileExists(path))
+                return std::nullopt;
+        }
+    }
+    return journals;
+}
+
+std::optional<std::string> OldFileKeptByOthers(const std::string& folder,
+                                               const std::vector<std::vector<TKept>>& journals, std::string_view name) {
+    // A file that the group took over from another on its way is kept only once that one stands.
+    for (const std::vector<TKept>& members : journals)
+        for (const TKept& member : members)
+            if (member.Name == name && member.After.empty())
+                return member.Kept ? KeptPath(folder, member) : std::string();
+    return std::nullopt;
 }
 
 int HoldLock(const std::string& path) {

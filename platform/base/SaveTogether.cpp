@@ -67,12 +67,13 @@ std::string SecondName(const std::string& folder, const std::string& target) {
             return next;
 }
 
-/// Copies the file's bytes and mode under the name, which it takes only if no file has it, holding the copy from the
-/// moment it has the name; -1 when the name is taken.
-int KeepCopyHeld(const std::string& target, const std::string& kept) {
+/// Copies the bytes of `source`, the file itself unless another group keeps its old bytes, and the file's mode under
+/// the name, which it takes only if no file has it, holding the copy from the moment it has the name; -1 when the name
+/// is taken.
+int KeepCopyHeld(const std::string& target, const std::string& kept, const std::string& source) {
     struct stat status{};
-    const std::string bytes = ReadFile(target);
-    if (stat(target.c_str(), &status) != 0)
+    const std::string bytes = ReadFile(source);
+    if (stat(source.c_str(), &status) != 0)
         throw EOSError(Format("Cannot save \"%s\": its old file cannot be kept", target), errno);
     const int handle = open(kept.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, status.st_mode & 07777);
     if (handle < 0 && errno == EEXIST)
@@ -101,18 +102,21 @@ int KeepCopyHeld(const std::string& target, const std::string& kept) {
 /// number can have left, takes the next one. So two groups that keep the same file at once, even in two processes,
 /// never remove, put back or replace what the other kept. `held` is the group's lock on the file's bytes, for a link;
 /// without it, as when another group keeps the same bytes and holds them, or on a file system without links, the
-/// group keeps a copy of its own, which it can hold.
-std::pair<std::string, int> KeepUnderOwnName(const std::string& folder, const std::string& target, int held) {
+/// group keeps a copy of its own, which it can hold. A copy it is, too, of `source` where that is not the file.
+std::pair<std::string, int> KeepUnderOwnName(const std::string& folder, const std::string& target, int held,
+                                             const std::string& source) {
     for (;;) {
         std::string kept = SecondName(folder, target);
-        if (held >= 0) {
+        if (held >= 0 && source == target) {
             if (link(target.c_str(), kept.c_str()) == 0)
                 return {std::move(kept), held};
             if (errno == EEXIST)
                 continue;
             close(std::exchange(held, -1));
         }
-        if (const int copy = KeepCopyHeld(target, kept); copy >= 0)
+        if (held >= 0)
+            close(std::exchange(held, -1));
+        if (const int copy = KeepCopyHeld(target, kept, source); copy >= 0)
             return {std::move(kept), copy};
     }
 }
@@ -607,34 +611,32 @@ void TSaveTogether::Expect(std::span<const std::string> targets) {
 void TSaveTogether::EnrollAll(std::span<const std::string> targets) {
     const TScopedValue alone(CurrentGroup, nullptr);
     const size_t before = FMembers.size();
-    try {
+    // Each file that the group writes comes here again, and all but the first of a planned group have nothing to keep.
+    if (FDone || std::ranges::all_of(targets, [&](const std::string& target) { return Member(target) != nullptr; }))
+        return;
+    // What the group keeps of its files is one whole pair: a save of them in another IDE that replaces one of them
+    // meanwhile, or that began before and has replaced some, would have it keep one file new and another old, which
+    // its recovery, or a kill of both, would put back. So a file that another journal keeps is kept as that journal
+    // keeps it, and the files are kept again should one be replaced, or a kept file go, while they are kept.
+    const auto identities = [&] {
+        std::vector<ino_t> seen;
         for (const std::string& target : targets) {
-            const std::string name = ExtractFileName(target);
-            if (FDone || ExcludeTrailingPathDelimiter(ExtractFilePath(target)) != FFolder || name.empty() ||
-                ContainsStr(name, "\n") || Member(target))
+            struct stat status{};
+            seen.push_back(stat(target.c_str(), &status) == 0 ? status.st_ino : 0);
+        }
+        return seen;
+    };
+    constexpr int KeepingTries = 8;
+    try {
+        for (int tries = 1;; ++tries) {
+            const auto seen = identities();
+            const auto journals = ReadOtherJournals(FFolder, FJournal);
+            if (!journals && tries < KeepingTries)
                 continue;
-            // The old file is kept beside it, which a folder that takes no new file refuses: say so of the file.
-            if (const auto refusal = FolderRefusal(target); refusal && FileExists(target))
-                throw EOSError(Format("Cannot save \"%s\": %s", target, refusal->first), refusal->second);
-            // A save of the file still on its way gives it over: its kept file is the old one of this save too
-            // until that save stands, and then the bytes it wrote, which it still makes durable.
-            if (auto taken = TakeOverHandedOver(target)) {
-                FMembers.push_back(std::move(*taken));
-                continue;
-            }
-            TMember& member = FMembers.emplace_back(TMember{.Name = name, .Kept = FileExists(target)});
-            // A link keeps the old bytes under a second name of the group's own while the save gives the first name
-            // new ones. They are held before they have that name, so that a recovery that sweeps the folder meanwhile
-            // leaves them be; bytes that another group keeps and holds, and a file system without links, get a copy,
-            // held as it is named. A file that was new has its name all the same, for the bytes of this group that a
-            // later one of this process keeps once they stand.
-            if (member.Kept) {
-                std::tie(member.KeptAs, member.Lock) = KeepUnderOwnName(FFolder, target, HoldLock(target));
-            } else {
-                member.KeptAs = SecondName(FFolder, target);
-            }
-            if (const int error = member.Kept ? SaveFault(target, TSaveStep::Keep) : 0)
-                throw EOSError(Format("Cannot save \"%s\": its old file cannot be kept", target), error);
+            const bool whole = KeepAll(targets, journals ? *journals : std::vector<std::vector<TKept>>());
+            if (tries == KeepingTries || (whole && identities() == seen))
+                break;
+            DropKept(before);
         }
         // A planned group names its files when the first of them is replaced; one that the plan left out, and that
         // comes after a file was replaced, is named at once.
@@ -644,18 +646,66 @@ void TSaveTogether::EnrollAll(std::span<const std::string> targets) {
         // Then these files are not saved at all: the save fails with the reason, and the others are undone. A file
         // taken over from a save on its way stays the group's: the kept file is that save's too, which the group's
         // end puts back once that save has ended, as it would after a failed write of the file.
-        const auto added = FMembers.begin() + static_cast<std::ptrdiff_t>(before);
-        const auto dropped =
-            std::stable_partition(added, FMembers.end(), [](const TMember& member) { return !member.Taken.empty(); });
-        for (auto member = dropped; member != FMembers.end(); ++member) {
-            if (member->Lock >= 0)
-                close(member->Lock);
-            if (member->Kept && !member->KeptAs.empty())
-                DeleteFile(member->KeptAs);
-        }
-        FMembers.erase(dropped, FMembers.end());
+        DropKept(before);
         throw;
     }
+}
+
+void TSaveTogether::DropKept(size_t before) {
+    const auto added = FMembers.begin() + static_cast<std::ptrdiff_t>(before);
+    const auto dropped =
+        std::stable_partition(added, FMembers.end(), [](const TMember& member) { return !member.Taken.empty(); });
+    for (auto member = dropped; member != FMembers.end(); ++member) {
+        if (member->Lock >= 0)
+            close(member->Lock);
+        if (member->Kept && !member->KeptAs.empty())
+            DeleteFile(member->KeptAs);
+    }
+    FMembers.erase(dropped, FMembers.end());
+}
+
+bool TSaveTogether::KeepAll(std::span<const std::string> targets, const std::vector<std::vector<TKept>>& journals) {
+    for (const std::string& target : targets) {
+        const std::string name = ExtractFileName(target);
+        if (FDone || ExcludeTrailingPathDelimiter(ExtractFilePath(target)) != FFolder || name.empty() ||
+            ContainsStr(name, "\n") || Member(target))
+            continue;
+        // The old file is kept beside it, which a folder that takes no new file refuses: say so of the file.
+        if (const auto refusal = FolderRefusal(target); refusal && FileExists(target))
+            throw EOSError(Format("Cannot save \"%s\": %s", target, refusal->first), refusal->second);
+        // A save of the file still on its way gives it over: its kept file is the old one of this save too
+        // until that save stands, and then the bytes it wrote, which it still makes durable.
+        if (auto taken = TakeOverHandedOver(target)) {
+            FMembers.push_back(std::move(*taken));
+            continue;
+        }
+        const std::optional<std::string> keptByOthers = OldFileKeptByOthers(FFolder, journals, name);
+        if (keptByOthers && !keptByOthers->empty() && !FileExists(*keptByOthers))
+            return false;
+        TMember& member = FMembers.emplace_back(
+            TMember{.Name = name, .Kept = keptByOthers ? !keptByOthers->empty() : FileExists(target)});
+        // A link keeps the old bytes under a second name of the group's own while the save gives the first name
+        // new ones. They are held before they have that name, so that a recovery that sweeps the folder meanwhile
+        // leaves them be; bytes that another group keeps and holds, and a file system without links, get a copy,
+        // held as it is named. A file that was new has its name all the same, for the bytes of this group that a
+        // later one of this process keeps once they stand.
+        if (member.Kept) {
+            const std::string& source = keptByOthers ? *keptByOthers : target;
+            try {
+                std::tie(member.KeptAs, member.Lock) = KeepUnderOwnName(FFolder, target, HoldLock(target), source);
+            } catch (const EOSError&) {
+                FMembers.pop_back();
+                if (source != target && !FileExists(source))
+                    return false;
+                throw;
+            }
+        } else {
+            member.KeptAs = SecondName(FFolder, target);
+        }
+        if (const int error = member.Kept ? SaveFault(target, TSaveStep::Keep) : 0)
+            throw EOSError(Format("Cannot save \"%s\": its old file cannot be kept", target), error);
+    }
+    return true;
 }
 
 bool TSaveTogether::SyncsInDone(const std::string& target, int handle) {

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,6 +69,16 @@ std::pair<std::string, int> WriteNewJournal(const std::string& folder, const std
 /// Puts back what the group replaced: each kept file under its name, and no file where there was none. Safe to
 /// repeat after a kill part way.
 void PutBack(const std::string& folder, const std::vector<TKept>& members);
+/// What the journals of the folder but `ownJournal` name, each its group's files; nothing if one of them went while
+/// they were read. It reads the folder's names alone, however many files it holds.
+std::optional<std::vector<std::vector<TKept>>> ReadOtherJournals(const std::string& folder,
+                                                                 std::string_view ownJournal);
+/// Where a group of those journals keeps the file of `name` as it was before that group replaced anything; empty if
+/// that group made the file, which was new to it; nothing when none of them names it. A group that begins over the
+/// file while another one's journal is there keeps that group's old file, not the file, which that group may have
+/// replaced while its other files are old still.
+std::optional<std::string> OldFileKeptByOthers(const std::string& folder,
+                                               const std::vector<std::vector<TKept>>& journals, std::string_view name);
 /// A running group holds a lock on each file that it keeps, and loses it with its process however that ends.
 int HoldLock(const std::string& path);
 

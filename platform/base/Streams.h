@@ -191,6 +191,10 @@ void RemoveStaleSaveTemporaries(std::string_view folder);
 /// puts the old files back. A file saved alone replaces its old one whole just as well, and Done makes it durable;
 /// what it kept of the old file until then is put back if that fails.
 
+namespace saving {
+struct TKept;
+}
+
 class TSaveTogether {
 public:
     explicit TSaveTogether(std::string_view folder);
@@ -272,6 +276,11 @@ public:
 private:
     /// Takes real paths; writes the journal once for those it did not have.
     void EnrollAll(std::span<const std::string> targets);
+    /// Keeps the old files of those it does not have yet, as the journals of other groups keep them where they name
+    /// them; false if one of those kept files went meanwhile.
+    bool KeepAll(std::span<const std::string> targets, const std::vector<std::vector<saving::TKept>>& journals);
+    /// Lets go of the files added after the first `before`, but for those taken over from a save on its way.
+    void DropKept(size_t before);
     TMember* Member(const std::string& target);
     void WriteJournal();
     void ReleaseLocks();

@@ -1047,6 +1047,99 @@ TEST(Files, TwoProcessesSavingTheSameFilesNeverTakeEachOthersKeptCopies) {
     EXPECT_EQ(ListDirectory(folder.Path(), ".*").size(), 0u);
 }
 
+/// Two IDEs save the same unit and form, the second beginning while the first stands at each point that a kill can
+/// fall, the second stopped at each such point in turn, the first then left there or let end; then both are killed.
+/// Whichever order the recovery settles their journals in, the pair is one group's whole: the old pair, the first's
+/// or the second's, never the unit of one beside the form of another.
+TEST(Files, TwoIDEsKilledWhileSavingTheSamePairLeaveOneGroupsWholePair) {
+    const TUnitWithForm files;
+    const auto& [folder, unit, form, desktop] = files;
+    // A saver in a child of its own, stopped after each point: its files kept, its unit written, its form written,
+    // its group done.
+    struct TSaver {
+        pid_t Pid;
+        int Told, Go, At = -1;
+        bool To(int point) {
+            char note = 0;
+            for (; At < point; ++At)
+                if ((At >= 0 && write(Go, "g", 1) != 1) || TEMP_FAILURE_RETRY(read(Told, &note, 1)) != 1)
+                    return false;
+            return true;
+        }
+        void Killed() const {
+            kill(Pid, SIGKILL);
+            waitpid(Pid, nullptr, 0);
+            close(Told);
+            close(Go);
+        }
+    };
+    const auto start = [&](std::string_view name) {
+        int told[2], go[2];
+        if (pipe(told) != 0 || pipe(go) != 0)
+            throw std::runtime_error("no pipe");
+        const pid_t child = fork();
+        if (child == 0) {
+            alarm(10);
+            const auto stop = [&] {
+                char note = 0;
+                if (write(told[1], "s", 1) != 1 || TEMP_FAILURE_RETRY(read(go[0], &note, 1)) != 1)
+                    _exit(2);
+            };
+            try {
+                TSaveTogether pair(folder.Path());
+                pair.Expect(std::vector{unit, form});
+                stop();
+                WriteFile(unit, Concat({name, " unit"}));
+                stop();
+                WriteFile(form, Concat({name, " form"}));
+                stop();
+                pair.Done();
+                stop();
+            } catch (...) {
+                _exit(1);
+            }
+            _exit(0);
+        }
+        close(told[1]);
+        close(go[0]);
+        return TSaver{child, told[0], go[1]};
+    };
+    const char* const points[] = {"kept", "unit written", "form written", "done"};
+    for (int first = 0; first < 3; ++first)
+        for (int second = 0; second < 4; ++second)
+            for (const bool firstEnds : {false, true})
+                for (const bool reversed : {false, true}) {
+                    // Then neither was killed on its way: two saves that both end are not a kill of both.
+                    if (firstEnds && second == 3)
+                        continue;
+                    const std::string round = Concat({"first ", points[first], ", second ", points[second],
+                                                      firstEnds ? ", first ended" : "", reversed ? ", reversed" : ""});
+                    files.WriteOld();
+                    TSaver one = start("first");
+                    ASSERT_TRUE(one.To(first)) << round;
+                    TSaver two = start("second");
+                    ASSERT_TRUE(two.To(second)) << round;
+                    if (firstEnds)
+                        ASSERT_TRUE(one.To(3)) << round;
+                    one.Killed();
+                    two.Killed();
+                    // The recovery settles journals in the order it lists them: their names are swapped for the other.
+                    const auto journals = ListDirectory(folder.Path(), ".*.orvo-save");
+                    if (reversed && journals.size() == 2) {
+                        const std::string a = folder / journals[0].Name, b = folder / journals[1].Name;
+                        ASSERT_EQ(rename(a.c_str(), (a + "~").c_str()), 0);
+                        ASSERT_EQ(rename(b.c_str(), a.c_str()), 0);
+                        ASSERT_EQ(rename((a + "~").c_str(), b.c_str()), 0);
+                    }
+                    FinishInterruptedSaves(folder.Path());
+                    const std::string pair = ReadFile(unit) + " / " + ReadFile(form);
+                    EXPECT_THAT(pair, testing::AnyOf("old unit / old form", "first unit / first form",
+                                                     "second unit / second form"))
+                        << round;
+                    EXPECT_THAT(ListDirectory(folder.Path(), ".*"), testing::IsEmpty()) << round;
+                }
+}
+
 /// A file whose bytes are made where its group is finished, saved again so while that save is on its way, follows
 /// it there: the main thread waits for neither, the file ends with the later bytes, and should those not reach the
 /// disk, it is put back to the earlier ones.
