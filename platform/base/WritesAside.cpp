@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -22,6 +23,8 @@ struct TWrite {
     std::unique_ptr<TSafeFileStream> File;
     std::string Target;
     std::string Bytes;
+    /// Where the bytes that the file is to hold are, when they are not in Bytes.
+    std::string Source;
     std::function<void()> First;
     TAsideFailure Failure;
     /// For other work: told on the main thread how `First` ended.
@@ -107,7 +110,11 @@ void HandOver(TWrite write) {
 void CommitAside(std::unique_ptr<TSafeFileStream> file, std::string bytes, std::function<void()> first,
                  TAsideFailure failure) {
     std::string target = RealPath(file->FileName());
-    HandOver({std::move(file), std::move(target), std::move(bytes), std::move(first), failure, {}});
+    HandOver({.File = std::move(file),
+              .Target = std::move(target),
+              .Bytes = std::move(bytes),
+              .First = std::move(first),
+              .Failure = failure});
 }
 
 std::function<void()> DoneAside(TSaveTogether& group, std::function<void(std::exception_ptr)> then) {
@@ -161,6 +168,20 @@ void WriteFileWhollyAside(std::string_view fileName, std::string bytes, TSafeFil
               .Failure = TAsideFailure::Shown});
 }
 
+void CopyFileWhollyAside(std::string source, std::string_view fileName) {
+    TSafeFileStream::CheckSavable(fileName);
+    auto copy = [source, fileName = std::string(fileName)] {
+        TSafeFileStream file(fileName);
+        file.Write(ReadFile(source));
+        FileSetAge(file.TemporaryName(), FileAge(source));
+        file.Commit();
+    };
+    HandOver({.Target = RealPath(fileName),
+              .Source = std::move(source),
+              .First = std::move(copy),
+              .Failure = TAsideFailure::Shown});
+}
+
 void WriteNewFileAside(std::string_view fileName, std::string_view bytes, TSafeFileStream::TAccess access) {
     TSafeFileStream file(fileName, access);
     file.Write(bytes);
@@ -181,11 +202,23 @@ bool FileWillHold(std::string_view fileName, std::string_view bytes, TFileAccess
 std::optional<std::string> PendingWrite(std::string_view fileName) {
     TWriter& writer = Writer();
     const std::string target = RealPath(fileName);
-    const std::lock_guard lock(writer.Lock);
-    for (auto write = writer.Writes.rbegin(); write != writer.Writes.rend(); ++write)
-        if (write->Target == target)
-            return write->Bytes;
-    return std::nullopt;
+    std::string source;
+    {
+        const std::lock_guard lock(writer.Lock);
+        const auto last = std::find_if(writer.Writes.rbegin(), writer.Writes.rend(),
+                                       [&](const TWrite& write) { return write.Target == target; });
+        if (last == writer.Writes.rend())
+            return std::nullopt;
+        if (last->Source.empty())
+            return last->Bytes;
+        source = last->Source;
+    }
+    // A copy whose source cannot be read leaves the file as it is.
+    try {
+        return ReadFile(source);
+    } catch (const EOSError&) {
+        return std::nullopt;
+    }
 }
 
 void FinishWritesAside() {

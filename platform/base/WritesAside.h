@@ -47,6 +47,10 @@ void WriteFileAside(std::string_view fileName, std::string_view bytes,
 void WriteFileWhollyAside(std::string_view fileName, std::string bytes,
                           TSafeFileStream::TAccess access = TSafeFileStream::TAccess::Usual,
                           std::function<void()> first = {});
+/// Saves the file as a copy of `source`, with its bytes and its time, wholly on the thread that writes aside, as
+/// WriteFileWhollyAside saves it: for a source too large to read on the caller's thread. Until the copy has ended,
+/// PendingWrite answers what `source` holds, which must stay as it is until then.
+void CopyFileWhollyAside(std::string source, std::string_view fileName);
 /// Saves a file that was not there, and that nothing must be put back for, aside: it has its name and its bytes at
 /// once, and they reach the disk on the thread that writes aside. Should they not get there, the failure is shown and
 /// the file stays as it is, for whoever reads it now: its bytes are only not durable. Throws at once what making it

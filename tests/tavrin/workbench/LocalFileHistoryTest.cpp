@@ -111,8 +111,8 @@ TEST_F(LocalFileHistory, ARevertThatCannotReachTheDiskLosesNothing) {
 }
 
 /// A large version is read and copied back on the thread that writes aside: the main thread writes none of its bytes,
-/// the file stands as it was until the copy replaces it whole, and a copy that cannot reach the disk is shown and
-/// leaves the file as it was.
+/// the file stands as it was until the copy replaces it whole, a reader meanwhile is told what it will hold, and a
+/// copy that cannot reach the disk is shown and leaves the file as it was.
 TEST_F(LocalFileHistory, ALargeVersionIsReadAndCopiedBackAside) {
     const std::string large(static_cast<size_t>(LargeSourceSize) + 1, 'x');
     Version("Unit1.pas", "labelled", Start);
@@ -125,9 +125,12 @@ TEST_F(LocalFileHistory, ALargeVersionIsReadAndCopiedBackAside) {
         EXPECT_THAT(ListDirectory(Folder.Path(), ".Unit1.pas.*"), testing::IsEmpty())
             << "the version's bytes were written on the main thread";
         EXPECT_EQ(ReadFile(Unit), "changed");
+        EXPECT_TRUE(PendingWrite(Unit) == large) << "a reader meanwhile is not told what the file will hold";
+        EXPECT_TRUE(FileWillHold(Unit, large));
     }
     FinishWritesAside();
     ProcessPostedCalls();
+    EXPECT_EQ(PendingWrite(Unit), std::nullopt);
     EXPECT_TRUE(ReadFile(Unit) == large);
     EXPECT_EQ(FileAge(Unit), Start);
 

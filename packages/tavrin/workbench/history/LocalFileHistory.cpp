@@ -39,19 +39,14 @@ TTimeStamp Distance(TTimeStamp a, TTimeStamp b) {
 /// the disk holds.
 ///
 /// A large version is read and written on the thread that writes aside as well, behind the writes handed over before:
-/// the file stands as it was until the copy replaces it whole.
+/// the file stands as it was until the copy replaces it whole, and meanwhile a reader that asks what it will hold is
+/// told the version.
 void CopyBack(const std::string& version, const std::string& fileName) {
     struct stat status{};
     if (stat(version.c_str(), &status) != 0 || status.st_size < LargeSourceSize) {
         UIFileCopyAside(version, fileName);
     } else {
-        TSafeFileStream::CheckSavable(fileName);
-        RunAside([version, fileName] {
-            TSafeFileStream copy(fileName);
-            copy.Write(ReadFile(version));
-            FileSetAge(copy.TemporaryName(), FileAge(version));
-            copy.Commit();
-        });
+        CopyFileWhollyAside(version, fileName);
     }
     RunAside([fileName] {
         Post(nullptr, [fileName] {
