@@ -102,6 +102,15 @@ public:
         /// What the dirty rows already account for.
         THighlights Highlights;
         uint64_t FoldRevision = 0;
+        /// What the fold tree showed in each row at its last change, while the text and the top line stay as they
+        /// were then: the line that each row shows, and its fold marks. Empty while there is no block, which holds
+        /// whatever the text and the top line become.
+        struct TFoldPicture {
+            uint64_t TextRevision = 0;
+            int TopLine = 0;
+            std::vector<int> Lines;
+            std::vector<uint8_t> Marks;
+        } Folds;
         std::shared_ptr<TSearchPattern> Pattern;
     } Memory;
 

@@ -151,8 +151,7 @@ TEST_F(Painting, ALongLineIsMeasuredAsAWalkFromItsStartWouldBeAfterAnyEdit) {
     const int length = Buffer().Text().LineLength(2);
     // Each edit changes what the rulers found before: a continuation byte joins the lone lead byte before it, a tab
     // moves the stops behind it, and lines come and go above.
-    const TCharRange edits[] = {{{length, 2}, {length, 2}}, {{9000, 2}, {9000, 2}}, {{0, 1}, {0, 2}},
-                                {{1, 1}, {1, 1}}};
+    const TCharRange edits[] = {{{length, 2}, {length, 2}}, {{9000, 2}, {9000, 2}}, {{0, 1}, {0, 2}}, {{1, 1}, {1, 1}}};
     const std::string_view texts[] = {"\xA9", "\t漢", "", "new\nlines\n"};
     for (size_t edit = 0; edit < std::size(edits); ++edit) {
         SCOPED_TRACE(edit);
@@ -185,6 +184,41 @@ TEST_F(Painting, AFoldShowsOnOneRowUntilItsTextIsEdited) {
     EXPECT_EQ(Paint(3).Buf, "myproc a");
     Run({TReplaceRangeArgs{{{0, 3}, {0, 6}}, ""}});
     EXPECT_TRUE(folds.Blocks().empty());
+}
+
+TEST_F(Painting, FoldsRepaintTheGutterOfTheRowsWhoseMarksChangeAndAllRowsOnlyWhereLinesHide) {
+    Load("top\nproc a\n b\nend;\nlast\nmore");
+    auto takeFlags = [&] {
+        std::vector<int> flags;
+        for (int row = 0; row < 6; ++row)
+            flags.push_back(std::exchange(View.LVec()[row].RepaintFlags, 0));
+        return flags;
+    };
+    Run({TEdOp::PaintScreen});
+    takeFlags();
+    TElision block{{{4, 2}, {3, 4}}, {0, "body"}};
+    Run({TElisionBlockArgs{TElisionOp::Add, &block}});
+    EXPECT_THAT(takeFlags(), ElementsAre(0, RepaintGutter, RepaintGutter, RepaintGutter, 0, 0));
+
+    // A parse that gives the same folds again, in one step, repaints nothing.
+    Run({TElisionBlockArgs{TElisionOp::ClearAll}, TElisionBlockArgs{TElisionOp::Add, &block},
+         TElisionBlockArgs{TElisionOp::ReconcileViewState}});
+    EXPECT_THAT(takeFlags(), ElementsAre(0, 0, 0, 0, 0, 0));
+
+    TElision inner{{{1, 3}, {2, 3}}, {0, "b"}};
+    Run({TElisionBlockArgs{TElisionOp::Add, &inner}});
+    EXPECT_THAT(takeFlags(), ElementsAre(0, 0, RepaintGutter, 0, 0, 0));
+
+    // Folding hides lines: every row below shows another line.
+    Run({TGotoEdPosArgs{{2, 2}}, TElideLinesArgs{true, TElideScope::Line, {{0, 2}}}});
+    EXPECT_THAT(takeFlags(), ElementsAre(RepaintAll, RepaintAll, RepaintAll, RepaintAll, RepaintAll, RepaintAll));
+
+    // After an edit the rows are no longer known to show what they showed: all are repainted.
+    Run({TElideLinesArgs{false, TElideScope::All}});
+    Run({TGotoEdPosArgs{{1, 6}}, TLiteralCharArgs{"x"}});
+    takeFlags();
+    Run({TElisionBlockArgs{TElisionOp::Remove, &inner}});
+    EXPECT_THAT(takeFlags(), ElementsAre(RepaintAll, RepaintAll, RepaintAll, RepaintAll, RepaintAll, RepaintAll));
 }
 
 TEST_F(Painting, BracketsMatchPastCommentsAndNesting) {

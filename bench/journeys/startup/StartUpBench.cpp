@@ -32,8 +32,10 @@
 // and their patterns compiled, and the first package 6.3), the repaint that the window's activation brings, as the
 // interface's palette differs when inactive (11.7 million: the menus, toolbars, tabs, scroll bars and tool windows
 // drawn again, the editor not), and the folds' first parse, whose result repaints the whole editor twice (3.1
-// million each). Those are the places to cut next: the default packages' load in turns of their own, and the fold
-// marks' repaint confined to the gutter and to the folds that changed.
+// million each). The folds' result now repaints only the gutter of the rows whose marks it changes, and the text
+// only where a fold opened or closed or lines were hidden or shown, in one step for the whole result: a parse that
+// gives the same folds again repaints nothing, where each result repainted the whole editor. Left to cut: the
+// default packages' load in turns of their own, and the activation's repaint.
 //
 // Measured before that (release; a load of 31 to 37): 58 ms against the bare window's 38, 1.52 times, after the
 // start mapped the IDE packages that the last start loaded on a worker while the application and the core start

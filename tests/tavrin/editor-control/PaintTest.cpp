@@ -109,6 +109,15 @@ TEST_F(Painting, WhatIsLeftOnScreenEqualsAFullRepaint) {
         [&] { Control->Block().Clear(); },
         [&] { any(2) ? Control->Folds().Elide({0, 11}, false) : Control->Folds().UnElide({0, 11}, false); },
         [&] { Replace(*Buffer, 0, any(20), "a\n"); },
+        // What a parse gives: the blocks in place of all there were, folded or not, often the same again.
+        [&] {
+            TElisionArray blocks;
+            for (int first : {11, 14, 30})
+                if (any(3))
+                    blocks.push_back({{{1, first}, {-1, first + 1 + any(3)}}, {}, any(4) == 0});
+            ReplaceAllElisions(View(), blocks);
+            Control->EdRefresh();
+        },
     };
     for (int round = 0; round < 250; ++round) {
         std::string taken;
@@ -138,6 +147,15 @@ TEST_F(Painting, PaintsOnlyTheRowsThatChanged) {
     EXPECT_THAT(paintedBy([&] { Click(At(9, 1)); }), ElementsAre(5, 9));
     EXPECT_LE(paintedBy([&] { Control->ScrollBars().ScrollLines(1); }).size(), 2u);
     EXPECT_THAT(paintedBy([&] { Control->Refresh(); }), ElementsAre());
+
+    // A parse's folds repaint the rows whose marks they change, and a parse that gives them again repaints none.
+    const TElisionArray blocks{{{{1, 6}, {-1, 8}}, {}, false}};
+    const auto parsed = [&] {
+        ReplaceAllElisions(View(), blocks);
+        Control->EdRefresh();
+    };
+    EXPECT_THAT(paintedBy(parsed), ElementsAre(6, 7, 8));
+    EXPECT_THAT(paintedBy(parsed), ElementsAre());
 }
 
 TEST_F(Painting, TakesJunkAndHugeLines) {

@@ -1,6 +1,7 @@
 #include "tavrin/editor-core/kernel/EdElisions.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 
@@ -39,6 +40,19 @@ void RemoveElisionBlock(TEkView& view, TCharPos start, TCharPos end) {
 
 void ClearAllElisions(TEkView& view) {
     ChangeBlocks(view, TElisionOp::ClearAll);
+}
+
+void ReplaceAllElisions(TEkView& view, const TElisionArray& blocks) {
+    std::vector<TEdCmd> commands{TElisionBlockArgs{TElisionOp::ClearAll}};
+    commands.reserve(blocks.size() + 2);
+    for (const TElision& block : blocks) {
+        const TElisionRange& range = block.Range;
+        if (range.ElisionEnd.LineNum <= view.Editor->NLines && range.ElisionStart < range.ElisionEnd &&
+            range.ElisionStart >= TCharPos{0, 1})
+            commands.emplace_back(TElisionBlockArgs{TElisionOp::Add, &block});
+    }
+    commands.emplace_back(TElisionBlockArgs{TElisionOp::ReconcileViewState});
+    EkEval(view, commands);
 }
 
 TElisionArray GetAllElidedBlocks(const TEkView& view) {

@@ -11,6 +11,9 @@ void AddElisionBlock(TEkView& view, TCharPos start, TCharPos end, const TElision
 void RemoveElisionBlock(TEkView& view, TCharPos start);
 void RemoveElisionBlock(TEkView& view, TCharPos start, TCharPos end);
 void ClearAllElisions(TEkView& view);
+/// Takes the blocks in place of all there were, brings every view out of folded text, and repaints in one step only
+/// what changed. A block that `AddElisionBlock` would not add is left out.
+void ReplaceAllElisions(TEkView& view, const TElisionArray& blocks);
 TElisionArray GetAllElidedBlocks(const TEkView& view);
 /// After blocks were added: brings the caret and the top of every view out of folded text.
 void ReconcileViewState(TEkView& view);

@@ -265,13 +265,12 @@ void TElisionModule::ApplyElisions(TOTARegions regions) {
     TScopedTimer timer(Format("TElisionModule.ApplyElisions - Module: %s", ExtractFileName(buffer->FileName())),
                        sCodeEditorTimers);
     TEkView& view = buffer->GetEkView();
-    bool repaint = false;
     const TElisionArray old = GetAllElidedBlocks(view);
     std::vector<bool> matched(old.size());
     const bool treeWasPresent = IsElisionTreePresent(view);
     const bool autoCollapse = !treeWasPresent && EnvironmentOptions().AutoCollapseRegionBlocks.Value();
-    ClearAllElisions(view);
-
+    TElisionArray blocks;
+    blocks.reserve(regions.size());
     for (TOTARegion& region : regions) {
         TElisionDescription description{KindOf(region), std::move(region.Name)};
         if (region.RegionKind == TOTARegionKind::Region &&
@@ -282,7 +281,6 @@ void TElisionModule::ApplyElisions(TOTARegions regions) {
         if (!treeWasPresent) {
             // The first time the file is shown, its regions start folded.
             folded = autoCollapse && region.RegionKind == TOTARegionKind::Region && !CaretInside(*buffer, region);
-            repaint = repaint || folded;
         } else {
             for (size_t index = 0; index < old.size(); ++index)
                 if (!matched[index] && old[index].Range == range) {
@@ -291,13 +289,11 @@ void TElisionModule::ApplyElisions(TOTARegions regions) {
                     break;
                 }
         }
-        AddElisionBlock(view, range.ElisionStart, range.ElisionEnd, description, folded);
+        blocks.push_back({range, std::move(description), folded});
     }
-    // A fold that is gone changes what every line below it shows.
-    if (std::ranges::find(matched, false) != matched.end())
-        repaint = true;
-    ReconcileViewState(view);
-    buffer->UpdateViews(repaint);
+    // The views repaint only the rows whose fold marks changed, and all rows where lines were hidden or shown.
+    ReplaceAllElisions(view, blocks);
+    buffer->UpdateViews(false);
 }
 
 void TElisionModule::ApplyErrors(const TOTAErrors& errors) {
