@@ -34,8 +34,10 @@
 // drawn again, the editor not), and the folds' first parse, whose result repaints the whole editor twice (3.1
 // million each). The folds' result now repaints only the gutter of the rows whose marks it changes, and the text
 // only where a fold opened or closed or lines were hidden or shown, in one step for the whole result: a parse that
-// gives the same folds again repaints nothing, where each result repainted the whole editor. Left to cut: the
-// default packages' load in turns of their own, and the activation's repaint.
+// gives the same folds again repaints nothing, where each result repainted the whole editor. The editor's paints
+// from the event loop's start to the settled window take 6.7 million instructions in place of 11.5, those after the
+// first frame 2.4 in place of 6.8 (callgrind, release, a load of 22 to 31). Left to cut: the default packages' load
+// in turns of their own, and the activation's repaint.
 //
 // Measured before that (release; a load of 31 to 37): 58 ms against the bare window's 38, 1.52 times, after the
 // start mapped the IDE packages that the last start loaded on a worker while the application and the core start
