@@ -61,6 +61,23 @@ TEST_F(EditorWindow, HistoryShowsTheSavedVersionsTheirDifferencesAndRevertsToOne
     EXPECT_EQ(ReadFile(ExtractFilePath(unit) + "__history/Notes.pas.~4~"), "abcfirst\n");
 }
 
+TEST_F(EditorWindow, HistoryOfAProgramShowsTheProgramsVersionsAndNotTheProjectFile) {
+    const std::string program = Write("Tally.dpr", "program Tally;\nbegin\nend.\n");
+    Write("__history/Tally.dpr.~1~", "program Tally;\nend.\n");
+    Run({"-NS", program}, [&] {
+        TTabSet& views = *Top().StatusBar().ViewBar;
+        for (int index = 0; index < views.Count(); ++index)
+            if (views.Caption(index) == "History")
+                ClickTab(index, Qt::LeftButton, views);
+        auto& list = Get<QTreeWidget>("VersionList");
+        ASSERT_EQ(list.topLevelItemCount(), 2);
+        EXPECT_EQ(FromQt(Get<QPlainTextEdit>("ContentsPane").toPlainText()), "program Tally;\nbegin\nend.\n");
+        list.setCurrentItem(list.topLevelItem(RowOf(list, "~1~")));
+        Settle();
+        EXPECT_EQ(FromQt(Get<QPlainTextEdit>("ContentsPane").toPlainText()), "program Tally;\nend.\n");
+    });
+}
+
 TEST_F(EditorWindow, RevertingAFileWithUnsavedChangesKeepsThemInItsHistory) {
     const std::string unit = Write("Draft.pas", "saved\n");
     Write("__history/Draft.pas.~1~", "old\n");

@@ -5,8 +5,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPointer>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
@@ -225,15 +225,27 @@ void THistoryFrame::Reverted(const std::string& fileName) {
 
 namespace {
 
+/// The file whose text the page shows: a project's page shows its program's source, where the module's own file is
+/// the project file.
+std::string ShownFileName(const Ref<IInterface>& context) {
+    const auto module = ContextToModule(context);
+    if (!module)
+        return {};
+    for (int index = 0; index < module->GetModuleFileCount(); ++index)
+        if (const auto source = Supports<IOTASourceEditor>(module->GetModuleFileEditor(index)))
+            return source->GetFileName();
+    return module->GetFileName();
+}
+
 class THistoryView : public INTACustomEditorSubView {
 public:
     std::string GetViewIdentifier() override { return "Olvanta.FileHistoryView"; }
     std::string GetCaption() override { return "History"; }
-    bool Handles(const Ref<IInterface>& context) override { return FileExists(ContextToFilename(context)); }
+    bool Handles(const Ref<IInterface>& context) override { return FileExists(ShownFileName(context)); }
     QWidget* CreateFrame() override { return new THistoryFrame; }
     void Display(const Ref<IInterface>& context, QWidget* view) override {
         if (auto* frame = dynamic_cast<THistoryFrame*>(view))
-            frame->ShowFile(context ? ContextToFilename(context) : "");
+            frame->ShowFile(ShownFileName(context));
     }
 };
 
