@@ -121,30 +121,52 @@ struct TDeclined {
 };
 using TDeclinedList = std::vector<TDeclined>;
 
-/// What the user chose not to save in each close that waits for the disk, held by that close while it waits: the
-/// answer stands for as long as it does.
-std::vector<std::weak_ptr<const TDeclinedList>> WaitingCloses;
-/// A close asks its questions now.
-bool ClosingAsks = false;
-
 bool IsDeclined(const TDeclinedList& declined, TDocModule* module) {
     return std::ranges::any_of(declined, [&](const TDeclined& kept) {
         return kept.Module.Get() == module && kept.Changes == module->Saves().Changes();
     });
 }
 
+/// The closes of many that wait for the disk, with what the user chose not to save in each. A close holds its list
+/// while it waits, and the answer stands for as long as it does; the answers are taken only while a close asks its
+/// questions, never by a save asked for otherwise.
+class TWaitingCloses {
+public:
+    /// A close begins to wait, holding what it was told not to save.
+    void Hold(const std::shared_ptr<const TDeclinedList>& unsaved) {
+        std::erase_if(FCloses, [](const auto& close) { return close.expired(); });
+        FCloses.emplace_back(unsaved);
+    }
+
+    /// Runs `save`, the questions of a close, which take the answers held.
+    bool Ask(const std::function<bool()>& save) {
+        const TFinally restore([this, outer = std::exchange(FAsking, true)] { FAsking = outer; });
+        return save();
+    }
+
+    /// A close asks now, and one that waits holds the user's No about the document as it stands.
+    bool Declined(TDocModule& module) const {
+        return FAsking && std::ranges::any_of(FCloses, [&](const auto& close) {
+                   const auto declined = close.lock();
+                   return declined && IsDeclined(*declined, &module);
+               });
+    }
+
+private:
+    std::vector<std::weak_ptr<const TDeclinedList>> FCloses;
+    bool FAsking = false;
+};
+
+TWaitingCloses WaitingCloses;
+
 }  // namespace
 
 bool TModuleSaves::Declined() const {
-    return ClosingAsks && std::ranges::any_of(WaitingCloses, [this](const auto& close) {
-               const auto declined = close.lock();
-               return declined && IsDeclined(*declined, &FModule);
-           });
+    return WaitingCloses.Declined(FModule);
 }
 
 bool AskBeforeClosing(const std::function<bool()>& save) {
-    const TFinally restore([outer = std::exchange(ClosingAsks, true)] { ClosingAsks = outer; });
-    return save();
+    return WaitingCloses.Ask(save);
 }
 
 namespace {
@@ -182,8 +204,7 @@ void CloseOnceSaved(std::function<bool()> save, std::function<void()> close) {
     for (TDocModule* module : ModuleList())
         if (module->Saves().Needed())
             unsaved->push_back({TWeak<TDocModule>(module), module->Saves().Changes()});
-    std::erase_if(WaitingCloses, [](const auto& close) { return close.expired(); });
-    WaitingCloses.emplace_back(unsaved);
+    WaitingCloses.Hold(unsaved);
     CloseWhenOnTheDisk(std::move(save), std::move(close), std::move(unsaved));
 }
 
