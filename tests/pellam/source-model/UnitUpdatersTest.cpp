@@ -79,11 +79,11 @@ TEST(FormUpdater, FollowsTheDesigner) {
     Check<TPascalFormUpdater>(
         FormUpdaterOf,
         {
-            {[&](auto& u) { u.RenameComponent(button, "", "D"); }, {{"TEdit;", "TEdit;\n    D: TButton;"}}},
-            {[&](auto& u) { u.RenameComponent(button, "A", "OK"); }, {{"A, B", "OK, B"}, {"AClick", "OKClick"}}},
-            {[&](auto& u) { u.RenameComponent(button, "A", ""); }, {{"A, B", "B"}}},
-            {[&](auto& u) { u.RenameComponent(button, "B", ""); }, {{"A, B", "A"}}},
-            {[&](auto& u) { u.RenameComponent(button, "C", ""); }, {{"\n    C: TEdit;", ""}}},
+            {[&](auto& u) { u.RenameComponent(button, "", "D", false); }, {{"TEdit;", "TEdit;\n    D: TButton;"}}},
+            {[&](auto& u) { u.RenameComponent(button, "A", "OK", false); }, {{"A, B", "OK, B"}, {"AClick", "OKClick"}}},
+            {[&](auto& u) { u.RenameComponent(button, "A", "", false); }, {{"A, B", "B"}}},
+            {[&](auto& u) { u.RenameComponent(button, "B", "", false); }, {{"A, B", "A"}}},
+            {[&](auto& u) { u.RenameComponent(button, "C", "", false); }, {{"\n    C: TEdit;", ""}}},
             {[&](auto& u) { u.SetFieldType(*u.FindField("A"), "TX"); },
              {{"A, B: TButton;", "B: TButton;\n    A: TX;"}}},
             {[&](auto& u) { u.RenameForm("Main"); }, {{"Form1", "Main"}}},
@@ -100,7 +100,9 @@ TEST(FormUpdater, FollowsTheDesigner) {
              },
              {{declaration, declaration + "\n    procedure Z(a; b);"},
               {"end.", "{ why }\nprocedure TForm1.Z(a; b);\nbegin Form1.Go('Old') end;\n\nend."}}},
-            {[&](auto& u) { u.RenameComponent(button, "A", "c"); }, {}, "A field or method named c already exists"},
+            {[&](auto& u) { u.RenameComponent(button, "A", "c", false); },
+             {},
+             "A field or method named c already exists"},
             {[&](auto& u) { u.RenameForm("begin"); }, {}, "'begin' is a reserved word"},
         });
 }
@@ -139,14 +141,14 @@ TEST(FormUpdater, AddsTheFieldsOfControlsDroppedOneByOneWithoutParsingTheUnitAga
         int parses = 0;
         manager->SourceValidated.Add([&](TCodeManager&) { ++parses; });
         updater->ValidateFormEdit();
-        updater->RenameComponent(button, "", "D");
+        updater->RenameComponent(button, "", "D", false);
         EXPECT_EQ(parses, 1);
         for (const char* name : {"E", "F"}) {
             updater->ValidateFormEdit();
-            updater->RenameComponent(button, "", name);
+            updater->RenameComponent(button, "", name, false);
         }
         for (const char* taken : {"e", "AClick", "FCount"})
-            EXPECT_THAT([&] { updater->RenameComponent(button, "", taken); },
+            EXPECT_THAT([&] { updater->RenameComponent(button, "", taken, false); },
                         testing::ThrowsMessage<Exception>(testing::HasSubstr("already exists")))
                 << taken;
         EXPECT_EQ(parses, 1) << "the text was parsed again";
@@ -156,7 +158,7 @@ TEST(FormUpdater, AddsTheFieldsOfControlsDroppedOneByOneWithoutParsingTheUnitAga
         // The user writes a line above the class: the next field goes where a parse of that text puts it.
         module->Text.insert(0, AdjustLineBreaks("{ Dropped one by one. }\n", lineBreak));
         updater->Modified();
-        updater->RenameComponent(button, "", "G");
+        updater->RenameComponent(button, "", "G", false);
         EXPECT_THAT(module->Text, testing::HasSubstr(AdjustLineBreaks("F: TButton;\n    G: TButton;\n", lineBreak)));
         EXPECT_THAT(updater->FindField("G"), testing::NotNull());
     }
@@ -166,12 +168,12 @@ TEST(FormUpdater, RefusesAnErrorInItsOwnSectionOnly) {
     TButtonInfo button;
     const auto module = New<TTextModule>(ReplaceStr(Source, "C: TEdit;", "C TEdit;"));
     const std::string before = module->Text;
-    EXPECT_THROW(FormUpdaterOf(module)->RenameComponent(button, "", "D"), EParseError);
+    EXPECT_THROW(FormUpdaterOf(module)->RenameComponent(button, "", "D", false), EParseError);
     EXPECT_EQ(module->ShownPos, before.find("TEdit"));
     EXPECT_EQ(module->Text, before);
 
     module->Text = ReplaceStr(Source, "FCount: Integer", "FCount Integer");
-    FormUpdaterOf(module)->RenameComponent(button, "", "D");
+    FormUpdaterOf(module)->RenameComponent(button, "", "D", false);
     EXPECT_THAT(module->Text, testing::HasSubstr("D: TButton;"));
 }
 
