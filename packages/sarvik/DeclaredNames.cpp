@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include "base/Environment.h"
@@ -247,7 +248,7 @@ constexpr size_t AverageKeptLine = 32;
 
 /// Nothing when stop answers true before the copy has been read: a copy of a large tree takes seconds to read.
 std::optional<TDeclaredSpellings> ReadKept(const std::string& file, const std::string& key,
-                                          const std::function<bool()>& stop) {
+                                           const std::function<bool()>& stop) {
     std::ifstream in(file);
     std::string line;
     if (!in || !std::getline(in, line) || line != key)
@@ -303,6 +304,18 @@ TDeclaredSpellings ReadDeclaredSpellings(const std::string& sourceTree, const st
     return spellings;
 }
 
+bool CanLeaveIdlePriority() {
+    // Tried on a thread of its own, which ends either way.
+    bool back = false;
+    std::thread probe([&back] {
+        const sched_param parameters{};
+        back =
+            sched_setscheduler(0, SCHED_IDLE, &parameters) == 0 && sched_setscheduler(0, SCHED_OTHER, &parameters) == 0;
+    });
+    probe.join();
+    return back;
+}
+
 TDeclaredNames::TDeclaredNames(std::function<std::string()> findTree, std::string cacheFolder,
                                std::function<void()> whenRead, TSourceLayout layout)
     : FFindTree(std::move(findTree)),
@@ -312,7 +325,8 @@ TDeclaredNames::TDeclaredNames(std::function<std::string()> findTree, std::strin
     FReader = std::make_unique<TWorkerThread>("declared names", [this](TWorkerThread& thread) {
         // The names are read as the program being debugged starts, beside gdb and the build before it: they take
         // only what the processors leave. Whatever waits for them is answered when they come.
-        SetScheduling(0, SCHED_IDLE);
+        if (CanLeaveIdlePriority())
+            SetScheduling(0, SCHED_IDLE);
         FReaderId = gettid();
         // Ended before the id was there for the destructor to raise it.
         if (thread.Terminated())

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <atomic>
 #include <filesystem>
@@ -137,6 +139,22 @@ TEST(DeclaredNames, ATreeIsReadOnceUntilItsFolderChanges) {
     EXPECT_EQ(none.Spelling("SYSUTILS.INTTOSTR"), "");
 }
 
+TEST(DeclaredNames, AProcessWithoutTheRightToRaiseAThreadsPriorityReadsThemAtTheUsualOne) {
+    // As a user's IDE runs: no right to raise a priority, and no room for it in the limits.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit none{0, 0};
+        if (setrlimit(RLIMIT_NICE, &none) != 0 || (geteuid() == 0 && setuid(65534) != 0))
+            _exit(2);
+        _exit(CanLeaveIdlePriority() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(DeclaredNames, TheyAreReadAtIdlePriorityAndWhatWaitsForThemHearsOfThemOnTheMainThread) {
     TTempDirectory dir;
     const std::string tree = dir.Path() + "/fpcsrc";
@@ -166,7 +184,7 @@ TEST(DeclaredNames, TheyAreReadAtIdlePriorityAndWhatWaitsForThemHearsOfThemOnThe
     release.Set();
     ended.Wait(Forever);
     // Read as the program being debugged starts, they take only what gdb and the build leave of the processors.
-    EXPECT_EQ(policy, SCHED_IDLE);
+    EXPECT_EQ(policy, CanLeaveIdlePriority() ? SCHED_IDLE : SCHED_OTHER);
     // Those who wait are answered under a lock that the main thread asks for too: not at idle priority.
     EXPECT_EQ(policyWhenRead, SCHED_OTHER);
     ProcessPostedCalls();
