@@ -77,17 +77,22 @@ TEST_F(DesktopJourney, AViewFramesMenusAndCommandsComeAndGoWithIt) {
         TEditWindow& window = GetTopEditWindow();
         window.UpdateViewInfo(*window.SelectedPage());
         window.SelectViewTab(*window.ViewIdentifierToIndex("Chart"));
-        Settle();
-        QAction* title = QuorvelIDE->GetMainMenu()->actions()[1];
-        EXPECT_TRUE(title->isVisible() && title->text() == "Chart");
+        // The view's menu joins the main menu as the view comes to the front, which a busy machine may show a turn
+        // later, as the user sees it come.
+        const auto viewMenu = [] {
+            QAction* title = QuorvelIDE->GetMainMenu()->actions().value(1);
+            return title && title->isVisible() && title->text() == "Chart" ? title : nullptr;
+        };
+        WaitFor([&] { return viewMenu() != nullptr; });
+        QAction* title = viewMenu();
+        ASSERT_TRUE(title);
         EXPECT_TRUE(QuorvelIDE->GetActionList()->Find("ChartZoom"));
         window.GetEditEventHandler().DoSearchFind();
         Service<IOTADesignerCommandServices>()->GetActiveDesignerCommands()->DesignerCommand("Flip");
         EXPECT_EQ(heard, "find Flip");
 
         window.SelectViewTab(0);
-        Settle();
-        EXPECT_FALSE(title->isVisible());
+        WaitFor([&] { return !title->isVisible(); });
         UnregisterEditorSubView(handle);
         WaitFor([] { return !FindItem("ChartMenu") && !QuorvelIDE->GetActionList()->Find("ChartZoom"); });
     });
