@@ -191,7 +191,12 @@ public:
             if (FReadAheadDone.load(std::memory_order_acquire))
                 DropReadAhead();
         });
-        Connect(qApp, &QCoreApplication::aboutToQuit, &FContext, [this] { DropReadAhead(); });
+        // The reader is asked to stop and waited for once the event loop has ended, as the process's other workers
+        // are: one left running would read the folder while the process's statics go.
+        Connect(qApp, &QCoreApplication::aboutToQuit, &FContext, [this] {
+            FReader.reset();
+            DropReadAhead();
+        });
     }
 
     std::optional<QPixmap> Find(const std::string& source, int pixels) {
