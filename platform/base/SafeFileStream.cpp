@@ -1,3 +1,5 @@
+// A file saved whole through a temporary one beside it (TSafeFileStream, Streams.h), and the steps of a save that
+// tests make fail or stop. A group of SaveTogether.cpp enrolls each such file and decides when it replaces the old.
 #include "base/Streams.h"
 
 #include <fcntl.h>

@@ -1,3 +1,6 @@
+// The journals of the groups of SaveTogether.cpp, one a group, and what the next open puts back after a kill
+// (FinishInterruptedSaves, Streams.h): each kept file of KeptFiles.cpp under its name, and no file where there was
+// none.
 #include "base/Streams.h"
 
 #include <dirent.h>

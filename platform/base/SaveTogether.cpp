@@ -1,3 +1,6 @@
+// Files saved as one (TSaveTogether, Streams.h), on the main thread or finished on the thread that writes aside
+// (WritesAside.cpp), and saves that take a file over from one on its way. It keeps the old files through
+// KeptFiles.cpp and names them in a journal of SaveJournals.cpp, which the next open puts back after a kill.
 #include "base/Streams.h"
 
 #include <fcntl.h>
@@ -56,70 +59,6 @@ namespace {
 using namespace saving;
 
 thread_local TSaveTogether* CurrentGroup = nullptr;
-
-/// A second name beside the file that no file has: ours alone, for it holds this process's number.
-std::string SecondName(const std::string& folder, const std::string& target) {
-    static std::atomic<int> count = 0;
-    for (;;)
-        if (std::string next =
-                Hidden(folder, Format("%s.%d-%d", ExtractFileName(target), getpid(), ++count), KeptSuffix);
-            !FileExists(next))
-            return next;
-}
-
-/// Copies the bytes of `source`, the file itself unless another group keeps its old bytes, and the file's mode under
-/// the name, which it takes only if no file has it, holding the copy from the moment it has the name; -1 when the name
-/// is taken.
-int KeepCopyHeld(const std::string& target, const std::string& kept, const std::string& source) {
-    struct stat status{};
-    const std::string bytes = ReadFile(source);
-    if (stat(source.c_str(), &status) != 0)
-        throw EOSError(Format("Cannot save \"%s\": its old file cannot be kept", target), errno);
-    const int handle = open(kept.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, status.st_mode & 07777);
-    if (handle < 0 && errno == EEXIST)
-        return -1;
-    if (handle < 0 || flock(handle, LOCK_EX | LOCK_NB) != 0)
-        throw EOSError(Format("Cannot save \"%s\": its old file cannot be kept", target), errno);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = write(handle, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            const int error = errno;
-            close(handle);
-            DeleteFile(kept);
-            throw EOSError(Format("Cannot save \"%s\": its old file cannot be kept", target), error);
-        }
-        done += static_cast<size_t>(written);
-    }
-    fchmod(handle, status.st_mode & 07777);
-    return handle;
-}
-
-/// Keeps the file under a second name beside it that only this group takes, held by the lock it answers with: the
-/// name holds this process's number, and a link or a copy that finds it taken, which only a killed process with that
-/// number can have left, takes the next one. So two groups that keep the same file at once, even in two processes,
-/// never remove, put back or replace what the other kept. `held` is the group's lock on the file's bytes, for a link;
-/// without it, as when another group keeps the same bytes and holds them, or on a file system without links, the
-/// group keeps a copy of its own, which it can hold. A copy it is, too, of `source` where that is not the file.
-std::pair<std::string, int> KeepUnderOwnName(const std::string& folder, const std::string& target, int held,
-                                             const std::string& source) {
-    for (;;) {
-        std::string kept = SecondName(folder, target);
-        if (held >= 0 && source == target) {
-            if (link(target.c_str(), kept.c_str()) == 0)
-                return {std::move(kept), held};
-            if (errno == EEXIST)
-                continue;
-            close(std::exchange(held, -1));
-        }
-        if (held >= 0)
-            close(std::exchange(held, -1));
-        if (const int copy = KeepCopyHeld(target, kept, source); copy >= 0)
-            return {std::move(kept), copy};
-    }
-}
 
 /// Gives the file a second name of its own beside it, locked as a kept file is, into `taken`, or the one chosen there
 /// already: for the bytes that a save of the file on its way wrote, which a later save puts back once they stand.

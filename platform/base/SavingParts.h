@@ -11,8 +11,9 @@
 
 /// What the files that save share, and only they include: Streams.cpp (the streams), SafeFileStream.cpp (a file saved
 /// whole through a temporary one, and the steps of a save that tests make fail), SaveTogether.cpp (files saved as one,
-/// and saves that take a file over from one on its way) and SaveJournals.cpp (the journals of those groups, and what
-/// the next open puts back after a kill).
+/// and saves that take a file over from one on its way), KeptFiles.cpp (the old files that a group keeps under second
+/// names of its own) and SaveJournals.cpp (the journals of those groups, and what the next open puts back after a
+/// kill).
 inline namespace tessel {
 
 enum class TSaveStep;
@@ -79,6 +80,16 @@ std::optional<std::vector<std::vector<TKept>>> ReadOtherJournals(const std::stri
 /// replaced while its other files are old still.
 std::optional<std::string> OldFileKeptByOthers(const std::string& folder,
                                                const std::vector<std::vector<TKept>>& journals, std::string_view name);
+/// A second name beside the file that no file has: ours alone, for it holds this process's number.
+std::string SecondName(const std::string& folder, const std::string& target);
+/// Keeps the file under a second name beside it that only this group takes, held by the lock it answers with: the
+/// name holds this process's number, and a link or a copy that finds it taken, which only a killed process with that
+/// number can have left, takes the next one. So two groups that keep the same file at once, even in two processes,
+/// never remove, put back or replace what the other kept. `held` is the group's lock on the file's bytes, for a link;
+/// without it, as when another group keeps the same bytes and holds them, or on a file system without links, the
+/// group keeps a copy of its own, which it can hold. A copy it is, too, of `source` where that is not the file.
+std::pair<std::string, int> KeepUnderOwnName(const std::string& folder, const std::string& target, int held,
+                                             const std::string& source);
 /// A running group holds a lock on each file that it keeps, and loses it with its process however that ends.
 int HoldLock(const std::string& path);
 

@@ -1,3 +1,5 @@
+// The streams (Streams.h): in memory, over shared bytes and over a file, and what they share. A file saved whole
+// through a temporary one is in SafeFileStream.cpp, and files saved as one in SaveTogether.cpp.
 #include "base/Streams.h"
 
 #include <fcntl.h>
