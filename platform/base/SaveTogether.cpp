@@ -1,6 +1,6 @@
-// Files saved as one (TSaveTogether, Streams.h), on the main thread or finished on the thread that writes aside
-// (WritesAside.cpp), and saves that take a file over from one on its way. It keeps the old files through
-// KeptFiles.cpp and names them in a journal of SaveJournals.cpp, which the next open puts back after a kill.
+// Files saved as one (TSaveTogether, Streams.h), and saves that take a file over from one on its way. A group keeps
+// the old files through KeptFiles.cpp, names them in a journal of SaveJournals.cpp, which the next open puts back
+// after a kill, and is finished by SaveFinishing.cpp, at once or on the thread that writes aside (WritesAside.cpp).
 #include "base/Streams.h"
 
 #include <fcntl.h>
@@ -24,6 +24,7 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/SaveFinishing.h"
 #include "base/SavingParts.h"
 #include "base/Scope.h"
 #include "base/Text.h"
@@ -31,62 +32,16 @@
 
 inline namespace tessel {
 
-/// What a save that took a file over from an earlier one on its way shares with it. Once the earlier one stands, its
-/// bytes are what the later one puts back: the earlier one names them so, and Lock, on them, keeps them there as a
-/// running save's own until the later one ends.
-struct TSaveTogether::TTakenOver {
-    TTakenOver() = default;
-    TTakenOver(const TTakenOver&) = delete;
-    TTakenOver& operator=(const TTakenOver&) = delete;
-    ~TTakenOver() {
-        if (!Next.empty())
-            DeleteFile(Next);
-        if (Lock >= 0)
-            close(Lock);
-    }
-
-    /// A second name of the earlier one's bytes, until they stand and take the kept name, or are given up. For bytes
-    /// that the earlier one makes where it finishes, the name is chosen as the file is taken over, and the earlier one
-    /// gives it to them before its journal goes.
-    std::string Next;
-    int Lock = -1;
-    /// The earlier group, as its journal names it.
-    std::string Earlier;
-};
-
 namespace {
 
 using namespace saving;
 
 thread_local TSaveTogether* CurrentGroup = nullptr;
 
-/// Gives the file a second name of its own beside it, locked as a kept file is, into `taken`, or the one chosen there
-/// already: for the bytes that a save of the file on its way wrote, which a later save puts back once they stand.
-/// Nothing when the file is gone.
-void NameAgain(const std::string& folder, const std::string& target, TSaveTogether::TTakenOver& taken) {
-    if (taken.Next.empty())
-        taken.Next = SecondName(folder, target);
-    // What has the name can only be left by a killed process that had this one's number.
-    DeleteFile(taken.Next);
-    if (link(target.c_str(), taken.Next.c_str()) != 0) {
-        if (!FileExists(target)) {
-            taken.Next.clear();
-            return;
-        }
-        // A file system without links keeps a copy.
-        CopyFile(target, taken.Next);
-    }
-    taken.Lock = HoldLock(taken.Next);
-}
+}  // namespace
 
-/// Whether a group puts back a kept file for the file, once the saves it took the file over from have ended: a file
-/// that was new to them was kept as soon as the first of them stood.
-bool KeepsItsOldFile(const std::string& keptAs, bool kept,
-                     const std::vector<std::shared_ptr<TSaveTogether::TTakenOver>>& taken) {
-    return taken.empty() ? kept : FileExists(keptAs);
-}
+namespace saving {
 
-/// Makes the bytes of a file of a group and lets it replace its old one by itself, for the group that finishes it.
 void MakeAndReplace(TSaveTogether::TMadeLater& later) {
     const TScopedValue alone(CurrentGroup, nullptr);
     const TFinally told([&] {
@@ -98,295 +53,9 @@ void MakeAndReplace(TSaveTogether::TMadeLater& later) {
     later.File.reset();
 }
 
-/// Those whose bytes were never made hear that they ended all the same.
-void TellUnmade(std::vector<TSaveTogether::TMadeLater>& laters) {
-    for (TSaveTogether::TMadeLater& later : laters)
-        if (const auto ended = std::exchange(later.Ended, nullptr))
-            Guarded(ended);
-    laters.clear();
-}
+}  // namespace saving
 
-/// What is left of a group once its files are written: the files made later are made, their bytes reach the disk,
-/// then the journal goes and the new files stand, or the old ones are put back. It runs once, on whichever thread
-/// comes first; a second one waits.
-class TFinishing {
-public:
-    using TTaken = std::vector<std::shared_ptr<TSaveTogether::TTakenOver>>;
-
-    struct TMember {
-        std::string Name;
-        bool Kept;
-        int Lock, Written;
-        /// What it took the file over with from the saves before it, the last of them last.
-        TTaken Taken;
-        /// A later save took the file over: its bytes from here are replaced, and its kept file is that save's, which
-        /// it fills with its own bytes once they stand.
-        bool Superseded = false;
-        std::shared_ptr<TSaveTogether::TTakenOver> Successor;
-        /// Where its old file is kept.
-        std::string KeptAs;
-    };
-
-    /// What a later save takes a file over with.
-    struct TGiven {
-        std::string Name;
-        bool Kept;
-        int Lock;
-        TTaken Taken;
-        /// This group makes the file's bytes where it finishes, and names them for the later save itself.
-        bool Made;
-        std::string KeptAs;
-    };
-
-    TFinishing(std::string folder, std::string id, std::string journal, int journalWritten,
-               std::vector<TMember> members, std::vector<TSaveTogether::TMadeLater> madeLater,
-               std::vector<std::function<void()>> earlier)
-        : FFolder(std::move(folder)),
-          FId(std::move(id)),
-          FJournal(std::move(journal)),
-          FJournalWritten(journalWritten),
-          FMembers(std::move(members)),
-          FMadeLater(std::move(madeLater)),
-          FEarlier(std::move(earlier)) {
-        for (const TSaveTogether::TMadeLater& later : FMadeLater)
-            FMadeNames.push_back(RealPath(later.File->FileName()));
-    }
-    ~TFinishing() {
-        TellUnmade(FMadeLater);
-        ReleaseHandles();
-    }
-
-    /// As its journal names it.
-    const std::string& Id() const { return FId; }
-
-    /// Whether the file is one of those it makes, and it has not ended yet.
-    bool Makes(const std::string& target) {
-        if (std::ranges::find(FMadeNames, target) == FMadeNames.end())
-            return false;
-        const std::scoped_lock lock(FLock);
-        return FState != TState::Ended;
-    }
-
-    /// Whether the group has the file still to settle: its old one to put back or to let go.
-    bool Holds(const std::string& target) {
-        const std::scoped_lock lock(FLock);
-        return !FSettled && Member(target) != nullptr;
-    }
-
-    /// Gives a later save of the file what this group kept of it, and `successor`, where this group's bytes of it
-    /// are to be kept for the later save once they stand. Once given, the group neither puts the file back nor lets
-    /// its kept one go, even while it is finishing; it still makes its bytes durable, which it was told it saved.
-    std::optional<TGiven> GiveUp(const std::string& target, std::shared_ptr<TSaveTogether::TTakenOver> successor) {
-        const bool made = std::ranges::find(FMadeNames, target) != FMadeNames.end();
-        const std::scoped_lock lock(FLock);
-        TMember* member = FSettled ? nullptr : Member(target);
-        if (!member)
-            return std::nullopt;
-        member->Superseded = true;
-        member->Successor = std::move(successor);
-        return TGiven{.Name = member->Name,
-                      .Kept = member->Kept,
-                      .Lock = std::exchange(member->Lock, -1),
-                      .Taken = std::move(member->Taken),
-                      .Made = made,
-                      .KeptAs = member->KeptAs};
-    }
-
-    /// Throws what made the group fail, to each caller.
-    void Run() {
-        std::unique_lock lock(FLock);
-        // The main thread waits for the disk here, or for the thread that does.
-        if (FState != TState::Ended)
-            CountMainThreadDiskWait();
-        if (FState == TState::Waiting) {
-            FState = TState::Running;
-            lock.unlock();
-            std::exception_ptr error;
-            try {
-                Finish();
-            } catch (...) {
-                error = std::current_exception();
-            }
-            TellUnmade(FMadeLater);
-            lock.lock();
-            FSettled = true;
-            ReleaseHandles();
-            FError = error;
-            FState = TState::Ended;
-            FEnded.notify_all();
-        }
-        FEnded.wait(lock, [this] { return FState == TState::Ended; });
-        if (FError)
-            std::rethrow_exception(FError);
-    }
-
-private:
-    enum class TState { Waiting, Running, Ended };
-
-    /// For a caller that holds the lock, or once no other thread can take a file over.
-    TMember* Member(const std::string& target) {
-        if (ExcludeTrailingPathDelimiter(ExtractFilePath(target)) != FFolder)
-            return nullptr;
-        const auto found = std::ranges::find_if(FMembers, [&](const TMember& member) {
-            return !member.Superseded && member.Name == ExtractFileName(target);
-        });
-        return found == FMembers.end() ? nullptr : &*found;
-    }
-
-    void Finish() {
-        // What this group keeps of the files it took over is settled once the saves before it have ended.
-        for (const auto& earlier : std::exchange(FEarlier, {}))
-            earlier();
-        // The journal first: until the files' bytes are there too, a power cut finds it and puts the old files back.
-        if (FJournalWritten >= 0)
-            fdatasync(FJournalWritten);
-        for (TSaveTogether::TMadeLater& later : FMadeLater) {
-            try {
-                MakeAndReplace(later);
-            } catch (...) {
-                Undo();
-                throw;
-            }
-        }
-        FMadeLater.clear();
-        for (TMember& member : FMembers) {
-            if (member.Written < 0 || SyncToDisk(member.Written, JoinPath(FFolder, member.Name)) == 0)
-                continue;
-            const int error = errno;
-            Undo();
-            throw EOSError(
-                Format("Cannot save \"%s\": the data cannot be written to the disk", JoinPath(FFolder, member.Name)),
-                error);
-        }
-        // From here on a later save of its files saves them as it would had this group ended.
-        const std::scoped_lock lock(FLock);
-        FSettled = true;
-        // The later save's journal names the second name of these bytes, which must hold them before this journal
-        // goes: then a kill at any point puts the file back as this group left it once it stood, and not before.
-        for (TMember& member : FMembers)
-            if (member.Successor && std::ranges::find(FMadeNames, JoinPath(FFolder, member.Name)) != FMadeNames.end())
-                // Made here, they are the file's still: the later save makes its own only after this group.
-                NameAgain(FFolder, JoinPath(FFolder, member.Name), *member.Successor);
-        // The files in place are the save's now: a journal left behind must never put the old ones back over them.
-        if (NamesItsJournal() && !DeleteFile(FJournal) && !DeleteFile(FJournal))
-            EndJournal();
-        for (TMember& member : FMembers) {
-            const std::string& kept = member.KeptAs;
-            if (!member.Superseded && (member.Kept || !member.Taken.empty()))
-                DeleteFile(kept);
-            if (member.Successor)
-                KeepForTheLaterSave(member, kept);
-        }
-    }
-
-    /// Empties the journal that cannot be deleted, so that recovery finds it naming nothing and leaves the files be.
-    void EndJournal() {
-        const int deleteError = errno;
-        const bool ended = FJournalWritten >= 0 ? ftruncate(FJournalWritten, 0) == 0 && fdatasync(FJournalWritten) == 0
-                                                : truncate(FJournal.c_str(), 0) == 0 || errno == ENOENT;
-        std::fprintf(stderr, "Saved \"%s\", but its journal \"%s\" cannot be deleted (%s)%s\n",
-                     JoinPath(FFolder, FMembers.front().Name).c_str(), FJournal.c_str(), std::strerror(deleteError),
-                     ended ? "; it was emptied" : "");
-    }
-
-    /// Once this group stands, the later save that took the file over puts back these bytes should it fail.
-    void KeepForTheLaterSave(TMember& member, const std::string& kept) {
-        TSaveTogether::TTakenOver& successor = *member.Successor;
-        if (successor.Next.empty() || SaveFault(JoinPath(FFolder, member.Name), TSaveStep::PassOn) != 0)
-            return;
-        if (rename(successor.Next.c_str(), kept.c_str()) == 0)
-            successor.Next.clear();
-    }
-
-    /// Puts every old file back, but those that a later save took over: they hold its bytes now, and that save keeps
-    /// what this one kept of them.
-    void Undo() {
-        const std::scoped_lock lock(FLock);
-        FSettled = true;
-        Guarded([this] {
-            std::vector<TKept> kept;
-            for (TMember& each : FMembers)
-                if (!each.Superseded)
-                    kept.push_back({.Name = each.Name,
-                                    .Kept = KeepsItsOldFile(each.KeptAs, each.Kept, each.Taken),
-                                    .KeptAs = ExtractFileName(each.KeptAs)});
-                else if (each.Successor && !each.Successor->Next.empty())
-                    DeleteFile(std::exchange(each.Successor->Next, {}));
-            PutBack(FFolder, kept);
-            if (NamesItsJournal())
-                DeleteFile(FJournal);
-        });
-    }
-
-    /// Whether its journal's name is its own still: a later group that took its first file over names its own so.
-    bool NamesItsJournal() const {
-        if (FJournal.empty())
-            return false;
-        struct stat own{}, named{};
-        return FJournalWritten < 0 ||
-               (fstat(FJournalWritten, &own) == 0 && lstat(FJournal.c_str(), &named) == 0 && SameFile(own, named));
-    }
-
-    void ReleaseHandles() {
-        if (FJournalWritten >= 0)
-            close(std::exchange(FJournalWritten, -1));
-        for (TMember& member : FMembers)
-            for (int* handle : {&member.Lock, &member.Written})
-                if (*handle >= 0)
-                    close(std::exchange(*handle, -1));
-    }
-
-    const std::string FFolder, FId, FJournal;
-    int FJournalWritten;
-    std::vector<TMember> FMembers;
-    std::vector<TSaveTogether::TMadeLater> FMadeLater;
-    std::vector<std::string> FMadeNames;
-    /// The ends of the groups handed over before whose files it took over.
-    std::vector<std::function<void()>> FEarlier;
-    std::mutex FLock;
-    std::condition_variable FEnded;
-    TState FState = TState::Waiting;
-    /// Its files are put back or let go: nothing of them is left to take over.
-    bool FSettled = false;
-    std::exception_ptr FError;
-};
-
-/// The groups handed over whose work has not run yet.
-struct THandedOver {
-    std::mutex Lock;
-    std::vector<std::shared_ptr<TFinishing>> Groups;
-    /// The list of the process this one was forked from, copied with it: never used here, and never freed.
-    THandedOver* Parent = nullptr;
-
-    void Remove(const TFinishing* finishing) {
-        const std::lock_guard lock(Lock);
-        std::erase_if(Groups, [&](const auto& group) { return group.get() == finishing; });
-    }
-};
-
-THandedOver& HandedOver() {
-    // Never destroyed: the thread that runs the work may end after the exit's destructors. A child that a fork made
-    // has none of its parent's threads, and what they had under way is theirs: it starts with a list of its own.
-    static THandedOver* handedOver = nullptr;
-    static pid_t owner = 0;
-    if (owner != getpid()) {
-        auto* own = new THandedOver;
-        own->Parent = handedOver;
-        handedOver = own;
-        owner = getpid();
-    }
-    return *handedOver;
-}
-
-/// The groups handed over that hold the file.
-std::vector<std::shared_ptr<TFinishing>> HoldingOf(const std::string& target) {
-    std::vector<std::shared_ptr<TFinishing>> holding;
-    const std::lock_guard lock(HandedOver().Lock);
-    for (const auto& group : HandedOver().Groups)
-        if (group->Holds(target))
-            holding.push_back(group);
-    return holding;
-}
+namespace {
 
 /// A name for a group that no other has, in this process or any before or beside it.
 std::string NewGroupId() {

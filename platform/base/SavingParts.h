@@ -11,7 +11,8 @@
 
 /// What the files that save share, and only they include: Streams.cpp (the streams), SafeFileStream.cpp (a file saved
 /// whole through a temporary one, and the steps of a save that tests make fail), SaveTogether.cpp (files saved as one,
-/// and saves that take a file over from one on its way), KeptFiles.cpp (the old files that a group keeps under second
+/// and saves that take a file over from one on its way), SaveFinishing.cpp (what is left of such a group once its
+/// files are written, and the groups handed over), KeptFiles.cpp (the old files that a group keeps under second
 /// names of its own) and SaveJournals.cpp (the journals of those groups, and what the next open puts back after a
 /// kill).
 inline namespace tessel {

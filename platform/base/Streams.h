@@ -242,7 +242,7 @@ public:
     /// no one else writes through, the one it kept or the one it gave a save's bytes as it took the file over.
     bool KeepsTheOldFile(std::string_view target);
 
-    /// What a save that took a file over from an earlier one shares with it (in SaveTogether.cpp).
+    /// What a save that took a file over from an earlier one shares with it (in SaveFinishing.h).
     struct TTakenOver;
 
 private:
