@@ -408,8 +408,17 @@ void TSaveTogether::Done() {
         close(std::exchange(member.Written, -1));
     }
     FDone = true;
-    if (!FJournal.empty() && !DeleteFile(FJournal))
-        throw EOSError(Format("Cannot finish saving \"%s\"", JoinPath(FFolder, FMembers.front().Name)), errno);
+    if (!FJournal.empty() && !DeleteFile(FJournal)) {
+        const int error = errno;
+        // The files in place are the save's now: a journal left behind must never put the old ones back over them,
+        // so it is emptied, which the next open reads as naming nothing.
+        const bool emptied = FJournalWritten >= 0
+                                 ? ftruncate(FJournalWritten, 0) == 0 && fdatasync(FJournalWritten) == 0
+                                 : truncate(FJournal.c_str(), 0) == 0;
+        if (!emptied)
+            std::fprintf(stderr, "The journal \"%s\" names old files that the next open puts back\n", FJournal.c_str());
+        throw EOSError(Format("Cannot finish saving \"%s\"", JoinPath(FFolder, FMembers.front().Name)), error);
+    }
     for (const TMember& member : FMembers)
         if (member.Kept || !member.Taken.empty())
             DeleteFile(member.KeptAs);

@@ -1,7 +1,10 @@
 #include "base/Files.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -106,6 +109,43 @@ TEST(Files, SaveErrorsSayWhatFailedOnWhatAndWhy) {
     EXPECT_EQ(ReadFile(unit), "old");
     EXPECT_EQ(ListDirectory(folder / "locked", ".*").size(), 0u);
     FileSetReadOnly(folder / "locked", false);
+}
+
+/// A group whose journal cannot be deleted once its files stand empties it, so that the next open does not put the
+/// old files back over the ones it saved.
+TEST(Files, AJournalThatCannotGoNeverPutsTheOldFilesBackOverTheSavedOnes) {
+    const TTempDirectory folder;
+    const std::string unit = folder / "Unit1.pas", form = folder / "Unit1.sfm";
+    WriteFile(unit, "old unit");
+    WriteFile(form, "old form");
+    // A folder that only takes new names: nothing in it can be deleted.
+    const auto appendOnly = [&](bool on) {
+        const int handle = open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int flags = 0;
+        const bool set =
+            handle >= 0 && ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0 &&
+            (flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL, ioctl(handle, FS_IOC_SETFLAGS, &flags) == 0);
+        if (handle >= 0)
+            close(handle);
+        return set;
+    };
+    bool refused = false;
+    try {
+        TSaveTogether pair(folder.Path());
+        pair.Expect(std::vector{unit, form});
+        WriteFile(unit, "new unit");
+        WriteFile(form, "new form");
+        if (!appendOnly(true))
+            GTEST_SKIP() << "no folder here can be made to refuse deletions";
+        pair.Done();
+    } catch (const EOSError& error) {
+        refused = std::string(error.what()).find("Cannot finish saving") != std::string::npos;
+    }
+    ASSERT_TRUE(appendOnly(false));
+    EXPECT_TRUE(refused);
+    FinishInterruptedSaves(folder.Path());
+    EXPECT_EQ(ReadFile(unit), "new unit");
+    EXPECT_EQ(ReadFile(form), "new form");
 }
 
 /// Saves go on in a child until it is killed at a random moment: the file is always whole, old or new, and what the
