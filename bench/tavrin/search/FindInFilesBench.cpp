@@ -174,6 +174,12 @@ BENCHMARK_CAPTURE(FindInFilesAgainstGrep, AnyCase, false)
 // 0.93 to 1.13 times rg, 1.02 at the median, against 0.92 to 1.38 and 1.18, three above 1.2; under 23 to 37, in seven
 // runs 0.70 to 1.11, 0.90 at the median, against 0.78 to 1.20 and 0.88; 0.43 to 0.63 times grep. The word 0.79 to
 // 1.02 against 0.82 to 0.95 and the regular expression 0.80 to 1.01 against 0.75 to 1.03, in four runs each.
+// Again (release; 15 cores; five searches each, the peers in the same runs; three runs among the other figures of a
+// round under a load of 11 to 20, three more under 24 to 28): a literal 1.04, 1.45 and 1.02 times rg, then 1.41, 1.10
+// and 1.39 (32 to 105 ms); the word 0.80 to 1.14, the regular expression 1.02 to 1.28; 0.12 to 0.55 times grep.
+// Sampled over a seventh run (a load of 29; the literal 1.20 times rg): our threads took 0.90 times the samples of
+// rg's a search, most of both in the system's reads, the literal's filter 6 % of our workers'. The literal's runs
+// above 1.2 are waits for a processor, not work.
 
 constexpr char FpcSources[] = "/usr/share/fpcsrc/3.2.2";
 
