@@ -58,6 +58,8 @@ void OpenAll(TDefaultFileSystem& files, qvreditu::TEkView& view, qvreditu::TEkIn
 /// Again (among the other figures of a round): 1.05 times cat under a load of 27, 40 us a file; 1.64 under a load of
 /// 32; 4.1 and 5.2 under a load of 58 to 69, where our processor time stayed at 31 us a file and both waited for a
 /// core.
+/// Again (release; 15 cores under a load of 12 to 20; three runs among the other figures of a round): 0.81, 0.89 and
+/// 0.89 times cat, 19 to 21 us a file.
 void OpenTheFpcSourcesAgainstCat(benchmark::State& state) {
     if (Sources().empty())
         return state.SkipWithError("The fpc sources are not installed");
