@@ -121,6 +121,9 @@ double Percentile95(const std::vector<double>& values) {
 /// Again (release; 15 cores): warm, 0.52 ms at the 90th percentile under a load of 22; under a load of 71, 0.52 ms at
 /// the median and 44 ms of wall time at the 90th percentile, where the processor's was 0.80 ms; the first list after
 /// opening 5.6 ms.
+///
+/// Again (release; 15 cores under a load of 12 to 20; three runs among the other figures of a round): warm, 0.30 to
+/// 0.32 ms at the median and 0.33 to 0.35 ms at the 90th percentile; the first list after opening 2.4 to 2.5 ms.
 void CompleteWarm(benchmark::State& state) {
     static std::map<int64_t, std::pair<std::unique_ptr<TProject>, std::unique_ptr<TSymbolBrowser>>> projects;
     auto& [project, browser] = projects[state.range(0)];
