@@ -179,6 +179,12 @@ double MillisecondsOf(const std::function<void()>& run) {
 /// Again (release; 15 cores under a load of 12 to 20; two runs of 100 steps each, the build of before in turn): 1.12
 /// and 1.19 times bare gdb, the engine's step 0.76 and 0.83 ms against bare gdb's 0.68 and 0.69 ms; the build before,
 /// 1.31 and 1.20 times. Under a load of 34 the build before was 2.13 times: the figure is one of a light load.
+///
+/// Again (release; 15 cores under a load of 11, 18 and 22; three runs of 100 steps each): 1.15, 1.36 and 1.50 times
+/// bare gdb, the engine's step 0.51 to 0.59 ms against bare gdb's 0.39 to 0.44 ms. Sampled over a fourth run (a load
+/// of 15, 1.71 times under the sampler): the two gdbs took two thirds of the samples, each about as much as the other;
+/// the bench's process 11 % and the kernel's reader of gdb 5 %. What lies over bare gdb is still the hand-off of each
+/// answer between two threads, which waits for a core as the load grows.
 void EngineStepAgainstBareGdb(benchmark::State& state) {
     const TBuiltProgram program;
     TEngine engine;
