@@ -52,6 +52,11 @@
 //
 // Again (release; 15 cores; one run of 30 steps each): under a load of 22 to 27, the first paint 1.2 ms after the
 // key, settled after 4.3 ms at the median and 9.5 ms at the longest; under a load of 56 to 66, 0.9, 3.8 and 10.3 ms.
+//
+// Again (release; 15 cores under a load of 11, 18 and 23; three runs of 30 steps): the first paint 0.86 to 0.93 ms
+// after the key, settled after 2.4 to 2.8 ms at the median and 2.7 to 6.1 ms at the longest, the stop told after 1.4
+// to 1.6 ms; the editor and the call stack painted once a step. The main thread's longest time without serving an
+// event was 9.5 to 18.5 ms, each in a wait of the bench's own.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractScrollArea>
