@@ -241,6 +241,10 @@ JOURNEY_BENCHMARK(IdeMakeAfterOneEdit)->Iterations(3)->UseManualTime()->Unit(ben
 /// stall of the Makes with nothing changed was 13.7 ms (0.2 ms of the main thread's processor time), then 30.4 ms
 /// (2.3 ms, 16 waits in a paint's wait for the raster threads); of the Make that compiles every unit 43.5 ms, then
 /// 36.2 ms, with 0.1 ms of processor time and one wait: none of it is the main thread's own work.
+/// Again at 1,000 units (release; 15 cores under a load of 15 to 17; three runs): first and next Make 0.13 and 0.12 s,
+/// 0.11 and 0.13 s, 0.14 and 0.13 s; knowing nothing 0.81 to 0.87 s. At 10,000 units (one run, its Makes under a
+/// load of about 33 with other figures taken beside them): 1.05 and 0.67 s, knowing nothing 16.6 s. The longest stall
+/// of these Makes was 6.0 to 14.4 ms, in the key that starts one.
 void IdeFirstMakeAfterStartWithNothingChanged(benchmark::State& state, int units) {
     const TSteps steps(Format("The first Make after a start, %d units", units));
     TGeneratedProject project(units, &steps);
