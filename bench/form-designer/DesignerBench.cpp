@@ -111,6 +111,10 @@ BENCHMARK(OpeningAFormOf300ControlsOnTheDesignSurface)->Unit(benchmark::kMillise
 /// (20.5 and 124 ms of the processor, 6 times).
 /// Again (release; 15 cores under a load of 32 to 49): 156 ms and 557 ms (96 and 516 ms of the processor, 5.4 times);
 /// closing them 16.4 and 136 ms (10.7 and 62 ms of the processor, 5.8 times).
+/// Again (release; 15 cores under a load of 10, 18 and 23 to 27; three runs): 49 to 55 ms at 1,000 controls and 274
+/// to 302 ms at 5,000, 5.1 to 5.6 times; closing them 6.3 to 8.8 ms, 14.6 to 19.8 ms at 2,000 and 46.5 to 54.9 ms at
+/// 5,000: 2.2 to 2.3 times from 1,000 to 2,000 and 6.2 to 7.3 times from 1,000 to 5,000, a close that grows a little
+/// faster than its controls, where the opening grows as they do.
 void OpeningAFormOnTheDesignSurface(benchmark::State& state) {
     auto& bench = Bench();
     const std::string file = bench.FileOf(static_cast<int>(state.range(0)));
