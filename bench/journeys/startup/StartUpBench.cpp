@@ -633,6 +633,8 @@ void InstallCachedPackages(const std::string& home) {
 ///
 /// Last measured (release; 15 cores under a load of 11 to 15; two runs of seven starts each, the build of before in
 /// turn): 1.06 and 0.94 times the start with none, which took 74 and 79 ms; before, 1.04 and 0.98 times.
+/// Again (release; 15 cores under a load of 11, 19 and 27; three runs of seven starts each): 1.16, 1.06 and 0.88
+/// times the start with none, which took 99, 90 and 104 ms; 41 to 45 MB at their peaks with or without the packages.
 void ShowTheMainWindowWithCachedPackages(benchmark::State& state) {
     const TStrings command{BuildFile("bin/orvo"), "-NS"};
     TEditor none(command), cached(command, InstallCachedPackages);
