@@ -118,6 +118,11 @@
 // Again at 1,000,000 lines (release, five starts each, the build of before in the same run; 15 cores under a load of
 // 14 to 16): ready in 0.14 s against the larger editor's 0.94 s (0.15 times), a key 1.0 ms against 6.0 ms (0.17
 // times), 64 MB against the light editor's 289 MB (0.22 times); the build before 0.14 s, 0.8 ms and 67 MB.
+// Again at 1,000,000 lines (release, five starts each, the two other editors in the same run; 15 cores): under a load
+// of 17 to 27, ready in 0.09 s against the larger editor's 0.57 s (0.16 times), a key 1.1 ms against 2.0 ms (0.55
+// times), 64 MB against the light editor's 289 MB (0.22 times). In four more runs under a load of 31 to 39: ready 0.17
+// to 0.25 times, a key 0.20, 0.48 and 0.50 times and once 1.12 (4.7 ms against 4.2 ms, where ours took 1.1 to 1.3 ms
+// at the median in every other run), 64 MB in each.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
