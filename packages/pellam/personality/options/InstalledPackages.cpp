@@ -34,8 +34,8 @@
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/groups/DefaultProject.h"
-#include "tavrin/repository/dialogs/GalBrow.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/repository/dialogs/GalBrow.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/packages/IDEPackages.h"
@@ -250,7 +250,11 @@ void LoadDefaultPackages() {
     if (loaded) {
         if (!DefaultTurns)
             DefaultTurns.emplace(FinishDefaultTurns, loadsBefore);
-        Post(&*Listener, [] { Guarded(LoadDefaultPackages); });
+        // On a timer rather than posted, so that the input that came meanwhile is served before the next one.
+        QTimer::singleShot(1, QCoreApplication::instance(), [] {
+            if (Listener)
+                Guarded(LoadDefaultPackages);
+        });
         return;
     }
     defaults->Manager().LoadPackages();
@@ -459,6 +463,19 @@ void LoadStartPackages() {
     LoadDefaultPackages();
 }
 
+/// The first idle turn after the first paint reads the default options alone, their files and their patterns, and
+/// leaves the packages to a turn of their own after it, on a timer, so that a key typed meanwhile is served between
+/// the two rather than behind both. Whoever needs the options or the packages first has them at once: the options
+/// are read as they are asked for, and the pending loads finish as a component class is.
+void ReadStartOptions() {
+    if (!StartTurn)
+        return;
+    if (MainProjectGroup().GetItemCount() == 0 && DefaultProject &&
+        DefaultProject->SupportsDefaultOptions(sSarvikPersonality))
+        DefaultProject->GetPersonalityDefaultOptions(sSarvikPersonality);
+    QTimer::singleShot(1, QCoreApplication::instance(), [] { Guarded(LoadStartPackages); });
+}
+
 /// Loads the default packages once the main window has painted itself for the first time and the event loop is
 /// idle, so that the start shows the window as soon as it did without them, and the first keys and clicks of the
 /// user, which come as it shows, are served before them and the repaints that they bring.
@@ -478,7 +495,7 @@ public:
             static TEventBase::THandlerId once;
             once = Application().Idle.Add(&*Listener, [] {
                 Application().Idle.Remove(once);
-                Guarded(LoadStartPackages);
+                Guarded(ReadStartOptions);
             });
             deleteLater();
         }
