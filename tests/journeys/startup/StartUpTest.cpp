@@ -13,7 +13,10 @@
 #include "base/Paths.h"
 #include "base/Process.h"
 #include "host/Host.h"
+#include "plugin-api/Personalities.h"
+#include "tavrin/projects/groups/DefaultProject.h"
 #include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/packages/PakMgr.h"
 #include "tests/journeys/Journey.h"
 #include "ui/WidgetApplication.h"
 
@@ -132,8 +135,7 @@ TEST_F(StartUp, AnIDEClosedBeforeItsFirstIdleMomentLeavesNoIdleWorkBehind) {
         } timersHeld;
         const auto closeAtOnce = tavrin::MainFormShown().Add([&] {
             application.installEventFilter(&timersHeld);
-            QMetaObject::invokeMethod(
-                qApp, [] { tavrin::QuorvelIDE->GetMainForm()->close(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(qApp, [] { tavrin::QuorvelIDE->GetMainForm()->close(); }, Qt::QueuedConnection);
         });
         const bool ended = host::RunIDE() == EXIT_SUCCESS;
         tavrin::MainFormShown().Remove(closeAtOnce);
@@ -144,6 +146,75 @@ TEST_F(StartUp, AnIDEClosedBeforeItsFirstIdleMomentLeavesNoIdleWorkBehind) {
     ASSERT_EQ(TEMP_FAILURE_RETRY(waitpid(child, &status, 0)), child);
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the IDE failed; 2: idle work of the closed IDE is left";
+}
+
+// The default packages load in turns of their own after the first idle moment, which reads the default options
+// alone: a component class asked for before their turns came has them all loaded at once, with the options, those
+// that a first start holds back as they need the form designer (Tamsel here) among them.
+TEST_F(StartUp, AComponentClassAskedForBeforeTheDefaultPackagesLoadedHasThemLoadedAtOnce) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        ApplyEnvironmentVariablesToProcess();
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        alarm(120);
+        SetCommandLine({"-NS"});
+        TWidgetApplication application;
+        // Once the first idle moment after the first paint has run, timers are held: no turn of the loads comes.
+        class TTimersHeld : public QObject {
+            bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Timer; }
+        } timersHeld;
+        int outcome = 0;
+        TEventBase::THandlerId idle = 0;
+        const auto check = [&] {
+            tavrin::TDesignPackages& packages = tavrin::Packages();
+            const bool loadedBefore = packages.FindPackage("Nimbrel.qpl") != nullptr;
+            packages.GetComponentClass("TNoSuchClass");
+            if (loadedBefore)
+                outcome = 2;
+            else if (packages.LoadsPending() || !packages.FindPackage("Nimbrel.qpl") ||
+                     !packages.FindPackage("Tamsel.qpl"))
+                outcome = 3;
+            else if (!tavrin::DefaultProject->GetPersonalityDefaultOptions(sSarvikPersonality))
+                outcome = 4;
+            tavrin::QuorvelIDE->GetMainForm()->close();
+        };
+        class TFirstPaint : public QObject {
+        public:
+            std::function<void()> Painted;
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                if (event->type() == QEvent::Paint && Painted) {
+                    watched->removeEventFilter(this);
+                    std::exchange(Painted, {})();
+                }
+                return false;
+            }
+        } firstPaint;
+        // After the IDE's own handler of the same idle moment, which is added as the first paint is handled.
+        firstPaint.Painted = [&] {
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    idle = application.Idle.Add([&] {
+                        application.Idle.Remove(idle);
+                        application.installEventFilter(&timersHeld);
+                        QMetaObject::invokeMethod(qApp, check, Qt::QueuedConnection);
+                    });
+                },
+                Qt::QueuedConnection);
+        };
+        const auto watch =
+            tavrin::MainFormShown().Add([&] { tavrin::QuorvelIDE->GetMainForm()->installEventFilter(&firstPaint); });
+        const bool ended = host::RunIDE() == EXIT_SUCCESS;
+        tavrin::MainFormShown().Remove(watch);
+        application.removeEventFilter(&timersHeld);
+        _exit(!ended ? 1 : outcome);
+    }
+    int status = 0;
+    ASSERT_EQ(TEMP_FAILURE_RETRY(waitpid(child, &status, 0)), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the IDE failed; 2: a package loaded in the first idle moment; 3: the "
+                                         "class did not load them; 4: no default options";
 }
 
 TEST_F(StartUp, TheFirstStartOfAFreshHomeShowsTheMainWindowAndNothingElse) {

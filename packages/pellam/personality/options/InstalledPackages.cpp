@@ -490,6 +490,9 @@ public:
                 [] {
                     LoadStartPackages();
                     FinishDefaultTurns();
+                    // Those held back as the start's loads began are pending from then on, and asked for now too.
+                    if (HeldPackages)
+                        HeldPackages->Finish();
                 },
                 PackageLoadCount());
             static TEventBase::THandlerId once;
