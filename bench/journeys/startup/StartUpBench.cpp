@@ -4,11 +4,10 @@
 // as one with none.
 //
 // Measured again (release; 15 cores; from outside, in interleaved rounds of one start each, typing until a character
-// is saved; the machine's other work beside, the tree before this in the same rounds): at a load of 21, 110.5 ms
-// against the bare window's 64.0, 1.73 times, and the tree before 112.8 (1.76; medians of 16); at 30 to 38, 239.8
-// against 142.5 (1.68) and 246.0 (1.73; of 20); at 39 to 47, 255.8 against 137.6 (1.86) and 247.9 (1.80; of 30): the
-// same within the noise, which these loads make larger than the cut. 43.7 to 45.2 MB at the peak either way (the
-// bare window's 33.2). The limit is not reached.
+// is saved; the machine's other work beside, the tree before this in the same rounds): at a load of 31 to 34, 111.2 ms
+// against the bare window's 67.0, 1.66 times, and the tree before 109.1 (1.63; medians of 20): the same within the
+// noise, which this load makes larger than the cut. 44.1 MB at the peak, the tree before 44.0 (the bare window's
+// 33.2). The limit is not reached.
 // Main-thread instructions (callgrind, on a private X server, warm settings): from main to the event loop 82.1
 // million (the system's loader before main not counted); the first frame's paint 21.5 million, and the five frames
 // after it, to the settled window, some 49 million, of which the Tool Palette's paints 7.2 -> 4.8 million, after the
@@ -27,17 +26,20 @@
 // to the event loop, the desktop 26 million (the unit's editor 12.5, of it its fonts 7.3; the layout 13.3, of it the
 // tool windows that it makes 9.6, the Project Manager 7.1 of those and its tree's bold header 3.9 of that, and
 // arranging the docks 3.6), the core's start 9.0 (the Object Inspector 6.8 of it), the application 9.8 (Qt's own)
-// and the packages' loads 13.5; after the first frame, in the turns that follow it: the default packages' load at
-// the first idle moment (15 million in one turn: the personality's default options 8.5 of it, read from their files
-// and their patterns compiled, and the first package 6.3), the repaint that the window's activation brings, as the
+// and the packages' loads 13.5; after the first frame, in the turns that follow it: the default packages' load,
+// which took 15.0 million instructions in the first idle moment's one turn (the personality's default options 8.5 of
+// it, read from their files and their patterns compiled, and the first package 6.5), and now reads the options alone
+// in that turn, 8.5 million, and leaves the packages to turns of their own on a timer, so that a key that came
+// meanwhile is served before them: the first 7.1 million (the first package 6.9), the turns after it 1.1 between
+// them (callgrind, release, the same start); the repaint that the window's activation brings, as the
 // interface's palette differs when inactive (11.7 million: the menus, toolbars, tabs, scroll bars and tool windows
 // drawn again, the editor not), and the folds' first parse, whose result repaints the whole editor twice (3.1
 // million each). The folds' result now repaints only the gutter of the rows whose marks it changes, and the text
 // only where a fold opened or closed or lines were hidden or shown, in one step for the whole result: a parse that
 // gives the same folds again repaints nothing, where each result repainted the whole editor. The editor's paints
 // from the event loop's start to the settled window take 6.7 million instructions in place of 11.5, those after the
-// first frame 2.4 in place of 6.8 (callgrind, release, a load of 22 to 31). Left to cut: the default packages' load
-// in turns of their own, and the activation's repaint.
+// first frame 2.4 in place of 6.8 (callgrind, release, a load of 22 to 31). Left to cut: the default options' read
+// off the main thread, and the activation's repaint.
 //
 // Measured before that (release; a load of 31 to 37): 58 ms against the bare window's 38, 1.52 times, after the
 // start mapped the IDE packages that the last start loaded on a worker while the application and the core start
