@@ -186,8 +186,7 @@ std::string DebugKindName(const TRecoveryCopy& copy) {
     kept.SetText(ReadFile(copy.Copy));
     const bool bookmarks = !kept.ReadSection(BookmarksSection).empty();
     kept.EraseSection(BookmarksSection);
-    const bool debugger =
-        !FileExists(copy.Original) || DebugSections(ReadFile(copy.Original), kept) != kept.Text();
+    const bool debugger = !FileExists(copy.Original) || DebugSections(ReadFile(copy.Original), kept) != kept.Text();
     if (debugger && bookmarks)
         return "breakpoints, watches and bookmarks, ";
     return bookmarks && !debugger ? "bookmarks, " : "breakpoints and watches, ";
@@ -274,8 +273,8 @@ public:
         SetBody(Column{"These edits had not been saved when the IDE was ended:", Stretch(FList),
                        Row{Button("OpenButton", "&Open", [this] { Act(&TRecoveryDialog::Open); }),
                            Button("CompareButton", "&Compare", [this] { Act(&TRecoveryDialog::Compare); }),
-                           Button("DiscardButton", "&Discard", [this] { Act(&TRecoveryDialog::Discard); }),
-                           Stretch(), Buttons(TModalResult::Close)}});
+                           Button("DiscardButton", "&Discard", [this] { Act(&TRecoveryDialog::Discard); }), Stretch(),
+                           Buttons(TModalResult::Close)}});
         resize(700, 300);
     }
 
@@ -309,9 +308,7 @@ private:
             Forget(member);
     }
 
-    void Compare(const TRecoveryCopy& copy) {
-        TCompareDialog(copy).ShowModal();
-    }
+    void Compare(const TRecoveryCopy& copy) { TCompareDialog(copy).ShowModal(); }
 
     void Discard(const TRecoveryCopy& copy) {
         const TRecoveryCopy taken = copy;
@@ -384,7 +381,7 @@ bool RecoveryCopiesSettled() {
 }
 
 void OfferRecoveryCopies() {
-    if (auto copies = RecoveryCopies(); !copies.empty())
+    if (auto copies = TakeRecoveryCopies(); !copies.empty())
         TRecoveryDialog(std::move(copies)).ShowModal();
 }
 

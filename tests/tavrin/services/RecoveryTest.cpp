@@ -237,6 +237,66 @@ TEST_F(Recovery, AKilledSessionLeavesAWholeSet) {
     EXPECT_EQ(FilesLeft(), 4u) << "what no manifest names is gone";
 }
 
+/// Another session: it keeps a set of its own, or takes over the sets it is offered, and runs until it is killed.
+struct TOtherSession {
+    pid_t Pid = -1;
+    size_t Offered = 0;
+
+    explicit TOtherSession(bool keeps) {
+        int ready[2];
+        EXPECT_EQ(pipe(ready), 0);
+        Pid = fork();
+        if (Pid == 0) {
+            close(ready[0]);
+            std::optional<TRecoveryKeeper> keeper;
+            if (keeps) {
+                keeper.emplace();
+                keeper->KeepNow({Unit, Form});
+            } else {
+                Offered = TakeRecoveryCopies().size();
+            }
+            std::ignore = write(ready[1], &Offered, sizeof Offered);
+            for (;;)
+                pause();
+        }
+        close(ready[1]);
+        EXPECT_EQ(read(ready[0], &Offered, sizeof Offered), static_cast<ssize_t>(sizeof Offered));
+        close(ready[0]);
+    }
+    void Kill() const {
+        kill(Pid, SIGKILL);
+        waitpid(Pid, nullptr, 0);
+    }
+};
+
+/// A set is never offered while the session that made it runs, nor while the one that took it over does; once its
+/// session is killed, or where a build before the locks left it, it goes to the next session alone.
+TEST_F(Recovery, ASetIsOfferedOnceItsSessionIsGoneToOneRunningSessionAlone) {
+    for (const bool olderBuild : {false, true}) {
+        SCOPED_TRACE(olderBuild ? "a set without a lock" : "a killed session's set");
+        const TOtherSession first(true);
+        EXPECT_THAT(TakeRecoveryCopies(), IsEmpty()) << "the first still runs";
+        first.Kill();
+        if (olderBuild)
+            for (const TFileInfo& alive : ListDirectory(RecoveryDirectory(), "*.alive"))
+                DeleteFile(JoinPath(RecoveryDirectory(), alive.Name));
+
+        const TOtherSession second(false);
+        EXPECT_EQ(second.Offered, 2u) << "the first was killed";
+        EXPECT_THAT(TakeRecoveryCopies(), IsEmpty()) << "the second holds it";
+        EXPECT_THAT(Originals(), IsEmpty());
+        const TOtherSession third(false);
+        EXPECT_EQ(third.Offered, 0u) << "the second holds it";
+        third.Kill();
+        second.Kill();
+
+        const auto copies = TakeRecoveryCopies();
+        EXPECT_EQ(copies.size(), 2u) << "the second was killed in turn";
+        DiscardRecoveryCopies(copies);
+        EXPECT_EQ(FilesLeft(), 0u) << "the lock goes with the set";
+    }
+}
+
 /// A set whose manifest cannot be written fails whole: the last good set stays, and the copies that the failed one
 /// wrote go, before and after the next good set.
 TEST_F(Recovery, AFailedSetLeavesNoCopyBehindAndTheGoodSetStays) {

@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <map>
+#include <mutex>
 #include <ranges>
 
 #include "base/Environment.h"
@@ -125,15 +127,69 @@ void WriteManifest(const std::string& manifest, const std::vector<TManifestLine>
     }
 }
 
-/// Whether a running session holds the lock of the manifest's session.
+std::string AliveOf(const std::string& folder, std::string_view session) {
+    return JoinPath(folder, Concat({session, AliveExtension}));
+}
+
+/// The locks of the ended sessions' sets that this session took over, by their files: held until it ends, or until
+/// the set they stand for is gone, so that no other running session offers them meanwhile.
+std::mutex HeldLock;
+std::map<std::string, int>& HeldSets() {
+    static std::map<std::string, int> held;
+    return held;
+}
+
+bool HeldHere(const std::string& alive) {
+    const std::scoped_lock lock(HeldLock);
+    return HeldSets().contains(alive);
+}
+
+/// Takes the lock of an ended session's set for this session, making it where a session that ran before there were
+/// locks left none. False where a running session holds it.
+bool TakeSet(const std::string& alive) {
+    const std::scoped_lock lock(HeldLock);
+    if (HeldSets().contains(alive))
+        return true;
+    const int handle = open(alive.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (handle < 0)
+        return false;
+    // The lock holds the file that has the name still: a session that emptied the set may have removed it meanwhile.
+    struct stat held{}, named{};
+    if (flock(handle, LOCK_EX | LOCK_NB) != 0 || fstat(handle, &held) != 0 || lstat(alive.c_str(), &named) != 0 ||
+        held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
+        close(handle);
+        return false;
+    }
+    HeldSets().emplace(alive, handle);
+    return true;
+}
+
+/// The set is gone: its lock, removed while it is held, is let go.
+void ReleaseSet(const std::string& alive) {
+    const std::scoped_lock lock(HeldLock);
+    DeleteFile(alive);
+    if (const auto held = HeldSets().find(alive); held != HeldSets().end()) {
+        close(held->second);
+        HeldSets().erase(held);
+    }
+}
+
+/// Whether a running session holds the lock of the manifest's session, whether it made the set or took it over.
 bool SessionIsRunning(const std::string& folder, std::string_view session) {
-    const std::string alive = JoinPath(folder, Concat({session, AliveExtension}));
+    const std::string alive = AliveOf(folder, session);
+    if (HeldHere(alive))
+        return false;
     const int handle = open(alive.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (handle < 0)
         return false;
     const bool held = flock(handle, LOCK_SH | LOCK_NB) != 0;
     close(handle);
     return held;
+}
+
+/// Whether the set may be offered here: for one that is taken, whether this session now holds it.
+bool MayOffer(const std::string& folder, std::string_view session, bool take) {
+    return take ? TakeSet(AliveOf(folder, session)) : !SessionIsRunning(folder, session);
 }
 
 /// What an ended session left beyond its manifest's set: copies that no set names and its lock.
@@ -143,7 +199,7 @@ void RemoveLeftovers(const std::string& folder, std::string_view session, const 
             !file.Name.ends_with(NoteExtension))
             DeleteFile(JoinPath(folder, file.Name));
     if (!NamesCopies(named))
-        DeleteFile(JoinPath(folder, Concat({session, AliveExtension})));
+        ReleaseSet(AliveOf(folder, session));
 }
 
 /// Whether the file on the disk holds what the copy holds, as saving it wrote it: its bytes, or for a form its
@@ -185,7 +241,9 @@ std::string RecoveryDirectory() {
     return JoinPath(DataDirectory(), "Olvanta/recovery");
 }
 
-std::vector<TRecoveryCopy> RecoveryCopies() {
+namespace {
+
+std::vector<TRecoveryCopy> ListCopies(bool take) {
     std::vector<TRecoveryCopy> copies;
     const std::string folder = RecoveryDirectory();
     // Each start asks before its window shows: the folder is listed once, and what goes meanwhile is looked for again.
@@ -206,8 +264,13 @@ std::vector<TRecoveryCopy> RecoveryCopies() {
     for (const TFileInfo& set : named(ManifestExtension)) {
         const std::string session = set.Name.substr(0, set.Name.size() - ManifestExtension.size());
         const std::string manifest = JoinPath(folder, set.Name);
-        if (!set.IsRegular || SessionIsRunning(folder, session))
+        if (!set.IsRegular || !MayOffer(folder, session, take))
             continue;
+        // Emptied by the session that held it between the listing and the lock.
+        if (take && !FileExists(manifest)) {
+            ReleaseSet(AliveOf(folder, session));
+            continue;
+        }
         try {
             auto entries = ReadManifest(manifest);
             // The set is offered as it was written: its copies share the manifest's time.
@@ -225,12 +288,22 @@ std::vector<TRecoveryCopy> RecoveryCopies() {
     // A session killed before its first set leaves only its lock, and maybe a copy that no manifest names.
     for (const TFileInfo& alive : named(AliveExtension)) {
         const std::string session = alive.Name.substr(0, alive.Name.size() - AliveExtension.size());
-        if (!FileExists(JoinPath(folder, Concat({session, ManifestExtension}))) && !SessionIsRunning(folder, session))
+        if (!FileExists(JoinPath(folder, Concat({session, ManifestExtension}))) && MayOffer(folder, session, take))
             RemoveLeftovers(folder, session, {});
     }
     RemoveStaleSaveTemporaries(folder);
     std::ranges::stable_sort(copies, {}, &TRecoveryCopy::Written);
     return copies;
+}
+
+}  // namespace
+
+std::vector<TRecoveryCopy> RecoveryCopies() {
+    return ListCopies(false);
+}
+
+std::vector<TRecoveryCopy> TakeRecoveryCopies() {
+    return ListCopies(true);
 }
 
 void DiscardRecoveryCopies(std::span<const TRecoveryCopy> copies) {
@@ -255,8 +328,7 @@ void DiscardRecoveryCopies(std::span<const TRecoveryCopy> copies) {
         WriteManifest(manifest, entries, TManifestWrite::Aside);
         if (!NamesCopies(entries)) {
             const std::string name = ExtractFileName(manifest);
-            DeleteFile(JoinPath(ExtractFileDir(manifest),
-                                Concat({name.substr(0, name.size() - ManifestExtension.size()), AliveExtension})));
+            ReleaseSet(AliveOf(ExtractFileDir(manifest), name.substr(0, name.size() - ManifestExtension.size())));
         }
     }
 }
@@ -447,7 +519,8 @@ void TRecoveryKeeper::Store(const TRecoverySnapshot& snapshot) {
             named.push_back(line.Copy);
     RemoveUnnamed(named);
     for (const TWritten& old : FWritten)
-        if (!old.Copy.empty() && std::ranges::none_of(written, [&](const TWritten& now) { return now.Copy == old.Copy; }))
+        if (!old.Copy.empty() &&
+            std::ranges::none_of(written, [&](const TWritten& now) { return now.Copy == old.Copy; }))
             DeleteFile(JoinPath(FFolder, old.Copy));
     FWritten = std::move(written);
 }

@@ -20,7 +20,8 @@
 /// A running session keeps one set of copies, "<session>-<generation>-<n>-<name>", and a manifest "<session>.set"
 /// that names the copies of the newest set. Each set is written whole before the manifest names it, so whatever
 /// ends the session, the manifest names a unit, its form and the project options as they were together. A session
-/// holds a lock on "<session>.alive" while it runs: its copies are offered only once it is gone.
+/// holds a lock on "<session>.alive" while it runs: its copies are offered only once it is gone, to the one session
+/// that takes the lock over and holds it in turn until it ends.
 namespace tavrin {
 
 /// What a copy holds: an editor's text, a designed form's binary stream, the project file with its options, the
@@ -67,10 +68,14 @@ using TRecoverySnapshot = std::vector<TRecoveryItem>;
 
 /// <data folder>/Olvanta/recovery.
 std::string RecoveryDirectory();
-/// The copies that ended sessions left, oldest first, each set's together; a set's open project is no copy. A copy whose note or manifest is missing
-/// or unreadable is not one. What a running session keeps is not offered. A copy that holds what its file on the disk
-/// holds, saved before the set could be written again, is not offered either, and leaves its set.
+/// The copies that ended sessions left, oldest first, each set's together; a set's open project is no copy. A copy
+/// whose note or manifest is missing or unreadable is not one. What a running session keeps is not offered. A copy that
+/// holds what its file on the disk holds, saved before the set could be written again, is not offered either, and
+/// leaves its set.
 std::vector<TRecoveryCopy> RecoveryCopies();
+/// As RecoveryCopies, for the session that offers them: it holds each set it finds until it ends or the set is gone,
+/// and is offered none that another running session holds, made or took over itself, or a set emptied meanwhile.
+std::vector<TRecoveryCopy> TakeRecoveryCopies();
 /// Removes the copy, and its name from its set.
 void DiscardRecoveryCopy(const TRecoveryCopy& copy);
 /// Removes the copies, and their names from their sets, each set written again once.
