@@ -297,6 +297,23 @@ TEST_F(Recovery, ASetIsOfferedOnceItsSessionIsGoneToOneRunningSessionAlone) {
     }
 }
 
+/// A copy of its own with its note, as earlier sessions wrote them, is held alike by the session that takes it.
+TEST_F(Recovery, AnEarlierSessionsCopyOfItsOwnIsOfferedToOneRunningSessionAlone) {
+    const std::string copy = JoinPath(RecoveryDirectory(), "1767225600-2-0-Unit1.pas");
+    ForceDirectories(RecoveryDirectory());
+    WriteFile(copy, "unit");
+    WriteFile(copy + ".origin", "/p/Unit1.pas");
+    const TOtherSession second(false);
+    EXPECT_EQ(second.Offered, 1u);
+    EXPECT_THAT(TakeRecoveryCopies(), IsEmpty()) << "the second holds it";
+    second.Kill();
+    const auto copies = TakeRecoveryCopies();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].Original, "/p/Unit1.pas");
+    DiscardRecoveryCopies(copies);
+    EXPECT_EQ(FilesLeft(), 0u);
+}
+
 /// A set whose manifest cannot be written fails whole: the last good set stays, and the copies that the failed one
 /// wrote go, before and after the next good set.
 TEST_F(Recovery, AFailedSetLeavesNoCopyBehindAndTheGoodSetStays) {

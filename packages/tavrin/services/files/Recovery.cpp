@@ -145,12 +145,13 @@ bool HeldHere(const std::string& alive) {
 }
 
 /// Takes the lock of an ended session's set for this session, making it where a session that ran before there were
-/// locks left none. False where a running session holds it.
-bool TakeSet(const std::string& alive) {
+/// locks left none; a copy of its own, as earlier sessions wrote them, is held by its note. False where a running
+/// session holds it.
+bool TakeSet(const std::string& alive, bool make = true) {
     const std::scoped_lock lock(HeldLock);
     if (HeldSets().contains(alive))
         return true;
-    const int handle = open(alive.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int handle = open(alive.c_str(), O_RDWR | (make ? O_CREAT : 0) | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (handle < 0)
         return false;
     // The lock holds the file that has the name still: a session that emptied the set may have removed it meanwhile.
@@ -174,9 +175,8 @@ void ReleaseSet(const std::string& alive) {
     }
 }
 
-/// Whether a running session holds the lock of the manifest's session, whether it made the set or took it over.
-bool SessionIsRunning(const std::string& folder, std::string_view session) {
-    const std::string alive = AliveOf(folder, session);
+/// Whether a running session holds the lock, whether it made the set or took it over.
+bool IsHeld(const std::string& alive) {
     if (HeldHere(alive))
         return false;
     const int handle = open(alive.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -189,7 +189,7 @@ bool SessionIsRunning(const std::string& folder, std::string_view session) {
 
 /// Whether the set may be offered here: for one that is taken, whether this session now holds it.
 bool MayOffer(const std::string& folder, std::string_view session, bool take) {
-    return take ? TakeSet(AliveOf(folder, session)) : !SessionIsRunning(folder, session);
+    return take ? TakeSet(AliveOf(folder, session)) : !IsHeld(AliveOf(folder, session));
 }
 
 /// What an ended session left beyond its manifest's set: copies that no set names and its lock.
@@ -255,7 +255,8 @@ std::vector<TRecoveryCopy> ListCopies(bool take) {
     for (const TFileInfo& note : named(NoteExtension)) {
         const std::string copy = JoinPath(folder, note.Name.substr(0, note.Name.size() - NoteExtension.size()));
         try {
-            if (note.IsRegular && FileExists(copy))
+            const std::string noted = JoinPath(folder, note.Name);
+            if (note.IsRegular && FileExists(copy) && (take ? TakeSet(noted, false) : !IsHeld(noted)))
                 copies.push_back({ReadFile(JoinPath(folder, note.Name)), copy, FileAge(copy)});
         } catch (const EOSError&) {
             // Unreadable: not offered, and left for the user to look at.
@@ -313,7 +314,7 @@ void DiscardRecoveryCopies(std::span<const TRecoveryCopy> copies) {
         if (!DeleteFile(copy.Copy))
             throw EOSError(Format("Cannot delete the recovery copy \"%s\"", copy.Copy), errno);
         if (copy.Manifest.empty())
-            DeleteFile(NoteOf(copy.Copy));
+            ReleaseSet(NoteOf(copy.Copy));
         else
             gone[copy.Manifest].push_back(ExtractFileName(copy.Copy));
     }
