@@ -5,6 +5,7 @@
 #include "base/Environment.h"
 #include "base/Errors.h"
 #include "base/Files.h"
+#include "base/Threads.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
@@ -63,7 +64,14 @@ void HookDebugger() {
 
     using enum TOTAProcessState;
     DebugMgr->SetProcessMainEvent(Stopped, [](const auto&) { ShowWhereItStopped(&TRunCommands::ShowCurrentLocation); });
-    DebugMgr->SetProcessMainEvent(Exception, [](const auto&) { ShowWhereItStopped(&TRunCommands::ShowException); });
+    // The notice of an exception waits for the stop to be told: the title, the watches and the call stack say that the
+    // program stands still while the user reads it, and not that it runs.
+    DebugMgr->SetProcessMainEvent(Exception, [](const Ref<IOTAProcess>& process) {
+        Post(DebugMgr.Get(), [process] {
+            if (process && process == DebugMgr->GetCurrentProcess() && process->GetProcessState() == Exception)
+                ShowWhereItStopped(&TRunCommands::ShowException);
+        });
+    });
     for (TOTAProcessState fault : {Fault, ResFault})
         DebugMgr->SetProcessMainEvent(fault, [](const auto&) { ShowWhereItStopped(&TRunCommands::ShowFault); });
 }

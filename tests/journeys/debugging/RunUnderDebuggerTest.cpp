@@ -714,6 +714,7 @@ TEST_F(Debugging, ARunThatGdbRefusesShowsWhyAndTheNextStepGoesOn) {
 struct TExceptionQuestion {
     std::string Message;
     bool OffersIgnore = false;
+    std::string Title;  // the main window's, while the question stands
 };
 
 TEST_F(Debugging, ARaisedExceptionAsksWithItsClassAndMessageAndBreakStopsAtTheRaisingLine) {
@@ -728,7 +729,7 @@ TEST_F(Debugging, ARaisedExceptionAsksWithItsClassAndMessageAndBreakStopsAtTheRa
         ExpectDialog("Debugger Exception Notification", [&](QWidget&) {
             Screenshot("exception-notification");
             asked = {Get<QLabel>("lbExceptionMessage").text().toStdString(),
-                     Get<QCheckBox>("cbIgnoreException").isVisible()};
+                     Get<QCheckBox>("cbIgnoreException").isVisible(), FromQt(MainWindow().windowTitle())};
             Click("BreakButton");
         });
         Call("debugger.Run", [&] { debugger.Run(); });
@@ -736,6 +737,8 @@ TEST_F(Debugging, ARaisedExceptionAsksWithItsClassAndMessageAndBreakStopsAtTheRa
         WaitForDialogs();
         EXPECT_THAT(asked.Message, HasSubstr("raised exception class Exception with message 'went wrong'"));
         EXPECT_TRUE(asked.OffersIgnore);
+        // The program stands still while the question is read, and the IDE says so.
+        EXPECT_THAT(asked.Title, testing::EndsWith("[Stopped]"));
         Settle();
         EXPECT_EQ(debugger.GetProcessState(), TOTAProcessState::Exception);
         EXPECT_EQ(CurrentLine(), LineOf(program, "raise Exception"));
