@@ -17,6 +17,8 @@
 #include "tavrin/designer/toolpalette/DesignerInsight.h"
 #include "tavrin/designer/toolpalette/ToolFrm.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
+#include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/editor/window/EditorStatusBar.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/repository/GalleryCategories.h"
 #include "tavrin/repository/gallery/NewItems.h"
@@ -1031,6 +1033,33 @@ TEST_F(ToolPaletteJourney, DesignerInsightNarrowsToTheNamesThatBeginWithWhatIsTy
         EXPECT_EQ(buttons.CategoryCount(), 2);
         typed(Qt::Key_Escape);
         EXPECT_FALSE(popup.isVisible());
+    });
+}
+
+TEST_F(ToolPaletteJourney, UndoWhileTheSearchBoxHasTheFocusTakesBackTheSearchAndLeavesTheEditorAlone) {
+    Run({"-NS", Write("Unit1.pas", "unit Unit1;\n\ninterface\n\nimplementation\n\nend.\n")}, [&] {
+        const auto modified = [] { return FindTopEditWindow()->StatusBar().PanelText(spModified); };
+        Type("x");
+        ASSERT_EQ(modified(), "Modified");
+        TToolForm& form = OpenPaletteWithTheComponents();
+        TCategoryButtons& palette = form.Palette();
+        form.FilterEdit().setFocus();
+        EXPECT_FALSE(FindItem("EditUndoItem")->isEnabled());
+        Type("lab");
+        WaitFor([&] { return form.CurrentFilter() == "lab"; });
+        EXPECT_EQ(Buttons(palette), "Standard([TLabel])");
+        // The toolbar's Undo, which the typing turned on, takes the typing back and the palette shows all again.
+        EXPECT_TRUE(FindItem("EditUndoItem")->isEnabled());
+        Menu("EditUndoItem");
+        WaitFor([&] { return form.CurrentFilter().empty(); });
+        EXPECT_EQ(FromQt(form.FilterEdit().text()), "");
+        EXPECT_EQ(Buttons(palette), "Standard(TButton TLabel TEdit) Additional(TBitBtn TSpeedButton)");
+        EXPECT_TRUE(form.FilterEdit().hasFocus());
+        EXPECT_FALSE(FindItem("EditUndoItem")->isEnabled());
+        EXPECT_EQ(modified(), "Modified");  // the unit's typing stays
+        Menu("EditRedoItem");
+        WaitFor([&] { return form.CurrentFilter() == "lab"; });
+        Menu("FileSaveAllItem");
     });
 }
 
