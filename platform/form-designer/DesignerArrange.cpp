@@ -102,6 +102,11 @@ void TDesignerArrange::Scale(int percent) {
     if (percent < 25 || percent > 400)
         throw EConvertError(Format("The scale is %d%%; it must be between 25 and 400", percent));
     auto controls = FDesigner.FSelection.Controls();
+    // With the form itself selected, the whole form is scaled: every control on it, each within its parent.
+    if (controls.empty())
+        for (size_t index = 1; index < FDesigner.FComponents.size(); ++index)
+            if (FDesigner.FComponents[index]->IsControl())
+                controls.push_back(FDesigner.FComponents[index].Get());
     if (controls.empty())
         return;
     FDesigner.FChanges.Begin();

@@ -179,7 +179,8 @@ void TFormDesigner::FillLocalMenu(QMenu& menu) {
     const auto dialogs = DesignerDialogs();
     add(menu, "AlignItem", "&Align...", controls && dialogs, [](IDesigner& d) { DesignerDialogs()->EditAlign(&d); });
     add(menu, "SizeItem", "&Size...", controls && dialogs, [](IDesigner& d) { DesignerDialogs()->EditSize(&d); });
-    add(menu, "ScaleItem", "Scal&e...", controls && dialogs, [](IDesigner& d) { DesignerDialogs()->EditScale(&d); });
+    // Without selected controls, Scale scales the whole form.
+    add(menu, "ScaleItem", "Scal&e...", bool(dialogs), [](IDesigner& d) { DesignerDialogs()->EditScale(&d); });
     add(menu, "TabOrderItem", "Tab &Order...", state.Has(TEditAbility::CanTabOrder) && dialogs,
         [](IDesigner& d) { DesignerDialogs()->EditTabOrder(&d); });
     add(menu, "LockControlsItem", "Loc&k Controls", true, [](IDesigner& d) { d.SetLocked(!d.GetLocked()); })

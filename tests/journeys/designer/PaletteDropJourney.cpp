@@ -1,5 +1,6 @@
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -103,6 +104,9 @@ TEST_F(PaletteDrop, ComponentsPickedInThePaletteAreAlignedScaledAndReorderedInTh
         Menu("File|New|Application");
         ClickViewTab("Design");
         WaitFor([] { return ActiveDesigner() != nullptr; });
+        // With the form alone selected, its dialogs are offered: Scale scales the whole form.
+        for (const char* item : {"EditAlignItem", "EditSizeItem", "EditScaleItem", "EditTabOrderItem"})
+            EXPECT_TRUE(FindItem(item)->isEnabled()) << item;
 
         TCategoryButtons& palette = OpenPalette();
         WaitFor([&] { return Buttons(palette, "Standard").find("TButton") != std::string::npos; });
@@ -136,6 +140,30 @@ TEST_F(PaletteDrop, ComponentsPickedInThePaletteAreAlignedScaledAndReorderedInTh
         Menu("EditScaleItem");
         const std::string scaled = std::to_string(width * 2);
         EXPECT_EQ(Value("Button1", "Width"), scaled);
+        // With the form alone selected, Scale scales every control on it.
+        const int editWidth = std::stoi(Value("Edit1", "Width"));
+        ActiveDesigner()->SetSelection({ActiveDesigner()->GetRootComponent()});  // as the Structure view selects it
+        {
+            QMenu local;  // what a right click on the form offers
+            ActiveDesigner()->FillLocalMenu(local);
+            const auto* scale = local.findChild<QAction*>("ScaleItem");
+            ASSERT_TRUE(scale);
+            EXPECT_TRUE(scale->isEnabled());
+        }
+        ExpectDialog("ScaleForm", [](QWidget&) {
+            Fill("Edit", "50");
+            Click("OKButton");
+        });
+        Menu("EditScaleItem");
+        EXPECT_EQ(Value("Button1", "Width"), std::to_string(width));
+        EXPECT_EQ(Value("Edit1", "Width"), std::to_string((editWidth + 1) / 2));
+        ExpectDialog("ScaleForm", [](QWidget&) {
+            Fill("Edit", "200");
+            Click("OKButton");
+        });
+        Menu("EditScaleItem");
+        EXPECT_EQ(Value("Edit1", "Width"), std::to_string((editWidth + 1) / 2 * 2));
+        Menu("EditSelectAllItem");
 
         const std::string firstTab = Value("Button1", "TabOrder");
         ExpectDialog("TabOrderDlg", [](QWidget& dialog) {
