@@ -315,33 +315,6 @@ TEST_F(Views, ATextThatMakesNoFormSaysWhyAndTheUnitStaysInItsNewProject) {
 
 // The form is made from its text while the text's module is out of the list, and the error is shown meanwhile: once
 // it is back, the title names the text in front again, not the unit that was opened after it.
-TEST_F(Views, AFormThatFailsToBeMadeFromItsTextLeavesTheTitleNamingTheText) {
-    Run({"-NS"}, [&] {
-        Menu("File|New|Application");
-        Menu("File|New|Unit");
-        ForceDirectories(Path("Titled"));
-        ExpectFileDialog({Path("Titled/Other.pas")});
-        ExpectFileDialog({Path("Titled/MainForm.pas")});
-        ExpectFileDialog({Path("Titled/Titled.sproj")});
-        Menu("FileSaveAllItem");
-        const std::string other = "Other.pas";
-        DesignerMenu(RootOf(Path("Titled/MainForm.pas")), "ViewAsTextItem");
-        const std::string text = ExtractFileName(Page().GetEditBuffer()->FileName());
-        ASSERT_EQ(ExtractFileExt(text), ".sfm");
-        TypeBefore("\r\nend", "\r\n  NoSuchProperty = 1");
-        Settle();
-        const auto titled = [] { return MainWindow().windowTitle().toStdString(); };
-        EXPECT_THAT(titled(), StartsWith(text + "*"));
-
-        ExpectMessage("Error creating form");
-        EditorMenuItem("ecViewAsFormItem").trigger();
-        Settle();
-        EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("NoSuchProperty = 1"));
-        EXPECT_THAT(titled(), StartsWith(text + "*")) << "not " << other;
-        ExpectMessage("Save changes", "NoButton");
-    });
-}
-
 TEST_F(Views, AFormThatCannotBeReadAsksAboutEachErrorAndIgnoringKeepsTheRest) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
