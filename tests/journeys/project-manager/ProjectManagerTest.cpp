@@ -166,6 +166,33 @@ TEST_F(ProjectTreeUser, UnitsThatTheProgramUsesByNameAreItsOwn) {
     Run({"-NS", Path("ledger/Ledger.sproj")}, [&] { EXPECT_THAT(Rows(), HasSubstr("..+ LedgerTypes.pas Money.pp)")); });
 }
 
+// A program that names a thousand units or more opens with its node closed, as a large package does, and opened by
+// the user it holds every unit; one just below that opens expanded.
+TEST_F(ProjectTreeUser, AProgramOfAThousandUnitsShowsClosedUntilOpened) {
+    for (const int units : {999, 1'000}) {
+        std::string uses;
+        for (int unit = 0; unit < units; ++unit) {
+            const std::string name = Format("Part%d", unit);
+            Write(Format("many%d/src/%s.pas", units, name),
+                  Format("unit %s;\ninterface\nimplementation\nend.\n", name));
+            uses += Format("%s  %s in 'src\\%s.pas'", unit ? ",\n" : "", name, name);
+        }
+        const std::string source = Format("many%d/Many.spr", units);
+        Write(source, "program Many;\n\nuses\n" + uses + ";\n\nbegin\nend.\n");
+        Tolerate("LoadingDialog");
+        Run({"-NS", Path(source)}, [&] {
+            Settle();
+            TVirtualNode* program = Tree().Find(
+                [](TVirtualNode& row) { return Tree().OnGetText(row, 0).starts_with("Many"); }, TWalk::Visible);
+            ASSERT_TRUE(program) << Rows();
+            ASSERT_TRUE(program->HasChildren());
+            EXPECT_EQ(program->Expanded(), units < 1'000) << units << " units";
+            Call("Expand", [&] { Tree().SetExpanded(program, true); });
+            EXPECT_NE(FindRow(Tree(), Format("Part%d.pas", units - 1)), nullptr);
+        });
+    }
+}
+
 // A package of thousands of units whose project file holds megabytes opens behind progress, and Cancel leaves it
 // unopened; opened through, its node shows closed, and opened by the user it holds every unit, folder by folder.
 TEST_F(ProjectTreeUser, APackageOfThousandsOfUnitsOpensBehindProgressAndShowsClosedUntilOpened) {

@@ -168,10 +168,10 @@ std::string TStdProjectContainer::GetEditString() {
 }
 
 bool TStdProjectContainer::Expand() {
-    // A project of thousands of files shows closed as it opens, unless it was left open: its rows are made when the
-    // user opens it, where the tree made them all as the project opened.
-    constexpr int ManyFiles = 2'000;
-    return TStdFileContainer::Expand() || (IsActive() && (!FProject || FProject->GetModuleCount() <= ManyFiles));
+    // A project of a thousand files or more, a program's units as a package's, shows closed as it opens, unless it was
+    // left open: its rows are made when the user opens it, where the tree made them all as the project opened.
+    constexpr int ManyFiles = 1'000;
+    return TStdFileContainer::Expand() || (IsActive() && (!FProject || FProject->GetModuleCount() < ManyFiles));
 }
 
 void TStdProjectContainer::SetActive(bool active) {
