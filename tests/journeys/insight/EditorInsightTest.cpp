@@ -160,6 +160,31 @@ TEST_F(EditorInsight, FoldsComeBackWhenAnotherTextChangedDuringTheirParse) {
     });
 }
 
+/// A long unit that the user opens shows its text at once and gets its folds from the parser thread, the same folds
+/// that the window would have found itself.
+TEST_F(EditorInsight, ALongUnitShowsAtOnceAndGetsItsFoldsLater) {
+    std::string source(Routines.substr(0, Routines.rfind("end.")));
+    for (int routine = 0; source.size() < (size_t{1} << 20) + 4'096; ++routine)
+        source += Format("procedure Step%d;\nbegin\nend;\n\n", routine);
+    const int lastRoutine = static_cast<int>(std::ranges::count(source, '\n')) - 3;
+    source += "end.\n";
+    const std::string file = Write("Long.pas", source);
+    Run({"-NS"}, [&] {
+        ExpectFileDialog({file});
+        Menu("FileOpenItem", [&] {
+            EXPECT_EQ(Text().size(), source.size());
+            EXPECT_FALSE(IsElisionTreePresent(Page())) << "the window folded the long unit itself";
+        });
+        WaitForFolds();
+        EXPECT_TRUE(IsStartOfElisionBlock(Page(), 7));
+        EXPECT_TRUE(Folded(7)) << "a region starts folded";
+        EXPECT_TRUE(IsStartOfElisionBlock(Page(), 13));
+        EXPECT_FALSE(Folded(13));
+        EXPECT_TRUE(IsStartOfElisionBlock(Page(), lastRoutine));
+        EXPECT_FALSE(IsStartOfElisionBlock(Page(), lastRoutine + 1));
+    });
+}
+
 TEST_F(EditorInsight, RegionsStayOpenWhenTheyAreNotToFoldByThemselves) {
     WithSettings([](TRegistryIniFile& settings) { settings.WriteBool("Editor\\Options", "Auto Collapse Region Blocks", false); });
     Run({"-NS", Write("Unit1.pas", Routines)}, [&] {

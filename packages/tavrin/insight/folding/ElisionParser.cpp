@@ -26,7 +26,6 @@
 #include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/IDEIntf.h"
-#include "tavrin/services/files/ReadAhead.h"
 #include "tavrin/services/parser/ParserThread.h"
 #include "tavrin/services/startup/IDETimerServices.h"
 
@@ -35,6 +34,9 @@ namespace {
 
 constexpr std::string_view sFoldedRegion = "Folded Region";
 constexpr std::string_view sCodeEditorTimers = "Code Editor";
+/// From this size on, a source that comes to the front gets its folds from the parser thread: its parse takes the
+/// main thread some milliseconds.
+constexpr int64_t FoldedInTheBackgroundSize = int64_t{1} << 20;
 
 int KindOf(const TOTARegion& region) {
     return static_cast<int>(region.RegionKind);
@@ -475,9 +477,10 @@ private:
         const bool changed = FParser->ActivateModule(editView);
         if (IsInBatchOpenClose())
             return;
-        // A large source is left to the parser thread, so that showing it does not hold up the window.
+        // A long source is left to the parser thread, so that showing it does not hold up the window: its text shows at
+        // once and its folds when they come.
         TEditBuffer* buffer = editView ? editView->GetEditBuffer() : nullptr;
-        if (changed && MainFormWasShown && !(buffer && buffer->GetEditorFileSize() >= LargeSourceSize)) {
+        if (changed && MainFormWasShown && !(buffer && buffer->GetEditorFileSize() >= FoldedInTheBackgroundSize)) {
             TParseLock lock(ParseThread);
             FParser->ElisionParse(true);
         }
