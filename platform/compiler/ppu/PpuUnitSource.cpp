@@ -1,6 +1,7 @@
 #include "compiler/ppu/PpuUnitSource.h"
 
 #include <malloc.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -493,7 +494,10 @@ std::shared_ptr<TPpuUnitSource::TEntry> TPpuUnitSource::ReadEntry(std::string_vi
     {
         // What the ahead reader keeps of this very unit is read in its place.
         std::unique_lock lock(FMutex);
+        // A reader held for a build goes on for the request at its next look.
+        const auto asked = FReadAsideAsked.insert(path);
         FReadAsideDone.wait(lock, [&] { return !FReadAside.contains(path) || FClosing; });
+        FReadAsideAsked.erase(asked);
     }
     std::optional<TClaim> claim = Claim(path, true);
     if (!claim)
@@ -632,8 +636,23 @@ bool TPpuUnitSource::ReadAheadAside(const std::string& unitName, const std::vect
         return false;
     }
     // Its output only says why a unit was not kept, which the request for it finds out again. A reader that is no
-    // longer wanted is killed with its dumpers as it goes.
+    // longer wanted is killed with its dumpers as it goes. While a build runs it is stopped, unless a request waits for
+    // what it reads; the dumper that it runs stops too once its output fills the pipe.
+    bool stopped = false;
     while (!FClosing && reader->Read(ClosingCheck)) {
+        bool hold = false;
+        {
+            std::lock_guard lock(FMutex);
+            // Asked for by a worker's request that waits for it, or by the main thread's, listed for this worker.
+            const bool asked = FReadAsideAsked.contains(path) || std::ranges::any_of(FWork, [&](const TWork& work) {
+                                   return work.Taken && !work.Ahead && SameText(work.UnitName, unitName);
+                               });
+            hold = !asked && AheadHeld();
+        }
+        if (hold != stopped) {
+            ::kill(reader->Id(), hold ? SIGSTOP : SIGCONT);
+            stopped = hold;
+        }
     }
     return true;
 }
@@ -734,6 +753,14 @@ void TPpuUnitSource::ReadAhead(std::string_view unitName, const std::vector<std:
     ReadBehind(std::string(unitName), searchPath, true);
 }
 
+void TPpuUnitSource::ResumeAhead() {
+    // Taken and let go, so that a worker that found reading ahead held is waiting by now.
+    {
+        std::lock_guard lock(FMutex);
+    }
+    FWorkArrived.notify_all();
+}
+
 void TPpuUnitSource::ReadBehind(std::string unitName, std::vector<std::string> searchPath, bool ahead) {
     std::lock_guard lock(FMutex);
     // The editor asks again at every key while a unit is being read; one reading is enough. A request for what
@@ -760,7 +787,10 @@ void TPpuUnitSource::ReadBehind(std::string unitName, std::vector<std::string> s
                 ++FIdleWorkers;
                 auto next = FWork.end();
                 FWorkArrived.wait(lock, [&] {
-                    next = std::ranges::find(FWork, false, &TWork::Taken);
+                    // What is read ahead of any request waits while a build runs; requests go on beside it.
+                    const bool held = AheadHeld();
+                    next = std::ranges::find_if(
+                        FWork, [held](const TWork& work) { return !work.Taken && !(held && work.Ahead); });
                     return next != FWork.end() || self.Terminated();
                 });
                 --FIdleWorkers;

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <list>
 #include <future>
 #include <map>
@@ -47,6 +48,11 @@ struct TPpuSourceOptions {
     /// request that comes reads the kept form in a few milliseconds. Empty, or without a cache folder, or when it
     /// cannot be started, this process reads ahead itself.
     std::string AheadReader;
+    /// Whether a build's compiler runs now. Reading ahead of any request does not start meanwhile, and the ahead
+    /// reader that runs is stopped, so that neither takes the processors from the build; both go on at
+    /// `ResumeAhead`. A request goes first all the same, also for the unit that the stopped reader reads. Asked on the
+    /// workers, under the source's lock; null holds nothing.
+    std::function<bool()> HoldAhead;
 };
 
 /// The compiler's unit folders as its configuration sets them, in its order of search; none when it cannot be run.
@@ -80,6 +86,8 @@ public:
     bool KeepAhead(std::string_view unitName, const std::vector<std::string>& searchPath);
     /// The file that Find reads for the unit, or empty.
     std::string Locate(std::string_view unitName, const std::vector<std::string>& searchPath);
+    /// The build that `HoldAhead` answered for has ended: what waits to be read ahead goes on. Any thread.
+    void ResumeAhead();
     /// How often a unit has been dumped (its two forms, each by a dumper of its own, count once).
     size_t DumpCount() const { return FDumpCount; }
 
@@ -143,6 +151,8 @@ private:
     /// Leaves the work to the worker; an empty unit name lists the names of the folders. Work `ahead` of any request
     /// may be left for one (`LeftForARequest`); a request for it that comes meanwhile has it done after all.
     void ReadBehind(std::string unitName, std::vector<std::string> searchPath, bool ahead = false);
+    /// Whether reading ahead waits for a build now. Under FMutex.
+    bool AheadHeld() const { return FOptions.HoldAhead && FOptions.HoldAhead(); }
     /// The names of the folders, null when one was never listed or, when `current`, has changed since.
     std::shared_ptr<const std::vector<std::string>> ListedNames(const TStrings& folders, bool current);
     void ListFolder(const std::string& folder);
@@ -170,6 +180,8 @@ private:
     /// The unit files that the ahead reader reads meanwhile: a request for one of them waits for it, then reads what
     /// it kept, rather than dumping the unit a second time.
     std::set<std::string> FReadAside;
+    /// Those of them that a request waits for: their reader is not held for a build.
+    std::multiset<std::string> FReadAsideAsked;
     std::condition_variable FReadAsideDone;
     std::map<TFileId, std::shared_ptr<TEntry>> FEntries;
     std::unordered_map<std::string, TFileId> FPaths;

@@ -751,6 +751,63 @@ TEST_F(FakeDumper, ReadsAheadInAProcessOfItsOwnIntoTheCacheFolder) {
     EXPECT_EQ(itself->DumpCount(), 1u);
 }
 
+TEST_F(FakeDumper, ReadingAheadWaitsWhileABuildRunsAndGoesOnAfterItWhileRequestsGoFirst) {
+    NeedApplication();
+    std::atomic<bool> building = true;
+    TPpuSourceOptions options = Options();
+    options.HoldAhead = [&] { return building.load(); };
+    const std::vector<std::string> path{FTemp.Path()};
+    for (const char* unit : {"ahead", "asked", "again"})
+        Unit(unit, UnitText(unit));
+    const auto source = std::make_unique<TPpuUnitSource>(options);
+    std::vector<std::string> read;
+    source->Notices()->UnitRead.Add([&](const std::string& name) { read.push_back(name); });
+    std::thread([&] { source->ReadAhead("ahead", path); }).join();
+    std::thread([&] { source->ReadAhead("again", path); }).join();
+
+    // A request while the build runs is answered, and the units read ahead wait; one that a request asks for too
+    // goes at once.
+    EXPECT_EQ(source->Find("asked", path), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return read.size() == 1; }));
+    EXPECT_EQ(source->Find("again", path), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return read.size() == 2; }));
+    EXPECT_THAT(read, ElementsAre("asked", "again"));
+    EXPECT_FALSE(FileExists(FTemp / "ahead.started")) << "read ahead while the build ran";
+
+    // Once the build has ended the rest goes on.
+    building = false;
+    source->ResumeAhead();
+    ASSERT_TRUE(WaitUntil([&] { return read.size() == 3; }));
+    EXPECT_EQ(read.back(), "ahead");
+    EXPECT_EQ(source->DumpCount(), 3u);
+}
+
+TEST_F(FakeDumper, TheAheadReaderStopsWhileABuildRunsUnlessARequestWaitsForItsUnit) {
+    NeedApplication();
+    std::atomic<bool> building = false;
+    TPpuSourceOptions options = Options();
+    options.CacheFolder = FTemp / "cache";
+    options.AheadReader = JoinPath(InstallDirectory(), "bin/ppustore");
+    options.HoldAhead = [&] { return building.load(); };
+    Unit("outer", UnitText("Outer"));
+    WriteFile(FTemp / "outer.delay", "1");
+    const std::vector<std::string> path{FTemp.Path()};
+    const auto source = std::make_unique<TPpuUnitSource>(options);
+    std::thread([&] { source->ReadAhead("outer", path); }).join();
+    ASSERT_TRUE(WaitUntil([&] { return FileExists(FTemp / "outer.started"); }));
+    building = true;
+    // Long past the dump: the stopped reader has kept nothing.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_TRUE(!DirectoryExists(FTemp / "cache") || ListDirectory(FTemp / "cache").empty());
+
+    // A request for its unit lets it go on, and reads what it kept.
+    const auto outer = Find(*source, "outer", path);
+    ASSERT_TRUE(outer);
+    EXPECT_TRUE(outer->Interface.Find("Outer"));
+    EXPECT_EQ(source->DumpCount(), 0u) << "the unit was dumped again in place of the reader's";
+    EXPECT_EQ(ListDirectory(FTemp / "cache").size(), 1u);
+}
+
 TEST_F(FakeDumper, ListsTheUnitNamesOfTheFoldersBehindTheMainThread) {
     NeedApplication();
     ForceDirectories(FTemp / "names/folder.ppu");

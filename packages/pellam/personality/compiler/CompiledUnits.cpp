@@ -11,6 +11,7 @@
 #include "base/Threads.h"
 #include "compiler/insight/CompiledUnitSource.h"
 #include "compiler/ppu/PpuUnitSource.h"
+#include "pellam/personality/compiler/CompilerLock.h"
 #include "pellam/personality/options/CompilerOptions.h"
 #include "pellam/source-model/scanner/Conditionals.h"
 #include "pellam/source-model/semantics/ParsedUnit.h"
@@ -378,7 +379,22 @@ void InitCompiledUnits() {
     options.CacheFolder = JoinPath(CacheDirectory(), "Olvanta/compiled-units");
     // What is read ahead of any request is read by a process of its own: the IDE's memory never holds the dump.
     options.AheadReader = JoinPath(InstallDirectory(), "bin/ppustore");
-    UseCompiledUnits(std::make_shared<ormic::ppu::TPpuUnitSource>(std::move(options)));
+    // Reading ahead keeps out of a build's way, and goes on once the compiler is free.
+    auto held = std::make_shared<std::weak_ptr<ormic::ppu::TPpuUnitSource>>();
+    options.HoldAhead = [held] {
+        if (!CompilerBusy())
+            return false;
+        WhenCompilerFree(
+            [held] {
+                if (const auto source = held->lock())
+                    source->ResumeAhead();
+            },
+            held.get());
+        return true;
+    };
+    const auto source = std::make_shared<ormic::ppu::TPpuUnitSource>(std::move(options));
+    *held = source;
+    UseCompiledUnits(source);
 }
 
 void UseCompiledUnits(const std::shared_ptr<ICompiledUnitSource>& source, TOpenSourceFinder openSource) {
