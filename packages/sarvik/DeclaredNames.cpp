@@ -1,5 +1,7 @@
 #include "sarvik/DeclaredNames.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 #include <array>
 #include <filesystem>
@@ -303,6 +305,10 @@ TDeclaredNames::TDeclaredNames(std::function<std::string()> findTree, std::strin
       FCacheFolder(std::move(cacheFolder)),
       FLayout(layout) {
     FReader = std::make_unique<TWorkerThread>("declared names", [this](TWorkerThread& thread) {
+        // The names are read as the program being debugged starts, beside gdb and the build before it: they take
+        // only what the processors leave. Whatever waits for them is answered when they come.
+        const sched_param idle{};
+        pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
         Read(thread);
         if (FWhenRead)
             FWhenRead();

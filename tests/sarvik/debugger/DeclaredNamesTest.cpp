@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
+#include <atomic>
 #include <filesystem>
 #include <memory>
 
@@ -127,13 +130,15 @@ TEST(DeclaredNames, ATreeIsReadOnceUntilItsFolderChanges) {
     EXPECT_EQ(none.Spelling("SYSUTILS.INTTOSTR"), "");
 }
 
-TEST(DeclaredNames, WhatWaitsForTheNamesHearsOfThemOnTheMainThreadOnceTheyAreRead) {
+TEST(DeclaredNames, TheyAreReadAtIdlePriorityAndWhatWaitsForThemHearsOfThemOnTheMainThread) {
     TTempDirectory dir;
     const std::string tree = dir.Path() + "/fpcsrc";
     MakeTree(tree, "IntToStr");
     TSignal release, ended;
+    std::atomic<int> policy = -1;
     TDeclaredNames names(
         [&] {
+            policy = sched_getscheduler(0);
             release.Wait(Forever);
             return tree;
         },
@@ -149,6 +154,8 @@ TEST(DeclaredNames, WhatWaitsForTheNamesHearsOfThemOnTheMainThreadOnceTheyAreRea
 
     release.Set();
     ended.Wait(Forever);
+    // Read as the program being debugged starts, they take only what gdb and the build leave of the processors.
+    EXPECT_EQ(policy, SCHED_IDLE);
     ProcessPostedCalls();
     EXPECT_EQ(heard, TStrings{"IntToStr"});
     // Once they are read there is nothing to wait for.
