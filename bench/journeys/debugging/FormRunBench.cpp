@@ -85,6 +85,14 @@
 // That table is now made large enough at once (a read of the cache alone: 424 ms in place of 740, medians of five).
 // Five runs of each in turn, under a load of 11 to 29: 39 ms over fpc and bare gdb before, 49 ms after (medians; -42
 // to 149 and -268 to 162 ms), the IDE's gdb 24 and 30 ms under the bare one: the cut is within the noise of the load.
+// Since reading ahead waits while a build's compiler runs (the ahead reader that runs is stopped) and the declared
+// names are read at idle priority (release; 15 cores under a load of 31 to 78; three runs of five each in turn, the
+// peers in the same runs): 13 ms over fpc and bare gdb after, 66 ms before (medians; -20 to 15 and -140 to 179 ms);
+// the build over plain fpc 65 and 46 ms (36 to 152 and -89 to 179 ms); gdb from the process to the window 536 and
+// 463 ms, where the bare gdb took 549 to 834 and 440 to 520 ms. The IDE's other processes and threads, sampled every
+// 200 ms through their tasks' times over a whole run: the declared names 0.44 to 0.80 s of a processor, now at idle
+// priority; ppustore 3.1 to 4.7 s in the first runs after, which now comes once the build has ended, beside gdb's
+// start; the sampling misses what lives less than its period, so before it showed 0 to 0.74 s.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
