@@ -404,9 +404,23 @@ private:
 /// The meter of the IDE's run in this process, if it is one.
 TStallMeter* Meter = nullptr;
 
+/// The last steps taken in the IDE's run, oldest first, for a failure to say what led to it.
+std::deque<std::string> StepsTaken;
+
+void Took(std::string step) {
+    StepsTaken.push_back(std::move(step));
+    if (StepsTaken.size() > 12)
+        StepsTaken.pop_front();
+}
+
 void Doing(std::string step) {
+    Took(step);
     if (Meter)
         Meter->Doing(std::move(step));
+}
+
+std::string LastSteps() {
+    return StepsTaken.empty() ? "no step" : Join(TStrings(StepsTaken.begin(), StepsTaken.end()), ", ");
 }
 
 void Served() {
@@ -765,10 +779,15 @@ void Journey::Answer(QWidget& dialog) {
     if (FScript.empty() || !(FScript.front().Name.empty() || IsCalled(dialog, FScript.front().Name))) {
         if (std::ranges::any_of(FTolerated, [&](const auto& name) { return IsCalled(dialog, name); }))
             return;
-        GiveUp("Unexpected dialog: " + Describe(dialog));
+        GiveUp(Format("Unexpected dialog: %s, where %s was awaited; the last steps: %s", Describe(dialog),
+                      FScript.empty()                ? "no dialog"
+                      : FScript.front().Name.empty() ? "a file dialog"
+                                                     : FScript.front().Name,
+                      LastSteps()));
     }
     const TAnswer answer = std::move(FScript.front().Answer);
     FScript.pop_front();
+    Took("the answer to " + Describe(dialog));
     const QPointer<QWidget> open = &dialog;
     OrGiveUp([&] { answer(dialog); });
     if (open && open->isVisible())
