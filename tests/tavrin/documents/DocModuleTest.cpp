@@ -56,6 +56,52 @@ TEST_F(DocModule, ClosingAsksAboutChanges) {
     }
 }
 
+/// A close that waits for saves on their way asks once they are on the disk about what changed meanwhile: not again
+/// about a document that the user chose not to save, unless it changed after that answer.
+TEST_F(DocModule, AClosingThatWaitsForTheDiskAsksAgainOnlyAboutWhatChangedSinceTheAnswer) {
+    /// Saved as a source is: its file made durable aside, the document shown as saved once it is on the disk.
+    struct TSavedAside : TTextDocument {
+        using TTextDocument::TTextDocument;
+        void SaveFile() override {
+            TSaveTogether together(ExtractFilePath(GetFileName()));
+            together.Expect(std::vector{GetFileName()});
+            TTextDocument::SaveFile();
+            Saves().Finish(together, [] {}, [] {});
+        }
+    };
+    TWeak a = Open("a.txt");
+    WriteFile(Folder / "b.txt", "old");
+    TWeak b = NewModule<TSavedAside>(Folder / "b.txt");
+    const auto save = [&] { return a->Save(false, false) && b->Save(false, false); };
+    const struct {
+        TTextDocument* changedMeanwhile;
+        const char* askedThen;
+    } cases[] = {{b.Get(), "Save changes to b.txt?"}, {a.Get(), "Save changes to a.txt?"}};
+    for (const auto& [changedMeanwhile, askedThen] : cases) {
+        THeldWritesAside held(Folder / "busy");
+        b->Type("saved");
+        ASSERT_TRUE(b->Save(false, true));
+        ASSERT_TRUE(b->Saves().OnItsWay());
+        a->Type("declined");
+        bool closed = false;
+        std::string first, then;
+        AnswerNextMessage("NoButton", &first);
+        CloseOnceSaved(save, [&] { closed = true; });
+        EXPECT_EQ(first, "Save changes to a.txt?");
+        EXPECT_FALSE(closed) << "closed before the save was on the disk";
+        changedMeanwhile->Type("changed meanwhile");
+        AnswerNextMessage("NoButton", &then);
+        held.Release();
+        SavesReachTheDisk();
+        ProcessPostedCalls();
+        EXPECT_EQ(then, askedThen);
+        EXPECT_TRUE(closed);
+        b->Type("");
+        ASSERT_TRUE(b->Save(false, true));
+        SavesReachTheDisk();
+    }
+}
+
 TEST_F(DocModule, SavesLeaveNumberedCopiesAndAFailureChangesNothing) {
     auto* module = Open("a.txt");
     for (const char* text : {"one", "two"}) {

@@ -109,6 +109,11 @@ public:
     bool AnyOnItsWay() const { return FOnTheirWay > 0; }
     /// Modified, and not by what a save on its way has.
     bool Needed() const;
+    /// Counts the changes made to it.
+    unsigned Changes() const { return FModifications; }
+    /// The user answered No about saving it in the close that goes on, and it has not changed since: a close that
+    /// asks again once saves on their way are on the disk takes that answer without asking.
+    bool Declined() const;
 
     /// A save from this name starts writing.
     void Begin(std::string savedFrom) {

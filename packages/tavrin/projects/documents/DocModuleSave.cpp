@@ -65,7 +65,7 @@ bool TModuleSaves::Save(bool changeName, bool forceSave) {
     if (!forceSave) {
         if (!FModule.GetModified())
             return true;
-        TModalResult answer = AskToSave(SaveQuestion(FModule));
+        TModalResult answer = Declined() ? No : AskToSave(SaveQuestion(FModule));
         if (answer != Yes)
             return answer == No;
     }

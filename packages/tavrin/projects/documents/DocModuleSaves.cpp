@@ -114,13 +114,39 @@ void WhenSavesHaveReachedTheDisk(std::function<void(bool saved)> then) {
 
 namespace {
 
+/// A document that the user chose not to save, and how many changes it had then.
+struct TDeclined {
+    TWeak<TDocModule> Module;
+    unsigned Changes = 0;
+};
+using TDeclinedList = std::vector<TDeclined>;
+
+/// Those declined earlier in the close whose questions are being asked again.
+const TDeclinedList* DeclinedInThisClose = nullptr;
+
+bool IsDeclined(const TDeclinedList& declined, TDocModule* module) {
+    return std::ranges::any_of(declined, [&](const TDeclined& kept) {
+        return kept.Module.Get() == module && kept.Changes == module->Saves().Changes();
+    });
+}
+
+}  // namespace
+
+bool TModuleSaves::Declined() const {
+    return DeclinedInThisClose && IsDeclined(*DeclinedInThisClose, &FModule);
+}
+
+namespace {
+
 bool AnySaveOnItsWay() {
     return std::ranges::any_of(ModuleList(), [](TDocModule* module) { return module->Saves().AnyOnItsWay(); });
 }
 
-/// `unsaved` are those that the user chose not to save: a change to any other meanwhile is asked about again.
-void CloseWhenOnTheDisk(std::function<bool()> save, std::function<void()> close,
-                        std::vector<TWeak<TDocModule>> unsaved) {
+void CloseOnceSaved(std::function<bool()> save, std::function<void()> close, const TDeclinedList& declined);
+
+/// `unsaved` are those that the user chose not to save: a change to any other, or to one of them since, is asked about
+/// again.
+void CloseWhenOnTheDisk(std::function<bool()> save, std::function<void()> close, TDeclinedList unsaved) {
     if (AnySaveOnItsWay()) {
         WhenSavesHaveReachedTheDisk(
             [save = std::move(save), close = std::move(close), unsaved = std::move(unsaved)](bool saved) mutable {
@@ -129,25 +155,32 @@ void CloseWhenOnTheDisk(std::function<bool()> save, std::function<void()> close,
             });
         return;
     }
-    const bool changedMeanwhile = std::ranges::any_of(ModuleList(), [&](TDocModule* module) {
-        return module->Saves().Needed() &&
-               std::ranges::none_of(unsaved, [&](const TWeak<TDocModule>& kept) { return kept.Get() == module; });
-    });
+    const bool changedMeanwhile = std::ranges::any_of(
+        ModuleList(), [&](TDocModule* module) { return module->Saves().Needed() && !IsDeclined(unsaved, module); });
     if (changedMeanwhile)
-        return CloseOnceSaved(std::move(save), std::move(close));
+        return CloseOnceSaved(std::move(save), std::move(close), unsaved);
     close();
+}
+
+/// Asks again only about what was not declined as it stands.
+void CloseOnceSaved(std::function<bool()> save, std::function<void()> close, const TDeclinedList& declined) {
+    {
+        const TFinally restore(
+            [outer = std::exchange(DeclinedInThisClose, &declined)] { DeclinedInThisClose = outer; });
+        if (!save())
+            return;
+    }
+    TDeclinedList unsaved;
+    for (TDocModule* module : ModuleList())
+        if (module->Saves().Needed())
+            unsaved.push_back({TWeak<TDocModule>(module), module->Saves().Changes()});
+    CloseWhenOnTheDisk(std::move(save), std::move(close), std::move(unsaved));
 }
 
 }  // namespace
 
 void CloseOnceSaved(std::function<bool()> save, std::function<void()> close) {
-    if (!save())
-        return;
-    std::vector<TWeak<TDocModule>> unsaved;
-    for (TDocModule* module : ModuleList())
-        if (module->Saves().Needed())
-            unsaved.emplace_back(module);
-    CloseWhenOnTheDisk(std::move(save), std::move(close), std::move(unsaved));
+    CloseOnceSaved(std::move(save), std::move(close), {});
 }
 
 void TModuleSaves::Write(const std::optional<std::string>& newName) {

@@ -299,7 +299,8 @@ bool TProjectGroup::Save(bool changeName, bool forceSave) {
     if (!SaveProjects(forceSave))
         return false;
     if (!forceSave && (FItems.size() > 1 || !IsUnnamed) && PromptForSave()) {
-        const TModalResult answer = AskToSave(Format("Save changes to project group %s?", GetModuleName()));
+        const TModalResult answer =
+            Saves().Declined() ? No : AskToSave(Format("Save changes to project group %s?", GetModuleName()));
         if (answer != Yes && answer != No)
             return false;
         forceSave = answer == Yes;

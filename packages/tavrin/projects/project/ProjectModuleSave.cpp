@@ -151,7 +151,8 @@ void TProjectFile::NotifyProjectStorageSaving() {
 bool TCustomProject::Save(bool changeName, bool forceSave) {
     if (AllowSave()) {
         if (!forceSave && PromptForSave()) {
-            TModalResult answer = AskToSave(Format("Save changes to project %s?", GetModuleName()));
+            TModalResult answer =
+                Saves().Declined() ? No : AskToSave(Format("Save changes to project %s?", GetModuleName()));
             if (answer != Yes)
                 return answer == No;
             forceSave = true;
