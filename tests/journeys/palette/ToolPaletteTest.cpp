@@ -1047,11 +1047,14 @@ TEST_F(ToolPaletteJourney, UndoWhileTheSearchBoxHasTheFocusTakesBackTheSearchAnd
         EXPECT_FALSE(FindItem("EditUndoItem")->isEnabled());
         Type("lab");
         WaitFor([&] { return form.CurrentFilter() == "lab"; });
+        // The user sees the palette narrow, and the commands follow at the next idle moment.
+        Settle();
         EXPECT_EQ(Buttons(palette), "Standard([TLabel])");
         // The toolbar's Undo, which the typing turned on, takes the typing back and the palette shows all again.
         EXPECT_TRUE(FindItem("EditUndoItem")->isEnabled());
         Menu("EditUndoItem");
         WaitFor([&] { return form.CurrentFilter().empty(); });
+        Settle();
         EXPECT_EQ(FromQt(form.FilterEdit().text()), "");
         EXPECT_EQ(Buttons(palette), "Standard(TButton TLabel TEdit) Additional(TBitBtn TSpeedButton)");
         EXPECT_TRUE(form.FilterEdit().hasFocus());
