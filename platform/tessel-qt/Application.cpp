@@ -102,6 +102,10 @@ TQ_API int32_t tq_process_messages(void) {
     return Entry([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
 }
 
+TQ_API int32_t tq_polish_made_widgets(void) {
+    return Entry([] { QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest); });
+}
+
 TQ_API int32_t tq_queue_call(tq_call_fn fn, void* data) {
     try {
         if (!fn)

@@ -61,6 +61,10 @@ TQ_API int32_t tq_run(int32_t* code);
 TQ_API int32_t tq_quit(int32_t code);
 /* Handles the events that are waiting, then returns. */
 TQ_API int32_t tq_process_messages(void);
+/* Polishes now the widgets made since the event loop last turned, which wait for it, and handles no other event.
+ * Called while their window is hidden, it spares what each would post to its parent once it shows, each such post
+ * compared with every event that waits then. */
+TQ_API int32_t tq_polish_made_widgets(void);
 /* From any thread: calls fn(data) soon on the application's thread. */
 TQ_API int32_t tq_queue_call(tq_call_fn fn, void* data);
 /* Calls fn(data) each time the event loop has handled all that waits and is about to wait for more; a null fn

@@ -1979,6 +1979,11 @@ begin
   FClientSize.cy := ClientHeight;
   UpdateTabOrder;
   Realign;
+  { A form or frame read whole, not shown yet: its widgets are polished now, while their window is hidden. Polished
+    once it shows, each button and edit asks its parent to lay it out again, and the window system compares each
+    such request with all that waits: a form of n controls took n * n steps to show. }
+  if Parent = nil then
+    Check(tq_polish_made_widgets);
 end;
 
 { TCustomControl }

@@ -155,6 +155,7 @@ function tq_set_application_name(name: PAnsiChar; Len: Int32): Int32; cdecl; ext
 function tq_run(var code: Int32): Int32; cdecl; external TesselLibrary;
 function tq_quit(code: Int32): Int32; cdecl; external TesselLibrary;
 function tq_process_messages: Int32; cdecl; external TesselLibrary;
+function tq_polish_made_widgets: Int32; cdecl; external TesselLibrary;
 function tq_queue_call(fn: TTqCallFn; data: Pointer): Int32; cdecl; external TesselLibrary;
 function tq_set_idle_handler(fn: TTqCallFn; data: Pointer): Int32; cdecl; external TesselLibrary;
 function tq_screen_size(var width: Int32; var height: Int32): Int32; cdecl; external TesselLibrary;
