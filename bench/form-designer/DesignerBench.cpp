@@ -88,6 +88,26 @@ TDesignerBench& Bench() {
     return bench;
 }
 
+/// Serves the events until a turn brings none but timers', as the event loop has before the user's next step: what
+/// the widgets post while they handle one turn's events waits for the next.
+void Settle() {
+    struct TCounter : QObject {
+        bool eventFilter(QObject*, QEvent* event) override {
+            Served += event->type() != QEvent::Timer;
+            return false;
+        }
+        int Served = 0;
+    } counter;
+    qApp->installEventFilter(&counter);
+    for (int turn = 0; turn < 20; ++turn) {
+        counter.Served = 0;
+        QApplication::processEvents();
+        if (counter.Served == 0)
+            break;
+    }
+    qApp->removeEventFilter(&counter);
+}
+
 /// From the form file to the form on the design surface, painted.
 void OpeningAFormOf300ControlsOnTheDesignSurface(benchmark::State& state) {
     auto& bench = Bench();
@@ -105,16 +125,25 @@ void OpeningAFormOf300ControlsOnTheDesignSurface(benchmark::State& state) {
 }
 BENCHMARK(OpeningAFormOf300ControlsOnTheDesignSurface)->Unit(benchmark::kMillisecond);
 
-/// From the form file to the form on the design surface, painted, for forms of 1,000 and 5,000 controls: the time
-/// grows as the controls do. Last measured (release; 15 cores under a load of about 37): 308 ms and 1,049 ms of wall
-/// time, 180 and 610 ms of the processor (3.4 times for 5 times the controls); closing them, below, 33.6 and 180 ms
-/// (20.5 and 124 ms of the processor, 6 times).
+/// From the form file to the form on the design surface, painted and settled, for forms of 1,000 to 10,000 controls.
+/// The figures up to the next "Taken again" served the shown form one turn of the event loop only, at 1,000 and 5,000
+/// controls. Last measured (release; 15 cores under a load of about 37): 308 ms and 1,049 ms of wall time, 180 and
+/// 610 ms of the processor (3.4 times for 5 times the controls); closing them, below, 33.6 and 180 ms (20.5 and 124 ms
+/// of the processor, 6 times).
 /// Again (release; 15 cores under a load of 32 to 49): 156 ms and 557 ms (96 and 516 ms of the processor, 5.4 times);
 /// closing them 16.4 and 136 ms (10.7 and 62 ms of the processor, 5.8 times).
 /// Again (release; 15 cores under a load of 10, 18 and 23 to 27; three runs): 49 to 55 ms at 1,000 controls and 274
 /// to 302 ms at 5,000, 5.1 to 5.6 times; closing them 6.3 to 8.8 ms, 14.6 to 19.8 ms at 2,000 and 46.5 to 54.9 ms at
 /// 5,000: 2.2 to 2.3 times from 1,000 to 2,000 and 6.2 to 7.3 times from 1,000 to 5,000, a close that grows a little
 /// faster than its controls, where the opening grows as they do.
+/// Taken again with the form settled (release; 15 cores under a load of 7.5 to 12; three runs interleaved with the
+/// libraries from before): 48.0 to 52.1 ms at 1,000 controls, 97.5 to 106 ms at 2,000, 270 to 288 ms at 5,000 and
+/// 597 to 627 ms at 10,000, 2.1, 5.7 and 12.2 times the median at 1,000; before, 50.4 to 52.4, 96.5 to 108, 268 to
+/// 288 and 606 to 644 ms, 2.0, 5.5 and 12.5 times. Under callgrind the opening runs 528 million instructions at
+/// 1,000 controls and 4,557 million at 10,000, 8.6 times: what grows faster than the controls is the time that each
+/// instruction takes as the form outgrows the processor's caches. Before, each button polished once the form showed
+/// asked its panel to lay it out again, and Qt compared each request with every event that waited: 3.5 million
+/// instructions at 1,000 controls, 86 million at 5,000.
 void OpeningAFormOnTheDesignSurface(benchmark::State& state) {
     auto& bench = Bench();
     const std::string file = bench.FileOf(static_cast<int>(state.range(0)));
@@ -123,17 +152,29 @@ void OpeningAFormOnTheDesignSurface(benchmark::State& state) {
         QWidget* surface = root->GetDesigner()->GetSurface();
         surface->resize(1300, 1000);
         surface->show();
-        QApplication::processEvents();
+        Settle();
         state.PauseTiming();
         root->Close();
-        QApplication::processEvents();
+        Settle();
         state.ResumeTiming();
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(OpeningAFormOnTheDesignSurface)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(OpeningAFormOnTheDesignSurface)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
-/// Closing a form shown on the design surface, for forms of 1,000 and 5,000 controls.
+/// Closing a form shown on the design surface and settled, for forms of 1,000 to 10,000 controls. Last measured (the
+/// runs above): 6.72 to 8.44 ms at 1,000 controls, 14.1 to 19.0 ms at 2,000, 41.8 to 48.1 ms at 5,000 and 92.1 to
+/// 99.9 ms at 10,000, 1.8, 5.4 and 11.9 times the median at 1,000. The close itself runs 45 million instructions at
+/// 1,000 controls and 221 million at 5,000, 36 million of them the component runtime's shifting of the form's list of
+/// components as each leaves it from the front. Closed after one turn of the event loop only, as measured until then
+/// (4.4, 10.3 and 46.6 ms at 1,000, 2,000 and 5,000 under a load of 0.9, 10.7 times), each widget destroyed made Qt
+/// search all the events that still waited for the ones sent to it, which a form that a user closes has long handled.
 void ClosingAFormOnTheDesignSurface(benchmark::State& state) {
     auto& bench = Bench();
     const std::string file = bench.FileOf(static_cast<int>(state.range(0)));
@@ -143,14 +184,20 @@ void ClosingAFormOnTheDesignSurface(benchmark::State& state) {
         QWidget* surface = root->GetDesigner()->GetSurface();
         surface->resize(1300, 1000);
         surface->show();
-        QApplication::processEvents();
+        Settle();
         state.ResumeTiming();
         root->Close();
-        QApplication::processEvents();
+        Settle();
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(ClosingAFormOnTheDesignSurface)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(ClosingAFormOnTheDesignSurface)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 /// A control dropped on the form: made, placed, named, selected, and the surface painted. Last measured (release; 15
 /// cores under a load of about 38, three runs interleaved with the libraries from before): 23.5, 26.3, 21.0 ms of wall
