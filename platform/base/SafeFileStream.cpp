@@ -238,6 +238,10 @@ bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+void NoteOwnChangeOf(const std::string& fileName) {
+    NoteOwnChange(ExtractFilePath(fileName));
+}
+
 void CountMainThreadDiskWait() {
     if (IsMainThread())
         ++MainThreadDiskSyncCount;

@@ -64,14 +64,15 @@ void TellUnmade(std::vector<TSaveTogether::TMadeLater>& laters) {
 
 TFinishing::TFinishing(std::string folder, std::string id, std::string journal, int journalWritten,
                        std::vector<TMember> members, std::vector<TSaveTogether::TMadeLater> madeLater,
-                       std::vector<std::function<void()>> earlier)
+                       std::vector<std::function<void()>> earlier, std::shared_ptr<void> replacing)
     : FFolder(std::move(folder)),
       FId(std::move(id)),
       FJournal(std::move(journal)),
       FJournalWritten(journalWritten),
       FMembers(std::move(members)),
       FMadeLater(std::move(madeLater)),
-      FEarlier(std::move(earlier)) {
+      FEarlier(std::move(earlier)),
+      FReplacing(std::move(replacing)) {
     for (const TSaveTogether::TMadeLater& later : FMadeLater)
         FMadeNames.push_back(RealPath(later.File->FileName()));
 }
@@ -154,6 +155,8 @@ void TFinishing::Finish() {
         fdatasync(FJournalWritten);
     for (TSaveTogether::TMadeLater& later : FMadeLater) {
         try {
+            if (!FReplacing)
+                FReplacing = HoldReplaceLock(FFolder, RealPath(later.File->FileName()));
             MakeAndReplace(later);
         } catch (...) {
             Undo();
@@ -161,6 +164,8 @@ void TFinishing::Finish() {
         }
     }
     FMadeLater.clear();
+    // Every file has replaced its old one: the disk is waited for with the folder free for other IDEs.
+    FReplacing.reset();
     for (TMember& member : FMembers) {
         if (member.Written < 0 || SyncToDisk(member.Written, JoinPath(FFolder, member.Name)) == 0)
             continue;
@@ -220,10 +225,15 @@ void TFinishing::Undo() {
                                 .KeptAs = ExtractFileName(each.KeptAs)});
             else if (each.Successor && !each.Successor->Next.empty())
                 DeleteFile(std::exchange(each.Successor->Next, {}));
+        // Put back as they were replaced, with no other IDE's replacements in between; should that IDE hold the
+        // folder too long, the journal stays, and the next open puts them back.
+        if (!kept.empty() && !FReplacing)
+            FReplacing = HoldReplaceLock(FFolder, JoinPath(FFolder, kept.front().Name));
         PutBack(FFolder, kept);
         if (NamesItsJournal())
             DeleteFile(FJournal);
     });
+    FReplacing.reset();
 }
 
 bool TFinishing::NamesItsJournal() const {

@@ -69,9 +69,10 @@ public:
         std::string KeptAs;
     };
 
+    /// `replacing` is the folder's replace lock, which the group holds while it has files to make here.
     TFinishing(std::string folder, std::string id, std::string journal, int journalWritten,
                std::vector<TMember> members, std::vector<TSaveTogether::TMadeLater> madeLater,
-               std::vector<std::function<void()>> earlier);
+               std::vector<std::function<void()>> earlier, std::shared_ptr<void> replacing);
     ~TFinishing();
 
     /// As its journal names it.
@@ -121,6 +122,8 @@ private:
     std::vector<std::string> FMadeNames;
     /// The ends of the groups handed over before whose files it took over.
     std::vector<std::function<void()>> FEarlier;
+    /// The folder's replace lock, while files of the group replace their old ones here or are put back.
+    std::shared_ptr<void> FReplacing;
     std::mutex FLock;
     std::condition_variable FEnded;
     TState FState = TState::Waiting;

@@ -57,13 +57,6 @@ struct TJournal {
     int Lock = -1;
 };
 
-/// Whether the name still names the file that the lock is on: a journal or a kept file is removed only by whoever
-/// holds it, so that one given that name meanwhile, when the one looked at had gone, is never removed.
-bool NamesLocked(int lock, const std::string& path) {
-    struct stat locked{}, named{};
-    return lock >= 0 && fstat(lock, &locked) == 0 && lstat(path.c_str(), &named) == 0 && SameFile(locked, named);
-}
-
 /// Removes the file unless a running save holds it, holding it meanwhile.
 void RemoveUnlessHeld(const std::string& path) {
     const int lock = HoldLock(path);
@@ -245,6 +238,11 @@ std::optional<std::string> OldFileKeptByOthers(const std::string& folder,
     return std::nullopt;
 }
 
+bool NamesLocked(int lock, const std::string& path) {
+    struct stat locked{}, named{};
+    return lock >= 0 && fstat(lock, &locked) == 0 && lstat(path.c_str(), &named) == 0 && SameFile(locked, named);
+}
+
 int HoldLock(const std::string& path) {
     const int handle = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (handle >= 0 && flock(handle, LOCK_EX | LOCK_NB) != 0) {
@@ -303,6 +301,16 @@ int FinishInterruptedSaves(std::string_view folder) {
     std::vector<const TJournal*> left;
     for (const TJournal& journal : journals)
         left.push_back(&journal);
+    // What it puts back replaces files as a group does: never between the replacements of another IDE's group. One
+    // that holds the folder too long leaves the journals to the next open.
+    std::shared_ptr<void> replacing;
+    if (std::ranges::any_of(journals, [&](const TJournal& journal) { return !running(journal); })) {
+        try {
+            replacing = HoldReplaceLock(real, journals.front().Path);
+        } catch (const EOSError&) {
+            return 0;
+        }
+    }
     int undone = 0;
     for (bool settledOne = true; settledOne;) {
         settledOne = false;
@@ -320,11 +328,13 @@ int FinishInterruptedSaves(std::string_view folder) {
             break;
         }
     }
+    replacing.reset();
     // What is kept without a journal belongs to a group that was done, or that died before it named it.
     for (const TFileInfo& kept : ListDirectory(real, Concat({".*", KeptSuffix})))
         if (kept.IsRegular)
             RemoveUnlessHeld(JoinPath(real, kept.Name));
     RemoveStaleSaveTemporaries(real);
+    RemoveStaleReplaceLock(real);
     return undone;
 }
 

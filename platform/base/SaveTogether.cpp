@@ -86,10 +86,15 @@ TSaveTogether::~TSaveTogether() {
             members.push_back({.Name = member.Name,
                                .Kept = KeepsItsOldFile(member.KeptAs, member.Kept, member.Taken),
                                .KeptAs = ExtractFileName(member.KeptAs)});
+        // Put back as they were replaced, with no other IDE's replacements in between. Should that IDE hold the
+        // folder too long, the journal stays, and the next open puts them back.
+        if (!members.empty() && !FReplacing)
+            FReplacing = HoldReplaceLock(FFolder, JoinPath(FFolder, members.front().Name));
         PutBack(FFolder, members);
         if (!FJournal.empty())
             DeleteFile(FJournal);
     });
+    FReplacing.reset();
     ReleaseLocks();
 }
 
@@ -139,9 +144,13 @@ std::function<void()> TSaveTogether::HandOver() {
                            .Written = std::exchange(member.Written, -1),
                            .Taken = std::move(member.Taken),
                            .KeptAs = member.KeptAs});
+    // Its files have replaced their old ones, but for those made where it is finished, which keep the folder held.
+    std::shared_ptr<void> replacing = std::exchange(FReplacing, nullptr);
+    if (FMadeLater.empty())
+        replacing.reset();
     auto finishing =
         std::make_shared<TFinishing>(FFolder, FId, FJournal, std::exchange(FJournalWritten, -1), std::move(members),
-                                     std::exchange(FMadeLater, {}), std::exchange(FEarlier, {}));
+                                     std::exchange(FMadeLater, {}), std::exchange(FEarlier, {}), std::move(replacing));
     FDone = true;
     FMembers.clear();
     {
@@ -323,6 +332,9 @@ bool TSaveTogether::SyncsInDone(const std::string& target, int handle) {
     // The save before makes its bytes where it finishes, which would replace these ones.
     if (std::exchange(member->AfterMade, false))
         FinishEarlier();
+    // From the first file to the last, the group's replacements follow each other with no other IDE's in between.
+    if (!FReplacing)
+        FReplacing = HoldReplaceLock(FFolder, target);
     // A plan of one file needs no journal: its new file replaces the old one whole, and the kept one goes back if
     // its bytes cannot reach the disk.
     if (FJournal.empty() && FMembers.size() == 1)
@@ -382,9 +394,15 @@ bool TSaveTogether::KeepsTheOldFile(std::string_view target) {
 void TSaveTogether::Done() {
     FinishEarlier();
     // What throws here leaves the group undone, which its end puts back.
-    for (TMadeLater& later : FMadeLater)
+    for (TMadeLater& later : FMadeLater) {
+        const std::string target = RealPath(later.File->FileName());
+        if (!FReplacing)
+            FReplacing = HoldReplaceLock(FFolder, target);
         MakeAndReplace(later);
+    }
     FMadeLater.clear();
+    // Every file has replaced its old one: the disk is waited for with the folder free for other IDEs.
+    FReplacing.reset();
     if (FDone || FMembers.empty()) {
         FDone = true;
         return;

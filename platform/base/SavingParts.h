@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,8 +14,8 @@
 /// whole through a temporary one, and the steps of a save that tests make fail), SaveTogether.cpp (files saved as one,
 /// and saves that take a file over from one on its way), SaveFinishing.cpp (what is left of such a group once its
 /// files are written, and the groups handed over), KeptFiles.cpp (the old files that a group keeps under second
-/// names of its own) and SaveJournals.cpp (the journals of those groups, and what the next open puts back after a
-/// kill).
+/// names of its own), SaveJournals.cpp (the journals of those groups, and what the next open puts back after a
+/// kill) and ReplaceLocks.cpp (the lock of a folder that a group holds while its files replace their old ones).
 inline namespace tessel {
 
 enum class TSaveStep;
@@ -93,6 +94,23 @@ std::pair<std::string, int> KeepUnderOwnName(const std::string& folder, const st
                                              const std::string& source);
 /// A running group holds a lock on each file that it keeps, and loses it with its process however that ends.
 int HoldLock(const std::string& path);
+/// Whether the name still names the file that the lock is on: a journal, a kept file or a folder's replace lock is
+/// removed only by whoever holds it, so that one given that name meanwhile, when the one looked at had gone, is never
+/// removed.
+bool NamesLocked(int lock, const std::string& path);
+/// After this process changed the folder of the file: a save of the folder need not look for what killed saves left.
+void NoteOwnChangeOf(const std::string& fileName);
+
+/// Held while a group's files replace their old ones, or are put back: two IDEs that save the same unit and form at
+/// once never interleave their replacements, so that the pair on the disk is always one IDE's. One lock a folder, in a
+/// file beside the files (".orvo-saving"), which the last holder removes as it lets go and a killed holder loses with
+/// its process; the groups of this process share it, for they follow each other through the saves they take over.
+/// Another process's hold is waited for a short while, which renaming a few written files takes; after that this
+/// throws EOSError, saying so of `fileName`, and nothing is replaced. A folder whose file system locks nothing is saved
+/// without it, as a file alone is.
+[[nodiscard]] std::shared_ptr<void> HoldReplaceLock(const std::string& folder, std::string_view fileName);
+/// Removes the replace lock that a killed holder left in the folder, unless a group holds it.
+void RemoveStaleReplaceLock(const std::string& folder);
 
 }  // namespace saving
 }  // namespace tessel

@@ -118,9 +118,10 @@ uint64_t MainThreadDiskSyncs();
 
 /// The steps of a save that a test can make fail: the sync of the new file's bytes to the disk, the rename that
 /// gives the new file its name, the rename that passes the bytes of a group that stood on to the later group that
-/// took the file over from it, as the file that one puts back, and a group's keeping of the old file under its second
-/// name, once it has that name.
-enum class TSaveStep { Sync, Rename, PassOn, Keep };
+/// took the file over from it, as the file that one puts back, a group's keeping of the old file under its second
+/// name, once it has that name, and each look of a group that is about to replace the file at the folder's replace
+/// lock that another process holds, before it waits for it again.
+enum class TSaveStep { Sync, Rename, PassOn, Keep, Wait };
 /// Makes that step of every save of the file fail with the system's error `error`, on whichever thread it runs, until
 /// the answer is dropped: for tests of what a save does when the disk refuses it. While none is set, a save pays one
 /// read of a counter for it.
@@ -182,6 +183,11 @@ void RemoveStaleSaveTemporaries(std::string_view folder);
 /// holds a lock on each file that it keeps. A group that takes a file over from one on its way names that one in its
 /// journal, so that after a kill it puts the file back as that one left it if its journal has gone, and as the file was
 /// before both if not.
+///
+/// Two IDEs that save the same files at once never tear them: from its first file's replacement to its last, and
+/// while it puts files back, a group holds the folder's replace lock, which another process's group waits for, at
+/// most a few seconds, before it replaces anything; one that cannot have it in that time fails with every file as it
+/// was.
 ///
 /// The files of a group reach the disk together: each new file replaces its old one at once, and Done waits until
 /// the bytes of all of them are on the disk before it removes the journal, so that a save of several files waits for
@@ -303,6 +309,9 @@ private:
     std::vector<TMadeLater> FMadeLater;
     /// The ends of the groups handed over whose files it took over.
     std::vector<std::function<void()>> FEarlier;
+    /// The folder's replace lock, from the first file that replaces its old one until the last has, or until the
+    /// files are put back.
+    std::shared_ptr<void> FReplacing;
     TSaveTogether* FOuter;
     /// Its files were named by Expect before the first was written, and the journal waits for a replacement.
     bool FPlanned = false;

@@ -969,12 +969,12 @@ TEST(Files, TwoSavesBegunAtOnceWhileAnotherIDESettlesTheFolderEachKeepTheirJourn
             if (std::exchange(reached, true))
                 return;
             FinishInterruptedSaves(folder.Path());
-            // Each ends as if killed, its group left on its way.
+            // Each ends as if killed, its group left on its way. The second replaces nothing while the first holds
+            // the folder, but a group begun without a plan names its files as it keeps them.
             KilledAfter([&] {
-                auto* second = new TSaveTogether(folder.Path());
-                second->Expect(std::vector{unit, other});
-                WriteFile(unit, "second unit");
-                WriteFile(other, "second other");
+                new TSaveTogether(folder.Path());
+                new TSafeFileStream(unit);
+                new TSafeFileStream(other);
                 return true;
             });
         });
@@ -1088,9 +1088,11 @@ TEST(Files, TwoProcessesSavingTheSameFilesNeverTakeEachOthersKeptCopies) {
 }
 
 /// Two IDEs save the same unit and form, the second beginning while the first stands at each point that a kill can
-/// fall, the second stopped at each such point in turn, the first then left there or let end; then both are killed.
-/// Whichever order the recovery settles their journals in, the pair is one group's whole: the old pair, the first's
-/// or the second's, never the unit of one beside the form of another.
+/// fall, the second stopped at each such point in turn, the first then left there, killed or let end; then both are
+/// killed. Whichever order the recovery settles their journals in, the pair is one group's whole: the old pair, the
+/// first's or the second's, never the unit of one beside the form of another. While one replaces its files the other
+/// waits to replace its own: so the second goes on past keeping its files only once the first has ended, or was
+/// killed, or has not begun to replace its own.
 TEST(Files, TwoIDEsKilledWhileSavingTheSamePairLeaveOneGroupsWholePair) {
     const TUnitWithForm files;
     const auto& [folder, unit, form, desktop] = files;
@@ -1099,6 +1101,7 @@ TEST(Files, TwoIDEsKilledWhileSavingTheSamePairLeaveOneGroupsWholePair) {
     struct TSaver {
         pid_t Pid;
         int Told, Go, At = -1;
+        bool Alive = true;
         bool To(int point) {
             char note = 0;
             for (; At < point; ++At)
@@ -1106,7 +1109,9 @@ TEST(Files, TwoIDEsKilledWhileSavingTheSamePairLeaveOneGroupsWholePair) {
                     return false;
             return true;
         }
-        void Killed() const {
+        void Killed() {
+            if (!std::exchange(Alive, false))
+                return;
             kill(Pid, SIGKILL);
             waitpid(Pid, nullptr, 0);
             close(Told);
@@ -1152,15 +1157,22 @@ TEST(Files, TwoIDEsKilledWhileSavingTheSamePairLeaveOneGroupsWholePair) {
                     // Then neither was killed on its way: two saves that both end are not a kill of both.
                     if (firstEnds && second == 3)
                         continue;
-                    const std::string round = Concat({"first ", points[first], ", second ", points[second],
-                                                      firstEnds ? ", first ended" : "", reversed ? ", reversed" : ""});
+                    const std::string round =
+                        Concat({"first ", points[first], ", second ", points[second],
+                                firstEnds                 ? ", first ended"
+                                : first > 0 && second > 0 ? ", first killed before the second went on"
+                                                          : "",
+                                reversed ? ", reversed" : ""});
                     files.WriteOld();
                     TSaver one = start("first");
                     ASSERT_TRUE(one.To(first)) << round;
                     TSaver two = start("second");
-                    ASSERT_TRUE(two.To(second)) << round;
+                    ASSERT_TRUE(two.To(0)) << round;
                     if (firstEnds)
                         ASSERT_TRUE(one.To(3)) << round;
+                    else if (first > 0 && second > 0)
+                        one.Killed();
+                    ASSERT_TRUE(two.To(second)) << round;
                     one.Killed();
                     two.Killed();
                     // The recovery settles journals in the order it lists them: their names are swapped for the other.
@@ -1178,6 +1190,117 @@ TEST(Files, TwoIDEsKilledWhileSavingTheSamePairLeaveOneGroupsWholePair) {
                         << round;
                     EXPECT_THAT(ListDirectory(folder.Path(), ".*"), testing::IsEmpty()) << round;
                 }
+}
+
+/// Two IDEs save the same unit and form at about the same time, with no kill at all: the first, in a child of its
+/// own, is held just before it replaces its unit or its form, and the second saves both meanwhile. The second waits
+/// to replace its files until the first has replaced both of its own, so that the pair is the second's whole, never
+/// one IDE's unit beside the other's form. A first IDE killed while it holds the folder lets the second go on at
+/// once; one that holds it for too long makes the second's save fail, saying so, and leaves every file as it was.
+TEST(Files, TwoIDEsSavingTheSamePairAtOnceLeaveOneIDEsWholePair) {
+    const TUnitWithForm files;
+    const auto& [folder, unit, form, desktop] = files;
+    struct TFirst {
+        pid_t Pid;
+        int Told, Go;
+        bool GoOn() const { return write(Go, "g", 1) == 1; }
+        int Ended() const {
+            int status = 0;
+            waitpid(Pid, &status, 0);
+            close(Told);
+            close(Go);
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+    };
+    // The first IDE saves the pair, and is held just before it replaces `held` until it may go on.
+    const auto first = [&](const std::string& held) {
+        int told[2], go[2];
+        if (pipe(told) != 0 || pipe(go) != 0)
+            throw std::runtime_error("no pipe");
+        const pid_t child = fork();
+        if (child == 0) {
+            alarm(20);
+            const auto holding = OnSaveStep(held, TSaveStep::Rename, [&] {
+                char note = 0;
+                if (write(told[1], "s", 1) != 1 || TEMP_FAILURE_RETRY(read(go[0], &note, 1)) != 1)
+                    _exit(2);
+            });
+            try {
+                TSaveTogether pair(folder.Path());
+                pair.Expect(std::vector{unit, form});
+                WriteFile(unit, "first unit");
+                WriteFile(form, "first form");
+                pair.Done();
+            } catch (...) {
+                _exit(1);
+            }
+            _exit(0);
+        }
+        close(told[1]);
+        close(go[0]);
+        char note = 0;
+        if (TEMP_FAILURE_RETRY(read(told[0], &note, 1)) != 1)
+            throw std::runtime_error("the first IDE did not reach its save");
+        return TFirst{child, told[0], go[1]};
+    };
+    // The second IDE is this process: each look at the folder that the first holds is counted, and the first is let
+    // go on at the first of them.
+    int waits = 0;
+    const auto second = [&](const TFirst* letGo) {
+        const auto counting = OnSaveStep(unit, TSaveStep::Wait, [&] {
+            if (waits++ == 0 && letGo)
+                EXPECT_TRUE(letGo->GoOn());
+        });
+        TSaveTogether pair(folder.Path());
+        pair.Expect(std::vector{unit, form});
+        WriteFile(unit, "second unit");
+        WriteFile(form, "second form");
+        pair.Done();
+    };
+    const auto pair = [&] { return ReadFile(unit) + " / " + ReadFile(form); };
+
+    for (const std::string& held : {unit, form}) {
+        files.WriteOld();
+        waits = 0;
+        const TFirst one = first(held);
+        second(&one);
+        if (waits == 0)
+            EXPECT_TRUE(one.GoOn());
+        EXPECT_EQ(one.Ended(), 0) << held;
+        EXPECT_EQ(pair(), "second unit / second form") << "the first held before " << held;
+        EXPECT_EQ(FinishInterruptedSaves(folder.Path()), 0);
+        EXPECT_THAT(ListDirectory(folder.Path(), ".*"), testing::IsEmpty()) << held;
+    }
+
+    // Killed between its unit and its form: the folder is free at once.
+    files.WriteOld();
+    waits = 0;
+    const TFirst killed = first(form);
+    kill(killed.Pid, SIGKILL);
+    EXPECT_EQ(killed.Ended(), -1);
+    second(nullptr);
+    EXPECT_EQ(waits, 0);
+    EXPECT_EQ(pair(), "second unit / second form");
+    FinishInterruptedSaves(folder.Path());
+    EXPECT_THAT(pair(), testing::AnyOf("old unit / old form", "second unit / second form"));
+    EXPECT_THAT(ListDirectory(folder.Path(), ".*"), testing::IsEmpty());
+
+    // Held for longer than a save may wait: the second's save fails, and neither its files nor the first's are lost.
+    files.WriteOld();
+    const TFirst stuck = first(unit);
+    try {
+        second(nullptr);
+        ADD_FAILURE() << "saved while another IDE held the folder";
+    } catch (const EOSError& error) {
+        EXPECT_THAT(error.Message(), testing::AllOf(testing::HasSubstr("Unit1.pas"),
+                                                    testing::HasSubstr("another IDE is saving files of its folder")));
+    }
+    EXPECT_EQ(pair(), "old unit / old form");
+    EXPECT_TRUE(stuck.GoOn());
+    EXPECT_EQ(stuck.Ended(), 0);
+    EXPECT_EQ(pair(), "first unit / first form");
+    EXPECT_EQ(FinishInterruptedSaves(folder.Path()), 0);
+    EXPECT_THAT(ListDirectory(folder.Path(), ".*"), testing::IsEmpty());
 }
 
 /// A file whose bytes are made where its group is finished, saved again so while that save is on its way, follows
