@@ -81,11 +81,15 @@ TSaveTogether::~TSaveTogether() {
     }
     Guarded([this] {
         FinishEarlier();
+        // A file that the group never came to replace is left as it is: another IDE may have saved it since.
         std::vector<TKept> members;
         for (const TMember& member : FMembers)
-            members.push_back({.Name = member.Name,
-                               .Kept = KeepsItsOldFile(member.KeptAs, member.Kept, member.Taken),
-                               .KeptAs = ExtractFileName(member.KeptAs)});
+            if (member.Replaced || !member.Taken.empty())
+                members.push_back({.Name = member.Name,
+                                   .Kept = KeepsItsOldFile(member.KeptAs, member.Kept, member.Taken),
+                                   .KeptAs = ExtractFileName(member.KeptAs)});
+            else if (member.Kept)
+                DeleteFile(member.KeptAs);
         // Put back as they were replaced, with no other IDE's replacements in between. Should that IDE hold the
         // folder too long, the journal stays, and the next open puts them back.
         if (!members.empty() && !FReplacing)
@@ -335,6 +339,7 @@ bool TSaveTogether::SyncsInDone(const std::string& target, int handle) {
     // From the first file to the last, the group's replacements follow each other with no other IDE's in between.
     if (!FReplacing)
         FReplacing = HoldReplaceLock(FFolder, target);
+    member->Replaced = true;
     // A plan of one file needs no journal: its new file replaces the old one whole, and the kept one goes back if
     // its bytes cannot reach the disk.
     if (FJournal.empty() && FMembers.size() == 1)
@@ -398,6 +403,8 @@ void TSaveTogether::Done() {
         const std::string target = RealPath(later.File->FileName());
         if (!FReplacing)
             FReplacing = HoldReplaceLock(FFolder, target);
+        if (TMember* member = Member(target))
+            member->Replaced = true;
         MakeAndReplace(later);
     }
     FMadeLater.clear();

@@ -187,7 +187,8 @@ void RemoveStaleSaveTemporaries(std::string_view folder);
 /// Two IDEs that save the same files at once never tear them: from its first file's replacement to its last, and
 /// while it puts files back, a group holds the folder's replace lock, which another process's group waits for, at
 /// most a few seconds, before it replaces anything; one that cannot have it in that time fails with every file as it
-/// was.
+/// was. A group that ends undone puts back only the files it came to replace: another IDE may have saved the others
+/// since it kept them.
 ///
 /// The files of a group reach the disk together: each new file replaces its old one at once, and Done waits until
 /// the bytes of all of them are on the disk before it removes the journal, so that a save of several files waits for
@@ -269,6 +270,9 @@ private:
         /// Where the old file is kept, under a name of its own that no other group shares, even in another process:
         /// neither removes nor puts back what the other kept. A file taken over keeps the name it had there.
         std::string KeptAs;
+        /// The group has come to replace the file: only then does its undo put the old one back, for another IDE may
+        /// have saved the file since the group kept it.
+        bool Replaced = false;
     };
 
 public:

@@ -1303,6 +1303,28 @@ TEST(Files, TwoIDEsSavingTheSamePairAtOnceLeaveOneIDEsWholePair) {
     EXPECT_THAT(ListDirectory(folder.Path(), ".*"), testing::IsEmpty());
 }
 
+/// A save that ends before it replaced a file, as one whose text could not be written does, leaves that file as it
+/// is: another IDE may have saved it since the group kept the old one, and that save is not undone.
+TEST(Files, ASaveThatFailsBeforeItReplacesAFileLeavesAnotherIDEsSaveOfItAlone) {
+    const TUnitWithForm files;
+    const auto& [folder, unit, form, desktop] = files;
+    {
+        TSaveTogether pair(folder.Path());
+        pair.Expect(std::vector{unit, form});
+        ASSERT_TRUE(KilledAfter([&] {
+            TSaveTogether other(folder.Path());
+            other.Expect(std::vector{unit, form});
+            WriteFile(unit, "other unit");
+            WriteFile(form, "other form");
+            other.Done();
+            return true;
+        }));
+    }
+    EXPECT_EQ(ReadFile(unit) + " / " + ReadFile(form), "other unit / other form");
+    EXPECT_EQ(FinishInterruptedSaves(folder.Path()), 0);
+    EXPECT_THAT(ListDirectory(folder.Path(), ".*"), testing::IsEmpty());
+}
+
 /// A file whose bytes are made where its group is finished, saved again so while that save is on its way, follows
 /// it there: the main thread waits for neither, the file ends with the later bytes, and should those not reach the
 /// disk, it is put back to the earlier ones.
