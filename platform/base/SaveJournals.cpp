@@ -228,6 +228,19 @@ std::optional<std::vector<std::vector<TKept>>> ReadOtherJournals(const std::stri
     return journals;
 }
 
+bool LeftByKilledSaves(const std::string& folder, std::string_view ownJournal) {
+    for (const TFileInfo& listed : ListDirectory(folder, Concat({".*", JournalSuffix}))) {
+        const std::string path = JoinPath(folder, listed.Name);
+        if (!listed.IsRegular || path == ownJournal)
+            continue;
+        if (const int lock = HoldLock(path); lock >= 0) {
+            close(lock);
+            return true;
+        }
+    }
+    return false;
+}
+
 std::optional<std::string> OldFileKeptByOthers(const std::string& folder,
                                                const std::vector<std::vector<TKept>>& journals, std::string_view name) {
     // A file that the group took over from another on its way is kept only once that one stands.

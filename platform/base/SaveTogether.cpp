@@ -248,12 +248,21 @@ void TSaveTogether::EnrollAll(std::span<const std::string> targets) {
         return seen;
     };
     constexpr int KeepingTries = 8;
+    bool settled = !FMembers.empty();
     try {
         for (int tries = 1;; ++tries) {
             const auto seen = identities();
             const auto journals = ReadOtherJournals(FFolder, FJournal);
             if (!journals && tries < KeepingTries)
                 continue;
+            // What a killed IDE's save left half way is settled first, as the next open of the folder would settle
+            // it: kept as its journal keeps them, these files would be put back to that save's old ones by that open,
+            // once this save had stood. Only before the group has replaced anything of its own.
+            if (journals && !journals->empty() && !std::exchange(settled, true) &&
+                LeftByKilledSaves(FFolder, FJournal)) {
+                FinishInterruptedSaves(FFolder);
+                continue;
+            }
             const bool whole = KeepAll(targets, journals ? *journals : std::vector<std::vector<TKept>>());
             if (tries == KeepingTries || (whole && identities() == seen))
                 break;

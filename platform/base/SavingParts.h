@@ -76,6 +76,8 @@ void PutBack(const std::string& folder, const std::vector<TKept>& members);
 /// they were read. It reads the folder's names alone, however many files it holds.
 std::optional<std::vector<std::vector<TKept>>> ReadOtherJournals(const std::string& folder,
                                                                  std::string_view ownJournal);
+/// Whether a journal of the folder but `ownJournal` is held by no group: one that a killed process left.
+bool LeftByKilledSaves(const std::string& folder, std::string_view ownJournal);
 /// Where a group of those journals keeps the file of `name` as it was before that group replaced anything; empty if
 /// that group made the file, which was new to it; nothing when none of them names it. A group that begins over the
 /// file while another one's journal is there keeps that group's old file, not the file, which that group may have

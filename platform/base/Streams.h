@@ -188,7 +188,8 @@ void RemoveStaleSaveTemporaries(std::string_view folder);
 /// while it puts files back, a group holds the folder's replace lock, which another process's group waits for, at
 /// most a few seconds, before it replaces anything; one that cannot have it in that time fails with every file as it
 /// was. A group that ends undone puts back only the files it came to replace: another IDE may have saved the others
-/// since it kept them.
+/// since it kept them. A group that finds, as it begins, a journal that a killed process left settles the folder
+/// first (FinishInterruptedSaves), so that a later open does not put that journal's old files back over its own.
 ///
 /// The files of a group reach the disk together: each new file replaces its old one at once, and Done waits until
 /// the bytes of all of them are on the disk before it removes the journal, so that a save of several files waits for

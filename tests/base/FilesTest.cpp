@@ -1272,7 +1272,8 @@ TEST(Files, TwoIDEsSavingTheSamePairAtOnceLeaveOneIDEsWholePair) {
         EXPECT_THAT(ListDirectory(folder.Path(), ".*"), testing::IsEmpty()) << held;
     }
 
-    // Killed between its unit and its form: the folder is free at once.
+    // Killed between its unit and its form: the folder is free at once, and what the first left half way is settled
+    // before the second keeps its files, so that the next open does not put the old pair back over the second's.
     files.WriteOld();
     waits = 0;
     const TFirst killed = first(form);
@@ -1281,8 +1282,8 @@ TEST(Files, TwoIDEsSavingTheSamePairAtOnceLeaveOneIDEsWholePair) {
     second(nullptr);
     EXPECT_EQ(waits, 0);
     EXPECT_EQ(pair(), "second unit / second form");
-    FinishInterruptedSaves(folder.Path());
-    EXPECT_THAT(pair(), testing::AnyOf("old unit / old form", "second unit / second form"));
+    EXPECT_EQ(FinishInterruptedSaves(folder.Path()), 0);
+    EXPECT_EQ(pair(), "second unit / second form");
     EXPECT_THAT(ListDirectory(folder.Path(), ".*"), testing::IsEmpty());
 
     // Held for longer than a save may wait: the second's save fails, and neither its files nor the first's are lost.
