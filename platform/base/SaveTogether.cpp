@@ -252,7 +252,9 @@ void TSaveTogether::EnrollAll(std::span<const std::string> targets) {
     try {
         for (int tries = 1;; ++tries) {
             const auto seen = identities();
-            const auto journals = ReadOtherJournals(FFolder, FJournal);
+            // While the group holds the folder its files stand whole, as the last group that replaced them left them.
+            const auto journals =
+                FReplacing ? std::optional(std::vector<std::vector<TKept>>()) : ReadOtherJournals(FFolder, FJournal);
             if (!journals && tries < KeepingTries)
                 continue;
             // What a killed IDE's save left half way is settled first, as the next open of the folder would settle
@@ -294,6 +296,34 @@ void TSaveTogether::DropKept(size_t before) {
     FMembers.erase(dropped, FMembers.end());
 }
 
+void TSaveTogether::KeepAgainAsTheyStand() {
+    const TScopedValue alone(CurrentGroup, nullptr);
+    if (LeftByKilledSaves(FFolder, FJournal))
+        FinishInterruptedSaves(FFolder);
+    const auto keptBefore = [&](const TMember& member) {
+        if (!member.Taken.empty() || member.Replaced)
+            return false;
+        struct stat status{};
+        const bool exists = stat(JoinPath(FFolder, member.Name).c_str(), &status) == 0;
+        return member.KeptFromOthers || exists != member.Kept || (exists && status.st_ino != member.Seen);
+    };
+    std::vector<std::string> again;
+    for (auto member = FMembers.begin(); member != FMembers.end();) {
+        if (!keptBefore(*member)) {
+            ++member;
+            continue;
+        }
+        again.push_back(JoinPath(FFolder, member->Name));
+        if (member->Lock >= 0)
+            close(member->Lock);
+        if (member->Kept && !member->KeptAs.empty())
+            DeleteFile(member->KeptAs);
+        member = FMembers.erase(member);
+    }
+    if (!again.empty())
+        EnrollAll(again);
+}
+
 bool TSaveTogether::KeepAll(std::span<const std::string> targets, const std::vector<std::vector<TKept>>& journals) {
     for (const std::string& target : targets) {
         const std::string name = ExtractFileName(target);
@@ -312,8 +342,12 @@ bool TSaveTogether::KeepAll(std::span<const std::string> targets, const std::vec
         const std::optional<std::string> keptByOthers = OldFileKeptByOthers(FFolder, journals, name);
         if (keptByOthers && !keptByOthers->empty() && !FileExists(*keptByOthers))
             return false;
-        TMember& member = FMembers.emplace_back(
-            TMember{.Name = name, .Kept = keptByOthers ? !keptByOthers->empty() : FileExists(target)});
+        struct stat status{};
+        TMember& member =
+            FMembers.emplace_back(TMember{.Name = name,
+                                          .Kept = keptByOthers ? !keptByOthers->empty() : FileExists(target),
+                                          .Seen = stat(target.c_str(), &status) == 0 ? status.st_ino : 0,
+                                          .KeptFromOthers = keptByOthers.has_value()});
         // A link keeps the old bytes under a second name of the group's own while the save gives the first name
         // new ones. They are held before they have that name, so that a recovery that sweeps the folder meanwhile
         // leaves them be; bytes that another group keeps and holds, and a file system without links, get a copy,
@@ -346,8 +380,15 @@ bool TSaveTogether::SyncsInDone(const std::string& target, int handle) {
     if (std::exchange(member->AfterMade, false))
         FinishEarlier();
     // From the first file to the last, the group's replacements follow each other with no other IDE's in between.
-    if (!FReplacing)
+    if (!FReplacing) {
         FReplacing = HoldReplaceLock(FFolder, target);
+        if (FReplacing) {
+            KeepAgainAsTheyStand();
+            member = Member(target);
+            if (!member)
+                return false;
+        }
+    }
     member->Replaced = true;
     // A plan of one file needs no journal: its new file replaces the old one whole, and the kept one goes back if
     // its bytes cannot reach the disk.
@@ -410,8 +451,8 @@ void TSaveTogether::Done() {
     // What throws here leaves the group undone, which its end puts back.
     for (TMadeLater& later : FMadeLater) {
         const std::string target = RealPath(later.File->FileName());
-        if (!FReplacing)
-            FReplacing = HoldReplaceLock(FFolder, target);
+        if (!FReplacing && (FReplacing = HoldReplaceLock(FFolder, target)))
+            KeepAgainAsTheyStand();
         if (TMember* member = Member(target))
             member->Replaced = true;
         MakeAndReplace(later);

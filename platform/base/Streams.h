@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+
+#include <sys/types.h>
 #include <vector>
 
 #include "base/Interfaces.h"
@@ -187,9 +189,10 @@ void RemoveStaleSaveTemporaries(std::string_view folder);
 /// Two IDEs that save the same files at once never tear them: from its first file's replacement to its last, and
 /// while it puts files back, a group holds the folder's replace lock, which another process's group waits for, at
 /// most a few seconds, before it replaces anything; one that cannot have it in that time fails with every file as it
-/// was. A group that ends undone puts back only the files it came to replace: another IDE may have saved the others
-/// since it kept them. A group that finds, as it begins, a journal that a killed process left settles the folder
-/// first (FinishInterruptedSaves), so that a later open does not put that journal's old files back over its own.
+/// was. A group that ends undone puts back only the files it came to replace, and those as they stood when it took the
+/// lock: another IDE may have saved them since it kept them, and the group keeps again what that IDE replaced. A group
+/// that finds, as it begins, a journal that a killed process left settles the folder first (FinishInterruptedSaves), so
+/// that a later open does not put that journal's old files back over its own.
 ///
 /// The files of a group reach the disk together: each new file replaces its old one at once, and Done waits until
 /// the bytes of all of them are on the disk before it removes the journal, so that a save of several files waits for
@@ -274,6 +277,10 @@ private:
         /// The group has come to replace the file: only then does its undo put the old one back, for another IDE may
         /// have saved the file since the group kept it.
         bool Replaced = false;
+        /// The file as the group kept it (0 if there was none), and whether it kept another group's old file for it:
+        /// once it holds the folder, a group keeps again what another IDE has replaced since.
+        ino_t Seen = 0;
+        bool KeptFromOthers = false;
     };
 
 public:
@@ -292,6 +299,10 @@ private:
     bool KeepAll(std::span<const std::string> targets, const std::vector<std::vector<saving::TKept>>& journals);
     /// Lets go of the files added after the first `before`, but for those taken over from a save on its way.
     void DropKept(size_t before);
+    /// Once the group holds the folder, no other IDE replaces files there: what a killed one left half way is
+    /// settled, and each file that the group kept as another group's journal keeps it, or that another IDE saved
+    /// since, is kept again as it stands, so that an undo puts back what the group replaced and nothing older.
+    void KeepAgainAsTheyStand();
     TMember* Member(const std::string& target);
     void WriteJournal();
     void ReleaseLocks();

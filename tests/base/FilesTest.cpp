@@ -1304,26 +1304,36 @@ TEST(Files, TwoIDEsSavingTheSamePairAtOnceLeaveOneIDEsWholePair) {
     EXPECT_THAT(ListDirectory(folder.Path(), ".*"), testing::IsEmpty());
 }
 
-/// A save that ends before it replaced a file, as one whose text could not be written does, leaves that file as it
-/// is: another IDE may have saved it since the group kept the old one, and that save is not undone.
-TEST(Files, ASaveThatFailsBeforeItReplacesAFileLeavesAnotherIDEsSaveOfItAlone) {
+/// A save that fails leaves another IDE's save of the same unit and form, made after it kept the old ones, as it
+/// stood: one that ends before it replaced a file, as one whose text could not be written does, leaves that file as
+/// it is, and one that fails at its form once it has replaced its unit puts back the other IDE's unit, which it kept
+/// again as it began to replace, not the old one it kept first.
+TEST(Files, AFailedSaveLeavesAnotherIDEsSaveOfTheSameFilesMadeMeanwhile) {
     const TUnitWithForm files;
     const auto& [folder, unit, form, desktop] = files;
-    {
-        TSaveTogether pair(folder.Path());
-        pair.Expect(std::vector{unit, form});
-        ASSERT_TRUE(KilledAfter([&] {
-            TSaveTogether other(folder.Path());
-            other.Expect(std::vector{unit, form});
-            WriteFile(unit, "other unit");
-            WriteFile(form, "other form");
-            other.Done();
-            return true;
-        }));
+    for (const bool afterItsUnit : {false, true}) {
+        files.WriteOld();
+        {
+            TSaveTogether pair(folder.Path());
+            pair.Expect(std::vector{unit, form});
+            ASSERT_TRUE(KilledAfter([&] {
+                TSaveTogether other(folder.Path());
+                other.Expect(std::vector{unit, form});
+                WriteFile(unit, "other unit");
+                WriteFile(form, "other form");
+                other.Done();
+                return true;
+            }));
+            if (afterItsUnit) {
+                const auto refused = FailSavesOf(form, TSaveStep::Rename, EACCES);
+                WriteFile(unit, "failed unit");
+                EXPECT_THROW(WriteFile(form, "failed form"), EOSError);
+            }
+        }
+        EXPECT_EQ(ReadFile(unit) + " / " + ReadFile(form), "other unit / other form") << afterItsUnit;
+        EXPECT_EQ(FinishInterruptedSaves(folder.Path()), 0);
+        EXPECT_THAT(ListDirectory(folder.Path(), ".*"), testing::IsEmpty()) << afterItsUnit;
     }
-    EXPECT_EQ(ReadFile(unit) + " / " + ReadFile(form), "other unit / other form");
-    EXPECT_EQ(FinishInterruptedSaves(folder.Path()), 0);
-    EXPECT_THAT(ListDirectory(folder.Path(), ".*"), testing::IsEmpty());
 }
 
 /// A file whose bytes are made where its group is finished, saved again so while that save is on its way, follows
