@@ -89,6 +89,7 @@ int TakeReplaceLock(const std::string& path, std::string_view fileName) {
                                   fileName),
                            fault != 0 ? fault : EWOULDBLOCK);
         // The other IDE's hold lasts as long as some renames: a pause that grows finds its end soon after it.
+        // TODO(base): a save on the main thread goes on once the other IDE lets go, instead of waiting here.
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, LongestPause);
     }
