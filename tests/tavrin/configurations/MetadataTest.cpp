@@ -3,6 +3,7 @@
 #include "base/Scope.h"
 #include "plugin-api/Services.h"
 #include "tavrin/build/macros/IDEMacros.h"
+#include "tests/support/Gui.h"
 
 namespace tavrin {
 namespace {
@@ -53,6 +54,53 @@ TEST_F(Metadata, OnDemandIsReadWhenFirstAskedFor) {
     EXPECT_EQ(Options().GetOption("Late_Option")->TaskName(), "Late");
     EXPECT_TRUE(Options().HostObjects().contains("Late"));
     EXPECT_EQ(Options().AllTasks().size(), 2u);
+}
+
+TEST_F(Metadata, OnDemandReadAsideIsKeptUntilFirstAskedFor) {
+    NeedApplication();
+    WriteFile(Folder / "aside.xml",
+              "<Task Name='Aside'><Option Name='Read'/><Group Name='G'><Option Name='In'/></Group></Task>");
+    WriteFile(Folder / "bad.xml",
+              "<Task Name='Bad'><Option Name='Good'/><Option Name='Worse' Type='Nonsense'/></Task>");
+    Options().RegisterTaskOnDemand(New<TMSBuildTask>(Folder / "aside.xml"),
+                                   [](const std::string&) { return Ref<IInterface>(); });
+    Options().RegisterTaskOnDemand(New<TMSBuildTask>(Folder / "bad.xml"));
+    bool done = false;
+    Options().ReadPendingTasksAside([&] { done = true; });
+    ASSERT_TRUE(WaitUntil([&] { return done; }));
+    // Nothing is registered until asked for, and then what was read aside is made.
+    EXPECT_FALSE(Options().HostObjects().contains("Aside"));
+    WriteFile(Folder / "aside.xml", "<Task Name='Aside'><Option Name='Later'/></Task>");
+    std::string reported;
+    auto usual = SetErrorReporter([&](const std::exception& error) { reported = error.what(); });
+    EXPECT_TRUE(Options().OptionExists("Read"));
+    SetErrorReporter(usual);
+    EXPECT_FALSE(Options().OptionExists("Later"));
+    EXPECT_EQ(Options().GetOption("In")->GroupName(), "G");
+    EXPECT_EQ(Options().GetGroup("G"), nullptr);
+    EXPECT_EQ(CollectOptions(*Options().GetTask("Aside")).size(), 2u);
+    EXPECT_TRUE(Options().HostObjects().contains("Aside"));
+    // The faulty one tells of its fault as it would have told of it read then.
+    EXPECT_THAT(reported, HasSubstr("Nonsense"));
+    EXPECT_FALSE(Options().OptionExists("Good"));
+}
+
+TEST_F(Metadata, OnDemandAskedForBeforeItsFileIsHandedOverReadsItThen) {
+    NeedApplication();
+    WriteFile(Folder / "soon.xml", "<Task Name='Soon'><Option Name='First'/></Task>");
+    Options().RegisterTaskOnDemand(New<TMSBuildTask>(Folder / "soon.xml"));
+    bool done = false;
+    Options().ReadPendingTasksAside([&] { done = true; });
+    WriteFile(Folder / "soon.xml", "<Task Name='Soon'><Option Name='Second'/></Task>");
+    EXPECT_TRUE(Options().OptionExists("Second"));
+    ASSERT_TRUE(WaitUntil([&] { return done; }));
+    EXPECT_FALSE(Options().OptionExists("First"));
+    EXPECT_EQ(Options().AllTasks().size(), 2u);
+
+    // With nothing to read it answers all the same.
+    done = false;
+    Options().ReadPendingTasksAside([&] { done = true; });
+    EXPECT_TRUE(WaitUntil([&] { return done; }));
 }
 
 TEST_F(Metadata, OnDemandWhoseNameIsTakenIsReportedAndLeavesNoOptions) {

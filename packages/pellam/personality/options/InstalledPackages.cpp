@@ -29,6 +29,7 @@
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Personalities.h"
 #include "plugin-api/Services.h"
+#include "tavrin/build/options/OptionManager.h"
 #include "tavrin/designer/library/FormDesignerLoad.h"
 #include "tavrin/designer/toolpalette/ToolFrm.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
@@ -463,17 +464,32 @@ void LoadStartPackages() {
     LoadDefaultPackages();
 }
 
-/// The first idle turn after the first paint reads the default options alone, their files and their patterns, and
-/// leaves the packages to a turn of their own after it, on a timer, so that a key typed meanwhile is served between
-/// the two rather than behind both. Whoever needs the options or the packages first has them at once: the options
-/// are read as they are asked for, and the pending loads finish as a component class is.
-void ReadStartOptions() {
+/// The default options, read in a turn of their own once the files that describe their tasks are read; the packages
+/// follow in a turn after it, on a timer, so that a key typed meanwhile is served between the two rather than behind
+/// both.
+void ReadDefaultOptions() {
     if (!StartTurn)
         return;
     if (MainProjectGroup().GetItemCount() == 0 && DefaultProject &&
         DefaultProject->SupportsDefaultOptions(sSarvikPersonality))
         DefaultProject->GetPersonalityDefaultOptions(sSarvikPersonality);
     QTimer::singleShot(1, QCoreApplication::instance(), [] { Guarded(LoadStartPackages); });
+}
+
+/// The first idle turn after the first paint has the files that describe the options' tasks read and parsed on a
+/// worker, and reads the default options once they are in. Whoever needs the options or the packages first has them
+/// at once: the options are read as they are asked for, the tasks reading their files then, and the pending loads
+/// finish as a component class is.
+void ReadStartOptions() {
+    if (!StartTurn)
+        return;
+    const auto options = Service<tavrin::TOptionManager>();
+    if (!options)
+        return ReadDefaultOptions();
+    options->ReadPendingTasksAside([] {
+        if (Listener)
+            Guarded(ReadDefaultOptions);
+    });
 }
 
 /// Loads the default packages once the main window has painted itself for the first time and the event loop is

@@ -15,6 +15,8 @@ namespace {
 
 /// The option of that name that the option manager answers; throws while none is offered.
 Ref<IOTAProjectOption> OptionNamed(std::string_view name) {
+    if (TOptionManager* manager = OfferedOptionManager())
+        return manager->GetOption(name);
     return As<TOptionManager>(QuorvelIDEServices)->GetOption(name);
 }
 

@@ -1,5 +1,7 @@
 #include "tavrin/build/options/MSBuildTask.h"
 
+#include <optional>
+
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Resources.h"
@@ -81,9 +83,22 @@ struct TPlace {
     std::string Task, Group, ParentOption;
 };
 
-TOTAProjectOptionArray ReadOptions(const IXMLNode& parent, const TPlace& place);
+/// An option as its file describes it; its children are made before it, as they are part of its information.
+struct TOptionDescription {
+    TOptionInfo Info;
+    std::vector<TOptionDescription> Children;
+};
 
-Ref<TProjectOption> ReadOption(const IXMLNode& node, const TPlace& place) {
+struct TGroupDescription {
+    TOptionGroupInfo Info;
+    std::string Task;
+    std::vector<TGroupDescription> Groups;
+    std::vector<TOptionDescription> Options;
+};
+
+std::vector<TOptionDescription> ReadOptions(const IXMLNode& parent, const TPlace& place);
+
+TOptionDescription ReadOption(const IXMLNode& node, const TPlace& place) {
     const bool isWarning = node.NodeName() == "Warning";
     const bool hasEffect = isWarning ? !node.Attribute("Messages").empty() : !ReadFlag(node, "NoEffect");
     const std::string name = ReadName(node);
@@ -101,64 +116,125 @@ Ref<TProjectOption> ReadOption(const IXMLNode& node, const TPlace& place) {
                      .GroupName = place.Group,
                      .TaskName = place.Task,
                      .ParentName = place.ParentOption,
-                     .Children = ReadOptions(node, {place.Task, place.Group, name}),
                      .Platforms = SplitList(node.Attribute("Platforms"))};
-    auto optionClass = OptionClasses.find(name);
-    return optionClass == OptionClasses.end() ? New<TProjectOption>(std::move(info))
-                                              : optionClass->second(std::move(info));
+    return {std::move(info), ReadOptions(node, {place.Task, place.Group, name})};
 }
 
-TOTAProjectOptionArray ReadOptions(const IXMLNode& parent, const TPlace& place) {
-    TOTAProjectOptionArray options;
+std::vector<TOptionDescription> ReadOptions(const IXMLNode& parent, const TPlace& place) {
+    std::vector<TOptionDescription> options;
     for (const auto& node : parent.ChildNodes())
         if (node->NodeName() == "Option" || node->NodeName() == "Warning")
             options.push_back(ReadOption(*node, place));
     return options;
 }
 
-Ref<TMSBuildOptionGroup> ReadGroup(const IXMLNode& node, const TPlace& parent) {
+TGroupDescription ReadGroup(const IXMLNode& node, const TPlace& parent) {
     const TPlace place{parent.Task, ReadName(node)};
-    auto group = New<TMSBuildOptionGroup>(TOptionGroupInfo{.Name = place.Group,
-                                                           .Description = node.Attribute("Description"),
-                                                           .HelpKeyword = node.Attribute("HelpKeyword"),
-                                                           .ParentName = parent.Group,
-                                                           .Hidden = ReadFlag(node, "Hidden"),
-                                                           .PageIndex = StrToIntDef(node.Attribute("PageIndex"), 0),
-                                                           .Platforms = SplitList(node.Attribute("Platforms"))},
-                                          place.Task);
+    TGroupDescription group{.Info = {.Name = place.Group,
+                                     .Description = node.Attribute("Description"),
+                                     .HelpKeyword = node.Attribute("HelpKeyword"),
+                                     .ParentName = parent.Group,
+                                     .Hidden = ReadFlag(node, "Hidden"),
+                                     .PageIndex = StrToIntDef(node.Attribute("PageIndex"), 0),
+                                     .Platforms = SplitList(node.Attribute("Platforms"))},
+                            .Task = place.Task};
     for (const auto& subgroup : ChildrenNamed(node, "Group"))
-        group->AddGroup(ReadGroup(*subgroup, place));
-    for (const auto& option : ReadOptions(node, place))
+        group.Groups.push_back(ReadGroup(*subgroup, place));
+    group.Options = ReadOptions(node, place);
+    return group;
+}
+
+// Making the objects, on the main thread, in the order in which they were read: an option joins the option manager as
+// it is made, and the last of two of a name is the manager's.
+
+Ref<TProjectOption> MakeOption(TOptionDescription& option) {
+    for (auto& child : option.Children)
+        option.Info.Children.push_back(MakeOption(child));
+    auto optionClass = OptionClasses.find(option.Info.Name);
+    return optionClass == OptionClasses.end() ? New<TProjectOption>(std::move(option.Info))
+                                              : optionClass->second(std::move(option.Info));
+}
+
+TOTAProjectOptionArray MakeOptions(std::vector<TOptionDescription>& options) {
+    TOTAProjectOptionArray made;
+    for (auto& option : options)
+        made.push_back(MakeOption(option));
+    return made;
+}
+
+Ref<TMSBuildOptionGroup> MakeGroup(TGroupDescription& description) {
+    auto group = New<TMSBuildOptionGroup>(std::move(description.Info), description.Task);
+    for (auto& subgroup : description.Groups)
+        group->AddGroup(MakeGroup(subgroup));
+    for (const auto& option : MakeOptions(description.Options))
         group->AddOption(option);
     return group;
 }
 
 }  // namespace
 
+class TTaskDescription : public TTaskReadAhead {
+public:
+    TTaskInfo Info;
+    std::vector<TOptionDescription> Options;
+    std::vector<TGroupDescription> Groups;
+    /// Why the file describes no task; nothing else is read then.
+    std::optional<std::string> Fault;
+};
+
+std::shared_ptr<TTaskDescription> ReadTaskDescription(std::string_view fileName) {
+    auto description = std::make_shared<TTaskDescription>();
+    try {
+        const auto root = LoadXMLDocument(fileName)->FindRoot("Task");
+        if (!root)
+            throw Exception("The file describes no task");
+        const TPlace place{ReadName(*root)};
+        description->Options = ReadOptions(*root, place);
+        for (const auto& group : ChildrenNamed(*root, "Group"))
+            description->Groups.push_back(ReadGroup(*group, place));
+        description->Info = {.Name = place.Task,
+                             .Description = root->Attribute("Description"),
+                             .PageIndex = StrToIntDef(root->Attribute("PageIndex"), 0),
+                             .FileExtensions = SplitList(root->Attribute("Extensions")),
+                             .Platforms = SplitList(root->Attribute("Platforms"))};
+    } catch (const std::exception& error) {
+        description->Options.clear();
+        description->Groups.clear();
+        description->Fault = error.what();
+    }
+    return description;
+}
+
 TMSBuildTask::TMSBuildTask(std::string_view resourceName)
     : TCustomTask({.Name = std::string(resourceName)}), FResourceName(resourceName) {}
 
-void TMSBuildTask::Initialize() {
-    const auto root = LoadXMLDocument(JoinPath(ResourcePath("options"), FResourceName))->FindRoot("Task");
-    if (!root)
-        throw Exception("The file describes no task");
+std::string TMSBuildTask::FileName() const {
+    return JoinPath(ResourcePath("options"), FResourceName);
+}
 
+std::function<std::shared_ptr<TTaskReadAhead>()> TMSBuildTask::AheadReader() const {
+    return [file = FileName()] { return ReadTaskDescription(file); };
+}
+
+void TMSBuildTask::TakeReadAhead(std::shared_ptr<TTaskReadAhead> description) {
+    FDescription = std::dynamic_pointer_cast<TTaskDescription>(std::move(description));
+}
+
+void TMSBuildTask::Initialize() {
     // All is read before anything is kept, so that a faulty file leaves no half of a task.
-    const TPlace place{ReadName(*root)};
-    const TOTAProjectOptionArray options = ReadOptions(*root, place);
+    const auto description = FDescription ? std::exchange(FDescription, nullptr) : ReadTaskDescription(FileName());
+    if (description->Fault)
+        throw Exception(*description->Fault);
+    const TOTAProjectOptionArray options = MakeOptions(description->Options);
     TOTAOptionGroupArray groups;
-    for (const auto& group : ChildrenNamed(*root, "Group"))
-        groups.push_back(ReadGroup(*group, place));
+    for (auto& group : description->Groups)
+        groups.push_back(MakeGroup(group));
 
     for (const auto& option : options)
         AddOption(option);
     for (const auto& group : groups)
         AddGroup(group);
-    Info = {.Name = place.Task,
-            .Description = root->Attribute("Description"),
-            .PageIndex = StrToIntDef(root->Attribute("PageIndex"), 0),
-            .FileExtensions = SplitList(root->Attribute("Extensions")),
-            .Platforms = SplitList(root->Attribute("Platforms"))};
+    Info = std::move(description->Info);
 }
 
 void RegisterOptionClass(TProjectOptionClass optionClass, std::string_view optionName) {

@@ -39,7 +39,7 @@ bool AllAgree(const TNotifierList<I>& filters, F agrees) {
 }
 
 bool TaskSupports(std::string_view taskName, std::string_view platform, const Ref<ICustomProject>& project) {
-    const auto manager = Service<TOptionManager>();
+    auto* const manager = OfferedOptionManager();
     auto task = manager ? manager->GetTask(taskName) : nullptr;
     return !task || task->SupportsPlatform(platform, project);
 }
@@ -118,7 +118,7 @@ TProjectOption::TProjectOption(TOptionInfo info) : Info(std::move(info)) {
 }
 
 void TProjectOption::AfterConstruction() {
-    if (const auto manager = Service<TOptionManager>())
+    if (TOptionManager* manager = OfferedOptionManager())
         manager->AddOption(this);
 }
 
@@ -128,12 +128,12 @@ void TProjectOption::BeforeDestruction() {
 }
 
 Ref<IOTAProjectOption> TProjectOption::Parent() {
-    const auto manager = Service<TOptionManager>();
+    auto* const manager = OfferedOptionManager();
     return manager ? manager->GetOption(Info.ParentName) : nullptr;
 }
 
 bool TProjectOption::SupportsPlatform(std::string_view platform, const Ref<ICustomProject>& project) {
-    const auto manager = Service<TOptionManager>();
+    auto* const manager = OfferedOptionManager();
     auto group = manager ? manager->GetGroup(Info.GroupName) : nullptr;
     return PlatformIsValid(platform, Info.Platforms, project) &&
            (!group || group->SupportsPlatform(platform, project)) && TaskSupports(Info.TaskName, platform, project);
@@ -155,7 +155,7 @@ void TOptionGroup::BeforeDestruction() {
 }
 
 Ref<IOTAOptionGroup> TOptionGroup::Parent() {
-    const auto manager = Service<TOptionManager>();
+    auto* const manager = OfferedOptionManager();
     return manager ? manager->GetGroup(Info.ParentName) : nullptr;
 }
 
@@ -298,6 +298,40 @@ void TOptionManager::LoadPendingTasks() {
     }
 }
 
+void TOptionManager::ReadPendingTasksAside(std::function<void()> done) {
+    std::vector<Ref<TCustomTask>> tasks;
+    std::vector<std::function<std::shared_ptr<TTaskReadAhead>()>> readers;
+    for (const TPendingTask& pending : FPending)
+        if (auto* task = dynamic_cast<TCustomTask*>(pending.Task.Get()))
+            if (auto reader = task->AheadReader()) {
+                tasks.emplace_back(task);
+                readers.push_back(std::move(reader));
+            }
+    if (FAsideReader && FAsideReader->Finished())
+        FAsideReader.reset();
+    if (readers.empty() || FAsideReader)
+        return Post(this, std::move(done));
+    FAsideReader =
+        std::make_unique<TWorkerThread>("Option files", [this, tasks = std::move(tasks), readers = std::move(readers),
+                                                         done = std::move(done)](TWorkerThread& worker) mutable {
+            std::vector<std::shared_ptr<TTaskReadAhead>> read;
+            for (const auto& reader : readers) {
+                if (worker.Terminated())
+                    return;
+                read.push_back(reader());
+            }
+            Post(this, [this, tasks = std::move(tasks), read = std::move(read), done = std::move(done)] {
+                // Those that were asked for meanwhile have read theirs already.
+                for (size_t index = 0; index < tasks.size(); ++index)
+                    if (std::ranges::any_of(FPending, [&](const TPendingTask& pending) {
+                            return pending.Task.Get() == static_cast<IOTATask*>(tasks[index].Get());
+                        }))
+                        tasks[index]->TakeReadAhead(read[index]);
+                done();
+            });
+        });
+}
+
 void TOptionManager::AddTask(const Ref<IOTATask>& task, THostObjectClass hostObjectClass) {
     auto checkName = [&] {
         if (FindTask(task->Name()))
@@ -410,6 +444,10 @@ Ref<TOptionManager> TheOptionManager;
 TOTAExtensionSlot OptionManagerSlot;
 
 }  // namespace
+
+TOptionManager* OfferedOptionManager() {
+    return OptionManagerSlot.Added() ? TheOptionManager.Get() : nullptr;
+}
 
 void InitOptionManager() {
     if (OptionManagerSlot.Added())

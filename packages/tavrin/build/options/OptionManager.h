@@ -1,10 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <map>
+#include <memory>
 
 #include "base/Errors.h"
 #include "base/NotifierList.h"
 #include "base/Text.h"
+#include "base/Threads.h"
 #include "plugin-api/Services.h"
 #include "tavrin/build/HostObjects.h"
 #include "tavrin/build/options/TasksIntf.h"
@@ -139,11 +142,21 @@ struct TTaskInfo {
     TStrings FileExtensions, Platforms;
 };
 
+/// What a task is made of, read on another thread ahead of its initialization.
+struct TTaskReadAhead {
+    virtual ~TTaskReadAhead() = default;
+};
+
 class TCustomTask : public virtual IOTATask {
 public:
     explicit TCustomTask(TTaskInfo info) : Info(std::move(info)) {}
 
     void Initialize() override {}
+    /// A call that reads, on any thread, what the task's initialization is made of; none for a task that reads
+    /// nothing. It uses nothing of the task.
+    virtual std::function<std::shared_ptr<TTaskReadAhead>()> AheadReader() const { return {}; }
+    /// Has the initialization take what was read ahead, in place of reading it.
+    virtual void TakeReadAhead(std::shared_ptr<TTaskReadAhead>) {}
     std::string Name() override { return Info.Name; }
     std::string Description() override { return Info.Description; }
     int GetPageIndex() override { return Info.PageIndex; }
@@ -202,6 +215,10 @@ public:
     void RegisterTaskOnDemand(Ref<IOTATask> task, THostObjectClass hostObjectClass = {});
     /// Initializes the tasks registered on demand, as every question about options or tasks does first.
     void LoadPendingTasks();
+    /// Has the files of the tasks registered on demand read on a worker, and hands what it read to them on the main
+    /// thread, where `done` follows, so that their initialization takes only the making of their objects. Nothing is
+    /// registered meanwhile: a question about options or tasks before then has the tasks read their files themselves.
+    void ReadPendingTasksAside(std::function<void()> done);
     void UnregisterTask(const Ref<IOTATask>& task);
     Ref<IOTATask> GetTask(std::string_view name);
     const TOTATaskArray& AllTasks();
@@ -243,10 +260,15 @@ private:
     /// In the order of registration.
     std::vector<TPendingTask> FPending;
     TTextMap<THostObjectClass> FHostObjects;
+    /// Reads the pending tasks' files; last, as it is stopped first.
+    std::unique_ptr<TWorkerThread> FAsideReader;
 };
 
 /// Offers a new, empty manager; a second call does nothing.
 void InitOptionManager();
+/// The manager that is offered, as `Service<TOptionManager>()` answers it, without asking every service for it; null
+/// while none is offered.
+TOptionManager* OfferedOptionManager();
 /// Unregisters the manager's tasks and withdraws it.
 void DoneOptionManager();
 
