@@ -3,43 +3,55 @@
 // packages that the package cache answers for (400 components on the palette, none of them loaded) is to be as quick
 // as one with none.
 //
-// Measured again (release; 15 cores; from outside, in interleaved rounds of one start each, typing until a character
-// is saved; the machine's other work beside, the tree before this in the same rounds): at a load of 31 to 34, 111.2 ms
-// against the bare window's 67.0, 1.66 times, and the tree before 109.1 (1.63; medians of 20): the same within the
-// noise, which this load makes larger than the cut. 44.1 MB at the peak, the tree before 44.0 (the bare window's
-// 33.2). The limit is not reached.
-// Main-thread instructions (callgrind, on a private X server, warm settings): from main to the event loop 82.1
-// million (the system's loader before main not counted); the first frame's paint 21.5 million, and the five frames
-// after it, to the settled window, some 49 million, of which the Tool Palette's paints 7.2 -> 4.8 million, after the
-// palette laid each caption out once and drew the laid-out glyphs again on its paints after, where each paint elided
-// each caption, which shaped it, and shaped it again to draw it, and every load of a package at start that fills the
-// palette anew had them all shaped again: the first paint 3.4 -> 3.1 million, each of the three after it 1.26 -> 0.55.
-// From the first key that the editor gets to the file written, 21.0 million: the key 0.3, its repaint 1.6, Ctrl+S's
-// save 0.33 (the bytes written at once by the thread that writes files aside, 21,000 instructions) and Qt's compose
-// input method reading the locale's table of key compositions at the first key, 16.8 of it. Tried and dropped:
-// reading that table a turn after the window's first activation, which names the unit in the title: the key's path
-// 7.1 million, but no gain that showed from outside: from the title to the saved character 25.3 ms against the tree
-// before's 14.3, where the palette's cut alone measured 22.3, 19.4 and 17.0 against 17.1, 15.5 and 23.1 (medians
-// of 20, loads of 25 to 51), as the table's turn came just before the first key.
-// What is left beyond the bare window, by where it falls: the system's loader's symbol look-ups before main (25,550
-// to the first frame, 11,200 of them for our libraries, found a mean of six libraries down the search); from main
-// to the event loop, the desktop 26 million (the unit's editor 12.5, of it its fonts 7.3; the layout 13.3, of it the
-// tool windows that it makes 9.6, the Project Manager 7.1 of those and its tree's bold header 3.9 of that, and
-// arranging the docks 3.6), the core's start 9.0 (the Object Inspector 6.8 of it), the application 9.8 (Qt's own)
-// and the packages' loads 13.5; after the first frame, in the turns that follow it: the default packages' load,
-// which took 15.0 million instructions in the first idle moment's one turn (the personality's default options 8.5 of
-// it, read from their files and their patterns compiled, and the first package 6.5), and now reads the options alone
-// in that turn, 8.5 million, and leaves the packages to turns of their own on a timer, so that a key that came
-// meanwhile is served before them: the first 7.1 million (the first package 6.9), the turns after it 1.1 between
-// them (callgrind, release, the same start); the repaint that the window's activation brings, as the
+// Measured again (release; 15 cores; from outside, 11 starts of each in a row, each start typing as soon as the title
+// names the unit until a character is saved, the tree before and this one each from a folder of the same layout, in
+// four runs of alternating order; medians): at a load of 8 to 11, 59.4 to 61.3 ms against the tree before's 59.1 to
+// 64.0 and the bare window's 42.4 and 46.8 in two of the runs (1.43 and 1.31 times); from the title to the saved
+// character 6.5 to 8.6 ms against 8.4 to 8.5 (the bare window's 4.3); the main thread's CPU to then 46.5 to 48.3 ms
+// against 45.5 to 50.1 (the bare window's 28.6 and 33.5). 49 MB at the peak either way (the bare window's 33). The
+// limit is not reached, and the default options' move (below) does not show from outside: what the first key waits for
+// after the title is the first frame, which waits for the window's activation and comes after the title.
+// Main-thread instructions (callgrind, on a private X server, warm settings): from main to the event loop 82.1 million
+// (the system's loader before main not counted); the first frame's paint 21.5 million, and the five frames after it, to
+// the settled window, some 49 million, of which the Tool Palette's paints 7.2 -> 4.8 million, after the palette laid
+// each caption out once and drew the laid-out glyphs again on its paints after, where each paint elided each caption,
+// which shaped it, and shaped it again to draw it, and every load of a package at start that fills the palette anew had
+// them all shaped again: the first paint 3.4 -> 3.1 million, each of the three after it 1.26 -> 0.55. From the first
+// key that the editor gets to the file written, 21.0 million: the key 0.3, its repaint 1.6, Ctrl+S's save 0.33 (the
+// bytes written at once by the thread that writes files aside, 21,000 instructions) and Qt's compose input method
+// reading the locale's table of key compositions at the first key, 16.8 of it. Tried and dropped: reading that table a
+// turn after the window's first activation, which names the unit in the title: the key's path 7.1 million, but no gain
+// that showed from outside: from the title to the saved character 25.3 ms against the tree before's 14.3, where the
+// palette's cut alone measured 22.3, 19.4 and 17.0 against 17.1, 15.5 and 23.1 (medians of 20, loads of 25 to 51), as
+// the table's turn came just before the first key. What is left beyond the bare window, by where it falls: the system's
+// loader's symbol look-ups before main (25,550 to the first frame, 11,200 of them for our libraries, found a mean of
+// six libraries down the search); from main to the event loop, the desktop 26 million (the unit's editor 12.5, of it
+// its fonts 7.3; the layout 13.3, of it the tool windows that it makes 9.6, the Project Manager 7.1 of those and its
+// tree's bold header 3.9 of that, and arranging the docks 3.6), the core's start 9.0 (the Object Inspector 6.8 of it),
+// the application 9.8 (Qt's own) and the packages' loads 13.5; after the first frame, in the turns that follow it: the
+// default packages' load, which took 15.0 million instructions in the first idle moment's one turn (the personality's
+// default options 8.5 of it, read from their files and their patterns compiled, and the first package 6.5), and now
+// reads the options alone in that turn, 8.5 million, and leaves the packages to turns of their own on a timer, so that
+// a key that came meanwhile is served before them: the first 7.1 million (the first package 6.9), the turns after it
+// 1.1 between them (callgrind, release, the same start); the repaint that the window's activation brings, as the
 // interface's palette differs when inactive (11.7 million: the menus, toolbars, tabs, scroll bars and tool windows
-// drawn again, the editor not), and the folds' first parse, whose result repaints the whole editor twice (3.1
-// million each). The folds' result now repaints only the gutter of the rows whose marks it changes, and the text
-// only where a fold opened or closed or lines were hidden or shown, in one step for the whole result: a parse that
-// gives the same folds again repaints nothing, where each result repainted the whole editor. The editor's paints
-// from the event loop's start to the settled window take 6.7 million instructions in place of 11.5, those after the
-// first frame 2.4 in place of 6.8 (callgrind, release, a load of 22 to 31). Left to cut: the default options' read
-// off the main thread, and the activation's repaint.
+// drawn again, the editor not), and the folds' first parse, whose result repaints the whole editor twice (3.1 million
+// each). The folds' result now repaints only the gutter of the rows whose marks it changes, and the text only where a
+// fold opened or closed or lines were hidden or shown, in one step for the whole result: a parse that gives the same
+// folds again repaints nothing, where each result repainted the whole editor. The editor's paints from the event loop's
+// start to the settled window take 6.7 million instructions in place of 11.5, those after the first frame 2.4 in place
+// of 6.8 (callgrind, release, a load of 22 to 31). The first idle moment's turn now only starts a worker that reads and
+// parses the files that describe the options' tasks (5.0 million instructions there), and the default options are read
+// in a turn of their own once it hands them over: that turn 2.75 million, of it making the tasks' options 1.7 (7.1
+// before, of it the files' parse 2.4 and finding the option manager as a service for each option 1.5, which an option
+// now finds directly): the main thread's share 8.46 -> 2.80 million, and the first idle turn's 8.46 -> 0.05. A question
+// about options before the worker is done has the tasks read their files on the spot, as before. The activation's
+// repaint: the interface's palette has the same colours in its active and inactive groups here, so the activation
+// changes no colour, and the first frame, held until the activation, is painted once (Qt's own log of its paints: the
+// whole window once, then only what the key changed). Tried and dropped: painting the first frame as the window is
+// exposed, without waiting for the activation, so that the paint could come before the title: the activation then has
+// the whole main window and the seven viewports of its trees and the editor painted again, though no colour changes,
+// and from the title to the saved character took 14.7 to 22.5 ms against 8.6 to 10.9 (load 12 to 14, four runs of 11).
 //
 // Measured before that (release; a load of 31 to 37): 58 ms against the bare window's 38, 1.52 times, after the
 // start mapped the IDE packages that the last start loaded on a worker while the application and the core start
