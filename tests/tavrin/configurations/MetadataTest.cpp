@@ -89,11 +89,13 @@ TEST_F(Metadata, OnDemandAskedForBeforeItsFileIsHandedOverReadsItThen) {
     NeedApplication();
     WriteFile(Folder / "soon.xml", "<Task Name='Soon'><Option Name='First'/></Task>");
     Options().RegisterTaskOnDemand(New<TMSBuildTask>(Folder / "soon.xml"));
-    bool done = false;
+    bool done = false, alsoDone = false;
     Options().ReadPendingTasksAside([&] { done = true; });
+    // A second one while the first reads ends with it.
+    Options().ReadPendingTasksAside([&] { alsoDone = done; });
     WriteFile(Folder / "soon.xml", "<Task Name='Soon'><Option Name='Second'/></Task>");
     EXPECT_TRUE(Options().OptionExists("Second"));
-    ASSERT_TRUE(WaitUntil([&] { return done; }));
+    ASSERT_TRUE(WaitUntil([&] { return alsoDone; }));
     EXPECT_FALSE(Options().OptionExists("First"));
     EXPECT_EQ(Options().AllTasks().size(), 2u);
 

@@ -307,27 +307,35 @@ void TOptionManager::ReadPendingTasksAside(std::function<void()> done) {
                 tasks.emplace_back(task);
                 readers.push_back(std::move(reader));
             }
-    if (FAsideReader && FAsideReader->Finished())
-        FAsideReader.reset();
-    if (readers.empty() || FAsideReader)
+    if (FAsideReader && !FAsideDone.empty()) {
+        // A read under way: this one ends with it.
+        FAsideDone.push_back(std::move(done));
+        return;
+    }
+    FAsideReader.reset();
+    if (readers.empty())
         return Post(this, std::move(done));
-    FAsideReader =
-        std::make_unique<TWorkerThread>("Option files", [this, tasks = std::move(tasks), readers = std::move(readers),
-                                                         done = std::move(done)](TWorkerThread& worker) mutable {
+    FAsideDone.push_back(std::move(done));
+    FAsideReader = std::make_unique<TWorkerThread>(
+        "Option files", [this, tasks = std::move(tasks), readers = std::move(readers)](TWorkerThread& worker) mutable {
             std::vector<std::shared_ptr<TTaskReadAhead>> read;
             for (const auto& reader : readers) {
                 if (worker.Terminated())
                     return;
                 read.push_back(reader());
             }
-            Post(this, [this, tasks = std::move(tasks), read = std::move(read), done = std::move(done)] {
+            // Asked to stop as the manager ends: nobody is left to take them.
+            if (worker.Terminated())
+                return;
+            Post(this, [this, tasks = std::move(tasks), read = std::move(read)] {
                 // Those that were asked for meanwhile have read theirs already.
                 for (size_t index = 0; index < tasks.size(); ++index)
                     if (std::ranges::any_of(FPending, [&](const TPendingTask& pending) {
                             return pending.Task.Get() == static_cast<IOTATask*>(tasks[index].Get());
                         }))
                         tasks[index]->TakeReadAhead(read[index]);
-                done();
+                for (const auto& done : std::exchange(FAsideDone, {}))
+                    done();
             });
         });
 }

@@ -260,6 +260,8 @@ private:
     /// In the order of registration.
     std::vector<TPendingTask> FPending;
     TTextMap<THostObjectClass> FHostObjects;
+    /// What follows the read under way, if any, once it is handed over.
+    std::vector<std::function<void()>> FAsideDone;
     /// Reads the pending tasks' files; last, as it is stopped first.
     std::unique_ptr<TWorkerThread> FAsideReader;
 };
