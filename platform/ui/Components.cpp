@@ -1,11 +1,13 @@
 #include "ui/Components.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -30,9 +32,16 @@ const QStringList* ItemNamesOf(const QAction& item) {
     return found == ItemNames().end() ? nullptr : &found->second;
 }
 
+/// Two names that are the same but for case are of one length, as each of their UTF-16 units folds to one. A look-up
+/// by name compares the name with that of every object and item below the root, which start-up does hundreds of
+/// times, and most names differ in length.
+bool SameName(const QString& name, const QString& wanted) {
+    return name.size() == wanted.size() && name.compare(wanted, Qt::CaseInsensitive) == 0;
+}
+
 QObject* FindChild(const QObject& parent, const QString& name, bool (*accepts)(QObject*)) {
     for (QObject* child : parent.children())
-        if (child->objectName().compare(name, Qt::CaseInsensitive) == 0 && accepts(child))
+        if (SameName(child->objectName(), name) && accepts(child))
             return child;
     for (QObject* child : parent.children())
         if (QObject* found = FindChild(*child, name, accepts))
@@ -40,23 +49,22 @@ QObject* FindChild(const QObject& parent, const QString& name, bool (*accepts)(Q
     return nullptr;
 }
 
-bool HasName(const QAction& item, const QString& name) {
-    auto named = [&](const QObject* object) {
-        return object && object->objectName().compare(name, Qt::CaseInsensitive) == 0;
-    };
-    if (named(&item) || named(item.menu()))
+bool HasName(const QAction& item, const QMenu* menu, const QString& name) {
+    auto named = [&](const QObject* object) { return object && SameName(object->objectName(), name); };
+    if (named(&item) || named(menu))
         return true;
     const QStringList* names = ItemNamesOf(item);
-    return names && names->contains(name, Qt::CaseInsensitive);
+    return names && std::ranges::any_of(*names, [&](const QString& other) { return SameName(other, name); });
 }
 
 TMenuItemPlace Locate(QWidget* container, const QString& name) {
     if (!container || name.isEmpty())
         return {};
     for (QAction* item : container->actions()) {
-        if (HasName(*item, name))
+        QMenu* menu = item->menu();
+        if (HasName(*item, menu, name))
             return {container, item};
-        if (auto place = Locate(item->menu(), name); place.Item)
+        if (auto place = Locate(menu, name); place.Item)
             return place;
     }
     return {};
@@ -72,8 +80,7 @@ void SetComponentName(QObject* component, std::string_view name) {
     component->setObjectName(ToQt(name));
 }
 
-QObject* FindComponent(const QObject* root, std::string_view name, bool (*accepts)(QObject*),
-                       TComponentPlaces places) {
+QObject* FindComponent(const QObject* root, std::string_view name, bool (*accepts)(QObject*), TComponentPlaces places) {
     if (!root || name.empty())
         return nullptr;
     if (QObject* child = FindChild(*root, ToQt(name), accepts))
