@@ -12,6 +12,8 @@ public:
     TLayoutPicker();
 
     void showPopup() override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 private:
     void Fill();

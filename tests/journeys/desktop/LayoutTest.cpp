@@ -1,6 +1,8 @@
 #include <sys/stat.h>
 
+#include <QAbstractItemView>
 #include <QActionGroup>
+#include <QComboBox>
 #include <QScreen>
 
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
@@ -231,6 +233,31 @@ TEST_F(DesktopJourney, ABadLayoutOrDesktopAtStartGivesTheDefaultLayout) {
             Menu("View|Desktops|Default Layout");
         });
     }
+}
+
+// The picker has room for twelve letters and an icon, as Qt's policy of that name measures a combo box, and makes the
+// list that drops down when it first drops down: the window's first frame shows no list.
+TEST_F(DesktopJourney, ThePickerMakesItsListWhenItFirstDropsDown) {
+    Run({"-NS"}, [&] {
+        auto& picker = Get<QComboBox>("cbDesktop");
+        EXPECT_EQ(picker.findChild<QAbstractItemView*>(), nullptr);
+        QComboBox measured;
+        measured.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        measured.setMinimumContentsLength(12);
+        measured.setFont(picker.font());
+        EXPECT_EQ(picker.sizeHint(), measured.sizeHint());
+        EXPECT_EQ(picker.minimumSizeHint(), measured.minimumSizeHint());
+        EXPECT_EQ(picker.size(), measured.sizeHint());
+
+        picker.showPopup();
+        WaitFor([&] { return picker.view()->isVisible(); });
+        TStrings names;
+        for (int row = 0; row < picker.view()->model()->rowCount(); ++row)
+            names.push_back(FromQt(picker.view()->model()->index(row, 0).data().toString()));
+        EXPECT_THAT(names, testing::Contains("Default Layout"));
+        picker.hidePopup();
+        EXPECT_EQ(PickedLayout(), "Default Layout");
+    });
 }
 
 }  // namespace
