@@ -11,6 +11,30 @@
 // against 45.5 to 50.1 (the bare window's 28.6 and 33.5). 49 MB at the peak either way (the bare window's 33). The
 // limit is not reached, and the default options' move (below) does not show from outside: what the first key waits for
 // after the title is the first frame, which waits for the window's activation and comes after the title.
+// Again with the desktop's cuts below (interleaved rounds of five starts, load 8 to 13): 65.8 ms (the title 56.6,
+// from it to the saved character 8.8) against the bare window's 42.1, 1.56 times, the tree before 64.8 (the median
+// of the rounds' differences 0.0 ms); the main thread's CPU 47.6 ms against 46.7 (differences -0.35 ms); 5,430 minor
+// faults against the bare window's 2,800.
+// The desktop before the window shows, counted again (callgrind, release, the main thread, warm settings, on a private
+// X server): from main to the event loop 94.57 -> 92.31 million instructions where the main thread maps the packages
+// itself, 81.71 -> 79.95 where the worker maps them ahead (the loads' share, 25.9 or 13.1 to 13.6 million, moves
+// between the two from start to start); the first frame 23.47 -> 23.51. Of the 2.3 million: finding a menu item or a
+// control by its name, 296 searches as the packages place their commands and toolbars, compared each name below the
+// root letter by letter whatever its length (the menus' searches 3.22 -> 1.95 million, the controls' 1.50 -> 0.89), and
+// the layout picker's size policy made the list that drops down as the toolbar was built (the picker 0.77 -> 0.11; its
+// size, asked 16 times in the first frame, 63,000 instructions there). What is left is what the first frame draws. The
+// main thread loads five faces before the first frame, each drawn in it: the editor's plain text, its bold reserved
+// words and its italic comments (7.2 million: each face some 1.8 million of the system's font configuration matching it
+// for its rendering, and some 0.5 its first letters, hinted), and the interface's plain and bold (the Tool Palette's
+// category captions); none twice, and none in the first frame itself. The Object Inspector's 6.8 million at the core's
+// start are the interface font's first height (2.2, its plain face loaded, which the next text measured would load) and
+// its first text laid out (1.9, the hidden tab bar's placeholder, tried before), the list that the empty inspector
+// shows as its white area (1.5), and its menu, commands and hidden panes (1.2). No style sheet is set, the interface's
+// palette is set once, and no icon is drawn twice (they come back drawn from the user's cache); the icons' look-ups
+// look at each one's file twice on the main thread, 112 of the 689 looks at files that it takes in a start's first
+// seconds (left as they are here). Tried and dropped: measuring the editor's bold and italic faces by the cell's letter
+// in place of a wide one, and not measuring the plain face's: 7.20 -> 7.14 million, as a letter costs little beside
+// loading its face.
 // Main-thread instructions (callgrind, on a private X server, warm settings): from main to the event loop 82.1 million
 // (the system's loader before main not counted); the first frame's paint 21.5 million, and the five frames after it, to
 // the settled window, some 49 million, of which the Tool Palette's paints 7.2 -> 4.8 million, after the palette laid
