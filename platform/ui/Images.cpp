@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QBitmap>
 #include <QBuffer>
-#include <QImageReader>
 #include <QIconEngine>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QPointer>
@@ -22,8 +22,8 @@
 #include "base/Environment.h"
 #include "base/Errors.h"
 #include "base/Files.h"
-#include "base/Memory.h"
 #include "base/Format.h"
+#include "base/Memory.h"
 #include "base/Paths.h"
 #include "base/Resources.h"
 #include "base/Streams.h"
@@ -46,7 +46,7 @@ const std::string& ThemeDirectory() {
 }
 
 constexpr std::array DrawnSizes = {16, 22, 32, 48, 64};
-constexpr std::array IconKinds = {"actions",  "mimetypes",  "places",      "status", "emblems",
+constexpr std::array IconKinds = {"actions", "mimetypes",  "places",      "status", "emblems",
                                   "devices", "categories", "preferences", "apps"};
 
 /// The theme's icon files, listed on a thread of their own as soon as the first icon is made. The first paint of
@@ -166,9 +166,11 @@ public:
     /// On the main thread, as the first icon is made: the folder is read on a thread of its own while the window is
     /// built, so that the first paint takes its icons from memory rather than from some five looks at the disk each.
     void ReadAhead() {
-        // Without the IDE's application nothing would ever let the copy go.
-        if (FReader || !HasApplication())
+        // Without the IDE's application nothing would ever let the copy go. Once in the process: a reader stopped as
+        // the program ends is not started again by an icon made after that, whose idle handler would be left behind.
+        if (FReadStarted || !HasApplication())
             return;
+        FReadStarted = true;
         FReader.emplace("Drawn icons", [this, folder = Folder()](TWorkerThread& thread) {
             TReadAhead pictures;
             try {
@@ -191,7 +193,12 @@ public:
             if (FReadAheadDone.load(std::memory_order_acquire))
                 DropReadAhead();
         });
-        Connect(qApp, &QCoreApplication::aboutToQuit, &FContext, [this] { DropReadAhead(); });
+        // The reader is asked to stop and waited for as the event loop ends, as the process's other workers are: one
+        // left running would read the folder while the process's statics go.
+        Connect(qApp, &QCoreApplication::aboutToQuit, &FContext, [this] {
+            FReader.reset();
+            DropReadAhead();
+        });
     }
 
     std::optional<QPixmap> Find(const std::string& source, int pixels) {
@@ -336,6 +343,7 @@ private:
     /// Set while what was read ahead is to be used.
     TEventBase::THandlerId FDropHandler = 0;
     std::optional<TWorkerThread> FReader;
+    bool FReadStarted = false;
 };
 
 TDrawnIcons& DrawnIcons() {
@@ -429,9 +437,12 @@ namespace {
 /// The kind of picture its first bytes say, null where they say none that is known. Left to guess, the reader asks
 /// every image plugin in turn, loading each library.
 const char* PictureFormat(std::string_view bytes) {
-    static constexpr std::pair<std::string_view, const char*> Signatures[] = {
-        {"\x89PNG\r\n\x1A\n", "PNG"}, {"\xFF\xD8\xFF", "JPEG"}, {"GIF87a", "GIF"}, {"GIF89a", "GIF"},
-        {"BM", "BMP"},  {std::string_view("\0\0\1\0", 4), "ICO"}};
+    static constexpr std::pair<std::string_view, const char*> Signatures[] = {{"\x89PNG\r\n\x1A\n", "PNG"},
+                                                                              {"\xFF\xD8\xFF", "JPEG"},
+                                                                              {"GIF87a", "GIF"},
+                                                                              {"GIF89a", "GIF"},
+                                                                              {"BM", "BMP"},
+                                                                              {std::string_view("\0\0\1\0", 4), "ICO"}};
     for (const auto& [signature, format] : Signatures)
         if (bytes.starts_with(signature))
             return format;

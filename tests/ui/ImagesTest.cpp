@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPixmapCache>
+#include <QTimer>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Resources.h"
+#include "base/Text.h"
 #include "tests/support/Gui.h"
 
 namespace {
@@ -28,7 +30,8 @@ std::string DrawnFile(std::string_view icon) {
     const std::string folder = JoinPath(CacheDirectory(), "Olvanta/icons");
     for (const TFileInfo& file : ListDirectory(folder))
         if (const std::string path = JoinPath(folder, file.Name);
-            file.IsRegular && !file.Name.starts_with('.') && ReadFile(path).substr(0, ReadFile(path).find('\n')).find(icon) != std::string::npos)
+            file.IsRegular && !file.Name.starts_with('.') &&
+            ReadFile(path).substr(0, ReadFile(path).find('\n')).find(icon) != std::string::npos)
             return path;
     return {};
 }
@@ -119,9 +122,56 @@ void ShowThePicturesKeptAtAnEarlierStart() {
     std::_Exit(EXIT_SUCCESS);
 }
 
+/// Whether a thread of the process bears the name.
+bool ThreadRuns(std::string_view name) {
+    for (const TFileInfo& task : ListDirectory("/proc/self/task"))
+        if (FileExists(Format("/proc/self/task/%s/comm", task.Name)) &&
+            Trim(ReadFile(Format("/proc/self/task/%s/comm", task.Name))) == name)
+            return true;
+    return false;
+}
+
+/// In a process of its own, whose first icon reads a cache folder of thousands of pictures ahead: the event loop's end
+/// stops the reader and waits for it, and an icon made after that starts no reader again, which would leave idle work
+/// behind that no event loop runs.
+void EndTheEventLoopWhileTheDrawnIconsAreRead() {
+    auto fail = [](const char* why) {
+        std::fputs(why, stderr);
+        std::_Exit(EXIT_FAILURE);
+    };
+    NeedApplication();
+    const std::string folder = JoinPath(CacheDirectory(), "Olvanta/icons");
+    ForceDirectories(folder);
+    // Written plainly: a safe write of each would wait for the disk thousands of times.
+    const std::string pixels(48 * 48 * 4, '\0');
+    for (int picture = 0; picture < 3'000; ++picture) {
+        const std::string bytes = Format("/kept/%d.svg 1 1 48\n", picture) + pixels;
+        std::FILE* file = std::fopen(JoinPath(folder, Format("%d.icon", picture)).c_str(), "wb");
+        if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fclose(file) != 0)
+            fail("The cache folder could not be filled");
+    }
+    const QIcon first = ThemeIcon("document-save");
+    // The reader names its thread once it runs.
+    if (!WaitUntil([] { return ThreadRuns("Drawn icons"); }))
+        fail("The folder was not read ahead");
+    QTimer::singleShot(0, &Application(), &QCoreApplication::quit);
+    Application().exec();
+    if (ThreadRuns("Drawn icons"))
+        fail("The reader ran on after the event loop ended");
+    const QIcon later = ThemeIcon("document-open");
+    if (ThreadRuns("Drawn icons") || Application().Idle.HasHandlers())
+        fail("An icon made after the event loop ended started the reader again");
+    std::_Exit(EXIT_SUCCESS);
+}
+
 TEST(Images, APictureKeptAtAnEarlierStartIsShownWhileItsSourceIsAsItWas) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(ShowThePicturesKeptAtAnEarlierStart(), testing::ExitedWithCode(EXIT_SUCCESS), "");
+}
+
+TEST(Images, TheEventLoopsEndStopsTheReaderOfTheDrawnIconsForGood) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(EndTheEventLoopWhileTheDrawnIconsAreRead(), testing::ExitedWithCode(EXIT_SUCCESS), "");
 }
 
 bool PluginMapped(std::string_view library) {
@@ -141,11 +191,12 @@ std::string Encoded(const QImage& image, const char* format) {
 TEST(Images, APictureIsDecodedByTheKindItsBytesSayAndOnlyThatKindsPluginLoads) {
     NeedApplication();
     // Written out by hand: writing a picture through the library asks every plugin whether it writes one.
-    const std::string png("\x89\x50\x4E\x47\x0D\x0A\x1A\x0A\x00\x00\x00\x0D\x49\x48\x44\x52\x00\x00\x00\x07\x00\x00\x00"
-                          "\x05\x08\x02\x00\x00\x00\x06\xF8\x61\x8F\x00\x00\x00\x10\x49\x44\x41\x54\x78\xDA\x63\x60\x68"
-                          "\x68\xC0\x82\x68\x24\x0A\x00\x74\x57\x23\x01\xD6\x28\x99\x0A\x00\x00\x00\x00\x49\x45\x4E\x44"
-                          "\xAE\x42\x60\x82",
-                          73);
+    const std::string png(
+        "\x89\x50\x4E\x47\x0D\x0A\x1A\x0A\x00\x00\x00\x0D\x49\x48\x44\x52\x00\x00\x00\x07\x00\x00\x00"
+        "\x05\x08\x02\x00\x00\x00\x06\xF8\x61\x8F\x00\x00\x00\x10\x49\x44\x41\x54\x78\xDA\x63\x60\x68"
+        "\x68\xC0\x82\x68\x24\x0A\x00\x74\x57\x23\x01\xD6\x28\x99\x0A\x00\x00\x00\x00\x49\x45\x4E\x44"
+        "\xAE\x42\x60\x82",
+        73);
     // A picture the decoder reads itself asks no plugin of the others.
     const bool gifLoaded = PluginMapped("libqgif.so");
     EXPECT_EQ(DecodeImage(png).size(), QSize(7, 5));
