@@ -61,6 +61,9 @@ struct IProjectBuilder : virtual IInterface {
     /// read: the read starts at once and true is answered, and `then` is told on the main thread once it is done, or
     /// with false once the project has gone. False where nothing is to wait for.
     virtual bool WhenSourcesRead(std::function<void(bool read)> /*then*/) { return false; }
+    /// A read that failed is done too, and BeforeCompile reads the source itself; this says why it failed, in the
+    /// words of what failed, until the source changes. Empty where nothing failed.
+    virtual std::string SourcesReadError() { return {}; }
 };
 
 }  // namespace tavrin

@@ -1,5 +1,11 @@
 #include <gmock/gmock.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
@@ -383,6 +389,97 @@ TEST_F(FilesFoundAheadTest, ACommandThatComesBeforeTheReadAsideGoesOnOnceItIsDon
         manager->Destroyed();
         ProcessPostedCalls();
         EXPECT_EQ(told.size(), 1U);
+    }
+}
+
+/// A program's manager whose read aside meets what the test sets: the search as it is, a folder of it that cannot be
+/// read, which the system refuses, or a failure of another kind.
+class TSearchFailingManager : public TPascalProjectCodeManager {
+public:
+    using TPascalProjectCodeManager::TPascalProjectCodeManager;
+
+    enum class TFailure { None, UnreadableFolder, OutOfRange, FoundNothing };
+    TFailure Failure = TFailure::None;
+    mutable std::atomic<int> Searches = 0;
+
+protected:
+    std::shared_ptr<const void> FindFilesInText(const std::string& fileName, TTimeStamp modified, std::string text,
+                                                const std::function<bool(double done)>& progress) const override {
+        ++Searches;
+        switch (Failure) {
+            case TFailure::UnreadableFolder:
+                throw EOSError(Format("Cannot list the folder \"%s\"", ExtractFilePath(fileName) + "src/d3"), EACCES);
+            case TFailure::OutOfRange: throw std::out_of_range("vector::_M_range_check");
+            case TFailure::FoundNothing: return nullptr;
+            case TFailure::None: break;
+        }
+        return TPascalProjectCodeManager::FindFilesInText(fileName, modified, std::move(text), progress);
+    }
+};
+
+// A read aside that fails, whatever fails in it, or that finds nothing, is done: a command that waits for it goes on,
+// the read is not started again while the text stands, the next parse reads the text itself, and why the search failed
+// is kept, in the system's words, until a change, which reads the text aside again.
+TEST_F(FilesFoundAheadTest, AReadAsideThatFailsIsDoneAndOnlyAChangeReadsAgain) {
+    std::string uses;
+    for (int unit = 0; unit < 4'000; ++unit)
+        uses += Format("%s  Unit%d in 'src/d%d/Unit%d.pas'", unit ? ",\n" : "", unit, unit % 7, unit);
+    const std::string program = Folder / "Big.spr";
+    const std::string text = "program Big;\n\nuses\n" + uses + ";\n\nbegin\nend.\n";
+    WriteFile(program, text);
+    const std::string edited = ReplaceStr(text, "Unit0 in", "Added in 'Added.pas',\n  Unit0 in");
+    using enum TSearchFailingManager::TFailure;
+    const struct {
+        TSearchFailingManager::TFailure failure;
+        std::string error;
+    } cases[] = {
+        {UnreadableFolder, Format("Cannot list the folder \"%s\". %s", Folder / "src/d3", SysErrorMessage(EACCES))},
+        {OutOfRange, "vector::_M_range_check"},
+        {FoundNothing, ""},
+    };
+    // What is done comes from the event loop alone; a read never told done is a failure, not a test that hangs.
+    const auto until = [](const std::function<bool()>& done) {
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+             !done() && std::chrono::steady_clock::now() < end;)
+            ProcessPostedCalls(), std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return done();
+    };
+    for (const auto& [failure, error] : cases) {
+        SCOPED_TRACE(error);
+        const auto module = New<TSizedTextModule>(text, program);
+        const auto manager = New<TSearchFailingManager>(module, TModuleTarget::Unknown);
+        ASSERT_TRUE(manager->SourceIsValid());
+        manager->Failure = failure;
+        module->Text = edited;
+        manager->Modified();
+        std::vector<bool> told;
+        ASSERT_TRUE(manager->WhenReadAhead([&](bool read) { told.push_back(read); }));
+        ASSERT_TRUE(until([&] { return !told.empty(); })) << "The command waits for ever";
+        EXPECT_EQ(told, std::vector<bool>{true});
+        EXPECT_FALSE(manager->ReadingAhead());
+        EXPECT_EQ(manager->ReadAheadError(), error);
+        // Asked again, as the commands' update after each idle moment and a Make ask.
+        EXPECT_FALSE(manager->ReadAheadNow()) << "The failed read was started again";
+        EXPECT_FALSE(manager->WhenReadAhead([&](bool read) { told.push_back(read); }));
+        EXPECT_EQ(manager->Searches, 1);
+        ASSERT_TRUE(manager->SourceIsValid());
+        EXPECT_EQ(manager->GetUsesList().Entries().size(), 4'001U);
+        EXPECT_EQ(manager->ReadAheadError(), error) << "Why it failed went before a change";
+        EXPECT_EQ(told.size(), 1U);
+
+        // A change reads the text aside again, which finds what it reads once the search works.
+        manager->Failure = None;
+        module->Text = text;
+        manager->Modified();
+        EXPECT_EQ(manager->ReadAheadError(), "");
+        ASSERT_TRUE(manager->WhenReadAhead([&](bool read) { told.push_back(read); }));
+        ASSERT_TRUE(until([&] { return told.size() == 2; }));
+        EXPECT_EQ(manager->Searches, 2);
+        ASSERT_TRUE(FilesFoundAhead(program));
+        ASSERT_TRUE(manager->SourceIsValid());
+        EXPECT_EQ(manager->GetUsesList().Entries().size(), 4'000U);
+        manager->Destroyed();
+        ProcessPostedCalls();
     }
 }
 

@@ -120,6 +120,31 @@ TEST_F(BuildHost, ABuildThatWaitsForItsSourcesGoesOnOnceTheyAreRead) {
     }
 }
 
+// A project whose source could not be read aside is built all the same, its source parsed by the build itself; why the
+// read failed shows among the build's messages in the words of what failed, as a warning of that project.
+TEST_F(BuildHost, WhyTheReadAsideOfAProjectsSourceFailedShowsAmongTheBuildsMessages) {
+    auto app = Open("App"), lib = Open("Lib");
+    const std::string error = "Cannot list the folder \"/project/src\". Permission denied";
+    dynamic_cast<TTargetsProject&>(*FindDocModule(lib->GetFileName())).SourcesReadError = error;
+    EXPECT_TRUE(CompileGroupProjects(TCompileMode::Make, true));
+    WaitForEnd();
+    EXPECT_EQ(Made("App.out"), "");
+    EXPECT_EQ(Made("Lib.out"), "");
+    const auto& lines = LineBufferList().BuildGroup().GetLines();
+    const auto told = std::ranges::find_if(
+        lines, [&](const auto& line) { return line->GetLineText().find(error) != std::string::npos; });
+    ASSERT_NE(told, lines.end()) << Messages();
+    const auto* warning = dynamic_cast<const TCompilerMsgLine*>(told->get());
+    ASSERT_TRUE(warning);
+    EXPECT_EQ(warning->Kind(), TMsgKind::Warn);
+    EXPECT_THAT(warning->GetLineText(), HasSubstr("Lib.bproj"));
+    EXPECT_EQ(
+        std::ranges::count_if(
+            lines, [&](const auto& line) { return line->GetLineText().find("Cannot list") != std::string::npos; }),
+        1);
+    EXPECT_THAT(Messages(), HasSubstr("Success\n"));
+}
+
 TEST_F(BuildHost, ARefusedBuildLeavesNoBatchOpen) {
     EnvironmentOptions().BackgroundCompilation.Set(true);
     EXPECT_EQ(RunBuilder([] { return true; }, false), TCompileResult::Failed);

@@ -28,6 +28,8 @@ public:
 
     /// Whether each saving of its options happened on the main thread.
     std::vector<bool> SavedOnMainThread;
+    /// What its builder answers for why its sources could not be read aside.
+    std::string SourcesReadError;
 
     Ref<ICustomProjectOptions> GetOptions() override {
         struct TOptions : TTargetOptions {
@@ -48,6 +50,7 @@ private:
         void BeforeCompile(TProjectBuildInfo&, const TBuildControl&) override {}
         void AfterCompile(TProjectBuildInfo&, const TBuildControl&) override {}
         bool ShouldBuild(const TProjectBuildInfo&) override { return true; }
+        std::string SourcesReadError() override { return static_cast<TTargetsProject*>(Project())->SourcesReadError; }
 
         void CompileProject(TProjectBuildInfo& info, const TBuildControl& control) override {
             using enum TCompileMode;

@@ -104,6 +104,8 @@ public:
     /// goes on at once, and `then` is told once it is done, or with false once the source has gone. False where
     /// nothing is to wait for.
     bool WhenSourceRead(std::function<void(bool read)> then);
+    /// Why the read aside of the main source as it stands found nothing; empty where it did, or none has ended.
+    std::string SourceReadError();
     /// The next mark of a change parses the main source again, though its text be as it was.
     void ReadSourceAgainAtNextChange();
     bool GetRequiresDebuggingHost() override;

@@ -45,6 +45,11 @@ bool TBaseSarvikProject::WhenSourceRead(std::function<void(bool read)> then) {
     return handler && handler->WhenReadAhead(std::move(then));
 }
 
+std::string TBaseSarvikProject::SourceReadError() {
+    const auto handler = Supports<TSarvikProjectModuleHandler>(this);
+    return handler ? handler->ReadAheadError() : "";
+}
+
 void TBaseSarvikProject::ReadSourceAgainAtNextChange() {
     if (const auto handler = Supports<TSarvikProjectModuleHandler>(this))
         handler->ReadAgainAtNextChange();

@@ -197,6 +197,11 @@ bool TProjectBuilder::WhenSourcesRead(std::function<void(bool read)> then) {
     return project && project->WhenSourceRead(std::move(then));
 }
 
+std::string TProjectBuilder::SourcesReadError() {
+    const auto project = FProject.Lock();
+    return project ? project->SourceReadError() : "";
+}
+
 bool TProjectBuilder::ShouldBuild() {
     const auto project = FProject->GetProjectIntf();
     return ShouldBuild({project, this, project->GetCurrentConfiguration(), project->GetCurrentPlatform()});

@@ -28,6 +28,7 @@ public:
     std::optional<bool> ShouldBuildUnheld(const TProjectBuildInfo& info,
                                           std::function<void(bool should)> later) override;
     bool WhenSourcesRead(std::function<void(bool read)> then) override;
+    std::string SourcesReadError() override;
 
     bool ShouldBuild() override;
     bool BuildProject(TOTACompileMode mode, bool wait, bool clearMessages = true) override;

@@ -70,6 +70,11 @@ bool TSarvikProjectModuleHandler::WhenReadAhead(std::function<void(bool read)> t
     return pascal && pascal->ProjectManager().WhenReadAhead(std::move(then));
 }
 
+std::string TSarvikProjectModuleHandler::ReadAheadError() const {
+    const auto pascal = Supports<TPascalProjectUpdater>(FUpdater);
+    return pascal ? pascal->ProjectManager().ReadAheadError() : "";
+}
+
 void TSarvikProjectModuleHandler::ReadAgainAtNextChange() {
     if (const auto pascal = Supports<TPascalProjectUpdater>(FUpdater))
         pascal->ProjectManager().ReadAgainAtNextChange();

@@ -52,6 +52,8 @@ public:
     /// ReadAheadNow and WhenReadAhead of the source's code manager: false for a source that has none.
     bool ReadAheadNow();
     bool WhenReadAhead(std::function<void(bool read)> then);
+    /// ReadAheadError of the source's code manager: empty for a source that has none.
+    std::string ReadAheadError() const;
     /// The next mark of a change parses the source again, and reads the project's items with it, though its text be
     /// as it was.
     void ReadAgainAtNextChange();

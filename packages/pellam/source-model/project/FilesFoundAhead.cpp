@@ -284,14 +284,9 @@ std::shared_ptr<const void> FindFilesAhead(std::string_view sourceFileName,
     return nullptr;
 }
 
-std::shared_ptr<const void> FindFilesAheadInText(std::string_view sourceFileName, TTimeStamp modified,
-                                                 std::string text, const std::function<bool(double done)>& progress) {
-    try {
-        return Hold(FindFiles(sourceFileName, modified, std::move(text), progress));
-    } catch (const Exception&) {
-        // Its parse says what is wrong with it.
-    }
-    return nullptr;
+std::shared_ptr<const void> FindFilesAheadInText(std::string_view sourceFileName, TTimeStamp modified, std::string text,
+                                                 const std::function<bool(double done)>& progress) {
+    return Hold(FindFiles(sourceFileName, modified, std::move(text), progress));
 }
 
 std::shared_ptr<const TFilesFoundAhead> FilesFoundAhead(std::string_view sourceFileName) {

@@ -96,9 +96,10 @@ private:
 std::shared_ptr<const void> FindFilesAhead(std::string_view sourceFileName,
                                            const std::function<bool(double done)>& progress);
 /// The same for a text of the source that is not on the disk yet, as the editor holds it, taken while the file on the
-/// disk had that time: what it finds stands for that text alone, and for as long as the file keeps its time.
-std::shared_ptr<const void> FindFilesAheadInText(std::string_view sourceFileName, TTimeStamp modified,
-                                                 std::string text, const std::function<bool(double done)>& progress);
+/// disk had that time: what it finds stands for that text alone, and for as long as the file keeps its time. Throws
+/// where the search fails, so that whoever waits for it hears why.
+std::shared_ptr<const void> FindFilesAheadInText(std::string_view sourceFileName, TTimeStamp modified, std::string text,
+                                                 const std::function<bool(double done)>& progress);
 /// What was found ahead of the source as it stands now: nothing where none is held, or the source has changed since.
 std::shared_ptr<const TFilesFoundAhead> FilesFoundAhead(std::string_view sourceFileName);
 

@@ -1,5 +1,6 @@
 #include "pellam/source-model/project/ProjectCodeManager.h"
 
+#include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "pellam/source-model/PasMgr.h"
@@ -117,8 +118,8 @@ void TPascalProjectCodeManager::Modified() {
 
 void TPascalProjectCodeManager::TextChanged() {
     ++FChanges;
-    // What was read stands for another text now.
-    FReadAhead = nullptr;
+    // What was read, or why nothing was, stands for another text now.
+    FReadEnd.reset();
     ReadAheadAfterPause();
 }
 
@@ -143,7 +144,7 @@ bool TPascalProjectCodeManager::TextAsParsed() {
 bool TPascalProjectCodeManager::ReadAheadNow() {
     if (FReading)
         return true;
-    if (FReadAhead || !Source() || IsParsed() || FModuleTarget == TModuleTarget::Unit)
+    if (FReadEnd || !Source() || IsParsed() || FModuleTarget == TModuleTarget::Unit)
         return false;
     const auto size = Source()->GetReader()->TextSize();
     if (!size || *size < ReadAheadAfterChangeSize)
@@ -157,6 +158,11 @@ bool TPascalProjectCodeManager::WhenReadAhead(std::function<void(bool read)> the
         return false;
     FWaiting.push_back(std::move(then));
     return true;
+}
+
+const std::string& TPascalProjectCodeManager::ReadAheadError() const {
+    static const std::string none;
+    return FReadEnd ? FReadEnd->Error : none;
 }
 
 void TPascalProjectCodeManager::EndWaits(bool read) {
@@ -178,7 +184,7 @@ void TPascalProjectCodeManager::ReadAheadAfterPause() {
 
 void TPascalProjectCodeManager::ReadAhead() {
     FPause = nullptr;
-    if (FReading || !Source() || IsParsed())
+    if (FReading || FReadEnd || !Source() || IsParsed())
         return;
     const std::string fileName = Source()->GetFileName();
     const TTimeStamp modified = FileAge(fileName);
@@ -187,18 +193,32 @@ void TPascalProjectCodeManager::ReadAhead() {
     FReading = std::make_unique<TWorkerThread>(
         "Source ahead", [this, fileName, modified, text = ReadAllText(*Source()->GetReader()),
                          version = FChanges](TWorkerThread& thread) mutable {
-            auto held = FindFilesAheadInText(fileName, modified, std::move(text),
-                                             [&thread](double) { return !thread.Terminated(); });
-            Post(this, [this, held = std::move(held), version] { TookReadAhead(held, version); });
+            TReadEnd end;
+            try {
+                end.Found = FindFilesInText(fileName, modified, std::move(text),
+                                            [&thread](double) { return !thread.Terminated(); });
+            } catch (...) {
+                // Whatever failed, the read ends: whoever waits for it goes on, and the parse searches for itself.
+                end.Error = CurrentExceptionMessage();
+            }
+            Post(this, [this, end = std::move(end), version]() mutable { TookReadAhead(std::move(end), version); });
         });
 }
 
-void TPascalProjectCodeManager::TookReadAhead(std::shared_ptr<const void> held, unsigned version) {
+std::shared_ptr<const void> TPascalProjectCodeManager::FindFilesInText(
+    const std::string& fileName, TTimeStamp modified, std::string text,
+    const std::function<bool(double done)>& progress) const {
+    return FindFilesAheadInText(fileName, modified, std::move(text), progress);
+}
+
+void TPascalProjectCodeManager::TookReadAhead(TReadEnd end, unsigned version) {
     FReading = nullptr;
     if (!Source())
         return;
     if (version == FChanges) {
-        FReadAhead = std::move(held);
+        // Whether it found anything or not, the read of this text is done: were it asked for again, a search that
+        // fails would be started again and again, and the build that waits for it would never begin.
+        FReadEnd = std::move(end);
     } else if (!FWaiting.empty()) {
         // A command waits for it: the text as it is now is read at once.
         ReadAhead();
@@ -213,7 +233,7 @@ void TPascalProjectCodeManager::TookReadAhead(std::shared_ptr<const void> held, 
 void TPascalProjectCodeManager::Destroyed() {
     FPause = nullptr;
     FReading = nullptr;
-    FReadAhead = nullptr;
+    FReadEnd.reset();
     // Those that wait hear that the source went, once the module has gone wholly.
     if (!FWaiting.empty())
         Post(nullptr, [waiting = std::exchange(FWaiting, {})] {
@@ -275,9 +295,10 @@ TParseResult TPascalProjectCodeManager::ParseSource() {
 
 void TPascalProjectCodeManager::AfterParse() {
     TPascalCodeManager::AfterParse();
-    // The parse took what was read aside of the text, or found the text changed since.
-    if (IsMainThread())
-        FReadAhead = nullptr;
+    // The parse took what was read aside of the text, or found the text changed since. Why a read of it failed stands
+    // until the text changes, for the build that parsed it to tell.
+    if (IsMainThread() && FReadEnd)
+        FReadEnd->Found = nullptr;
     if (const auto list = Supports<IProjectListUpdater>(Module()))
         list->ReadProjectList();
     if (const auto resource = Supports<IProjectResource>(Module()))

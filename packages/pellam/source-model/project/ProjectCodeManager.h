@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 #include "base/FolderListings.h"
@@ -51,11 +52,21 @@ public:
     /// once the text as it stands then has been read (a change during the read reads it again), or false once the
     /// module has gone. False, and `then` is not told, where nothing is to wait for.
     bool WhenReadAhead(std::function<void(bool read)> then);
+    /// A read that failed or found nothing is done as well: the next parse reads the text itself, and only a change
+    /// reads it aside again. This is why such a read of the text as it stands found nothing, in the words of what
+    /// failed; empty where it found what it read, or where no read of the text has ended.
+    const std::string& ReadAheadError() const;
 
     /// Set while the updater parses what it wrote, whose files need not exist yet.
     bool ProjectUpdating = false;
 
 protected:
+    /// What the read aside finds in the text as the source on the disk had that time, on the reading thread:
+    /// FindFilesAheadInText. Throws where the search fails.
+    virtual std::shared_ptr<const void> FindFilesInText(const std::string& fileName, TTimeStamp modified,
+                                                        std::string text,
+                                                        const std::function<bool(double done)>& progress) const;
+
     TParseResult ParseSource() override;
     /// The list of files is read to the end of the main block.
     bool ParsesTheStartOnly() const override { return false; }
@@ -128,14 +139,21 @@ private:
     void TextChanged();
     void ReadAheadAfterPause();
     void ReadAhead();
-    void TookReadAhead(std::shared_ptr<const void> held, unsigned version);
+    /// How a read of the text ended: what it found, which the manager holds while it stands for the text, or nothing,
+    /// and then why where the search failed.
+    struct TReadEnd {
+        std::shared_ptr<const void> Found;
+        std::string Error;
+    };
+    void TookReadAhead(TReadEnd end, unsigned version);
     void EndWaits(bool read);
     /// Whether the source holds the text of the parse that stands.
     bool TextAsParsed();
     std::vector<std::function<void(bool read)>> FWaiting;
     bool FReadAgain = false;
     unsigned FChanges = 0;
-    std::shared_ptr<const void> FReadAhead;
+    /// That of the text as it stands, until the next change.
+    std::optional<TReadEnd> FReadEnd;
     std::unique_ptr<TWorkerThread> FPause, FReading;
 };
 

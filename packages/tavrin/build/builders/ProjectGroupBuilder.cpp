@@ -58,6 +58,7 @@ public:
         const TModeTraits mode = TraitsOf(control.Mode);
         ProgressMonitor().SetTitle(mode.Title);
         ProgressMonitor().DoUpdate();
+        TellFailedReads();
         if (mode.ResolvesDependencies) {
             Service<IOTAMessageServices>()->AddTitleMessage("Checking project dependencies...");
             FProjectsToBuild.ResolveDependencies();
@@ -139,6 +140,15 @@ public:
     }
 
 private:
+    /// A project's source that could not be read aside is parsed by the build itself, which goes on: why the read
+    /// failed is told beside the build's own messages, for what the parse and the compiler may meet as well.
+    void TellFailedReads() {
+        for (const TProjectBuildInfo& entry : FProjectsToBuild)
+            if (const std::string error = entry.Builder ? entry.Builder->SourcesReadError() : ""; !error.empty())
+                Service<IOTAMessageServices>()->AddCompilerMessage(
+                    {.FileName = entry.Project->GetFileName(), .MessageStr = error}, TMsgKind::Warn);
+    }
+
     static void Announce(TProjectBuildInfo& entry, const TBuildControl& control) {
         const TModeTraits mode = TraitsOf(control.Mode);
         ProgressMonitor().SetProject(entry.Project);
