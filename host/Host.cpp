@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -62,14 +63,14 @@ void FinishInterruptedSavesOfKnownFiles() {
 
 /// Builds need its files, but start-up need not wait for them, nor for clearing what killed IDEs left. Each comes in
 /// a turn of its own, and the temporary folders of dead IDEs are cleared off the main thread, by the sweeper.
-void SaveEnvOptionsWhenIdle(const TObject& receiver, std::optional<TWorkerThread>& sweeper) {
+void SaveEnvOptionsWhenIdle(const TObject& receiver, std::unique_ptr<TKeptJob>& sweeper) {
     static TEventBase::THandlerId once;
     // The work belongs to this run of the IDE: closed before its first idle moment, it leaves nothing for a next one.
     once = Application().Idle.Add(&receiver, [&receiver, &sweeper] {
         Application().Idle.Remove(once);
         Guarded(SaveEnvOptions);
         Post(&receiver, [&receiver, &sweeper] {
-            sweeper.emplace("Temp sweeper", [](TWorkerThread& worker) {
+            sweeper = SharedWorkers().Run("Temp sweeper", [](const TKeptJob& worker) {
                 // The exceptions of the start are behind: the packages' tables go back to their files until another
                 // is thrown. Reading the libraries' section tables for that takes a few milliseconds, which the
                 // user's first keys need not wait for. So do the symbol tables, which the start's first calls read
@@ -222,7 +223,7 @@ void RunMainForm(TMainForm& mainForm, TSettingsSaver& settings) {
         RunDebugCommandLine();
 
     settings.SaveWhenIdle();
-    std::optional<TWorkerThread> sweeper;
+    std::unique_ptr<TKeptJob> sweeper;
     const TObject idleWork;
     SaveEnvOptionsWhenIdle(idleWork, sweeper);
     Application().exec();

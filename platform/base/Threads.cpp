@@ -270,6 +270,11 @@ std::unique_ptr<TKeptJob> TKeptWorkers::Run(std::string name, std::function<void
     return job;
 }
 
+TKeptWorkers& SharedWorkers() {
+    static auto& workers = *new TKeptWorkers("kept worker");
+    return workers;
+}
+
 size_t TKeptWorkers::ThreadCount() const {
     const std::lock_guard lock(FMutex);
     return FWorkers.size();

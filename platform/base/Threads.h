@@ -173,4 +173,10 @@ private:
     std::deque<TWorker> FWorkers;
 };
 
+/// The threads kept for the process's short pieces of work that come once or now and then (what the start reads
+/// and maps ahead, the pages and folders it sweeps, a question asked aside): a piece goes to a thread that waits,
+/// so that a thread is made only where pieces run at once, and a start that hands over a dozen of them one after
+/// the other makes two or three. Never destroyed: its threads wait for work until the process ends.
+TKeptWorkers& SharedWorkers();
+
 }  // namespace tessel

@@ -38,7 +38,7 @@ struct TKnown {
     bool Current = false;
     /// Of the change that the asking thread answers.
     unsigned Change = 0;
-    std::unique_ptr<TWorkerThread> Asking;
+    std::unique_ptr<TKeptJob> Asking;
     TEvent<> Known;
 };
 
@@ -50,14 +50,14 @@ void Tell(TKnown& known, bool offersText) {
 
 TKnown& Known();
 
-/// Another program owns the clipboard: its answer comes on a thread of its own, one question at a time, and the
+/// Another program owns the clipboard: its answer comes on a kept worker, one question at a time, and the
 /// last change is asked about once the question before it has been answered.
 void AskAside(TKnown& known) {
     if (known.Asking && !known.Asking->Finished())
         return;
-    known.Asking = std::make_unique<TWorkerThread>(
+    known.Asking = SharedWorkers().Run(
         "clipboard", [display = ApplicationX11Display(), change = known.Change,
-                      receiver = static_cast<const TObject*>(&Application())](TWorkerThread& thread) {
+                      receiver = static_cast<const TObject*>(&Application())](const TKeptJob& thread) {
             const std::optional<bool> answer =
                 ClipboardOwnerOffersText(display, [&thread] { return thread.Terminated(); });
             if (thread.Terminated())

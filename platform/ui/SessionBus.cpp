@@ -5,12 +5,12 @@
 
 inline namespace tessel {
 
-std::unique_ptr<TWorkerThread> ConnectSessionBusAhead() {
+std::unique_ptr<TKeptJob> ConnectSessionBusAhead() {
     // Qt's bridge to the desktop's accessibility serves these platforms; the offscreen one has none.
     const QString platform = QGuiApplication::platformName();
     if (platform != "xcb" && platform != "wayland")
         return nullptr;
-    return std::make_unique<TWorkerThread>("Session bus", [](TWorkerThread&) {
+    return SharedWorkers().Run("Session bus", [](const TKeptJob&) {
         // Qt keeps the connection, made once for the process, whichever thread asks first.
         QDBusConnection::sessionBus();
     });

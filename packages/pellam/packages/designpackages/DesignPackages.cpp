@@ -3,7 +3,6 @@
 #include "pellam/packages/designpackages/LibraryEditors.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -189,57 +188,57 @@ private:
     }
 };
 
-/// The workers that map design packages' libraries ahead of their turns, and the receiver of what follows each, which
-/// outlives them.
-/// The one worker that maps design packages ahead of their loads, one after the other. It is made as the unit
-/// starts: a thread made in a user's step would wait there for the loader, which another thread's mapping holds.
+/// The mapping of design packages ahead of their loads, one after the other, on a kept worker, and the receiver of what
+/// follows each, which outlives it. A kept worker is one that waits already: a thread made in a user's step would
+/// wait there for the loader, which another thread's mapping holds.
 class TMappingAside {
 public:
-    TMappingAside()
-        : FWorker("Package mapping", [this](TWorkerThread& worker) {
-              while (auto job = Next(worker))
-                  job();
-          }) {}
+    TMappingAside() = default;
     ~TMappingAside() {
         {
             const std::lock_guard lock(FMutex);
-            FStopping = true;
             // What was not mapped yet is left to the loads themselves.
             FJobs.clear();
         }
-        FWake.notify_one();
+        // Before what it uses.
+        FRunning.reset();
     }
     TMappingAside(const TMappingAside&) = delete;
     TMappingAside& operator=(const TMappingAside&) = delete;
 
     void Add(std::function<void()> job) {
-        {
-            const std::lock_guard lock(FMutex);
-            FJobs.push_back(std::move(job));
-        }
-        FWake.notify_one();
+        std::unique_ptr<TKeptJob> ended;
+        const std::lock_guard lock(FMutex);
+        FJobs.push_back(std::move(job));
+        if (std::exchange(FMapping, true))
+            return;
+        // The piece before has let go of the lock for good: its handle waits for no more than its return.
+        ended = std::exchange(FRunning, SharedWorkers().Run("Package mapping", [this](const TKeptJob& piece) {
+            while (auto next = Next(piece))
+                next();
+        }));
     }
 
     TObject Receiver;
 
 private:
-    /// The next job; null once the unit ends.
-    std::function<void()> Next(const TWorkerThread& worker) {
-        std::unique_lock lock(FMutex);
-        FWake.wait(lock, [&] { return FStopping || worker.Terminated() || !FJobs.empty(); });
-        if (FStopping || worker.Terminated())
+    /// The next job; null once none waits, or the unit ends.
+    std::function<void()> Next(const TKeptJob& piece) {
+        const std::lock_guard lock(FMutex);
+        if (FJobs.empty() || piece.Terminated()) {
+            FMapping = false;
             return nullptr;
+        }
         auto job = std::move(FJobs.front());
         FJobs.pop_front();
         return job;
     }
 
     std::mutex FMutex;
-    std::condition_variable FWake;
     std::deque<std::function<void()>> FJobs;
-    bool FStopping = false;
-    /// Last, so that it ends before what it uses.
-    TWorkerThread FWorker;
+    /// Whether a piece maps the jobs now; it takes those that come meanwhile.
+    bool FMapping = false;
+    std::unique_ptr<TKeptJob> FRunning;
 };
 std::unique_ptr<TMappingAside> MappingAside;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "base/Threads.h"
@@ -344,15 +345,15 @@ TCondSymsCache& CondSymsCache() {
     return cache;
 }
 
-std::optional<TWorkerThread>& CompilerModesReader() {
-    static std::optional<TWorkerThread> reader;
+std::unique_ptr<TKeptJob>& CompilerModesReader() {
+    static std::unique_ptr<TKeptJob> reader;
     return reader;
 }
 
 }  // namespace
 
 void InitConditionals() {
-    CompilerModesReader().emplace("Compiler modes", [](TWorkerThread&) { ormic::CompilerModes(); });
+    CompilerModesReader() = SharedWorkers().Run("Compiler modes", [](const TKeptJob&) { ormic::CompilerModes(); });
 }
 
 void DoneConditionals() {

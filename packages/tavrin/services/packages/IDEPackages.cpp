@@ -161,10 +161,10 @@ void ForgetIDEPackagesWhenNeeded() {
     WaitingPackages.clear();
 }
 
-std::unique_ptr<TWorkerThread> MapStartPackagesAhead() {
+std::unique_ptr<TKeptJob> MapStartPackagesAhead() {
     if (!FileExists(StartPackagesFile()))
         return nullptr;
-    return std::make_unique<TWorkerThread>("Start packages", [](TWorkerThread& worker) {
+    return SharedWorkers().Run("Start packages", [](const TKeptJob& worker) {
         // Work done ahead only: a list that cannot be read, or a package that cannot be mapped, is left to the loads.
         try {
             // Another installation's packages would bring their own copy of the core with them.

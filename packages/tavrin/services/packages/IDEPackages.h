@@ -63,10 +63,10 @@ void ForgetIDEPackagesWhenNeeded();
 /// The personalities after the switch -P.
 std::optional<TStrings> GetPackageFilter();
 
-/// Maps the IDE packages that the last start loaded from this installation's bin/, on a worker of its own, while the
+/// Maps the IDE packages that the last start loaded from this installation's bin/, on a kept worker, while the
 /// process starts its application and its core: the start's loads then find them mapped and only start their units.
 /// Needs nothing of the core's units, so that it can run first. Null when the last start left no list.
-std::unique_ptr<TWorkerThread> MapStartPackagesAhead();
+std::unique_ptr<TKeptJob> MapStartPackagesAhead();
 /// Keeps, for the next start, the packages that were loaded since `before` was taken, in the order they loaded.
 void NoteStartPackages(const std::vector<TLibraryModule*>& before);
 

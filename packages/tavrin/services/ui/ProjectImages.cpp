@@ -139,7 +139,7 @@ TProjectManagerImages::TProjectManagerImages(std::function<void()> readFileTypes
 void TProjectManagerImages::ReadFileTypes() {
     if (FFileTypesRead || FFileTypesReader)
         return;
-    FFileTypesReader.emplace("File types", [this](TWorkerThread&) {
+    FFileTypesReader = SharedWorkers().Run("File types", [this](const TKeptJob&) {
         FReadFileTypes();
         Post(this, [this] { FileTypesArrived(); });
     });

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -85,7 +86,7 @@ private:
     std::function<void()> FReadFileTypes;
     bool FFileTypesRead = false;
     /// Declared last: it is waited for before the rest goes.
-    std::optional<TWorkerThread> FFileTypesReader;
+    std::unique_ptr<TKeptJob> FFileTypesReader;
 };
 
 /// An icon of the project tree's images with another drawn over it, unless that is -1; a null icon while the project
