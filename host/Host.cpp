@@ -197,13 +197,9 @@ void RunMainForm(TMainForm& mainForm, TSettingsSaver& settings) {
     // The packages have loaded, and the start has thrown the exceptions of their loading: the symbol and exception
     // tables that this read go back to their files while the window shows, rather than at the first idle moment, so
     // that they do not add to the memory of the first paint and the first keys. The sweeper gives back at idle what
-    // is read of them after this.
-    const TWorkerThread tablesSweeper("Table sweeper", [](TWorkerThread&) {
-        ReleaseExceptionTablePages();
-        ReleaseSymbolTablePages();
-        // The user's first save would make the thread otherwise, and wait for the system to start it.
-        StartWritingAside();
-    });
+    // is read of them after this. The user's first save would make the thread that writes aside otherwise, and wait
+    // for the system to start it.
+    ReleaseLoaderPagesAside(TLoaderPages::WithExceptionTables, StartWritingAside);
 
     TDocumentKeeper documents;
     const TSessionGuard session(mainForm);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -24,6 +25,7 @@
 #include "base/Streams.h"
 #include "base/StringList.h"
 #include "base/Text.h"
+#include "base/Threads.h"
 
 inline namespace tessel {
 namespace {
@@ -189,10 +191,10 @@ std::pair<uintptr_t, uintptr_t> SymbolTablePages(const dl_phdr_info& library) {
     return readOnly && start < end ? std::pair(start, end) : std::pair<uintptr_t, uintptr_t>();
 }
 
-/// The whole pages of the library's exception tables, which lie in read-only segments; none where its file can't
-/// be read.
-std::vector<std::pair<uintptr_t, uintptr_t>> ExceptionTablePages(const dl_phdr_info& library) try {
-    TFileStream file(library.dlpi_name);
+/// The whole pages of the exception tables of the library loaded from the file at `base`, which lie in read-only
+/// segments; none where its file can't be read.
+std::vector<std::pair<uintptr_t, uintptr_t>> ExceptionTablePages(const std::string& fileName, uintptr_t base) try {
+    TFileStream file(fileName);
     const TElfSections table = ReadElfSections(file);
     const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
     std::vector<std::pair<uintptr_t, uintptr_t>> pages;
@@ -202,8 +204,8 @@ std::vector<std::pair<uintptr_t, uintptr_t>> ExceptionTablePages(const dl_phdr_i
         if (!(section.sh_flags & SHF_ALLOC) || (section.sh_flags & SHF_WRITE) || section.sh_type != SHT_PROGBITS ||
             (name != ".eh_frame" && name != ".eh_frame_hdr" && name != ".gcc_except_table"))
             continue;
-        const uintptr_t start = (library.dlpi_addr + section.sh_addr + page - 1) / page * page,
-                        end = (library.dlpi_addr + section.sh_addr + section.sh_size) / page * page;
+        const uintptr_t start = (base + section.sh_addr + page - 1) / page * page,
+                        end = (base + section.sh_addr + section.sh_size) / page * page;
         if (start < end)
             pages.emplace_back(start, end);
     }
@@ -251,15 +253,14 @@ std::map<std::string, TLibraryModule*>& ModulesByRealPath() {
 /// A load of a package and of those that load with it: the packages it requires, and those that its units load as
 /// they start (the core loads the IDE's). Mapping reads the relocations of the library and the symbol tables of every
 /// library before it; these pages go back to their files once the outermost load ends, not after each package, when
-/// the next one read the same pages of every library again (a quarter of the time that the IDE's packages took).
+/// the next one read the same pages of every library again (a quarter of the time that the IDE's packages took), and
+/// on a kept worker, so that the loading thread goes on with its units meanwhile.
 class TLoadRound {
 public:
     TLoadRound() { ++Depth; }
     ~TLoadRound() {
-        if (--Depth == 0 && std::exchange(Mapped, false)) {
-            ReleaseRelocationPages();
-            ReleaseSymbolTablePages();
-        }
+        if (--Depth == 0 && std::exchange(Mapped, false))
+            ReleaseLoaderPagesAside();
     }
     TLoadRound(const TLoadRound&) = delete;
     TLoadRound& operator=(const TLoadRound&) = delete;
@@ -503,22 +504,32 @@ TEvent<TLibraryModule&>& PackageUnloading() {
 
 void ReleaseExceptionTablePages() {
     // Each library's file is read once, the first time it is seen; its tables are given back at each call, as
-    // exceptions thrown since may have read them again.
+    // exceptions thrown since may have read them again. The files of the libraries new here are read outside the
+    // loader's lock, which a load on another thread waits for; the pages are given back under it, so that none is
+    // of a library unloaded meanwhile, whose addresses another mapping may have taken.
     using TRanges = std::vector<std::pair<uintptr_t, uintptr_t>>;
+    using TLibraries = std::map<std::pair<std::string, uintptr_t>, TRanges>;
     static std::mutex lock;
-    static auto& known = *new std::map<std::pair<std::string, uintptr_t>, TRanges>;
+    static auto& known = *new TLibraries;
     std::lock_guard guard(lock);
+    TLibraries added;
+    dl_iterate_phdr(
+        [](dl_phdr_info* library, size_t, void* found) {
+            // The program itself has no name here, and the kernel's own library ("linux-vdso.so.1") no file behind
+            // its name.
+            if (*library->dlpi_name == '/' && !known.contains({library->dlpi_name, library->dlpi_addr}))
+                static_cast<TLibraries*>(found)->try_emplace({library->dlpi_name, library->dlpi_addr});
+            return 0;
+        },
+        &added);
+    for (auto& [library, ranges] : added)
+        ranges = ExceptionTablePages(library.first, library.second);
+    known.merge(added);
     dl_iterate_phdr(
         [](dl_phdr_info* library, size_t, void*) {
-            // The program itself has no name here.
-            if (!*library->dlpi_name)
-                return 0;
-            const auto [entry, added] = known.try_emplace({library->dlpi_name, library->dlpi_addr});
-            // The kernel's own library ("linux-vdso.so.1") has no file behind its name, and no tables to give back.
-            if (added && FileExists(library->dlpi_name))
-                entry->second = ExceptionTablePages(*library);
-            for (const auto [start, end] : entry->second)
-                madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+            if (const auto entry = known.find({library->dlpi_name, library->dlpi_addr}); entry != known.end())
+                for (const auto [start, end] : entry->second)
+                    madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
             return 0;
         },
         nullptr);
@@ -552,6 +563,62 @@ void ReleaseSymbolTablePages() {
             return 0;
         },
         nullptr);
+}
+
+namespace {
+
+/// The pages asked to be given back aside, and whether a kept worker gives them back now. A request that comes
+/// while it works is served by the same piece once it has done, together with any others that came meanwhile.
+struct TPagesAside {
+    std::mutex Mutex;
+    bool Asked = false, ExceptionTables = false, Running = false;
+    std::vector<std::function<void()>> Then;
+    std::unique_ptr<TKeptJob> Job;
+};
+
+TPagesAside& PagesAside() {
+    static auto& pages = *new TPagesAside;
+    return pages;
+}
+
+void GiveBackAskedPages() {
+    TPagesAside& aside = PagesAside();
+    for (;;) {
+        bool exceptionTables = false;
+        std::vector<std::function<void()>> then;
+        {
+            const std::lock_guard lock(aside.Mutex);
+            if (!std::exchange(aside.Asked, false)) {
+                aside.Running = false;
+                return;
+            }
+            exceptionTables = std::exchange(aside.ExceptionTables, false);
+            then = std::exchange(aside.Then, {});
+        }
+        if (exceptionTables)
+            ReleaseExceptionTablePages();
+        ReleaseRelocationPages();
+        ReleaseSymbolTablePages();
+        for (const auto& call : then)
+            Guarded(call);
+    }
+}
+
+}  // namespace
+
+void ReleaseLoaderPagesAside(TLoaderPages pages, std::function<void()> then) {
+    TPagesAside& aside = PagesAside();
+    std::unique_ptr<TKeptJob> ended;
+    const std::lock_guard lock(aside.Mutex);
+    aside.Asked = true;
+    aside.ExceptionTables = aside.ExceptionTables || pages == TLoaderPages::WithExceptionTables;
+    if (then)
+        aside.Then.push_back(std::move(then));
+    if (std::exchange(aside.Running, true))
+        return;
+    // The piece before has let go of the lock for good: its handle waits for no more than its return.
+    ended =
+        std::exchange(aside.Job, SharedWorkers().Run("loader pages", [](const TKeptJob&) { GiveBackAskedPages(); }));
 }
 
 TStrings InstalledLibraryFiles() {

@@ -116,14 +116,15 @@ TEvent<TLibraryModule&>& PackageUnloading();
 /// Gives back the memory that holds the relocations of every library in the process, which the loader reads once, as
 /// it maps a library, and never again: some 6 MB with the IDE's packages and Qt, resident for the whole session
 /// otherwise. They are read-only pages of the files, so a page that is read again comes back from its file; those of
-/// the functions that are bound on their first call are kept. LoadPackage does this after each library it maps.
+/// the functions that are bound on their first call are kept. LoadPackage has this done aside once it has mapped
+/// what it loads.
 void ReleaseRelocationPages();
 
 /// Gives back the memory that holds the dynamic symbol tables of every library in the process: the symbols, their
 /// names, hash tables and versions, some 8 MB with the IDE's packages and Qt. The loader reads them to look a symbol
 /// up: as each library is mapped, at the first call of a function bound lazily, in dlsym. A start makes them all
 /// resident, and what a session looks up later reads a few pages of them again. They are read-only pages of the
-/// files, which a lookup reads again from its file. LoadPackage does this after each library it maps.
+/// files, which a lookup reads again from its file. LoadPackage has this done aside once it has mapped what it loads.
 void ReleaseSymbolTablePages();
 
 /// Gives back the memory that holds the exception tables of every library in the process (the unwinder's index, the
@@ -132,6 +133,14 @@ void ReleaseSymbolTablePages();
 /// what it needs from the file again. Reading the libraries' section tables costs a few milliseconds the first time,
 /// so the IDE does this once its window is up and idle, not as it loads each package.
 void ReleaseExceptionTablePages();
+
+/// Which tables of the libraries ReleaseLoaderPagesAside gives back.
+enum class TLoaderPages { RelocationsAndSymbols, WithExceptionTables };
+
+/// Gives back the pages of ReleaseRelocationPages and ReleaseSymbolTablePages, and of ReleaseExceptionTablePages where
+/// asked, on a kept worker, then runs `then` there; the caller goes on at once. What is asked while the worker gives
+/// pages back is given back again by it once it has done, as the asking thread may have read them meanwhile.
+void ReleaseLoaderPagesAside(TLoaderPages pages = TLoaderPages::RelocationsAndSymbols, std::function<void()> then = {});
 
 /// The libraries that the installation brings, loaded or not: its packages and the libraries beside them.
 TStrings InstalledLibraryFiles();

@@ -20,6 +20,7 @@
 #include "base/Files.h"
 #include "base/Packages.h"
 #include "base/Paths.h"
+#include "base/Threads.h"
 
 namespace {
 
@@ -139,6 +140,35 @@ TEST(Packages, GivesBackTheExceptionTablesOfLoadedLibrariesWhichAnExceptionReads
     Touch(handlers, handlersSize);
     ReleaseExceptionTablePages();
     EXPECT_EQ(ResidentPages(handlers, handlersSize, pages), 0u);
+}
+
+TEST(Packages, GivesTheLoadersPagesBackAsideAndThenRunsWhatWaitsForThem) {
+    (void)QString::number(1);
+    const TLoadedSections core = Loaded("libQt6Core.so");
+    ASSERT_TRUE(core.Sections.contains(".rela.dyn") && core.Sections.contains(".eh_frame"));
+    const auto [relocations, relocationSize] = core.Sections.at(".rela.dyn");
+    const auto [frames, framesSize] = core.Sections.at(".eh_frame");
+    size_t pages = 0;
+    Touch(relocations, relocationSize);
+    ASSERT_EQ(ResidentPages(relocations, relocationSize, pages), pages);
+    // Asked again, perhaps while the worker gives back what was asked first: the second `then` comes after pages
+    // given back once more, as its caller may have read them again in between.
+    TSignal done;
+    std::vector<std::thread::id> ranOn;
+    for (const TLoaderPages asked : {TLoaderPages::RelocationsAndSymbols, TLoaderPages::WithExceptionTables}) {
+        Touch(relocations, relocationSize);
+        Touch(frames, framesSize);
+        ReleaseLoaderPagesAside(asked, [&, asked] {
+            ranOn.push_back(std::this_thread::get_id());
+            if (asked == TLoaderPages::WithExceptionTables)
+                done.Set();
+        });
+    }
+    ASSERT_TRUE(done.Wait(std::chrono::seconds(10)));
+    EXPECT_EQ(ResidentPages(relocations, relocationSize, pages), 0u);
+    EXPECT_EQ(ResidentPages(frames, framesSize, pages), 0u);
+    ASSERT_EQ(ranOn.size(), 2u);
+    EXPECT_NE(ranOn[0], std::this_thread::get_id());
 }
 
 }  // namespace
