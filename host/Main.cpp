@@ -3,6 +3,7 @@
 
 #include "base/Environment.h"
 #include "base/Memory.h"
+#include "base/Scope.h"
 #include "host/Host.h"
 #include "tavrin/services/packages/IDEPackages.h"
 #include "tavrin/services/packages/PakMgr.h"
@@ -27,12 +28,13 @@ int main(int argc, char** argv) {
         return host::ProfileDesignPackages(*profile);
     }
     // While the display is connected and the packages load, so that the first window measures its text at once.
-    const auto fonts = ReadFontConfigurationAhead();
+    TFontsAhead fonts;
     SetCommandLine(arguments);
     // While the application and the core start, which leaves the packages only their units to start.
     const auto packagesAhead = tavrin::MapStartPackagesAhead();
     TWidgetApplication application;
     // While the packages load, so that the Object Inspector's first text height finds the fonts listed.
-    const auto fontList = ListFontsAhead();
+    fonts.ListFonts();
+    const TFinally listed([&fonts] { fonts.Finish(); });
     return host::RunIDE();
 }

@@ -8,23 +8,45 @@
 
 inline namespace tessel {
 
-std::unique_ptr<TWorkerThread> ReadFontConfigurationAhead() {
-    return std::make_unique<TWorkerThread>("Font configuration", [](TWorkerThread&) {
-        // Loads the configuration's files and the font caches that they name, and makes that the current
-        // configuration, which Qt's own initialisation then finds.
-        FcInit();
-    });
+TFontsAhead::TFontsAhead()
+    : FWorker("Font configuration", [this](TWorkerThread&) {
+          // Loads the configuration's files and the font caches that they name, and makes that the current
+          // configuration, which Qt's own initialisation then finds.
+          FcInit();
+          std::unique_lock lock(FMutex);
+          FAsked.wait(lock, [this] { return FEnding || FFont; });
+          if (FEnding)
+              return;
+          const std::string font = *FFont;
+          lock.unlock();
+          QFontDatabase::families();
+          // A font of the worker's own: a copy would share the faces that Qt finds for it with the main thread's
+          // fonts.
+          QFont own;
+          own.fromString(QString::fromStdString(font));
+          // The height loads the face with the list of fonts that stand in for it, which Qt keeps for all threads.
+          QFontMetrics(own).height();
+      }) {}
+
+TFontsAhead::~TFontsAhead() {
+    Finish();
 }
 
-std::unique_ptr<TWorkerThread> ListFontsAhead() {
-    // A font of the worker's own: a copy would share the faces that Qt finds for it with the main thread's fonts.
-    return std::make_unique<TWorkerThread>("Font list", [font = QGuiApplication::font().toString()](TWorkerThread&) {
-        QFontDatabase::families();
-        QFont own;
-        own.fromString(font);
-        // The height loads the face with the list of fonts that stand in for it, which Qt keeps for all threads.
-        QFontMetrics(own).height();
-    });
+void TFontsAhead::Finish() {
+    {
+        const std::lock_guard lock(FMutex);
+        FEnding = true;
+    }
+    FAsked.notify_one();
+    FWorker.WaitFor();
+}
+
+void TFontsAhead::ListFonts() {
+    {
+        const std::lock_guard lock(FMutex);
+        FFont = QGuiApplication::font().toString().toStdString();
+    }
+    FAsked.notify_one();
 }
 
 bool IsInstalledFontFamily(std::string_view family) {
