@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPointer>
+#include <QThreadPool>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -86,6 +87,21 @@ void SaveEnvOptionsWhenIdle(const TObject& receiver, std::unique_ptr<TKeptJob>& 
             });
             Post(&receiver, FinishInterruptedSavesOfKnownFiles);
         });
+    });
+}
+
+/// Qt's raster engine hands a fill of 96 runs of pixels or more to the global thread pool in bands, and waits for them:
+/// the first frame's lines and edges of tall widgets, a few hundred pixels each, had the pool start four threads, on
+/// the main thread, for work that one does as quickly. Until the first idle moment the pool keeps one; after it, the
+/// size it had, for what else may hand it work.
+void FillOnOnePooledThreadUntilIdle(const TObject& receiver) {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int size = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    static TEventBase::THandlerId once;
+    once = Application().Idle.Add(&receiver, [pool, size] {
+        Application().Idle.Remove(once);
+        pool->setMaxThreadCount(size);
     });
 }
 
@@ -201,6 +217,8 @@ void RunMainForm(TMainForm& mainForm, TSettingsSaver& settings) {
     // for the system to start it.
     ReleaseLoaderPagesAside(TLoaderPages::WithExceptionTables, StartWritingAside);
 
+    const TObject poolSize;
+    FillOnOnePooledThreadUntilIdle(poolSize);
     TDocumentKeeper documents;
     const TSessionGuard session(mainForm);
     TFinally stopSearch(TerminateFindInFiles);
