@@ -35,6 +35,31 @@
 // seconds (left as they are here). Tried and dropped: measuring the editor's bold and italic faces by the cell's letter
 // in place of a wide one, and not measuring the plain face's: 7.20 -> 7.14 million, as a letter costs little beside
 // loading its face.
+// Again with the threads' cuts below (release; 15 cores; from outside, in interleaved rounds of one start each, typing
+// until a character is saved; the machine's other work beside, the tree before this in the same rounds; medians of 40
+// at a load of 7.6 to 8.8): 63.4 ms against the bare window's 42.9, 1.48 times, and the tree before 62.8 (1.46): the
+// same within the noise. The main thread's CPU to the saved character 48.4 ms (quartiles 46.3 and 50.1) against the
+// tree before's 49.5 (47.5 and 51.6) and the bare window's 29.5; 5,332 minor faults against 5,343 (the bare window's
+// 2,853); 9 threads alive at the saved character against 12. 45.1 MB at the peak, the tree before 45.8 (the bare
+// window's 33.5); 48 MB after 40 keys against 49. The limit is not reached.
+// The main thread made 18 threads before the first frame: the font configuration, the last start's packages mapped
+// ahead, Qt's event queue, the font list, the icon theme's listing, the drawn icons, the compiler's modes, the design
+// packages' mapping, the session bus, the tables' sweeper, the parser, the session's watcher, the clipboard's
+// question, the desktop's file types, and four of Qt's global pool, to which its raster engine hands a fill of 96 runs
+// of pixels or more (the lines and edges of tall tool windows, a few hundred pixels each) and waits; and it gave the
+// libraries' relocation and symbol tables back itself after the packages' loads (72 calls of madvise). It makes 9
+// now: the short pieces go to threads kept for them, two of which serve the dozen of a start; the font list is read
+// by the worker that read the configuration; the pool keeps one thread until the window is first idle; the tables go
+// back on a kept worker. The main thread's instructions in giving them back 0.41 million -> 3,000, in pthread_create
+// 54,000 -> 40,000 (callgrind, the same start). Profiled (cpu-clock at 20 kHz, 12 starts each in turns, to half a
+// second after the title, load 8 to 9), the main thread's kernel time 29.9 -> 29.2 ms a start: the madvise's page
+// zaps gone, the wake-ups and cross-processor calls that thread starts and the pool's bands bring 5.9 -> 4.8. Left as
+// they are: the icon theme's listing and the drawn icons' reader, the parser's thread and the session's watcher, which
+// keep threads of their own; Xlib's reading of ~/.Xdefaults twice for each of seven cursors, on a server without a
+// resource database; the rest of the main thread's file calls before the first frame come once or twice each (its 388
+// mmaps and 235 opens are mostly the loader's, of the libraries). The pages stay given back under the loader's lock
+// (only the exception tables' files are read outside it): found under it and given back after, a library unloaded
+// in between would leave its addresses to another mapping, whose pages would be zeroed.
 // Main-thread instructions (callgrind, on a private X server, warm settings): from main to the event loop 82.1 million
 // (the system's loader before main not counted); the first frame's paint 21.5 million, and the five frames after it, to
 // the settled window, some 49 million, of which the Tool Palette's paints 7.2 -> 4.8 million, after the palette laid
