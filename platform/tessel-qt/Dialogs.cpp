@@ -1,10 +1,15 @@
+#include <algorithm>
+
+#include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 
 #include "tessel-qt/Registry.h"
 #include "tessel-qt/Widgets.h"
@@ -39,6 +44,23 @@ constexpr QMessageBox::StandardButton MessageButtons[] = {
     QMessageBox::Retry, QMessageBox::Ignore, QMessageBox::NoButton, QMessageBox::NoToAll, QMessageBox::YesToAll,
     QMessageBox::Help,  QMessageBox::Close};
 constexpr int32_t AllButton = 7;
+
+/// Widens a box whose text is short, such as ShowMessage('Hi'), until its title shows: the window manager puts the
+/// title between the frame's icon and its buttons, and cuts it where the box is narrower, where a bare "OK" box of a
+/// few letters showed no title at all. The box takes its width from its layout's least width as it shows.
+void MakeRoomForTitle(QMessageBox& box) {
+    // The frame's icon and its three buttons, with the gaps between them, as the usual themes draw them.
+    constexpr int FrameControlsWidth = 120;
+    auto* grid = dynamic_cast<QGridLayout*>(box.layout());
+    if (!grid || box.windowTitle().isEmpty())
+        return;
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const int needed = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + FrameControlsWidth;
+    const int available = box.screen() ? box.screen()->availableGeometry().width() / 2 : needed;
+    grid->addItem(new QSpacerItem(std::min(needed, available), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
 
 }  // namespace
 
@@ -130,6 +152,7 @@ TQ_API int32_t tq_message_box(tq_handle parent, int32_t type, const char* title,
             }
         if (shown.empty())
             shown.emplace_back(box.addButton(QMessageBox::Ok), 2);
+        MakeRoomForTitle(box);
         box.exec();
         *pressed = -1;
         for (const auto& [button, bit] : shown)

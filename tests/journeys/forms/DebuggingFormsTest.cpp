@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QLabel>
 
 #include "base/forms/FormStreams.h"
@@ -360,9 +361,15 @@ TEST_F(NewApplications, NeverSavedABreakpointInAHandlerStopsAndTheCallStackNames
 }
 
 /// A message box that a handler shows is titled with the application's title: the program's name at first, and again
-/// when the program empties the title.
+/// when the program empties the title. However short its text, the box is wide enough for the title to show in its
+/// frame, beside the frame's icon and buttons.
 TEST_F(NewApplications, AHandlersMessageBoxIsTitledWithTheProgramsName) {
+    // The frame's icon and its three buttons take about this much of the title bar.
+    constexpr int FrameControlsWidth = 96;
     Run({"-NS"}, [&] {
+        QFont titleFont = QApplication::font();
+        titleFont.setBold(true);
+        const int titled = QFontMetrics(titleFont).horizontalAdvance("Project1") + FrameControlsWidth;
         OnTheDesktop();
         const QPoint middle = MiddleOf(NewFormsButtonDoubleClicked({40, 40}));
         Type("ShowMessage('Bye'); Application.Title := ''; ShowMessage('Bye again');");
@@ -371,6 +378,7 @@ TEST_F(NewApplications, AHandlersMessageBoxIsTitledWithTheProgramsName) {
         Desktop.Click(window, middle.x(), middle.y());
         for (int box = 0; box < 2; ++box) {
             const std::string message = AwaitWindow("Project1");
+            EXPECT_GE(Desktop.Size(message).first, titled) << "box " << box;
             Desktop.Press(message, "Return");
             WaitFor([&] { return Desktop.FindWindow("Project1") != message; });
         }
