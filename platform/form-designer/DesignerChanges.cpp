@@ -12,6 +12,7 @@ void TDesignerChanges::Begin() {
     if (auto module = FDesigner.FModule.Lock())
         module->ValidateEdit();
     FHistory.Changing(CurrentState());
+    NoteSaved(FHistory.Before()->Stream);
     FChanging = true;
     FKnownChanged = false;
     FMayBeUnchanged = false;
@@ -80,6 +81,7 @@ bool TDesignerChanges::Step(TDesignHistory::TWay way) {
     if (auto module = FDesigner.FModule.Lock())
         module->ValidateEdit();
     TDesignState now = CurrentState();
+    NoteSaved(now.Stream);
     RestoreState(*target);
     FHistory.Went(way, std::move(now));
     return true;
@@ -142,9 +144,12 @@ void TDesignerChanges::RestoreState(const TDesignState& state) {
         Ref<IDesignComponent> came(component.Get());
         Notify([&](IDesignNotification& n) { n.ItemInserted(FDesigner.GetDesigner(), came); });
     }
-    FModified = true;
-    if (module)
+    // Back at the saved form, the root has nothing to save; the unit may still have.
+    FModified = !FSavedStream || state.Stream != *FSavedStream;
+    if (module && FModified)
         module->RootModified();
+    else if (module)
+        module->RootUnmodified();
     FDesigner.ItemsModified();
     FDesigner.FLinks.ReferrersChanged(referrers);
     for (const auto& name : state.Selection)

@@ -406,6 +406,7 @@ void TFormDesigner::LoadBinaryNow(const std::string& binary, bool asText) {
     FDesignClass = FDesign->Components().front().ClassName;
     Register();
     Refresh();
+    FChanges.ForgetSaved();
     FChanges.SetModified(dropped);
     // What the user drops or points elsewhere while reading makes the form modified.
     FReadQuestions.CheckMissingHandlers();
@@ -571,8 +572,10 @@ void TFormDesigner::Save() {
         module->RootSaving();
     // Should the bytes not reach the disk, the old form is back and this one is still to be saved.
     WriteFormFile(FFileName, FFileSystem, GetStream(FFormAsText), [designer = TWeak<TFormDesigner>(this)] {
-        if (designer)
+        if (designer) {
+            designer->FChanges.ForgetSaved();
             designer->FChanges.SetModified(true);
+        }
     });
     FChanges.SetModified(false);
 }

@@ -197,7 +197,14 @@ public:
 
     /// Whether the root has changes that were not saved.
     bool Modified() const { return FModified; }
-    void SetModified(bool modified) { FModified = modified; }
+    /// Unmodified, the root is as saved now: what it is is read again as the saved stream when next needed.
+    void SetModified(bool modified) {
+        FModified = modified;
+        if (!modified)
+            FSavedStream.reset();
+    }
+    /// What was saved is not known any more: the root was read anew, or its save failed.
+    void ForgetSaved() { FSavedStream.reset(); }
     /// Whether a change was begun and not ended yet.
     bool Changing() const { return FChanging; }
     /// Before a change: the module must allow it, and the state before it becomes the one to go back to once the
@@ -238,6 +245,7 @@ public:
         FKnownChanged = false;
         FMayBeUnchanged = false;
         FHistory = {};
+        FSavedStream.reset();
     }
     /// Takes back the last change, or makes the last change taken back again: the form, the selection and the
     /// unit's fields go back to what they were. Answers whether there was one.
@@ -254,8 +262,14 @@ private:
     void Finish(std::optional<std::string_view> readFrom, bool always);
     /// Goes one step back or forward through the history; answers whether there was one.
     bool Step(TDesignHistory::TWay way);
-    /// Reads the root anew from a state of its history: the unit and every window hear of what came and went.
+    /// Reads the root anew from a state of its history: the unit and every window hear of what came and went, and
+    /// the root is unmodified again where the state is the one that was saved.
     void RestoreState(const TDesignState& state);
+    /// Keeps the root's stream as the one saved, while the root is unmodified.
+    void NoteSaved(const std::string& stream) {
+        if (!FModified)
+            FSavedStream = stream;
+    }
 
     TFormDesigner& FDesigner;
     TDesignHistory FHistory;
@@ -267,6 +281,9 @@ private:
     /// The root's change mark when the change began.
     design::TDesignRoot::TChangeMark FMark;
     bool FModified = false;
+    /// The stream that the root had when it was saved, or opened, once a change or a step has begun from there;
+    /// none while that is not known.
+    std::optional<std::string> FSavedStream;
 };
 
 /// A root's Cut, Copy and Paste: the selected components as form text on the clipboard, and the components of a form

@@ -312,6 +312,8 @@ struct IDesignerModule : virtual IInterface {
     virtual void Activate(bool active) = 0;
     virtual std::string CreateMethod(std::string_view name, const Ref<IEventInfo>& event) = 0;
     virtual void RootModified() = 0;
+    /// Undo or Redo took the root back to what was saved.
+    virtual void RootUnmodified() { RootModified(); }
     virtual std::string GetAncestorClassName() = 0;
     virtual TStrings GetMethods(const Ref<IEventInfo>& event) = 0;
     virtual bool GetRootIsTopmost() = 0;

@@ -116,4 +116,47 @@ TEST_F(UnitWithForm, AFieldWithoutComponentIsQuestionedWhenTheUnitIsSaved) {
     });
 }
 
+/// A form that Ctrl+Z takes back to what was saved has nothing to save: the title's mark of unsaved changes goes, and
+/// comes again with the steps to either side of the save.
+TEST_F(UnitWithForm, StepsBackToTheSavedFormLeaveTheUnitUnmodified) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        SaveApplication("Saved");
+        ShowDesign();
+        const auto button = Place("TButton", QPoint(40, 40));
+        ASSERT_TRUE(button);
+        const std::string name = button->GetName();
+        Menu("FileSaveItem");
+        const auto marked = [] {
+            const std::string title = FromQt(MainWindow().windowTitle());
+            return title.starts_with("Unit1* - ") ? 1 : title.starts_with("Unit1 - ") ? 0 : -1;
+        };
+        WaitFor([&] { return marked() == 0; });
+        // Two moves of the button, each a step of its own.
+        std::vector<int> lefts{Int(name, "Left")};
+        for (int move = 0; move < 2; ++move) {
+            Overlay().setFocus();
+            Press("Ctrl+Right");
+            WaitFor([&] { return Int(name, "Left") != lefts.back(); });
+            lefts.push_back(Int(name, "Left"));
+        }
+        WaitFor([&] { return marked() == 1; });
+
+        const struct {
+            const char* Keys;
+            int Left;
+            bool Modified;
+        } steps[] = {{"Ctrl+Z", lefts[1], true},       {"Ctrl+Z", lefts[0], false}, {"Ctrl+Shift+Z", lefts[1], true},
+                     {"Ctrl+Shift+Z", lefts[2], true}, {"Ctrl+Z", lefts[1], true},  {"Ctrl+Z", lefts[0], false}};
+        for (const auto& [keys, left, modified] : steps) {
+            SCOPED_TRACE(Format("%s to %d", keys, left));
+            Overlay().setFocus();
+            Press(keys);
+            WaitFor([&] { return Component(name) && Int(name, "Left") == left; });
+            WaitFor([&] { return marked() == int(modified); });
+            EXPECT_EQ(Unit().GetModified(), modified);
+        }
+    });
+}
+
 }  // namespace

@@ -154,6 +154,17 @@ void TPascalCodeMgrModHandler::RootModified() {
         FileAgeCache.Remove(FRoot->GetFileName());
 }
 
+void TPascalCodeMgrModHandler::RootUnmodified() {
+    if (FReloading)
+        return;
+    FModified = false;
+    // The unit stays modified while its text is not as saved.
+    if (!FLoading && FSourceModule)
+        FSourceModule->UnModifySource();
+    if (FRoot)
+        FileAgeCache.Remove(FRoot->GetFileName());
+}
+
 void TPascalCodeMgrModHandler::RenameRoot(std::string_view, std::string_view newName) {
     RenameForm(newName);
 }

@@ -206,6 +206,7 @@ public:
     void Activate(bool active) override;
     std::string CreateMethod(std::string_view name, const Ref<IEventInfo>& event) override;
     void RootModified() override;
+    void RootUnmodified() override;
     /// The ancestor class of the form's class, as the unit declares it.
     std::string GetAncestorClassName() override;
     TStrings GetMethods(const Ref<IEventInfo>& event) override;
