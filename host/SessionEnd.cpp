@@ -147,6 +147,14 @@ void CloseWhenUnwound(TMainForm& form) {
                           });
 }
 
+/// What the user is typing into a field that takes its text as the field is left, such as a caption in the Menu
+/// Designer, is taken as leaving it would take it, so that the copies hold it: the dialogs that close unasked next
+/// would let it go.
+void TakeWhatIsBeingTyped() {
+    if (QWidget* focused = QApplication::focusWidget())
+        Guarded([focused] { focused->clearFocus(); });
+}
+
 /// Questions about debug sessions and unsaved files are answered unasked from here on.
 void EndSession(TMainForm& form) {
     static bool ending = false;
@@ -155,6 +163,7 @@ void EndSession(TMainForm& form) {
     SignalServed.Set();
     // A design library that is being built would hold up the end by seconds, for nothing that will be designed.
     StopDesignLibraryBuilds();
+    TakeWhatIsBeingTyped();
     WriteRecoveryCopies();
     SessionEnding = true;
     CloseModalDialogs();

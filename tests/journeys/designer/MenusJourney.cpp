@@ -1,7 +1,13 @@
+#include <unistd.h>
+
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <algorithm>
+#include <csignal>
 
+#include "base/Files.h"
+#include "tavrin/services/files/Recovery.h"
 #include "tests/journeys/designer/DesignerUser.h"
 
 namespace {
@@ -147,6 +153,37 @@ TEST_F(MenusJourney, AMenuItemPastedOnAnotherItemGoesIntoIt) {
         WaitFor([] { return Component("MenuItem3") != nullptr; });
         EXPECT_EQ(ParentOf("MenuItem3"), "MenuItem1");
         EXPECT_EQ(ProgramOutput("Writeln(Form1.MenuItem1.Count, ' ', Form1.MenuItem2.Count);\n  "), "1 0\nexit code 0");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// A caption being typed in the Menu Designer, not yet stored with Enter, when the system ends the session is in the
+/// form that the next start offers, where the dialog that closed unasked let it go.
+TEST_F(MenusJourney, ACaptionBeingTypedAsTheSessionEndsComesBackAtTheNextStart) {
+    Run({"-NS"}, [&] {
+        DesignNewMainMenu([](QWidget& dialog) {
+            Click("AddButton");
+            auto* edit = dialog.findChild<QLineEdit*>("CaptionEdit");
+            ASSERT_TRUE(edit);
+            edit->setFocus();
+            edit->selectAll();
+            Type("&Window");
+            kill(getpid(), SIGTERM);
+            WaitFor([&] { return !dialog.isVisible(); });
+        });
+        WaitFor([] { return !MainWindow().isVisible(); });
+    });
+    const auto copies = tavrin::RecoveryCopies();
+    ASSERT_TRUE(std::ranges::any_of(copies, [](const tavrin::TRecoveryCopy& copy) {
+        return copy.Kind == tavrin::TRecoveryKind::Form && ContainsStr(ReadFile(copy.Copy), "&Window");
+    })) << "the caption typed before the end";
+
+    ExpectDialog("RecoveryDialog", [](QWidget&) { Click("OpenButton"); });
+    Run({"-NS"}, [&] {
+        WaitForDialogs();
+        ShowDesign();
+        WaitFor([] { return Component("MenuItem1") != nullptr; });
+        EXPECT_EQ(Component("MenuItem1")->GetPropValue("Caption"), "&Window");
         ExpectMessage("Save changes", "NoButton");
     });
 }
