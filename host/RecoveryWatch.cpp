@@ -328,6 +328,9 @@ struct TRecoveryWatch::TState {
     explicit TState(std::function<void()> snapshot) : Snapshot(std::move(snapshot)) {}
     TTimer Snapshot;
     bool Frozen = false;
+    /// Whether text was changed since the last snapshot other than by a change of a designed root, which edits its
+    /// unit in the turn of the event loop that it begins in; and whether such a turn is under way.
+    bool TypedSinceSnapshot = false, DesignTurn = false;
     /// The desktop file of the project or group whose breakpoints and watches changed since that file was read or
     /// written; empty while they are as it keeps them.
     std::string DebugChangedFor;
@@ -438,6 +441,8 @@ void TRecoveryWatch::Changed() {
 /// A line typed or taken away above a bookmark or breakpoint moves it without a word of its own: whether one moved is
 /// seen as the next snapshot compares them with those the desktop file holds.
 void TRecoveryWatch::TextChanged() {
+    if (!FState->DesignTurn)
+        FState->TypedSinceSnapshot = true;
     if (const std::string desktop = DeskFileOf(DebugStateOwner());
         FState->DebugChangedFor.empty() && !desktop.empty() && SameFileName(desktop, FState->DebugStoredIn))
         FState->DebugChangedFor = desktop;
@@ -474,6 +479,7 @@ void TRecoveryWatch::SnapshotNow() {
 /// A form that cannot be written now without waiting, as while a password's hash is made aside, is not waited for on
 /// this thread: the set stays as it was, and the snapshot is taken again a moment later, when the hash has come.
 void TRecoveryWatch::KeepUnsaved() {
+    FState->TypedSinceSnapshot = false;
     if (auto snapshot = Unsaved(false))
         FKeeper.Keep(std::move(*snapshot));
     else
@@ -500,6 +506,17 @@ std::optional<TRecoverySnapshot> TRecoveryWatch::Unsaved(bool wait) const {
         }))
         snapshot.push_back(*onItsWay);
     return taken;
+}
+
+/// Only what was typed is worth a snapshot here: a designed root's own change is written once, for its undo, and a
+/// second write for every gesture that follows another within the moment would cost as much as the form holds.
+void TRecoveryWatch::CatchUp() {
+    if (!FState->DesignTurn) {
+        FState->DesignTurn = true;
+        Post(this, [this] { FState->DesignTurn = false; });
+    }
+    if (FState->TypedSinceSnapshot && FState->Snapshot.Running())
+        SnapshotNow();
 }
 
 bool TRecoveryWatch::Settled() const {

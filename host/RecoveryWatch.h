@@ -28,6 +28,11 @@ public:
     /// failed.
     bool Settled() const;
 
+    /// As a change of a designed root begins, before a component's code runs, which may never return: takes the
+    /// snapshot that text typed since the last one waits for now, where the main thread may not come back to take it
+    /// a moment later.
+    void CatchUp();
+
 private:
     void Changed();
     void TextChanged();

@@ -344,6 +344,10 @@ TSessionGuard::TSessionGuard(TMainForm& form) : FState(std::make_unique<TState>(
         fcntl(WatcherPipe[1], F_SETFL, O_NONBLOCK) != 0)
         throw EOSError("Cannot watch for the end of the session", errno);
     LiveRecovery = &FState->Recovery;
+    design::DesignHooks().ChangeBeginning = []() noexcept {
+        if (LiveRecovery)
+            Guarded([] { LiveRecovery->CatchUp(); });
+    };
     FState->Watcher = std::thread(WatchForAStuckMainThread);
     FState->Notifier = std::make_unique<QSocketNotifier>(SignalPipe[0], QSocketNotifier::Read);
     Connect(FState->Notifier.get(), &QSocketNotifier::activated, FState->Notifier.get(), [&form] {
@@ -375,6 +379,7 @@ TSessionGuard::~TSessionGuard() {
     const char stop = StopWatching;
     std::ignore = write(WatcherPipe[1], &stop, 1);
     FState->Watcher.join();
+    design::DesignHooks().ChangeBeginning = nullptr;
     LiveRecovery = nullptr;
     for (int* pipe : {SignalPipe, WatcherPipe})
         for (int end : {0, 1})

@@ -6,7 +6,8 @@
 
 /// What the end of a session asks of the design library runtime, which the runtime fills in as it loads, so that a
 /// program that ends before anything was designed needs none of it. Until it is filled, there is no build to stop and
-/// no call into a component's code under way. Safe on any thread.
+/// no call into a component's code under way. Safe on any thread. Beside them, what the designer tells the session
+/// before components' code runs, which the session fills in.
 namespace design {
 
 struct TDesignHooks {
@@ -17,6 +18,10 @@ struct TDesignHooks {
     std::atomic<void (*)()> StopLibraryBuilds = nullptr;
     /// Whether a build asked for in the background has not yet handed its end to the application's thread.
     std::atomic<bool (*)()> LibraryBuildsRunning = nullptr;
+    /// On the application's thread, as a change of a designed root begins and before the components' code runs for
+    /// it: what was changed before is copied for recovery first, so that a component whose code never returns loses
+    /// none of the user's work. Throws nothing.
+    std::atomic<void (*)() noexcept> ChangeBeginning = nullptr;
 };
 
 TDesignHooks& DesignHooks();

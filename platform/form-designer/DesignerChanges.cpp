@@ -1,3 +1,4 @@
+#include "base/DesignHooks.h"
 #include "base/Text.h"
 #include "form-designer/DesignNotify.h"
 #include "form-designer/FormDesigner.h"
@@ -11,6 +12,9 @@ void TDesignerChanges::Begin() {
     FDesigner.CheckOpen();
     if (auto module = FDesigner.FModule.Lock())
         module->ValidateEdit();
+    // What comes next may run a component's code that never returns.
+    if (const auto beginning = design::DesignHooks().ChangeBeginning.load())
+        beginning();
     FHistory.Changing(CurrentState());
     NoteSaved(FHistory.Before()->Stream);
     FChanging = true;

@@ -11,6 +11,9 @@
 #include "form-designer/SfmDesigner.h"
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Services.h"
+#include "tavrin/editor-core/buffer/Source.h"
+#include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/services/files/Recovery.h"
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/support/DesignLibrary.h"
@@ -139,6 +142,34 @@ TEST_F(FaultyComponents, OneWhoseSetterNeverReturnsIsNamedAtTheNextStart) {
     Run({"-NS"}, [&] { WaitForDialogs(); });
     EXPECT_FALSE(FileExists(StallRecord()));
     Run({"-NS"});
+}
+
+/// What the user typed in the form's unit and did on the form a moment before a component's setter stalls, too soon
+/// for the copy that follows a change, is in the copies that killing the frozen IDE leaves.
+TEST_F(FaultyComponents, WhatWasDoneJustBeforeASetterStallsOutlivesTheKill) {
+    RunUntilStuck(
+        {"-NS"},
+        [&] {
+            InstallAndDesign();
+            ASSERT_TRUE(Place("TLooper", QPoint(40, 40)));
+            const std::string unit = Page().GetEditBuffer()->FileName();
+            Write("unit", unit);
+            As<IModule>(FindDocModule(unit))->GetSource()->GetUndoableWriter()->Insert("{ typed }");
+            Enter("Value", "42");  // never comes back
+        },
+        [&] { return FileExists(StallRecord()); });
+    const std::string unit = Read("unit");
+    const auto copies = RecoveryCopies();
+    EXPECT_TRUE(std::ranges::any_of(copies, [&](const TRecoveryCopy& copy) {
+        return copy.Kind == TRecoveryKind::Text && copy.Original == unit &&
+               ReadFile(copy.Copy).starts_with("{ typed }");
+    })) << "the text typed in the unit";
+    EXPECT_TRUE(std::ranges::any_of(copies, [](const TRecoveryCopy& copy) {
+        return copy.Kind == TRecoveryKind::Form && ContainsStr(ReadFile(copy.Copy), "Looper1");
+    })) << "the component placed";
+    DeleteTree(RecoveryDirectory());
+    ExpectMessage("did not return from setting Value; the IDE was ended.");
+    Run({"-NS"}, [&] { WaitForDialogs(); });
 }
 
 TEST_F(FaultyComponents, ASetterThatNeverReturnsStillEndsBySigtermWithTheCopiesOfEarlierEdits) {
