@@ -170,6 +170,31 @@ void EndSession(TMainForm& form) {
     CloseWhenUnwound(form);
 }
 
+/// Qt says this on the main thread just before it ends the process with exit() where its connection to the X server
+/// is lost, as when the server goes with the session: no signal comes, and the main thread never returns to its loop.
+constexpr QLatin1String ConnectionLost("The X11 connection broke");
+
+QtMessageHandler OtherMessages = nullptr;
+
+/// Qt's messages go on as before; the one of the lost connection is the last moment at which the copies can be
+/// brought up to date with what was typed since the last snapshot. The windows, which nobody sees any more, are left
+/// as they are.
+void HearQt(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (OtherMessages)
+        OtherMessages(type, context, message);
+    if (type != QtWarningMsg || !message.startsWith(ConnectionLost) || !IsMainThread() || !LiveRecovery ||
+        std::exchange(SessionEnding, true))
+        return;
+    SignalServed.Set();
+    try {
+        LiveRecovery->Flush();
+    } catch (const std::exception& error) {
+        const std::string note =
+            Format("orvo: the recovery copies could not be brought up to date: %s\n", error.what());
+        std::ignore = write(STDERR_FILENO, note.data(), note.size());
+    }
+}
+
 /// How the list tells the other kinds from text.
 constexpr const char* KindNames[] = {
     "", "form, ", "project options, ", "project resources, ", "project group, ", "breakpoints and watches, "};
@@ -344,6 +369,7 @@ TSessionGuard::TSessionGuard(TMainForm& form) : FState(std::make_unique<TState>(
         fcntl(WatcherPipe[1], F_SETFL, O_NONBLOCK) != 0)
         throw EOSError("Cannot watch for the end of the session", errno);
     LiveRecovery = &FState->Recovery;
+    OtherMessages = qInstallMessageHandler(HearQt);
     design::DesignHooks().ChangeBeginning = []() noexcept {
         if (LiveRecovery)
             Guarded([] { LiveRecovery->CatchUp(); });
@@ -380,6 +406,7 @@ TSessionGuard::~TSessionGuard() {
     std::ignore = write(WatcherPipe[1], &stop, 1);
     FState->Watcher.join();
     design::DesignHooks().ChangeBeginning = nullptr;
+    qInstallMessageHandler(std::exchange(OtherMessages, nullptr));
     LiveRecovery = nullptr;
     for (int* pipe : {SignalPipe, WatcherPipe})
         for (int end : {0, 1})

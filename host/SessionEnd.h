@@ -10,7 +10,8 @@ class TMainForm;
 /// of the desktop session and the loss of the main window to another program bring them up to date and then close
 /// the IDE as File > Exit does, asking nothing: what was not saved is offered at the next start. A main thread that
 /// does not take up the signal within five seconds (one turn of a heavily loaded machine can take more than a second)
-/// is not waited for: the process ends with the copies as they are.
+/// is not waited for: the process ends with the copies as they are. The loss of the connection to the X server, on
+/// which Qt ends the process itself, brings them up to date on its way out.
 class TSessionGuard {
 public:
     explicit TSessionGuard(TMainForm& form);

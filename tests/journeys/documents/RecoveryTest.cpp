@@ -840,6 +840,33 @@ TEST_F(Recovery, AMainThreadThatIsStuckStillEndsBySigtermWithItsCopies) {
     EXPECT_EQ(ReadFile(copies.front().Copy), "kept c\n");
 }
 
+/// The X server goes with the session, and Qt, losing its connection, says so and ends the process: what was typed a
+/// moment before, too soon for the copy that follows a change, is kept, and the next start offers it.
+TEST_F(Recovery, TypingJustBeforeTheConnectionToTheDisplayIsLostComesBackAtTheNextStart) {
+    Write("d.txt", "d\n");
+    RunUntilEnded(
+        {"-NS", Path("d.txt")},
+        [&] {
+            Source("d.txt")->GetUndoableWriter()->Insert("early ");
+            WaitFor([] { return !ListDirectory(RecoveryDirectory(), "*.set").empty(); });
+            Source("d.txt")->GetUndoableWriter()->Insert("late ");
+            // As Qt does where the server is gone.
+            qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+            _exit(1);
+        },
+        0, 1);
+    const auto copies = RecoveryCopies();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(ReadFile(copies.front().Copy), "late early d\n");
+
+    ExpectDialog("RecoveryDialog", [](QWidget&) { Click("OpenButton"); });
+    Run({"-NS"}, [&] {
+        EXPECT_EQ(TextOf("d.txt"), "late early d\n");
+        ExpectMessage("Save changes to d.txt?", "NoButton");
+    });
+    EXPECT_EQ(Read("d.txt"), "d\n");
+}
+
 TEST_F(Recovery, AStartClearsTheTemporaryFoldersOfKilledIDEs) {
     const pid_t gone = fork();
     if (gone == 0)
