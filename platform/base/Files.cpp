@@ -73,6 +73,17 @@ std::optional<TFileInfo> GetFileInfo(std::string_view path) {
                      .IsLink = isLink};
 }
 
+std::optional<TFileInfo> GetTargetInfo(std::string_view path) {
+    const auto status = Status(path);
+    if (!status)
+        return std::nullopt;
+    return TFileInfo{.Name = std::string(path.substr(path.rfind('/') + 1)),
+                     .Modified = status->st_mtim.tv_sec * NanosecondsPerSecond + status->st_mtim.tv_nsec,
+                     .Size = status->st_size,
+                     .IsDirectory = S_ISDIR(status->st_mode),
+                     .IsRegular = S_ISREG(status->st_mode)};
+}
+
 bool FileExists(std::string_view path) {
     const auto status = Status(path);
     return status && !S_ISDIR(status->st_mode);

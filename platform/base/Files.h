@@ -22,6 +22,9 @@ struct TFileInfo {
 };
 
 std::optional<TFileInfo> GetFileInfo(std::string_view path);
+/// As GetFileInfo, of what the path leads to, in one look at the disk: whether the path itself is a link is not asked,
+/// and IsLink stays false.
+std::optional<TFileInfo> GetTargetInfo(std::string_view path);
 /// Whether it exists and is not a directory.
 bool FileExists(std::string_view path);
 bool DirectoryExists(std::string_view path);

@@ -114,8 +114,24 @@ TThemeListing& ThemeListing() {
     return listing;
 }
 
-/// A few looks at the disk, where QIcon::fromTheme would first read the theme's whole index.
-std::string LookUpIconFile(std::string_view name, int size) {
+/// An icon's file, with the time and size that the key of its drawn picture names; no path where there is none.
+struct TIconFile {
+    std::string Path;
+    TTimeStamp Modified = NoTime;
+    int64_t Size = 0;
+};
+
+/// The file, if it is one, with what its key needs, in a single look at the disk.
+std::optional<TIconFile> IconFileAt(std::string path) {
+    const auto info = GetTargetInfo(path);
+    if (!info || info->IsDirectory)
+        return std::nullopt;
+    return TIconFile{std::move(path), info->Modified, info->Size};
+}
+
+/// A few looks at the disk, where QIcon::fromTheme would first read the theme's whole index; once the theme is listed,
+/// one for a name that it has, which only tells two names of one hash apart.
+TIconFile LookUpIconFile(std::string_view name, int size) {
     // The nearest size first, and within a size the kinds in their order.
     std::array drawnOrder = {0, 1, 2, 3, 4};
     static_assert(drawnOrder.size() == DrawnSizes.size());
@@ -134,19 +150,19 @@ std::string LookUpIconFile(std::string_view name, int size) {
                     candidates.emplace_back(rank, kind);
         }
         for (const auto& [rank, kind] : candidates)
-            if (auto path =
-                    Format("%s/%s/%d/%s.svg", ThemeDirectory(), IconKinds[kind], DrawnSizes[drawnOrder[rank]], name);
-                FileExists(path))
-                return path;
+            if (auto file = IconFileAt(
+                    Format("%s/%s/%d/%s.svg", ThemeDirectory(), IconKinds[kind], DrawnSizes[drawnOrder[rank]], name)))
+                return std::move(*file);
     }
-    auto own = ResourcePath(Format("icons/%s.svg", name));
-    return FileExists(own) ? own : "";
+    return IconFileAt(ResourcePath(Format("icons/%s.svg", name))).value_or(TIconFile{});
 }
 
-/// The toolbars and menus ask for the same few icons, in a few sizes, again and again.
-std::string FindIconFile(std::string_view name, int size) {
+/// The toolbars and menus ask for the same few icons, in a few sizes, again and again. The file's time and size are
+/// those of its first look: the theme does not change under a running program, and a picture drawn from it stays in
+/// the pixmap cache as long.
+TIconFile FindIconFile(std::string_view name, int size) {
     static std::mutex mutex;
-    static std::map<std::pair<std::string, int>, std::string, std::less<>> found;
+    static std::map<std::pair<std::string, int>, TIconFile, std::less<>> found;
     const std::scoped_lock lock(mutex);
     auto key = std::pair(std::string(name), size);
     auto known = found.find(key);
@@ -201,7 +217,7 @@ public:
         });
     }
 
-    std::optional<QPixmap> Find(const std::string& source, int pixels) {
+    std::optional<QPixmap> Find(const TIconFile& source, int pixels) {
         const std::string key = Key(source, pixels);
         if (key.empty())
             return std::nullopt;
@@ -232,7 +248,7 @@ public:
         return QPixmap::fromImage(std::move(picture));
     }
 
-    void Keep(const std::string& source, int pixels, QImage picture) {
+    void Keep(const TIconFile& source, int pixels, QImage picture) {
         std::string key = Key(source, pixels);
         if (key.empty() || picture.width() != pixels || picture.height() != pixels)
             return;
@@ -280,10 +296,10 @@ private:
         return std::pair(std::move(key), pixels);
     }
 
-    static std::string Key(const std::string& source, int pixels) {
-        const auto info = GetFileInfo(source);
-        return info ? Format("%s %s %s %d", source, std::to_string(info->Modified), std::to_string(info->Size), pixels)
-                    : std::string();
+    static std::string Key(const TIconFile& source, int pixels) {
+        return source.Path.empty() ? std::string()
+                                   : Format("%s %s %s %d", source.Path, std::to_string(source.Modified),
+                                            std::to_string(source.Size), pixels);
     }
     static const std::string& Folder() {
         static const std::string folder = JoinPath(CacheDirectory(), "Olvanta/icons");
@@ -385,15 +401,15 @@ public:
 
 private:
     QPixmap Render(int pixels, int logicalSize) const {
-        const std::string file = FindIconFile(FName, logicalSize);
-        if (!file.empty())
+        const TIconFile file = FindIconFile(FName, logicalSize);
+        if (!file.Path.empty())
             if (auto drawn = DrawnIcons().Find(file, pixels); drawn && drawn->size() == QSize(pixels, pixels))
                 return *drawn;
         QPixmap picture(pixels, pixels);
         picture.fill(Qt::transparent);
-        if (!file.empty()) {
+        if (!file.Path.empty()) {
             // Through Qt's SVG image plugin, which loads its module at the first such picture, not at start.
-            QImageReader reader(ToQt(file), "svg");
+            QImageReader reader(ToQt(file.Path), "svg");
             reader.setScaledSize(QSize(pixels, pixels));
             const QImage drawn = reader.read();
             if (drawn.isNull())
@@ -429,7 +445,7 @@ QIcon ThemeIcon(std::string_view name) {
 }
 
 bool ThemeIconExists(std::string_view name) {
-    return !FindIconFile(name, 16).empty();
+    return !FindIconFile(name, 16).Path.empty();
 }
 
 namespace {

@@ -59,6 +59,25 @@ TEST(Files, SavingFollowsLinksKeepsModeAndIsAllOrNothing) {
     EXPECT_THROW(WriteFile(folder / "link", "refused"), EOSError);
 }
 
+TEST(Files, ATargetsInfoIsWhatTheLinkLeadsTo) {
+    const TTempDirectory folder;
+    WriteFile(folder / "real", "four");
+    FileSetAge(folder / "real", 1'000'000'000'123);
+    ASSERT_EQ(symlink("real", (folder / "link").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", (folder / "dangling").c_str()), 0);
+
+    const auto linked = GetFileInfo(folder / "link"), target = GetTargetInfo(folder / "link");
+    ASSERT_TRUE(linked && target);
+    EXPECT_EQ(target->Name, "link");
+    EXPECT_EQ(target->Modified, linked->Modified);
+    EXPECT_EQ(target->Size, 4);
+    EXPECT_TRUE(target->IsRegular);
+    EXPECT_FALSE(target->IsLink);
+    EXPECT_TRUE(GetTargetInfo(folder.Path())->IsDirectory);
+    EXPECT_FALSE(GetTargetInfo(folder / "dangling"));
+    EXPECT_FALSE(GetTargetInfo(folder / "missing"));
+}
+
 TEST(Files, HoldsOnlyTheSameBytesAndForOwnerOnlyNoOthersAccess) {
     const TTempDirectory folder;
     WriteFile(folder / "a", "bytes");
