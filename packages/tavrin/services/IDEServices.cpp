@@ -26,10 +26,22 @@ namespace {
 class TOfferedExtensions {
 public:
     TOfferedExtensions() = default;
-    explicit TOfferedExtensions(const TNotifierList<IInterface>& extensions) : FList(extensions) {
+    /// What was found among the extensions before the change is kept for those in front of the first slot that
+    /// changed: the start offers its services one by one, and asks for them in between, each question over all of
+    /// them again where nothing was kept.
+    TOfferedExtensions(const TNotifierList<IInterface>& extensions, const TOfferedExtensions& before)
+        : FList(extensions) {
         FSlots.reserve(FList.SlotCount());
         for (int index = 0; index < FList.SlotCount(); ++index)
             FSlots.push_back(FList.At(index));
+        const size_t same =
+            std::ranges::mismatch(FSlots, before.FSlots, {}, &Ref<IInterface>::Get, &Ref<IInterface>::Get).in1 -
+            FSlots.begin();
+        const size_t changed = same == FSlots.size() && same == before.FSlots.size() ? SIZE_MAX : same;
+        std::lock_guard lock(before.FMutex);
+        FOwners.reserve(before.FOwners.size());
+        for (const TOwner& owner : before.FOwners)
+            FOwners.push_back(owner.Index < changed ? owner : TOwner{owner.Id, changed, false});
     }
 
     const TNotifierList<IInterface>& List() const { return FList; }
@@ -46,24 +58,28 @@ public:
     }
 
 private:
+    /// No slot before Index holds an extension that has the interface itself; Found, that of Index has it.
     struct TOwner {
         TInterfaceId Id;
         size_t Index;
+        bool Found;
     };
 
     /// The first extension that is there and has the interface itself, or the count of slots when none has it.
     size_t Owner(const TInterfaceId& id) const {
         std::lock_guard lock(FMutex);
         auto found = std::ranges::find(FOwners, id, &TOwner::Id);
-        if (found != FOwners.end() && (found->Index == FSlots.size() || FSlots[found->Index].Get()))
+        if (found != FOwners.end() && found->Found && found->Index < FSlots.size() && FSlots[found->Index].Get())
             return found->Index;
-        size_t index = found == FOwners.end() ? 0 : found->Index + 1;  // one that ended since, then it was the first
+        // One that ended since, then it was the first; or the slots from the first that changed.
+        size_t index = found == FOwners.end() ? 0 : found->Found ? found->Index + 1 : found->Index;
         while (index < FSlots.size() && !(FSlots[index].Get() && id.IsImplementedBy(FSlots[index].Get())))
             ++index;
+        const TOwner owner{id, index, index < FSlots.size()};
         if (found == FOwners.end())
-            FOwners.push_back({id, index});
+            FOwners.push_back(owner);
         else
-            found->Index = index;
+            *found = owner;
         return index;
     }
 
@@ -101,7 +117,7 @@ public:
 
 private:
     void Publish(const TNotifierList<IInterface>& extensions) {
-        TSnapshot other = std::make_shared<const TOfferedExtensions>(extensions);
+        TSnapshot other = std::make_shared<const TOfferedExtensions>(extensions, *Snapshot());
         std::lock_guard lock(FMutex);
         FExtensions.swap(other);
     }

@@ -71,6 +71,25 @@ TEST_F(Services, EachLookUpAnswersAsTheExtensionsStandNow) {
     EXPECT_TRUE(Service<IGreeter>() == first);
 }
 
+// What was found before a service was offered or withdrawn still answers for the extensions before the change, and
+// the look-up goes on from the change for the rest: one that none had is found once it comes.
+TEST_F(Services, AnswersFoundBeforeAChangeHoldOnlyInFrontOfIt) {
+    EXPECT_FALSE(Service<IGreeter>());
+    AddOTAExtension(New<TOther>());
+    EXPECT_FALSE(Service<IGreeter>());
+    const auto first = New<TGreeter>(), second = New<TGreeter>();
+    const int firstIndex = AddOTAExtension(first);
+    EXPECT_TRUE(Service<IGreeter>() == first) << "offered after it was asked for in vain";
+    const int secondIndex = AddOTAExtension(second);
+    EXPECT_TRUE(Service<IGreeter>() == first);
+    RemoveOTAExtension(firstIndex);
+    EXPECT_TRUE(Service<IGreeter>() == second);
+    AddOTAExtension(first);
+    EXPECT_TRUE(Service<IGreeter>() == second) << "offered again behind the other";
+    RemoveOTAExtension(secondIndex);
+    EXPECT_TRUE(Service<IGreeter>() == first);
+}
+
 // Another thread asks while the main thread offers and withdraws others: it always hears the one that answers.
 TEST_F(Services, AnotherThreadAsksWhileServicesComeAndGo) {
     const auto greeter = New<TGreeter>();
