@@ -3,18 +3,28 @@
 // packages that the package cache answers for (400 components on the palette, none of them loaded) is to be as quick
 // as one with none.
 //
-// Measured again (release; 15 cores; from outside, 11 starts of each in a row, each start typing as soon as the title
-// names the unit until a character is saved, the tree before and this one each from a folder of the same layout, in
-// four runs of alternating order; medians): at a load of 8 to 11, 59.4 to 61.3 ms against the tree before's 59.1 to
-// 64.0 and the bare window's 42.4 and 46.8 in two of the runs (1.43 and 1.31 times); from the title to the saved
-// character 6.5 to 8.6 ms against 8.4 to 8.5 (the bare window's 4.3); the main thread's CPU to then 46.5 to 48.3 ms
-// against 45.5 to 50.1 (the bare window's 28.6 and 33.5). 49 MB at the peak either way (the bare window's 33). The
-// limit is not reached, and the default options' move (below) does not show from outside: what the first key waits for
-// after the title is the first frame, which waits for the window's activation and comes after the title.
-// Again with the desktop's cuts below (interleaved rounds of five starts, load 8 to 13): 65.8 ms (the title 56.6,
-// from it to the saved character 8.8) against the bare window's 42.1, 1.56 times, the tree before 64.8 (the median
-// of the rounds' differences 0.0 ms); the main thread's CPU 47.6 ms against 46.7 (differences -0.35 ms); 5,430 minor
-// faults against the bare window's 2,800.
+// Measured again (release; 15 cores; from outside, 11 starts of each interleaved, each start typing as soon as the
+// title names the unit until a character is saved; medians), at a load of 73 to 98 that other builds made: 104.9 ms
+// against the bare window's 67.1 (1.56 times; the title 83.4 against 47.7, from it to the saved character 15.2 against
+// 16.1); the main thread's CPU to then 53.7 ms against 32.2; 5,430 minor faults against 2,805; 48 MB at the peak (the
+// bare window's 33). On a quiet machine (a load of 0.05) the tree before this one took 62.0 ms against 41.7 (1.49
+// times), 49.3 ms of the main thread's CPU against 26.9. The limit is not reached; the cuts below are too small to show
+// from outside at such a load, and are counted in instructions and looks at files instead.
+// The start's looks at files and its service look-ups (the main thread, release): an icon's file was looked at twice
+// or three times on the main thread, once as its look-up asked whether it was there and once more for each picture
+// drawn from it, for its time and size, with a second look for a linked file (most of the theme's): 113 looks at the 51
+// files of the icons of a start's first seconds, now 56 (strace; the looks at names that the theme lacks, asked before
+// its listing is done, are as before: 3 or 93 from start to start, as the listing ends sooner or later). The services
+// that the start offers one by one were each looked up anew after every offer, over all the services offered before:
+// the service registry's look-ups 2.22 -> 1.73 million instructions before the event loop, main to the event loop
+// 79.34 -> 79.09 (callgrind, on a private X server, warm settings; the packages' loads, which move between the main
+// thread and the worker from start to start, make the whole differ by more). What is left of it is the first question
+// for each interface, which goes over the services before the one that has it. Dropped unbuilt: having the icons'
+// listing note each file's time and size, which would spare the look altogether but holds some 130 kB more for the
+// life of the IDE against the memory limit. Still made before the window shows: the pop-up menus of the Message View,
+// the Tool Palette, the Project Manager's sort button, the editor and the Object Inspector (some 2.1 million, none
+// shown in the first frame), and the check that a package's new toolbar has a name nothing else has, which goes over
+// the whole window and all its menus (0.52 million for three toolbars).
 // The desktop before the window shows, counted again (callgrind, release, the main thread, warm settings, on a private
 // X server): from main to the event loop 94.57 -> 92.31 million instructions where the main thread maps the packages
 // itself, 81.71 -> 79.95 where the worker maps them ahead (the loads' share, 25.9 or 13.1 to 13.6 million, moves
@@ -31,10 +41,9 @@
 // its first text laid out (1.9, the hidden tab bar's placeholder, tried before), the list that the empty inspector
 // shows as its white area (1.5), and its menu, commands and hidden panes (1.2). No style sheet is set, the interface's
 // palette is set once, and no icon is drawn twice (they come back drawn from the user's cache); the icons' look-ups
-// look at each one's file twice on the main thread, 112 of the 689 looks at files that it takes in a start's first
-// seconds (left as they are here). Tried and dropped: measuring the editor's bold and italic faces by the cell's letter
-// in place of a wide one, and not measuring the plain face's: 7.20 -> 7.14 million, as a letter costs little beside
-// loading its face.
+// looked at each one's file twice on the main thread (mended since: the second paragraph). Tried and dropped: measuring
+// the editor's bold and italic faces by the cell's letter in place of a wide one, and not measuring the plain face's:
+// 7.20 -> 7.14 million, as a letter costs little beside loading its face.
 // Again with the threads' cuts below (release; 15 cores; from outside, in interleaved rounds of one start each, typing
 // until a character is saved; the machine's other work beside, the tree before this in the same rounds; medians of 40
 // at a load of 7.6 to 8.8): 63.4 ms against the bare window's 42.9, 1.48 times, and the tree before 62.8 (1.46): the
