@@ -12,39 +12,15 @@
 #include <vector>
 
 #include "base/Object.h"
+#include "ui/CaptionLayout.h"
 
 class QLineEdit;
 class QMimeData;
 class QPainter;
-class QTextLayout;
 
 inline namespace kiriv {
 
 struct TButtonCategory;
-
-/// A caption laid out for the font and the width that it was last drawn in, elided at its end where it does not fit.
-/// Each draw of the same caption draws the glyphs laid out before, and the first lays them out once: eliding and then
-/// drawing the text shaped it twice. A copy starts with nothing laid out.
-class TCaptionLayout {
-public:
-    TCaptionLayout();
-    TCaptionLayout(const TCaptionLayout&);
-    TCaptionLayout& operator=(const TCaptionLayout&);
-    ~TCaptionLayout();
-
-    /// Draws the caption in the painter's font and pen, at the left of the rectangle and centred in its height.
-    void Draw(QPainter& painter, const QRect& rect, std::string_view caption);
-    /// What the last draw showed: the caption, or its start with an ellipsis.
-    QString Shown() const;
-
-private:
-    void Lay(const QString& text, QPaintDevice* device);
-
-    std::string FCaption;
-    QFont FFont;
-    int FWidth = -1;
-    std::unique_ptr<QTextLayout> FLayout;
-};
 
 /// One button of a category. Data is the owner's, kept alive as long as the button.
 struct TButtonItem {

@@ -6,9 +6,10 @@
 
 #include "base/Scope.h"
 #include "ui/Application.h"
-#include "ui/Images.h"
 #include "ui/Forms.h"
+#include "ui/Images.h"
 #include "ui/Menus.h"
+#include "ui/QtText.h"
 #include "ui/docking/DockLayout.h"
 
 inline namespace tessel {
@@ -93,8 +94,7 @@ void TDockCaption::paintEvent(QPaintEvent*) {
     if (TForm* client = Current()) {
         QRect room = rect().adjusted(CaptionPadding, 0, 0, 0);
         room.setRight((FPin->isVisible() ? FPin : FClose)->x());
-        painter.drawText(room, Qt::AlignVCenter,
-                         fontMetrics().elidedText(client->windowTitle(), Qt::ElideRight, room.width()));
+        FTitle.Draw(painter, room, FromQt(client->windowTitle()));
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/Object.h"
 #include "base/Text.h"
+#include "ui/CaptionLayout.h"
 
 class QToolButton;
 
@@ -63,6 +64,8 @@ private:
     TStrings FNames;
     std::string FCurrent;
     QToolButton *FPin, *FClose;
+    /// The front form's title as the last paint laid it out.
+    TCaptionLayout FTitle;
     bool FActive = false;
 };
 
