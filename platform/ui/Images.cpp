@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <atomic>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -387,19 +388,43 @@ public:
         const int pixels = std::max(1, std::min(size.width(), size.height()));
         const int logicalSize = qRound(pixels / scale);
         const bool disabled = mode == QIcon::Disabled;
-        const QString key = ToQt(Format("icon %s %d %d %d", FName, pixels, logicalSize, int{disabled}));
+        for (const auto& made : FMade)
+            if (made.Pixels == pixels && made.LogicalSize == logicalSize && made.Disabled == disabled)
+                return made.Picture;
         QPixmap picture;
-        if (!QPixmapCache::find(key, &picture)) {
+        if (const QString key = Key(pixels, logicalSize, disabled); !QPixmapCache::find(key, &picture)) {
             // Most commands are disabled at start-up: their faded icon reuses the drawn one, so that each picture
             // is read and drawn once.
             picture =
                 disabled ? Faded(scaledPixmap(size, QIcon::Normal, QIcon::Off, scale)) : Render(pixels, logicalSize);
             QPixmapCache::insert(key, picture);
         }
+        FMade.push_back({pixels, logicalSize, disabled, picture});
         return picture;
     }
 
 private:
+    /// A picture that this icon was drawn as, which each paint at its size draws again. It shares its pixels with
+    /// the one in the pixmap cache.
+    struct TMade {
+        int Pixels;
+        int LogicalSize;
+        bool Disabled;
+        QPixmap Picture;
+    };
+
+    /// The pixmap cache's key, for the icons of the same name that share their pictures there: "icon NAME PIXELS
+    /// SIZE DISABLED".
+    QString Key(int pixels, int logicalSize, bool disabled) const {
+        std::string key = "icon " + FName;
+        for (const int number : {pixels, logicalSize, int{disabled}}) {
+            char digits[12];
+            key += ' ';
+            key.append(digits, std::to_chars(digits, std::end(digits), number).ptr);
+        }
+        return ToQt(key);
+    }
+
     QPixmap Render(int pixels, int logicalSize) const {
         const TIconFile file = FindIconFile(FName, logicalSize);
         if (!file.Path.empty())
@@ -432,6 +457,7 @@ private:
     }
 
     std::string FName;
+    std::vector<TMade> FMade;
 };
 
 }  // namespace

@@ -55,6 +55,22 @@ TEST(Images, ADisabledIconIsTheDrawnOneFadedAndLeavesItAsItWas) {
     EXPECT_EQ(Drawn(ThemeIcon("document-save"), QIcon::Normal), drawn);
 }
 
+// Each paint of an icon at a size and in a mode draws the picture made for them the first time, and looks no further:
+// not even at the pixmap cache, which may have let it go.
+TEST(Images, AnIconIsDrawnAtEachPaintFromThePictureMadeOnceForItsSizeAndMode) {
+    NeedApplication();
+    const QIcon icon = ThemeIcon("edit-copy");
+    const QPixmap normal = icon.pixmap(16), faded = icon.pixmap(16, QIcon::Disabled), larger = icon.pixmap(22);
+    EXPECT_NE(normal.cacheKey(), faded.cacheKey());
+    EXPECT_NE(normal.cacheKey(), larger.cacheKey());
+    EXPECT_EQ(larger.size(), QSize(22, 22));
+    QPixmapCache::clear();
+    EXPECT_EQ(icon.pixmap(16).cacheKey(), normal.cacheKey());
+    EXPECT_EQ(icon.pixmap(16, QIcon::Disabled).cacheKey(), faded.cacheKey());
+    EXPECT_EQ(icon.pixmap(16, QIcon::Active).cacheKey(), normal.cacheKey());  // only a disabled one is faded
+    EXPECT_EQ(icon.pixmap(22).cacheKey(), larger.cacheKey());
+}
+
 TEST(Images, AnIconDrawnOnceIsReadBackFromTheCacheFolderWhileItsKeyStillHolds) {
     NeedApplication();
     const QImage drawn = Drawn(ThemeIcon("document-open"), QIcon::Normal);
