@@ -10,6 +10,18 @@
 // bare window's 33). On a quiet machine (a load of 0.05) the tree before this one took 62.0 ms against 41.7 (1.49
 // times), 49.3 ms of the main thread's CPU against 26.9. The limit is not reached; the cuts below are too small to show
 // from outside at such a load, and are counted in instructions and looks at files instead.
+// The first frame, counted (callgrind, release, the main thread from the paint's start to its flush, warm settings,
+// on a private X server; the same start before and after): 21.19 -> 20.85 million instructions, the same pixels
+// (screenshots of the settled window, before and after, differ in no pixel but the caret's 28, as two shots of one
+// build 0.6 s apart do). The dock captions 1.34 -> 1.21 million: each of the five was elided, which shaped it, and
+// shaped again to draw it; it is laid out once, drawn from that layout, and drawn again from it at the next paint
+// (the Tool Palette's caption layout, which the captions now share). The toolbar buttons 2.01 -> 1.89 and the icons
+// in them 1.20 -> 1.05: an icon's picture for the pixmap cache was looked up under a key that the text formatter made
+// at each paint (3,000 instructions a key); the key is made plainly, and an icon keeps the pictures that it made, so
+// that a paint after the first looks nothing up. What is left is chiefly the glyphs, each rendered once: FreeType
+// loading and rendering some 290 glyphs 5.4 million (the editor's rows 4.3, the Tool Palette 3.1, the tabs 1.7, the
+// scroll bars' gradients and rounded handles 2.1, all Qt's own drawing). Tried and dropped: the key joined of Qt's
+// strings, number by number, which allocated at each join and cost what the formatter did.
 // The start's looks at files and its service look-ups (the main thread, release): an icon's file was looked at twice
 // or three times on the main thread, once as its look-up asked whether it was there and once more for each picture
 // drawn from it, for its time and size, with a second look for a linked file (most of the theme's): 113 looks at the 51
