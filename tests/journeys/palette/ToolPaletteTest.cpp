@@ -1066,5 +1066,25 @@ TEST_F(ToolPaletteJourney, UndoWhileTheSearchBoxHasTheFocusTakesBackTheSearchAnd
     });
 }
 
+TEST_F(ToolPaletteJourney, APackageLoadedWhileTheSearchIsTypedLeavesItsUndoStep) {
+    Run({"-NS", Write("Unit1.pas", "unit Unit1;\n\ninterface\n\nimplementation\n\nend.\n")}, [&] {
+        TToolForm& form = OpenPaletteWithTheComponents();
+        form.FilterEdit().setFocus();
+        Type("lab");
+        WaitFor([&] { return form.CurrentFilter() == "lab"; });
+        // The palette is filled again under the search, as a package that loads meanwhile has it.
+        form.Modified();
+        Settle();
+        EXPECT_EQ(FromQt(form.FilterEdit().text()), "lab");
+        EXPECT_EQ(Buttons(form.Palette()), "Standard([TLabel])");
+        EXPECT_TRUE(form.FilterEdit().hasFocus());
+        EXPECT_TRUE(form.FilterEdit().isUndoAvailable());
+        EXPECT_TRUE(FindItem("EditUndoItem")->isEnabled());
+        Menu("EditUndoItem");
+        WaitFor([&] { return form.CurrentFilter().empty(); });
+        EXPECT_EQ(FromQt(form.FilterEdit().text()), "");
+    });
+}
+
 }  // namespace
 }  // namespace tavrin

@@ -369,7 +369,8 @@ void TToolForm::BeginUpdate() {
         const std::string focused = ButtonItemId(FPalette->FocusedButton());
         const std::string picked = ButtonItemId(FPalette->SelectedButton());
         const bool locked = FToolLocked && !picked.empty();
-        RemoveCurrentFilter();
+        // The box keeps what was typed, and with it its undo steps, while the items are filled in again.
+        DropCurrentFilter();
         FCurrentLayout->SetDirty(false);
         FPalette->BeginUpdate();
         if (!FLastPaletteState.empty())
@@ -406,8 +407,10 @@ void TToolForm::EndUpdate() {
     FEndingUpdate = false;
     if (const QString text = std::exchange(FFilterInUpdate, {}); !text.isEmpty()) {
         SetCurrentFilter(LowerCase(FromQt(text)));
-        FFilterEdit->setText(text);
-        FFilterEdit->setCursorPosition(text.size());
+        if (FFilterEdit->text() != text) {
+            FFilterEdit->setText(text);
+            FFilterEdit->setCursorPosition(text.size());
+        }
     }
     RepickTool();
 }

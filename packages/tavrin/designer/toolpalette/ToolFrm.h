@@ -120,6 +120,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// The search ends for the palette's items; the box keeps its text.
+    void DropCurrentFilter();
     void CreatePaletteMenu();
     void NewCategoryExecute();
     void HideButtonExecute();

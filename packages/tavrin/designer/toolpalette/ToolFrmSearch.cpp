@@ -49,8 +49,12 @@ void TToolForm::SetCurrentFilter(const std::string& text) {
 }
 
 void TToolForm::RemoveCurrentFilter() {
-    SetCurrentFilter({});
+    DropCurrentFilter();
     FFilterEdit->clear();
+}
+
+void TToolForm::DropCurrentFilter() {
+    SetCurrentFilter({});
     FPalette->SetSelectedButton(nullptr);
     FPalette->SetFocusedButton(nullptr);
 }
