@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "base/EnvironmentVariables.h"
@@ -106,9 +108,58 @@ void FileSetReadOnly(std::string_view path, bool readOnly) {
         throw EOSError(Format("Cannot change the permissions of \"%s\"", path), errno);
 }
 
+namespace {
+
+struct TFilesToCome {
+    std::mutex Lock;
+    /// Each target with the new file that is to replace it.
+    std::vector<std::pair<std::string, std::string>> Files;
+    std::atomic<int> Count = 0;
+};
+
+TFilesToCome& FilesToCome() {
+    // Never destroyed: the thread that writes aside may still save while the exit's destructors run.
+    static auto& coming = *new TFilesToCome;
+    return coming;
+}
+
+}  // namespace
+
 TTimeStamp FileAge(std::string_view path) {
+    TFilesToCome& coming = FilesToCome();
+    if (coming.Count.load(std::memory_order_acquire) > 0) {
+        const std::string target = RealPath(path);
+        std::string file;
+        {
+            const std::scoped_lock lock(coming.Lock);
+            const auto found = std::ranges::find(coming.Files, target, &std::pair<std::string, std::string>::first);
+            if (found != coming.Files.end())
+                file = found->second;
+        }
+        // Once it has replaced the target, the target has its time.
+        if (const auto info = file.empty() ? std::nullopt : GetFileInfo(file))
+            return info->Modified;
+    }
     const auto info = GetFileInfo(path);
     return info ? info->Modified : NoTime;
+}
+
+std::shared_ptr<void> AgeOfFileToCome(std::string target, std::string coming) {
+    TFilesToCome& files = FilesToCome();
+    std::pair<std::string, std::string> entry{std::move(target), std::move(coming)};
+    {
+        const std::scoped_lock lock(files.Lock);
+        // The latest first, for a file saved again before the one before has come.
+        files.Files.insert(files.Files.begin(), entry);
+        ++files.Count;
+    }
+    return std::shared_ptr<void>(nullptr, [entry = std::move(entry)](void*) {
+        TFilesToCome& files = FilesToCome();
+        const std::scoped_lock lock(files.Lock);
+        if (const auto found = std::ranges::find(files.Files, entry); found != files.Files.end())
+            files.Files.erase(found);
+        --files.Count;
+    });
 }
 
 void FileSetAge(std::string_view path, TTimeStamp time) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,8 +32,13 @@ bool DirectoryExists(std::string_view path);
 /// Whether it exists and may not be written. A file without write bits counts, even for root.
 bool FileIsReadOnly(std::string_view path);
 void FileSetReadOnly(std::string_view path, bool readOnly);
-/// When it was last changed, or NoTime.
+/// When it was last changed, or NoTime. A file whose saved new one waits to take its name (AgeOfFileToCome) answers
+/// the new one's.
 TTimeStamp FileAge(std::string_view path);
+/// Until the answer is dropped, FileAge of `target` (a real path) answers that of `coming`, a save's new file that is
+/// about to replace it, and the target's own once `coming` has gone: so that an editor that saved the file does not
+/// take the save for another program's change, while another IDE's hold of the folder keeps the new file waiting.
+[[nodiscard]] std::shared_ptr<void> AgeOfFileToCome(std::string target, std::string coming);
 void FileSetAge(std::string_view path, TTimeStamp time);
 
 /// Without symbolic links, as far as the path exists.

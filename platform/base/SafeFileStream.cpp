@@ -72,15 +72,6 @@ TSaveFaults& SaveFaults() {
     });
 }
 
-/// rename for the new file that takes the target's name.
-int RenameOver(const std::string& from, const std::string& target) {
-    if (const int error = SaveFault(target, TSaveStep::Rename)) {
-        errno = error;
-        return -1;
-    }
-    return rename(from.c_str(), target.c_str());
-}
-
 /// Why the file cannot be saved, as far as it and its folder tell, with the system's error; or nothing.
 std::optional<std::pair<std::string, int>> SaveRefusal(const std::string& target) {
     struct stat old{};
@@ -205,6 +196,14 @@ void NoteOwnChange(const std::string& folder) {
 
 namespace saving {
 
+int RenameOver(const std::string& from, const std::string& target) {
+    if (const int error = SaveFault(target, TSaveStep::Rename)) {
+        errno = error;
+        return -1;
+    }
+    return rename(from.c_str(), target.c_str());
+}
+
 int SaveFault(std::string_view target, TSaveStep step) {
     if (SaveFaultCount.load(std::memory_order_acquire) == 0)
         return 0;
@@ -316,7 +315,14 @@ void TSafeFileStream::Commit() {
         return;
     // A file saved with others reaches the disk with them, when their group is done.
     TSaveTogether* group = TSaveTogether::Current();
-    if (!(group && group->SyncsInDone(FTarget, FHandle))) {
+    const auto replacing =
+        group ? group->SyncsInDone(FTarget, FHandle, FTemporary, FFileName) : TSaveTogether::TReplacing::Alone;
+    if (replacing == TSaveTogether::TReplacing::HeldBack) {
+        // The group has the temporary file now.
+        FTemporary.clear();
+        return;
+    }
+    if (replacing == TSaveTogether::TReplacing::Alone) {
         CountMainThreadDiskWait();
         if (SyncToDisk(FHandle, FTarget) != 0)
             FailToSave("the data cannot be written to the disk", errno);

@@ -72,8 +72,27 @@ TSaveTogether::TSaveTogether(std::string_view folder)
     CurrentGroup = this;
 }
 
+TSaveTogether::TSaveTogether(TDetached, TSaveTogether& from)
+    : FFolder(from.FFolder),
+      FId(from.FId),
+      FJournal(from.FJournal),
+      FJournalWritten(std::exchange(from.FJournalWritten, -1)),
+      FMembers(std::exchange(from.FMembers, {})),
+      FMadeLater(std::exchange(from.FMadeLater, {})),
+      FEarlier(std::exchange(from.FEarlier, {})),
+      FReplacing(std::exchange(from.FReplacing, nullptr)),
+      FHeldBack(std::exchange(from.FHeldBack, {})),
+      FHeldBackMark(std::exchange(from.FHeldBackMark, nullptr)),
+      FDetached(true),
+      FOuter(nullptr),
+      FPlanned(from.FPlanned),
+      FReplacedAlone(from.FReplacedAlone) {
+    from.FDone = true;
+}
+
 TSaveTogether::~TSaveTogether() {
-    CurrentGroup = FOuter;
+    if (!FDetached)
+        CurrentGroup = FOuter;
     TellUnmade(FMadeLater);
     if (FDone || FMembers.empty()) {
         ReleaseLocks();
@@ -103,6 +122,13 @@ TSaveTogether::~TSaveTogether() {
 }
 
 void TSaveTogether::ReleaseLocks() {
+    // What was held back and never replaced its old file goes.
+    for (THeldBack& held : std::exchange(FHeldBack, {})) {
+        unlink(held.Temporary.c_str());
+        if (held.Written >= 0)
+            close(held.Written);
+    }
+    FHeldBackMark.reset();
     if (FJournalWritten >= 0)
         close(std::exchange(FJournalWritten, -1));
     for (TMember& member : FMembers) {
@@ -135,11 +161,27 @@ void TSaveTogether::WriteWhenDone(std::unique_ptr<TSafeFileStream> file, std::fu
 }
 
 bool TSaveTogether::WaitsForTheDisk() const {
-    return !FMadeLater.empty() || !FEarlier.empty() ||
+    return !FMadeLater.empty() || !FEarlier.empty() || !FHeldBack.empty() ||
            std::ranges::any_of(FMembers, [](const TMember& member) { return member.Written >= 0; });
 }
 
 std::function<void()> TSaveTogether::HandOver() {
+    if (!FHeldBack.empty()) {
+        // Files wait for the folder, which another IDE holds: the whole group is finished where it is handed, which
+        // takes the folder there, and is undone there should that fail. A later group of the folder holds its files
+        // back as well, and keeps again what this one replaced once it has the folder.
+        std::shared_ptr<TSaveTogether> detached(new TSaveTogether(TDetached{}, *this));
+        FMembers.clear();
+        auto finishing = std::make_shared<TFinishing>(
+            FFolder, FId, std::string(), -1, std::vector<TFinishing::TMember>(), std::vector<TMadeLater>(),
+            std::vector<std::function<void()>>{[detached = std::move(detached)]() mutable {
+                const std::shared_ptr<TSaveTogether> group = std::move(detached);
+                group->ReplaceHeldBack();
+                group->Done();
+            }},
+            nullptr);
+        return [finishing] { finishing->Run(); };
+    }
     std::vector<TFinishing::TMember> members;
     for (TMember& member : FMembers)
         members.push_back({.Name = member.Name,
@@ -372,40 +414,106 @@ bool TSaveTogether::KeepAll(std::span<const std::string> targets, const std::vec
     return true;
 }
 
-bool TSaveTogether::SyncsInDone(const std::string& target, int handle) {
+TSaveTogether::TReplacing TSaveTogether::SyncsInDone(const std::string& target, int handle,
+                                                     const std::string& temporary, std::string_view fileName) {
     TMember* member = FDone ? nullptr : Member(target);
     if (!member)
-        return false;
+        return TReplacing::Alone;
     // The save before makes its bytes where it finishes, which would replace these ones.
     if (std::exchange(member->AfterMade, false))
         FinishEarlier();
     // From the first file to the last, the group's replacements follow each other with no other IDE's in between.
-    if (!FReplacing) {
-        FReplacing = HoldReplaceLock(FFolder, target);
+    // The main thread does not wait for another IDE's hold of the folder, nor replaces before a group of its own that
+    // waits for it: its files are held back for where the group is finished, which takes the folder there.
+    const bool mainThread = IsMainThread();
+    bool holdBack = !FReplacing && mainThread && (!FHeldBack.empty() || HeldBackIn(FFolder));
+    if (!FReplacing && !holdBack) {
+        if (mainThread) {
+            auto taken = TryHoldReplaceLock(FFolder, target);
+            holdBack = !taken;
+            if (taken)
+                FReplacing = std::move(*taken);
+        } else {
+            FReplacing = HoldReplaceLock(FFolder, target);
+        }
         if (FReplacing) {
             KeepAgainAsTheyStand();
             member = Member(target);
             if (!member)
-                return false;
+                return TReplacing::Alone;
         }
     }
+    const int written = fcntl(handle, F_DUPFD_CLOEXEC, 0);
+    if (written < 0) {
+        if (holdBack)
+            throw EOSError(Format("Cannot save \"%s\": no handle is left to finish it with", fileName), errno);
+        return TReplacing::Alone;
+    }
+    // Under way now, the bytes take less of the wait in Done.
+    sync_file_range(written, 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (holdBack) {
+        // A file written again replaces what it held back before, which need not reach the disk.
+        const auto again = std::ranges::find(FHeldBack, target, &THeldBack::Target);
+        if (again != FHeldBack.end()) {
+            unlink(again->Temporary.c_str());
+            close(again->Written);
+            FHeldBack.erase(again);
+        }
+        FHeldBack.push_back({.Temporary = temporary,
+                             .Target = target,
+                             .FileName = std::string(fileName),
+                             .Written = written,
+                             .Age = AgeOfFileToCome(target, temporary)});
+        if (!FHeldBackMark)
+            FHeldBackMark = MarkHeldBack(FFolder);
+        return TReplacing::HeldBack;
+    }
     member->Replaced = true;
+    NameBeforeReplacing();
+    // What an earlier write of the same file in this group left is replaced now, and need not reach the disk.
+    if (member->Written >= 0)
+        close(member->Written);
+    member->Written = written;
+    return TReplacing::SyncedInDone;
+}
+
+void TSaveTogether::NameBeforeReplacing() {
     // A plan of one file needs no journal: its new file replaces the old one whole, and the kept one goes back if
     // its bytes cannot reach the disk.
     if (FJournal.empty() && FMembers.size() == 1)
         FReplacedAlone = true;
     else if (FJournal.empty())
         WriteJournal();
-    const int written = fcntl(handle, F_DUPFD_CLOEXEC, 0);
-    if (written < 0)
-        return false;
-    // What an earlier write of the same file in this group left is replaced now, and need not reach the disk.
-    if (member->Written >= 0)
-        close(member->Written);
-    member->Written = written;
-    // Under way now, the bytes take less of the wait in Done.
-    sync_file_range(written, 0, 0, SYNC_FILE_RANGE_WRITE);
-    return true;
+}
+
+void TSaveTogether::ReplaceHeldBack() {
+    if (FHeldBack.empty())
+        return;
+    const TScopedValue alone(CurrentGroup, nullptr);
+    // After the groups of the folder held back before it, whose replacements come first; the thread that writes
+    // aside finishes them in that order, and the main thread, which does not wait, only a group whose turn it is.
+    if (!HeldBackFirst(FHeldBackMark))
+        FailAsTheFolderIsHeld(FHeldBack.front().FileName, EWOULDBLOCK);
+    if (!FReplacing && (FReplacing = HoldReplaceLock(FFolder, FHeldBack.front().FileName)))
+        KeepAgainAsTheyStand();
+    while (!FHeldBack.empty()) {
+        THeldBack& held = FHeldBack.front();
+        TMember* member = Member(held.Target);
+        if (!member)
+            throw EOSError(Format("Cannot save \"%s\": its old file cannot be kept", held.FileName), ENOENT);
+        member->Replaced = true;
+        NameBeforeReplacing();
+        if (member->Written >= 0)
+            close(member->Written);
+        member->Written = std::exchange(held.Written, -1);
+        if (RenameOver(held.Temporary, held.Target) != 0)
+            throw EOSError(
+                Format("Cannot save \"%s\": the temporary file cannot replace \"%s\"", held.FileName, held.Target),
+                errno);
+        NoteOwnChangeOf(held.Target);
+        FHeldBack.erase(FHeldBack.begin());
+    }
+    FHeldBackMark.reset();
 }
 
 void TSaveTogether::WriteJournal() {
@@ -448,6 +556,7 @@ bool TSaveTogether::KeepsTheOldFile(std::string_view target) {
 
 void TSaveTogether::Done() {
     FinishEarlier();
+    ReplaceHeldBack();
     // What throws here leaves the group undone, which its end puts back.
     for (TMadeLater& later : FMadeLater) {
         const std::string target = RealPath(later.File->FileName());

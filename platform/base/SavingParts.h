@@ -107,10 +107,24 @@ void NoteOwnChangeOf(const std::string& fileName);
 /// once never interleave their replacements, so that the pair on the disk is always one IDE's. One lock a folder, in a
 /// file beside the files (".orvo-saving"), which the last holder removes as it lets go and a killed holder loses with
 /// its process; the groups of this process share it, for they follow each other through the saves they take over.
-/// Another process's hold is waited for a short while, which renaming a few written files takes; after that this
-/// throws EOSError, saying so of `fileName`, and nothing is replaced. A folder whose file system locks nothing is saved
-/// without it, as a file alone is.
+/// On a worker, another process's hold is waited for a short while, which renaming a few written files takes; after
+/// that this throws EOSError, saying so of `fileName`, and nothing is replaced. The main thread never waits for it:
+/// there it throws at once. A folder whose file system locks nothing is saved without it, as a file alone is.
 [[nodiscard]] std::shared_ptr<void> HoldReplaceLock(const std::string& folder, std::string_view fileName);
+/// The lock as HoldReplaceLock answers it, taken without waiting; nothing while another process holds it.
+[[nodiscard]] std::optional<std::shared_ptr<void>> TryHoldReplaceLock(const std::string& folder,
+                                                                      std::string_view fileName);
+/// Throws the EOSError of a save of `fileName` that another IDE's hold of the folder stopped.
+[[noreturn]] void FailAsTheFolderIsHeld(std::string_view fileName, int error);
+/// Marks a group of this process that holds its replacements in the folder back until it has the lock, on the thread
+/// that writes aside; the mark goes with the answer. While one is marked, the main thread's later groups of the folder
+/// hold theirs back too, so that they replace after it, in the order they were saved.
+[[nodiscard]] std::shared_ptr<void> MarkHeldBack(const std::string& folder);
+bool HeldBackIn(const std::string& folder);
+/// Whether no group of the mark's folder held back before it is still marked.
+bool HeldBackFirst(const std::shared_ptr<void>& mark);
+/// rename for the new file that takes the target's name, which a test can make fail (TSaveStep::Rename).
+int RenameOver(const std::string& from, const std::string& target);
 /// Removes the replace lock that a killed holder left in the folder, unless a group holds it.
 void RemoveStaleReplaceLock(const std::string& folder);
 

@@ -246,9 +246,20 @@ public:
     static TSaveTogether* Current();
     /// Called by TSafeFileStream before it writes: keeps the file that `target` will replace, if the group takes it.
     void Enroll(const std::string& target);
-    /// Called by TSafeFileStream before its new file replaces `target`: whether the group makes the file's bytes
-    /// durable in Done, for which it takes a handle of its own on the file.
-    bool SyncsInDone(const std::string& target, int handle);
+    /// How the new file of a TSafeFileStream of the group replaces its old one.
+    enum class TReplacing {
+        /// At once, and the stream makes its bytes durable, as a file saved alone.
+        Alone,
+        /// At once, and the group makes its bytes durable in Done, for which it takes a handle of its own on them.
+        SyncedInDone,
+        /// Where the group is finished, once it has its folder, which another IDE holds: the group takes the
+        /// temporary file (and its handle) over, and the main thread does not wait for that IDE.
+        HeldBack,
+    };
+    /// Called by TSafeFileStream before its new file, `temporary`, replaces `target` (`fileName` as the stream was
+    /// given it, for its failure).
+    TReplacing SyncsInDone(const std::string& target, int handle, const std::string& temporary,
+                           std::string_view fileName);
     /// Whether the other name of the file that `target` names now is the group's own copy of it: a second name that
     /// no one else writes through, the one it kept or the one it gave a save's bytes as it took the file over.
     bool KeepsTheOldFile(std::string_view target);
@@ -313,6 +324,14 @@ private:
     std::optional<TMember> TakeOverHandedOver(const std::string& target);
     /// Lets the groups that this one follows end: only then is what it keeps of their files settled.
     void FinishEarlier();
+    /// The journal as the first file replaces its old one, unless the group is of one file alone.
+    void NameBeforeReplacing();
+    /// Takes the folder, waiting for another IDE off the main thread, and lets the files held back replace their old
+    /// ones in the order they were written.
+    void ReplaceHeldBack();
+    struct TDetached {};
+    /// Takes over what `from` has under way, for a thread that finishes it; `from` is done with.
+    TSaveTogether(TDetached, TSaveTogether& from);
     friend class TSafeFileStream;
 
     std::string FFolder;
@@ -328,6 +347,19 @@ private:
     /// The folder's replace lock, from the first file that replaces its old one until the last has, or until the
     /// files are put back.
     std::shared_ptr<void> FReplacing;
+    /// A new file that waits for the folder, which another IDE holds, to replace its old one.
+    struct THeldBack {
+        std::string Temporary, Target, FileName;
+        /// On the new file, whose lock keeps it a running save's, until its member has it.
+        int Written = -1;
+        /// The target's time is the new file's meanwhile (AgeOfFileToCome).
+        std::shared_ptr<void> Age;
+    };
+    std::vector<THeldBack> FHeldBack;
+    /// While files are held back (MarkHeldBack).
+    std::shared_ptr<void> FHeldBackMark;
+    /// Finished on another thread than the one it was made on, whose current group it is not.
+    bool FDetached = false;
     TSaveTogether* FOuter;
     /// Its files were named by Expect before the first was written, and the journal waits for a replacement.
     bool FPlanned = false;

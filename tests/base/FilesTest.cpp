@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -1215,7 +1216,9 @@ TEST(Files, TwoIDEsKilledWhileSavingTheSamePairLeaveOneGroupsWholePair) {
 /// own, is held just before it replaces its unit or its form, and the second saves both meanwhile. The second waits
 /// to replace its files until the first has replaced both of its own, so that the pair is the second's whole, never
 /// one IDE's unit beside the other's form. A first IDE killed while it holds the folder lets the second go on at
-/// once; one that holds it for too long makes the second's save fail, saying so, and leaves every file as it was.
+/// once; one that holds it for too long makes the second's save fail, saying so, and leaves every file as it was. The
+/// second saves as the IDE does, finishing aside: its main thread never waits for the first, and serves its calls
+/// while the first holds the folder.
 TEST(Files, TwoIDEsSavingTheSamePairAtOnceLeaveOneIDEsWholePair) {
     const TUnitWithForm files;
     const auto& [folder, unit, form, desktop] = files;
@@ -1263,18 +1266,31 @@ TEST(Files, TwoIDEsSavingTheSamePairAtOnceLeaveOneIDEsWholePair) {
         return TFirst{child, told[0], go[1]};
     };
     // The second IDE is this process: each look at the folder that the first holds is counted, and the first is let
-    // go on at the first of them.
-    int waits = 0;
+    // go on at the first of them. Its save is handed to the thread that writes aside, and told on the main thread.
+    std::atomic<int> waits = 0;
+    std::optional<std::exception_ptr> told;
+    const auto save = [&] {
+        told.reset();
+        TSaveTogether pair(folder.Path());
+        pair.Expect(std::vector{unit, form});
+        WriteFile(unit, "second unit");
+        WriteFile(form, "second form");
+        DoneAside(pair, [&](std::exception_ptr error) { told = error; });
+    };
+    const auto outcome = [&] {
+        FinishWritesAside();
+        ProcessPostedCalls();
+        ASSERT_TRUE(told.has_value());
+        if (*told)
+            std::rethrow_exception(*told);
+    };
     const auto second = [&](const TFirst* letGo) {
         const auto counting = OnSaveStep(unit, TSaveStep::Wait, [&] {
             if (waits++ == 0 && letGo)
                 EXPECT_TRUE(letGo->GoOn());
         });
-        TSaveTogether pair(folder.Path());
-        pair.Expect(std::vector{unit, form});
-        WriteFile(unit, "second unit");
-        WriteFile(form, "second form");
-        pair.Done();
+        save();
+        outcome();
     };
     const auto pair = [&] { return ReadFile(unit) + " / " + ReadFile(form); };
 
@@ -1319,6 +1335,32 @@ TEST(Files, TwoIDEsSavingTheSamePairAtOnceLeaveOneIDEsWholePair) {
     EXPECT_TRUE(stuck.GoOn());
     EXPECT_EQ(stuck.Ended(), 0);
     EXPECT_EQ(pair(), "first unit / first form");
+    EXPECT_EQ(FinishInterruptedSaves(folder.Path()), 0);
+    EXPECT_THAT(ListDirectory(folder.Path(), ".*"), testing::IsEmpty());
+
+    // While the first holds the folder the second's save returns at once, its main thread serves its calls, and
+    // nothing is told saved; the unit's time is already its new file's, which an editor that saved it takes for its
+    // own and not another program's change. Once the first lets go the save ends, with the second's pair whole.
+    files.WriteOld();
+    FileSetAge(unit, FileAge(unit) - 3600 * NanosecondsPerSecond);
+    const TTimeStamp oldAge = FileAge(unit);
+    const TFirst holding = first(unit);
+    const auto began = std::chrono::steady_clock::now();
+    save();
+    const TTimeStamp savedAge = FileAge(unit);
+    EXPECT_GT(savedAge, oldAge);
+    bool served = false;
+    Post(nullptr, [&] { served = true; });
+    ProcessPostedCalls();
+    EXPECT_TRUE(served);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(500));
+    EXPECT_FALSE(told.has_value());
+    EXPECT_EQ(pair(), "old unit / old form");
+    EXPECT_TRUE(holding.GoOn());
+    EXPECT_EQ(holding.Ended(), 0);
+    outcome();
+    EXPECT_EQ(pair(), "second unit / second form");
+    EXPECT_EQ(FileAge(unit), savedAge);
     EXPECT_EQ(FinishInterruptedSaves(folder.Path()), 0);
     EXPECT_THAT(ListDirectory(folder.Path(), ".*"), testing::IsEmpty());
 }
