@@ -1,11 +1,13 @@
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -873,6 +875,42 @@ TEST_F(FileMenu, AFileSavedAloneShowsAsSavedOnceItIsOnTheDisk) {
         EXPECT_THAT(Title(), StartsWith("a.txt - "));
         EXPECT_THAT(ListDirectory(Path("src"), ".*"), testing::IsEmpty()) << "the kept old file is gone";
     });
+}
+
+// Another IDE that replaces files of the same folder holds it while the user saves: the window answers meanwhile and
+// a timer fires, the file is as it was and shows as unsaved, and coming back to the window asks nothing of a change
+// outside; once that IDE lets go the save ends, and the file shows as saved.
+TEST_F(FileMenu, ASaveWhileAnotherIDEHoldsItsFolderLeavesTheWindowLiveAndEndsOnceThatIDELetsGo) {
+    Run({"-NS", Write("src/a.txt", "old")}, [&] {
+        WaitFor([&] { return IsOpen("src/a.txt") && FindTopEditView(); });
+        // The other IDE's hold: a lock on the folder's lock file through a handle of its own.
+        const int other = open(Path("src/.orvo-saving").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(other, 0);
+        TFinally letGo([&] { close(other); });
+        ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+
+        Prepend("src/a.txt", "new ");
+        const auto began = std::chrono::steady_clock::now();
+        Menu("FileSaveItem");
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(1000));
+        bool fired = false;
+        TTimer timer([&] { fired = true; });
+        timer.StartOnce(TMilliseconds(10));
+        WaitFor([&] { return fired; });
+        EXPECT_EQ(ReadFile(Path("src/a.txt")), "old");
+        EXPECT_THAT(Title(), StartsWith("a.txt* - "));
+        ReturnToWindow();
+        Settle();
+
+        letGo.Dismiss();
+        close(other);
+        WaitFor([&] { return !FindDocModule(Path("src/a.txt"))->GetModified(); });
+        EXPECT_EQ(ReadFile(Path("src/a.txt")), "new old");
+        EXPECT_THAT(Title(), StartsWith("a.txt - "));
+        ReturnToWindow();
+        Settle();
+    });
+    EXPECT_EQ(Read("src/a.txt"), "new old");
 }
 
 TEST_F(FileMenu, FailedSaveKeepsTheOldFileAndTheChanges) {
