@@ -1363,6 +1363,35 @@ TEST(Files, TwoIDEsSavingTheSamePairAtOnceLeaveOneIDEsWholePair) {
     EXPECT_EQ(FileAge(unit), savedAge);
     EXPECT_EQ(FinishInterruptedSaves(folder.Path()), 0);
     EXPECT_THAT(ListDirectory(folder.Path(), ".*"), testing::IsEmpty());
+
+    // A later save of the pair, once the first has let go but before the save held back has replaced anything,
+    // follows that save: the pair is the later one's, never the earlier's over it.
+    files.WriteOld();
+    std::optional<TFirst> letGo(first(unit));
+    {
+        const THeldWritesAside busy(desktop);
+        save();
+        EXPECT_TRUE(letGo->GoOn());
+        EXPECT_EQ(letGo->Ended(), 0);
+        letGo.reset();
+        EXPECT_EQ(pair(), "first unit / first form");
+        std::optional<std::exception_ptr> laterTold;
+        {
+            TSaveTogether later(folder.Path());
+            later.Expect(std::vector{unit, form});
+            WriteFile(unit, "later unit");
+            WriteFile(form, "later form");
+            DoneAside(later, [&](std::exception_ptr error) { laterTold = error; });
+        }
+        EXPECT_EQ(pair(), "first unit / first form");
+        busy.Release();
+        outcome();
+        ASSERT_TRUE(laterTold.has_value());
+        EXPECT_FALSE(*laterTold);
+    }
+    EXPECT_EQ(pair(), "later unit / later form");
+    EXPECT_EQ(FinishInterruptedSaves(folder.Path()), 0);
+    EXPECT_THAT(ListDirectory(folder.Path(), ".*"), testing::IsEmpty());
 }
 
 /// A save that fails leaves another IDE's save of the same unit and form, made after it kept the old ones, as it
