@@ -6,7 +6,8 @@
 # - Every Qt signal reaches our code through Connect (ui/Connect.h), which shows what a handler throws instead of
 #   letting it cross Qt: no QObject::connect and no bare connect.
 # - The main thread never waits for work: no message pump (ProcessMessages, processEvents), no nested event loop
-#   (QEventLoop, TEventWait, sendPostedEvents), no sleep (Qt's too), and none of the calls that block until work is
+#   (QEventLoop, TEventWait, sendPostedEvents), no sleep (Qt's and a worker's Sleep too), no serving of the debug
+#   kernel's notices alone until an answer comes (ServeUntil), and none of the calls that block until work is
 #   done (RunProcess, a shell run by system or popen, waits on signals, threads, joins, futures and std::async,
 #   conditions, semaphores, latches and timed locks, Qt's waitFor calls, a child's end waited for by its id, a file
 #   lock taken without LOCK_NB, syncs to the disk, a file saved by WriteFile, which syncs it, a settings file
@@ -15,9 +16,9 @@
 #   the call runs on a worker, it is the primitive itself, or it is a wait that remains to be removed. A modal
 #   dialog that the user answers is no wait for work, and Tessel's own library (platform/tessel-qt), which
 #   designed programs run on, is not the IDE's code.
-# - Nor does it poll: a timer that repeats (StartRepeating, a QTimer given an interval and not made single-shot)
-#   is listed in the same file with what it paints or watches. One that asks whether work has ended, to close a
-#   dialog or go on, is a wait in disguise: the work's end is posted instead.
+# - Nor does it poll: a timer that repeats (StartRepeating, a QTimer given an interval, by setInterval or as it
+#   starts, and not made single-shot) is listed in the same file with what it paints or watches. One that asks
+#   whether work has ended, to close a dialog or go on, is a wait in disguise: the work's end is posted instead.
 # - A folder includes only what its README says it may: the host, each package and each platform folder, and the
 #   areas of Tavrin whose README narrows their order; the platform includes no package.
 # - An area of Tavrin includes only the areas before it in its order (packages/tavrin/README.md), but for the
@@ -78,6 +79,9 @@ waits+='\b(sendPostedEvents|qWait)\s*\(|(\.|->)join\s*\(\s*\)|\bstd::async\b|->(
 waits+='\b(std::latch|std::barrier|counting_semaphore|binary_semaphore|QSemaphore|QWaitCondition|QFuture)\b|'
 waits+='(\.|->)(acquire|arrive_and_wait)\s*\(|\b(waitpid|waitid|wait4)\s*\(|(?:\bstd::|(?<![\w.>:]))(system|popen)\s*\(|'
 waits+='\bflock\s*\((?![^)]*LOCK_NB)|\bUpdateFile\s*\(\s*\)|'
+# A worker's own pause (TWorkerThread::Sleep), and the debug kernel's serving of its notices alone until an answer
+# comes (ServeUntil), which holds whatever thread calls it.
+waits+='(\.|->)Sleep\s*\(|\bServeUntil\s*\(|'
 # A file saved by WriteFile has its bytes synced to the disk on the caller's thread; WriteFileAside leaves that to the
 # thread that writes aside.
 waits+='(?<![\w.>:])WriteFile\s*\((?!\s*\))'
@@ -104,9 +108,10 @@ Report "$unlisted" \
     "The main thread never waits: go on from a callback (Post, an event, a posted result) instead of pumping," \
     "sleeping or blocking; a wait on a worker thread goes into $allowed with its reason."
 # A QTimer repeats unless its unit makes that timer single-shot.
-timers=$(CodeLines '\bStartRepeating\s*\(|\bsetInterval\s*\(' | while IFS= read -r hit; do
+# A QTimer given its interval as it starts (start(interval)) repeats as well.
+timers=$(CodeLines '\bStartRepeating\s*\(|\bsetInterval\s*\(|(\.|->)start\s*\(\s*[^)\s]' | while IFS= read -r hit; do
         file=${hit%%:*} line=${hit#*:*:}
-        timer=$(grep -oP '[\w>.-]+(?=(\.|->)setInterval\s*\()' <<<"$line" || true)
+        timer=$(grep -oP '[\w>.-]+?(?=(\.|->)(setInterval|start)\s*\()' <<<"$line" | head -n 1 || true)
         # The unit's header and source together.
         [[ -n $timer ]] && cat "${file%.*}".{h,cpp} 2>/dev/null |
             grep -qP "\\b${timer//./\\.}(\\.|->)setSingleShot\\(true\\)" && continue
