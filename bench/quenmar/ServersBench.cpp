@@ -9,6 +9,11 @@
 // and one in the middle of a large head: the web application's server and the application server should each answer
 // within 100 ms. How long the web application takes to refuse heads of 2 and 20 MB, which grows with their size
 // and no faster, and to read valid heads of 4, 16 and 64 kB (the most it reads), which grows with them no faster.
+//
+// Last measured (release; 15 cores under a load of 22 to 30; three runs): a small request answered in 1.08 ms by the
+// web application and 0.44 ms by the application server while the two others hold; heads of 2 and 20 MB refused in
+// 0.97 to 2.97 ms and 8.9 to 15.2 ms, some six times for ten times the bytes; valid heads of 4, 16 and 64 kB read in
+// 0.43 to 1.76 ms, 0.60 to 1.41 ms and 1.97 to 2.78 ms, where the time of a small head is most of it the connection's.
 namespace {
 
 constexpr char WebProgram[] = R"(program Check;
