@@ -105,6 +105,9 @@ private:
 /// The class tree of so many open units of about 1,450 lines each, as a program of 135,000 lines in 93 units has
 /// them: about 45 classes a unit, most derived from another class of the unit. The tree is built anew once the last
 /// unit is read, on the main thread, as far as a view shows it: the classes at the top, and whether each has more.
+/// Last measured (release; 15 cores, two runs, under a load of 14 to 24 and of 110 to 290): the main thread's CPU
+/// 0.30 and 0.38 ms at 10 units (1,700 classes), 1.88 and 3.13 ms at 60 (10,200) and 2.93 and 4.10 ms at 93
+/// (15,810), as the classes grow; the wall time 0.34, 2.40 and 3.41 ms in the first run.
 void ClassTreeOfOpenUnits(benchmark::State& state) {
     InitParserThread();
     const int count = static_cast<int>(state.range(0));
