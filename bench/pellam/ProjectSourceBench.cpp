@@ -183,6 +183,7 @@ BENCHMARK(ParseAProgramThatOpens)
     ->Args({20'000, 200'000, 1})
     ->Args({2'000, 200'000, 0})
     ->Args({2'000, 200'000, 1})
+    ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(ParseLargeProgram)
     ->ArgNames({"units", "lines"})
