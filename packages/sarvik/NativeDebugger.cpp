@@ -59,7 +59,9 @@ bool TNativeThread::DoHandleNtfy1stChanceException(const vorn::TExceptionInfo& i
     drossel::TProcess* process = Process();
     if (!process)
         return true;
-    if (process->FBPIgnoreAllExceptions || process->FSkipExceptions)
+    // Each report is a raise of its own: the one that the user ran on from was told once, at its raise, and what the
+    // program raises after it is asked about as the first was.
+    if (process->FBPIgnoreAllExceptions)
         return false;
     drossel::TVornDebugOptions& options = process->DebugOptions();
     // Pascal class names ignore case. An entry for a class covers the classes that derive from it.

@@ -747,6 +747,51 @@ TEST_F(Debugging, ARaisedExceptionAsksWithItsClassAndMessageAndBreakStopsAtTheRa
     });
 }
 
+TEST_F(Debugging, EachRaiseAfterTheUserRanOnFromAnExceptionAsksAgain) {
+    const std::string program = WriteProgram("again/Again.spr",
+                                             "  try\n"
+                                             "    raise EConvertError.Create('first');\n"
+                                             "  except\n"
+                                             "    on E: Exception do Writeln('caught ', E.Message);\n"
+                                             "  end;\n"
+                                             "  try\n"
+                                             "    raise EConvertError.Create('second');\n"
+                                             "  except\n"
+                                             "    on E: Exception do Writeln('caught ', E.Message);\n"
+                                             "  end;\n"
+                                             "  raise EInvalidOp.Create('third');",
+                                             "SysUtils");
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        drossel::TDebugger& debugger = CurrentDebugger();
+        std::vector<std::string> asked;
+        const auto answer = [&](const char* button) {
+            ExpectDialog("Debugger Exception Notification", [&asked, button](QWidget&) {
+                asked.push_back(Get<QLabel>("lbExceptionMessage").text().toStdString());
+                Click(button);
+            });
+        };
+        // Continue in the notice runs on from the first, F9 from the second once it broke there.
+        answer("ContinueButton");
+        answer("BreakButton");
+        Call("debugger.Run", [&] { debugger.Run(); });
+        WaitFor([&] { return asked.size() == 2 && debugger.GetProcessState() == TOTAProcessState::Exception; });
+        WaitForDialogs();
+        EXPECT_EQ(CurrentLine(), LineOf(program, "raise EConvertError.Create('second')"));
+        answer("BreakButton");
+        Call("debugger.Run", [&] { debugger.Run(); });
+        WaitFor([&] { return asked.size() == 3 && debugger.GetProcessState() == TOTAProcessState::Exception; });
+        WaitForDialogs();
+        ASSERT_EQ(asked.size(), 3u);
+        EXPECT_THAT(asked[0], HasSubstr("with message 'first'"));
+        EXPECT_THAT(asked[1], HasSubstr("with message 'second'"));
+        EXPECT_THAT(asked[2], HasSubstr("class EInvalidOp with message 'third'"));
+        EXPECT_EQ(CurrentLine(), LineOf(program, "raise EInvalidOp"));
+        Call("debugger.Reset", [&] { debugger.Reset(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
+    });
+}
+
 TEST_F(Debugging, BreakingAtAnExceptionCanOpenTheCpuViewAndInspectTheExceptionObject) {
     const std::string program = Write("shape/Shape.spr", R"(program Shape;
 
