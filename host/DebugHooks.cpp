@@ -72,8 +72,17 @@ void HookDebugger() {
                 ShowWhereItStopped(&TRunCommands::ShowException);
         });
     });
+    // So does the notice of a fault, which the program's stop follows at once: it is read beside the faulting line.
     for (TOTAProcessState fault : {Fault, ResFault})
-        DebugMgr->SetProcessMainEvent(fault, [](const auto&) { ShowWhereItStopped(&TRunCommands::ShowFault); });
+        DebugMgr->SetProcessMainEvent(fault, [](const Ref<IOTAProcess>& process) {
+            Post(DebugMgr.Get(), [process] {
+                if (!process || process != DebugMgr->GetCurrentProcess())
+                    return;
+                if (const TOTAProcessState state = process->GetProcessState();
+                    state == Stopped || state == Fault || state == ResFault)
+                    ShowWhereItStopped(&TRunCommands::ShowFault);
+            });
+        });
 }
 
 void UnhookDebugger() {

@@ -850,15 +850,22 @@ TEST_F(Debugging, ASegmentationFaultStopsAtItsLine) {
         ASSERT_TRUE(Compile()) << BuildMessages();
         drossel::TDebugger& debugger = CurrentDebugger();
         // The notification says what happened: a write into a field of a nil object, at the faulting instruction.
+        // While it is read, the IDE says that the program stands still, and where.
+        std::string title;
+        int lineShown = 0;
         ExpectDialog("MessageDialog", [&](QWidget&) {
             EXPECT_THAT(
                 Text(&Get("Message")),
                 testing::ContainsRegex("^Project Fault faulted with message: 'Access violation at address "
                                        "\\$[0-9A-F]{8,16}: write of address \\$00000008'\\. Process Stopped\\."));
+            title = FromQt(MainWindow().windowTitle());
+            lineShown = Page().EkView.Cursor.LineNum;
             Click("OKButton");
         });
         Await(debugger, [&] { Press("F9"); });
         WaitForDialogs();
+        EXPECT_THAT(title, testing::EndsWith("[Stopped]"));
+        EXPECT_EQ(lineShown, LineOf(program, "Box.Count := 1"));
         EXPECT_TRUE(drossel::IsPausedState(debugger.GetProcessState()));
         EXPECT_EQ(CurrentLine(), LineOf(program, "Box.Count := 1"));
         Call("debugger.Reset", [&] { debugger.Reset(); });
