@@ -60,6 +60,19 @@ int RenameUnlessTaken(const char* from, const char* to) {
 
 }  // namespace
 
+namespace {
+
+TFileInfo InfoOf(std::string_view path, const struct stat& status, bool isLink) {
+    return TFileInfo{.Name = std::string(path.substr(path.rfind('/') + 1)),
+                     .Modified = status.st_mtim.tv_sec * NanosecondsPerSecond + status.st_mtim.tv_nsec,
+                     .Size = status.st_size,
+                     .IsDirectory = S_ISDIR(status.st_mode),
+                     .IsRegular = S_ISREG(status.st_mode),
+                     .IsLink = isLink};
+}
+
+}  // namespace
+
 std::optional<TFileInfo> GetFileInfo(std::string_view path) {
     auto status = Status(path, AT_SYMLINK_NOFOLLOW);
     const bool isLink = status && S_ISLNK(status->st_mode);
@@ -67,23 +80,14 @@ std::optional<TFileInfo> GetFileInfo(std::string_view path) {
         status = Status(path);
     if (!status)
         return std::nullopt;
-    return TFileInfo{.Name = std::string(path.substr(path.rfind('/') + 1)),
-                     .Modified = status->st_mtim.tv_sec * NanosecondsPerSecond + status->st_mtim.tv_nsec,
-                     .Size = status->st_size,
-                     .IsDirectory = S_ISDIR(status->st_mode),
-                     .IsRegular = S_ISREG(status->st_mode),
-                     .IsLink = isLink};
+    return InfoOf(path, *status, isLink);
 }
 
 std::optional<TFileInfo> GetTargetInfo(std::string_view path) {
     const auto status = Status(path);
     if (!status)
         return std::nullopt;
-    return TFileInfo{.Name = std::string(path.substr(path.rfind('/') + 1)),
-                     .Modified = status->st_mtim.tv_sec * NanosecondsPerSecond + status->st_mtim.tv_nsec,
-                     .Size = status->st_size,
-                     .IsDirectory = S_ISDIR(status->st_mode),
-                     .IsRegular = S_ISREG(status->st_mode)};
+    return InfoOf(path, *status, false);
 }
 
 bool FileExists(std::string_view path) {

@@ -190,13 +190,7 @@ bool HeldBackFirst(const std::shared_ptr<void>& mark) {
 }
 
 void RemoveStaleReplaceLock(const std::string& folder) {
-    const std::string path = JoinPath(folder, ReplaceLockName);
-    const int lock = HoldLock(path);
-    if (lock < 0)
-        return;
-    if (NamesLocked(lock, path))
-        DeleteFile(path);
-    close(lock);
+    RemoveUnlessHeld(JoinPath(folder, ReplaceLockName));
 }
 
 }  // namespace saving

@@ -57,16 +57,6 @@ struct TJournal {
     int Lock = -1;
 };
 
-/// Removes the file unless a running save holds it, holding it meanwhile.
-void RemoveUnlessHeld(const std::string& path) {
-    const int lock = HoldLock(path);
-    if (lock < 0)
-        return;
-    if (NamesLocked(lock, path))
-        DeleteFile(path);
-    close(lock);
-}
-
 /// A journal that was cut short while it was first written names nothing: no file was replaced yet.
 TJournal ReadJournal(const std::string& path) {
     const TStrings lines = SplitLines(ReadFile(path));
@@ -263,6 +253,15 @@ int HoldLock(const std::string& path) {
         return -1;
     }
     return handle;
+}
+
+void RemoveUnlessHeld(const std::string& path) {
+    const int lock = HoldLock(path);
+    if (lock < 0)
+        return;
+    if (NamesLocked(lock, path))
+        DeleteFile(path);
+    close(lock);
 }
 
 }  // namespace saving

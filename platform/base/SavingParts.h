@@ -100,6 +100,8 @@ int HoldLock(const std::string& path);
 /// removed only by whoever holds it, so that one given that name meanwhile, when the one looked at had gone, is never
 /// removed.
 bool NamesLocked(int lock, const std::string& path);
+/// Removes the file unless a running save holds it, holding it meanwhile.
+void RemoveUnlessHeld(const std::string& path);
 /// After this process changed the folder of the file: a save of the folder need not look for what killed saves left.
 void NoteOwnChangeOf(const std::string& fileName);
 
