@@ -128,7 +128,8 @@ struct ToolPaletteJourney : Journey {
     }
 
     static void Click(TCategoryButtons& palette, std::string_view caption) {
-        QTest::mouseClick(palette.viewport(), Qt::LeftButton, {}, palette.ButtonRect(Button(palette, caption)).center());
+        QTest::mouseClick(palette.viewport(), Qt::LeftButton, {},
+                          palette.ButtonRect(Button(palette, caption)).center());
     }
 
     /// The palette's context menu, opened by a right click at the point of the palette's viewport.
@@ -429,6 +430,25 @@ TEST_F(ToolPaletteJourney, AToolThatTheUserPickedIsStillPickedAfterAPackagesLoad
     });
 }
 
+/// A walk over the palette's headers and buttons by the arrow keys, and what the palette shows after each key.
+const struct {
+    const char* Key;
+    const char* Shown;
+} KeyWalk[] = {
+    {"Down", "[Standard](TButton TLabel TEdit) Additional(TBitBtn TSpeedButton)"},
+    {"Return", "[Standard](TButton TLabel TEdit) Additional(TBitBtn TSpeedButton)"},  // a header runs nothing
+    {"Down", "Standard([TButton] TLabel TEdit) Additional(TBitBtn TSpeedButton)"},
+    {"Right", "Standard(TButton [TLabel] TEdit) Additional(TBitBtn TSpeedButton)"},
+    {"Down", "Standard(TButton TLabel [TEdit]) Additional(TBitBtn TSpeedButton)"},
+    {"Down", "Standard(TButton TLabel TEdit) [Additional](TBitBtn TSpeedButton)"},
+    {"Left", "Standard(TButton TLabel TEdit) [Additional]+"},
+    {"Down", "Standard(TButton TLabel TEdit) [Additional]+"},
+    {"Right", "Standard(TButton TLabel TEdit) [Additional](TBitBtn TSpeedButton)"},
+    {"Right", "Standard(TButton TLabel TEdit) Additional([TBitBtn] TSpeedButton)"},
+    {"Up", "Standard(TButton TLabel TEdit) [Additional](TBitBtn TSpeedButton)"},
+    {"Up", "Standard(TButton TLabel [TEdit]) Additional(TBitBtn TSpeedButton)"},
+};
+
 TEST_F(ToolPaletteJourney, TheKeyboardReachesEveryCategoryAndButton) {
     Run({"-NS"}, [&] {
         TToolForm& form = OpenPaletteWithTheComponents();
@@ -440,24 +460,7 @@ TEST_F(ToolPaletteJourney, TheKeyboardReachesEveryCategoryAndButton) {
         Press("Tab");
         ASSERT_TRUE(palette.hasFocus());
 
-        const struct {
-            const char* Key;
-            const char* Shown;
-        } steps[] = {
-            {"Down", "[Standard](TButton TLabel TEdit) Additional(TBitBtn TSpeedButton)"},
-            {"Return", "[Standard](TButton TLabel TEdit) Additional(TBitBtn TSpeedButton)"},  // a header runs nothing
-            {"Down", "Standard([TButton] TLabel TEdit) Additional(TBitBtn TSpeedButton)"},
-            {"Right", "Standard(TButton [TLabel] TEdit) Additional(TBitBtn TSpeedButton)"},
-            {"Down", "Standard(TButton TLabel [TEdit]) Additional(TBitBtn TSpeedButton)"},
-            {"Down", "Standard(TButton TLabel TEdit) [Additional](TBitBtn TSpeedButton)"},
-            {"Left", "Standard(TButton TLabel TEdit) [Additional]+"},
-            {"Down", "Standard(TButton TLabel TEdit) [Additional]+"},
-            {"Right", "Standard(TButton TLabel TEdit) [Additional](TBitBtn TSpeedButton)"},
-            {"Right", "Standard(TButton TLabel TEdit) Additional([TBitBtn] TSpeedButton)"},
-            {"Up", "Standard(TButton TLabel TEdit) [Additional](TBitBtn TSpeedButton)"},
-            {"Up", "Standard(TButton TLabel [TEdit]) Additional(TBitBtn TSpeedButton)"},
-        };
-        for (const auto& [key, shown] : steps) {
+        for (const auto& [key, shown] : KeyWalk) {
             Press(key);
             EXPECT_EQ(Buttons(palette), shown) << "after " << key;
         }
@@ -492,6 +495,38 @@ TEST_F(ToolPaletteJourney, TheKeyboardReachesEveryCategoryAndButton) {
     Run({"-NS"}, [&] {
         TCategoryButtons& palette = OpenPaletteWithTheComponents().Palette();
         EXPECT_EQ(Buttons(palette), "Standard(TButton TLabel TEdit) Additional+");
+    });
+}
+
+TEST_F(ToolPaletteJourney, APackageThatLoadsBetweenTwoKeysLeavesTheWalkWhereItWas) {
+    Run({"-NS"}, [&] {
+        TToolForm& form = OpenPaletteWithTheComponents();
+        TCategoryButtons& palette = form.Palette();
+        EnvironmentOptions().ToolPaletteAutoCollapse.Set(false);
+        form.FilterEdit().setFocus();
+        Press("Tab");
+        ASSERT_TRUE(palette.hasFocus());
+        // After each key the palette is filled again, as a package's load does, and the next key goes on from the
+        // header or the button that the keys reached, in its category, open or closed.
+        for (const auto& [key, shown] : KeyWalk) {
+            Press(key);
+            form.Modified();
+            EXPECT_EQ(Buttons(palette), shown) << "reloaded after " << key;
+            EXPECT_TRUE(palette.hasFocus()) << "reloaded after " << key;
+        }
+        EXPECT_EQ(Service<IOTAPaletteServices>()->GetSelectedTool()->GetName(), "TEdit");
+
+        // A load spread over several turns fills the palette once it ends, after keys that came while it went on.
+        Press("Escape");
+        palette.setFocus();
+        EXPECT_EQ(Buttons(palette), "Standard(TButton TLabel TEdit) Additional(TBitBtn TSpeedButton)");
+        for (const auto& [key, shown] : KeyWalk) {
+            {
+                const TPaletteUpdate update;
+                Press(key);
+            }
+            EXPECT_EQ(Buttons(palette), shown) << "loaded while " << key;
+        }
     });
 }
 
@@ -700,7 +735,8 @@ TEST_F(ToolPaletteJourney, ButtonsWithoutCaptionsFlowDownBesideUprightCategoryCa
         EXPECT_TRUE(palette.VerticalFlow()) << "the first start's choice";
 
         const QRect header = palette.CategoryRect(*palette.FindCategory("Many"));
-        const QRect first = palette.ButtonRect(Button(palette, "C01")), second = palette.ButtonRect(Button(palette, "C02"));
+        const QRect first = palette.ButtonRect(Button(palette, "C01")),
+                    second = palette.ButtonRect(Button(palette, "C02"));
         EXPECT_LT(header.width(), header.height()) << "the header stands upright";
         EXPECT_GT(first.left(), header.left());
         EXPECT_EQ(first.top(), header.top());

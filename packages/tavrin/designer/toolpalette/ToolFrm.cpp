@@ -22,8 +22,8 @@
 #include "plugin-api/Services.h"
 #include "tavrin/designer/palette/PaletteLayout.h"
 #include "tavrin/designer/toolpalette/CategoriesPopup.h"
-#include "tavrin/designer/toolpalette/PaletteLoader.h"
 #include "tavrin/designer/toolpalette/ColorSaver.h"
+#include "tavrin/designer/toolpalette/PaletteLoader.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
@@ -172,9 +172,7 @@ TToolForm::TToolForm()
     };
     FPalette->OnCategoryClicked = [this] { FLastClickedButton = nullptr; };
     FPalette->OnSelectedItemChange = [this](TButtonItem* button) { PaletteSelectedItemChange(button); };
-    FPalette->OnSelectedCategoryChange = [this](TButtonCategory* category) {
-        PaletteSelectedCategoryChange(category);
-    };
+    FPalette->OnSelectedCategoryChange = [this](TButtonCategory* category) { PaletteSelectedCategoryChange(category); };
     FPalette->OnCategoryCollapse = [this](TButtonCategory& category) { PaletteCategoryCollapse(category); };
     FPalette->OnKeyDown = [this](QKeyEvent& event) { return PaletteKeyDown(event); };
     FPalette->OnKeyPress = [this](const QString& text) { return PaletteKeyPress(text); };
@@ -235,7 +233,8 @@ void TToolForm::LoadPalette() {
     if (!FPalServices)
         return;
     const std::string state = FPalServices->GetPaletteState();
-    if (!FSettingFilter && !FLastPaletteState.empty() && FKeepDesignerItems && ContainsStr(state, CodeEditorActiveState))
+    if (!FSettingFilter && !FLastPaletteState.empty() && FKeepDesignerItems &&
+        ContainsStr(state, CodeEditorActiveState))
         return;
     const std::string timed = ReplaceStr(ReplaceStr(ReplaceStr(state, "\r", ""), "\n", ""), ",", ";");
     TScopedTimer timer("TToolForm.LoadPalette: " + timed, "IDE Operation");
@@ -369,8 +368,10 @@ void TToolForm::BeginUpdate() {
         const std::string focused = ButtonItemId(FPalette->FocusedButton());
         const std::string picked = ButtonItemId(FPalette->SelectedButton());
         const bool locked = FToolLocked && !picked.empty();
-        // The box keeps what was typed, and with it its undo steps, while the items are filled in again.
-        DropCurrentFilter();
+        // The box keeps what was typed, and with it its undo steps, while the items are filled in again. Without a
+        // search the buttons stay as they are until the update ends, and the keys go on from where they were.
+        if (!FCurrentFilter.empty())
+            DropCurrentFilter();
         FCurrentLayout->SetDirty(false);
         FPalette->BeginUpdate();
         if (!FLastPaletteState.empty())
@@ -484,6 +485,11 @@ void TToolForm::showEvent(QShowEvent* event) {
 // Picking tools
 
 void TToolForm::PaletteSelectedItemChange(TButtonItem* button) {
+    // What the keys or the mouse reach while an update goes on is what its reload shows again.
+    if (button && FUpdateCount > 0 && !FEndingUpdate) {
+        FLastSelectedCategory.clear();
+        FLastFocusedItem = ButtonItemId(button);
+    }
     if (FPalServices) {
         if (button) {
             FPalServices->SetSelectedTool(ItemOf(button));
@@ -498,6 +504,10 @@ void TToolForm::PaletteSelectedItemChange(TButtonItem* button) {
 }
 
 void TToolForm::PaletteSelectedCategoryChange(TButtonCategory* category) {
+    if (category && FUpdateCount > 0 && !FEndingUpdate) {
+        FLastSelectedCategory = category->Caption;
+        FLastFocusedItem.clear();
+    }
     if (FPalServices)
         FPalServices->SetSelectedTool(category ? Supports<IOTABasePaletteItem>(category->Data) : nullptr);
     FToolLocked = false;
@@ -506,6 +516,8 @@ void TToolForm::PaletteSelectedCategoryChange(TButtonCategory* category) {
 
 void TToolForm::PaletteButtonClicked(TButtonItem& button, Qt::KeyboardModifiers modifiers) {
     const bool locked = modifiers & Qt::ShiftModifier;
+    if (FUpdateCount > 0 && !FEndingUpdate)
+        FLockedInUpdate = locked;
     if (locked != FToolLocked) {
         FToolLocked = locked;
         FPalette->viewport()->update();
