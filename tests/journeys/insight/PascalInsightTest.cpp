@@ -533,7 +533,8 @@ end.
         EXPECT_THAT(Rows(), Not(Contains("WMPaint")));
         Type("_AddRef");
         Press("Enter");
-        EXPECT_THAT(Text(), HasSubstr("  TStore = class(TComponent, IShower)\n  public\n    function _AddRef: LongInt; cdecl;"))
+        EXPECT_THAT(Text(),
+                    HasSubstr("  TStore = class(TComponent, IShower)\n  public\n    function _AddRef: LongInt; cdecl;"))
             << Text();
     });
 }
@@ -587,7 +588,6 @@ end.
 
 TEST_F(PascalInsight, AUnitNamedInTheUsesClauseLeadsToItsFile) {
     RunTheListsProgram([&] {
-
         // The project's own unit opens for editing, at its heading.
         GotoLineCol(*Editor().EkView(), 4, 24);
         EXPECT_THAT(Manager().GetHotlinkHint(Editor(), 4, 24), HasSubstr("Shapes.pas"));
@@ -608,8 +608,86 @@ TEST_F(PascalInsight, AUnitNamedInTheUsesClauseLeadsToItsFile) {
     });
 }
 
-void PascalInsight::EditTheRoutineOf(std::string_view unitFile, std::string_view declarations,
-                                     std::string_view heading, const std::function<void()>& steps) {
+constexpr std::string_view Till = R"(unit Till;
+
+interface
+
+type
+  TBasket = class
+    procedure Add(const Name: string); overload;
+    procedure Add(const Name: string; Count: Integer); overload;
+  end;
+
+function Total(Price: Currency): Currency; overload;
+function Total(Price: Currency; Discount: Double): Currency; overload;
+
+implementation
+
+procedure TBasket.Add(const Name: string);
+begin
+end;
+
+procedure TBasket.Add(const Name: string; Count: Integer);
+begin
+end;
+
+function Total(Price: Currency): Currency;
+begin
+  Result := Price;
+end;
+
+function Total(Price: Currency; Discount: Double): Currency;
+begin
+  Result := Price * (1 - Discount);
+end;
+
+end.
+)";
+
+constexpr std::string_view Shop = R"(program Shop;
+
+uses
+  Till;
+
+var
+  Basket: TBasket;
+  Sum: Currency;
+
+begin
+  Basket := TBasket.Create;
+  Basket.Add('pen, ink', 2);
+  Basket.Add('ink');
+  Sum := Total(10, 0.5);
+  Sum := Total(Sum { no discount });
+  Sum := Total(
+    Sum, 0.1);
+end.
+)";
+
+TEST_F(PascalInsight, AnOverloadedRoutineLeadsToTheOverloadThatTheCallChooses) {
+    Write("Shop/Till.pas", Till);
+    const std::string program = Write("Shop/Shop.spr", Shop);
+    Run({"-NS", program}, [&] {
+        ShowEditor(*Page().GetEditBuffer(), true);
+        // The call's line and a column on its routine's name, and the line of the body that it leads to.
+        const struct {
+            int Line, Column, Body;
+        } calls[] = {{12, 11, 20}, {13, 11, 16}, {14, 11, 29}, {15, 11, 24}, {16, 11, 29}};
+        for (const auto& call : calls) {
+            SCOPED_TRACE(testing::Message() << "the call on line " << call.Line);
+            WaitFor([] { return ExtractFileName(File()) == "Shop.spr"; });
+            GotoLineCol(*Editor().EkView(), call.Line, call.Column);
+            Press("Alt+Up");
+            WaitFor([] { return ExtractFileName(File()) == "Till.pas"; });
+            EXPECT_TRUE(WaitUntil([&] { return Editor().PageState().CaretY() == call.Body; }, TMilliseconds(5'000)))
+                << "the call on line " << call.Line << " led to line " << Editor().PageState().CaretY();
+            Press("Alt+Left");
+        }
+    });
+}
+
+void PascalInsight::EditTheRoutineOf(std::string_view unitFile, std::string_view declarations, std::string_view heading,
+                                     const std::function<void()>& steps) {
     const std::string name = ChangeFileExt(ExtractFileName(unitFile), "");
     const std::string text = Concat({"unit ", name, ";\n\ninterface\n\n", declarations, heading,
                                      "\n\nimplementation\n\n", heading, "\nbegin\n  \nend;\n\nend.\n"});
@@ -626,15 +704,15 @@ void PascalInsight::EditTheRoutineOf(std::string_view unitFile, std::string_view
 TEST_F(PascalInsight, AUnitOpenedWithoutAProjectCompletesAndLeadsToItsDeclarations) {
     EditTheRoutineOf("Alone/Alone.pas", "type\n  TPair = record\n    Left, Right: Integer;\n  end;\n\n",
                      "procedure Swap(var Pair: TPair);", [&] {
-        EXPECT_THAT(Completed("Pair."), IsSupersetOf({"Left", "Right"}));
-        Press("Escape");
-        // The heading in the interface leads to the one of the implementation.
-        Editor().Navigation().GotoLine(10);
-        Press("Home");
-        Press("Ctrl+Right");  // on Swap
-        Press("Alt+Up");
-        WaitFor([] { return Editor().PageState().CaretY() == 14; });
-    });
+                         EXPECT_THAT(Completed("Pair."), IsSupersetOf({"Left", "Right"}));
+                         Press("Escape");
+                         // The heading in the interface leads to the one of the implementation.
+                         Editor().Navigation().GotoLine(10);
+                         Press("Home");
+                         Press("Ctrl+Right");  // on Swap
+                         Press("Alt+Up");
+                         WaitFor([] { return Editor().PageState().CaretY() == 14; });
+                     });
 }
 
 TEST_F(PascalInsight, AnExtraUnitOffersItsNamesAndTakingOneAddsItToTheUses) {

@@ -73,6 +73,98 @@ std::string LineText(IOTAEditView& view, int line) {
     return text;
 }
 
+/// How many arguments the call whose name ends before the 1-based byte column `end` of `line` passes, read on into
+/// the lines below while its brackets are open: 0 for a name that no bracket follows; none where the brackets do not
+/// close within a screenful of lines.
+std::optional<int> ArgumentCount(IOTAEditView& view, int line, int end) {
+    constexpr int MostLines = 100;
+    const auto buffer = view.GetBuffer();
+    const int lastLine = buffer ? std::min(buffer->GetLinesInBuffer(), line + MostLines) : line;
+    enum class TIn : uint8_t { Code, String, Brace, ParenStar };
+    TIn in = TIn::Code;
+    int depth = 0, commas = 0;
+    bool content = false;
+    for (int at = line; at <= lastLine; ++at) {
+        const std::string text = LineText(view, at);
+        for (size_t i = at == line ? size_t(std::max(end - 1, 0)) : 0; i < text.size(); ++i) {
+            const char c = text[i];
+            const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+            if (in == TIn::String) {
+                in = c == '\'' ? TIn::Code : in;
+                continue;
+            }
+            if (in == TIn::Brace || in == TIn::ParenStar) {
+                if (in == TIn::Brace ? c == '}' : c == '*' && next == ')') {
+                    i += in == TIn::ParenStar;
+                    in = TIn::Code;
+                }
+                continue;
+            }
+            if (c == '/' && next == '/')
+                break;
+            if (c == '{' || (c == '(' && next == '*')) {
+                in = c == '{' ? TIn::Brace : TIn::ParenStar;
+                i += c == '(';
+                continue;
+            }
+            if (c == ' ' || c == '\t')
+                continue;
+            if (depth == 0) {
+                // The name stands alone: a call without brackets, or the routine itself.
+                if (c != '(')
+                    return 0;
+                depth = 1;
+                continue;
+            }
+            if (c == '(' || c == '[')
+                ++depth;
+            else if (c == ')' || c == ']') {
+                if (--depth == 0)
+                    return content ? commas + 1 : 0;
+            } else if (c == ',' && depth == 1)
+                ++commas;
+            if (c == '\'')
+                in = TIn::String;
+            content = true;
+        }
+    }
+    return depth == 0 ? std::optional(0) : std::nullopt;
+}
+
+/// Of the routines that overload the one found for a name, the one that the name means at its place: the one whose
+/// declaration or body heading stands on that line, else the first that takes as many arguments as the call passes;
+/// the one found when none does.
+PSymbol ChosenOverload(TSymbolBrowser& browser, PSymbol found, IOTAEditView& view, const std::string& fileName,
+                       int line, int end) {
+    if (!found || found->Kind != TSymbolKind::Routine || !found->Routine)
+        return found;
+    const TSymList overloads = browser.GetOverloads(nullptr, found);
+    if (overloads.size() < 2)
+        return found;
+    const auto standsHere = [&](TSourceSpot spot, PSymbol symbol) {
+        if (spot.File.empty() && symbol->Unit)
+            spot.File = symbol->Unit->FileName;
+        return spot.Line == line && !spot.File.empty() && SameFileName(spot.File, fileName);
+    };
+    for (const PSymbol overload : overloads)
+        if (overload->Routine &&
+            (standsHere(overload->Declared, overload) || standsHere(overload->Routine->Implementation, overload)))
+            return overload;
+    const std::optional<int> passed = ArgumentCount(view, line, end);
+    if (!passed)
+        return found;
+    for (const PSymbol overload : overloads) {
+        if (!overload->Routine)
+            continue;
+        const std::vector<TCodeParam> params = ParamsOf(*overload->Routine, overload->Unit);
+        const auto required =
+            std::ranges::count_if(params, [](const TCodeParam& p) { return p.Default.str().empty(); });
+        if (*passed >= required && *passed <= std::ssize(params))
+            return overload;
+    }
+    return found;
+}
+
 /// Whether the symbol belongs to a unit that exists only compiled, as the compiler's own do: their sources are
 /// shown, not edited.
 /// Where `name` stands in `line` as a whole identifier, compared without case: the last place at or before the
@@ -169,7 +261,9 @@ PSymbol TPascalKibitzManager::GetDefinitionInfo(int line, int col, TSourceSpot& 
     if (result.PartialIden.empty())
         return nullptr;
     // What the name means there: after a dot a member, else what the scopes see.
-    const PSymbol found = BoundBrowser()->FindSymbol(result.PartialIden, nullptr);
+    // An overloaded routine is the one that the call's arguments or the heading there choose.
+    const PSymbol found = ChosenOverload(*BoundBrowser(), BoundBrowser()->FindSymbol(result.PartialIden, nullptr),
+                                         *view, GetKibitzFileName(), line, end);
     if (found)
         declared = BoundBrowser()->FindDeclaration(found);
     return found;
@@ -240,7 +334,8 @@ bool TPascalKibitzManager::GotoDefinition(std::string& fileName, int& lineNum, i
     // A routine that the compiler knows by itself is declared in no file: saying so tells more than a file name
     // that is not there.
     if (symbol && symbol->Unit == &pellam::semantics::IntrinsicRoutines())
-        throw ENonAIRException(Format("%s is built into the compiler: no source file declares it", symbol->Name.view()));
+        throw ENonAIRException(
+            Format("%s is built into the compiler: no source file declares it", symbol->Name.view()));
     // Nothing found answers so, with no line, rather than a success that leads nowhere.
     if (!symbol || !declared.Known() || declared.File.empty())
         return false;
