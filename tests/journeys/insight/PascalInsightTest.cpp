@@ -686,6 +686,45 @@ TEST_F(PascalInsight, AnOverloadedRoutineLeadsToTheOverloadThatTheCallChooses) {
     });
 }
 
+TEST_F(PascalInsight, AMethodsHeadingInItsClassLeadsToItsBodyAndBack) {
+    const std::string unit = Write("Pens/Pens.pas", R"(unit Pens;
+
+interface
+
+type
+  TPen = class
+    procedure Draw; overload;
+    procedure Draw(Width: Integer); overload;
+  end;
+
+implementation
+
+procedure TPen.Draw;
+begin
+end;
+
+procedure TPen.Draw(Width: Integer);
+begin
+end;
+
+end.
+)");
+    Run({"-NS", unit}, [&] {
+        ShowEditor(*Page().GetEditBuffer(), true);
+        // Each overload's heading in the class leads to its own body, where the list of names there has none to offer.
+        GotoLineCol(*Editor().EkView(), 7, 16);
+        Press("Alt+Up");
+        WaitFor([] { return Editor().PageState().CaretY() == 13; });
+        GotoLineCol(*Editor().EkView(), 8, 16);
+        Press("Alt+Up");
+        WaitFor([] { return Editor().PageState().CaretY() == 17; });
+        // On the body's heading, the name leads back to its declaration.
+        Press("Alt+Up");
+        EXPECT_TRUE(WaitUntil([] { return Editor().PageState().CaretY() == 8; }, TMilliseconds(5'000)))
+            << Editor().PageState().CaretY() << ":" << Editor().PageState().CaretX();
+    });
+}
+
 void PascalInsight::EditTheRoutineOf(std::string_view unitFile, std::string_view declarations, std::string_view heading,
                                      const std::function<void()>& steps) {
     const std::string name = ChangeFileExt(ExtractFileName(unitFile), "");

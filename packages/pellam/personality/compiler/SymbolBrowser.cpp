@@ -644,6 +644,41 @@ PSymbol TSymbolBrowser::FindSymbolAt(const TKibitzRequest& request) {
     return symbol;
 }
 
+namespace {
+
+/// The member of a type among the symbols, or of a type nested in one, named so and declared on the line.
+PSymbol MemberDeclaredOn(const std::vector<TCodeSymbol>& symbols, std::string_view name, int line) {
+    for (const TCodeSymbol& symbol : symbols) {
+        if (symbol.Kind != TSymbolKind::Type || !symbol.Definition)
+            continue;
+        for (const TCodeSymbol& member : symbol.Definition->Members)
+            if (member.Declared.Line == line && SameIdent(member.Name, name))
+                return &member;
+        if (const PSymbol nested = MemberDeclaredOn(symbol.Definition->Members, name, line))
+            return nested;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+PSymbol TSymbolBrowser::FindSymbolAtStop(std::string_view name) {
+    std::lock_guard lock(FLock);
+    if (!FResolver)
+        return nullptr;
+    const int position = FResolver->Unit().Tokens->PositionOf(FLastRequest.StopLine, FLastRequest.StopCol);
+    if (const PSymbol symbol = FResolver->SymbolAt(position))
+        return symbol;
+    // A member's own heading in its type, which the scopes there do not see.
+    const TCodeUnit* unit = FResolver->Unit().Unit.get();
+    if (!unit)
+        return nullptr;
+    for (const TCodeScope* scope : {&unit->Interface, &unit->Implementation})
+        if (const PSymbol member = MemberDeclaredOn(scope->Symbols, name, FLastRequest.StopLine))
+            return member;
+    return nullptr;
+}
+
 const TCodeType* TSymbolBrowser::TypeOf(PSymbol symbol) {
     return symbol && FResolver ? FResolver->TypeOf(*symbol) : nullptr;
 }

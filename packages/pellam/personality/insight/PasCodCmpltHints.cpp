@@ -262,8 +262,11 @@ PSymbol TPascalKibitzManager::GetDefinitionInfo(int line, int col, TSourceSpot& 
         return nullptr;
     // What the name means there: after a dot a member, else what the scopes see.
     // An overloaded routine is the one that the call's arguments or the heading there choose.
-    const PSymbol found = ChosenOverload(*BoundBrowser(), BoundBrowser()->FindSymbol(result.PartialIden, nullptr),
-                                         *view, GetKibitzFileName(), line, end);
+    // A name that is being declared there, as a method in its class, is none of the names that the place offers.
+    PSymbol named = BoundBrowser()->FindSymbol(result.PartialIden, nullptr);
+    if (!named)
+        named = BoundBrowser()->FindSymbolAtStop(result.PartialIden);
+    const PSymbol found = ChosenOverload(*BoundBrowser(), named, *view, GetKibitzFileName(), line, end);
     if (found)
         declared = BoundBrowser()->FindDeclaration(found);
     return found;
@@ -348,8 +351,8 @@ bool TPascalKibitzManager::GotoDefinition(std::string& fileName, int& lineNum, i
         const auto view = InsightView();
         const bool standingThere = index == -1 && view && SameFileName(GetKibitzFileName(), body.File) &&
                                    view->ConvertPos(view->GetCursorPos()).Line == body.Line;
-        if (!standingThere)
-            declared = body;
+        // The place above was the body already: standing on it, the heading is its declaration.
+        declared = standingThere ? BoundBrowser()->FindDeclaration(symbol) : body;
     }
     const std::string& name = declared.File;
     fileName = FileExists(name) || tavrin::FindEditBuffer(name) ? name : tavrin::FindFileName(name);
