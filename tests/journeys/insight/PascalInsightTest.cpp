@@ -693,17 +693,23 @@ interface
 
 type
   TPen = class
-    procedure Draw; overload;
-    procedure Draw(Width: Integer); overload;
+    procedure Rename; overload;
+    procedure Rename(Width: Integer); overload;
   end;
+
+procedure Rename(const Name: string);
 
 implementation
 
-procedure TPen.Draw;
+procedure TPen.Rename;
 begin
 end;
 
-procedure TPen.Draw(Width: Integer);
+procedure TPen.Rename(Width: Integer);
+begin
+end;
+
+procedure Rename(const Name: string);
 begin
 end;
 
@@ -711,17 +717,21 @@ end.
 )");
     Run({"-NS", unit}, [&] {
         ShowEditor(*Page().GetEditBuffer(), true);
-        // Each overload's heading in the class leads to its own body, where the list of names there has none to offer.
+        // Each overload's heading in the class leads to its own body, not to what the list of names there offers, which
+        // holds no method of the class but the unit's routine of the same name.
         GotoLineCol(*Editor().EkView(), 7, 16);
         Press("Alt+Up");
-        WaitFor([] { return Editor().PageState().CaretY() == 13; });
+        WaitFor([] { return Editor().PageState().CaretY() == 15; });
         GotoLineCol(*Editor().EkView(), 8, 16);
         Press("Alt+Up");
-        WaitFor([] { return Editor().PageState().CaretY() == 17; });
+        WaitFor([] { return Editor().PageState().CaretY() == 19; });
         // On the body's heading, the name leads back to its declaration.
         Press("Alt+Up");
-        EXPECT_TRUE(WaitUntil([] { return Editor().PageState().CaretY() == 8; }, TMilliseconds(5'000)))
-            << Editor().PageState().CaretY() << ":" << Editor().PageState().CaretX();
+        WaitFor([] { return Editor().PageState().CaretY() == 8; });
+        // The unit's routine of that name leads to its own body.
+        GotoLineCol(*Editor().EkView(), 11, 12);
+        Press("Alt+Up");
+        WaitFor([] { return Editor().PageState().CaretY() == 23; });
     });
 }
 

@@ -662,15 +662,16 @@ PSymbol MemberDeclaredOn(const std::vector<TCodeSymbol>& symbols, std::string_vi
 
 }  // namespace
 
-PSymbol TSymbolBrowser::FindSymbolAtStop(std::string_view name) {
+PSymbol TSymbolBrowser::FindSymbolAtStop() {
     std::lock_guard lock(FLock);
     if (!FResolver)
         return nullptr;
-    const int position = FResolver->Unit().Tokens->PositionOf(FLastRequest.StopLine, FLastRequest.StopCol);
-    if (const PSymbol symbol = FResolver->SymbolAt(position))
-        return symbol;
-    // A member's own heading in its type, which the scopes there do not see.
-    const TCodeUnit* unit = FResolver->Unit().Unit.get();
+    return FResolver->SymbolAt(FResolver->Unit().Tokens->PositionOf(FLastRequest.StopLine, FLastRequest.StopCol));
+}
+
+PSymbol TSymbolBrowser::FindMemberDeclaredAtStop(std::string_view name) {
+    std::lock_guard lock(FLock);
+    const TCodeUnit* unit = FResolver ? FResolver->Unit().Unit.get() : nullptr;
     if (!unit)
         return nullptr;
     for (const TCodeScope* scope : {&unit->Interface, &unit->Implementation})

@@ -171,8 +171,11 @@ public:
     /// The symbol named at a 1-based line and byte column of a source, for a declaration to go to.
     PSymbol FindSymbolAt(const TKibitzRequest& request);
     /// The symbol that the name ending where the last compile stopped refers to, for a declaration to go to, as the
-    /// scopes there see it, or the member of that name that its type declares on that line.
-    PSymbol FindSymbolAtStop(std::string_view name);
+    /// scopes there see it.
+    PSymbol FindSymbolAtStop();
+    /// The member of a type of the last compile's unit that has the name and is declared on the line where that
+    /// compile stopped: a method's or field's own heading in its type, which the scopes there do not see.
+    PSymbol FindMemberDeclaredAtStop(std::string_view name);
 
     /// The members of a type (of a symbol's type for a value), a unit's interface or a routine's parameters.
     TSymList GetSymbols(PSymbol root);

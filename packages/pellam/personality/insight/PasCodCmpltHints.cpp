@@ -262,10 +262,13 @@ PSymbol TPascalKibitzManager::GetDefinitionInfo(int line, int col, TSourceSpot& 
         return nullptr;
     // What the name means there: after a dot a member, else what the scopes see.
     // An overloaded routine is the one that the call's arguments or the heading there choose.
-    // A name that is being declared there, as a method in its class, is none of the names that the place offers.
-    PSymbol named = BoundBrowser()->FindSymbol(result.PartialIden, nullptr);
+    // A name that is being declared there, as a method in its class, is none of the names that the place offers, and
+    // comes before a routine of the same name that they do offer, as one of System's.
+    PSymbol named = BoundBrowser()->FindMemberDeclaredAtStop(result.PartialIden);
     if (!named)
-        named = BoundBrowser()->FindSymbolAtStop(result.PartialIden);
+        named = BoundBrowser()->FindSymbol(result.PartialIden, nullptr);
+    if (!named)
+        named = BoundBrowser()->FindSymbolAtStop();
     const PSymbol found = ChosenOverload(*BoundBrowser(), named, *view, GetKibitzFileName(), line, end);
     if (found)
         declared = BoundBrowser()->FindDeclaration(found);
