@@ -6,6 +6,7 @@
 
 #include "controls/InspListBox.h"
 #include "tavrin/build/configurations/ConfigurationIntf.h"
+#include "tavrin/build/list-editors/OrderedListEditDialog.h"
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/services/resources/ResUtils.h"
@@ -195,6 +196,24 @@ TEST_F(ProjectOptionsJourney, FoldersShowWithSlashesAndTheProgramHasNoExtension)
         Menu("FileSaveAllItem");
     });
     EXPECT_THAT(Read("App/App.sproj"), HasSubstr("<ORMIC_ExeOutput>out\\$(Platform)</ORMIC_ExeOutput>"));
+}
+
+TEST_F(ProjectOptionsJourney, ASearchPathsListShowsItsFoldersWithSlashes) {
+    Run({"-NS", WriteProgram("App/App.spr", "")}, [&] {
+        InOptions([&](TProjectOptionsDialog& dialog) {
+            SetRow(dialog, "Sarvik Compiler", "Search path", "../lib;sub/units");
+            ExpectDialog("InheritedListEditDlg", [](QWidget& list) {
+                EXPECT_THAT(dynamic_cast<tavrin::TOrderedListEditDlg&>(list).Values(),
+                            testing::ElementsAre("../lib", "sub/units"));
+                Click("OKButton");
+            });
+            auto* list = FindComponent<TInspListBox>(dialog.Pages().ActivePage(), "PropList");
+            list->CurItem()->Edit();
+            WaitForDialogs();
+        });
+        Menu("FileSaveAllItem");
+    });
+    EXPECT_THAT(Read("App/App.sproj"), HasSubstr("..\\lib;sub\\units"));
 }
 
 TEST_F(ProjectOptionsJourney, TheProgramsExtensionIsAnOptionThatASourceOfBeforeHandsOver) {

@@ -21,6 +21,13 @@ Ref<IBuildConfiguration> SourceOfInheritance(IBuildConfiguration& config) {
     return config.GetParent();
 }
 
+/// The items as the user reads them: the project file keeps relative folders with "\", the user has "/".
+TStrings AsShown(IOTAProjectOption& option, TStrings items) {
+    if (IsPathList(option))
+        std::ranges::transform(items, items.begin(), [](const std::string& path) { return NativePath(path); });
+    return items;
+}
+
 /// What the configuration gets from elsewhere, each source under a heading.
 TStrings InheritedLines(const TOptionContext& context, TOptionEditor& row, char delimiter) {
     TStrings lines;
@@ -34,7 +41,8 @@ TStrings InheritedLines(const TOptionContext& context, TOptionEditor& row, char 
         return gathered ? SplitList(gathered->GetEditValue().value_or(""), delimiter) : TStrings();
     };
     if (const auto source = SourceOfInheritance(*context.Config))
-        add("From " + DisplayNameOf(*source), context.Config->InheritedValues(context.Option->Name(), true));
+        add("From " + DisplayNameOf(*source),
+            AsShown(*context.Option, context.Config->InheritedValues(context.Option->Name(), true)));
     if (const TStrings items = itemsOf(row.AggregateProperty()); !items.empty())
         add("From " + As<IOptionAggregator>(&row)->Location(), items);
     if (const TStrings items = itemsOf(row.EnvOptionProperty()); !items.empty())
@@ -71,7 +79,7 @@ std::optional<std::string> InheritedListDialog(const TOptionContext& context, TO
     inherited->setMaximumHeight(8 * inherited->fontMetrics().height());
     EnableWith(inherit, {inherited});
 
-    TOrderedListEditDlg dialog(config.GetValues(option.Name(), false),
+    TOrderedListEditDlg dialog(AsShown(option, config.GetValues(option.Name(), false)),
                                {.Caption = option.Description(),
                                 .LabelText = EscapeHotkeys(option.LongDescription()),
                                 .ValidatePaths = list->GetType() == TOTAOptionArgumentType::DirectoryList,
