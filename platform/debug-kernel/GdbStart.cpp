@@ -6,6 +6,7 @@
 #include "base/Paths.h"
 #include "base/Process.h"
 #include "base/Scope.h"
+#include "base/Text.h"
 #include "debug-interface/Launcher.h"
 #include "debug-kernel/GdbKernel.h"
 
@@ -176,7 +177,13 @@ void TStarting::StartInBackground(const TProcessStart& start, const TStrings& co
         if (auto reply = FProc.FLink->Command(Format("-break-insert %s", RaiseRoutine)); reply && reply->Done())
             FExceptionBreakpoint = ExceptionBreakpointNumber(*reply);
         if (!FProc.FFollowsChildren) {
-            failed(FProc.FLink->Command("-exec-run --start"), TKernelError::CreateProcess);
+            const auto run = FProc.FLink->Command("-exec-run --start");
+            // A program built without a symbol table, as a release build is, has no main program to stop at: it
+            // stops at its first instruction instead, as a launcher does.
+            if (run && !run->Done() && ContainsStr(run->Error(), "No symbol table"))
+                failed(FProc.FLink->Command("-interpreter-exec console starti"), TKernelError::CreateProcess);
+            else
+                failed(run, TKernelError::CreateProcess);
             return;
         }
         // A launcher mostly has no main program to stop at: it stops at its first instruction, where the program's

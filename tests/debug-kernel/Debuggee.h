@@ -105,14 +105,17 @@ protected:
     ~Debuggee() override { Session->EndSession(); }
 
     /// The program, compiled into a folder whose name holds a blank and a quote.
-    std::string Compile(std::string_view name) {
+    std::string Compile(std::string_view name, const TStrings& options = {"-g", "-O-"}) {
         const std::string source = Folder + Format("/%s.pas", name);
         ForceDirectories(Folder);
         CopyFile(Format("%s/tests/debug-kernel/%s.pas", LINTERA_SOURCE_DIR, name), source, TOverwrite::Yes);
         for (const char* include : {"poke.inc"})
             CopyFile(Format("%s/tests/debug-kernel/%s", LINTERA_SOURCE_DIR, include), Folder + "/" + include,
                      TOverwrite::Yes);
-        const auto result = RunProcess({{"fpc", "-g", "-O-", "-FU" + Folder, source}});
+        TStrings command{"fpc"};
+        command.insert(command.end(), options.begin(), options.end());
+        command.insert(command.end(), {"-FU" + Folder, source});
+        const auto result = RunProcess({command});
         EXPECT_EQ(result.ExitCode, 0) << result.Output;
         return Folder + "/" + std::string(name);
     }

@@ -1558,6 +1558,22 @@ TEST_F(GdbKernel, TheProgramGetsItsParametersEnvironmentAndATerminal) {
     EXPECT_TRUE(WaitFor([&] { return Client->Deleted; }));
 }
 
+TEST_F(GdbKernel, AProgramWithoutASymbolTableStartsAndRunsAsARelease) {
+    // Built as a release is: no debug information, and stripped, so that gdb knows of no main program to stop at.
+    TProcessStart start{.ExeName = Compile("echo", {"-O2", "-Xs"}), .Params = "one", .Terminal = Terminal.SlaveName()};
+    uint32_t id = 0;
+    const int stops = Client->Stops;
+    ASSERT_TRUE(Started(Session->CreateProcess(id, Client, LocalHost, start))) << LastError();
+    Ref<IVornProc> proc;
+    Session->GetProcess(id, proc);
+    ASSERT_TRUE(WaitFor([&] { return Client->Stops > stops; })) << Join(Client->Events, ", ");
+    ASSERT_TRUE(IsOk(proc->Run())) << LastError();
+    ASSERT_TRUE(WaitForOutput("param 1: one\n")) << Printed;
+    Terminal.Write("typed line\n");
+    EXPECT_TRUE(WaitForOutput("got: typed line"));
+    EXPECT_TRUE(WaitFor([&] { return Client->Deleted; }));
+}
+
 TEST_F(GdbKernel, TheProgramSeesTheUsersShellThoughGdbStartsItWithTheSystemsOne) {
     // A shell of the user's that starts nothing: gdb must not start the program with it, nor keep it from the program.
     const std::string shell = Temporary / "nosh";
