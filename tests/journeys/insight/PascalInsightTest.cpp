@@ -388,12 +388,14 @@ TEST_F(PascalInsight, TheUserGoesToADeclarationInTheCompilersUnitAndBack) {
         Press("Shift+Home");
         Press("Delete");
 
-        // A name that is declared nowhere leads nowhere, and says so.
+        // A name that is declared nowhere leads nowhere: nothing opens, and no message names a file.
         AtEndOf(24);
         Type("Nowhere");
-        ExpectMessage("Unable to locate file");
+        const std::string here = File();
         Press("Alt+Up");
         WaitForDialogs();
+        EXPECT_EQ(File(), here);
+        EXPECT_EQ(Editor().PageState().CaretY(), 24);
         Press("Ctrl+Z");
 
         // A project unit's routine opens for editing.

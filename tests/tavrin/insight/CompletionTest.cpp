@@ -29,8 +29,11 @@ using testing::ElementsAre;
 using testing::ElementsAreArray;
 
 const std::vector<TFakeSymbol> Members = {
-    {"Sorted", "Boolean", "property"}, {"Add", "(const S: string): Integer"}, {"Count", "Integer", "property"},
-    {"Sort", "", "procedure"},         {"Strings", "[Index: Integer]: string", "property"},
+    {"Sorted", "Boolean", "property"},
+    {"Add", "(const S: string): Integer"},
+    {"Count", "Integer", "property"},
+    {"Sort", "", "procedure"},
+    {"Strings", "[Index: Integer]: string", "property"},
 };
 
 struct Completion : TControlTest {
@@ -265,7 +268,7 @@ TEST_F(Completion, AHintRequestThatEndsEarlyDoesNotAnswerTheLastHint) {
     EXPECT_EQ(Manager->Editor(), nullptr);
 }
 
-TEST_F(Completion, BrowsingThatFindsNothingSaysWhichFile) {
+TEST_F(Completion, BrowsingToAFileThatIsNotThereSaysWhichFile) {
     ShowAt("begin\n  Fo|\nend\n");
     Fake->DefinitionFound = false;
     Fake->DefinitionFile = "/src/lib/Missing.pas";
@@ -277,6 +280,17 @@ TEST_F(Completion, BrowsingThatFindsNothingSaysWhichFile) {
     }
     EXPECT_EQ(Manager->Editor(), nullptr);
     EXPECT_TRUE(Manager->ActiveManagers().empty());
+}
+
+TEST_F(Completion, BrowsingThatFindsNoFileOpensNothingAndSaysNothing) {
+    ShowAt("begin\n  Fo|\nend\n");
+    Fake->DefinitionFile.clear();
+    for (const bool found : {true, false}) {
+        Fake->DefinitionFound = found;
+        EXPECT_NO_THROW(Invoke(CodeInsightKey::Browse)) << found;
+        EXPECT_EQ(Manager->Editor(), nullptr);
+        EXPECT_TRUE(Manager->ActiveManagers().empty());
+    }
 }
 
 TEST_F(Completion, CtrlClickGoesWhereTheLanguageTakesItOrElseBrowses) {

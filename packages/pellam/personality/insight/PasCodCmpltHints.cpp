@@ -342,9 +342,10 @@ bool TPascalKibitzManager::GotoDefinition(std::string& fileName, int& lineNum, i
     if (symbol && symbol->Unit == &pellam::semantics::IntrinsicRoutines())
         throw ENonAIRException(
             Format("%s is built into the compiler: no source file declares it", symbol->Name.view()));
-    // Nothing found answers so, with no line, rather than a success that leads nowhere.
+    // Nothing found names no file and no line, and opens nothing; a failure would be a message about a file that
+    // nobody looked for.
     if (!symbol || !declared.Known() || declared.File.empty())
-        return false;
+        return true;
     // A routine written in a source leads to its body, unless that is where the user already stands; the
     // declaration is then the place to go.
     if (symbol->Routine && symbol->Routine->Implementation.Known()) {

@@ -813,7 +813,9 @@ void TCodeCompletionManager::BrowseSymbol(int index) {
             FViewer->CloseUp(false);
         throw;
     }
-    if (!found)
+    // A manager that found nothing names no file, and there is nothing to say: only a file that it names and that
+    // is not there is worth a message.
+    if (!found && !fileName.empty())
         throw ENonAIRException(Format("Unable to locate file \"%s\"", ExtractFileName(fileName)));
     if (!fileName.empty() && lineNum > 0)
         ShowInEditor(fileName, lineNum, 1, TShowModes{smHistory});
