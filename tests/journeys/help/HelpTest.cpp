@@ -125,6 +125,26 @@ TEST_F(Help, F1OnACompilerDirectiveOpensItsSectionOfTheProgrammersGuide) {
     });
 }
 
+TEST_F(Help, F1OnAReservedWordOpensTheSectionOfTheLanguageReferenceOnItsStatement) {
+    Run({"-NS", Write("Loop.pas", "begin\n  repeat\n  until True;\nend.\n")}, [&] {
+        Press("Right");
+        Press("F1");
+        WaitForPage("ref/ref.html");
+        auto& browser = Get<QTextBrowser>("Browser");
+        EXPECT_EQ(FromQt(browser.source().fragment()), "sec188");
+        WaitFor([&] { return browser.verticalScrollBar()->value() > 0; });
+        EXPECT_THAT(FromQt(browser.cursorForPosition(QPoint(1, 1)).block().text()),
+                    testing::HasSubstr("Compound statements"));
+
+        BackToEditor();
+        Press("Down");
+        for (int i = 0; i < 2; ++i)
+            Press("Right");
+        Press("F1");
+        WaitFor([&] { return FromQt(browser.source().fragment()) == "sec193"; });
+    });
+}
+
 TEST_F(Help, F1OnADialogItsHelpButtonAndTheHelpMenuOpenTheReference) {
     Run({"-NS", Unit}, [&] {
         ExpectDialog("GotoLineDialog", [&](QWidget&) {

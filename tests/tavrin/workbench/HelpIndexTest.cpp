@@ -42,6 +42,18 @@ struct TReference {
                   "<!--TOC subsection id=\"sec45\" $I or $INCLUDE : Include file -->\n"
                   "<!--TOC subsection id=\"sec36\" $IFDEF Name : Start conditional compilation-->\n"
                   "<!--TOC section id=\"sec284\" The resource directive $R-->\n");
+        ForceDirectories(Folder / "ref");
+        WriteFile(Folder / "ref/ref.html",
+                  "<!--TOC subsection id=\"sec188\" Compound statements-->\n"
+                  "<!--TOC subsection id=\"sec190\" The <span style=\"font-family:monospace\">If..then..else</span> "
+                  "statement-->\n"
+                  "<!--TOC subsection id=\"sec191\" The <span style=\"font-family:monospace\">For..to/downto..do"
+                  "</span> statement-->\n"
+                  "<!--TOC subsection id=\"sec194\" The <span style=\"font-family:monospace\">While..do</span> "
+                  "statement-->\n"
+                  "<!--TOC section id=\"sec268\" The try...except statement-->\n"
+                  "<!--TOC section id=\"sec269\" The try...finally statement-->\n"
+                  "<!--TOC section id=\"sec270\" The 2 statement-->\n");
     }
 
     TTempDirectory Folder;
@@ -86,6 +98,16 @@ TEST(HelpIndex, FindsAPageByItsIdentifierAloneOrAfterItsUnit) {
         {"$Name", {}},  // the argument the heading shows, not a directive
         {"$R", {}},     // a section that speaks of a directive without beginning with it
         {"ALIGN", {}},
+        // A reserved word finds the sections of the language reference on the statements it is part of.
+        {"begin", {"ref/ref.html#sec188"}},
+        {"END", {"ref/ref.html#sec188"}},
+        {"Else", {"ref/ref.html#sec190"}},
+        {"downto", {"ref/ref.html#sec191"}},
+        {"do", {"ref/ref.html#sec191", "ref/ref.html#sec194"}},
+        {"try", {"ref/ref.html#sec268", "ref/ref.html#sec269"}},
+        {"finally", {"ref/ref.html#sec269"}},
+        {"statement", {}},
+        {"2", {}},
     };
     for (const auto& [keyword, pages] : cases)
         EXPECT_EQ(PagesOf(index, keyword), pages) << keyword;
@@ -135,6 +157,8 @@ TEST(HelpIndex, ReadsTheInstalledReference) {
     EXPECT_TRUE(FileExists(index.PathOf({})));
     EXPECT_EQ(PagesOf(index, "compilermessages").size(), 1u);
     EXPECT_EQ(PagesOf(index, "$mode"), std::vector<std::string>{"prog/prog.html#sec112"});
+    EXPECT_EQ(PagesOf(index, "begin"), std::vector<std::string>{"ref/ref.html#sec188"});
+    EXPECT_EQ(PagesOf(index, "repeat"), std::vector<std::string>{"ref/ref.html#sec193"});
 }
 
 }  // namespace

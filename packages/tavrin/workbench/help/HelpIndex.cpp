@@ -63,6 +63,39 @@ std::vector<std::string> DirectivesOf(std::string_view title) {
     return names;
 }
 
+/// The sections of the language reference whose titles name none of the reserved words that they are about.
+constexpr std::pair<std::string_view, std::string_view> StatementSections[] = {
+    {"compound statements", "begin end"},
+    {"goto statements", "goto"},
+    {"assembler statements", "asm"},
+};
+
+/// The reserved words that a section of the language reference is about, as F1 on "begin" or "downto" asks for
+/// them: those of "The If..then..else statement", "The For..to/downto..do statement" or "The try...except
+/// statement", and those of the few sections above; none for any other title.
+std::vector<std::string> ReservedWordsOf(std::string_view title) {
+    std::vector<std::string> words;
+    for (const auto& [section, named] : StatementSections)
+        if (title == section)
+            return Split(named, " ");
+    constexpr std::string_view prefix = "the ", suffix = " statement";
+    if (!title.starts_with(prefix) || !title.ends_with(suffix) || title.size() <= prefix.size() + suffix.size())
+        return words;
+    const std::string_view named = title.substr(prefix.size(), title.size() - prefix.size() - suffix.size());
+    for (size_t at = 0; at < named.size();) {
+        size_t end = at;
+        while (end < named.size() && IsAsciiLetter(named[end]))
+            ++end;
+        if (end == at)
+            return {};  // not a list of words joined by dots and slashes
+        words.emplace_back(named.substr(at, end - at));
+        at = end;
+        while (at < named.size() && (named[at] == '.' || named[at] == '/'))
+            ++at;
+    }
+    return words;
+}
+
 std::string TitleOf(const fs::path& page) {
     std::ifstream file(page, std::ios::binary);
     std::string head(HeadLength, '\0');
@@ -234,6 +267,9 @@ void THelpIndex::IndexKeywords() {
             // A directive's section by the directive, as F1 on "{$ALIGN 8}" asks for "$ALIGN".
             for (const std::string& directive : DirectivesOf(title))
                 FKeywords[directive].push_back(i);
+            if (topic.Package == "ref")
+                for (const std::string& word : ReservedWordsOf(title))
+                    FKeywords[word].push_back(i);
         } else if (title != LowerCase(topic.Unit)) {
             FKeywords[LowerCase(topic.Unit + "." + topic.Title)].push_back(i);
         }
