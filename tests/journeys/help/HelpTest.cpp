@@ -125,13 +125,18 @@ TEST_F(Help, F1OnACompilerDirectiveOpensItsSectionOfTheProgrammersGuide) {
     });
 }
 
-TEST_F(Help, F1OnAReservedWordOpensTheSectionOfTheLanguageReferenceOnItsStatement) {
-    Run({"-NS", Write("Loop.pas", "begin\n  repeat\n  until True;\nend.\n")}, [&] {
+TEST_F(Help, F1OnAReservedWordOpensItsSectionOfTheLanguageReference) {
+    Run({"-NS", Write("Loop.pas", "program Loop;\nbegin\n  repeat\n  until True;\nend.\n")}, [&] {
         Press("Right");
         Press("F1");
         WaitForPage("ref/ref.html");
         auto& browser = Get<QTextBrowser>("Browser");
-        EXPECT_EQ(FromQt(browser.source().fragment()), "sec188");
+        EXPECT_EQ(FromQt(browser.source().fragment()), "sec255");
+
+        BackToEditor();
+        Press("Down");
+        Press("F1");
+        WaitFor([&] { return FromQt(browser.source().fragment()) == "sec188"; });
         WaitFor([&] { return browser.verticalScrollBar()->value() > 0; });
         EXPECT_THAT(FromQt(browser.cursorForPosition(QPoint(1, 1)).block().text()),
                     testing::HasSubstr("Compound statements"));

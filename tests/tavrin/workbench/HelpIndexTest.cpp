@@ -53,7 +53,9 @@ struct TReference {
                   "statement-->\n"
                   "<!--TOC section id=\"sec268\" The try...except statement-->\n"
                   "<!--TOC section id=\"sec269\" The try...finally statement-->\n"
-                  "<!--TOC section id=\"sec270\" The 2 statement-->\n");
+                  "<!--TOC section id=\"sec270\" The 2 statement-->\n"
+                  "<!--TOC section id=\"sec256\" Units-->\n"
+                  "<!--TOC section id=\"sec258\" Unit dependencies-->\n");
     }
 
     TTempDirectory Folder;
@@ -106,6 +108,8 @@ TEST(HelpIndex, FindsAPageByItsIdentifierAloneOrAfterItsUnit) {
         {"do", {"ref/ref.html#sec191", "ref/ref.html#sec194"}},
         {"try", {"ref/ref.html#sec268", "ref/ref.html#sec269"}},
         {"finally", {"ref/ref.html#sec269"}},
+        {"implementation", {"ref/ref.html#sec256"}},
+        {"uses", {"ref/ref.html#sec258"}},
         {"statement", {}},
         {"2", {}},
     };
@@ -159,6 +163,8 @@ TEST(HelpIndex, ReadsTheInstalledReference) {
     EXPECT_EQ(PagesOf(index, "$mode"), std::vector<std::string>{"prog/prog.html#sec112"});
     EXPECT_EQ(PagesOf(index, "begin"), std::vector<std::string>{"ref/ref.html#sec188"});
     EXPECT_EQ(PagesOf(index, "repeat"), std::vector<std::string>{"ref/ref.html#sec193"});
+    EXPECT_EQ(PagesOf(index, "uses"), std::vector<std::string>{"ref/ref.html#sec258"});
+    EXPECT_EQ(PagesOf(index, "var"), std::vector<std::string>{"ref/ref.html#sec70"});
 }
 
 }  // namespace

@@ -64,18 +64,34 @@ std::vector<std::string> DirectivesOf(std::string_view title) {
 }
 
 /// The sections of the language reference whose titles name none of the reserved words that they are about.
-constexpr std::pair<std::string_view, std::string_view> StatementSections[] = {
+constexpr std::pair<std::string_view, std::string_view> ReservedWordSections[] = {
     {"compound statements", "begin end"},
     {"goto statements", "goto"},
     {"assembler statements", "asm"},
+    {"labels", "label"},
+    {"constants", "const resourcestring"},
+    {"types", "type"},
+    {"variables", "var"},
+    {"thread variables", "threadvar"},
+    {"record types", "record packed"},
+    {"objects", "object"},
+    {"classes", "class"},
+    {"class properties", "property"},
+    {"interfaces", "interface"},
+    {"generics", "generic specialize"},
+    {"procedure declaration", "procedure"},
+    {"function declaration", "function"},
+    {"programs", "program"},
+    {"units", "unit interface implementation initialization finalization"},
+    {"unit dependencies", "uses"},
 };
 
 /// The reserved words that a section of the language reference is about, as F1 on "begin" or "downto" asks for
 /// them: those of "The If..then..else statement", "The For..to/downto..do statement" or "The try...except
-/// statement", and those of the few sections above; none for any other title.
+/// statement", and those of the sections above; none for any other title.
 std::vector<std::string> ReservedWordsOf(std::string_view title) {
     std::vector<std::string> words;
-    for (const auto& [section, named] : StatementSections)
+    for (const auto& [section, named] : ReservedWordSections)
         if (title == section)
             return Split(named, " ");
     constexpr std::string_view prefix = "the ", suffix = " statement";
