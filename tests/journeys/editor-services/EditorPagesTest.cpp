@@ -1,5 +1,7 @@
+#include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QFontInfo>
+#include <QScreen>
 #include <QTest>
 
 #include "tavrin/editor-core/options/EditorFonts.h"
@@ -78,6 +80,35 @@ TEST_F(EditorPages, OpenEditorsFollowANewColourSchemeAndFont) {
         EXPECT_GT(Editor().Geometry().CharWidth(), width);
     });
     Run({"-NS", file}, [&] { EXPECT_TRUE(Shows(classic)); });
+}
+
+// What the sample shows now is what a full repaint of it shows, after each tick of a box.
+TEST_F(EditorPages, TheColourSampleFollowsEachTick) {
+    Run({"-NS", Write("A.pas", "unit A;\n")}, [&] {
+        ExpectDialog("Options", [&](QWidget&) {
+            ShowPageOf("ElementList");
+            Fill("ElementList", "Reserved word");
+            auto& sample = Get<QAbstractScrollArea>("ColorSample");
+            const auto onScreen = [&] {
+                Settle();
+                QWidget& client = *sample.viewport();
+                const QRect box(client.mapTo(client.window(), QPoint()), client.size());
+                return client.screen()->grabWindow(client.window()->winId()).toImage().copy(box);
+            };
+            QImage before = onScreen();
+            for (int round = 0; round < 16; ++round) {
+                Click(round % 3 == 2 ? "DefaultFore" : "Bold");
+                const QImage shown = onScreen();
+                sample.viewport()->update();
+                EXPECT_TRUE(shown == onScreen()) << "round " << round;
+                EXPECT_FALSE(shown == before) << "round " << round;
+                before = shown;
+            }
+            Click("CancelButton");
+        });
+        Menu("Tools|Options");
+        WaitForDialogs();
+    });
 }
 
 TEST_F(EditorPages, ASpeedSettingBringsItsKeysAndOptions) {
