@@ -36,8 +36,20 @@ TEST_F(Commands, StatusFollowsTheText) {
     EXPECT_EQ(bar.Line(), "Not found");
     Control->Macros().BeginRecord();
     QTest::keyClick(Control.get(), 'x');
-    EXPECT_EQ(bar.Line(), "     1:   6|Recording|Modified");
+    // Once the typed character is painted; the message set before the key goes.
+    EXPECT_TRUE(WaitUntil([&] { return bar.Line() == "     1:   6|Recording|Modified"; })) << bar.Line();
     Control->Macros().EndRecord();
+
+    // A message that a key starts before the status bar hears of it stays, until the caret moves again.
+    QTest::keyPress(Control.get(), 'y');
+    EXPECT_EQ(status.EdCursor().Col, 6);  // the caret label follows the key's paint
+    status.SetTempText("Reading");
+    EXPECT_TRUE(WaitUntil([&] { return status.EdCursor().Col == 7; }));
+    EXPECT_EQ(bar.Line(), "Reading");
+    QTest::keyRelease(Control.get(), 'y');
+    Click(At(1, 6));
+    EXPECT_EQ(bar.Line(), "     1:   6|Insert|Modified");
+    Control->TextCommands().Undo();
     Control->TextCommands().Undo();
     Buffer->SetReadOnly(true);
     Control->UpdateStatus();
@@ -103,12 +115,9 @@ TEST_F(Commands, AnswersQueriesAboutItsState) {
         int parameter;
         TZombieAnswer expected;
     } cases[] = {
-        {TZombieQuery::CaretCol, 0, 3},
-        {TZombieQuery::CaretLine, 0, 2},
-        {TZombieQuery::LineCount, 0, 4},
-        {TZombieQuery::LineText, 0, "  second line"},
-        {TZombieQuery::LineLength, 3, 5},
-        {TZombieQuery::TopLine, 0, 1},
+        {TZombieQuery::CaretCol, 0, 3},   {TZombieQuery::CaretLine, 0, 2},
+        {TZombieQuery::LineCount, 0, 4},  {TZombieQuery::LineText, 0, "  second line"},
+        {TZombieQuery::LineLength, 3, 5}, {TZombieQuery::TopLine, 0, 1},
     };
     for (const auto& [query, parameter, expected] : cases)
         EXPECT_EQ(queries.Answer(query, parameter), expected) << static_cast<int>(query);

@@ -55,22 +55,25 @@ void TEditorReports::UpdateStatus() {
 
 void TEditorReports::UpdateStatusBar() {
     TCustomStatus* status = FHost.Status.Get();
-    if (!FHost.Area.isVisible() || !status)
+    if (!status)
         return;
-    const TEkView& view = *FHost.Page.EkView();
-    if (FHost.EnableStatusUpdate) {
-        status->SetCursor({queries::CaretCell(view), view.Cursor.LineNum});
-        status->SetModified(FHost.Modified());
-        status->SetInsert(FHost.Insert());
+    if (FHost.Area.isVisible()) {
+        const TEkView& view = *FHost.Page.EkView();
+        if (FHost.EnableStatusUpdate) {
+            status->SetCursor({queries::CaretCell(view), view.Cursor.LineNum});
+            status->SetModified(FHost.Modified());
+            status->SetInsert(FHost.Insert());
+        }
+        status->UpdateWrapAround();
     }
-    status->UpdateWrapAround();
+    status->ChangeCame();
 }
 
 void TEditorReports::UpdateStatusAfterPaint() {
-    // The status bar at once: a caret that moved clears its passing message, and a message that what the key started
-    // shows later, such as code insight's, must stay.
-    if (FHost.Page.EkView())
-        UpdateStatusBar();
+    // The status bar hears of the key after its paint too; a message that the key starts meanwhile, such as code
+    // insight's wait for compiled units, stays when the key's caret comes.
+    if (TCustomStatus* status = FHost.Status.Get())
+        status->ChangeComing();
     if (std::exchange(FUpdatePosted, true))
         return;
     PostAfterPaint(*this, [this] {

@@ -40,9 +40,9 @@ public:
 
     /// Each listener may close the page, and its window with it.
     void UpdateStatus();
-    /// The status bar now, the rest of UpdateStatus once the change is painted, for a key whose picture comes first;
-    /// still before the next input, so that the reports of two keys never merge and the commands' state is that of the
-    /// last key when the next is read.
+    /// UpdateStatus once the change is painted, for a key whose picture comes first; a temporary text that the status
+    /// bar is given meanwhile stays. Still before the next input, so that the reports of two keys never merge and the
+    /// commands' state is that of the last key when the next is read.
     void UpdateStatusAfterPaint();
 
     TEdPos AnchorPos() const { return FAnchorPos; }

@@ -1,5 +1,7 @@
 #include "tavrin/editor/control/EditorStatus.h"
 
+#include <utility>
+
 #include "base/Format.h"
 #include "base/Settings.h"
 #include "base/Utf8.h"
@@ -21,7 +23,10 @@ bool UseOldSearchUI() {
 template <class T>
 void TCustomStatus::Change(T& field, std::type_identity_t<T> value, void (TCustomStatus::*update)()) {
     if (field != value) {
-        SetTempText({});
+        if (!FTempTextFollows && !FTempText.empty()) {
+            FTempText.clear();
+            UpdateTempText();
+        }
         field = value;
         (this->*update)();
     } else if (FSearching && UseOldSearchUI()) {
@@ -52,6 +57,7 @@ void TCustomStatus::SetSearching(bool value) {
 }
 
 void TCustomStatus::SetTempText(std::string_view value) {
+    FTempTextFollows = FChangeComing;
     if (std::exchange(FTempText, value) != value)
         UpdateTempText();
 }
@@ -73,7 +79,7 @@ void TStatus::UpdateCursor() {
 void TStatus::UpdateInsert() {
     TCustomStatus::UpdateInsert();
     const bool shown = FEditWindow.ShowsCodeView();
-    FEditWindow.SetPanelText(spMode, !shown       ? ""
+    FEditWindow.SetPanelText(spMode, !shown        ? ""
                                      : Recording() ? "Recording"
                                      : Insert()    ? ModeTexts[static_cast<int>(*Insert())]
                                                    : "");

@@ -10,7 +10,8 @@ namespace tavrin {
 
 class TCustomEditControl;
 
-/// What an editor control reports about itself. A change of any value takes the temporary text away.
+/// What an editor control reports about itself. A change of any value takes the temporary text away, unless the
+/// change was announced as coming and the text was set after that: the text then stands for what followed the change.
 class TCustomStatus : public virtual TObject {
 public:
     /// `Col` is a cell.
@@ -29,6 +30,10 @@ public:
     void SetRecording(bool value);
     const std::string& TempText() const { return FTempText; }
     void SetTempText(std::string_view value);
+    /// The values are about to change, and will be set later: a temporary text set from now on stays when they come.
+    void ChangeComing() { FChangeComing = true; }
+    /// The values announced by ChangeComing have been set.
+    void ChangeCame() { FChangeComing = FTempTextFollows = false; }
     /// Shows the caret, the mode and the modified mark anew.
     void ForceUpdate();
     virtual void UpdateWrapAround() {}
@@ -57,6 +62,9 @@ private:
     bool FSearching = false;
     bool FRecording = false;
     std::string FTempText;
+    bool FChangeComing = false;
+    /// The temporary text was set after the coming change was announced.
+    bool FTempTextFollows = false;
 };
 
 /// The panels of the status bar under a text.
