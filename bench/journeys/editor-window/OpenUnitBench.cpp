@@ -138,6 +138,13 @@
 // (5.6), 2.1 -> 1.3 (5.3), 1.5 -> 1.3 (4.5). Under a load of 35 to 53 the figures follow the load (4.3, 5.6, 4.4, 3.9
 // -> 13.5, 3.9, 8.3, 1.3 ms against 17.4, 6.7, 5.3, 2.8). The screen's compare moves them in steps of about half a
 // millisecond, about what is left to gain.
+// The status bar now hears of a key after its picture too; a message that the key starts before then stays, where it
+// was cleared by the key's own caret report. Counted from the end of the flush before a key to the end of the key's
+// first flush (callgrind, release, main thread, 1,000,000 lines, 20 keys 0.7 s apart, the first left out as cold):
+// 800,000 -> 520,000 instructions at the median (702,000 to 848,000 -> 495,000 to 542,000), the caret label in 20 of
+// those flushes -> in none. Side by side at 1,000,000 lines, one start each (release; before, after and the larger
+// editor in one run): under a load of 20 to 27, a key 1.4 -> 1.4 ms (2.7 ms), 1.3 -> 1.3 ms (6.2 ms); the race's
+// steps of half a millisecond do not show the difference.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
