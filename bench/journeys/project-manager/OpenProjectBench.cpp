@@ -542,6 +542,12 @@ JOURNEY_BENCHMARK(OpenAPackageThroughTheMenu)
 // to 73.0 ms (a load of 11 to 18) once the thread that reads the project ahead reads the clause whole and the body's
 // runs of plain code, which the parse takes. What holds the window now, in the same turn, is the editor's parse of the
 // source for its folding regions (half of it) and the project's opening around the parse.
+// Again in release (a load of 20 to 22, four runs at 20,000 units each): 39.3 to 53.7 ms with 200,000 lines (37.1 to
+// 40.4 ms of processor time) and 38.0 to 56.1 ms without (28.2 to 34.6 ms), each stall below the project's opening in
+// one turn. Of it, the parse's taking of the clause read ahead is 2.1 to 2.8 ms: half a millisecond to check that the
+// text is the one read, the rest the 20,000 entries joining the project and the list, and no map is made or copied
+// there. What the stall is in when it ends varies from run to run: the project list read after the parse, the
+// gallery's new items, the editor's text read for the parse, the first font.
 void OpenALongProgramThroughTheMenu(benchmark::State& state) {
     TimeTheStallOfOpening(state, TLargeProgram(state.range(0), false, state.range(1)));
 }
