@@ -1,7 +1,11 @@
 #include <chrono>
 
+#include "controls/TabSet.h"
 #include "plugin-api/DesignIntf.h"
+#include "tavrin/editor-core/buffer/Source.h"
+#include "tavrin/editor/window/EditWindowEvents.h"
 #include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tests/journeys/designer/DesignerUser.h"
@@ -156,6 +160,51 @@ TEST_F(UnitWithForm, StepsBackToTheSavedFormLeaveTheUnitUnmodified) {
             WaitFor([&] { return marked() == int(modified); });
             EXPECT_EQ(Unit().GetModified(), modified);
         }
+    });
+}
+
+/// A component dropped after a save and taken back by Ctrl+Z leaves the unit's text as saved, though the designer
+/// took its field out by an edit of its own: the title and the unit's tab lose their mark, and Ctrl+Shift+Z brings it
+/// back. Typed into the unit meanwhile, the text is not as saved, and the mark stays.
+TEST_F(UnitWithForm, ADropTakenBackToTheSavedFormLeavesItsUnitUnmarked) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        SaveApplication("Dropped");
+        ShowDesign();
+        const std::string saved = Read("Dropped/Unit1.pas");
+        // 1 marked, 0 not, -1 neither title nor tab is the unit's.
+        const auto marked = [] {
+            const std::string title = FromQt(MainWindow().windowTitle());
+            const int byTitle = title.starts_with("Unit1* - ") ? 1 : title.starts_with("Unit1 - ") ? 0 : -1;
+            auto& strip = *FindComponent<TTabSet>(FindTopEditWindow(), "TabControl");
+            for (int index = 0; index < strip.Count(); ++index)
+                if (strip.Caption(index) == "Unit1")
+                    return int(FromQt(strip.tabIcon(index).name()) == "document-save") == byTitle ? byTitle : -1;
+            return -1;
+        };
+        WaitFor([&] { return marked() == 0; });
+        const auto button = Place("TButton", QPoint(40, 40));
+        ASSERT_TRUE(button);
+        const std::string name = button->GetName();
+        WaitFor([&] { return marked() == 1; });
+
+        const auto step = [&](const char* keys, bool there, int modified) {
+            SCOPED_TRACE(keys);
+            Overlay().setFocus();
+            Press(keys);
+            WaitFor([&] { return bool(Component(name)) == there; });
+            WaitFor([&] { return marked() == modified; });
+            EXPECT_EQ(Unit().GetModified(), bool(modified));
+        };
+        step("Ctrl+Z", false, 0);
+        EXPECT_EQ(UnitText(), saved);
+        step("Ctrl+Shift+Z", true, 1);
+        step("Ctrl+Z", false, 0);
+        step("Ctrl+Shift+Z", true, 1);
+        As<IModule>(&Unit())->GetSource()->GetUndoableWriter()->Insert("{ typed }");
+        step("Ctrl+Z", false, 1);
+        EXPECT_THAT(UnitText(), testing::StartsWith("{ typed }"));
+        ExpectMessage("Save changes", "NoButton");
     });
 }
 

@@ -108,6 +108,46 @@ TEST_F(EditorBuffer, UndoingPastASaveModifiesItAgain) {
     EXPECT_EQ(buffer.GetText(), "ab");
 }
 
+/// Edits that are no undo can lead the text back to what was read or saved, as when the designer takes out the field
+/// that a change put in: the buffer tells that it is as saved, by its whole text, in pieces cut anywhere.
+TEST_F(EditorBuffer, TellsWhetherItsTextIsAsSavedWhateverEditsLedThere) {
+    std::string large;
+    for (int line = 0; line < 10000; ++line)
+        large += "line\n";
+    const struct {
+        std::string stored;
+        int at;
+        std::string inserted;
+        bool takenOut;
+    } cases[] = {
+        {"ab", 1, "!", true},
+        {"ab", 1, "!", false},
+        {large, 25000, "field;\n", true},
+        {large, 25000, "field;\n", false},
+        {"", 0, "x", true},
+    };
+    for (const auto& [stored, at, inserted, takenOut] : cases) {
+        SCOPED_TRACE(inserted + (takenOut ? " taken out" : " kept"));
+        TEditBuffer& buffer = Open(stored);
+        EXPECT_TRUE(buffer.TextIsAsSaved());
+        Replace(buffer, at, 0, inserted);
+        EXPECT_FALSE(buffer.TextIsAsSaved());
+        if (takenOut)
+            Replace(buffer, at, at + int(inserted.size()), "");
+        EXPECT_EQ(buffer.TextIsAsSaved(), takenOut);
+        EXPECT_TRUE(buffer.GetIsModified());
+        Close(buffer);
+    }
+    // Once saved, the saved text is the new one; one of the same length but other bytes is not it.
+    TEditBuffer& buffer = Open("abc");
+    Replace(buffer, 1, 0, "!");
+    buffer.Save();
+    EXPECT_TRUE(buffer.TextIsAsSaved());
+    Replace(buffer, 0, 1, "z");
+    EXPECT_FALSE(buffer.TextIsAsSaved());
+    Close(buffer);
+}
+
 TEST_F(EditorBuffer, ABinaryFormIsEditedAsTextKeepsItsLayoutAndAMalformedOneIsNotWritten) {
     // A resource, and the bare stream that fpc writes.
     const std::pair<std::string (*)(std::string_view), const char*> layouts[] = {{ObjectTextToResource, "Unit1.sfm"},

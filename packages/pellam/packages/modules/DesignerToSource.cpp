@@ -158,9 +158,14 @@ void TPascalCodeMgrModHandler::RootUnmodified() {
     if (FReloading)
         return;
     FModified = false;
-    // The unit stays modified while its text is not as saved.
-    if (!FLoading && FSourceModule)
+    // The unit stays modified while its text is not as saved. The step took out what the form's change put in by an
+    // edit of its own, not by undoing that change's, so the editor cannot tell that its text is back where it was.
+    if (!FLoading && FSourceModule) {
+        for (TEditBuffer* buffer : FSourceModule->GetSourceBuffers())
+            if (buffer->GetIsModified() && buffer->TextIsAsSaved())
+                buffer->SetModified(false);
         FSourceModule->UnModifySource();
+    }
     if (FRoot)
         FileAgeCache.Remove(FRoot->GetFileName());
 }

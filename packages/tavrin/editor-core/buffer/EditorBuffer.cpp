@@ -1,5 +1,7 @@
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 
+#include <algorithm>
+
 #include "base/Encodings.h"
 #include "base/Format.h"
 #include "base/Paths.h"
@@ -342,6 +344,7 @@ void TEditBuffer::LoadFile() {
     const TTimeStamp modified = stream->GetModifyTime();
     FileAge = DiskAge = modified != NoTime ? modified : FFileSystem->FileAge(FFileName);
     FEkView.Editor->ModifyFlags -= AllModifyFlags;
+    FSavedText = RawSnapshot();
     GetSourceEditable();
 }
 
@@ -429,6 +432,7 @@ void TEditBuffer::FinishSave(uint64_t revision) {
     // What was typed since the file was written is not in it.
     if (FEkView.Editor->Revision() == revision) {
         FEkView.Editor->ModifyFlags -= AllModifyFlags;
+        FSavedText = RawSnapshot();
         if (!EnvironmentOptions().UndoAfterSave.Value() && !FSavedForCompile)
             ClearUndoBuffer();
         ClearLineModifiedFlags(FEkView);
@@ -461,6 +465,31 @@ void TEditBuffer::SetModified(bool value) {
         FEkView.Editor->ModifyFlags -= AllModifyFlags;
     }
     UpdateViews(true);
+}
+
+bool TEditBuffer::TextIsAsSaved() {
+    if (!FSavedText)
+        return false;
+    const TTextSnapshot now = RawSnapshot();
+    if (now.Size != FSavedText->Size)
+        return false;
+    // The two texts' pieces are cut at other places: they are walked side by side.
+    auto saved = FSavedText->Pieces.begin();
+    std::string_view rest = saved != FSavedText->Pieces.end() ? saved->Bytes : std::string_view();
+    for (const auto& piece : now.Pieces)
+        for (std::string_view bytes = piece.Bytes; !bytes.empty();) {
+            while (rest.empty()) {
+                if (++saved == FSavedText->Pieces.end())
+                    return false;
+                rest = saved->Bytes;
+            }
+            const size_t count = std::min(bytes.size(), rest.size());
+            if (bytes.substr(0, count) != rest.substr(0, count))
+                return false;
+            bytes.remove_prefix(count);
+            rest.remove_prefix(count);
+        }
+    return true;
 }
 
 void TEditBuffer::SetReadOnly(bool value) {

@@ -116,6 +116,8 @@ public:
     // State
     bool GetIsModified() const;
     void SetModified(bool value);
+    /// Whether the text is exactly the one last read from its file or saved to it, whatever edits led back there.
+    bool TextIsAsSaved();
     void MarkModified() { SetModified(true); }
     bool GetReadOnly() const { return FEkView.Editor->LockRefCount > 0; }
     void SetReadOnly(bool value);
@@ -243,6 +245,9 @@ private:
     bool FLockedForDebugging = false;
     /// The last WriteSave was for a compile, whose save keeps the undo history.
     bool FSavedForCompile = false;
+    /// The text as it was last read or saved. It shares the text's pieces, so that holding it costs only those that
+    /// changed since; nothing where the text was never read or saved.
+    std::optional<TTextSnapshot> FSavedText;
     /// A save whose file is converted and written aside: until it has replaced the old file, the old file's date
     /// is no change of the file, and neither is it once the save was undone.
     struct TWriteAside {
