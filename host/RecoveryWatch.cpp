@@ -515,6 +515,11 @@ void TRecoveryWatch::CatchUp() {
         FState->DesignTurn = true;
         Post(this, [this] { FState->DesignTurn = false; });
     }
+    CatchUpTyping();
+}
+
+void TRecoveryWatch::CatchUpTyping() {
+    // The snapshot clears the mark before it writes the forms, whose components' code comes back here.
     if (FState->TypedSinceSnapshot && FState->Snapshot.Running())
         SnapshotNow();
 }

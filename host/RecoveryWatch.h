@@ -32,6 +32,10 @@ public:
     /// snapshot that text typed since the last one waits for now, where the main thread may not come back to take it
     /// a moment later.
     void CatchUp();
+    /// As a component's code is about to run for any other reason, as for a read, a paint or a verb: takes the snapshot
+    /// that text typed since the last one waits for, and nothing more, so that a turn takes one snapshot at most and a
+    /// repaint with nothing typed none.
+    void CatchUpTyping();
 
 private:
     void Changed();

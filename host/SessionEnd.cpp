@@ -374,6 +374,10 @@ TSessionGuard::TSessionGuard(TMainForm& form) : FState(std::make_unique<TState>(
         if (LiveRecovery)
             Guarded([] { LiveRecovery->CatchUp(); });
     };
+    design::DesignHooks().ComponentCodeBeginning = []() noexcept {
+        if (LiveRecovery && IsMainThread())
+            Guarded([] { LiveRecovery->CatchUpTyping(); });
+    };
     FState->Watcher = std::thread(WatchForAStuckMainThread);
     FState->Notifier = std::make_unique<QSocketNotifier>(SignalPipe[0], QSocketNotifier::Read);
     Connect(FState->Notifier.get(), &QSocketNotifier::activated, FState->Notifier.get(), [&form] {
@@ -406,6 +410,7 @@ TSessionGuard::~TSessionGuard() {
     std::ignore = write(WatcherPipe[1], &stop, 1);
     FState->Watcher.join();
     design::DesignHooks().ChangeBeginning = nullptr;
+    design::DesignHooks().ComponentCodeBeginning = nullptr;
     qInstallMessageHandler(std::exchange(OtherMessages, nullptr));
     LiveRecovery = nullptr;
     for (int* pipe : {SignalPipe, WatcherPipe})

@@ -22,6 +22,11 @@ struct TDesignHooks {
     /// it: what was changed before is copied for recovery first, so that a component whose code never returns loses
     /// none of the user's work. Throws nothing.
     std::atomic<void (*)() noexcept> ChangeBeginning = nullptr;
+    /// On the application's thread, as the outermost call into a component's code begins, whatever asks for it: a
+    /// property read for the Object Inspector, a paint of the form, a component editor's verb. What was typed since
+    /// the last copy for recovery is copied first; nothing else is, so that a repaint costs nothing more. Throws
+    /// nothing.
+    std::atomic<void (*)() noexcept> ComponentCodeBeginning = nullptr;
 };
 
 TDesignHooks& DesignHooks();

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <time.h>
 
+#include "base/DesignHooks.h"
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Threads.h"
@@ -85,6 +86,10 @@ size_t Append(char* buffer, size_t size, size_t length, std::string_view text) n
 }  // namespace
 
 void EnterDesignCall(std::string_view who, std::string_view what) noexcept {
+    // Before it is counted: what this runs may call into components' code again, and is no call of theirs.
+    if (Record.Depth.load(std::memory_order_relaxed) == 0)
+        if (const auto beginning = DesignHooks().ComponentCodeBeginning.load())
+            beginning();
     const uint32_t version = Changing();
     const uint32_t depth = Record.Depth.load(std::memory_order_relaxed);
     if (depth < MaxDepth) {

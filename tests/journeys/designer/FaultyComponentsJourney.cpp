@@ -3,12 +3,14 @@
 
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <algorithm>
 
 #include "base/Environment.h"
 #include "base/Text.h"
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/SfmDesigner.h"
+#include "host/SessionEnd.h"
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Services.h"
 #include "tavrin/editor-core/buffer/Source.h"
@@ -22,8 +24,8 @@ namespace {
 
 using namespace tavrin;
 
-/// A design package whose components' code is wrong: one writes through nil when it is painted, the other's
-/// setter never returns once Value is set.
+/// A design package whose components' code is wrong: one writes through nil when it is painted, another's setter
+/// never returns once Value is set, and the third's getter of Stuck never returns once its Tag is set.
 constexpr char FaultyUnit[] = R"(unit FaultyParts;
 
 interface
@@ -45,6 +47,14 @@ type
     property Value: Integer read FValue write SetValue default 0;
   end;
 
+  TStuckReader = class(TComponent)
+  private
+    function GetStuck: Integer;
+    procedure SetStuck(Value: Integer);
+  published
+    property Stuck: Integer read GetStuck write SetStuck stored False;
+  end;
+
 procedure Register;
 
 implementation
@@ -60,9 +70,20 @@ begin
     FValue := Value;
 end;
 
+function TStuckReader.GetStuck: Integer;
+begin
+  Result := Tag;
+  while Tag <> 0 do
+    Result := Tag;
+end;
+
+procedure TStuckReader.SetStuck(Value: Integer);
+begin
+end;
+
 procedure Register;
 begin
-  RegisterComponents('Samples', [TBadPaint, TLooper]);
+  RegisterComponents('Samples', [TBadPaint, TLooper, TStuckReader]);
 end;
 
 end.
@@ -88,7 +109,7 @@ protected:
         Menu("Component|Install Component...");
         WaitForDialogs();
         WaitForDesignLibrary();
-        WaitFor([] { return OnPalette("TBadPaint") && OnPalette("TLooper"); });
+        WaitFor([] { return OnPalette("TBadPaint") && OnPalette("TLooper") && OnPalette("TStuckReader"); });
         Menu("FileSaveAllItem");
         Menu("File|New|Application");
         ShowDesign();
@@ -170,6 +191,51 @@ TEST_F(FaultyComponents, WhatWasDoneJustBeforeASetterStallsOutlivesTheKill) {
     DeleteTree(RecoveryDirectory());
     ExpectMessage("did not return from setting Value; the IDE was ended.");
     Run({"-NS"}, [&] { WaitForDialogs(); });
+}
+
+/// What the user typed in another unit a moment before selecting a component whose getter never returns, too soon
+/// for the copy that follows a change, is in the copies that killing the frozen IDE leaves, and the next start offers
+/// it.
+TEST_F(FaultyComponents, WhatWasTypedJustBeforeAGetterStallsOutlivesTheKill) {
+    RunUntilStuck(
+        {"-NS"},
+        [&] {
+            InstallAndDesign();
+            const auto reader = Place("TStuckReader", QPoint(40, 40));
+            ASSERT_TRUE(reader);
+            // Its Tag is set while the form is selected, so that the Object Inspector does not read Stuck yet.
+            const auto designer = ActiveDesigner();
+            designer->SelectComponent(designer->GetRootComponent());
+            Settle();
+            reader->SetPropValue("Tag", "1");
+            const std::string unit = Page().GetEditBuffer()->FileName();
+            Menu("File|New|Unit");
+            const std::string other = Page().GetEditBuffer()->FileName();
+            Write("unit", other);
+            FindDocModule(unit)->Show();
+            ShowDesign();
+            // The copy that follows the earlier changes is written: what is typed now waits for one of its own.
+            WaitFor(host::RecoveryCopiesSettled);
+            As<IModule>(FindDocModule(other))->GetSource()->GetUndoableWriter()->Insert("{ typed }");
+            ClickForm(Where(reader));  // never comes back
+        },
+        [&] { return FileExists(StallRecord()); });
+    const std::string other = Read("unit");
+    EXPECT_TRUE(std::ranges::any_of(RecoveryCopies(), [&](const TRecoveryCopy& copy) {
+        return copy.Kind == TRecoveryKind::Text && copy.Original == other &&
+               ReadFile(copy.Copy).starts_with("{ typed }");
+    })) << "the text typed in the other unit";
+    // The next start offers it.
+    ExpectDialog("RecoveryDialog", [&](QWidget& dialog) {
+        EXPECT_THAT(Items(&Get<QListWidget>("RecoveryList")), testing::Contains(testing::HasSubstr(other)));
+        while (dialog.isVisible())
+            Click("DiscardButton");
+    });
+    ExpectMessage(
+        "The component StuckReader1 (TStuckReader, package FaultPack) did not return from reading Stuck; "
+        "the IDE was ended.");
+    Run({"-NS"}, [&] { WaitForDialogs(); });
+    EXPECT_TRUE(RecoveryCopies().empty());
 }
 
 TEST_F(FaultyComponents, ASetterThatNeverReturnsStillEndsBySigtermWithTheCopiesOfEarlierEdits) {
