@@ -216,6 +216,25 @@ TEST_F(ProjectOptionsJourney, ASearchPathsListShowsItsFoldersWithSlashes) {
     EXPECT_THAT(Read("App/App.sproj"), HasSubstr("..\\lib;sub\\units"));
 }
 
+TEST_F(ProjectOptionsJourney, ASearchPathRowKeepsAFolderTypedTwiceOnce) {
+    // The list's dialog refuses a folder it already holds; the row agrees, whichever separator the user typed.
+    Run({"-NS", WriteProgram("App/App.spr", "")}, [&] {
+        InOptions([&](TProjectOptionsDialog& dialog) {
+            SetRow(dialog, "Sarvik Compiler", "Search path", "../lib;sub/units;../lib;sub\\units;Sub/units");
+            ExpectDialog("InheritedListEditDlg", [](QWidget& list) {
+                EXPECT_THAT(dynamic_cast<tavrin::TOrderedListEditDlg&>(list).Values(),
+                            testing::ElementsAre("../lib", "sub/units", "Sub/units"));
+                Click("OKButton");
+            });
+            auto* list = FindComponent<TInspListBox>(dialog.Pages().ActivePage(), "PropList");
+            list->CurItem()->Edit();
+            WaitForDialogs();
+        });
+        Menu("FileSaveAllItem");
+    });
+    EXPECT_THAT(Read("App/App.sproj"), HasSubstr(">..\\lib;sub\\units;Sub\\units;$(ORMIC_UnitSearchPath)<"));
+}
+
 TEST_F(ProjectOptionsJourney, TheProgramsExtensionIsAnOptionThatASourceOfBeforeHandsOver) {
     // A source of before states it as a directive, which still names the program.
     Run({"-NS", Write("App/App.spr", "program App;\n\n{$E run}\n\nbegin\nend.\n")}, [&] {

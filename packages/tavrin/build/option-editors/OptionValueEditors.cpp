@@ -116,12 +116,18 @@ void TListOptionEditor::SetValue(std::string_view value) {
     TStrings items = SplitList(value, Delimiter());
     if (paths)
         std::ranges::for_each(items, CheckValidFileName);
-    if (!AggregateProperty() && !EnvOptionProperty())
-        return TOptionEditor::SetValue(value);
+    // The same test as the list's dialog, which refuses an item it already holds.
+    const auto same = [&](const std::string& a, const std::string& b) {
+        return paths ? NativePath(a) == NativePath(b) : SameText(a, b);
+    };
+    TStrings distinct;
+    for (std::string& item : items)
+        if (std::ranges::none_of(distinct, [&](const std::string& kept) { return same(kept, item); }))
+            distinct.push_back(std::move(item));
+    items = std::move(distinct);
 
     for (const std::string& gathered : GatheredValues())
-        std::erase_if(items,
-                      [&](const std::string& item) { return paths ? item == gathered : SameText(item, gathered); });
+        std::erase_if(items, [&](const std::string& item) { return same(item, gathered); });
     TOptionEditor::SetValue(Join(items, std::string(1, Delimiter())));
 }
 
