@@ -3,13 +3,16 @@
 // packages that the package cache answers for (400 components on the palette, none of them loaded) is to be as quick
 // as one with none.
 //
-// Measured again (release; 15 cores; from outside, 11 starts of each interleaved, each start typing as soon as the
-// title names the unit until a character is saved; medians), at a load of 73 to 98 that other builds made: 104.9 ms
-// against the bare window's 67.1 (1.56 times; the title 83.4 against 47.7, from it to the saved character 15.2 against
-// 16.1); the main thread's CPU to then 53.7 ms against 32.2; 5,430 minor faults against 2,805; 48 MB at the peak (the
-// bare window's 33). On a quiet machine (a load of 0.05) the tree before this one took 62.0 ms against 41.7 (1.49
-// times), 49.3 ms of the main thread's CPU against 26.9. The limit is not reached; the cuts below are too small to show
-// from outside at such a load, and are counted in instructions and looks at files instead.
+// Measured again (release; 15 cores; from outside, each start typing as soon as the title names the unit until a
+// character is saved; this tree, the tree before the cuts below and the bare window in the same runs, three runs of
+// 11 to 15 starts each, medians), on a quiet machine (a load of 0.2 to 0.4): 66.1, 56.5 and 59.9 ms, the tree before
+// 63.9, 63.5 and 61.3, against the bare window's 41.9, 50.0 and 49.9 (1.58, 1.13 and 1.20 times; the tree before
+// 1.53, 1.27 and 1.23); the main thread's CPU to the saved character 49.8, 44.1 and 46.2 ms, the tree before 50.5,
+// 49.0 and 48.2, the bare window 28.9, 36.4 and 37.3; 5,440 minor faults against the bare window's 2,855; 9 threads
+// alive at the saved character against 12; 48 MB at the peak (the bare window's 33). The bare window's own start moves
+// between 42 and 50 ms from run to run, and the ratio with it: the limit holds in some runs and not in others, as the
+// main thread's CPU stays some 10 to 20 ms over the bare window's. The cuts below are counted in instructions and
+// looks at files, as they are too small to tell from outside.
 // The first frame, counted (callgrind, release, the main thread from the paint's start to its flush, warm settings,
 // on a private X server; the same start before and after): 21.19 -> 20.85 million instructions, the same pixels
 // (screenshots of the settled window, before and after, differ in no pixel but the caret's 28, as two shots of one
