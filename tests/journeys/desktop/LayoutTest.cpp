@@ -145,10 +145,17 @@ TEST_F(DesktopJourney, TheDebugLayoutHoldsWhileTheFirstProcessRuns) {
         EXPECT_EQ(PickedLayout(), "Default Layout");
         EXPECT_TRUE(!Tool("Tasks").IsOpen() && Tool("Notes").IsOpen());
 
-        ExpectDialog("Delete Saved Desktop", [](QWidget&) {
+        ExpectDialog("Delete Saved Desktop", [&](QWidget& dialog) {
             EXPECT_FALSE(Get("btnDelete").isEnabled());
-            Get<QListWidget>("ListBox1").selectAll();
+            auto& list = Get<QListWidget>("ListBox1");
+            list.findItems("Hunting", Qt::MatchExactly).front()->setSelected(true);
+            ExpectMessage("Delete saved desktop \"Hunting\"?", "NoButton");
+            Click("btnDelete");
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_TRUE(FileExists(fnAppDataDir() + "Hunting.dst"));
+            list.selectAll();
             Screenshot("desktop-delete");
+            ExpectMessage("Delete selected desktops?", "YesButton");
             Click("btnDelete");
         });
         Menu("ViewDeleteDesktopItem");

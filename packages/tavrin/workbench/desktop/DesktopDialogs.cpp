@@ -60,8 +60,17 @@ public:
         Connect(list, &QListWidget::itemSelectionChanged, this,
                 [=] { remove->setEnabled(!list->selectedItems().empty()); });
         OnAccept([&states, list] {
-            for (QListWidgetItem* item : list->selectedItems())
-                if (TDesktopState* state = states.Find(FromQt(item->text())))
+            TStrings names;
+            for (int row = 0; row < list->count(); ++row)
+                if (list->item(row)->isSelected())
+                    names.push_back(FromQt(list->item(row)->text()));
+            // A layout is the user's own arrangement and its file goes for good: ask before it does.
+            const std::string question = names.size() == 1 ? Format("Delete saved desktop \"%s\"?", names.front())
+                                                           : std::string("Delete selected desktops?");
+            if (!Confirm(question))
+                throw EAbort();
+            for (const std::string& name : names)
+                if (TDesktopState* state = states.Find(name))
                     states.Delete(*state);
         });
     }
