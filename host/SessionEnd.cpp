@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -27,6 +28,7 @@
 #include "base/TextDiff.h"
 #include "base/Threads.h"
 #include "base/forms/FormStreams.h"
+#include "controls/InspListBox.h"
 #include "host/MainForm.h"
 #include "host/RecoveryWatch.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
@@ -149,8 +151,19 @@ void CloseWhenUnwound(TMainForm& form) {
 
 /// What the user is typing into a field that takes its text as the field is left, such as a caption in the Menu
 /// Designer, is taken as leaving it would take it, so that the copies hold it: the dialogs that close unasked next
-/// would let it go.
+/// would let it go. A row of the Object Inspector or of the project's options stores its text only a turn after it
+/// is left, when nothing would be there to take it, and not at all when another program's window took the focus:
+/// each that holds typed text stores it here, and a value that a row refuses is let go without a word, as nobody is
+/// there to answer one.
 void TakeWhatIsBeingTyped() {
+    std::vector<QPointer<TInspListBox>> lists;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* rows = dynamic_cast<TInspListBox*>(widget))
+            lists.emplace_back(rows);
+    // Storing one value may remake the rows of another list.
+    for (const QPointer<TInspListBox>& rows : lists)
+        if (rows && rows->isVisible() && rows->EditModified())
+            Guarded([&rows] { rows->SetPropValue(false); });
     if (QWidget* focused = QApplication::focusWidget())
         Guarded([focused] { focused->clearFocus(); });
 }

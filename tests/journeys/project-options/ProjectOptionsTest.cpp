@@ -3,12 +3,14 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
+#include <csignal>
 
 #include "controls/InspListBox.h"
 #include "tavrin/build/configurations/ConfigurationIntf.h"
 #include "tavrin/build/list-editors/OrderedListEditDialog.h"
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
+#include "tavrin/services/files/Recovery.h"
 #include "tavrin/services/resources/ResUtils.h"
 #include "tavrin/services/resources/VerInf.h"
 #include "tests/journeys/pascal/PascalProjects.h"
@@ -113,6 +115,32 @@ TEST_F(ProjectOptionsJourney, EveryPageReachesTheFilesAndCancelChangesNoByte) {
     TVersionInfo version;
     version.ReadVerInfo(&resources);
     EXPECT_EQ(version.VersionText(), "1.0.0.65535");
+}
+
+/// A value being typed into a row of the options, not yet stored with Enter, when the system ends the session is in
+/// the project options that the next start offers, where the row took it only a turn after the dialog had gone.
+TEST_F(ProjectOptionsJourney, AValueBeingTypedAsTheSessionEndsIsInTheOptionsThatTheNextStartOffers) {
+    TResFile().SaveToFile(Write("App/App.res", ""));
+    Run({"-NS", WriteApplication()});
+    Run({"-NS", Path("App/App.sproj")}, [&] {
+        ExpectDialog("SarvikProjectOptionsDialog", [&](QWidget& dialog) {
+            auto& options = dynamic_cast<TProjectOptionsDialog&>(dialog);
+            Open(options, "Sarvik Compiler");
+            auto* list = FindComponent<TInspListBox>(options.Pages().ActivePage(), "PropList");
+            ASSERT_TRUE(list && list->SetSelectedPropertyPath("Default namespace"));
+            list->EditFocus();
+            Type("Typed.Space");
+            kill(getpid(), SIGTERM);
+            WaitFor([&] { return !dialog.isVisible(); });
+        });
+        Menu("ProjectOptionsItem");
+        WaitFor([] { return !MainWindow().isVisible(); });
+    });
+    const auto copies = tavrin::RecoveryCopies();
+    EXPECT_TRUE(std::ranges::any_of(copies, [](const tavrin::TRecoveryCopy& copy) {
+        return copy.Kind == tavrin::TRecoveryKind::Options && ContainsStr(ReadFile(copy.Copy), ">Typed.Space<");
+    })) << "the value typed before the end";
+    EXPECT_THAT(Read("App/App.sproj"), Not(HasSubstr("Typed.Space")));
 }
 
 /// What the user wrote into the project file by hand stays there whatever the dialog was left with.
