@@ -106,18 +106,44 @@ void WatchForAStuckMainThread() {
     }
 }
 
-void CloseModalDialogs() {
+/// Ends the dialog as OK would, asking nothing: a box that a refused value or a question opens meanwhile is
+/// answered as Escape would answer it. Answers whether it closed.
+bool AcceptUnasked(TDialog& dialog) {
+    const QPointer<TDialog> target(&dialog);
+    const QMetaObject::Connection answering =
+        Connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &dialog, [target] {
+            if (auto* box = dynamic_cast<QDialog*>(QApplication::activeModalWidget()); box && box != target)
+                box->reject();
+        });
+    dialog.EndModal(Ok);
+    QObject::disconnect(answering);
+    return target && !target->isVisible();
+}
+
+/// Cancels the dialogs that are open, but ends those that keep what they hold as OK would; answers whether one did,
+/// as its caller has yet to do what OK asks once its loop has returned.
+bool CloseModalDialogs() {
+    bool accepted = false;
     while (QWidget* modal = QApplication::activeModalWidget()) {
         auto* dialog = dynamic_cast<QDialog*>(modal);
         if (!dialog)
             break;
+        if (auto* keeping = dynamic_cast<TDialog*>(dialog);
+            keeping && keeping->KeepsAtSessionEnd && AcceptUnasked(*keeping)) {
+            accepted = true;
+            continue;
+        }
         dialog->reject();
         if (QApplication::activeModalWidget() == modal)
             break;
     }
+    return accepted;
 }
 
-void CloseMainWindow(TMainForm& form) {
+void CloseMainWindow(TMainForm& form, bool dialogsAccepted) {
+    // What the dialogs ended as OK changed is in the copies with the rest.
+    if (dialogsAccepted)
+        WriteRecoveryCopies();
     Guarded([&form] { form.close(); });
     // A window that waits for a build to stop closes once it has.
     if (form.isVisible() && !tavrin::CompileThreadAwaited(&form))
@@ -125,27 +151,30 @@ void CloseMainWindow(TMainForm& form) {
 }
 
 /// Whether the windows may close now: not while the signal came into a wait for a design library that is being
-/// stopped, since the document that was being opened there would be freed under its opener.
-bool MayCloseNow() {
+/// stopped, since the document that was being opened there would be freed under its opener, nor before the callers
+/// of the dialogs that ended as OK have done what it asks.
+bool MayCloseNow(bool dialogsAccepted) {
+    if (QThread::currentThread()->loopLevel() <= 1)
+        return true;
     const auto buildsRunning = design::DesignHooks().LibraryBuildsRunning.load();
-    return QThread::currentThread()->loopLevel() <= 1 || !buildsRunning || !buildsRunning();
+    return !dialogsAccepted && (!buildsRunning || !buildsRunning());
 }
 
 /// The windows close once the dialogs that were open have ended, and the wait for a design library, whose build was
 /// stopped, has returned to the loop that it was called from.
-void CloseWhenUnwound(TMainForm& form) {
-    if (MayCloseNow()) {
+void CloseWhenUnwound(TMainForm& form, bool dialogsAccepted) {
+    if (MayCloseNow(dialogsAccepted)) {
         // A dialog's own event loop ends only once this call has returned.
-        Post(nullptr, [&form] { CloseMainWindow(form); });
+        Post(nullptr, [&form, dialogsAccepted] { CloseMainWindow(form, dialogsAccepted); });
         return;
     }
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = Connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &form,
-                          [&form, connection] {
-                              if (!MayCloseNow())
+                          [&form, connection, dialogsAccepted] {
+                              if (!MayCloseNow(dialogsAccepted))
                                   return;
                               QObject::disconnect(*connection);
-                              CloseMainWindow(form);
+                              CloseMainWindow(form, dialogsAccepted);
                           });
 }
 
@@ -179,8 +208,7 @@ void EndSession(TMainForm& form) {
     TakeWhatIsBeingTyped();
     WriteRecoveryCopies();
     SessionEnding = true;
-    CloseModalDialogs();
-    CloseWhenUnwound(form);
+    CloseWhenUnwound(form, CloseModalDialogs());
 }
 
 /// Qt says this on the main thread just before it ends the process with exit() where its connection to the X server

@@ -69,6 +69,9 @@ public:
 
     /// Sent however the dialog ended.
     TEvent<TModalResult> Closed;
+    /// Whether the end of the desktop session ends it as OK would, asking nothing, where it cancels any other: for a
+    /// dialog whose OK changes a document that is kept unsaved for the next start.
+    bool KeepsAtSessionEnd = false;
 
     void done(int code) override;
 

@@ -117,14 +117,19 @@ TEST_F(ProjectOptionsJourney, EveryPageReachesTheFilesAndCancelChangesNoByte) {
     EXPECT_EQ(version.VersionText(), "1.0.0.65535");
 }
 
-/// A value being typed into a row of the options, not yet stored with Enter, when the system ends the session is in
-/// the project options that the next start offers, where the row took it only a turn after the dialog had gone.
-TEST_F(ProjectOptionsJourney, AValueBeingTypedAsTheSessionEndsIsInTheOptionsThatTheNextStartOffers) {
+/// What the user changed in the options when the system ends the session is in the project that the next start
+/// offers, as OK would have left it: a title typed on a page that OK stores, where the dialog that closed unasked let
+/// it go, and a value being typed into a row, not yet stored with Enter, where the row stored it only a turn after
+/// the copies had been written.
+TEST_F(ProjectOptionsJourney, WhatTheSessionsEndFindsTypedInTheOptionsIsInTheProjectThatTheNextStartOffers) {
     TResFile().SaveToFile(Write("App/App.res", ""));
     Run({"-NS", WriteApplication()});
+    const std::string source = Read("App/App.spr"), project = Read("App/App.sproj");
     Run({"-NS", Path("App/App.sproj")}, [&] {
         ExpectDialog("SarvikProjectOptionsDialog", [&](QWidget& dialog) {
             auto& options = dynamic_cast<TProjectOptionsDialog&>(dialog);
+            Open(options, "Application");
+            Fill("AppTitle", "Kept title");
             Open(options, "Sarvik Compiler");
             auto* list = FindComponent<TInspListBox>(options.Pages().ActivePage(), "PropList");
             ASSERT_TRUE(list && list->SetSelectedPropertyPath("Default namespace"));
@@ -137,10 +142,16 @@ TEST_F(ProjectOptionsJourney, AValueBeingTypedAsTheSessionEndsIsInTheOptionsThat
         WaitFor([] { return !MainWindow().isVisible(); });
     });
     const auto copies = tavrin::RecoveryCopies();
-    EXPECT_TRUE(std::ranges::any_of(copies, [](const tavrin::TRecoveryCopy& copy) {
-        return copy.Kind == tavrin::TRecoveryKind::Options && ContainsStr(ReadFile(copy.Copy), ">Typed.Space<");
-    })) << "the value typed before the end";
-    EXPECT_THAT(Read("App/App.sproj"), Not(HasSubstr("Typed.Space")));
+    const auto kept = [&](tavrin::TRecoveryKind kind, std::string_view text) {
+        return std::ranges::any_of(copies, [&](const tavrin::TRecoveryCopy& copy) {
+            return copy.Kind == kind && ContainsStr(ReadFile(copy.Copy), text);
+        });
+    };
+    EXPECT_TRUE(kept(tavrin::TRecoveryKind::Options, ">Typed.Space<")) << "the value being typed";
+    EXPECT_TRUE(kept(tavrin::TRecoveryKind::Text, "Application.Title := 'Kept title'")) << "the title typed before";
+    // Nothing is saved unasked.
+    EXPECT_EQ(Read("App/App.spr"), source);
+    EXPECT_EQ(Read("App/App.sproj"), project);
 }
 
 /// What the user wrote into the project file by hand stays there whatever the dialog was left with.

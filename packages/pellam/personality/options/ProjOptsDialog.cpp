@@ -196,6 +196,8 @@ void TProjOptsManager::InternalEdit(std::string_view pageName, TProjPageNames pa
         return;
     dialog.DefaultOpts->setChecked(editsDefaults);
     dialog.DefaultOpts->setEnabled(!editsDefaults);
+    // What the pages hold goes into the project, which the end of the session keeps unsaved for the next start.
+    dialog.KeepsAtSessionEnd = !editsDefaults;
     PackageListChanged = false;
     ReadProject(*this);
     dialog.Pages().Broadcast(TPersonalityMessage(FPersonality));
