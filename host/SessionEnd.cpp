@@ -400,6 +400,7 @@ private:
 struct TSessionGuard::TState {
     std::unique_ptr<QSocketNotifier> Notifier;
     struct sigaction Previous[std::size(EndingSignals)]{};
+    struct sigaction PreviousOverLimit{};
     TRecoveryWatch Recovery;
     std::thread Watcher;
     std::unique_ptr<TLostWindowWatch> LostWindow;
@@ -433,6 +434,14 @@ TSessionGuard::TSessionGuard(TMainForm& form) : FState(std::make_unique<TState>(
     sigemptyset(&action.sa_mask);
     for (size_t index = 0; index < std::size(EndingSignals); ++index)
         sigaction(EndingSignals[index], &action, &FState->Previous[index]);
+    // A file that would grow past the size limit of the process fails to be written, as on a full disk, and the save
+    // or copy that wrote it says so, where the signal ended the IDE with everything unsaved. A handler, unlike an
+    // ignored signal, is not handed on to the programs that the IDE starts.
+    struct sigaction overLimit{};
+    overLimit.sa_handler = [](int) {};
+    overLimit.sa_flags = SA_RESTART;
+    sigemptyset(&overLimit.sa_mask);
+    sigaction(SIGXFSZ, &overLimit, &FState->PreviousOverLimit);
     // A main window that another program destroyed leaves an IDE that nobody can reach, which holds the edits that
     // the next start would offer: it ends as the session does.
     FState->LostWindow = std::make_unique<TLostWindowWatch>(form, [&form] { EndSession(form); });
@@ -446,6 +455,7 @@ TSessionGuard::~TSessionGuard() {
     FState->LostWindow.reset();
     for (size_t index = 0; index < std::size(EndingSignals); ++index)
         sigaction(EndingSignals[index], &FState->Previous[index], nullptr);
+    sigaction(SIGXFSZ, &FState->PreviousOverLimit, nullptr);
     FState->Notifier.reset();
     const char stop = StopWatching;
     std::ignore = write(WatcherPipe[1], &stop, 1);

@@ -11,7 +11,8 @@ class TMainForm;
 /// the IDE as File > Exit does, asking nothing: what was not saved is offered at the next start. A main thread that
 /// does not take up the signal within five seconds (one turn of a heavily loaded machine can take more than a second)
 /// is not waited for: the process ends with the copies as they are. The loss of the connection to the X server, on
-/// which Qt ends the process itself, brings them up to date on its way out.
+/// which Qt ends the process itself, brings them up to date on its way out. A file that would pass the process's size
+/// limit fails to be written, as on a full disk, where the limit's signal would end the IDE.
 class TSessionGuard {
 public:
     explicit TSessionGuard(TMainForm& form);

@@ -1,6 +1,9 @@
+#include <sys/resource.h>
+
 #include <QLabel>
 #include <filesystem>
 
+#include "base/Scope.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/views/EditView.h"
@@ -231,6 +234,32 @@ TEST_F(EditorWindow, JunkALongLineAndAReadOnlyFileOpenWithoutHarm) {
     EXPECT_EQ(Read("junk.bin"), junk);
     EXPECT_EQ(Read("long.txt"), longLine + "\n");
     EXPECT_EQ(Read("locked.txt"), "kept\n");
+}
+
+/// A save that would pass the size limit of the process, as a full disk refuses one, fails with its error, and so
+/// does the recovery copy, leaving the file as it was and the text unsaved, where the limit's signal ended the IDE
+/// and took the edits with it.
+TEST_F(EditorWindow, ASaveOverTheFileSizeLimitFailsAndKeepsTheTextUnsaved) {
+    const std::string before = Read(Write("Big.pas", "unit Big;\n\nend.\n"));
+    struct rlimit unlimited{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    Run({"-NS", Path("Big.pas")}, [&] {
+        struct rlimit limited = unlimited;
+        limited.rlim_cur = 64 * 1024;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const TFinally restore([&] { setrlimit(RLIMIT_FSIZE, &unlimited); });
+        SetClipboardText("{ " + std::string(100'000, 'x') + " }\n");
+        ExpectMessage("File too large");
+        Press("Ctrl+V");
+        WaitForDialogs();
+        ExpectMessage("Cannot save file");
+        Press("Ctrl+S");
+        WaitForDialogs();
+        EXPECT_EQ(Status(spModified), "Modified");
+        setrlimit(RLIMIT_FSIZE, &unlimited);
+        ExpectMessage("Save changes", "NoButton");
+    });
+    EXPECT_EQ(Read("Big.pas"), before);
 }
 
 }  // namespace
