@@ -7,6 +7,7 @@
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/projects/documents/DocModule.h"
 #include "tests/journeys/editor-window/EditWindows.h"
 #include "ui/Clipboard.h"
 
@@ -260,6 +261,27 @@ TEST_F(EditorWindow, ASaveOverTheFileSizeLimitFailsAndKeepsTheTextUnsaved) {
         ExpectMessage("Save changes", "NoButton");
     });
     EXPECT_EQ(Read("Big.pas"), before);
+}
+
+/// Save As onto a file that another tab holds, with edits of its own, is refused and the dialog asks again, where the
+/// save left two tabs of one file, and the other's edits would have replaced the file as soon as they were saved.
+TEST_F(EditorWindow, SaveAsOntoAFileThatAnotherTabHoldsIsRefused) {
+    Run({"-NS", Write("One.pas", "unit One;\n"), Write("Two.pas", "unit Two;\n")}, [&] {
+        Type("{ two } ");
+        ClickTab(0);
+        Type("{ one } ");
+        ExpectFileDialog({"Two.pas"});
+        ExpectMessage("Two.pas is open in the IDE. Close it first, or save under another name.");
+        ExpectDialog("", [](QWidget& dialog) { static_cast<QDialog&>(dialog).reject(); });
+        Menu("FileSaveAsItem");
+        WaitForDialogs();
+        for (const char* name : {"One.pas", "Two.pas"})
+            EXPECT_TRUE(FindDocModule(Path(name))->GetModified()) << name;
+        ExpectMessage("Save changes", "NoButton");
+        ExpectMessage("Save changes", "NoButton");
+    });
+    EXPECT_EQ(Read("One.pas"), "unit One;\n");
+    EXPECT_EQ(Read("Two.pas"), "unit Two;\n");
 }
 
 }  // namespace

@@ -104,6 +104,14 @@ TStrings TDocModule::GetOverwriteFiles(std::string_view fileName) {
 
 bool TDocModule::CheckOverwrite(std::string_view fileName, std::string_view dialogTitle) {
     TStrings files = GetOverwriteFiles(fileName);
+    // Saved in the place of a file that another document holds, this would leave two documents of one file, and the
+    // other's edits would replace this one's file as soon as they were saved.
+    for (const std::string& file : files)
+        if (TDocModule* other = FindDocModule(file);
+            other && other != this && (!other->IsClosed || other->GetModified())) {
+            ShowError(Format("%s is open in the IDE. Close it first, or save under another name.", file));
+            return false;
+        }
     return DoOverwriteCheck(files, dialogTitle);
 }
 
