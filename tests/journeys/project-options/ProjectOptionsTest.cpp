@@ -154,6 +154,31 @@ TEST_F(ProjectOptionsJourney, WhatTheSessionsEndFindsTypedInTheOptionsIsInThePro
     EXPECT_EQ(Read("App/App.sproj"), project);
 }
 
+/// A value that a row refuses when the system ends the session cancels the dialog, as nobody is there to mend it:
+/// the box that says so is answered unasked, and the IDE ends with the project as it was.
+TEST_F(ProjectOptionsJourney, AValueThatARowRefusesAsTheSessionEndsCancelsTheOptionsWithoutAWait) {
+    TResFile().SaveToFile(Write("App/App.res", ""));
+    Run({"-NS", WriteApplication()});
+    const std::string project = Read("App/App.sproj");
+    Tolerate("MessageDialog");
+    Run({"-NS", Path("App/App.sproj")}, [&] {
+        ExpectDialog("SarvikProjectOptionsDialog", [&](QWidget& dialog) {
+            auto& options = dynamic_cast<TProjectOptionsDialog&>(dialog);
+            SetRow(options, "Sarvik Compiler", "Conditional defines", "KEPT");
+            Open(options, "Sarvik Compiler.Linking");
+            auto* list = FindComponent<TInspListBox>(options.Pages().ActivePage(), "PropList");
+            ASSERT_TRUE(list && list->SetSelectedPropertyPath("Minimum stack size"));
+            list->EditFocus();
+            Type("many");
+            kill(getpid(), SIGTERM);
+            WaitFor([&] { return !dialog.isVisible(); });
+        });
+        Menu("ProjectOptionsItem");
+        WaitFor([] { return !MainWindow().isVisible(); });
+    });
+    EXPECT_EQ(Read("App/App.sproj"), project);
+}
+
 /// What the user wrote into the project file by hand stays there whatever the dialog was left with.
 TEST_F(ProjectOptionsJourney, CancelKeepsTheCommentsAndCDataThatTheUserWroteIntoTheProjectFile) {
     TResFile().SaveToFile(Write("App/App.res", ""));
