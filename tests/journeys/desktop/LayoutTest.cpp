@@ -145,6 +145,8 @@ TEST_F(DesktopJourney, TheDebugLayoutHoldsWhileTheFirstProcessRuns) {
         EXPECT_EQ(PickedLayout(), "Default Layout");
         EXPECT_TRUE(!Tool("Tasks").IsOpen() && Tool("Notes").IsOpen());
 
+        // The layout's file is written aside: it is on the disk before No is seen to keep it there.
+        WaitFor([] { return FileExists(fnAppDataDir() + "Hunting.dst"); });
         ExpectDialog("Delete Saved Desktop", [&](QWidget& dialog) {
             EXPECT_FALSE(Get("btnDelete").isEnabled());
             auto& list = Get<QListWidget>("ListBox1");
@@ -160,7 +162,6 @@ TEST_F(DesktopJourney, TheDebugLayoutHoldsWhileTheFirstProcessRuns) {
         });
         Menu("ViewDeleteDesktopItem");
         EXPECT_EQ(PickedLayout(), "<None>");
-        // The layout was saved moments ago: its file goes once that save has reached the disk.
         WaitFor([] { return !FileExists(fnAppDataDir() + "Hunting.dst"); });
         EXPECT_EQ(AppIniFile().ReadString("Session", "RuntimeDesktopName"), "");
     });
