@@ -4,15 +4,39 @@
 // as one with none.
 //
 // Measured again (release; 15 cores; from outside, each start typing as soon as the title names the unit until a
-// character is saved; this tree, the tree before the cuts below and the bare window in the same runs, three runs of
-// 11 to 15 starts each, medians), on a quiet machine (a load of 0.2 to 0.4): 66.1, 56.5 and 59.9 ms, the tree before
-// 63.9, 63.5 and 61.3, against the bare window's 41.9, 50.0 and 49.9 (1.58, 1.13 and 1.20 times; the tree before
-// 1.53, 1.27 and 1.23); the main thread's CPU to the saved character 49.8, 44.1 and 46.2 ms, the tree before 50.5,
-// 49.0 and 48.2, the bare window 28.9, 36.4 and 37.3; 5,440 minor faults against the bare window's 2,855; 9 threads
-// alive at the saved character against 12; 48 MB at the peak (the bare window's 33). The bare window's own start moves
-// between 42 and 50 ms from run to run, and the ratio with it: the limit holds in some runs and not in others, as the
-// main thread's CPU stays some 10 to 20 ms over the bare window's. The cuts below are counted in instructions and
-// looks at files, as they are too small to tell from outside.
+// character is saved; this tree, the tree before the loader's cut below and the bare window in the same runs, two runs
+// of 11 starts each, the second in the reverse order, medians), at loads of 17 to 29 and 29 to 44, as the machine was
+// not quiet: 127.5 and 168.1 ms, the tree before 140.5 and 164.1, against the bare window's 92.0 and 76.2; the main
+// thread's CPU to the saved character 47.0 and 45.6 ms, the tree before 46.0 and 47.4, the bare window 29.0 and 28.6;
+// 5,408 and 5,429 minor faults, the tree before 5,416 and 5,367, the bare window 2,805 and 2,851; 48 MB at the peak
+// (the bare window's 33). Last measured quiet (a load of 0.2 to 0.4): 56.5 to 66.1 ms against the bare window's 41.9
+// to 50.0, 1.13 to 1.58 times, the main thread's CPU 44.1 to 49.8 ms against 28.9 to 37.3. The main thread's CPU
+// stays some 17 ms over the bare window's, too little of it in any one place to see from outside, so the cuts below
+// are counted in instructions, faults and looks at files.
+// The loader and the heap (callgrind, release, on a private X server, warm settings; from the launch until a typed
+// character is saved, where the counts are dumped, the main thread alone): the system's loader 26.74 and 26.75 million
+// instructions before (two starts), 24.47 to 24.58 after (five), and before main, in a start that ends before its
+// application, 21.2 -> 19.2 million of 30.3 -> 28.3 in all. A start looks up 17,117 symbols before main (17,325 to its
+// end, LD_DEBUG=statistics) and each look-up goes through the libraries in the order that the program names them: orvo
+// named our four libraries first, so that the symbols of Qt and the system's libraries (15,206 of the look-ups: Qt
+// Widgets' 1,568 in Qt Gui, the C++ runtime's 1,731 in itself, Tavrin's 943 in Qt Widgets; 1,948 find one of ours) were
+// each looked for in our large symbol tables first. It names Qt and the system's libraries first now; none of ours
+// defines a symbol that those define but for 15 copies of the same inline functions and type data. Peak memory after 40
+// keys, paired starts: 45.67 against 45.65 MB (medians of 8 rounds); over 18 paired rounds 0.15 MB more on average,
+// each between 0.5 less and 0.7 more. Tried and dropped: binding lazily (no -z now): the loader 22.4 to 23.7 million to
+// the saved character, but 51 MB at the peak against 49 (one start of 40 keys each), as the first calls read the
+// libraries' symbol tables again after the start gave them back; naming Tavrin first and Qt after it: 25.1 to 25.2
+// million, but 47.4 MB at the peak against 45.7 (medians of 5). The heap: the main thread first writes 1,112 to 1,120
+// pages of it before the first paint (perf, page faults with their stacks; its 3,010 to 3,263 faults in all then),
+// spread thin: Qt's connections and the actions' private parts some 160, the window's creation 97 (48 of them its icon,
+// drawn at four sizes for the window manager, 2.8 million instructions), the unit read and opened 53, the key map 44,
+// the settings 40, the start's services 37, the environment options 30, nothing else over 26. Tried and dropped: the
+// allocator's tunables: the main thread's faults to the title with no fast bins 3,140 and a trim threshold of 8 MB
+// 3,142 against 3,157, with no thread cache 3,969 (medians of 7; each start's faults lie near 3,100 or near 3,950, as
+// the packages are mapped ahead or not), and a top pad of 1 MB or huge pages for the heap no fewer faults over the
+// whole start (medians of 5); and the service registry's copy of all the services at each of the start's 99 offers,
+// which took 69 fresh pages: 20 after, but the heap written before the paint stayed as it was (the pages are written by
+// the next allocations instead), and its functions, out of the start's order of code, held 0.7 MB more at the peak.
 // The first frame, counted (callgrind, release, the main thread from the paint's start to its flush, warm settings,
 // on a private X server; the same start before and after): 21.19 -> 20.85 million instructions, the same pixels
 // (screenshots of the settled window, before and after, differ in no pixel but the caret's 28, as two shots of one
