@@ -26,17 +26,22 @@
 // each between 0.5 less and 0.7 more. Tried and dropped: binding lazily (no -z now): the loader 22.4 to 23.7 million to
 // the saved character, but 51 MB at the peak against 49 (one start of 40 keys each), as the first calls read the
 // libraries' symbol tables again after the start gave them back; naming Tavrin first and Qt after it: 25.1 to 25.2
-// million, but 47.4 MB at the peak against 45.7 (medians of 5). The heap: the main thread first writes 1,112 to 1,120
-// pages of it before the first paint (perf, page faults with their stacks; its 3,010 to 3,263 faults in all then),
-// spread thin: Qt's connections and the actions' private parts some 160, the window's creation 97 (48 of them its icon,
-// drawn at four sizes for the window manager, 2.8 million instructions), the unit read and opened 53, the key map 44,
-// the settings 40, the start's services 37, the environment options 30, nothing else over 26. Tried and dropped: the
-// allocator's tunables: the main thread's faults to the title with no fast bins 3,140 and a trim threshold of 8 MB
-// 3,142 against 3,157, with no thread cache 3,969 (medians of 7; each start's faults lie near 3,100 or near 3,950, as
-// the packages are mapped ahead or not), and a top pad of 1 MB or huge pages for the heap no fewer faults over the
-// whole start (medians of 5); and the service registry's copy of all the services at each of the start's 99 offers,
-// which took 69 fresh pages: 20 after, but the heap written before the paint stayed as it was (the pages are written by
-// the next allocations instead), and its functions, out of the start's order of code, held 0.7 MB more at the peak.
+// million, but 47.4 MB at the peak against 45.7 (medians of 5). What the loader writes of Tavrin's read-only data, 1.32
+// MB in 322 pages: 713 kB of construction vtables (1,836 of them, one for each base with virtual bases of its own in
+// each class that derives from it: TStdContainer's in 16 classes 47 kB, TDialog's in 66 39 kB, IInterface's in 238 32
+// kB), 398 kB of vtables, 69 kB of their tables for construction and 92 kB of type information; the construction
+// vtables would go only with fewer virtual bases, which is the interfaces' design, so they are left. The heap: the main
+// thread first writes 1,112 to 1,120 pages of it before the first paint (perf, page faults with their stacks; its 3,010
+// to 3,263 faults in all then), spread thin: Qt's connections and the actions' private parts some 160, the window's
+// creation 97 (48 of them its icon, drawn at four sizes for the window manager, 0.8 million instructions where its
+// pictures come drawn from the cache), the unit read and opened 53, the key map 44, the settings 40, the start's
+// services 37, the environment options 30, nothing else over 26. Tried and dropped: the allocator's tunables: the main
+// thread's faults to the title with no fast bins 3,140 and a trim threshold of 8 MB 3,142 against 3,157, with no thread
+// cache 3,969 (medians of 7; each start's faults lie near 3,100 or near 3,950, as the packages are mapped ahead or
+// not), and a top pad of 1 MB or huge pages for the heap no fewer faults over the whole start (medians of 5); and the
+// service registry's copy of all the services at each of the start's 99 offers, which took 69 fresh pages: 20 after,
+// but the heap written before the paint stayed as it was (the pages are written by the next allocations instead), and
+// its functions, out of the start's order of code, held 0.7 MB more at the peak.
 // The first frame, counted (callgrind, release, the main thread from the paint's start to its flush, warm settings,
 // on a private X server; the same start before and after): 21.19 -> 20.85 million instructions, the same pixels
 // (screenshots of the settled window, before and after, differ in no pixel but the caret's 28, as two shots of one
