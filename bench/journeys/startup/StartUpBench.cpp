@@ -4,15 +4,17 @@
 // as one with none.
 //
 // Measured again (release; 15 cores; from outside, each start typing as soon as the title names the unit until a
-// character is saved; this tree, the tree before the loader's cut below and the bare window in the same runs, two runs
-// of 11 starts each, the second in the reverse order, medians), at loads of 17 to 29 and 29 to 44, as the machine was
-// not quiet: 127.5 and 168.1 ms, the tree before 140.5 and 164.1, against the bare window's 92.0 and 76.2; the main
-// thread's CPU to the saved character 47.0 and 45.6 ms, the tree before 46.0 and 47.4, the bare window 29.0 and 28.6;
-// 5,408 and 5,429 minor faults, the tree before 5,416 and 5,367, the bare window 2,805 and 2,851; 48 MB at the peak
-// (the bare window's 33). Last measured quiet (a load of 0.2 to 0.4): 56.5 to 66.1 ms against the bare window's 41.9
-// to 50.0, 1.13 to 1.58 times, the main thread's CPU 44.1 to 49.8 ms against 28.9 to 37.3. The main thread's CPU
-// stays some 17 ms over the bare window's, too little of it in any one place to see from outside, so the cuts below
-// are counted in instructions, faults and looks at files.
+// character is saved; this tree, the tree before the loader's cut below and the bare window in the same runs, four runs
+// of 11 starts each, every other one in the reverse order, medians), at loads of 17 to 29, 29 to 44, 27 to 28 and 28 to
+// 29, as the machine was not quiet: 127.5, 168.1, 87.3 and 64.9 ms, the tree before 140.5, 164.1, 76.9 and 84.9,
+// against the bare window's 92.0, 76.2, 58.0 and 66.3; the main thread's CPU to the saved character 47.0, 45.6, 42.4
+// and 47.2 ms, the tree before 46.0, 47.4, 42.1 and 44.7, the bare window 29.0, 28.6, 27.1 and 30.9; 5,408 to 5,429
+// minor faults, the tree before 5,367 to 5,416, the bare window 2,802 to 2,851; 48 MB at the peak (the bare window's
+// 33). Under such loads a start's time moves by more than the tree's difference from the bare window. Last measured
+// quiet (a load of 0.2 to 0.4): 56.5 to 66.1 ms against the bare window's 41.9 to 50.0, 1.13 to 1.58 times, the main
+// thread's CPU 44.1 to 49.8 ms against 28.9 to 37.3. The main thread's CPU stays some 15 ms over the bare window's, too
+// little of it in any one place to see from outside, so the cuts below are counted in instructions, faults and looks at
+// files.
 // The loader and the heap (callgrind, release, on a private X server, warm settings; from the launch until a typed
 // character is saved, where the counts are dumped, the main thread alone): the system's loader 26.74 and 26.75 million
 // instructions before (two starts), 24.47 to 24.58 after (five), and before main, in a start that ends before its
