@@ -1,8 +1,8 @@
 #include "tavrin/structure/StructureViewForm.h"
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QEvent>
+#include <QMainWindow>
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedLayout>
@@ -14,9 +14,9 @@
 #include "controls/VirtualTree.h"
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/Services.h"
-#include "tavrin/services/parser/ParserThread.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/parser/ParserThread.h"
 #include "tavrin/structure/StructureImages.h"
 #include "tavrin/structure/StructureMenuItems.h"
 #include "tavrin/structure/StructureViewServices.h"
@@ -92,19 +92,17 @@ unsigned KeyStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
 TStructureViewForm::TStructureViewForm()
     : TStructureViewForm(StructureViewSection, "Structure", "Structure", "View Structure") {}
 
-TStructureViewForm::TStructureViewForm(std::string_view section, std::string_view caption,
-                                       std::string_view viewCaption, std::string_view viewHint)
+TStructureViewForm::TStructureViewForm(std::string_view section, std::string_view caption, std::string_view viewCaption,
+                                       std::string_view viewHint)
     : TDockableForm(section, caption),
       NodeImages(StructureNodeImages()),
-      ViewStructureCmd(new TAction(this, {.Name = std::string(section == StructureViewSection
-                                                                  ? "ViewStructureCmd"
-                                                                  : "ViewClassStructureCmd"),
-                                          .Caption = std::string(viewCaption),
-                                          .Category = "View",
-                                          .Icon = section == StructureViewSection ? "structure-view"
-                                                                                   : "class-structure-view",
-                                          .Hint = std::string(viewHint),
-                                          .Execute = [this] { ViewStructureCmdExecute(); }})),
+      ViewStructureCmd(new TAction(
+          this, {.Name = std::string(section == StructureViewSection ? "ViewStructureCmd" : "ViewClassStructureCmd"),
+                 .Caption = std::string(viewCaption),
+                 .Category = "View",
+                 .Icon = section == StructureViewSection ? "structure-view" : "class-structure-view",
+                 .Hint = std::string(viewHint),
+                 .Execute = [this] { ViewStructureCmdExecute(); }})),
       FTree(new TVirtualTree("VirtualStringTree1")),
       FToolbar(new QToolBar),
       FTreeArea(new QWidget),
@@ -127,9 +125,9 @@ TStructureViewForm::TStructureViewForm(std::string_view section, std::string_vie
     menu->Add(ViewStructureCmd, section == StructureViewSection ? "ViewStructureItem" : "ViewClassStructureItem");
     menu->Add(ZoomWindowCmd, "ZoomWindowItem");
     SetLocalMenu(menu);
-    FStructureNodePopup = New<TStructureNodeMenuItem>(
-        *FNodePopupMenu, FNodePopupMenu->Add(StayOnTopCmd, "StayonTopItem"),
-        [this](int index) { return NodeImages.Icon(index); });
+    FStructureNodePopup =
+        New<TStructureNodeMenuItem>(*FNodePopupMenu, FNodePopupMenu->Add(StayOnTopCmd, "StayonTopItem"),
+                                    [this](int index) { return NodeImages.Icon(index); });
     FNodePopupMenu->Add(DockableCmd, "DockableItem");
 
     BindTree();
@@ -229,9 +227,11 @@ void TStructureViewForm::BindTree() {
 }
 
 void TStructureViewForm::InitNode(TVirtualNode& row) {
-    TBaseStructureViewServices* service = GetBaseViewService();
     Ref<IOTAStructureNode> node = TBaseStructureViewServices::NodeOf(&row);
-    if (!node && !row.Parent() && service) {
+    // Only a top-level row asks the service, a lookup among the IDE's services that a rebuild would otherwise make
+    // for each of thousands of rows.
+    TBaseStructureViewServices* service = !node && !row.Parent() ? GetBaseViewService() : nullptr;
+    if (service) {
         if (const auto context = service->GetStructureContext()) {
             // The top level shows the children of all root nodes, one after the other.
             for (int index = 0, offset = 0, roots = context->GetRootNodeCount(); index < roots; ++index) {
@@ -311,8 +311,8 @@ bool TStructureViewForm::KeepSelectionConstraints() {
     const TVirtualTree::TNodes rows = FTree->SelectedNodes();
     if ((!siblings && !level) || rows.size() < 2)
         return true;
-    const TVirtualNode* anchor = FTree->FocusedNode() && FTree->IsSelected(FTree->FocusedNode()) ? FTree->FocusedNode()
-                                                                                                 : rows.front();
+    const TVirtualNode* anchor =
+        FTree->FocusedNode() && FTree->IsSelected(FTree->FocusedNode()) ? FTree->FocusedNode() : rows.front();
     bool kept = true;
     for (TVirtualNode* row : rows)
         if ((siblings && row->Parent() != anchor->Parent()) || (level && row->Level() != anchor->Level())) {

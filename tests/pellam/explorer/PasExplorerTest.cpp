@@ -103,6 +103,24 @@ TEST_F(PasExplorer, ShowsTheUnitsMembersInFolders) {
     EXPECT_FALSE(Find(*Model, {"Classes", "TForm1(TBase)", "Fields"})->GetExpanded());
 }
 
+TEST_F(PasExplorer, AMethodWithoutABodyIsMarkedIncompleteWhileTheOptionsSaySo) {
+    Module->Text = ReplaceStr(Module->Text, "procedure AClick(Sender: TObject);",
+                              "procedure AClick(Sender: TObject);\n    procedure Missing;");
+    Reparse();
+    const auto incomplete = [&](std::string_view caption) {
+        const auto node = Supports<INode>(Find(*Model, {"Classes", "TForm1(TBase)", "Methods", caption}));
+        auto* method = node ? dynamic_cast<TSymbolNode*>(node->GetNode()) : nullptr;
+        EXPECT_TRUE(method) << caption;
+        return method && method->GetIncomplete(method->Symbol());
+    };
+    EXPECT_TRUE(incomplete("Missing"));
+    EXPECT_FALSE(incomplete("AClick(Sender: TObject)"));
+
+    ModExplorerOpts->HighlightIncomplete.Set(false);
+    Model->Rebuild();
+    EXPECT_FALSE(incomplete("Missing"));
+}
+
 TEST_F(PasExplorer, DoubleClickMovesTheCaretToTheMember) {
     const auto method = Find(*Model, {"Classes", "TForm1(TBase)", "Methods", "AClick(Sender: TObject)"});
     ASSERT_TRUE(method);

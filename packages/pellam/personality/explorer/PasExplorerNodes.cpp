@@ -7,9 +7,9 @@ namespace pellam {
 
 namespace {
 
-constexpr const char* NodeImageNames[] = {"code-class",     "code-variable",  "structure-property",
-                                          "code-typedef",   "structure-interface", "node-unit",
-                                          "structure-procedure", "code-function", "node-folder"};
+constexpr const char* NodeImageNames[] = {"code-class",          "code-variable",       "structure-property",
+                                          "code-typedef",        "structure-interface", "node-unit",
+                                          "structure-procedure", "code-function",       "node-folder"};
 
 /// The category folders of a class or interface, in the options' order. With visibility grouping the folders are the
 /// visibilities and hold members of every kind.
@@ -35,9 +35,9 @@ TAccess AccessOf(const TBaseSymbol& symbol) {
 
 /// The visibility categories, and the access that each stands for. Default is what a class body starts with.
 constexpr std::pair<const char*, TAccess> Visibilities[] = {
-    {"Private", TAccess::Private},       {"Strict Private", TAccess::StrictPrivate},
-    {"Protected", TAccess::Protected},   {"Strict Protected", TAccess::StrictProtected},
-    {"Public", TAccess::Public},         {"Published", TAccess::Published},
+    {"Private", TAccess::Private},     {"Strict Private", TAccess::StrictPrivate},
+    {"Protected", TAccess::Protected}, {"Strict Protected", TAccess::StrictProtected},
+    {"Public", TAccess::Public},       {"Published", TAccess::Published},
 };
 
 bool InVisibility(const TBaseSymbol& symbol, TAccess access) {
@@ -53,7 +53,9 @@ std::unique_ptr<TGroupTable> MemberGroups(const TPasExplorerSettings& settings, 
                 if (!SameText(category, name))
                     continue;
                 auto group = std::make_unique<TTablesSymbol>(name);
-                const TChildFilter filter = [access](const TBaseSymbol& symbol) { return InVisibility(symbol, access); };
+                const TChildFilter filter = [access](const TBaseSymbol& symbol) {
+                    return InVisibility(symbol, access);
+                };
                 group->AddTable("Fields", tables.Fields, NodeClass<TPasFieldNode>(), filter);
                 group->AddTable("Properties", tables.Properties, NodeClass<TPasPropertyNode>(), filter);
                 group->AddTable("Methods", tables.Methods, NodeClass<TPasMethodNode>(), filter);
@@ -99,8 +101,8 @@ TPasExplorerSettings TPasExplorerSettings::Current() {
     TPasExplorerSettings settings;
     auto* options = ModExplorerOpts;
     if (!options) {
-        settings.Categories = {"Fields", "Properties", "Methods", "Classes", "Interfaces", "Procedures",
-                               "Types",  "Variables",  "Uses"};
+        settings.Categories = {"Fields",     "Properties", "Methods",   "Classes", "Interfaces",
+                               "Procedures", "Types",      "Variables", "Uses"};
         settings.Expanded = {"Classes"};
         return settings;
     }
@@ -126,9 +128,11 @@ bool TPasExplorerSettings::Expands(std::string_view category) const {
 }
 
 const TPasExplorerSettings& SettingsOf(TNode* node) {
-    for (; node; node = node->Parent())
-        if (auto* top = dynamic_cast<TPasSettingsHolder*>(node))
-            return top->Settings();
+    // Only the top of a tree holds them. A cast of every node on the way up cost more than the rest of a rebind.
+    while (node && node->Parent())
+        node = node->Parent();
+    if (auto* top = dynamic_cast<TPasSettingsHolder*>(node))
+        return top->Settings();
     static const TPasExplorerSettings defaults;
     return defaults;
 }
@@ -153,7 +157,8 @@ std::unique_ptr<TGroupTable> TPasUnitNode::GetSubList(TBaseSymbol& symbol) {
     for (const auto& category : Settings().Categories) {
         const auto add = [&](const char* name, const TSymbolTableBase& table, TSymbolNodeClass nodeClass) {
             if (SameText(category, name))
-                AddTable(*list, name == std::string_view("Variables") ? "Variables/Constants" : name, &table, nodeClass);
+                AddTable(*list, name == std::string_view("Variables") ? "Variables/Constants" : name, &table,
+                         nodeClass);
         };
         add("Classes", unit->Classes, NodeClass<TPasClassNode>());
         add("Interfaces", unit->Interfaces, NodeClass<TPasInterfaceNode>());
@@ -278,7 +283,8 @@ std::string TPasMethodNode::GetString() {
 }
 
 bool TPasMethodNode::GetIncomplete(const TBaseSymbol* symbol) {
-    return SettingsOf(this).HighlightIncomplete && TMethodSymbolNode::GetIncomplete(symbol);
+    // Asked of every method as a parse is applied, and most are complete: the settings only for those that are not.
+    return TMethodSymbolNode::GetIncomplete(symbol) && SettingsOf(this).HighlightIncomplete;
 }
 
 Ref<TNode> TPasMethodNode::NewSignatureNode(TMethodSignature& signature) {
@@ -305,7 +311,7 @@ std::string SignatureText(const TMethodRecord& typeData) {
                                  : param.Flags.Has(TParamFlag::Const) ? "const "
                                  : param.Flags.Has(TParamFlag::Out)   ? "out "
                                                                       : "";
-            std::string type = param.TypeName.empty() ? ""
+            std::string type = param.TypeName.empty()               ? ""
                                : param.Flags.Has(TParamFlag::Array) ? ": array of " + param.TypeName
                                                                     : ": " + param.TypeName;
             params.push_back(prefix + param.Name + type);
