@@ -63,17 +63,25 @@ void ReflectEnvironmentToMSBuild(bool deleteFirst) {
     if (AppIniFile().ReadBool("Globals", "DontSaveEnvironmentProj"))
         return;
     const std::string fileName = EnvironmentFileName();
-    const Ref<IMSProjectFile> file = deleteFirst ? NewMSBProjectFile(fileName) : OpenOrCreateMSBProjectFile(fileName);
-    file->ClearPropertyGroup({});
-    for (const std::string& variable : EnvironmentBlock())
-        if (const std::string name = MakeValidPropertyName(NameOf(variable)); !name.empty() && FitsInXml(variable))
-            file->SetGlobalProperty(name, ValueOf(variable), false, Format("'$(%s)'==''", name));
-
-    // The same variables as at the last start leave the file as it is. Nothing reads it back but the next save.
-    std::string xml = file->GetXml();
-    if (FileWillHold(fileName, xml, TFileAccess::OwnerOnly))
-        return;
-    WriteFileWhollyAside(fileName, std::move(xml), TSafeFileStream::TAccess::OwnerOnly);
+    Ref<IMSProjectFile> file = deleteFirst ? NewMSBProjectFile(fileName) : OpenOrCreateMSBProjectFile(fileName);
+    // Each start, and each save of the options, checks the file against the variables, which mostly are as they
+    // were. Filling a project with a few hundred of them and laying it out as text took the first idle moment
+    // nearly two million instructions; the thread that writes aside does it, with the variables of this moment,
+    // after the writes handed to it before. Nothing reads the file back but the next save, which follows this one
+    // there. It replaces the old file whole, or not at all.
+    RunAside([file = std::move(file), fileName, variables = EnvironmentBlock()] {
+        file->ClearPropertyGroup({});
+        for (const std::string& variable : variables)
+            if (const std::string name = MakeValidPropertyName(NameOf(variable)); !name.empty() && FitsInXml(variable))
+                file->SetGlobalProperty(name, ValueOf(variable), false, Format("'$(%s)'==''", name));
+        // The same variables as at the last start leave the file as it is.
+        const std::string xml = file->GetXml();
+        if (FileHolds(fileName, xml, TFileAccess::OwnerOnly))
+            return;
+        TSafeFileStream written(fileName, TSafeFileStream::TAccess::OwnerOnly);
+        written.Write(xml);
+        written.Commit();
+    });
 }
 
 }  // namespace tavrin
