@@ -44,7 +44,8 @@ public:
         const TExpandedItem& saved = FEntries[entry];
         if (row) {
             tree.SetExpanded(row, saved.Expanded);
-            tree.SetSelected(row, saved.Selected);
+            if (saved.Selected != tree.IsSelected(row))
+                tree.SetSelected(row, saved.Selected);
         }
         if (saved.ExpandedItems.empty())
             return;
@@ -74,7 +75,10 @@ void RestoreFromNodes(TVirtualTree& tree, TVirtualNode* row, IOTAStructureNodeSt
         if (preserver)
             preserver->RestoreNodeState(node);
         tree.SetExpanded(row, node->GetExpanded());
-        tree.SetSelected(row, node->GetSelected());
+        // A row that is as the node wants it is left alone: a rebuild's rows start unselected, and telling each
+        // of thousands so took the selection's model longer than the rest of the rebuild.
+        if (node->GetSelected() != tree.IsSelected(row))
+            tree.SetSelected(row, node->GetSelected());
         if (node->GetFocused())
             tree.SetFocusedNode(row);
     }
