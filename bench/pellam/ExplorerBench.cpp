@@ -39,6 +39,16 @@ int ShowAll(IOTAStructureNode& node) {
 
 /// A pause after typing a field into a unit: the parser thread's part (reading the unit) and the main thread's part
 /// (rebinding the tree to what it found, in slices). The main thread waits for one slice at a time.
+///
+/// Last measured (release; 15 cores, a load of 35 to 39, the tree before in turn): the main thread's rebind after a
+/// pause took 1.8 ms in all at 3,000 lines (2.1 before), 8.1 at 10,000 (11.9) and 20.7 at 76,000 (32.2), each turn
+/// of it 4 ms at most. Where it went, counted in the IDE itself (callgrind, release, the main thread from one key
+/// typed in a unit of 76,000 lines to the settled window after its pause, on a private X server, a load of 60 to 70):
+/// 406 million instructions, of them the rebind 293 (a method's node looked for the tree's settings with a cast of
+/// every node above it, twice: 195) and the Structure window's rebuild, in one turn, 51 (a look-up of the IDE's
+/// services for each row 28, telling each row that it was not selected 17); now 141 million, the rebind 81 and the
+/// rebuild 5.7. At 3,000 lines, 48.2 million -> 36.6 (the rebind 11.6 -> 3.2, the rebuild 2.0 -> 0.24); 16.9 million
+/// of either is the input method's table of compose sequences, which Qt reads at the first key of a session.
 void StructureAfterTyping(benchmark::State& state) {
     auto module = New<TTextModule>(UnitOf(state.range(0)));
     auto model = New<TPasExplorerModel>();
@@ -88,7 +98,7 @@ void StructureAfterTyping(benchmark::State& state) {
     state.counters["worst_main_thread_cpu_ms"] = worstRun;
 }
 
-BENCHMARK(StructureAfterTyping)->ArgName("lines")->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(StructureAfterTyping)->ArgName("lines")->Arg(3'000)->Arg(10'000)->Arg(76'000)->Unit(benchmark::kMillisecond);
 
 /// An editor of one open unit, as the explorer sees it.
 class TUnitEditor : public IExplorerEditor {

@@ -149,7 +149,13 @@
 // in a turn of their own once it hands them over: that turn 2.75 million, of it making the tasks' options 1.7 (7.1
 // before, of it the files' parse 2.4 and finding the option manager as a service for each option 1.5, which an option
 // now finds directly): the main thread's share 8.46 -> 2.80 million, and the first idle turn's 8.46 -> 0.05. A question
-// about options before the worker is done has the tasks read their files on the spot, as before. The activation's
+// about options before the worker is done has the tasks read their files on the spot, as before. The first idle
+// moment also checks the two files through which builds outside the IDE see its settings and variables, since a start
+// may bring other variables (another shell, another session) or a package's new settings, which a file that holds
+// them already is not written for: that check took 1.97 million instructions of the main thread, 1.61 of them filling
+// the variables' file and laying it out to compare it with the disk; the thread that writes aside now does that part,
+// and the main thread's share is 0.39 million (callgrind, release, the start of a 3,000-line unit on a private X
+// server, warm settings, a load of 60 to 70). The activation's
 // repaint: the interface's palette has the same colours in its active and inactive groups here, so the activation
 // changes no colour, and the first frame, held until the activation, is painted once (Qt's own log of its paints: the
 // whole window once, then only what the key changed). Tried and dropped: painting the first frame as the window is
