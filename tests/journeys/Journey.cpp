@@ -14,6 +14,7 @@
 
 #include <QFileDialog>
 #include <QMenuBar>
+#include <QTabBar>
 #include <QTest>
 #include <QWindow>
 #include <atomic>
@@ -928,6 +929,28 @@ void Journey::Click(std::string_view name) {
         throw Exception(Format("%s cannot be clicked", name));
     button.click();
     Settle();
+}
+
+bool Journey::ShowsViewTab(std::string_view caption) {
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* tabs = qobject_cast<QTabBar*>(widget); tabs && tabs->objectName() == "ViewBar" && tabs->isVisible())
+            for (int index = 0; index < tabs->count(); ++index)
+                if (FromQt(tabs->tabText(index)) == caption)
+                    return true;
+    return false;
+}
+
+void Journey::ClickViewTab(std::string_view caption) {
+    Doing(Format("ClickViewTab(%s)", caption));
+    WaitFor([&] { return ShowsViewTab(caption); });
+    auto& tabs = Get<QTabBar>("ViewBar");
+    for (int index = 0; index < tabs.count(); ++index)
+        if (FromQt(tabs.tabText(index)) == caption) {
+            QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(index).center());
+            Settle();
+            return;
+        }
+    throw Exception(Format("There is no view tab %s", caption));
 }
 
 void Journey::Fill(std::string_view name, std::string_view text) {

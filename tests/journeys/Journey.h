@@ -116,6 +116,11 @@ protected:
     static void Click(std::string_view name);
     /// Replaces what an edit or combo box of the front window holds.
     static void Fill(std::string_view name, std::string_view text);
+    /// Whether the edit window in front shows a view tab of that caption, such as "Design" or "Code".
+    static bool ShowsViewTab(std::string_view caption);
+    /// Clicks that view tab of the edit window in front, once it shows: a unit made while saves are on their way to
+    /// the disk comes once they are there.
+    static void ClickViewTab(std::string_view caption);
     /// A call that a step makes into the IDE itself, with no menu, key or control of its own (`debugger.Run()`, a
     /// command of the debugger's), as a step named `what`: the stall meter charges what the call does to it, where it
     /// would otherwise fall in the step before, a wait that has long ended. Nothing is settled after it.

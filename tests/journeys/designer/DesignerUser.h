@@ -26,30 +26,6 @@
 /// reached by the mouse and the keys only.
 class DesignerUser : public PascalProjects {
 protected:
-    /// Whether an edit window shows a tab of its views with that caption.
-    static bool ShowsViewTab(std::string_view caption) {
-        for (QWidget* widget : QApplication::allWidgets())
-            if (auto* tabs = qobject_cast<QTabBar*>(widget); tabs && tabs->objectName() == "ViewBar" && tabs->isVisible())
-                for (int index = 0; index < tabs->count(); ++index)
-                    if (FromQt(tabs->tabText(index)) == caption)
-                        return true;
-        return false;
-    }
-
-    /// Clicks a tab of the edit window's views, such as "Design" or "Code".
-    static void ClickViewTab(std::string_view caption) {
-        // A unit made while saves are on their way to the disk comes once they are there.
-        WaitFor([&] { return ShowsViewTab(caption); });
-        auto& tabs = Get<QTabBar>("ViewBar");
-        for (int index = 0; index < tabs.count(); ++index)
-            if (FromQt(tabs.tabText(index)) == caption) {
-                QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(index).center());
-                Settle();
-                return;
-            }
-        FAIL() << "no view tab " << caption;
-    }
-
     /// An item of the code editor's local menu, as a right click in the text opens it.
     static QAction& EditorMenuItem(std::string_view name) {
         auto& editor = *FindComponent<TEditControl>(&tavrin::GetTopEditWindow(), "Editor");

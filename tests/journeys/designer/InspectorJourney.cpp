@@ -33,17 +33,6 @@ protected:
         Type(text);
         Press("Return");
     }
-    /// Clicks a tab of the edit window's views, such as "Design".
-    static void ClickViewTab(std::string_view caption) {
-        auto& tabs = Get<QTabBar>("ViewBar");
-        for (int index = 0; index < tabs.count(); ++index)
-            if (FromQt(tabs.tabText(index)) == caption) {
-                QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(index).center());
-                Settle();
-                return;
-            }
-        FAIL() << "no view tab " << caption;
-    }
     static std::string Typed() { return FromQt(Inspector().PropList().Editor().text()); }
 
     /// The form being designed, after File > New > Application.

@@ -314,18 +314,6 @@ protected:
 
     std::string SavedFiles() { return Read("App/Unit1.pas") + Read("App/Unit1.sfm") + Read("App/App.sproj"); }
 
-    /// The view tab of that caption of the edit window in front, clicked as a user clicks it.
-    static void ClickViewTab(std::string_view caption) {
-        auto& tabs = Get<QTabBar>("ViewBar");
-        for (int index = 0; index < tabs.count(); ++index)
-            if (FromQt(tabs.tabText(index)) == caption) {
-                QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(index).center());
-                Settle();
-                return;
-            }
-        throw Exception(Format("There is no view tab %s", caption));
-    }
-
     /// On the Design tab of the unit in front: Button2 is deleted. The tab is clicked, where F12 toggles: a unit named
     /// on the command line opens on its Design tab, which stays in front when the start's packages of no project
     /// have loaded before it opened, and gives way to the code when they load after it and put its form to sleep.

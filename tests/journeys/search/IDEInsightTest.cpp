@@ -347,16 +347,6 @@ TEST_F(IDEInsight, EveryCaptionOfEveryOptionPageIsFoundAndLeadsToItsControl) {
 
 /// A user who designs a form and takes its components from the search.
 struct PaletteInsight : IDEInsight {
-    static void ClickViewTab(std::string_view caption) {
-        auto& tabs = Get<QTabBar>("ViewBar");
-        for (int index = 0; index < tabs.count(); ++index)
-            if (FromQt(tabs.tabText(index)) == caption) {
-                QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(index).center());
-                Settle();
-                return;
-            }
-        FAIL() << "no view tab " << caption;
-    }
     /// The rows of the results under that category.
     static TStrings Rows(TIDEInsightForm& form, std::string_view category) {
         TStrings rows;
