@@ -488,9 +488,19 @@ QAction* FindByCaptions(QWidget* menu, std::span<const std::string> captions) {
 QWidget* FocusIn(QWidget& window) {
     if (QWidget* popup = QApplication::activePopupWidget())
         return popup->focusWidget() ? popup->focusWidget() : popup;
-    if (!window.isActiveWindow()) {
-        window.activateWindow();
-        WaitUntil([&] { return window.isActiveWindow(); });
+    // Keys sent before it is active would reach another window. A window that shows meanwhile (a progress window, a
+    // form of the designer) takes the activation, as a window that shows does: it is asked for again.
+    if (!WaitUntil(
+            [&] {
+                if (window.isActiveWindow())
+                    return true;
+                window.activateWindow();
+                return false;
+            },
+            WaitLimit)) {
+        const QWidget* active = QApplication::activeWindow();
+        throw Exception(Format("This window never became the active one: %s, where %s is", Describe(window),
+                               active ? Describe(*active) : "none"));
     }
     return QApplication::focusWidget() ? QApplication::focusWidget() : &window;
 }

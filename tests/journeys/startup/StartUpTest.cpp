@@ -5,6 +5,7 @@
 #include <gtest/gtest-spi.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <ctime>
 #include <thread>
@@ -80,6 +81,39 @@ TEST_F(StartUp, TheStallMeterChargesACallIntoTheIDEToTheCallAndNotToTheWaitBefor
     });
     EXPECT_GE(LongestStall(), Held);
     EXPECT_THAT(LongestStallStep(), testing::StartsWith("Call(the held call) at StartUpTest.cpp:"));
+}
+
+// A key goes to the window that the step is in. Another window that shows as that one is activated takes the
+// activation, as a window that shows does; the step asks for it again rather than type into the other.
+TEST_F(StartUp, AKeyGoesToTheWindowOfTheStepWhenAnotherTookTheActivationAsItWasGiven) {
+    Run({"-NS"}, [&] {
+        QWidget other;
+        auto* edit = new QLineEdit(&other);
+        edit->setFocus();
+        struct TShowsOnActivation : QObject {
+            QWidget* Other;
+            explicit TShowsOnActivation(QWidget* other) : Other(other) {}
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                if (event->type() == QEvent::WindowActivate) {
+                    watched->removeEventFilter(this);
+                    Other->show();
+                }
+                return false;
+            }
+        } showsOnActivation(&other);
+        // A window that shows and goes leaves none active: nobody hands the activation back.
+        QWidget gone;
+        gone.show();
+        WaitFor([&] { return gone.isActiveWindow(); });
+        gone.hide();
+        Settle();
+        ASSERT_FALSE(MainWindow().isActiveWindow());
+        MainWindow().installEventFilter(&showsOnActivation);
+        Type("x");
+        EXPECT_TRUE(other.isVisible());
+        EXPECT_TRUE(MainWindow().isActiveWindow());
+        EXPECT_EQ(edit->text(), QString());
+    });
 }
 
 // A process may run one IDE after another; one closed as soon as its window shows, before any idle moment, is to
