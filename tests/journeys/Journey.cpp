@@ -429,6 +429,17 @@ void Served() {
         Meter->Served();
 }
 
+/// A wait or a run that took a good part of its limit is told, so that one that a busier machine would make run out is
+/// seen before it does.
+void TellIfNearItsLimit(std::string_view what, std::chrono::steady_clock::duration took, TMilliseconds limit) {
+    if (took < limit / 3)
+        return;
+    std::printf("[ NEAR END ] %s took %.1f s of its %lld\n", std::string(what).c_str(),
+                std::chrono::duration<double>(took).count(),
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(limit).count()));
+    std::fflush(stdout);
+}
+
 /// After a failed step the IDE is in no state to be closed in good order.
 [[noreturn]] void GiveUp(const std::string& reason) {
     ADD_FAILURE() << reason;
@@ -637,10 +648,12 @@ void Journey::RunUntilEnded(const TStrings& arguments, const std::function<void(
     if (HasFailure())
         return;
     const TRunFailures failures;
+    const auto began = std::chrono::steady_clock::now();
     const pid_t child = Start(arguments, steps, failures);
     ASSERT_GT(child, 0) << "The IDE could not be started: " << std::strerror(errno);
     int status = 0;
     const pid_t ended = TEMP_FAILURE_RETRY(waitpid(child, &status, 0));
+    TellIfNearItsLimit("The run", std::chrono::steady_clock::now() - began, std::chrono::seconds(FRunLimitSeconds));
     const bool told = failures.AddToTest();
     ASSERT_EQ(ended, child);
     if (signal) {
@@ -998,8 +1011,11 @@ void Journey::Call(std::string_view what, const std::function<void()>& call, TWh
 
 void Journey::WaitFor(const std::function<bool()>& condition, TWhere where) {
     Doing(Format("the wait at %s:%d", ExtractFileName(where.file_name()), where.line()));
+    const auto began = std::chrono::steady_clock::now();
     if (!WaitUntil(condition, WaitLimit))
         throw Exception(Format("%s:%d: waited in vain", where.file_name(), where.line()));
+    TellIfNearItsLimit(Format("The wait at %s:%d", ExtractFileName(where.file_name()), where.line()),
+                       std::chrono::steady_clock::now() - began, WaitLimit);
 }
 
 void Journey::WaitForParse(TWhere where) {
