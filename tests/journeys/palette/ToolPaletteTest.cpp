@@ -429,6 +429,25 @@ TEST_F(ToolPaletteJourney, AToolThatTheUserPickedIsStillPickedAfterAPackagesLoad
     });
 }
 
+/// A walk over the palette's headers and buttons by the arrow keys, and what the palette shows after each key.
+const struct {
+    const char* Key;
+    const char* Shown;
+} KeyWalk[] = {
+    {"Down", "[Standard](TButton TLabel TEdit) Additional(TBitBtn TSpeedButton)"},
+    {"Return", "[Standard](TButton TLabel TEdit) Additional(TBitBtn TSpeedButton)"},  // a header runs nothing
+    {"Down", "Standard([TButton] TLabel TEdit) Additional(TBitBtn TSpeedButton)"},
+    {"Right", "Standard(TButton [TLabel] TEdit) Additional(TBitBtn TSpeedButton)"},
+    {"Down", "Standard(TButton TLabel [TEdit]) Additional(TBitBtn TSpeedButton)"},
+    {"Down", "Standard(TButton TLabel TEdit) [Additional](TBitBtn TSpeedButton)"},
+    {"Left", "Standard(TButton TLabel TEdit) [Additional]+"},
+    {"Down", "Standard(TButton TLabel TEdit) [Additional]+"},
+    {"Right", "Standard(TButton TLabel TEdit) [Additional](TBitBtn TSpeedButton)"},
+    {"Right", "Standard(TButton TLabel TEdit) Additional([TBitBtn] TSpeedButton)"},
+    {"Up", "Standard(TButton TLabel TEdit) [Additional](TBitBtn TSpeedButton)"},
+    {"Up", "Standard(TButton TLabel [TEdit]) Additional(TBitBtn TSpeedButton)"},
+};
+
 TEST_F(ToolPaletteJourney, TheKeyboardReachesEveryCategoryAndButton) {
     Run({"-NS"}, [&] {
         TToolForm& form = OpenPaletteWithTheComponents();
@@ -440,24 +459,7 @@ TEST_F(ToolPaletteJourney, TheKeyboardReachesEveryCategoryAndButton) {
         Press("Tab");
         ASSERT_TRUE(palette.hasFocus());
 
-        const struct {
-            const char* Key;
-            const char* Shown;
-        } steps[] = {
-            {"Down", "[Standard](TButton TLabel TEdit) Additional(TBitBtn TSpeedButton)"},
-            {"Return", "[Standard](TButton TLabel TEdit) Additional(TBitBtn TSpeedButton)"},  // a header runs nothing
-            {"Down", "Standard([TButton] TLabel TEdit) Additional(TBitBtn TSpeedButton)"},
-            {"Right", "Standard(TButton [TLabel] TEdit) Additional(TBitBtn TSpeedButton)"},
-            {"Down", "Standard(TButton TLabel [TEdit]) Additional(TBitBtn TSpeedButton)"},
-            {"Down", "Standard(TButton TLabel TEdit) [Additional](TBitBtn TSpeedButton)"},
-            {"Left", "Standard(TButton TLabel TEdit) [Additional]+"},
-            {"Down", "Standard(TButton TLabel TEdit) [Additional]+"},
-            {"Right", "Standard(TButton TLabel TEdit) [Additional](TBitBtn TSpeedButton)"},
-            {"Right", "Standard(TButton TLabel TEdit) Additional([TBitBtn] TSpeedButton)"},
-            {"Up", "Standard(TButton TLabel TEdit) [Additional](TBitBtn TSpeedButton)"},
-            {"Up", "Standard(TButton TLabel [TEdit]) Additional(TBitBtn TSpeedButton)"},
-        };
-        for (const auto& [key, shown] : steps) {
+        for (const auto& [key, shown] : KeyWalk) {
             Press(key);
             EXPECT_EQ(Buttons(palette), shown) << "after " << key;
         }
@@ -492,6 +494,76 @@ TEST_F(ToolPaletteJourney, TheKeyboardReachesEveryCategoryAndButton) {
     Run({"-NS"}, [&] {
         TCategoryButtons& palette = OpenPaletteWithTheComponents().Palette();
         EXPECT_EQ(Buttons(palette), "Standard(TButton TLabel TEdit) Additional+");
+    });
+}
+
+TEST_F(ToolPaletteJourney, APackageThatLoadsBetweenTwoKeysLeavesTheKeysWhereTheyWere) {
+    Run({"-NS"}, [&] {
+        TToolForm& form = OpenPaletteWithTheComponents();
+        TCategoryButtons& palette = form.Palette();
+        EnvironmentOptions().ToolPaletteAutoCollapse.Set(false);
+        auto services = Service<IOTAPaletteServices>();
+        auto executed = [&](const char* name) {
+            return Supports<TComponentItem>(services->GetBaseGroup()->FindItem(std::string("Test.") + name, true))
+                ->Executed;
+        };
+        form.FilterEdit().setFocus();
+        Press("Tab");
+        ASSERT_TRUE(palette.hasFocus());
+        // After each key the palette is filled again, as a package's load does, and the next key goes on from the
+        // header or the button that the keys reached, in its category, open or closed.
+        for (const auto& [key, shown] : KeyWalk) {
+            Press(key);
+            form.Modified();
+            EXPECT_EQ(Buttons(palette), shown) << "reloaded after " << key;
+            EXPECT_TRUE(palette.hasFocus()) << "reloaded after " << key;
+        }
+        EXPECT_EQ(services->GetSelectedTool()->GetName(), "TEdit");
+        Press("Return");
+        EXPECT_EQ(executed("TEdit"), 1);
+        EXPECT_EQ(executed("TBitBtn"), 0);
+
+        // So does a search: what it found, where the keys went in it, and what Enter runs.
+        EXPECT_EQ(Buttons(palette), "Standard(TButton TLabel TEdit) Additional(TBitBtn TSpeedButton)");
+        const struct {
+            const char* Key;
+            const char* Shown;
+        } search[] = {
+            {"B", "Standard([TButton] TLabel) Additional(TBitBtn TSpeedButton)"},
+            {"U", "Standard([TButton]) Additional(TSpeedButton)"},
+            {"Down", "Standard(TButton) [Additional](TSpeedButton)"},
+            {"Down", "Standard(TButton) Additional([TSpeedButton])"},
+            {"Up", "Standard(TButton) [Additional](TSpeedButton)"},
+            {"Return", "Standard(TButton) [Additional](TSpeedButton)"},  // a header runs nothing
+            {"Up", "Standard([TButton]) Additional(TSpeedButton)"},
+            {"Down", "Standard(TButton) [Additional](TSpeedButton)"},
+            {"Down", "Standard(TButton) Additional([TSpeedButton])"},
+        };
+        for (const auto& [key, shown] : search) {
+            Press(key);
+            form.Modified();
+            EXPECT_EQ(Buttons(palette), shown) << "reloaded after " << key;
+            EXPECT_EQ(form.CurrentFilter(), form.FilterEdit().text().toLower().toStdString()) << "after " << key;
+        }
+        EXPECT_EQ(form.CurrentFilter(), "bu");
+        EXPECT_EQ(services->GetSelectedTool()->GetName(), "TSpeedButton");
+        Press("Return");
+        EXPECT_EQ(executed("TSpeedButton"), 1);
+        EXPECT_EQ(executed("TButton"), 0);
+        EXPECT_EQ(form.CurrentFilter(), "");
+
+        // A search left with the arrow keys in its box goes on from what the keys reached in the list.
+        form.FilterEdit().setFocus();
+        Type("bu");
+        form.Modified();
+        EXPECT_EQ(Buttons(palette), "Standard([TButton]) Additional(TSpeedButton)");
+        Press("Down");
+        form.Modified();
+        EXPECT_EQ(Buttons(palette), "Standard(TButton) [Additional](TSpeedButton)");
+        Press("Down");
+        form.Modified();
+        Press("Return");
+        EXPECT_EQ(executed("TSpeedButton"), 2);
     });
 }
 

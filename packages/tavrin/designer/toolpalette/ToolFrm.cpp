@@ -360,25 +360,17 @@ void TToolForm::Modified() {
 
 void TToolForm::BeginUpdate() {
     if (FUpdateCount == 0) {
-        // The items change beneath the search, which the user typed and sees again over the new ones.
-        FFilterInUpdate = FCurrentFilter.empty() ? QString() : FFilterEdit->text();
-        // The category that the user selected is selected again by the reload, which a package's load brings.
-        FLastSelectedCategory = SelectedCategoryCaption();
-        // So is the tool that the user picked, by its item's id, and with it whether it stays for several drops:
-        // removing the search drops the selected button and the focus, before they could be noted.
-        const std::string focused = ButtonItemId(FPalette->FocusedButton());
+        // The palette shows what it showed, search and all, until the update ends: the keys that come meanwhile walk
+        // the buttons that the user sees, and the reload at the end goes on from where they got to.
         const std::string picked = ButtonItemId(FPalette->SelectedButton());
-        const bool locked = FToolLocked && !picked.empty();
-        // The box keeps what was typed, and with it its undo steps, while the items are filled in again.
-        DropCurrentFilter();
         FCurrentLayout->SetDirty(false);
         FPalette->BeginUpdate();
         if (!FLastPaletteState.empty())
             FSavedScrollPos[FLastPaletteState] = FPalette->ScrollPosition();
-        FLastFocusedItem = focused;
-        FLastSelectedItem = picked;
+        // The tool that the user picked is picked again by its item's id, and with it whether it stays for several
+        // drops.
         FPickedInUpdate = picked;
-        FLockedInUpdate = locked;
+        FLockedInUpdate = FToolLocked && !picked.empty();
     }
     ++FUpdateCount;
 }
@@ -396,6 +388,23 @@ void TToolForm::EndUpdate() {
         return;
     }
     FEndingUpdate = true;
+    // What the keys reached, in the search or not: the header, or the focused button and the selected one.
+    const TKeyPlace place{SelectedCategoryCaption(), ButtonItemId(FPalette->FocusedButton())};
+    const std::string selected = ButtonItemId(FPalette->SelectedButton());
+    // The items are filled in without the search, which the user typed and sees again over the new ones; the box
+    // keeps what was typed, and with it its undo steps. The categories that the user closed in the search stay
+    // closed in it.
+    FFilterInUpdate = FCurrentFilter.empty() ? QString() : FFilterEdit->text();
+    TStringList closedInSearch;
+    if (!FCurrentFilter.empty()) {
+        for (int index = 0; index < FPalette->CategoryCount(); ++index)
+            if (FPalette->Category(index).Collapsed)
+                closedInSearch.Add(FPalette->Category(index).Caption);
+        DropCurrentFilter();
+    }
+    FLastSelectedCategory = place.Category;
+    FLastFocusedItem = place.Focused;
+    FLastSelectedItem = selected;
     LoadPalette();
     auto scroll = FSavedScrollPos.find(FLastPaletteState);
     FPalette->SetScrollPosition(scroll == FSavedScrollPos.end() ? 0 : scroll->second);
@@ -404,15 +413,41 @@ void TToolForm::EndUpdate() {
         SaveLayoutMapping();
     if (FCurrentLayout->GetDirty())
         UpdateLayout();
-    FEndingUpdate = false;
     if (const QString text = std::exchange(FFilterInUpdate, {}); !text.isEmpty()) {
         SetCurrentFilter(LowerCase(FromQt(text)));
+        for (int index = 0; index < FPalette->CategoryCount(); ++index)
+            if (TButtonCategory& category = FPalette->Category(index); closedInSearch.Contains(category.Caption))
+                FPalette->SetCollapsed(category, true);
         if (FFilterEdit->text() != text) {
             FFilterEdit->setText(text);
             FFilterEdit->setCursorPosition(text.size());
         }
     }
     RepickTool();
+    RestoreKeyPlace(place);
+    FEndingUpdate = false;
+}
+
+void TToolForm::RestoreKeyPlace(const TKeyPlace& place) {
+    FLastSelectedCategory.clear();
+    FLastFocusedItem.clear();
+    if (!place.Category.empty()) {
+        if (TButtonCategory* category = FPalette->FindCategory(place.Category)) {
+            FPalette->SetSelectedCategory(category);
+            FPalette->SetFocusedButton(nullptr);
+        }
+        return;
+    }
+    if (TButtonItem* focused = place.Focused.empty() ? nullptr : FindButton(place.Focused))
+        FPalette->SetFocusedButton(focused);
+}
+
+TButtonItem* TToolForm::FindButton(std::string_view itemId) const {
+    for (int index = 0; index < FPalette->CategoryCount(); ++index)
+        for (auto& button : FPalette->Category(index).Items)
+            if (ButtonItemId(button.get()) == itemId)
+                return button.get();
+    return nullptr;
 }
 
 void TToolForm::RepickTool() {
@@ -422,16 +457,9 @@ void TToolForm::RepickTool() {
     FLastSelectedItem.clear();
     if (picked.empty())
         return;
-    TButtonItem* button = nullptr;
-    for (int index = 0; index < FPalette->CategoryCount() && !button; ++index)
-        for (auto& candidate : FPalette->Category(index).Items)
-            if (ButtonItemId(candidate.get()) == picked) {
-                button = candidate.get();
-                break;
-            }
+    TButtonItem* button = FindButton(picked);
     if (!button)
         return;
-    // The search shown again over the new items selects its first match, which need not be the picked tool.
     if (FPalette->SelectedButton() != button)
         FPalette->SetSelectedButton(button);
     if (locked != FToolLocked) {
@@ -490,7 +518,8 @@ void TToolForm::PaletteSelectedItemChange(TButtonItem* button) {
         } else {
             FPalServices->SetSelectedTool(nullptr);
             FToolLocked = false;
-            if (!FSettingFilter && !FPersistentFilter)
+            // A tool that an update takes away, or its reload drops, leaves the search that the user typed.
+            if (!FSettingFilter && !FPersistentFilter && !FEndingUpdate && !FUnpickingInUpdate)
                 RemoveCurrentFilter();
         }
     }
@@ -554,7 +583,9 @@ void TToolForm::SelectedToolChanged(const Ref<IOTABasePaletteItem>& item) {
     // A tool picked for several drops stays picked for after the update, as it does outside one.
     if (FLockedInUpdate && inUpdate)
         return;
+    const bool unpicking = std::exchange(FUnpickingInUpdate, FUpdateCount > 0);
     FPalette->SetSelectedButton(nullptr);
+    FUnpickingInUpdate = unpicking;
     if (!FEndingUpdate) {
         FLastFocusedItem = FLastSelectedItem;
         FLastSelectedItem.clear();

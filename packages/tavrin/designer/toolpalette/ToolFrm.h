@@ -167,6 +167,14 @@ private:
     void EditEnded();
     /// After an update's reload: the tool picked as it began is picked again while the palette still shows it.
     void RepickTool();
+    /// Where the keys were as an update ended: the selected header, or the focused button, by caption and item id.
+    struct TKeyPlace {
+        std::string Category;
+        std::string Focused;
+    };
+    /// After an update's reload, filtered or not: the keys go on from the place that they had reached.
+    void RestoreKeyPlace(const TKeyPlace& place);
+    TButtonItem* FindButton(std::string_view itemId) const;
     /// Empty while a button is selected, or nothing.
     std::string SelectedCategoryCaption() const;
 
@@ -221,6 +229,8 @@ private:
     bool FPaletteLocked = false;
     bool FToolLocked = false;
     bool FEndingUpdate = false;
+    /// The services unpick the tool while an update goes on.
+    bool FUnpickingInUpdate = false;
     bool FLayoutMappingDirty = false;
     /// The caption edit whose end the update's reload waits for.
     QPointer<QLineEdit> FAwaitedEdit;
