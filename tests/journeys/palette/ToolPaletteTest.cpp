@@ -535,6 +535,8 @@ TEST_F(ToolPaletteJourney, APackageThatLoadsBetweenTwoKeysLeavesTheKeysWhereThey
             {"Down", "Standard(TButton) Additional([TSpeedButton])"},
             {"Up", "Standard(TButton) [Additional](TSpeedButton)"},
             {"Return", "Standard(TButton) [Additional](TSpeedButton)"},  // a header runs nothing
+            {"Left", "Standard(TButton) [Additional]+"},
+            {"Right", "Standard(TButton) [Additional](TSpeedButton)"},
             {"Up", "Standard([TButton]) Additional(TSpeedButton)"},
             {"Down", "Standard(TButton) [Additional](TSpeedButton)"},
             {"Down", "Standard(TButton) Additional([TSpeedButton])"},
