@@ -511,10 +511,15 @@ TEST_F(ToolPaletteJourney, APackageThatLoadsBetweenTwoKeysLeavesTheKeysWhereThey
         Press("Tab");
         ASSERT_TRUE(palette.hasFocus());
         // After each key the palette is filled again, as a package's load does, and the next key goes on from the
-        // header or the button that the keys reached, in its category, open or closed.
+        // header or the button that the keys reached, in its category, open or closed. A design package's load also
+        // unpicks the tool, which a header is not.
         for (const auto& [key, shown] : KeyWalk) {
             Press(key);
             form.Modified();
+            if (!palette.SelectedButton()) {
+                const TPaletteUpdate load;
+                services->SetSelectedTool(nullptr);
+            }
             EXPECT_EQ(Buttons(palette), shown) << "reloaded after " << key;
             EXPECT_TRUE(palette.hasFocus()) << "reloaded after " << key;
         }

@@ -583,9 +583,12 @@ void TToolForm::SelectedToolChanged(const Ref<IOTABasePaletteItem>& item) {
     // A tool picked for several drops stays picked for after the update, as it does outside one.
     if (FLockedInUpdate && inUpdate)
         return;
-    const bool unpicking = std::exchange(FUnpickingInUpdate, FUpdateCount > 0);
-    FPalette->SetSelectedButton(nullptr);
-    FUnpickingInUpdate = unpicking;
+    // A package that loads unpicks the tool: a header that the keys reached picks none and stays selected.
+    if (FPalette->SelectedButton()) {
+        const bool unpicking = std::exchange(FUnpickingInUpdate, FUpdateCount > 0);
+        FPalette->SetSelectedButton(nullptr);
+        FUnpickingInUpdate = unpicking;
+    }
     if (!FEndingUpdate) {
         FLastFocusedItem = FLastSelectedItem;
         FLastSelectedItem.clear();
