@@ -226,7 +226,8 @@ TBreakpoint::TBreakpoint(const Ref<IOTASourceBreakpoint>& managed, IProcessDebug
 }
 
 void TBreakpoint::DoAddToProcess(TProcess& process) {
-    if (FProcess && FProcess.Get() != &process)
+    // A disabled breakpoint is not set at all, so its line is not checked either: it is placed once it is enabled.
+    if (!GetEnabled() || (FProcess && FProcess.Get() != &process))
         return;
     New<TVornSrcBreakpoint>(process, *this);
 }

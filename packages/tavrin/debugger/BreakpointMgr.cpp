@@ -35,7 +35,8 @@ TStrings BreakpointActions(const TOTABreakpointProperties& properties) {
 }
 
 bool RefusedInProcess(IOTASourceBreakpoint& breakpoint, const Ref<IOTAProcess>& process) {
-    if (!process || breakpoint.ValidInProcess(process))
+    // A disabled one is not set in the program, so there is nothing for the program to refuse.
+    if (!process || !breakpoint.GetEnabled() || breakpoint.ValidInProcess(process))
         return false;
     const auto placing = Supports<IOTAProcessBreakpointPlacing>(process);
     return !placing || !placing->BreakpointIsPlacing(&breakpoint);

@@ -423,10 +423,11 @@ TEST_F(Hits, TheLocationsOfSourceBreakpointsFollowThemAndGoAtTheProgramsEnd) {
         EXPECT_THAT(listed(), ElementsAre("own 401008"));
         for (const auto& breakpoint : {fourth, fifth, sixth})
             EXPECT_THAT(Debugger->Owning().Breakpoints().Find(breakpoint)->ProcessBkpts(), IsEmpty());
+        // The disabled one is not set in the new process until it is enabled.
         Start();
-        EXPECT_THAT(listed(), ElementsAre("own 401008", "at 401110", "at 401120 off", "at 401100"));
+        EXPECT_THAT(listed(), ElementsAre("own 401008", "at 401110", "at 401100"));
         fifth->SetEnabled(true);
-        EXPECT_THAT(listed(), ElementsAre("own 401008", "at 401110", "at 401120", "at 401100"));
+        EXPECT_THAT(listed(), ElementsAre("own 401008", "at 401110", "at 401100", "at 401120"));
         fifth->SetEnabled(false);
     }
 }

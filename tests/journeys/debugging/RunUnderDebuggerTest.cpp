@@ -30,6 +30,7 @@
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
+#include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/editor-core/marks/EditorDebugger.h"
 #include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/editor/actions/EditorActions.h"
@@ -301,6 +302,51 @@ TEST_F(Debugging, ABreakpointOnALineWithoutCodeIsInvalidAndTheProgramRunsPastIt)
         tavrin::DebugMgr->ToggleBreakpoint(program, blank);
         WaitForDialogs();
         EXPECT_EQ(shownWhileStopped, shown);
+        Call("debugger.Reset", [&] { debugger.Reset(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
+    });
+}
+
+// A disabled breakpoint is not set in the program, so a line without code gives no warning until it is enabled.
+TEST_F(Debugging, ADisabledBreakpointOnALineWithoutCodeWarnsOnlyOnceItIsEnabled) {
+    const std::string program =
+        WriteProgram("quiet/Quiet.spr", "  Writeln('one');\n\n  Writeln('two');\n  Writeln('three');", {});
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        const int blank = LineOf(program, "Writeln('one')") + 1;
+        tavrin::DebugMgr->ToggleBreakpoint(program, blank);
+        Menu("DebugBreakPointsCommand");
+        auto& list = Get<TVirtualTree>("BreakpointList");
+        WaitFor([&] { return list.RootNodeCount() == 1; });
+        // The breakpoint list's own menu, as its right click shows it.
+        const auto SwitchAll = [](const char* item) {
+            TAction& command = Get<TAction>(item);
+            command.Update();
+            if (!command.Execute())
+                throw Exception(Format("%s is not available", item));
+        };
+        SwitchAll("DisableAllCommand");
+        ASSERT_FALSE(tavrin::DebugMgr->Breakpoints.Find(program, blank)->GetEnabled());
+        tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('three')"));
+        // Any message about the disabled one fails the run as a dialog that no step expects.
+        drossel::TDebugger& debugger = CurrentDebugger();
+        Await(debugger, "debugger.Run", [&] { debugger.Run(); });
+        EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('three')"));
+        Settle();
+        // Nor is it marked as refused, beside its line or in the list.
+        const auto flags = Page().EkView.Editor->LineFlags(blank);
+        EXPECT_TRUE(flags & tavrin::lfDisabledBreak);
+        EXPECT_FALSE(flags & tavrin::lfInvalidBreak);
+
+        // Enabled while the program is stopped, it is set and says why it cannot stand.
+        std::string shown;
+        ExpectDialog("MessageDialog", [&](QWidget&) {
+            shown = Text(&Get("Message"));
+            Click("OKButton");
+        });
+        SwitchAll("EnableAllCommand");
+        WaitForDialogs();
+        EXPECT_THAT(shown, HasSubstr("No code at line " + std::to_string(blank)));
         Call("debugger.Reset", [&] { debugger.Reset(); });
         WaitFor([&] { return debugger.ProcessList().Items().empty(); });
     });
