@@ -218,6 +218,50 @@ TEST_F(DebugWindows, StoppedInANestedCallTheCallStackShowsTheFramesAndADoubleCli
     });
 }
 
+// A line that the call stack jumped to is marked for the stop it belongs to: the mark goes once the program runs on,
+// whether it stops again or ends.
+TEST_F(DebugWindows, TheLineThatTheCallStackJumpedToLosesItsMarkWhenTheProgramRunsOn) {
+    const auto marked = [&] {
+        std::vector<int> lines;
+        for (int line = 1; line <= Page().EkView.Editor->LastLine(); ++line)
+            if (Page().EkView.Editor->LineFlags(line) & tavrin::lfErrorLine)
+                lines.push_back(line);
+        return lines;
+    };
+    const auto jumpToCaller = [&] {
+        auto& tree = ShowCallStack();
+        TVirtualNode* caller = tree.Child(nullptr, 1);
+        tree.SelectOnly(caller);
+        QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, tree.CellRect(caller).center());
+        Settle();
+        ASSERT_THAT(marked(), ElementsAre(10));
+    };
+    // On to the next stop, in the frame of the line jumped to.
+    const std::string stops = Write("stops/Stops.spr", NestedProgram("Stops"));
+    StopAt(stops, "Writeln('inner')", [&] {
+        jumpToCaller();
+        DebugMgr->ToggleBreakpoint(stops, LineOf(stops, "Writeln('outer')"));
+        // The state reads stopped until the debugger hears that the program runs: the new stop is told by its line.
+        Menu("RunRunItem");
+        WaitFor([] {
+            return DebugMgr->GetProcessState() == TOTAProcessState::Stopped && tavrin::CurCPU &&
+                   tavrin::CurCPU->CurLine == 11;
+        });
+        Settle();
+        EXPECT_THAT(marked(), ElementsAre()) << "the caller's line is still marked at the next stop";
+        EXPECT_EQ(tavrin::CurError.CurLine, 0);
+        EndProcess();
+    });
+    // On to the program's end.
+    const std::string ends = Write("ends/Ends.spr", NestedProgram("Ends"));
+    StopAt(ends, "Writeln('inner')", [&] {
+        jumpToCaller();
+        RunToEndShowing("outer");
+        EXPECT_THAT(marked(), ElementsAre()) << "the caller's line is still marked after the end";
+        EXPECT_EQ(tavrin::CurError.CurLine, 0);
+    });
+}
+
 // A step shows the call stack's new rows in place of the old ones, without greying it meanwhile; a program that runs
 // on for longer greys it until it stops again.
 TEST_F(DebugWindows, TheCallStackKeepsItsRowsThroughAStepAndGreysThemWhileTheProgramRunsOn) {

@@ -52,11 +52,16 @@ private:
         CurrentProcessChanged(process);
     }
 
-    void ProcessDestroyed(const Ref<IInterface>& process) {
+    /// A line shown for a stop of the process, such as a frame of its call stack, is marked while that stop lasts.
+    static void StopEnded(const Ref<IInterface>& process) {
         if (CurError.Process && CurError.Process == process) {
             CurError.Clear();
             CurError.Process = nullptr;
         }
+    }
+
+    void ProcessDestroyed(const Ref<IInterface>& process) {
+        StopEnded(process);
         const auto place = std::ranges::find(Places, process, &TCurrentSource::Process);
         if (place == Places.end())
             return;
@@ -69,6 +74,7 @@ private:
     /// The execution point goes once the program has run on for longer than a step takes, not at its next stop; a
     /// stop before then moves it, and the program's end takes it away at once.
     void ProcessRunning(const Ref<IInterface>& process) {
+        StopEnded(process);
         const auto place = std::ranges::find(Places, process, &TCurrentSource::Process);
         if (place == Places.end() || place->CurLine <= 0 ||
             std::ranges::find(FRunningOn, &*place, &TRunningOn::Place) != FRunningOn.end())
