@@ -246,6 +246,26 @@ TEST_F(PascalInsight, TheUserCompletesMembersAndCallsWithTheCompilersOwnUnits) {
     });
 }
 
+// In a method of a component the list offers what the compiler takes there: the protected methods that the class
+// inherits through itself, not those of another class's value that shares an ancestor with it.
+TEST_F(PascalInsight, InAMethodTheListOffersOnlyTheProtectedMembersThatTheCompilerTakesThere) {
+    RunTheListsProgram([&] {
+        AtEndOf(20);
+        const auto own = Completed("Self.");
+        EXPECT_THAT(own, IsSupersetOf({"Fill", "Loaded", "AssignTo", "GetOwner"}));
+        Press("Escape");
+        Press("Backspace");
+        for (int i = 0; i < 5; ++i)
+            Press("Backspace");
+        const auto others = Completed("L.");
+        EXPECT_THAT(others, IsSupersetOf({"Add", "Sorted", "Assign"}));
+        for (const char* unreachable : {"AssignTo", "GetOwner", "DefineProperties", "Changed"})
+            EXPECT_THAT(others, Not(Contains(unreachable)));
+        Press("Escape");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(PascalInsight, HintsAndListOpenAtTheCaretAndHintsStayWhileAStringIsTyped) {
     Write("Strings/Shapes.pas", Shapes);
     const std::string program = Write("Strings/Strings.spr", Lists);

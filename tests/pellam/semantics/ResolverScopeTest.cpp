@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "base/Text.h"
 #include "tests/pellam/semantics/ResolverFixture.h"
 
 // What the resolver finds in scope at a position, what kind of place a position is, and how it answers for
@@ -215,11 +216,11 @@ TEST_F(ResolverTest, KindOfThePosition) {
     EXPECT_THAT(Names(types.Symbols), Not(Contains("Format")));
 }
 
+// After a dot, the members that the compiler lets the code there reach. Private and protected members reach as far as
+// their own unit; beyond it a protected member is reached through a class of the unit that asks, and a strict
+// protected one only in a descendant's methods, through an instance related to that descendant.
 TEST_F(ResolverTest, VisibilityAcrossUnits) {
-    Units["shapes"] = R"(unit Shapes;
-interface
-type
-  TBase = class
+    constexpr std::string_view members = R"(
   strict private
     FHidden: Integer;
   private
@@ -230,19 +231,55 @@ type
     FNear: Integer;
   public
     Visible: Integer;
-  end;
-implementation
-end.
 )";
+    Units["shapes"] =
+        Concat({"unit Shapes;\ninterface\ntype\n  TBase = class", members, "  end;\nimplementation\nend.\n"});
+    Units["others"] =
+        "unit Others;\ninterface\nuses Shapes;\ntype\n  TSibling = class(TBase)\n  end;\n"
+        "implementation\nend.\n";
     const std::string head =
-        "unit Main;\ninterface\nuses Shapes;\ntype\n  TDerived = class(TBase)\n    procedure Go;\n  "
-        "end;\nimplementation\n";
+        Concat({"unit Main;\ninterface\nuses Shapes, Others;\ntype\n"
+                "  TDerived = class(TBase)\n    procedure Go(B: TBase; D: TDerived; S: TSibling);\n"
+                "  end;\n  TLocal = class",
+                members, "    procedure Touch;\n  end;\nimplementation\n"});
+    constexpr std::string_view method = "procedure TDerived.Go(B: TBase; D: TDerived; S: TSibling);\nbegin\n  ";
+    const std::string inGo[] = {Concat({method, "Self.‹›\nend;\nend.\n"}), Concat({method, "B.‹›\nend;\nend.\n"}),
+                                Concat({method, "D.‹›\nend;\nend.\n"}), Concat({method, "S.‹›\nend;\nend.\n"})};
+    const TMemberCase cases[] = {
+        {"another unit's class, outside any class",
+         "procedure Run(B: TBase);\nbegin\n  B.‹›\nend;\nend.\n",
+         {"Visible"},
+         {"FHidden", "FUnitOnly", "FFamily", "FNear"}},
+        {"this unit's class, outside it",
+         "procedure Run(L: TLocal);\nbegin\n  L.‹›\nend;\nend.\n",
+         {"FUnitOnly", "FNear", "Visible"},
+         {"FHidden", "FFamily"}},
+        {"this unit's class, in its own method",
+         "procedure TLocal.Touch;\nbegin\n  Self.‹›\nend;\nend.\n",
+         {"FHidden", "FUnitOnly", "FFamily", "FNear", "Visible"},
+         {}},
+        {"a descendant in its own method", inGo[0], {"FFamily", "FNear", "Visible"}, {"FHidden", "FUnitOnly"}},
+        {"the ancestor of another unit, in a descendant's method",
+         inGo[1],
+         {"FFamily", "Visible"},
+         {"FHidden", "FUnitOnly", "FNear"}},
+        {"another of the same descendant, in its method",
+         inGo[2],
+         {"FFamily", "FNear", "Visible"},
+         {"FHidden", "FUnitOnly"}},
+        {"a sibling of another unit, in a descendant's method",
+         inGo[3],
+         {"Visible"},
+         {"FHidden", "FUnitOnly", "FFamily", "FNear"}},
+        {"this unit's descendant, outside any class",
+         "procedure Run(D: TDerived);\nbegin\n  D.‹›\nend;\nend.\n",
+         {"FNear", "Visible"},
+         {"FHidden", "FUnitOnly", "FFamily"}},
+    };
+    ExpectMembers(head, cases);
+    // The order is the class's own, its ancestors' after it.
     const auto outside = Ask(head + "procedure Run(B: TBase);\nbegin\n  B.‹›\nend;\nend.\n");
     EXPECT_THAT(Names(outside.Symbols), testing::ElementsAre("Visible", "Create", "Destroy", "ClassName"));
-    const auto inside = Ask(head + "procedure TDerived.Go;\nbegin\n  Self.‹›\nend;\nend.\n");
-    EXPECT_THAT(Names(inside.Symbols), IsSupersetOf({"Go", "FFamily", "FNear", "Visible"}));
-    EXPECT_THAT(Names(inside.Symbols), Not(Contains("FHidden")));
-    EXPECT_THAT(Names(inside.Symbols), Not(Contains("FUnitOnly")));
 }
 
 TEST_F(ResolverTest, BrokenSourcesGivePartialAnswers) {

@@ -31,8 +31,9 @@ TEST_F(ResolverTest, MembersAfterADot) {
          {}},
         {"a cast",
          "procedure Run(O: TObject);\nbegin\n  TShape(O).‹›\nend;\nend.\n",
-         {"Draw", "Clone", "Sorted", "FName"},
-         {"Changed"}},
+         // The protected members of another unit's ancestors are reached through a class that this unit declares.
+         {"Draw", "Clone", "Sorted", "FName", "Changed"},
+         {"FSorted", "FUpdateCount"}},
         {"an as cast", "procedure Run(O: TObject);\nbegin\n  (O as TShape).‹›\nend;\nend.\n", {"Draw", "Clone"}, {}},
         {"an as cast to a compiled-in class",
          "procedure Run(O: TObject);\nbegin\n  ( O as TStringList ).‹›\nend;\nend.\n",

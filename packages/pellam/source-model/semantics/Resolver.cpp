@@ -747,7 +747,7 @@ TPositionAnswer TResolver::At(int position) {
             if (e.Members && !e.Scope)
                 cls = e.Members;
         if (const TCodeType* ancestor = cls ? AncestorOf(*cls) : nullptr)
-            for (auto* m : Members(*ancestor, viewer))
+            for (auto* m : Members(*ancestor, viewer, false, cls))
                 if (m->Kind == TSymbolKind::Routine)
                     answer.Symbols.push_back(m);
         return answer;

@@ -98,11 +98,13 @@ public:
     const TCodeType* Resolve(const ormic::insight::TTypeRef& ref, const TCodeUnit* context);
     /// The ancestor of a class, object or interface (a class without one descends from TObject).
     const TCodeType* AncestorOf(const TCodeType& type);
-    /// The members visible from `viewer` (the class whose method asks; null outside a method) in `viewerUnit`, the
-    /// type's own first, then its ancestors'.
+    /// The members of a value of the type that `viewer` (the class whose method asks; null outside a method) reaches
+    /// in this unit, the type's own first, then its ancestors'. `through` is the type of the value that they are
+    /// reached through where that is not the type itself, as `inherited` reaches the ancestor's through `Self`.
     /// A helper in scope for the type (for a class, also one for an ancestor) comes first; the innermost declared
     /// helper wins, as only one is active for a type.
-    std::vector<const TCodeSymbol*> Members(const TCodeType& type, const TCodeType* viewer, bool staticOnly = false);
+    std::vector<const TCodeSymbol*> Members(const TCodeType& type, const TCodeType* viewer, bool staticOnly = false,
+                                            const TCodeType* through = nullptr);
     /// The helper that is active for a type where this unit is, null for none.
     const TCodeType* ActiveHelper(const TCodeType& type);
     /// A unit by name: this one, or one found through the lookup.
@@ -170,13 +172,15 @@ private:
                                                  size_t arity = 0);
     std::vector<const TCodeSymbol*> MembersNamed(const TCodeType& type, std::string_view name, bool withHelpers = true);
     std::vector<const TCodeSymbol*> MembersOf(const TCodeType& type, const TCodeType* viewer, bool staticOnly,
-                                              bool withHelpers);
+                                              bool withHelpers, const TCodeType* through);
     TValue Evaluate(const std::vector<TScopeEntry>& chain, size_t first, size_t end);
     /// What the type parameters of a member of `owner`'s type stand for; empty where that is no specialisation.
     TTypeArguments TypeArgumentsOf(const TValue& owner, const TCodeSymbol& member);
     TValue ValueOf(const TCodeSymbol* symbol, const TGenericArgs& args = {});
     const TCodeType* ClassOf(const std::string& path, const TCodeUnit* context);
-    bool Visible(const TCodeSymbol& member, const TCodeType* viewer);
+    /// Whether code in `viewer` (null outside a class) reaches the member through a value of type `through`; null
+    /// for `Self`, or where the value is not known.
+    bool Visible(const TCodeSymbol& member, const TCodeType* viewer, const TCodeType* through = nullptr);
     bool DescendsFrom(const TCodeType* type, const TCodeType* ancestor);
     size_t ExpressionStart(size_t end) const;
     /// Whether the tokens before `end` stand where a `uses` clause expects a unit's name; `prefix` takes the dotted

@@ -415,23 +415,35 @@ bool TResolver::DescendsFrom(const TCodeType* type, const TCodeType* ancestor) {
     return false;
 }
 
-bool TResolver::Visible(const TCodeSymbol& member, const TCodeType* viewer) {
-    const bool sameUnit = member.Unit == FUnit.Unit.get();
+bool TResolver::Visible(const TCodeSymbol& member, const TCodeType* viewer, const TCodeType* through) {
+    const TCodeUnit* here = FUnit.Unit.get();
+    const bool sameUnit = member.Unit == here;
+    if (!through)
+        through = viewer;
     switch (member.Visibility) {
         case TVisibility::StrictPrivate: return viewer && viewer == member.Owner;
         case TVisibility::Private: return sameUnit || (viewer && viewer == member.Owner);
-        case TVisibility::StrictProtected: return viewer && DescendsFrom(viewer, member.Owner);
-        case TVisibility::Protected: return sameUnit || (viewer && DescendsFrom(viewer, member.Owner));
+        // Only in a descendant's methods, and through a value of that descendant's line: itself, an ancestor or a
+        // descendant of it, never a sibling.
+        case TVisibility::StrictProtected:
+            return viewer && DescendsFrom(viewer, member.Owner) && through &&
+                   (DescendsFrom(through, viewer) || DescendsFrom(viewer, through));
+        // Beyond its own unit, through a descendant that this unit declares, as a method's `Self` is; not through
+        // the ancestor or a sibling that another unit declares.
+        case TVisibility::Protected:
+            return sameUnit || (through && DescendsFrom(through, member.Owner) &&
+                                (through == viewer || (through->Symbol && through->Symbol->Unit == here)));
         default: return true;
     }
 }
 
-std::vector<const TCodeSymbol*> TResolver::Members(const TCodeType& type, const TCodeType* viewer, bool staticOnly) {
-    return MembersOf(type, viewer, staticOnly, true);
+std::vector<const TCodeSymbol*> TResolver::Members(const TCodeType& type, const TCodeType* viewer, bool staticOnly,
+                                                   const TCodeType* through) {
+    return MembersOf(type, viewer, staticOnly, true, through);
 }
 
 std::vector<const TCodeSymbol*> TResolver::MembersOf(const TCodeType& type, const TCodeType* viewer, bool staticOnly,
-                                                     bool withHelpers) {
+                                                     bool withHelpers, const TCodeType* through) {
     std::vector<const TCodeSymbol*> members;
     if (const TCodeType* helper = withHelpers ? ActiveHelper(type) : nullptr)
         for (const auto& m : helper->Members)
@@ -457,8 +469,11 @@ std::vector<const TCodeSymbol*> TResolver::MembersOf(const TCodeType& type, cons
         }
         if (!level->IsStructured() && level->Kind != TTypeKind::Enumeration)
             break;
+        // The members of each ancestor are reached through the value, whose type is the first structured level.
+        if (!through)
+            through = level;
         for (const auto& m : level->Members) {
-            if (!Visible(m, viewer))
+            if (!Visible(m, viewer, through))
                 continue;
             if (staticOnly && (m.Kind == TSymbolKind::Field && !m.ClassMember))
                 continue;
@@ -467,7 +482,7 @@ std::vector<const TCodeSymbol*> TResolver::MembersOf(const TCodeType& type, cons
         if (level->Kind == TTypeKind::ClassHelper || level->Kind == TTypeKind::RecordHelper) {
             const TCodeUnit* unit = level->Symbol ? level->Symbol->Unit : nullptr;
             if (const TCodeType* helped = Resolve(level->HelperFor, unit))
-                for (auto* m : MembersOf(*helped, viewer, staticOnly, false))
+                for (auto* m : MembersOf(*helped, viewer, staticOnly, false, nullptr))
                     members.push_back(m);
         }
         if (level->Kind == TTypeKind::Enumeration)
