@@ -112,6 +112,41 @@ TEST_F(Help, F1OnARoutineOpensItsPageAndOfSeveralTheUserPicks) {
     });
 }
 
+// The viewer takes the keys of a help window on the desktop: Alt+Left and Alt+Right go back and forward, wherever the
+// focus is in it, and Escape closes it.
+TEST_F(Help, TheViewerGoesBackAndForwardWithAltAndTheArrowsAndClosesOnEscape) {
+    Run({"-NS", Unit}, [&] {
+        Press("F1");
+        WaitForPage("rtl/sysutils/inttostr.html");
+        Q_EMIT Get<QTextBrowser>("Browser").anchorClicked(QUrl("../system/longint.html"));
+        WaitForPage("rtl/system/longint.html");
+        WaitFor([] { return QApplication::activeWindow() == Viewer(); });
+        for (const char* focus : {"Browser", "HelpSearchEdit"}) {
+            SCOPED_TRACE(focus);
+            Get<QWidget>(focus).setFocus();
+            Press("Alt+Left");
+            WaitForPage("rtl/sysutils/inttostr.html");
+            // With nowhere further back, the key leaves the page.
+            Press("Alt+Left");
+            Settle();
+            EXPECT_EQ(PageShown(), "rtl/sysutils/inttostr.html");
+            Press("Alt+Right");
+            WaitForPage("rtl/system/longint.html");
+        }
+        Get<QWidget>("Browser").setFocus();
+        Press("Escape");
+        EXPECT_FALSE(Viewer()->isVisible());
+        // So does Escape in the search box, with a keyword typed.
+        BackToEditor();
+        Press("F1");
+        WaitForPage("rtl/sysutils/inttostr.html");
+        Fill("HelpSearchEdit", "TStringList");
+        Get<QWidget>("HelpSearchEdit").setFocus();
+        Press("Escape");
+        EXPECT_FALSE(Viewer()->isVisible());
+    });
+}
+
 TEST_F(Help, F1OnACompilerDirectiveOpensItsSectionOfTheProgrammersGuide) {
     Run({"-NS", Write("Modes.pas", "{$MODE objfpc}\n")}, [&] {
         Press("Right");

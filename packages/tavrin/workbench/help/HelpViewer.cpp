@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "ui/Actions.h"
 #include "ui/Connect.h"
 #include "ui/Layout.h"
 
@@ -122,6 +123,17 @@ THelpViewer::THelpViewer(std::function<void(std::string_view keyword)> showKeywo
             return FBrowser->setSource(url);
         GoOnceRead(url, [this, url] { FBrowser->setSource(url); });
     });
+    // The keys of a help window on the desktop, wherever the focus is in it.
+    auto* keys = new TActionList(this, "HelpActions");
+    const auto clicks = [](QPushButton* button) {
+        return [button] {
+            if (button->isEnabled())
+                button->click();
+        };
+    };
+    addAction(keys->Add({.Name = "HelpBackAction", .Shortcut = "Alt+Left", .Execute = clicks(FBack)}));
+    addAction(keys->Add({.Name = "HelpForwardAction", .Shortcut = "Alt+Right", .Execute = clicks(FForward)}));
+    addAction(keys->Add({.Name = "HelpCloseAction", .Shortcut = "Escape", .Execute = [this] { close(); }}));
     UpdateButtons();
 }
 
