@@ -333,6 +333,32 @@ TEST_F(DebugWindows, LinesTypedWhileStoppedMoveTheCallStacksLinesAndItsDoubleCli
     });
 }
 
+// The rows of the callers show whether they have code and a breakpoint, as the gutter does, also where they are
+// painted while a watch is being read.
+TEST_F(DebugWindows, WhileAWatchIsReadTheCallStackStillMarksTheCallersLines) {
+    const std::string program = Write("watched/Watched.spr",
+                                      "program Watched;\n\nvar\n  Count: Integer;\n\n"
+                                      "procedure Inner;\nbegin\n  Count := Count + 1;\nend;\n\n"
+                                      "procedure Outer;\nbegin\n  Inner;\nend;\n\n"
+                                      "begin\n  Outer;\nend.\n");
+    StopAt(program, "Count := Count + 1", [&] {
+        DebugMgr->ToggleBreakpoint(program, LineOf(program, "  Inner;"));
+        // The watch is read as the call stack first shows its rows.
+        AddWatches({"Count"});
+        auto& tree = ShowCallStack();
+        const auto shows = [&](int row, TGutterGlyph glyph) {
+            return tree.OnGetImage(*tree.Child(nullptr, row), 0).pixmap(16).toImage() ==
+                   GutterIcon(glyph).pixmap(16).toImage();
+        };
+        WaitFor([] { return WatchRows() == std::vector<std::string>{"Count = 0"}; });
+        WaitFor([&] {
+            tree.repaint();
+            return shows(1, TGutterGlyph::Breakpoint) && shows(2, TGutterGlyph::CodeLine);
+        });
+        EndProcess();
+    });
+}
+
 // A file changed elsewhere while the program is stopped in it, and read anew, keeps the lines that it shares with the
 // text that the program was built from: a step shows the execution point on the line that the program has reached,
 // and the call stack numbers each frame where its line stands in the text now.

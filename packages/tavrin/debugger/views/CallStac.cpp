@@ -77,6 +77,9 @@ TCallStackWindow::TCallStackWindow()
         const int row = node.Index();
         if (row == 0)
             return GutterIcon(TGutterGlyph::ExecutionPoint);
+        // Asked of a stack that an evaluation holds, they would read as none until the next stop.
+        if (FList.StatesUnasked(row) && !FramesReadable())
+            return {};
         switch (FList.BreakpointState(row)) {
             case TCallItemBreakpointState::Enabled: return GutterIcon(TGutterGlyph::Breakpoint);
             case TCallItemBreakpointState::Disabled: return GutterIcon(TGutterGlyph::DisabledBreakpoint);
@@ -225,6 +228,18 @@ void TCallStackWindow::Refresh() {
     else
         FTree->SetRootNodeCount(count);
     FTree->setEnabled(TCallStackList::Accessible());
+}
+
+bool TCallStackWindow::FramesReadable() {
+    if (FFramesAwaited)
+        return false;
+    FFramesAwaited = !TCallStackList::Prepare([self = TWeak<TCallStackWindow>(this)] {
+        if (!self)
+            return;
+        self->FFramesAwaited = false;
+        self->FTree->Invalidate();
+    });
+    return !FFramesAwaited;
 }
 
 void TCallStackWindow::PostFetch() {

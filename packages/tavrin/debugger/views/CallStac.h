@@ -78,6 +78,9 @@ private:
     void PostFetch();
     void UpdateCaption();
     int FocusedRow() const;
+    /// Whether the frames can be asked for their breakpoints and debug information now; while an evaluation holds the
+    /// stack they cannot, and the rows are painted again once it is free.
+    bool FramesReadable();
 
     /// Greys the rows: at once where no process is left, else once the program has run, or its stack has been read,
     /// for longer than a step takes, so that a step paints the window once, with the new stack.
@@ -95,6 +98,8 @@ private:
     bool FPreparing = false;
     /// The thread will tell when its stack reads again; the rows are fetched then.
     bool FStackAwaited = false;
+    /// Likewise, for the rows' images.
+    bool FFramesAwaited = false;
     /// Receives the manager's events while the window shows.
     std::optional<TObject> FListener;
 };

@@ -145,6 +145,12 @@ TCallItemDebugInfoState TCallStackList::DebugInfoState(int row) {
     return item->DebugInfoState;
 }
 
+bool TCallStackList::StatesUnasked(int row) {
+    const TCallListItem* item = Item(row);
+    return item && (item->BreakpointState == TCallItemBreakpointState::Unknown ||
+                    item->DebugInfoState == TCallItemDebugInfoState::Unknown);
+}
+
 void TCallStackList::BreakpointsChanged() {
     for (auto& item : FItems)
         if (item)

@@ -54,6 +54,8 @@ public:
 
     TCallItemBreakpointState BreakpointState(int row);
     TCallItemDebugInfoState DebugInfoState(int row);
+    /// Whether the row's breakpoint or debug information is still to be asked, which reads the thread's stack.
+    bool StatesUnasked(int row);
     /// Asks for the breakpoints again.
     void BreakpointsChanged();
     /// Asks the thread for the frame's source once, unless the rows are outdated; line -1 while it is not known.

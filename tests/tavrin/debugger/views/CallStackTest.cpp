@@ -3,6 +3,7 @@
 #include "controls/VirtualTree.h"
 #include "plugin-api/DebuggerAbilities.h"
 #include "tavrin/debugger/views/CallStac.h"
+#include "tavrin/editor/control/paint/GutterPainter.h"
 #include "tests/support/Gui.h"
 #include "tests/tavrin/debugger/views/StoppedDebugger.h"
 
@@ -14,6 +15,23 @@ using TFrames = std::vector<TStoppedThread::TFrame>;
 
 struct CallStack : TStoppedTest {
     CallStack() { Debugger->StartStopped(); }
+};
+
+/// A thread whose stack an evaluation can hold, and which tells when it is free again.
+struct TPreparedThread : TStoppedThread, IOTAThreadPreparedCallStack {
+    bool PrepareCallStack(std::function<void()> ready) override {
+        if (StackState == TOTACallStackState::Accessible)
+            return true;
+        Waiting.push_back(std::move(ready));
+        return false;
+    }
+    /// The evaluation is over.
+    void Free() {
+        StackState = TOTACallStackState::Accessible;
+        for (const auto& ready : std::exchange(Waiting, {}))
+            ready();
+    }
+    std::vector<std::function<void()>> Waiting;
 };
 
 TEST_F(CallStack, AFrameWhoseHeaderStaysTheSameIsLocatedAnew) {
@@ -98,15 +116,6 @@ TEST_F(CallStack, AStackThatIsNotReadyIsFetchedWhenIdleOnce) {
 }
 
 TEST_F(CallStack, AStackThatTellsWhenItFreesIsFetchedThenAndNotWhenIdle) {
-    struct TPreparedThread : TStoppedThread, IOTAThreadPreparedCallStack {
-        bool PrepareCallStack(std::function<void()> ready) override {
-            if (StackState == TOTACallStackState::Accessible)
-                return true;
-            Waiting.push_back(std::move(ready));
-            return false;
-        }
-        std::vector<std::function<void()>> Waiting;
-    };
     const auto thread = New<TPreparedThread>();
     Debugger->Process->Thread = thread;
     thread->Frames = {{"Inner", {}}};
@@ -120,9 +129,7 @@ TEST_F(CallStack, AStackThatTellsWhenItFreesIsFetchedThenAndNotWhenIdle) {
     DebugMgr->DebuggerActionQueue.InvokeItems();
     QCoreApplication::processEvents();
     EXPECT_TRUE(thread->Fetched.empty());
-    thread->StackState = TOTACallStackState::Accessible;
-    for (const auto& ready : std::exchange(thread->Waiting, {}))
-        ready();
+    thread->Free();
     EXPECT_THAT(thread->Fetched, ElementsAre(1));
     QCoreApplication::processEvents();
     EXPECT_FALSE(window.Waiting());
@@ -135,10 +142,30 @@ TEST_F(CallStack, AStackThatTellsWhenItFreesIsFetchedThenAndNotWhenIdle) {
     window.UpdateCallStack();
     window.UpdateCallStack();
     ASSERT_EQ(thread->Waiting.size(), 1u);
-    thread->StackState = TOTACallStackState::Accessible;
-    for (const auto& ready : std::exchange(thread->Waiting, {}))
-        ready();
+    thread->Free();
     EXPECT_THAT(thread->Fetched, ElementsAre(1, 2));
+}
+
+// A watch read at the stop holds the stack while the rows are first painted: their images come once it is free.
+TEST_F(CallStack, RowsPaintedWhileAnEvaluationHoldsTheStackShowTheirImagesOnceItIsFree) {
+    const auto thread = New<TPreparedThread>();
+    Debugger->Process->Thread = thread;
+    thread->Frames = {{"Inner", {}}, {"Outer", {}}, {"Main", {}}};
+    Debugger->FrameBreakpoints[2] = DebugMgr->Breakpoints.Add("/a.pas", 3);
+    TCallStackWindow window;
+    window.Show();
+    window.UpdateCallStack(true);
+    TVirtualTree& tree = window.Tree();
+    const auto image = [&](int row) { return tree.OnGetImage(*tree.Child(nullptr, row), 0).pixmap(16).toImage(); };
+    const auto glyph = [](TGutterGlyph shown) { return GutterIcon(shown).pixmap(16).toImage(); };
+
+    thread->StackState = TOTACallStackState::Wait;
+    EXPECT_TRUE(image(1).isNull());
+    EXPECT_TRUE(image(2).isNull());
+    EXPECT_EQ(thread->Waiting.size(), 1u) << "asked once, however often the rows are painted";
+    thread->Free();
+    EXPECT_EQ(image(1), glyph(TGutterGlyph::Breakpoint));
+    EXPECT_EQ(image(2), glyph(TGutterGlyph::CodeLine));
 }
 
 TEST_F(CallStack, TogglesBreakpointsOnCallersOnly) {

@@ -92,10 +92,12 @@ struct TStoppedDebugger : TFakeDebugger {
     TWatchFormats GetSupportedWatchFormats() override { return AllWatchFormats; }
     bool CanToggleBreakpointOnFrame(int frame) override { return frame > 1; }
     void ToggleBreakpointOnFrame(int frame) override { Toggled.push_back(frame); }
+    // While an evaluation holds the stack, its frames answer nothing, as a real debugger's cannot be read then.
     Ref<IOTABreakpoint> GetFrameBreakpoint(int frame) override {
-        return FrameBreakpoints.contains(frame) ? FrameBreakpoints[frame] : nullptr;
+        return !StackHeld() && FrameBreakpoints.contains(frame) ? FrameBreakpoints[frame] : nullptr;
     }
-    bool FrameHasDebugInfo(int) override { return true; }
+    bool FrameHasDebugInfo(int) override { return !StackHeld(); }
+    bool StackHeld() const { return Process && Process->Thread->StackState != TOTACallStackState::Accessible; }
 
     Ref<TStoppedProcess> Process;
     std::vector<int> Toggled;
