@@ -810,6 +810,29 @@ TEST_F(DebugWindows, BreakpointsAndWatchGroupsReturnWithTheirProject) {
     });
 }
 
+// The Watches window, opened once the project has brought its watches back, lists those of its first tab.
+TEST_F(DebugWindows, TheWatchesWindowOpenedAfterTheProjectListsTheWatchesThatCameWithIt) {
+    const std::string counter = WriteProgram("listed/Listed.spr", "Writeln(1);");
+    Run({"-NS", counter}, [&] {
+        EnvironmentOptions().AutoSaveDesktop.Set(true);
+        Menu("DebugWatchesCommand");
+        ExpectDialog("Watch Properties", [](QWidget&) {
+            Fill("edExpression", "Total");
+            Click("OKButton");
+        });
+        Get<TWatchWindow>("WatchWindow").LocalMenu()->Update();
+        ASSERT_TRUE(Get<TAction>("AddWatchItem").Execute());
+        Settle();
+        ASSERT_THAT(WatchRows(), ElementsAre(testing::StartsWith("Total = ")));
+    });
+    Run({"-NS", counter}, [&] {
+        ASSERT_EQ(WatchGroups().WatchCount(), 1);
+        Menu("DebugWatchesCommand");
+        EXPECT_THAT(Tabs(), ElementsAre("Watches"));
+        EXPECT_THAT(WatchRows(), ElementsAre(testing::StartsWith("Total = ")));
+    });
+}
+
 TEST_F(DebugWindows, BreakpointsReturnWithTheirProjectThoughTheDesktopIsNotSaved) {
     const std::string counter = WriteProgram("kept/Kept.spr", "Writeln(1);\n  Writeln(2);");
     Run({"-NS", counter}, [&] {

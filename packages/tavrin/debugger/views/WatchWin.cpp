@@ -213,6 +213,10 @@ TWatchWindow::TWatchWindow()
     });
     SyncTabs();
     FTabs->SetTabIndex(0);
+    // The first tab is current from the start, which tells no change: the watches that the project brought are listed
+    // here.
+    FEvaluator.SetGroup(0);
+    LoadWatchesToListView();
     SetBody(Column{FTree, FTabs});
     BuildMenu();
     UpdateCaption();
