@@ -14,6 +14,7 @@
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/ModuleHandlers.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
+#include "tavrin/services/files/BackupFiles.h"
 #include "ui/FileTypes.h"
 #include "ui/QtText.h"
 
@@ -155,6 +156,62 @@ TEST_F(DocModule, ABackupKeepsTheOldTextWhateverIsWrittenAfterwardsToTheFileOrTo
     EXPECT_EQ(ReadFile(Folder / "__history/c.txt.~1~"), "old");
     EXPECT_EQ(ReadFile(Folder / "real/c.txt"), "three");
     EXPECT_TRUE(std::filesystem::is_symlink(Folder / "c.txt"));
+}
+
+/// Each old file is kept under a number of its own as the save returns, though the copy is still on its way to the
+/// disk: the next save takes the next number, where it took the same one and the copy, once there, replaced it.
+TEST_F(DocModule, EachSaveKeepsItsOwnNumberedCopyWhileTheCopiesAreOnTheirWay) {
+    auto* module = Open("b.txt");
+    // A second name makes the old file's backup a copy.
+    std::filesystem::create_hard_link(Folder / "b.txt", Folder / "other.txt");
+    const std::string base = Folder / "__history/b.txt";
+    {
+        THeldWritesAside held(Folder / "busy");
+        for (const char* text : {"one", "two"}) {
+            module->Type(text);
+            ASSERT_TRUE(module->Save(false, true));
+        }
+        EXPECT_THAT(GetBackupFiles(base), ElementsAre(base + ".~1~", base + ".~2~"));
+    }
+    SavesReachTheDisk();
+    EXPECT_EQ(ReadFile(base + ".~1~"), "old");
+    EXPECT_EQ(ReadFile(base + ".~2~"), "one");
+    EXPECT_EQ(ReadFile(Folder / "b.txt"), "two");
+}
+
+/// Another IDE that saves the file at the same moment makes its copy between this one's look at the history and
+/// its write: each keeps its own version, under the next free number, whether the old file is linked or copied.
+TEST_F(DocModule, ACopyThatAnotherIdeMakesMeanwhileKeepsItsNumber) {
+    struct TRacedDisk : TDefaultFileSystem {
+        std::string GetBackupFileName(std::string_view fileName) override {
+            std::string backup = TDefaultFileSystem::GetBackupFileName(fileName);
+            WriteFile(backup, "theirs");
+            return backup;
+        }
+    };
+    struct TRacedDocument : TTextDocument {
+        using TTextDocument::TTextDocument;
+        TVirtualFileSystem* GetFileSystem() override { return &Disk; }
+        void SaveFile() override {
+            TTimeStamp age = Now(), diskAge = FileAge(GetFileName());
+            WriteEditorStream(GetFileName(), Disk, age, diskAge, [this](TStream& stream) { stream.Write(Text); });
+        }
+        TRacedDisk Disk;
+    };
+    for (const bool linked : {false, true}) {
+        const std::string name = linked ? "linked.txt" : "alone.txt", base = Folder / ("__history/" + name);
+        WriteFile(Folder / name, "old");
+        if (linked)
+            std::filesystem::create_hard_link(Folder / name, Folder / ("other " + name));
+        auto* module = NewModule<TRacedDocument>(Folder / name);
+        module->Type("new");
+        ASSERT_TRUE(module->Save(false, true));
+        SavesReachTheDisk();
+        EXPECT_THAT(GetBackupFiles(base), ElementsAre(base + ".~1~", base + ".~2~")) << name;
+        EXPECT_EQ(ReadFile(base + ".~1~"), "theirs") << name;
+        EXPECT_EQ(ReadFile(base + ".~2~"), "old") << name;
+        EXPECT_EQ(ReadFile(Folder / name), "new") << name;
+    }
 }
 
 /// A file saved with others keeps a second name on its old file until they all stand: its backup is still that old

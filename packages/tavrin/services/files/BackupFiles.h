@@ -32,6 +32,13 @@ struct IBackupHistoryTrimmer : virtual IInterface {
 /// "Unit1.~pas"; or, with `useHistory` and the option to create backups, the next "__history/Unit1.pas.~3~". For the
 /// latter it creates the folder, throwing if it cannot, and deletes one copy from a full history.
 std::string MakeBackupFileName(std::string_view fileName, bool useHistory);
+/// Keeps what the file holds now under the backup name, before the file is replaced, and answers the name it took.
+/// A numbered copy of a history takes its name in one step, and the next number where a copy holds that one (another
+/// IDE's, made since the number was chosen): no copy is ever overwritten, and the copy has its name as this returns,
+/// its bytes reaching the disk aside. Any other backup name replaces what was there.
+std::string KeepAsBackup(std::string_view fileName, std::string backup);
+/// Whether the name is of a numbered copy, "Unit1.pas.~3~".
+bool IsNumberedBackup(std::string_view backupFileName);
 /// The existing copies for a base such as "/a/__history/Unit1.pas", oldest first.
 TStrings GetBackupFiles(std::string_view baseName);
 /// "~12~" of "Unit1.pas.~12~".

@@ -1,6 +1,5 @@
 #include "tavrin/services/files/EditorStream.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/Files.h"
@@ -8,7 +7,6 @@
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "base/Streams.h"
-#include "base/WritesAside.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/BackupFiles.h"
 #include "tavrin/services/files/EncodingFilters.h"
@@ -39,39 +37,13 @@ Ref<TVirtualStream> Fill(TVirtualFileSystem& fileSystem, std::string_view fileNa
     return stream;
 }
 
-/// Whether the file has no name but its own, apart from the copy that the files saved with it keep until they stand.
-bool HasNoOtherName(std::string_view fileName) {
-    struct stat status{};
-    if (lstat(std::string(fileName).c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-        return false;
-    TSaveTogether* group = TSaveTogether::Current();
-    return status.st_nlink == 1 || (group && group->KeepsTheOldFile(fileName));
-}
-
-/// The old file takes the backup's name as well: once the new file has replaced it, the backup is the old file
-/// itself, neither read nor written again (a large unit's save copied it on the main thread, and waited for the disk
-/// to take the copy). A file with names elsewhere, which would share the backup, a symbolic link, or a file on a file
-/// system without links, is copied, and the copy reaches the disk aside.
-void KeepAsBackup(std::string_view fileName, const std::string& backup) {
-    if (HasNoOtherName(fileName) && DeleteFile(backup) && link(std::string(fileName).c_str(), backup.c_str()) == 0)
-        return;
-    std::string bytes = ReadFile(fileName);
-    auto copy = std::make_unique<TSafeFileStream>(backup, TSafeFileStream::TAccess::OwnerOnly);
-    copy->Write(bytes);
-    struct stat status{};
-    if (stat(std::string(fileName).c_str(), &status) == 0)
-        chmod(copy->TemporaryName().c_str(), (status.st_mode & ACCESSPERMS) | S_IWUSR);
-    FileSetAge(copy->TemporaryName(), FileAge(fileName));
-    CommitAside(std::move(copy), std::move(bytes));
-}
-
 /// The disk's streams replace their file in one step, so the file is never missing.
 void WriteToDisk(TVirtualFileSystem& disk, std::string_view fileName, TTimeStamp age, bool keepBackup,
                  const TWriter& write) {
     auto stream = Fill(disk, fileName, age, write);
     std::string backup = keepBackup ? PrepareBackup(disk, fileName) : "";
     if (keepBackup)
-        KeepAsBackup(fileName, backup);
+        backup = KeepAsBackup(fileName, backup);
     TFinally undo([&] {
         if (keepBackup)
             DeleteFile(backup);
@@ -127,8 +99,7 @@ bool WriteEditorTextAside(std::string_view fileName, TVirtualFileSystem& fileSys
     if (keepBackup) {
         const std::string history = ExtractFilePath(fileName) + BackupDirectory;
         const bool hadHistory = DirectoryExists(history);
-        backup = PrepareBackup(fileSystem, fileName);
-        KeepAsBackup(fileName, backup);
+        backup = KeepAsBackup(fileName, PrepareBackup(fileSystem, fileName));
         madeHistory = !hadHistory && DirectoryExists(history);
     }
     group->WriteWhenDone(
@@ -156,8 +127,7 @@ bool WriteEditorTextAside(std::string_view fileName, TVirtualFileSystem& fileSys
 void WriteEditorStream(std::string_view fileName, TVirtualFileSystem& fileSystem, TTimeStamp& age, TTimeStamp& diskAge,
                        const TWriter& write) {
     CheckWritable(fileSystem, fileName);
-    bool keepBackup =
-        age != NoTime && age != diskAge && fileSystem.FileExists(fileName) && BackupsWanted();
+    bool keepBackup = age != NoTime && age != diskAge && fileSystem.FileExists(fileName) && BackupsWanted();
     if (fileSystem.GetIDString().empty())
         WriteToDisk(fileSystem, fileName, age, keepBackup, write);
     else
