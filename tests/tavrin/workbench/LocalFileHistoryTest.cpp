@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <QTreeWidget>
+
 #include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Format.h"
@@ -9,7 +11,13 @@
 #include "base/Streams.h"
 #include "base/Threads.h"
 #include "base/WritesAside.h"
+#include "tavrin/projects/documents/ModuleEvents.h"
+#include "tavrin/services/IDEServices.h"
+#include "tavrin/services/files/BackupFiles.h"
 #include "tavrin/services/files/ReadAhead.h"
+#include "tavrin/workbench/history/HistoryView.h"
+#include "tavrin/workbench/navigation/HistoryServices.h"
+#include "tests/support/Gui.h"
 #include "tests/support/Undo.h"
 
 namespace {
@@ -145,6 +153,43 @@ TEST_F(LocalFileHistory, ALargeVersionIsReadAndCopiedBackAside) {
     ProcessPostedCalls();
     EXPECT_EQ(ReadFile(Unit), "changed");
     EXPECT_THAT(shown, ElementsAre(testing::HasSubstr(Unit)));
+}
+
+/// Two reverts in a row of a file that is not open, the first still on its way to the disk: each keeps what the file
+/// held then as a backup of its own, where both took the same number and the second copy replaced the first.
+TEST_F(LocalFileHistory, EachRevertKeepsWhatTheFileHeldUnderANumberOfItsOwn) {
+    NeedApplication();
+    InitIDEServices();
+    InitModuleEvents();
+    InitHistoryServices();
+    InitLocalFileHistory();
+    const TFinally done([] {
+        DoneLocalFileHistory();
+        DoneModuleEvents();
+        DonePersonalityServices();
+    });
+    Version("Unit1.pas.~1~", "first", Start);
+    Version("Unit1.pas.~2~", "second", Start + Second);
+    Version("Unit1.pas", "third", Start + 2 * Second);
+    THistoryFrame frame;
+    frame.ShowFile(Unit);
+    auto& list = *frame.findChild<QTreeWidget*>("VersionList");
+    ASSERT_EQ(list.topLevelItemCount(), 3);
+    {
+        const THeldWritesAside held(Folder / "busy");
+        for (const int row : {1, 2}) {
+            list.setCurrentItem(list.topLevelItem(row));
+            AnswerNextMessage("YesButton");
+            frame.RevertSelected();
+        }
+        EXPECT_THAT(GetBackupFiles(Folder / "__history/Unit1.pas"), testing::SizeIs(4));
+    }
+    FinishWritesAside();
+    ProcessPostedCalls();
+    EXPECT_EQ(ReadFile(Unit), "second");
+    EXPECT_EQ(ReadFile(Folder / "__history/Unit1.pas.~3~"), "third");
+    EXPECT_EQ(ReadFile(Folder / "__history/Unit1.pas.~4~"), "first");
+    EXPECT_EQ(list.topLevelItemCount(), 5);
 }
 
 TEST_F(LocalFileHistory, MatchesTimesWithinTwoWholeSeconds) {

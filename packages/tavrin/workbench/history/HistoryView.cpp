@@ -199,11 +199,11 @@ void THistoryFrame::RevertSelected() {
         content->SetContent(stream);
         module->Save(false, true);
     } else {
-        // The old content becomes the backup and the version takes the file's place on the thread that writes
-        // aside; the versions are read anew once both are on the disk.
-        const std::string fileName = FFileName, backup = MakeBackupFileName(fileName, true);
-        WriteFileWhollyAside(fileName, text, TSafeFileStream::TAccess::Usual,
-                             [fileName, backup] { CopyFile(fileName, backup, TOverwrite::Yes); });
+        // The old content becomes the backup at once, under a number that no other copy holds, and the version
+        // takes the file's place on the thread that writes aside; the versions are read anew once it is on the disk.
+        const std::string fileName = FFileName;
+        KeepAsBackup(fileName, MakeBackupFileName(fileName, true));
+        WriteFileWhollyAside(fileName, text);
         RunAside([frame = QPointer(this), fileName]() mutable {
             Post(nullptr, [frame = std::move(frame), fileName] {
                 if (frame)
