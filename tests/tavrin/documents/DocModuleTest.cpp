@@ -11,6 +11,7 @@
 #include "base/WritesAside.h"
 #include "plugin-api/GeneralServices.h"
 #include "plugin-api/Services.h"
+#include "tavrin/editor-core/views/EditWindowIntf.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/ModuleHandlers.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
@@ -232,6 +233,32 @@ TEST_F(DocModule, AFileSavedWithOthersHasTheOldFileItselfAsItsBackup) {
     EXPECT_EQ(PendingWrite(Folder / "__history/a.txt.~1~"), std::nullopt);
     EXPECT_EQ(ReadFile(Folder / "__history/a.txt.~1~"), "old");
     EXPECT_EQ(ReadFile(Folder / "a.txt"), "new");
+}
+
+/// Making the modules dormant, as design packages load after the start, takes no view from the user while no form is
+/// open: the History page that they chose stays, where every window went back to its code.
+TEST_F(DocModule, MakingModulesDormantSwitchesViewsOnlyWhileAFormIsOpen) {
+    struct TWindows : IEditWindows {
+        std::vector<IEditWindow*> Windows() override { return {}; }
+        IEditWindow& NeedTopWindow() override { throw Exception("No window"); }
+        IEditWindow* OpenNewWindow(TCustomEditView*) override { return nullptr; }
+        void CloseMiscEditViews() override {}
+        void SwitchToEditorViews() override { ++Switched; }
+        int Switched = 0;
+    };
+    struct TFormDocument : TTextDocument {
+        using TTextDocument::TTextDocument;
+        bool HasForm() override { return true; }
+    };
+    const auto windows = New<TWindows>();
+    const TScopedValue shown(EditWindows, Ref<IEditWindows>(windows));
+    Open("a.txt");
+    EXPECT_TRUE(MakeModulesDormant());
+    EXPECT_EQ(windows->Switched, 0);
+    WriteFile(Folder / "Unit1.pas", "unit Unit1;");
+    NewModule<TFormDocument>(Folder / "Unit1.pas");
+    MakeModulesDormant();
+    EXPECT_EQ(windows->Switched, 1);
 }
 
 TEST_F(DocModule, SaveAsKeepsTheExtensionAndGoesBackWhenItFails) {

@@ -145,7 +145,8 @@ bool AllModulesDormant() {
 }
 
 bool MakeModulesDormant() {
-    if (EditWindows)
+    // Only a designer shows components: while no form is awake, the views that the user chose stay.
+    if (EditWindows && !AllModulesDormant())
         EditWindows->SwitchToEditorViews();
     return std::ranges::all_of(ModuleSnapshot(), [](const auto& module) { return !module || module->GoDormant(); });
 }
