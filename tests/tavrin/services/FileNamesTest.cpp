@@ -76,6 +76,12 @@ TEST(BackupFiles, HistoryIsNumberedAndTrimmedOneCopyAtATime) {
     EXPECT_EQ(MakeBackupFileName(file, true), base + ".~11~");
     EXPECT_THAT(GetBackupFiles(base), ElementsAre(base + ".~9~", base + ".~10~"));
     EXPECT_EQ(GetBackupIdent(base + ".~10~"), "~10~");
+    // Only a numbered copy is never overwritten; the plain backup is replaced by the next.
+    for (const auto& [name, numbered] : {std::pair{base + ".~10~", true},
+                                         {dir / "U[1]%d.~pas", false},
+                                         {base + ".~~", false},
+                                         {base + ".~1x~", false}})
+        EXPECT_EQ(IsNumberedBackup(name), numbered) << name;
 
     struct TTrimmer : IBackupHistoryTrimmer {
         void DeleteOldBackupFile(const std::string&, const TStrings& all) override { Offered = all; }
