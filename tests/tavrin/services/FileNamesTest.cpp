@@ -1,9 +1,13 @@
 #include "tavrin/services/files/FileNames.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 
 #include "base/Files.h"
 #include "base/Scope.h"
+#include "base/WritesAside.h"
 #include "plugin-api/Exceptions.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEServices.h"
@@ -100,6 +104,36 @@ TEST(BackupFiles, HistoryIsNumberedAndTrimmedOneCopyAtATime) {
     };
     options.Add(New<TNoBackups>());
     EXPECT_EQ(MakeBackupFileName(file, true), dir / "U[1]%d.~pas");
+}
+
+/// Two IDEs that keep copies of one file at the same time each keep every one of theirs: none takes a number that the
+/// other holds, whether the old file is linked or copied.
+TEST(BackupFiles, TwoProcessesKeepingCopiesOfOneFileLoseNone) {
+    InitAppIniFile();
+    const TTempDirectory dir;
+    const std::string file = dir / "Unit1.pas";
+    WriteFile(file, "unit Unit1;");
+    const TScopedValue level(FileBackupLevel, 1000);
+    constexpr int CopiesEach = 40;
+    const auto keep = [&] {
+        for (int copy = 0; copy < CopiesEach; ++copy)
+            KeepAsBackup(file, MakeBackupFileName(file, true));
+        FinishWritesAside();
+    };
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        keep();
+        _exit(0);
+    }
+    keep();
+    int status = 0;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const TStrings copies = GetBackupFiles(dir / "__history/Unit1.pas");
+    EXPECT_EQ(copies.size(), size_t{2 * CopiesEach});
+    for (const std::string& copy : copies)
+        EXPECT_EQ(ReadFile(copy), "unit Unit1;") << copy;
 }
 
 TEST(BackupFiles, ReportsAFolderThatCannotBeMade) {
