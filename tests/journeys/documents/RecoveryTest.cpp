@@ -315,8 +315,7 @@ protected:
     std::string SavedFiles() { return Read("App/Unit1.pas") + Read("App/Unit1.sfm") + Read("App/App.sproj"); }
 
     /// On the Design tab of the unit in front: Button2 is deleted. The tab is clicked, where F12 toggles: a unit named
-    /// on the command line opens on its Design tab, which stays in front when the start's packages of no project
-    /// have loaded before it opened, and gives way to the code when they load after it and put its form to sleep.
+    /// on the command line opens on its Design tab and stays there, where F12 would turn it to its code.
     static void DeleteButton2() {
         ClickViewTab("Design");
         Ref<IDesigner> designer;

@@ -12,12 +12,14 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "form-designer/FormDesignerLibrary.h"
 #include "pellam/packages/designpackages/DesignPackages.h"
 #include "pellam/packages/designpackages/PackageCache.h"
 #include "pellam/packages/designpackages/PascalPackages.h"
 #include "pellam/packages/templates/CompTemplates.h"
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Services.h"
+#include "tavrin/designer/library/FormDesignerLoad.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
@@ -31,11 +33,11 @@
 namespace pellam {
 namespace {
 
-using tavrin::Packages;
-using tavrin::TDesignPackage;
 using tavrin::AllModulesDormant;
 using tavrin::MainProjectGroup;
 using tavrin::MakeModulesDormant;
+using tavrin::Packages;
+using tavrin::TDesignPackage;
 
 constexpr int RebuildWarningHelp = 5201;
 
@@ -71,6 +73,31 @@ void ProjectPackageError(tavrin::TOptionsPackageList& list, int index) {
 /// Whether the first of the packages loaded one at a time made the modules dormant, which the list's load that ends
 /// them then leaves to it.
 bool ModulesDormantForNextLoads = false;
+
+/// Whether the open forms all wait for the design library to be in use, none of them awake, as those that opened
+/// while the start's loads held the library do. Such a form has built nothing in a library that a load could replace
+/// or take from under it, and no component of a class that a package registers: it reads its stream once the library
+/// that the loads leave is in use, and opens with their components. Put to sleep, it would sleep as it is, and its
+/// edit window would turn from its Design tab to the code for nothing.
+bool OnlyWaitingForms() {
+    auto* library = tavrin::LoadedFormDesigner();
+    if (!library)
+        return false;
+    bool waits = false;
+    for (const auto& root : library->OpenDesigners()) {
+        if (!root->GetIsDormant())
+            return false;
+        waits = waits || root->Waiting();
+    }
+    return waits;
+}
+
+/// With no project open, the packages of no project load: the forms sleep through it, unless they all wait for the
+/// design library.
+void MakeComponentsDormantForNoProject() {
+    if (MainProjectGroup().GetItemCount() == 0 && !OnlyWaitingForms())
+        MakeComponentsDormant(true);
+}
 
 /// Dependents first: each package follows those of its RequiredBy that go too.
 void CollectUnneeded(const Ref<TDesignPackage>& package, std::vector<Ref<TDesignPackage>>& collected) {
@@ -119,8 +146,8 @@ void LoadProjectPackages(tavrin::TOptionsPackageList& list) {
     const TDesignLibraryUpdate libraryUpdate;
     auto update = Updating(Packages());
     // Once the loads one at a time made them dormant, what opened since stays as the user left it.
-    if (!std::exchange(ModulesDormantForNextLoads, false) && MainProjectGroup().GetItemCount() == 0)
-        MakeComponentsDormant(true);
+    if (!std::exchange(ModulesDormantForNextLoads, false))
+        MakeComponentsDormantForNoProject();
     const TPaletteUpdate paletteUpdate;
     for (const auto& package : Packages().Items())
         package->OfProject = false;
@@ -209,7 +236,7 @@ bool LoadNextProjectPackage(tavrin::TOptionsPackageList& list) {
         try {
             // As the whole list's load does before its first package, but only once for all those loaded alone.
             if (!ModulesDormantForNextLoads && MainProjectGroup().GetItemCount() == 0) {
-                MakeComponentsDormant(true);
+                MakeComponentsDormantForNoProject();
                 ModulesDormantForNextLoads = true;
             }
             package = LoadDesignPackage(file);
