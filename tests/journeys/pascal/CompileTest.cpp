@@ -62,6 +62,28 @@ TEST_F(PascalProjects, AnErrorInUnsavedTextLeadsToItsPlace) {
     }
 }
 
+// The compiler names a file without its folder: the messages still lead into a unit found along the search path and
+// into a file that it includes from a folder of its own, and the keys step through them in their order.
+TEST_F(PascalProjects, MessagesLeadIntoAUnitAlongTheSearchPathAndTheFileItIncludes) {
+    const std::string unit = Write("src/lib/Far.pas",
+                                   "unit Far;\n\ninterface\n\nimplementation\n\nvar\n  X: Integer;\n\n"
+                                   "begin\n  Writeln(X);\n{$I parts/far.inc}\nend.\n");
+    const std::string included = Write("src/lib/parts/far.inc", "  Writeln(Missing);\n");
+    Run({"-NS", WriteProgram("src/Near.spr", "", "Far")}, [&] {
+        Project().GetOptions()->SetOption("UnitDir", "lib");
+        EXPECT_FALSE(Compile());
+        EXPECT_THAT(BuildMessages(), HasSubstr("far.inc(1): E5000 Undeclared identifier: 'Missing'"));
+        EXPECT_EQ(Page().GetFileName(), included);
+        EXPECT_EQ(RestOfLine(), "Missing);");
+        Press("Alt+F7");
+        EXPECT_EQ(Page().GetFileName(), unit);
+        EXPECT_EQ(RestOfLine(), ");");
+        Press("Alt+F8");
+        EXPECT_EQ(Page().GetFileName(), included);
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(PascalProjects, ALibraryAndAPackageBuildAsTheyAreCreated) {
     for (const char* kind : {"Library", "Package"})
         Run({"-NS"}, [&] {
