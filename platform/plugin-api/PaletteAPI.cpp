@@ -1,5 +1,7 @@
 #include "plugin-api/PaletteAPI.h"
 
+#include <utility>
+
 #include "base/Errors.h"
 #include "plugin-api/Services.h"
 #include "ui/QtText.h"
@@ -7,9 +9,7 @@
 inline namespace dravel {
 
 TPaletteControlDataObject::TPaletteControlDataObject(const Ref<IOTABasePaletteItem>& item, QWidget& control)
-    : TControlDataObject(control),
-      FBasePaletteItem(item),
-      FOleDragItem(Supports<IOTAPaletteOleDragDropOp>(item)) {}
+    : TControlDataObject(control), FBasePaletteItem(item), FOleDragItem(Supports<IOTAPaletteOleDragDropOp>(item)) {}
 
 bool TPaletteControlDataObject::hasFormat(const QString& format) const {
     if (FOleDragItem && FOleDragItem->QueryGetData(FromQt(format)))
@@ -48,6 +48,47 @@ TPaletteUpdate::~TPaletteUpdate() {
     } catch (...) {
         HandleException();
     }
+}
+
+namespace {
+
+bool Holds(IOTAPaletteGroup& group, const Ref<IOTABasePaletteItem>& item) {
+    for (int index = 0; index < group.GetCount(); ++index) {
+        const auto child = group.GetItem(index);
+        if (child == item)
+            return true;
+        if (auto sub = Supports<IOTAPaletteGroup>(child); sub && Holds(*sub, item))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TKeptTool::TKeptTool() : TKeptTool(Service<IOTAPaletteServices>()) {}
+
+TKeptTool::TKeptTool(Ref<IOTAPaletteServices> services)
+    : FServices(std::move(services)), FTool(FServices ? FServices->GetSelectedTool() : nullptr) {
+    if (FTool)
+        FId = FTool->GetIDString();
+}
+
+void TKeptTool::Restore() {
+    const auto tool = std::exchange(FTool, nullptr);
+    if (!tool)
+        return;
+    const auto current = FServices->GetSelectedTool();
+    if (current && current != tool)
+        return;
+    const auto root = FServices->GetBaseGroup();
+    // An item without an id is found only as itself.
+    Ref<IOTABasePaletteItem> found;
+    if (!FId.empty())
+        found = root->FindItem(FId, true);
+    else if (Holds(*root, tool))
+        found = tool;
+    if (found != current)
+        FServices->SetSelectedTool(found);
 }
 
 }  // namespace dravel

@@ -257,6 +257,23 @@ private:
     Ref<IOTAPaletteServices> FServices;
 };
 
+/// Keeps the tool that the user picked while items leave the palette and come back, as when a package loads: once
+/// the change is done, `Restore` picks the item that then has the picked one's id, which may be a new item in the old
+/// one's place, and the arrow when no item has it. A tool that stayed on the palette stays picked, without a word to
+/// the views; one that was picked meanwhile is the user's newer choice and stays too.
+class TKeptTool {
+public:
+    TKeptTool();
+    explicit TKeptTool(Ref<IOTAPaletteServices> services);
+
+    void Restore();
+
+private:
+    Ref<IOTAPaletteServices> FServices;
+    Ref<IOTABasePaletteItem> FTool;
+    std::string FId;
+};
+
 inline constexpr char DesignerActiveState[] = "DesignerActive";
 inline constexpr char CodeEditorActiveState[] = "CodeEditorActive";
 

@@ -1,9 +1,11 @@
 #include <QTest>
 
+#include "pellam/packages/designpackages/DesignPackages.h"
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Services.h"
 #include "tavrin/designer/palette/PalMgr.h"
 #include "tests/journeys/designer/DesignerUser.h"
+#include "tests/plugins/Trace.h"
 
 namespace {
 
@@ -47,6 +49,35 @@ TEST_F(PickedToolJourney, AToolPickedBeforeAPackageLoadsIsPlacedByTheNextClicksO
                           palette.ButtonRect(*Button(palette, "TLabel")).center());
         Settle();
         PackageLoads("TLater");
+        ClickForm({40, 120});
+        ClickForm({40, 180});
+        EXPECT_TRUE(Component("Label1") && Component("Label2"));
+        EXPECT_TRUE(tavrin::ToolForm()->ToolLocked());
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+// Design packages that load, as Component > Install Packages or a project's packages load them, take nothing from the
+// tool that the user picked before: the next click on the form places it, and one picked with Shift places one more
+// with each click.
+TEST_F(PickedToolJourney, AToolPickedBeforeADesignPackageLoadsIsPlacedByTheNextClicks) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ShowDesign();
+
+        PickTool("TButton");
+        ASSERT_TRUE(pellam::LoadDesignPackage(TestPackage("DesignGauges"))->IsLoaded());
+        Settle();
+        ClickForm({40, 40});
+        ASSERT_TRUE(Component("Button1")) << "the click dropped nothing";
+        EXPECT_TRUE(tavrin::ToolForm()->actnSelector->isChecked());
+
+        TCategoryButtons& palette = tavrin::ToolForm()->Palette();
+        QTest::mouseClick(palette.viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                          palette.ButtonRect(*Button(palette, "TLabel")).center());
+        Settle();
+        ASSERT_TRUE(pellam::LoadDesignPackage(TestPackage("DesignMeters"))->IsLoaded());
+        Settle();
         ClickForm({40, 120});
         ClickForm({40, 180});
         EXPECT_TRUE(Component("Label1") && Component("Label2"));

@@ -1,30 +1,30 @@
 #include <gmock/gmock.h>
 
+#include <QCheckBox>
+#include <QLabel>
 #include "base/Environment.h"
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Settings.h"
-#include <QCheckBox>
-#include <QLabel>
 
+#include "base/Scope.h"
 #include "pellam/packages/designpackages/DesignPackages.h"
 #include "pellam/packages/designpackages/ProjectPackages.h"
-#include "tavrin/editor-core/options/EnvironmentOptions.h"
-#include "tavrin/services/packages/PackageList.h"
-#include "base/Scope.h"
-#include "tavrin/services/AppStrs.h"
-#include "ui/QtText.h"
-#include "plugin-api/DesignIntf.h"
-#include "plugin-api/Services.h"
-#include "tavrin/designer/palette/PalMgr.h"
 #include "plugin-api/DesignEditors.h"
+#include "plugin-api/DesignIntf.h"
 #include "plugin-api/Experts.h"
 #include "plugin-api/Personalities.h"
+#include "plugin-api/Services.h"
 #include "plugin-api/Wizards.h"
+#include "tavrin/designer/palette/PalMgr.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
+#include "tavrin/services/AppStrs.h"
 #include "tavrin/services/packages/ExpertReg.h"
+#include "tavrin/services/packages/PackageList.h"
 #include "tests/support/DesignFakes.h"
 #include "tests/support/Gui.h"
 #include "tests/support/Undo.h"
+#include "ui/QtText.h"
 
 namespace pellam {
 namespace {
@@ -33,9 +33,9 @@ using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
+using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using ::testing::UnorderedElementsAre;
-using ::testing::HasSubstr;
 
 /// The IDE's services as far as packages reach them: the palette.
 struct TServices : tavrin::TPaletteManager, IQuorvelIDEServices {
@@ -68,7 +68,8 @@ struct DesignPackages : ::testing::Test {
     }
 
     Ref<IOTAComponentPaletteItem> Item(std::string_view className) {
-        return Supports<IOTAComponentPaletteItem>(Services->GetBaseGroup()->FindItemByName(std::string(className), true));
+        return Supports<IOTAComponentPaletteItem>(
+            Services->GetBaseGroup()->FindItemByName(std::string(className), true));
     }
     std::string PageOf(std::string_view className) {
         auto item = Item(className);
@@ -148,8 +149,7 @@ TEST_F(DesignPackages, APackageLoadedInsideAnothersRegistrationGivesTheRegistrat
     EXPECT_THAT(Cache.ReadSection("Package Cache\\DesignNested.qpl\\Components"),
                 ElementsAre(AllOf(StartsWith("Samples|NestedGauges|"), EndsWith("|TNestedGauge|0"))));
     EXPECT_TRUE(Cache.ReadBool("Package Cache\\DesignNested.qpl", "Demand Load Package"));
-    EXPECT_THAT(Cache.ReadSection("Package Cache\\DesignGauges.qpl\\Components"),
-                Contains(EndsWith("|TGauge2|0")));
+    EXPECT_THAT(Cache.ReadSection("Package Cache\\DesignGauges.qpl\\Components"), Contains(EndsWith("|TGauge2|0")));
 }
 
 TEST_F(DesignPackages, RegisteringOutsideALoadChangesNothing) {
@@ -182,9 +182,9 @@ TEST_F(DesignPackages, APackageInCppRegistersThroughThePlugInInterfaceAndTakesIt
     // The property editor may apply to any class: the package is loaded at every start, and the report says why.
     EXPECT_FALSE(Cache.ReadBool("Package Cache\\DesignEditors.qpl", "Demand Load Package"));
     EXPECT_THAT(ReadFile(report), HasSubstr("Registering property editor TMeterRangeProperty, which may apply to "
-                                                "components outside the package group"));
+                                            "components outside the package group"));
     EXPECT_THAT(ReadFile(report), HasSubstr("Registering custom module TMeterModule for base class TForeignBase, which "
-                                                "may reside outside the package group"));
+                                            "may reside outside the package group"));
     EXPECT_THAT(ReadFile(report), testing::Not(HasSubstr("component editor")));
 
     package->Unload();
@@ -271,6 +271,38 @@ TEST_F(DesignPackages, AfterARestartTheCachedComponentsShowWithoutTheLibraryAndU
     EXPECT_FALSE(Item("TDial"));
 }
 
+// The tool that the user picked goes only with its own item: another package that loads or goes leaves it picked.
+TEST_F(DesignPackages, ThePickedToolStaysPickedUnlessItsOwnPackageGoes) {
+    auto gauges = LoadDesignPackage(TestPackage("DesignGauges"));
+    const auto gauge = Item("TGauge2");
+    Services->SetSelectedTool(gauge);
+    auto meters = LoadDesignPackage(TestPackage("DesignMeters"));
+    ASSERT_TRUE(meters->IsLoaded());
+    EXPECT_EQ(Services->GetSelectedTool(), gauge);
+    meters->Unload();
+    EXPECT_EQ(Services->GetSelectedTool(), gauge);
+    gauges->Unload();
+    EXPECT_FALSE(Services->GetSelectedTool());
+}
+
+// A component that the cache put on the palette and the user picked stays picked through its package's load, and
+// what the designer asks of it then is the loaded class.
+TEST_F(DesignPackages, APickedToolThatTheCacheStoodForIsPickedAgainWithItsClassOnceItsPackageLoads) {
+    UseCache();
+    LoadDesignPackage(TestPackage("DesignGauges"));
+    Restart();
+    auto package = LoadDesignPackage(TestPackage("DesignGauges"));
+    ASSERT_TRUE(package->Pending);
+    Services->SetSelectedTool(Item("TDial"));
+    package->Load();
+    ASSERT_TRUE(package->IsLoaded());
+    EXPECT_EQ(Supports<IOTAComponentPaletteItem>(Services->GetSelectedTool()), Item("TDial"));
+    const auto picked = Supports<IInternalComponentItem>(Services->GetSelectedTool());
+    ASSERT_TRUE(picked);
+    ASSERT_TRUE(picked->GetComponentClass());
+    EXPECT_EQ(picked->GetComponentClass()->Name, "TDial");
+}
+
 // The cache answers for a library that is broken since, as its size and age are those it had: using a component
 // tries the library once, and tells why; the next use neither tries nor tells again, and the package stays installed.
 TEST_F(DesignPackages, ACachedPackageWhoseLibraryFailsIsTriedOnceUntilItsFileChanges) {
@@ -332,7 +364,7 @@ TEST_F(DesignPackages, SavingDropsWhatTheLastBuildNoLongerRegisters) {
     EXPECT_TRUE(Cache.ReadSection(key + "\\Custom Modules\\Names").empty());
     EXPECT_THAT(Cache.ReadSection(key + "\\Components"),
                 UnorderedElementsAre("Samples|Vendor.Grids|Classes.TPersistent|TGauge2|0",
-                            "Samples|Dials|GaugeDials|Classes.TPersistent|TDial|0"));
+                                     "Samples|Dials|GaugeDials|Classes.TPersistent|TDial|0"));
 }
 
 TEST_F(DesignPackages, CachedCategoriesKeepTheirParents) {
@@ -364,8 +396,7 @@ TEST_F(DesignPackages, ACachedWizardStandsInUntilItsPackageLoadsAndThenRunsTheRe
     const std::string key = "Package Cache\\DesignWizards.qpl";
     EXPECT_TRUE(Cache.ReadBool(key, "Demand Load Package"));
     EXPECT_EQ(Cache.ReadString(key + "\\Wizards\\Lintera.GaugeForm", "Category"), "Lintera.Gauges");
-    EXPECT_EQ(Cache.ReadString(key + "\\Wizards\\Categories\\Lintera.Vendor\\Lintera.Gauges", "DisplayName"),
-              "Gauges");
+    EXPECT_EQ(Cache.ReadString(key + "\\Wizards\\Categories\\Lintera.Vendor\\Lintera.Gauges", "DisplayName"), "Gauges");
 
     Restart();
     EXPECT_FALSE(tavrin::FindWizard("Lintera.GaugeForm"));  // it went with its package

@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include "base/IniFile.h"
+#include "plugin-api/PaletteAPI.h"
 #include "tavrin/designer/palette/PaletteColorSchemes.h"
 #include "tavrin/designer/palette/PaletteLayout.h"
 
@@ -162,6 +165,69 @@ TEST(PaletteServices, OnlyTheOutermostUpdateReachesNotifiersAndTheFirstIsOpenFro
     services->Modified();
     EXPECT_EQ(late->Calls.size(), 6u);
     EXPECT_THAT(early->Calls, testing::Contains("BeforeModified"));
+}
+
+// What a package's load does to the palette while the user has a tool picked, and what stays picked after it.
+TEST(PaletteServices, AKeptToolIsPickedAgainByItsIdOrGivesWayToTheArrow) {
+    using TChange = std::function<void(TPaletteManager&, IOTAPaletteGroup & page)>;
+    const struct {
+        const char* Change;
+        TChange Apply;
+        const char* Picked;  // "" for the arrow
+        bool Told;           // whether the views hear of a pick
+    } cases[] = {
+        {"another item comes", [](auto&, auto& page) { page.AddItem(Item("TLabel")); }, "TButton", false},
+        {"its item goes", [](auto&, auto& page) { page.RemoveItem("Comp.TButton", false); }, "", true},
+        {"its item goes and the views unpick it",
+         [](auto& services, auto& page) {
+             page.RemoveItem("Comp.TButton", false);
+             services.SetSelectedTool(nullptr);
+         },
+         "", false},
+        {"a new item takes its id",
+         [](auto& services, auto& page) {
+             page.RemoveItem("Comp.TButton", false);
+             services.SetSelectedTool(nullptr);
+             page.AddItem(Item("TNewButton", "Comp.TButton"));
+         },
+         "TNewButton", true},
+        {"the user picks another",
+         [](auto& services, auto& page) {
+             page.RemoveItem("Comp.TButton", false);
+             services.SetSelectedTool(page.FindItem("Comp.TEdit", false));
+         },
+         "TEdit", false},
+    };
+    for (const auto& [change, apply, picked, told] : cases) {
+        auto services = New<TPaletteManager>();
+        services->EndUpdate();
+        auto page = services->GetBaseGroup()->AddGroup("Standard", "");
+        page->AddItem(Item("TButton"));
+        page->AddItem(Item("TEdit"));
+        services->SetSelectedTool(page->FindItem("Comp.TButton", false));
+        TKeptTool kept(services);
+        apply(*services, *page);
+        auto recorder = New<TRecorder>();
+        services->AddNotifier(recorder);
+        kept.Restore();
+        const auto tool = services->GetSelectedTool();
+        EXPECT_EQ(tool ? tool->GetName() : "", picked) << change;
+        EXPECT_EQ(!recorder->Calls.empty(), told) << change;
+    }
+
+    // An item without an id stays picked while it stays on the palette.
+    auto services = New<TPaletteManager>();
+    services->EndUpdate();
+    auto page = services->GetBaseGroup()->AddGroup("Standard", "");
+    Ref<IOTABasePaletteItem> anonymous = New<TBasePaletteItem>("TAnonymous", "");
+    page->AddItem(anonymous);
+    services->SetSelectedTool(anonymous);
+    TKeptTool(services).Restore();
+    EXPECT_EQ(services->GetSelectedTool(), anonymous);
+    TKeptTool kept(services);
+    page->Clear();
+    kept.Restore();
+    EXPECT_EQ(services->GetSelectedTool(), nullptr);
 }
 
 TEST(PaletteServices, DesignerStatesSwitchThePaletteBetweenDesignerAndCodeEditor) {
@@ -507,7 +573,7 @@ TEST(PaletteColorSchemes, LuminanceScaleRoundTrips) {
         TColor Color;
         THLS Hls;
     };
-    const TCase cases[] = {{clRed, {0, 120, 240}},  {clLime, {80, 120, 240}}, {clBlue, {160, 120, 240}},
+    const TCase cases[] = {{clRed, {0, 120, 240}},   {clLime, {80, 120, 240}}, {clBlue, {160, 120, 240}},
                            {clWhite, {160, 240, 0}}, {clBlack, {160, 0, 0}},   {clNavy, {160, 60, 240}}};
     for (const TCase& one : cases) {
         const THLS hls = ColorToHLS(one.Color);

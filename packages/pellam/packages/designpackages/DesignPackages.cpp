@@ -47,7 +47,8 @@ struct TStreamingClass {
 std::vector<TStreamingClass> StreamingClasses;
 
 void RegisterStreamingClass(const std::string& className, const std::string& packageName) {
-    auto found = std::ranges::find_if(StreamingClasses, [&](auto& each) { return SameText(each.ClassName, className); });
+    auto found =
+        std::ranges::find_if(StreamingClasses, [&](auto& each) { return SameText(each.ClassName, className); });
     if (found == StreamingClasses.end())
         return StreamingClasses.push_back({className, packageName, 1});
     if (TComponentPaletteManager::SamePackageName(found->PackageName, packageName)) {
@@ -67,7 +68,8 @@ void RegisterStreamingClass(const std::string& className, const std::string& pac
 }
 
 void UnregisterStreamingClass(const std::string& className) {
-    auto found = std::ranges::find_if(StreamingClasses, [&](auto& each) { return SameText(each.ClassName, className); });
+    auto found =
+        std::ranges::find_if(StreamingClasses, [&](auto& each) { return SameText(each.ClassName, className); });
     if (found != StreamingClasses.end() && --found->Count <= 0)
         StreamingClasses.erase(found);
 }
@@ -270,10 +272,12 @@ public:
     static void Stop() { Current.reset(); }
 
     TPendingTurns(std::vector<Ref<TIDEDesignPackage>> packages, designer::TDesignEnvironment& environment)
-        : FPackages(std::move(packages)), FNumber(tavrin::Packages().AddPendingLoads([] {
+        : FPackages(std::move(packages)),
+          FNumber(tavrin::Packages().AddPendingLoads([] {
               if (!LoadingInTurn)
                   Finish();
-          })), FEnvironment(&environment) {
+          })),
+          FEnvironment(&environment) {
         environment.Hold();
     }
     ~TPendingTurns() {
@@ -465,9 +469,9 @@ void TIDEDesignPackage::CheckInstallable(const tavrin::TPackageInfo& info) const
     // plug-ins, built against this IDE: it names no producer.
     const bool builtForThisIDE = !info.FlagsNamed && HasPackageTable(FileName());
     if (!tavrin::CompatiblePackages.Has(info.Flags.Producer()) && !builtForThisIDE)
-        throw EPackageError(Format(
-            "Package %s can't be installed because it was created with a different version of Sarvik or Halvery",
-            FileName()));
+        throw EPackageError(
+            Format("Package %s can't be installed because it was created with a different version of Sarvik or Halvery",
+                   FileName()));
 }
 
 void TIDEDesignPackage::JoinDesignLibrary() {
@@ -528,6 +532,12 @@ bool TIDEDesignPackage::FailedAsItStands() const {
 }
 
 void TIDEDesignPackage::LoadLibrary() {
+    // The palette's views fill the palette once, after the whole load. The tool that the user picked is picked again
+    // once the registration routines have run: an item of this package that the cache stood for is back by then.
+    const TPaletteUpdate update;
+    TKeptTool picked;
+    TFinally repick([&] { picked.Restore(); });
+    const TScopedValue loading(FLoading, true);
     TDesignPackage::Load();
     try {
         CheckInstallable(Info());
@@ -667,10 +677,19 @@ void TIDEDesignPackage::FreeGroup() {
 
 void TIDEDesignPackage::ClearModules() {
     const TPaletteUpdate update;
+    // The tool that the user picked goes only with its item: one of another package stays picked. A load sees to it
+    // itself, once its registration routines have put back what they register.
+    std::optional<TKeptTool> picked;
+    if (!FLoading)
+        picked.emplace();
     TDesignPackage::ClearModules();
     UnregisterDesignItems();
-    if (auto services = Service<IOTAPaletteServices>())
-        services->SetSelectedTool(nullptr);
+    UnregisterComponentCache();
+    if (picked)
+        picked->Restore();
+}
+
+void TIDEDesignPackage::UnregisterComponentCache() {
     // Without the package cache there is no profile, and so nothing registered from it.
     if (!FProfileData)
         return;

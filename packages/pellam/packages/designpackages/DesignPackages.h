@@ -58,6 +58,8 @@ private:
     bool IsPascalFile() const;
     /// Drops what its registration routines registered with the designer's registries.
     void UnregisterDesignItems();
+    /// Takes off the palette what it registered from the cache.
+    void UnregisterComponentCache();
     void JoinDesignLibrary();
 
     std::unique_ptr<TProfileData> FProfileData;
@@ -68,6 +70,8 @@ private:
     TStrings FPascalUnits;
     /// The age of its file when its library last failed to load.
     std::optional<TTimeStamp> FFailedAge;
+    /// Its library is loading: the registration routines that follow put back what clearing it took away.
+    bool FLoading = false;
 };
 
 /// The package of the file, loaded or registered from the cache as need be.
