@@ -84,6 +84,23 @@ struct ToolPaletteJourney : Journey {
         services->EndUpdate();
     }
 
+    /// A package whose component is on the palette loads: the component's item goes when the package is cleared and
+    /// is back with its registration, the same item or a new one with its id, all in the one update of the load.
+    static void PackageRegistersAgain(const std::string& id, bool anew) {
+        auto services = Service<IOTAPaletteServices>();
+        const TPaletteUpdate load;
+        TKeptTool picked;
+        auto group = services->GetBaseGroup()->FindItemGroup(id);
+        Ref<IOTABasePaletteItem> item = group->FindItem(id, false);
+        group->RemoveItem(id, false);
+        services->ItemRemoved(group, item);
+        if (anew)
+            item = New<TComponentItem>(item->GetName(), id);
+        group->AddItem(item);
+        services->ItemAdded(group, item);
+        picked.Restore();
+    }
+
     static TToolForm& OpenPalette() {
         Menu("ViewToolPaletteItem");
         TToolForm& form = *ToolForm();
@@ -128,7 +145,8 @@ struct ToolPaletteJourney : Journey {
     }
 
     static void Click(TCategoryButtons& palette, std::string_view caption) {
-        QTest::mouseClick(palette.viewport(), Qt::LeftButton, {}, palette.ButtonRect(Button(palette, caption)).center());
+        QTest::mouseClick(palette.viewport(), Qt::LeftButton, {},
+                          palette.ButtonRect(Button(palette, caption)).center());
     }
 
     /// The palette's context menu, opened by a right click at the point of the palette's viewport.
@@ -448,6 +466,36 @@ const struct {
     {"Up", "Standard(TButton TLabel [TEdit]) Additional(TBitBtn TSpeedButton)"},
 };
 
+TEST_F(ToolPaletteJourney, AToolWhoseItemAPackagesLoadPutsBackOrReplacesStaysPicked) {
+    Run({"-NS"}, [&] {
+        TToolForm& form = OpenPaletteWithTheComponents();
+        TCategoryButtons& palette = form.Palette();
+        auto services = Service<IOTAPaletteServices>();
+        const auto item = [&](const char* id) { return services->GetBaseGroup()->FindItem(id, true); };
+        const auto selected = [&] { return palette.SelectedButton() ? palette.SelectedButton()->Caption : ""; };
+
+        // Picked once: the item that has its id after the load is the designers', the same or a new one.
+        Click(palette, "TLabel");
+        for (const bool anew : {false, true}) {
+            const auto before = item("Test.TLabel");
+            PackageRegistersAgain("Test.TLabel", anew);
+            EXPECT_NE(item("Test.TLabel") == before, anew);
+            EXPECT_EQ(services->GetSelectedTool(), item("Test.TLabel")) << "anew " << anew;
+            EXPECT_EQ(selected(), "TLabel") << "anew " << anew;
+            EXPECT_FALSE(form.ToolLocked());
+        }
+
+        // Picked with Shift: the new item stays picked for every drop.
+        QTest::mouseClick(palette.viewport(), Qt::LeftButton, Qt::ShiftModifier, At(palette, "TEdit"));
+        PackageRegistersAgain("Test.TEdit", true);
+        EXPECT_TRUE(form.ToolLocked());
+        EXPECT_EQ(selected(), "TEdit");
+        services->SetSelectedTool(nullptr);
+        EXPECT_EQ(services->GetSelectedTool(), item("Test.TEdit"));
+        EXPECT_TRUE(form.ToolLocked());
+    });
+}
+
 TEST_F(ToolPaletteJourney, TheKeyboardReachesEveryCategoryAndButton) {
     Run({"-NS"}, [&] {
         TToolForm& form = OpenPaletteWithTheComponents();
@@ -511,8 +559,8 @@ TEST_F(ToolPaletteJourney, APackageThatLoadsBetweenTwoKeysLeavesTheKeysWhereThey
         Press("Tab");
         ASSERT_TRUE(palette.hasFocus());
         // After each key the palette is filled again, as a package's load does, and the next key goes on from the
-        // header or the button that the keys reached, in its category, open or closed. A design package's load also
-        // unpicks the tool, which a header is not.
+        // header or the button that the keys reached, in its category, open or closed. An unpick in the update, as the
+        // load of the picked tool's own package makes, leaves a header that the keys reached selected.
         for (const auto& [key, shown] : KeyWalk) {
             Press(key);
             form.Modified();
@@ -779,7 +827,8 @@ TEST_F(ToolPaletteJourney, ButtonsWithoutCaptionsFlowDownBesideUprightCategoryCa
         EXPECT_TRUE(palette.VerticalFlow()) << "the first start's choice";
 
         const QRect header = palette.CategoryRect(*palette.FindCategory("Many"));
-        const QRect first = palette.ButtonRect(Button(palette, "C01")), second = palette.ButtonRect(Button(palette, "C02"));
+        const QRect first = palette.ButtonRect(Button(palette, "C01")),
+                    second = palette.ButtonRect(Button(palette, "C02"));
         EXPECT_LT(header.width(), header.height()) << "the header stands upright";
         EXPECT_GT(first.left(), header.left());
         EXPECT_EQ(first.top(), header.top());

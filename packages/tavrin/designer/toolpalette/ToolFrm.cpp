@@ -22,8 +22,8 @@
 #include "plugin-api/Services.h"
 #include "tavrin/designer/palette/PaletteLayout.h"
 #include "tavrin/designer/toolpalette/CategoriesPopup.h"
-#include "tavrin/designer/toolpalette/PaletteLoader.h"
 #include "tavrin/designer/toolpalette/ColorSaver.h"
+#include "tavrin/designer/toolpalette/PaletteLoader.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
@@ -172,9 +172,7 @@ TToolForm::TToolForm()
     };
     FPalette->OnCategoryClicked = [this] { FLastClickedButton = nullptr; };
     FPalette->OnSelectedItemChange = [this](TButtonItem* button) { PaletteSelectedItemChange(button); };
-    FPalette->OnSelectedCategoryChange = [this](TButtonCategory* category) {
-        PaletteSelectedCategoryChange(category);
-    };
+    FPalette->OnSelectedCategoryChange = [this](TButtonCategory* category) { PaletteSelectedCategoryChange(category); };
     FPalette->OnCategoryCollapse = [this](TButtonCategory& category) { PaletteCategoryCollapse(category); };
     FPalette->OnKeyDown = [this](QKeyEvent& event) { return PaletteKeyDown(event); };
     FPalette->OnKeyPress = [this](const QString& text) { return PaletteKeyPress(text); };
@@ -235,7 +233,8 @@ void TToolForm::LoadPalette() {
     if (!FPalServices)
         return;
     const std::string state = FPalServices->GetPaletteState();
-    if (!FSettingFilter && !FLastPaletteState.empty() && FKeepDesignerItems && ContainsStr(state, CodeEditorActiveState))
+    if (!FSettingFilter && !FLastPaletteState.empty() && FKeepDesignerItems &&
+        ContainsStr(state, CodeEditorActiveState))
         return;
     const std::string timed = ReplaceStr(ReplaceStr(ReplaceStr(state, "\r", ""), "\n", ""), ",", ";");
     TScopedTimer timer("TToolForm.LoadPalette: " + timed, "IDE Operation");
@@ -562,8 +561,11 @@ void TToolForm::SelectedToolChanged(const Ref<IOTABasePaletteItem>& item) {
     if (item) {
         const std::string id = item->GetIDString();
         if (inUpdate) {
+            // The same tool picked again, as a package's load does once its item is back, stays for several drops
+            // if it did.
+            if (!SameText(FPickedInUpdate, id))
+                FLockedInUpdate = false;
             FPickedInUpdate = FLastSelectedItem = id;
-            FLockedInUpdate = false;
         }
         if (ItemOf(FPalette->SelectedButton()) == item)
             return;
