@@ -37,6 +37,8 @@ if(LINTERA_SANITIZE)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.asan-${CMAKE_SYSTEM_PROCESSOR}.so
                     OUTPUT_VARIABLE LINTERA_SANITIZER_RUNTIME OUTPUT_STRIP_TRAILING_WHITESPACE
                     COMMAND_ERROR_IS_FATAL ANY)
+    # Into the folder, which a fresh build has yet to make: without it the copy would take the folder's name.
+    file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
     configure_file(${LINTERA_SANITIZER_RUNTIME} ${PROJECT_BINARY_DIR}/lib/ COPYONLY)
 else()
     # A missing function fails the link. The sanitizers' own functions live in the executable.
