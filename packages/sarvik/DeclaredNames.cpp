@@ -324,12 +324,13 @@ TDeclaredNames::TDeclaredNames(std::function<std::string()> findTree, std::strin
       FLayout(layout) {
     FReader = std::make_unique<TWorkerThread>("declared names", [this](TWorkerThread& thread) {
         // The names are read as the program being debugged starts, beside gdb and the build before it: they take
-        // only what the processors leave. Whatever waits for them is answered when they come.
+        // only what the processors leave, until somebody waits for them. On a machine that something else keeps
+        // busy an idle thread may not run for minutes.
         if (CanLeaveIdlePriority())
             SetScheduling(0, SCHED_IDLE);
         FReaderId = gettid();
-        // Ended before the id was there for the destructor to raise it.
-        if (thread.Terminated())
+        // Ended, or waited for, before the id was there to raise it by.
+        if (thread.Terminated() || FWanted)
             SetScheduling(0, SCHED_OTHER);
         Read(thread);
         FReaderId = 0;
@@ -377,6 +378,14 @@ void TDeclaredNames::BecomeReady() {
         call();
 }
 
+void TDeclaredNames::Hasten() const {
+    // The reader looks at the mark after it has published its id, so one of the two raises it.
+    if (FReady || FWanted.exchange(true))
+        return;
+    if (const pid_t reader = FReaderId)
+        SetScheduling(reader, SCHED_OTHER);
+}
+
 bool TDeclaredNames::Ready() const {
     const std::lock_guard lock(FWaitingLock);
     return FReady;
@@ -397,8 +406,10 @@ bool TDeclaredNames::PostWhenReady(const TObject* receiver, std::function<void()
 }
 
 std::string TDeclaredNames::Spelling(std::string_view upper) const {
-    if (!FReady)
+    if (!FReady) {
+        Hasten();
         return {};
+    }
     const auto found = FSpellings.find(std::string(upper));
     return found == FSpellings.end() ? std::string() : found->second;
 }

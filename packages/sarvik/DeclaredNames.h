@@ -45,8 +45,12 @@ public:
     TDeclaredNames(std::function<std::string()> findTree, std::string cacheFolder,
                    std::function<void()> whenRead = nullptr, TSourceLayout layout = TSourceLayout::CompilerSources);
     ~TDeclaredNames();
-    /// Empty for a name that the tree does not declare, and until the tree has been read; never waits.
+    /// Empty for a name that the tree does not declare, and until the tree has been read; never waits. Asked before
+    /// the tree has been read, it hastens the reading: whoever asked shows the compiler's upper case until then.
     std::string Spelling(std::string_view upper) const;
+    /// Somebody waits for the names: the reader, which otherwise takes only what the processors leave, goes on at
+    /// the usual priority until it is done.
+    void Hasten() const;
     /// Once true, the calls that waited for the tree have been posted.
     bool Ready() const;
     /// Until the tree has been read: the call is posted to the main thread once it has been, with the receiver, and
@@ -69,6 +73,8 @@ private:
     std::vector<std::function<void()>> FWaiting;
     /// The reading thread's id while it reads, 0 before and after.
     std::atomic<pid_t> FReaderId = 0;
+    /// Set once somebody waits for the names.
+    mutable std::atomic<bool> FWanted = false;
     std::unique_ptr<TWorkerThread> FReader;
 };
 

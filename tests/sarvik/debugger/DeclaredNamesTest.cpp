@@ -195,6 +195,48 @@ TEST(DeclaredNames, TheyAreReadAtIdlePriorityAndWhatWaitsForThemHearsOfThemOnThe
     EXPECT_EQ(heard, TStrings{"IntToStr"});
 }
 
+TEST(DeclaredNames, AReaderThatSomebodyWaitsForGoesOnAtTheUsualPriority) {
+    if (!CanLeaveIdlePriority())
+        GTEST_SKIP() << "no idle reader here";
+    TTempDirectory dir;
+    const std::string tree = dir.Path() + "/fpcsrc";
+    MakeTree(tree, "IntToStr");
+    {
+        // A window asks for a name while the reader is at idle priority, and shows the compiler's upper case.
+        TSignal reading, release, ended;
+        std::atomic<pid_t> reader = 0;
+        TDeclaredNames names(
+            [&] {
+                reader = gettid();
+                reading.Set();
+                release.Wait(Forever);
+                return tree;
+            },
+            {}, [&] { ended.Set(); });
+        reading.Wait(Forever);
+        EXPECT_EQ(sched_getscheduler(reader), SCHED_IDLE);
+        EXPECT_EQ(names.Spelling("SYSUTILS.INTTOSTR"), "");
+        EXPECT_EQ(sched_getscheduler(reader), SCHED_OTHER);
+        release.Set();
+        ended.Wait(Forever);
+        EXPECT_EQ(names.Spelling("SYSUTILS.INTTOSTR"), "IntToStr");
+    }
+    // Waited for as soon as it starts, perhaps before it could be raised from outside: it raises itself.
+    TSignal asked, ended;
+    std::atomic<int> policy = -1;
+    TDeclaredNames names(
+        [&] {
+            asked.Wait(Forever);
+            policy = sched_getscheduler(0);
+            return tree;
+        },
+        {}, [&] { ended.Set(); });
+    names.Hasten();
+    asked.Set();
+    ended.Wait(Forever);
+    EXPECT_EQ(policy, SCHED_OTHER);
+}
+
 TEST(DeclaredNames, TheClassLibrarySpellsItsClassesAndFields) {
     TSignal ended;
     TDeclaredNames names([] { return std::string(LINTERA_SOURCE_DIR "/platform/tessel"); }, {},
