@@ -4,6 +4,7 @@
 #include "base/Threads.h"
 #include "compiler/insight/CompiledUnitSource.h"
 #include "compiler/ppu/PpuUnitSource.h"
+#include "pellam/personality/compiler/SymbolBrowser.h"
 #include "pellam/personality/insight/PasCodCmplt.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/BufferPages.h"
@@ -344,8 +345,19 @@ TEST_F(EverydayPascal, CompletesInTheShapesOfCodeThatUsersWrite) {
         AtEndOf(57);
         EXPECT_THAT(Completed("L."), Contains("Sorted"));
         Press("Escape");
-        // Units still being read meanwhile do not bring back a list that the user has closed.
-        EXPECT_FALSE(WaitUntil(ListShown, TMilliseconds(3'000)));
+        // Units still being read meanwhile do not bring back a list that the user has closed: not once they have
+        // all arrived, the requests that their arrival asks for have run, and a parse begun after those has ended.
+        ASSERT_TRUE(WaitWhileUnitsAreRead(
+            [] {
+                pellam::TSymbolBrowser* browser = pellam::PascalKibitzManager()->BoundBrowser();
+                return !browser || (!browser->AwaitsCompiledUnits() && !browser->ReadingAhead());
+            },
+            [] { return true; }));
+        Settle();
+        WaitFor([] { return !Manager().InvokePending(); });
+        WaitForParse();
+        Settle();
+        EXPECT_FALSE(ListShown());
         ClearLine();
 
         // A call's result, with and without its brackets.

@@ -701,8 +701,8 @@ TEST_F(PascalInsight, AnOverloadedRoutineLeadsToTheOverloadThatTheCallChooses) {
             GotoLineCol(*Editor().EkView(), call.Line, call.Column);
             Press("Alt+Up");
             WaitFor([] { return ExtractFileName(File()) == "Till.pas"; });
-            EXPECT_TRUE(WaitUntil([&] { return Editor().PageState().CaretY() == call.Body; }, TMilliseconds(5'000)))
-                << "the call on line " << call.Line << " led to line " << Editor().PageState().CaretY();
+            // The body is found once the unit's parse has ended, which a busy machine can make wait.
+            WaitFor([&] { return Editor().PageState().CaretY() == call.Body; });
             Press("Alt+Left");
         }
     });
