@@ -39,15 +39,30 @@ struct DesktopWindows : testing::Test {
         Window Window;
         long Source;
     };
-    /// The next request for an active window that reaches the desktop within the time.
-    std::optional<TRequest> NextActivation(std::chrono::seconds within = std::chrono::seconds(5)) {
-        const auto deadline = std::chrono::steady_clock::now() + within;
+    /// The next request for an active window that reaches the desktop, within a minute; with `beforeAMark`, only one
+    /// that reaches it before a mark sent now through the same connection, which comes after all that was sent
+    /// through it before.
+    std::optional<TRequest> NextActivation(bool beforeAMark = false) {
+        if (beforeAMark) {
+            XEvent mark{};
+            mark.xclient.type = ClientMessage;
+            mark.xclient.window = Root;
+            mark.xclient.message_type = Named("DESKTOP_WINDOWS_MARK");
+            mark.xclient.format = 32;
+            XSendEvent(Connection, Root, False, SubstructureNotifyMask, &mark);
+            XFlush(Connection);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < deadline) {
             while (XPending(Connection)) {
                 XEvent event;
                 XNextEvent(Connection, &event);
-                if (event.type == ClientMessage && event.xclient.message_type == Named("_NET_ACTIVE_WINDOW"))
+                if (event.type != ClientMessage)
+                    continue;
+                if (event.xclient.message_type == Named("_NET_ACTIVE_WINDOW"))
                     return TRequest{event.xclient.window, event.xclient.data.l[0]};
+                if (beforeAMark && event.xclient.message_type == Named("DESKTOP_WINDOWS_MARK"))
+                    return std::nullopt;
             }
             pollfd connection{ConnectionNumber(Connection), POLLIN, 0};
             poll(&connection, 1, 100);
@@ -76,7 +91,7 @@ TEST_F(DesktopWindows, AProgramThatRunsOnAsksForItsUppermostWindowAsAPagerDoes) 
     // A program without a window of its own, such as one that writes to a terminal, asks for nothing.
     EXPECT_FALSE(tessel::ActivateProcessWindow(Connection, 454545));
     EXPECT_FALSE(tessel::ActivateProcessWindow(Connection, 0));
-    EXPECT_FALSE(NextActivation(std::chrono::seconds(1)));
+    EXPECT_FALSE(NextActivation(true));
 }
 
 }  // namespace
