@@ -4,6 +4,8 @@
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Text.h"
+#include "base/forms/FormStreams.h"
+#include "base/forms/FormTree.h"
 #include "form-designer/FormDesigner.h"
 #include "form-designer/FormSurface.h"
 
@@ -194,6 +196,61 @@ void TDesignerArrange::SetTabOrder(const std::vector<Ref<IDesignComponent>>& ord
             library.GetProperty(handle, "TabOrder") != std::to_string(index))
             library.SetProperty(handle, "TabOrder", std::to_string(index));
     FDesigner.FChanges.End();
+}
+
+namespace {
+
+/// The root's own blocks in its text, each with its component, for those that are not controls.
+struct TCreationBlock {
+    TDesignedComponent* Component;
+    forms::TFormSpan Span;
+};
+
+}  // namespace
+
+std::vector<TOTACreationEntry> TDesignerArrange::CreationOrder() const {
+    FDesigner.CheckOpen();
+    std::vector<TOTACreationEntry> entries;
+    const forms::TFormObject root = forms::ReadFormText(ObjectBinaryToText(FDesigner.FDesign->Save()));
+    for (const auto& child : root.Children)
+        if (auto* component = FDesigner.Find(child.Name); component && !component->IsControl()) {
+            const bool inherited = component->GetInherited() || child.Kind != forms::TFormObjectKind::Object;
+            entries.push_back({component->GetName(), component->GetClassName(),
+                               inherited ? nullptr : Ref<TObject>(static_cast<IDesignComponent*>(component))});
+        }
+    return entries;
+}
+
+void TDesignerArrange::MoveInCreationOrder(const Ref<IDesignComponent>& component, int index) {
+    FDesigner.CheckOpen();
+    auto& moving = FDesigner.Own(component);
+    const std::string text = ObjectBinaryToText(FDesigner.FDesign->Save());
+    const forms::TFormObject root = forms::ReadFormText(text);
+    std::vector<TCreationBlock> blocks;
+    for (const auto& child : root.Children)
+        if (auto* found = FDesigner.Find(child.Name); found && !found->IsControl())
+            blocks.push_back({found, child.Span});
+    if (index < 0 || size_t(index) >= blocks.size() || moving.GetInherited() || blocks[index].Component->GetInherited())
+        return;
+    const auto from = std::ranges::find(blocks, &moving, &TCreationBlock::Component);
+    if (from == blocks.end() || from - blocks.begin() == index)
+        return;
+    const auto [first, second] =
+        std::minmax(from->Span, blocks[index].Span, [](const auto& a, const auto& b) { return a.Start < b.Start; });
+    std::string swapped = text.substr(0, first.Start);
+    swapped += second.Of(text);
+    swapped += text.substr(first.End, second.Start - first.End);
+    swapped += first.Of(text);
+    swapped += text.substr(second.End);
+    auto& changes = FDesigner.FChanges;
+    changes.Begin();
+    try {
+        FDesigner.Runtime().Reload(*FDesigner.FDesign, FDesigner.FAncestorStreams, ObjectTextToBinary(swapped));
+    } catch (...) {
+        changes.Failed();
+        throw;
+    }
+    changes.End();
 }
 
 }  // namespace designer

@@ -130,6 +130,11 @@ std::vector<Ref<IDesignComponent>> TFormDesigner::GetTabOrder(const Ref<IDesignC
 
 void TFormDesigner::SetTabOrder(const std::vector<Ref<IDesignComponent>>& order) { FArrange.SetTabOrder(order); }
 
+void TFormDesigner::Move(const Ref<TObject>& object, int index) {
+    if (const auto component = Supports<IDesignComponent>(object))
+        FArrange.MoveInCreationOrder(component, index);
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // The local menu
 

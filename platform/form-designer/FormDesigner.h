@@ -12,6 +12,7 @@
 
 #include "design-runtime/DesignRuntime.h"
 #include "form-designer/DesignHistory.h"
+#include "plugin-api/CreationOrder.h"
 #include "plugin-api/DesignIntf.h"
 
 class QWidget;
@@ -396,6 +397,12 @@ public:
     std::vector<Ref<IDesignComponent>> TabOrder(const Ref<IDesignComponent>& parent) const;
     /// Gives the controls their places in the tab order; an order as it was changes nothing.
     void SetTabOrder(const std::vector<Ref<IDesignComponent>>& order);
+    /// The root's non-visual components in the order the form creates them, which is their order in its stream;
+    /// an inherited one has no object, as its place is its ancestor's.
+    std::vector<TOTACreationEntry> CreationOrder() const;
+    /// The component changes places in the creation order with the one at the index, as one change; a component
+    /// at that place already changes nothing.
+    void MoveInCreationOrder(const Ref<IDesignComponent>& component, int index);
 
 private:
     TFormDesigner& FDesigner;
@@ -484,7 +491,7 @@ std::optional<std::string> FrameStream(std::string_view frameClass, const Ref<ID
 /// designer knows of it, the selection, and the changes that can be taken back and made again. A dormant root keeps
 /// only its stream. Every change tells the module and every design notification. It places the project's frames inline,
 /// whether or not they are open.
-class TFormDesigner : public IRoot, public IDesigner, public IDesignerFrames {
+class TFormDesigner : public IRoot, public IDesigner, public IDesignerFrames, public IOTACreateOrderable {
 public:
     struct TOptions {
         TDesignEnvironment* Environment = nullptr;
@@ -582,6 +589,8 @@ public:
     void SendToBack() override;
     std::vector<Ref<IDesignComponent>> GetTabOrder(const Ref<IDesignComponent>& parent) override;
     void SetTabOrder(const std::vector<Ref<IDesignComponent>>& order) override;
+    std::vector<TOTACreationEntry> GetEntries() override { return FArrange.CreationOrder(); }
+    void Move(const Ref<TObject>& object, int index) override;
     bool GetLocked() override { return FLocked; }
     void SetLocked(bool locked) override { FLocked = locked; }
     bool CanReparent(const TDesignSelection& controls, const Ref<IDesignComponent>& parent) override;

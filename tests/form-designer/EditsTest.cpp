@@ -1,5 +1,6 @@
 #include "base/forms/FormStreams.h"
 #include "form-designer/FormText.h"
+#include "plugin-api/CreationOrder.h"
 #include "tests/form-designer/Fixture.h"
 #include "ui/Clipboard.h"
 
@@ -109,6 +110,51 @@ TEST_F(EditsTest, GridTabOrderAndZOrderAreWhatTheFormSaves) {
     EXPECT_LT(text.find("object Button3"), text.find("object Button1"));
     Designer->SendToBack();
     EXPECT_LT(Root->GetStream(true).find("object Button1"), Root->GetStream(true).find("object Button2"));
+}
+
+TEST_F(DesignerTest, TheCreationOrderListsTheNonVisualComponentsAndMovesThemAmongThemselves) {
+    const auto root = Open(R"(object Form1: TForm1
+  object Timer1: TTimer
+  end
+  object Button1: TButton
+  end
+  object Timer2: TTimer
+  end
+  object Timer3: TTimer
+  end
+end
+)");
+    const auto orderable = Supports<IOTACreateOrderable>(root);
+    ASSERT_TRUE(orderable);
+    const auto order = [&] {
+        std::string names;
+        for (const auto& entry : orderable->GetEntries())
+            names += (names.empty() ? "" : " ") + entry.Name + ":" + entry.TypeName + (entry.Object ? "" : "!");
+        return names;
+    };
+    const auto object = [&](std::string_view name) -> Ref<TObject> { return root->GetDesigner()->FindComponent(name); };
+    EXPECT_EQ(order(), "Timer1:TTimer Timer2:TTimer Timer3:TTimer");
+
+    // As the dialog applies the order it shows: each row's object is moved to that row's place in turn.
+    const std::pair<const char*, int> rows[] = {{"Timer3", 0}, {"Timer1", 1}, {"Timer2", 2}};
+    for (const auto& [name, place] : rows)
+        orderable->Move(object(name), place);
+    EXPECT_EQ(order(), "Timer3:TTimer Timer1:TTimer Timer2:TTimer");
+    const std::string text = root->GetStream(true);
+    EXPECT_LT(text.find("object Timer3"), text.find("object Timer1"));
+    EXPECT_LT(text.find("object Timer1"), text.find("object Timer2"));
+
+    // A control has no place in it, nor a place beyond its end; neither changes the form.
+    orderable->Move(object("Button1"), 0);
+    orderable->Move(object("Timer1"), 3);
+    EXPECT_EQ(root->GetStream(true), text);
+
+    // One step back for each move that changed the order.
+    const auto designer = root->GetDesigner();
+    ASSERT_TRUE(designer->EditAction(TEditAction::Undo));
+    EXPECT_EQ(order(), "Timer3:TTimer Timer2:TTimer Timer1:TTimer");
+    ASSERT_TRUE(designer->EditAction(TEditAction::Undo));
+    EXPECT_EQ(order(), "Timer1:TTimer Timer2:TTimer Timer3:TTimer");
 }
 
 TEST_F(EditsTest, CopyAndPasteMakeUniqueNamesAndKeepOnlyHandlersThatExist) {
