@@ -14,9 +14,11 @@
 #include <optional>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "base/Environment.h"
 #include "base/Scope.h"
+#include "ui/AfterPaint.h"
 #include "ui/QtText.h"
 
 inline namespace tessel {
@@ -25,8 +27,20 @@ namespace {
 /// Long enough for the result of a key press to reach the screen first, too short for the user to notice.
 constexpr TMilliseconds IdleDelay{25};
 constexpr auto PostedCallsEvent = static_cast<QEvent::Type>(QEvent::User + 1);
+/// Posted with the low priority of a window's update request, after it: a window marked for painting is painted first.
+constexpr auto AfterPaintEvent = static_cast<QEvent::Type>(QEvent::User + 2);
 
 TApplication* Instance = nullptr;
+
+/// The calls waiting for the paint that follows them; there is one application, so this is the file's.
+std::vector<std::pair<TWeak<const TObject>, std::function<void()>>> AfterPaint;
+
+void RunAfterPaint() {
+    // A call may post more: those wait for the paint that follows it.
+    for (auto& [receiver, call] : std::exchange(AfterPaint, {}))
+        if (receiver)
+            Guarded(call);
+}
 
 /// Once the main form shows, idle work waits for its first frame: the first look at the window should not wait for what
 /// idle does. A window that is never exposed, as on another desktop, holds it back for a while at most. There is one
@@ -120,6 +134,23 @@ bool AsksForHelp(const QEvent& event) {
     if (event.type() != QEvent::KeyPress)
         return false;
     return static_cast<const QKeyEvent&>(event).keyCombination() == QKeyCombination(Qt::Key_F1);
+}
+
+/// Input from the user, which may act on what the last input left. The release of a key acts on nothing, and comes
+/// with its press, before the press's paint.
+bool IsInput(const QEvent& event) {
+    switch (event.type()) {
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::DragEnter:
+        case QEvent::Drop: return true;
+        default: return false;
+    }
 }
 
 /// A style's icon, read from its files when it is first drawn or measured: each menu bar and toolbar asks for the
@@ -324,6 +355,12 @@ void TApplication::ProcessMessages() {
     processEvents();
 }
 
+void PostAfterPaint(const TObject& receiver, std::function<void()> call) {
+    if (AfterPaint.empty())
+        QCoreApplication::postEvent(&Application(), new QEvent(AfterPaintEvent), Qt::LowEventPriority);
+    AfterPaint.emplace_back(&receiver, std::move(call));
+}
+
 void TApplication::HelpContext(int context) {
     if (context != 0)
         HelpRequested.Send(context);
@@ -366,6 +403,8 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void TApplication::Observe(QObject* receiver, QEvent* event) {
+    if (receiver == this && event->type() == AfterPaintEvent)
+        return RunAfterPaint();
     if (receiver == this && event->type() == PostedCallsEvent) {
         FWakePending = false;
         ProcessPostedCallsFor(PostedCallsSlice);
@@ -382,6 +421,9 @@ void TApplication::Observe(QObject* receiver, QEvent* event) {
         if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Hide)
             ActivationHold.Release(*FMainForm);
     }
+    // What followed the last input is done before the next input is read, as if it had been done at once.
+    if (!AfterPaint.empty() && IsInput(*event))
+        RunAfterPaint();
     switch (event->type()) {
         case QEvent::ShortcutOverride:
             if (receiver->isWidgetType())

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <chrono>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include "tests/support/Gui.h"
+#include "ui/AfterPaint.h"
 #include "ui/Forms.h"
 
 namespace {
@@ -69,6 +71,57 @@ private:
 TEST(Application, IdleWorkAskedBeforeTheMainFormsFirstFrameWaitsForIt) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(ShowTheMainFormWhileIdleWorkWaits(), testing::ExitedWithCode(EXIT_SUCCESS), "");
+}
+
+/// A widget that notes its paints and keys in a log.
+class TLoggingWidget : public QWidget {
+public:
+    explicit TLoggingWidget(std::string& log) : FLog(log) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override { FLog += "paint "; }
+    void keyPressEvent(QKeyEvent*) override { FLog += "key "; }
+
+private:
+    std::string& FLog;
+};
+
+TEST(Application, WorkPostedAfterAPaintFollowsItAndPrecedesTheNextInput) {
+    NeedApplication();
+    std::string log;
+    TLoggingWidget widget(log);
+    widget.resize(200, 100);
+    widget.show();
+    ASSERT_TRUE(WaitUntil([&] { return log.find("paint ") != std::string::npos; }));
+
+    // Posted after the widget asked for its paint, as a key handler does; a plain posted call goes first.
+    const auto note = [&](std::string what) { return [&log, what] { log += what + " "; }; };
+    const TObject receiver;
+    log.clear();
+    widget.update();
+    PostAfterPaint(receiver, note("first"));
+    PostAfterPaint(receiver, note("second"));
+    Post(&receiver, note("posted"));
+    ASSERT_TRUE(WaitUntil([&] { return log.find("second ") != std::string::npos; }));
+    EXPECT_EQ(log, "posted paint first second ");
+
+    // A key read before the paint finds the work done.
+    log.clear();
+    widget.update();
+    PostAfterPaint(receiver, note("after"));
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QApplication::sendEvent(&widget, &key);
+    EXPECT_EQ(log, "after key ");
+
+    // A receiver that died takes its work with it.
+    {
+        const TObject gone;
+        PostAfterPaint(gone, note("dropped"));
+    }
+    widget.update();
+    PostAfterPaint(receiver, note("kept"));
+    ASSERT_TRUE(WaitUntil([&] { return log.find("kept ") != std::string::npos; }));
+    EXPECT_EQ(log.find("dropped"), std::string::npos);
 }
 
 }  // namespace
