@@ -36,7 +36,8 @@ TEST_F(Commands, StatusFollowsTheText) {
     EXPECT_EQ(bar.Line(), "Not found");
     Control->Macros().BeginRecord();
     QTest::keyClick(Control.get(), 'x');
-    EXPECT_EQ(bar.Line(), "     1:   6|Recording|Modified");
+    // Once the typed character is painted.
+    EXPECT_TRUE(WaitUntil([&] { return bar.Line() == "     1:   6|Recording|Modified"; })) << bar.Line();
     Control->Macros().EndRecord();
     Control->TextCommands().Undo();
     Buffer->SetReadOnly(true);

@@ -136,6 +136,37 @@ TEST_F(Input, AReadOnlyControlTakesNoText) {
     EXPECT_EQ(Buffer->GetText(), "text");
 }
 
+TEST_F(Input, ATypedKeyIsPaintedBeforeItIsReportedAndEachKeyIsReportedBeforeTheNext) {
+    struct TPaintLog : QObject {
+        explicit TPaintLog(std::string& log) : Log(log) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint)
+                Log += "paint ";
+            return false;
+        }
+        std::string& Log;
+    };
+    Show("");
+    std::string log;
+    TPaintLog paints(log);
+    Client()->installEventFilter(&paints);
+    const TObject listener;
+    Control->EvBufferChanged.Add(&listener, [&](TCustomEditControl& control) {
+        log += "changed:" + std::string(control.EkView()->Editor->Text().Line(1)) + " ";
+    });
+
+    QTest::keyClick(Control.get(), 'z');
+    ASSERT_TRUE(WaitUntil([&] { return log.find("changed") != std::string::npos; }));
+    EXPECT_TRUE(log.starts_with("paint changed:z")) << log;
+
+    // Keys that come faster than the paints are still reported one by one, each before the next key is read.
+    log.clear();
+    QTest::keyClicks(Control.get(), "ab");
+    EXPECT_EQ(log, "changed:za ");
+    ASSERT_TRUE(WaitUntil([&] { return log.find("changed:zab") != std::string::npos; }));
+    EXPECT_EQ(Buffer->GetText(), "zab");
+}
+
 TEST_F(Input, KeysGoToHooksThenBindingsThenMenus) {
     struct THook : IEditorHook {
         THookResult KeyDown(const QKeyEvent& event) override {

@@ -3,7 +3,6 @@
 #include <QScrollBar>
 
 #include "plugin-api/Services.h"
-#include "tavrin/services/IDEServices.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
 #include "tavrin/editor-core/kernel/EdProcs.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
@@ -18,6 +17,7 @@
 #include "tavrin/editor/control/input/EditorMouse.h"
 #include "tavrin/editor/control/paint/EditorCaret.h"
 #include "tavrin/editor/control/paint/EditorPainter.h"
+#include "tavrin/services/IDEServices.h"
 #include "ui/Connect.h"
 #include "ui/Hints.h"
 #include "ui/QtText.h"
@@ -168,7 +168,13 @@ TCustomEditControl::TCustomEditControl(QWidget* parent)
               .WantTabs = WantTabs,
               .WantArrows = WantArrows,
               .WantAllKeys = WantAllKeys,
-              .KeyProcessed = [this] { KeyProcessed(); },
+              // The status bar, the commands' state and the listeners hear of the key once its picture is painted.
+              .KeyProcessed =
+                  [this] {
+                      CheckError();
+                      EdRefresh();
+                      FReports->UpdateStatusAfterPaint();
+                  },
               .RefreshOne = [this] { RefreshOne(); },
               .CodeNavigate = [this](bool forward) { FNavigation->CodeNavigate(forward); },
               .OnKeyPress = OnKeyPress,

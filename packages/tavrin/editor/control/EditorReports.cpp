@@ -1,6 +1,7 @@
 #include "tavrin/editor/control/EditorReports.h"
 
 #include <QAbstractScrollArea>
+#include <utility>
 
 #include "base/Errors.h"
 #include "edit-engine/Queries.h"
@@ -9,6 +10,7 @@
 #include "tavrin/editor-core/options/EditorTypes.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/control/EditorStatus.h"
+#include "ui/AfterPaint.h"
 #include "ui/Application.h"
 #include "ui/Clipboard.h"
 
@@ -57,6 +59,15 @@ void TEditorReports::UpdateStatus() {
         status->SetInsert(FHost.Insert());
     }
     status->UpdateWrapAround();
+}
+
+void TEditorReports::UpdateStatusAfterPaint() {
+    if (std::exchange(FUpdatePosted, true))
+        return;
+    PostAfterPaint(*this, [this] {
+        FUpdatePosted = false;
+        UpdateStatus();
+    });
 }
 
 void TEditorReports::ReportChanges() {

@@ -40,6 +40,9 @@ public:
 
     /// Each listener may close the page, and its window with it.
     void UpdateStatus();
+    /// UpdateStatus once the change is painted, for a key whose picture comes first; still before the next input, so
+    /// that the reports of two keys never merge and the commands' state is that of the last key when the next is read.
+    void UpdateStatusAfterPaint();
 
     TEdPos AnchorPos() const { return FAnchorPos; }
     QPoint AnchorPoint() const { return FHost.PointFromEdPos(FAnchorPos); }
@@ -55,6 +58,7 @@ private:
     TEdPos FReportedCaret;
     TEdPos FAnchorPos;
     std::optional<QPoint> FLastAnchorPoint;
+    bool FUpdatePosted = false;
 };
 
 }  // namespace tavrin
