@@ -123,6 +123,18 @@
 // times), 64 MB against the light editor's 289 MB (0.22 times). In four more runs under a load of 31 to 39: ready 0.17
 // to 0.25 times, a key 0.20, 0.48 and 0.50 times and once 1.12 (4.7 ms against 4.2 ms, where ours took 1.1 to 1.3 ms
 // at the median in every other run), 64 MB in each.
+// What a key costs the main thread between its press and the flush of its pixels, counted under the profiler over 20
+// keys (release, instructions per key): the key's handler took 155,000 at 3,000 lines and at 1,000,000 alike, of which
+// 110,000 told the page, its module and the plug-ins' notifiers that the text changed, and the keystroke itself 27,000;
+// the flush that followed 219,000 to 257,000, of which the status bar's caret label 75,000 and the edited line 63,000.
+// The status bar, the edit commands' state and the listeners now hear of a key after its picture is flushed and before
+// the next key is read: the handler takes 39,000 and the first flush about 105,000 (the line and the flush's own
+// 40,000, reckoned from the 41 flushes of 20 keys); the label follows in a second flush, and the reports cost what they
+// did (2,280,000 against 2,290,000 for 20 keys). Side by side at 1,000,000 lines, interleaved in five runs of one start
+// each (release, 15 cores under a load of 10 to 23), a key before -> after, with the larger editor in the same run: 1.3
+// -> 1.0 ms (2.3 ms), 1.3 -> 1.0 (4.4), 4.8 -> 1.6 (5.6), 2.1 -> 1.3 (5.3), 1.5 -> 1.3 (4.5): 0.23 to 0.43 times the
+// larger editor's key, where it was 0.30 to 0.86 times; under a load of 30 to 48 in three more runs 8.4, 2.3, 1.6 ->
+// 4.6, 1.1, 5.1 ms (7.2, 2.3, 5.1). The screen's compare moves the figures in steps of about half a millisecond.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -413,9 +425,9 @@ void SaveLargeUnit(benchmark::State& state) {
 // the main thread still does for a file stored as its text is.
 // The last row: a unit of 12 MB (about 1,000,000 lines) whose interface declares routines in 400 kB, past the first
 // lines that a save's parse reads, saved in UTF-8 after a blank typed before its heading. Debug, under a load of 14 to
-// 22, three and four runs of 3 saves each, before and after the parse read a few times as many first lines rather than a copy
-// of the whole text: peak beyond what the IDE held before the save 19.6, 21.6, 20.7 -> 10.6, 9.3, 4.4, 7.2 MB; the
-// main thread's CPU over the save's stall 62 to 68 -> 56 to 61 ms, its minor page faults 3,206 to 3,229 -> 390 to
+// 22, three and four runs of 3 saves each, before and after the parse read a few times as many first lines rather than
+// a copy of the whole text: peak beyond what the IDE held before the save 19.6, 21.6, 20.7 -> 10.6, 9.3, 4.4, 7.2 MB;
+// the main thread's CPU over the save's stall 62 to 68 -> 56 to 61 ms, its minor page faults 3,206 to 3,229 -> 390 to
 // 469; saved after 84 to 119 -> 87 to 459 ms and stillest 62 to 150 -> 60 to 241 ms, both as the load moves them.
 JOURNEY_BENCHMARK(SaveLargeUnit)
     ->Args({20, 0, 0})
