@@ -36,8 +36,7 @@ TEST_F(Commands, StatusFollowsTheText) {
     EXPECT_EQ(bar.Line(), "Not found");
     Control->Macros().BeginRecord();
     QTest::keyClick(Control.get(), 'x');
-    // Once the typed character is painted.
-    EXPECT_TRUE(WaitUntil([&] { return bar.Line() == "     1:   6|Recording|Modified"; })) << bar.Line();
+    EXPECT_EQ(bar.Line(), "     1:   6|Recording|Modified");
     Control->Macros().EndRecord();
     Control->TextCommands().Undo();
     Buffer->SetReadOnly(true);

@@ -168,7 +168,7 @@ TCustomEditControl::TCustomEditControl(QWidget* parent)
               .WantTabs = WantTabs,
               .WantArrows = WantArrows,
               .WantAllKeys = WantAllKeys,
-              // The status bar, the commands' state and the listeners hear of the key once its picture is painted.
+              // The commands' state and the listeners hear of the key once its picture is painted.
               .KeyProcessed =
                   [this] {
                       CheckError();

@@ -50,9 +50,14 @@ void TEditorReports::UpdateStatus() {
                                                         BlockIsMarked(view), paste}
                                   : TEditorCommandState();
     CheckAnchorPos(false);
+    UpdateStatusBar();
+}
+
+void TEditorReports::UpdateStatusBar() {
     TCustomStatus* status = FHost.Status.Get();
     if (!FHost.Area.isVisible() || !status)
         return;
+    const TEkView& view = *FHost.Page.EkView();
     if (FHost.EnableStatusUpdate) {
         status->SetCursor({queries::CaretCell(view), view.Cursor.LineNum});
         status->SetModified(FHost.Modified());
@@ -62,6 +67,10 @@ void TEditorReports::UpdateStatus() {
 }
 
 void TEditorReports::UpdateStatusAfterPaint() {
+    // The status bar at once: a caret that moved clears its passing message, and a message that what the key started
+    // shows later, such as code insight's, must stay.
+    if (FHost.Page.EkView())
+        UpdateStatusBar();
     if (std::exchange(FUpdatePosted, true))
         return;
     PostAfterPaint(*this, [this] {

@@ -40,8 +40,9 @@ public:
 
     /// Each listener may close the page, and its window with it.
     void UpdateStatus();
-    /// UpdateStatus once the change is painted, for a key whose picture comes first; still before the next input, so
-    /// that the reports of two keys never merge and the commands' state is that of the last key when the next is read.
+    /// The status bar now, the rest of UpdateStatus once the change is painted, for a key whose picture comes first;
+    /// still before the next input, so that the reports of two keys never merge and the commands' state is that of the
+    /// last key when the next is read.
     void UpdateStatusAfterPaint();
 
     TEdPos AnchorPos() const { return FAnchorPos; }
@@ -53,6 +54,7 @@ public:
 private:
     void ReportChanges();
     void ReportCaretMove();
+    void UpdateStatusBar();
 
     THost FHost;
     TEdPos FReportedCaret;
