@@ -127,14 +127,17 @@
 // keys (release, instructions per key): the key's handler took 155,000 at 3,000 lines and at 1,000,000 alike, of which
 // 110,000 told the page, its module and the plug-ins' notifiers that the text changed, and the keystroke itself 27,000;
 // the flush that followed 219,000 to 257,000, of which the status bar's caret label 75,000 and the edited line 63,000.
-// The status bar, the edit commands' state and the listeners now hear of a key after its picture is flushed and before
-// the next key is read: the handler takes 39,000 and the first flush about 105,000 (the line and the flush's own
-// 40,000, reckoned from the 41 flushes of 20 keys); the label follows in a second flush, and the reports cost what they
-// did (2,280,000 against 2,290,000 for 20 keys). Side by side at 1,000,000 lines, interleaved in five runs of one start
-// each (release, 15 cores under a load of 10 to 23), a key before -> after, with the larger editor in the same run: 1.3
-// -> 1.0 ms (2.3 ms), 1.3 -> 1.0 (4.4), 4.8 -> 1.6 (5.6), 2.1 -> 1.3 (5.3), 1.5 -> 1.3 (4.5): 0.23 to 0.43 times the
-// larger editor's key, where it was 0.30 to 0.86 times; under a load of 30 to 48 in three more runs 8.4, 2.3, 1.6 ->
-// 4.6, 1.1, 5.1 ms (7.2, 2.3, 5.1). The screen's compare moves the figures in steps of about half a millisecond.
+// The edit commands' state and the listeners now hear of a key after its picture is flushed and before the next key is
+// read; the status bar still follows at once, as a message that the key starts must outlive the key's own report. At
+// 1,000,000 lines the handler takes 44,000 and the flush 211,000: 255,000 against 374,000 (with the status bar after
+// the paint too, 39,000 and about 105,000, but the caret's report then cleared code insight's message). The reports
+// cost what they did (2,250,000 against 2,290,000 for 20 keys). Side by side at 1,000,000 lines, a key before -> after,
+// with the larger editor in the same run (release, one start each, interleaved): under a load of 9 to 15, 1.4 -> 1.2 ms
+// (2.4 ms), 1.4 -> 1.3 (2.4), 1.3 -> 1.4 (2.7), 0.50 to 0.54 times the larger editor's key where it was 0.48 to 0.58;
+// with the status bar after the paint too, under a load of 10 to 23, 1.3 -> 1.0 (2.3), 1.3 -> 1.0 (4.4), 4.8 -> 1.6
+// (5.6), 2.1 -> 1.3 (5.3), 1.5 -> 1.3 (4.5). Under a load of 35 to 53 the figures follow the load (4.3, 5.6, 4.4, 3.9
+// -> 13.5, 3.9, 8.3, 1.3 ms against 17.4, 6.7, 5.3, 2.8). The screen's compare moves them in steps of about half a
+// millisecond, about what is left to gain.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
