@@ -9,6 +9,7 @@
 #include "base/Threads.h"
 #include "plugin-api/Exceptions.h"
 #include "plugin-api/PackageGroups.h"
+#include "tavrin/editor-core/kernel/EdTransfer.h"
 #include "tavrin/editor/syncedit/SyncEditManager.h"
 #include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/insight/completion/CompletionListView.h"
@@ -201,6 +202,20 @@ TEST_F(Completion, ACharacterOutsideTheTokenClosesTheListAndIsTyped) {
     EXPECT_FALSE(ListShown());
     EXPECT_EQ(Line(), "  L.S'");
     EXPECT_THAT(Fake->DoneCalls, ElementsAre(false));
+}
+
+TEST_F(Completion, ClosingTheListWhileTheEditorHasAChangeToTellLetsGoOfTheEditorOnce) {
+    ShowAt("begin\n  L.|\nend\n");
+    Invoke(CodeInsightKey::Complete);
+    ASSERT_TRUE(ListShown());
+    // A change that ends the token and that the control has not told yet: closing the list tells it, and the list
+    // hears of it no more.
+    InsertString(*Control->EkView(), "'");
+    Manager->CancelCodeInsightProcessing();
+    EXPECT_FALSE(ListShown());
+    Type("x");
+    EXPECT_EQ(Line(), "  L.'x");
+    EXPECT_FALSE(ListShown());
 }
 
 TEST_F(Completion, SortsByScopeOrByNameAndRemembersTheChoice) {

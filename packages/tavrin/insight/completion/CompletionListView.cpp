@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <utility>
 
 #include "base/Scope.h"
 #include "base/Utf8.h"
@@ -298,21 +299,19 @@ void TIDEPopupListBox::SetHookEditor(bool hook) {
 }
 
 void TIDEPopupListBox::Unhook() {
-    if (!FEditorHooked || !FEditor) {
-        FEditorHooked = false;
+    if (!std::exchange(FEditorHooked, false) || !FEditor)
         return;
+    const QPointer editor = FEditor;
+    for (const TEventBase::THandlerId id : std::exchange(FEditorHandlers, {})) {
+        editor->OnKeyPress.Remove(id);
+        editor->EvBufferChanged.Remove(id);
+        editor->EvCaretColChange.Remove(id);
     }
-    // A sync run lives in the block: hiding it would end the run.
-    if (!InSyncEdit(*FEditor))
-        FEditor->Block().Hide();
-    for (const TEventBase::THandlerId id : FEditorHandlers) {
-        FEditor->OnKeyPress.Remove(id);
-        FEditor->EvBufferChanged.Remove(id);
-        FEditor->EvCaretColChange.Remove(id);
-    }
-    FEditorHandlers.clear();
-    FEditor->HookControls.Remove(this);
-    FEditorHooked = false;
+    editor->HookControls.Remove(this);
+    // Last, as the control then tells its listeners what changed since it last did, and one may close the list and
+    // let go of the editor, or free the list. A sync run lives in the block: hiding it would end the run.
+    if (!InSyncEdit(*editor))
+        editor->Block().Hide();
 }
 
 TSysCharSet TIDEPopupListBox::EditorTokenChars() {
