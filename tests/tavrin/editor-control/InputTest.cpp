@@ -136,7 +136,7 @@ TEST_F(Input, AReadOnlyControlTakesNoText) {
     EXPECT_EQ(Buffer->GetText(), "text");
 }
 
-TEST_F(Input, ATypedKeyIsPaintedBeforeItIsReportedAndEachKeyIsReportedBeforeTheNext) {
+TEST_F(Input, ATypedKeyReachesTheControlsListenersAtOnceAndThePagesAfterItsPaintAndBeforeTheNextKey) {
     struct TPaintLog : QObject {
         explicit TPaintLog(std::string& log) : Log(log) {}
         bool eventFilter(QObject*, QEvent* event) override {
@@ -151,20 +151,29 @@ TEST_F(Input, ATypedKeyIsPaintedBeforeItIsReportedAndEachKeyIsReportedBeforeTheN
     TPaintLog paints(log);
     Client()->installEventFilter(&paints);
     const TObject listener;
-    Control->EvBufferChanged.Add(&listener, [&](TCustomEditControl& control) {
-        log += "changed:" + std::string(control.EkView()->Editor->Text().Line(1)) + " ";
-    });
+    const auto line = [&] { return std::string(Control->EkView()->Editor->Text().Line(1)); };
+    // Those that follow each key, as code insight does, and those of the page, its module and the plug-ins.
+    Control->EvBufferChanged.Add(&listener, [&](TCustomEditControl&) { log += "control:" + line() + " "; });
+    Control->EvCaretColChange.Add(&listener, [&](TCustomEditControl&) { log += "caret:" + line() + " "; });
+    Buffer->EvCaretColChange.Add(&listener, [&](TEditView&) { log += "page:" + line() + " "; });
 
     QTest::keyClick(Control.get(), 'z');
-    ASSERT_TRUE(WaitUntil([&] { return log.find("changed") != std::string::npos; }));
-    EXPECT_TRUE(log.starts_with("paint changed:z")) << log;
+    EXPECT_EQ(log, "control:z caret:z ");
+    ASSERT_TRUE(WaitUntil([&] { return log.find("page") != std::string::npos; }));
+    EXPECT_TRUE(log.starts_with("control:z caret:z paint page:z")) << log;
 
     // Keys that come faster than the paints are still reported one by one, each before the next key is read.
     log.clear();
     QTest::keyClicks(Control.get(), "ab");
-    EXPECT_EQ(log, "changed:za ");
-    ASSERT_TRUE(WaitUntil([&] { return log.find("changed:zab") != std::string::npos; }));
+    EXPECT_EQ(log, "control:za caret:za page:za control:zab caret:zab ");
+    ASSERT_TRUE(WaitUntil([&] { return log.find("page:zab") != std::string::npos; }));
     EXPECT_EQ(Buffer->GetText(), "zab");
+
+    // A change that is not a key is told to everyone at once, the page last heard of a key first.
+    log.clear();
+    QTest::keyClick(Control.get(), 'c');
+    Control->UpdateStatus();
+    EXPECT_EQ(log, "control:zabc caret:zabc page:zabc ");
 }
 
 TEST_F(Input, KeysGoToHooksThenBindingsThenMenus) {

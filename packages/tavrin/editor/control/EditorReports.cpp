@@ -37,10 +37,12 @@ bool ClipboardOffersTextFor(bool writable) {
 void TEditorReports::UpdateStatus() {
     const TWeak self(this);
     const auto stillBound = [&] { return self && FHost.Page.EkView(); };
+    // What an earlier key left for the page comes first, as it would have had the key's paint come before.
+    ReportToPage();
     if (stillBound())
-        ReportChanges();
+        ReportChanges(true);
     if (stillBound())
-        Guarded([this] { ReportCaretMove(); });
+        Guarded([this] { ReportCaretMove(true); });
     if (!stillBound())
         return;
 
@@ -67,11 +69,22 @@ void TEditorReports::UpdateStatusBar() {
 }
 
 void TEditorReports::UpdateStatusAfterPaint() {
+    // The control's listeners at once: what follows each key, as the completion list, its parameter hints and a sync
+    // run do, sees the key in its own turn, before anything else reads the text or the next key comes.
+    const TWeak self(this);
+    const auto stillBound = [&] { return self && FHost.Page.EkView(); };
+    // What waits for the paint is of one page.
+    if (FForPage.Page.Get() != FHost.Page.CurEditView())
+        ReportToPage();
+    if (stillBound())
+        ReportChanges(false);
+    if (stillBound())
+        Guarded([this] { ReportCaretMove(false); });
     // The status bar at once: a caret that moved clears its passing message, and a message that what the key started
     // shows later, such as code insight's, must stay.
-    if (FHost.Page.EkView())
+    if (stillBound())
         UpdateStatusBar();
-    if (std::exchange(FUpdatePosted, true))
+    if (!self || std::exchange(FUpdatePosted, true))
         return;
     PostAfterPaint(*this, [this] {
         FUpdatePosted = false;
@@ -79,7 +92,7 @@ void TEditorReports::UpdateStatusAfterPaint() {
     });
 }
 
-void TEditorReports::ReportChanges() {
+void TEditorReports::ReportChanges(bool toPage) {
     const TWeak self(this);
     const TWeak page = FHost.Page.CurEditView();
     std::unique_lock lock(EkCriticalSection);
@@ -89,29 +102,60 @@ void TEditorReports::ReportChanges() {
     flags.Set(TModifyFlag::WasModified, before.Has(TModifyFlag::Modified));
     lock.unlock();
 
+    const bool unchanged = before.Has(TModifyFlag::WasModified) && !before.Has(TModifyFlag::Modified);
+    if (!toPage) {
+        if (before.Has(TModifyFlag::Changed) || unchanged)
+            FForPage.Page = page;
+        FForPage.Changed |= before.Has(TModifyFlag::Changed);
+        // A change after the restore leaves the text changed; a restore after the change, unchanged.
+        FForPage.UnChanged = unchanged || (FForPage.UnChanged && !before.Has(TModifyFlag::Changed));
+        if (before.Has(TModifyFlag::Changed))
+            FHost.BufferChanged();
+        return;
+    }
     if (before.Has(TModifyFlag::Changed)) {
         page->EditorChanged();
         if (self)
             FHost.BufferChanged();
     }
-    if (page && before.Has(TModifyFlag::WasModified) && !before.Has(TModifyFlag::Modified))
+    if (page && unchanged)
         page->EditorUnChanged();
 }
 
-void TEditorReports::ReportCaretMove() {
+void TEditorReports::ReportCaretMove(bool toPage) {
     const TWeak self(this);
     const TWeak page = FHost.Page.CurEditView();
     const TEdPos now = FHost.Page.EkView()->Cursor, before = std::exchange(FReportedCaret, now);
+    if (!toPage && now != before) {
+        FForPage.Page = page;
+        FForPage.Line |= now.LineNum != before.LineNum;
+        FForPage.Col |= now.Col != before.Col;
+    }
     if (now.LineNum != before.LineNum) {
         FHost.CaretLineChanged();
-        if (page)
+        if (page && toPage)
             page->EditorCaretLineChange();
     }
     if (self && now.Col != before.Col) {
         FHost.CaretColChanged();
-        if (page)
+        if (page && toPage)
             page->EditorCaretColChange();
     }
+}
+
+void TEditorReports::ReportToPage() {
+    // Each report may close the page, and its window with it.
+    const TWeak self(this);
+    const TPageReports reports = std::exchange(FForPage, {});
+    const TWeak<TEditView>& page = reports.Page;
+    if (page && reports.Changed)
+        page->EditorChanged();
+    if (self && page && reports.UnChanged)
+        page->EditorUnChanged();
+    if (self && page && reports.Line)
+        page->EditorCaretLineChange();
+    if (self && page && reports.Col)
+        page->EditorCaretColChange();
 }
 
 void TEditorReports::SetAnchorPos(TEdPos pos) {

@@ -40,9 +40,9 @@ public:
 
     /// Each listener may close the page, and its window with it.
     void UpdateStatus();
-    /// The status bar now, the rest of UpdateStatus once the change is painted, for a key whose picture comes first;
-    /// still before the next input, so that the reports of two keys never merge and the commands' state is that of the
-    /// last key when the next is read.
+    /// The control's listeners and the status bar now, the page, its module and their listeners and the commands' state
+    /// once the change is painted, for a key whose picture comes first; still before the next input, so that the
+    /// reports of two keys never merge and the commands' state is that of the last key when the next is read.
     void UpdateStatusAfterPaint();
 
     TEdPos AnchorPos() const { return FAnchorPos; }
@@ -52,15 +52,24 @@ public:
     void CheckAnchorPos(bool force);
 
 private:
-    void ReportChanges();
-    void ReportCaretMove();
+    /// Without `toPage` the page's part waits in FForPage.
+    void ReportChanges(bool toPage);
+    void ReportCaretMove(bool toPage);
+    void ReportToPage();
     void UpdateStatusBar();
+
+    /// What the page has yet to hear of the keys whose paint it waits for.
+    struct TPageReports {
+        TWeak<TEditView> Page;
+        bool Changed = false, UnChanged = false, Line = false, Col = false;
+    };
 
     THost FHost;
     TEdPos FReportedCaret;
     TEdPos FAnchorPos;
     std::optional<QPoint> FLastAnchorPoint;
     bool FUpdatePosted = false;
+    TPageReports FForPage;
 };
 
 }  // namespace tavrin
