@@ -138,6 +138,13 @@
 // (5.6), 2.1 -> 1.3 (5.3), 1.5 -> 1.3 (4.5). Under a load of 35 to 53 the figures follow the load (4.3, 5.6, 4.4, 3.9
 // -> 13.5, 3.9, 8.3, 1.3 ms against 17.4, 6.7, 5.3, 2.8). The screen's compare moves them in steps of about half a
 // millisecond, about what is left to gain.
+// The control's own listeners, those that follow each key (the completion list and its filter, the parameter hints,
+// a sync run), hear of it again in its own turn, before its paint, and only the page, its module, the plug-ins'
+// notifiers and the commands' state after it; with no list open none of the first listens. Side by side at 1,000,000
+// lines (release, one start each, the larger editor in the same run), the build without the after-paint work ->
+// with it: under a load of 30 to 39, 1.2, 2.9, 1.2 ms (4.8, 2.4, 4.4) -> 1.2, 1.2, 1.4 (5.1, 5.0, 7.6), 0.25 to 1.21
+// times the larger editor's key -> 0.18 to 0.24 times; interleaved under a load of 46 to 51, 4.9, 9.9, 4.1 (14.4, 7.0,
+// 8.1) -> 4.6, 1.4, 8.6 (17.4, 9.9, 5.4), 0.34 to 1.41 -> 0.14 to 1.59 times, where the load alone decides.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
