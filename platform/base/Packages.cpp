@@ -497,6 +497,13 @@ std::vector<TLibraryModule*> LoadedPackages() {
     return loaded;
 }
 
+TLibraryModule* PackageHolding(const void* address) {
+    for (TLibraryModule* module : LoadedPackages())
+        if (module->Owns(address))
+            return module;
+    return nullptr;
+}
+
 TEvent<TLibraryModule&>& PackageUnloading() {
     static auto& event = *new TEvent<TLibraryModule&>;
     return event;

@@ -110,6 +110,9 @@ void UnloadPackage(TLibraryModule& module);
 /// By full path, or by bare file name ignoring case. Null when it is not loaded.
 TLibraryModule* FindLoadedPackage(std::string_view fileName);
 std::vector<TLibraryModule*> LoadedPackages();
+/// The loaded package whose code or static data holds the address, such as the type of an object that it made; null
+/// for the program's own and for libraries that are no loaded package.
+TLibraryModule* PackageHolding(const void* address);
 /// Sent before a package's units are finalized, so that whoever holds objects of it can let go.
 TEvent<TLibraryModule&>& PackageUnloading();
 

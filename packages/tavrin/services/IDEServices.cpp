@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <mutex>
+#include <typeinfo>
 #include <vector>
 
+#include "base/Format.h"
 #include "base/NotifierList.h"
+#include "base/Packages.h"
 #include "base/Paths.h"
 #include "base/Streams.h"
 #include "plugin-api/DesignerCommands.h"
@@ -18,6 +21,27 @@
 
 namespace tavrin {
 namespace {
+
+/// Tells the notifier of an event, and shows what it throws, naming the plug-in whose notifier it is, so that one
+/// plug-in's fault neither stops what the user does (a file that opens or closes, a build) nor keeps the event from
+/// the notifiers after it. A notifier that fails cancels nothing.
+template <class F>
+void TellNotifier(IInterface& notifier, F&& tell) noexcept {
+    try {
+        tell();
+    } catch (const EAbort&) {
+    } catch (...) {
+        const TLibraryModule* package = PackageHolding(&typeid(notifier));
+        if (!package) {
+            HandleException();
+            return;
+        }
+        const std::string message = CurrentExceptionMessage();
+        Guarded([&] {
+            throw Exception(Format("The plug-in %s failed: %s", ExtractFileName(package->FileName()), message));
+        });
+    }
+}
 
 /// The extensions offered at one moment, in the order offered, and for each interface asked for since, the first of
 /// them that has it itself. An object's own interfaces never change and an object that ended never comes back, so
@@ -208,9 +232,12 @@ std::string TIDEServices::SaveStream(TStream& stream) {
 bool TIDEServices::SendFileNotification(TOTAFileNotification code, const std::string& fileName) {
     bool cancel = false;
     for (auto notifier : FIDENotifyList) {
-        if (!notifier->TakesFileNotification(code))
-            continue;
-        notifier->FileNotification(code, fileName, cancel);
+        TellNotifier(*notifier, [&] {
+            bool cancelled = false;
+            if (notifier->TakesFileNotification(code))
+                notifier->FileNotification(code, fileName, cancelled);
+            cancel = cancelled;
+        });
         if (cancel)
             break;
     }
@@ -218,18 +245,25 @@ bool TIDEServices::SendFileNotification(TOTAFileNotification code, const std::st
 }
 
 bool TIDEServices::TakesFileNotification(TOTAFileNotification code) {
-    for (auto notifier : FIDENotifyList)
-        if (notifier->TakesFileNotification(code))
+    bool takes = false;
+    for (auto notifier : FIDENotifyList) {
+        TellNotifier(*notifier, [&] { takes = notifier->TakesFileNotification(code); });
+        if (takes)
             return true;
+    }
     return false;
 }
 
 bool TIDEServices::SendBeforeCompile(const Ref<IOTAProject>& project, bool isCodeInsight) {
     bool cancel = false;
     for (auto notifier : FIDENotifyList) {
-        notifier->BeforeCompile(project, cancel);
-        if (auto second = Supports<IOTAIDENotifier50>(notifier); second && !cancel)
-            second->BeforeCompile(project, isCodeInsight, cancel);
+        TellNotifier(*notifier, [&] {
+            bool cancelled = false;
+            notifier->BeforeCompile(project, cancelled);
+            if (auto second = Supports<IOTAIDENotifier50>(notifier); second && !cancelled)
+                second->BeforeCompile(project, isCodeInsight, cancelled);
+            cancel = cancelled;
+        });
         if (cancel)
             break;
     }
@@ -237,13 +271,14 @@ bool TIDEServices::SendBeforeCompile(const Ref<IOTAProject>& project, bool isCod
 }
 
 void TIDEServices::SendAfterCompile(const Ref<IOTAProject>& project, bool succeeded, bool isCodeInsight) {
-    for (auto notifier : FIDENotifyList) {
-        notifier->AfterCompile(succeeded);
-        if (auto second = Supports<IOTAIDENotifier50>(notifier))
-            second->AfterCompile(succeeded, isCodeInsight);
-        if (auto third = Supports<IOTAIDENotifier80>(notifier))
-            third->AfterCompile(project, succeeded, isCodeInsight);
-    }
+    for (auto notifier : FIDENotifyList)
+        TellNotifier(*notifier, [&] {
+            notifier->AfterCompile(succeeded);
+            if (auto second = Supports<IOTAIDENotifier50>(notifier))
+                second->AfterCompile(succeeded, isCodeInsight);
+            if (auto third = Supports<IOTAIDENotifier80>(notifier))
+                third->AfterCompile(project, succeeded, isCodeInsight);
+        });
 }
 
 void TIDEServices::Start() {

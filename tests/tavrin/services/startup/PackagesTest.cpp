@@ -61,6 +61,19 @@ TEST_F(IDEPackages, RegisterTheirUnitsLastFirstAndOnlyOnce) {
         EXPECT_TRUE(Packages().FindPackage(name) == alpha) << name;
 }
 
+TEST_F(IDEPackages, AreFoundByWhatTheyHoldAndOnlyThen) {
+    LoadIDEPackage(TestPackage("Alpha"));
+    TLibraryModule* alpha = FindLoadedPackage("Alpha.qpl");
+    ASSERT_TRUE(alpha);
+    EXPECT_EQ(PackageHolding(alpha->Units().data()), alpha);
+    EXPECT_EQ(PackageHolding(reinterpret_cast<const void*>(alpha->Units().front().Init)), alpha);
+    // The program's own code and data, and the stack, are of no package.
+    const int local = 0;
+    EXPECT_EQ(PackageHolding(&local), nullptr);
+    EXPECT_EQ(PackageHolding(reinterpret_cast<const void*>(&TakeTrace)), nullptr);
+    EXPECT_EQ(PackageHolding(&typeid(TRecordingList)), nullptr);
+}
+
 TEST_F(IDEPackages, ARequiredOneGoesWithTheLastThatNeedsIt) {
     const auto beta = LoadIDEPackage(TestPackage("Beta")), gamma = LoadIDEPackage(TestPackage("Gamma"));
     EXPECT_EQ(TakeTrace(), "+Alpha +Beta +Gamma");

@@ -1,0 +1,41 @@
+#include "plugin-api/ModuleServices.h"
+#include "plugin-api/Services.h"
+#include "tests/journeys/Journey.h"
+#include "tests/plugins/Trace.h"
+
+namespace {
+
+/// A plug-in loaded at the start that follows the files the user opens and closes, and fails on some of them.
+struct PluginNotifier : Journey {
+    PluginNotifier() {
+        WithSettings([](auto& settings) { settings.WriteString("Known IDE Packages", TestPackage("Listener"), "-"); });
+    }
+    static bool IsOpen(const std::string& fileName) {
+        return Service<IOTAModuleServices>()->FindModule(fileName) != nullptr;
+    }
+};
+
+TEST_F(PluginNotifier, HearsTheFilesThatOpenAndCloseAndOneItFailsOnOpensAndClosesAllTheSame) {
+    const std::string good = Write("Good.pas", "unit Good;\ninterface\nimplementation\nend.\n");
+    const std::string bad = Write("Bad.pas", "unit Bad;\ninterface\nimplementation\nend.\n");
+    Run({"-NS", good}, [&] {
+        EXPECT_EQ(TakeTrace(), "opened:Good.pas");
+        // Its fault is told once, with the plug-in's name, and the file opens.
+        ExpectFileDialog({bad});
+        ExpectMessage("The plug-in Listener.qpl failed: The listener cannot follow Bad.pas");
+        Menu("FileOpenItem");
+        WaitForDialogs();
+        EXPECT_TRUE(IsOpen(bad));
+        EXPECT_TRUE(IsOpen(good));
+
+        ExpectMessage("The plug-in Listener.qpl failed: The listener cannot follow Bad.pas");
+        Menu("FileCloseItem");
+        WaitForDialogs();
+        EXPECT_FALSE(IsOpen(bad));
+        Menu("FileCloseItem");
+        EXPECT_FALSE(IsOpen(good));
+        EXPECT_EQ(TakeTrace(), "closing:Good.pas");
+    });
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+#include "base/Errors.h"
+#include "base/Packages.h"
+#include "base/Paths.h"
+#include "plugin-api/GeneralServices.h"
+#include "plugin-api/IDENotifier.h"
+#include "plugin-api/Services.h"
+#include "tests/plugins/Trace.h"
+
+namespace {
+
+/// Notes each file that opens or closes, by its name; one whose name starts with "Bad" makes it fail.
+struct TListener : IOTAIDENotifier {
+    void FileNotification(TOTAFileNotification code, const std::string& fileName, bool&) override {
+        const char* step = code == TOTAFileNotification::FileOpened    ? "opened:"
+                           : code == TOTAFileNotification::FileClosing ? "closing:"
+                                                                       : nullptr;
+        if (!step)
+            return;
+        const std::string name = ExtractFileName(fileName);
+        if (name.starts_with("Bad"))
+            throw EConvertError("The listener cannot follow " + name);
+        Trace(step + name);
+    }
+};
+
+int Registered = -1;
+
+constexpr TUnit Units[] = {{
+    .Name = "ListenerReg",
+    .Done =
+        [] {
+            if (const auto services = Service<IOTAServices>(); services && Registered >= 0)
+                services->RemoveNotifier(Registered);
+        },
+    .IDERegister = [] { Registered = Service<IOTAServices>()->AddNotifier(New<TListener>()); },
+}};
+
+}  // namespace
+
+LINTERA_PACKAGE(Units, "Description=Follows the files that open and close\n")
