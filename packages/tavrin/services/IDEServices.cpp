@@ -22,25 +22,9 @@
 namespace tavrin {
 namespace {
 
-/// Tells the notifier of an event, and shows what it throws, naming the plug-in whose notifier it is, so that one
-/// plug-in's fault neither stops what the user does (a file that opens or closes, a build) nor keeps the event from
-/// the notifiers after it. A notifier that fails cancels nothing.
-template <class F>
-void TellNotifier(IInterface& notifier, F&& tell) noexcept {
-    try {
-        tell();
-    } catch (const EAbort&) {
-    } catch (...) {
-        const TLibraryModule* package = PackageHolding(&typeid(notifier));
-        if (!package) {
-            HandleException();
-            return;
-        }
-        const std::string message = CurrentExceptionMessage();
-        Guarded([&] {
-            throw Exception(Format("The plug-in %s failed: %s", ExtractFileName(package->FileName()), message));
-        });
-    }
+/// What the IDE's own notifiers throw is shown as well, and the others are told all the same.
+void TellNotifier(IInterface& notifier, const std::function<void()>& tell) noexcept {
+    Guarded([&] { TellPluginNotifier(notifier, tell); });
 }
 
 /// The extensions offered at one moment, in the order offered, and for each interface asked for since, the first of
@@ -299,6 +283,22 @@ TWeak<TIDEServices> IDEServicesInstance;
 TTextMap<TInterfaceId> ProjectClasses;
 
 }  // namespace
+
+void TellPluginNotifier(IInterface& notifier, const std::function<void()>& tell) {
+    try {
+        tell();
+    } catch (const EAbort&) {
+        throw;
+    } catch (...) {
+        const TLibraryModule* package = PackageHolding(&typeid(notifier));
+        if (!package)
+            throw;
+        const std::string message = CurrentExceptionMessage();
+        Guarded([&] {
+            throw Exception(Format("The plug-in %s failed: %s", ExtractFileName(package->FileName()), message));
+        });
+    }
+}
 
 void InitPersonalityServices() {
     if (IDEServicesInstance)

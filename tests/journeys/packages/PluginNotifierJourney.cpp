@@ -1,4 +1,5 @@
 #include "plugin-api/ModuleServices.h"
+#include "plugin-api/Modules.h"
 #include "plugin-api/Services.h"
 #include "tests/journeys/Journey.h"
 #include "tests/plugins/Trace.h"
@@ -35,6 +36,29 @@ TEST_F(PluginNotifier, HearsTheFilesThatOpenAndCloseAndOneItFailsOnOpensAndClose
         Menu("FileCloseItem");
         EXPECT_FALSE(IsOpen(good));
         EXPECT_EQ(TakeTrace(), "closing:Good.pas");
+    });
+}
+
+TEST_F(PluginNotifier, HearsTheSavesAndAFileItFailsOnIsSavedAllTheSame) {
+    const std::string good = Write("Good.pas", "unit Good;\ninterface\nimplementation\nend.\n");
+    const std::string worse = Write("Worse.pas", "unit Worse;\ninterface\nimplementation\nend.\n");
+    Run({"-NS", good}, [&] {
+        Type("{ kept }");
+        Menu("FileSaveItem");
+        WaitFor([&] { return Read("Good.pas").starts_with("{ kept }"); });
+        EXPECT_EQ(TakeTrace(), "opened:Good.pas saved:Good.pas");
+
+        // The fault is told with the plug-in's name, and the file is saved.
+        ExpectFileDialog({worse});
+        Menu("FileOpenItem");
+        WaitForDialogs();
+        Type("{ kept }");
+        ExpectMessage("The plug-in Listener.qpl failed: The listener cannot keep up with Worse.pas");
+        Menu("FileSaveItem");
+        WaitForDialogs();
+        WaitFor([&] { return Read("Worse.pas").starts_with("{ kept }"); });
+        EXPECT_EQ(TakeTrace(), "opened:Worse.pas saved:Worse.pas");
+        WaitFor([] { return !FindItem("FileSaveItem")->isEnabled(); });
     });
 }
 

@@ -3,12 +3,26 @@
 #include "base/Paths.h"
 #include "plugin-api/GeneralServices.h"
 #include "plugin-api/IDENotifier.h"
+#include "plugin-api/ModuleServices.h"
+#include "plugin-api/Modules.h"
 #include "plugin-api/Services.h"
 #include "tests/plugins/Trace.h"
 
 namespace {
 
-/// Notes each file that opens or closes, by its name; one whose name starts with "Bad" makes it fail.
+/// Notes each save of one file; one whose name starts with "Worse" makes it fail before the save.
+struct TSaveListener : IOTANotifier {
+    explicit TSaveListener(std::string name) : Name(std::move(name)) {}
+    void BeforeSave() override {
+        if (Name.starts_with("Worse"))
+            throw EConvertError("The listener cannot keep up with " + Name);
+    }
+    void AfterSave() override { Trace("saved:" + Name); }
+    std::string Name;
+};
+
+/// Notes each file that opens or closes, by its name, and follows its saves; one whose name starts with "Bad" makes
+/// it fail.
 struct TListener : IOTAIDENotifier {
     void FileNotification(TOTAFileNotification code, const std::string& fileName, bool&) override {
         const char* step = code == TOTAFileNotification::FileOpened    ? "opened:"
@@ -20,6 +34,9 @@ struct TListener : IOTAIDENotifier {
         if (name.starts_with("Bad"))
             throw EConvertError("The listener cannot follow " + name);
         Trace(step + name);
+        if (code == TOTAFileNotification::FileOpened)
+            if (const auto module = Service<IOTAModuleServices>()->FindModule(fileName))
+                module->AddNotifier(New<TSaveListener>(name));
     }
 };
 
@@ -37,4 +54,4 @@ constexpr TUnit Units[] = {{
 
 }  // namespace
 
-LINTERA_PACKAGE(Units, "Description=Follows the files that open and close\n")
+LINTERA_PACKAGE(Units, "Description=Follows the files that open, close and are saved\n")

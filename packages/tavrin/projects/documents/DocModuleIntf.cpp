@@ -10,6 +10,7 @@
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/documents/ModuleHandlers.h"
 #include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/services/ui/ProjectImages.h"
 
 namespace tavrin {
@@ -87,17 +88,17 @@ void TCodeIDocModule::DropListeners() {
 
 void TCodeIDocModule::NotifyBeforeSave() {
     for (const auto& listener : Listeners())
-        listener->BeforeSave();
+        TellPluginNotifier(*listener, [&] { listener->BeforeSave(); });
 }
 
 void TCodeIDocModule::NotifyAfterSave() {
     for (const auto& listener : Listeners())
-        listener->AfterSave();
+        TellPluginNotifier(*listener, [&] { listener->AfterSave(); });
 }
 
 void TCodeIDocModule::NotifyModified() {
     for (const auto& listener : Listeners())
-        listener->Modified();
+        TellPluginNotifier(*listener, [&] { listener->Modified(); });
 }
 
 void TCodeIDocModule::NotifyDestruction() {
