@@ -6,7 +6,7 @@
 
 namespace {
 
-/// A plug-in loaded at the start that follows the files the user opens and closes, and fails on some of them.
+/// A plug-in loaded at the start that follows the files the user opens, closes and saves, and fails on some of them.
 struct PluginNotifier : Journey {
     PluginNotifier() {
         WithSettings([](auto& settings) { settings.WriteString("Known IDE Packages", TestPackage("Listener"), "-"); });
@@ -15,6 +15,17 @@ struct PluginNotifier : Journey {
         return Service<IOTAModuleServices>()->FindModule(fileName) != nullptr;
     }
 };
+
+TEST_F(PluginNotifier, ItsCommandIsOnTheToolsMenuAndOnItsKey) {
+    const std::string good = Write("Good.pas", "unit Good;\ninterface\nimplementation\nend.\n");
+    Run({"-NS", good}, [&] {
+        EXPECT_EQ(TakeTrace(), "opened:Good.pas");
+        Menu("Tools|Count Open Files");
+        EXPECT_EQ(TakeTrace(), "count:1");
+        Press("Ctrl+Alt+L");
+        EXPECT_EQ(TakeTrace(), "count:1");
+    });
+}
 
 TEST_F(PluginNotifier, HearsTheFilesThatOpenAndCloseAndOneItFailsOnOpensAndClosesAllTheSame) {
     const std::string good = Write("Good.pas", "unit Good;\ninterface\nimplementation\nend.\n");

@@ -3,10 +3,13 @@
 #include "base/Paths.h"
 #include "plugin-api/GeneralServices.h"
 #include "plugin-api/IDENotifier.h"
+#include "plugin-api/MainWindowServices.h"
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/Modules.h"
 #include "plugin-api/Services.h"
+#include "tavrin/services/IDEIntf.h"
 #include "tests/plugins/Trace.h"
+#include "ui/Actions.h"
 
 namespace {
 
@@ -41,17 +44,36 @@ struct TListener : IOTAIDENotifier {
 };
 
 int Registered = -1;
+TEventBase::THandlerId Creating;
+
+void CountOpenFiles() {
+    Trace("count:" + std::to_string(Service<IOTAModuleServices>()->GetModuleCount()));
+}
+
+/// Tools > Count Open Files, also on Ctrl+Alt+L.
+void AddCommand() {
+    auto* action = new TAction(
+        nullptr,
+        {.Name = "ListenerCount", .Caption = "Count Open &Files", .Shortcut = "Ctrl+Alt+L", .Execute = CountOpenFiles});
+    Service<INTAServices>()->AddActionMenu("ToolsOptionsItem", action, action);
+}
 
 constexpr TUnit Units[] = {{
     .Name = "ListenerReg",
     .Done =
         [] {
+            tavrin::MainFormCreated().Remove(Creating);
             if (const auto services = Service<IOTAServices>(); services && Registered >= 0)
                 services->RemoveNotifier(Registered);
         },
-    .IDERegister = [] { Registered = Service<IOTAServices>()->AddNotifier(New<TListener>()); },
+    .IDERegister =
+        [] {
+            Registered = Service<IOTAServices>()->AddNotifier(New<TListener>());
+            Creating = tavrin::MainFormCreated().Add(AddCommand);
+        },
 }};
 
 }  // namespace
 
-LINTERA_PACKAGE(Units, "Description=Follows the files that open, close and are saved\n")
+LINTERA_PACKAGE(
+    Units, "Description=Follows the files that open, close and are saved, and counts them on a command of its own\n")
