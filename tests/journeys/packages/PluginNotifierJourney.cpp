@@ -73,4 +73,18 @@ TEST_F(PluginNotifier, HearsTheSavesAndAFileItFailsOnIsSavedAllTheSame) {
     });
 }
 
+TEST_F(PluginNotifier, AFileItFailsOnAsItIsRenamedIsSavedUnderTheNewName) {
+    const std::string odd = Write("Odd.pas", "unit Odd;\ninterface\nimplementation\nend.\n");
+    Run({"-NS", odd}, [&] {
+        EXPECT_EQ(TakeTrace(), "opened:Odd.pas");
+        ExpectFileDialog({Path("Even.pas")});
+        ExpectMessage("The plug-in Listener.qpl failed: The listener cannot rename Odd.pas");
+        Menu("FileSaveAsItem");
+        WaitForDialogs();
+        WaitFor([&] { return FileExists(Path("Even.pas")); });
+        EXPECT_TRUE(Service<IOTAModuleServices>()->FindModule(Path("Even.pas")));
+        EXPECT_EQ(TakeTrace(), "saved:Odd.pas");
+    });
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include "plugin-api/GeneralServices.h"
 #include "plugin-api/IDENotifier.h"
 #include "plugin-api/MainWindowServices.h"
+#include "plugin-api/ModuleNotifiers.h"
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/Modules.h"
 #include "plugin-api/Services.h"
@@ -13,14 +14,20 @@
 
 namespace {
 
-/// Notes each save of one file; one whose name starts with "Worse" makes it fail before the save.
-struct TSaveListener : IOTANotifier {
+/// Notes each save of one file; one whose name starts with "Worse" makes it fail before the save, one whose name
+/// starts with "Odd" as it is saved under another name.
+struct TSaveListener : IOTAModuleNotifier {
     explicit TSaveListener(std::string name) : Name(std::move(name)) {}
     void BeforeSave() override {
         if (Name.starts_with("Worse"))
             throw EConvertError("The listener cannot keep up with " + Name);
     }
     void AfterSave() override { Trace("saved:" + Name); }
+    void ModuleRenamed(std::string_view newName) override {
+        if (Name.starts_with("Odd"))
+            throw EConvertError("The listener cannot rename " + Name);
+        Trace("renamed:" + ExtractFileName(newName));
+    }
     std::string Name;
 };
 

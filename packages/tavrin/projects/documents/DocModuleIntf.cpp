@@ -109,17 +109,17 @@ void TCodeIDocModule::NotifyDestruction() {
 
 void TCodeIDocModule::NotifyRenamed(std::string_view newName) {
     for (const auto& notifier : Notifiers<IOTAModuleNotifier>())
-        notifier->ModuleRenamed(newName);
+        TellPluginNotifier(*notifier, [&] { notifier->ModuleRenamed(newName); });
 }
 
 void TCodeIDocModule::NotifyBeforeRename(std::string_view oldName, std::string_view newName) {
     for (const auto& notifier : Notifiers<IOTAModuleNotifier>() | std::views::reverse)
-        notifier->BeforeRename(oldName, newName);
+        TellPluginNotifier(*notifier, [&] { notifier->BeforeRename(oldName, newName); });
 }
 
 void TCodeIDocModule::NotifyAfterRename(std::string_view oldName, std::string_view newName) {
     for (const auto& notifier : Notifiers<IOTAModuleNotifier>() | std::views::reverse)
-        notifier->AfterRename(oldName, newName);
+        TellPluginNotifier(*notifier, [&] { notifier->AfterRename(oldName, newName); });
 }
 
 void TCodeIDocModule::NotifyFormSaving() {
