@@ -108,13 +108,13 @@ struct IEnvironmentOptionsFactory : virtual IInterface {
     virtual Ref<IOTAEnvironmentOptions> NewEnvironmentOptions() = 0;
 };
 
-/// These tell the IDE notifiers, and answer whether one of them cancelled.
 /// Runs a call into a notifier. What a plug-in's notifier throws is shown, naming the plug-in, and goes no further, so
 /// that one plug-in's fault neither stops what the user does (a file that opens, closes or is saved, a build) nor keeps
 /// the news from the notifiers after it; a notifier that fails so cancels nothing. What the IDE's own notifiers throw,
 /// and a silent abort, pass on.
 void TellPluginNotifier(IInterface& notifier, const std::function<void()>& tell);
 
+/// These tell the IDE notifiers, and answer whether one of them cancelled.
 bool FileNotification(TOTAFileNotification code, const std::string& fileName);
 /// Whether any IDE notifier is told of the code: what is made only to be shown to them is left out otherwise.
 bool HasFileNotifiers(TOTAFileNotification code);
