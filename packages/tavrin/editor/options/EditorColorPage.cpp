@@ -43,6 +43,18 @@ std::string_view ShownName(const TColorElement& element) {
     return found == std::end(Longer) ? std::string_view(element.Name) : found->second;
 }
 
+/// The colour of a line that has those flags, which its highest mark gives: an invalid breakpoint is also a breakpoint.
+int LineAttribute(int lineFlags) {
+    constexpr std::pair<int, TAttributeIndex> ByFlag[] = {
+        {0x10, aiErrorLine},    {0x08, aiInvalidBreak},   {0x04, aiDisabledBreak},
+        {0x02, aiEnabledBreak}, {0x01, aiExecutionPoint},
+    };
+    for (const auto& [flag, attribute] : ByFlag)
+        if (lineFlags & flag)
+            return attribute;
+    return 0;
+}
+
 void FillWithSample(TEkView& view, const Ref<IOTAHighlighter>& highlighter) {
     const auto preview = As<IOTAHighlighterPreview>(highlighter);
     ClearAllElisions(view);
@@ -141,8 +153,8 @@ private:
         FSample->setFocusPolicy(Qt::ClickFocus);
         FSample->setMinimumHeight(10 * fontMetrics().height());
         FSample->OnClick.Add(this, [this] {
-            const auto [element, ofLine] = FSample->PageState().AttributeAtCursor(false, true);
-            FElements->setCurrentIndex(std::max(AttributeToElement(std::max(element, ofLine)), 0));
+            const auto [element, lineFlags] = FSample->PageState().AttributeAtCursor(false, true, true);
+            FElements->setCurrentIndex(std::max(AttributeToElement(std::max(element, LineAttribute(lineFlags))), 0));
         });
 
         const auto highlighters = As<THighlightManager>(QuorvelIDEServices);
