@@ -1,3 +1,4 @@
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
 
@@ -13,15 +14,19 @@ using namespace tavrin;
 struct ColorPage : Journey {
     void OnColorPage(std::function<void()> steps) {
         Run({"-NS"}, [&] {
-            ExpectDialog("Options", [=](QWidget& dialog) {
-                dynamic_cast<TBaseOptionsForm&>(dialog).SetCurrentArea("Editor Options.Color");
-                Settle();
+            ExpectDialog("Options", [=](QWidget&) {
+                ShowPage("Color");
                 steps();
                 Click("CancelButton");
             });
             Menu("Tools|Options");
             WaitForDialogs();
         });
+    }
+
+    static void ShowPage(const std::string& page) {
+        dynamic_cast<TBaseOptionsForm&>(FrontWindow()).SetCurrentArea("Editor Options." + page);
+        Settle();
     }
 
     static TCustomEditControl& Sample() { return Get<TCustomEditControl>("ColorSample"); }
@@ -86,6 +91,17 @@ TEST_F(ColorPage, AClickInTheSampleChoosesTheElementOfTheLinesMarkOrOfTheWord) {
             ClickSample(line, 4);
             EXPECT_EQ(Text(&Get("ElementList")), element) << line;
         }
+    });
+}
+
+TEST_F(ColorPage, TheSampleIsInTheFontThatTheDisplayPageShows) {
+    OnColorPage([] {
+        const int width = Sample().Geometry().CharWidth();
+        ShowPage("Display");
+        Get<QSpinBox>("FontSize").setValue(2 * Get<QSpinBox>("FontSize").value());
+        ShowPage("Color");
+        EXPECT_GT(Sample().Geometry().CharWidth(), width * 3 / 2);
+        EXPECT_TRUE(Picture() == Redrawn());
     });
 }
 

@@ -1,4 +1,6 @@
 #include <QColorDialog>
+#include <QComboBox>
+#include <QSpinBox>
 
 #include "base/Streams.h"
 #include "controls/PropertySheets.h"
@@ -127,6 +129,7 @@ public:
                 Changed();
             });
         }
+        OnShow.Add([this] { FollowDisplayPage(); });
         OnAccept([this] { Save(); });
     }
 
@@ -208,6 +211,16 @@ private:
         FSample->ViewOptions().SetColors(FColors);
         FSample->RefreshAll();
         ShowElement();
+    }
+
+    /// The sample is in the font that the dialog's Display page shows, which is applied only with the dialog.
+    void FollowDisplayPage() {
+        const auto* name = FindComponent<QComboBox>(window(), "FontName");
+        const auto* size = FindComponent<QSpinBox>(window(), "FontSize");
+        if (name && size && FFont.SetFontNameAndSize(FromQt(name->currentText()), size->value())) {
+            FSample->ViewOptions().SetFonts(FFont.FontRecord());
+            FSample->RefreshAll();
+        }
     }
 
     void Save() {
