@@ -61,6 +61,18 @@ TEST_F(EditorWindow, AReopenedFileShowsItsCaretWhereItWasLeft) {
     });
 }
 
+TEST_F(EditorWindow, AFileReopenedFromTheMenuTakesTheKeys) {
+    Run({"-NS", A}, [&] { Menu("FileCloseItem"); });
+    Run({"-NS"}, [&] {
+        // With no file open, the keys are in a tool window.
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        Menu("File|Reopen|A ");
+        Type("Z");
+        Menu("FileSaveItem");
+    });
+    EXPECT_EQ(Read("a.txt"), "Zalpha\nsecond\n");
+}
+
 TEST_F(EditorWindow, TheEditMenuActsOnTheText) {
     Run({"-NS", B, A}, [&] {
         Menu("EditSelectAllItem");

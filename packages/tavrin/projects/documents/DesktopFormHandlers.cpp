@@ -77,8 +77,13 @@ void ReOpenClosedFile(const TClosedFile& entry, std::function<void(const std::fu
     auto open = [handlerName = entry.HandlerName, fileName, isProject = entry.IsProject,
                  mode = MainProjectGroup().GetProjectCreateMode()] {
         MainProjectGroup().SetProjectCreateMode(mode);
-        if (TDesktopFormHandler* handler = FindHandlerByName(handlerName))
-            handler->OpenModule(fileName, isProject);
+        TDesktopFormHandler* handler = FindHandlerByName(handlerName);
+        if (!handler)
+            return;
+        handler->OpenModule(fileName, isProject);
+        // The user asked for this file: it takes the keys, as one that File > Open opens does.
+        if (TDocModule* module = isProject ? nullptr : FindDocModule(fileName))
+            module->ShowName(fileName);
     };
     if (!around)
         return ReadAheadThenOpenFiles({fileName}, std::move(open));
