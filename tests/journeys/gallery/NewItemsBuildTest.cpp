@@ -1,0 +1,90 @@
+#include "../pascal/PascalProjects.h"
+#include "base/Files.h"
+
+namespace {
+
+using testing::AllOf;
+
+struct NewItemsBuild : PascalProjects {
+    NewItemsBuild() {
+        WithSettings([](TRegistryIniFile& settings) {
+            settings.WriteString("ToolForm", "First Load", "False");
+            settings.WriteString("ToolForm", "ShowPaletteWizards", "False");
+        });
+    }
+};
+
+/// Each item that File > New > Other adds to a project, added to a new application, saved into a folder of its own,
+/// and built: the program then runs.
+TEST_F(NewItemsBuild, EachFileItemJoinsANewApplicationThatBuildsAndRuns) {
+    struct Item {
+        const char* name;
+        const char* savedAs;
+        std::function<void()> answer;
+    };
+    const std::vector<Item> items = {
+        {"Form", "Second.pas", {}},
+        {"Frame", "Strip.pas", {}},
+        {"Unit", "Helpers.pas", {}},
+        {"Thread Object", "Worker.pas",
+         [this] {
+             ExpectDialog("New Thread Object", [](QWidget&) {
+                 Fill("NewClassName", "TWorker");
+                 Click("OKButton");
+             });
+         }},
+    };
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        for (const auto& item : items) {
+            const auto before = ListedFiles().size();
+            NewOtherItem(item.name, item.answer);
+            WaitFor([&] { return ListedFiles().size() == before + 1; });
+        }
+        ForceDirectories(Path("All"));
+        // The newest is saved first.
+        for (auto item = items.rbegin(); item != items.rend(); ++item)
+            ExpectFileDialog({Path(Format("All/%s", item->savedAs))});
+        ExpectFileDialog({Path("All/Main.pas")});
+        ExpectFileDialog({Path("All/Everything.sproj")});
+        Menu("FileSaveAllItem");
+        EXPECT_THAT(ListedFiles(), ElementsAre("Main.pas", "Second.pas", "Strip.pas", "Helpers.pas", "Worker.pas"));
+        Project().ShowEditor(true);
+        TypeBefore("Application.Run;", "Application.Terminate;\n  ");
+        ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
+        EXPECT_EQ(RunOffscreen(), "\nexit code 0");
+        Menu("FileSaveAllItem");
+    });
+}
+
+TEST_F(NewItemsBuild, ANewConsoleApplicationBuildsAndRunsFromItsFolder) {
+    Run({"-NS"}, [&] {
+        NewOtherItem("Console Application");
+        SaveProjectAs("Console/Tool.sproj");
+        TypeBefore("end.", "Write('ran');\n");
+        EXPECT_EQ(CompileAndRun(), "ran");
+        Menu("FileSaveAllItem");
+    });
+    EXPECT_TRUE(FileExists(Path("Console/Tool.spr")));
+}
+
+/// A new unit or form takes a name that no file of the project's folder has, and the program builds with it.
+TEST_F(NewItemsBuild, ANewItemsNameClashesWithNoFileOfTheProjectsFolder) {
+    WriteUnit("app/Unit1.pas", "Kept", "on the disk");
+    Run({"-NS", WriteProgram("app/App.spr", "Application.Terminate;", "Forms")}, [&] {
+        for (const char* item : {"Unit", "Form"}) {
+            const auto before = ListedFiles().size();
+            NewOtherItem(item);
+            WaitFor([&] { return ListedFiles().size() == before + 1; });
+        }
+        EXPECT_THAT(ListedFiles(), ElementsAre("Unit2.pas", "Unit3.pas"));
+        ExpectFileDialog({Path("app/Unit3.pas")});
+        ExpectFileDialog({Path("app/Unit2.pas")});
+        Menu("FileSaveAllItem");
+        EXPECT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
+    });
+    EXPECT_THAT(Read("app/Unit1.pas"), HasSubstr("on the disk"));
+    EXPECT_THAT(Read("app/App.spr"), AllOf(HasSubstr("Unit2 in 'Unit2.pas'"), HasSubstr("Unit3 in 'Unit3.pas'")));
+}
+
+}  // namespace
