@@ -14,9 +14,9 @@ struct NewItemsBuild : PascalProjects {
     }
 };
 
-/// Each item that File > New > Other adds to a project, added to a new application, saved into a folder of its own,
-/// and built: the program then runs.
-TEST_F(NewItemsBuild, EachFileItemJoinsANewApplicationThatBuildsAndRuns) {
+/// Each item that File > New > Other adds to a project, added to a new application, package and library, each saved
+/// into a folder of its own and built: the application then runs.
+TEST_F(NewItemsBuild, EachFileItemJoinsANewApplicationPackageAndLibraryThatBuild) {
     struct Item {
         const char* name;
         const char* savedAs;
@@ -34,27 +34,40 @@ TEST_F(NewItemsBuild, EachFileItemJoinsANewApplicationThatBuildsAndRuns) {
              });
          }},
     };
-    Run({"-NS"}, [&] {
-        Menu("File|New|Application");
-        for (const auto& item : items) {
-            const auto before = ListedFiles().size();
-            NewOtherItem(item.name, item.answer);
-            WaitFor([&] { return ListedFiles().size() == before + 1; });
-        }
-        ForceDirectories(Path("All"));
-        // The newest is saved first.
-        for (auto item = items.rbegin(); item != items.rend(); ++item)
-            ExpectFileDialog({Path(Format("All/%s", item->savedAs))});
-        ExpectFileDialog({Path("All/Main.pas")});
-        ExpectFileDialog({Path("All/Everything.sproj")});
-        Menu("FileSaveAllItem");
-        EXPECT_THAT(ListedFiles(), ElementsAre("Main.pas", "Second.pas", "Strip.pas", "Helpers.pas", "Worker.pas"));
-        Project().ShowEditor(true);
-        TypeBefore("Application.Run;", "Application.Terminate;\n  ");
-        ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
-        EXPECT_EQ(RunOffscreen(), "\nexit code 0");
-        Menu("FileSaveAllItem");
-    });
+    for (const std::string host : {"Application", "Package", "Library"})
+        Run({"-NS"}, [&] {
+            SCOPED_TRACE(host);
+            Menu("File|New|" + host);
+            for (const auto& item : items) {
+                const auto before = ListedFiles().size();
+                NewOtherItem(item.name, item.answer);
+                WaitFor([&] { return ListedFiles().size() == before + 1; });
+            }
+            ForceDirectories(Path(host));
+            // The newest is saved first.
+            for (auto item = items.rbegin(); item != items.rend(); ++item)
+                ExpectFileDialog({Path(Format("%s/%s", host, item->savedAs))});
+            TStrings files = {"Second.pas", "Strip.pas", "Helpers.pas", "Worker.pas"};
+            if (host == "Application") {
+                ExpectFileDialog({Path("Application/Main.pas")});
+                files.insert(files.begin(), "Main.pas");
+            } else if (host == "Package") {
+                files.insert(files.begin(), "rtl.scp");
+            }
+            ExpectFileDialog({Path(host + "/Everything.sproj")});
+            Menu("FileSaveAllItem");
+            EXPECT_EQ(ListedFiles(), files);
+            if (host == "Application") {
+                Project().ShowEditor(true);
+                TypeBefore("Application.Run;", "Application.Terminate;\n  ");
+            }
+            ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
+            EXPECT_TRUE(FileExists(Project().GetTargetName())) << Project().GetTargetName();
+            if (host == "Application") {
+                EXPECT_EQ(RunOffscreen(), "\nexit code 0");
+                Menu("FileSaveAllItem");
+            }
+        });
 }
 
 TEST_F(NewItemsBuild, ANewConsoleApplicationBuildsAndRunsFromItsFolder) {
