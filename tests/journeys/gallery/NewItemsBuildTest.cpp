@@ -1,5 +1,7 @@
 #include "../pascal/PascalProjects.h"
 #include "base/Files.h"
+#include "controls/FilterEdit.h"
+#include "tavrin/editor/actions/EditorActions.h"
 
 namespace {
 
@@ -98,6 +100,43 @@ TEST_F(NewItemsBuild, ANewItemsNameClashesWithNoFileOfTheProjectsFolder) {
     });
     EXPECT_THAT(Read("app/Unit1.pas"), HasSubstr("on the disk"));
     EXPECT_THAT(Read("app/App.spr"), AllOf(HasSubstr("Unit2 in 'Unit2.pas'"), HasSubstr("Unit3 in 'Unit3.pas'")));
+}
+
+/// A form added to the repository comes back into a new application, inherited once and copied twice, each under names
+/// of its own, and the application builds and runs with them all.
+TEST_F(NewItemsBuild, AFormKeptInTheRepositoryIsInheritedAndCopiedIntoAnApplicationThatRuns) {
+    const std::string unit = WriteFormUnit();
+    Run({"-NS", unit}, [&] {
+        ExpectDialog("Add to Repository", [&](QWidget&) {
+            Fill("edTitle", "Greeter");
+            Click("OKButton");
+        });
+        ASSERT_TRUE(EditorActionLists().BaseActionList->Find("ecAddToRepository")->Execute());
+    });
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        for (const char* option : {"RInherit", "RCopy", "RCopy"}) {
+            ExpectDialog("New Items", [=](QWidget&) {
+                Fill("Filter", "Greeter");
+                Get<TFilterEdit>("Filter").Flush();
+                Click(option);
+                Click("OKButton");
+            });
+            Menu("FileNewOtherItem");
+        }
+        EXPECT_THAT(ListedFiles(),
+                    ElementsAre("Unit1.pas", "Greeting.pas", "Unit2.pas", "Greeting1.pas", "Greeting2.pas"));
+        EXPECT_THAT(MainSource(), AllOf(HasSubstr("Application.CreateForm(TGreeter2, Greeter2);"),
+                                        HasSubstr("Application.CreateForm(TGreeter1, Greeter1);"),
+                                        HasSubstr("Application.CreateForm(TGreeter3, Greeter3);")));
+        Project().ShowEditor(true);
+        TypeBefore("Application.Run;",
+                   "Writeln(Greeter1.Button1.Caption, Greeter2.Button1.Caption);\n  Application.Terminate;\n  ");
+        ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
+        EXPECT_EQ(RunOffscreen(), "HelloHello\nexit code 0");
+        ExpectMessage("Save changes to project", "NoButton");
+    });
+    EXPECT_THAT(Read("app/Greeting.pas"), HasSubstr("unit Greeting;"));
 }
 
 }  // namespace
