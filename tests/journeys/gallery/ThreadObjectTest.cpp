@@ -18,12 +18,15 @@ struct ThreadObject : PascalProjects {
 };
 
 TEST_F(ThreadObject, ANamedThreadUnitJoinsTheProjectAndRuns) {
-    const std::string body = "with TWorker.Create(False) do\n  begin\n    WaitFor;\n    Free;\n  end;\n  Write('joined');";
+    const std::string body =
+        "with TWorker.Create(False) do\n  begin\n    WaitFor;\n    Free;\n  end;\n  Write('joined');";
     Run({"-NS", WriteProgram("app/App.spr", body, "cthreads, Classes")}, [&] {
         ChooseThreadObject([this](QWidget&) {
             EXPECT_FALSE(Get("leThreadName").isEnabled());
-            for (const auto& [name, error] : {std::pair{"begin", "'begin' is a reserved word"},
-                                              {"2nd", "'2nd' is not a valid identifier"}}) {
+            for (const auto& [name, error] :
+                 {std::pair{"begin", "'begin' is a reserved word"},
+                  {"2nd", "'2nd' is not a valid identifier"},
+                  {"tThread", "'tThread' is the class that a thread object descends from"}}) {
                 Fill("NewClassName", name);
                 ExpectMessage(error);
                 Click("OKButton");

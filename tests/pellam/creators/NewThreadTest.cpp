@@ -67,7 +67,8 @@ TEST(NewThread, ReturnsTheClassAndOnlyAThreadNameThatWasAskedFor) {
 TEST(NewThread, ABadClassNameKeepsTheDialogOpenAndCancelGivesNothing) {
     for (const auto& [name, error] : {std::pair{"2nd", "is not a valid identifier"},
                                       {"", "is not a valid identifier"},
-                                      {"Unit1.TWorker", "is not a valid identifier"}}) {
+                                      {"Unit1.TWorker", "is not a valid identifier"},
+                                      {"TTHREAD", "is the class that a thread object descends from"}}) {
         const auto outcome = Ask({.className = name, .expectError = true}, true);
         EXPECT_TRUE(outcome.stayedOpen) << name;
         EXPECT_THAT(outcome.error, testing::HasSubstr(error)) << name;

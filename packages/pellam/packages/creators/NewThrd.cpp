@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "base/Format.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "ui/Forms.h"
 
@@ -36,6 +37,12 @@ private:
     void Validate() {
         try {
             tavrin::ValidateIdent(ClassName(), false);
+            // A class of that name would descend from itself, and its unit would not compile.
+            if (SameText(ClassName(), "TThread"))
+                throw Exception(
+                    Format("'%s' is the class that a thread object descends from: give the new class a "
+                           "name of its own",
+                           ClassName()));
         } catch (const Exception&) {
             FClassName->selectAll();
             FClassName->setFocus();
