@@ -125,7 +125,9 @@ TEST_F(CompilerUnits, AUsesClauseListsTheCompilersUnits) {
     const auto result = KibitzAt("unit Main;\ninterface\nuses SysUtils, ‹›\nimplementation\nend.\n");
     EXPECT_EQ(result.Kind, TKibitzKind::Namespace);
     const auto names = Names(Browser.GetValidSymbols(result));
-    EXPECT_THAT(names, IsSupersetOf({"classes", "fgl", "math", "strutils"}));
+    // As the units declare themselves, not as their files are named.
+    EXPECT_THAT(names, IsSupersetOf({"Classes", "fgl", "Math", "StrUtils"}));
+    EXPECT_THAT(names, Not(Contains("SysUtils")));
     EXPECT_THAT(names, Not(Contains("sysutils")));
 }
 
