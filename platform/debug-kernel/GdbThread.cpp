@@ -439,8 +439,10 @@ void TThread::TakeFrames(const TReply& reply) {
         return;
     for (const auto& [name, frame] : stack->Items()) {
         const uint64_t addr = ParseNumber(frame.Get("addr")).value_or(0);
-        // Where the run-time library keeps no frame information, gdb's walk ends in calls at address 0.
-        if (addr == 0 && !FFrames->empty())
+        // Where the run-time library keeps no frame information, gdb's walk ends in calls at address 0, or goes on
+        // from a word of the stack that is no return address, into no routine and no library: nothing past that
+        // frame is a caller that the program made.
+        if (!FFrames->empty() && (addr == 0 || (frame.Get("func", "??") == "??" && frame.Get("from").empty())))
             break;
         FFrames->push_back({GetNativeProcAddr(addr), frame.Get("func"),
                             FProc.Sources().SourceName(frame.Get("fullname")),

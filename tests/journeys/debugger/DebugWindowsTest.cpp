@@ -262,6 +262,42 @@ TEST_F(DebugWindows, TheLineThatTheCallStackJumpedToLosesItsMarkWhenTheProgramRu
     });
 }
 
+// A program paused while it waits in Readln stands in the run-time library's read, whose frames gdb's walk cannot
+// follow: the Call Stack shows the frames that it read and ends there, with no row made of a word of the stack that
+// is no return address.
+TEST_F(DebugWindows, PausedInReadlnTheCallStackShowsNoFrameThatTheWalkCouldNotRead) {
+    const std::string program = Write("reads/Reads.spr",
+                                      "program Reads;\n\nvar\n  S: string;\n\nbegin\n  Writeln('name?');\n"
+                                      "  Readln(S);\n  Writeln('got ', S);\nend.\n");
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        Menu("RunRunItem");
+        WaitFor([] {
+            return Get<QLineEdit>("ConsoleInput").isVisible() && ConsoleText().find("name?") != std::string::npos;
+        });
+        Menu("RunPauseItem");
+        WaitFor([] { return DebugMgr->GetProcessState() == TOTAProcessState::Stopped; });
+        Menu("DebugCallStackCommand");
+        auto& tree = Get<TVirtualTree>("CallStackTree");
+        const auto rows = [&] {
+            TStrings shown;
+            for (int index = 0; index < static_cast<int>(tree.RootNodeCount()); ++index)
+                shown.push_back(CallStackRow(index));
+            return shown;
+        };
+        WaitFor([&] {
+            return tree.RootNodeCount() > 0 && !Get<TCallStackWindow>("CallStackWindow").Waiting() &&
+                   std::ranges::none_of(rows(), [](const std::string& row) { return row.empty(); });
+        });
+        const TStrings shown = rows();
+        EXPECT_TRUE(shown.front().starts_with("System.")) << Join(shown, "\n");
+        for (const auto& row : shown)
+            EXPECT_FALSE(row.starts_with("$")) << "a frame that the walk could not read: " << Join(shown, "\n");
+        Screenshot("call-stack-paused-in-readln");
+        EndProcess();
+    });
+}
+
 // A step shows the call stack's new rows in place of the old ones, without greying it meanwhile; a program that runs
 // on for longer greys it until it stops again.
 TEST_F(DebugWindows, TheCallStackKeepsItsRowsThroughAStepAndGreysThemWhileTheProgramRunsOn) {
