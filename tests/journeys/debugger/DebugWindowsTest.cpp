@@ -495,8 +495,21 @@ TEST_F(DebugWindows, EvaluateModifySetsAVariableAndTheProgramPrintsTheNewValue) 
         Modify("42");
         WaitFor([] { return EvaluateResult() == "42"; });
         Screenshot("evaluate-modify");
+        // Tabbed into from the expression, the new value that the dialog filled in is selected: typing replaces it.
+        Evaluate("Total");
+        auto& newValue = Get<QComboBox>("NewValue");
+        WaitFor([&] { return newValue.currentText() == "42"; });
+        Get<QWidget>("Expression").setFocus(Qt::MouseFocusReason);
+        for (int tabs = 0; tabs < 3 && !newValue.hasFocus(); ++tabs)
+            Press("Tab");
+        ASSERT_TRUE(newValue.hasFocus());
+        Type("9");
+        EXPECT_EQ(newValue.currentText(), "9");
+        Get<TAction>("ModAction").Update();
+        ASSERT_TRUE(Get<TAction>("ModAction").Execute());
+        WaitFor([] { return EvaluateResult() == "9"; });
         RunToEndShowing("Total=");
-        EXPECT_THAT(ConsoleText(), HasSubstr("Total=42"));
+        EXPECT_THAT(ConsoleText(), HasSubstr("Total=9"));
     });
 }
 
