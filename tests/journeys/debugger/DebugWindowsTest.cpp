@@ -1,5 +1,6 @@
 #include <dlfcn.h>
 #include <QApplication>
+#include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -657,6 +658,36 @@ TEST_F(DebugWindows, AWatchOnAPropertyNamesTheMethodThatTheClassDeclaresItReadsB
         WaitFor([&] { return rows().size() == 2 && rows()[1] == "Part.FName = 'wheel'"; });
         EXPECT_THAT(rows()[0], testing::AllOf(HasSubstr("Part.Text is read by calling TPart.GetText"),
                                      HasSubstr("side effects and function calls are allowed")));
+        EndProcess();
+    });
+}
+
+// A watch on a call of the program's own function calls it only where the user allowed function calls, and then
+// shows what it returns.
+TEST_F(DebugWindows, AWatchOnAFunctionCallShowsItsResultOnlyWhereCallsAreAllowed) {
+    const std::string program = Write("twice/Twice.spr",
+                                      "program Twice;\n\nfunction Double(N: Integer): Integer;\nbegin\n"
+                                      "  Result := 2 * N;\nend;\n\nvar\n  Count: Integer;\n\n"
+                                      "begin\n  Count := 21;\n  Writeln(Double(Count));\nend.\n");
+    StopAt(program, "Writeln(Double(Count))", [&] {
+        AddWatches({"Double(Count)"});
+        const auto read = [](const std::string& row) {
+            return row != "Double(Count) = " && row.find("[Evaluating") == std::string::npos;
+        };
+        WaitFor([&] { return WatchRows().size() == 1 && read(WatchRows()[0]); });
+        const std::string refused = WatchRows()[0];
+        EXPECT_THAT(refused, HasSubstr("unless side effects and function calls are allowed"));
+        ExpectDialog("Watch Properties", [&](QWidget&) {
+            Get<QCheckBox>("cbAllowSideEffects").setChecked(true);
+            Click("OKButton");
+        });
+        auto& tree = Get<TWatchWindow>("WatchWindow").Tree();
+        tree.SelectOnly(tree.Child(nullptr, 0));
+        Get<TWatchWindow>("WatchWindow").LocalMenu()->Update();
+        ASSERT_TRUE(Get<TAction>("EditWatchItem").Execute());
+        WaitForDialogs();
+        WaitFor([&] { return WatchRows().size() == 1 && read(WatchRows()[0]) && WatchRows()[0] != refused; });
+        EXPECT_EQ(WatchRows()[0], "Double(Count) = 42") << refused;
         EndProcess();
     });
 }
