@@ -793,6 +793,60 @@ TEST_F(Debugging, ARaisedExceptionAsksWithItsClassAndMessageAndBreakStopsAtTheRa
     });
 }
 
+// An exception raised in a thread that the program started asks as one in the main program does, and Break stops
+// in that thread at its raising line; the program, run on, ends as it would without the debugger.
+TEST_F(Debugging, AnExceptionRaisedInAThreadAsksAndBreakStopsAtItsLineInThatThread) {
+    const std::string program = Write("failing/Failing.spr", R"(program Failing;
+
+uses
+  cthreads, Classes, SysUtils;
+
+type
+  TWorker = class(TThread)
+  protected
+    procedure Execute; override;
+  end;
+
+procedure TWorker.Execute;
+begin
+  raise EInOutError.Create('worker failed');
+end;
+
+begin
+  with TWorker.Create(False) do
+  begin
+    WaitFor;
+    Writeln('fatal: ', FatalException <> nil);
+    Free;
+  end;
+end.
+)");
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        drossel::TDebugger& debugger = CurrentDebugger();
+        std::string message;
+        ExpectDialog("Debugger Exception Notification", [&](QWidget&) {
+            message = FromQt(Get<QLabel>("lbExceptionMessage").text());
+            Click("BreakButton");
+        });
+        Call("debugger.Run", [&] { debugger.Run(); });
+        WaitFor([&] { return debugger.GetProcessState() == TOTAProcessState::Exception; });
+        WaitForDialogs();
+        EXPECT_THAT(message, HasSubstr("raised exception class EInOutError with message 'worker failed'"));
+        Settle();
+        EXPECT_EQ(CurrentLine(), LineOf(program, "raise EInOutError"));
+        drossel::TProcess* process = debugger.ProcessList().Current();
+        ASSERT_NE(process, nullptr);
+        EXPECT_EQ(process->Threads().size(), 2u);
+        ASSERT_TRUE(process->CurrentThread());
+        EXPECT_NE(process->CurrentThread()->GetOSThreadID(), process->GetOSProcessId()) << "not the worker";
+        Call("debugger.Run", [&] { debugger.Run(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
+        const auto output = [] { return FromQt(Get<QPlainTextEdit>("ConsoleOutput").toPlainText()); };
+        WaitFor([&] { return output().find("fatal: TRUE") != std::string::npos; });
+    });
+}
+
 TEST_F(Debugging, EachRaiseAfterTheUserRanOnFromAnExceptionAsksAgain) {
     const std::string program = WriteProgram("again/Again.spr",
                                              "  try\n"
