@@ -442,6 +442,9 @@ void TThread::TakeFrames(const TReply& reply) {
         // Where the run-time library keeps no frame information, gdb's walk ends in calls at address 0, or goes on
         // from a word of the stack that is no return address, into no routine and no library: nothing past that
         // frame is a caller that the program made.
+        // TODO(debug-kernel): walk on by the frame records of the run-time library's own frame section, which fpc
+        // lays out with a gap before each routine's address that gdb does not read, so that a program paused in a
+        // read of its console shows the line that called Readln.
         if (!FFrames->empty() && (addr == 0 || (frame.Get("func", "??") == "??" && frame.Get("from").empty())))
             break;
         FFrames->push_back({GetNativeProcAddr(addr), frame.Get("func"),
