@@ -640,8 +640,8 @@ private:
     /// The settings that every gdb of a process gets first.
     void SetUp(const TProcessStart& start);
     /// The commands that give the program its parameters, folder and environment; throws EVornError for what gdb
-    /// cannot take.
-    static TStrings StartCommands(const TProcessStart& start, const TStrings& arguments);
+    /// cannot take, but leaves out, naming them in `leftOut`, the environment's variables whose values span lines.
+    static TStrings StartCommands(const TProcessStart& start, const TStrings& arguments, TStrings& leftOut);
     void StartInBackground(const TProcessStart& start, const TStrings& commands);
     void AttachInBackground(uint32_t osProcessId);
     void Finish();

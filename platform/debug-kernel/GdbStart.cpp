@@ -97,8 +97,9 @@ TResult TStarting::Create(const TProcessStart& start, uint16_t callNumber) {
     }
     FProc.FExeName = FProc.FExecFile;
     TStrings commands;
+    TStrings leftOut;
     try {
-        commands = StartCommands(start, arguments);
+        commands = StartCommands(start, arguments, leftOut);
     } catch (const EVornError& error) {
         return FProc.Fail(TKernelError::CreateProcess, error.Message());
     }
@@ -108,6 +109,15 @@ TResult TStarting::Create(const TProcessStart& start, uint16_t callNumber) {
     } catch (const EVornError& error) {
         return FProc.Fail(TKernelError::CreateProcess, error.Message());
     }
+    // The user's own environment may hold what gdb cannot pass on, such as the shell's exported functions: the program
+    // starts without them, and the event log says which.
+    if (!leftOut.empty())
+        FProc.Log({.Type = TLogEventType::DebugOutput,
+                   .Text = leftOut.size() == 1
+                               ? leftOut.front() + " was left out of the program's environment: its value spans "
+                                                   "several lines"
+                               : Join(leftOut, ", ") +
+                                     " were left out of the program's environment: their values span several lines"});
     if (FProc.FSession.HasOption(TOptionCode::HardwareWatchpoints))
         FProc.FHardwareWatch = FProc.FSession.Option(TOptionCode::HardwareWatchpoints) != 0;
     // gdb takes a while to start and to read the program: nobody waits for it. ProcessEvents finishes the start.
@@ -119,7 +129,7 @@ TResult TStarting::Create(const TProcessStart& start, uint16_t callNumber) {
     return DeferredResult(callNumber);
 }
 
-TStrings TStarting::StartCommands(const TProcessStart& start, const TStrings& arguments) {
+TStrings TStarting::StartCommands(const TProcessStart& start, const TStrings& arguments, TStrings& leftOut) {
     mi::CheckSingleLine("The program's name", start.ExeName);
     mi::CheckSingleLine("The working folder", start.Dir);
     TStrings commands;
@@ -131,9 +141,12 @@ TStrings TStarting::StartCommands(const TProcessStart& start, const TStrings& ar
     commands.push_back("-gdb-set cwd " + (start.Dir.empty() ? ExtractFileDir(start.ExeName) : start.Dir));
     if (start.Env) {
         commands.push_back("-interpreter-exec console \"unset environment\"");
+        // gdb's command takes the value to the end of its line: one that spans several cannot cross.
         for (const auto& entry : *start.Env) {
-            mi::CheckSingleLine("An environment variable", entry);
-            if (entry.find('=') != std::string::npos)
+            const size_t equals = entry.find('=');
+            if (entry.find_first_of("\r\n") != std::string::npos)
+                leftOut.push_back(entry.substr(0, equals));
+            else if (equals != std::string::npos)
                 commands.push_back("-gdb-set environment " + entry);
         }
     } else if (const std::string shell = GetEnvironmentVariable("SHELL"); shell.empty()) {

@@ -1558,6 +1558,25 @@ TEST_F(GdbKernel, TheProgramGetsItsParametersEnvironmentAndATerminal) {
     EXPECT_TRUE(WaitFor([&] { return Client->Deleted; }));
 }
 
+TEST_F(GdbKernel, AVariableThatSpansLinesIsLeftOutOfTheEnvironmentAndTheEventLogNamesIt) {
+    // As the shell exports its functions; the rest of the environment still reaches the program.
+    const auto proc = Start("echo", "",
+                            TStrings{"BASH_FUNC_which%%=() {  ( alias;\n eval ${which_declare} ) \n}",
+                                     "LinteraCase=Mixed Case", "PATH=/usr/bin"});
+    ASSERT_TRUE(IsOk(proc->Run())) << LastError();
+    ASSERT_TRUE(WaitForOutput("env: Mixed Case\n")) << Printed;
+    TLogEvent event;
+    std::vector<std::string> notes;
+    while (proc->GetNextLogEvent(event))
+        if (event.Type == TLogEventType::DebugOutput)
+            notes.push_back(event.Text);
+    EXPECT_THAT(notes, ElementsAre("BASH_FUNC_which%% was left out of the program's environment: its value spans "
+                                   "several lines"));
+    Terminal.Write("typed line\n");
+    EXPECT_TRUE(WaitForOutput("got: typed line"));
+    EXPECT_TRUE(WaitFor([&] { return Client->Deleted; }));
+}
+
 TEST_F(GdbKernel, AProgramWithoutASymbolTableStartsAndRunsAsARelease) {
     // Built as a release is: no debug information, and stripped, so that gdb knows of no main program to stop at.
     TProcessStart start{.ExeName = Compile("echo", {"-O2", "-Xs"}), .Params = "one", .Terminal = Terminal.SlaveName()};
