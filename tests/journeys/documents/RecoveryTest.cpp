@@ -472,7 +472,9 @@ TEST_F(RecoverySet, AUnitDeletedOutsideComesBackUnderItsOwnNameAndIsSavedThere) 
             MakeModulesDormant();
             EXPECT_THAT(root->GetStream(true), HasSubstr("Button2"));
             ShowEditor(*FindEditBuffer(unit), true);
-            Press("F12");
+            // The tab is clicked, where F12 toggles: which tab the window shows here depends on when the start's
+            // loads of no project came.
+            ClickViewTab("Design");
             WaitFor([&] { return root->GetDesigner()->FindComponent("Button2") != nullptr; });
             ShowEditor(*FindEditBuffer(unit), true);
             Menu("FileSaveItem");
