@@ -284,7 +284,7 @@ begin
   begin
     Start := GetTickCount64;
     ExpectOver('http', LinkvaultCallText('TEcho.Echo', ['x']), 'result 1|x');
-    if GetTickCount64 - Start >= 100 then
+    if GetTickCount64 - Start >= 1000 then
       Fail('a client over HTTP waited for its answer, in milliseconds', IntToStr(GetTickCount64 - Start));
   end;
   if not (StillHeld(Idle) and StillHeld(Stalled)) then
@@ -329,8 +329,9 @@ begin
   Send(LinkvaultCallText('TEcho.Echo', [StringOfChar('y', 1 shl 20)]) + #10);
   Expect('methods', 'TEcho.Echo');
   // Clients that send nothing, never end their line, send one longer than the server reads, or call a method with
-  // an argument of 2 MB, keep nobody else waiting: the others are answered within 100 ms. The line too long is
-  // refused, and the refusal reaches its client.
+  // an argument of 2 MB, keep nobody else waiting: the others are answered within a second, where a server that
+  // waited for any of them would wait for ever, however busy the machine. The line too long is refused, and the
+  // refusal reaches its client.
   Send(LinkvaultCallText('TEcho.Echo', [StringOfChar(#9, 2 shl 20)]) + #10);
   Idle := Connect;
   Stalled := Connect;
@@ -341,7 +342,7 @@ begin
   begin
     Start := GetTickCount64;
     Expect(LinkvaultCallText('TEcho.Echo', ['a'#10'b', '\']), 'result 2|a\nb|\\');
-    if GetTickCount64 - Start >= 100 then
+    if GetTickCount64 - Start >= 1000 then
       Fail('a client waited for its answer, in milliseconds', IntToStr(GetTickCount64 - Start));
   end;
   if not (StillHeld(Idle) and StillHeld(Stalled)) then
