@@ -276,6 +276,8 @@ TEST_F(DebugWindows, PausedInReadlnTheCallStackShowsNoFrameThatTheWalkCouldNotRe
         WaitFor([] {
             return Get<QLineEdit>("ConsoleInput").isVisible() && ConsoleText().find("name?") != std::string::npos;
         });
+        // The question can show while gdb still holds the program for a moment of its own.
+        WaitFor([] { return DebugMgr->GetProcessState() == TOTAProcessState::Running; });
         Menu("RunPauseItem");
         WaitFor([] { return DebugMgr->GetProcessState() == TOTAProcessState::Stopped; });
         Menu("DebugCallStackCommand");
