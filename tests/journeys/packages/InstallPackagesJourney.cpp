@@ -1,5 +1,6 @@
 #include <QListWidget>
 
+#include "tavrin/services/packages/IDEPackages.h"
 #include "tavrin/services/packages/PakMgr.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/plugins/Trace.h"
@@ -96,6 +97,54 @@ TEST_F(InstallPackagesJourney, AnIDEPackageBuiltForThisVersionIsAddedAndInstalle
         });
         Menu("Component|Install Packages...");
         WaitForDialogs();
+    });
+}
+
+/// A plug-in that puts its command on the Tools menu, installed while the IDE runs, has it there at once; unticked,
+/// the command goes with it.
+TEST_F(InstallPackagesJourney, APlugInInstalledWhileTheIDERunsHasItsCommandAtOnceAndTakesItAwayWhenUnticked) {
+    const std::string program = WriteProgram("App/App.spr", "");
+    Run({"-NS", program}, [&] {
+        ASSERT_EQ(FindItem("ListenerCount"), nullptr);
+        ExpectDialog("SarvikProjectOptionsDialog", [&](QWidget&) {
+            ExpectFileDialog({TestPackage("Listener")});
+            Click("AddButton");
+            WaitForDialogs();
+            Click("OKButton");
+        });
+        Menu("Component|Install Packages...");
+        WaitForDialogs();
+        TakeTrace();
+        Menu("Tools|Count Open Files");
+        EXPECT_EQ(TakeTrace().substr(0, 6), "count:");
+
+        ExpectDialog("SarvikProjectOptionsDialog", [&](QWidget&) {
+            const char* description =
+                "Follows the files that open, close and are saved, and counts them on a command of its own";
+            const auto lines = Get<QListWidget>("DesignPackageList").findItems(description, Qt::MatchExactly);
+            ASSERT_EQ(lines.size(), 1);
+            // The project keeps the package among its runtime packages.
+            ExpectDialog("PakRemoveRuntimeDlg", [&](QWidget&) { Click("CancelButton"); });
+            lines[0]->setCheckState(Qt::Unchecked);
+            Click("OKButton");
+        });
+        Menu("Component|Install Packages...");
+        WaitForDialogs();
+        EXPECT_EQ(FindItem("ListenerCount"), nullptr);
+        ExpectMessage("Save changes to project App?", "NoButton");
+    });
+}
+
+/// An IDE package that another loads while the IDE runs, as a package's own command does, has its commands at once.
+TEST_F(InstallPackagesJourney, AnIDEPackageLoadedWhileTheIDERunsHasItsCommandsAtOnceAndTakesThemAwayAsItGoes) {
+    Run({"-NS"}, [&] {
+        ASSERT_EQ(FindItem("WizardryNewWidget"), nullptr);
+        const auto package = tavrin::LoadIDEPackage(TestPackage("Wizardry"));
+        EXPECT_NE(FindItem("WizardryNewWidget"), nullptr);
+        EXPECT_NE(FindItem("WizardryNewSnippet"), nullptr);
+        package->Release();
+        EXPECT_EQ(FindItem("WizardryNewWidget"), nullptr);
+        EXPECT_EQ(FindItem("WizardryNewSnippet"), nullptr);
     });
 }
 

@@ -1,3 +1,5 @@
+#include <QPointer>
+
 #include "base/Errors.h"
 #include "base/Packages.h"
 #include "base/Paths.h"
@@ -52,6 +54,7 @@ struct TListener : IOTAIDENotifier {
 
 int Registered = -1;
 TEventBase::THandlerId Creating;
+QPointer<TAction> Command;
 
 void CountOpenFiles() {
     Trace("count:" + std::to_string(Service<IOTAModuleServices>()->GetModuleCount()));
@@ -63,22 +66,32 @@ void AddCommand() {
         nullptr,
         {.Name = "ListenerCount", .Caption = "Count Open &Files", .Shortcut = "Ctrl+Alt+L", .Execute = CountOpenFiles});
     Service<INTAServices>()->AddActionMenu("ToolsOptionsItem", action, action);
+    Command = action;
 }
 
-constexpr TUnit Units[] = {{
-    .Name = "ListenerReg",
-    .Done =
-        [] {
-            tavrin::MainFormCreated().Remove(Creating);
-            if (const auto services = Service<IOTAServices>(); services && Registered >= 0)
-                services->RemoveNotifier(Registered);
-        },
-    .IDERegister =
-        [] {
-            Registered = Service<IOTAServices>()->AddNotifier(New<TListener>());
-            Creating = tavrin::MainFormCreated().Add(AddCommand);
-        },
-}};
+/// As an IDE package or as a design package, whichever way it is loaded. Installed while the IDE runs, it finds the
+/// main window there already, which no longer tells of its creation.
+void Register() {
+    if (Registered < 0)
+        Registered = Service<IOTAServices>()->AddNotifier(New<TListener>());
+    if (Command)
+        return;
+    if (tavrin::QuorvelIDE)
+        AddCommand();
+    else if (!Creating)
+        Creating = tavrin::MainFormCreated().Add(AddCommand);
+}
+
+/// The library stays mapped after an uninstall, so that it starts afresh when it is installed again.
+void Unregister() {
+    tavrin::MainFormCreated().Remove(std::exchange(Creating, 0));
+    delete Command;
+    if (const auto services = Service<IOTAServices>(); services && Registered >= 0)
+        services->RemoveNotifier(Registered);
+    Registered = -1;
+}
+
+constexpr TUnit Units[] = {{.Name = "ListenerReg", .Done = Unregister, .IDERegister = Register, .Register = Register}};
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include <thread>
 
+#include <QPointer>
+
 #include "base/Environment.h"
 #include "base/Packages.h"
 #include "plugin-api/MainWindowServices.h"
@@ -203,6 +205,8 @@ private:
 };
 
 TEventBase::THandlerId Registering;
+QPointer<TAction> WidgetCommand;
+QPointer<TAction> SnippetCommand;
 
 void AddCommand() {
     auto* action = new TAction(nullptr, {.Name = "WizardryNewWidget", .Caption = "New &Widget..."});
@@ -217,18 +221,30 @@ void AddCommand() {
             Trace("no snippet");
     });
     Service<INTAServices>()->AddActionMenu("FileNewOtherItem", snippet, snippet);
+    WidgetCommand = action;
+    SnippetCommand = snippet;
 }
 
+/// As an IDE package or as a design package, whichever way it is loaded. Installed while the IDE runs, it finds the
+/// main window there already, which no longer tells of its creation.
 void RegisterWithMainForm() {
-    Registering = tavrin::MainFormCreated().Add(AddCommand);
+    if (WidgetCommand || Registering)
+        return;
+    if (tavrin::QuorvelIDE)
+        AddCommand();
+    else
+        Registering = tavrin::MainFormCreated().Add(AddCommand);
 }
 
+/// The library stays mapped after an uninstall, so that it starts afresh when it is installed again.
 void Unregister() {
-    tavrin::MainFormCreated().Remove(Registering);
+    tavrin::MainFormCreated().Remove(std::exchange(Registering, 0));
+    delete WidgetCommand;
+    delete SnippetCommand;
 }
 
 }  // namespace
 
-constexpr TUnit Units[] = {{"Wizardry", nullptr, Unregister, RegisterWithMainForm}};
+constexpr TUnit Units[] = {{"Wizardry", nullptr, Unregister, RegisterWithMainForm, RegisterWithMainForm}};
 
 LINTERA_PACKAGE(Units, "Description=A New Widget wizard built of every kind of ready-made wizard page, and a New Snippet wizard of frames\n")
