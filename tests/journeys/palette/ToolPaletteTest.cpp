@@ -1194,6 +1194,48 @@ TEST_F(ToolPaletteJourney, UndoWhileTheSearchBoxHasTheFocusTakesBackTheSearchAnd
     });
 }
 
+TEST_F(ToolPaletteJourney, ASearchTypedWhileAPackageLoadsShowsItsMatchesAtEachKey) {
+    Run({"-NS"}, [&] {
+        TToolForm& form = OpenPaletteWithTheComponents();
+        TCategoryButtons& palette = form.Palette();
+        auto services = Service<IOTAPaletteServices>();
+        form.FilterEdit().setFocus();
+        // A package's load, held open over the keys: one component goes with its package, a new one arrives.
+        auto load = std::make_unique<TPaletteUpdate>();
+        auto standard = services->GetBaseGroup()->FindItemGroup("Test.TBitBtn");
+        Ref<IOTABasePaletteItem> gone = standard->FindItem("Test.TBitBtn", false);
+        standard->RemoveItem("Test.TBitBtn", false);
+        services->ItemRemoved(standard, gone);
+        auto late = services->GetBaseGroup()->AddGroup("Late", "");
+        Ref<IOTABasePaletteItem> arrived = New<TComponentItem>("TBucket", "Test.TBucket");
+        late->AddItem(arrived);
+        services->ItemAdded(late, arrived);
+        Settle();
+        const struct {
+            const char* Key;
+            const char* Shown;
+        } keys[] = {
+            {"B", "Standard([TButton] TLabel) Additional(TSpeedButton)"},
+            {"U", "Standard([TButton]) Additional(TSpeedButton)"},
+            {"Backspace", "Standard([TButton] TLabel) Additional(TSpeedButton)"},
+            {"Backspace", "Standard([TButton] TLabel TEdit) Additional(TSpeedButton)"},  // the pick stays
+            {"U", "Standard([TButton]) Additional(TSpeedButton)"},
+        };
+        for (const auto& [key, shown] : keys) {
+            Press(key);
+            Settle();
+            EXPECT_EQ(Buttons(palette), shown) << "in the load, after " << key;
+        }
+        EXPECT_TRUE(form.FilterEdit().hasFocus());
+        load.reset();
+        Settle();
+        EXPECT_EQ(form.CurrentFilter(), "u");
+        EXPECT_EQ(Buttons(palette), "Standard([TButton]) Additional(TSpeedButton) Late(TBucket)");
+        EXPECT_EQ(services->GetSelectedTool()->GetName(), "TButton");
+        EXPECT_TRUE(form.FilterEdit().hasFocus());
+    });
+}
+
 TEST_F(ToolPaletteJourney, APackageLoadedWhileTheSearchIsTypedLeavesItsUndoStep) {
     Run({"-NS", Write("Unit1.pas", "unit Unit1;\n\ninterface\n\nimplementation\n\nend.\n")}, [&] {
         TToolForm& form = OpenPaletteWithTheComponents();

@@ -253,7 +253,7 @@ void TToolForm::LoadPalette() {
     FCurrentLayout->Clear();
     // The user's own categories stay while nothing is in them yet; a search shows only what it found. Placed first,
     // they keep their places before the groups that the layout does not know yet.
-    if (FCurrentFilter.empty() && FUpdateCount == 0)
+    if (FCurrentFilter.empty() && (FUpdateCount == 0 || FSettingFilter))
         FCurrentLayout->PlaceEmptyGroups([this](const Ref<IOTAPaletteGroup>& group, int groupIndex) {
             FPaletteLoader->CategoryOf(group, groupIndex);
         });
@@ -283,7 +283,9 @@ void TToolForm::LoadPalette() {
 }
 
 bool TToolForm::ShowItem(const Ref<IOTABasePaletteItem>& item) {
-    if (FUpdateCount > 0)
+    // While an update goes on, the items that arrive wait for its end; a search typed meanwhile narrows the items
+    // that were there as it began and are there still.
+    if (FUpdateCount > 0 && !(FLoading && FSettingFilter && FItemsInUpdate.contains(item->GetIDString())))
         return false;
     if (FCurrentLayout->GetHiddenItems().Contains(item->GetIDString()))
         return false;
@@ -370,6 +372,7 @@ void TToolForm::BeginUpdate() {
         // drops.
         FPickedInUpdate = picked;
         FLockedInUpdate = FToolLocked && !picked.empty();
+        RecordItemsInUpdate();
     }
     ++FUpdateCount;
 }
@@ -424,7 +427,21 @@ void TToolForm::EndUpdate() {
     }
     RepickTool();
     RestoreKeyPlace(place);
+    FItemsInUpdate.clear();
     FEndingUpdate = false;
+}
+
+void TToolForm::RecordItemsInUpdate() {
+    FItemsInUpdate.clear();
+    auto record = [this](const Ref<IOTAPaletteGroup>& group) {
+        for (int child = 0; group && child < group->GetCount(); ++child)
+            if (auto item = group->GetItem(child))
+                FItemsInUpdate.insert(item->GetIDString());
+    };
+    if (FComponentsGroup)
+        for (int index = 0; index < FComponentsGroup->GetCount(); ++index)
+            record(Supports<IOTAPaletteGroup>(FComponentsGroup->GetItem(index)));
+    record(FCurrentLayout->GetCopiedItems());
 }
 
 void TToolForm::RestoreKeyPlace(const TKeyPlace& place) {

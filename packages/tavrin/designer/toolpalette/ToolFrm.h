@@ -3,11 +3,12 @@
 #include <QElapsedTimer>
 #include <QPoint>
 #include <QPointer>
-#include <memory>
-#include <vector>
 #include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "base/StringList.h"
 #include "plugin-api/DockForm.h"
@@ -157,8 +158,8 @@ private:
     void SelectorExecute();
     void ViewToolPaletteCommandExecute();
     std::string ButtonItemId(const TButtonItem* button) const;
-    TButtonItem* AddButton(const Ref<IOTAPaletteGroup>& mapped, const Ref<IOTABasePaletteItem>& item,
-                           int groupIndex, int itemIndex);
+    TButtonItem* AddButton(const Ref<IOTAPaletteGroup>& mapped, const Ref<IOTABasePaletteItem>& item, int groupIndex,
+                           int itemIndex);
     void RecordCollapsedStates();
     void DeleteButton(TButtonItem* button);
     /// Before the palette's buttons go: nothing may point at them after.
@@ -167,6 +168,8 @@ private:
     void EditEnded();
     /// After an update's reload: the tool picked as it began is picked again while the palette still shows it.
     void RepickTool();
+    /// As an update begins: the ids of the items that a search typed while it goes on may show.
+    void RecordItemsInUpdate();
     /// Where the keys were as an update ended: the selected header, or the focused button, by caption and item id.
     struct TKeyPlace {
         std::string Category;
@@ -213,6 +216,8 @@ private:
     /// The tool that was picked as an update began, and whether for several drops: picked again once it ends.
     std::string FPickedInUpdate;
     bool FLockedInUpdate = false;
+    /// The ids of the items that were there as the update began.
+    std::set<std::string> FItemsInUpdate;
     std::map<std::string, int> FSavedScrollPos;
     std::string FLastPaletteState;
     bool FLoading = false;

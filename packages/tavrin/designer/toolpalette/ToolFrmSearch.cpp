@@ -42,6 +42,11 @@ void TToolForm::SetCurrentFilter(const std::string& text) {
         // The reload dropped the selected button without a word: the services must not keep its tool picked.
         if (picked && !FPalette->SelectedButton())
             PaletteSelectedItemChange(nullptr);
+        // An update holds the palette's layout and paint until it ends: the search is shown now, key by key.
+        if (FUpdateCount > 0) {
+            FPalette->EndUpdate();
+            FPalette->BeginUpdate();
+        }
     }
     if (FRestoreNotShowingCaptions && text.empty())
         SetFullWidth(false);
