@@ -22,6 +22,7 @@
 #include "base/Packages.h"
 #include "base/Scope.h"
 #include "base/StringList.h"
+#include "base/Text.h"
 #include "base/Threads.h"
 #include "controls/PropertySheets.h"
 #include "plugin-api/MainWindowServices.h"
@@ -805,18 +806,20 @@ void TComponentToolbarFrame::RefillAfterUpdates() {
     FRefillPosted = false;
     if (FUpdateCount > 0)
         return;  // The update under way refills once it ends.
-    if (FPalServices && FPalServices->ContainsPaletteState("CodeEditorActive") && GetTabCount() > 0)
-        return;
-    const int left = FLeftButtonIndex;
-    const auto selected = FSelectedButtonItem;
+    const auto before = FSelectedButtonItem;
     const bool locked = FItemLocked;
-    InitializePalette(true);
-    const int count = FCurrentTab >= 0 ? static_cast<int>(FTabs[FCurrentTab].Items.size()) : 0;
-    FLeftButtonIndex = left < count ? left : 0;
-    if (FCurrentTab >= 0 && selected) {
-        FSelectedButtonItem = selected;
-        FItemLocked = locked;
+    if (!FPalServices || !FPalServices->ContainsPaletteState("CodeEditorActive") || GetTabCount() == 0) {
+        const int left = FLeftButtonIndex;
+        InitializePalette(true);
+        const int count = FCurrentTab >= 0 ? static_cast<int>(FTabs[FCurrentTab].Items.size()) : 0;
+        FLeftButtonIndex = left < count ? left : 0;
     }
+    // The bar heard of no pick while the update went on: it shows the tool that the services hold now, as the palette
+    // does. A load that put the picked tool back may have put a new item with its id in the old one's place, which
+    // stays picked for several drops if the old one did; a tool that went with its package has left the arrow.
+    const auto picked = FPalServices ? Supports<IOTAComponentPaletteItem>(FPalServices->GetSelectedTool()) : nullptr;
+    FSelectedButtonItem = picked;
+    FItemLocked = locked && picked && before && SameText(before->GetIDString(), picked->GetIDString());
     PositionButtons();
 }
 

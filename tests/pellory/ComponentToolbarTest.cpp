@@ -299,6 +299,50 @@ TEST_F(ComponentToolbar, PackagesLoadedInOneTurnRefillItOnceAfterThemKeepingTheT
     EXPECT_EQ(Frame->GetTab(Frame->GetTabCount() - 1), "Later");
 }
 
+TEST_F(ComponentToolbar, AfterAPackagesLoadItShowsThePickThatThePaletteHolds) {
+    // The package of the picked component loads: its item goes and comes back, as itself or as a new item with its
+    // id, or goes for good, all in the one update of the load, which keeps the pick by its id.
+    enum class TBack { Itself, Anew, Not };
+    for (const TBack back : {TBack::Itself, TBack::Anew, TBack::Not}) {
+        SCOPED_TRACE(static_cast<int>(back));
+        Frame->TabControl->setCurrentIndex(1);
+        QTest::mouseClick(Frame->ShownButtons().back(), Qt::LeftButton, Qt::ShiftModifier);
+        ASSERT_EQ(Services->GetSelectedTool()->GetName(), "TSpeedButton");
+        {
+            Services->BeginUpdate();
+            TKeptTool picked(Services);
+            auto group = Services->GetBaseGroup()->FindItemGroup("TComponentBased.TSpeedButton");
+            Ref<IOTABasePaletteItem> item = group->FindItem("TComponentBased.TSpeedButton", false);
+            group->RemoveItem(item->GetIDString(), false);
+            Services->ItemRemoved(group, item);
+            if (back != TBack::Not) {
+                if (back == TBack::Anew)
+                    item = New<fake::TPaletteComponent>("TSpeedButton");
+                group->AddItem(item);
+                Services->ItemAdded(group, item);
+            }
+            picked.Restore();
+            Services->EndUpdate();
+        }
+        ProcessPostedCalls();
+        const auto tool = Services->GetSelectedTool();
+        EXPECT_EQ(Frame->SelectedItem().Get(), Supports<IOTAComponentPaletteItem>(tool).Get());
+        EXPECT_EQ(Frame->tbSelector->isChecked(), !tool);
+        EXPECT_EQ(Frame->ItemLocked(), back != TBack::Not);
+        std::vector<std::string> checked;
+        for (auto* button : Frame->ShownButtons())
+            if (button->isChecked())
+                checked.push_back(button->PalItem()->GetName());
+        if (back == TBack::Not) {
+            EXPECT_FALSE(tool);
+            EXPECT_THAT(checked, IsEmpty());
+            EXPECT_EQ(Tabs(), "Standard(TButton TLabel TEdit) Additional(TBitBtn) Dialogs(TOpenDialog)");
+        } else {
+            EXPECT_THAT(checked, ElementsAre("TSpeedButton"));
+        }
+    }
+}
+
 TEST_F(ComponentToolbar, PagesThatComeAndGoAroundTheCurrentTabLeaveItCurrent) {
     QTabBar* const bar = Frame->TabControl;
     bar->setCurrentIndex(2);
