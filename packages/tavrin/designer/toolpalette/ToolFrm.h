@@ -62,8 +62,9 @@ public:
     const std::string& CurrentFilter() const { return FCurrentFilter; }
 
     /// Drags the item out of the control, which takes part as a drop target; so does every registered acceptor,
-    /// for items that know how to be dropped on them. Returns when the drag has ended.
-    static void BeginOleDrag(TCategoryButtons* buttons, const Ref<IOTABasePaletteItem>& item, QWidget* control);
+    /// for items that know how to be dropped on them. Returns when the drag has ended: true when the item was dropped
+    /// on a window other than the control.
+    static bool BeginOleDrag(TCategoryButtons* buttons, const Ref<IOTABasePaletteItem>& item, QWidget* control);
     void BeginOleDrag();
 
     void LoadOptions();

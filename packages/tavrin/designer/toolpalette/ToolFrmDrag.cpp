@@ -118,10 +118,10 @@ TPaletteDragTargets::~TPaletteDragTargets() {
         FControl->setAcceptDrops(FControlHadDrops);
 }
 
-void TToolForm::BeginOleDrag(TCategoryButtons* buttons, const Ref<IOTABasePaletteItem>& item, QWidget* control) {
+bool TToolForm::BeginOleDrag(TCategoryButtons* buttons, const Ref<IOTABasePaletteItem>& item, QWidget* control) {
     const Ref<IOTABasePaletteItem> held = item;
     if (!control || !held)
-        return;
+        return false;
     const TPaletteDragTargets targets(held, *control);
     auto* drag = new QDrag(control);
     drag->setMimeData(new TPaletteControlDataObject(held, *control));
@@ -135,15 +135,23 @@ void TToolForm::BeginOleDrag(TCategoryButtons* buttons, const Ref<IOTABasePalett
     }
     if (!image.isNull())
         drag->setPixmap(image);
-    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+    const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+    auto* target = qobject_cast<QWidget*>(drag->target());
     drag->deleteLater();
+    return action != Qt::IgnoreAction && target && target != control && !control->isAncestorOf(target);
 }
 
 void TToolForm::BeginOleDrag() {
-    if (TButtonItem* button = FPalette->DragButton()) {
-        BeginOleDrag(FPalette, Supports<IOTABasePaletteItem>(button->Data), FPalette);
-        FPalette->ClearDragButton();
-    }
+    TButtonItem* button = FPalette->DragButton();
+    if (!button)
+        return;
+    const auto item = Supports<IOTABasePaletteItem>(button->Data);
+    const bool droppedElsewhere = BeginOleDrag(FPalette, item, FPalette);
+    FPalette->ClearDragButton();
+    // The press that began the drag picked the tool; the drop placed it, and the next click on the form selects
+    // again, unless the tool was picked with Shift to stay for several drops.
+    if (droppedElsewhere && !FToolLocked && FPalServices && FPalServices->GetSelectedTool() == item)
+        FPalServices->SetSelectedTool(nullptr);
 }
 
 }  // namespace tavrin
