@@ -1,7 +1,11 @@
+#include <QAbstractItemView>
+#include <QColorDialog>
+#include <QComboBox>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
 
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/services/ui/BaseOptionsForm.h"
 #include "tests/journeys/Journey.h"
@@ -49,6 +53,25 @@ struct ColorPage : Journey {
                           QPoint(sample.Geometry().XFromCol(column), sample.Geometry().LineRect(line).center().y()));
         Settle();
     }
+
+    /// Opens the drop-down with a click and clicks the item.
+    static void PickByMouse(std::string_view name, const QString& item) {
+        auto& box = Get<QComboBox>(name);
+        QTest::mouseClick(&box, Qt::LeftButton);
+        WaitFor([&] { return box.view()->isVisible(); });
+        const int row = box.findText(item);
+        ASSERT_GE(row, 0) << FromQt(item);
+        QAbstractItemView& list = *box.view();
+        const QModelIndex index = list.model()->index(row, 0);
+        list.scrollTo(index, QAbstractItemView::PositionAtCenter);
+        // The list takes a click as a choice only once a double click's time has passed since it opened.
+        WaitFor([&] {
+            if (list.isVisible())
+                QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(index).center());
+            return !list.isVisible();
+        });
+        Settle();
+    }
 };
 
 TEST_F(ColorPage, TheSampleFollowsEachChangeAtOnce) {
@@ -74,6 +97,52 @@ TEST_F(ColorPage, TheSampleFollowsEachChangeAtOnce) {
                     follows(element + " " + box);
                 }
         }
+    });
+}
+
+TEST_F(ColorPage, TheColorBoxesOfferStandardSystemDefaultAndCustomColorsAndOkStoresThem) {
+    Run({"-NS"}, [&] {
+        ExpectDialog("Options", [&](QWidget&) {
+            ShowPage("Color");
+            Fill("ElementList", "Comment");
+            const auto comment = [] { return (*Sample().ViewOptions().Colors())[aiComment]; };
+            const struct {
+                const char* box;
+                const char* item;
+                TColor shown;
+            } picks[] = {
+                {"clrbxForeground", "Red", clRed},
+                {"clrbxBackground", "Info Bk", clInfoBk},
+                {"clrbxForeground", "Default", clWindowText},
+                {"clrbxBackground", "Custom...", 0x123456},
+            };
+            for (const auto& [box, item, shown] : picks) {
+                if (std::string_view(item) == "Custom...")
+                    ExpectDialog("ColorDialog1", [&](QWidget& dialog) {
+                        auto& colors = dynamic_cast<QColorDialog&>(dialog);
+                        colors.setCurrentColor(ToQColor(shown));
+                        colors.accept();
+                    });
+                PickByMouse(box, item);
+                const TSyntaxAttribute seen = comment();
+                EXPECT_EQ(std::string_view(box) == "clrbxForeground" ? seen.Foreground() : seen.Background(), shown)
+                    << item;
+                EXPECT_TRUE(Picture() == Redrawn()) << item;
+            }
+            EXPECT_EQ(Text(&Get("clrbxForeground")), "Default");
+            EXPECT_TRUE(Get<QCheckBox>("DefaultFore").isChecked());
+            EXPECT_FALSE(Get<QCheckBox>("DefaultBack").isChecked());
+            // Clearing the default flag brings back the colour picked before it.
+            Click("DefaultFore");
+            EXPECT_EQ(comment().Foreground(), clRed);
+            EXPECT_EQ(Text(&Get("clrbxForeground")), "Red");
+            Click("OKButton");
+        });
+        Menu("Tools|Options");
+        WaitForDialogs();
+        const TSyntaxAttribute stored = EnvironmentOptions().GetEdColors()[aiComment];
+        EXPECT_EQ(stored.Foreground(), clRed);
+        EXPECT_EQ(stored.Background(), TColor(0x123456));
     });
 }
 

@@ -1,10 +1,10 @@
 #include "tavrin/designer/toolpalette/ToolFrmSht.h"
 
-#include <QColorDialog>
 #include <QComboBox>
 #include <QRadioButton>
 
 #include "base/Scope.h"
+#include "controls/ColorBox.h"
 #include "controls/PropControls.h"
 #include "controls/PropertySheets.h"
 #include "tavrin/designer/palette/PalMgr.h"
@@ -129,76 +129,26 @@ public:
 
 // The colours
 
-/// The colours a colour box offers by name, beside none and any the user mixes.
-constexpr TColor BoxColors[] = {
-    clBlack,   clMaroon,  clGreen,      clOlive,    clNavy,      clPurple,    clTeal,          clGray,
-    clSilver,  clRed,     clLime,       clYellow,   clBlue,      clFuchsia,   clAqua,          clWhite,
-    clMoneyGreen, clSkyBlue, clCream,   clMedGray,  clWindow,    clWindowText, clHighlight,    clHighlightText,
-    clBtnFace, clBtnShadow, clGrayText, clBtnText,  clBtnHighlight, clInfoText, clInfoBk,      clHotLight,
-};
-
-/// "Window Text" for clWindowText, "None" for no colour, the number for a mixed one.
-QString PrettyColorName(TColor color) {
-    if (color == clNone)
-        return "None";
-    const std::string name = ColorToString(color);
-    if (!name.starts_with("cl"))
-        return ToQt(name);
-    std::string pretty;
-    for (char c : name.substr(2)) {
-        if (!pretty.empty() && std::isupper(static_cast<unsigned char>(c)))
-            pretty += ' ';
-        pretty += c;
-    }
-    return ToQt(pretty);
-}
-
 /// A drop-down of colours bound to one colour of the palette options. Picking one writes it and tells the page.
-class TPaletteColorBox : public QComboBox {
+class TPaletteColorBox : public TColorBox {
 public:
     TPaletteColorBox(std::string_view name, TColorPropField& field, bool offerNone, std::function<void()> changed)
-        : FField(field), FChanged(std::move(changed)) {
-        setObjectName(ToQt(name));
-        addItem("Custom...", QVariant());
-        if (offerNone)
-            addItem(PrettyColorName(clNone), QVariant::fromValue(clNone));
-        for (TColor color : BoxColors)
-            addItem(PrettyColorName(color), QVariant::fromValue(color));
-        Connect(this, &QComboBox::activated, this, [this](int index) { Picked(index); });
+        : TColorBox(name, {.OfferNone = offerNone}), FField(field), FChanged(std::move(changed)) {
+        OnChange = [this](TColor color) {
+            FField.SetColor(color);
+            FChanged();
+        };
     }
 
-    TColor Color() const { return currentData().value<TColor>(); }
     /// Shows the colour without writing it.
-    void Show(TColor color) {
-        int index = findData(QVariant::fromValue(color));
-        if (index < 0) {
-            addItem(PrettyColorName(color), QVariant::fromValue(color));
-            index = count() - 1;
-        }
-        setCurrentIndex(index);
-    }
+    void Show(TColor color) { SetColor(color); }
     void ShowValue() { Show(FField.GetColor()); }
-    /// Shows and writes the colour, and tells the page.
-    void SetColor(TColor color) {
-        SetColorQuietly(color);
-        FChanged();
-    }
     void SetColorQuietly(TColor color) {
         Show(color);
         FField.SetColor(color);
     }
 
 private:
-    void Picked(int index) {
-        if (const QVariant data = itemData(index); data.isValid())
-            return SetColor(data.value<TColor>());
-        QColorDialog dialog(ToQColor(FField.GetColor()), this);
-        dialog.setObjectName("ColorDialog1");
-        if (dialog.exec() != QDialog::Accepted)
-            return ShowValue();
-        SetColor(FromQColor(dialog.selectedColor()));
-    }
-
     TColorPropField& FField;
     std::function<void()> FChanged;
 };

@@ -1,8 +1,8 @@
-#include <QColorDialog>
 #include <QComboBox>
 #include <QSpinBox>
 
 #include "base/Streams.h"
+#include "controls/ColorBox.h"
 #include "controls/PropertySheets.h"
 #include "controls/TabSet.h"
 #include "tavrin/editor-core/highlight/HighlightMgr.h"
@@ -123,7 +123,7 @@ public:
                 Changed();
             });
         for (const TSide& side : FSides) {
-            Connect(side.Choose, &QPushButton::clicked, this, [this, &side] { ChooseColor(side); });
+            side.Choose->OnChange = [this, &side](TColor color) { ChooseColor(side, color); };
             Connect(side.UseDefault, &QCheckBox::clicked, this, [this, &side](bool on) {
                 Attribute().*side.IsDefault = on;
                 Changed();
@@ -140,9 +140,8 @@ private:
     struct TSide {
         TColor TSyntaxAttribute::* Color;
         bool TSyntaxAttribute::* IsDefault;
-        TColor DefaultColor;
         QCheckBox* UseDefault;
-        QPushButton* Choose;
+        TColorBox* Choose;
     };
 
     const TColorElement& Element() const { return ColorElements()[FElements->currentIndex()]; }
@@ -187,21 +186,16 @@ private:
         }
         for (const TSide& side : FSides) {
             const bool isDefault = Attribute().*side.IsDefault;
-            const QColor color = ToQColor(isDefault ? side.DefaultColor : Attribute().*side.Color);
-            QPixmap swatch(side.Choose->iconSize());
-            swatch.fill(color);
-            side.Choose->setIcon(swatch);
-            side.Choose->setText(isDefault ? "Default" : color.name().toUpper());
+            side.Choose->SetColor(isDefault ? clDefault : Attribute().*side.Color);
             side.UseDefault->setChecked(isDefault);
         }
     }
 
-    void ChooseColor(const TSide& side) {
-        const QColor chosen = QColorDialog::getColor(ToQColor(Attribute().*side.Color), this);
-        if (!chosen.isValid())
-            return;
-        Attribute().*side.Color = FromQColor(chosen);
-        Attribute().*side.IsDefault = false;
+    /// The default item sets the default flag and keeps the explicit colour for when the flag is cleared.
+    void ChooseColor(const TSide& side, TColor color) {
+        Attribute().*side.IsDefault = color == clDefault;
+        if (color != clDefault)
+            Attribute().*side.Color = color;
         Changed();
     }
 
@@ -245,10 +239,10 @@ private:
     QCheckBox* FStyles[3] = {CheckBox(ColorPage, "Bold"), CheckBox(ColorPage, "Italic"),
                              CheckBox(ColorPage, "Underline")};
     const TSide FSides[2] = {
-        {&TSyntaxAttribute::ForegroundColor, &TSyntaxAttribute::DefaultFG, clWindowText,
-         CheckBox(ColorPage, "DefaultFore"), Button("clrbxForeground", "")},
-        {&TSyntaxAttribute::BackgroundColor, &TSyntaxAttribute::DefaultBG, clWindow, CheckBox(ColorPage, "DefaultBack"),
-         Button("clrbxBackground", "")},
+        {&TSyntaxAttribute::ForegroundColor, &TSyntaxAttribute::DefaultFG, CheckBox(ColorPage, "DefaultFore"),
+         new TColorBox("clrbxForeground", {.DefaultColor = clWindowText})},
+        {&TSyntaxAttribute::BackgroundColor, &TSyntaxAttribute::DefaultBG, CheckBox(ColorPage, "DefaultBack"),
+         new TColorBox("clrbxBackground", {.DefaultColor = clWindow})},
     };
     TTabSet* FPreviews = new TTabSet("tbsetPreviews");
     TCustomEditControl* FSample = Named<TCustomEditControl>("ColorSample");
