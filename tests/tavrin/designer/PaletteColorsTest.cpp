@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QRadioButton>
 
 #include "base/IniFile.h"
@@ -18,6 +19,7 @@
 #include "controls/PropertySheets.h"
 #include "tests/support/Gui.h"
 #include "tests/support/Undo.h"
+#include "ui/QtText.h"
 
 namespace tavrin {
 namespace {
@@ -217,6 +219,38 @@ TEST_F(ToolPaletteOptionsPage, ButtonsWithoutCaptionsKeepTheirHints) {
     // The three options that a colour scheme sets are the ones that the note marks.
     for (const char* name : {"cbBoldCaptions", "cbCaptionOnlyBorder", "cbUsePlusMinusIcons"})
         EXPECT_TRUE(ToolFormOptionsPage.CaptionOf(name).ends_with(" *")) << name;
+}
+
+TEST_F(ToolPaletteOptionsPage, TheColorBoxesOfferCustomNoneAndTheNamedColorsAndWriteWhatIsPicked) {
+    auto& options = EnvironmentOptions();
+    TPropertySheetControl pages;
+    TPropertySheet* page = pages.Add(ToolFormColorPage.ClassName);
+    ASSERT_TRUE(page);
+    const struct {
+        const char* name;
+        std::vector<std::string> first;
+    } boxes[] = {
+        {"clrbxButton", {"Custom...", "None", "Black", "Maroon"}},
+        {"clrbxCategoryTextColor", {"Custom...", "Black", "Maroon"}},  // text needs a colour
+    };
+    for (const auto& [name, first] : boxes) {
+        auto* box = FindComponent<QComboBox>(page, name);
+        ASSERT_TRUE(box) << name;
+        std::vector<std::string> items;
+        for (int index = 0; index < box->count(); ++index)
+            items.push_back(FromQt(box->itemText(index)));
+        EXPECT_THAT(std::vector(items.begin(), items.begin() + std::ssize(first)), testing::ElementsAreArray(first))
+            << name;
+        EXPECT_THAT(items, testing::AllOf(testing::Contains("Btn Face"), testing::Contains("Info Bk"),
+                                          testing::Not(testing::Contains("Default"))))
+            << name;
+    }
+    auto* button = FindComponent<QComboBox>(page, "clrbxButton");
+    Q_EMIT button->activated(button->findText("None"));
+    EXPECT_EQ(options.ToolPaletteRegularButtonColor.GetColor(), clNone);
+    Q_EMIT button->activated(button->findText("Hot Light"));
+    EXPECT_EQ(options.ToolPaletteRegularButtonColor.GetColor(), clHotLight);
+    EXPECT_EQ(FromQt(button->currentText()), "Hot Light");
 }
 
 }  // namespace
