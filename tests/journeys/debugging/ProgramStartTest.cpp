@@ -2,6 +2,7 @@
 
 #include "base/Environment.h"
 #include "base/Scope.h"
+#include "controls/VirtualTree.h"
 #include "drossel/engine/ProgramConsole.h"
 #include "plugin-api/Platforms.h"
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
@@ -97,6 +98,36 @@ TEST_F(ProgramStart, AProgramGetsItsArgumentsAsTypedAndTheIDEsEnvironmentWithAnd
         Menu("RunRunItem");
         EXPECT_EQ(Report(), expected) << "under the debugger";
         WaitFor([] { return DebugMgr->GetProcessCount() == 0; });
+        Menu("FileSaveAllItem");
+    });
+}
+
+TEST_F(ProgramStart, AnExportedShellFunctionInTheIDEsEnvironmentIsLeftOutOfTheProgramsAndTheEventLogNamesIt) {
+    const std::string program = WriteReporter();
+    ForceDirectories(Path("work"));
+    const auto before = FindEnvironmentVariable("BASH_FUNC_lintera%%");
+    SetEnvironmentVariable("BASH_FUNC_lintera%%", "() {  echo hi\n}");
+    TFinally restore([&] {
+        before ? SetEnvironmentVariable("BASH_FUNC_lintera%%", *before)
+               : DeleteEnvironmentVariable("BASH_FUNC_lintera%%");
+    });
+    Run({"-NS", program}, [&] {
+        SetRunParameters("");
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        Menu("RunRunItem");
+        EXPECT_THAT(Report(), Contains("OWN=mine"));
+        WaitFor([] { return DebugMgr->GetProcessCount() == 0; });
+        WaitForDialogs();  // none: an unannounced error fails the journey
+        Menu("View|Debug Windows|Event Log");
+        auto& log = Get<TVirtualTree>("EventLogList");
+        const auto names = [&] {
+            for (int i = 0; i < log.RootNodeCount(); ++i)
+                if (log.OnGetText(*log.Child(nullptr, i), 0)
+                        .find("BASH_FUNC_lintera%% was left out of the program's environment") != std::string::npos)
+                    return true;
+            return false;
+        };
+        WaitFor(names);
         Menu("FileSaveAllItem");
     });
 }
