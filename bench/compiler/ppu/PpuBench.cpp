@@ -132,6 +132,19 @@ void ReadWhatAProjectUsesInASecondSession(benchmark::State& state) {
 }
 BENCHMARK(ReadWhatAProjectUsesInASecondSession)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+/// The names that a uses clause offers: every folder of the compiler's unit path listed once, off the main thread, as
+/// the first request for the names has it done behind.
+void ListTheUnitNames(benchmark::State& state) {
+    const TStrings folders = AskCompilerUnitPath("fpc");
+    size_t count = 0;
+    for (auto _ : state) {
+        TPpuUnitSource source;
+        std::thread([&] { count = source.UnitNames(folders)->size(); }).join();
+    }
+    state.counters["units"] = static_cast<double>(count);
+}
+BENCHMARK(ListTheUnitNames)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 /// A request for a unit that has been read: finding its file and seeing that it has not changed.
 void WarmLookup(benchmark::State& state) {
     TPpuUnitSource source;

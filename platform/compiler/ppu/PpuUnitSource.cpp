@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "base/Environment.h"
@@ -41,6 +42,36 @@ int64_t FolderTime(const std::string& folder) {
     if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         return -1;
     return int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec;
+}
+
+bool IsNameChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.';
+}
+
+/// The unit's name as the file declares it ("StrUtils" in "strutils.ppu"), where it differs from the file's name in
+/// case only, which is how the compiler's own units are installed; else the file's name. A compiled unit names
+/// itself in its first entry, as a length and the name; a source in its heading, after `unit`.
+std::string DeclaredCase(const std::filesystem::path& path, std::string name, bool compiled) {
+    constexpr std::streamsize HeadSize = 4096;
+    std::ifstream file(path, std::ios::binary);
+    std::string head(size_t(HeadSize), '\0');
+    file.read(head.data(), HeadSize);
+    head.resize(size_t(std::max<std::streamsize>(file.gcount(), 0)));
+    const auto declaredAt = [&](size_t at) {
+        if (at + name.size() < head.size() && IsNameChar(head[at + name.size()]))
+            return false;
+        if (compiled)
+            return at > 0 && static_cast<unsigned char>(head[at - 1]) == name.size();
+        size_t before = at;
+        while (before > 0 && std::isspace(static_cast<unsigned char>(head[before - 1])))
+            --before;
+        return before < at && before >= 4 && SameText(std::string_view(head).substr(before - 4, 4), "unit") &&
+               (before == 4 || !IsNameChar(head[before - 5]));
+    };
+    for (size_t at = 0; at + name.size() <= head.size(); ++at)
+        if (SameText(std::string_view(head).substr(at, name.size()), name) && declaredAt(at))
+            return head.substr(at, name.size());
+    return name;
 }
 
 /// A unit's name as a file spells it ("sysutils", "System.Classes"): identifiers joined by dots.
@@ -710,7 +741,7 @@ std::shared_ptr<const std::vector<std::string>> TPpuUnitSource::ListedNames(cons
         return merged.Names;
     std::map<std::string, std::string> names;
     for (const std::string& folder : folders)
-        for (const std::string& name : FListings[folder].Names)
+        for (const std::string& name : FListings[folder].Declared)
             names.try_emplace(IdentKey(name), name);
     auto list = std::make_shared<std::vector<std::string>>();
     for (auto& [key, name] : names)
@@ -737,8 +768,10 @@ void TPpuUnitSource::ListFolder(const std::string& folder) {
             const bool unitFile = std::ranges::any_of(UnitFileExtensions, [&](std::string_view known) {
                 return SameText(extension, known);
             });
-            if (unitFile && IsUnitName(path.stem().string()) && !entry->is_directory(error))
+            if (unitFile && IsUnitName(path.stem().string()) && !entry->is_directory(error)) {
                 listing.Names.push_back(path.stem().string());
+                listing.Declared.push_back(DeclaredCase(path, path.stem().string(), SameText(extension, ".ppu")));
+            }
         }
     std::lock_guard lock(FMutex);
     FListings[folder] = std::move(listing);

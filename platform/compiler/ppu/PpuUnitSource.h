@@ -190,7 +190,10 @@ private:
     struct TListing {
         /// The folder's time when it was listed; -1 for a folder that is not there.
         int64_t Modified = -1;
+        /// As the files are named, which is how they are found.
         TStrings Names;
+        /// As the files declare them, in the order of Names: what the user is offered.
+        TStrings Declared;
     };
     std::map<std::string, TListing> FListings;
     struct TMergedNames {

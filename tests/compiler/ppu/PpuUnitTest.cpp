@@ -927,4 +927,30 @@ TEST_F(FakeDumper, ListsTheUnitNamesOfTheFoldersBehindTheMainThread) {
     EXPECT_THAT(*direct, Contains("Delta"));
 }
 
+// The compiler's own units are installed under names in lower case: the list says them as they declare themselves,
+// and they are still found by the names that their files have.
+TEST_F(FakeDumper, ListsTheUnitNamesAsTheFilesDeclareThem) {
+    ForceDirectories(FTemp / "names");
+    const std::string ppuHead = std::string("PPU207\x02\xc1", 8) + std::string(36, '\0') + "\x01\x01\x08StrUtils";
+    const struct { const char* file; std::string text; } files[] = {
+        {"strutils.ppu", ppuHead},
+        // A name that only begins like the file's is not its declaration.
+        {"math.ppu", std::string(44, '\0') + "\x01\x01\x0bMathematics"},
+        {"mixedcase.pas", "{ mixedcase: what the heading says counts, not this }\nunit  MixedCase;\n"},
+        {"other.pp", "unit Another;\n"},
+        {"empty.p", ""},
+    };
+    for (const auto& [file, text] : files)
+        WriteFile(FTemp / (std::string("names/") + file), text);
+    TPpuUnitSource source(Options());
+    const std::vector<std::string> path{FTemp / "names"};
+    std::shared_ptr<const std::vector<std::string>> names;
+    std::thread([&] { names = source.UnitNames(path); }).join();
+    ASSERT_TRUE(names);
+    EXPECT_THAT(*names, ElementsAre("empty", "math", "MixedCase", "other", "StrUtils"));
+    std::string found;
+    std::thread([&] { found = source.Locate("StrUtils", path); }).join();
+    EXPECT_EQ(found, FTemp / "names/strutils.ppu");
+}
+
 }  // namespace

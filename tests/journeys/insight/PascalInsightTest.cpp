@@ -630,6 +630,22 @@ TEST_F(PascalInsight, AUnitNamedInTheUsesClauseLeadsToItsFile) {
     });
 }
 
+// The compiler's units are installed under names in lower case; the list and what it writes spell them as the units
+// declare themselves.
+TEST_F(PascalInsight, AUnitTakenFromTheListInTheUsesClauseIsWrittenAsItDeclaresItself) {
+    RunTheListsProgram([&] {
+        AtEndOf(4);
+        Press("Left");
+        Type(", StrU");
+        AskForTheList();
+        EXPECT_THAT(Rows(), Contains("StrUtils"));
+        EXPECT_THAT(Rows(), Not(Contains("strutils")));
+        Press("Enter");
+        EXPECT_THAT(Text(), HasSubstr("  SysUtils, Classes, Shapes, StrUtils;\n"));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 constexpr std::string_view Till = R"(unit Till;
 
 interface
