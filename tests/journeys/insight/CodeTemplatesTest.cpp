@@ -119,6 +119,51 @@ TEST_F(CodeTemplates, TheIDESearchOffersTheTemplatesOfTheUnitAndExpandsTheChosen
     });
 }
 
+/// A routine whose parameter is named twice.
+constexpr std::string_view Names = "unit Names;\n\ninterface\n\nimplementation\n\nprocedure Main(Name: string);\nbegin\n"
+                                   "  Name := Name;\nend;\n\nend.\n";
+
+// A sync edit of another unit's names that the user left and took back leaves nothing behind for the next template.
+TEST_F(CodeTemplates, ATemplateAfterASyncEditThatWasTakenBackFillsItsPlaces) {
+    Run({"-NS", Write("Names.pas", Names), Write("Unit1.pas", Unit)}, [&] {
+        const auto showUnit = [](std::string_view heading) {
+            for (int tab = 0; Line(1) != heading; ++tab) {
+                ASSERT_LT(tab, 2);
+                ClickTab(tab);
+            }
+        };
+        showUnit("unit Names;");
+        WaitFor([] { return Editor().hasFocus(); });
+        Editor().Navigation().GotoLine(7);
+        Press("Home");
+        Press("Shift+Down Shift+Down Shift+Down");
+        Press("Ctrl+Shift+J");
+        EXPECT_EQ(Selected(), "Name");
+        Type("Title");
+        EXPECT_EQ(Line(9), "  Title := Title;");
+        Press("Esc");
+        Press("Ctrl+Z");
+        EXPECT_EQ(Line(9), "  Name := Name;");
+
+        showUnit("unit Unit1;");
+        WaitFor([] { return Editor().hasFocus(); });
+        Editor().Navigation().GotoLine(9);
+        Press("End");
+        Press("Tab");
+        EXPECT_TRUE(Filling());
+        EXPECT_EQ(Selected(), "I");
+        Type("J");
+        EXPECT_EQ(Line(9), "  for J := 0 to List.Count - 1 do");
+        Press("Tab");
+        EXPECT_EQ(Selected(), "0");
+        Type("1");
+        EXPECT_EQ(Line(9), "  for J := 1 to List.Count - 1 do");
+        Press("Esc");
+        EXPECT_FALSE(Filling());
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 /// A unit that is about to write a case on a variable of an enumeration.
 constexpr std::string_view Colors =
     "unit Colors;\n\ninterface\n\ntype\n  TColor = (Red, Green, Blue);\n\nimplementation\n\n"

@@ -170,8 +170,8 @@ void TSyncEditManager::SyncEditBlock(const Ref<IOTAEditView>& otaView, const Ref
             HideUnhideBlock(view->EkView, true, false);
     });
     control->EdRefresh(true);
-    if (!button.OnDownChanged)
-        button.OnDownChanged = [painter](TSyncButton& sender) { painter->SyncButtonDownChanged(sender); };
+    // The window's one button may still be bound to the unit of another tab, whose block it offered last.
+    button.OnDownChanged = [painter](TSyncButton& sender) { painter->SyncButtonDownChanged(sender); };
     FFirstHint = true;
     if (button.Down()) {
         button.FLeaveEventType = TOTASyncEditPointEventType::Cancelled;

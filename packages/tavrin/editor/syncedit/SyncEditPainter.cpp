@@ -228,8 +228,7 @@ void TSyncEditPainter::AddUndoRecord(TEditView& view, bool entering) {
             button->FLeaveEventType = Cancelled;
             button->SetDown(false);
         } else {
-            if (!button->OnDownChanged)
-                button->OnDownChanged = [self](TSyncButton& sender) { self->SyncButtonDownChanged(sender); };
+            button->OnDownChanged = [self](TSyncButton& sender) { self->SyncButtonDownChanged(sender); };
             button->SetEditView(page.Get());
             button->FLeaveEventType = Started;
             button->SetDown(true);
