@@ -92,8 +92,11 @@ TNewPageFrame::TNewPageFrame(QWidget* parent) : QWidget(parent) {
 void TNewPageFrame::ValidateFields() {
     try {
         ValidatePageName(PageName(), FromQt(FProducerType->currentText()));
+        if (OnValidatePageName)
+            OnValidatePageName(PageName());
     } catch (...) {
         FPageName->setFocus();
+        FPageName->selectAll();
         throw;
     }
 }

@@ -41,10 +41,12 @@ public:
     TPageNameProc OnPageNameOfClassName;
     TListProc OnListTemplates, OnListEngines;
     TExtractProc OnExtractTemplate;
+    /// Throws when the page name, valid as an identifier, cannot be taken where the page goes.
+    std::function<void(std::string_view pageName)> OnValidatePageName;
     /// After each change of what the frame enables: a dialog enables its OK button from OKEnabled.
     std::function<void()> OnUpdate;
 
-    /// Keeps the focus on the page name when it is refused.
+    /// Keeps the focus on the page name, selected, when it is refused.
     virtual void ValidateFields();
     /// Validates and extracts the template; shows what fails and answers false.
     bool DoOK();

@@ -3,7 +3,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QTimer>
+#include <algorithm>
 
+#include "base/Format.h"
 #include "base/Settings.h"
 #include "plugin-api/GeneralServices.h"
 #include "plugin-api/ModuleServices.h"
@@ -66,6 +68,20 @@ Ref<IOTAProject> ActiveWebProject() {
             break;
         }
     throw EWebWizardException("There is currently no active project.");
+}
+
+void ValidateNewPageName(std::string_view pageName, const TStrings& formNames) {
+    if (std::ranges::any_of(formNames, [&](const std::string& form) { return SameText(form, pageName); }))
+        throw EWebWizardException(Format("The project already has a module named %s", std::string(pageName)));
+}
+
+TStrings ProjectFormNames(IOTAProject& project) {
+    TStrings names;
+    for (int i = 0; i < project.GetModuleCount(); ++i)
+        if (const auto module = project.GetModule(i))
+            if (std::string name = module->GetFormName(); !name.empty())
+                names.push_back(std::move(name));
+    return names;
 }
 
 // Defaults
@@ -229,6 +245,9 @@ void TWebPageModuleWizard::ImplExecute() {
     TNewPageHelper helper(form.PageFrame(), FPersonality);
     const auto options = form.ModuleOptions();
     ReadPageModuleDefaults(form.PageFrame(), *options.Instantiation, *options.Caching);
+    form.PageFrame().OnValidatePageName = [](std::string_view name) {
+        ValidateNewPageName(name, ProjectFormNames(*ActiveWebProject()));
+    };
     if (!form.Execute())
         return;
     auto& frame = form.PageFrame();

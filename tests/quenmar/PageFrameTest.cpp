@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 
 #include "quenmar/NwPageFrame.h"
 #include "quenmar/ProdTemplateReg.h"
@@ -120,6 +121,19 @@ TEST_F(PageFrame, CancelledOptionsComeBackAndTheTemplateTextHoldsTheRequiredTags
     frame.SetSelectedTemplateName("Blank");
     ASSERT_TRUE(helper.ExtractTemplate());
     EXPECT_EQ(helper.TemplateText(), "");
+}
+
+TEST_F(PageFrame, ANameThatTheWizardRefusesStaysSelectedForTheUserToRetype) {
+    frame.SetPageName("Home");
+    frame.OnValidatePageName = [](std::string_view name) {
+        if (name == "Home")
+            throw Exception("taken");
+    };
+    EXPECT_THROW(frame.ValidateFields(), Exception);
+    auto& edit = *frame.findChild<QLineEdit*>("edPageName");
+    EXPECT_EQ(FromQt(edit.selectedText()), "Home");
+    frame.SetPageName("Prices");
+    EXPECT_NO_THROW(frame.ValidateFields());
 }
 
 TEST_F(PageFrame, RefreshingWithTheSameEntriesKeepsTheChoice) {

@@ -20,6 +20,21 @@ namespace {
 
 using namespace testing;
 
+TEST(NewPageName, IsRefusedWhenTheProjectHasAFormOfThatNameInAnyCase) {
+    const TStrings forms{"WebAppModule", "Home"};
+    for (const char* name : {"Home", "HOME", "home"}) {
+        try {
+            ValidateNewPageName(name, forms);
+            ADD_FAILURE() << name;
+        } catch (const EWebWizardException& refused) {
+            EXPECT_EQ(refused.what(), "The project already has a module named " + std::string(name));
+        }
+    }
+    for (const char* name : {"Homes", "Prices", "THome"})
+        EXPECT_NO_THROW(ValidateNewPageName(name, forms)) << name;
+    EXPECT_NO_THROW(ValidateNewPageName("Home", {}));
+}
+
 struct TForm : IWebWizardForm {
     void AddFrame(QWidget* frame) override { Frame.reset(frame); }
     std::unique_ptr<QWidget> Frame;
