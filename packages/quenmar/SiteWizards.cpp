@@ -7,6 +7,7 @@
 
 #include "base/Format.h"
 #include "base/Settings.h"
+#include "plugin-api/DesignIntf.h"
 #include "plugin-api/GeneralServices.h"
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/Services.h"
@@ -57,6 +58,14 @@ void SelectProducerNamed(TNewPageFrame& frame, const std::string& name) {
             frame.SetSelectedProducerInfo(static_cast<const TModulePageProducerInfo*>(item.Object));
 }
 
+Ref<IDesignComponent> OpenFormRoot(const Ref<IOTAModule>& module) {
+    for (int i = 0; module && i < module->GetModuleFileCount(); ++i)
+        if (const auto editor = Supports<IOTAFormEditor>(module->GetModuleFileEditor(i)))
+            if (auto root = editor->GetRootComponent())
+                return root;
+    return nullptr;
+}
+
 }  // namespace
 
 Ref<IOTAProject> ActiveWebProject() {
@@ -77,10 +86,19 @@ void ValidateNewPageName(std::string_view pageName, const TStrings& formNames) {
 
 TStrings ProjectFormNames(IOTAProject& project) {
     TStrings names;
-    for (int i = 0; i < project.GetModuleCount(); ++i)
-        if (const auto module = project.GetModule(i))
-            if (std::string name = module->GetFormName(); !name.empty())
-                names.push_back(std::move(name));
+    const auto modules = ModuleServices();
+    for (int i = 0; i < project.GetModuleCount(); ++i) {
+        const auto info = project.GetModule(i);
+        if (!info)
+            continue;
+        std::string name = info->GetFormName();
+        // A module made since the project's source was last read is known by its open form only.
+        if (name.empty())
+            if (const auto root = OpenFormRoot(modules->FindModule(info->GetFileName())))
+                name = root->GetName();
+        if (!name.empty())
+            names.push_back(std::move(name));
+    }
     return names;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 
 #include "base/Files.h"
@@ -204,6 +205,37 @@ TEST_F(WebPages, AnXSLPageShowsItsStyleSheetOverTheRowsOfAnXMLBroker) {
                                 HasSubstr("<table>\n<tr>\n<td>Axe</td>\n<td>12.5</td>\n</tr>\n"
                                           "<tr>\n<td>Box &amp; lid</td>\n<td>3</td>\n</tr>\n</table>"),
                                 Not(HasSubstr("xsl:")))) << Read("site/Unit2.xsl");
+        server->Kill();
+    });
+}
+
+TEST_F(WebPages, APageModuleNamedLikeAPageOfTheProjectIsRefusedAndTheNameCanBeRetyped) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        WaitForDialogs();
+        NewOtherItem("Pagewell Application", [&] {
+            ExpectDialog("New Pagewell Application", [](QWidget&) {
+                Fill("edPageName", "Home");
+                Click("OKButton");
+            });
+        });
+        NewOtherItem("Pagewell Page Module", [&] {
+            ExpectDialog("New Pagewell Page Module", [this](QWidget& dialog) {
+                Fill("edPageName", "home");
+                ExpectMessage("The project already has a module named home");
+                Click("OKButton");
+                EXPECT_TRUE(dialog.isVisible());
+                EXPECT_EQ(FromQt(Get<QLineEdit>("edPageName").selectedText()), "home");
+                Screenshot("page-name-taken");
+                Fill("edPageName", "Prices");
+                Click("OKButton");
+            });
+        });
+        const int port = FreePort();
+        const auto server = SaveBuildAndStart("site", 3, port);
+        ASSERT_TRUE(server);
+        EXPECT_THAT(Browser{port}.Get("/Prices"), StartsWith("HTTP/1.1 200"));
+        EXPECT_THAT(Browser{port}.Get("/Home"), StartsWith("HTTP/1.1 200"));
         server->Kill();
     });
 }
