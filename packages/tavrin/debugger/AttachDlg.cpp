@@ -29,7 +29,8 @@ constexpr char RemoteHostHistory[] = "hlAttachRemoteHost";
 constexpr struct {
     const char *Caption, *WidthKey;
     int DefaultWidth;
-} Columns[] = {{"Image Name", "ImageNameColumnWidth", 100}, {"PID", "PIDColumnWidth", 75}, {"Path", "PathColumnWidth", 300}};
+} Columns[] = {
+    {"Image Name", "ImageNameColumnWidth", 100}, {"PID", "PIDColumnWidth", 75}, {"Path", "PathColumnWidth", 300}};
 
 bool IsDebugged(IOTADebuggerAttachToProcess& lister, int pid) {
     if (pid == static_cast<int>(getpid()))
@@ -92,23 +93,21 @@ TAttachDialog::TAttachDialog() : TDialog("Attach to Process", 1665) {
     FProfileButton->setVisible(bool(Service<IOTARemoteProfileServices>()));
     FDebuggerPanel = Panel(Form{{"&Debugger:", FDebuggerCombo}});
     FRemotePanel = Panel(Form{{"Remote &machine:", Row{Stretch(FRemoteMachine), FProfileButton}}});
-    SetBody(Column{FDebuggerPanel, FRemotePanel, Label("ProcessesLabel", "&Running processes:"),
-                   Stretch(FProcessList), Row{FShowSystem, FPause, Stretch()},
-                   Buttons(Ok | Cancel | Help, {FRefresh})});
+    SetBody(Column{FDebuggerPanel, FRemotePanel, Label("ProcessesLabel", "&Running processes:"), Stretch(FProcessList),
+                   Row{FShowSystem, FPause, Stretch()}, Buttons(Ok | Cancel | Help, {FRefresh})});
     StandardButton(Ok)->setText("&Attach");
     setMinimumSize(512, 256);
     const QSize size(ini.ReadInteger(AttachSection, "Width", 560), ini.ReadInteger(AttachSection, "Height", 380));
     // The corner is the client area's, as it was stored, not the frame's.
     if (ini.ValueExists(AttachSection, "Left"))
-        setGeometry(FitToScreen(
-            {{ini.ReadInteger(AttachSection, "Left", 0), ini.ReadInteger(AttachSection, "Top", 0)}, size}));
+        setGeometry(
+            FitToScreen({{ini.ReadInteger(AttachSection, "Left", 0), ini.ReadInteger(AttachSection, "Top", 0)}, size}));
     else
         resize(size);
 
     for (const auto& column : Columns)
-        FProcessList->setColumnWidth(
-            FProcessList->AddColumn(column.Caption, column.DefaultWidth),
-            ini.ReadInteger(AttachSection, column.WidthKey, column.DefaultWidth));
+        FProcessList->setColumnWidth(FProcessList->AddColumn(column.Caption, column.DefaultWidth),
+                                     ini.ReadInteger(AttachSection, column.WidthKey, column.DefaultWidth));
     FProcessList->setRootIsDecorated(false);
     FProcessList->OnGetText = [](TVirtualNode& node, int column) {
         const auto& row = node.As<TAttachRow>();
@@ -141,8 +140,8 @@ TAttachDialog::TAttachDialog() : TDialog("Attach to Process", 1665) {
 void TAttachDialog::DebuggerChanged() {
     const int index = FDebuggerCombo->currentIndex();
     FSelectedDebugger = index >= 0 ? Supports<IOTADebuggerAttachToProcess>(FDebuggers.Debuggers[index]) : nullptr;
-    const TOTAAttachCommands commands = FSelectedDebugger ? FSelectedDebugger->GetSupportedAttachCommands()
-                                                          : TOTAAttachCommands{};
+    const TOTAAttachCommands commands =
+        FSelectedDebugger ? FSelectedDebugger->GetSupportedAttachCommands() : TOTAAttachCommands{};
     FShowSystem->setVisible(commands.Has(TOTAAttachCommand::SystemProcesses));
     FPause->setVisible(commands.Has(TOTAAttachCommand::PauseAfterAttach));
     FRemotePanel->setVisible(commands.Has(TOTAAttachCommand::RemoteMachines));
@@ -186,7 +185,8 @@ void TAttachDialog::UpdateProcessList() {
     const std::string host = FromQt(FRemoteMachine->currentText());
     const std::string profile = host == FRemoteProfileHost ? FRemoteProfile : "";
     if (FSelectedDebugger && !(FRemoteOnly && host.empty()))
-        FRows = AttachRows(*FSelectedDebugger, host, profile, FShowSystem->isVisible() && FShowSystem->isChecked());
+        FRows =
+            AttachRows(*FSelectedDebugger, host, profile, FShowSystem->isVisibleTo(this) && FShowSystem->isChecked());
     if (FSortColumn >= 0)
         SortAttachRows(FRows, static_cast<TAttachColumn>(FSortColumn), FDescending);
     ShowRows();
@@ -222,9 +222,11 @@ std::optional<TAttachChoice> TAttachDialog::Choice() const {
         return {};
     return TAttachChoice{.ProcessId = row->Pid,
                          .ExeName = row->ImageName,
-                         .RemoteHost = FromQt(FRemoteMachine->currentText()),
+                         .RemoteHost = FRemotePanel->isVisibleTo(this) ? FromQt(FRemoteMachine->currentText()) : "",
                          .Debugger = FSelectedDebugger,
-                         .PauseAfterAttach = FPause->isVisible() && FPause->isChecked()};
+                         // Read once the dialog has closed: whether the debugger offers the choice, not whether it
+                         // is on screen now.
+                         .PauseAfterAttach = FPause->isVisibleTo(this) && FPause->isChecked()};
 }
 
 void TAttachDialog::SaveSettings() const {
@@ -240,7 +242,7 @@ void TAttachDialog::SaveSettings() const {
     ini.WriteBool(AttachSection, "SortAscending", FDescending);
     if (const auto debugger = Supports<IOTADebugger>(FSelectedDebugger))
         ini.WriteString(AttachSection, "AttachDebuggerName", debugger->GetDebuggerName());
-    ini.WriteBool(AttachSection, "PauseAfterAttach", FPause->isVisible() && FPause->isChecked());
+    ini.WriteBool(AttachSection, "PauseAfterAttach", FPause->isVisibleTo(this) && FPause->isChecked());
     ini.WriteBool(AttachSection, "AttachShowSystemProcs", FShowSystem->isChecked());
     if (const std::string host = FromQt(FRemoteMachine->currentText()); !host.empty())
         EnvironmentOptions().HistoryLists.UpdateHistoryList(RemoteHostHistory, host);
@@ -253,7 +255,8 @@ std::vector<TAttachRow> AttachRows(IOTADebuggerAttachToProcess& debugger, std::s
     std::vector<TAttachRow> rows;
     for (const auto& process : debugger.GetRunningProcessList(host, profile, showSystemProcesses))
         if (!process.Name.empty())
-            rows.push_back({ExtractFileName(process.Name), process.Pid, IncludeTrailingPathDelimiter(ExtractFileDir(process.Name)),
+            rows.push_back({ExtractFileName(process.Name), process.Pid,
+                            IncludeTrailingPathDelimiter(ExtractFileDir(process.Name)),
                             !IsDebugged(debugger, process.Pid)});
     return rows;
 }
@@ -266,9 +269,8 @@ void SortAttachRows(std::vector<TAttachRow>& rows, TAttachColumn column, bool de
             default: return CompareText(a.ImageName, b.ImageName) < 0;
         }
     };
-    std::ranges::stable_sort(rows, [&](const TAttachRow& a, const TAttachRow& b) {
-        return descending ? less(b, a) : less(a, b);
-    });
+    std::ranges::stable_sort(
+        rows, [&](const TAttachRow& a, const TAttachRow& b) { return descending ? less(b, a) : less(a, b); });
 }
 
 TAttachDebuggers AttachDebuggers(std::string_view lastUsed) {
