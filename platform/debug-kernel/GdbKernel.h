@@ -547,6 +547,11 @@ private:
     /// A finish out of the routine that the program stood in was posted, and the program has not stopped since.
     bool FFinishPosted = false;
     bool FRunning = false, FGone = false, FInitialStopDone = false, FStopRequested = false, FDetached = false;
+    /// gdb has reported a stop that the client has not been told of: the kernel may still let the program run on
+    /// from it, as from the first stop or a breakpoint that does not stop, while the client sees it running.
+    bool FStopUntold = false;
+    /// A pause was asked while such a stop was read: the program stops as soon as it runs on from it.
+    bool FPauseWanted = false;
     /// Let go to run on as it would have without us (a spawned child that nobody debugs).
     bool FRunsOn = false;
     /// Detach was asked while the process ran: it goes at the stop that gdb reports next.

@@ -160,9 +160,15 @@ void TProc::PostRunCommand(std::string_view command, std::function<void(TProc&, 
 }
 
 TResult TProc::Stop() {
-    if (!FRunning)
-        return Fail(TKernelError::AlreadyStopped, "Debug process already stopped");
-    return FEnding.Interrupt(false);
+    // gdb answers in order: a run on its way to gdb is interrupted once gdb has taken it.
+    if (RunSent())
+        return FEnding.Interrupt(false);
+    // The client sees the program running while the kernel reads a stop that it may run on from.
+    if (FStopUntold && !FGone) {
+        FPauseWanted = true;
+        return Ok;
+    }
+    return Fail(TKernelError::AlreadyStopped, "Debug process already stopped");
 }
 
 TResult TProc::Terminate(int32_t) {

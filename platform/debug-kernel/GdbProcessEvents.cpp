@@ -62,6 +62,11 @@ void TProc::ProcessEvents() {
         FLogAnnounced = true;
         Guarded([&] { FClient->NtfyNewEventLogData(); });
     }
+    // A pause asked while a stop was read and not told: the program ran on from that stop, and stops again now.
+    if (FPauseWanted && RunSent() && !FGone) {
+        FPauseWanted = false;
+        FEnding.Interrupt(false);
+    }
     // Work that waited for the work before it goes aside now that all that came before it is told.
     FWorkAside.StartQueued();
     FWorkAside.TellDone();
@@ -72,6 +77,7 @@ void TProc::OnRecord(const mi::TRecord& record) {
     if (record.Kind == mi::TRecordKind::Exec) {
         if (record.Class == "running") {
             FRunning = true;
+            FStopUntold = false;
             ++FStopSerial;
             ForgetInstructions();
             for (const auto& [id, thread] : FThreadList.All()) {
@@ -170,6 +176,7 @@ void TProc::OnStopped(const mi::TValue& results) {
         return OnStopped(finished);
     }
     FRunning = false;
+    FStopUntold = true;
     const std::string reason = results.Get("reason");
     if (FHeldByStopSignal && reason == "signal-received" && results.Get("signal-name") == "SIGSTOP") {
         // The signal that held a spawned process while it changed debuggers: it runs on without it.
@@ -378,6 +385,8 @@ void TProc::ReportStop(const mi::TValue& results) {
         }
     }
     FStopRequested = false;
+    // A pause asked meanwhile is met by this stop.
+    FStopUntold = FPauseWanted = false;
     thread->FStopFlags = flags;
     if (thread->Client)
         thread->Client->NtfyThread(TThreadReason::Stopped);

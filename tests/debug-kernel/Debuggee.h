@@ -35,7 +35,11 @@ public:
         Threads.push_back(id);
         return this;
     }
-    bool StopOnFirstAddr(const TProcAddr&, uint32_t) override { return StopAtStart; }
+    bool StopOnFirstAddr(const TProcAddr&, uint32_t) override {
+        if (OnFirstAddr)
+            OnFirstAddr();
+        return StopAtStart;
+    }
     Ref<IEvaluatorClient> NtfyEvaluatorDelta(uint32_t type, bool added) override {
         Events.push_back(Format("evaluator %d %s", type, added ? "added" : "removed"));
         return this;
@@ -60,6 +64,8 @@ public:
 
     /// The callbacks of a process that a debugged program started, when the test debugs it.
     std::function<Ref<IProcClient>(const Ref<IVornProc>& proc)> OnSpawn;
+    /// Called at the program's first stop, before the kernel hears whether to stop there.
+    std::function<void()> OnFirstAddr;
     /// The callbacks of a link unit, when the test wants some.
     std::function<Ref<ILinkUnitClient>(uint32_t id)> OnLinkUnit;
 

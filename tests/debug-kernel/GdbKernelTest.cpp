@@ -1558,6 +1558,48 @@ TEST_F(GdbKernel, TheProgramGetsItsParametersEnvironmentAndATerminal) {
     EXPECT_TRUE(WaitFor([&] { return Client->Deleted; }));
 }
 
+// The client sees the program run from the moment it asked for the run: a pause asked before gdb took the run, or
+// while the kernel read a stop that it runs on from, as the first one, stops the program all the same.
+TEST_F(GdbKernel, APauseAskedBeforeTheProgramRanStopsItAllTheSame) {
+    const auto paused = [&](IVornProc& proc) {
+        const auto thread = MainThread(proc);
+        ASSERT_TRUE(thread);
+        EXPECT_EQ(thread->GetStopFlags() & ~stop::Passive, stop::Plain);
+        // It runs on from the pause as from any other.
+        ASSERT_TRUE(IsOk(proc.Run())) << LastError();
+        ASSERT_TRUE(WaitForOutput("shell: ")) << Printed;
+        Terminal.Write("typed line\n");
+        EXPECT_TRUE(WaitForOutput("got: typed line"));
+        EXPECT_TRUE(WaitFor([&] { return Client->Gone; }));
+    };
+    {
+        const auto proc = Start("echo");
+        ASSERT_TRUE(IsOk(proc->Run())) << LastError();
+        RunToStop([&] { return proc->Stop(); });
+        paused(*proc);
+    }
+    Client->Gone = false;
+    Printed.clear();
+    TProcessStart start{.ExeName = Compile("echo"), .Terminal = Terminal.SlaveName()};
+    uint32_t id = 0;
+    TResult pause = ErrorResult(TKernelError::InvalidRequest);
+    Client->StopAtStart = false;
+    Client->OnFirstAddr = [&] {
+        Ref<IVornProc> proc;
+        Session->GetProcess(id, proc);
+        if (proc)
+            pause = proc->Stop();
+    };
+    const int stops = Client->Stops;
+    ASSERT_TRUE(Started(Session->CreateProcess(id, Client, LocalHost, start))) << LastError();
+    ASSERT_TRUE(WaitFor([&] { return Client->Stops > stops || Client->Gone; })) << Join(Client->Events, ", ");
+    EXPECT_TRUE(IsOk(pause)) << LastError();
+    Ref<IVornProc> proc;
+    Session->GetProcess(id, proc);
+    ASSERT_TRUE(proc);
+    paused(*proc);
+}
+
 TEST_F(GdbKernel, AVariableThatSpansLinesIsLeftOutOfTheEnvironmentAndTheEventLogNamesIt) {
     // As the shell exports its functions; the rest of the environment still reaches the program.
     const auto proc = Start("echo", "",

@@ -276,8 +276,7 @@ TEST_F(DebugWindows, PausedInReadlnTheCallStackShowsNoFrameThatTheWalkCouldNotRe
         WaitFor([] {
             return Get<QLineEdit>("ConsoleInput").isVisible() && ConsoleText().find("name?") != std::string::npos;
         });
-        // The question can show while gdb still holds the program for a moment of its own.
-        WaitFor([] { return DebugMgr->GetProcessState() == TOTAProcessState::Running; });
+        // The question can show before the debugger has heard that the program runs: Pause stops it all the same.
         Menu("RunPauseItem");
         WaitFor([] { return DebugMgr->GetProcessState() == TOTAProcessState::Stopped; });
         Menu("DebugCallStackCommand");
