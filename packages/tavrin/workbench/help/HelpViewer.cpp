@@ -23,9 +23,17 @@
 
 namespace tavrin {
 
+/// Where each anchor of a page starts.
+struct THelpViewer::TAnchors {
+    QHash<QString, int> Positions;
+};
+
 /// A browser that is handed the pages it goes to, read elsewhere, in place of reading them itself.
 class THelpBrowser : public QTextBrowser {
 public:
+    /// Called once the text layout has begun the page anew at another width.
+    std::function<void()> WidthChanged;
+
     /// Moves with `go` (to a source, or in the history) and shows the page in place of the one it would read.
     void GoTo(std::unique_ptr<QTextDocument> page, const std::function<void()>& go) {
         FArriving = true;
@@ -41,6 +49,13 @@ public:
     }
 
 protected:
+    void resizeEvent(QResizeEvent* event) override {
+        const int width = viewport()->width();
+        QTextBrowser::resizeEvent(event);
+        if (viewport()->width() != width && WidthChanged)
+            WidthChanged();
+    }
+
     QVariant loadResource(int type, const QUrl& name) override {
         // What the browser puts in until the page arrives, which it does before anything paints.
         if (FArriving && type == QTextDocument::HtmlResource)
@@ -60,7 +75,7 @@ protected:
     bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Timer; }
 };
 
-/// How long the main thread lays out a page at one go on its way to an anchor.
+/// How long the main thread lays out a page at one go.
 constexpr qint64 LayoutSliceMs = 8;
 constexpr int FirstLayoutSlice = 10'000;
 
@@ -68,32 +83,47 @@ QUrl WithoutAnchor(const QUrl& url) {
     return url.adjusted(QUrl::RemoveFragment);
 }
 
-/// The page read from its file, with what a browser would set for it; null when the file cannot be read, so that the
-/// browser reads it itself and says so.
-std::unique_ptr<QTextDocument> ReadPage(const QUrl& url) {
-    QFile file(url.toLocalFile());
-    if (!file.open(QIODevice::ReadOnly))
-        return nullptr;
-    const QByteArray bytes = file.readAll();
-    auto page = std::make_unique<QTextDocument>();
-    page->setMetaInformation(QTextDocument::DocumentUrl, WithoutAnchor(url).toString());
-    page->setBaseUrl(url.adjusted(QUrl::RemoveFilename | QUrl::RemoveFragment));
-    QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
-    page->setHtml(decoder.isValid() ? QString(decoder(bytes)) : QString::fromUtf8(bytes));
-    return page;
-}
-
-/// Where the anchor's text starts, or -1.
-int AnchorPosition(const QTextDocument& page, const QString& anchor) {
-    for (QTextBlock block = page.begin(); block.isValid(); block = block.next())
-        for (auto part = block.begin(); !part.atEnd(); ++part)
-            if (const QTextCharFormat format = part.fragment().charFormat();
-                format.isAnchor() && format.anchorNames().contains(anchor))
-                return part.fragment().position();
-    return -1;
-}
-
 }  // namespace
+
+/// A page read from its file, with what a browser would set for it; no document when the file cannot be read, so that
+/// the browser reads it itself and says so.
+struct THelpViewer::TPage {
+    std::unique_ptr<QTextDocument> Document;
+    TAnchors Anchors;
+
+    static TPage Read(const QUrl& url) {
+        QFile file(url.toLocalFile());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray bytes = file.readAll();
+        auto page = std::make_unique<QTextDocument>();
+        page->setMetaInformation(QTextDocument::DocumentUrl, WithoutAnchor(url).toString());
+        page->setBaseUrl(url.adjusted(QUrl::RemoveFilename | QUrl::RemoveFragment));
+        QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
+        page->setHtml(decoder.isValid() ? QString(decoder(bytes)) : QString::fromUtf8(bytes));
+        TAnchors anchors = AnchorsOf(*page);
+        return {std::move(page), std::move(anchors)};
+    }
+
+    /// Where each anchor of the page starts.
+    static TAnchors AnchorsOf(const QTextDocument& page) {
+        TAnchors anchors;
+        for (QTextBlock block = page.begin(); block.isValid(); block = block.next())
+            for (auto part = block.begin(); !part.atEnd(); ++part)
+                if (const QTextCharFormat format = part.fragment().charFormat(); format.isAnchor())
+                    for (const QString& name : format.anchorNames())
+                        if (!anchors.Positions.contains(name))
+                            anchors.Positions.insert(name, part.fragment().position());
+        return anchors;
+    }
+};
+
+/// A move that waits until the page is laid out down to the position that it shows.
+struct THelpViewer::TLayoutWait {
+    unsigned Request;
+    int Position;
+    std::function<void()> Go;
+};
 
 THelpViewer::THelpViewer(std::function<void(std::string_view keyword)> showKeywordHelp)
     : TForm("Help"),
@@ -106,6 +136,11 @@ THelpViewer::THelpViewer(std::function<void(std::string_view keyword)> showKeywo
                       [this] { GoOnceRead(FBrowser->historyUrl(1), [this] { FBrowser->forward(); }); })),
       FLayoutHeld(std::make_unique<TTimersHeld>()) {
     SetComponentName(this, "HelpViewer");
+    // The text layout lays the page out again from its top: a slice at a time, as a page that arrives.
+    FBrowser->WidthChanged = [this] {
+        if (FPageAnchors)
+            LayOut();
+    };
     FSearch->setPlaceholderText(ToQt("Keyword"));
     FSearch->setClearButtonEnabled(true);
     auto* search = Button("HelpSearchButton", "&Search", [this] { Search(); });
@@ -152,15 +187,19 @@ void THelpViewer::GoOnceRead(const QUrl& url, std::function<void()> go) {
     const unsigned request = ++FRequest;
     if (!url.isLocalFile() || WithoutAnchor(url) == WithoutAnchor(FBrowser->source())) {
         ShowInFront();
+        // The browser would lay the page out down to the anchor at one go to scroll there.
+        if (const int anchor = url.isLocalFile() ? AnchorPosition(url) : -1; FLaidOutTo >= 0 && anchor > FLaidOutTo)
+            return WaitForLayout(request, anchor, std::move(go));
+        FLayoutWait.reset();
         return go();
     }
     const TWeak<THelpViewer> self(this);
     FReaders.push_back(std::make_unique<TWorkerThread>(
         "Help page", [self, request, url, go = std::move(go), main = QThread::currentThread()](TWorkerThread&) {
-            auto page = ReadPage(url);
-            if (page)
-                page->moveToThread(main);
-            auto arrived = std::make_shared<std::unique_ptr<QTextDocument>>(std::move(page));
+            TPage page = TPage::Read(url);
+            if (page.Document)
+                page.Document->moveToThread(main);
+            auto arrived = std::make_shared<TPage>(std::move(page));
             const TWorkerThread* reader = TWorkerThread::Current();
             Post(self.Get(), [self, request, arrived, go, reader] {
                 auto* viewer = self.Get();
@@ -172,44 +211,72 @@ void THelpViewer::GoOnceRead(const QUrl& url, std::function<void()> go) {
         }));
 }
 
-void THelpViewer::Arrived(unsigned request, std::unique_ptr<QTextDocument> page, const std::function<void()>& go) {
+void THelpViewer::Arrived(unsigned request, TPage page, const std::function<void()>& go) {
     if (request != FRequest)
         return;
     // Shown first, the browser scrolls as it moves: shown later, it would lay the whole page out to scroll then.
     ShowInFront();
-    if (!page)
+    FLayoutWait.reset();
+    if (!page.Document) {
+        FPageAnchors.reset();
         return go();
-    FBrowser->GoTo(std::move(page), go);
+    }
+    FBrowser->GoTo(std::move(page.Document), go);
+    FPageAnchors = std::make_unique<TAnchors>(std::move(page.Anchors));
     UpdateTitle();
     const QString anchor = FBrowser->source().fragment();
-    const int position = anchor.isEmpty() ? -1 : AnchorPosition(*FBrowser->document(), anchor);
-    // The text layout would lay a large page out by itself, in ever larger pieces: it waits until the slices end.
-    FSlicing = request;
-    FBrowser->document()->documentLayout()->installEventFilter(FLayoutHeld.get());
-    QTimer::singleShot(0, this, [this, request, position] { LayOutInSlices(request, position, 0, FirstLayoutSlice); });
+    if (const int position = AnchorPosition(FBrowser->source()); position >= 0)
+        WaitForLayout(request, position, [this, anchor] { FBrowser->scrollToAnchor(anchor); });
+    LayOut();
 }
 
-void THelpViewer::LayOutInSlices(unsigned request, int anchor, int from, int step) {
-    QTextDocument* page = FBrowser->document();
-    // Gone elsewhere on the same page, the user has the layout go on by itself.
-    if (request != FRequest) {
-        if (request == FSlicing)
-            page->documentLayout()->removeEventFilter(FLayoutHeld.get());
+int THelpViewer::AnchorPosition(const QUrl& url) const {
+    if (!FPageAnchors || !url.hasFragment())
+        return -1;
+    return FPageAnchors->Positions.value(url.fragment(), -1);
+}
+
+void THelpViewer::WaitForLayout(unsigned request, int position, std::function<void()> go) {
+    FLayoutWait = std::make_unique<TLayoutWait>(TLayoutWait{request, position, std::move(go)});
+}
+
+void THelpViewer::LayOut() {
+    // The text layout would lay a large page out by itself, in ever larger pieces: it waits until the slices end.
+    const unsigned run = ++FLayoutRun;
+    FLaidOutTo = 0;
+    FBrowser->document()->documentLayout()->installEventFilter(FLayoutHeld.get());
+    QTimer::singleShot(0, this, [this, run] { LayOutSlice(run, FirstLayoutSlice); });
+}
+
+void THelpViewer::LayOutSlice(unsigned run, int step) {
+    // A later page, or the same at another width, is laid out from its top.
+    if (run != FLayoutRun)
         return;
-    }
     QElapsedTimer took;
     took.start();
-    const int end = page->characterCount() - 1, to = std::min(from + step, anchor > from ? anchor : end);
+    QTextDocument* page = FBrowser->document();
     QAbstractTextDocumentLayout* layout = page->documentLayout();
+    const int end = page->characterCount() - 1;
+    const int wanted = FLayoutWait && FLayoutWait->Position > FLaidOutTo ? FLayoutWait->Position : end;
+    const int to = std::min(FLaidOutTo + step, wanted);
     layout->blockBoundingRect(page->findBlock(to));
-    if (to == anchor)
-        FBrowser->scrollToAnchor(FBrowser->source().fragment());
-    if (to >= end)
+    FLaidOutTo = to;
+    // Once laid out down to where a move goes, it goes there, unless the user has asked for another page since.
+    if (FLayoutWait && FLayoutWait->Position <= to) {
+        const std::unique_ptr<TLayoutWait> wait = std::move(FLayoutWait);
+        if (wait->Request == FRequest)
+            wait->Go();
+        if (run != FLayoutRun)
+            return;
+    }
+    if (to >= end) {
+        FLaidOutTo = -1;
         return layout->removeEventFilter(FLayoutHeld.get());
+    }
     // The slices keep to a few milliseconds on any machine.
     const qint64 ms = took.elapsed();
     const int next = std::clamp(int(step * LayoutSliceMs / std::max<qint64>(ms, 1)), 1'000, step * 2);
-    QTimer::singleShot(0, this, [this, request, anchor, to, next] { LayOutInSlices(request, anchor, to, next); });
+    QTimer::singleShot(0, this, [this, run, next] { LayOutSlice(run, next); });
 }
 
 void THelpViewer::ShowInFront() {
