@@ -154,6 +154,8 @@ TEST_F(Help, F1OnACompilerDirectiveOpensItsSectionOfTheProgrammersGuide) {
         WaitForPage("prog/prog.html");
         auto& browser = Get<QTextBrowser>("Browser");
         EXPECT_EQ(FromQt(browser.source().fragment()), "sec112");
+        // The guide's title is its file's name: the window is named by the heading it opens with.
+        EXPECT_EQ(FromQt(Viewer()->windowTitle()), "Help - Free Pascal Programmer\u2019s Guide");
         WaitFor([&] { return browser.verticalScrollBar()->value() > 0; });
         EXPECT_THAT(FromQt(browser.cursorForPosition(QPoint(1, 1)).block().text()),
                     testing::HasSubstr("Set compiler compatibility mode"));
@@ -167,6 +169,7 @@ TEST_F(Help, F1OnAReservedWordOpensItsSectionOfTheLanguageReference) {
         WaitForPage("ref/ref.html");
         auto& browser = Get<QTextBrowser>("Browser");
         EXPECT_EQ(FromQt(browser.source().fragment()), "sec255");
+        EXPECT_EQ(FromQt(Viewer()->windowTitle()), "Help - Free Pascal Reference guide");
 
         BackToEditor();
         Press("Down");

@@ -173,4 +173,33 @@ TEST(HelpServices, ContextHelpOpensTheSectionOnTheWindowsSubjectOrTheContents) {
     }
 }
 
+/// The window is named after the page shown: by its own title, by the heading that opens it where its title is only
+/// its file's name, as in fpc's guides, and by its file where it has neither.
+TEST(HelpViewer, NamesThePageByItsTitleOrWhereThatIsItsFileNameByItsHeading) {
+    NeedApplication();
+    const struct {
+        std::string page, html, title;
+    } cases[] = {
+        {"ref/ref.html",
+         "<html><head><title>ref</title></head><body><table><tr><td><h1>Free Pascal<br>\nReference guide</h1>"
+         "<h3>March 2023</h3></td></tr></table><h1>Contents</h1></body></html>",
+         "Help - Free Pascal Reference guide"},
+        {"rtl/inttostr.html", "<html><head><title>IntToStr</title></head><body><h1>Other</h1></body></html>",
+         "Help - IntToStr"},
+        {"chart/chart.html", "<html><head><title>chart</title></head><body><h2>Class chart</h2></body></html>",
+         "Help - chart"},
+        {"untitled.html", "<html><body><p>Before</p><h1> A   heading </h1></body></html>", "Help - A heading"},
+        {"bare.html", "<html><body><p>Text</p></body></html>", "Help - bare"},
+    };
+    const TTempDirectory folder, cache;
+    const auto help = New<THelpServices>(folder.Path(), cache / "index.txt");
+    for (const auto& [page, html, title] : cases) {
+        ForceDirectories(ExtractFileDir(folder / page));
+        WriteFile(folder / page, html);
+        help->ShowPage(page);
+        ASSERT_TRUE(WaitUntil([&] { return help->Viewer()->CurrentPage() == JoinPath(folder.Path(), page); })) << page;
+        EXPECT_EQ(FromQt(help->Viewer()->windowTitle()), title) << page;
+    }
+}
+
 }  // namespace

@@ -101,8 +101,24 @@ struct THelpViewer::TPage {
         page->setBaseUrl(url.adjusted(QUrl::RemoveFilename | QUrl::RemoveFragment));
         QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
         page->setHtml(decoder.isValid() ? QString(decoder(bytes)) : QString::fromUtf8(bytes));
+        page->setMetaInformation(QTextDocument::DocumentTitle, TitleOf(*page, file.fileName()));
         TAnchors anchors = AnchorsOf(*page);
         return {std::move(page), std::move(anchors)};
+    }
+
+    /// The title that names the page: its own, unless that is only its file's name, as in fpc's guides ("ref"), which
+    /// are then named by the heading they open with ("Free Pascal Reference guide").
+    static QString TitleOf(const QTextDocument& page, const QString& fileName) {
+        const QString own = page.metaInformation(QTextDocument::DocumentTitle).simplified();
+        if (!own.isEmpty() && own != QFileInfo(fileName).completeBaseName())
+            return own;
+        for (QTextBlock block = page.begin(); block.isValid(); block = block.next())
+            if (block.blockFormat().headingLevel() == 1) {
+                // The heading's line breaks join its lines with a space.
+                const QString heading = block.text().simplified();
+                return heading.isEmpty() ? own : heading;
+            }
+        return own;
     }
 
     /// Where each anchor of the page starts.
