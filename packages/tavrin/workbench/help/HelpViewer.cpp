@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStringDecoder>
 #include <QStringListModel>
 #include <QTextBlock>
@@ -50,9 +51,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
-        const int width = viewport()->width();
         QTextBrowser::resizeEvent(event);
-        if (viewport()->width() != width && WidthChanged)
+        // As the browser lays its page out again: at another width of its viewport, which the event tells.
+        if (event->oldSize().width() != event->size().width() && WidthChanged)
             WidthChanged();
     }
 
