@@ -15,6 +15,7 @@
 #include "base/EnvironmentVariables.h"
 #include "base/Files.h"
 #include "base/Format.h"
+#include "base/Paths.h"
 #include "base/Process.h"
 #include "base/Scope.h"
 #include "debug-interface/KernelHolder.h"
@@ -1602,6 +1603,67 @@ TEST_F(Debugging, ANewProjectStopsAtItsBreakpointBeforeItsFirstSave) {
         Call("debugger.Reset", [&] { debugger.Reset(); });
         WaitFor([&] { return debugger.ProcessList().Items().empty(); });
         ExpectMessage("Save changes to project Project1?", "NoButton");
+    });
+}
+
+// Run > Attach to Process lists the program that runs outside the IDE and attaches to the row that the user picks:
+// with Pause after attach ticked it pauses there, without it it runs on under the debugger, and the dialog offers the
+// box as the user left it. Detached, the program runs on.
+TEST_F(Debugging, AttachToProcessFromTheRunMenuPausesTheProgramThatTheUserPicks) {
+    const std::string program =
+        WriteProgram("napper/Napper.spr", "  for I := 1 to 600 do\n    Sleep(100);", "SysUtils");
+    WriteFile(program,
+              std::string(ReadFile(program)).replace(ReadFile(program).find("begin"), 5, "var\n  I: Integer;\nbegin"));
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        TChildProcess running({.Arguments = {Project().GetTargetName()}});
+        const TFinally end([&] { running.Kill(); });
+        // Listed once it runs the program, not while it is still the journey's fork.
+        WaitFor([&] {
+            std::error_code failed;
+            return std::filesystem::read_symlink(Format("/proc/%d/exe", running.Id()), failed).string() ==
+                   Project().GetTargetName();
+        });
+        drossel::TDebugger& debugger = CurrentDebugger();
+        const auto attach = [&](bool shownTicked, bool pause) {
+            ExpectDialog("Attach to Process", [&](QWidget&) {
+                auto& list = Get<TVirtualTree>("ProcessList");
+                TVirtualNode* row = nullptr;
+                WaitFor([&] {
+                    for (int index = 0; index < list.RootNodeCount() && !row; ++index)
+                        if (list.OnGetText(*list.Child(nullptr, index), 1) == std::to_string(running.Id()))
+                            row = list.Child(nullptr, index);
+                    return row != nullptr;
+                });
+                EXPECT_EQ(list.OnGetText(*row, 0), ExtractFileName(Project().GetTargetName()));
+                EXPECT_EQ(list.OnGetText(*row, 2),
+                          IncludeTrailingPathDelimiter(ExtractFileDir(Project().GetTargetName())));
+                list.SelectOnly(row);
+                auto& box = Get<QCheckBox>("PauseAfterAttach");
+                EXPECT_EQ(box.isChecked(), shownTicked);
+                box.setChecked(pause);
+                Click("OKButton");
+            });
+            Menu("RunAttachToProcessItem");
+            WaitForDialogs();
+            ASSERT_NE(tavrin::DebugMgr->GetCurrentProcess(), nullptr);
+            EXPECT_EQ(tavrin::DebugMgr->GetCurrentProcess()->GetOSProcessId(), running.Id());
+        };
+        const auto detach = [&] {
+            Menu("RunDetachItem");
+            WaitFor([&] { return debugger.ProcessList().Items().empty(); });
+            WaitFor([&] { return StateOf(running.Id()).value_or('T') != 't'; });
+            EXPECT_FALSE(running.Wait(TMilliseconds(0)).has_value());
+        };
+
+        attach(true, false);
+        WaitFor([&] { return debugger.GetProcessState() == TOTAProcessState::Running; });
+        detach();
+
+        attach(false, true);
+        WaitFor([&] { return drossel::IsPausedState(debugger.GetProcessState()); });
+        EXPECT_EQ(StateOf(running.Id()), 't');
+        detach();
     });
 }
 
