@@ -1,16 +1,19 @@
 #include <unistd.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 
 #include "base/Format.h"
 #include "base/Scope.h"
 #include "base/Settings.h"
+#include "controls/VirtualTree.h"
 #include "plugin-api/DebuggerAbilities.h"
 #include "plugin-api/Exceptions.h"
 #include "plugin-api/Platforms.h"
 #include "tavrin/debugger/AttachDlg.h"
 #include "tavrin/debugger/DebugProcs.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectProcesses.h"
 #include "tavrin/services/AppStrs.h"
@@ -51,7 +54,10 @@ struct TCommandDebugger : TFakeDebugger, IOTADebuggerCommandLineParser, IOTADebu
     std::string GetCommandLineSwitch() override { return Switch; }
     TStrings GetOldCommandLineSwitches() override { return {Switch + "old"}; }
 
-    void AttachToProcess(const TOTARunningProcess&, std::string_view, bool, bool) override {}
+    void AttachToProcess(const TOTARunningProcess& process, std::string_view host, bool pause, bool) override {
+        Log.push_back(Format("%s attaches to %d %s%s%s", Name, process.Pid, process.Name,
+                             host.empty() ? "" : " on " + std::string(host), pause ? " paused" : ""));
+    }
     std::vector<TOTARunningProcess> GetRunningProcessList(std::string_view, std::string_view, bool) override {
         return Running;
     }
@@ -282,6 +288,32 @@ TEST_F(DebugCommands, AttachingWithoutAChosenProcessAttachesNothing) {
     });
     DebugMgr->RunCommands.AttachToProcess();
     EXPECT_FALSE(AppIniFile().ValueExists("Debugging\\Attach", "SortColumn"));
+}
+
+// What the user left in the dialog goes to the debugger once it has closed: the row, and the pause box either way;
+// a machine's name left in the box from a debugger that reaches other machines is not handed to one that does not.
+TEST_F(DebugCommands, AttachHandsOnTheRowAndThePauseBoxAsTheUserLeftThem) {
+    const auto debugger = Register("a");
+    debugger->Running = {{9, "/usr/bin/app"}};
+    // Attach records the box's text among the machines typed before.
+    THistoryManager& history = EnvironmentOptions().HistoryLists;
+    const TFinally forget([&, typed = history.GetHistoryList("hlAttachRemoteHost")] {
+        history.SetHistoryList("hlAttachRemoteHost", typed);
+    });
+    for (const bool pause : {true, false}) {
+        OnNextDialog([pause](QWidget& dialog) {
+            auto* list = dynamic_cast<TVirtualTree*>(dialog.findChild<QWidget*>("ProcessList"));
+            ASSERT_NE(list, nullptr);
+            ASSERT_EQ(list->RootNodeCount(), 1);
+            list->SelectOnly(list->Child(nullptr, 0));
+            dialog.findChild<QComboBox*>("RemoteMachine")->setCurrentText("far");
+            dialog.findChild<QCheckBox*>("PauseAfterAttach")->setChecked(pause);
+            ClickButton(dialog, "OKButton");
+        });
+        DebugMgr->RunCommands.AttachToProcess();
+        EXPECT_EQ(AppIniFile().ReadBool("Debugging\\Attach", "PauseAfterAttach", !pause), pause);
+    }
+    EXPECT_THAT(TakeLog(), ElementsAre("a attaches to 9 app paused", "a attaches to 9 app"));
 }
 
 /// Two machines to reach, of which the user chooses the far one.
