@@ -337,10 +337,10 @@ TResult TSession::GetRunningProcesses(THostId host, std::vector<TOsProcInfo>& li
     DIR* proc = opendir("/proc");
     if (!proc)
         return Fail(TKernelError::InvalidRequest, "The list of processes cannot be read", errno);
-    const auto self = static_cast<uint32_t>(getpid());
+    // The debugger's own process is listed too, for the caller to show as one that cannot be attached to.
     while (const dirent* entry = readdir(proc)) {
         const auto pid = ParseNumber(entry->d_name);
-        if (!pid || *pid == self || *pid == 0)
+        if (!pid || *pid == 0)
             continue;
         char path[4096];
         const std::string link = Format("/proc/%d/exe", *pid);

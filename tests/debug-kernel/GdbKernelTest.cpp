@@ -1835,6 +1835,9 @@ TEST_F(GdbKernel, AttachesPausesAndDetachesAndTheProgramRunsOn) {
     ASSERT_TRUE(IsOk(Session->GetRunningProcesses(LocalHost, running)));
     EXPECT_TRUE(std::ranges::any_of(
         running, [&](const auto& info) { return info.ProcessId == pid && info.ExePath == program; }));
+    // The debugger's own process is there as well, for the list to show as one that cannot be attached to.
+    EXPECT_TRUE(std::ranges::any_of(
+        running, [](const auto& info) { return info.ProcessId == static_cast<uint32_t>(getpid()); }));
 
     uint32_t id = 0;
     ASSERT_TRUE(Started(Session->AttachProcess(id, Client, LocalHost, pid, 0))) << LastError();

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <sstream>
 
@@ -1628,13 +1629,19 @@ TEST_F(Debugging, AttachToProcessFromTheRunMenuPausesTheProgramThatTheUserPicks)
         const auto attach = [&](bool shownTicked, bool pause) {
             ExpectDialog("Attach to Process", [&](QWidget&) {
                 auto& list = Get<TVirtualTree>("ProcessList");
+                const auto rowOf = [&](int pid) -> TVirtualNode* {
+                    for (int index = 0; index < list.RootNodeCount(); ++index)
+                        if (list.OnGetText(*list.Child(nullptr, index), 1) == std::to_string(pid))
+                            return list.Child(nullptr, index);
+                    return nullptr;
+                };
+                // The IDE itself is listed, and cannot be attached to.
+                TVirtualNode* own = rowOf(getpid());
+                ASSERT_NE(own, nullptr);
+                list.SelectOnly(own);
+                EXPECT_FALSE(Get<QPushButton>("OKButton").isEnabled());
                 TVirtualNode* row = nullptr;
-                WaitFor([&] {
-                    for (int index = 0; index < list.RootNodeCount() && !row; ++index)
-                        if (list.OnGetText(*list.Child(nullptr, index), 1) == std::to_string(running.Id()))
-                            row = list.Child(nullptr, index);
-                    return row != nullptr;
-                });
+                WaitFor([&] { return (row = rowOf(running.Id())) != nullptr; });
                 EXPECT_EQ(list.OnGetText(*row, 0), ExtractFileName(Project().GetTargetName()));
                 EXPECT_EQ(list.OnGetText(*row, 2),
                           IncludeTrailingPathDelimiter(ExtractFileDir(Project().GetTargetName())));
