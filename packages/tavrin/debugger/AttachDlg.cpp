@@ -57,6 +57,8 @@ private:
     std::string DebuggerPlatform() const;
     void AddProfileHostsToComboBox();
     void SelectRemoteProfile();
+    /// Puts the machine's name first among the machines typed before.
+    void RecordRemoteMachine() const;
 
     TAttachDebuggers FDebuggers;
     Ref<IOTADebuggerAttachToProcess> FSelectedDebugger;
@@ -76,7 +78,10 @@ private:
     TVirtualTree* FProcessList = new TVirtualTree("ProcessList");
     QCheckBox* FShowSystem = CheckBox("ShowSystemProcesses", "&Show system processes");
     QCheckBox* FPause = CheckBox("PauseAfterAttach", "&Pause after attach");
-    QPushButton* FRefresh = Button("RefreshButton", "Re&fresh", [this] { UpdateProcessList(); });
+    QPushButton* FRefresh = Button("RefreshButton", "Re&fresh", [this] {
+        RecordRemoteMachine();
+        UpdateProcessList();
+    });
 };
 
 TAttachDialog::TAttachDialog() : TDialog("Attach to Process", 1665) {
@@ -244,8 +249,11 @@ void TAttachDialog::SaveSettings() const {
         ini.WriteString(AttachSection, "AttachDebuggerName", debugger->GetDebuggerName());
     ini.WriteBool(AttachSection, "PauseAfterAttach", FPause->isVisibleTo(this) && FPause->isChecked());
     ini.WriteBool(AttachSection, "AttachShowSystemProcs", FShowSystem->isChecked());
-    if (const std::string host = FromQt(FRemoteMachine->currentText()); !host.empty())
-        EnvironmentOptions().HistoryLists.UpdateHistoryList(RemoteHostHistory, host);
+    RecordRemoteMachine();
+}
+
+void TAttachDialog::RecordRemoteMachine() const {
+    EnvironmentOptions().HistoryLists.UpdateHistoryList(RemoteHostHistory, FromQt(FRemoteMachine->currentText()));
 }
 
 }  // namespace

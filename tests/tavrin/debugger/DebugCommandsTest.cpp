@@ -375,6 +375,11 @@ TEST_F(DebugCommands, RemoteMachinesComeFromTheProfilesAndAChosenProfileListsIts
     AddProfileHosts(hosts, "Linux64");
     EXPECT_THAT(hosts, ElementsAre("far", "near", "typed"));
 
+    THistoryManager& history = EnvironmentOptions().HistoryLists;
+    const TFinally forget([&, typed = history.GetHistoryList("hlAttachRemoteHost")] {
+        history.SetHistoryList("hlAttachRemoteHost", typed);
+    });
+    history.SetHistoryList("hlAttachRemoteHost", {});
     const auto debugger = New<TRemoteDebugger>("r", Log, "");
     DebugMgr->RegisterDebugger(debugger);
     OnNextDialog([](QWidget& dialog) {
@@ -390,6 +395,8 @@ TEST_F(DebugCommands, RemoteMachinesComeFromTheProfilesAndAChosenProfileListsIts
     EXPECT_FALSE(GetAttachToProcessInfo());
     // Without a machine nothing is asked; the chosen profile goes with its own host only.
     EXPECT_THAT(TakeLog(), ElementsAre("list far Far", "list near "));
+    // Refresh recorded the machine among those typed before, though the dialog was cancelled.
+    EXPECT_THAT(EnvironmentOptions().HistoryLists.GetHistoryList("hlAttachRemoteHost"), ElementsAre("near"));
 }
 
 TEST_F(DebugCommands, TheDebuggerUsedLastIsOfferedFirst) {
