@@ -316,6 +316,29 @@ TEST_F(DebugCommands, AttachHandsOnTheRowAndThePauseBoxAsTheUserLeftThem) {
     EXPECT_THAT(TakeLog(), ElementsAre("a attaches to 9 app paused", "a attaches to 9 app"));
 }
 
+TEST_F(DebugCommands, RefreshListsWhatRunsNowInTheOrderChosen) {
+    const auto debugger = Register("a");
+    debugger->Running = {{9, "/usr/bin/b"}};
+    OnNextDialog([&](QWidget& dialog) {
+        auto* list = dynamic_cast<TVirtualTree*>(dialog.findChild<QWidget*>("ProcessList"));
+        ASSERT_NE(list, nullptr);
+        list->OnHeaderClick.Send(1);
+        list->OnHeaderClick.Send(1);  // by PID, descending
+        debugger->Running = {{9, "/usr/bin/b"}, {10, "/usr/bin/a"}};
+        ASSERT_EQ(list->RootNodeCount(), 1);
+        ClickButton(dialog, "RefreshButton");
+        ASSERT_EQ(list->RootNodeCount(), 2);
+        EXPECT_EQ(list->OnGetText(*list->Child(nullptr, 0), 1), "10");
+        // One that has ended is gone from the list.
+        debugger->Running = {{10, "/usr/bin/a"}};
+        ClickButton(dialog, "RefreshButton");
+        ASSERT_EQ(list->RootNodeCount(), 1);
+        EXPECT_EQ(list->OnGetText(*list->Child(nullptr, 0), 0), "a");
+        ClickButton(dialog, "CancelButton");
+    });
+    EXPECT_FALSE(GetAttachToProcessInfo());
+}
+
 /// Two machines to reach, of which the user chooses the far one.
 struct TRemoteProfiles : IOTARemoteProfileServices {
     struct TProfile : IOTARemoteProfile {
