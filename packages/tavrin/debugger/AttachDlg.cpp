@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QPushButton>
 
@@ -40,12 +41,22 @@ bool IsDebugged(IOTADebuggerAttachToProcess& lister, int pid) {
                                            [pid](const auto& process) { return process->GetOSProcessId() == pid; });
 }
 
+/// Tabbed into, or reached by its label's key; not the focus that the dialog gives as it opens, which would pick a
+/// process that the user never chose.
+bool EnteredByKey(const QFocusEvent& event) {
+    return event.reason() == Qt::TabFocusReason || event.reason() == Qt::BacktabFocusReason ||
+           event.reason() == Qt::ShortcutFocusReason;
+}
+
 class TAttachDialog : public TDialog {
 public:
     TAttachDialog();
 
     std::optional<TAttachChoice> Choice() const;
     void SaveSettings() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void DebuggerChanged();
@@ -137,9 +148,26 @@ TAttachDialog::TAttachDialog() : TDialog("Attach to Process", 1665) {
     // Enter in the machine's box lists its processes; in the list, it attaches.
     Connect(FRemoteMachine, &QComboBox::editTextChanged, this, [this] { FRefresh->setDefault(true); });
     FProcessList->OnSelectionChanged.Add(this, [this] { StandardButton(Ok)->setDefault(true); });
+    FRemoteMachine->installEventFilter(this);
+    FProcessList->installEventFilter(this);
     DebuggerChanged();
     FPause->setChecked(ini.ReadBool(AttachSection, "PauseAfterAttach", true));
     FShowSystem->setChecked(ini.ReadBool(AttachSection, "AttachShowSystemProcs", false));
+}
+
+bool TAttachDialog::eventFilter(QObject* watched, QEvent* event) {
+    Guarded([&] {
+        const bool entered = event->type() == QEvent::FocusIn;
+        if (!entered && event->type() != QEvent::FocusOut)
+            return;
+        // While the machine's box has the focus, Enter lists its processes; elsewhere it attaches.
+        if (watched == FRemoteMachine)
+            (entered ? FRefresh : StandardButton(Ok))->setDefault(true);
+        else if (watched == FProcessList && entered && EnteredByKey(*static_cast<QFocusEvent*>(event)) &&
+                 !FProcessList->FirstSelected() && FProcessList->RootNodeCount() > 0)
+            FProcessList->SelectOnly(FProcessList->Child(nullptr, 0));
+    });
+    return TDialog::eventFilter(watched, event);
 }
 
 void TAttachDialog::DebuggerChanged() {

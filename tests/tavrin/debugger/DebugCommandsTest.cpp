@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTest>
 
 #include "base/Format.h"
 #include "base/Scope.h"
@@ -376,7 +377,7 @@ struct TRemoteDebugger : TCommandDebugger, IOTADebuggerPlatform {
     std::vector<TOTARunningProcess> GetRunningProcessList(std::string_view host, std::string_view profile,
                                                           bool) override {
         Log.push_back(Format("list %s %s", host, profile));
-        return {};
+        return Running;
     }
     std::string GetPlatform() override { return "Linux64"; }
 };
@@ -420,6 +421,39 @@ TEST_F(DebugCommands, RemoteMachinesComeFromTheProfilesAndAChosenProfileListsIts
     EXPECT_THAT(TakeLog(), ElementsAre("list far Far", "list near "));
     // Refresh recorded the machine among those typed before, though the dialog was cancelled.
     EXPECT_THAT(EnvironmentOptions().HistoryLists.GetHistoryList("hlAttachRemoteHost"), ElementsAre("near"));
+}
+
+// Tabbing into the list picks its first row, so that Enter attaches; Enter in the machine's box lists that machine's
+// programs, and the list's Enter attaches again once the box is left.
+TEST_F(DebugCommands, EnteringTheListPicksItsFirstRowAndTheMachinesBoxRefreshesOnEnter) {
+    const auto debugger = New<TRemoteDebugger>("r", Log, "");
+    DebugMgr->RegisterDebugger(debugger);
+    debugger->Running = {{9, "/usr/bin/b"}, {10, "/usr/bin/a"}};
+    THistoryManager& history = EnvironmentOptions().HistoryLists;
+    const TFinally forget([&, typed = history.GetHistoryList("hlAttachRemoteHost")] {
+        history.SetHistoryList("hlAttachRemoteHost", typed);
+    });
+    OnNextDialog([](QWidget& dialog) {
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        auto* list = dynamic_cast<TVirtualTree*>(dialog.findChild<QWidget*>("ProcessList"));
+        auto* machine = dialog.findChild<QComboBox*>("RemoteMachine");
+        auto* attach = dialog.findChild<QPushButton*>("OKButton");
+        auto* refresh = dialog.findChild<QPushButton*>("RefreshButton");
+        machine->setFocus(Qt::TabFocusReason);
+        EXPECT_TRUE(refresh->isDefault());
+        machine->setCurrentText("far");
+        ClickButton(dialog, "RefreshButton");
+        ASSERT_EQ(list->RootNodeCount(), 2);
+        EXPECT_EQ(list->FirstSelected(), nullptr);
+        list->setFocus(Qt::TabFocusReason);
+        EXPECT_TRUE(attach->isDefault());
+        ASSERT_NE(list->FirstSelected(), nullptr);
+        EXPECT_EQ(list->OnGetText(*list->FirstSelected(), 1), "9");
+        EXPECT_TRUE(attach->isEnabled());
+        ClickButton(dialog, "CancelButton");
+    });
+    EXPECT_FALSE(GetAttachToProcessInfo());
 }
 
 TEST_F(DebugCommands, TheDebuggerUsedLastIsOfferedFirst) {
