@@ -3,8 +3,10 @@
 #include "pellam/packages/creators/NewThrd.h"
 #include "pellam/packages/creators/PasCrtrs.h"
 #include "pellam/packages/creators/SarvikGalleryItems.h"
+#include "pellam/source-model/project/ProjectUpdater.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/repository/GalleryCategories.h"
 
 namespace sarvik {
@@ -45,6 +47,21 @@ protected:
     Ref<ISourceCreator> GetCreator() override { return New<TPascalUnitCreator>(); }
 };
 
+/// A program on Linux starts a thread only with a thread manager, whose unit comes first in its uses clause. A program
+/// with forms is given one when it is built; any other gets the unit named.
+void NameThreadManager(TDocModule* project) {
+    using enum TModuleTarget;
+    const auto updater = Supports<TPascalProjectUpdater>(project);
+    if (!updater || !updater->IsValid())
+        return;
+    if (const TModuleTarget target = updater->GetModuleTarget();
+        target != Program && target != ConsoleApp && target != Library)
+        return;
+    if (updater->ProjectManager().UsesUnit("Forms") || !updater->GetFormList().empty())
+        return;
+    updater->UseFirst("cthreads");
+}
+
 /// Asks for the class and, if wanted, the name the debugger lists the thread by.
 class TNewThreadItem : public TCreatorTemplate {
 protected:
@@ -53,6 +70,15 @@ protected:
         if (!CreateNewThreadModule(className, threadName, true))
             return nullptr;
         return New<TPascalThreadModuleCreator>("", className, threadName);
+    }
+
+    void Selected(TBrowseOption) override {
+        const auto creator = GetCreator();
+        if (!creator)
+            return;
+        TDocModule* project = ActiveProjectModule();
+        NewModule<TSourceModule>(creator, project)->Show();
+        NameThreadManager(project);
     }
 };
 

@@ -183,9 +183,15 @@ TStrings TCompilation::Arguments(const TStage& stage, const std::string& unitDir
     add("-Fl", home);
     if (HasForms(Sources())) {
         // fpc hands form files to our resource tool, which passes resource scripts on to fpc's own; the units that
-        // a program with windows needs, threads and text, come first.
+        // a program with windows needs, threads and text, come first. fpc refuses a unit named twice, so one that the
+        // main source names already is left to it.
         arguments.push_back("-FC" + JoinPath(InstallDirectory(), "bin/sfmres"));
-        arguments.push_back("-Facthreads,cwstring");
+        TStrings first;
+        for (const char* unit : {"cthreads", "cwstring"})
+            if (IndexText(unit, Sources().MainUnits) < 0)
+                first.emplace_back(unit);
+        if (!first.empty())
+            arguments.push_back("-Fa" + Join(first, ","));
     }
 
     arguments.push_back("-FU" + unitDirectory);

@@ -66,6 +66,16 @@ TEST_F(Pirrel, AFormAndAnEmptyResourceFileLink) {
     EXPECT_EQ(CompileAndRun("App.spr"), "TPF0");
 }
 
+// A program that names its thread manager itself, as a new console program does, still builds once it has a form.
+TEST_F(Pirrel, AProgramThatNamesItsThreadManagerTakesAForm) {
+    Write("Main.sfm", "object Form1: TForm1\nend\n");
+    Write("Main.pas", "unit Main; interface implementation {$R *.sfm} end.");
+    Write("App.spr", R"(uses CThreads, Classes, Main;
+        function Work(Data: Pointer): PtrInt; begin Result := 0 end;
+        begin WaitForThreadTerminate(BeginThread(@Work), 0); Write('joined') end.)");
+    EXPECT_EQ(CompileAndRun("App.spr"), "joined");
+}
+
 /// fpc hands a form file to the resource tool, unless its name holds a quote, which fpc's command line cannot carry:
 /// then it is converted before fpc runs. Both ways give the same resource and the same messages.
 class PirrelForms : public Pirrel, public WithParamInterface<bool> {

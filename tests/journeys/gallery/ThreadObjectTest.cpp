@@ -47,6 +47,24 @@ TEST_F(ThreadObject, ANamedThreadUnitJoinsTheProjectAndRuns) {
     });
 }
 
+// A console program that names no thread manager gets one, first, with its first thread object, and runs the thread.
+TEST_F(ThreadObject, AConsoleProgramGetsAThreadManagerWithItsThread) {
+    const std::string body =
+        "with TWorker.Create(False) do\n  begin\n    WaitFor;\n    Free;\n  end;\n  Write('joined');";
+    Run({"-NS", WriteProgram("app/App.spr", body, "SysUtils")}, [&] {
+        ChooseThreadObject([](QWidget&) {
+            Fill("NewClassName", "TWorker");
+            Click("OKButton");
+        });
+        EXPECT_THAT(MainSource(), HasSubstr("uses\n  cthreads,\n  SysUtils,\n  Unit1 in 'Unit1.pas';"));
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        const auto run = RunProcess({.Arguments = {Project().GetTargetName()}});
+        EXPECT_EQ(run.ExitCode, 0) << run.Output;
+        EXPECT_EQ(run.Output, "joined");
+        ExpectMessage("Save changes to project App?", "NoButton");
+    });
+}
+
 TEST_F(ThreadObject, AnUnnamedThreadIgnoresTheNameTypedAndCancelMakesNothing) {
     Run({"-NS", WriteProgram("app/App.spr", "")}, [&] {
         const auto before = ListedFiles();

@@ -110,6 +110,23 @@ TEST(Creators, UnitsCompileWhateverTheirTextsHold) {
     EXPECT_THAT(ReadFile(folder / "Named.pas"), testing::HasSubstr("NameThreadForDebugging('''); Halt; (''');\r\n"));
 }
 
+// A new program starts the threads of a new thread object as it stands: its uses clause names the thread manager.
+TEST(Creators, ANewConsoleProgramRunsANewThread) {
+    const TTempDirectory folder;
+    const auto thread = New<TPascalThreadModuleCreator>(folder / "Worker.pas", "TWorker", "")->GetSource();
+    WriteFile(thread->GetName(), FileToString(thread));
+    std::string program = FileToString(New<TPascalConsoleCreator>(folder / "Demo.spr")->GetSource());
+    program = ReplaceStr(program, "SysUtils;", "SysUtils, Worker;");
+    program = ReplaceStr(program, "{ TODO -oUser -cConsole Main : Insert code here }",
+                         "with TWorker.Create(False) do begin WaitFor; Free; end; Write('joined');");
+    WriteFile(folder / "Demo.spr", program);
+    const auto built = RunProcess({.Arguments = {"fpc", "-Sd", "-v0we", folder / "Demo.spr"}});
+    ASSERT_EQ(built.ExitCode, 0) << built.Output;
+    const auto run = RunProcess({.Arguments = {folder / "Demo"}});
+    EXPECT_EQ(run.ExitCode, 0) << run.Output;
+    EXPECT_EQ(run.Output, "joined");
+}
+
 TEST(Creators, RefuseWhatPascalCannotHold) {
     EXPECT_THROW(TPascalUnitCreator("/p/my unit.pas"), EModuleError);
     EXPECT_THROW(TPascalThreadModuleCreator("/p/A.pas", "begin", ""), EModuleError);

@@ -111,6 +111,21 @@ TEST(ProjectUpdater, WritesTheFilesOfAProgram) {
     });
 }
 
+// A unit that must come first, as a thread manager must, goes before every other unit, once.
+TEST(ProjectUpdater, NamesAUnitFirst) {
+    const TOperation threads = [](TUpdater& u) { u.UseFirst("cthreads"); };
+    Check({
+        {"program P;\n\n{$APPTYPE CONSOLE}\n\nbegin end.", threads,
+         "program P;\n\n{$APPTYPE CONSOLE}\n\nuses\n  cthreads;\n\nbegin end."},
+        {"program P;\n\nuses\n  SysUtils,\n  W in 'W.pas';\n\nbegin end.", threads,
+         "program P;\n\nuses\n  cthreads,\n  SysUtils,\n  W in 'W.pas';\n\nbegin end."},
+        {"library L;\nuses Classes;\nbegin end.", threads, "library L;\nuses\n  cthreads,\n  Classes;\n\nbegin end."},
+        {"program P;\nuses Classes, CThreads;\nbegin end.", threads, "program P;\nuses Classes, CThreads;\nbegin end."},
+        {"program P;\nuses\n  {$IFDEF NEVER} N, {$ENDIF}\n  X;\nbegin end.", threads,
+         "program P;\nuses\n  cthreads,\n  {$IFDEF NEVER} N, {$ENDIF}\n  X;\nbegin end."},
+    });
+}
+
 TEST(ProjectUpdater, KeepsConditionsAndCommentsInAClause) {
     const std::string head = "program P;\nuses\n  {$IFDEF NEVER} N, {$ENDIF}\n  ";
     Check({

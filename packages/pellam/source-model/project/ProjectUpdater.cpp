@@ -228,6 +228,23 @@ bool TPascalProjectUpdater::RenameForm(std::string_view fileName, std::string_vi
     return true;
 }
 
+void TPascalProjectUpdater::UseFirst(std::string_view unitName) {
+    Validate();
+    if (FindUsesEntry(unitName, TUsesNameType::Unit))
+        return;
+    if (const TUnitClause& clause = Layout().Uses; clause.HasOtherComments && !clause.Items.empty()) {
+        // Written around its comments and conditions, the clause would take the unit last.
+        const int afterKeyword = clause.Span.Start + static_cast<int>(std::string_view("uses").size());
+        EditSource([&] { Add(afterKeyword, Concat({"\r\n  ", unitName, ","})); });
+        return;
+    }
+    TFileEntries entries = List().Entries();
+    entries.insert(entries.begin(), New<TUsesEntry>(TUsesInfo{.UnitName = std::string(unitName), .UsesFormType = Form},
+                                                    Supports<ICustomProject>(FProjectMgr->Module()).Get()));
+    List().Assign(std::move(entries));
+    Update();
+}
+
 std::vector<Ref<TCustomFileEntry>> TPascalProjectUpdater::GetUsesList() {
     Validate();
     return GetUsesListImpl(*this, List().Entries());

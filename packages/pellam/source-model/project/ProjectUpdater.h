@@ -38,6 +38,8 @@ public:
     bool RenameModule(std::string_view oldFileName, std::string_view newFileName,
                       std::string_view newModuleName) override;
     bool RenameForm(std::string_view fileName, std::string_view newFormName) override;
+    /// Names the unit first in the uses clause, unless the clause names it already.
+    void UseFirst(std::string_view unitName);
     Ref<TObject> PrepareRemoveModule(std::string_view) override { return {}; }
     Ref<TObject> PrepareRenameModule(std::string_view, std::string_view, std::string_view) override { return {}; }
     void SetRequiresPackages(const TStrings&) override {}
