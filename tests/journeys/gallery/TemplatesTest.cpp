@@ -256,6 +256,8 @@ TEST_F(Templates, TheShippedTemplateCompilesEvenAfterTheRepositoryWasRewritten) 
         ObjectRepository->ReleaseReferences();
         NewOtherItem("Command-Line Tool");
         EXPECT_TRUE(Project().IsUnnamed);
+        // Its threads would start: the thread manager comes first.
+        EXPECT_THAT(Project().GetMainSource()->GetText(), testing::ContainsRegex("uses\r?\n  cthreads,"));
         EXPECT_THAT(CompileAndRun(), HasSubstr("Usage: Tool1"));
     });
 }
