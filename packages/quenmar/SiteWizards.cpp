@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "base/Format.h"
+#include "base/Paths.h"
 #include "base/Settings.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/GeneralServices.h"
@@ -79,18 +80,25 @@ Ref<IOTAProject> ActiveWebProject() {
     throw EWebWizardException("There is currently no active project.");
 }
 
-void ValidateNewPageName(std::string_view pageName, const TStrings& formNames) {
-    if (std::ranges::any_of(formNames, [&](const std::string& form) { return SameText(form, pageName); }))
+void ValidateNewPageName(std::string_view pageName, const TStrings& moduleNames) {
+    if (std::ranges::any_of(moduleNames, [&](const std::string& name) { return SameText(name, pageName); }))
         throw EWebWizardException(Format("The project already has a module named %s", std::string(pageName)));
 }
 
-TStrings ProjectFormNames(IOTAProject& project) {
-    TStrings names;
+TStrings ProjectModuleNames(IOTAProject& project) {
+    TStrings names{ExtractFileStem(project.GetFileName())};
     const auto modules = ModuleServices();
     for (int i = 0; i < project.GetModuleCount(); ++i) {
         const auto info = project.GetModule(i);
         if (!info)
             continue;
+        // The page's form would be named like the unit, which one program cannot hold; a unit that the source names
+        // without its file, as one of a library, goes by its name.
+        const TOTAModuleType kind = info->GetModuleType();
+        if (kind == TOTAModuleType::Form || kind == TOTAModuleType::DataModule || kind == TOTAModuleType::Unit)
+            if (std::string unit = info->GetFileName().empty() ? info->GetName() : ExtractFileStem(info->GetFileName());
+                !unit.empty())
+                names.push_back(std::move(unit));
         std::string name = info->GetFormName();
         // A module made since the project's source was last read is known by its open form only.
         if (name.empty())
@@ -264,7 +272,7 @@ void TWebPageModuleWizard::ImplExecute() {
     const auto options = form.ModuleOptions();
     ReadPageModuleDefaults(form.PageFrame(), *options.Instantiation, *options.Caching);
     form.PageFrame().OnValidatePageName = [](std::string_view name) {
-        ValidateNewPageName(name, ProjectFormNames(*ActiveWebProject()));
+        ValidateNewPageName(name, ProjectModuleNames(*ActiveWebProject()));
     };
     if (!form.Execute())
         return;

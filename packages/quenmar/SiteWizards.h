@@ -143,10 +143,11 @@ void WritePageModuleDefaults(TNewPageFrame& frame, QComboBox& creation, QComboBo
 /// The active project of the project group; throws "There is currently no active project." without one.
 Ref<IOTAProject> ActiveWebProject();
 
-/// Throws "The project already has a module named %s" when one of the forms (any case) is the page's name: the page
-/// becomes a form of that name, of class "T" and the name, and two of them cannot be built into one program.
-void ValidateNewPageName(std::string_view pageName, const TStrings& formNames);
-/// The form names of the project's modules, whether their forms are open or not.
-TStrings ProjectFormNames(IOTAProject& project);
+/// Throws "The project already has a module named %s" when one of the names (any case) is the page's name: the page
+/// becomes a form of that name, of class "T" and the name, and one program cannot name two modules alike.
+void ValidateNewPageName(std::string_view pageName, const TStrings& moduleNames);
+/// The names that the project's source gives its modules: its own, its units' and their forms', whether the forms are
+/// open or not.
+TStrings ProjectModuleNames(IOTAProject& project);
 
 }  // namespace quenmar

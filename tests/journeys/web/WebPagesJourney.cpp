@@ -209,7 +209,7 @@ TEST_F(WebPages, AnXSLPageShowsItsStyleSheetOverTheRowsOfAnXMLBroker) {
     });
 }
 
-TEST_F(WebPages, APageModuleNamedLikeAPageOfTheProjectIsRefusedAndTheNameCanBeRetyped) {
+TEST_F(WebPages, APageModuleNamedLikeAModuleOfTheProjectIsRefusedAndTheNameCanBeRetyped) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         WaitForDialogs();
@@ -221,11 +221,15 @@ TEST_F(WebPages, APageModuleNamedLikeAPageOfTheProjectIsRefusedAndTheNameCanBeRe
         });
         NewOtherItem("Pagewell Page Module", [&] {
             ExpectDialog("New Pagewell Page Module", [this](QWidget& dialog) {
-                Fill("edPageName", "home");
-                ExpectMessage("The project already has a module named home");
-                Click("OKButton");
-                EXPECT_TRUE(dialog.isVisible());
-                EXPECT_EQ(FromQt(Get<QLineEdit>("edPageName").selectedText()), "home");
+                // A page's form, a unit, one without its file and the program itself, each in a case of its own.
+                for (const std::string& taken :
+                     TStrings{"home", "UNIT1", "pagewellAPP", LowerCase(ExtractFileStem(Project().GetFileName()))}) {
+                    Fill("edPageName", taken);
+                    ExpectMessage(Concat({"The project already has a module named ", taken}));
+                    Click("OKButton");
+                    EXPECT_TRUE(dialog.isVisible());
+                    EXPECT_EQ(FromQt(Get<QLineEdit>("edPageName").selectedText()), taken);
+                }
                 Screenshot("page-name-taken");
                 Fill("edPageName", "Prices");
                 Click("OKButton");
