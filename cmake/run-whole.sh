@@ -5,8 +5,9 @@
 #   cmake/run-whole.sh [release|debug|asan]     (release when left out; after a build of the tests)
 set -euo pipefail
 
-# One program, with its output shown only when it fails. (Not an exported function: the IDE's journeys refuse to
-# pass on an environment variable that holds a line break.)
+# One program, with its output shown only when it fails. (Not an exported function: its variable holds a line break,
+# which the debugger cannot pass on, so each program that a journey runs under it would start without that variable
+# and the event log would say so.)
 if [[ ${1:-} == --one ]]; then
     log=$(mktemp)
     trap 'rm -f "$log"' EXIT
