@@ -65,6 +65,25 @@ TEST_F(ThreadObject, AConsoleProgramGetsAThreadManagerWithItsThread) {
     });
 }
 
+// A program with forms is given its thread manager when it is built: its source stays as it was.
+TEST_F(ThreadObject, AProgramWithFormsRunsItsThreadAsItsSourceStands) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ChooseThreadObject([](QWidget&) {
+            Fill("NewClassName", "TWorker");
+            Click("OKButton");
+        });
+        EXPECT_THAT(MainSource(), Not(HasSubstr("cthreads")));
+        Project().ShowEditor(true);
+        TypeBefore("Application.Run;",
+                   "with TWorker.Create(False) do\n  begin\n    WaitFor;\n    Free;\n  end;\n  Writeln('joined');\n"
+                   "  Application.Terminate;\n  ");
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        EXPECT_EQ(RunOffscreen(), "joined\nexit code 0");
+        ExpectMessage("Save changes to project Project1?", "NoButton");
+    });
+}
+
 TEST_F(ThreadObject, AnUnnamedThreadIgnoresTheNameTypedAndCancelMakesNothing) {
     Run({"-NS", WriteProgram("app/App.spr", "")}, [&] {
         const auto before = ListedFiles();
