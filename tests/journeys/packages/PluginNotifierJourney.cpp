@@ -87,4 +87,29 @@ TEST_F(PluginNotifier, AFileItFailsOnAsItIsRenamedIsSavedUnderTheNewName) {
     });
 }
 
+TEST_F(PluginNotifier, AFileWhoseSaveQuestionsItFailsOnIsSavedAndSavedUnderANewName) {
+    const std::string doubt = Write("Doubt.pas", "unit Doubt;\ninterface\nimplementation\nend.\n");
+    Run({"-NS", doubt}, [&] {
+        EXPECT_EQ(TakeTrace(), "opened:Doubt.pas");
+        // A question that fails counts as no objection: the fault is told once, naming the plug-in, and the save goes
+        // on.
+        Type("{ kept }");
+        ExpectMessage("The plug-in Listener.qpl failed: The listener cannot judge the save of Doubt.pas");
+        Menu("FileSaveItem");
+        WaitForDialogs();
+        WaitFor([&] { return Read("Doubt.pas").starts_with("{ kept }"); });
+        EXPECT_EQ(TakeTrace(), "saved:Doubt.pas");
+
+        ExpectMessage("The plug-in Listener.qpl failed: The listener cannot judge the save of Doubt.pas");
+        ExpectFileDialog({Path("Sure.pas")});
+        ExpectMessage("The plug-in Listener.qpl failed: The listener cannot judge the new name of Doubt.pas");
+        ExpectMessage("The plug-in Listener.qpl failed: The listener cannot judge the further files of Doubt.pas");
+        Menu("FileSaveAsItem");
+        WaitForDialogs();
+        WaitFor([&] { return Read("Sure.pas").starts_with("{ kept }"); });
+        EXPECT_TRUE(Service<IOTAModuleServices>()->FindModule(Path("Sure.pas")));
+        EXPECT_EQ(TakeTrace(), "renamed:Sure.pas saved:Doubt.pas");
+    });
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include <QPointer>
 
 #include "base/Errors.h"
+#include "base/Format.h"
 #include "base/Packages.h"
 #include "base/Paths.h"
 #include "plugin-api/GeneralServices.h"
@@ -17,9 +18,21 @@
 namespace {
 
 /// Notes each save of one file; one whose name starts with "Worse" makes it fail before the save, one whose name
-/// starts with "Odd" as it is saved under another name.
+/// starts with "Odd" as it is saved under another name, and one whose name starts with "Doubt" on each question it is
+/// asked before a save.
 struct TSaveListener : IOTAModuleNotifier {
     explicit TSaveListener(std::string name) : Name(std::move(name)) {}
+    bool AllowSave() override { return Doubt("save"); }
+    bool CheckOverwrite() override { return Doubt("new name"); }
+    TStrings GetOverwriteFiles(std::string_view saveFileName) override {
+        Doubt("further files");
+        return {std::string(saveFileName)};
+    }
+    bool Doubt(std::string_view question) const {
+        if (Name.starts_with("Doubt"))
+            throw EConvertError(Format("The listener cannot judge the %s of %s", question, Name));
+        return true;
+    }
     void BeforeSave() override {
         if (Name.starts_with("Worse"))
             throw EConvertError("The listener cannot keep up with " + Name);

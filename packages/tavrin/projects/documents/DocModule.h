@@ -271,6 +271,8 @@ protected:
 
     /// Whether a save asks for a name even when none was asked for.
     virtual bool MustPromptForSaveName() { return IsUnnamed; }
+    /// Brings what the module's views hold into the module before a save that will write; false stops the save.
+    virtual bool UpdateBeforeSave() { return true; }
     /// The files that saving under this name would write.
     virtual TStrings GetOverwriteFiles(std::string_view fileName);
     /// Whether Save As may take the name; asks about files that exist.

@@ -53,7 +53,7 @@ void TModuleClosing::Close(bool canAddToClosedList) {
 
 bool TModuleClosing::SaveAndClose() {
     if (GetBackgroundCompileActive() && !FModule.GetIsProject() && !FModule.GetIsProjectGroup() &&
-        FModule.AllowSave() && FModule.GetModified() && FModule.MustPromptForSaveName())
+        FModule.GetModified() && FModule.MustPromptForSaveName() && FModule.AllowSave())
         return SaveOnceBuilt();
     return FModule.Save(false, false) && Finish(false);
 }

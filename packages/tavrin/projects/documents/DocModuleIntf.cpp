@@ -124,23 +124,37 @@ void TCodeIDocModule::NotifyAfterRename(std::string_view oldName, std::string_vi
 
 void TCodeIDocModule::NotifyFormSaving() {
     for (const auto& notifier : Notifiers<IOTAFormNotifier>())
-        notifier->FormSaving();
+        TellPluginNotifier(*notifier, [&] { notifier->FormSaving(); });
 }
 
+namespace {
+
+/// A plug-in's answer to a question before a save; one whose question fails is told and counts as no objection.
+bool PluginAgrees(IOTAModuleNotifier& notifier, bool (IOTAModuleNotifier::*question)()) {
+    bool agrees = true;
+    TellPluginNotifier(notifier, [&] { agrees = (notifier.*question)(); });
+    return agrees;
+}
+
+}  // namespace
+
 bool TCodeIDocModule::AllowSave() {
-    return std::ranges::all_of(Notifiers<IOTAModuleNotifier>(),
-                               [](const auto& notifier) { return notifier->AllowSave(); });
+    return std::ranges::all_of(Notifiers<IOTAModuleNotifier>(), [](const auto& notifier) {
+        return PluginAgrees(*notifier, &IOTAModuleNotifier::AllowSave);
+    });
 }
 
 bool TCodeIDocModule::CheckOverwrite() {
-    return std::ranges::all_of(Notifiers<IOTAModuleNotifier>(),
-                               [](const auto& notifier) { return notifier->CheckOverwrite(); });
+    return std::ranges::all_of(Notifiers<IOTAModuleNotifier>(), [](const auto& notifier) {
+        return PluginAgrees(*notifier, &IOTAModuleNotifier::CheckOverwrite);
+    });
 }
 
 TStrings TCodeIDocModule::GetOverwriteFiles(std::string_view fileName) {
     TStrings files;
     for (const auto& notifier : Notifiers<IOTAModuleNotifier>())
-        std::ranges::move(notifier->GetOverwriteFiles(fileName), std::back_inserter(files));
+        TellPluginNotifier(
+            *notifier, [&] { std::ranges::move(notifier->GetOverwriteFiles(fileName), std::back_inserter(files)); });
     return files;
 }
 

@@ -53,8 +53,6 @@ std::string SaveQuestion(TDocModule& module) {
 }
 
 bool TModuleSaves::Save(bool changeName, bool forceSave) {
-    if (!FModule.AllowSave())
-        return true;
     // A Save All saves a project's files with the project, and then once more those that still show as modified;
     // a close goes on once they are on the disk.
     if (!changeName && OnItsWay()) {
@@ -62,6 +60,13 @@ bool TModuleSaves::Save(bool changeName, bool forceSave) {
             Settle();
         return true;
     }
+    // The plug-ins are asked once, and only by a save that has something to write: a question that fails is told
+    // each time it is asked.
+    const bool writes = forceSave || FModule.GetModified();
+    if (writes && !FModule.AllowSave())
+        return true;
+    if (writes && !FModule.UpdateBeforeSave())
+        return false;
     if (!forceSave) {
         if (!FModule.GetModified())
             return true;

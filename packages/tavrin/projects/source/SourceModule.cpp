@@ -281,12 +281,6 @@ void TSourceModule::UnModifySource() {
     TDocModule::UnModifySource();
 }
 
-bool TSourceModule::Save(bool changeName, bool forceSave) {
-    if ((forceSave || GetModified()) && AllowSave() && !UpdateBeforeSave())
-        return false;
-    return TDocModule::Save(changeName, forceSave);
-}
-
 bool TSourceModule::UpdateBeforeSave() {
     try {
         GetModuleIntf()->AllAgree(&IInternalModuleInfo::Update, true);

@@ -50,7 +50,6 @@ public:
     void UnModifySource() override;
     bool Update() override;
     void KibbitzUpdate() override;
-    bool Save(bool changeName, bool forceSave) override;
     void SaveFile() override;
     std::string GetSaveFilter() override;
     std::string GetSaveFileDirectory() override;
@@ -86,6 +85,7 @@ protected:
     /// Made beside the interface object, in CodeISourceModule.cpp.
     Ref<TCodeIDocModule> CreateModuleIntf() override;
     void MakeFormDormant() override;
+    bool UpdateBeforeSave() override;
     void RenameFiles(const std::string& oldFileName, const std::string& newFileName) override;
 
 private:
@@ -95,7 +95,6 @@ private:
     void OpenCreatedFiles(ISourceCreator& creator);
     void FinishCreated(ISourceCreator& creator);
     void OpenAdditionalFiles();
-    bool UpdateBeforeSave();
     /// A file of the module that is gone from the disk has nothing to read, but what the module holds of it is then the
     /// user's only copy: it counts as modified, so that Save writes it again and closing asks first. Once, without a
     /// question, since there is nothing to answer.
