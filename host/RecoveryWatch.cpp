@@ -35,6 +35,7 @@
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/projects/xml/MSProjectFile.h"
+#include "tavrin/services/AppStrs.h"
 #include "tavrin/services/resources/ResUtils.h"
 #include "tavrin/workbench/desktop/Desktop.h"
 #include "tavrin/workbench/desktop/DesktopFile.h"
@@ -120,6 +121,17 @@ std::string DeskFileOf(TDocModule* module) {
     return module ? ChangeFileExt(module->GetFileName(), ".dsk") : "";
 }
 
+/// The user's own desktop file, which keeps the bookmarks, breakpoints and watches of work without a project.
+std::string UserDeskFile() {
+    return fnAppDataDir() + fnDesktopFile();
+}
+
+/// The desktop file that keeps the breakpoints, watches and bookmarks as they are now: the owner's, else the user's.
+std::string DebugDeskFile() {
+    TDocModule* owner = DebugStateOwner();
+    return owner ? DeskFileOf(owner) : UserDeskFile();
+}
+
 /// Where the bookmarks of the files open in views are kept: the desktop file keeps them in each view's section.
 constexpr std::string_view BookmarksSection = "Bookmarks";
 
@@ -174,11 +186,14 @@ void LoadBookmarks(const TCustomIniFile& state) {
 }
 
 /// The breakpoints, watches and bookmarks as the owner's desktop file keeps them. Only they: what else the desktop's
-/// procedures keep, such as the compiler's symbols, is written to files of its own.
+/// procedures keep, such as the compiler's symbols, is written to files of its own. Without an owner, the bookmarks
+/// alone, as the user's desktop keeps them.
 std::string DebugState() {
     TMemIniFile state;
-    SaveBreakpoints(state, true);
-    SaveWatchItems(state, true);
+    if (DebugStateOwner()) {
+        SaveBreakpoints(state, true);
+        SaveWatchItems(state, true);
+    }
     SaveBookmarks(state);
     return state.Text();
 }
@@ -203,7 +218,8 @@ void RestoreText(const TRecoveryCopy& copy) {
     TDocModule* module = OpenDocument(copy.Original);
     TEditBuffer* buffer = FindEditBuffer(copy.Original);
     // A form's text that did not read as a form was being mended as text: the form opens as text again.
-    if (const auto root = buffer ? nullptr : RootOf(*module); root && SameFileName(root->GetFileName(), copy.Original)) {
+    if (const auto root = buffer ? nullptr : RootOf(*module);
+        root && SameFileName(root->GetFileName(), copy.Original)) {
         module->GetModuleIntf()->SwapSourceFormView();
         buffer = FindEditBuffer(copy.Original);
     }
@@ -257,10 +273,23 @@ void RestoreGroup(const TRecoveryCopy& copy) {
     group->LoadProjectsFrom(copy.Copy);
 }
 
+/// The bookmarks of work without a project become the copy's once the user's desktop has loaded.
+void RestoreUserDebugState(const TRecoveryCopy& copy) {
+    auto state = std::make_shared<TMemIniFile>();
+    state->SetText(ReadFile(copy.Copy));
+    const auto restore = [state] { LoadBookmarks(*state); };
+    if (const auto desktops = Service<IProjectDesktops>())
+        desktops->AfterDesktopLoad(copy.Original, restore);
+    else
+        restore();
+}
+
 /// The breakpoints and watches become the copy's, in the project or group whose desktop file the copy stands for.
 /// They are set once that desktop has loaded, which may be after the project opened: else its load, which waits for
 /// its forms, would put back those it held before the crash.
 void RestoreDebugState(const TRecoveryCopy& copy) {
+    if (SameFileName(copy.Original, UserDeskFile()))
+        return RestoreUserDebugState(copy);
     const std::string owner = GetGroupFileName(copy.Original);
     if (SameFileName(owner, copy.Original))
         throw Exception(Format("There is no project for the breakpoints of \"%s\"", copy.Original));
@@ -443,7 +472,7 @@ void TRecoveryWatch::Changed() {
 void TRecoveryWatch::TextChanged() {
     if (!FState->DesignTurn)
         FState->TypedSinceSnapshot = true;
-    if (const std::string desktop = DeskFileOf(DebugStateOwner());
+    if (const std::string desktop = DebugDeskFile();
         FState->DebugChangedFor.empty() && !desktop.empty() && SameFileName(desktop, FState->DebugStoredIn))
         FState->DebugChangedFor = desktop;
     Changed();
@@ -452,13 +481,13 @@ void TRecoveryWatch::TextChanged() {
 /// They belong to the desktop of the project or group that is open as they change; a desktop that is read or written
 /// afterwards holds them.
 void TRecoveryWatch::DebugStateChanged() {
-    FState->DebugChangedFor = DeskFileOf(DebugStateOwner());
+    FState->DebugChangedFor = DebugDeskFile();
     Changed();
 }
 
 void TRecoveryWatch::DebugStateStored() {
     FState->DebugChangedFor.clear();
-    FState->DebugStoredIn = DeskFileOf(DebugStateOwner());
+    FState->DebugStoredIn = DebugDeskFile();
     FState->DebugStored = DebugState();
 }
 
@@ -534,7 +563,7 @@ namespace {
 std::optional<TRecoverySnapshot> TakeUnsavedWork(std::string_view debugStateOf, bool wait) {
     TRecoverySnapshot snapshot;
     bool waits = false;
-    if (!debugStateOf.empty() && SameFileName(DeskFileOf(DebugStateOwner()), debugStateOf))
+    if (!debugStateOf.empty() && SameFileName(DebugDeskFile(), debugStateOf))
         Guarded([&] { snapshot.push_back({TRecoveryKind::Debug, std::string(debugStateOf), DebugState()}); });
     // A unit whose form is viewed as text is kept by the form's module, in memory, where no editor holds it.
     TStrings formTexts;

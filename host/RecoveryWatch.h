@@ -57,7 +57,7 @@ private:
 
 /// What the user has not saved, as the recovery copies take it; with the breakpoints, watches and bookmarks when they
 /// changed since the desktop file `debugStateOf` was read or written, and that file is still the open project's or
-/// group's.
+/// group's, or the user's own, which keeps the bookmarks of work without either.
 tavrin::TRecoverySnapshot UnsavedWork(std::string_view debugStateOf = {});
 /// The same, unless a form could not be written without waiting for a value that one of its components still makes
 /// aside, such as a password's hash: nothing then, at once.

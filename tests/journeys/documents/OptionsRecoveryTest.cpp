@@ -27,6 +27,7 @@
 #include "tavrin/projects/groups/ProjectGroup.h"
 #include "tavrin/projects/project/DebugParamOptions.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
+#include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/Recovery.h"
 #include "tavrin/services/resources/ResUtils.h"
 #include "tavrin/services/resources/VerInf.h"
@@ -591,6 +592,48 @@ TEST_F(OptionsRecovery, ABookmarkSetByItsKeysComesBackAfterSigkillAndItsKeyGoesT
         Click("CloseButton");
     });
     Run({"-NS"});
+}
+
+/// Without a project the user's own desktop keeps the bookmarks, and it too is written only by a close: one set since
+/// comes back after a kill, in its file, which opens again.
+TEST_F(OptionsRecovery, ABookmarkInAFileOpenWithoutAProjectComesBackAfterSigkill) {
+    const std::string notes = Write("notes.txt", "one\ntwo\nthree\n");
+    const auto bookmark = [&](int mark) {
+        const TEditBuffer* buffer = FindEditBuffer(notes);
+        if (!buffer || buffer->Views().empty())
+            return 0;
+        const TEkView& view = buffer->Views().front()->EkView;
+        return UserMarkToInternalMark(view, mark) ? GetMarkerPos(view, FirstBookmarkMarker + mark).LineNum : 0;
+    };
+    // A close writes the user's desktop, without the bookmark.
+    Run({"-NS", notes});
+    const std::string desktop = fnAppDataDir() + fnDesktopFile();
+    ASSERT_TRUE(desktop.starts_with(Path("")));
+    const std::string saved = ReadFile(desktop);
+    RunUntilKilled({"-NS", notes}, [&] {
+        ShowEditor(*FindEditBuffer(notes), true);
+        Press("Ctrl+Home");
+        Press("Down");
+        Press("Shift+Ctrl+3");
+        ASSERT_EQ(bookmark(3), 2);
+        WaitFor([&] { return ContainsStr(LiveCopy(TRecoveryKind::Debug), "{3,2,"); });
+    });
+    EXPECT_EQ(ReadFile(desktop), saved);
+
+    ExpectDialog("RecoveryDialog", [&](QWidget&) {
+        auto& list = Get<QListWidget>("RecoveryList");
+        ASSERT_EQ(list.count(), 1);
+        EXPECT_THAT(list.item(0)->text().toStdString(), HasSubstr("(bookmarks, "));
+        Click("OpenButton");
+    });
+    Run({"-NS"}, [&] {
+        WaitFor([&] { return bookmark(3) == 2; });
+        ShowEditor(*FindEditBuffer(notes), true);
+        Press("Ctrl+End");
+        Press("Ctrl+3");
+        EXPECT_EQ(Page().EkView.Cursor.LineNum, 2);
+        EXPECT_EQ(Page().GetEditBuffer()->FileName(), notes);
+    });
 }
 
 }  // namespace
