@@ -493,8 +493,15 @@ void TRecoveryWatch::DebugStateStored() {
 
 std::string TRecoveryWatch::DebugStateToKeep() const {
     const TState& state = *FState;
-    if (state.DebugChangedFor.empty() ||
-        (state.DebugStoredIn == state.DebugChangedFor && DebugState() == state.DebugStored))
+    if (state.DebugChangedFor.empty())
+        return {};
+    const std::string now = DebugState();
+    if (state.DebugStoredIn == state.DebugChangedFor && now == state.DebugStored)
+        return {};
+    // The user's desktop that was not read since holds nothing that no bookmark would bring back, as when a project
+    // closed and took its files' bookmarks along.
+    if (state.DebugStoredIn != state.DebugChangedFor && SameFileName(state.DebugChangedFor, UserDeskFile()) &&
+        now.empty())
         return {};
     return state.DebugChangedFor;
 }
