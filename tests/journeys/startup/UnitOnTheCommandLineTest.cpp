@@ -10,10 +10,15 @@
 #include <optional>
 
 #include "base/Environment.h"
+#include "form-designer/DesignEnvironment.h"
 #include "form-designer/FormDesignerLibrary.h"
 #include "host/Host.h"
+#include "pellam/packages/designer/FormDesignEnvironment.h"
+#include "pellam/packages/designpackages/ProjectPackages.h"
 #include "tavrin/designer/library/FormDesignerLoad.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/packages/PackageList.h"
 #include "tavrin/services/packages/PakMgr.h"
 #include "tests/journeys/Journey.h"
 #include "ui/QtText.h"
@@ -143,6 +148,43 @@ TEST_F(UnitOnTheCommandLine, StaysOnItsDesignTabWhileTheStartsPackagesLoadAfterI
         },
         "1: the IDE failed; 2: the packages loaded before the form opened; 3: the edit window turned from the Design "
         "tab");
+}
+
+// The unit's form is awake on its Design tab, a component selected, when the packages of no project load as a whole
+// list, as the start's last turn loads them: they release nothing and take nothing from it, and it stays awake as the
+// user left it, on that tab, with its selection.
+TEST_F(UnitOnTheCommandLine, AnAwakeFormKeepsItsDesignTabAndItsSelectionWhenThePackagesOfNoProjectLoad) {
+    const std::string unit = WriteUnit();
+    Run({"-NS"}, [] { Settle(); });
+    static bool loadedAgain = false;
+    RunWatched(
+        unit, false,
+        [](bool&) -> std::optional<int> {
+            const auto form = Form();
+            if (!loadedAgain) {
+                if (!form || form->Waiting() || form->GetIsDormant() || !StartsPackagesLoaded() ||
+                    ViewTabInFront() != "Design")
+                    return {};
+                form->SelectComponent(form->FindComponent("Button1"));
+                // The packages of no project, the known ones, the default options' less, as the start's last turn
+                // loads them.
+                tavrin::TOptionsPackageList known;
+                known.Assign(tavrin::EnvironmentOptions().KnownPackages());
+                pellam::LoadProjectPackages(known);
+                loadedAgain = true;
+            }
+            // Watched at each turn of the watch from then on, and once the design library settled.
+            if (ViewTabInFront() != "Design")
+                return 2;
+            if (!Form() || Form()->GetIsDormant())
+                return 3;
+            if (Form()->Waiting() || pellam::LoadedFormDesignEnvironment()->Loading())
+                return {};
+            const auto selection = Form()->GetSelection();
+            return selection.size() == 1 && selection.front()->GetName() == "Button1" ? 0 : 4;
+        },
+        "1: the IDE failed; 2: the edit window turned from the Design tab; 3: the form was put to sleep; 4: the form "
+        "lost its selection");
 }
 
 // The start's packages of no project have loaded before the unit's form is made: it opens on its Design tab with

@@ -92,10 +92,25 @@ bool OnlyWaitingForms() {
     return waits;
 }
 
+/// Whether loading the list releases a package that is installed now: one that neither the IDE nor the list keeps.
+/// Loads that only add packages, as the start's do, take no class from under a form: the design library is rebuilt
+/// with theirs, and the forms that are awake move to it as they are.
+bool ReleasesAPackage(tavrin::TOptionsPackageList& list) {
+    std::vector<Ref<TDesignPackage>> listed;
+    for (int index = 0; index < list.GetCount(); ++index)
+        if (!list.IsDisabled(index))
+            if (auto package = Packages().FindPackage(ExtractFileName(list.GetFile(index))))
+                listed.push_back(std::move(package));
+    return std::ranges::any_of(Packages().Items(), [&](const Ref<TDesignPackage>& package) {
+        return package->GetInstalled() && !package->OfIDE && !std::ranges::count(listed, package);
+    });
+}
+
 /// With no project open, the packages of no project load: the forms sleep through it, unless they all wait for the
-/// design library.
-void MakeComponentsDormantForNoProject() {
-    if (MainProjectGroup().GetItemCount() == 0 && !OnlyWaitingForms())
+/// design library or the loads release nothing that a form could hold. Put to sleep for nothing, a form that the user
+/// has on its Design tab would lose its selection, and its edit window would turn to the code by itself.
+void MakeComponentsDormantForNoProject(tavrin::TOptionsPackageList& list) {
+    if (MainProjectGroup().GetItemCount() == 0 && !OnlyWaitingForms() && ReleasesAPackage(list))
         MakeComponentsDormant(true);
 }
 
@@ -147,7 +162,7 @@ void LoadProjectPackages(tavrin::TOptionsPackageList& list) {
     auto update = Updating(Packages());
     // Once the loads one at a time made them dormant, what opened since stays as the user left it.
     if (!std::exchange(ModulesDormantForNextLoads, false))
-        MakeComponentsDormantForNoProject();
+        MakeComponentsDormantForNoProject(list);
     const TPaletteUpdate paletteUpdate;
     for (const auto& package : Packages().Items())
         package->OfProject = false;
@@ -236,7 +251,7 @@ bool LoadNextProjectPackage(tavrin::TOptionsPackageList& list) {
         try {
             // As the whole list's load does before its first package, but only once for all those loaded alone.
             if (!ModulesDormantForNextLoads && MainProjectGroup().GetItemCount() == 0) {
-                MakeComponentsDormantForNoProject();
+                MakeComponentsDormantForNoProject(list);
                 ModulesDormantForNextLoads = true;
             }
             package = LoadDesignPackage(file);
