@@ -12,12 +12,12 @@
 #include "tavrin/project-manager/menus/StandardMenus.h"
 #include "tavrin/project-manager/model/ProjectMgr.h"
 #include "tavrin/project-manager/window/ProjectFrm.h"
-#include "tests/tavrin/project-manager/ProjectManagerWindow.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tests/journeys/packages/PaletteItems.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/DesignLibrary.h"
+#include "tests/tavrin/project-manager/ProjectManagerWindow.h"
 #include "tests/tavrin/project-manager/ProjectRows.h"
 
 /// The unit GaugesN of the gauge component TGaugeN, with `extra` among its published properties and `registered`
@@ -48,7 +48,8 @@ begin
 %send;
 
 end.
-)", number, number, extra, number, registered);
+)",
+                  number, number, extra, number, registered);
 }
 
 /// The gauge component's unit, with `extra` among its published properties.
@@ -104,8 +105,9 @@ protected:
         });
     }
     /// In Component > Install Packages..., unticks the line of the package's library, sees its component leave the
-    /// palette while the dialog is open, and closes the dialog with the button.
-    void UntickInInstallPackages(const std::string& library, const char* button) {
+    /// palette while the dialog is open, unless `at once`, and closes the dialog with the button. Answers whether the
+    /// component is on the palette as the command returns.
+    bool UntickInInstallPackages(const std::string& library, const char* button, bool atOnce = false) {
         ExpectDialog("SarvikProjectOptionsDialog", [=, this](QWidget&) {
             auto& list = Get<QListWidget>("DesignPackageList");
             QListWidgetItem* line = nullptr;
@@ -126,18 +128,21 @@ protected:
             Click("ButtonComponents");
             WaitForDialogs();
             line->setCheckState(Qt::Unchecked);
-            WaitForDesignLibrary();
-            WaitFor([] { return PaletteItem("TGauge2") == nullptr; });
+            if (!atOnce) {
+                WaitForDesignLibrary();
+                WaitFor([] { return PaletteItem("TGauge2") == nullptr; });
+            }
             EXPECT_EQ(line->checkState(), Qt::Unchecked);
             Click(button);
         });
         Menu("Component|Install Packages...");
+        const bool onThePalette = PaletteItem("TGauge2") != nullptr;
         WaitForDialogs();
         WaitForDesignLibrary();
+        return onThePalette;
     }
     void Activate(std::string_view project) {
         PMMActivate->Execute(MakeMenuContexts({ProjectManager->FindContainer(Path(project))}, "Activate"));
         Settle();
     }
 };
-

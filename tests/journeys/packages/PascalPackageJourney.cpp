@@ -107,6 +107,27 @@ TEST_F(PascalPackage, UntickedInInstallPackagesItsComponentLeavesAtOnceReturnsOn
     });
 }
 
+// OK right after the untick, while the design library is still being built without the package: its component is
+// off the palette as the command returns, where it stayed there until the build ended.
+TEST_F(PascalPackage, UntickedAndOKAtOnceItsComponentIsOffThePaletteAsTheCommandReturns) {
+    Write("Gauges/Gauges2.pas", GaugeUnit());
+    Run({"-NS"}, [&] {
+        InstallGaugePackage();
+        Write("library", Project().GetTargetName());
+        Menu("FileSaveAllItem");
+    });
+    const std::string program = WriteProgram("App/App.spr", "");
+    Run({"-NS", program}, [&] {
+        const std::string library = Read("library");
+        WaitForDesignLibrary();
+        WaitFor([] { return PaletteItem("TGauge2") != nullptr; });
+        EXPECT_FALSE(UntickInInstallPackages(library, "OKButton", true));
+        EXPECT_EQ(PaletteItem("TGauge2"), nullptr);
+        EXPECT_NE(PaletteItem("TButton"), nullptr);
+        ExpectMessage("Save changes to project App?", "NoButton");
+    });
+}
+
 TEST_F(PascalPackage, RebuiltWithTwoFormsOpenItAsksFirstHidesTheFormsAndTheyComeBackOnItsNewCode) {
     WithGaugePackageInTheProgramsGroup(true, [&] {
         Menu("File|New|Form");

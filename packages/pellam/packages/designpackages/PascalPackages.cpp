@@ -42,6 +42,8 @@ bool UpdatePending = false, PendingRebuilt = false;
 /// The holds under way, and whether the environment waits for their end.
 int HoldDepth = 0;
 bool EnvironmentHeld = false;
+/// The units that left the design library's list with their packages, while the library in use may still hold them.
+TStrings LeavingUnits;
 
 bool SameUnits(const std::vector<ormic::TDesignUnit>& one, const std::vector<ormic::TDesignUnit>& other) {
     return std::ranges::equal(one, other, [](const auto& a, const auto& b) {
@@ -108,7 +110,7 @@ TComponentPaletteManager::TClassPackage PascalPackageOfClass(const TClassDescrip
     for (const TIDEDesignPackage* package : InstalledPascalPackages())
         if (IndexText(componentClass.UnitName, package->PascalUnits()) >= 0)
             return {package->GetDisplayName(), package->Info().Flags.Consumer()};
-    return {};
+    return {.Gone = IndexText(componentClass.UnitName, LeavingUnits) >= 0};
 }
 
 void RecordPascalPackages(std::string_view registrations, IDesignClasses* classes) {
@@ -136,8 +138,7 @@ void RecordPascalPackages(std::string_view registrations, IDesignClasses* classe
 
 void InitPascalPackages() {
     InitLibraryEditors();
-    UnitsChangedId =
-        tavrin::Packages().EvDesignUnitsChanged.Add([](bool rebuilt) { UpdateDesignLibrary(rebuilt); });
+    UnitsChangedId = tavrin::Packages().EvDesignUnitsChanged.Add([](bool rebuilt) { UpdateDesignLibrary(rebuilt); });
     if (auto* manager = ComponentPaletteManager()) {
         manager->SetClassPackageEvent(PascalPackageOfClass);
         if (auto designers = LoadedDesigners(); designers && designers->GetClasses())
@@ -229,8 +230,21 @@ void UpdateDesignLibrary(bool rebuilt) {
     if (!environment)
         return;
     auto units = InstalledPascalUnits();
-    if (rebuilt || !SameUnits(units, environment->Units()))
+    const auto listed = [&](const std::string& name) {
+        return std::ranges::any_of(units, [&](const auto& unit) { return SameText(unit.Name, name); });
+    };
+    for (const auto& unit : environment->Units())
+        if (!listed(unit.Name) && IndexText(unit.Name, LeavingUnits) < 0)
+            LeavingUnits.push_back(unit.Name);
+    std::erase_if(LeavingUnits, listed);
+    const bool changed = rebuilt || !SameUnits(units, environment->Units());
+    if (changed)
         environment->SetUnits(std::move(units));
+    // The palette follows the packages at once: the components of those that went leave it now, rather than when
+    // the library built without them is in use, seconds later.
+    if (auto* manager = ComponentPaletteManager(); manager && changed)
+        if (auto designers = LoadedDesigners(); designers && designers->GetClasses())
+            manager->RegisterClasses(designers->GetClasses()->GetClasses());
 }
 
 TDesignLibraryUpdate::TDesignLibraryUpdate() {

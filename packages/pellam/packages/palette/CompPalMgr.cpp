@@ -42,9 +42,13 @@ std::string ExtractModuleName(std::string_view fileName) {
     return name;
 }
 
-bool SamePackage(std::string_view a, std::string_view b) { return CompareFileName(a, b) == 0; }
+bool SamePackage(std::string_view a, std::string_view b) {
+    return CompareFileName(a, b) == 0;
+}
 
-bool IsGroup(const Ref<IOTABasePaletteItem>& item) { return Supports<IOTAPaletteGroup>(item) != nullptr; }
+bool IsGroup(const Ref<IOTABasePaletteItem>& item) {
+    return Supports<IOTAPaletteGroup>(item) != nullptr;
+}
 
 /// Visits the page groups' children, pages in order.
 template <class F>
@@ -155,9 +159,9 @@ TComponentPaletteManager::TComponentPaletteManager(Ref<IOTAPaletteServices> serv
     page->AddItem(New<TFramePalettePageItem>(sFrames, GenIDString("", sFrames), Self()));
     // What the manager announces itself it has entered already; anybody else's change is walked anew.
     FIndexWatch.Add(FServices, New<TTreeWatch>([self = std::weak_ptr(FSelf)] {
-        if (auto owner = self.lock(); owner && owner->Manager && !owner->Manager->FAnnouncing)
-            owner->Manager->FIndexValid = false;
-    }));
+                        if (auto owner = self.lock(); owner && owner->Manager && !owner->Manager->FAnnouncing)
+                            owner->Manager->FIndexValid = false;
+                    }));
 }
 
 TComponentPaletteManager::~TComponentPaletteManager() {
@@ -193,7 +197,7 @@ void TComponentPaletteManager::EnsureIndex() const {
         return;
     FIndex.clear();
     std::function<void(IOTAPaletteGroup&, IOTAPaletteGroup&)> walk = [&](IOTAPaletteGroup& group,
-                                                                          IOTAPaletteGroup& root) {
+                                                                         IOTAPaletteGroup& root) {
         for (int index = 0; index < group.GetCount(); ++index) {
             auto child = group.GetItem(index);
             if (auto item = Supports<IOTAComponentPaletteItem>(child))
@@ -207,7 +211,9 @@ void TComponentPaletteManager::EnsureIndex() const {
     FIndexValid = true;
 }
 
-std::string TComponentPaletteManager::IndexKey(std::string_view idString) { return LowerCase(idString); }
+std::string TComponentPaletteManager::IndexKey(std::string_view idString) {
+    return LowerCase(idString);
+}
 
 void TComponentPaletteManager::IndexAdd(const Ref<IOTABasePaletteItem>& item, IOTAPaletteGroup& group,
                                         IOTAPaletteGroup& root, std::string_view key) {
@@ -263,10 +269,8 @@ const TComponentPaletteManager::TIndexEntry* TComponentPaletteManager::Lookup(st
     return nullptr;
 }
 
-Ref<IOTABasePaletteItem> TComponentPaletteManager::ScanForItem(std::string_view idString,
-                                                               std::string_view packageName,
-                                                               const Ref<IOTAPaletteGroup>& group,
-                                                               bool recurse) const {
+Ref<IOTABasePaletteItem> TComponentPaletteManager::ScanForItem(std::string_view idString, std::string_view packageName,
+                                                               const Ref<IOTAPaletteGroup>& group, bool recurse) const {
     for (int index = 0; index < group->GetCount(); ++index) {
         auto child = group->GetItem(index);
         if (auto item = Supports<IOTAComponentPaletteItem>(child);
@@ -285,8 +289,8 @@ Ref<IOTABasePaletteItem> TComponentPaletteManager::FindItem(std::string_view idS
 }
 
 Ref<IOTABasePaletteItem> TComponentPaletteManager::FindKeyed(std::string_view idString, std::string_view key,
-                                                             std::string_view packageName,
-                                                             Ref<IOTAPaletteGroup> group, bool recurse) const {
+                                                             std::string_view packageName, Ref<IOTAPaletteGroup> group,
+                                                             bool recurse) const {
     if (!group)
         group = FComponentsGroup;
     // The index knows the roots and the groups that hold items; a search below a group inside the tree walks it.
@@ -369,8 +373,8 @@ Ref<IOTAComponentPaletteItem> TComponentPaletteManager::TakeItem(
         createPaletteItem(name, className, groupName, unitName, packageName, idString, item);
     } else {
         item = New<TComponentPalettePageItem>(std::string(name), std::string(idString), std::string(className),
-                                              std::string(groupName), std::string(unitName),
-                                              std::string(packageName), consumer, Self());
+                                              std::string(groupName), std::string(unitName), std::string(packageName),
+                                              consumer, Self());
     }
     return item;
 }
@@ -489,6 +493,8 @@ void TComponentPaletteManager::RegisterClasses(const std::vector<TClassDescripti
         if (description.Page.empty() || description.IsRoot)
             continue;
         const TClassPackage package = FClassPackage ? FClassPackage(description) : TClassPackage{};
+        if (package.Gone)
+            continue;
         ComponentRegistered(description.Page, MakeComponentClass(description), package.PackageName, package.Consumer);
         described.push_back({description.Name, GetComponentClassGroupName(&description), package.PackageName});
     }
@@ -508,9 +514,8 @@ std::vector<Ref<IOTAComponentPaletteItem>> TComponentPaletteManager::GetRegister
 
 TStrings TComponentPaletteManager::GetRegisteredPaletteItemNames() const {
     TStrings names;
-    ForEachPageItem(*FComponentsGroup, [&](const Ref<IOTAComponentPaletteItem>& item) {
-        names.push_back(item->GetName());
-    });
+    ForEachPageItem(*FComponentsGroup,
+                    [&](const Ref<IOTAComponentPaletteItem>& item) { names.push_back(item->GetName()); });
     return names;
 }
 
@@ -612,7 +617,9 @@ bool TComponentPaletteManager::PaintClassIcon(QPainter& painter, std::string_vie
 
 // Start-up
 
-TComponentPaletteManager* ComponentPaletteManager() { return Manager.get(); }
+TComponentPaletteManager* ComponentPaletteManager() {
+    return Manager.get();
+}
 
 void InitCompPalMgr() {
     TPaletteUpdate update;

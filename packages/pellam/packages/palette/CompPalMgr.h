@@ -29,14 +29,15 @@ public:
     struct TClassPackage {
         std::string PackageName;
         TPackageConsumer Consumer = tavrin::pcCompat;
+        /// The class's package went, though the design library in use still holds the class: it is left out.
+        bool Gone = false;
     };
     using TClassPackageEvent = std::function<TClassPackage(const TClassDescription& componentClass)>;
     using TPaletteItemEvent = std::function<void(const Ref<IOTAComponentPaletteItem>& item)>;
     /// How a caller supplies its own kind of item; it may keep or replace the parked one it is given.
-    using TCreateComponentPaletteItemEvent =
-        std::function<void(std::string_view name, std::string_view className, std::string_view groupName,
-                           std::string_view unitName, std::string_view packageName, std::string_view idString,
-                           Ref<IOTAComponentPaletteItem>& item)>;
+    using TCreateComponentPaletteItemEvent = std::function<void(
+        std::string_view name, std::string_view className, std::string_view groupName, std::string_view unitName,
+        std::string_view packageName, std::string_view idString, Ref<IOTAComponentPaletteItem>& item)>;
 
     /// Fills the tree of those services; a tree of its own without them.
     explicit TComponentPaletteManager(Ref<IOTAPaletteServices> services);
@@ -103,8 +104,7 @@ protected:
     Ref<IOTABasePaletteItem> FindItem(std::string_view idString, std::string_view packageName,
                                       Ref<IOTAPaletteGroup> group, bool recurse) const;
     Ref<IOTAPaletteGroup> FindItemGroup(std::string_view idString, std::string_view packageName) const;
-    bool RemoveItem(std::string_view idString, std::string_view packageName, Ref<IOTAPaletteGroup> group,
-                    bool recurse);
+    bool RemoveItem(std::string_view idString, std::string_view packageName, Ref<IOTAPaletteGroup> group, bool recurse);
 
 private:
     /// One component item as the lookups find it: the group that holds it and the root below which that lies.
@@ -144,8 +144,8 @@ private:
     /// The item of a new registration: the parked one or a new one.
     Ref<IOTAComponentPaletteItem> TakeItem(std::string_view name, std::string_view className,
                                            std::string_view groupName, std::string_view unitName,
-                                           std::string_view packageName, TPackageConsumer consumer,
-                                           bool setConsumer, std::string_view idString, std::string_view key,
+                                           std::string_view packageName, TPackageConsumer consumer, bool setConsumer,
+                                           std::string_view idString, std::string_view key,
                                            const TCreateComponentPaletteItemEvent& createPaletteItem);
 
     Ref<IOTAPaletteServices> FServices;
