@@ -453,9 +453,12 @@ bool HasPackageTable(std::string_view fileName) try {
 
 TPackageInformation TLibraryModule::Information() const {
     TPackageInformation information = FInformation;
+    // A package's information names most of its units already; a look-up in a set keeps this linear in them.
+    std::set<std::string_view, TLessText> known;
+    for (const auto& unit : FInformation.Contains)
+        known.insert(unit.Name);
     for (const TUnit& unit : FUnits)
-        if (std::ranges::none_of(information.Contains,
-                                 [&](const auto& known) { return SameText(known.Name, unit.Name); }))
+        if (known.insert(unit.Name).second)
             information.Contains.emplace_back(unit.Name);
     return information;
 }

@@ -67,6 +67,11 @@ TEST_F(IDEPackages, AreFoundByWhatTheyHoldAndOnlyThen) {
     ASSERT_TRUE(alpha);
     EXPECT_EQ(PackageHolding(alpha->Units().data()), alpha);
     EXPECT_EQ(PackageHolding(reinterpret_cast<const void*>(alpha->Units().front().Init)), alpha);
+    // The units that its information names, then those of its table that it does not.
+    TStrings contained;
+    for (const auto& unit : alpha->Information().Contains)
+        contained.push_back(unit.Name);
+    EXPECT_THAT(contained, ElementsAre("Linked", "Weak", "First", "Second"));
     // The program's own code and data, and the stack, are of no package.
     const int local = 0;
     EXPECT_EQ(PackageHolding(&local), nullptr);
