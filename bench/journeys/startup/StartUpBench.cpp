@@ -15,6 +15,32 @@
 // thread's CPU 44.1 to 49.8 ms against 28.9 to 37.3. The main thread's CPU stays some 15 ms over the bare window's, too
 // little of it in any one place to see from outside, so the cuts below are counted in instructions, faults and looks at
 // files.
+// What the main thread still does before the first frame, counted (callgrind, release, the main thread alone, from the
+// launch to the end of the first frame's flush, warm settings, on a private X server): 130.62 -> 129.71 million
+// instructions, the system's loader's part 27.33 million either way, main 102.66 -> 101.75. A package's information
+// looked for each unit of its table among all the units that its file names, 9,179 comparisons of names for the
+// packages that load on the main thread: it keeps a set of them now, 1.04 -> 0.24 million (Tavrin's load 13.47 ->
+// 12.58). From outside (15 cores; the tree before, this one and the bare window in the same runs, three runs of three
+// starts each, at loads of 11.6, 11.8 and 10.5): ready 62.5, 66.2 and 63.7 ms before, 72.4, 65.8 and 69.8 after,
+// against the bare window's 41.2, 43.1 and 45.0 (1.42 to 1.76 times); the main thread's CPU to the saved character 46.5
+// to 51.8 ms before, 49.2 to 52.0 after, the bare window's 27.5 to 31.2; 48 to 49 MB at the peak: a million
+// instructions is a third of a millisecond, well inside the noise of these loads. What the linker and loader offer is
+// in the build already: relative relocations packed, functions bound within each library and no interposition of our
+// own, the GNU hash alone, each function in a section of its own and laid out in the start's order, binding at load,
+// identical code folded. Tried and dropped: dropping unused sections (--gc-sections) took 712 bytes off the interface
+// library and dropped the reference that names the C library's version for packed relocations, so that no library would
+// load (lld's -O1 is its default already); naming the nineteen libraries that Qt Gui and Qt Core need, EGL to zstd, in
+// the program ahead of ours, so that Qt's look-ups into them would pass our five libraries no more: the loader 27.33 ->
+// 28.49 million, as the 4,574 look-ups that find one of ours (Tavrin 2,172, base 1,177, the interface library 643, the
+// controls 382, the plug-in interfaces 200; LD_DEBUG=bindings) then pass nineteen more libraries each, where only some
+// 2,200 look into those; comparing text without case by folding eight ASCII bytes at a time and going straight to the
+// first that differs: 92.6 -> 90.9 instructions a comparison (46,630 of them before the first frame, 3.5 million in
+// all), as most differ in their first bytes; and for that reason holding the settings' names hashed in place of sorted:
+// the comparisons 3.52 -> 2.27 million, but the hashing 1.43 more, and the settings' read 2.99 -> 3.15, as a hash reads
+// each name whole. Of the rest, what is the IDE's own and not in the first frame is small: the pop-up menus, whose
+// items' keys work before a menu first opens (the Object Inspector's 0.39 million, the Message View's 0.37), the check
+// that a package's new toolbar has a name nothing else has (0.52 million for three), and the key map's keys given to
+// the menus' 374 items (1.69), which the first key needs.
 // The loader and the heap (callgrind, release, on a private X server, warm settings; from the launch until a typed
 // character is saved, where the counts are dumped, the main thread alone): the system's loader 26.74 and 26.75 million
 // instructions before (two starts), 24.47 to 24.58 after (five), and before main, in a start that ends before its
