@@ -330,7 +330,6 @@ private:
     std::map<std::pair<uint32_t, std::string>, std::string> FPropertiesRead;
 };
 
-
 class TProc : public IVornProc {
 public:
     TProc(TSession& session, uint32_t id, Ref<IProcClient> client);
@@ -456,6 +455,8 @@ public:
     bool Running() const { return FRunning; }
     /// Whether the program runs or has been told to: its threads have no stack to read, nor anything else to ask.
     bool RunSent() const { return FRunning || FRunPosted; }
+    /// Whether gdb runs the program or has been told to, so that an interrupt that it takes next meets the run.
+    bool RunReachesGdb() const { return FRunning || FRunCommandPosted; }
 
     /// The program's modules and the line tables of their sources.
     TLinkUnits& Units() { return FLinkUnits; }
@@ -512,6 +513,8 @@ private:
     void RunOn();
     /// Tells the engine of a stop whose reading has arrived.
     void ReportStop(const mi::TValue& results);
+    /// The client is about to hear of the stop: a pause asked meanwhile is met by it.
+    void StopTold();
     /// gdb holds a child that the program started: with the session's option to debug such programs, it is held
     /// stopped, let go by this gdb and given to a gdb of its own (TSession::AdoptChild).
     void OnChildStarted(const std::string& group, uint32_t pid);
@@ -542,8 +545,11 @@ private:
     std::string FExeName;
     /// Counts the program's stops and runs, so that a stop's reading that comes after it moved on is dropped.
     uint64_t FStopSerial = 0;
-    /// A command that runs or steps the program is posted and not yet answered.
+    /// A command that runs or steps the program is posted and not yet answered, or the kernel weighs, the program
+    /// stopped, how a step goes on: the client sees the program run, and nothing else may run it meanwhile.
     bool FRunPosted = false;
+    /// Of those, a command that runs or steps the program has gone to gdb and is not yet answered.
+    bool FRunCommandPosted = false;
     /// A finish out of the routine that the program stood in was posted, and the program has not stopped since.
     bool FFinishPosted = false;
     bool FRunning = false, FGone = false, FInitialStopDone = false, FStopRequested = false, FDetached = false;

@@ -5,8 +5,8 @@
 #include "base/Format.h"
 #include "base/Identifiers.h"
 #include "base/Paths.h"
-#include "base/Scope.h"
 #include "base/Process.h"
+#include "base/Scope.h"
 #include "debug-kernel/Decoder.h"
 #include "debug-kernel/GdbKernel.h"
 
@@ -143,13 +143,13 @@ TResult TProc::PostRun(std::string command) {
 }
 
 void TProc::PostRunCommand(std::string_view command, std::function<void(TProc&, const TReply&)> refused) {
-    FRunPosted = true;
+    FRunPosted = FRunCommandPosted = true;
     FFinishPosted = command.starts_with("-exec-finish");
     Post(command, [owner = TWeak<TProc>(this), refused = std::move(refused)](std::optional<TReply> reply) {
         TProc* proc = owner.Get();
         if (!proc)
             return;
-        proc->FRunPosted = false;
+        proc->FRunPosted = proc->FRunCommandPosted = false;
         // A gdb that has gone is told on its own, with the program's end.
         if (proc->FGone || !reply || reply->Done())
             return;
@@ -161,10 +161,11 @@ void TProc::PostRunCommand(std::string_view command, std::function<void(TProc&, 
 
 TResult TProc::Stop() {
     // gdb answers in order: a run on its way to gdb is interrupted once gdb has taken it.
-    if (RunSent())
+    if (RunReachesGdb())
         return FEnding.Interrupt(false);
-    // The client sees the program running while the kernel reads a stop that it may run on from.
-    if (FStopUntold && !FGone) {
+    // The client sees the program running while the kernel reads a stop that it may run on from, or weighs how a
+    // step goes on from it: gdb would take an interrupt of the stopped program as done, and nothing would stop.
+    if ((FStopUntold || FRunPosted) && !FGone) {
         FPauseWanted = true;
         return Ok;
     }

@@ -4,8 +4,8 @@
 #include "base/Format.h"
 #include "base/Identifiers.h"
 #include "base/Paths.h"
-#include "base/Scope.h"
 #include "base/Process.h"
+#include "base/Scope.h"
 #include "debug-kernel/Decoder.h"
 #include "debug-kernel/GdbKernel.h"
 
@@ -63,7 +63,7 @@ void TProc::ProcessEvents() {
         Guarded([&] { FClient->NtfyNewEventLogData(); });
     }
     // A pause asked while a stop was read and not told: the program ran on from that stop, and stops again now.
-    if (FPauseWanted && RunSent() && !FGone) {
+    if (FPauseWanted && RunReachesGdb() && !FGone) {
         FPauseWanted = false;
         FEnding.Interrupt(false);
     }
@@ -260,12 +260,11 @@ void TProc::ReadForStop(const mi::TValue& results) {
     const auto withLine = [this, alive, done = part()](const std::string& fullName) {
         if (fullName.empty() || FLinkUnits.KnownLineTable(fullName))
             return done(true);
-        Post(FSources.LineTableCommand(fullName),
-             [alive, fullName, done](std::optional<TReply> reply) {
-                 if (TProc* proc = reply ? alive() : nullptr)
-                     proc->FLinkUnits.TakeLineTable(fullName, reply);
-                 done(reply.has_value());
-             });
+        Post(FSources.LineTableCommand(fullName), [alive, fullName, done](std::optional<TReply> reply) {
+            if (TProc* proc = reply ? alive() : nullptr)
+                proc->FLinkUnits.TakeLineTable(fullName, reply);
+            done(reply.has_value());
+        });
     };
     // The stop's frame tells its line: gdb is asked only for a table that is not known yet.
     const auto& known = FCode.KeepLine(*at, SourceLineOf(*frame));
@@ -295,6 +294,10 @@ void TProc::ReadForStop(const mi::TValue& results) {
     if (batch->Pending > 1)
         batch->Kept = results;
     partDone(true);
+}
+
+void TProc::StopTold() {
+    FStopRequested = FStopUntold = FPauseWanted = false;
 }
 
 void TProc::RunOn() {
@@ -384,9 +387,7 @@ void TProc::ReportStop(const mi::TValue& results) {
                 thread->FException = FStopDetails.Fault(*thread, signal, results.Get("signal-meaning"), addr);
         }
     }
-    FStopRequested = false;
-    // A pause asked meanwhile is met by this stop.
-    FStopUntold = FPauseWanted = false;
+    StopTold();
     thread->FStopFlags = flags;
     if (thread->Client)
         thread->Client->NtfyThread(TThreadReason::Stopped);
@@ -394,6 +395,5 @@ void TProc::ReportStop(const mi::TValue& results) {
     if (!FRunning && !FRunPosted && !FGone && LinkAlive())
         FStepping.AskStopDepth(threadId);
 }
-
 
 }  // namespace vorn::gdb

@@ -159,6 +159,7 @@ void TStepping::GoOnWithStep(const TStep& step, size_t depth, bool ownHit) {
     // The frame that the step ends in: its own, or its caller's for a step out of the routine.
     const size_t target = step.Kind == TStepKind::Return ? step.Depth - 1 : step.Depth;
     if (depth == 0 || depth <= target) {
+        FProc.StopTold();
         thread->FStopFlags = stop::Stepped;
         if (thread->Client)
             thread->Client->NtfyThread(TThreadReason::Stopped);

@@ -24,7 +24,8 @@ std::atomic<int> ThreadsMade = 0;
 extern "C" int __interceptor_pthread_create(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
 #endif
 
-extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*body)(void*), void* argument) {
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*body)(void*),
+                              void* argument) {
     using TCreate = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
 #ifdef LINTERA_SANITIZE
     static const TCreate create = __interceptor_pthread_create;
@@ -40,8 +41,8 @@ namespace {
 
 using testing::Contains;
 using testing::ElementsAre;
-using testing::IsEmpty;
 using testing::HasSubstr;
+using testing::IsEmpty;
 using testing::Not;
 using testing::StartsWith;
 
@@ -553,7 +554,7 @@ TEST_F(GdbKernel, ShowsValuesAsPascalAndReadsMemoryAndRegisters) {
         {"Counter", "H", "$F"},
         {"Numbers[0]", "2", "(7, 8)"},  // a repeat count
         {"Numbers[1]", "2H", "($8, $9)"},
-        {"1.0 / 3", "F4", "0.3333"},  // digits
+        {"1.0 / 3", "F4", "0.3333"},      // digits
         {"Counter", "M", "0F 00 00 00"},  // a memory dump, of as many values as a repeat count asks
         {"Numbers[1]", "2M", "08 00 00 00 09 00 00 00"},
         {"Counter\n+ 1", "", "16"},  // a line break is a blank
@@ -856,9 +857,10 @@ TEST_F(GdbKernel, WhatTheUserChangesInTheProgramIsPostedAndWhatIsReadAfterwardsH
     // Memory: what is asked for before the answer comes is read after the write.
     const int32_t written = 4711;
     std::optional<std::pair<TResult, uint32_t>> wrote;
-    proc->PostWriteMemory(GetNativeProcAddr(*counter), {reinterpret_cast<const uint8_t*>(&written),
-                                                        reinterpret_cast<const uint8_t*>(&written) + sizeof written},
-                          [&](TResult result, uint32_t count) { wrote.emplace(result, count); });
+    proc->PostWriteMemory(
+        GetNativeProcAddr(*counter),
+        {reinterpret_cast<const uint8_t*>(&written), reinterpret_cast<const uint8_t*>(&written) + sizeof written},
+        [&](TResult result, uint32_t count) { wrote.emplace(result, count); });
     EXPECT_FALSE(wrote);
     int ready = 0;
     ASSERT_FALSE(proc->PrepareMemory(GetNativeProcAddr(*counter), sizeof written, [&] { ++ready; }));
@@ -867,8 +869,8 @@ TEST_F(GdbKernel, WhatTheUserChangesInTheProgramIsPostedAndWhatIsReadAfterwardsH
     EXPECT_EQ(*wrote, std::make_pair(Ok, uint32_t{sizeof written}));
     int32_t value = 0;
     uint32_t done = 0;
-    ASSERT_TRUE(IsOk(proc->ReadMemory(GetNativeProcAddr(*counter), sizeof value, reinterpret_cast<uint8_t*>(&value),
-                                      done)));
+    ASSERT_TRUE(
+        IsOk(proc->ReadMemory(GetNativeProcAddr(*counter), sizeof value, reinterpret_cast<uint8_t*>(&value), done)));
     EXPECT_EQ(value, 4711);
     // The written memory may hold code, whose instructions are read again, but the line of the stop stays known.
     TProcAddr lineStart;
@@ -888,9 +890,8 @@ TEST_F(GdbKernel, WhatTheUserChangesInTheProgramIsPostedAndWhatIsReadAfterwardsH
 
     // A write that the program's memory refuses says so, and nothing else changes.
     wrote.reset();
-    proc->PostWriteMemory(GetNativeProcAddr(0x10), {1, 2}, [&](TResult result, uint32_t count) {
-        wrote.emplace(result, count);
-    });
+    proc->PostWriteMemory(GetNativeProcAddr(0x10), {1, 2},
+                          [&](TResult result, uint32_t count) { wrote.emplace(result, count); });
     ASSERT_TRUE(WaitFor([&] { return wrote.has_value(); }));
     EXPECT_TRUE(IsErr(wrote->first));
     EXPECT_EQ(wrote->second, 0u);
@@ -1321,10 +1322,11 @@ TEST_F(GdbKernel, CallsWithoutDebugInformationAreNamedAsTheLibrarySourcesDeclare
 
 TEST_F(GdbKernel, AUnitWithoutDebugInformationIsNamedAsItDeclaresItselfNotAsAFieldOfThatName) {
     // Another unit's field CUSTAPP is read before the unit CustApp.
-    const std::map<std::string, std::string, std::less<>> declared = {{"CUSTAPP", "CUSTAPP"},
-                                                                      {"CUSTAPP.CUSTAPP", "CustApp"},
-                                                                      {"CUSTAPP.TCUSTOMAPPLICATION", "TCustomApplication"},
-                                                                      {"CUSTAPP.RUN", "Run"}};
+    const std::map<std::string, std::string, std::less<>> declared = {
+        {"CUSTAPP", "CUSTAPP"},
+        {"CUSTAPP.CUSTAPP", "CustApp"},
+        {"CUSTAPP.TCUSTOMAPPLICATION", "TCustomApplication"},
+        {"CUSTAPP.RUN", "Run"}};
     const auto proc = Start("runner", {}, {}, [&](std::string_view upper) {
         const auto found = declared.find(upper);
         return found == declared.end() ? std::string() : found->second;
@@ -1345,9 +1347,8 @@ TEST_F(GdbKernel, AUnitWithoutDebugInformationIsNamedAsItDeclaresItselfNotAsAFie
 }
 
 TEST_F(GdbKernel, FieldsThatNoSourceOfTheProgramHoldsShowAsTheLibraryDeclaresThem) {
-    const std::map<std::string, std::string, std::less<>> declared = {{"FREFCOUNT", "FRefCount"},
-                                                                      {"SIZE", "size"},
-                                                                      {"A", "a"}};
+    const std::map<std::string, std::string, std::less<>> declared = {
+        {"FREFCOUNT", "FRefCount"}, {"SIZE", "size"}, {"A", "a"}};
     const auto proc = Start("pointers", {}, {}, [&](std::string_view upper) {
         const auto found = declared.find(upper);
         return found == declared.end() ? std::string() : found->second;
@@ -1600,6 +1601,40 @@ TEST_F(GdbKernel, APauseAskedBeforeTheProgramRanStopsItAllTheSame) {
     paused(*proc);
 }
 
+// A breakpoint that does not break, hit in the routine that a step passes over: the kernel weighs, the program
+// stopped, how the step goes on, and a pause asked meanwhile stops the program once the step runs on into Readln.
+TEST_F(GdbKernel, APauseAskedWhileAStepGoesOnFromAHitThatDoesNotBreakStopsTheProgram) {
+    const auto proc = Start("asker");
+    const auto thread = MainThread(*proc);
+    const auto call = New<TBreakpointClient>(Source("asker"), 13);
+    Ref<IVornSrcBkPt> callBkpt;
+    ASSERT_TRUE(IsOk(proc->NewSourceBreakpoint(call, callBkpt))) << LastError();
+    RunToStop([&] { return proc->Run(); });
+    ASSERT_EQ(Where(*proc, *thread), "asker.pas:13");
+    const auto inside = New<TBreakpointClient>(Source("asker"), 7);
+    TResult pause = ErrorResult(TKernelError::InvalidRequest);
+    inside->OnHit = [&](IVornThread&) {
+        pause = proc->Stop();
+        return TBkptAction::Continue;
+    };
+    Ref<IVornSrcBkPt> insideBkpt;
+    ASSERT_TRUE(IsOk(proc->NewSourceBreakpoint(inside, insideBkpt))) << LastError();
+
+    RunToStop([&] { return thread->StepOver(-1); });
+    EXPECT_TRUE(IsOk(pause)) << LastError();
+    EXPECT_EQ(inside->Hits, 1);
+    EXPECT_EQ(thread->GetStopFlags() & ~stop::Passive, stop::Plain);
+    ASSERT_FALSE(Client->Gone);
+    // It runs on from the pause, and no pause is left over for the run after it.
+    const int stops = Client->Stops;
+    ASSERT_TRUE(IsOk(proc->Run())) << LastError();
+    EXPECT_TRUE(WaitForOutput("name? ")) << Printed;
+    Terminal.Write("Ada\n");
+    EXPECT_TRUE(WaitForOutput("hello Ada"));
+    EXPECT_TRUE(WaitFor([&] { return Client->Gone; }));
+    EXPECT_EQ(Client->Stops, stops);
+}
+
 TEST_F(GdbKernel, AVariableThatSpansLinesIsLeftOutOfTheEnvironmentAndTheEventLogNamesIt) {
     // As the shell exports its functions; the rest of the environment still reaches the program.
     const auto proc = Start("echo", "",
@@ -1700,8 +1735,7 @@ TEST_F(GdbKernel, APostedBreakpointComesAtOnceAndGdbsAnswerVerifiesRefusesOrDele
     EXPECT_TRUE(IsOk(third->Enable(false)));
     EXPECT_TRUE(IsOk(proc->DeleteBreakpoint(third)));
     third = nullptr;
-    ASSERT_TRUE(
-        WaitFor([&] { return first->GetVerified() && second->GetError() != 0 && fourth->GetError() != 0; }));
+    ASSERT_TRUE(WaitFor([&] { return first->GetVerified() && second->GetError() != 0 && fourth->GetError() != 0; }));
     EXPECT_FALSE(fourth->GetVerified());
     for (const auto& answered : {first, second, fourth, pending})
         EXPECT_FALSE(answered->GetPlacing());
@@ -2582,8 +2616,9 @@ TEST_F(GdbKernelProperties, WithoutAReaderOfSourcesAPropertySaysWhyItIsNotRead) 
     TEvalResultInfo result;
     EXPECT_TRUE(IsOk(thread->Evaluate("Part.Text", {}, TSideEffects::Allowed, {}, result))) << LastError();
     EXPECT_NE(result.ReturnCode, 0);
-    EXPECT_EQ(result.Result, "Part.Text: no reader of Pascal sources is installed, so the declaration of TNamedPart in "
-                             "its source cannot be read");
+    EXPECT_EQ(result.Result,
+              "Part.Text: no reader of Pascal sources is installed, so the declaration of TNamedPart in "
+              "its source cannot be read");
     result = {};
     EXPECT_TRUE(IsOk(thread->Evaluate("Part.FName", {}, TSideEffects::None, {}, result))) << LastError();
     EXPECT_EQ(result.Result, "'wheel'");

@@ -1,0 +1,15 @@
+program asker;
+var
+  Name: string;
+
+procedure Ask;
+begin
+  write('name? ');
+  readln(Name);
+end;
+
+begin
+  writeln('asking');
+  Ask;
+  writeln('hello ', Name);
+end.
