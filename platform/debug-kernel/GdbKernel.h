@@ -11,6 +11,7 @@
 #include "debug-interface/Kernel.h"
 #include "debug-kernel/DwarfUnits.h"
 #include "debug-kernel/ElfImage.h"
+#include "debug-kernel/FrameTable.h"
 #include "debug-kernel/GdbLink.h"
 #include "debug-kernel/GdbProcParts.h"
 
@@ -51,6 +52,8 @@ public:
     uint32_t IndexOfFullName(std::string_view fullName);
     /// The full path by which gdb knows a file of this unit.
     std::string FullName(uint32_t fileIndex);
+    /// The frame records of the image's file, where it loaded, read once.
+    const TFrameTable& FrameTable();
     Ref<ILinkUnitClient> Client;
 
 private:
@@ -72,6 +75,7 @@ private:
     std::vector<std::string> FFullNames, FNames;
     std::optional<std::vector<TDwarfUnit>> FDwarfUnits;
     std::optional<std::optional<TElfImage>> FImage;
+    std::optional<TFrameTable> FFrameTable;
     std::optional<uint64_t> FFirstLoad;
     /// What the reading aside read, handed over once it has arrived; the thread ends before it goes.
     std::optional<TElfImage> FImageRead;
@@ -282,6 +286,17 @@ private:
     };
     /// Reads a frame list as -stack-list-frames answers it.
     void TakeFrames(const TReply& reply);
+    /// How a walk of the stack asks gdb: at once or posted, the answer going on as it comes.
+    using TAsk = std::function<void(std::string command, TGdbLink::TContinuation answer)>;
+    /// Asks without waiting; the answer goes on from ProcessEvents.
+    TAsk PostedAsk();
+    /// Goes on past the frame where gdb's walk ended, by the frame records of the program's files, from the innermost
+    /// frame that gdb read in a file that has them; `done` once the frames are whole, also where nothing was read.
+    void WalkOn(const TAsk& ask, std::function<void()> done);
+    /// The walk from the frame at `level`, by `unit`'s records.
+    void WalkOnFrom(size_t level, Ref<TLinkUnit> unit, const TAsk& ask, std::function<void()> done);
+    /// Appends the frames at these return addresses, each with its routine and line once gdb has told them.
+    void AppendFrames(std::vector<uint64_t> returns, const TAsk& ask, std::function<void()> done);
     /// The arguments of a frame list as -stack-list-arguments answers them.
     static TStrings TakeArguments(const mi::TValue& args);
     /// Calls those that wait for the call stack.
@@ -311,6 +326,11 @@ public:
 
 private:
     std::optional<std::vector<TFrame>> FFrames;
+    /// gdb's walk of the stack ended in a frame that it could not read, which WalkOn goes on from.
+    bool FWalkBroke = false;
+    /// How many of the frames, from the innermost, gdb numbers as they stand; those that the walk went on to it
+    /// knows by no number, and is not asked about.
+    size_t FGdbFrames = 0;
     bool FEnded = false;
     /// Who waits for the call stack that is being asked for without waiting.
     std::vector<std::function<void()>> FCallStackWaiters;

@@ -43,6 +43,14 @@ const std::optional<TElfImage>& TLinkUnit::Image() {
     return *FImage;
 }
 
+const TFrameTable& TLinkUnit::FrameTable() {
+    if (!FFrameTable) {
+        const auto& image = Image();
+        FFrameTable = ReadFrameTable(FPath, image && image->Relocatable ? FBase - image->FirstLoad : 0);
+    }
+    return *FFrameTable;
+}
+
 bool TLinkUnit::PrepareFuncEntries(std::function<void()> ready) {
     if (FImage)
         return true;

@@ -20,24 +20,6 @@ std::vector<uint64_t> BlocksOf(uint64_t at, uint32_t count, uint64_t block) {
     return blocks;
 }
 
-/// The bytes of a memory reading from its start on, up to `count`: only what can be read from the start counts.
-std::vector<uint8_t> BytesFromStart(const TReply& reply, uint32_t count) {
-    std::vector<uint8_t> read;
-    if (const mi::TValue* blocks = reply.Result.Results.Find("memory"))
-        for (const auto& [name, block] : blocks->Items()) {
-            if (ParseNumber(block.Get("offset")) != read.size())
-                break;
-            const auto bytes = HexToBytes(block.Get("contents"));
-            if (!bytes)
-                break;
-            const size_t take = std::min<size_t>(bytes->size(), count - read.size());
-            read.insert(read.end(), bytes->begin(), bytes->begin() + static_cast<std::ptrdiff_t>(take));
-            if (read.size() == count)
-                break;
-        }
-    return read;
-}
-
 }  // namespace
 
 bool TMemoryCache::ReadKept(uint64_t at, uint32_t count, uint8_t* buffer, uint32_t& done) const {

@@ -65,4 +65,21 @@ size_t StackDepthOf(const std::optional<TReply>& reply) {
     return reply && reply->Done() ? ParseNumber(reply->Result.Results.Get("depth")).value_or(0) : 0;
 }
 
+std::vector<uint8_t> BytesFromStart(const TReply& reply, uint32_t count) {
+    std::vector<uint8_t> read;
+    if (const mi::TValue* blocks = reply.Result.Results.Find("memory"))
+        for (const auto& [name, block] : blocks->Items()) {
+            if (ParseNumber(block.Get("offset")) != read.size())
+                break;
+            const auto bytes = HexToBytes(block.Get("contents"));
+            if (!bytes)
+                break;
+            const size_t take = std::min<size_t>(bytes->size(), count - read.size());
+            read.insert(read.end(), bytes->begin(), bytes->begin() + static_cast<std::ptrdiff_t>(take));
+            if (read.size() == count)
+                break;
+        }
+    return read;
+}
+
 }  // namespace vorn::gdb

@@ -45,6 +45,10 @@ struct TDisassembled {
 /// an address is passed over. The descriptions point into the reply, which outlives them.
 std::vector<TDisassembled> ReadDisassembly(const TReply& reply);
 
+/// The bytes of an answer to -data-read-memory-bytes from its start on, up to `count`: only what can be read from the
+/// start counts.
+std::vector<uint8_t> BytesFromStart(const TReply& reply, uint32_t count);
+
 /// The number of frames in an answer to -stack-info-depth; 0 where gdb could not tell, or has gone.
 size_t StackDepthOf(const std::optional<TReply>& reply);
 

@@ -341,9 +341,10 @@ void TThread::ReadFramesLater(std::function<void(bool)> done) {
     FProc.Post(Format("-stack-list-frames --thread %d", FId),
                [owner = TWeak<TThread>(this), stop = FStops, done](std::optional<TReply> reply) {
                    TThread* thread = owner.Get();
-                   if (thread && reply && reply->Done() && thread->FStops == stop && !thread->FFrames)
-                       thread->TakeFrames(*reply);
-                   done(reply.has_value());
+                   if (!thread || !reply || !reply->Done() || thread->FStops != stop || thread->FFrames)
+                       return done(reply.has_value());
+                   thread->TakeFrames(*reply);
+                   thread->WalkOn(thread->PostedAsk(), [done] { done(true); });
                });
 }
 
@@ -434,6 +435,8 @@ void TThread::PostSetContext(std::function<void(TContext&)> change, std::functio
 
 void TThread::TakeFrames(const TReply& reply) {
     FFrames.emplace();
+    FWalkBroke = false;
+    FGdbFrames = 0;
     const mi::TValue* stack = reply.Result.Results.Find("stack");
     if (!stack)
         return;
@@ -442,15 +445,16 @@ void TThread::TakeFrames(const TReply& reply) {
         // Where the run-time library keeps no frame information, gdb's walk ends in calls at address 0, or goes on
         // from a word of the stack that is no return address, into no routine and no library: nothing past that
         // frame is a caller that the program made.
-        // TODO(debug-kernel): walk on by the frame records of the run-time library's own frame section, which fpc
-        // lays out with a gap before each routine's address that gdb does not read, so that a program paused in a
-        // read of its console shows the line that called Readln.
-        if (!FFrames->empty() && (addr == 0 || (frame.Get("func", "??") == "??" && frame.Get("from").empty())))
+        // frame is a caller that the program made. WalkOn goes on from there where the files' frame records reach.
+        if (!FFrames->empty() && (addr == 0 || (frame.Get("func", "??") == "??" && frame.Get("from").empty()))) {
+            FWalkBroke = true;
             break;
+        }
         FFrames->push_back({GetNativeProcAddr(addr), frame.Get("func"),
                             FProc.Sources().SourceName(frame.Get("fullname")),
                             static_cast<uint32_t>(ParseNumber(frame.Get("line")).value_or(0))});
     }
+    FGdbFrames = FFrames->size();
 }
 
 TStrings TThread::TakeArguments(const mi::TValue& args) {
@@ -481,8 +485,10 @@ const std::vector<TThread::TFrame>& TThread::Frames() {
         return none;
     }
     FFrames.emplace();
-    if (const auto reply = FProc.Send(Format("-stack-list-frames --thread %d", FId)); reply && reply->Done())
+    if (const auto reply = FProc.Send(Format("-stack-list-frames --thread %d", FId)); reply && reply->Done()) {
         TakeFrames(*reply);
+        WalkOn([this](std::string command, TGdbLink::TContinuation answer) { answer(FProc.Send(command)); }, [] {});
+    }
     return *FFrames;
 }
 
@@ -498,9 +504,8 @@ bool TThread::PrepareCallStack(std::function<void()> ready) {
         return false;
     }
     const auto complete = [this] {
-        return FFrames && std::ranges::all_of(*FFrames, [](const TFrame& frame) {
-                   return frame.Symbol && frame.Arguments;
-               });
+        return FFrames &&
+               std::ranges::all_of(*FFrames, [](const TFrame& frame) { return frame.Symbol && frame.Arguments; });
     };
     if (complete())
         return true;
@@ -534,7 +539,7 @@ bool TThread::PrepareCallStack(std::function<void()> ready) {
                                    symbol = reply->Console.substr(0, reply->Console.find_first_of(" \n"));
                                (*thread->FFrames)[index].Symbol = std::move(symbol);
                            });
-        FProc.Post(Format("-stack-list-arguments --thread %d 1 0 %d", FId, std::max<size_t>(FFrames->size(), 1) - 1),
+        FProc.Post(Format("-stack-list-arguments --thread %d 1 0 %d", FId, std::max<size_t>(FGdbFrames, 1) - 1),
                    [still](std::optional<TReply> reply) {
                        TThread* thread = still();
                        if (!thread || !thread->FFrames)
@@ -544,7 +549,7 @@ bool TThread::PrepareCallStack(std::function<void()> ready) {
                            if (const mi::TValue* stack = reply->Result.Results.Find("stack-args"))
                                for (const auto& [key, frame] : stack->Items()) {
                                    const size_t level = ParseNumber(frame.Get("level")).value_or(frames.size());
-                                   if (level < frames.size())
+                                   if (level < frames.size() && level < thread->FGdbFrames)
                                        if (const mi::TValue* args = frame.Find("args"))
                                            frames[level].Arguments = TakeArguments(*args);
                                }
@@ -571,10 +576,15 @@ bool TThread::PrepareCallStack(std::function<void()> ready) {
             return;
         }
         TakeFrames(*reply);
-        if (FFrames->empty())
-            CallStackArrived();
-        else
-            askDetails();
+        WalkOn(PostedAsk(), [still, askDetails] {
+            TThread* thread = still();
+            if (!thread || !thread->FFrames)
+                return;
+            if (thread->FFrames->empty())
+                thread->CallStackArrived();
+            else
+                askDetails();
+        });
     });
     return false;
 }
@@ -608,8 +618,9 @@ TResult TThread::GetCallHeader(uint32_t frame, std::string& text) {
     }
     if (!call.Arguments) {
         call.Arguments.emplace();
-        if (const auto reply =
-                FProc.Send(Format("-stack-list-arguments --thread %d 1 %d %d", FId, frame - 1, frame - 1)))
+        if (const auto reply = frame > FGdbFrames ? std::nullopt
+                                                  : FProc.Send(Format("-stack-list-arguments --thread %d 1 %d %d", FId,
+                                                                      frame - 1, frame - 1)))
             if (const mi::TValue* stack = reply->Result.Results.Find("stack-args"); stack && !stack->Items().empty())
                 if (const mi::TValue* args = stack->Items().front().second.Find("args"))
                     call.Arguments = TakeArguments(*args);
@@ -777,7 +788,8 @@ TResult TThread::EvaluateRaw(const std::string& text, uint32_t frame, std::strin
         return Ok;
     }
     // A class reference (TClass) points at its class's table, and reads as the class's name.
-    if (const std::string symbol = SymbolAt(data); symbol.starts_with("VMT_$") && symbol.find("$$_") != std::string::npos) {
+    if (const std::string symbol = SymbolAt(data);
+        symbol.starts_with("VMT_$") && symbol.find("$$_") != std::string::npos) {
         value = symbol.substr(symbol.rfind("$$_") + 3);
         return Ok;
     }

@@ -1635,6 +1635,37 @@ TEST_F(GdbKernel, APauseAskedWhileAStepGoesOnFromAHitThatDoesNotBreakStopsThePro
     EXPECT_EQ(Client->Stops, stops);
 }
 
+// Paused while it waits in Readln, the program stands in the run-time library's read, whose frames gdb's walk
+// cannot follow: the call stack goes on by the library's frame records to the program's own lines.
+TEST_F(GdbKernel, APauseInReadlnShowsTheLinesThatCalledTheRead) {
+    const auto proc = Start("asker");
+    const auto thread = MainThread(*proc);
+    ASSERT_TRUE(IsOk(proc->Run())) << LastError();
+    ASSERT_TRUE(WaitForOutput("name? ")) << Printed;
+    RunToStop([&] { return proc->Stop(); });
+    TStrings headers;
+    for (uint32_t frame = 1; frame <= thread->GetCallCount(); ++frame) {
+        std::string header;
+        EXPECT_TRUE(IsOk(thread->GetCallHeader(frame, header))) << LastError();
+        headers.push_back(header);
+    }
+    ASSERT_GE(headers.size(), 3u) << Join(headers, "\n");
+    EXPECT_TRUE(headers.front().starts_with("System.")) << Join(headers, "\n");
+    EXPECT_EQ(headers[headers.size() - 2], "asker.Ask, line 8") << Join(headers, "\n");
+    EXPECT_EQ(headers.back(), "asker, line 13") << Join(headers, "\n");
+    for (const auto& header : headers)
+        EXPECT_FALSE(header.starts_with("$")) << Join(headers, "\n");
+    // The program's frame is one to go to: its place is its line's.
+    TProcAddr addr;
+    TCodePos pos;
+    ASSERT_TRUE(IsOk(thread->GetCallPos(static_cast<uint32_t>(headers.size()), addr, pos))) << LastError();
+    EXPECT_EQ(pos.LineNo, 13u);
+    ASSERT_TRUE(IsOk(proc->Run())) << LastError();
+    Terminal.Write("Ada\n");
+    EXPECT_TRUE(WaitForOutput("hello Ada"));
+    EXPECT_TRUE(WaitFor([&] { return Client->Gone; }));
+}
+
 TEST_F(GdbKernel, AVariableThatSpansLinesIsLeftOutOfTheEnvironmentAndTheEventLogNamesIt) {
     // As the shell exports its functions; the rest of the environment still reaches the program.
     const auto proc = Start("echo", "",

@@ -1,12 +1,14 @@
 #include <gmock/gmock.h>
 
 #include <dlfcn.h>
+#include <map>
 
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "debug-interface/Results.h"
 #include "debug-kernel/ElfImage.h"
+#include "debug-kernel/FrameTable.h"
 #include "debug-kernel/GdbKernel.h"
 #include "debug-kernel/MiOutput.h"
 #include "debug-kernel/PascalNames.h"
@@ -54,6 +56,80 @@ TEST(ElfImage, GivesTheLoadAddressFromTheHeadersAndTheFunctionsFromTheSymbolTabl
     EXPECT_TRUE(shortened->Functions.empty());
     EXPECT_FALSE(ReadElfImage(text));
     EXPECT_FALSE(ReadElfFirstLoad(text));
+}
+
+/// A frame section as fpc lays it out: one common record, and each routine's record with its address either where
+/// the format has it or four bytes on.
+class TFrameSection {
+public:
+    TFrameSection() {
+        // Version 1, no augmentation, code alignment 1, data alignment -4, return address in column 16; the
+        // frame starts at rsp + 8 with the return address below it.
+        Entry(CommonId, std::string("\x01\x00\x01\x7c\x10\x0c\x07\x08\x05\x10\x02", 11));
+    }
+    void Routine(uint64_t begin, uint64_t size, std::string_view instructions, bool gap) {
+        std::string fields(gap ? 4 : 0, '\0');
+        fields.append(reinterpret_cast<const char*>(&begin), 8).append(reinterpret_cast<const char*>(&size), 8);
+        Entry(0, fields + std::string(instructions));
+    }
+    std::string Bytes;
+
+private:
+    static constexpr uint32_t CommonId = 0xffffffff;
+    void Entry(uint32_t id, std::string_view body) {
+        const auto length = static_cast<uint32_t>(4 + body.size());
+        Bytes.append(reinterpret_cast<const char*>(&length), 4).append(reinterpret_cast<const char*>(&id), 4);
+        Bytes.append(body);
+    }
+};
+
+// Three routines, the outer with a frame pointer, the middle one pushing registers that its record leaves out, the
+// innermost paused in a system call; the stack's other words point into code where no call ends.
+TEST(FrameTable, WalksByFpcsFrameRecordsOnlyToReturnAddresses) {
+    using namespace std::string_literals;
+    std::string code(0x40, '\x90');
+    code.replace(0x00, 11, "\x55\x48\x89\xe5\xe8\x07\x00\x00\x00\xc9\xc3"s);          // outer: calls 0x1010
+    code.replace(0x10, 7, "\x53\x41\x54\x48\x83\xec\x10"s);                           // push rbx, r12; sub 16
+    code.replace(0x19, 13, "\xe8\x12\x00\x00\x00\x48\x83\xc4\x10\x41\x5c\x5b\xc3"s);  // calls 0x1030
+    code.replace(0x30, 13, "\x48\x8d\x64\x24\xf8\x0f\x05\x48\x8d\x64\x24\x08\xc3"s);  // lea; syscall
+    TFrameSection section;
+    section.Routine(0x1000, 0x10,
+                    "\x04\x01\x00\x00\x00\x0e\x10\x04\x00\x00\x00\x00\x05\x06\x04\x04\x03\x00\x00\x00\x0d\x06"s, true);
+    section.Routine(0x1010, 0x20, "\x04\x09\x00\x00\x00\x0e\x18"s, false);
+    section.Routine(0x1030, 0x10, "\x45\x0e\x10"s, true);
+    const TFrameTable table(section.Bytes, {{0x1000, 0x1040, code}});
+
+    const auto outer = table.RuleAt(0x1005);
+    ASSERT_TRUE(outer);
+    EXPECT_EQ(outer->CfaRegister, TFrameRule::FramePointer);
+    EXPECT_EQ(outer->CfaOffset, 16);
+    EXPECT_EQ(outer->ReturnAt, -8);
+    EXPECT_EQ(outer->FramePointerAt, -16);
+    // Before its first instruction has run, a routine's frame is the call's return address alone.
+    EXPECT_EQ(table.RuleAt(0x1000)->CfaOffset, 8);
+    // The pushes count, though the record says only what the routine reserved.
+    EXPECT_EQ(table.RuleAt(0x101d)->CfaOffset, 40);
+    EXPECT_EQ(table.RuleAt(0x1037)->CfaOffset, 16);
+    EXPECT_FALSE(table.RuleAt(0x1040));
+
+    const uint64_t sp = 0x7000;
+    std::map<uint64_t, uint64_t> stack;
+    for (uint64_t at = sp; at < sp + 0x60; at += 8)
+        stack[at] = 0x1012;
+    stack[sp + 8] = 0x101e;   // into the middle routine, after its call
+    stack[sp + 48] = 0x1009;  // into the outer one
+    stack[sp + 64] = 0;       // the outer one's caller: none
+    const auto word = [&](uint64_t at) -> std::optional<uint64_t> {
+        const auto found = stack.find(at);
+        return found == stack.end() ? std::nullopt : std::optional(found->second);
+    };
+    EXPECT_THAT(table.Walk({.Pc = 0x1037, .Sp = sp, .Bp = sp + 56}, word, 16), ElementsAre(0x101e, 0x1009));
+    EXPECT_THAT(table.Walk({.Pc = 0x1037, .Sp = sp, .Bp = sp + 56}, word, 1), ElementsAre(0x101e));
+    // Where the record leads to a word that no call returns to, the walk ends.
+    stack[sp + 8] = 0x1012;
+    EXPECT_TRUE(table.Walk({.Pc = 0x1037, .Sp = sp, .Bp = sp + 56}, word, 16).empty());
+    // Code that no record covers has no callers to tell.
+    EXPECT_TRUE(TFrameTable("", {{0x1000, 0x1040, code}}).Walk({.Pc = 0x1037, .Sp = sp}, word, 16).empty());
 }
 
 TEST(MiOutput, ReadsRecordsOfEveryKind) {
@@ -124,10 +200,10 @@ TEST(GdbReplies, EachDisassembledInstructionHasTheLineThatHoldsIt) {
         std::vector<std::pair<uint64_t, std::string>> read;
         for (const auto& instruction : gdb::ReadDisassembly(reply)) {
             EXPECT_EQ(gdb::ParseNumber(instruction.Description->Get("address")), instruction.Address);
-            read.emplace_back(instruction.Address, instruction.Line.FullName.empty()
-                                                       ? std::string()
-                                                       : Format("%s:%d", instruction.Line.FullName,
-                                                                instruction.Line.Line));
+            read.emplace_back(instruction.Address,
+                              instruction.Line.FullName.empty()
+                                  ? std::string()
+                                  : Format("%s:%d", instruction.Line.FullName, instruction.Line.Line));
         }
         EXPECT_EQ(read, c.read) << c.answer;
     }

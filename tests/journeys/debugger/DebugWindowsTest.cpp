@@ -264,8 +264,8 @@ TEST_F(DebugWindows, TheLineThatTheCallStackJumpedToLosesItsMarkWhenTheProgramRu
 }
 
 // A program paused while it waits in Readln stands in the run-time library's read, whose frames gdb's walk cannot
-// follow: the Call Stack shows the frames that it read and ends there, with no row made of a word of the stack that
-// is no return address.
+// follow: the Call Stack goes on by the library's frame records to the program's line that called Readln, which a
+// double-click shows, with no row made of a word of the stack that is no return address.
 TEST_F(DebugWindows, PausedInReadlnTheCallStackShowsNoFrameThatTheWalkCouldNotRead) {
     const std::string program = Write("reads/Reads.spr",
                                       "program Reads;\n\nvar\n  S: string;\n\nbegin\n  Writeln('name?');\n"
@@ -295,7 +295,19 @@ TEST_F(DebugWindows, PausedInReadlnTheCallStackShowsNoFrameThatTheWalkCouldNotRe
         EXPECT_TRUE(shown.front().starts_with("System.")) << Join(shown, "\n");
         for (const auto& row : shown)
             EXPECT_FALSE(row.starts_with("$")) << "a frame that the walk could not read: " << Join(shown, "\n");
+        // The library's rows, then the program's own, last.
+        ASSERT_GE(shown.size(), 2u);
+        EXPECT_EQ(shown.back(), "Reads, line 8") << Join(shown, "\n");
+        EXPECT_TRUE(shown[shown.size() - 2].starts_with("System.") || shown[shown.size() - 2].starts_with("fpc_"))
+            << Join(shown, "\n");
         Screenshot("call-stack-paused-in-readln");
+
+        TVirtualNode* caller = tree.Child(nullptr, static_cast<int>(shown.size()) - 1);
+        tree.SelectOnly(caller);
+        QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, tree.CellRect(caller).center());
+        Settle();
+        EXPECT_EQ(Page().GetEditBuffer()->FileName(), program);
+        EXPECT_EQ(Trim(RestOfLine()), "Readln(S);");
         EndProcess();
     });
 }
@@ -334,9 +346,8 @@ TEST_F(DebugWindows, AStepMovesTheExecutionPointAndAProgramThatRunsOnLosesIt) {
         };
         EXPECT_THAT(executionPoints(), ElementsAre(7));
         Press("F8");
-        WaitFor([&] {
-            return DebugMgr->GetProcessState() == TOTAProcessState::Stopped && tavrin::CurCPU->CurLine == 8;
-        });
+        WaitFor(
+            [&] { return DebugMgr->GetProcessState() == TOTAProcessState::Stopped && tavrin::CurCPU->CurLine == 8; });
         EXPECT_THAT(executionPoints(), ElementsAre(8));
 
         Menu("RunRunItem");
@@ -448,8 +459,10 @@ TEST_F(DebugWindows, AFileReadAnewWhileStoppedMovesItsMarksWithTheirLines) {
         EXPECT_THAT(flagged(tavrin::lfEnabledBreak), ElementsAre(7, 13));
 
         TAction& toggle = *EditorActionLists().DebugActionList->Find("ecToggleBreakpoint");
-        for (const auto& [part, ticked] : {std::pair{"procedure Inner", false}, {"Writeln('inner')", true},
-                                           {"Writeln('outer')", true}, {"end;\n\nbegin", false}}) {
+        for (const auto& [part, ticked] : {std::pair{"procedure Inner", false},
+                                           {"Writeln('inner')", true},
+                                           {"Writeln('outer')", true},
+                                           {"end;\n\nbegin", false}}) {
             TypeBefore(part, "");
             toggle.Update();
             EXPECT_EQ(toggle.isChecked(), ticked) << part;
@@ -600,9 +613,10 @@ TEST_F(DebugWindows, StoppedInAFunctionThatBuildsADynamicArrayTheWatchesShowItsE
 // A pointer shows its address as the debugger's addresses are shown, all its digits at full width: a global's, low in
 // memory, and one on the heap, and the watch's address matches what the program prints.
 TEST_F(DebugWindows, APointersWatchShowsItsWholeAddress) {
-    const std::string program = Write("pointed/Pointed.spr",
-                                      "program Pointed;\n\nvar\n  Counter: Integer;\n  P, Q: ^Integer;\n\n"
-                                      "begin\n  P := @Counter;\n  New(Q);\n  Writeln(HexStr(P), ' ', HexStr(Q));\nend.\n");
+    const std::string program =
+        Write("pointed/Pointed.spr",
+              "program Pointed;\n\nvar\n  Counter: Integer;\n  P, Q: ^Integer;\n\n"
+              "begin\n  P := @Counter;\n  New(Q);\n  Writeln(HexStr(P), ' ', HexStr(Q));\nend.\n");
     StopAt(program, "Writeln(HexStr(P)", [&] {
         AddWatches({"P", "Q", "@Counter"});
         const auto rows = WatchRows;
@@ -658,7 +672,7 @@ TEST_F(DebugWindows, AWatchOnAPropertyNamesTheMethodThatTheClassDeclaresItReadsB
         const auto rows = WatchRows;
         WaitFor([&] { return rows().size() == 2 && rows()[1] == "Part.FName = 'wheel'"; });
         EXPECT_THAT(rows()[0], testing::AllOf(HasSubstr("Part.Text is read by calling TPart.GetText"),
-                                     HasSubstr("side effects and function calls are allowed")));
+                                              HasSubstr("side effects and function calls are allowed")));
         EndProcess();
     });
 }
@@ -931,13 +945,14 @@ TEST_F(DebugWindows, BreakpointsReturnWithTheirProjectThoughTheDesktopIsNotSaved
 }
 
 TEST_F(DebugWindows, AtAnExceptionWatchesReadTheRaisingFrameAndAChosenFrameIsReadAgain) {
-    const std::string program = Write("ledger/Ledger.spr",
-                                      "program Ledger;\n\nuses\n  SysUtils;\n\n"
-                                      "type\n  TLedger = class\n    function Find(const AName: string): Integer;\n  end;\n\n"
-                                      "var\n  I: Integer;\n\n"
-                                      "function TLedger.Find(const AName: string): Integer;\nvar\n  I: Integer;\nbegin\n"
-                                      "  I := 7;\n  raise Exception.Create('No ' + AName);\nend;\n\n"
-                                      "begin\n  I := 3;\n  TLedger.Create.Find('rent');\nend.\n");
+    const std::string program =
+        Write("ledger/Ledger.spr",
+              "program Ledger;\n\nuses\n  SysUtils;\n\n"
+              "type\n  TLedger = class\n    function Find(const AName: string): Integer;\n  end;\n\n"
+              "var\n  I: Integer;\n\n"
+              "function TLedger.Find(const AName: string): Integer;\nvar\n  I: Integer;\nbegin\n"
+              "  I := 7;\n  raise Exception.Create('No ' + AName);\nend;\n\n"
+              "begin\n  I := 3;\n  TLedger.Create.Find('rent');\nend.\n");
     Run({"-NS", program}, [&] {
         ExpectDialog("Debugger Exception Notification", [](QWidget&) { Click("BreakButton"); });
         Menu("RunRunItem");
