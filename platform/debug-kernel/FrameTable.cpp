@@ -409,7 +409,7 @@ std::vector<uint64_t> TFrameTable::Walk(TFrameRegisters innermost,
     TFrameRegisters frame = innermost;
     while (returns.size() < limit) {
         // A caller stands in the call that it made, just before where it returns to.
-        const auto rule = RuleAt(returns.empty() ? frame.Pc : frame.Pc - 1);
+        const auto rule = RuleAt(returns.empty() && !innermost.Calling ? frame.Pc : frame.Pc - 1);
         if (!rule || !rule->ReturnAt)
             break;
         const uint64_t cfa = (rule->CfaRegister == TFrameRule::StackPointer ? frame.Sp : frame.Bp) +

@@ -27,6 +27,8 @@ struct TFrameRule {
 /// The registers that a walk of the stack goes on from.
 struct TFrameRegisters {
     uint64_t Pc = 0, Sp = 0, Bp = 0;
+    /// The frame stands in a call that it made, Pc where the call returns to, which may be past the routine's end.
+    bool Calling = false;
 };
 
 /// The frame records of a program file's frame section, ".debug_frame", by the addresses that they cover. fpc lays

@@ -63,8 +63,10 @@ void TThread::WalkOnFrom(size_t level, Ref<TLinkUnit> unit, const TAsk& ask, std
             if (!registers.contains(GdbFramePointer) || !registers.contains(GdbStackPointer) ||
                 !registers.contains(GdbPc))
                 return done();
-            const TFrameRegisters innermost{
-                .Pc = registers[GdbPc], .Sp = registers[GdbStackPointer], .Bp = registers[GdbFramePointer]};
+            const TFrameRegisters innermost{.Pc = registers[GdbPc],
+                                            .Sp = registers[GdbStackPointer],
+                                            .Bp = registers[GdbFramePointer],
+                                            .Calling = level > 0};
             ask(Format("-data-read-memory-bytes %s %d", Hex(innermost.Sp), StackSpan),
                 [still, level, unit, ask, done, innermost](std::optional<TReply> reply) {
                     TThread* thread = still();

@@ -125,6 +125,9 @@ TEST(FrameTable, WalksByFpcsFrameRecordsOnlyToReturnAddresses) {
     };
     EXPECT_THAT(table.Walk({.Pc = 0x1037, .Sp = sp, .Bp = sp + 56}, word, 16), ElementsAre(0x101e, 0x1009));
     EXPECT_THAT(table.Walk({.Pc = 0x1037, .Sp = sp, .Bp = sp + 56}, word, 1), ElementsAre(0x101e));
+    // A caller's frame is its call's: one whose call ends its routine stands past the routine's end.
+    EXPECT_THAT(table.Walk({.Pc = 0x1040, .Sp = sp, .Bp = sp + 56, .Calling = true}, word, 16),
+                ElementsAre(0x101e, 0x1009));
     // Where the record leads to a word that no call returns to, the walk ends.
     stack[sp + 8] = 0x1012;
     EXPECT_TRUE(table.Walk({.Pc = 0x1037, .Sp = sp, .Bp = sp + 56}, word, 16).empty());
