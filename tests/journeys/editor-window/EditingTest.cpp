@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <filesystem>
+#include <functional>
 
 #include "base/Scope.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
@@ -168,6 +169,39 @@ TEST_F(EditorWindow, TheStatusBarShowsALongCaretPlaceWhole) {
         Settle();
         EXPECT_GE(label->contentsRect().width() - 2 * label->indent(),
                   label->fontMetrics().horizontalAdvance(label->text()));
+    });
+}
+
+/// Notes what a reading gives each time a widget is painted.
+class TReadAtPaint : public QObject {
+public:
+    TReadAtPaint(QWidget& widget, std::function<std::string()> read) : FRead(std::move(read)) {
+        widget.installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            Readings.push_back(FRead());
+        return false;
+    }
+
+    std::vector<std::string> Readings;
+
+private:
+    std::function<std::string()> FRead;
+};
+
+TEST_F(EditorWindow, ATypedCharacterIsPaintedBeforeTheStatusBarFollowsIt) {
+    Run({"-NS", Write("Unit1.pas", Unit)}, [&] {
+        Settle();
+        const TReadAtPaint painted(*Editor().viewport(), [] { return Status(spCaret); });
+        QTest::keyClick(&Editor(), Qt::Key_X);
+        Settle();
+        ASSERT_FALSE(painted.Readings.empty());
+        EXPECT_EQ(painted.Readings.front(), "1:1");
+        EXPECT_EQ(Status(spCaret), "1:2");
+        EXPECT_EQ(Editor().Lines().Get(0), "xunit Unit1;");
+        Press("Ctrl+S");
+        WaitFor([] { return Status(spModified).empty(); });
     });
 }
 

@@ -1,8 +1,10 @@
 #include "tavrin/editor/window/EditorStatusBar.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 
 #include "base/Format.h"
+#include "ui/AfterPaint.h"
 
 namespace tavrin {
 namespace {
@@ -95,10 +97,13 @@ std::string TEditorStatusBar::PanelText(int index) const {
 }
 
 void TEditorStatusBar::SetPanelText(int index, std::string_view text) {
-    // Posted, so that a typed character does not wait for the label to be laid out and painted.
+    // Once the window's waiting paint is on the screen, so that a typed character does not wait for the label to be
+    // laid out and painted: a call posted at once would come before that paint, and be painted with it.
     if (QLabel* label = index >= 0 && index < PanelCount() ? FPanels[index].Label : nullptr)
-        QMetaObject::invokeMethod(
-            label, [label, caption = ToQt(text)] { ShowWhole(*label, caption); }, Qt::QueuedConnection);
+        PostAfterPaint(*this, [label = QPointer(label), caption = ToQt(text)] {
+            if (label)
+                ShowWhole(*label, caption);
+        });
 }
 
 void TEditorStatusBar::ShowControl(std::string_view name, bool visible) {
