@@ -216,8 +216,12 @@ bool TEditorKeys::AutoCompleteBlock() {
 }
 
 void TEditorKeys::AutoInvokeCodeCompletion(char32_t key) {
-    const auto insight = Service<IEditorCodeInsight>();
-    if (!insight || !EnvironmentOptions().CodeInsightAutoInvoke.Value())
+    if (!EnvironmentOptions().CodeInsightAutoInvoke.Value())
+        return;
+    Ref<IEditorCodeInsight> insight = FInsight.Lock();
+    if (!insight)
+        FInsight = insight = Service<IEditorCodeInsight>();
+    if (!insight)
         return;
     // Escape cancels a code-insight compile that this starts.
     TKibitzingMonitor::Start(TCancelMode::Esc);

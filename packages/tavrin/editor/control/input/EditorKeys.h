@@ -17,6 +17,7 @@ class TCustomEditControl;
 class TEditorMouse;
 class THookControlList;
 struct ICodeTemplateKeys;
+struct IEditorCodeInsight;
 struct IEditorKeyboard;
 struct ISearchPanel;
 
@@ -92,8 +93,9 @@ private:
     THost FHost;
     TEditorMouse& FMouse;
     Ref<IEditorKeyboard> FKeyboard;
-    /// Looked up once rather than on every key, which would ask each of the IDE's services in turn.
+    /// Both looked up once rather than on every key, which would ask each of the IDE's services in turn.
     TWeak<ICodeTemplateKeys> FTemplates;
+    TWeak<IEditorCodeInsight> FInsight;
     std::string FComposition;
     int FCompositionCaret = 0;
 };
