@@ -1,7 +1,12 @@
 #include <benchmark/benchmark.h>
 
+#include <QVBoxLayout>
+#include <chrono>
+
 #include "base/Environment.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
+#include "tavrin/editor/control/EditorStatus.h"
+#include "tavrin/editor/window/EditorStatusBar.h"
 #include "tests/tavrin/editor-control/Controls.h"
 
 namespace {
@@ -34,6 +39,58 @@ struct TLongLine : tavrin::TControlTest {
         QApplication::processEvents();
     }
     void TestBody() override {}
+};
+
+/// The control under a status bar in a window of its own, which notes when each of its frames has been painted.
+struct TWindowedText : tavrin::TControlTest, tavrin::IStatusWindow {
+    /// The window: its frames are painted when it handles its update request.
+    struct TWindow : QWidget {
+        bool event(QEvent* event) override {
+            const bool handled = QWidget::event(event);
+            if (event->type() == QEvent::UpdateRequest)
+                Painted = std::chrono::steady_clock::now();
+            return handled;
+        }
+        std::chrono::steady_clock::time_point Painted;
+    };
+
+    explicit TWindowedText(int lines) {
+        auto* column = new QVBoxLayout(&Window);
+        column->setContentsMargins({});
+        column->addWidget(Control.get());
+        column->addWidget(&Bar);
+        // As a page of code asks for them: the caret's place is the second.
+        Bar.Configure({{.Width = 60}, {.Width = 85, .Centered = true}, {.Width = 75}, {.Width = 75}});
+        Control->SetStatus(&Status);
+        std::string text;
+        for (int line = 0; line < lines / 6; ++line)
+            text +=
+                "function F(A: Integer): string;\nbegin\n  // step\n  Result := 'value ' + IntToStr(A * 7);\nend;\n\n";
+        Window.resize(1200, 900);
+        Window.show();
+        Show("unit Sample;\ninterface\nimplementation\n" + text + "end.\n");
+        Control->setFocus();
+        Control->ShowLineCol(lines / 2, 3);
+        QApplication::processEvents();
+    }
+    ~TWindowedText() override {
+        Control->SetStatus(nullptr);
+        Control->setParent(nullptr);
+    }
+    void TestBody() override {}
+
+    bool ShowsCodeView() override { return true; }
+    void SetPanelText(int panel, std::string_view text) override { Bar.SetPanelText(panel, text); }
+    void SetSimpleText(std::string_view text) override { Bar.SetSimpleText(text); }
+    bool FitsStatusBar(std::string_view text) override { return Bar.Fits(text); }
+    void ShowViewBar(bool) override {}
+    void ShowRecordToolBar(bool) override {}
+    void UpdateIncrSearchText() override {}
+    void SetSearchWrapIndicator(bool) override {}
+
+    TWindow Window;
+    tavrin::TEditorStatusBar Bar;
+    tavrin::TStatus Status{*this};
 };
 
 void UseOffscreenDisplay() {
@@ -88,11 +145,47 @@ void LeftOrRight(tavrin::TEditControl& control, int sign) {
     control.Refresh();
 }
 
+/// A typed key until the frame that shows it has been painted, with what else the key changes on the screen (the
+/// status bar); what follows that frame, as the page's reports, is not timed. Each key is undone before the next.
+// Last measured (release, offscreen, 15 cores under a load of 26 to 28, the medians of 3 runs of 1,000 keys, the build
+// before in the same minutes, interleaved), before and after the status bar's caret place waited for the key's frame
+// and a key stopped looking code insight up among the IDE's services: at 3,000 lines 45.5, 47.9, 31.9 -> 31.4, 26.7,
+// 27.6 us; at 1,000,000 lines 40.3, 43.6, 51.4 -> 25.6, 26.7, 27.4 us. The key, its frame and what follows it cost the
+// thread as much as before (55 to 60 us of CPU each): the label is now painted in a frame of its own after it. In the
+// whole IDE at 1,000,000 lines (release, under the profiler, instructions of the main thread over six keys each): from
+// the key's event to its frame sent 330,000-410,000 -> 140,000-170,000; the frame itself 236,000-276,000 -> 86,000-
+// 95,000, of which the status bar's label was 68,000-115,000, laid out and painted with the edited line; the key's
+// handler 88,000-124,000 -> 43,000-66,000, of which the label's text was laid out in 33,000 and code insight was
+// looked up in some 11,000.
+void TypeUntilPainted(benchmark::State& state) {
+    UseOffscreenDisplay();
+    TWindowedText shown(static_cast<int>(state.range()));
+    for (auto _ : state) {
+        const auto pressed = std::chrono::steady_clock::now();
+        QTest::keyClick(shown.Control.get(), 'x');
+        while (shown.Window.Painted < pressed)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        state.SetIterationTime(std::chrono::duration<double>(shown.Window.Painted - pressed).count());
+        QApplication::processEvents();
+        shown.Control->TextCommands().Undo();
+        QApplication::processEvents();
+    }
+}
+
+BENCHMARK(TypeUntilPainted)
+    ->Arg(3'000)
+    ->Arg(1'000'000)
+    ->Iterations(1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Measure, TypeOrUndo, TypeOrUndo)->Arg(3'000)->Arg(1'000'000)->Iterations(1000);
 BENCHMARK_CAPTURE(Measure, ScrollALine, ScrollALine)->Arg(3'000)->Iterations(300);
 BENCHMARK_CAPTURE(Measure, ScrollAPage, ScrollAPage)->Arg(3'000)->Iterations(100);
 BENCHMARK_CAPTURE(MeasureAtLineEnd, TypeOrUndo, TypeOrUndo, "Unit1.pas")->Arg(80)->Arg(10'000'000)->Iterations(100);
-BENCHMARK_CAPTURE(MeasureAtLineEnd, TypeOrUndoInText, TypeOrUndo, "Notes.txt")->Arg(80)->Arg(10'000'000)->Iterations(100);
+BENCHMARK_CAPTURE(MeasureAtLineEnd, TypeOrUndoInText, TypeOrUndo, "Notes.txt")
+    ->Arg(80)
+    ->Arg(10'000'000)
+    ->Iterations(100);
 BENCHMARK_CAPTURE(MeasureAtLineEnd, EndOrHome, EndOrHome, "Unit1.pas")->Arg(80)->Arg(10'000'000)->Iterations(100);
 BENCHMARK_CAPTURE(MeasureAtLineEnd, LeftOrRight, LeftOrRight, "Unit1.pas")->Arg(80)->Arg(10'000'000)->Iterations(100);
 

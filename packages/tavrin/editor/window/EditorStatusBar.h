@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 #include "controls/TabSet.h"
 #include "tavrin/editor-core/views/CustomEditView.h"
 #include "ui/Forms.h"
