@@ -147,12 +147,13 @@
 // 8.1) -> 4.6, 1.4, 8.6 (17.4, 9.9, 5.4), 0.34 to 1.41 -> 0.14 to 1.59 times, where the load alone decides.
 // The status bar's caret place waits for the frame of the key that moved it, where its label had been laid out and
 // painted in that frame, and a key no longer looks code insight up among the IDE's services: what the main thread does
-// from the key's event to its frame sent, about 333,000 instructions -> 143,000 (bench/tavrin/editor-control). Side by
-// side at 1,000,000 lines from outside (release, the build before and the larger editor in the same runs, 40 keys of
-// one start each), before / after / the larger editor: under a load of 15 to 37, 1.2 / 1.0 / 2.3 ms, 1.2 / 1.1 / 2.3,
-// 1.1 / 1.0 / 2.2, 0.43 to 0.48 times the larger editor's key where the build before took 0.50 to 0.52 times. What is
-// left between a key and its pixels is mostly the display's: each frame that paints over the last one first waits for
-// the display server to answer a round trip, so that it does not write the shared image while the server reads it.
+// from the key's event to its frame sent, 330,000-410,000 instructions -> 140,000-170,000
+// (bench/tavrin/editor-control). Side by side at 1,000,000 lines from outside (release, the build before and the larger
+// editor in the same runs, 40 keys of one start each), before / after / the larger editor: under a load of 15 to
+// 37, 1.2 / 1.0 / 2.3 ms, 1.2 / 1.1 / 2.3, 1.1 / 1.0 / 2.2, 0.43 to 0.48 times the larger editor's key where the build
+// before took 0.50 to 0.52 times. What is left between a key and its pixels is mostly the display's: each frame that
+// paints over the last one first waits for the display server to answer a round trip, so that it does not write the
+// shared image while the server reads it.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
