@@ -159,6 +159,8 @@ struct TOsProcInfo {
     uint32_t ProcessId = 0;
     TProcessType Type = TProcessType::Native;
     std::string ExePath;
+    /// False for a program whose file was deleted and can no longer be read, whose symbols are lost.
+    bool Attachable = true;
 };
 
 enum class TThreadState : uint8_t { Stopped = 0, Running = 1 };

@@ -25,6 +25,22 @@ class TThread;
 /// The text of an address for gdb: "0x…".
 std::string Hex(uint64_t value);
 
+/// The program file that a running process runs, as the system still knows it.
+struct TRunningProgram {
+    /// Its full path, without the mark that the system adds to it once the file has been deleted or replaced.
+    std::string Path;
+    /// The file no longer is at its path, as when it was rebuilt while the program runs: only the system still
+    /// holds it, under the process's own entry, which is where its symbols are read from.
+    bool Deleted = false;
+    /// The path that gdb and the readers of the image read the program from.
+    std::string ReadPath;
+    /// The file can still be read, so that the program can be attached to with its symbols.
+    bool Readable = true;
+};
+/// Nothing for a process that is not ours to see, for a kernel thread, and for one whose program is no file of a
+/// folder at all, as one run from memory.
+std::optional<TRunningProgram> RunningProgram(uint32_t pid);
+
 /// A loaded image: the program or a shared library.
 class TLinkUnit : public IVornLinkUnit {
 public:

@@ -1,7 +1,9 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <csignal>
-#include <dirent.h>
-#include <unistd.h>
 
 #include "base/Environment.h"
 #include "base/Files.h"
@@ -30,6 +32,34 @@ IVornSession::TSessionValue SessionValueOf(const TReply& reply, std::string_view
 
 std::string Hex(uint64_t value) {
     return Format("0x%x", value);
+}
+
+std::optional<TRunningProgram> RunningProgram(uint32_t pid) {
+    const std::string link = Format("/proc/%d/exe", pid);
+    char target[4096];
+    const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+    struct stat file{};
+    if (length <= 0 || target[0] != '/' || stat(link.c_str(), &file) != 0)
+        return {};  // Not ours to see, a kernel thread, or a program that this system's root does not reach.
+    TRunningProgram program{.Path = std::string(target, length), .ReadPath = link};
+    if (file.st_nlink > 0) {
+        program.ReadPath = program.Path;
+        return program;
+    }
+    // The system names a file that no folder holds any longer by its last path with a mark after it.
+    constexpr std::string_view deletedMark = " (deleted)";
+    if (program.Path.ends_with(deletedMark))
+        program.Path.resize(program.Path.size() - deletedMark.size());
+    // A program run from memory is named as if it lay in the root folder, but lies on no file system of a folder.
+    struct stat folder{};
+    if (stat(ExtractFilePath(program.Path).c_str(), &folder) == 0 && folder.st_dev != file.st_dev)
+        return {};
+    program.Deleted = true;
+    const int readable = open(link.c_str(), O_RDONLY | O_CLOEXEC);
+    program.Readable = readable >= 0;
+    if (readable >= 0)
+        close(readable);
+    return program;
 }
 
 std::string SourcePath(std::string_view name) {
@@ -342,12 +372,10 @@ TResult TSession::GetRunningProcesses(THostId host, std::vector<TOsProcInfo>& li
         const auto pid = ParseNumber(entry->d_name);
         if (!pid || *pid == 0)
             continue;
-        char path[4096];
-        const std::string link = Format("/proc/%d/exe", *pid);
-        const ssize_t length = readlink(link.c_str(), path, sizeof path - 1);
-        if (length <= 0)
-            continue;  // Not ours to see, or a kernel thread.
-        list.push_back({static_cast<uint32_t>(*pid), TProcessType::Native, std::string(path, length)});
+        auto program = RunningProgram(static_cast<uint32_t>(*pid));
+        if (program)
+            list.push_back(
+                {static_cast<uint32_t>(*pid), TProcessType::Native, std::move(program->Path), program->Readable});
     }
     closedir(proc);
     std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.ProcessId < b.ProcessId; });

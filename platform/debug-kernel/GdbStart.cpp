@@ -284,6 +284,11 @@ void TStarting::AttachInBackground(uint32_t osProcessId) {
     });
     try {
         SetUp({});
+        // gdb reads a program's symbols from the path that the system names, where a program that was rebuilt while
+        // it runs has a file that is not its own, or none: it reads them from the file that the system still holds.
+        const auto program = RunningProgram(osProcessId);
+        if (program && program->Deleted && program->Readable)
+            FProc.FLink->Post("-file-exec-and-symbols " + mi::Quote(program->ReadPath), Unanswered);
         const auto reply = FProc.FLink->Command(Format("-target-attach %d", osProcessId));
         if (!reply || !reply->Done()) {
             FFailure = {reply ? TKernelError::AttachRefused : TKernelError::CreateProcess,
@@ -294,10 +299,7 @@ void TStarting::AttachInBackground(uint32_t osProcessId) {
         // units follow it, and the program runs on.
         if (FProc.FHow == THowCreated::Spawned)
             FProc.FLink->Command("-interpreter-exec console \"catch exec\"");
-        char path[4096];
-        const std::string link = Format("/proc/%d/exe", osProcessId);
-        const ssize_t length = readlink(link.c_str(), path, sizeof path - 1);
-        FProc.FExeName = length > 0 ? std::string(path, length) : std::string();
+        FProc.FExeName = program ? program->ReadPath : std::string();
         if (auto inserted = FProc.FLink->Command(Format("-break-insert %s", RaiseRoutine));
             inserted && inserted->Done())
             FExceptionBreakpoint = ExceptionBreakpointNumber(*inserted);

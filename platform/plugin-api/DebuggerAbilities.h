@@ -98,6 +98,8 @@ struct TOTARunningProcess {
     int Pid = 0;
     /// The executable's full path.
     std::string Name;
+    /// False where the debugger could not debug it, as a program whose file is gone and can no longer be read.
+    bool Attachable = true;
 };
 
 /// What an attach list can do.

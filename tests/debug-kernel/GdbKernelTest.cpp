@@ -1,14 +1,18 @@
 #include <dlfcn.h>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <set>
 
 #include "Debuggee.h"
 #include "base/Environment.h"
+#include "base/Scope.h"
 #include "base/Text.h"
 #include "debug-interface/KernelHolder.h"
 #include "debug-kernel/GdbLink.h"
@@ -2256,6 +2260,62 @@ TEST_F(GdbKernel, ARefusedAttachSaysWhy) {
     EXPECT_EQ(Client->Completions.back().ErrNum, DeferredApiNum(result));
     EXPECT_EQ(ErrCode(Client->Completions.back().ErrVal), static_cast<uint16_t>(TKernelError::AttachRefused));
     EXPECT_THAT(LastError(), HasSubstr("No such process"));
+}
+
+TEST_F(GdbKernel, AProgramRebuiltWhileItRunsIsListedByItsNameAndAttachedToWithItsOwnSymbols) {
+    const std::string program = Compile("workers");
+    TChildProcess child({.Arguments = {program}});
+    const auto pid = static_cast<uint32_t>(child.Id());
+    // Rebuilt into something else: the running program's file is no longer at its path.
+    const std::string exe = Format("/proc/%d/exe", pid);
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::read_symlink(exe) == program; }));
+    std::filesystem::remove(program);
+    WriteFile(program, "not the program");
+
+    // And a program run from memory, which has no file of a folder at all.
+    const int memory = memfd_create("sealed", MFD_CLOEXEC);
+    ASSERT_GE(memory, 0);
+    const std::string sleeper = ReadFile("/bin/sleep");
+    ASSERT_EQ(write(memory, sleeper.data(), sleeper.size()), static_cast<ssize_t>(sleeper.size()));
+    const pid_t fromMemory = fork();
+    if (fromMemory == 0) {
+        const char* arguments[] = {"sleep", "30", nullptr};
+        fexecve(memory, const_cast<char**>(arguments), environ);
+        _exit(127);
+    }
+    close(memory);
+    const TFinally ended([&] {
+        kill(fromMemory, SIGKILL);
+        waitpid(fromMemory, nullptr, 0);
+    });
+    ASSERT_TRUE(WaitFor([&] {
+        return std::filesystem::read_symlink(Format("/proc/%d/exe", fromMemory)).string().starts_with("/memfd:sealed");
+    }));
+
+    std::vector<TOsProcInfo> running;
+    ASSERT_TRUE(IsOk(Session->GetRunningProcesses(LocalHost, running)));
+    EXPECT_EQ(std::ranges::find(running, static_cast<uint32_t>(fromMemory), &TOsProcInfo::ProcessId), running.end());
+    const auto listed = std::ranges::find(running, pid, &TOsProcInfo::ProcessId);
+    ASSERT_NE(listed, running.end());
+    EXPECT_EQ(listed->ExePath, program);
+    EXPECT_TRUE(listed->Attachable);
+
+    uint32_t id = 0;
+    ASSERT_TRUE(Started(Session->AttachProcess(id, Client, LocalHost, pid, 0))) << LastError();
+    Ref<IVornProc> proc;
+    Session->GetProcess(id, proc);
+    ASSERT_TRUE(WaitFor([&] { return Client->Stops > 0; }));
+    // Its lines are its own: a breakpoint in its source is placed and hit.
+    const auto work = New<TBreakpointClient>(Source("workers"), 11);
+    Ref<IVornSrcBkPt> bkpt;
+    ASSERT_TRUE(IsOk(proc->NewSourceBreakpoint(work, bkpt))) << LastError();
+    ASSERT_TRUE(WaitFor([&] { return work->Verified || work->Refused; }));
+    ASSERT_TRUE(work->Verified) << LastError();
+    RunToStop([&] { return proc->Run(); });
+    EXPECT_EQ(work->Hits, 1);
+    ASSERT_TRUE(IsOk(proc->Detach())) << LastError();
+    EXPECT_TRUE(WaitFor([&] { return Client->Deleted; }));
+    EXPECT_TRUE(IsAlive(pid));
 }
 
 TEST_F(GdbKernel, ALineBreakInAFileNameNeverBecomesACommand) {

@@ -300,7 +300,7 @@ std::vector<TOTARunningProcess> TRunControl::GetRunningProcessList(std::string_v
     std::vector<TOTARunningProcess> processes;
     for (const auto& info : DebuggerKernel()->GetRunningProcessList(std::string(remoteHost), std::string(remoteProfile),
                                                                     false, FHost.SupportedProcessTypes()))
-        processes.push_back({static_cast<int>(info.ProcessId), info.ExePath});
+        processes.push_back({static_cast<int>(info.ProcessId), info.ExePath, info.Attachable});
     return processes;
 }
 

@@ -293,7 +293,7 @@ std::vector<TAttachRow> AttachRows(IOTADebuggerAttachToProcess& debugger, std::s
         if (!process.Name.empty())
             rows.push_back({ExtractFileName(process.Name), process.Pid,
                             IncludeTrailingPathDelimiter(ExtractFileDir(process.Name)),
-                            !IsDebugged(debugger, process.Pid)});
+                            process.Attachable && !IsDebugged(debugger, process.Pid)});
     return rows;
 }
 

@@ -12,7 +12,7 @@ struct TAttachRow {
     int Pid = 0;
     /// With its trailing "/".
     std::string Path;
-    /// Neither the IDE itself nor a process that the debugger already debugs.
+    /// Neither the IDE itself, nor a process that the debugger already debugs, nor one that it says it cannot.
     bool Attachable = true;
 };
 

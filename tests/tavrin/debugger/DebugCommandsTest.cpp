@@ -256,15 +256,17 @@ TEST_F(DebugCommands, TheAttachListSortsAndKeepsOutWhatCannotBeAttached) {
     const auto debugger = Register("a");
     debugger->Start(10);
     const int own = static_cast<int>(getpid());
-    debugger->Running = {{9, "/usr/bin/Zed"}, {10, "/opt/app"}, {own, "/bin/orvo"}, {11, ""}, {100, "/bin/alpha"}};
+    // 12: a program whose file has gone, and which the debugger says it could not debug.
+    debugger->Running = {{9, "/usr/bin/Zed"}, {10, "/opt/app"},        {own, "/bin/orvo"}, {11, ""},
+                         {100, "/bin/alpha"}, {12, "/opt/gone", false}};
     auto rows = AttachRows(*debugger, {}, {}, false);
-    ASSERT_EQ(rows.size(), 4u);
+    ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0].Path, "/usr/bin/");
     SortAttachRows(rows, TAttachColumn::Pid, false);
     std::vector<std::pair<int, bool>> byPid;
     for (const auto& row : rows)
         byPid.emplace_back(row.Pid, row.Attachable);
-    std::vector<std::pair<int, bool>> expected{{9, true}, {10, false}, {100, true}, {own, false}};
+    std::vector<std::pair<int, bool>> expected{{9, true}, {10, false}, {12, false}, {100, true}, {own, false}};
     std::ranges::sort(expected);
     EXPECT_EQ(byPid, expected);
     SortAttachRows(rows, TAttachColumn::ImageName, true);
