@@ -87,7 +87,10 @@ bool TMakeBeforeRun::BuildCurrentProject(const std::function<void()>& then) {
     if (EnvironmentOptions().AutoSaveEditorFiles.Value() && !SaveModifiedModules())
         return false;
     CancelHint();
-    SetBuildStatus("");
+    // While a program is being debugged the title tells its state, which stays until the program goes on or ends:
+    // the question below may be cancelled, and a rebuild ends the program first.
+    if (FHost.ProcessCount() == 0)
+        SetBuildStatus("");
 
     const TProjectStates states = project->GetProjectState();
     if (IsUpToDate(states) || states.Has(TProjectState::ModifyPrompted))
