@@ -276,6 +276,10 @@ TEST_F(DebugWindows, PausedInReadlnTheCallStackShowsNoFrameThatTheWalkCouldNotRe
         WaitFor([] {
             return Get<QLineEdit>("ConsoleInput").isVisible() && ConsoleText().find("name?") != std::string::npos;
         });
+        // The question shows once it is written, and the program may not have reached its read yet: a user pauses a
+        // program that waits for the answer.
+        const auto pid = DebugMgr->GetCurrentProcess()->GetOSProcessId();
+        WaitFor([pid] { return ReadFile(Format("/proc/%d/syscall", pid)).starts_with("0 "); });
         // The question can show before the debugger has heard that the program runs: Pause stops it all the same.
         Menu("RunPauseItem");
         WaitFor([] { return DebugMgr->GetProcessState() == TOTAProcessState::Stopped; });
