@@ -37,6 +37,10 @@ TEST(Commands, MoveAndTypeAsTheModesSay) {
         {AutoIndent, "  |a", {TKeys{"\r"}}, "\n  |a"},
         {{AutoIndent, OptimalFill}, "     a|", {TKeys{"\rb"}}, "     a\n\t b|"},
         {AutoIndent, "  a|b", {TKeys{"\n"}}, "  a\n|b"},
+        // A tab-indented line gives its tabs to the next, however the modes fill other indentation.
+        {AutoIndent, "\ta|", {TKeys{"\rb"}}, "\ta\n\tb|"},
+        {AutoIndent, "\t  a| b", {TKeys{"\r"}}, "\t  a\n\t  |b"},
+        {AutoIndent, "\ta|", {TKeys{"\r\rb"}}, "\ta\n\n\tb|"},
         {BackspaceUnindents, "a\n  b\n     |c", {BackspaceDelete}, "a\n  b\n  |c"},
         {{AutoIndent, BackspaceUnindents}, "  a\n    b|", {TKeys{"\r"}, BackspaceDelete}, "  a\n    b\n~~|"},
         {{}, "a\r\n|b", {BackspaceDelete}, "a|b"},

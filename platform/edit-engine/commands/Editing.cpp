@@ -22,6 +22,13 @@ std::string Indentation(const TEditorBuffer& buffer, int fromCell, int toCell) {
     return Fill(buffer, fromCell, toCell, buffer.EdModes.HasAny({TEdMode::UseTabCharacter, TEdMode::OptimalFill}));
 }
 
+std::string IndentationBelow(const TEditorBuffer& buffer, int line, int fromCell, int toCell) {
+    while (buffer.Text().HasLine(line) && TrimmedLength(buffer.Text().Line(line)) == 0)
+        --line;
+    bool tabbed = buffer.Text().HasLine(line) && buffer.Text().Line(line).starts_with('\t');
+    return tabbed ? Fill(buffer, fromCell, toCell, true) : Indentation(buffer, fromCell, toCell);
+}
+
 int IndentCell(const TEditorBuffer& buffer, int line) {
     return buffer.Ruler(line).AtIndex(IndentLength(buffer.Text().Line(line))).Cell;
 }
@@ -41,7 +48,7 @@ TCharRange PutAt(TEkView& view, TEdPos pos, std::string_view text, TEditKind kin
         if (spot.Index <= std::ssize(line))
             padded.assign(spot.IntoTab, ' ');
         else if (TrimmedLength(line) == 0)
-            padded = Indentation(buffer, ruler.End().Cell, spot.Cell);
+            padded = IndentationBelow(buffer, pos.LineNum, ruler.End().Cell, spot.Cell);
         else
             padded = Fill(buffer, ruler.End().Cell, spot.Cell, false);
     }

@@ -16,6 +16,9 @@ TEdResult Permit(TEditorBuffer& buffer, TQueryEdit edit, std::string_view text =
 std::string Fill(const TEditorBuffer& buffer, int fromCell, int toCell, bool useTabs);
 /// The same as the modes want it for indentation.
 std::string Indentation(const TEditorBuffer& buffer, int fromCell, int toCell);
+/// The same for a line that takes its indentation from the nearest line with text at or above it: tabs also where
+/// that line is indented with a tab, so that a tab-indented file stays so.
+std::string IndentationBelow(const TEditorBuffer& buffer, int line, int fromCell, int toCell);
 /// The cell of a line's first character that is not blank.
 int IndentCell(const TEditorBuffer& buffer, int line);
 

@@ -76,7 +76,7 @@ void TypeEnter(TEkView& view) {
     int cell = !indents ? 1 : blank ? queries::CaretCell(view) : editing::IndentCell(buffer, line);
     int from = buffer.Has(TEdMode::KeepTrailingBlanks) ? index : TrimmedLength(text.substr(0, index));
     int to = indents ? index + IndentLength(text.substr(index)) : index;
-    std::string indentation = to < std::ssize(text) ? editing::Indentation(buffer, 1, cell) : "";
+    std::string indentation = to < std::ssize(text) ? editing::IndentationBelow(buffer, line, 1, cell) : "";
     int newLine = buffer.Replace(view, {{from, line}, {to, line}}, lineBreak + indentation).LineNum;
     view.Cursor = {buffer.Ruler(newLine).AtCell(cell).Col, newLine};
 }
