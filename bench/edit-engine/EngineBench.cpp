@@ -156,5 +156,22 @@ void Undo100000(benchmark::State& state) {
 }
 BENCHMARK(Undo100000)->Unit(benchmark::kMillisecond);
 
+/// The same on one long line, where each step's place is measured along the line. Release, under a load of 9 on 8
+/// cores: 3,361 ms while each replacement's caret and each undone edit's caret measured the line to its end; 2,104 ms
+/// once the caret measured only as far as its place; 557 ms once an undo's caret waited at the text's start.
+void ReplaceAndUndoOnOneLine(benchmark::State& state) {
+    TSourceFile file(0);
+    std::string line;
+    for (int word = 0; word < 100'000; ++word)
+        line += "Total ";
+    std::ofstream(file.Path, std::ios::binary) << line << "\r\n";
+    TEditor editor{file};
+    for (auto _ : state) {
+        editor.ReplaceAll();
+        editor.Run({TEdOp::Undo});
+    }
+}
+BENCHMARK(ReplaceAndUndoOnOneLine)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace qvreditu

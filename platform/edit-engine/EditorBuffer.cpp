@@ -352,12 +352,17 @@ void TEditorBuffer::RestoreLineInfo(int firstLine, const TUndoEdit& edit) {
     }
 }
 
-/// Applies a step and turns it into its own opposite. Answers the last change made.
-TTextChange TEditorBuffer::Reverse(TEkView& view, TUndoStep& step, TEkExecuteOp op) {
+/// Applies a step, turns it into its own opposite, and puts the caret where the step leaves it.
+void TEditorBuffer::Reverse(TEkView& view, TUndoStep& step, TEkExecuteOp op) {
     TBlockState block = std::exchange(step.Block, BlockState());
+    // A writer works through a view whose caret is nowhere near.
+    const bool byWriter = step.Edits.front().Kind == TEditKind::Writer;
     // Undo takes back edits and client records from the last to the first, redo replays them in order.
     std::ranges::reverse(step.Edits);
     std::ranges::reverse(step.Clients);
+    // The caret goes to the step's place once its edits are back. Until then it waits at the text's start, where
+    // following each edit costs nothing: at the end of a long line each one measured the line from the edit on.
+    view.Cursor = {1, 1};
     TTextChange change;
     for (TUndoEdit& edit : step.Edits) {
         TUndoEdit reversal{.Kind = edit.Kind};
@@ -367,11 +372,11 @@ TTextChange TEditorBuffer::Reverse(TEkView& view, TUndoStep& step, TEkExecuteOp 
         if (OnChange)
             OnChange(change);
     }
+    view.Cursor = op == EKExecuteOpRedo ? ToEdPos(change.NewEnd) : byWriter ? ToEdPos(change.Start) : step.Cursor;
     SetBlockState(block);
     view.ForEachInRing([](TEkView& each) { each.Memory.TypedLine = 0; });
     for (const auto& client : step.Clients)
         client->Execute(op);
-    return change;
 }
 
 bool TEditorBuffer::Undo(TEkView& view) {
@@ -379,10 +384,7 @@ bool TEditorBuffer::Undo(TEkView& view) {
     std::optional<TUndoStep> step = History.TakeUndo();
     if (!step)
         return false;
-    // A writer works through a view whose caret is nowhere near.
-    bool byWriter = step->Edits.front().Kind == TEditKind::Writer;
-    TTextChange change = Reverse(view, *step, EKExecuteOpUndo);
-    view.Cursor = byWriter ? ToEdPos(change.Start) : step->Cursor;
+    Reverse(view, *step, EKExecuteOpUndo);
     History.PutUndone(std::move(*step));
     FinishReversal(view);
     return true;
@@ -393,7 +395,7 @@ bool TEditorBuffer::Redo(TEkView& view) {
     std::optional<TUndoStep> step = History.TakeRedo();
     if (!step)
         return false;
-    view.Cursor = ToEdPos(Reverse(view, *step, EKExecuteOpRedo).NewEnd);
+    Reverse(view, *step, EKExecuteOpRedo);
     History.PutRedone(std::move(*step));
     FinishReversal(view);
     return true;

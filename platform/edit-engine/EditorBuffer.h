@@ -123,7 +123,7 @@ private:
     TTextChange Apply(TEkView& view, TCharRange range, std::string_view text, TUndoEdit& reversal);
     void AssignLineInfo(const TTextChange& change, const std::vector<TLineInfo>& oldLines);
     void RestoreLineInfo(int firstLine, const TUndoEdit& edit);
-    TTextChange Reverse(TEkView& view, TUndoStep& step, TEkExecuteOp op);
+    void Reverse(TEkView& view, TUndoStep& step, TEkExecuteOp op);
     void FinishReversal(TEkView& view);
     void NoteSavedState();
 

@@ -73,9 +73,13 @@ void MoveTo(TEkView& view, TEdPos pos, bool unElide) {
     TEditorBuffer& buffer = *view.Editor;
     pos.LineNum = std::clamp(pos.LineNum, 1, LowestLine(view));
     TLineRuler ruler = buffer.Ruler(pos.LineNum);
-    if (pos.Col > MostVirtualCols)
-        pos.Col = std::min(pos.Col, ruler.End().Col + MostVirtualCols);
     TSpot spot = ruler.AtCol(pos.Col);
+    // Only a place beyond the line's end is held to it: measuring the whole line after each edit early in a long one
+    // made every step of a Replace All cost the rest of the line.
+    if (int beyond = spot.Index - buffer.Text().LineLength(pos.LineNum); beyond > MostVirtualCols) {
+        pos.Col -= beyond - MostVirtualCols;
+        spot = ruler.AtCol(pos.Col);
+    }
     view.Cursor = {spot.Col, pos.LineNum};
     if (unElide)
         buffer.Folds.Reveal({spot.Index, pos.LineNum});
