@@ -197,4 +197,62 @@ TEST_F(TextEdits, TwoViewsOfOneFileStayInStepThroughEditsAndUndo) {
     EXPECT_EQ(Read("v.txt"), Lines);
 }
 
+TEST_F(TextEdits, EncodingsAndLineEndsOutliveAReplaceAndAComment) {
+    const std::string utf16 = std::string("\xFF\xFE", 2) + std::string("a\0b\0\r\0\n\0", 8);
+    Run({"-NS", Write("crlf.pas", "a1 a2\r\n\tb;\r\n"), Write("bom.txt", "\xEF\xBB\xBFzz\n"), Write("w.txt", utf16)},
+        [&] {
+            Type("Q");
+            Menu("FileSaveItem");
+            ClickTab(1);
+            Type("R");
+            Menu("FileSaveItem");
+            ClickTab(0);
+            ExpectDialog("RplcDialog", [&](QWidget&) {
+                Fill("SearchText", "a([0-9])");
+                Fill("ReplaceText", "x\\n\\1");
+                Click("RegExp");
+                Click("PromptOnReplace");
+                Click("EntireScope");
+                Click("ChangeAll");
+            });
+            Press("Ctrl+R");
+            WaitForDialogs();
+            Press("Ctrl+End Up Shift+Up Ctrl+/");
+            Press("Ctrl+Shift+U");
+            Menu("FileSaveItem");
+        });
+    EXPECT_EQ(Read("w.txt"), std::string("\xFF\xFE", 2) + std::string("Q\0a\0b\0\r\0\n\0", 10));
+    EXPECT_EQ(Read("bom.txt"), "\xEF\xBB\xBFRzz\n");
+    EXPECT_EQ(Read("crlf.pas"), "x\r\n1 x\r\n//2\r\n\tb;\r\n");
+}
+
+TEST_F(TextEdits, ALongLineIsReplacedAllOverAndBackInOneStep) {
+    std::string line;
+    for (int word = 0; word < 100'000; ++word)
+        line += "ab ";
+    Run({"-NS", Write("l.txt", line + "\n" + line + "\n")}, [&] {
+        Press("End");
+        Type("Z");
+        ExpectDialog("RplcDialog", [&](QWidget&) {
+            Fill("SearchText", "ab");
+            Fill("ReplaceText", "c");
+            Click("PromptOnReplace");
+            Click("EntireScope");
+            Click("ChangeAll");
+        });
+        Press("Ctrl+R");
+        WaitForDialogs();
+        EXPECT_EQ(Editor().Lines().Get(1).size(), 200'000u);
+        Press("Ctrl+Z");
+        EXPECT_EQ(Editor().Lines().Get(1).size(), 300'000u);
+        // The caret goes back to the first place replaced, and with the redo to the end of the last.
+        EXPECT_EQ(Caret(), "1:1");
+        Press("Ctrl+Shift+Z");
+        EXPECT_EQ(Editor().Lines().Get(0), ReplaceStr(line, "ab", "c") + "Z");
+        EXPECT_EQ(Caret(), "2:200000");
+        Press("Ctrl+Z Ctrl+Z");
+        EXPECT_EQ(Modified(), "");
+    });
+}
+
 }  // namespace
