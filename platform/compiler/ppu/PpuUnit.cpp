@@ -110,10 +110,33 @@ public:
         // `specialize TBox<T>`) is named by the generic, wherever it stands.
         if (!type->Name.empty())
             def.Name = owner.empty() || IsSpecialization(entry["Name"].Text()) ? type->Name : owner + "." + type->Name;
+        if (IsSpecialization(entry["Name"].Text()))
+            def.Arguments = SpecializationArguments(entry);
         FillType(*type, kind, entry, def);
         if (const std::optional<int64_t> id = entry["Id"].AsInteger())
             FState.Defs[*id] = std::move(def);
         return type;
+    }
+
+    /// "TList$1$crc4BC62AFD" has one argument: the dump declares what each parameter stands for as the first types
+    /// among the specialization's fields, before the generic's own nested types.
+    static std::vector<TTypeRef> SpecializationArguments(const TJsonValue& entry) {
+        const std::string& name = entry["Name"].Text();
+        const size_t dollar = name.find('$');
+        size_t count = 0;
+        if (dollar == name.npos ||
+            std::from_chars(name.data() + dollar + 1, name.data() + name.size(), count).ec != std::errc())
+            return {};
+        std::vector<TTypeRef> arguments;
+        for (const TJsonValue& field : entry["Fields"].Items()) {
+            if (arguments.size() == count)
+                break;
+            if (field["Type"].Text() == "type")
+                arguments.push_back(Ref(field["Ref"]));
+        }
+        if (arguments.size() != count || std::ranges::any_of(arguments, &TTypeRef::Empty))
+            return {};
+        return arguments;
     }
 
     void FillType(TCodeType& type, const std::string& kind, const TJsonValue& entry, TDef& def) {

@@ -130,11 +130,31 @@ private:
         if (!def)
             return;
         if (!def->Name.empty()) {
-            ref.Name = def->Name;
+            ref.Name = def->Name + ArgumentsText(*def);
         } else if (def->Type->Kind != TTypeKind::Unknown) {
             ref.Inline = def->Type;
             Type(*ref.Inline);
         }
+    }
+
+    /// "<T>" for a specialization whose arguments have names; empty for any other type, and where an argument has
+    /// none, which leaves the generic's name alone.
+    std::string ArgumentsText(const TDef& def) {
+        if (def.Arguments.empty() || FArgumentDepth > MaxArgumentDepth)
+            return {};
+        ++FArgumentDepth;
+        std::string text;
+        for (const TTypeRef& argument : def.Arguments) {
+            TTypeRef named = argument;
+            Ref(named);
+            if (named.Name.empty()) {
+                text.clear();
+                break;
+            }
+            text += (text.empty() ? "<" : ",") + named.Name.str();
+        }
+        --FArgumentDepth;
+        return text.empty() ? text : text + ">";
     }
 
     /// Whether a reference that is still a mark points at a class; a helper of anything else is a record helper.
@@ -298,6 +318,10 @@ private:
     std::vector<std::shared_ptr<const TPpuTypeNames>> FForeign;
     std::vector<bool> FLoaded;
     std::unordered_set<const TCodeType*> FVisited;
+    /// A specialization's argument may be a specialization in turn ("TList<TPair<K,V>>"); deeper than this is none
+    /// that a unit writes.
+    static constexpr int MaxArgumentDepth = 16;
+    int FArgumentDepth = 0;
 };
 
 namespace {

@@ -55,6 +55,9 @@ struct TPpuReaderDef {
     std::shared_ptr<TCodeType> Type;
     /// A parameter's `array of T` has a type of its own, which stands for the element.
     bool OpenArray = false;
+    /// A specialization's arguments, in the generic's order, still as marks: a reference to it names them, as in
+    /// `TList<T>` for the ancestor of `TObjectList<T>`.
+    std::vector<TTypeRef> Arguments;
 };
 
 /// What reading one unit gathers for Finish to link. Between Read and Finish the declarations of `Unit` refer to

@@ -197,6 +197,7 @@ type
   public
     Inner: specialize TBox<T>;
   end;
+  TObjectBox = class(specialize TBox<TObject>) end;
   TRec = record A, B: Integer; end;
   PRec = ^TRec;
   TThingClass = class of TThing;
@@ -270,11 +271,13 @@ TEST_F(PpuSample, MapsEveryKindOfDeclaration) {
     EXPECT_THAT(Type("TPair").GenericParams, ElementsAre("TKey", "TValue"));
     EXPECT_EQ(TypeText(Type("TPair").Members.at(1).Type), "TValue");
     EXPECT_FALSE(FUnit->Interface.Find("TValue"));
-    // What a generic specializes for itself is no member of it, and is known by the generic's name.
+    // What a generic specializes for itself is no member of it, and is known by the generic's name with the
+    // arguments that it gives, so that the members of a specialization say what they are there.
     const TCodeType& outer = Type("TOuter");
     EXPECT_EQ(outer.FindMembers("TBox").size(), 0u);
-    EXPECT_EQ(TypeText(Member(outer, "Inner")->Type), "TBox");
-    EXPECT_EQ(TypeText(Member(outer, "TInnerBox")->Definition->Target), "TBox");
+    EXPECT_EQ(TypeText(Member(outer, "Inner")->Type), "TBox<T>");
+    EXPECT_EQ(TypeText(Member(outer, "TInnerBox")->Definition->Target), "TBox<T>");
+    EXPECT_EQ(TypeText(Type("TObjectBox").Ancestor), "TBox<TObject>");
 
     // A helper knows the type it helps, and whether that is a class.
     EXPECT_EQ(Type("TThingHelper").Kind, TTypeKind::ClassHelper);

@@ -3,7 +3,6 @@
 #include "base/Paths.h"
 #include "base/Threads.h"
 #include "compiler/insight/CompiledUnitSource.h"
-#include "compiler/ppu/PpuUnitSource.h"
 #include "pellam/personality/compiler/SymbolBrowser.h"
 #include "pellam/personality/insight/PasCodCmplt.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
@@ -19,14 +18,12 @@
 #include "tavrin/services/ui/TokenWindow.h"
 #include "tests/journeys/insight/CompletionWindows.h"
 #include "tests/journeys/insight/HeldCompiler.h"
+#include "tests/journeys/insight/KeptUnits.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/Gui.h"
 #include "tests/support/Sanitized.h"
 
 #include <QTest>
-
-#include <filesystem>
-#include <future>
 
 namespace {
 
@@ -41,29 +38,12 @@ class THeldUnit;
 /// generics, and who types faster than the list opens.
 class EverydayPascal : public PascalProjects, protected CompletionWindows {
 protected:
-    /// The compiler's units that these programs name, read once and kept beside this test program, as an earlier
-    /// session of the user's would have kept them: a first read of Generics.Collections takes a checked build tens of
-    /// seconds under load, and no test here is about it. Each test starts with a copy in its own home.
-    static std::string KeptUnits() { return JoinPath(ExtractFileDir(ExecutablePath()), "journeys-compiled-units"); }
     static void SetUpTestSuite() {
-        ormic::ppu::TPpuSourceOptions options;
-        options.CacheFolder = KeptUnits();
-        ormic::ppu::TPpuUnitSource source(std::move(options));
-        // Off the main thread, where a unit is read before it is answered.
-        std::async(std::launch::async, [&] {
-            for (const char* unit : {"System", "ObjPas", "SysUtils", "Classes", "Types", "Generics.Collections"})
-                source.Find(unit, {});
-        }).get();
+        KeptUnits::Read({"System", "ObjPas", "SysUtils", "Classes", "Types", "Generics.Collections"});
     }
     EverydayPascal() {
         LimitRunsTo(RunLimitSeconds);
-        const std::string kept = JoinPath(CacheDirectory(), "Olvanta/compiled-units");
-        ForceDirectories(kept);
-        std::error_code error;
-        for (const auto& file : std::filesystem::directory_iterator(KeptUnits(), error))
-            // What another test program is writing at the same moment is left to it.
-            if (file.path().extension() != ".part")
-                std::filesystem::copy_file(file.path(), JoinPath(kept, file.path().filename().string()), error);
+        KeptUnits::CopyHome();
     }
 
     static std::shared_ptr<THeldUnit> ADotWaitingForClasses(

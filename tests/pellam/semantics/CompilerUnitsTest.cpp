@@ -138,5 +138,28 @@ TEST_F(CompilerUnits, ShowTheOverloadsOfACall) {
     EXPECT_GE(Browser.KibitzGetOverloads(result).size(), 2u);
 }
 
+/// A specialisation of one of the compiler's generic containers: its members, their parameters and the call's hint
+/// name the type that the specialisation gives, also through a generic that it descends from.
+TEST_F(CompilerUnits, AGenericContainersMembersNameTheSpecialisationsType) {
+    const std::string head =
+        "unit Main;\n{$mode objfpc}\ninterface\nuses Classes, Generics.Collections;\n"
+        "implementation\nprocedure Run(L: specialize TList<TComponent>; "
+        "O: specialize TObjectList<TComponent>);\nbegin\n";
+    for (const std::string at : {"L", "O"}) {
+        SCOPED_TRACE(at);
+        auto result = KibitzAt(head + "  " + at + ".‹›\nend;\nend.\n");
+        std::map<std::string, std::string> texts;
+        for (const PSymbol s : Browser.GetValidSymbols(result))
+            texts[s->Name] = Browser.GetSymbolText(s, symtext::TypeText);
+        EXPECT_THAT(texts["Add"], testing::HasSubstr("AValue: TComponent"));
+        EXPECT_THAT(texts["First"], testing::EndsWith(": TComponent"));
+
+        result = KibitzAt(head + "  " + at + ".Add(‹›\nend;\nend.\n");
+        EXPECT_EQ(result.Kind, TKibitzKind::Argument);
+        ASSERT_TRUE(result.Proc);
+        EXPECT_THAT(Browser.GetSymbolText(result.Proc, symtext::Declaration), testing::HasSubstr("AValue: TComponent"));
+    }
+}
+
 }  // namespace
 }  // namespace pellam

@@ -862,6 +862,12 @@ std::string TSymbolBrowser::GetSymbolText(PSymbol s, uint16_t flags) {
     return bound == FTypeArguments.end() ? text : semantics::BindTypeArguments(text, bound->second);
 }
 
+std::string TSymbolBrowser::BindTypeArguments(PSymbol symbol, std::string text) {
+    std::lock_guard lock(FLock);
+    const auto bound = FTypeArguments.find(symbol);
+    return bound == FTypeArguments.end() ? text : semantics::BindTypeArguments(std::move(text), bound->second);
+}
+
 std::string TSymbolBrowser::GetSymbolDocumentation(PSymbol symbol) {
     return symbol ? symbol->Comment() : std::string();
 }

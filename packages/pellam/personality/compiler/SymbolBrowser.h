@@ -189,6 +189,9 @@ public:
     TSymList GetOverloads(PSymbol scope, PSymbol symbol);
     uint32_t GetSymbolFlags(PSymbol symbol);
     std::string GetSymbolText(PSymbol symbol, uint16_t flags);
+    /// A text about one of the last answer's symbols, such as one of its parameters' types, with the type parameters
+    /// of a specialisation's member as they stand there ("TShape" for "T" in `TList<TShape>.Add`).
+    std::string BindTypeArguments(PSymbol symbol, std::string text);
     /// The comment above the declaration.
     std::string GetSymbolDocumentation(PSymbol symbol);
     /// "Unit.Type.Member".

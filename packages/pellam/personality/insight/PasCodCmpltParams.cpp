@@ -158,6 +158,9 @@ bool TPascalKibitzManager::InvokeParameterCodeInsight(TOTAInvokeType howInvoked,
         if (!proc || !proc->Routine)
             continue;
         std::vector<std::string> lines = ParamLines(*proc->Routine, proc->Unit);
+        // A specialisation's method takes what its type parameters stand for there.
+        for (std::string& line : lines)
+            line = BoundBrowser()->BindTypeArguments(proc, std::move(line));
         if (lines.empty())
             lines.emplace_back("<no parameters expected>");
         FProcedureList.push_back(std::move(lines));
@@ -165,7 +168,8 @@ bool TPascalKibitzManager::InvokeParameterCodeInsight(TOTAInvokeType howInvoked,
         TQueriedRoutine& queried = FProcQueries.emplace_back();
         queried.Declaration = BoundBrowser()->GetSymbolText(proc, symtext::Declaration);
         for (const TCodeParam& param : ParamsOf(*proc->Routine, proc->Unit))
-            queried.Params.push_back({param.Name.str(), TypeTextOf(param), !param.Default.empty(), param.Mode});
+            queried.Params.push_back({param.Name.str(), BoundBrowser()->BindTypeArguments(proc, TypeTextOf(param)),
+                                      !param.Default.empty(), param.Mode});
     }
     selectedIndex = result.FormalInx;
     if (FProcedureList.empty())

@@ -1,0 +1,137 @@
+#include <QCursor>
+
+#include "pellam/personality/insight/PasCodCmplt.h"
+#include "tavrin/editor-core/views/BufferPages.h"
+#include "tavrin/editor/control/EditorControl.h"
+#include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/editor/window/EditWindowList.h"
+#include "tavrin/editor/window/EditorStatusBar.h"
+#include "tavrin/insight/completion/CodeCompletionManager.h"
+#include "tavrin/insight/help-insight/HelpInsight.h"
+#include "tavrin/services/ui/TokenWindow.h"
+#include "tests/journeys/insight/CompletionWindows.h"
+#include "tests/journeys/insight/KeptUnits.h"
+#include "tests/journeys/pascal/PascalProjects.h"
+#include "ui/Hints.h"
+
+namespace {
+
+using testing::HasSubstr;
+using testing::IsSupersetOf;
+
+/// A user who tries code insight on a small program of the kind that everybody writes: a class of its own, the
+/// compiler's generic containers holding it, and the calls, hints and jumps that go with them.
+class InsightAsUsed : public PascalProjects, protected CompletionWindows {
+protected:
+    static void SetUpTestSuite() {
+        KeptUnits::Read({"System", "ObjPas", "SysUtils", "Classes", "Generics.Collections"});
+    }
+    InsightAsUsed() {
+        LimitRunsTo(RunLimitSeconds);
+        KeptUnits::CopyHome();
+    }
+
+    static TCustomEditControl& Editor() { return *FindComponent<TCustomEditControl>(&GetTopEditWindow(), "Editor"); }
+    static void AtEndOf(int line) {
+        Editor().Navigation().GotoLine(line);
+        Press("End");
+    }
+    static void ClearLine() {
+        Press("Home");
+        Press("Shift+End");
+        Press("Delete");
+    }
+    /// Types, and answers the rows of the list that opens, waiting for as long as the compiler's units are read.
+    static std::vector<std::string> Completed(std::string_view typed) {
+        Type(typed);
+        WaitWhileUnitsAreRead(ListShown, [] {
+            return GetTopEditWindow().StatusBar().SimpleText() == "Reading compiled units for code completion...";
+        });
+        return Rows();
+    }
+    /// What the list's row of that name says the member takes and gives.
+    static std::string TypeTextOfRow(std::string_view name) {
+        const std::vector<std::string> rows = Rows();
+        const auto row = std::ranges::find(rows, name);
+        return row == rows.end() ? std::string() : Manager().GetSymbolTypeText(int(row - rows.begin()));
+    }
+    /// What the hint that shows tells: the declaration's description, or the plain hint where there is none.
+    static std::string ShownHint() {
+        THintWindow* hint = tessel::CurrentHintWindow();
+        if (!hint || !hint->isVisible())
+            return {};
+        if (auto* help = dynamic_cast<THelpInsightWindow*>(hint))
+            return help->Browser().Page();
+        return hint->text().toStdString();
+    }
+    /// The parameters that the hint of the call shows, first overload first.
+    static std::string ShownParameters() {
+        std::string shown;
+        if (Manager().TokenWindow() && !Manager().TokenWindow()->TokenData().empty())
+            for (const auto& token : Manager().TokenWindow()->TokenData().front())
+                shown += token.Text;
+        return shown;
+    }
+};
+
+constexpr std::string_view Shapes = R"(program Shapes;
+
+{$mode objfpc}{$H+}
+
+uses
+  Classes, Generics.Collections;
+
+type
+  TShape = class(TComponent)
+  public
+    Area: Double;
+  end;
+
+  TShapes = specialize TObjectList<TShape>;
+
+var
+  All: TShapes;
+  Plain: specialize TList<TShape>;
+begin
+  
+end.
+)";
+constexpr int BodyLine = 20;
+
+/// The compiler's TObjectList takes its members from the TList that it descends from: for a list of the user's shapes
+/// they take and give shapes, in the list's rows, the call's hint and the hint over the name, where they said T.
+TEST_F(InsightAsUsed, AGenericListsInheritedMembersTakeAndGiveWhatItHolds) {
+    Run({"-NS", Write("Shapes/Shapes.spr", Shapes)}, [&] {
+        for (const std::string list : {"All", "Plain"}) {
+            SCOPED_TRACE(list);
+            AtEndOf(BodyLine);
+            EXPECT_THAT(Completed(list + "."), IsSupersetOf({"Add", "First", "Count"}));
+            EXPECT_THAT(TypeTextOfRow("Add"), HasSubstr("AValue: TShape"));
+            EXPECT_THAT(TypeTextOfRow("First"), HasSubstr(": TShape"));
+            Press("Escape");
+            ClearLine();
+
+            Type(list + ".Add(");
+            Press("Ctrl+Shift+Space");
+            WaitFor(HintsShown);
+            EXPECT_THAT(ShownParameters(), HasSubstr("AValue: TShape"));
+            Press("Escape");
+            ClearLine();
+            Type(list + ".Add(nil);");
+            // The mouse resting on the name.
+            const int column = int(Editor().PageState().LineText().find("Add")) + 1;
+            QWidget* area = Editor().viewport();
+            const QPoint point(Editor().Geometry().XFromCol(column),
+                               Editor().Geometry().LineRect(BodyLine).center().y());
+            QCursor::setPos(area->mapToGlobal(point));
+            tessel::ActivateHint(area, point);
+            WaitFor([] { return ShownHint().find("AValue") != std::string::npos; });
+            EXPECT_THAT(ShownHint(), HasSubstr("AValue: TShape"));
+            tessel::CancelHint();
+            ClearLine();
+        }
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+}  // namespace
