@@ -16,8 +16,10 @@
 
 namespace {
 
+using testing::Contains;
 using testing::HasSubstr;
 using testing::IsSupersetOf;
+using testing::Not;
 
 /// A user who tries code insight on a small program of the kind that everybody writes: a class of its own, the
 /// compiler's generic containers holding it, and the calls, hints and jumps that go with them.
@@ -130,6 +132,46 @@ TEST_F(InsightAsUsed, AGenericListsInheritedMembersTakeAndGiveWhatItHolds) {
             tessel::CancelHint();
             ClearLine();
         }
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+constexpr std::string_view Report = R"(program Report;
+
+{$mode objfpc}{$H+}
+
+var
+  Total: Integer;
+
+procedure AddUp(Amount: Integer);
+begin
+  
+end;
+
+var
+  Shapes: Integer;
+
+begin
+  AddUp(1);
+end.
+)";
+
+/// Inside a routine the list offers the program's variables declared above it, and none of those below it, which
+/// fpc does not know there yet: taking one gave a unit that did not compile.
+TEST_F(InsightAsUsed, ARoutineIsOfferedOnlyTheProgramsNamesDeclaredAboveIt) {
+    Run({"-NS", Write("Report/Report.spr", Report)}, [&] {
+        AtEndOf(10);
+        Press("Ctrl+Space");
+        const std::vector<std::string> inRoutine = Completed("");
+        EXPECT_THAT(inRoutine, IsSupersetOf({"Total", "Amount", "AddUp"}));
+        EXPECT_THAT(inRoutine, Not(Contains("Shapes")));
+        Press("Escape");
+        // The main block below them knows both.
+        AtEndOf(17);
+        Press("Enter");
+        Press("Ctrl+Space");
+        EXPECT_THAT(Completed(""), IsSupersetOf({"Total", "Shapes", "AddUp"}));
+        Press("Escape");
         ExpectMessage("Save changes", "NoButton");
     });
 }

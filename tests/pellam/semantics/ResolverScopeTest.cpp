@@ -13,7 +13,10 @@ using testing::IsSupersetOf;
 using testing::Not;
 
 TEST_F(ResolverTest, ScopeOfAStatement) {
-    const auto answer = Ask(std::string(Head) + R"(function TShape.Clone: TShape;
+    const auto answer = Ask(std::string(Head) + R"(procedure Draw2;
+begin
+end;
+function TShape.Clone: TShape;
 var Count2: Integer;
   procedure Nested(Depth: Integer);
   var Inner: Boolean;
@@ -21,9 +24,6 @@ var Count2: Integer;
     ‹›
   end;
 var Later: Integer;
-begin
-end;
-procedure Draw2;
 begin
 end;
 end.
@@ -56,6 +56,42 @@ end.
     EXPECT_FALSE(FResolver->Find("Before", int(text.find("Later := 1"))).empty());
     EXPECT_FALSE(FResolver->Find("Nested", int(text.find("Later := 1"))).empty()) << "a nested routine may recurse";
     EXPECT_FALSE(FResolver->Find("Later", int(text.find("Later.Draw"))).empty());
+}
+
+/// A program's variables, types and routines below a routine are not declared yet inside it: fpc does not find them
+/// there, so the list offers none of them and a name of the program's is found as the routine sees it.
+TEST_F(ResolverTest, WhatAProgramDeclaresBelowARoutineIsNotInScopeInIt) {
+    const std::string text = R"(program Shapes;
+uses SysUtils;
+var Before: Integer;
+procedure Report;
+begin
+  ‹›
+end;
+type TLater = record X: Integer; end;
+var Later: TLater;
+    Format: Integer;
+procedure Draw;
+begin
+end;
+begin
+  Report;
+end.
+)";
+    const auto names = Names(Ask(text).Symbols);
+    EXPECT_THAT(names, IsSupersetOf({"Before", "Report", "Format"}));
+    for (const char* later : {"TLater", "Later", "Draw"})
+        EXPECT_THAT(names, Not(Contains(later))) << later;
+    // The routine's Format is SysUtils' one; the main block's is the program's variable.
+    std::string plain = text;
+    plain.erase(plain.find("‹›"), std::string_view("‹›").size());
+    Resolve(plain);
+    const auto inRoutine = FResolver->Find("Format", int(plain.find("\nend;")) - 1);
+    ASSERT_FALSE(inRoutine.empty());
+    EXPECT_EQ(inRoutine.front()->Kind, ormic::insight::TSymbolKind::Routine);
+    const auto inMain = FResolver->Find("Format", int(plain.find("  Report;")));
+    ASSERT_FALSE(inMain.empty());
+    EXPECT_EQ(inMain.front()->Kind, ormic::insight::TSymbolKind::Variable);
 }
 
 TEST_F(ResolverTest, EachNestingLevelSeesOnlyWhatIsDeclaredBeforeIt) {

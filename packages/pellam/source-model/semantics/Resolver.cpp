@@ -177,9 +177,18 @@ std::vector<TResolver::TScopeEntry> TResolver::ScopeChain(int position, size_t f
                 chain.push_back({nullptr, methodClass, &unit, true});
         }
     }
-    if (position >= FUnit.ImplementationPos)
-        chain.push_back({&unit.Implementation, nullptr, &unit, true});
-    chain.push_back({&unit.Interface, nullptr, &unit, true});
+    // Inside a routine the unit's own declarations below the routine's end are not yet declared: a program's
+    // variables after its routines belong to its main block.
+    const int unitVisibleBefore = bodies.empty() || !bodies.front()->Routine->BodyEnd
+                                      ? std::numeric_limits<int>::max()
+                                      : int(bodies.front()->Routine->BodyEnd);
+    for (const TCodeScope* scope : {&unit.Implementation, &unit.Interface}) {
+        if (scope == &unit.Implementation && position < FUnit.ImplementationPos)
+            continue;
+        TScopeEntry declared{scope, nullptr, &unit, true};
+        declared.VisibleBefore = unitVisibleBefore;
+        chain.push_back(std::move(declared));
+    }
     return chain;
 }
 
@@ -282,11 +291,16 @@ std::vector<const TCodeSymbol*> TResolver::Lookup(const std::vector<TScopeEntry>
     }
     if (from)
         *from = nullptr;
-    return LookupInUnit(*FUnit.Unit, name, true);
+    const auto own =
+        std::ranges::find_if(chain, [&](const TScopeEntry& e) { return e.Scope == &FUnit.Unit->Interface; });
+    return LookupInUnit(*FUnit.Unit, name, true, 0, own == chain.end() ? nullptr : &*own);
 }
 
 bool TResolver::InScope(const TScopeEntry& entry, const TCodeSymbol& symbol) const {
     if (entry.VisibleBefore == std::numeric_limits<int>::max() || symbol.Declared.Line <= 0)
+        return true;
+    // Declared in a file that the unit includes, whose lines are not the unit's.
+    if (!symbol.Declared.File.empty() && symbol.Declared.File.str() != FUnit.Unit->FileName)
         return true;
     return FUnit.Tokens->PositionOf(symbol.Declared.Line, symbol.Declared.Column) < entry.VisibleBefore;
 }
@@ -779,11 +793,11 @@ TPositionAnswer TResolver::At(int position) {
                 add(*m);
     }
     const TCodeUnit& unit = *FUnit.Unit;
-    if (position >= FUnit.ImplementationPos)
-        for (const auto& s : unit.Implementation.Symbols)
-            add(s, &unit.Implementation);
-    for (const auto& s : unit.Interface.Symbols)
-        add(s, &unit.Interface);
+    for (const auto& e : chain)
+        if (e.Scope == &unit.Implementation || e.Scope == &unit.Interface)
+            for (const auto& s : e.Scope->Symbols)
+                if (InScope(e, s))
+                    add(s, e.Scope);
     add(unit.Symbol);
     auto usedUnits = [&](const std::vector<TUsedUnit>& uses) {
         for (auto it = uses.rbegin(); it != uses.rend(); ++it)

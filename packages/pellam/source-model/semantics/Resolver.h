@@ -167,9 +167,10 @@ private:
     std::vector<const TCodeSymbol*> Lookup(const std::vector<TScopeEntry>& chain, std::string_view name,
                                            const TScopeEntry** from = nullptr);
     /// `arity` above zero keeps only the generic types with that many parameters: `TList<T>` and `TList` are
-    /// different names, so a generic reference passes over a plain type of that name and looks further.
+    /// different names, so a generic reference passes over a plain type of that name and looks further. Given
+    /// `seenFrom`, the unit's own declarations that are not in its scope are passed over too.
     std::vector<const TCodeSymbol*> LookupInUnit(const TCodeUnit& unit, std::string_view name, bool own,
-                                                 size_t arity = 0);
+                                                 size_t arity = 0, const TScopeEntry* seenFrom = nullptr);
     std::vector<const TCodeSymbol*> MembersNamed(const TCodeType& type, std::string_view name, bool withHelpers = true);
     std::vector<const TCodeSymbol*> MembersOf(const TCodeType& type, const TCodeType* viewer, bool staticOnly,
                                               bool withHelpers, const TCodeType* through);

@@ -98,7 +98,7 @@ const TCodeUnit* TResolver::FindUnit(std::string_view name) {
 }
 
 std::vector<const TCodeSymbol*> TResolver::LookupInUnit(const TCodeUnit& unit, std::string_view name, bool own,
-                                                        size_t arity) {
+                                                        size_t arity, const TScopeEntry* seenFrom) {
     std::vector<const TCodeSymbol*> found;
     auto add = [&](std::vector<const TCodeSymbol*> more) {
         for (auto* s : more)
@@ -109,6 +109,8 @@ std::vector<const TCodeSymbol*> TResolver::LookupInUnit(const TCodeUnit& unit, s
     if (own)
         add(unit.Implementation.FindAll(name));
     add(unit.Interface.FindAll(name));
+    if (seenFrom)
+        std::erase_if(found, [&](const TCodeSymbol* s) { return !InScope(*seenFrom, *s); });
     DropForwardDeclarations(found);
     if (!found.empty())
         return found;
