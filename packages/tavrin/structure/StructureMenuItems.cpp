@@ -36,6 +36,8 @@ void TStructureMenuItem::SetStructureNodeMenuItem(const Ref<IOTAStructureNodeMen
 void TStructureMenuItem::UpdateFromItem() {
     if (!FItem)
         return;
+    // A caption of "-" stands for a line between the items, as in every menu of the IDE.
+    setSeparator(FItem->GetCaption() == "-");
     setText(ToQt(FItem->GetCaption()));
     setObjectName(ToQt(FItem->GetName()));
     setCheckable(FItem->GetChecked() || FItem->GetRadioItem());

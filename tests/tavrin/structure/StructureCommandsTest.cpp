@@ -43,6 +43,7 @@ struct TActiveNode : TTestNode, IOTANavigableStructureNode, IOTAEditableStructur
     }
     void InitPopupMenu(const Ref<IOTAStructureNodeMenuItem>& menu) override {
         menu->InsertItem(-1, New<TTestMenuItem>("Rename", Log));
+        menu->InsertItem(-1, New<TTestMenuItem>("-", Log));
     }
     std::vector<std::string>& Log;
     bool Handles = true;
@@ -186,9 +187,10 @@ TEST_F(StructureCommands, ANodesMenuHasItsCommandsThenTheContextsThenTheWindows)
         ASSERT_NE(menu, nullptr);
         std::vector<std::string> items;
         for (QAction* action : menu->actions())
-            if (!action->isSeparator())
-                items.push_back(FromQt(action->objectName()));
-        EXPECT_THAT(items, ElementsAre("RenameItem", "Find Button1ClickItem", "StayOnTopCmd", "DockableCmd"));
+            if (action->isVisible())
+                items.push_back(action->isSeparator() ? "-" : FromQt(action->objectName()));
+        // An item captioned "-" is a line between the node's commands and the context's, not a command.
+        EXPECT_THAT(items, ElementsAre("RenameItem", "-", "Find Button1ClickItem", "-", "StayOnTopCmd", "DockableCmd"));
     }
     EXPECT_NE(FindMenuItem(Form->NodePopupMenu(Row("FCount")), "StayonTopItem"), nullptr);
     FindMenuItem(Form->NodePopupMenu(Row("FCount")), "Find FCountItem")->trigger();
