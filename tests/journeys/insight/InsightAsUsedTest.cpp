@@ -1,4 +1,8 @@
 #include <QCursor>
+#include <QLineEdit>
+#include <QTest>
+
+#include "controls/VirtualTree.h"
 
 #include "pellam/personality/insight/PasCodCmplt.h"
 #include "tavrin/editor-core/views/BufferPages.h"
@@ -9,6 +13,7 @@
 #include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/insight/help-insight/HelpInsight.h"
 #include "tavrin/services/ui/TokenWindow.h"
+#include "tavrin/structure/StructureViewForm.h"
 #include "tests/journeys/insight/CompletionWindows.h"
 #include "tests/journeys/insight/KeptUnits.h"
 #include "tests/journeys/pascal/PascalProjects.h"
@@ -172,6 +177,65 @@ TEST_F(InsightAsUsed, ARoutineIsOfferedOnlyTheProgramsNamesDeclaredAboveIt) {
         Press("Ctrl+Space");
         EXPECT_THAT(Completed(""), IsSupersetOf({"Total", "Shapes", "AddUp"}));
         Press("Escape");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+constexpr std::string_view Circles = R"(unit Circles;
+
+interface
+
+type
+  TCircle = class
+  private
+    FRadius: Double;
+  public
+    function Area: Double;
+    property Radius: Double read FRadius write FRadius;
+  end;
+
+implementation
+
+function TCircle.Area: Double;
+begin
+  Result := 3.14 * FRadius * FRadius;
+end;
+
+end.
+)";
+
+/// A property renamed in the Structure window takes its field with it, in the class and in the methods that use the
+/// field, where the methods went on naming a field that the rename had taken away and the unit no longer compiled.
+TEST_F(InsightAsUsed, APropertyRenamedInTheStructureTakesItsFieldAlongWhereTheMethodsUseIt) {
+    Run({"-NS", Write("Circles/Circles.pas", Circles)}, [&] {
+        TVirtualTree& tree = tavrin::StructureViewForm()->Tree();
+        const auto row = [&](std::string_view caption) {
+            return tree.Find([&](TVirtualNode& node) { return tree.OnGetText(node, 0) == caption; });
+        };
+        // Rows live until the next rebuild of the tree: each is looked up again after a turn of the loop.
+        for (std::string_view folder : {"Classes", "TCircle", "Properties"}) {
+            WaitFor([&] { return row(folder); });
+            tree.SetExpanded(row(folder), true);
+            Settle();
+        }
+        WaitFor([&] { return row("Radius: Double"); });
+        tree.SelectOnly(row("Radius: Double"));
+        QAction* rename = nullptr;
+        for (QAction* action :
+             tavrin::StructureViewForm()->NodePopupMenu(row("Radius: Double"))->findChildren<QAction*>())
+            if (action->objectName() == "RenameItem")
+                rename = action;
+        ASSERT_TRUE(rename && rename->isEnabled());
+        rename->trigger();
+        QLineEdit* editor = nullptr;
+        WaitFor([&] { return (editor = tree.findChild<QLineEdit*>()) && editor->isVisible(); });
+        editor->selectAll();
+        QTest::keyClicks(editor, "Size");
+        QTest::keyClick(editor, Qt::Key_Return);
+        const auto text = [] { return Page().GetEditBuffer()->GetText(); };
+        WaitFor([&] { return text().find("property Size: Double read FSize write FSize;") != std::string::npos; });
+        EXPECT_THAT(text(), HasSubstr("    FSize: Double;"));
+        EXPECT_THAT(text(), HasSubstr("Result := 3.14 * FSize * FSize;"));
         ExpectMessage("Save changes", "NoButton");
     });
 }

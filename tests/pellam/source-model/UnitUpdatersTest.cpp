@@ -206,6 +206,47 @@ TEST(UnitUpdater, AddsAndRenamesMembers) {
               });
 }
 
+/// A property's field follows the property's new name in its class's methods too, where the unit read and wrote a
+/// field that was no longer there; the same name in another class's method is that class's own.
+TEST(UnitUpdater, ARenamedPropertysFieldIsRenamedWhereItsClassUsesIt) {
+    const auto module = New<TTextModule>(R"(unit Shapes;
+interface
+type
+  TCircle = class
+  private
+    FRadius: Double;
+    function GetArea: Double;
+  public
+    procedure Grow(Other: TCircle);
+    property Radius: Double read FRadius write FRadius;
+  end;
+  TWheel = class
+    FRadius: Double;
+    procedure Spin;
+  end;
+implementation
+function TCircle.GetArea: Double;
+begin
+  Result := 3.14 * FRadius * fradius;
+end;
+procedure TCircle.Grow(Other: TCircle);
+begin
+  FRadius := FRadius + Other.FRadius; // FRadius
+end;
+procedure TWheel.Spin;
+begin
+  FRadius := 0;
+end;
+end.)");
+    New<TUnitUpdater>(ManagerCache().GetUnitManager(module))->RenameProperty("TCircle", "Radius", "Size");
+    EXPECT_THAT(module->Text, testing::HasSubstr("    FSize: Double;\n    function GetArea"));
+    EXPECT_THAT(module->Text, testing::HasSubstr("property Size: Double read FSize write FSize;"));
+    EXPECT_THAT(module->Text, testing::HasSubstr("Result := 3.14 * FSize * FSize;"));
+    EXPECT_THAT(module->Text, testing::HasSubstr("FSize := FSize + Other.FSize; // FRadius"));
+    EXPECT_THAT(module->Text, testing::HasSubstr("  TWheel = class\n    FRadius: Double;"));
+    EXPECT_THAT(module->Text, testing::HasSubstr("begin\n  FRadius := 0;"));
+}
+
 TEST(UnitUpdater, AddsAVariableAfterAUnitsPropertyInASectionOfItsOwn) {
     const auto module = New<TTextModule>("unit Unit1;\ninterface\nvar\n  Form1: TForm1;\n"
                                          "property Errno: Integer read GetErrno;\nimplementation\nend.");

@@ -187,7 +187,7 @@ void TUnitUpdater::RenameField(std::string_view className, std::string_view name
             // The properties that read, write or test the field keep naming it.
             if (owner)
                 for (const auto& property : owner->Properties.Symbols())
-                        for (const auto& [accessor, position] : {std::pair(property.ReadIdent, property.ReadPos),
+                    for (const auto& [accessor, position] : {std::pair(property.ReadIdent, property.ReadPos),
                                                              {property.WriteIdent, property.WritePos},
                                                              {property.StoredIdent, property.StoredPos}})
                         if (position && SameText(accessor, name))
@@ -238,11 +238,31 @@ std::string TUnitUpdater::RenameAccessor(const TClassSymbol& owner, const std::s
     if (!isField && IndexText(prefix, {"Set", "Get", "Stored", "IsStored", "get_", "set_"}) < 0)
         return accessor;
     ValidateNameChange(accessor, renamed, &owner);
-    if (isField)
+    if (isField) {
         ReplaceName(FindField(&owner, accessor).IdentPos, accessor, renamed);
-    else
+        RenameUsesInMethods(owner, accessor, renamed);
+    } else
         RenameMethodSymbol(*this, FindMethod(&owner, accessor), renamed);
     return renamed;
+}
+
+void TUnitUpdater::RenameUsesInMethods(const TClassSymbol& owner, const std::string& name, std::string_view newName) {
+    // The methods read and write the field by its name: left as it was, the unit would no longer compile. A name
+    // of the same spelling outside them is another class's, or a routine's own.
+    std::vector<std::pair<int, int>> bodies;
+    for (const TMethodSymbol& method : owner.Methods.Symbols())
+        for (const TMethodSignature& signature : method.Signatures())
+            if (const int end = signature.ImplEnd ? signature.ImplEnd : signature.CodeEnd;
+                signature.CodeHeaderEnd && end > signature.CodeHeaderEnd)
+                bodies.emplace_back(signature.CodeHeaderEnd, end);
+    if (bodies.empty())
+        return;
+    TPascalScanner scanner;
+    for (scanner.StartScanner(FSource); scanner.ScanFindSymbol(name); scanner.NextToken()) {
+        const int at = scanner.GetTokenPos();
+        if (std::ranges::any_of(bodies, [at](const auto& body) { return body.first <= at && at < body.second; }))
+            ReplaceName(at, name, newName);
+    }
 }
 
 void TUnitUpdater::RenameClass(std::string_view className, std::string_view newName) {

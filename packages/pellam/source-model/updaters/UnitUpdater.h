@@ -41,6 +41,8 @@ private:
     /// Queues the rename of what the accessor names, and answers the accessor's new name.
     std::string RenameAccessor(const TClassSymbol& owner, const std::string& accessor, std::string_view oldName,
                                std::string_view newName);
+    /// Queues the rename of a field's uses in the bodies of its class's methods.
+    void RenameUsesInMethods(const TClassSymbol& owner, const std::string& name, std::string_view newName);
 
     const Ref<TUnitManager> FUnitManager;
 };
