@@ -21,16 +21,24 @@ namespace {
 /// A user who puts a database on a form: a connection to a SQLite file and a table of it, which the program reads.
 class SqlComponents : public DesignerUser {
 protected:
-    /// A connection placed on the form to a database in the file, made anew if it is not there, where the statements
-    /// are run.
-    static Ref<IDesignComponent> PlaceSqliteConnection(const std::string& database,
-                                                       std::initializer_list<const char*> statements) {
+    /// What the desktop's sqlite3 tool prints for the statements, run in the database file, which it makes if it is
+    /// not there: the user makes and fills a database outside the IDE.
+    static std::string Sqlite(const std::string& database, const TStrings& statements) {
+        TProcessOptions options{.Arguments = {"sqlite3", database}};
+        options.Arguments.insert(options.Arguments.end(), statements.begin(), statements.end());
+        const auto result = RunProcess(options);
+        if (result.ExitCode != 0)
+            throw Exception("sqlite3 failed: " + result.Output);
+        return result.Output;
+    }
+
+    /// A connection placed on the form to a database in the file, which the statements have made and filled first.
+    static Ref<IDesignComponent> PlaceSqliteConnection(const std::string& database, const TStrings& statements) {
+        Sqlite(database, statements);
         const auto connection = Place("TSQLConnection", QPoint(40, 40));
         if (!connection)
             return connection;
         connection->SetPropValue("Params", "DriverName=Sqlite\nDatabase=" + database + "\nCreateDatabase=True");
-        for (const char* statement : statements)
-            fennick::Ask(connection, "Execute", {statement});
         return connection;
     }
 
@@ -119,7 +127,7 @@ TEST_F(SqlComponents, TableNameListsTheFilesTablesTheFieldsEditorAddsTheirFields
         const std::string nameField = table->GetName() + "name";
         ASSERT_TRUE(designer->FindComponent(nameField));
         // A name longer than any the fields were made from is read whole.
-        fennick::Ask(connection, "Execute", {"insert into customers values (3, 'Maximiliane von Hohenberg-Ast')"});
+        Sqlite(database, {"insert into customers values (3, 'Maximiliane von Hohenberg-Ast')"});
         Screenshot("sql-table");
 
         EXPECT_EQ(ProgramOutput(Format("Form1.%s.Open;\n  while not Form1.%s.EOF do\n  begin\n"
@@ -182,11 +190,10 @@ TEST_F(SqlComponents, TheSqlBuilderQuotesAFieldWithAQuoteAndTheProgramPrintsTheR
         WaitForDialogs();
         EXPECT_EQ(connection->GetPropValue("Connected"), "False");
 
+        Sqlite(database, {"create table customers (id integer primary key, \"say \"\"hi\"\"\" text)",
+                          "create table orders (no integer)",
+                          "insert into customers values (1, 'hello'), (2, 'bye'), (3, 'ciao')"});
         connection->SetPropValue("Params", "DriverName=Sqlite\nDatabase=" + database + "\nCreateDatabase=True");
-        for (const char* statement : {"create table customers (id integer primary key, \"say \"\"hi\"\"\" text)",
-                                      "create table orders (no integer)",
-                                      "insert into customers values (1, 'hello'), (2, 'bye'), (3, 'ciao')"})
-            fennick::Ask(connection, "Execute", {statement});
         // Refreshed, the connection string holds the parameters once, and no earlier connection string.
         const auto editor = designer->GetComponentEditor(connection);
         ASSERT_EQ(editor->GetVerb(2), fennick::SAddConnectionString);
