@@ -53,6 +53,9 @@ type
     procedure Open; virtual; abstract;
     procedure Close; virtual; abstract;
     function Connected: Boolean; virtual; abstract;
+    { Whether another connection of the same properties reaches the same database, as it does unless the database
+      lives in the connection itself (a database in memory). }
+    function SharesItsDatabase: Boolean; virtual;
     { Runs a statement and hands back the columns and rows it gives (none for a statement that gives none). }
     procedure Execute(const SQL: string; out Columns: TDvColumns; out Rows: TDvRows); virtual; abstract;
     { Runs a statement whose markers (ParamMarker 1, 2, ...) stand for the values, which travel apart from its text
@@ -307,6 +310,11 @@ end;
 function TDvConnection.ParamMarker(Index: Integer): string;
 begin
   Result := '?';
+end;
+
+function TDvConnection.SharesItsDatabase: Boolean;
+begin
+  Result := True;
 end;
 
 procedure TDvConnection.GetProcedureNames(const Package, Schema: string; List: TStrings);

@@ -21,6 +21,7 @@ type
     procedure Open; override;
     procedure Close; override;
     function Connected: Boolean; override;
+    function SharesItsDatabase: Boolean; override;
     procedure Execute(const SQL: string; out Columns: TDvColumns; out Rows: TDvRows); override;
     function ExecuteDirect(const SQL: string): Integer; override;
     procedure ExecuteParams(const SQL: string; const Values: array of string; const Nulls: array of Boolean;
@@ -92,6 +93,18 @@ begin
       FHandle := nil;
     end;
   end;
+  // A connection that runs apart from the window waits for another's lock rather than failing at once.
+  if StrToIntDef(Properties.Values['LockWait'], 0) > 0 then
+    sqlite3_busy_timeout(FHandle, StrToInt(Properties.Values['LockWait']));
+end;
+
+function TSqliteConnection.SharesItsDatabase: Boolean;
+var
+  FileName: string;
+begin
+  FileName := LowerCase(Properties.Values['Database']);
+  Result := (FileName <> '') and (FileName <> ':memory:') and (Pos('mode=memory', FileName) = 0) and
+    (Copy(FileName, 1, 13) <> 'file::memory:');
 end;
 
 procedure TSqliteConnection.Close;

@@ -25,6 +25,7 @@
 #include "tests/form-designer/Fixture.h"
 #include "tests/support/DesignLibrary.h"
 #include "tests/support/DesignRegistries.h"
+#include "tests/support/Gui.h"
 #include "tests/support/Undo.h"
 #include "ui/QtText.h"
 
@@ -288,6 +289,9 @@ TEST_F(DesignTime, ExecuteRunsTheDataSetsCommandOnlyWhenItHasOne) {
     dataSet->SetPropValue("CommandText", "delete from customers where id = 1");
     ASSERT_EQ(editor.GetVerbCount(), 2);
     editor.ExecuteVerb(1);
+    // The command commits apart from the designer, which is told once it has.
+    EXPECT_EQ(AskOne(dataSet, "Running"), "True");
+    ASSERT_TRUE(WaitUntil([&] { return AskOne(dataSet, "Running") == "False"; }));
     // Only Bob is left.
     EXPECT_EQ(AskOne(Connection, "Execute", {"update customers set name = name"}), "1");
 }

@@ -176,6 +176,61 @@ TEST_F(SqlComponents, SavingAStoredConnectionLeavesTheWindowLiveWhileTheSecretSt
     });
 }
 
+// A data set's Execute commits while the window goes on: another program holds the database's lock, and the window
+// serves its events while the command waits for it; once the lock is let go the row is written. A command that fails
+// is told as it was.
+TEST_F(SqlComponents, ExecutingADataSetsCommandLeavesTheWindowLiveWhileAnotherProgramHoldsTheDatabase) {
+    const std::string database = Path("shop.db");
+    constexpr auto Held = std::chrono::milliseconds(400);
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        const auto designer = ShowDesign();
+        const auto connection =
+            PlaceSqliteConnection(database, {"create table customers (id integer primary key, name text)"});
+        ASSERT_TRUE(connection);
+        const auto dataSet = Place("TSQLDataSet", QPoint(120, 40));
+        ASSERT_TRUE(dataSet);
+        Enter("SQLConnection", connection->GetName());
+        dataSet->SetPropValue("CommandText", "insert into customers values (1, 'Ann')");
+        const auto editor = designer->GetComponentEditor(dataSet);
+        const int execute = editor->GetVerbCount() - 1;
+        ASSERT_EQ(editor->GetVerb(execute), fennick::SCommandExecute);
+
+        std::optional<TChildProcess> holder;
+        Aside([&] {
+            holder.emplace(TProcessOptions{.Arguments = {"sqlite3", database}, .PipeInput = true});
+            holder->Write("begin immediate;\nselect 'held';\n");
+            std::string said;
+            while (!ContainsStr(said, "held"))
+                if (const auto more = holder->Read(std::chrono::seconds(10)); more && !more->empty())
+                    said += *more;
+                else
+                    throw Exception("sqlite3 took no lock: " + said);
+        });
+        Call("Execute", [&] { editor->ExecuteVerb(execute); });
+        const auto executed = std::chrono::steady_clock::now();
+        WaitFor([&] { return std::chrono::steady_clock::now() - executed >= Held; });
+        EXPECT_EQ(fennick::AskOne(dataSet, "Running"), "True");
+        EXPECT_EQ(Sqlite(database, {"select count(*) from customers"}), "0\n");
+        Aside([&] {
+            holder->Write("commit;\n");
+            holder->CloseInput();
+            holder->Wait();
+        });
+        WaitFor([&] { return fennick::AskOne(dataSet, "Running") == "False"; });
+        EXPECT_EQ(Sqlite(database, {"select name from customers"}), "Ann\n");
+
+        dataSet->SetPropValue("CommandText", "insert into nowhere values (1)");
+        ExpectMessage("no such table: nowhere");
+        Call("Execute", [&] { editor->ExecuteVerb(execute); });
+        WaitForDialogs();
+        ExpectMessage("Save changes", "NoButton");
+    });
+    EXPECT_GE(LongestStall(), 0);
+    const double held = std::chrono::duration<double, std::milli>(Held).count();
+    EXPECT_LT(LongestStall(), held);
+}
+
 TEST_F(SqlComponents, TheSqlBuilderQuotesAFieldWithAQuoteAndTheProgramPrintsTheRowsItSelects) {
     const std::string database = Path("shop.db");
     Run({"-NS"}, [&] {
