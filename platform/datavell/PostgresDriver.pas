@@ -149,6 +149,10 @@ begin
   Add('user', 'User_Name');
   Add('password', 'Password');
   Info := Info + 'client_encoding=' + ConnValue('UTF8');
+  // A connection that runs apart from the window gives up on a lock that another session holds too long, rather
+  // than waiting for it for ever.
+  if StrToIntDef(Properties.Values['LockWait'], 0) > 0 then
+    Info := Info + ' options=' + ConnValue('-c lock_timeout=' + Properties.Values['LockWait']);
   FHandle := PQconnectdb(PChar(Info));
   if (FHandle = nil) or (PQstatus(FHandle) <> CONNECTION_OK) then
   begin
