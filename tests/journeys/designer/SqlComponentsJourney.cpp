@@ -231,6 +231,38 @@ TEST_F(SqlComponents, ExecutingADataSetsCommandLeavesTheWindowLiveWhileAnotherPr
     EXPECT_LT(LongestStall(), held);
 }
 
+// A command that still waits for a lock as the user closes the IDE is written before the IDE ends: another program
+// holds the lock, and lets it go only once the window has closed, when the run leaves its figures.
+TEST_F(SqlComponents, ACommandThatWaitsForALockAsTheIdeClosesIsWrittenBeforeItEnds) {
+    const std::string database = Path("shop.db");
+    const std::string held = Path("held"), closed = Path(".longest-stall");
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        const auto designer = ShowDesign();
+        const auto connection =
+            PlaceSqliteConnection(database, {"create table customers (id integer primary key, name text)"});
+        ASSERT_TRUE(connection);
+        const auto dataSet = Place("TSQLDataSet", QPoint(120, 40));
+        ASSERT_TRUE(dataSet);
+        Enter("SQLConnection", connection->GetName());
+        dataSet->SetPropValue("CommandText", "insert into customers values (1, 'Ann')");
+        const auto editor = designer->GetComponentEditor(dataSet);
+        const int execute = editor->GetVerbCount() - 1;
+        ASSERT_EQ(editor->GetVerb(execute), fennick::SCommandExecute);
+        Aside([&] {
+            StartDetached({.Arguments = {"sqlite3", database, "begin immediate", ".system touch " + held,
+                                         ".system sh -c 'for i in $(seq 200); do [ -e " + closed +
+                                             " ] && break; sleep 0.05; done'",
+                                         "commit"}});
+        });
+        WaitFor([&] { return FileExists(held); });
+        Call("Execute", [&] { editor->ExecuteVerb(execute); });
+        EXPECT_EQ(fennick::AskOne(dataSet, "Running"), "True");
+        ExpectMessage("Save changes", "NoButton");
+    });
+    EXPECT_EQ(Sqlite(database, {"select name from customers"}), "Ann\n");
+}
+
 TEST_F(SqlComponents, TheSqlBuilderQuotesAFieldWithAQuoteAndTheProgramPrintsTheRowsItSelects) {
     const std::string database = Path("shop.db");
     Run({"-NS"}, [&] {
