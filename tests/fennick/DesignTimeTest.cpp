@@ -294,6 +294,13 @@ TEST_F(DesignTime, ExecuteRunsTheDataSetsCommandOnlyWhenItHasOne) {
     ASSERT_TRUE(WaitUntil([&] { return AskOne(dataSet, "Running") == "False"; }));
     // Only Bob is left.
     EXPECT_EQ(AskOne(Connection, "Execute", {"update customers set name = name"}), "1");
+
+    // A database in memory is the connection's own, which no other connection reaches: the command runs at once.
+    Connection->SetPropValue("Params", "DriverName=Sqlite\nDatabase=:memory:\nCreateDatabase=True");
+    dataSet->SetPropValue("CommandText", "create table notes (line text)");
+    editor.ExecuteVerb(1);
+    EXPECT_EQ(AskOne(dataSet, "Running"), "False");
+    EXPECT_THAT(Ask(Connection, "Tables"), ElementsAre("notes"));
 }
 
 TEST_F(DesignTime, TheFieldsEditorAddsTheTablesFieldsWhichTheFormKeepsInsideTheDataSet) {
