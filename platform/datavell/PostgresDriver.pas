@@ -184,6 +184,7 @@ var
   Pointers: array of PChar;
   I: Integer;
   Message: string;
+  LockBusy: Boolean;
 begin
   if FHandle = nil then
     Open;
@@ -200,7 +201,11 @@ begin
   if not (PQresultStatus(Result) in [PGRES_COMMAND_OK, PGRES_TUPLES_OK, PGRES_EMPTY_QUERY]) then
   begin
     Message := TrimMessage(PQresultErrorMessage(Result));
+    // The server's code for a lock that it waited for no longer than lock_timeout.
+    LockBusy := string(PQresultErrorField(Result, Ord('C'))) = '55P03';
     PQclear(Result);
+    if LockBusy then
+      raise EDvLockBusy.CreateFmt('The statement failed: %s', [Message]);
     raise EDatavellError.CreateFmt('The statement failed: %s', [Message]);
   end;
 end;

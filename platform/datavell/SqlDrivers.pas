@@ -13,6 +13,8 @@ uses
 
 type
   EDatavellError = class(Exception);
+  { A statement gave up on a lock that another connection holds, having changed nothing: it may be run again. }
+  EDvLockBusy = class(EDatavellError);
 
   { The kinds of tables a table listing includes. }
   TTableScopes = (tsSynonym, tsSysTable, tsTable, tsView);

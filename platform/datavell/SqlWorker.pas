@@ -1,8 +1,10 @@
 { The statements that a connection hands on to run apart from the thread that asks, so that a window is not held
   while the database commits. One worker runs them all, one at a time in the order they were handed on, each over a
-  driver-level connection of its own, which waits up to LockWait for a lock that another connection holds. How each
-  ended is told on the main thread, in a call queued with TThread.Queue: the rows it changed, or the failure's
-  message. What is still to run when the program ends is run before it ends. }
+  driver-level connection of its own. A statement waits for a lock that another connection holds for as long as the
+  program runs, and from the program's end for LockWait more, however long the program took to close. How each ended
+  is told on the main thread, in a call queued with TThread.Queue: the rows it changed, or the failure's message; a
+  failure whose receiver is gone is raised there by itself. What is still to run when the program ends is run before
+  it ends, and a failure that no call could tell any more is written to the standard error. }
 unit SqlWorker;
 
 {$H+}
@@ -13,7 +15,8 @@ uses
   Classes, SysUtils, SqlDrivers;
 
 const
-  { How long a statement waits for a lock of another connection, in milliseconds, before it fails. }
+  { How long a statement goes on waiting for a lock of another connection once the program ends, in milliseconds,
+    before it fails. }
   LockWait = 5000;
 
 type
@@ -59,8 +62,16 @@ var
   Statements: TList;
   Worker: TStatementWorker;
   WorkArrived, WorkDone: PRTLEvent;
-  { Set once the unit is finalized: from then on a statement runs at once, on the caller's thread. }
+  { Set once the program ends, at EndedAt: from then on a statement waits for a lock no longer than LockWait. }
+  Ending: Boolean = False;
+  EndedAt: QWord;
+  { Set once the unit is finalized: from then on a statement runs at once, on the caller's thread, and a failure that
+    has not been told is told on the standard error. }
   Finished: Boolean = False;
+
+const
+  { How long one try of a statement waits for a lock before the worker sees whether the program is ending. }
+  LockTry = 250;
 
 destructor TStatement.Destroy;
 begin
@@ -68,12 +79,33 @@ begin
   inherited Destroy;
 end;
 
+function LockWaitIsOver: Boolean;
+begin
+  EnterCriticalSection(Guard);
+  try
+    Result := Ending and (GetTickCount64 - EndedAt >= LockWait);
+  finally
+    LeaveCriticalSection(Guard);
+  end;
+end;
+
 procedure Run(Statement: TStatement);
 begin
   try
-    Statement.Connection.Properties.Values['LockWait'] := IntToStr(LockWait);
+    Statement.Connection.Properties.Values['LockWait'] := IntToStr(LockTry);
     Statement.Connection.Open;
-    Statement.Changed := Statement.Connection.ExecuteDirect(Statement.SQL);
+    repeat
+      try
+        Statement.Changed := Statement.Connection.ExecuteDirect(Statement.SQL);
+        Break;
+      except
+        // Another program holds the lock, and nothing was written: the statement tries again, so that it is not
+        // given up only because the program was slow to close.
+        on EDvLockBusy do
+          if LockWaitIsOver then
+            raise;
+      end;
+    until False;
   except
     on E: Exception do
     begin
@@ -92,6 +124,9 @@ var
 begin
   EnterCriticalSection(Guard);
   try
+    // Waiting for the worker at the end serves the queued calls; what they would tell is told once it has ended.
+    if Ending and not Finished then
+      Exit;
     Statements.Remove(Self);
     Handler := OnRan;
   finally
@@ -99,10 +134,34 @@ begin
   end;
   try
     if Assigned(Handler) then
-      Handler(Changed, Failure);
+      Handler(Changed, Failure)
+    else if Failure <> '' then
+      // Its data set is gone; the failure is told all the same, as the data set would have told it.
+      raise EDatavellError.Create(Failure);
   finally
     Free;
   end;
+end;
+
+{ At the end, once the worker has ended: the failures of the statements whose calls never came. }
+procedure TellTheUntold;
+var
+  I: Integer;
+  Statement: TStatement;
+  Text: string;
+begin
+  for I := 0 to Statements.Count - 1 do
+  begin
+    Statement := TStatement(Statements[I]);
+    TThread.RemoveQueuedEvents(Statement.Tell);
+    // Straight to the descriptor: the program's text files may be closed by now.
+    Text := Format('A statement was not run before the program ended: %s'#10'  %s'#10,
+      [Statement.Failure, Statement.SQL]);
+    if Statement.Failure <> '' then
+      FileWrite(StdErrorHandle, Text[1], Length(Text));
+    Statement.Free;
+  end;
+  Statements.Clear;
 end;
 
 procedure TStatementWorker.Execute;
@@ -230,6 +289,10 @@ initialization
   WorkDone := RTLEventCreate;
 finalization
   // The user's statements are written before the program ends, each given its time to wait for a lock.
+  EnterCriticalSection(Guard);
+  Ending := True;
+  EndedAt := GetTickCount64;
+  LeaveCriticalSection(Guard);
   if Worker <> nil then
   begin
     EnterCriticalSection(Guard);
@@ -245,4 +308,5 @@ finalization
   EnterCriticalSection(Guard);
   Finished := True;
   LeaveCriticalSection(Guard);
+  TellTheUntold;
 end.

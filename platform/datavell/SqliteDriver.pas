@@ -59,13 +59,18 @@ begin
 end;
 
 procedure TSqliteConnection.Check(Code: Integer; const What: string);
+var
+  Message: string;
 begin
   if Code in [SQLITE_OK, SQLITE_ROW, SQLITE_DONE] then
     Exit;
   if FHandle <> nil then
-    raise EDatavellError.CreateFmt('%s: %s', [What, string(sqlite3_errmsg(FHandle))])
+    Message := string(sqlite3_errmsg(FHandle))
   else
-    raise EDatavellError.CreateFmt('%s: %s', [What, string(sqlite3_errstr(Code))]);
+    Message := string(sqlite3_errstr(Code));
+  if (Code and $FF) = SQLITE_BUSY then
+    raise EDvLockBusy.CreateFmt('%s: %s', [What, Message]);
+  raise EDatavellError.CreateFmt('%s: %s', [What, Message]);
 end;
 
 procedure TSqliteConnection.Open;

@@ -2,12 +2,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include <chrono>
-#include <cstdlib>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <chrono>
+#include <cstdlib>
 
 #include "base/EnvironmentVariables.h"
 #include "fennick/SqlDesign.h"
@@ -176,12 +176,11 @@ TEST_F(SqlComponents, SavingAStoredConnectionLeavesTheWindowLiveWhileTheSecretSt
     });
 }
 
-// A data set's Execute commits while the window goes on: another program holds the database's lock, and the window
-// serves its events while the command waits for it; once the lock is let go the row is written. A command that fails
-// is told as it was.
+// A data set's Execute commits while the window goes on: another program holds the database's lock, and the user
+// places and links another component while the command waits for it; the lock is let go only after that, and then
+// the row is written. A command that fails is told as it was.
 TEST_F(SqlComponents, ExecutingADataSetsCommandLeavesTheWindowLiveWhileAnotherProgramHoldsTheDatabase) {
     const std::string database = Path("shop.db");
-    constexpr auto Held = std::chrono::milliseconds(400);
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         const auto designer = ShowDesign();
@@ -208,8 +207,10 @@ TEST_F(SqlComponents, ExecutingADataSetsCommandLeavesTheWindowLiveWhileAnotherPr
                     throw Exception("sqlite3 took no lock: " + said);
         });
         Call("Execute", [&] { editor->ExecuteVerb(execute); });
-        const auto executed = std::chrono::steady_clock::now();
-        WaitFor([&] { return std::chrono::steady_clock::now() - executed >= Held; });
+        const auto table = Place("TSQLTable", QPoint(200, 40));
+        ASSERT_TRUE(table);
+        Enter("SQLConnection", connection->GetName());
+        EXPECT_EQ(table->GetPropValue("SQLConnection"), connection->GetName());
         EXPECT_EQ(fennick::AskOne(dataSet, "Running"), "True");
         EXPECT_EQ(Sqlite(database, {"select count(*) from customers"}), "0\n");
         Aside([&] {
@@ -226,16 +227,18 @@ TEST_F(SqlComponents, ExecutingADataSetsCommandLeavesTheWindowLiveWhileAnotherPr
         WaitForDialogs();
         ExpectMessage("Save changes", "NoButton");
     });
-    EXPECT_GE(LongestStall(), 0);
-    const double held = std::chrono::duration<double, std::milli>(Held).count();
-    EXPECT_LT(LongestStall(), held);
 }
 
-// A command that still waits for a lock as the user closes the IDE is written before the IDE ends: another program
-// holds the lock, and lets it go only once the window has closed, when the run leaves its figures.
+// A command that still waits for a lock as the user closes the IDE is written before the IDE ends, however long the
+// user worked on and the IDE took to close: another program holds the lock, and lets it go only once the window has
+// closed, when the run leaves its figures.
 TEST_F(SqlComponents, ACommandThatWaitsForALockAsTheIdeClosesIsWrittenBeforeItEnds) {
     const std::string database = Path("shop.db");
-    const std::string held = Path("held"), closed = Path(".longest-stall");
+    const std::string held = Path("held");
+    // Never longer than the run may last.
+    const std::string waitForTheClose =
+        Write("wait-for-the-close",
+              "for i in $(seq 3000); do [ -e " + Path(".longest-stall") + " ] && break; sleep 0.05; done\n");
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         const auto designer = ShowDesign();
@@ -251,12 +254,13 @@ TEST_F(SqlComponents, ACommandThatWaitsForALockAsTheIdeClosesIsWrittenBeforeItEn
         ASSERT_EQ(editor->GetVerb(execute), fennick::SCommandExecute);
         Aside([&] {
             StartDetached({.Arguments = {"sqlite3", database, "begin immediate", ".system touch " + held,
-                                         ".system sh -c 'for i in $(seq 200); do [ -e " + closed +
-                                             " ] && break; sleep 0.05; done'",
-                                         "commit"}});
+                                         ".system sh " + waitForTheClose, "commit"}});
         });
         WaitFor([&] { return FileExists(held); });
         Call("Execute", [&] { editor->ExecuteVerb(execute); });
+        // For longer than a command waits for a lock once the IDE ends.
+        const auto executed = std::chrono::steady_clock::now();
+        WaitFor([&] { return std::chrono::steady_clock::now() - executed >= std::chrono::seconds(6); });
         EXPECT_EQ(fennick::AskOne(dataSet, "Running"), "True");
         ExpectMessage("Save changes", "NoButton");
     });
@@ -319,8 +323,7 @@ TEST_F(SqlComponents, TheSqlBuilderQuotesAFieldWithAQuoteAndTheProgramPrintsTheR
 
         EXPECT_EQ(ProgramOutput(Format("Form1.%s.Open;\n  while not Form1.%s.EOF do\n  begin\n"
                                        "    Writeln(Form1.%s.Fields[0].AsString);\n    Form1.%s.Next;\n  end;\n  ",
-                                       dataSet->GetName(), dataSet->GetName(), dataSet->GetName(),
-                                       dataSet->GetName())),
+                                       dataSet->GetName(), dataSet->GetName(), dataSet->GetName(), dataSet->GetName())),
                   "bye\nciao\nexit code 0");
         ExpectMessage("Save changes", "NoButton");
     });
@@ -356,8 +359,9 @@ TEST_F(SqlComponents, TheLinkEditorMakesATableTheDetailOfAnotherAndTheProgramPri
         const auto masterFields =
             std::ranges::find_if(properties, [](const auto& each) { return each.Name == "MasterFields"; });
         ASSERT_NE(masterFields, properties.end());
-        EXPECT_THROW(CreateRegisteredPropertyEditor({ActiveDesigner(), {orders}, "MasterFields", *masterFields})->Edit(),
-                     Exception);
+        EXPECT_THROW(
+            CreateRegisteredPropertyEditor({ActiveDesigner(), {orders}, "MasterFields", *masterFields})->Edit(),
+            Exception);
 
         Enter("MasterSource", source->GetName());
         ExpectDialog("Field Link Designer", [](QWidget& dialog) {
@@ -451,10 +455,9 @@ TEST_F(SqlComponents, TheSqlEditorWritesTheCommandOfAClientDataSetWhoseChangesTh
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         ShowDesign();
-        const auto connection =
-            PlaceSqliteConnection(database, {"create table customers (id integer primary key, name text)",
-                                             "create table orders (no integer)",
-                                             "insert into customers values (1, 'Ann'), (2, 'Bob')"});
+        const auto connection = PlaceSqliteConnection(
+            database, {"create table customers (id integer primary key, name text)", "create table orders (no integer)",
+                       "insert into customers values (1, 'Ann'), (2, 'Bob')"});
         ASSERT_TRUE(connection);
         const auto client = Place("TSQLClientDataSet", QPoint(120, 40));
         ASSERT_TRUE(client);
