@@ -15,7 +15,8 @@ constexpr std::string_view CommandTypeEnums[] = {"", "ctQuery", "ctTable", "ctSt
 bool NeedsQuotes(std::string_view name) {
     if (name.empty())
         return true;
-    return !std::ranges::all_of(name, [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; });
+    return !std::ranges::all_of(name,
+                                [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; });
 }
 
 }  // namespace
@@ -23,6 +24,13 @@ bool NeedsQuotes(std::string_view name) {
 std::string_view CommandTypeName(TCommandType type) {
     const auto index = static_cast<size_t>(type);
     return index < std::size(CommandTypeNames) ? CommandTypeNames[index] : std::string_view();
+}
+
+TCommandType CommandTypeOfComponent(const Ref<IPersistentObject>& component) {
+    const auto& properties = component->GetProperties();
+    if (std::ranges::none_of(properties, [](const auto& each) { return SameText(each.Name, "CommandType"); }))
+        return TCommandType::Query;
+    return CommandTypeOf(component->GetPropValue("CommandType"));
 }
 
 TCommandType CommandTypeOf(std::string_view enumName) {
@@ -61,7 +69,9 @@ std::string AskOne(const Ref<IPersistentObject>& component, std::string_view que
     return answer.empty() ? std::string() : answer.front();
 }
 
-TStrings ParamsOf(const Ref<IPersistentObject>& connection) { return SplitLines(connection->GetPropValue("Params")); }
+TStrings ParamsOf(const Ref<IPersistentObject>& connection) {
+    return SplitLines(connection->GetPropValue("Params"));
+}
 
 std::string ParamValue(const TStrings& params, std::string_view name) {
     for (const auto& line : params)

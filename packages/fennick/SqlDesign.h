@@ -36,6 +36,8 @@ enum class TCommandType { None = 0, Query = 1, Table = 2, StoredProc = 3, Server
 std::string_view CommandTypeName(TCommandType type);
 /// The ordinal of "ctTable" and its kin; None for anything else.
 TCommandType CommandTypeOf(std::string_view enumName);
+/// The data set's command type: its published CommandType, or a query for a data set without one (TSQLQuery).
+TCommandType CommandTypeOfComponent(const Ref<IPersistentObject>& component);
 
 /// Whether the object's class is className or descends from it, as the design library describes it.
 bool IsA(const Ref<IPersistentObject>& object, std::string_view className);

@@ -18,17 +18,6 @@
 #include "ui/QtText.h"
 
 namespace fennick {
-namespace {
-
-/// The data set's command type: its published CommandType, or a query for a data set without one (TSQLQuery).
-TCommandType CommandTypeOfComponent(const Ref<IPersistentObject>& component) {
-    const auto& properties = component->GetProperties();
-    if (std::ranges::none_of(properties, [](const auto& each) { return SameText(each.Name, "CommandType"); }))
-        return TCommandType::Query;
-    return CommandTypeOf(component->GetPropValue("CommandType"));
-}
-
-}  // namespace
 
 TPropertyAttributes TDBStringProperty::GetAttributes() {
     return TStringProperty::GetAttributes() | TPropertyAttribute::ValueList | TPropertyAttribute::SortList;
@@ -70,53 +59,38 @@ void TSQLStringProperty::GetValueList(TStrings& list) {
     const auto component = GetComponent();
     auto value = [&](std::string_view path) { return component->GetPropValue(path); };
     switch (FPropertyType) {
-    case TPropertyType::typeCommandText: {
-        TStrings names;
-        if (FCommandType == TCommandType::Table)
-            names = Ask(FConnection, "Tables", {value("SchemaName")});
-        else if (FCommandType == TCommandType::StoredProc)
-            names = Ask(FConnection, "Procedures", {"", value("SchemaName")});
-        if (names.empty())
+        case TPropertyType::typeCommandText: {
+            TStrings names;
+            if (FCommandType == TCommandType::Table)
+                names = Ask(FConnection, "Tables", {value("SchemaName")});
+            else if (FCommandType == TCommandType::StoredProc)
+                names = Ask(FConnection, "Procedures", {"", value("SchemaName")});
+            if (names.empty())
+                return;
+            if (AskOne(FConnection, "Connected") == "True") {
+                TStrings arguments = names;
+                list = Ask(FConnection, "QuoteIdentifiers", arguments);
+            } else
+                list = names;
             return;
-        if (AskOne(FConnection, "Connected") == "True") {
-            TStrings arguments = names;
-            list = Ask(FConnection, "QuoteIdentifiers", arguments);
-        } else
-            list = names;
-        return;
-    }
-    case TPropertyType::typeKeyNames:
-        list = Ask(component, "KeyFields");
-        return;
-    case TPropertyType::typeDriverName:
-        list = Ask(FConnection, "Drivers");
-        return;
-    case TPropertyType::typeConnectionName:
-        list = Ask(FConnection, "Connections", {FConnection->GetPropValue("DriverName")});
-        return;
-    case TPropertyType::typeTableName:
-        list = Ask(FConnection, "Tables", {value("SchemaName")});
-        return;
-    case TPropertyType::typeProcedureName:
-        list = Ask(FConnection, "Procedures", {value("PackageName"), value("SchemaName")});
-        return;
-    case TPropertyType::typeIndexName:
-        list = Ask(FConnection, "Indexes", {value("TableName"), value("SchemaName")});
-        return;
-    case TPropertyType::typePackageName:
-        list = Ask(FConnection, "Packages");
-        return;
-    case TPropertyType::typeSchemaName:
-        list = Ask(FConnection, "Schemas");
-        return;
-    case TPropertyType::typeTabryCommandType:
-        list = Ask(FConnection, "CommandTypes");
-        return;
-    case TPropertyType::typeServerMethodName:
-        list = Ask(FConnection, "ServerMethods");
-        return;
-    case TPropertyType::typeSortFields:
-        return;
+        }
+        case TPropertyType::typeKeyNames: list = Ask(component, "KeyFields"); return;
+        case TPropertyType::typeDriverName: list = Ask(FConnection, "Drivers"); return;
+        case TPropertyType::typeConnectionName:
+            list = Ask(FConnection, "Connections", {FConnection->GetPropValue("DriverName")});
+            return;
+        case TPropertyType::typeTableName: list = Ask(FConnection, "Tables", {value("SchemaName")}); return;
+        case TPropertyType::typeProcedureName:
+            list = Ask(FConnection, "Procedures", {value("PackageName"), value("SchemaName")});
+            return;
+        case TPropertyType::typeIndexName:
+            list = Ask(FConnection, "Indexes", {value("TableName"), value("SchemaName")});
+            return;
+        case TPropertyType::typePackageName: list = Ask(FConnection, "Packages"); return;
+        case TPropertyType::typeSchemaName: list = Ask(FConnection, "Schemas"); return;
+        case TPropertyType::typeTabryCommandType: list = Ask(FConnection, "CommandTypes"); return;
+        case TPropertyType::typeServerMethodName: list = Ask(FConnection, "ServerMethods"); return;
+        case TPropertyType::typeSortFields: return;
     }
 }
 
@@ -240,7 +214,9 @@ namespace {
 
 constexpr char RemoveDelegate[] = "Remove Delegate";
 
-bool IsDelegateKey(std::string_view name) { return SameText(name, "DelegateConnection") || SameText(name, "DelegateName"); }
+bool IsDelegateKey(std::string_view name) {
+    return SameText(name, "DelegateConnection") || SameText(name, "DelegateName");
+}
 
 bool StartsWithText(std::string_view text, std::string_view start) {
     return text.size() >= start.size() && SameText(text.substr(0, start.size()), start);
@@ -258,7 +234,8 @@ TIPropertyArray LevelRows(const Ref<IDesigner>& designer, const Ref<IPersistentO
         if (name.size() <= prefix.size() || !StartsWithText(name, prefix))
             continue;
         const std::string own(name.substr(prefix.size()));
-        if (!IsDelegateKey(own) && !SameText(own, exceptName) && (delegate.empty() || !StartsWithText(own, delegate + ".")))
+        if (!IsDelegateKey(own) && !SameText(own, exceptName) &&
+            (delegate.empty() || !StartsWithText(own, delegate + ".")))
             rows.push_back(New<TConnectionParamProperty>(designer, connection, own, prefix));
     }
     rows.push_back(New<TDelegateNameProperty>(designer, connection, prefix));
@@ -268,7 +245,9 @@ TIPropertyArray LevelRows(const Ref<IDesigner>& designer, const Ref<IPersistentO
 
 }  // namespace
 
-TIPropertyArray TSQLDriversProperty::GetProperties() { return LevelRows(GetDesigner(), GetComponent(), "", ""); }
+TIPropertyArray TSQLDriversProperty::GetProperties() {
+    return LevelRows(GetDesigner(), GetComponent(), "", "");
+}
 
 void TConnectionDataProperty::Write(const TStrings& params) {
     WriteParams(FConnection, params);

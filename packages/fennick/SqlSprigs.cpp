@@ -14,14 +14,18 @@ std::string NameOf(const TSprig& sprig) {
     return component ? component->GetName() : std::string();
 }
 
-std::string LabelCaption(const TSprig& sprig, std::string_view label) { return Concat({NameOf(sprig), ": ", label}); }
+std::string LabelCaption(const TSprig& sprig, std::string_view label) {
+    return Concat({NameOf(sprig), ": ", label});
+}
 
 }  // namespace
 
 TSQLConnectionSprig::TSQLConnectionSprig(TRootSprig& root, Ref<IPersistentObject> item)
     : TComponentSprig(root, std::move(item)) {}
 
-std::string TSQLConnectionSprig::Caption() const { return LabelCaption(*this, Value(*this, "DriverName")); }
+std::string TSQLConnectionSprig::Caption() const {
+    return LabelCaption(*this, Value(*this, "DriverName"));
+}
 
 bool TSQLConnectionSprig::Problem() const {
     return Value(*this, "ConnectionName").empty() || Value(*this, "DriverName").empty();
@@ -61,9 +65,13 @@ bool TSqlConnectedSprig::TakeConnection(TSprig& sprig, const TSprig& target) {
 TSQLMonitorSprig::TSQLMonitorSprig(TRootSprig& root, Ref<IPersistentObject> item)
     : TComponentSprig(root, std::move(item)) {}
 
-std::string TSQLMonitorSprig::Caption() const { return LabelCaption(*this, "SQLMonitor"); }
+std::string TSQLMonitorSprig::Caption() const {
+    return LabelCaption(*this, "SQLMonitor");
+}
 
-bool TSQLMonitorSprig::Problem() const { return Value(*this, "SQLConnection").empty(); }
+bool TSQLMonitorSprig::Problem() const {
+    return Value(*this, "SQLConnection").empty();
+}
 
 Ref<IPersistentObject> TSQLMonitorSprig::FigureParent() const {
     if (auto connection = TSqlConnectedSprig::ConnectionItem(*this))
@@ -93,7 +101,7 @@ TSqlDataSetSprig::TSqlDataSetSprig(TRootSprig& root, Ref<IPersistentObject> item
     : TDataSetSprig(root, std::move(item)) {}
 
 std::string TSqlDataSetSprig::Label() const {
-    return std::string(CommandTypeName(CommandTypeOf(Value(*this, "CommandType"))));
+    return Item() ? std::string(CommandTypeName(CommandTypeOfComponent(Item()))) : std::string();
 }
 
 std::string TSqlDataSetSprig::Caption() const {
@@ -127,7 +135,11 @@ bool TSqlDataSetSprig::PaletteOver(std::string_view className) const {
     return dynamic_cast<const TSQLConnectionSprig*>(Parent()) || TDataSetSprig::PaletteOver(className);
 }
 
-std::string TSQLTableSprig::Label() const { return Value(*this, "TableName"); }
-std::string TSQLStoredProcSprig::Label() const { return Value(*this, "StoredProcName"); }
+std::string TSQLTableSprig::Label() const {
+    return Value(*this, "TableName");
+}
+std::string TSQLStoredProcSprig::Label() const {
+    return Value(*this, "StoredProcName");
+}
 
 }  // namespace fennick

@@ -1,0 +1,41 @@
+#include <QApplication>
+
+#include "controls/VirtualTree.h"
+#include "tests/journeys/designer/DesignerUser.h"
+
+namespace {
+
+/// A user at the form designer doing the everyday things: components from the palette, their properties, the form's
+/// local menu, the clipboard and undo.
+class EverydayDesign : public DesignerUser {
+protected:
+    /// The Object TreeView's tree, once View > Object TreeView has shown it.
+    static TVirtualTree* ObjectTree() {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (widget->objectName() == "ObjectTree" && widget->isVisible())
+                if (auto* tree = dynamic_cast<TVirtualTree*>(widget->findChild<QWidget*>("TreeView")))
+                    return tree;
+        return nullptr;
+    }
+    static bool ShowsRow(TVirtualTree& tree, std::string_view caption) {
+        return tree.Find([&](TVirtualNode& row) { return tree.OnGetText(row, 0) == caption; }) != nullptr;
+    }
+};
+
+// A query comes from the palette as every other data set does, with no error, and the Object TreeView names it a
+// query, as it names a table's data set by its table.
+TEST_F(EverydayDesign, AQueryFromThePaletteIsPlacedWithoutAnErrorAndTheTreeNamesItAQuery) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ShowDesign();
+        const auto query = Place("TSQLQuery", QPoint(60, 40));
+        ASSERT_TRUE(query);
+        EXPECT_EQ(query->GetName(), "SQLQuery1");
+        Press("Shift+Alt+F11");
+        WaitFor([] { return ObjectTree() != nullptr; });
+        WaitFor([] { return ShowsRow(*ObjectTree(), "SQLQuery1: Query"); });
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+}  // namespace
