@@ -141,11 +141,16 @@ TPastedObjects PrepareObjects(std::string_view text, const TStrings& takenNames,
         if (top)
             pasted.TopNames.push_back(name);
         edits.emplace_back(object.Header, Concat({"object ", name, name.empty() ? "" : ": ", object.ClassName}));
-        // An event whose handler the form's unit lacks would not read.
-        for (const TFormProperty& property : object.Properties)
+        for (const TFormProperty& property : object.Properties) {
+            // An event whose handler the form's unit lacks would not read.
             if (StartsText(property.Name, "On") && property.Value.Kind == TFormValueKind::Ident &&
                 !methodExists(property.Value.Text))
                 edits.emplace_back(property.Span, "");
+            // A pasted control goes last in its new container's tab order, where its old place would push the
+            // controls already there down; what it holds keeps its own order.
+            if (top && SameText(property.Name, "TabOrder"))
+                edits.emplace_back(property.Span, "");
+        }
         for (const TFormObject& child : object.Children)
             prepare(child, false);
     };
@@ -158,8 +163,8 @@ TPastedObjects PrepareObjects(std::string_view text, const TStrings& takenNames,
     std::string edited(all.Of(text));
     for (auto& [span, replacement] : edits)
         span = {span.Start - all.Start, span.End - all.Start};
-    pasted.Text = Reindented(std::string(IndentAt(text, all.Start), ' ') + Replaced(edited, std::move(edits)),
-                             topIndent, 0);
+    pasted.Text =
+        Reindented(std::string(IndentAt(text, all.Start), ' ') + Replaced(edited, std::move(edits)), topIndent, 0);
     return pasted;
 }
 
@@ -172,7 +177,8 @@ std::string InsertObjects(std::string_view formText, std::string_view container,
     const size_t end = target->Span.End - std::string_view("end").size();
     const size_t lineEnd = formText.substr(0, end).rfind('\n');
     const size_t lineStart = lineEnd == std::string_view::npos ? 0 : lineEnd + 1;
-    const bool endAlone = formText.substr(lineStart, end - lineStart).find_first_not_of(" \t") == std::string_view::npos;
+    const bool endAlone =
+        formText.substr(lineStart, end - lineStart).find_first_not_of(" \t") == std::string_view::npos;
     const std::string inserted = Reindented(blocks, 0, IndentAt(formText, target->Span.Start) + 2);
     if (endAlone)
         return Concat({formText.substr(0, lineStart), inserted, formText.substr(lineStart)});

@@ -48,7 +48,8 @@ struct TPastedObjects {
 };
 
 /// Makes blocks of the clipboard fit a form: objects are made "object" (no longer inherited), names taken in the
-/// form get the next free number, and events whose handler does not exist in the form's unit are dropped. Throws
+/// form get the next free number, events whose handler does not exist in the form's unit are dropped, and the
+/// outermost objects lose their TabOrder, so that they go last in their container's tab order. Throws
 /// EConvertError when the text holds no object blocks.
 TPastedObjects PrepareObjects(std::string_view text, const TStrings& takenNames,
                               const std::function<bool(std::string_view method)>& methodExists);

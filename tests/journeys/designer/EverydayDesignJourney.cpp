@@ -38,4 +38,24 @@ TEST_F(EverydayDesign, AQueryFromThePaletteIsPlacedWithoutAnErrorAndTheTreeNames
     });
 }
 
+// A copy of a control pasted beside it goes last in the tab order, and the controls already there keep theirs, where
+// the copy took the original's place and pushed it and all after it down.
+TEST_F(EverydayDesign, APastedCopyGoesLastInTheTabOrderAndTheOthersKeepTheirs) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ShowDesign();
+        const auto button = Place("TButton", QPoint(60, 40));
+        ASSERT_TRUE(button);
+        ASSERT_TRUE(Place("TMemo", QPoint(60, 120)));
+        ClickForm(Where(button));
+        Menu("EditCopyItem");
+        Menu("EditPasteItem");
+        WaitFor([] { return Component("Button2") != nullptr; });
+        EXPECT_EQ(Int("Button1", "TabOrder"), 0);
+        EXPECT_EQ(Int("Memo1", "TabOrder"), 1);
+        EXPECT_EQ(Int("Button2", "TabOrder"), 2);
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 }  // namespace
