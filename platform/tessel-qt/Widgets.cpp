@@ -295,8 +295,22 @@ void TFormWidget::SetMenuBar(QMenuBar* bar) {
     }
     // The window's least size follows the bar before the window is given its new size.
     FLayout->activate();
+    FMenuBarHeight = bar ? bar->sizeHint().height() : 0;
     if (sized)
-        resize(client.width(), client.height() + (bar ? bar->sizeHint().height() : 0));
+        resize(client.width(), client.height() + FMenuBarHeight);
+}
+
+bool TFormWidget::event(QEvent* event) {
+    // A bar whose height changes, as an empty one does when its first item comes, keeps the client's size too: the
+    // window grows or shrinks by what the bar did.
+    if (event->type() == QEvent::LayoutRequest && FMenuBar)
+        if (const int height = FMenuBar->sizeHint().height(); height != FMenuBarHeight) {
+            const int grown = height - FMenuBarHeight;
+            FMenuBarHeight = height;
+            if (isVisible() || testAttribute(Qt::WA_Resized))
+                resize(width(), std::max(this->height() + grown, 0));
+        }
+    return QWidget::event(event);
 }
 
 void TFormWidget::closeEvent(QCloseEvent* event) {

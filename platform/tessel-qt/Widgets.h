@@ -104,6 +104,7 @@ public:
     QMenuBar* MenuBar() const { return FMenuBar; }
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -111,6 +112,8 @@ private:
     QWidget* FClient;
     /// The bar may be destroyed while it is shown: the window then shows none.
     QPointer<QMenuBar> FMenuBar;
+    /// The bar's height that the window's size last made room for.
+    int FMenuBarHeight = 0;
 };
 
 /// Draws only what its handler paints: shapes, bevels, paint boxes, splitters.

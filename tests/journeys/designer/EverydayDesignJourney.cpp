@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 
 #include "controls/VirtualTree.h"
 #include "tests/journeys/designer/DesignerUser.h"
@@ -54,6 +56,35 @@ TEST_F(EverydayDesign, APastedCopyGoesLastInTheTabOrderAndTheOthersKeepTheirs) {
         EXPECT_EQ(Int("Button1", "TabOrder"), 0);
         EXPECT_EQ(Int("Memo1", "TabOrder"), 1);
         EXPECT_EQ(Int("Button2", "TabOrder"), 2);
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+// The form keeps its client's size as its main menu gets its first item and the menu bar shows, as it does when a
+// menu with items becomes its menu: the controls keep their room, and the form saved and opened again is as large.
+TEST_F(EverydayDesign, TheFormKeepsItsClientSizeAsItsMainMenuGetsItsFirstItem) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ShowDesign();
+        const int clientHeight = Int("Form1", "ClientHeight"), height = Int("Form1", "Height");
+        const auto menu = Place("TMainMenu", QPoint(200, 100));
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(Int("Form1", "ClientHeight"), clientHeight);
+        ExpectDialog("MenuDesignerDialog", [](QWidget& dialog) {
+            Click("AddButton");
+            auto* edit = dialog.findChild<QLineEdit*>("CaptionEdit");
+            ASSERT_TRUE(edit);
+            edit->setFocus();
+            edit->selectAll();
+            Type("&File");
+            Press("Return");
+            Click("OKButton");
+        });
+        QTest::mouseDClick(&Overlay(), Qt::LeftButton, {}, Where(menu));
+        WaitForDialogs();
+        WaitFor([&] { return Int("Form1", "Height") > height && Int("Form1", "ClientHeight") == clientHeight; });
+        Settle();
+        EXPECT_EQ(Int("Form1", "ClientHeight"), clientHeight);
         ExpectMessage("Save changes", "NoButton");
     });
 }
