@@ -63,6 +63,19 @@ std::optional<TMessage> ReadToolError(std::string_view line) {
     return message;
 }
 
+/// The linker names the place of what it could not resolve, where the debug information has it, as "file:line: text".
+std::optional<TMessage> ReadLinkerPlace(std::string_view line) {
+    const size_t end = line.find(": ");
+    const size_t colon = end == line.npos ? line.npos : line.rfind(':', end - 1);
+    if (colon == line.npos || !line.starts_with('/'))
+        return {};
+    const auto number = TryStrToInt(line.substr(colon + 1, end - colon - 1));
+    if (!number || *number <= 0)
+        return {};
+    return TMessage{
+        .Text = std::string(line.substr(end + 2)), .FileName = NormalizePath(line.substr(0, colon)), .Line = *number};
+}
+
 std::optional<TMessage> ReadMessage(std::string_view line) {
     const auto& [label, kind] =
         *std::ranges::min_element(KindLabels, {}, [&](const auto& candidate) { return line.find(candidate.first); });
@@ -150,8 +163,13 @@ void TFpcOutput::Report(TMessage message) {
 }
 
 void TFpcOutput::ReportToolOutput() {
-    for (auto& line : std::exchange(FToolOutput, {}))
-        FCallbacks.Msg({.Text = std::move(line)});
+    for (auto& line : std::exchange(FToolOutput, {})) {
+        // A call of a routine that is nowhere leads to the line that makes it.
+        if (auto place = ReadLinkerPlace(line); place && FSources.Files.contains(place->FileName))
+            FCallbacks.Msg(std::move(*place));
+        else
+            FCallbacks.Msg({.Text = std::move(line)});
+    }
 }
 
 bool TFpcOutput::Cancelled() {

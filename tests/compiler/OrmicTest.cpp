@@ -274,6 +274,19 @@ TEST_F(Ormic, SaysWhyItFailed) {
     EXPECT_THAT(Messages, ElementsAre(HasSubstr("Install Free Pascal")));
 }
 
+TEST_F(Ormic, ACallOfARoutineThatIsNowhereLeadsToItsLineInSavedAndUnsavedText) {
+    const char* source = "program Bad;\nprocedure P; external name 'nowhere';\nbegin\n  P\nend.\n";
+    const char* unsaved = "program Bad;\nprocedure P; external name 'nowhere';\nbegin\n  Writeln;\n  P\nend.\n";
+    const std::pair<std::string, int> cases[] = {{"", 4}, {unsaved, 5}};
+    for (const auto& [text, line] : cases) {
+        Write("sub/Bad.spr", source);
+        if (!text.empty())
+            Unsaved[Path("sub/Bad.spr")] = text;
+        EXPECT_THAT(CompileAndRun("sub/Bad.spr"),
+                    HasSubstr(Format("E sub/Bad.spr(%d,0) undefined reference to `nowhere'", line)));
+    }
+}
+
 TEST_F(Ormic, AMessageWithANegativeColumnStaysOnItsLine) {
     Write("Bad.spr", "begin end.");
     const TOptions options("", Folder);

@@ -169,8 +169,8 @@ void OpenMsgView(IMessageGroup* group = nullptr);
 void HideMsgViews();
 /// Goes to the source of the selected tab's next line that has one.
 void NextMessage(bool goForward);
-/// Selects the build's next error, which may be the focused line itself. Without one it acts as NextMessage, unless
-/// `errorsOnly`.
+/// Selects the build's next error, which may be the focused line itself; with `canShowSource`, the next that has a
+/// place in a source if there is one, and shows it. Without an error it acts as NextMessage, unless `errorsOnly`.
 void NextErrorMessage(bool goForward, bool errorsOnly, bool canShowSource);
 /// Goes to the source of the group's first search result.
 void ShowFirstFind(IMessageGroup& group);

@@ -274,7 +274,12 @@ void NextErrorMessage(bool goForward, bool errorsOnly, bool canShowSource) {
     TMessageTree* tree = build.GetCount() > 0 ? OpenTree(&build) : nullptr;
     if (!tree)
         return;
-    if (tree->SelectNext(goForward, true, IsErrorLine)) {
+    // When the source is to be shown, an error with a place goes before one without, such as the linker's line that
+    // names the function whose unresolved call it reports next.
+    const auto placedError = [](const TLine& line) { return IsErrorLine(line) && line.CanGotoSource(); };
+    if (canShowSource && tree->SelectNext(goForward, true, placedError)) {
+        tree->TrackSource(true);
+    } else if (tree->SelectNext(goForward, true, IsErrorLine)) {
         if (canShowSource)
             tree->TrackSource(true);
     } else if (!errorsOnly) {
