@@ -80,11 +80,15 @@ private:
 
 }  // namespace
 
-std::string TEntryText::ProjectExpandFileName(std::string_view fileName, TFolderListings* folders) const {
+std::string TEntryText::ExpandedFileName(std::string_view fileName) const {
     thread_local TByFolder expanded;
-    const std::string path = expanded(
-        FSourceFileName, ExpandRootMacro(fileName),
-        [](std::string_view base, std::string_view name) { return ExpandFileName(name, ExtractFilePath(base)); });
+    return expanded(FSourceFileName, ExpandRootMacro(fileName), [](std::string_view base, std::string_view name) {
+        return ExpandFileName(name, ExtractFilePath(base));
+    });
+}
+
+std::string TEntryText::ProjectExpandFileName(std::string_view fileName, TFolderListings* folders) const {
+    const std::string path = ExpandedFileName(fileName);
     return folders ? folders->FindPathIgnoringCase(path) : FindPathIgnoringCase(path);
 }
 

@@ -18,6 +18,8 @@ public:
 
     /// Absolute, with its macros expanded; its case looked up in the listings where given.
     std::string ProjectExpandFileName(std::string_view fileName, TFolderListings* folders = nullptr) const;
+    /// The same as it is written, before its case is looked up.
+    std::string ExpandedFileName(std::string_view fileName) const;
 
     /// `Main in 'Main.pas' {MainForm}`; `quoted`, where given, is Quoted of the entry's file, made before.
     std::string ClauseItem(const TUsesEntry& entry, std::string_view quoted = {}) const;

@@ -428,7 +428,12 @@ std::string TPascalProjectCodeManager::FoundFile(const std::string& literal, TCl
             FFoundFiles.Ahead = found;
             return ahead->File;
         }
-    std::string file = context.Names.ProjectExpandFileName(literal, &FFolders);
+    const std::string written = context.Names.ExpandedFileName(literal);
+    std::string file = FFolders.FindPathIgnoringCase(written);
+    // A name that the updater wrote, or that names a unit the IDE holds, is the one meant though its file is not on
+    // the disk yet: a unit renamed in its case alone is not the file of its old name, which the folder still lists.
+    if (file != written && (ProjectUpdating || FindDocModule(written)))
+        file = written;
     FFoundFiles.Files.insert_or_assign(literal, file);
     return file;
 }
