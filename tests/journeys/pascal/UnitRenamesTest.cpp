@@ -1,4 +1,7 @@
+#include <QApplication>
+
 #include "tests/journeys/pascal/PascalProjects.h"
+#include "ui/QtText.h"
 
 namespace {
 
@@ -34,6 +37,30 @@ TEST_F(PascalProjects, AUnitRenamedOnlyInItsCaseIsListedUnderItsNewName) {
             EXPECT_EQ(Output(), "one\n");
         });
     }
+}
+
+// A unit with a form that is not open is renamed in the Project Manager with its form, which stays in the unit's edit
+// window and is not put up in a window of its own.
+TEST_F(PascalProjects, AFormUnitRenamedInTheProjectManagerShowsNoWindowOfItsOwn) {
+    // The windows that show, the main window's apart, by their names.
+    const auto otherWindows = [] {
+        TStrings names;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && widget != &MainWindow() && !widget->inherits("QMenu"))
+                names.push_back(FromQt(widget->objectName()));
+        return names;
+    };
+    const std::string unit = WriteFormUnit();
+    Run({"-NS", WriteProgram("app/Hello.spr", "Greet;", "Greeting in 'Greeting.pas' {Greeter}")}, [&] {
+        Call("Rename in the Project Manager",
+             [&] { EXPECT_TRUE(Project().Members().InplaceRename(unit, Path("app/Greeting2.pas"))); });
+        Settle();
+        EXPECT_THAT(otherWindows(), testing::IsEmpty());
+        Menu("FileSaveAllItem");
+    });
+    EXPECT_FALSE(FileExists(unit));
+    EXPECT_THAT(Read("app/Greeting2.sfm"), HasSubstr("object Greeter: TGreeter"));
+    EXPECT_THAT(Read("app/Hello.spr"), HasSubstr("Greeting2 in 'Greeting2.pas' {Greeter}"));
 }
 
 }  // namespace

@@ -126,9 +126,11 @@ void TStdFileContainer::RenameFile(const std::string& newName) {
     TWeak<TDocModule> opened;
     if (!Guarded([&] { opened = CallDefaultOpenProc(oldName, false); }) || !opened)
         return;
+    // One that the rename leaves unsaved stays open in the editor; a unit's form is not put up in a window of its
+    // own, as showing the module would do before its edit window holds the form.
     TFinally putAway([&] {
         if (opened && opened->GetModified())
-            opened->Show();
+            opened->ShowEditor(false);
         else if (opened)
             opened->Close(true);
     });
