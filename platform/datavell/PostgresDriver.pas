@@ -149,10 +149,6 @@ begin
   Add('user', 'User_Name');
   Add('password', 'Password');
   Info := Info + 'client_encoding=' + ConnValue('UTF8');
-  // A connection that runs apart from the window gives up on a lock that another session holds too long, rather
-  // than waiting for it for ever.
-  if StrToIntDef(Properties.Values['LockWait'], 0) > 0 then
-    Info := Info + ' options=' + ConnValue('-c lock_timeout=' + Properties.Values['LockWait']);
   FHandle := PQconnectdb(PChar(Info));
   if (FHandle = nil) or (PQstatus(FHandle) <> CONNECTION_OK) then
   begin
@@ -184,7 +180,6 @@ var
   Pointers: array of PChar;
   I: Integer;
   Message: string;
-  LockBusy: Boolean;
 begin
   if FHandle = nil then
     Open;
@@ -201,11 +196,7 @@ begin
   if not (PQresultStatus(Result) in [PGRES_COMMAND_OK, PGRES_TUPLES_OK, PGRES_EMPTY_QUERY]) then
   begin
     Message := TrimMessage(PQresultErrorMessage(Result));
-    // The server's code for a lock that it waited for no longer than lock_timeout.
-    LockBusy := string(PQresultErrorField(Result, Ord('C'))) = '55P03';
     PQclear(Result);
-    if LockBusy then
-      raise EDvLockBusy.CreateFmt('The statement failed: %s', [Message]);
     raise EDatavellError.CreateFmt('The statement failed: %s', [Message]);
   end;
 end;

@@ -8,7 +8,7 @@ unit SqlData;
 interface
 
 uses
-  Classes, SysUtils, Variants, DB, SqlDrivers, SqlWorker, DatavellSecrets;
+  Classes, SysUtils, Variants, DB, SqlDrivers, DatavellSecrets;
 
 type
   TSQLCommandType = (ctQuery = 1, ctTable, ctStoredProc, ctServerMethod);
@@ -100,10 +100,6 @@ type
     procedure Close;
     { Runs a statement that gives no rows; answers how many it changed. }
     function ExecuteDirect(const SQL: string): Integer;
-    { The same apart from the thread that asks, on a connection of its own, after every statement handed on before
-      it (SqlWorker); OnRan is told on the main thread how it ended. Opening this connection comes first, here. A
-      database that lives in the connection itself, which no other connection reaches, runs it at once. }
-    procedure ExecuteDirectLater(const SQL: string; OnRan: TSqlRanEvent);
     procedure Execute(const SQL: string; out Columns: TDvColumns; out Rows: TDvRows);
     { Runs a statement whose markers (ParamMarker) stand for the values, which travel apart from its text. }
     procedure ExecuteParams(const SQL: string; const Values: array of string; const Nulls: array of Boolean;
@@ -167,7 +163,6 @@ type
     { The first row whose KeyFields hold KeyValues, as Locate takes them; -1 when none does. }
     function FindRow(const KeyFields: string; const KeyValues: Variant; Options: TLocateOptions): Integer;
     procedure MoveToRow(Row: Integer);
-    procedure CommandRan(Changed: Integer; const Failure: string);
   protected
     function SQLText: string; virtual;
     { The columns and rows that opening the data set shows: those its command gives. }
@@ -210,9 +205,6 @@ type
     function GetFieldData(Field: TField; Buffer: Pointer): Boolean; override;
     { Runs the command as a statement that gives no rows; answers how many rows it changed. }
     function ExecSQL(ExecDirect: Boolean = False): Integer; virtual;
-    { Runs the command as ExecSQL does, apart from the thread that asks (TSQLConnection.ExecuteDirectLater): a
-      failure is raised on the main thread once the command has run. }
-    procedure ExecSQLLater;
     function GetQuoteChar: string;
     function ParamByName(const Value: string): TParam;
     { Makes the first row whose KeyFields (";" separated) hold KeyValues (one value, or an array of one for each)
@@ -224,9 +216,7 @@ type
     function Lookup(const KeyFields: string; const KeyValues: Variant; const ResultFields: string): Variant;
       override;
   published
-    { What the designer asks a data set to do: "Execute" runs its command (a stored procedure's or a server
-      method's at once, since it sets their parameters; any other's apart from the designer's thread), "Running"
-      whether a command it runs so has still to end, "KeyFields" lists a table's key fields
+    { What the designer asks a data set to do: "Execute" runs its command, "KeyFields" lists a table's key fields
       with the table open, "TableOf" the table its command text reads, "QuoteChar" its quote character. }
     function DesignQuery(const Request: string): string;
     property SQLConnection: TSQLConnection read FSQLConnection write SetSQLConnection;

@@ -13,8 +13,6 @@ uses
 
 type
   EDatavellError = class(Exception);
-  { A statement gave up on a lock that another connection holds, having changed nothing: it may be run again. }
-  EDvLockBusy = class(EDatavellError);
 
   { The kinds of tables a table listing includes. }
   TTableScopes = (tsSynonym, tsSysTable, tsTable, tsView);
@@ -55,9 +53,6 @@ type
     procedure Open; virtual; abstract;
     procedure Close; virtual; abstract;
     function Connected: Boolean; virtual; abstract;
-    { Whether another connection of the same properties reaches the same database, as it does unless the database
-      lives in the connection itself (a database in memory). }
-    function SharesItsDatabase: Boolean; virtual;
     { Runs a statement and hands back the columns and rows it gives (none for a statement that gives none). }
     procedure Execute(const SQL: string; out Columns: TDvColumns; out Rows: TDvRows); virtual; abstract;
     { Runs a statement whose markers (ParamMarker 1, 2, ...) stand for the values, which travel apart from its text
@@ -312,11 +307,6 @@ end;
 function TDvConnection.ParamMarker(Index: Integer): string;
 begin
   Result := '?';
-end;
-
-function TDvConnection.SharesItsDatabase: Boolean;
-begin
-  Result := True;
 end;
 
 procedure TDvConnection.GetProcedureNames(const Package, Schema: string; List: TStrings);

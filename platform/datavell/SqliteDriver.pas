@@ -21,7 +21,6 @@ type
     procedure Open; override;
     procedure Close; override;
     function Connected: Boolean; override;
-    function SharesItsDatabase: Boolean; override;
     procedure Execute(const SQL: string; out Columns: TDvColumns; out Rows: TDvRows); override;
     function ExecuteDirect(const SQL: string): Integer; override;
     procedure ExecuteParams(const SQL: string; const Values: array of string; const Nulls: array of Boolean;
@@ -59,18 +58,13 @@ begin
 end;
 
 procedure TSqliteConnection.Check(Code: Integer; const What: string);
-var
-  Message: string;
 begin
   if Code in [SQLITE_OK, SQLITE_ROW, SQLITE_DONE] then
     Exit;
   if FHandle <> nil then
-    Message := string(sqlite3_errmsg(FHandle))
+    raise EDatavellError.CreateFmt('%s: %s', [What, string(sqlite3_errmsg(FHandle))])
   else
-    Message := string(sqlite3_errstr(Code));
-  if (Code and $FF) = SQLITE_BUSY then
-    raise EDvLockBusy.CreateFmt('%s: %s', [What, Message]);
-  raise EDatavellError.CreateFmt('%s: %s', [What, Message]);
+    raise EDatavellError.CreateFmt('%s: %s', [What, string(sqlite3_errstr(Code))]);
 end;
 
 procedure TSqliteConnection.Open;
@@ -98,18 +92,6 @@ begin
       FHandle := nil;
     end;
   end;
-  // A connection that runs apart from the window waits for another's lock rather than failing at once.
-  if StrToIntDef(Properties.Values['LockWait'], 0) > 0 then
-    sqlite3_busy_timeout(FHandle, StrToInt(Properties.Values['LockWait']));
-end;
-
-function TSqliteConnection.SharesItsDatabase: Boolean;
-var
-  FileName: string;
-begin
-  FileName := LowerCase(Properties.Values['Database']);
-  Result := (FileName <> '') and (FileName <> ':memory:') and (Pos('mode=memory', FileName) = 0) and
-    (Copy(FileName, 1, 13) <> 'file::memory:');
 end;
 
 procedure TSqliteConnection.Close;

@@ -25,7 +25,6 @@
 #include "tests/form-designer/Fixture.h"
 #include "tests/support/DesignLibrary.h"
 #include "tests/support/DesignRegistries.h"
-#include "tests/support/Gui.h"
 #include "tests/support/Undo.h"
 #include "ui/QtText.h"
 
@@ -289,18 +288,8 @@ TEST_F(DesignTime, ExecuteRunsTheDataSetsCommandOnlyWhenItHasOne) {
     dataSet->SetPropValue("CommandText", "delete from customers where id = 1");
     ASSERT_EQ(editor.GetVerbCount(), 2);
     editor.ExecuteVerb(1);
-    // The command commits apart from the designer, which is told once it has.
-    EXPECT_EQ(AskOne(dataSet, "Running"), "True");
-    ASSERT_TRUE(WaitUntil([&] { return AskOne(dataSet, "Running") == "False"; }));
     // Only Bob is left.
     EXPECT_EQ(AskOne(Connection, "Execute", {"update customers set name = name"}), "1");
-
-    // A database in memory is the connection's own, which no other connection reaches: the command runs at once.
-    Connection->SetPropValue("Params", "DriverName=Sqlite\nDatabase=:memory:\nCreateDatabase=True");
-    dataSet->SetPropValue("CommandText", "create table notes (line text)");
-    editor.ExecuteVerb(1);
-    EXPECT_EQ(AskOne(dataSet, "Running"), "False");
-    EXPECT_THAT(Ask(Connection, "Tables"), ElementsAre("notes"));
 }
 
 TEST_F(DesignTime, TheFieldsEditorAddsTheTablesFieldsWhichTheFormKeepsInsideTheDataSet) {

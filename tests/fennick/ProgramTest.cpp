@@ -129,8 +129,7 @@ TEST_F(Workshop, TheMultiTierDriverListsTheMethodsOfAServerOnThisMachine) {
     const auto run = RunProcess({{result->ExeFileName, std::to_string(port)}});
     EXPECT_EQ(Trim(run.Output), Format("TServerMethods1.EchoString,TServerMethods1.ReverseString\n"
                                        "The multi-tier driver runs no SQL: call the server's methods\n"
-                                       "The server at 127.0.0.1:%d cannot be reached",
-                                       port));
+                                       "The server at 127.0.0.1:%d cannot be reached", port));
 }
 
 constexpr char MasterDetailProgram[] = R"(program Orders;
@@ -237,66 +236,12 @@ TEST_F(Workshop, ADetailTableShowsTheRowsOfItsMastersRecord) {
     const auto result = Compile("Orders.dpr");
     ASSERT_TRUE(result) << Join(Messages, "\n");
     const auto run = RunProcess({{result->ExeFileName, Temporary / "orders.db"}});
-    EXPECT_EQ(Trim(run.Output),
-              "Ann: 10 12\nO'Brien: 20\nCy:\nx'; drop table orders; --:\n0\n2\n"
-              "Ann:\nO'Brien: n1\nCy:\nx'; drop table orders; --: n2\nTRUE\n4");
+    EXPECT_EQ(Trim(run.Output), "Ann: 10 12\nO'Brien: 20\nCy:\nx'; drop table orders; --:\n0\n2\n"
+                                "Ann:\nO'Brien: n1\nCy:\nx'; drop table orders; --: n2\nTRUE\n4");
     // The statements that ran held none of the master's values.
     const auto traced = ReadFile(Temporary / "orders.db.log");
     EXPECT_THAT(traced, testing::HasSubstr("where \"owner\" = ?1 order by"));
     EXPECT_THAT(traced, testing::Not(testing::HasSubstr("drop table")));
-}
-
-// A statement handed on to run apart from the program waits for a lock that another connection holds for as long as
-// the program runs, however long that is; from the program's end it waits a while more and then gives up, which the
-// program's standard error tells.
-constexpr char WaitingProgram[] = R"(program Waits;
-uses cthreads, SysUtils, Classes, SqlData, SqlDrivers, SqliteDriver, SqlWorker;
-type
-  TTold = class
-    procedure Ran(Changed: Integer; const Failure: string);
-  end;
-var
-  Connection: TSQLConnection;
-  Holder: TDvConnection;
-  Told: TTold;
-procedure TTold.Ran(Changed: Integer; const Failure: string);
-begin
-  WriteLn('ran ', Changed, ' "', Failure, '"');
-end;
-begin
-  Connection := TSQLConnection.Create(nil);
-  Connection.DriverName := 'Sqlite';
-  Connection.Params.Values['Database'] := ParamStr(1);
-  Connection.Params.Values['CreateDatabase'] := 'True';
-  Connection.ExecuteDirect('create table customers (id integer primary key, name text)');
-  Holder := ConnectionFactory.GetConnection(Connection.DBConnection.Properties);
-  Holder.Open;
-  Holder.ExecuteDirect('begin immediate');
-  Told := TTold.Create;
-  Connection.ExecuteDirectLater('insert into customers values (1, ''Ann'')', Told.Ran);
-  // Longer than it waits once the program ends.
-  Sleep(LockWait + 1000);
-  WriteLn(WaitForStatements(0));
-  Holder.ExecuteDirect('commit');
-  WriteLn(WaitForStatements(60000));
-  CheckSynchronize;
-  // A lock that is never let go.
-  Holder.ExecuteDirect('begin immediate');
-  Connection.ExecuteDirectLater('insert into customers values (2, ''Bob'')', Told.Ran);
-end.
-)";
-
-TEST_F(Workshop, AStatementRunApartWaitsForALockWhileTheProgramRunsAndSaysSoWhenItGivesUpAtTheEnd) {
-    Write("Waits.dpr", WaitingProgram);
-    const auto result = Compile("Waits.dpr");
-    ASSERT_TRUE(result) << Join(Messages, "\n");
-    const std::string database = Temporary / "shop.db";
-    const auto run = RunProcess({{result->ExeFileName, database}});
-    EXPECT_EQ(run.ExitCode, 0);
-    EXPECT_EQ(Trim(run.Output),
-              "FALSE\nTRUE\nran 1 \"\"\n"
-              "A statement was not run before the program ended: The statement failed: database "
-              "is locked\n  insert into customers values (2, 'Bob')");
 }
 
 }  // namespace

@@ -2,12 +2,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <chrono>
+#include <cstdlib>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
-#include <chrono>
-#include <cstdlib>
 
 #include "base/EnvironmentVariables.h"
 #include "fennick/SqlDesign.h"
@@ -176,97 +176,6 @@ TEST_F(SqlComponents, SavingAStoredConnectionLeavesTheWindowLiveWhileTheSecretSt
     });
 }
 
-// A data set's Execute commits while the window goes on: another program holds the database's lock, and the user
-// places and links another component while the command waits for it; the lock is let go only after that, and then
-// the row is written. A command that fails is told as it was.
-TEST_F(SqlComponents, ExecutingADataSetsCommandLeavesTheWindowLiveWhileAnotherProgramHoldsTheDatabase) {
-    const std::string database = Path("shop.db");
-    Run({"-NS"}, [&] {
-        Menu("File|New|Application");
-        const auto designer = ShowDesign();
-        const auto connection =
-            PlaceSqliteConnection(database, {"create table customers (id integer primary key, name text)"});
-        ASSERT_TRUE(connection);
-        const auto dataSet = Place("TSQLDataSet", QPoint(120, 40));
-        ASSERT_TRUE(dataSet);
-        Enter("SQLConnection", connection->GetName());
-        dataSet->SetPropValue("CommandText", "insert into customers values (1, 'Ann')");
-        const auto editor = designer->GetComponentEditor(dataSet);
-        const int execute = editor->GetVerbCount() - 1;
-        ASSERT_EQ(editor->GetVerb(execute), fennick::SCommandExecute);
-
-        std::optional<TChildProcess> holder;
-        Aside([&] {
-            holder.emplace(TProcessOptions{.Arguments = {"sqlite3", database}, .PipeInput = true});
-            holder->Write("begin immediate;\nselect 'held';\n");
-            std::string said;
-            while (!ContainsStr(said, "held"))
-                if (const auto more = holder->Read(std::chrono::seconds(10)); more && !more->empty())
-                    said += *more;
-                else
-                    throw Exception("sqlite3 took no lock: " + said);
-        });
-        Call("Execute", [&] { editor->ExecuteVerb(execute); });
-        const auto table = Place("TSQLTable", QPoint(200, 40));
-        ASSERT_TRUE(table);
-        Enter("SQLConnection", connection->GetName());
-        EXPECT_EQ(table->GetPropValue("SQLConnection"), connection->GetName());
-        EXPECT_EQ(fennick::AskOne(dataSet, "Running"), "True");
-        EXPECT_EQ(Sqlite(database, {"select count(*) from customers"}), "0\n");
-        Aside([&] {
-            holder->Write("commit;\n");
-            holder->CloseInput();
-            holder->Wait();
-        });
-        WaitFor([&] { return fennick::AskOne(dataSet, "Running") == "False"; });
-        EXPECT_EQ(Sqlite(database, {"select name from customers"}), "Ann\n");
-
-        dataSet->SetPropValue("CommandText", "insert into nowhere values (1)");
-        ExpectMessage("no such table: nowhere");
-        Call("Execute", [&] { editor->ExecuteVerb(execute); });
-        WaitForDialogs();
-        ExpectMessage("Save changes", "NoButton");
-    });
-}
-
-// A command that still waits for a lock as the user closes the IDE is written before the IDE ends, however long the
-// user worked on and the IDE took to close: another program holds the lock, and lets it go only once the window has
-// closed, when the run leaves its figures.
-TEST_F(SqlComponents, ACommandThatWaitsForALockAsTheIdeClosesIsWrittenBeforeItEnds) {
-    const std::string database = Path("shop.db");
-    const std::string held = Path("held");
-    // Never longer than the run may last.
-    const std::string waitForTheClose =
-        Write("wait-for-the-close",
-              "for i in $(seq 3000); do [ -e " + Path(".longest-stall") + " ] && break; sleep 0.05; done\n");
-    Run({"-NS"}, [&] {
-        Menu("File|New|Application");
-        const auto designer = ShowDesign();
-        const auto connection =
-            PlaceSqliteConnection(database, {"create table customers (id integer primary key, name text)"});
-        ASSERT_TRUE(connection);
-        const auto dataSet = Place("TSQLDataSet", QPoint(120, 40));
-        ASSERT_TRUE(dataSet);
-        Enter("SQLConnection", connection->GetName());
-        dataSet->SetPropValue("CommandText", "insert into customers values (1, 'Ann')");
-        const auto editor = designer->GetComponentEditor(dataSet);
-        const int execute = editor->GetVerbCount() - 1;
-        ASSERT_EQ(editor->GetVerb(execute), fennick::SCommandExecute);
-        Aside([&] {
-            StartDetached({.Arguments = {"sqlite3", database, "begin immediate", ".system touch " + held,
-                                         ".system sh " + waitForTheClose, "commit"}});
-        });
-        WaitFor([&] { return FileExists(held); });
-        Call("Execute", [&] { editor->ExecuteVerb(execute); });
-        // For longer than a command waits for a lock once the IDE ends.
-        const auto executed = std::chrono::steady_clock::now();
-        WaitFor([&] { return std::chrono::steady_clock::now() - executed >= std::chrono::seconds(6); });
-        EXPECT_EQ(fennick::AskOne(dataSet, "Running"), "True");
-        ExpectMessage("Save changes", "NoButton");
-    });
-    EXPECT_EQ(Sqlite(database, {"select name from customers"}), "Ann\n");
-}
-
 TEST_F(SqlComponents, TheSqlBuilderQuotesAFieldWithAQuoteAndTheProgramPrintsTheRowsItSelects) {
     const std::string database = Path("shop.db");
     Run({"-NS"}, [&] {
@@ -323,7 +232,8 @@ TEST_F(SqlComponents, TheSqlBuilderQuotesAFieldWithAQuoteAndTheProgramPrintsTheR
 
         EXPECT_EQ(ProgramOutput(Format("Form1.%s.Open;\n  while not Form1.%s.EOF do\n  begin\n"
                                        "    Writeln(Form1.%s.Fields[0].AsString);\n    Form1.%s.Next;\n  end;\n  ",
-                                       dataSet->GetName(), dataSet->GetName(), dataSet->GetName(), dataSet->GetName())),
+                                       dataSet->GetName(), dataSet->GetName(), dataSet->GetName(),
+                                       dataSet->GetName())),
                   "bye\nciao\nexit code 0");
         ExpectMessage("Save changes", "NoButton");
     });
@@ -359,9 +269,8 @@ TEST_F(SqlComponents, TheLinkEditorMakesATableTheDetailOfAnotherAndTheProgramPri
         const auto masterFields =
             std::ranges::find_if(properties, [](const auto& each) { return each.Name == "MasterFields"; });
         ASSERT_NE(masterFields, properties.end());
-        EXPECT_THROW(
-            CreateRegisteredPropertyEditor({ActiveDesigner(), {orders}, "MasterFields", *masterFields})->Edit(),
-            Exception);
+        EXPECT_THROW(CreateRegisteredPropertyEditor({ActiveDesigner(), {orders}, "MasterFields", *masterFields})->Edit(),
+                     Exception);
 
         Enter("MasterSource", source->GetName());
         ExpectDialog("Field Link Designer", [](QWidget& dialog) {
@@ -455,9 +364,10 @@ TEST_F(SqlComponents, TheSqlEditorWritesTheCommandOfAClientDataSetWhoseChangesTh
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         ShowDesign();
-        const auto connection = PlaceSqliteConnection(
-            database, {"create table customers (id integer primary key, name text)", "create table orders (no integer)",
-                       "insert into customers values (1, 'Ann'), (2, 'Bob')"});
+        const auto connection =
+            PlaceSqliteConnection(database, {"create table customers (id integer primary key, name text)",
+                                             "create table orders (no integer)",
+                                             "insert into customers values (1, 'Ann'), (2, 'Bob')"});
         ASSERT_TRUE(connection);
         const auto client = Place("TSQLClientDataSet", QPoint(120, 40));
         ASSERT_TRUE(client);
