@@ -17,7 +17,7 @@
 // files.
 // What the main thread still does before the first frame, counted (callgrind, release, the main thread alone, from the
 // launch to the end of the first frame's flush, warm settings, on a private X server): 130.62 -> 129.71 million
-// instructions, the system's loader's part 27.33 million either way, main 102.66 -> 101.75. A package's information
+// instructions, the system's loader 27.33 million of them either way, main 102.66 -> 101.75. A package's information
 // looked for each unit of its table among all the units that its file names, 9,179 comparisons of names for the
 // packages that load on the main thread: it keeps a set of them now, 1.04 -> 0.24 million (Tavrin's load 13.47 ->
 // 12.58). From outside (15 cores; the tree before, this one and the bare window in the same runs, three runs of three
