@@ -20,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -129,19 +130,23 @@ private:
     std::function<void()> FExposed;
 };
 
-/// What the main thread spent of the machine over a stretch of time: its own CPU time, the page faults it took (the
+/// What the main thread spent of the machine over a stretch of time: its own CPU time, the time it was ready to run
+/// but waited for a processor (on a busy machine, after being preempted or woken), the page faults it took (the
 /// major ones read the disk; the minor ones map pages that are in memory already, as a library's first use does),
-/// and how often it gave the processor up: by waiting (on a lock, a file, a worker) or by being preempted (on a busy
-/// machine). Beside a stall's wall time they tell the IDE's work from the machine's load.
+/// and how often it gave the processor up: by waiting (on a lock, a file, a worker) or by being preempted. Beside a
+/// stall's wall time they tell the IDE's work from the machine's load: what is neither CPU nor queued time, the
+/// thread spent waiting.
 struct TThreadUsage {
-    double CpuMs = 0;
+    double CpuMs = 0, QueuedMs = 0;
     long MajorFaults = 0, MinorFaults = 0, Waits = 0, Preemptions = 0;
 
+    /// Read on the thread that it measures.
     static TThreadUsage Now() {
         TThreadUsage usage;
         timespec cpu{};
         if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu) == 0)
             usage.CpuMs = static_cast<double>(cpu.tv_sec) * 1e3 + static_cast<double>(cpu.tv_nsec) / 1e6;
+        usage.QueuedMs = QueuedNow();
         rusage counts{};
         if (getrusage(RUSAGE_THREAD, &counts) == 0) {
             usage.MajorFaults = counts.ru_majflt;
@@ -152,16 +157,38 @@ struct TThreadUsage {
         return usage;
     }
     TThreadUsage operator-(const TThreadUsage& earlier) const {
-        return {CpuMs - earlier.CpuMs, MajorFaults - earlier.MajorFaults, MinorFaults - earlier.MinorFaults,
-                Waits - earlier.Waits, Preemptions - earlier.Preemptions};
+        return {CpuMs - earlier.CpuMs,
+                QueuedMs - earlier.QueuedMs,
+                MajorFaults - earlier.MajorFaults,
+                MinorFaults - earlier.MinorFaults,
+                Waits - earlier.Waits,
+                Preemptions - earlier.Preemptions};
     }
     TThreadUsage& operator+=(const TThreadUsage& more) {
         CpuMs += more.CpuMs;
+        QueuedMs += more.QueuedMs;
         MajorFaults += more.MajorFaults;
         MinorFaults += more.MinorFaults;
         Waits += more.Waits;
         Preemptions += more.Preemptions;
         return *this;
+    }
+
+private:
+    /// The scheduler's count of the time that this thread spent runnable on a queue, 0 where the kernel keeps none.
+    /// Read each millisecond, so the file stays open: a thread's own file, opened on the thread it describes.
+    static double QueuedNow() {
+        thread_local const int file = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+        char text[96];
+        const ssize_t read = file < 0 ? -1 : pread(file, text, sizeof text - 1, 0);
+        if (read <= 0)
+            return 0;
+        text[read] = 0;
+        // "<time on a processor> <time waiting for one> <time slices>", in nanoseconds.
+        unsigned long long onCpu = 0, queued = 0;
+        if (std::sscanf(text, "%llu %llu", &onCpu, &queued) != 2)
+            return 0;
+        return static_cast<double>(queued) / 1e6;
     }
 };
 
@@ -687,7 +714,7 @@ void Journey::ReportStall() {
     DeleteFile(file);
     const auto fields = Split(text, "\t");
     const auto longest = TryStrToFloat(fields.front());
-    constexpr size_t StackField = 7, StepField = 8;
+    constexpr size_t StackField = 8, StepField = 9;
     if (!longest || fields.size() <= StepField)
         return;
     const std::string where = Join(TStrings(fields.begin() + StepField, fields.end()), "\t");
@@ -695,10 +722,10 @@ void Journey::ReportStall() {
     // test's runs.
     std::printf(
         "[ STALLED  ] The main thread served no event for %.1f ms at most, in %s; closing took %s ms; over the "
-        "stall it spent %s ms of CPU, took %s major and %s minor page faults, waited %s times and was "
-        "preempted %s times\n",
-        *longest, where.c_str(), fields[1].c_str(), fields[2].c_str(), fields[3].c_str(), fields[4].c_str(),
-        fields[5].c_str(), fields[6].c_str());
+        "stall it spent %s ms of CPU and %s ms waiting for a processor, took %s major and %s minor page faults, "
+        "waited %s times and was preempted %s times\n",
+        *longest, where.c_str(), fields[1].c_str(), fields[2].c_str(), fields[7].c_str(), fields[3].c_str(),
+        fields[4].c_str(), fields[5].c_str(), fields[6].c_str());
     const std::string& stack = fields[StackField];
     if (!stack.empty())
         std::printf("[ STALLED  ] The main thread was in %s\n", stack.c_str());
@@ -706,6 +733,7 @@ void Journey::ReportStall() {
     if (*longest > FLongestStall) {
         FLongestStall = *longest;
         FLongestStallCpu = TryStrToFloat(fields[2]).value_or(-1);
+        FLongestStallQueued = TryStrToFloat(fields[7]).value_or(-1);
         FLongestStallStep = where;
         RecordProperty("longest_stall_ms", Format("%.1f", *longest));
         RecordProperty("longest_stall_step", where);
@@ -714,6 +742,7 @@ void Journey::ReportStall() {
         RecordProperty("longest_stall_minor_faults", fields[4]);
         RecordProperty("longest_stall_waits", fields[5]);
         RecordProperty("longest_stall_preemptions", fields[6]);
+        RecordProperty("longest_stall_queued_ms", fields[7]);
         RecordProperty("longest_stall_stack", stack);
     }
 }
@@ -770,9 +799,10 @@ void Journey::RunInThisProcess(const TStrings& arguments, const std::function<vo
         Meter = nullptr;
         // The step goes last, as it may hold a tab of what was typed.
         const TThreadUsage& spent = meter.LongestUsage();
-        WriteFile(Path(StallFile), Format("%.1f\t%.1f\t%.1f\t%d\t%d\t%d\t%d\t%s\t%s", meter.Longest(), meter.Closing(),
-                                          spent.CpuMs, spent.MajorFaults, spent.MinorFaults, spent.Waits,
-                                          spent.Preemptions, meter.Stack(), meter.Where()));
+        WriteFile(Path(StallFile),
+                  Format("%.1f\t%.1f\t%.1f\t%d\t%d\t%d\t%d\t%.1f\t%s\t%s", meter.Longest(), meter.Closing(),
+                         spent.CpuMs, spent.MajorFaults, spent.MinorFaults, spent.Waits, spent.Preemptions,
+                         spent.QueuedMs, meter.Stack(), meter.Where()));
     }
     for (const auto& missing : FScript)
         ADD_FAILURE() << "This dialog never came: " << missing.Name;

@@ -67,6 +67,9 @@ protected:
     double LongestStall() const { return FLongestStall; }
     /// The main thread's CPU time over that stall, in milliseconds.
     double LongestStallCpu() const { return FLongestStallCpu; }
+    /// The time over that stall that the main thread was ready to run but waited for a processor, as it does on a
+    /// busy machine, in milliseconds; 0 where the kernel does not count it.
+    double LongestStallQueued() const { return FLongestStallQueued; }
     /// The step that it fell in, as the stall meter names it: "Menu(FileSaveItem)", "the wait at File.cpp:12".
     const std::string& LongestStallStep() const { return FLongestStallStep; }
 
@@ -174,7 +177,7 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> FOverridden;
     std::deque<TExpectedDialog> FScript;
     TStrings FTolerated;
-    double FLongestStall = -1, FLongestStallCpu = -1;
+    double FLongestStall = -1, FLongestStallCpu = -1, FLongestStallQueued = -1;
     std::string FLongestStallStep;
     unsigned FRunLimitSeconds = 150;
 };

@@ -1,3 +1,4 @@
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,6 +8,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <atomic>
+#include <chrono>
 #include <ctime>
 #include <thread>
 
@@ -69,6 +72,39 @@ TEST_F(StartUp, TheStallMeterLeavesOutWhatTheTestDoesBesideTheIDEAndCountsEachSt
     EXPECT_GE(LongestStall(), 2 * Held);
     EXPECT_GE(LongestStallCpu(), 2 * Held - 100);
     EXPECT_LE(LongestStallCpu(), LongestStall() + 1);
+    EXPECT_LE(LongestStallCpu() + LongestStallQueued(), LongestStall() + 1);
+}
+
+// A stall on a busy machine is told from the IDE's own work by the time that the main thread was ready to run but
+// waited for a processor: here a thread of the test's own takes turns with it on the one processor that both may use.
+TEST_F(StartUp, TheStallMeterTellsTheTimeThatTheMainThreadWaitedForAProcessor) {
+    constexpr double Held = 1000;
+    if (!FileExists("/proc/thread-self/schedstat"))
+        GTEST_SKIP() << "This kernel does not count the time that a thread waits for a processor";
+    Run({"-NS"}, [&] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        cpu_set_t before;
+        ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+        ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+        std::atomic<bool> done = false;
+        std::jthread rival([&] {
+            sched_setaffinity(0, sizeof one, &one);
+            while (!done) {
+            }
+        });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(Held));
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        done = true;
+        rival.join();
+        sched_setaffinity(0, sizeof before, &before);
+    });
+    EXPECT_GE(LongestStall(), Held);
+    // The two threads share the processor about equally; the machine's other work takes a part of it too.
+    EXPECT_GE(LongestStallQueued(), Held / 4);
+    EXPECT_LE(LongestStallCpu() + LongestStallQueued(), LongestStall() + 1);
 }
 
 // A call that a journey makes into the IDE with no step of its own is a step, named for the stall that it causes:
