@@ -209,11 +209,13 @@ TEST_F(Recovery, SigtermWhileTheDesignLibraryIsBuiltEndsTheBuildAndKeepsTheEdits
         // came: its library, whole by then, may be kept.
         builtBefore = !Runs(compiler);
         // The system's signal comes while the main thread is busy, as in a long File > Open, for less than the
-        // watcher's five seconds: the build ends without it.
-        kill(getpid(), SIGTERM);
-        for (const auto busyUntil = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-             Runs(compiler) && std::chrono::steady_clock::now() < busyUntil;)
-            usleep(10'000);
+        // watcher's five seconds: the build ends without it. The test keeps the thread busy itself, aside.
+        Aside([&] {
+            kill(getpid(), SIGTERM);
+            for (const auto busyUntil = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+                 Runs(compiler) && std::chrono::steady_clock::now() < busyUntil;)
+                usleep(10'000);
+        });
         EXPECT_FALSE(Runs(compiler)) << "the build ran on while the main thread was busy";
         kill(-compiler, SIGCONT);  // a build that was not stopped ends as it would have
         WaitFor([] { return !MainWindow().isVisible(); });
