@@ -735,6 +735,8 @@ void Journey::ReportStall() {
         FLongestStallCpu = TryStrToFloat(fields[2]).value_or(-1);
         FLongestStallQueued = TryStrToFloat(fields[7]).value_or(-1);
         FLongestStallStep = where;
+        if (!FStallsReported)
+            return;
         RecordProperty("longest_stall_ms", Format("%.1f", *longest));
         RecordProperty("longest_stall_step", where);
         RecordProperty("longest_stall_cpu_ms", fields[2]);

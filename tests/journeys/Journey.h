@@ -72,6 +72,9 @@ protected:
     double LongestStallQueued() const { return FLongestStallQueued; }
     /// The step that it fell in, as the stall meter names it: "Menu(FileSaveItem)", "the wait at File.cpp:12".
     const std::string& LongestStallStep() const { return FLongestStallStep; }
+    /// For a test of the stall meter itself, which holds the main thread on purpose: its stalls are the test's, not
+    /// the IDE's, and stay out of the test's report, from which the journeys' figures are gathered.
+    void KeepStallsOutOfTheReport() { FStallsReported = false; }
 
     /// A run that takes longer is ended as stuck; 150 seconds unless a measurement of something large needs more.
     void LimitRunsTo(unsigned seconds) { FRunLimitSeconds = seconds; }
@@ -178,6 +181,7 @@ private:
     std::deque<TExpectedDialog> FScript;
     TStrings FTolerated;
     double FLongestStall = -1, FLongestStallCpu = -1, FLongestStallQueued = -1;
+    bool FStallsReported = true;
     std::string FLongestStallStep;
     unsigned FRunLimitSeconds = 150;
 };

@@ -41,6 +41,7 @@ TEST_F(StartUp, ExitEndsTheIDE) {
 // other count apart, as two inputs that the event loop hands over one after the other. Beside a stall's wall time it
 // tells the thread's work: a wait costs next to no CPU time, a turn that computes costs all it lasts.
 TEST_F(StartUp, TheStallMeterLeavesOutWhatTheTestDoesBesideTheIDEAndCountsEachStepApart) {
+    KeepStallsOutOfTheReport();
     // A journey's own runs of programs are aside; the platform's, which the IDE's code calls, hold the thread. Each
     // holds it for longer than the IDE stalls on a loaded machine, so that what is counted, or not, stands out.
     constexpr double Held = 2000;
@@ -78,6 +79,7 @@ TEST_F(StartUp, TheStallMeterLeavesOutWhatTheTestDoesBesideTheIDEAndCountsEachSt
 // A stall on a busy machine is told from the IDE's own work by the time that the main thread was ready to run but
 // waited for a processor: here a thread of the test's own takes turns with it on the one processor that both may use.
 TEST_F(StartUp, TheStallMeterTellsTheTimeThatTheMainThreadWaitedForAProcessor) {
+    KeepStallsOutOfTheReport();
     constexpr double Held = 1000;
     if (!FileExists("/proc/thread-self/schedstat"))
         GTEST_SKIP() << "This kernel does not count the time that a thread waits for a processor";
@@ -110,6 +112,7 @@ TEST_F(StartUp, TheStallMeterTellsTheTimeThatTheMainThreadWaitedForAProcessor) {
 // A call that a journey makes into the IDE with no step of its own is a step, named for the stall that it causes:
 // without one, its work would be charged to the wait before it, which had long ended.
 TEST_F(StartUp, TheStallMeterChargesACallIntoTheIDEToTheCallAndNotToTheWaitBeforeIt) {
+    KeepStallsOutOfTheReport();
     constexpr double Held = 2000;
     Run({"-NS"}, [&] {
         WaitFor([] { return true; });
@@ -117,6 +120,9 @@ TEST_F(StartUp, TheStallMeterChargesACallIntoTheIDEToTheCallAndNotToTheWaitBefor
     });
     EXPECT_GE(LongestStall(), Held);
     EXPECT_THAT(LongestStallStep(), testing::StartsWith("Call(the held call) at StartUpTest.cpp:"));
+    const testing::TestResult& report = *testing::UnitTest::GetInstance()->current_test_info()->result();
+    for (int i = 0; i < report.test_property_count(); ++i)
+        EXPECT_STRNE(report.GetTestProperty(i).key(), "longest_stall_ms") << "the test's own stall is in its report";
 }
 
 // A key goes to the window that the step is in. Another window that shows as that one is activated takes the
