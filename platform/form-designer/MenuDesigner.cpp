@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <set>
 
 #include "base/Format.h"
 #include "base/Text.h"
@@ -20,6 +21,16 @@ constexpr char MenuDesignerVerb[] = "Menu Designer...";
 constexpr char MenuItemClass[] = "TMenuItem";
 /// How far an item of a submenu is indented under its parent.
 constexpr int IndentPerLevel = 4;
+
+/// The stem of a name made from an item's caption: its letters, digits and underscores, "&" and blanks left out, and
+/// no digit first; a caption without any, such as a separator's "-", gives the stem of a new item's own name.
+std::string NameStemOf(std::string_view caption) {
+    std::string stem;
+    for (const char c : caption)
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= '0' && c <= '9' && !stem.empty()))
+            stem += c;
+    return stem.empty() ? std::string("MenuItem") : stem;
+}
 
 bool IsParentOf(const Ref<IDesignComponent>& parent, const Ref<IDesignComponent>& component) {
     const auto above = component->GetParentComponent();
@@ -116,6 +127,7 @@ private:
             return;
         made->SetPropValue("Caption", made->GetName());
         FDesigner->Modified();
+        FNamedHere.insert(LowerCase(made->GetName()));
         Fill(made->GetName());
         FCaption->setFocus();
         FCaption->selectAll();
@@ -136,9 +148,31 @@ private:
         if (!entry || !FCaption->isModified())
             return;
         FCaption->setModified(false);
-        entry->Item->SetPropValue("Caption", FromQt(FCaption->text()));
+        const std::string caption = FromQt(FCaption->text());
+        NameAfter(*entry->Item, caption);
+        entry->Item->SetPropValue("Caption", caption);
         FDesigner->Modified();
         Fill(FList->currentRow());
+    }
+
+    /// An item made here takes its name from its caption, "&Save As..." naming it SaveAs1, for as long as the user
+    /// has not named it: the number keeps the name apart from the form's other components and from the language's
+    /// own words, as "File" would not be.
+    void NameAfter(IDesignComponent& item, std::string_view caption) {
+        const auto given = FNamedHere.find(LowerCase(item.GetName()));
+        if (given == FNamedHere.end())
+            return;
+        const std::string stem = NameStemOf(caption);
+        std::string name;
+        for (int number = 1;; ++number) {
+            name = stem + std::to_string(number);
+            const auto holder = FDesigner->FindComponent(name);
+            if (!holder || SameText(holder->GetName(), item.GetName()))
+                break;
+        }
+        item.SetPropValue("Name", name);
+        FNamedHere.erase(given);
+        FNamedHere.insert(LowerCase(name));
     }
 
     int RowOf(std::string_view name) const {
@@ -151,6 +185,8 @@ private:
     Ref<IDesigner> FDesigner;
     Ref<IDesignComponent> FMenu;
     std::vector<TEntry> FEntries;
+    /// The names, lower case, that this window gave to the items it made and that the user has not changed since.
+    std::set<std::string> FNamedHere;
     QListWidget* FList;
     QLineEdit* FCaption;
 };

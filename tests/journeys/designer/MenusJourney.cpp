@@ -54,22 +54,53 @@ TEST_F(MenusJourney, ItemsMadeInTheMenuDesignerAreTheProgramsMenu) {
             EXPECT_EQ(FromQt(list->item(1)->text()), "    E&xit");
             Click("OKButton");
         });
-        ASSERT_TRUE(Component("MenuItem1") && Component("MenuItem2"));
-        EXPECT_EQ(ParentOf("MenuItem1"), "MainMenu1");
-        EXPECT_EQ(ParentOf("MenuItem2"), "MenuItem1");
-        EXPECT_EQ(Component("MenuItem2")->GetPropValue("Caption"), "E&xit");
+        ASSERT_TRUE(Component("File1") && Component("Exit1"));
+        EXPECT_EQ(ParentOf("File1"), "MainMenu1");
+        EXPECT_EQ(ParentOf("Exit1"), "File1");
+        EXPECT_EQ(Component("Exit1")->GetPropValue("Caption"), "E&xit");
 
-        // One change each: Ctrl+Z takes the last caption back.
+        // Ctrl+Z takes the last caption back, and then the name that came with it; the name the item was made with
+        // was free again, as its first item had taken its caption's.
         Press("Ctrl+Z");
-        WaitFor(
-            [] { return Component("MenuItem2") && Component("MenuItem2")->GetPropValue("Caption") == "MenuItem2"; });
+        WaitFor([] { return Component("Exit1") && Component("Exit1")->GetPropValue("Caption") == "MenuItem1"; });
+        Press("Ctrl+Z");
+        WaitFor([] { return Component("MenuItem1") != nullptr; });
         Press("Ctrl+Shift+Z");
-        WaitFor([] { return Component("MenuItem2") && Component("MenuItem2")->GetPropValue("Caption") == "E&xit"; });
+        Press("Ctrl+Shift+Z");
+        WaitFor([] { return Component("Exit1") && Component("Exit1")->GetPropValue("Caption") == "E&xit"; });
 
         EXPECT_EQ(ProgramOutput("Writeln(Form1.Menu = Form1.MainMenu1, ' ', Form1.MainMenu1.Items.Count);\n  "
                                 "Writeln(Form1.MainMenu1.Items[0].Caption, ' ', "
                                 "Form1.MainMenu1.Items[0].Items[0].Caption);\n  "),
                   "TRUE 1\n&File E&xit\nexit code 0");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// An item made in the Menu Designer is named after the caption the user types, "&" and blanks and dots left out, with
+/// the lowest number that no other component of the form has; while the user keeps typing captions its name follows.
+TEST_F(MenusJourney, AnItemMadeInTheMenuDesignerIsNamedAfterItsCaption) {
+    Run({"-NS"}, [&] {
+        DesignNewMainMenu([](QWidget& dialog) {
+            Click("AddButton");
+            TypeCaption(dialog, "&File");
+            Click("AddButton");
+            TypeCaption(dialog, "&Help");
+            TypeCaption(dialog, "&File");
+            Click("SubmenuButton");
+            TypeCaption(dialog, "Save &As...");
+            Click("AddButton");
+            TypeCaption(dialog, "-");
+            Click("OKButton");
+        });
+        EXPECT_EQ(ParentOf("File1"), "MainMenu1");
+        EXPECT_EQ(ParentOf("File2"), "MainMenu1");
+        EXPECT_FALSE(Component("Help1"));
+        EXPECT_EQ(ParentOf("SaveAs1"), "File2");
+        EXPECT_EQ(ParentOf("MenuItem1"), "File2");
+        EXPECT_EQ(Component("MenuItem1")->GetPropValue("Caption"), "-");
+        EXPECT_EQ(ProgramOutput("Writeln(Form1.File2.Caption, ' ', Form1.SaveAs1.Caption);\n  "),
+                  "&File Save &As...\nexit code 0");
         ExpectMessage("Save changes", "NoButton");
     });
 }
@@ -109,9 +140,9 @@ TEST_F(MenusJourney, AMainMenuCutAndPastedBackIsTheFormsMenuAgain) {
         });
         const auto designer = ActiveDesigner();
         ASSERT_EQ(Component("Form1")->GetPropValue("Menu"), "MainMenu1");
-        designer->SetSelection({Component("MenuItem2")});
+        designer->SetSelection({Component("Open1")});
         DoubleClickEvent("OnClick");
-        WaitFor([] { return UnitText().find("procedure TForm1.MenuItem2Click") != std::string::npos; });
+        WaitFor([] { return UnitText().find("procedure TForm1.Open1Click") != std::string::npos; });
         ShowDesign();
 
         ClickForm(Where(Component("MainMenu1")));
@@ -125,8 +156,8 @@ TEST_F(MenusJourney, AMainMenuCutAndPastedBackIsTheFormsMenuAgain) {
         Press("Ctrl+V");
         WaitFor([] { return Component("MainMenu1") != nullptr; });
         EXPECT_EQ(Component("Form1")->GetPropValue("Menu"), "MainMenu1");
-        EXPECT_EQ(ParentOf("MenuItem2"), "MenuItem1");
-        EXPECT_EQ(Component("MenuItem2")->GetPropValue("OnClick"), "MenuItem2Click");
+        EXPECT_EQ(ParentOf("Open1"), "File1");
+        EXPECT_EQ(Component("Open1")->GetPropValue("OnClick"), "Open1Click");
         ExpectMessage("Save changes", "NoButton");
     });
 }
@@ -182,8 +213,8 @@ TEST_F(MenusJourney, ACaptionBeingTypedAsTheSessionEndsComesBackAtTheNextStart) 
     Run({"-NS"}, [&] {
         WaitForDialogs();
         ShowDesign();
-        WaitFor([] { return Component("MenuItem1") != nullptr; });
-        EXPECT_EQ(Component("MenuItem1")->GetPropValue("Caption"), "&Window");
+        WaitFor([] { return Component("Window1") != nullptr; });
+        EXPECT_EQ(Component("Window1")->GetPropValue("Caption"), "&Window");
         ExpectMessage("Save changes", "NoButton");
     });
 }
