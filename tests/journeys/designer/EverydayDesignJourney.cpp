@@ -62,7 +62,8 @@ TEST_F(EverydayDesign, APastedCopyGoesLastInTheTabOrderAndTheOthersKeepTheirs) {
 
 // The form keeps its client's size as its main menu gets its first item and the menu bar shows, as it does when a
 // menu with items becomes its menu: the controls keep their room, and the form saved and opened again is as large.
-TEST_F(EverydayDesign, TheFormKeepsItsClientSizeAsItsMainMenuGetsItsFirstItem) {
+// As the menu loses its last item the bar goes and the window shrinks back to the size it had.
+TEST_F(EverydayDesign, TheFormKeepsItsClientSizeAsItsMainMenuGetsItsFirstItemAndLosesItsLast) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         ShowDesign();
@@ -84,6 +85,17 @@ TEST_F(EverydayDesign, TheFormKeepsItsClientSizeAsItsMainMenuGetsItsFirstItem) {
         WaitForDialogs();
         WaitFor([&] { return Int("Form1", "Height") > height && Int("Form1", "ClientHeight") == clientHeight; });
         Settle();
+        EXPECT_EQ(Int("Form1", "ClientHeight"), clientHeight);
+
+        ExpectDialog("MenuDesignerDialog", [](QWidget&) {
+            Click("DeleteButton");
+            Click("OKButton");
+        });
+        QTest::mouseDClick(&Overlay(), Qt::LeftButton, {}, Where(menu));
+        WaitForDialogs();
+        WaitFor([&] { return Int("Form1", "Height") == height; });
+        Settle();
+        EXPECT_EQ(Int("Form1", "Height"), height);
         EXPECT_EQ(Int("Form1", "ClientHeight"), clientHeight);
         ExpectMessage("Save changes", "NoButton");
     });
