@@ -360,6 +360,8 @@ struct TRecoveryWatch::TState {
     /// Whether text was changed since the last snapshot other than by a change of a designed root, which edits its
     /// unit in the turn of the event loop that it begins in; and whether such a turn is under way.
     bool TypedSinceSnapshot = false, DesignTurn = false;
+    /// A close was heard and its copies are to leave the set in the next turn.
+    bool LetGoPosted = false;
     /// The desktop file of the project or group whose breakpoints and watches changed since that file was read or
     /// written; empty while they are as it keeps them.
     std::string DebugChangedFor;
@@ -384,11 +386,13 @@ TRecoveryWatch::TRecoveryWatch() : FState(std::make_unique<TState>([this] { Keep
         buffers->EvEditBufferModified.Add(
             this, [this] { IsMainThread() ? TextChanged() : Post(this, [this] { TextChanged(); }); });
         // A file closed unsaved was let go on purpose: it leaves the set once it is gone.
-        buffers->EvEditBufferDestroyed.Add(this, [this](TEditBuffer&) { Changed(); });
+        buffers->EvEditBufferDestroyed.Add(this, [this](TEditBuffer&) { Closed(); });
         // The desktop file keeps them, as it does the breakpoints.
         buffers->EvBookmarksChanged.Add(this, [this](TEditBuffer&) { DebugStateChanged(); });
     }
     if (auto& modules = FState->Modules) {
+        // A project closes with its options and resources, which no editor holds.
+        modules->EvBatchOpenCloseEnded.Add(this, [this] { Closed(); });
         modules->EvModuleModified.Add(this, [this](TDocModule*, const std::string&) { Changed(); });
         // What is saved leaves the written set as the save ends, and the next snapshot follows at once, so that no
         // later start offers it.
@@ -439,6 +443,7 @@ TRecoveryWatch::~TRecoveryWatch() {
         buffers->EvBookmarksChanged.Remove(this);
     }
     if (auto& modules = FState->Modules) {
+        modules->EvBatchOpenCloseEnded.Remove(this);
         modules->EvModuleModified.Remove(this);
         modules->EvModuleSaved.Remove(this);
     }
@@ -465,6 +470,23 @@ TRecoveryWatch::~TRecoveryWatch() {
 void TRecoveryWatch::Changed() {
     if (!FState->Frozen && !FState->Snapshot.Running())
         FState->Snapshot.StartOnce(SnapshotDelay);
+}
+
+/// What closes while the session goes on was closed by the user, who was asked about its changes and answered that
+/// they may go: its copies go at once, in the turn that follows, where the next snapshot would come only a moment later
+/// and a kill meanwhile would offer them at the next start. What closes at the session's end stays.
+void TRecoveryWatch::Closed() {
+    Changed();
+    if (FState->Frozen || std::exchange(FState->LetGoPosted, true))
+        return;
+    // Once the turn's closes are over: a Close All closes many files in one.
+    Post(this, [this] {
+        FState->LetGoPosted = false;
+        if (FState->Frozen)
+            return;
+        if (const auto unsaved = Unsaved(false))
+            Guarded([&] { FKeeper.LetGo(*unsaved); });
+    });
 }
 
 /// A line typed or taken away above a bookmark or breakpoint moves it without a word of its own: whether one moved is

@@ -39,6 +39,7 @@ public:
 
 private:
     void Changed();
+    void Closed();
     void TextChanged();
     void DebugStateChanged();
     /// The project's or group's desktop file was read or written: it holds the breakpoints and watches as they are.

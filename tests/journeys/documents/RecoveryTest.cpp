@@ -886,3 +886,38 @@ TEST_F(Recovery, AStartClearsTheTemporaryFoldersOfKilledIDEs) {
 }
 
 }  // namespace
+
+/// A new application that was never saved, closed by Close All: answered No, its copies go with the answer, and a kill
+/// at once leaves nothing for the next start to offer; cancelled, they stay, and the next start offers them.
+TEST_F(RecoverySet, ANewApplicationClosedUnsavedOnPurposeIsNotOfferedAfterAKillButOneLeftOpenIs) {
+    for (const std::string answer : {"NoButton", "CancelButton"}) {
+        SCOPED_TRACE(answer);
+        RunUntilEnded(
+            {"-NS"},
+            [&] {
+                Menu("File|New|Application");
+                Ref<IDesigner> designer;
+                WaitFor([&] { return (designer = ActiveDesigner()) != nullptr; });
+                designer->CreateComponent("TButton", designer->GetRootComponent(), TRect{16, 16, 75, 25});
+                WaitFor([] { return ContainsStr(LiveSets(), "Unit1.sfm") && ContainsStr(LiveSets(), ".sproj"); });
+                ExpectMessage("Save changes to project", answer);
+                Menu("FileCloseAllItem");
+                WaitForDialogs();
+                Settle();
+                if (answer == "NoButton")
+                    EXPECT_EQ(LiveSets(), "") << "the copies outlived the answer";
+                kill(getpid(), SIGKILL);
+            },
+            SIGKILL);
+        if (answer == "CancelButton") {
+            // What the next start would offer.
+            std::string offered;
+            for (const auto& copy : RecoveryCopies())
+                offered += ExtractFileName(copy.Original) + " ";
+            EXPECT_THAT(offered, AllOf(HasSubstr("Unit1.pas"), HasSubstr("Unit1.sfm"), HasSubstr("Project1.sproj")));
+        } else {
+            EXPECT_TRUE(RecoveryCopies().empty());
+            Run({"-NS"}, [&] { EXPECT_FALSE(FindDocModule(Path("Documents/Lintera/Projects/Unit1.pas"))); });
+        }
+    }
+}

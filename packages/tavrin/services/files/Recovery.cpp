@@ -527,24 +527,36 @@ void TRecoveryKeeper::Store(const TRecoverySnapshot& snapshot) {
 }
 
 void TRecoveryKeeper::Saved(const TStrings& originals) {
+    Leave([&](const TWritten& item) {
+        return (item.Kind == TRecoveryKind::Text || item.Kind == TRecoveryKind::Form) &&
+               std::ranges::find(originals, item.Original) != originals.end();
+    });
+}
+
+void TRecoveryKeeper::LetGo(const TRecoverySnapshot& unsaved) {
+    // The open project is named for the sake of the copies: with none left it names nothing to come back in.
+    Leave([&](const TWritten& item) {
+        return item.Kind != TRecoveryKind::Project && std::ranges::none_of(unsaved, [&](const TRecoveryItem& kept) {
+                   return kept.Kind == item.Kind && kept.Original == item.Original;
+               });
+    });
+}
+
+void TRecoveryKeeper::Leave(const std::function<bool(const TWritten&)>& gone) {
     const std::scoped_lock lock(FLock);
     // The writer takes the writing lock while it holds the other: one that has it now writes the next set soon.
     const std::unique_lock writing(FWriting, std::try_to_lock);
     if (FBusy || !writing.owns_lock())
         return;
-    const auto saved = [&](const TWritten& item) {
-        return (item.Kind == TRecoveryKind::Text || item.Kind == TRecoveryKind::Form) &&
-               std::ranges::find(originals, item.Original) != originals.end();
-    };
-    if (std::ranges::none_of(FWritten, saved))
+    if (std::ranges::none_of(FWritten, gone))
         return;
     std::vector<TManifestLine> lines;
     for (const TWritten& item : FWritten)
-        if (!saved(item))
+        if (!gone(item))
             lines.push_back({item.Kind, item.Original, item.Copy});
     WriteManifest(FManifest, lines, TManifestWrite::AtOnce);
     std::erase_if(FWritten, [&](const TWritten& item) {
-        if (!saved(item))
+        if (!gone(item))
             return false;
         DeleteFile(JoinPath(FFolder, item.Copy));
         return true;

@@ -102,6 +102,10 @@ public:
     /// without waiting for the disk, which the writer's next set does. While the writer is busy with a set they leave
     /// with the next one. Throws.
     void Saved(const std::vector<std::string>& originals);
+    /// What the user closed unsaved on purpose, having answered that its changes may go: the copies of what
+    /// `unsaved`, the snapshot taken since, no longer holds leave the written set now, on this thread, as saved ones
+    /// do, so that no later start offers them, even after a kill. Throws.
+    void LetGo(const TRecoverySnapshot& unsaved);
 
     /// The manifest of this session's set, whether or not it exists yet.
     const std::string& Manifest() const { return FManifest; }
@@ -130,6 +134,9 @@ private:
     void Store(const TRecoverySnapshot& snapshot);
     /// Removes the copies of failed sets, and the new ones of a set, that `named`, the written set, does not name.
     void RemoveUnnamed(const std::vector<std::string>& named);
+    /// Removes the copies that `gone` picks from the written set, unless the writer is at work on a set, which leaves
+    /// them out in turn.
+    void Leave(const std::function<bool(const TWritten&)>& gone);
 
     std::string FFolder, FSession, FManifest;
     int FAlive = -1;
