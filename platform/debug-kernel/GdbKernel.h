@@ -44,7 +44,8 @@ std::optional<TRunningProgram> RunningProgram(uint32_t pid);
 /// A loaded image: the program or a shared library.
 class TLinkUnit : public IVornLinkUnit {
 public:
-    TLinkUnit(TProc& proc, uint32_t id, std::string path, bool hasDebug, uint64_t base);
+    /// `readPath`, where not empty, is where the image is read from, where `path` is only the name shown for it.
+    TLinkUnit(TProc& proc, uint32_t id, std::string path, bool hasDebug, uint64_t base, std::string readPath = {});
 
     uint32_t GetId() override { return FId; }
     TResult GetModName(std::string& name) override;
@@ -64,6 +65,8 @@ public:
     void TakeImageRead();
 
     const std::string& Path() const { return FPath; }
+    /// Where the image's file is read: its path, or the process's own entry for a program whose file was replaced.
+    const std::string& ReadPath() const { return FReadPath; }
     /// The index of a file that gdb names by its full path; 0 when the unit has no such file.
     uint32_t IndexOfFullName(std::string_view fullName);
     /// The full path by which gdb knows a file of this unit.
@@ -83,7 +86,7 @@ private:
     Ref<IVornProc> FKeep;
     TProc& FProc;
     uint32_t FId;
-    std::string FPath;
+    std::string FPath, FReadPath;
     bool FHasDebug;
     uint64_t FBase;
     bool FFilesLoaded = false;
@@ -578,7 +581,9 @@ private:
     bool FFollowsChildren = false;
     /// The file that gdb runs: the program, or the launcher or the interpreter of a script that starts it.
     std::string FExecFile;
-    std::string FExeName;
+    /// The program as the user knows it, by its path; and where its file is read, which differs from that for a
+    /// program attached to whose file was replaced while it runs, which only the system still holds.
+    std::string FExeName, FExeReadPath;
     /// Counts the program's stops and runs, so that a stop's reading that comes after it moved on is dropped.
     uint64_t FStopSerial = 0;
     /// A command that runs or steps the program is posted and not yet answered, or the kernel weighs, the program
@@ -718,8 +723,15 @@ private:
     int FProcessingEvents = 0;
 };
 
-inline TLinkUnit::TLinkUnit(TProc& proc, uint32_t id, std::string path, bool hasDebug, uint64_t base)
-    : FKeep(&proc), FProc(proc), FId(id), FPath(std::move(path)), FHasDebug(hasDebug), FBase(base) {}
+inline TLinkUnit::TLinkUnit(TProc& proc, uint32_t id, std::string path, bool hasDebug, uint64_t base,
+                            std::string readPath)
+    : FKeep(&proc),
+      FProc(proc),
+      FId(id),
+      FPath(std::move(path)),
+      FReadPath(readPath.empty() ? FPath : std::move(readPath)),
+      FHasDebug(hasDebug),
+      FBase(base) {}
 inline TBreakpoint::TBreakpoint(TProc& proc, Ref<IBkPtClient> client)
     : FKeep(&proc), FProc(proc), FClient(std::move(client)) {}
 inline TThread::TThread(TProc& proc, uint32_t id) : FKeep(&proc), FProc(proc), FId(id) {}

@@ -28,7 +28,7 @@ TResult TLinkUnit::GetModName(std::string& name) {
 TResult TLinkUnit::GetPathName(std::string& path, int64_t& fileAge) {
     path = FPath;
     struct stat info{};
-    fileAge = stat(FPath.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_mtim.tv_sec) : -1;
+    fileAge = stat(FReadPath.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_mtim.tv_sec) : -1;
     return Ok;
 }
 
@@ -38,7 +38,7 @@ const std::optional<TElfImage>& TLinkUnit::Image() {
         if (FImageArrived)
             FImage = std::move(FImageRead);
         else
-            FImage = ReadElfImage(FPath);
+            FImage = ReadElfImage(FReadPath);
     }
     return *FImage;
 }
@@ -46,7 +46,7 @@ const std::optional<TElfImage>& TLinkUnit::Image() {
 const TFrameTable& TLinkUnit::FrameTable() {
     if (!FFrameTable) {
         const auto& image = Image();
-        FFrameTable = ReadFrameTable(FPath, image && image->Relocatable ? FBase - image->FirstLoad : 0);
+        FFrameTable = ReadFrameTable(FReadPath, image && image->Relocatable ? FBase - image->FirstLoad : 0);
     }
     return *FFrameTable;
 }
@@ -57,7 +57,7 @@ bool TLinkUnit::PrepareFuncEntries(std::function<void()> ready) {
     FImageWaiters.push_back(std::move(ready));
     if (!FImageReader)
         FImageReader = std::make_unique<TWorkerThread>("program image", [this](TWorkerThread&) {
-            FImageRead = ReadElfImage(FPath);
+            FImageRead = ReadElfImage(FReadPath);
             // Told before the thread has finished: whoever hears of it must not find it unfinished.
             FImageArrived = true;
             FProc.WorkArrived();
@@ -90,7 +90,7 @@ TResult TLinkUnit::GetBaseAddress(TProcAddr& addr) {
     }
     // Asked as each library arrives: its headers tell, without its symbols.
     if (!FFirstLoad)
-        FFirstLoad = FImage && *FImage ? std::optional((*FImage)->FirstLoad) : ReadElfFirstLoad(FPath);
+        FFirstLoad = FImage && *FImage ? std::optional((*FImage)->FirstLoad) : ReadElfFirstLoad(FReadPath);
     if (!FFirstLoad)
         return FProc.Fail(TKernelError::ScanHeader, Format("Unable to scan program's header: %s", FPath));
     addr = GetNativeProcAddr(*FFirstLoad);
@@ -104,7 +104,7 @@ TResult TLinkUnit::GetSymbolFileName(std::string& name) {
 
 const std::vector<TDwarfUnit>& TLinkUnit::DwarfUnits() {
     if (!FDwarfUnits)
-        FDwarfUnits = ReadDwarfUnits(FPath);
+        FDwarfUnits = ReadDwarfUnits(FReadPath);
     return *FDwarfUnits;
 }
 
@@ -226,8 +226,8 @@ TLinkUnit* TLinkUnits::Find(uint32_t id) const {
     return nullptr;
 }
 
-void TLinkUnits::Add(std::string path, bool hasDebug, uint64_t base) {
-    auto unit = New<TLinkUnit>(FProc, FNextUnitId++, std::move(path), hasDebug, base);
+void TLinkUnits::Add(std::string path, bool hasDebug, uint64_t base, std::string readPath) {
+    auto unit = New<TLinkUnit>(FProc, FNextUnitId++, std::move(path), hasDebug, base, std::move(readPath));
     FUnits.push_back(unit);
     if (FProc.FEvaluatorClient)
         unit->Client = FProc.FEvaluatorClient->NtfyLinkUnitDelta(unit->GetId(), true);
@@ -244,6 +244,7 @@ void TLinkUnits::TakeNewProgram(std::string path) {
     }
     FUnits.clear();
     FProc.FExeName = std::move(path);
+    FProc.FExeReadPath = FProc.FExeName;
     FProc.Log({.Type = TLogEventType::ModuleLoad, .Text = FProc.FExeName, .HasDbgInfo = true});
     Add(FProc.FExeName, true, 0);
 }

@@ -465,7 +465,8 @@ public:
     const std::vector<Ref<TLinkUnit>>& All() const { return FUnits; }
     TLinkUnit* Find(uint32_t id) const;
     /// A module that the program has from now on, which the engine's evaluator is told of.
-    void Add(std::string path, bool hasDebug, uint64_t base);
+    /// `readPath` as for TLinkUnit.
+    void Add(std::string path, bool hasDebug, uint64_t base, std::string readPath = {});
     /// gdb reports a library loaded or unloaded.
     void OnLibrary(const mi::TValue& results, bool loaded);
     /// The process runs another program now (a spawned one, whose parent started it through exec): the units of the

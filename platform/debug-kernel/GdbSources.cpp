@@ -117,7 +117,7 @@ void TProgramSources::ReadUnitInterfaces(const TStrings& folders, std::function<
         return;
     FInterfaceReader = FProc.FSession.Workers().Run(
         "unit interfaces",
-        [this, folders, program = FProc.FExeName, whenRead = std::move(whenRead)](const TKeptJob& reader) {
+        [this, folders, program = FProc.FExeReadPath, whenRead = std::move(whenRead)](const TKeptJob& reader) {
             // The units whose classes' methods the program holds: "STDCTRLS$_$TEDIT_$__$$_CLICK".
             std::set<std::string> units;
             if (const auto image = ReadElfImage(program))
@@ -169,7 +169,7 @@ const TStrings& TProgramSources::RoutineNames() {
     FRoutineNames.emplace();
     for (const auto& unit : FProc.Units().All())
         if (unit->GetHasDebug())
-            if (const auto image = ReadElfImage(unit->Path()))
+            if (const auto image = ReadElfImage(unit->ReadPath()))
                 for (const auto& function : image->Functions)
                     FRoutineNames->push_back(function.Name);
     return *FRoutineNames;

@@ -73,7 +73,7 @@ void TProc::FollowChildren(bool on) {
 
 TResult TStarting::Create(const TProcessStart& start, uint16_t callNumber) {
     FProc.FHow = THowCreated::Created;
-    FProc.FExeName = start.ExeName;
+    FProc.FExeName = FProc.FExeReadPath = start.ExeName;
     struct stat info{};
     if (start.ExeName.empty() || stat(start.ExeName.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return FProc.FSession.Fail(TKernelError::ProgramNotFound, Format("Could not find program, '%s'", start.ExeName),
@@ -95,7 +95,7 @@ TResult TStarting::Create(const TProcessStart& start, uint16_t callNumber) {
         arguments.assign(command.begin() + 1, command.end());
         FProc.FFollowsChildren = true;
     }
-    FProc.FExeName = FProc.FExecFile;
+    FProc.FExeName = FProc.FExeReadPath = FProc.FExecFile;
     TStrings commands;
     TStrings leftOut;
     try {
@@ -247,7 +247,7 @@ void TStarting::Finish() {
         FProc.FClient = nullptr;
         FProc.FEnding.DropParts();
     } else {
-        FProc.Units().Add(FProc.FExeName, true, 0);
+        FProc.Units().Add(FProc.FExeName, true, 0, FProc.FExeReadPath);
         FProc.FRunning = true;
     }
     if (const auto client = FProc.FSession.Client())
@@ -299,7 +299,9 @@ void TStarting::AttachInBackground(uint32_t osProcessId) {
         // units follow it, and the program runs on.
         if (FProc.FHow == THowCreated::Spawned)
             FProc.FLink->Command("-interpreter-exec console \"catch exec\"");
-        FProc.FExeName = program ? program->ReadPath : std::string();
+        // Shown by its own path, where the system names it " (deleted)"; read from where the system holds it.
+        FProc.FExeName = program ? program->Path : std::string();
+        FProc.FExeReadPath = program ? program->ReadPath : std::string();
         if (auto inserted = FProc.FLink->Command(Format("-break-insert %s", RaiseRoutine));
             inserted && inserted->Done())
             FExceptionBreakpoint = ExceptionBreakpointNumber(*inserted);

@@ -2305,6 +2305,24 @@ TEST_F(GdbKernel, AProgramRebuiltWhileItRunsIsListedByItsNameAndAttachedToWithIt
     Ref<IVornProc> proc;
     Session->GetProcess(id, proc);
     ASSERT_TRUE(WaitFor([&] { return Client->Stops > 0; }));
+    // Named by its own path, as the user knows it, though read from where the system still holds it.
+    TLogEvent event;
+    TStrings named;
+    while (proc->GetNextLogEvent(event))
+        if (event.Type == TLogEventType::ProcessStart ||
+            (event.Type == TLogEventType::ModuleLoad && !ContainsStr(event.Text, ".so")))
+            named.push_back(event.Text);
+    EXPECT_THAT(named, testing::AllOf(testing::Not(testing::IsEmpty()), testing::Each(program)));
+    TStrings units;
+    Ref<IVornLinkUnit> unit;
+    for (uint32_t id = 1; IsOk(proc->GetLinkUnit(id, unit)) && unit; ++id) {
+        std::string path;
+        int64_t age = 0;
+        unit->GetPathName(path, age);
+        units.push_back(path);
+    }
+    EXPECT_THAT(units, testing::Contains(program));
+    EXPECT_THAT(units, testing::Each(testing::Not(testing::StartsWith("/proc/"))));
     // Its lines are its own: a breakpoint in its source is placed and hit.
     const auto work = New<TBreakpointClient>(Source("workers"), 11);
     Ref<IVornSrcBkPt> bkpt;
