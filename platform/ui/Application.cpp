@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -29,6 +30,8 @@ constexpr TMilliseconds IdleDelay{25};
 constexpr auto PostedCallsEvent = static_cast<QEvent::Type>(QEvent::User + 1);
 /// Posted with the low priority of a window's update request, after it: a window marked for painting is painted first.
 constexpr auto AfterPaintEvent = static_cast<QEvent::Type>(QEvent::User + 2);
+/// Posted with the same low priority, one at a time: the input read in the turn before is handled first.
+constexpr auto FillEvent = static_cast<QEvent::Type>(QEvent::User + 3);
 
 TApplication* Instance = nullptr;
 
@@ -66,6 +69,47 @@ private:
     bool FPainted = false, FHeld = false;
 };
 TFirstFrame FirstFrame;
+
+/// The fills that wait for the main form's first frame, oldest first; once it is painted, one runs a turn.
+struct TPendingFill {
+    const TObject* Key;
+    TWeak<const TObject> Receiver;
+    std::function<void()> Fill;
+};
+std::deque<TPendingFill> PendingFills;
+bool FillPosted = false;
+
+/// There is a main form, and its first frame is not on the screen yet, nor given up.
+bool FillWaitsForFirstFrame() {
+    return Instance && Instance->MainForm() && !FirstFrame.Painted();
+}
+
+void PostNextFill() {
+    if (FillPosted || PendingFills.empty() || FillWaitsForFirstFrame())
+        return;
+    FillPosted = true;
+    QCoreApplication::postEvent(&Application(), new QEvent(FillEvent), Qt::LowEventPriority);
+}
+
+void RunNextFill() {
+    FillPosted = false;
+    while (!PendingFills.empty()) {
+        TPendingFill pending = std::move(PendingFills.front());
+        PendingFills.pop_front();
+        if (pending.Receiver) {
+            Guarded(pending.Fill);
+            break;
+        }
+    }
+    PostNextFill();
+}
+
+/// The first frame is on the screen, or will not come: whether idle work was waiting for it. The fills follow it.
+bool ReleaseFirstFrame() {
+    const bool held = FirstFrame.Release();
+    PostNextFill();
+    return held;
+}
 
 /// The main form's first frame waits for the window's activation, which the window manager gives it just after mapping
 /// it: painted before, every view in it would paint again at once as its inactive colours give way to the active ones.
@@ -346,7 +390,7 @@ void TApplication::RequestIdle() {
 
 void TApplication::RunIdle() {
     if (FirstFrame.Holds())  // the main form has not been painted in all the time it waits
-        FirstFrame.Release();
+        ReleaseFirstFrame();
     UpdateActions();
     Idle.Send();
 }
@@ -359,6 +403,31 @@ void PostAfterPaint(const TObject& receiver, std::function<void()> call) {
     if (AfterPaint.empty())
         QCoreApplication::postEvent(&Application(), new QEvent(AfterPaintEvent), Qt::LowEventPriority);
     AfterPaint.emplace_back(&receiver, std::move(call));
+}
+
+void FillAfterFirstFrame(const TObject& receiver, std::function<void()> fill) {
+    if (!FillWaitsForFirstFrame() && !WaitsToFill(receiver))
+        return fill();
+    PendingFills.push_back({&receiver, &receiver, std::move(fill)});
+    PostNextFill();
+}
+
+void FillNow(const TObject& receiver) {
+    // A fill may ask for another of the same receiver's, or post more.
+    while (true) {
+        const auto pending = std::ranges::find(PendingFills, &receiver, &TPendingFill::Key);
+        if (pending == PendingFills.end())
+            return;
+        TPendingFill taken = std::move(*pending);
+        PendingFills.erase(pending);
+        if (taken.Receiver)
+            taken.Fill();
+    }
+}
+
+bool WaitsToFill(const TObject& receiver) {
+    return std::ranges::any_of(
+        PendingFills, [&](const TPendingFill& pending) { return pending.Key == &receiver && pending.Receiver; });
 }
 
 void TApplication::HelpContext(int context) {
@@ -391,7 +460,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
         if (FMainForm && ActivationHold.Keeps(*FMainForm, receiver, *event))
             return true;
         const bool handled = QApplication::notify(receiver, event);
-        if (!FirstFrame.Painted() && FMainForm && PaintsFrame(*FMainForm, receiver, *event) && FirstFrame.Release())
+        if (!FirstFrame.Painted() && FMainForm && PaintsFrame(*FMainForm, receiver, *event) && ReleaseFirstFrame())
             FIdleTimer.start(IdleDelay);
         if (asksForHelp && !event->isAccepted())
             ShowHelp(helpContext);
@@ -405,6 +474,8 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 void TApplication::Observe(QObject* receiver, QEvent* event) {
     if (receiver == this && event->type() == AfterPaintEvent)
         return RunAfterPaint();
+    if (receiver == this && event->type() == FillEvent)
+        return RunNextFill();
     if (receiver == this && event->type() == PostedCallsEvent) {
         FWakePending = false;
         ProcessPostedCallsFor(PostedCallsSlice);
@@ -415,7 +486,7 @@ void TApplication::Observe(QObject* receiver, QEvent* event) {
         if (event->type() == QEvent::Show && FirstFrame.Hold()) {
             FIdleTimer.start(FirstFrameWait);
             ActivationHold.Start(*FMainForm);
-        } else if (event->type() == QEvent::Hide && FirstFrame.Release()) {
+        } else if (event->type() == QEvent::Hide && ReleaseFirstFrame()) {
             FIdleTimer.start(IdleDelay);
         }
         if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Hide)

@@ -73,6 +73,67 @@ TEST(Application, IdleWorkAskedBeforeTheMainFormsFirstFrameWaitsForIt) {
     EXPECT_EXIT(ShowTheMainFormWhileIdleWorkWaits(), testing::ExitedWithCode(EXIT_SUCCESS), "");
 }
 
+/// A main form that notes its paints and keys in the log that the fills write to too.
+class TKeyLoggingForm : public TLoggingForm {
+public:
+    explicit TKeyLoggingForm(std::string& log) : TLoggingForm(log), FLog(log) {}
+
+protected:
+    void keyPressEvent(QKeyEvent*) override { FLog += "key "; }
+
+private:
+    std::string& FLog;
+};
+
+// As at start-up: the tool windows made as the main form shows leave what they hold to be filled in after its first
+// frame. In a process of its own, as a process has one first frame.
+[[noreturn]] void FillTheToolWindowsAfterTheFirstFrame() {
+    NeedApplication().SetMainForm(nullptr);
+    std::string log;
+    TKeyLoggingForm form(log);
+    form.setGeometry(0, 0, 300, 200);
+    const auto fail = [&](const char* what) {
+        std::fprintf(stderr, "%s; the log: %s\n", what, log.c_str());
+        std::_Exit(EXIT_FAILURE);
+    };
+    const auto note = [&](std::string what) { return [&log, what] { log += what + " "; }; };
+    const TObject palette, tree, messages;
+    FillAfterFirstFrame(palette, note("made"));  // without a main form nothing waits
+    Application().SetMainForm(&form);
+    // A fill that goes on to the next turn of its own posts nothing for it: a key that comes meanwhile goes first.
+    FillAfterFirstFrame(palette, [&] {
+        log += "palette ";
+        QCoreApplication::postEvent(&form, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+    });
+    FillAfterFirstFrame(tree, note("tree"));
+    {
+        const TObject gone;
+        FillAfterFirstFrame(gone, note("dropped"));
+    }
+    FillAfterFirstFrame(messages, note("messages"));
+    FillAfterFirstFrame(messages, note("tabs"));
+    form.Show();
+    if (log != "made " || !WaitsToFill(palette) || !WaitsToFill(messages))
+        fail("A fill did not wait for the first frame");
+    FillNow(messages);  // asked for, as a plug-in asks for the window
+    if (log != "made messages tabs " || WaitsToFill(messages))
+        fail("The fills asked for did not run at once");
+    if (!WaitUntil([&] { return log.find("tree ") != std::string::npos; }))
+        fail("The fills did not run");
+    if (log != "made messages tabs paint palette key tree ")
+        fail("The fills did not follow the first frame one a turn");
+    log.clear();
+    FillAfterFirstFrame(tree, note("later"));
+    if (log != "later ")
+        fail("A fill after the first frame did not run at once");
+    std::_Exit(EXIT_SUCCESS);
+}
+
+TEST(Application, WhatAToolWindowHoldsIsFilledInAfterTheMainFormsFirstFrameOrWhenAskedFor) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(FillTheToolWindowsAfterTheFirstFrame(), testing::ExitedWithCode(EXIT_SUCCESS), "");
+}
+
 /// A widget that notes its paints and keys in a log.
 class TLoggingWidget : public QWidget {
 public:
