@@ -439,7 +439,7 @@ void TComponentToolbarFrame::FillTabs() {
     const TScopedValue filling(FFillingTabs, true);
     std::vector<TToolbarTab> tabs;
     if (tavrin::HasAppIniFile())
-        tabs = MapTabs(FGroups, tavrin::AppIniFile(), tavrin::ToolForm() != nullptr);
+        tabs = MapTabs(FGroups, tavrin::AppIniFile(), tavrin::ToolFormMade());
     else
         for (const auto& group : FGroups)
             tabs.push_back({group.Name, group.Items});

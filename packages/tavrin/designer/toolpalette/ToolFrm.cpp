@@ -29,6 +29,7 @@
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/startup/IDETimerServices.h"
 #include "ui/Actions.h"
+#include "ui/AfterPaint.h"
 #include "ui/Application.h"
 #include "ui/Components.h"
 #include "ui/Connect.h"
@@ -105,7 +106,15 @@ void MainIDEFormInitialized() {
 }  // namespace
 
 TToolForm* ToolForm() {
-    return Form.Find();
+    TToolForm* form = Form.Find();
+    // Whoever asks for the palette finds its items, though the start has not filled them in yet.
+    if (form)
+        FillNow(*form);
+    return form;
+}
+
+bool ToolFormMade() {
+    return Form.Find() != nullptr;
 }
 
 TToolForm::TToolForm()
@@ -212,6 +221,10 @@ TToolForm::TToolForm()
     PackageUnloading().Add(this, [this](TLibraryModule& module) { ToolFormModuleUnloaded(module.FileName()); });
     if (auto insight = Service<INTAIDEInsightService>())
         FIDEInsightActionListIndex = insight->AddActionList(actnlstPalette, "", "Tool Palette");
+    // At the start the items come in a turn after the main window's first frame, which shows the palette's frame
+    // alone: an update holds them back until then.
+    BeginUpdate();
+    FillAfterFirstFrame(*this, [this] { EndUpdate(); });
 }
 
 TToolForm::~TToolForm() {

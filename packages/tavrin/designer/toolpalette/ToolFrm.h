@@ -264,6 +264,8 @@ private:
 
 /// Null while the IDE has no main window.
 TToolForm* ToolForm();
+/// Whether the Tool Palette has been made, without filling in the items that it may still wait for.
+bool ToolFormMade();
 
 inline constexpr char ToolFormMappingSection[] = "ToolForm\\Mapping";
 /// The category that shows what was used last; nothing is moved into it or out of it by hand.

@@ -9,9 +9,9 @@
 #include "base/Paths.h"
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/IDEInsight.h"
-#include "plugin-api/Services.h"
 #include "plugin-api/MainWindowServices.h"
 #include "plugin-api/PropInsp.h"
+#include "plugin-api/Services.h"
 #include "tavrin/editor/actions/EditorActions.h"
 #include "tavrin/editor/keyboard/KbClient.h"
 #include "tavrin/project-manager/model/HiddenRoot.h"
@@ -28,6 +28,7 @@
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
+#include "ui/AfterPaint.h"
 #include "ui/Clipboard.h"
 #include "ui/Components.h"
 #include "ui/Images.h"
@@ -129,7 +130,8 @@ TProjectManagerForm::TProjectManagerForm()
         SendServiceEvent(&IProjectManagerSelection::EvProjectFormFocusGained, *this);
         ShowInInspector();
     });
-    FTree->SetModel(HiddenGraphModel());
+    // At the start the rows come in a turn after the main window's first frame, which shows the tree empty.
+    FillAfterFirstFrame(*this, [this] { FTree->SetModel(HiddenGraphModel()); });
     if (const auto events = Service<IModuleEvents>())
         events->EvModuleActivated.Add(this, &TProjectManagerForm::ModuleActivated);
 }
@@ -138,6 +140,11 @@ TProjectManagerForm::~TProjectManagerForm() {
     if (const auto insight = Service<INTAIDEInsightService>())
         insight->RemoveActionList(FInsightCommands);
     Expire();
+}
+
+TProjectTree& TProjectManagerForm::Tree() const {
+    FillNow(*this);
+    return *FTree;
 }
 
 void TProjectManagerForm::RefreshDisplay() {

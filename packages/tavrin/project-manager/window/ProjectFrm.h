@@ -24,7 +24,8 @@ public:
     TProjectManagerForm();
     ~TProjectManagerForm() override;
 
-    TProjectTree& Tree() const { return *FTree; }
+    /// With its rows, which the start fills in a turn after the main window's first frame.
+    TProjectTree& Tree() const;
 
     TEditState GetEditState() override;
     bool EditAction(TEditAction action) override;
