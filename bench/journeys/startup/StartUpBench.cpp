@@ -15,6 +15,26 @@
 // thread's CPU 44.1 to 49.8 ms against 28.9 to 37.3. The main thread's CPU stays some 15 ms over the bare window's, too
 // little of it in any one place to see from outside, so the cuts below are counted in instructions, faults and looks at
 // files.
+// The docked windows' contents after the first frame (callgrind, release, the main thread from main to the end of the
+// first frame's flush, warm settings, on a private X server; the same start before and after): 103.25 -> 99.02 million
+// instructions, the first frame's paint 21.51 -> 17.52. What the first frame drew beside the editor's 4.35, before: the
+// Tool Palette's items 3.15 (their captions 1.30), the toolbars' buttons and icons 2.48, the scroll bars 2.08, the tab
+// bars 1.72, the menu bar 1.35, the dock captions 1.21, the layout picker 0.65, the trees 0.50 and a header 0.25, the
+// search box 0.36, the status bars 0.01; and made before the event loop: the Project Manager 7.06 (its tree 5.22,
+// nearly all of it Qt's view and header; its rows' model 0.07), the Object Inspector 6.77 (in the core's start, before
+// the window shows), the toolbars 2.46, the Messages pane 2.25 (its first page 1.35), the Structure view 1.82 and the
+// Tool Palette 1.25. The palette's items (their fill 0.15) and the Project Manager's rows now come in the turns after
+// the first frame, one fill a turn, behind the keys read meanwhile; the first frame shows their windows' frames, the
+// palette's toolbar and the tree's header as before, and the settled window is the same. The palette's paint in the
+// first frame 3.15 -> 0.05. Left as they are: the Messages pane's first page is the one that builds and tools write to
+// as soon as they run, the Object Inspector and the Structure view hold nothing of their own at the start (what costs
+// there is making their widgets, not filling them), and the toolbars' buttons are the commands a user reaches first.
+// From outside (15 cores; three runs of three starts each, typing as soon as the title names the unit until a character
+// is saved, the recovery copies that the kill of the start before left taken away before each start, since the next
+// start offers them in a dialog; the tree before at loads of 13.0, 11.9 and 11.0, this one at 14.9, 14.1 and 14.2):
+// before 61.1, 62.6 and 59.6 ms against the bare window's 47.3, 41.0 and 40.7 (1.29 to 1.53 times), after 61.1, 62.5
+// and 61.7 against 40.8, 44.8 and 38.3 (1.40 to 1.61): the same within the noise, as 4 million instructions are some
+// 1.3 ms of a start whose time moves by more from one run to the next. 48 to 49 MB at the peak either way.
 // What the main thread still does before the first frame, counted (callgrind, release, the main thread alone, from the
 // launch to the end of the first frame's flush, warm settings, on a private X server): 130.62 -> 129.71 million
 // instructions, the system's loader's part 27.33 million either way, main 102.66 -> 101.75. A package's information
