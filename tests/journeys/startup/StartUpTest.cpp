@@ -7,18 +7,25 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QTest>
 #include <ctime>
 #include <thread>
 
 #include "base/Environment.h"
+#include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Process.h"
+#include "controls/CategoryButtons.h"
+#include "controls/VirtualTree.h"
 #include "host/Host.h"
 #include "plugin-api/Personalities.h"
+#include "tavrin/designer/toolpalette/ToolFrm.h"
+#include "tavrin/project-manager/window/ProjectFrm.h"
 #include "tavrin/projects/groups/DefaultProject.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/packages/PakMgr.h"
 #include "tests/journeys/Journey.h"
+#include "ui/Components.h"
 #include "ui/WidgetApplication.h"
 
 namespace {
@@ -249,6 +256,70 @@ TEST_F(StartUp, AComponentClassAskedForBeforeTheDefaultPackagesLoadedHasThemLoad
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the IDE failed; 2: a package loaded in the first idle moment; 3: the "
                                          "class did not load them; 4: no default options";
+}
+
+// The Tool Palette's items and the Project Manager's rows come in the turns after the main window's first frame: a key
+// and Ctrl+S that come as it is painted are served before them, and a caller that asks for the palette or the Project
+// Manager's tree then finds them filled.
+TEST_F(StartUp, TheEditorTakesAKeyAndSavesBeforeTheDockedWindowsAreFilledIn) {
+    const TTempDirectory folder;
+    const std::string unit = folder / "Sample.pas";
+    WriteFile(unit, "unit Sample;\ninterface\nimplementation\nend.\n");
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        ApplyEnvironmentVariablesToProcess();
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        alarm(120);
+        SetCommandLine({"-NS", unit});
+        TWidgetApplication application;
+        int outcome = 0;
+        const auto typeAndSave = [&] {
+            QWidget& mainForm = *tavrin::QuorvelIDE->GetMainForm();
+            const auto* palette = FindComponent<kiriv::TCategoryButtons>(&mainForm, "Palette");
+            const auto* tree = FindComponent<kiriv::TVirtualTree>(&mainForm, "ProjectTree2");
+            if (!palette || !tree || palette->CategoryCount() > 0 || tree->RootNodeCount() > 0)
+                outcome = 2;
+            else if (QWidget* editor = mainForm.focusWidget(); !editor)
+                outcome = 3;
+            else {
+                // The file is written aside; the IDE ends once it is on the disk.
+                QTest::keyClick(editor, Qt::Key_Z);
+                QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+                if (palette->CategoryCount() > 0 || tree->RootNodeCount() > 0)
+                    outcome = 4;
+                else if (tavrin::GetActiveContainer(), tavrin::ToolForm();
+                         palette->CategoryCount() == 0 || tree->RootNodeCount() == 0)
+                    outcome = 5;
+            }
+            mainForm.close();
+        };
+        class TFirstPaint : public QObject {
+        public:
+            std::function<void()> Painted;
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                if (event->type() == QEvent::Paint && Painted) {
+                    watched->removeEventFilter(this);
+                    std::exchange(Painted, {})();
+                }
+                return false;
+            }
+        } firstPaint;
+        // Posted as the first frame is painted, as the keys that the user typed meanwhile wait to be read.
+        firstPaint.Painted = [&] { QMetaObject::invokeMethod(qApp, typeAndSave, Qt::QueuedConnection); };
+        const auto watch =
+            tavrin::MainFormShown().Add([&] { tavrin::QuorvelIDE->GetMainForm()->installEventFilter(&firstPaint); });
+        const bool ended = host::RunIDE() == EXIT_SUCCESS;
+        tavrin::MainFormShown().Remove(watch);
+        _exit(!ended ? 1 : outcome);
+    }
+    int status = 0;
+    ASSERT_EQ(TEMP_FAILURE_RETRY(waitpid(child, &status, 0)), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the IDE failed; 2: the docked windows were filled in before the first "
+                                         "frame; 3: no control has the focus; 4: they were filled in before the key; "
+                                         "5: asked for, they were not filled in";
+    EXPECT_TRUE(ReadFile(unit).starts_with("zunit Sample;")) << ReadFile(unit);
 }
 
 TEST_F(StartUp, TheFirstStartOfAFreshHomeShowsTheMainWindowAndNothingElse) {
