@@ -366,6 +366,10 @@ struct TRecoveryWatch::TState {
     /// The desktop file last read or written, and the breakpoints and watches as it holds them: a change that is
     /// undone, or a run that only counts passes, leaves nothing to recover.
     std::string DebugStoredIn, DebugStored;
+    /// The desktop file that keeps them now, as typing asks it, worked out once until the next snapshot, or until a
+    /// project or group opens, closes, becomes active or has its desktop read or written: its name comes from the
+    /// settings' folder, made if it is missing, and a Replace All changes the text once for every match.
+    std::optional<std::string> DebugDeskFileNow;
     /// The breakpoints and watches as a desktop file on its way to the disk holds them, that the set keeps until the
     /// file is there: a kill before would lose them, closed with their project.
     std::optional<TRecoveryItem> DebugOnItsWay;
@@ -390,6 +394,11 @@ TRecoveryWatch::TRecoveryWatch() : FState(std::make_unique<TState>([this] { Keep
     }
     if (auto& modules = FState->Modules) {
         modules->EvModuleModified.Add(this, [this](TDocModule*, const std::string&) { Changed(); });
+        // A project or group that opens or closes, or becomes active, may change whose desktop keeps the bookmarks.
+        modules->EvFileNotification.Add(
+            this, [this](TOTAFileNotification, const std::string&) { FState->DebugDeskFileNow.reset(); });
+        modules->EvProjectProcessChanged.Add(this,
+                                             [this](const Ref<IDebugProject>&) { FState->DebugDeskFileNow.reset(); });
         // What is saved leaves the written set as the save ends, and the next snapshot follows at once, so that no
         // later start offers it.
         modules->EvModuleSaved.Add(this, [this](TDocModule* module, const std::string& oldName, const std::string&) {
@@ -440,6 +449,8 @@ TRecoveryWatch::~TRecoveryWatch() {
     }
     if (auto& modules = FState->Modules) {
         modules->EvModuleModified.Remove(this);
+        modules->EvFileNotification.Remove(this);
+        modules->EvProjectProcessChanged.Remove(this);
         modules->EvModuleSaved.Remove(this);
     }
     if (auto& projects = FState->Projects)
@@ -472,9 +483,13 @@ void TRecoveryWatch::Changed() {
 void TRecoveryWatch::TextChanged() {
     if (!FState->DesignTurn)
         FState->TypedSinceSnapshot = true;
-    if (const std::string desktop = DebugDeskFile();
-        FState->DebugChangedFor.empty() && !desktop.empty() && SameFileName(desktop, FState->DebugStoredIn))
-        FState->DebugChangedFor = desktop;
+    if (TState& state = *FState; state.DebugChangedFor.empty() && !state.DebugStoredIn.empty()) {
+        if (!state.DebugDeskFileNow)
+            state.DebugDeskFileNow = DebugDeskFile();
+        if (const std::string& desktop = *state.DebugDeskFileNow;
+            !desktop.empty() && SameFileName(desktop, state.DebugStoredIn))
+            state.DebugChangedFor = desktop;
+    }
     Changed();
 }
 
@@ -486,6 +501,7 @@ void TRecoveryWatch::DebugStateChanged() {
 }
 
 void TRecoveryWatch::DebugStateStored() {
+    FState->DebugDeskFileNow.reset();
     FState->DebugChangedFor.clear();
     FState->DebugStoredIn = DebugDeskFile();
     FState->DebugStored = DebugState();
@@ -516,6 +532,7 @@ void TRecoveryWatch::SnapshotNow() {
 /// this thread: the set stays as it was, and the snapshot is taken again a moment later, when the hash has come.
 void TRecoveryWatch::KeepUnsaved() {
     FState->TypedSinceSnapshot = false;
+    FState->DebugDeskFileNow.reset();
     if (auto snapshot = Unsaved(false))
         FKeeper.Keep(std::move(*snapshot));
     else

@@ -157,6 +157,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
 #include <QTest>
@@ -167,6 +168,7 @@
 
 #include "base/Encodings.h"
 #include "base/Errors.h"
+#include "base/Files.h"
 #include "base/Format.h"
 #include "base/Text.h"
 #include "bench/journeys/Figures.h"
@@ -456,5 +458,67 @@ JOURNEY_BENCHMARK(SaveLargeUnit)
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+/// The IDE with a unit whose one long line holds many matches, replaced all at once from the Replace dialog.
+class TLongLineReplace : Journey {
+public:
+    explicit TLongLineReplace(int64_t matches)
+        : FSource(Write("Line.pas", "unit Line;\ninterface\nconst S = '" + Repeated("ab ", matches) +
+                                        "';\nimplementation\nend.\n")),
+          FMatches(matches) {}
+
+    /// How long the Replace All took, from the dialog's button until its edits are on the screen.
+    double Measure() {
+        Run({"-NS", FSource}, [&] {
+            Clock::time_point start;
+            ExpectDialog("RplcDialog", [&](QWidget&) {
+                Fill("SearchText", "ab");
+                Fill("ReplaceText", "cd");
+                // Whatever the last run left in the settings.
+                if (auto* prompt = qobject_cast<QAbstractButton*>(&Get("PromptOnReplace")); prompt->isChecked())
+                    Click("PromptOnReplace");
+                Click("EntireScope");
+                start = Clock::now();
+                Click("ChangeAll");
+            });
+            Menu("SearchReplaceItem");
+            QApplication::processEvents();
+            Write("figures", FloatToStr(Seconds(Clock::now() - start)));
+            Press("Ctrl+S");
+        });
+        const std::string text = ReadFile(FSource);
+        if (text.find("ab") != std::string::npos || text.find(Repeated("cd ", FMatches)) == std::string::npos)
+            throw Exception("The Replace All left matches behind");
+        Write("Line.pas", ReplaceStr(text, "cd", "ab"));
+        return bench::FiguresIn(Path("figures"), 1)[0];
+    }
+
+private:
+    void TestBody() override {}
+
+    static std::string Repeated(std::string_view piece, int64_t count) {
+        std::string text;
+        text.reserve(piece.size() * static_cast<size_t>(count));
+        for (int64_t index = 0; index < count; ++index)
+            text += piece;
+        return text;
+    }
+
+    std::string FSource;
+    int64_t FMatches;
+};
+
+// Each change that a Replace All makes is told to the recovery watch, which asked for the name of the desktop file
+// that keeps the bookmarks on every one of them: the settings' folder looked up and made anew each time. It now asks
+// once until the next snapshot or until a project opens, closes or has its desktop read or written. Debug, 100,000
+// matches, 3 runs each under a load of 46 to 60: 6887, 6595 -> 4027, 4010, 4232 ms.
+void ReplaceAllOnALongLine(benchmark::State& state) {
+    TLongLineReplace editor(state.range(0));
+    editor.Measure();  // Warms the caches and the settings.
+    for (auto _ : state)
+        state.SetIterationTime(editor.Measure());
+}
+
+JOURNEY_BENCHMARK(ReplaceAllOnALongLine)->Arg(100'000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
