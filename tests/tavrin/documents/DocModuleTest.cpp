@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "Documents.h"
+#include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Streams.h"
 #include "base/WritesAside.h"
@@ -312,7 +313,13 @@ TEST_F(DocModule, RenamingMovesTheFileButNeverOverAnother) {
     auto* module = Open("a.txt");
     WriteFile(Folder / "taken.txt", "theirs");
     EXPECT_THROW(module->RenameModule(""), EModuleError);
-    EXPECT_THROW(module->RenameModule("taken"), Exception);
+    try {
+        module->RenameModule("taken");
+        ADD_FAILURE() << "renamed over a file";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.what(), Format("Unable to rename '%s' to '%s': '%s' already exists.", Folder / "a.txt",
+                                       Folder / "taken.txt", Folder / "taken.txt"));
+    }
     EXPECT_EQ(module->GetFileName(), Folder / "a.txt");
     EXPECT_EQ(ReadFile(Folder / "taken.txt"), "theirs");
 

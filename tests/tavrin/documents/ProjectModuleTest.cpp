@@ -258,7 +258,8 @@ TEST_F(ProjectModule, RenamingAFileRenamesItsChildrenButOverwritesNothing) {
     std::string error;
     const TScopedErrorReporter reporter([&](const std::exception& reported) { error = reported.what(); });
     EXPECT_TRUE(As<IOTAProject>(project)->Rename(Folder / "A.pas", "B"));
-    EXPECT_THAT(error, HasSubstr("Unable to rename"));
+    EXPECT_THAT(error, HasSubstr(Format("Unable to rename '%s' to '%s': '%s' already exists.", Folder / "A.res",
+                                        Folder / "B.res", Folder / "B.res")));
     EXPECT_EQ(ReadFile(Folder / "B.res"), "theirs");
     for (const char* child : {"B.inc", "A.res", "Other.inc"}) {
         EXPECT_EQ(ReadFile(Folder / child), "child");
@@ -322,7 +323,7 @@ TEST_F(ProjectModule, AChildThatCannotMoveIsCopiedButOverwritesNothing) {
     EXPECT_EQ(ReadFile(Folder / "old/A.res"), "child");
     EXPECT_EQ(project->FindFileEntry(Folder / "new/B.res")->Parent, Folder / "new/B.pas");
     // The name that was taken stays the user's, and the child stays where it was.
-    EXPECT_THAT(error, HasSubstr("Unable to rename"));
+    EXPECT_THAT(error, HasSubstr(Format("'%s' already exists.", Folder / "new/B.inc")));
     EXPECT_EQ(ReadFile(Folder / "new/B.inc"), "theirs");
     EXPECT_EQ(project->FindFileEntry(Folder / "old/A.inc")->Parent, Folder / "new/B.pas");
 }

@@ -43,7 +43,8 @@ std::optional<std::string> TModuleRenaming::Expand(std::string_view oldFileName,
         return std::nullopt;
     for (TDocModule* owner : FModule.Owners().List())
         if (auto project = Supports<ICustomProject>(owner); project && project->FileInProject(name))
-            throw Exception(Format("Unable to rename '%s' to '%s'", oldFileName, name));
+            throw Exception(
+                Format("Unable to rename '%s' to '%s': the project already holds '%s'.", oldFileName, name, name));
     return name;
 }
 

@@ -109,22 +109,22 @@ namespace {
 /// delete it), copies it and leaves the old one as it was. Answers whether it moved. A name that is taken is a
 /// user's file: it is refused, never copied over.
 bool MoveOrCopyFile(const std::string& oldName, const std::string& newName) {
-    const auto refuse = [&] { return ENonAIRException(Format("Unable to rename '%s' to '%s'", oldName, newName)); };
+    const auto refuse = [&](int error) { return ENonAIRException(RenameRefusal(oldName, newName, error)); };
     if (FileExists(newName))
-        throw refuse();
+        throw refuse(EEXIST);
     try {
         RenameFile(oldName, newName);
         return true;
     } catch (const EOSError& error) {
         if (error.ErrorCode() == EEXIST)
-            throw refuse();
+            throw refuse(EEXIST);
     }
     try {
         // Across disks the copy stands already when only the old file could not be deleted.
         if (!FileExists(newName))
             CopyFile(oldName, newName);
-    } catch (const EOSError&) {
-        throw refuse();
+    } catch (const EOSError& error) {
+        throw refuse(error.ErrorCode());
     }
     return false;
 }

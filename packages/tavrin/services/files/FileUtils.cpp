@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <system_error>
 
 #include "base/Files.h"
 #include "base/Format.h"
@@ -125,11 +126,17 @@ void UIFileCopyAside(std::string_view source, std::string_view destination) {
     FileSetAge(destination, FileAge(source));
 }
 
+std::string RenameRefusal(std::string_view oldName, std::string_view newName, int error) {
+    const std::string reason = error == EEXIST || error == ENOTEMPTY ? Format("'%s' already exists", newName)
+                                                                     : std::generic_category().message(error);
+    return Format("Unable to rename '%s' to '%s': %s.", oldName, newName, reason);
+}
+
 void CheckedRenameFile(std::string_view oldName, std::string_view newName) {
     try {
         RenameFile(oldName, newName);
-    } catch (const EOSError&) {
-        throw ENonAIRException(Format("Unable to rename '%s' to '%s'", oldName, newName));
+    } catch (const EOSError& error) {
+        throw ENonAIRException(RenameRefusal(oldName, newName, error.ErrorCode()));
     }
 }
 

@@ -16,8 +16,10 @@ void UIFileCopy(std::string_view source, std::string_view destination, bool keep
 /// its name and its bytes at once, and RunAside's work runs once they are durable. A replaced file comes back should
 /// they not get there.
 void UIFileCopyAside(std::string_view source, std::string_view destination);
-/// Never replaces a file. Throws "Unable to rename".
+/// Never replaces a file. Throws "Unable to rename", saying why.
 void CheckedRenameFile(std::string_view oldName, std::string_view newName);
+/// "Unable to rename" with the reason that the system gave: a name that is taken is said to exist.
+std::string RenameRefusal(std::string_view oldName, std::string_view newName, int error);
 
 enum class TReplaceAnswer { Replace, Skip, Cancel };
 using TReplaceQuestion = std::function<TReplaceAnswer(const std::string& existingFile)>;
