@@ -74,6 +74,16 @@ void TModuleFormEditor::ShowDesignPage() {
     ShowEmbeddedDesigner();
 }
 
+bool TModuleFormEditor::ShowInEditWindow(TPascalCodeMgrModHandler& handler) {
+    if (Shown(handler))
+        return true;
+    TSourceModule* module = handler.GetSourceModule();
+    if (!module)
+        return false;
+    module->ShowEditor(false);
+    return ShowEmbeddedDesigner();
+}
+
 void TModuleFormEditor::ShowCodePage(TSourceModule& module) {
     ShowCodeInPlaceOfDesign(Supports<IOTAModule>(module.GetModuleIntf()));
 }

@@ -26,6 +26,7 @@
 #include "plugin-api/Personalities.h"
 #include "tavrin/editor-core/buffer/EditModule.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/insight/CreateUpdaters.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/code/Updaters.h"
@@ -314,6 +315,14 @@ void TPascalCodeMgrModHandler::HideForm() {
 bool TPascalCodeMgrModHandler::ShowExternalViewer() {
     FFollowing.Request();
     if (!FRoot)
+        return false;
+    if (!EnvironmentOptions().EmbeddedDesigner.Value()) {
+        FRoot->Show();
+        return true;
+    }
+    // The embedded form lives on its unit's Design tab: shown before an edit window holds it, it would come up in a
+    // window of its own.
+    if (!FFormEditor.ShowInEditWindow(*this))
         return false;
     FRoot->Show();
     return true;

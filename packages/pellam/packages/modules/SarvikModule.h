@@ -58,6 +58,9 @@ public:
     bool Shown(TPascalCodeMgrModHandler& handler);
     /// Turns the top edit window to its Design page.
     static void ShowDesignPage();
+    /// Brings the module's Design page to the front, in an edit window that it gets when it has none. False when no
+    /// edit window has a Design page for it.
+    bool ShowInEditWindow(TPascalCodeMgrModHandler& handler);
     /// Turns the top edit window from the module's Design page, which has no form to show, to its code.
     static void ShowCodePage(TSourceModule& module);
 
