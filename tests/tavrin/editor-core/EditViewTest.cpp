@@ -7,8 +7,8 @@
 #include "tavrin/editor-core/views/EditWindowIntf.h"
 #include "tavrin/editor-core/views/EditorTokens.h"
 #include "tavrin/editor-core/views/EditorViewSupport.h"
-#include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
+#include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tests/support/Gui.h"
 #include "tests/tavrin/editor-core/Buffers.h"
@@ -152,6 +152,26 @@ TEST_F(EditView, ComesBackFromADesktopAsFarAsTheTextAllows) {
     EXPECT_EQ(loaded.EkView.Cursor, (TEdPos{2, 2}));
     EXPECT_EQ(loaded.EkView.WinTopLine, 1);
     EXPECT_EQ(GetMarkerLines(loaded.EkView).at(3), 2);
+}
+
+TEST_F(EditView, ComesBackToAColumnWhereTheCaretMayStand) {
+    const struct {
+        std::string text;
+        bool inTabs;
+        int saved, restored;
+    } cases[] = {
+        {"\tx|", false, 2, 1},                                   // inside the tab: its start
+        {"\tx|", true, 2, 2},        {"\u00e4x|", false, 2, 1},  // inside a character of two bytes: its start
+        {"\tx|", false, 24, 24},                                 // beyond the line's end, where the caret may stray
+        {"\tx|", false, 5000, 4096},                             // held to the farthest column that a desktop keeps
+    };
+    for (const auto& [text, inTabs, saved, restored] : cases) {
+        TEditView& page = Page(text);
+        page.EkView.Editor->EdModes.Set(TEdMode::CursorInTabs, inTabs);
+        MovePage(page, {.Cursor = {saved, 1}});
+        EXPECT_EQ(page.EkView.Cursor, (TEdPos{restored, 1})) << text << " at " << saved;
+        Close(*page.GetEditBuffer());
+    }
 }
 
 TEST_F(EditView, RipsTheTokenAtTheCaret) {

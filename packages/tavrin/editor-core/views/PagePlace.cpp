@@ -3,6 +3,16 @@
 #include "base/IniFile.h"
 
 namespace tavrin {
+namespace {
+
+/// The column where the caret may stand nearest the given one: the start of a character, and of a tab where the
+/// caret does not stand inside tabs.
+int CaretColNear(const TEditorBuffer& text, int line, int col) {
+    const TSpot spot = text.Ruler(line).AtCol(col);
+    return text.Has(TEdMode::CursorInTabs) ? spot.Col : spot.Col - spot.IntoTab;
+}
+
+}  // namespace
 
 TPagePlace PlaceOf(const TEkView& view) {
     return {.Cursor = view.Cursor, .TopLine = view.WinTopLine, .LeftCol = view.WinLeftCol};
@@ -13,7 +23,7 @@ void MoveViewTo(TEkView& view, const TPagePlace& place) {
     const TEditorBuffer& text = *view.Editor;
     const int line = std::clamp(place.Cursor.LineNum, 1, text.LastLine());
     const int lastCol = std::max(maxBeyondLineEnd, text.ToEdPos(text.Text().LineEnd(line)).Col);
-    view.Cursor = {std::clamp(place.Cursor.Col, 1, lastCol), line};
+    view.Cursor = {CaretColNear(text, line, std::clamp(place.Cursor.Col, 1, lastCol)), line};
     view.WinTopLine = view.LVecFirst = std::clamp(place.TopLine, 1, text.LastLine());
     view.WinLeftCol = std::clamp(place.LeftCol, 1, lastCol);
     view.MarkAllDirty();
