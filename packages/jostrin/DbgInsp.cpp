@@ -347,7 +347,14 @@ bool TDebugInspector::SetData(Ref<IOTAExpressionInspector> inspector, std::strin
     }
     vorn::IVornInspect* kernel = ours->VornInspect();
     if (!kernel || kernel->GetError()) {
-        ShowError(ErrorEvaluating);
+        // The kernel's reason where it gives one, such as why a frame's locals cannot be read.
+        const std::string reason = kernel ? kernel->GetErrorText() : std::string();
+        if (reason.empty())
+            ShowError(ErrorEvaluating);
+        else if (kernel->GetFullExpression().empty())
+            ShowError(reason);
+        else
+            ShowError(Format(ErrorInspecting, kernel->GetFullExpression(), reason));
         return false;
     }
     if (kernel->GetKind() == KindFailed) {

@@ -261,7 +261,9 @@ private:
     void Resolve() {
         if (FPlace) {
             FFrame = FThread->FrameAt(*FPlace);
-            FExpr = FThread->IndexDynamicArrays(GdbExpression(FAsked), FFrame);
+            FNoFrame = FThread->UnreadableFrame(FFrame);
+            if (FNoFrame.empty())
+                FExpr = FThread->IndexDynamicArrays(GdbExpression(FAsked), FFrame);
             FPlace.reset();
         }
         if (FCallFrame) {
@@ -269,7 +271,7 @@ private:
             if (frame > FThread->GetCallCount())
                 FNoFrame = Format("There is no call frame %d", frame);
             else
-                FFrame = frame - 1;
+                FNoFrame = FThread->UnreadableFrame(FFrame = frame - 1);
         }
     }
 

@@ -258,6 +258,9 @@ public:
     /// The frame, counted from 0, whose scope an evaluation at the place has: the innermost that stands at that line of
     /// that file, else the innermost in that file, else the innermost of all.
     uint32_t FrameAt(const TCodePos& place);
+    /// Why the values of a frame (0 the innermost) cannot be read, empty where they can: gdb numbers none of the
+    /// frames that the walk went on to, and at their numbers it reads other frames, or none.
+    std::string UnreadableFrame(uint32_t frame);
 
     Ref<IVornProc> FKeep;
     TProc& FProc;

@@ -21,6 +21,16 @@ constexpr std::string_view MainRoutine = "main";
 
 }  // namespace
 
+std::string TThread::UnreadableFrame(uint32_t frame) {
+    // The frames first: reading them counts those that gdb numbers.
+    if (frame >= Frames().size() || frame < FGdbFrames)
+        return {};
+    // TODO(debug-kernel): read them by the registers that the walk found for the frame, where gdb has a way to take
+    // a frame's registers from outside its own walk: gdb's "frame view" makes a frame with the innermost one's
+    // registers, whose locals it reads at the wrong place.
+    return "The values of this frame cannot be read: gdb's walk of the stack does not reach it";
+}
+
 TThread::TAsk TThread::PostedAsk() {
     return [proc = &FProc](std::string command, TGdbLink::TContinuation answer) {
         proc->Post(command, std::move(answer));

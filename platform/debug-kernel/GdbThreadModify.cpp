@@ -50,6 +50,11 @@ TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSide
     std::string text = GdbExpression(expr);
     std::string value, error;
     const uint32_t frame = FrameAt(place);
+    if (std::string unreadable = UnreadableFrame(frame); !unreadable.empty()) {
+        result.ReturnCode = 1;
+        result.Result = std::move(unreadable);
+        return Ok;
+    }
     if (!PrepareEvaluation(text, sideEffects, error)) {
         result.ReturnCode = 1;
         result.Result = error;

@@ -1666,6 +1666,55 @@ TEST_F(GdbKernel, APauseInReadlnShowsTheLinesThatCalledTheRead) {
     EXPECT_TRUE(WaitFor([&] { return Client->Gone; }));
 }
 
+// gdb numbers none of the frames that the walk went on to, and reads another frame, or none, at their numbers: their
+// locals, evaluations and inspections say that the frame's values cannot be read, and the innermost frame's are read
+// as before, as is the program when it runs on.
+TEST_F(GdbKernel, TheFramesThatTheWalkWentOnToSayTheirValuesCannotBeRead) {
+    const auto proc = Start("asker");
+    const auto thread = MainThread(*proc);
+    ASSERT_TRUE(IsOk(proc->Run())) << LastError();
+    ASSERT_TRUE(WaitForOutput("name? ")) << Printed;
+    RunToStop([&] { return proc->Stop(); });
+    const uint32_t count = thread->GetCallCount();
+    ASSERT_GE(count, 3u);
+    std::string header;
+    ASSERT_TRUE(IsOk(thread->GetCallHeader(count - 1, header)));
+    ASSERT_EQ(header, "asker.Ask, line 8");
+    const std::string unreadable = "The values of this frame cannot be read: gdb's walk of the stack does not reach it";
+
+    Ref<IVornInspect> locals;
+    EXPECT_FALSE(Read(thread->InspectLocals({}, count - 1, locals), locals));
+    ASSERT_TRUE(locals);
+    EXPECT_EQ(locals->GetErrorText(), unreadable);
+    EXPECT_EQ(locals->GetMemberCount(TMemberList::Data), 0u);
+
+    // At a place of the routine, as a tooltip or Evaluate/Modify reads: its local, and a global, which gdb would read
+    // in a frame of the library.
+    TProcAddr addr;
+    TCodePos pos;
+    ASSERT_TRUE(IsOk(thread->GetCallPos(count - 1, addr, pos))) << LastError();
+    for (const char* expr : {"Tries", "Name"}) {
+        TEvalResultInfo result;
+        EXPECT_TRUE(IsOk(thread->Evaluate(expr, {}, TSideEffects::None, pos, result))) << LastError();
+        EXPECT_EQ(result.ReturnCode, 1) << expr;
+        EXPECT_EQ(result.Result, unreadable) << expr;
+        Ref<IVornInspect> inspect;
+        EXPECT_FALSE(Read(thread->Inspect(expr, pos, inspect), inspect)) << expr;
+        ASSERT_TRUE(inspect);
+        EXPECT_EQ(inspect->GetErrorText(), unreadable) << expr;
+    }
+    // The frames that gdb reads are read as ever.
+    TEvalResultInfo inner;
+    EXPECT_TRUE(IsOk(thread->Evaluate("Name", {}, TSideEffects::None, {}, inner))) << LastError();
+    EXPECT_EQ(inner.ReturnCode, 0) << inner.Result;
+    EXPECT_EQ(inner.Result, "''");
+
+    ASSERT_TRUE(IsOk(proc->Run())) << LastError();
+    Terminal.Write("Ada\n");
+    EXPECT_TRUE(WaitForOutput("hello Ada"));
+    EXPECT_TRUE(WaitFor([&] { return Client->Gone; }));
+}
+
 TEST_F(GdbKernel, AVariableThatSpansLinesIsLeftOutOfTheEnvironmentAndTheEventLogNamesIt) {
     // As the shell exports its functions; the rest of the environment still reaches the program.
     const auto proc = Start("echo", "",

@@ -2,7 +2,7 @@ program asker;
 var
   Name: string;
 
-procedure Ask;
+procedure Ask; var Tries: Integer;
 begin
   write('name? ');
   readln(Name);

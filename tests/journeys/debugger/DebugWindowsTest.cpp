@@ -308,6 +308,19 @@ TEST_F(DebugWindows, PausedInReadlnTheCallStackShowsNoFrameThatTheWalkCouldNotRe
         Settle();
         EXPECT_EQ(Page().GetEditBuffer()->FileName(), program);
         EXPECT_EQ(Trim(RestOfLine()), "Readln(S);");
+
+        // gdb cannot read the values of the frames that its walk did not reach: the locals and Evaluate/Modify say
+        // so, and show no values of another frame.
+        const std::string unreadable =
+            "The values of this frame cannot be read: gdb's walk of the stack does not reach it";
+        ExpectMessage(unreadable);
+        ASSERT_TRUE(Get<TAction>("ViewLocalsItem").Execute());
+        WaitForDialogs();
+        OpenEvaluateModify();
+        Fill("Expression", "S");
+        ASSERT_TRUE(Get<TAction>("EvalAction").Execute());
+        WaitFor([&] { return EvaluateResult() == unreadable; });
+        EXPECT_EQ(EvaluateResult(), unreadable);
         EndProcess();
     });
 }
