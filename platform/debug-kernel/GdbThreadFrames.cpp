@@ -22,8 +22,8 @@ constexpr std::string_view MainRoutine = "main";
 }  // namespace
 
 std::string TThread::UnreadableFrame(uint32_t frame) {
-    // The frames first: reading them counts those that gdb numbers.
-    if (frame >= Frames().size() || frame < FGdbFrames)
+    // Frames not read yet are none that the walk went on to: gdb is not asked for them here.
+    if (!FFrames || frame < FGdbFrames || frame >= FFrames->size())
         return {};
     // TODO(debug-kernel): read them by the registers that the walk found for the frame, where gdb has a way to take
     // a frame's registers from outside its own walk: gdb's "frame view" makes a frame with the innermost one's
