@@ -310,8 +310,16 @@ void TProc::ReportStop(const mi::TValue& results) {
     // Any stop ends the step under way; one at a breakpoint's hit may let it go on (GoOnFromHit).
     const std::optional<TStepping::TStep> step = FStepping.TakeStep();
     TThread* thread = FindThread(threadId);
-    if (!thread)
+    if (!thread && threadId) {
+        // A thread that gdb stopped in before it told of the thread's start: it is made known, and the stop told.
+        FThreadList.Created(threadId);
+        thread = FindThread(threadId);
+    }
+    if (!thread) {
+        // A stop that no thread can tell still ends the wait for one: a pause is refused, as the program stands.
+        StopTold();
         return;
+    }
     const mi::TValue* frame = results.Find("frame");
     const TProcAddr addr = GetNativeProcAddr(StopAddressOf(results).value_or(0));
     const int number = static_cast<int>(ParseNumber(results.Get("bkptno")).value_or(0));
