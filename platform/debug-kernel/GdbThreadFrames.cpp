@@ -25,9 +25,10 @@ std::string TThread::UnreadableFrame(uint32_t frame) {
     // Frames not read yet are none that the walk went on to: gdb is not asked for them here.
     if (!FFrames || frame < FGdbFrames || frame >= FFrames->size())
         return {};
-    // TODO(debug-kernel): read them by the registers that the walk found for the frame, where gdb has a way to take
-    // a frame's registers from outside its own walk: gdb's "frame view" makes a frame with the innermost one's
-    // registers, whose locals it reads at the wrong place.
+    // TODO(debug-kernel): hand gdb the walk's frames through an unwinder in its Python, which tells for each frame's
+    // address its caller's return address, stack and frame pointers: gdb then numbers the frames and reads their
+    // locals, arguments and expressions in them. Its "frame view" makes a frame with the innermost one's registers,
+    // whose locals it reads at the wrong place.
     return "The values of this frame cannot be read: gdb's walk of the stack does not reach it";
 }
 
