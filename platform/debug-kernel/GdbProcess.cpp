@@ -52,7 +52,14 @@ void TProc::Post(std::string_view command, TGdbLink::TContinuation then) {
         then(std::nullopt);
         return;
     }
-    FLink->Post(command, std::move(then));
+    // gdb answers a command that runs the program before it reports the run, and the two may reach the kernel on
+    // different rounds of its events: the program is known to run from the answer on, so that a pause in between
+    // interrupts it rather than finding it stopped.
+    FLink->Post(command, [owner = TWeak<TProc>(this), then = std::move(then)](std::optional<TReply> reply) {
+        if (TProc* proc = owner.Get(); proc && reply && reply->Result.Class == "running")
+            proc->FRunning = true;
+        then(std::move(reply));
+    });
 }
 
 std::optional<TReply> TProc::Send(std::string_view command, TKernelError failure, TResult* result) {

@@ -1639,6 +1639,33 @@ TEST_F(GdbKernel, APauseAskedWhileAStepGoesOnFromAHitThatDoesNotBreakStopsThePro
     EXPECT_EQ(Client->Stops, stops);
 }
 
+// gdb answers a run before it reports that the program runs, and on a busy machine the report reaches the kernel a
+// round of its events later: a pause between the two stops the program, where it found the program stopped.
+TEST_F(GdbKernel, APauseBetweenGdbsAnswerToARunAndItsReportStopsTheProgram) {
+    const std::string gdb = Temporary / "gdb-that-reports-late";
+    WriteFile(gdb, "#!/bin/sh\n'" + GdbProgram() +
+                       "' \"$@\" | while IFS= read -r line; do\n"
+                       "  printf '%s\\n' \"$line\"\n"
+                       "  case $line in *^running*) runs=$((runs + 1)); [ $runs -eq 2 ] && sleep 1;; esac\n"
+                       "done\n");
+    chmod(gdb.c_str(), 0755);
+    SetEnvironmentVariable("LINTERA_GDB", gdb);
+    const auto proc = Start("asker");
+    DeleteEnvironmentVariable("LINTERA_GDB");
+    ASSERT_TRUE(proc);
+    ASSERT_TRUE(IsOk(proc->Run())) << LastError();
+    ASSERT_TRUE(WaitForOutput("name? ")) << Printed;
+    // The answer to the run after the start is in and run; the report is held back.
+    const auto answered = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    WaitFor([&] { return std::chrono::steady_clock::now() > answered; });
+    const int stops = Client->Stops;
+    ASSERT_TRUE(IsOk(proc->Stop())) << LastError();
+    ASSERT_TRUE(WaitFor([&] { return Client->Stops > stops || Client->Gone; })) << Join(Client->Events, ", ");
+    EXPECT_FALSE(Client->Gone);
+    EXPECT_TRUE(IsOk(proc->Terminate(-1)));
+    EXPECT_TRUE(WaitFor([&] { return Client->Gone; }));
+}
+
 // Paused while it waits in Readln, the program stands in the run-time library's read, whose frames gdb's walk
 // cannot follow: the call stack goes on by the library's frame records to the program's own lines.
 TEST_F(GdbKernel, APauseInReadlnShowsTheLinesThatCalledTheRead) {
