@@ -406,10 +406,19 @@ std::vector<uint64_t> TFrameTable::Walk(TFrameRegisters innermost,
                                         const std::function<std::optional<uint64_t>(uint64_t)>& word,
                                         size_t limit) const {
     std::vector<uint64_t> returns;
+    for (const TFrameRegisters& caller : WalkFrames(innermost, word, limit))
+        returns.push_back(caller.Pc);
+    return returns;
+}
+
+std::vector<TFrameRegisters> TFrameTable::WalkFrames(TFrameRegisters innermost,
+                                                     const std::function<std::optional<uint64_t>(uint64_t)>& word,
+                                                     size_t limit) const {
+    std::vector<TFrameRegisters> callers;
     TFrameRegisters frame = innermost;
-    while (returns.size() < limit) {
+    while (callers.size() < limit) {
         // A caller stands in the call that it made, just before where it returns to.
-        const auto rule = RuleAt(returns.empty() && !innermost.Calling ? frame.Pc : frame.Pc - 1);
+        const auto rule = RuleAt(frame.Calling ? frame.Pc - 1 : frame.Pc);
         if (!rule || !rule->ReturnAt)
             break;
         const uint64_t cfa = (rule->CfaRegister == TFrameRule::StackPointer ? frame.Sp : frame.Bp) +
@@ -424,10 +433,10 @@ std::vector<uint64_t> TFrameTable::Walk(TFrameRegisters innermost,
             rule->FramePointerAt ? word(cfa + static_cast<uint64_t>(*rule->FramePointerAt)) : std::optional(frame.Bp);
         if (!bp)
             break;
-        returns.push_back(*returnAddr);
-        frame = {*returnAddr, cfa, *bp};
+        frame = {.Pc = *returnAddr, .Sp = cfa, .Bp = *bp, .Calling = true};
+        callers.push_back(frame);
     }
-    return returns;
+    return callers;
 }
 
 TFrameTable ReadFrameTable(const std::string& fileName, uint64_t bias) {

@@ -62,6 +62,11 @@ public:
     /// the stack can be read, at most `limit`: each read where the callee's record keeps it, and in the file's code.
     std::vector<uint64_t> Walk(TFrameRegisters innermost, const std::function<std::optional<uint64_t>(uint64_t)>& word,
                                size_t limit) const;
+    /// The same walk with each caller's registers as it stands in its call: where it returns to, its stack pointer
+    /// (its callee's canonical frame address) and its frame pointer.
+    std::vector<TFrameRegisters> WalkFrames(TFrameRegisters innermost,
+                                            const std::function<std::optional<uint64_t>(uint64_t)>& word,
+                                            size_t limit) const;
 
 private:
     struct TCommon {

@@ -277,8 +277,9 @@ public:
     /// The frame, counted from 0, whose scope an evaluation at the place has: the innermost that stands at that line of
     /// that file, else the innermost in that file, else the innermost of all.
     uint32_t FrameAt(const TCodePos& place);
-    /// Why the values of a frame (0 the innermost) cannot be read, empty where they can: gdb numbers none of the
-    /// frames that the walk went on to, and at their numbers it reads other frames, or none.
+    /// Why the values of a frame (0 the innermost) cannot be read, empty where they can: where gdb could not be told
+    /// the frames that the walk went on to, it numbers none of them, and at their numbers it reads other frames, or
+    /// none.
     std::string UnreadableFrame(uint32_t frame);
 
     Ref<IVornProc> FKeep;
@@ -305,6 +306,8 @@ private:
         std::optional<std::string> Symbol;
         /// The arguments as gdb printed them, once asked for.
         std::optional<TStrings> Arguments;
+        /// The frame's registers as the walk past gdb's found them, from the one it went on from.
+        std::optional<TFrameRegisters> Walked;
     };
     /// Reads a frame list as -stack-list-frames answers it.
     void TakeFrames(const TReply& reply);
@@ -312,13 +315,19 @@ private:
     using TAsk = std::function<void(std::string command, TGdbLink::TContinuation answer)>;
     /// Asks without waiting; the answer goes on from ProcessEvents.
     TAsk PostedAsk();
+    /// What an answer to the walk checks before it goes on: the thread, while it stands at the same stop with the same
+    /// frames; else nothing.
+    std::function<TThread*()> StillWalking();
     /// Goes on past the frame where gdb's walk ended, by the frame records of the program's files, from the innermost
     /// frame that gdb read in a file that has them; `done` once the frames are whole, also where nothing was read.
     void WalkOn(const TAsk& ask, std::function<void()> done);
     /// The walk from the frame at `level`, by `unit`'s records.
     void WalkOnFrom(size_t level, Ref<TLinkUnit> unit, const TAsk& ask, std::function<void()> done);
-    /// Appends the frames at these return addresses, each with its routine and line once gdb has told them.
-    void AppendFrames(std::vector<uint64_t> returns, const TAsk& ask, std::function<void()> done);
+    /// Appends the frames that the walk found, each with its routine and line once gdb has told them.
+    void AppendFrames(std::vector<TFrameRegisters> callers, const TAsk& ask, std::function<void()> done);
+    /// Tells gdb's unwinder the callers of the frames that the walk went on to, loading it first where this gdb has
+    /// not been asked to, and numbers them as gdb's walk then does; leaves them unnumbered where gdb has no Python.
+    void HandWalkToGdb(const TAsk& ask, std::function<void()> done);
     /// The arguments of a frame list as -stack-list-arguments answers them.
     static TStrings TakeArguments(const mi::TValue& args);
     /// Calls those that wait for the call stack.
@@ -350,8 +359,8 @@ private:
     std::optional<std::vector<TFrame>> FFrames;
     /// gdb's walk of the stack ended in a frame that it could not read, which WalkOn goes on from.
     bool FWalkBroke = false;
-    /// How many of the frames, from the innermost, gdb numbers as they stand; those that the walk went on to it
-    /// knows by no number, and is not asked about.
+    /// How many of the frames, from the innermost, gdb numbers as they stand: those that the walk went on to once it
+    /// has been told them (HandWalkToGdb); those that it was not told it knows by no number, and is not asked about.
     size_t FGdbFrames = 0;
     bool FEnded = false;
     /// Who waits for the call stack that is being asked for without waiting.
@@ -531,6 +540,9 @@ public:
     std::string FSideEffectsState;
     /// Why gdb cannot call the program's routines, once that is known; empty where it can.
     std::optional<std::string> FCallRefusal;
+    /// Whether gdb took the unwinder that its walk of the stack goes on by where the kernel's walk went past it, once
+    /// asked; false where gdb has no Python.
+    std::optional<bool> FWalkUnwinder;
 
 private:
     friend TProgramSources;

@@ -444,7 +444,6 @@ void TThread::TakeFrames(const TReply& reply) {
         const uint64_t addr = ParseNumber(frame.Get("addr")).value_or(0);
         // Where the run-time library keeps no frame information, gdb's walk ends in calls at address 0, or goes on
         // from a word of the stack that is no return address, into no routine and no library: nothing past that
-        // frame is a caller that the program made.
         // frame is a caller that the program made. WalkOn goes on from there where the files' frame records reach.
         if (!FFrames->empty() && (addr == 0 || (frame.Get("func", "??") == "??" && frame.Get("from").empty()))) {
             FWalkBroke = true;

@@ -18,6 +18,124 @@ constexpr size_t MostFrames = 256;
 constexpr int GdbFramePointer = 6, GdbStackPointer = 7, GdbPc = 16;
 /// The routine that a program's own code begins with, as gdb names it.
 constexpr std::string_view MainRoutine = "main";
+/// The command of gdb's that the unwinder below adds: it takes five numbers a frame, the frame's pc and stack pointer
+/// and its caller's pc, stack pointer and frame pointer, and keeps them until the program runs on.
+constexpr std::string_view WalkedFramesCommand = "vorn-walked-frames";
+
+/// An unwinder in gdb's Python that answers for the frames whose callers the kernel's walk found: gdb then numbers
+/// those callers, and reads their locals, arguments and expressions where their registers put them. It is told the
+/// frames as numbers, by the command that it adds, and forgets them as the program runs on, but not for a call of one
+/// of its routines that an evaluation makes, after which the stack stands as it stood.
+/// A frame is known by its canonical frame address alone. A frame that gdb's own walk reaches keeps the address that
+/// gdb gave it, so that it is the same frame to a step or a return from it once the program has run on and gdb walks
+/// without the unwinder.
+constexpr std::string_view WalkUnwinder = R"(import re
+import gdb
+import gdb.unwinder
+
+if globals().get('_vorn_walked_frames') is None:
+    class _VornFrameId:
+        def __init__(self, sp):
+            self.sp = sp
+
+    class _VornWalkedFrames(gdb.unwinder.Unwinder):
+        def __init__(self):
+            super().__init__('vorn-walked-frames')
+            self.callers = {}
+            self.calls = 0
+
+        def __call__(self, pending):
+            if not self.callers:
+                return None
+            pc = pending.read_register('rip')
+            sp = pending.read_register('rsp')
+            caller = self.callers.get((int(pc), int(sp)))
+            if caller is None:
+                return None
+            frame_address, caller_pc, caller_sp, caller_bp = caller
+            info = pending.create_unwind_info(_VornFrameId(gdb.Value(frame_address).cast(sp.type)))
+            info.add_saved_register('rip', gdb.Value(caller_pc).cast(pc.type))
+            info.add_saved_register('rsp', gdb.Value(caller_sp).cast(sp.type))
+            info.add_saved_register('rbp', gdb.Value(caller_bp).cast(pending.read_register('rbp').type))
+            return info
+
+    class _VornWalkedFramesCommand(gdb.Command):
+        def __init__(self, unwinder):
+            super().__init__('vorn-walked-frames', gdb.COMMAND_STACK)
+            self.unwinder = unwinder
+
+        def invoke(self, argument, from_tty):
+            words = argument.split()
+            if len(words) % 5 != 0:
+                raise gdb.GdbError('vorn-walked-frames: each frame takes five numbers')
+            try:
+                numbers = [int(word, 16) for word in words]
+            except ValueError:
+                raise gdb.GdbError('vorn-walked-frames: the frames are told in hexadecimal numbers')
+            frames = [numbers[at:at + 5] for at in range(0, len(numbers), 5)]
+            known = self.frame_addresses(set((pc, sp) for pc, sp, _, _, _ in frames))
+            for pc, sp, caller_pc, caller_sp, caller_bp in frames:
+                self.unwinder.callers[(pc, sp)] = (known.get((pc, sp), caller_sp), caller_pc, caller_sp, caller_bp)
+            gdb.invalidate_cached_frames()
+
+        @staticmethod
+        def frame_addresses(wanted):
+            found = {}
+            try:
+                selected = gdb.selected_frame()
+                frame = gdb.newest_frame()
+                for _ in range(256):
+                    if frame is None:
+                        break
+                    key = (int(frame.pc()), int(frame.read_register('rsp')))
+                    if key in wanted:
+                        frame.select()
+                        match = re.search(r'frame at (0x[0-9a-fA-F]+)', gdb.execute('info frame', to_string=True))
+                        if match:
+                            found[key] = int(match.group(1), 16)
+                    frame = frame.older()
+                selected.select()
+            except gdb.error:
+                pass
+            return found
+
+    _vorn_walked_frames = _VornWalkedFrames()
+
+    def _vorn_call(event):
+        if isinstance(event, gdb.InferiorCallPreEvent):
+            _vorn_walked_frames.calls += 1
+        elif _vorn_walked_frames.calls > 0:
+            _vorn_walked_frames.calls -= 1
+
+    def _vorn_runs_on(event):
+        if _vorn_walked_frames.calls == 0:
+            _vorn_walked_frames.callers.clear()
+
+    def _vorn_exited(event):
+        _vorn_walked_frames.callers.clear()
+        _vorn_walked_frames.calls = 0
+
+    gdb.unwinder.register_unwinder(None, _vorn_walked_frames, replace=True)
+    _VornWalkedFramesCommand(_vorn_walked_frames)
+    for events, handler in ((gdb.events.inferior_call, _vorn_call), (gdb.events.cont, _vorn_runs_on),
+                            (gdb.events.exited, _vorn_exited)):
+        listen = events.connect
+        listen(handler)
+)";
+
+/// A text as a string of Python's.
+std::string PythonString(std::string_view text) {
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '\n')
+            quoted += "\\n";
+        else if (c == '\\' || c == '"' || c == '\'')
+            quoted += {'\\', c};
+        else
+            quoted += c;
+    }
+    return quoted + '"';
+}
 
 }  // namespace
 
@@ -25,16 +143,21 @@ std::string TThread::UnreadableFrame(uint32_t frame) {
     // Frames not read yet are none that the walk went on to: gdb is not asked for them here.
     if (!FFrames || frame < FGdbFrames || frame >= FFrames->size())
         return {};
-    // TODO(debug-kernel): hand gdb the walk's frames through an unwinder in its Python, which tells for each frame's
-    // address its caller's return address, stack and frame pointers: gdb then numbers the frames and reads their
-    // locals, arguments and expressions in them. Its "frame view" makes a frame with the innermost one's registers,
-    // whose locals it reads at the wrong place.
     return "The values of this frame cannot be read: gdb's walk of the stack does not reach it";
 }
 
 TThread::TAsk TThread::PostedAsk() {
     return [proc = &FProc](std::string command, TGdbLink::TContinuation answer) {
         proc->Post(command, std::move(answer));
+    };
+}
+
+std::function<TThread*()> TThread::StillWalking() {
+    return [owner = TWeak<TThread>(this), stop = FStops, size = FFrames->size()]() -> TThread* {
+        TThread* thread = owner.Get();
+        return thread && !thread->FEnded && thread->FStops == stop && thread->FFrames && thread->FFrames->size() == size
+                   ? thread
+                   : nullptr;
     };
 }
 
@@ -53,12 +176,7 @@ void TThread::WalkOn(const TAsk& ask, std::function<void()> done) {
 }
 
 void TThread::WalkOnFrom(size_t level, Ref<TLinkUnit> unit, const TAsk& ask, std::function<void()> done) {
-    const auto still = [owner = TWeak<TThread>(this), stop = FStops, size = FFrames->size()]() -> TThread* {
-        TThread* thread = owner.Get();
-        return thread && !thread->FEnded && thread->FStops == stop && thread->FFrames && thread->FFrames->size() == size
-                   ? thread
-                   : nullptr;
-    };
+    const auto still = StillWalking();
     ask(Format("-data-list-register-values --thread %d --frame %d x %d %d %d", FId, level, GdbFramePointer,
                GdbStackPointer, GdbPc),
         [still, level, unit, ask, done](std::optional<TReply> reply) {
@@ -91,43 +209,40 @@ void TThread::WalkOnFrom(size_t level, Ref<TLinkUnit> unit, const TAsk& ask, std
                         std::memcpy(&value, stack.data() + (at - innermost.Sp), sizeof value);
                         return value;
                     };
-                    std::vector<uint64_t> returns = unit->FrameTable().Walk(innermost, word, MostFrames);
+                    std::vector<TFrameRegisters> callers = unit->FrameTable().WalkFrames(innermost, word, MostFrames);
                     // The frames that gdb read past the one walked from stand as they are where the walk meets
                     // them; from the first where it does not, the walk's follow.
                     auto& frames = *thread->FFrames;
                     size_t kept = level + 1, met = 0;
-                    while (kept < frames.size() && met < returns.size() &&
-                           GetFlatAddr(frames[kept].Addr) == returns[met])
+                    while (kept < frames.size() && met < callers.size() &&
+                           GetFlatAddr(frames[kept].Addr) == callers[met].Pc)
                         ++kept, ++met;
-                    if (met == returns.size())
+                    if (met == callers.size())
                         return done();
                     frames.resize(kept);
                     thread->FGdbFrames = std::min(thread->FGdbFrames, kept);
-                    returns.erase(returns.begin(), returns.begin() + static_cast<std::ptrdiff_t>(met));
-                    thread->AppendFrames(std::move(returns), ask, done);
+                    // The last frame that both walks tell is the first whose caller gdb does not.
+                    frames[kept - 1].Walked = met > 0 ? callers[met - 1] : innermost;
+                    callers.erase(callers.begin(), callers.begin() + static_cast<std::ptrdiff_t>(met));
+                    thread->AppendFrames(std::move(callers), ask, done);
                 });
         });
 }
 
-void TThread::AppendFrames(std::vector<uint64_t> returns, const TAsk& ask, std::function<void()> done) {
+void TThread::AppendFrames(std::vector<TFrameRegisters> callers, const TAsk& ask, std::function<void()> done) {
     struct TPending {
         std::vector<TFrame> Frames;
         size_t Left = 0;
     };
     const auto pending = std::make_shared<TPending>();
-    pending->Left = returns.size();
-    for (const uint64_t at : returns)
-        pending->Frames.push_back({GetNativeProcAddr(at), "", "", 0});
-    const auto still = [owner = TWeak<TThread>(this), stop = FStops, size = FFrames->size()]() -> TThread* {
-        TThread* thread = owner.Get();
-        return thread && !thread->FEnded && thread->FStops == stop && thread->FFrames && thread->FFrames->size() == size
-                   ? thread
-                   : nullptr;
-    };
-    for (size_t index = 0; index < returns.size(); ++index)
+    pending->Left = callers.size();
+    for (const TFrameRegisters& caller : callers)
+        pending->Frames.push_back({.Addr = GetNativeProcAddr(caller.Pc), .Walked = caller});
+    const auto still = StillWalking();
+    for (size_t index = 0; index < callers.size(); ++index)
         // A caller stands in the call that it made, which ends where it returns to: its line is the call's.
-        ask(Format("-data-disassemble -s %s -e %s -- 4", Hex(returns[index] - 1), Hex(returns[index])),
-            [still, pending, index, done](std::optional<TReply> reply) {
+        ask(Format("-data-disassemble -s %s -e %s -- 4", Hex(callers[index].Pc - 1), Hex(callers[index].Pc)),
+            [still, pending, index, ask, done](std::optional<TReply> reply) {
                 if (reply && reply->Done())
                     if (const auto instructions = ReadDisassembly(*reply); !instructions.empty()) {
                         TFrame& frame = pending->Frames[index];
@@ -138,18 +253,72 @@ void TThread::AppendFrames(std::vector<uint64_t> returns, const TAsk& ask, std::
                     }
                 if (--pending->Left > 0)
                     return;
-                if (TThread* thread = still())
-                    for (auto& frame : pending->Frames) {
-                        frame.FullName = thread->FProc.Sources().SourceName(frame.FullName);
-                        const bool main = frame.Func == MainRoutine;
-                        thread->FFrames->push_back(std::move(frame));
-                        // What calls the program's main routine is the system's start, which gdb's walk leaves out
-                        // too.
-                        if (main)
-                            break;
-                    }
+                TThread* thread = still();
+                if (!thread)
+                    return done();
+                for (auto& frame : pending->Frames) {
+                    frame.FullName = thread->FProc.Sources().SourceName(frame.FullName);
+                    const bool main = frame.Func == MainRoutine;
+                    thread->FFrames->push_back(std::move(frame));
+                    // What calls the program's main routine is the system's start, which gdb's walk leaves out too.
+                    if (main)
+                        break;
+                }
+                thread->HandWalkToGdb(ask, done);
+            });
+}
+
+void TThread::HandWalkToGdb(const TAsk& ask, std::function<void()> done) {
+    // Each frame that the walk went on from or to, with its caller: the numbers are the walk's own, read from the
+    // registers and the stack, and gdb is told them as numbers only.
+    std::string callers;
+    const auto& frames = *FFrames;
+    for (size_t level = 0; level + 1 < frames.size(); ++level)
+        if (const auto &frame = frames[level].Walked, &caller = frames[level + 1].Walked; frame && caller)
+            callers += Format(" %s %s %s %s %s", Hex(frame->Pc), Hex(frame->Sp), Hex(caller->Pc), Hex(caller->Sp),
+                              Hex(caller->Bp));
+    if (callers.empty() || (FProc.FWalkUnwinder && !*FProc.FWalkUnwinder) || !FProc.LinkAlive())
+        return done();
+    const auto still = StillWalking();
+    const auto hand = [still, ask, done, command = ConsoleAt(std::string(WalkedFramesCommand) + callers)] {
+        ask(command, [still, ask, done](std::optional<TReply> reply) {
+            TThread* thread = still();
+            if (!thread || !reply || !reply->Done())
+                return done();
+            // gdb walks the stack anew, now by the unwinder where its own unwinders went wrong: the frames that it
+            // lists as the walk has them are those it numbers.
+            ask(Format("-stack-list-frames --thread %d", thread->FId), [still, done](std::optional<TReply> reply) {
+                TThread* thread = still();
+                const mi::TValue* stack =
+                    thread && reply && reply->Done() ? reply->Result.Results.Find("stack") : nullptr;
+                if (!stack)
+                    return done();
+                const auto& frames = *thread->FFrames;
+                size_t numbered = 0;
+                for (const auto& [name, frame] : stack->Items()) {
+                    if (numbered >= frames.size() ||
+                        ParseNumber(frame.Get("addr")).value_or(0) != GetFlatAddr(frames[numbered].Addr))
+                        break;
+                    ++numbered;
+                }
+                thread->FGdbFrames = std::max(thread->FGdbFrames, numbered);
                 done();
             });
+        });
+    };
+    if (FProc.FWalkUnwinder)
+        return hand();
+    // Once for this gdb; one without Python refuses it, and its frames stay unnumbered.
+    ask(mi::ConsoleCommand("python exec(" + PythonString(WalkUnwinder) + ")"),
+        [still, hand, done](std::optional<TReply> reply) {
+            TThread* thread = still();
+            if (!thread || !reply)
+                return done();
+            thread->FProc.FWalkUnwinder = reply->Done();
+            if (!reply->Done())
+                return done();
+            hand();
+        });
 }
 
 }  // namespace vorn::gdb

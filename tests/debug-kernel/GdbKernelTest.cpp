@@ -95,6 +95,16 @@ bool IsTraced(uint32_t pid) {
     return false;
 }
 
+/// Whether the process waits in a read of the system's: a program that has written its question may not have reached
+/// the read of its answer yet.
+bool WaitsInRead(IVornProc& proc) {
+    uint32_t pid = 0;
+    TProcAddr base;
+    proc.GetOsProcessInfo(pid, base);
+    constexpr std::string_view ReadCall = "0 ";
+    return pid && ReadFile(Format("/proc/%d/syscall", pid)).starts_with(ReadCall);
+}
+
 bool IsAlive(uint32_t pid) {
     std::ifstream status(Format("/proc/%d/status", pid));
     for (std::string line; std::getline(status, line);)
@@ -1667,12 +1677,15 @@ TEST_F(GdbKernel, APauseBetweenGdbsAnswerToARunAndItsReportStopsTheProgram) {
 }
 
 // Paused while it waits in Readln, the program stands in the run-time library's read, whose frames gdb's walk
-// cannot follow: the call stack goes on by the library's frame records to the program's own lines.
+// cannot follow: the call stack goes on by the library's frame records to the program's own lines, and gdb, told the
+// frames that the walk found, reads their values where they are: the locals, evaluations and inspections of the
+// routine that reads, and the program's globals from there, as is the program when it runs on.
 TEST_F(GdbKernel, APauseInReadlnShowsTheLinesThatCalledTheRead) {
     const auto proc = Start("asker");
     const auto thread = MainThread(*proc);
     ASSERT_TRUE(IsOk(proc->Run())) << LastError();
     ASSERT_TRUE(WaitForOutput("name? ")) << Printed;
+    ASSERT_TRUE(WaitFor([&] { return WaitsInRead(*proc); }));
     RunToStop([&] { return proc->Stop(); });
     TStrings headers;
     for (uint32_t frame = 1; frame <= thread->GetCallCount(); ++frame) {
@@ -1687,24 +1700,67 @@ TEST_F(GdbKernel, APauseInReadlnShowsTheLinesThatCalledTheRead) {
     for (const auto& header : headers)
         EXPECT_FALSE(header.starts_with("$")) << Join(headers, "\n");
     // The program's frame is one to go to: its place is its line's.
+    const auto count = static_cast<uint32_t>(headers.size());
     TProcAddr addr;
     TCodePos pos;
-    ASSERT_TRUE(IsOk(thread->GetCallPos(static_cast<uint32_t>(headers.size()), addr, pos))) << LastError();
+    ASSERT_TRUE(IsOk(thread->GetCallPos(count, addr, pos))) << LastError();
     EXPECT_EQ(pos.LineNo, 13u);
-    ASSERT_TRUE(IsOk(proc->Run())) << LastError();
+
+    Ref<IVornInspect> locals;
+    ASSERT_TRUE(Read(thread->InspectLocals({}, count - 1, locals), locals));
+    EXPECT_EQ(locals->GetErrorText(), "");
+    TInspectMember member;
+    ASSERT_EQ(locals->GetMemberCount(TMemberList::Data), 1u);
+    ASSERT_TRUE(IsOk(locals->GetMember(TMemberList::Data, 0, member)));
+    EXPECT_EQ(member.Name, "Tries");
+    EXPECT_EQ(member.Value, "3");
+    // At a place of the routine, as a tooltip or Evaluate/Modify reads: its local, and a global.
+    ASSERT_TRUE(IsOk(thread->GetCallPos(count - 1, addr, pos))) << LastError();
+    for (const auto& [expr, value] : {std::pair("Tries", "3"), std::pair("Name", "''")}) {
+        TEvalResultInfo result;
+        EXPECT_TRUE(IsOk(thread->Evaluate(expr, {}, TSideEffects::None, pos, result))) << LastError();
+        EXPECT_EQ(result.ReturnCode, 0) << expr;
+        EXPECT_EQ(result.Result, value) << expr;
+        Ref<IVornInspect> inspect;
+        EXPECT_TRUE(Read(thread->Inspect(expr, pos, inspect), inspect)) << expr;
+        ASSERT_TRUE(inspect);
+        EXPECT_EQ(inspect->GetErrorText(), "") << expr;
+        EXPECT_EQ(inspect->GetValue(), value) << expr;
+    }
+    // The innermost frame's values are read as ever.
+    TEvalResultInfo inner;
+    EXPECT_TRUE(IsOk(thread->Evaluate("Name", {}, TSideEffects::None, {}, inner))) << LastError();
+    EXPECT_EQ(inner.ReturnCode, 0) << inner.Result;
+    EXPECT_EQ(inner.Result, "''");
+
+    // A return from the innermost frame stops in its caller once the read has its line: the frame that gdb was told
+    // the caller of is the same frame to it once the program has run on.
+    const int stops = Client->Stops;
+    ASSERT_TRUE(IsOk(thread->RunUntilReturn())) << LastError();
     Terminal.Write("Ada\n");
+    ASSERT_TRUE(WaitFor([&] { return Client->Stops > stops || Client->Gone; }));
+    ASSERT_FALSE(Client->Gone) << "the return ran the program to its end";
+    EXPECT_EQ(thread->GetCallCount(), count - 1);
+    ASSERT_TRUE(IsOk(proc->Run())) << LastError();
     EXPECT_TRUE(WaitForOutput("hello Ada"));
     EXPECT_TRUE(WaitFor([&] { return Client->Gone; }));
 }
 
-// gdb numbers none of the frames that the walk went on to, and reads another frame, or none, at their numbers: their
-// locals, evaluations and inspections say that the frame's values cannot be read, and the innermost frame's are read
-// as before, as is the program when it runs on.
-TEST_F(GdbKernel, TheFramesThatTheWalkWentOnToSayTheirValuesCannotBeRead) {
+// Where gdb has no Python to take the walk's frames, it numbers none of the frames that the walk went on to, and
+// reads another frame, or none, at their numbers: their locals, evaluations and inspections say that the frame's
+// values cannot be read, and the innermost frame's are read as before, as is the program when it runs on.
+TEST_F(GdbKernel, WithoutPythonTheFramesThatTheWalkWentOnToSayTheirValuesCannotBeRead) {
+    const std::string gdb = Temporary / "gdb-without-python";
+    WriteFile(gdb, "#!/bin/sh\nsed -u 's/console \"python /console \"no-python /' | '" + GdbProgram() + "' \"$@\"\n");
+    chmod(gdb.c_str(), 0755);
+    SetEnvironmentVariable("LINTERA_GDB", gdb);
     const auto proc = Start("asker");
+    DeleteEnvironmentVariable("LINTERA_GDB");
+    ASSERT_TRUE(proc);
     const auto thread = MainThread(*proc);
     ASSERT_TRUE(IsOk(proc->Run())) << LastError();
     ASSERT_TRUE(WaitForOutput("name? ")) << Printed;
+    ASSERT_TRUE(WaitFor([&] { return WaitsInRead(*proc); }));
     RunToStop([&] { return proc->Stop(); });
     const uint32_t count = thread->GetCallCount();
     ASSERT_GE(count, 3u);
@@ -1719,8 +1775,7 @@ TEST_F(GdbKernel, TheFramesThatTheWalkWentOnToSayTheirValuesCannotBeRead) {
     EXPECT_EQ(locals->GetErrorText(), unreadable);
     EXPECT_EQ(locals->GetMemberCount(TMemberList::Data), 0u);
 
-    // At a place of the routine, as a tooltip or Evaluate/Modify reads: its local, and a global, which gdb would read
-    // in a frame of the library.
+    // At a place of the routine: its local, and a global, which gdb would read in a frame of the library.
     TProcAddr addr;
     TCodePos pos;
     ASSERT_TRUE(IsOk(thread->GetCallPos(count - 1, addr, pos))) << LastError();
@@ -1734,7 +1789,6 @@ TEST_F(GdbKernel, TheFramesThatTheWalkWentOnToSayTheirValuesCannotBeRead) {
         ASSERT_TRUE(inspect);
         EXPECT_EQ(inspect->GetErrorText(), unreadable) << expr;
     }
-    // The frames that gdb reads are read as ever.
     TEvalResultInfo inner;
     EXPECT_TRUE(IsOk(thread->Evaluate("Name", {}, TSideEffects::None, {}, inner))) << LastError();
     EXPECT_EQ(inner.ReturnCode, 0) << inner.Result;

@@ -4,7 +4,7 @@ var
 
 procedure Ask; var Tries: Integer;
 begin
-  write('name? ');
+  Tries := 3; write('name? ');
   readln(Name);
 end;
 
