@@ -9,6 +9,7 @@
 #include "controls/TabSet.h"
 #include "controls/VirtualTree.h"
 #include "debug-interface/KernelHolder.h"
+#include "jostrin/DbgInsp.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/debugger/views/CallStac.h"
 #include "tavrin/debugger/views/WatchWin.h"
@@ -265,11 +266,13 @@ TEST_F(DebugWindows, TheLineThatTheCallStackJumpedToLosesItsMarkWhenTheProgramRu
 
 // A program paused while it waits in Readln stands in the run-time library's read, whose frames gdb's walk cannot
 // follow: the Call Stack goes on by the library's frame records to the program's line that called Readln, which a
-// double-click shows, with no row made of a word of the stack that is no return address.
+// double-click shows, with no row made of a word of the stack that is no return address, and whose frame's values
+// are read there.
 TEST_F(DebugWindows, PausedInReadlnTheCallStackShowsNoFrameThatTheWalkCouldNotRead) {
     const std::string program = Write("reads/Reads.spr",
-                                      "program Reads;\n\nvar\n  S: string;\n\nbegin\n  Writeln('name?');\n"
-                                      "  Readln(S);\n  Writeln('got ', S);\nend.\n");
+                                      "program Reads;\n\nprocedure Ask;\nvar\n  S: string;\n  Tries: Integer;\n"
+                                      "begin\n  Tries := 3; Writeln('name?');\n  Readln(S);\n"
+                                      "  Writeln('got ', S, Tries);\nend;\n\nbegin\n  Ask;\nend.\n");
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
         Menu("RunRunItem");
@@ -300,31 +303,38 @@ TEST_F(DebugWindows, PausedInReadlnTheCallStackShowsNoFrameThatTheWalkCouldNotRe
         for (const auto& row : shown)
             EXPECT_FALSE(row.starts_with("$")) << "a frame that the walk could not read: " << Join(shown, "\n");
         // The library's rows, then the program's own, last.
-        ASSERT_GE(shown.size(), 2u);
-        EXPECT_EQ(shown.back(), "Reads, line 8") << Join(shown, "\n");
-        EXPECT_TRUE(shown[shown.size() - 2].starts_with("System.") || shown[shown.size() - 2].starts_with("fpc_"))
+        ASSERT_GE(shown.size(), 3u);
+        EXPECT_EQ(shown.back(), "Reads, line 14") << Join(shown, "\n");
+        EXPECT_EQ(shown[shown.size() - 2], "Reads.Ask, line 9") << Join(shown, "\n");
+        EXPECT_TRUE(shown[shown.size() - 3].starts_with("System.") || shown[shown.size() - 3].starts_with("fpc_"))
             << Join(shown, "\n");
         Screenshot("call-stack-paused-in-readln");
 
-        TVirtualNode* caller = tree.Child(nullptr, static_cast<int>(shown.size()) - 1);
+        TVirtualNode* caller = tree.Child(nullptr, static_cast<int>(shown.size()) - 2);
         tree.SelectOnly(caller);
         QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, tree.CellRect(caller).center());
         Settle();
         EXPECT_EQ(Page().GetEditBuffer()->FileName(), program);
         EXPECT_EQ(Trim(RestOfLine()), "Readln(S);");
 
-        // gdb cannot read the values of the frames that its walk did not reach: the locals and Evaluate/Modify say
-        // so, and show no values of another frame.
-        const std::string unreadable =
-            "The values of this frame cannot be read: gdb's walk of the stack does not reach it";
-        ExpectMessage(unreadable);
+        // The values of the frames that the walk found past the library are read where they are: the routine's
+        // locals, which Readln has emptied the string of, and its variable in Evaluate/Modify.
         ASSERT_TRUE(Get<TAction>("ViewLocalsItem").Execute());
-        WaitForDialogs();
+        WaitFor([] { return !jostrin::InspectorWindows().empty(); });
+        const auto& locals = *jostrin::InspectorWindows().front();
+        const auto localRows = [&] {
+            TStrings texts;
+            for (const auto& row : locals.Rows())
+                texts.push_back(row.Name + " = " + row.Value);
+            return texts;
+        };
+        WaitFor([&] { return !locals.Rows().empty(); });
+        EXPECT_EQ(localRows(), (TStrings{"S = ''", "Tries = 3"}));
         OpenEvaluateModify();
-        Fill("Expression", "S");
+        Fill("Expression", "Tries");
         ASSERT_TRUE(Get<TAction>("EvalAction").Execute());
-        WaitFor([&] { return EvaluateResult() == unreadable; });
-        EXPECT_EQ(EvaluateResult(), unreadable);
+        WaitFor([&] { return EvaluateResult() == "3"; });
+        EXPECT_EQ(EvaluateResult(), "3");
         EndProcess();
     });
 }
