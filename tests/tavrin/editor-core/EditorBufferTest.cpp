@@ -3,6 +3,7 @@
 #include <atomic>
 #include <thread>
 
+#include "base/Format.h"
 #include "base/Scope.h"
 #include "base/forms/FormStreams.h"
 #include "plugin-api/Services.h"
@@ -76,12 +77,27 @@ TEST_F(EditorBuffer, AFailedRenameInAPlugInsFileSystemLeavesTheOldFile) {
         TTimeStamp diskAge = NoTime;
         WriteEditorStream(Folder / "a", fileSystem, age, diskAge, [](TStream& stream) { stream.Write("new"); });
     };
+    const auto refusal = [&](TTimeStamp age) {
+        try {
+            save(age);
+        } catch (const EEditorStreamError& error) {
+            return std::string(error.what());
+        }
+        return std::string("saved");
+    };
     WriteFile(Folder / "a", "old");
     for (const TTimeStamp age : {NoTime, Now()}) {  // without a backup, and with one
-        EXPECT_THROW(save(age), EEditorStreamError);
+        EXPECT_EQ(refusal(age), Format("Unable to rename '%s' to '%s': the file system 'Failing' refused it.",
+                                       Folder / "a.new", Folder / "a"));
         EXPECT_EQ(ReadFile(Folder / "a"), "old");
     }
     fileSystem.Fails = false;
+    // What stands in the way of the old file's stepping aside is named, with the system's reason.
+    ForceDirectories(Folder / "a.new.old/kept");
+    EXPECT_EQ(refusal(NoTime), Format("Unable to rename '%s' to '%s': '%s' already exists.", Folder / "a",
+                                      Folder / "a.new.old", Folder / "a.new.old"));
+    EXPECT_EQ(ReadFile(Folder / "a"), "old");
+    DeleteTree(Folder / "a.new.old");
     save(NoTime);
     EXPECT_EQ(ReadFile(Folder / "a"), "new");
     EXPECT_THAT(ListDirectory(Folder.Path(), "a.*"), testing::IsEmpty());

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
@@ -10,6 +12,7 @@
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/BackupFiles.h"
 #include "tavrin/services/files/EncodingFilters.h"
+#include "tavrin/services/files/FileUtils.h"
 #include "tavrin/services/files/VirtFile.h"
 
 namespace tavrin {
@@ -53,8 +56,15 @@ void WriteToDisk(TVirtualFileSystem& disk, std::string_view fileName, TTimeStamp
 }
 
 void Move(TVirtualFileSystem& fileSystem, std::string_view from, std::string_view to) {
-    if (fileSystem.FileExists(from) && !fileSystem.RenameFile(from, to))
-        throw EEditorStreamError(Format("Unable to rename '%s' to '%s'", from, to));
+    if (!fileSystem.FileExists(from))
+        return;
+    errno = 0;
+    if (fileSystem.RenameFile(from, to))
+        return;
+    if (const int error = errno)
+        throw EEditorStreamError(RenameRefusal(from, to, error));
+    throw EEditorStreamError(
+        Format("Unable to rename '%s' to '%s': the file system '%s' refused it.", from, to, fileSystem.GetIDString()));
 }
 
 void WriteByRenaming(TVirtualFileSystem& fileSystem, std::string_view fileName, TTimeStamp age, bool keepBackup,

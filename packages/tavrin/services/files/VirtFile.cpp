@@ -1,5 +1,7 @@
 #include "tavrin/services/files/VirtFile.h"
 
+#include <cerrno>
+
 #include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Paths.h"
@@ -106,7 +108,8 @@ bool TDefaultFileSystem::RenameFile(std::string_view oldName, std::string_view n
     try {
         tessel::RenameFile(oldName, newName);
         return true;
-    } catch (const EOSError&) {
+    } catch (const EOSError& error) {
+        errno = error.ErrorCode();
         return false;
     }
 }

@@ -44,7 +44,7 @@ public:
     virtual Ref<TVirtualStream> GetFileStream(std::string_view fileName, TOpenMode mode) = 0;
     /// NoTime for a missing file.
     virtual TTimeStamp FileAge(std::string_view fileName) = 0;
-    /// Never replaces a file.
+    /// Never replaces a file. False where the rename fails, errno then saying why if the file system knows.
     virtual bool RenameFile(std::string_view oldName, std::string_view newName) = 0;
     virtual bool IsReadonly(std::string_view fileName) = 0;
     virtual bool IsFileBased() = 0;
