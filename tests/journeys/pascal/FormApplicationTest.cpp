@@ -205,8 +205,8 @@ TEST_F(FormApplications, ADamagedFormIsReportedWithTheFormThePropertyAndThePlace
         bool asked;
     } cases[] = {
         {form.substr(0, form.find("Form1'")) + "Form1\r\nend\r\n",
-         "Main.sfm(6): E0 Invalid string constant in Form1.Caption", "", false},
-        {binary.substr(0, binary.size() - 3), "E0 Main.sfm: " + truncated, "", true},
+         "Main.sfm(6): Invalid string constant in Form1.Caption", "", false},
+        {binary.substr(0, binary.size() - 3), "Error] Main.sfm: " + truncated, "", true},
         {ReplaceStr(form, "Caption", "Captoin"), "", "Error reading Form1.Captoin: Unknown property: \"Captoin\"",
          true},
         {ReplaceStr(form, "end\r\n", "  object Button1: TButon\r\n  end\r\nend\r\n"), "", "Class \"TButon\" not found",

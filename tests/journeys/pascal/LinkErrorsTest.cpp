@@ -12,7 +12,9 @@ TEST_F(PascalProjects, ACallThatTheLinkerCannotResolveLeadsToItsLine) {
         TypeBefore("  Nowhere", "  Writeln('second');\n");
         Press("Ctrl+Home");
         EXPECT_FALSE(Compile());
-        EXPECT_THAT(BuildMessages(), HasSubstr("Calls.spr(8): E0 undefined reference to `nowhere_at_all'"));
+        EXPECT_THAT(BuildMessages(), HasSubstr("Calls.spr(8): undefined reference to `nowhere_at_all'"));
+        // The linker's lines have no number of the compiler's to show.
+        EXPECT_THAT(BuildMessages(), Not(testing::ContainsRegex("[HWEF]0 ")));
         EXPECT_EQ(Page().GetFileName(), program);
         EXPECT_THAT(RestOfLine(), testing::EndsWith("Nowhere;"));
         Screenshot("link-error");

@@ -78,7 +78,9 @@ void WriteForTool(const std::string& fileName, std::string_view bytes) {
 
 void ShowToolMessage(const ormic::TMessage& message) {
     const int column = std::max(message.Column - 1, 0);
-    BMSG({MsgKindOf(message.Kind), message.Code, message.FileName, message.Line, column, column, message.Text});
+    // The linker's lines and our own carry no number of fpc's, and show none.
+    const int number = message.Code > 0 ? message.Code : -1;
+    BMSG({MsgKindOf(message.Kind), number, message.FileName, message.Line, column, column, message.Text});
 }
 
 bool ShowProgress(const ormic::TProgress& progress) {
