@@ -9,6 +9,7 @@ namespace {
 
 /// fpc's message numbers.
 enum : int {
+    LinesCompiled = 1008,
     CompilationAborted = 1018,
     AppTypeIgnored = 2073,
     UnknownWarningName = 2087,
@@ -116,10 +117,17 @@ void TFpcOutput::ReadInformation(int code, std::string_view text) {
     if (code == CompilingFile) {
         FProgress.FileName = FStage.RealName(text.substr(text.find(' ') + 1));
         const auto file = FSources.Files.find(FProgress.FileName);
-        if (file == FSources.Files.end())
+        const bool first = FCompiled.insert(FProgress.FileName).second;
+        if (file == FSources.Files.end() && first)
             FOtherSources.push_back(FProgress.FileName);
         FProgress.Lines = file == FSources.Files.end() ? 0 : file->second.Lines;
-        FProgress.TotalLines += FProgress.Lines;
+        if (first)
+            FProgress.TotalLines += FProgress.Lines;
+    } else if (code == LinesCompiled) {
+        // "1234 lines compiled, 0.5 sec"
+        if (const auto lines = TryStrToInt(text.substr(0, text.find(' '))))
+            FProgress.TotalLines = *lines;
+        return;
     } else if (code == LinkingFile || code == CompilingResources) {
         FProgress = {TProgressKind::Linking, FSources.MainSource, 0, FProgress.TotalLines};
     } else {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <set>
+
 #include "base/Text.h"
 #include "compiler/Callbacks.h"
 
@@ -23,6 +25,8 @@ public:
     /// Sees to it that a failure has a message, and answers whether all went well.
     bool Finish(int exitCode);
 
+    /// The lines that fpc compiled: each source once while it runs, and at its end the count that it gives itself,
+    /// which has the include files too.
     int TotalLines() const { return FProgress.TotalLines; }
     /// The sources that fpc compiled though they are not of the set.
     const TStrings& OtherSources() const { return FOtherSources; }
@@ -41,6 +45,8 @@ private:
     /// What the linker and its kin have said, which matters only if they fail.
     TStrings FToolOutput;
     TStrings FOtherSources;
+    /// fpc compiles a unit again where a unit that it uses uses it in turn: the lines count once.
+    std::set<std::string> FCompiled;
 };
 
 }  // namespace ormic

@@ -287,6 +287,31 @@ TEST_F(Ormic, ACallOfARoutineThatIsNowhereLeadsToItsLineInSavedAndUnsavedText) {
     }
 }
 
+/// A unit that fpc compiles again, as one that a unit it uses uses in turn, counts once while fpc runs; fpc's own count
+/// stands at its end.
+TEST_F(Ormic, TheLinesCompiledCountEachSourceOnceAndEndAsFpcCountsThem) {
+    Write("Circle.spr", "program Circle;\nuses First;\nbegin\nend.\n");
+    Write("First.pas", "unit First;\ninterface\nuses Second;\nimplementation\nend.\n");
+    Write("Second.pas", "unit Second;\ninterface\nimplementation\nuses First;\nend.\n");
+    const TOptions options("", Folder);
+    const TSourceSet sources(Path("Circle.spr"), options, Callbacks);
+    TStage stage;
+    stage.Fill(sources);
+    TFpcOutput output(sources, stage, Callbacks);
+    for (const char* file : {"Circle.spr", "First.pas", "Second.pas", "First.pas"})
+        output.ReadLine(Concat({"(3104) Compiling ", stage.RelativeName(Path(file))}));
+    EXPECT_EQ(output.TotalLines(), 4 + 5 + 5);
+    EXPECT_THAT(output.OtherSources(), IsEmpty());
+    output.ReadLine("(9015) Linking Circle");
+    output.ReadLine("(1008) 17 lines compiled, 0.1 sec");
+    EXPECT_EQ(output.TotalLines(), 17);
+
+    // fpc counts the two lines of First that it read before it turned to Second again.
+    const auto result = Compile("Circle.spr", "-FUunits");
+    ASSERT_TRUE(result) << Join(Messages, "\n");
+    EXPECT_EQ(result->TotalLines, 4 + 5 + 5 + 2);
+}
+
 TEST_F(Ormic, AMessageWithANegativeColumnStaysOnItsLine) {
     Write("Bad.spr", "begin end.");
     const TOptions options("", Folder);

@@ -434,6 +434,11 @@ TEST_F(BuildHost, CountsLinesAcrossProjects) {
         CompilerUpdateProgress(TProgKind::Compiling, "/src/a.pas", 1, lines);
     }
     EXPECT_EQ(ProgressMonitor().GetTotalLineCount(), 1500);
+    // The compiler's own count at its end replaces the project's; an up-to-date compile counts nothing.
+    for (const int lines : {520, 0}) {
+        CompilerUpdateProgress(TProgKind::Done, "/src/b.spr", 0, lines);
+        EXPECT_EQ(ProgressMonitor().GetTotalLineCount(), 1520);
+    }
     EXPECT_EQ(FormatElapsedTime(TMilliseconds(187'250)), "00:03:07.2");
 }
 

@@ -152,6 +152,12 @@ bool CompilerUpdateProgress(TProgKind kind, std::string_view fileName, int line,
             monitor.SetAction(sProgressCleaning);
             ShowProjectFile([](ICustomProject& project) { return ExtractFileName(project.GetFileName()); });
             break;
+        case TProgKind::Done:
+            // The compiler's own count at its end, include files and all; a compile that found all up to date has
+            // none, and leaves what the project's last compile counted.
+            if (total > 0)
+                monitor.SetTotalLineCount(total);
+            break;
         default: break;
     }
     return monitor.DoUpdate();
