@@ -18,16 +18,12 @@
 namespace {
 
 /// A user who previews a page whose server-side script never ends.
-struct PagePreview : DesignerUser {
+struct PagePreview : WebUser {
     PagePreview() { WithSettings([](TRegistryIniFile& settings) { InstallWebDesignPackage(settings); }); }
 
     /// A new web application with a page module "Forever" whose producer is an adapter page producer.
     Ref<IDesigner> NewPageModule() {
-        Menu("File|New|Application");
-        WaitForDialogs();
-        NewOtherItem("Pagewell Application", [&] {
-            ExpectDialog("New Pagewell Application", [](QWidget&) { Click("OKButton"); });
-        });
+        NewPagewellApplication();
         NewOtherItem("Pagewell Page Module", [&] {
             ExpectDialog("New Pagewell Page Module", [](QWidget&) {
                 Fill("cbProducerType", "AdapterPageProducer");

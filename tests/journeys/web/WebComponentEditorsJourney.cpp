@@ -27,11 +27,7 @@ struct WebComponentEditors : WebUser {
 
     /// A new Pagewell application with a page module "Goods" whose producer is an adapter page producer.
     void NewAdapterPage() {
-        Menu("File|New|Application");
-        WaitForDialogs();
-        NewOtherItem("Pagewell Application", [&] {
-            ExpectDialog("New Pagewell Application", [](QWidget&) { Click("OKButton"); });
-        });
+        NewPagewellApplication();
         NewOtherItem("Pagewell Page Module", [&] {
             ExpectDialog("New Pagewell Page Module", [](QWidget&) {
                 Fill("cbProducerType", "AdapterPageProducer");
@@ -39,23 +35,6 @@ struct WebComponentEditors : WebUser {
                 Click("OKButton");
             });
         });
-    }
-
-    /// The page module's designer: the Object Inspector, once it has the focus, leaves no designer active.
-    Ref<IDesigner> Designer;
-
-    Ref<IDesignComponent> Make(std::string_view className,
-                                      std::initializer_list<std::pair<const char*, std::string>> values = {}) {
-        const auto component = Designer->CreateComponent(className, nullptr, std::nullopt);
-        for (const auto& [name, value] : values)
-            Set(component, name, value);
-        return component;
-    }
-
-    /// Sets a property as the Object Inspector does.
-    void Set(const Ref<IDesignComponent>& component, std::string_view name, std::string_view value) {
-        component->SetPropValue(name, value);
-        Designer->Modified();
     }
 
     /// The row of the component in the Object Inspector.

@@ -14,6 +14,35 @@ inline void InstallWebDesignPackage(TRegistryIniFile& settings) {
 
 /// A user of the web design package's editors.
 struct WebUser : DesignerUser {
+    /// The module's designer: the Object Inspector, once it has the focus, leaves no designer active.
+    Ref<IDesigner> Designer;
+
+    Ref<IDesignComponent> Make(std::string_view className,
+                               std::initializer_list<std::pair<const char*, std::string>> values = {}) {
+        const auto component = Designer->CreateComponent(className, nullptr, std::nullopt);
+        for (const auto& [name, value] : values)
+            Set(component, name, value);
+        return component;
+    }
+    /// Sets a property as the Object Inspector does.
+    void Set(const Ref<IDesignComponent>& component, std::string_view name, std::string_view value) {
+        component->SetPropValue(name, value);
+        Designer->Modified();
+    }
+
+    /// A new Pagewell application in place of a new application, its page named so, or as the wizard proposes.
+    void NewPagewellApplication(std::string pageName = "") {
+        Menu("File|New|Application");
+        WaitForDialogs();
+        NewOtherItem("Pagewell Application", [&] {
+            ExpectDialog("New Pagewell Application", [pageName](QWidget&) {
+                if (!pageName.empty())
+                    Fill("edPageName", pageName);
+                Click("OKButton");
+            });
+        });
+    }
+
     /// Clicks the palette's button twice: the component goes onto the module, which shows no surface of its own.
     static Ref<IDesignComponent> AddFromPalette(std::string_view caption) {
         if (!tavrin::ToolForm() || !tavrin::ToolForm()->isVisible())

@@ -83,21 +83,6 @@ struct WebPages : WebUser {
         });
     }
 
-    Ref<IDesigner> Designer;
-
-    Ref<IDesignComponent> Make(std::string_view className,
-                               std::initializer_list<std::pair<const char*, std::string>> values = {}) {
-        const auto component = Designer->CreateComponent(className, nullptr, std::nullopt);
-        for (const auto& [name, value] : values)
-            Set(component, name, value);
-        return component;
-    }
-    /// Sets a property as the Object Inspector does.
-    void Set(const Ref<IDesignComponent>& component, std::string_view name, std::string_view value) {
-        component->SetPropValue(name, value);
-        Designer->Modified();
-    }
-
     /// Adds the two users in the user list's collection editor, typing each one's properties.
     void EditUsers(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& users) {
         ExpectDialog("CollectionEditor", [](QWidget&) {
@@ -162,14 +147,7 @@ TEST_F(WebPages, AnXSLPageShowsItsStyleSheetOverTheRowsOfAnXMLBroker) {
                                                 "insert into goods values ('Axe', 12.5), ('Box & lid', 3);"}});
     ASSERT_EQ(made.ExitCode, 0) << made.Output;
     Run({"-NS"}, [&] {
-        Menu("File|New|Application");
-        WaitForDialogs();
-        NewOtherItem("Pagewell Application", [&] {
-            ExpectDialog("New Pagewell Application", [](QWidget&) {
-                Fill("edPageName", "Home");
-                Click("OKButton");
-            });
-        });
+        NewPagewellApplication("Home");
         NewOtherItem("Pagewell Page Module", [&] {
             ExpectDialog("New Pagewell Page Module", [](QWidget&) {
                 Fill("cbProducerType", "XSLPageProducer");
@@ -211,14 +189,7 @@ TEST_F(WebPages, AnXSLPageShowsItsStyleSheetOverTheRowsOfAnXMLBroker) {
 
 TEST_F(WebPages, APageModuleNamedLikeAModuleOfTheProjectIsRefusedAndTheNameCanBeRetyped) {
     Run({"-NS"}, [&] {
-        Menu("File|New|Application");
-        WaitForDialogs();
-        NewOtherItem("Pagewell Application", [&] {
-            ExpectDialog("New Pagewell Application", [](QWidget&) {
-                Fill("edPageName", "Home");
-                Click("OKButton");
-            });
-        });
+        NewPagewellApplication("Home");
         NewOtherItem("Pagewell Page Module", [&] {
             ExpectDialog("New Pagewell Page Module", [this](QWidget& dialog) {
                 // A page's form, a unit, one without its file and the program itself, each in a case of its own.
