@@ -399,6 +399,77 @@ TEST(Files, AGroupOfOneFileWritesNoJournalYetIsUndoneWhole) {
     EXPECT_EQ(ReadFile(project), "new");
 }
 
+/// Another IDE: a child process that runs the steps, telling of each stop they make and waiting there until it may go
+/// on. It ends with 0, with 1 where the steps throw, with 2 where this side has gone, and by an alarm after the
+/// limit; it is killed with the object, unless it ended before.
+class TOtherIDE {
+public:
+    using TSteps = std::function<void(const std::function<void()>& stop)>;
+    explicit TOtherIDE(const TSteps& steps, unsigned limitSeconds = 10) {
+        int told[2], go[2];
+        if (pipe(told) != 0 || pipe(go) != 0)
+            throw std::runtime_error("no pipe");
+        FPid = fork();
+        if (FPid == 0) {
+            alarm(limitSeconds);
+            try {
+                steps([&] {
+                    char note = 0;
+                    if (write(told[1], "s", 1) != 1 || TEMP_FAILURE_RETRY(read(go[0], &note, 1)) != 1)
+                        _exit(2);
+                });
+            } catch (...) {
+                _exit(1);
+            }
+            _exit(0);
+        }
+        close(told[1]);
+        close(go[0]);
+        FTold = told[0];
+        FGo = go[1];
+    }
+    TOtherIDE(TOtherIDE&& other) noexcept
+        : FPid(std::exchange(other.FPid, 0)), FTold(other.FTold), FGo(other.FGo), FStatus(other.FStatus) {}
+    TOtherIDE& operator=(TOtherIDE&&) = delete;
+    ~TOtherIDE() { Kill(); }
+
+    pid_t Pid() const { return FPid; }
+    /// Whether it has come to its next stop.
+    bool Reached() const {
+        char note = 0;
+        return TEMP_FAILURE_RETRY(read(FTold, &note, 1)) == 1;
+    }
+    bool GoOn() const { return write(FGo, "g", 1) == 1; }
+    /// Lets it go on from stop to stop until it stands at the stop of that number, the first being 0.
+    bool To(int stop) {
+        for (; FAt < stop; ++FAt)
+            if ((FAt >= 0 && !GoOn()) || !Reached())
+                return false;
+        return true;
+    }
+    /// Waits for its end: its exit code, or -1 where a signal ended it.
+    int Ended() const {
+        if (FPid > 0 && !FStatus) {
+            int status = 0;
+            waitpid(FPid, &status, 0);
+            close(FTold);
+            close(FGo);
+            FStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        return FStatus.value_or(-1);
+    }
+    void Kill() const {
+        if (FPid > 0 && !FStatus)
+            kill(FPid, SIGKILL);
+        Ended();
+    }
+
+private:
+    pid_t FPid = 0;
+    int FTold = -1, FGo = -1, FAt = -1;
+    mutable std::optional<int> FStatus;
+};
+
 /// A unit and its form with their old texts, in a folder of their own, where the desktop file is written too.
 struct TUnitWithForm {
     TUnitWithForm() { WriteOld(); }
@@ -1040,53 +1111,14 @@ TEST(Files, AKeptFileIsHeldFromTheMomentItHasItsName) {
 TEST(Files, TwoProcessesSavingTheSameFilesNeverTakeEachOthersKeptCopies) {
     const TUnitWithForm files;
     const auto& [folder, unit, form, desktop] = files;
-    // A saver in a child of its own, which tells of each step it reaches and waits there until it may go on.
-    struct TSaver {
-        pid_t Pid;
-        int Told, Go;
-        bool Reached() const {
-            char note = 0;
-            return TEMP_FAILURE_RETRY(read(Told, &note, 1)) == 1;
-        }
-        bool GoOn() const { return write(Go, "g", 1) == 1; }
-        int Ended() const {
-            int status = 0;
-            waitpid(Pid, &status, 0);
-            close(Told);
-            close(Go);
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-    };
-    const auto start = [](const std::function<void(const std::function<void()>&)>& steps) {
-        int told[2], go[2];
-        if (pipe(told) != 0 || pipe(go) != 0)
-            throw std::runtime_error("no pipe");
-        const pid_t child = fork();
-        if (child == 0) {
-            alarm(10);
-            try {
-                steps([&] {
-                    char note = 0;
-                    if (write(told[1], "s", 1) != 1 || TEMP_FAILURE_RETRY(read(go[0], &note, 1)) != 1)
-                        _exit(2);
-                });
-            } catch (...) {
-                _exit(1);
-            }
-            _exit(0);
-        }
-        close(told[1]);
-        close(go[0]);
-        return TSaver{child, told[0], go[1]};
-    };
-    const TSaver first = start([&](const auto& step) {
+    const TOtherIDE first([&](const auto& step) {
         TSaveTogether pair(folder.Path());
         pair.Expect(std::vector{unit, form});
         WriteFile(unit, "first unit");
         step();
     });
     ASSERT_TRUE(first.Reached());
-    const TSaver second = start([&](const auto& step) {
+    const TOtherIDE second([&](const auto& step) {
         TSaveTogether pair(folder.Path());
         pair.Expect(std::vector{unit, form});
         step();
@@ -1095,8 +1127,7 @@ TEST(Files, TwoProcessesSavingTheSameFilesNeverTakeEachOthersKeptCopies) {
         pair.Done();
     });
     ASSERT_TRUE(second.Reached());
-    kill(first.Pid, SIGKILL);
-    first.Ended();
+    first.Kill();
     EXPECT_EQ(FinishInterruptedSaves(folder.Path()), 1);
     EXPECT_EQ(ReadFile(unit) + ReadFile(form), "old unitold form");
     EXPECT_THAT(ListDirectory(folder.Path(), ".*.orvo-old"), testing::SizeIs(2)) << "the second's copies are there";
@@ -1118,56 +1149,18 @@ TEST(Files, TwoIDEsKilledWhileSavingTheSamePairLeaveOneGroupsWholePair) {
     const auto& [folder, unit, form, desktop] = files;
     // A saver in a child of its own, stopped after each point: its files kept, its unit written, its form written,
     // its group done.
-    struct TSaver {
-        pid_t Pid;
-        int Told, Go, At = -1;
-        bool Alive = true;
-        bool To(int point) {
-            char note = 0;
-            for (; At < point; ++At)
-                if ((At >= 0 && write(Go, "g", 1) != 1) || TEMP_FAILURE_RETRY(read(Told, &note, 1)) != 1)
-                    return false;
-            return true;
-        }
-        void Killed() {
-            if (!std::exchange(Alive, false))
-                return;
-            kill(Pid, SIGKILL);
-            waitpid(Pid, nullptr, 0);
-            close(Told);
-            close(Go);
-        }
-    };
-    const auto start = [&](std::string_view name) {
-        int told[2], go[2];
-        if (pipe(told) != 0 || pipe(go) != 0)
-            throw std::runtime_error("no pipe");
-        const pid_t child = fork();
-        if (child == 0) {
-            alarm(10);
-            const auto stop = [&] {
-                char note = 0;
-                if (write(told[1], "s", 1) != 1 || TEMP_FAILURE_RETRY(read(go[0], &note, 1)) != 1)
-                    _exit(2);
-            };
-            try {
-                TSaveTogether pair(folder.Path());
-                pair.Expect(std::vector{unit, form});
-                stop();
-                WriteFile(unit, Concat({name, " unit"}));
-                stop();
-                WriteFile(form, Concat({name, " form"}));
-                stop();
-                pair.Done();
-                stop();
-            } catch (...) {
-                _exit(1);
-            }
-            _exit(0);
-        }
-        close(told[1]);
-        close(go[0]);
-        return TSaver{child, told[0], go[1]};
+    const auto saving = [&](std::string name) {
+        return [&, name](const std::function<void()>& stop) {
+            TSaveTogether pair(folder.Path());
+            pair.Expect(std::vector{unit, form});
+            stop();
+            WriteFile(unit, Concat({name, " unit"}));
+            stop();
+            WriteFile(form, Concat({name, " form"}));
+            stop();
+            pair.Done();
+            stop();
+        };
     };
     const char* const points[] = {"kept", "unit written", "form written", "done"};
     for (int first = 0; first < 3; ++first)
@@ -1184,17 +1177,17 @@ TEST(Files, TwoIDEsKilledWhileSavingTheSamePairLeaveOneGroupsWholePair) {
                                                           : "",
                                 reversed ? ", reversed" : ""});
                     files.WriteOld();
-                    TSaver one = start("first");
+                    TOtherIDE one(saving("first"));
                     ASSERT_TRUE(one.To(first)) << round;
-                    TSaver two = start("second");
+                    TOtherIDE two(saving("second"));
                     ASSERT_TRUE(two.To(0)) << round;
                     if (firstEnds)
                         ASSERT_TRUE(one.To(3)) << round;
                     else if (first > 0 && second > 0)
-                        one.Killed();
+                        one.Kill();
                     ASSERT_TRUE(two.To(second)) << round;
-                    one.Killed();
-                    two.Killed();
+                    one.Kill();
+                    two.Kill();
                     // The recovery settles journals in the order it lists them: their names are swapped for the other.
                     const auto journals = ListDirectory(folder.Path(), ".*.orvo-save");
                     if (reversed && journals.size() == 2) {
@@ -1222,48 +1215,21 @@ TEST(Files, TwoIDEsKilledWhileSavingTheSamePairLeaveOneGroupsWholePair) {
 TEST(Files, TwoIDEsSavingTheSamePairAtOnceLeaveOneIDEsWholePair) {
     const TUnitWithForm files;
     const auto& [folder, unit, form, desktop] = files;
-    struct TFirst {
-        pid_t Pid;
-        int Told, Go;
-        bool GoOn() const { return write(Go, "g", 1) == 1; }
-        int Ended() const {
-            int status = 0;
-            waitpid(Pid, &status, 0);
-            close(Told);
-            close(Go);
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-    };
     // The first IDE saves the pair, and is held just before it replaces `held` until it may go on.
     const auto first = [&](const std::string& held) {
-        int told[2], go[2];
-        if (pipe(told) != 0 || pipe(go) != 0)
-            throw std::runtime_error("no pipe");
-        const pid_t child = fork();
-        if (child == 0) {
-            alarm(20);
-            const auto holding = OnSaveStep(held, TSaveStep::Rename, [&] {
-                char note = 0;
-                if (write(told[1], "s", 1) != 1 || TEMP_FAILURE_RETRY(read(go[0], &note, 1)) != 1)
-                    _exit(2);
-            });
-            try {
+        TOtherIDE child(
+            [&](const std::function<void()>& stop) {
+                const auto holding = OnSaveStep(held, TSaveStep::Rename, stop);
                 TSaveTogether pair(folder.Path());
                 pair.Expect(std::vector{unit, form});
                 WriteFile(unit, "first unit");
                 WriteFile(form, "first form");
                 pair.Done();
-            } catch (...) {
-                _exit(1);
-            }
-            _exit(0);
-        }
-        close(told[1]);
-        close(go[0]);
-        char note = 0;
-        if (TEMP_FAILURE_RETRY(read(told[0], &note, 1)) != 1)
+            },
+            20);
+        if (!child.Reached())
             throw std::runtime_error("the first IDE did not reach its save");
-        return TFirst{child, told[0], go[1]};
+        return child;
     };
     // The second IDE is this process: each look at the folder that the first holds is counted, and the first is let
     // go on at the first of them. Its save is handed to the thread that writes aside, and told on the main thread.
@@ -1284,7 +1250,7 @@ TEST(Files, TwoIDEsSavingTheSamePairAtOnceLeaveOneIDEsWholePair) {
         if (*told)
             std::rethrow_exception(*told);
     };
-    const auto second = [&](const TFirst* letGo) {
+    const auto second = [&](const TOtherIDE* letGo) {
         const auto counting = OnSaveStep(unit, TSaveStep::Wait, [&] {
             if (waits++ == 0 && letGo)
                 EXPECT_TRUE(letGo->GoOn());
@@ -1297,7 +1263,7 @@ TEST(Files, TwoIDEsSavingTheSamePairAtOnceLeaveOneIDEsWholePair) {
     for (const std::string& held : {unit, form}) {
         files.WriteOld();
         waits = 0;
-        const TFirst one = first(held);
+        const TOtherIDE one = first(held);
         second(&one);
         if (waits == 0)
             EXPECT_TRUE(one.GoOn());
@@ -1311,8 +1277,8 @@ TEST(Files, TwoIDEsSavingTheSamePairAtOnceLeaveOneIDEsWholePair) {
     // before the second keeps its files, so that the next open does not put the old pair back over the second's.
     files.WriteOld();
     waits = 0;
-    const TFirst killed = first(form);
-    kill(killed.Pid, SIGKILL);
+    const TOtherIDE killed = first(form);
+    killed.Kill();
     EXPECT_EQ(killed.Ended(), -1);
     second(nullptr);
     EXPECT_EQ(waits, 0);
@@ -1323,7 +1289,7 @@ TEST(Files, TwoIDEsSavingTheSamePairAtOnceLeaveOneIDEsWholePair) {
 
     // Held for longer than a save may wait: the second's save fails, and neither its files nor the first's are lost.
     files.WriteOld();
-    const TFirst stuck = first(unit);
+    const TOtherIDE stuck = first(unit);
     try {
         second(nullptr);
         ADD_FAILURE() << "saved while another IDE held the folder";
@@ -1344,7 +1310,7 @@ TEST(Files, TwoIDEsSavingTheSamePairAtOnceLeaveOneIDEsWholePair) {
     files.WriteOld();
     FileSetAge(unit, FileAge(unit) - 3600 * NanosecondsPerSecond);
     const TTimeStamp oldAge = FileAge(unit);
-    const TFirst holding = first(unit);
+    const TOtherIDE holding = first(unit);
     const auto began = std::chrono::steady_clock::now();
     save();
     const TTimeStamp savedAge = FileAge(unit);
@@ -1367,7 +1333,7 @@ TEST(Files, TwoIDEsSavingTheSamePairAtOnceLeaveOneIDEsWholePair) {
     // A later save of the pair, once the first has let go but before the save held back has replaced anything,
     // follows that save: the pair is the later one's, never the earlier's over it.
     files.WriteOld();
-    std::optional<TFirst> letGo(first(unit));
+    std::optional<TOtherIDE> letGo(first(unit));
     {
         const THeldWritesAside busy(desktop);
         save();
