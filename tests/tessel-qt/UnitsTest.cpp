@@ -10,6 +10,11 @@ using namespace testing;
 class TesselUnits : public TesselProgram {
 protected:
     std::string Run(std::string_view source) { return RunProgram(source); }
+    /// Unit1, the unit of the form in Unit1.sfm, with the form's fields, over these units.
+    void WriteFormUnit(std::string_view units, std::string_view fields) {
+        Write("Unit1.pas", Concat({"unit Unit1;\ninterface\nuses ", units, ";\ntype\n  TForm1 = class(TForm)\n", fields,
+                                   "  end;\nvar\n  Form1: TForm1;\nimplementation\n{$R *.sfm}\nend.\n"}));
+    }
 };
 
 TEST_F(TesselUnits, AFormWithAButtonRunsItsHandlersThroughTheGuard) {
@@ -1103,19 +1108,7 @@ TEST_F(TesselUnits, ACheckBoxKeepsItsGrayedStateFromTheProgramAndItsFormFile) {
   end
 end
 )"));
-    Write("Unit1.pas", R"(unit Unit1;
-interface
-uses Classes, SysUtils, Controls, Forms, StdCtrls;
-type
-  TForm1 = class(TForm)
-    CheckBox1: TCheckBox;
-  end;
-var
-  Form1: TForm1;
-implementation
-{$R *.sfm}
-end.
-)");
+    WriteFormUnit("Classes, SysUtils, Controls, Forms, StdCtrls", "    CheckBox1: TCheckBox;\n");
     const std::string output = Run(R"(program Program1;
 uses TypInfo, Forms, StdCtrls, Unit1;
 function Describe(Box: TCheckBox): string;
@@ -1155,19 +1148,7 @@ TEST_F(TesselUnits, ALabelTakesTheRoomOfItsCaptionWithTheAcceleratorMarksGone) {
   end
 end
 )"));
-    Write("Unit1.pas", R"(unit Unit1;
-interface
-uses Classes, SysUtils, Controls, Forms, StdCtrls;
-type
-  TForm1 = class(TForm)
-    Plain, Marked, Literal: TLabel;
-  end;
-var
-  Form1: TForm1;
-implementation
-{$R *.sfm}
-end.
-)");
+    WriteFormUnit("Classes, SysUtils, Controls, Forms, StdCtrls", "    Plain, Marked, Literal: TLabel;\n");
     const std::string output = Run(R"(program Program1;
 uses Forms, StdCtrls, Unit1;
 var
@@ -1366,19 +1347,7 @@ TEST_F(TesselUnits, AStringGridKeepsItsCellsInItsFormFile) {
   end
 end
 )"));
-    Write("Unit1.pas", R"(unit Unit1;
-interface
-uses Classes, SysUtils, Controls, Forms, Grids;
-type
-  TForm1 = class(TForm)
-    Grid1: TStringGrid;
-  end;
-var
-  Form1: TForm1;
-implementation
-{$R *.sfm}
-end.
-)");
+    WriteFormUnit("Classes, SysUtils, Controls, Forms, Grids", "    Grid1: TStringGrid;\n");
     const std::string output = Run(R"(program Program1;
 uses Classes, SysUtils, Forms, Grids, Unit1;
 var
