@@ -21,6 +21,22 @@ protected:
         const auto image = item->GetImage(size);
         return image ? image->pixel(image->width() / 2, image->height() / 2) : 0;
     }
+    /// The gauge's package installed in a run before; the steps run with a new program open once the palette has the
+    /// gauge, and are given the package's library.
+    void WithTheGaugeInstalledForAProgram(const std::function<void(const std::string& library)>& steps) {
+        Write("Gauges/Gauges2.pas", GaugeUnit());
+        Run({"-NS"}, [&] {
+            InstallGaugePackage();
+            Write("library", Project().GetTargetName());
+            Menu("FileSaveAllItem");
+        });
+        Run({"-NS", WriteProgram("App/App.spr", "")}, [&] {
+            const std::string library = Read("library");
+            WaitForDesignLibrary();
+            WaitFor([] { return PaletteItem("TGauge2") != nullptr; });
+            steps(library);
+        });
+    }
 };
 
 TEST_F(PascalPackage, InstalledItsComponentIsOnItsPageAndARebuildBringsItsNewPropertyWithoutARestart) {
@@ -78,18 +94,7 @@ TEST_F(PascalPackage, InstalledItsComponentIsOnItsPageAndARebuildBringsItsNewPro
 }
 
 TEST_F(PascalPackage, UntickedInInstallPackagesItsComponentLeavesAtOnceReturnsOnCancelAndStaysGoneAfterOK) {
-    Write("Gauges/Gauges2.pas", GaugeUnit());
-    Run({"-NS"}, [&] {
-        InstallGaugePackage();
-        Write("library", Project().GetTargetName());
-        Menu("FileSaveAllItem");
-    });
-    const std::string program = WriteProgram("App/App.spr", "");
-    Run({"-NS", program}, [&] {
-        const std::string library = Read("library");
-        WaitForDesignLibrary();
-        WaitFor([] { return PaletteItem("TGauge2") != nullptr; });
-
+    WithTheGaugeInstalledForAProgram([&](const std::string& library) {
         UntickInInstallPackages(library, "CancelButton");
         WaitFor([] { return PaletteItem("TGauge2") != nullptr; });
         EXPECT_EQ(PageOf("TGauge2"), "Samples");
@@ -110,17 +115,7 @@ TEST_F(PascalPackage, UntickedInInstallPackagesItsComponentLeavesAtOnceReturnsOn
 // OK right after the untick, while the design library is still being built without the package: its component is
 // off the palette as the command returns, where it stayed there until the build ended.
 TEST_F(PascalPackage, UntickedAndOKAtOnceItsComponentIsOffThePaletteAsTheCommandReturns) {
-    Write("Gauges/Gauges2.pas", GaugeUnit());
-    Run({"-NS"}, [&] {
-        InstallGaugePackage();
-        Write("library", Project().GetTargetName());
-        Menu("FileSaveAllItem");
-    });
-    const std::string program = WriteProgram("App/App.spr", "");
-    Run({"-NS", program}, [&] {
-        const std::string library = Read("library");
-        WaitForDesignLibrary();
-        WaitFor([] { return PaletteItem("TGauge2") != nullptr; });
+    WithTheGaugeInstalledForAProgram([&](const std::string& library) {
         EXPECT_FALSE(UntickInInstallPackages(library, "OKButton", true));
         EXPECT_EQ(PaletteItem("TGauge2"), nullptr);
         EXPECT_NE(PaletteItem("TButton"), nullptr);
