@@ -146,6 +146,24 @@ protected:
         Mouse(QEvent::MouseButtonRelease, to, modifiers);
     }
     void Key(int key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(Surface().Overlay(), static_cast<Qt::Key>(key), modifiers); }
+    /// A window around the surface, which has the focus and goes with the window; the window's own action has the key
+    /// for its shortcut, and counts how often it ran.
+    struct TShortcutWindow {
+        TShortcutWindow(SurfaceTest& test, Qt::Key key) : Test(test) {
+            auto* action = new QAction(&Window);
+            action->setShortcut(key);
+            Window.addAction(action);
+            QObject::connect(action, &QAction::triggered, [this] { ++Runs; });
+            test.Surface().setParent(&Window);
+            Window.show();
+            test.Surface().Overlay()->setFocus();
+        }
+        ~TShortcutWindow() { std::ignore = Test.surface.release(); }
+
+        SurfaceTest& Test;
+        QWidget Window;
+        int Runs = 0;
+    };
 
     Ref<fake::TDesigner> designer = New<fake::TDesigner>();
     Ref<TFakePalette> palette = New<TFakePalette>();
@@ -640,39 +658,21 @@ TEST_F(SurfaceTest, APaletteItemThatDropsItselfLandsOnTheContainerUnderThePoint)
 }
 
 TEST_F(SurfaceTest, KeysThatTheFormTakesWinOverTheWindowsShortcuts) {
-    QWidget window;
-    auto* escape = new QAction(&window);
-    escape->setShortcut(Qt::Key_Escape);
-    window.addAction(escape);
-    int escapes = 0;
-    QObject::connect(escape, &QAction::triggered, [&] { ++escapes; });
-    Surface().setParent(&window);
-    window.show();
-    Surface().Overlay()->setFocus();
+    TShortcutWindow window(*this, Qt::Key_Escape);
     designer->SelectComponent(button2);
     Key(Qt::Key_Escape);
     EXPECT_THAT(designer->SelectedNames(), ElementsAre("Panel1"));
-    EXPECT_EQ(escapes, 0);
-    surface.release();  // the window owns it now
+    EXPECT_EQ(window.Runs, 0);
 }
 
 TEST_F(SurfaceTest, F1AsksHelpOnTheSelectionBeforeTheWindowsHelpShortcut) {
-    QWidget window;
-    auto* help = new QAction(&window);
-    help->setShortcut(Qt::Key_F1);
-    window.addAction(help);
-    int windowHelp = 0;
-    QObject::connect(help, &QAction::triggered, [&] { ++windowHelp; });
-    Surface().setParent(&window);
-    window.show();
-    Surface().Overlay()->setFocus();
+    TShortcutWindow window(*this, Qt::Key_F1);
     auto selection = New<fake::inspector::TSelection>();
     palette->Inspector->Selection = selection;
     designer->SelectComponent(button1);
     Key(Qt::Key_F1);
     EXPECT_THAT(selection->Helped, ElementsAre("")) << "the selected component's own help, no property's";
-    EXPECT_EQ(windowHelp, 0);
-    surface.release();  // the window owns it now
+    EXPECT_EQ(window.Runs, 0);
 }
 
 TEST_F(SurfaceTest, RightClickSelectsWhatItHitsAndOpensTheDesignersMenu) {
