@@ -52,22 +52,7 @@ struct TInspector : IOTAExpressionInspector {
 };
 
 /// Knows that TCircle descends from TShape.
-struct TShapesThread : IOTAThread {
-    int AddNotifier(Ref<IOTAThreadNotifier>) override { return 0; }
-    void RemoveNotifier(int) override {}
-    Ref<IOTAProcess> GetOwningProcess() override { return nullptr; }
-    int GetOSThreadID() override { return 5; }
-    std::string GetThreadName() override { return {}; }
-    TOTAThreadState GetState() override { return TOTAThreadState::Stopped; }
-    TOTASourceLocation GetCurrentLocation() override { return {}; }
-    TOTACallStackState StartCallStackAccess() override { return TOTACallStackState::Accessible; }
-    void EndCallStackAccess() override {}
-    int GetCallCount() override { return 0; }
-    std::string GetCallHeader(int) override { return {}; }
-    std::string GetSimpleCallHeader(int) override { return {}; }
-    TOTASourceLocation GetCallPos(int) override { return {}; }
-    TOTAEvaluation Evaluate(const TOTAEvaluateRequest&) override { return {}; }
-    TOTAEvaluation Modify(std::string_view) override { return {}; }
+struct TShapesThread : TFakeThread {
     bool IsDescendantOf(std::string_view name, std::string_view base) override {
         return name == "TCircle" && base == "TShape";
     }

@@ -9,6 +9,26 @@
 
 namespace tavrin {
 
+/// A thread that stands stopped, with no calls, and evaluates nothing; a test overrides what it asks of it.
+struct TFakeThread : IOTAThread {
+    int AddNotifier(Ref<IOTAThreadNotifier>) override { return 0; }
+    void RemoveNotifier(int) override {}
+    Ref<IOTAProcess> GetOwningProcess() override { return nullptr; }
+    int GetOSThreadID() override { return 5; }
+    std::string GetThreadName() override { return {}; }
+    TOTAThreadState GetState() override { return TOTAThreadState::Stopped; }
+    TOTASourceLocation GetCurrentLocation() override { return {}; }
+    TOTACallStackState StartCallStackAccess() override { return TOTACallStackState::Accessible; }
+    void EndCallStackAccess() override {}
+    int GetCallCount() override { return 0; }
+    std::string GetCallHeader(int) override { return {}; }
+    std::string GetSimpleCallHeader(int) override { return {}; }
+    TOTASourceLocation GetCallPos(int) override { return {}; }
+    TOTAEvaluation Evaluate(const TOTAEvaluateRequest&) override { return {}; }
+    TOTAEvaluation Modify(std::string_view) override { return {}; }
+    bool IsDescendantOf(std::string_view, std::string_view) override { return false; }
+};
+
 struct TFakeProcess : IOTAProcess, IOTAInternalProcess {
     TFakeProcess(IOTADebugger& owner, int id) : Owner(&owner), Id(id) {}
 

@@ -6,23 +6,9 @@ namespace {
 
 using testing::ElementsAre;
 
-struct TScriptedThread : IOTAThread {
-    int AddNotifier(Ref<IOTAThreadNotifier>) override { return 0; }
-    void RemoveNotifier(int) override {}
+struct TScriptedThread : TFakeThread {
     Ref<IOTAProcess> GetOwningProcess() override { return Process.Lock(); }
-    int GetOSThreadID() override { return 5; }
-    std::string GetThreadName() override { return {}; }
-    TOTAThreadState GetState() override { return TOTAThreadState::Stopped; }
-    TOTASourceLocation GetCurrentLocation() override { return {}; }
-    TOTACallStackState StartCallStackAccess() override { return TOTACallStackState::Accessible; }
-    void EndCallStackAccess() override {}
-    int GetCallCount() override { return 0; }
-    std::string GetCallHeader(int) override { return {}; }
-    std::string GetSimpleCallHeader(int) override { return {}; }
-    TOTASourceLocation GetCallPos(int) override { return {}; }
     TOTAEvaluation Evaluate(const TOTAEvaluateRequest&) override { return Next; }
-    TOTAEvaluation Modify(std::string_view) override { return {}; }
-    bool IsDescendantOf(std::string_view, std::string_view) override { return false; }
 
     TWeak<IOTAProcess> Process;
     TOTAEvaluation Next{.Result = TOTAEvaluateResult::Ok, .Text = "42", .TypeName = "TDate"};
