@@ -34,6 +34,16 @@ struct FilesFoundAheadTest : testing::Test {
                   "  First2 in 'src/d1/First.pas';\nend.\n");
     }
 
+    /// A program that uses four thousand units, each by its file in one of seven folders: its text.
+    static std::string WriteLongProgram(const std::string& fileName) {
+        std::string uses;
+        for (int unit = 0; unit < 4'000; ++unit)
+            uses += Format("%s  Unit%d in 'src/d%d/Unit%d.pas'", unit ? ",\n" : "", unit, unit % 7, unit);
+        const std::string text = "program Big;\n\nuses\n" + uses + ";\n\nbegin\nend.\n";
+        WriteFile(fileName, text);
+        return text;
+    }
+
     const TTempDirectory Folder;
     const std::string Source = Folder / "Big.spk";
     const std::function<bool(double)> Going = [](double) { return true; };
@@ -268,12 +278,8 @@ public:
 // uses clause read there while the text is the one that was read: it finds what a parse of each item finds. A text
 // changed since the read is read by the parse itself, never taken from the read before; a short text is not read aside.
 TEST_F(FilesFoundAheadTest, AChangedProgramIsReadAsideAndItsParseTakesThatWhileTheTextIsTheSame) {
-    std::string uses;
-    for (int unit = 0; unit < 4'000; ++unit)
-        uses += Format("%s  Unit%d in 'src/d%d/Unit%d.pas'", unit ? ",\n" : "", unit, unit % 7, unit);
     const std::string program = Folder / "Big.spr";
-    const std::string text = "program Big;\n\nuses\n" + uses + ";\n\nbegin\nend.\n";
-    WriteFile(program, text);
+    const std::string text = WriteLongProgram(program);
     const auto waitForTheRead = [](const TPascalProjectCodeManager& manager) {
         while (manager.ReadingAhead())
             ProcessPostedCalls();
@@ -341,12 +347,8 @@ TEST_F(FilesFoundAheadTest, AChangedProgramIsReadAsideAndItsParseTakesThatWhileT
 // on once it is done, never parsing the long text itself; a change during the read reads the text again, and a module
 // that goes meanwhile tells the command so. What is done comes only from the event loop, which holds the read here.
 TEST_F(FilesFoundAheadTest, ACommandThatComesBeforeTheReadAsideGoesOnOnceItIsDone) {
-    std::string uses;
-    for (int unit = 0; unit < 4'000; ++unit)
-        uses += Format("%s  Unit%d in 'src/d%d/Unit%d.pas'", unit ? ",\n" : "", unit, unit % 7, unit);
     const std::string program = Folder / "Big.spr";
-    const std::string text = "program Big;\n\nuses\n" + uses + ";\n\nbegin\nend.\n";
-    WriteFile(program, text);
+    const std::string text = WriteLongProgram(program);
     const std::string edited = ReplaceStr(text, "Unit0 in", "Added in 'Added.pas',\n  Unit0 in");
     enum TWhen { InThePause, Unread, ChangedInTheRead, GoneInTheRead };
     for (const TWhen when : {InThePause, Unread, ChangedInTheRead, GoneInTheRead}) {
@@ -421,12 +423,8 @@ protected:
 // the read is not started again while the text stands, the next parse reads the text itself, and why the search failed
 // is kept, in the system's words, until a change, which reads the text aside again.
 TEST_F(FilesFoundAheadTest, AReadAsideThatFailsIsDoneAndOnlyAChangeReadsAgain) {
-    std::string uses;
-    for (int unit = 0; unit < 4'000; ++unit)
-        uses += Format("%s  Unit%d in 'src/d%d/Unit%d.pas'", unit ? ",\n" : "", unit, unit % 7, unit);
     const std::string program = Folder / "Big.spr";
-    const std::string text = "program Big;\n\nuses\n" + uses + ";\n\nbegin\nend.\n";
-    WriteFile(program, text);
+    const std::string text = WriteLongProgram(program);
     const std::string edited = ReplaceStr(text, "Unit0 in", "Added in 'Added.pas',\n  Unit0 in");
     using enum TSearchFailingManager::TFailure;
     const struct {
