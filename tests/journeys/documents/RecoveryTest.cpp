@@ -364,13 +364,24 @@ protected:
         return false;
     }
 
-    /// The next start offers the set; opening it brings all back, and Save All writes it.
-    void OpenTheSetAndSaveAll() {
+    /// The next start offers the set; opening it brings all back, the steps look at what came back, and Save All
+    /// writes it unless they failed.
+    void OpenTheSetAndSaveAll(const std::function<void()>& steps = [] {}) {
         ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
         Run({"-NS"}, [&] {
             EXPECT_TRUE(RecoveryCopies().empty());
-            Menu("FileSaveAllItem");
+            steps();
+            if (!HasFatalFailure())
+                Menu("FileSaveAllItem");
         });
+    }
+
+    /// In a new application, a button dropped on its form.
+    static void NewApplicationWithAButton() {
+        Menu("File|New|Application");
+        Ref<IDesigner> designer;
+        WaitFor([&] { return (designer = ActiveDesigner()) != nullptr; });
+        designer->CreateComponent("TButton", designer->GetRootComponent(), TRect{16, 16, 75, 25});
     }
 };
 
@@ -656,9 +667,7 @@ TEST_F(RecoverySet, AComponentAddedBeforeSigkillComesBackWithoutQuestionsAboutTh
 
     // No question about a field whose component the form has: any would fail the run, and its Yes would take the
     // field out of the unit.
-    ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
-    Run({"-NS"}, [&] {
-        EXPECT_TRUE(RecoveryCopies().empty());
+    OpenTheSetAndSaveAll([&] {
         const auto root = Supports<IRoot>(FindDocModule(Path("App/Unit1.pas")));
         ASSERT_TRUE(root && root->GetDesigner());
         // The recovered form is set once the design library is ready, which may be after the start.
@@ -667,7 +676,6 @@ TEST_F(RecoverySet, AComponentAddedBeforeSigkillComesBackWithoutQuestionsAboutTh
             return designer->FindComponent("Button1") != nullptr && designer->FindComponent("Button2") != nullptr &&
                    designer->FindComponent("Panel1") != nullptr;
         });
-        Menu("FileSaveAllItem");
     });
     // The unit also uses what the panel needs, as it would have had the IDE lived to save it.
     EXPECT_THAT(Read("App/Unit1.pas"), AllOf(HasSubstr("Button1: TButton;"), HasSubstr("Button2: TButton;"),
@@ -696,14 +704,11 @@ TEST_F(RecoverySet, AFormViewedAsTextComesBackAfterSigkillWithTheUnsavedCodeOfIt
         SIGKILL);
     EXPECT_EQ(SavedFiles(), saved);
 
-    ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
-    Run({"-NS"}, [&] {
-        EXPECT_TRUE(RecoveryCopies().empty());
+    OpenTheSetAndSaveAll([&] {
         const auto root = Supports<IRoot>(FindDocModule(Path("App/Unit1.pas")));
         ASSERT_TRUE(root);
         EXPECT_THAT(root->GetStream(true), AllOf(HasSubstr("Caption = 'Recovered'"), HasSubstr("object Button2")));
         EXPECT_THAT(TextOf("App/Unit1.pas"), HasSubstr("{ typed before the swap }"));
-        Menu("FileSaveAllItem");
     });
     EXPECT_THAT(Read("App/Unit1.pas"), AllOf(HasSubstr("{ typed before the swap }"), HasSubstr("Button2: TButton;")));
     EXPECT_THAT(Read("App/Unit1.sfm"), AllOf(HasSubstr("Recovered"), HasSubstr("Button2")));
@@ -723,9 +728,7 @@ TEST_F(RecoverySet, AFormTextThatDoesNotReadAsAFormComesBackAsTextAfterSigkill) 
         },
         SIGKILL);
 
-    ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
-    Run({"-NS"}, [&] {
-        EXPECT_TRUE(RecoveryCopies().empty());
+    OpenTheSetAndSaveAll([&] {
         // The form is shown as the text it was, to be mended there.
         TEditBuffer* text = FindEditBuffer(Path("App/Unit1.sfm"));
         ASSERT_TRUE(text);
@@ -738,7 +741,6 @@ TEST_F(RecoverySet, AFormTextThatDoesNotReadAsAFormComesBackAsTextAfterSigkill) 
         ASSERT_TRUE(root);
         EXPECT_THAT(root->GetStream(true), AllOf(HasSubstr("Caption = 'Recovered'"), HasSubstr("Tag = 7")));
         EXPECT_THAT(TextOf("App/Unit1.pas"), HasSubstr("{ typed before the swap }"));
-        Menu("FileSaveAllItem");
     });
     EXPECT_THAT(Read("App/Unit1.pas"), HasSubstr("{ typed before the swap }"));
     EXPECT_THAT(Read("App/Unit1.sfm"), HasSubstr("Recovered"));
@@ -748,10 +750,7 @@ TEST_F(RecoverySet, ANewApplicationThatWasNeverSavedComesBackWholeAfterSigkill) 
     RunUntilEnded(
         {"-NS"},
         [&] {
-            Menu("File|New|Application");
-            Ref<IDesigner> designer;
-            WaitFor([&] { return (designer = ActiveDesigner()) != nullptr; });
-            designer->CreateComponent("TButton", designer->GetRootComponent(), TRect{16, 16, 75, 25});
+            NewApplicationWithAButton();
             // The first copies may be of the new application alone: the button's change is copied after them.
             // A copy is written before the set that names it: only a copy that the set names comes back.
             WaitFor([] {
@@ -897,10 +896,7 @@ TEST_F(RecoverySet, ANewApplicationClosedUnsavedOnPurposeIsNotOfferedAfterAKillB
         RunUntilEnded(
             {"-NS"},
             [&] {
-                Menu("File|New|Application");
-                Ref<IDesigner> designer;
-                WaitFor([&] { return (designer = ActiveDesigner()) != nullptr; });
-                designer->CreateComponent("TButton", designer->GetRootComponent(), TRect{16, 16, 75, 25});
+                NewApplicationWithAButton();
                 WaitFor([] { return ContainsStr(LiveSets(), "Unit1.sfm") && ContainsStr(LiveSets(), ".sproj"); });
                 ExpectMessage("Save changes to project", answer);
                 Menu("FileCloseAllItem");
