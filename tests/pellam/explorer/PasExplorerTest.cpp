@@ -39,6 +39,18 @@ end;
 
 end.)";
 
+/// An editor of the source, whose caret stands at its start.
+class TSourceEditor : public IExplorerEditor {
+public:
+    explicit TSourceEditor(Ref<ISource> source) : FSource(std::move(source)) {}
+    Ref<ISource> GetExplorerSource() override { return FSource; }
+    int GetCurrentPos() override { return 0; }
+    void ShowPosition(int, int) override {}
+
+private:
+    Ref<ISource> FSource;
+};
+
 /// Every node below the given one, as "caption" lines indented by depth.
 void Walk(IOTAStructureNode& node, int depth, std::vector<std::string>& lines) {
     for (int i = 0; i < node.GetChildCount(); ++i) {
@@ -371,19 +383,7 @@ TEST_F(PasExplorer, ClassStructureListsClassesAndTheirMembers) {
         Module->Text =
             ReplaceStr(Module->Text, "  TBase = class\n  end;\n",
                        "  TBase = class\n  end;\n  TOuter = class\n  type\n    TInner = class\n    end;\n  end;\n");
-        auto editor = [&] {
-            class TEditor : public IExplorerEditor {
-            public:
-                explicit TEditor(Ref<ISource> source) : FSource(std::move(source)) {}
-                Ref<ISource> GetExplorerSource() override { return FSource; }
-                int GetCurrentPos() override { return 0; }
-                void ShowPosition(int, int) override {}
-
-            private:
-                Ref<ISource> FSource;
-            };
-            return New<TEditor>(Module);
-        }();
+        auto editor = New<TSourceEditor>(Module);
         auto model = Supports<TPasExplorerModel>(controller->ModuleChanged(editor));
         {
             const TParseLock lock;
@@ -432,17 +432,7 @@ TEST_F(PasExplorer, ClassStructureShowsACircleOfAncestorsOnce) {
         Module->Text = ReplaceStr(Module->Text, "  TBase = class\n  end;\n",
                                   "  TBase = class\n  end;\n  TA = class(TB)\n  end;\n  TB = class(TA)\n  end;\n"
                                   "  TE = class(TA)\n  end;\n  TSelf = class(TSelf)\n  end;\n");
-        class TEditor : public IExplorerEditor {
-        public:
-            explicit TEditor(Ref<ISource> source) : FSource(std::move(source)) {}
-            Ref<ISource> GetExplorerSource() override { return FSource; }
-            int GetCurrentPos() override { return 0; }
-            void ShowPosition(int, int) override {}
-
-        private:
-            Ref<ISource> FSource;
-        };
-        controller->ModuleChanged(New<TEditor>(Module));
+        controller->ModuleChanged(New<TSourceEditor>(Module));
         {
             const TParseLock lock;
             TModuleExplorer::ParseAll();
