@@ -162,6 +162,13 @@ TStrings LogLines(std::string_view part) {
     return lines;
 }
 
+/// A program that declares a thread of its own, TWorker, with what follows the declaration.
+std::string WithAWorker(std::string_view name, std::string_view units, std::string_view rest) {
+    return Concat({"program ", name, ";\n\nuses\n  ", units,
+                   ";\n\ntype\n  TWorker = class(TThread)\n  protected\n    procedure Execute; override;\n  end;\n",
+                   rest});
+}
+
 struct Debugging : PascalProjects {
     /// Gives a command and waits until the program pauses again, or ends. The command is a step of the user's, such
     /// as a key, that names itself to the stall meter.
@@ -180,6 +187,11 @@ struct Debugging : PascalProjects {
                       TWhere where = TWhere::current()) {
         Await(debugger, [&] { Call(what, command, where); }, where);
     }
+    /// Program Reset, as the debugger's own call, and the program gone.
+    static void ResetAndWaitForTheEnd(drossel::TDebugger& debugger, TWhere where = TWhere::current()) {
+        Call("debugger.Reset", [&] { debugger.Reset(); }, where);
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); }, where);
+    }
     /// Builds the program and runs it under the debugger to a breakpoint on the first line that holds the part; answers
     /// the debugger, stopped there.
     static drossel::TDebugger& BuildAndStopAt(const std::string& program, std::string_view part) {
@@ -195,8 +207,7 @@ struct Debugging : PascalProjects {
     }
     /// Ends the program, and leaves the edits of its source unsaved when the IDE closes.
     void EndLeavingEditsUnsaved(drossel::TDebugger& debugger) {
-        Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
+        ResetAndWaitForTheEnd(debugger);
         ExpectMessage("Save changes", "NoButton");
     }
     /// The line of the text as the editor has it now that holds the part, from 1.
@@ -233,8 +244,7 @@ TEST_F(Debugging, ABreakpointStopsTheProgramAndStepsMoveOn) {
             return debugger.GetProcessState() == TOTAProcessState::Stopped && CurrentLine() == first + 1;
         });
 
-        Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
+        ResetAndWaitForTheEnd(debugger);
         WaitFor([&] { return Children().empty(); });
     });
 }
@@ -269,8 +279,7 @@ TEST_F(Debugging, AStopInAUnitThatIsNotOpenOpensItAtTheStopAndTheEditorTakesTheF
         auto* editor = FindComponent<tavrin::TEditControl>(&tavrin::GetTopEditWindow(), "Editor");
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(QApplication::focusWidget(), editor);
-        Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
+        ResetAndWaitForTheEnd(debugger);
     });
 }
 
@@ -304,8 +313,7 @@ TEST_F(Debugging, ABreakpointOnALineWithoutCodeIsInvalidAndTheProgramRunsPastIt)
         tavrin::DebugMgr->ToggleBreakpoint(program, blank);
         WaitForDialogs();
         EXPECT_EQ(shownWhileStopped, shown);
-        Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
+        ResetAndWaitForTheEnd(debugger);
     });
 }
 
@@ -349,8 +357,7 @@ TEST_F(Debugging, ADisabledBreakpointOnALineWithoutCodeWarnsOnlyOnceItIsEnabled)
         SwitchAll("EnableAllCommand");
         WaitForDialogs();
         EXPECT_THAT(shown, HasSubstr("No code at line " + std::to_string(blank)));
-        Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
+        ResetAndWaitForTheEnd(debugger);
     });
 }
 
@@ -371,8 +378,7 @@ TEST_F(Debugging, StepIntoARoutineAndOutOfItAgain) {
         Await(debugger, "RunCommands.StepOut", [&] { tavrin::DebugMgr->RunCommands.StepOut(); });
         // Back in the main program: at the call, which has not quite ended, or just after it.
         EXPECT_THAT(CurrentLine(), testing::AnyOf(call, call + 1));
-        Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
+        ResetAndWaitForTheEnd(debugger);
     });
 }
 
@@ -455,8 +461,7 @@ TEST_F(Debugging, StepsOverBreakpointsThatDoNotBreakEndOnTheNextLineAsWithoutThe
         ASSERT_FALSE(debugger.ProcessList().Items().empty()) << "The program ran on to its end";
         EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln(Total)"));
         EXPECT_EQ(debugger.Evaluate({.Expression = "Total"}).Text, "12");
-        Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
+        ResetAndWaitForTheEnd(debugger);
     });
 }
 
@@ -494,25 +499,14 @@ end.
         ASSERT_FALSE(debugger.ProcessList().Items().empty()) << "The program ran on to its end";
         EXPECT_THAT(CurrentLine(),
                     testing::AnyOf(LineOf(program, "Total := Quad(3)"), LineOf(program, "Writeln(Total)")));
-        Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
+        ResetAndWaitForTheEnd(debugger);
     });
 }
 
 // A thread spins past a breakpoint whose condition never holds while the user steps and runs to the cursor in the
 // main thread: each hit stops the whole program for a moment, and what the user asked for goes on from there.
 TEST_F(Debugging, AStepAndRunToCursorPastAnotherThreadsBreakpointThatDoesNotBreakEndWhereTheyWould) {
-    const std::string program = Write("crossed/Crossed.spr", R"(program Crossed;
-
-uses
-  cthreads, Classes, SysUtils;
-
-type
-  TWorker = class(TThread)
-  protected
-    procedure Execute; override;
-  end;
-
+    const std::string program = Write("crossed/Crossed.spr", WithAWorker("Crossed", "cthreads, Classes, SysUtils", R"(
 var
   Spins: Integer;
   Done: Boolean;
@@ -542,7 +536,7 @@ begin
   Worker.WaitFor;
   Worker.Free;
 end.
-)");
+)"));
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
         tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "  Slow;"));
@@ -560,23 +554,12 @@ end.
         Await(debugger, [&] { Press("F4"); });
         ASSERT_FALSE(debugger.ProcessList().Items().empty()) << "The program ran on to its end";
         EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('reached')"));
-        Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
+        ResetAndWaitForTheEnd(debugger);
     });
 }
 
 TEST_F(Debugging, AThreadIsShownByTheNameThatTheProgramGaveItAndOneWithoutByItsNumber) {
-    const std::string program = Write("named/Named.spr", R"(program Named;
-
-uses
-  cthreads, Classes;
-
-type
-  TWorker = class(TThread)
-  protected
-    procedure Execute; override;
-  end;
-
+    const std::string program = Write("named/Named.spr", WithAWorker("Named", "cthreads, Classes", R"(
 procedure TWorker.Execute;
 begin
   NameThreadForDebugging('Worker');
@@ -591,7 +574,7 @@ begin
   end;
   Writeln('done');
 end.
-)");
+)"));
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
         tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('named')"));
@@ -611,8 +594,7 @@ end.
         ASSERT_TRUE(main);
         EXPECT_EQ(main->GetThreadName(), "");
         EXPECT_EQ(main->GetDisplayString(), std::to_string(main->GetOSThreadID()));
-        Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
+        ResetAndWaitForTheEnd(debugger);
     });
 }
 
@@ -650,8 +632,7 @@ TEST_F(Debugging, ABreakpointThatDoesNotBreakOnTheMainProgramsFirstLineLogsAndRu
         tavrin::DebugMgr->Breakpoints.Find(program, LineOf(program, "Writeln('first')"))->SetProperties({});
         Await(debugger, "debugger.Run", [&] { debugger.Run(); });
         EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('first')"));
-        Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
+        ResetAndWaitForTheEnd(debugger);
     });
 }
 
@@ -664,8 +645,7 @@ TEST_F(Debugging, StepIntoFromRestStopsAtTheMainProgramsFirstLine) {
         EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('first')"));
         Await(debugger, "debugger.StepOver", [&] { debugger.StepOver(); });
         EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('second')"));
-        Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
+        ResetAndWaitForTheEnd(debugger);
     });
 }
 
@@ -691,8 +671,7 @@ TEST_F(Debugging, RunToCursorTraceIntoAndStepOverAsTheFirstCommandStopWhereTheyS
             WaitFor(paused);
             EXPECT_EQ(vorn::MainThreadWaits(), waits) << key;
             EXPECT_EQ(CurrentLine(), LineOf(program, line)) << key;
-            Call("debugger.Reset", [&] { debugger.Reset(); });
-            WaitFor([&] { return debugger.ProcessList().Items().empty(); });
+            ResetAndWaitForTheEnd(debugger);
         }
     });
 }
@@ -752,8 +731,7 @@ TEST_F(Debugging, ARunThatGdbRefusesShowsWhyAndTheNextStepGoesOn) {
         Call("RunCommands.StepOver", [&] { tavrin::DebugMgr->RunCommands.StepOver(); });
         WaitFor([&] { return paused() && CurrentLine() != stopped; });
         EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('second')"));
-        Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
+        ResetAndWaitForTheEnd(debugger);
     });
 }
 
@@ -790,25 +768,14 @@ TEST_F(Debugging, ARaisedExceptionAsksWithItsClassAndMessageAndBreakStopsAtTheRa
         Settle();
         EXPECT_EQ(debugger.GetProcessState(), TOTAProcessState::Exception);
         EXPECT_EQ(CurrentLine(), LineOf(program, "raise Exception"));
-        Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
+        ResetAndWaitForTheEnd(debugger);
     });
 }
 
 // An exception raised in a thread that the program started asks as one in the main program does, and Break stops
 // in that thread at its raising line; the program, run on, ends as it would without the debugger.
 TEST_F(Debugging, AnExceptionRaisedInAThreadAsksAndBreakStopsAtItsLineInThatThread) {
-    const std::string program = Write("failing/Failing.spr", R"(program Failing;
-
-uses
-  cthreads, Classes, SysUtils;
-
-type
-  TWorker = class(TThread)
-  protected
-    procedure Execute; override;
-  end;
-
+    const std::string program = Write("failing/Failing.spr", WithAWorker("Failing", "cthreads, Classes, SysUtils", R"(
 procedure TWorker.Execute;
 begin
   raise EInOutError.Create('worker failed');
@@ -822,7 +789,7 @@ begin
     Free;
   end;
 end.
-)");
+)"));
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
         drossel::TDebugger& debugger = CurrentDebugger();
@@ -889,8 +856,7 @@ TEST_F(Debugging, EachRaiseAfterTheUserRanOnFromAnExceptionAsksAgain) {
         EXPECT_THAT(asked[1], HasSubstr("with message 'second'"));
         EXPECT_THAT(asked[2], HasSubstr("class EInvalidOp with message 'third'"));
         EXPECT_EQ(CurrentLine(), LineOf(program, "raise EInvalidOp"));
-        Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
+        ResetAndWaitForTheEnd(debugger);
     });
 }
 
@@ -937,8 +903,7 @@ end.
         // The field as the compiler names it, or as the libraries' sources spell the name once they are read.
         EXPECT_THAT(rows, Contains(testing::AnyOf("CODE = 7", "Code = 7"))) << window.HeaderText();
         EXPECT_NE(drossel::FindDisassemblyEditView(), nullptr);
-        Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
+        ResetAndWaitForTheEnd(debugger);
     });
 }
 
@@ -970,8 +935,7 @@ TEST_F(Debugging, ASegmentationFaultStopsAtItsLine) {
         EXPECT_EQ(lineShown, LineOf(program, "Box.Count := 1"));
         EXPECT_TRUE(drossel::IsPausedState(debugger.GetProcessState()));
         EXPECT_EQ(CurrentLine(), LineOf(program, "Box.Count := 1"));
-        Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
+        ResetAndWaitForTheEnd(debugger);
     });
 }
 
@@ -1146,8 +1110,7 @@ TEST_F(Debugging, ADebuggerThatDiesIsToldAndTheNextRunWorks) {
         WaitForDialogs();
         Await(debugger, "debugger.StepOver", [&] { debugger.StepOver(); });
         EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('one')"));
-        Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
+        ResetAndWaitForTheEnd(debugger);
     });
 }
 
@@ -1601,8 +1564,7 @@ TEST_F(Debugging, ANewProjectStopsAtItsBreakpointBeforeItsFirstSave) {
         EXPECT_EQ(debugger.GetCurrentSourceLocation().FileName, source);
         EXPECT_EQ(CurrentLine(), line);
         EXPECT_TRUE(tavrin::DebugMgr->Breakpoints.Find(source, line)->ValidInCurrentProcess());
-        Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
+        ResetAndWaitForTheEnd(debugger);
         ExpectMessage("Save changes to project Project1?", "NoButton");
     });
 }
@@ -1757,8 +1719,7 @@ TEST_F(Debugging, InspectingAtASourceLineWalksTheValueThereAndTheDebugLayoutShow
         EXPECT_EQ(inspect->GetErrorText(), "");
         EXPECT_THAT(members(), testing::ElementsAre("X=3", "Y=4"));
         inspect = nullptr;
-        Call("debugger.Reset", [&] { debugger.Reset(); });
-        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
+        ResetAndWaitForTheEnd(debugger);
     });
 }
 
