@@ -21,6 +21,8 @@
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/packages/ExpertReg.h"
 #include "tavrin/services/packages/PackageList.h"
+#include "tests/pellam/palette/PaletteServices.h"
+#include "tests/plugins/Trace.h"
 #include "tests/support/DesignFakes.h"
 #include "tests/support/Gui.h"
 #include "tests/support/Undo.h"
@@ -36,15 +38,6 @@ using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using ::testing::UnorderedElementsAre;
-
-/// The IDE's services as far as packages reach them: the palette.
-struct TServices : tavrin::TPaletteManager, IQuorvelIDEServices {
-    Ref<TObject> GetService(TInterfaceId) override { return nullptr; }
-};
-
-std::string TestPackage(std::string_view name) {
-    return JoinPath(InstallDirectory(), "tests/" + std::string(name) + ".qpl");
-}
 
 struct DesignPackages : ::testing::Test {
     DesignPackages() {
@@ -77,7 +70,7 @@ struct DesignPackages : ::testing::Test {
         return group ? group->GetName() : "";
     }
 
-    Ref<TServices> Services = New<TServices>();
+    Ref<TPaletteServices> Services = New<TPaletteServices>();
     TSettingsStore Store;
     TRegistryIniFile Cache{"Software\\Lintera", Store};
 };

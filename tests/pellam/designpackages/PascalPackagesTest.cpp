@@ -2,10 +2,10 @@
 
 #include "base/Environment.h"
 #include "base/Files.h"
-#include "base/Packages.h"
-#include "base/Settings.h"
 #include "base/Json.h"
+#include "base/Packages.h"
 #include "base/Scope.h"
+#include "base/Settings.h"
 #include "pellam/packages/designpackages/CachedWizards.h"
 #include "pellam/packages/designpackages/DesignPackages.h"
 #include "pellam/packages/designpackages/LibraryEditors.h"
@@ -17,6 +17,7 @@
 #include "tavrin/designer/palette/PalMgr.h"
 #include "tavrin/services/packages/ExpertReg.h"
 #include "tests/compiler/Workshop.h"
+#include "tests/pellam/palette/PaletteServices.h"
 #include "tests/support/DesignFakes.h"
 #include "tests/support/Gui.h"
 
@@ -106,10 +107,6 @@ TEST_F(PascalPackages, WhoseSourcesAreGoneAreRefusedWithTheReason) {
 /// The same package with the palette and the package cache, as a start of the IDE has them.
 class CachedPascalPackages : public PascalPackages {
 protected:
-    struct TServices : tavrin::TPaletteManager, IQuorvelIDEServices {
-        ::Ref<TObject> GetService(TInterfaceId) override { return nullptr; }
-    };
-
     void SetUp() override {
         PascalPackages::SetUp();
         Services->EndUpdate();
@@ -160,7 +157,7 @@ protected:
         return found;
     }
 
-    ::Ref<TServices> Services = New<TServices>();
+    ::Ref<TPaletteServices> Services = New<TPaletteServices>();
     TSettingsStore Store;
     TRegistryIniFile Cache{"Software\\Lintera", Store};
 };

@@ -12,6 +12,8 @@
 #include "plugin-api/Services.h"
 #include "tavrin/designer/palette/PalMgr.h"
 #include "tavrin/services/packages/PakMgr.h"
+#include "tests/pellam/palette/PaletteServices.h"
+#include "tests/plugins/Trace.h"
 #include "tests/support/Gui.h"
 #include "tests/support/SettingsDump.h"
 
@@ -23,14 +25,6 @@ using ::testing::HasSubstr;
 
 /// The key of the settings of a start without "-r", below which the process writes the cache.
 constexpr char BaseKey[] = "\\Software\\Olvanta\\Orvo\\8.0";
-
-struct TServices : tavrin::TPaletteManager, IQuorvelIDEServices {
-    Ref<TObject> GetService(TInterfaceId) override { return nullptr; }
-};
-
-std::string TestPackage(std::string_view name) {
-    return JoinPath(InstallDirectory(), "tests/" + std::string(name) + ".qpl");
-}
 
 struct ProfileAside : ::testing::Test {
     ProfileAside() {
@@ -59,7 +53,7 @@ struct ProfileAside : ::testing::Test {
 
     const std::string HomeBefore = GetEnvironmentVariable("HOME");
     const TTempDirectory Home;
-    Ref<TServices> Services = New<TServices>();
+    Ref<TPaletteServices> Services = New<TPaletteServices>();
     TSettingsStore Store;
     TRegistryIniFile Cache{BaseKey, Store};
 };

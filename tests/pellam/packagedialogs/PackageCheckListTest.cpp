@@ -20,6 +20,7 @@
 #include "tavrin/designer/palette/PalMgr.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/AppStrs.h"
+#include "tests/pellam/palette/PaletteServices.h"
 #include "tests/plugins/Trace.h"
 #include "tests/support/Gui.h"
 #include "ui/QtText.h"
@@ -28,10 +29,6 @@ namespace pellam {
 namespace {
 
 using testing::ElementsAre;
-
-struct TServices : tavrin::TPaletteManager, IQuorvelIDEServices {
-    Ref<TObject> GetService(TInterfaceId) override { return nullptr; }
-};
 
 struct PackageCheckList : testing::Test {
     PackageCheckList() {
@@ -94,7 +91,7 @@ struct PackageCheckList : testing::Test {
         });
     }
 
-    Ref<TServices> Services = New<TServices>();
+    Ref<TPaletteServices> Services = New<TPaletteServices>();
     TErrorReporter PreviousReporter;
     TStrings Errors;
 };

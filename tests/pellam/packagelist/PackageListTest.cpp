@@ -17,6 +17,7 @@
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/RootMacros.h"
 #include "tavrin/services/packages/PackageList.h"
+#include "tests/pellam/palette/PaletteServices.h"
 #include "tests/plugins/Trace.h"
 #include "tests/support/Gui.h"
 #include "ui/Components.h"
@@ -27,10 +28,6 @@ namespace {
 
 using testing::ElementsAre;
 using testing::IsEmpty;
-
-struct TServices : tavrin::TPaletteManager, IQuorvelIDEServices {
-    Ref<TObject> GetService(TInterfaceId) override { return nullptr; }
-};
 
 struct TOptions : IPackageOptions {
     bool IsAPackage() override { return Package; }
@@ -73,7 +70,7 @@ struct PackageList : testing::Test {
         return files;
     }
 
-    Ref<TServices> Services = New<TServices>();
+    Ref<TPaletteServices> Services = New<TPaletteServices>();
 };
 
 TEST_F(PackageList, CancellingPutsBackWhatWasInstalledAndUninstalled) {
