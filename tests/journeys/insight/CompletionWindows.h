@@ -7,9 +7,11 @@
 
 #include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/insight/completion/CompletionListView.h"
+#include "tavrin/insight/help-insight/HelpInsight.h"
 #include "tavrin/services/ui/TokenWindow.h"
 #include "tests/support/Gui.h"
 #include "tests/support/Sanitized.h"
+#include "ui/Hints.h"
 
 /// What a user sees of code completion: its list with the rows it offers, and the hints of a call's parameters.
 struct CompletionWindows {
@@ -37,6 +39,15 @@ struct CompletionWindows {
             },
             std::chrono::seconds(RunLimitSeconds));
         return ready();
+    }
+    /// What the hint that shows tells: the declaration's description, or the plain hint where there is none.
+    static std::string ShownHint() {
+        THintWindow* hint = tessel::CurrentHintWindow();
+        if (!hint || !hint->isVisible())
+            return {};
+        if (auto* help = dynamic_cast<tavrin::THelpInsightWindow*>(hint))
+            return help->Browser().Page();
+        return hint->text().toStdString();
     }
     static std::vector<std::string> Rows() {
         std::vector<std::string> rows;

@@ -62,15 +62,6 @@ protected:
         const auto row = std::ranges::find(rows, name);
         return row == rows.end() ? std::string() : Manager().GetSymbolTypeText(int(row - rows.begin()));
     }
-    /// What the hint that shows tells: the declaration's description, or the plain hint where there is none.
-    static std::string ShownHint() {
-        THintWindow* hint = tessel::CurrentHintWindow();
-        if (!hint || !hint->isVisible())
-            return {};
-        if (auto* help = dynamic_cast<THelpInsightWindow*>(hint))
-            return help->Browser().Page();
-        return hint->text().toStdString();
-    }
     /// The parameters that the hint of the call shows, first overload first.
     static std::string ShownParameters() {
         std::string shown;

@@ -72,15 +72,6 @@ protected:
     void EditTheRoutineOf(std::string_view unitFile, std::string_view declarations, std::string_view heading,
                           const std::function<void()>& steps);
     /// Adds StrUtils to the uses of the program of the words, leaving the caret on ReverseString.
-    /// What the hint that shows tells: the declaration's description, or the plain hint where there is none.
-    static std::string ShownHint() {
-        THintWindow* hint = tessel::CurrentHintWindow();
-        if (!hint || !hint->isVisible())
-            return {};
-        if (auto* help = dynamic_cast<THelpInsightWindow*>(hint))
-            return help->Browser().Page();
-        return hint->text().toStdString();
-    }
     static void AddStrUtils() {
         TypeBefore("begin", "uses StrUtils;\n\n");
         GotoLineCol(*Editor().EkView(), 6, 14);
@@ -188,28 +179,22 @@ TEST_F(PascalInsight, TheUserCompletesMembersAndCallsWithTheCompilersOwnUnits) {
 
         // Format's overloads, the parameter in bold following the commas; Escape closes them.
         Type(" := True;");
-        Press("Enter");
-        Type("S := Format(");
-        WaitFor(HintsShown);
-        EXPECT_GE(Manager().TokenWindow()->GetGroupCount(), 2);
-        EXPECT_EQ(Manager().TokenWindow()->ItemIndex(), 0);
-        Type("'%d', ");
-        EXPECT_EQ(Manager().TokenWindow()->ItemIndex(), 1);
-        Press("Escape");
-        EXPECT_FALSE(HintsShown());
         // The same after text of characters of several bytes on the line.
-        Type("0);");
-        Press("Enter");
-        Type("{ Größe } S := Format(");
-        WaitFor(HintsShown);
-        EXPECT_EQ(Manager().TokenWindow()->ItemIndex(), 0);
-        Type("'%d', ");
-        EXPECT_EQ(Manager().TokenWindow()->ItemIndex(), 1);
-        Press("Escape");
-        EXPECT_FALSE(HintsShown());
+        for (const std::string before : {"", "{ Größe } "}) {
+            SCOPED_TRACE(before);
+            Press("Enter");
+            Type(before + "S := Format(");
+            WaitFor(HintsShown);
+            EXPECT_GE(Manager().TokenWindow()->GetGroupCount(), 2);
+            EXPECT_EQ(Manager().TokenWindow()->ItemIndex(), 0);
+            Type("'%d', ");
+            EXPECT_EQ(Manager().TokenWindow()->ItemIndex(), 1);
+            Press("Escape");
+            EXPECT_FALSE(HintsShown());
+            Type("0);");
+        }
 
         // A static class method shows every parameter it declares, and so do the questions about them.
-        Type("0);");
         Press("Enter");
         EXPECT_THAT(Completed("TShapes."), Contains("Make"));
         Type("Make(");
