@@ -30,6 +30,18 @@ protected:
         Write("sub/word.inc", "'a'");
         Write("OtHer.pas", Unit("Other", "'b'"));
     }
+
+    /// Reads what fpc prints as a compile of the main source reads it, its messages going to the fixture's.
+    struct TOutputOf {
+        TOutputOf(Ormic& test, std::string_view mainSource)
+            : Sources(test.Path(mainSource), TOptions("", test.Folder), test.Callbacks),
+              Output(Sources, Stage, test.Callbacks) {
+            Stage.Fill(Sources);
+        }
+        const TSourceSet Sources;
+        TStage Stage;
+        TFpcOutput Output;
+    };
 };
 
 /// The modes and the -Sd switch, as a message file holds them among its messages and its other help lines.
@@ -293,13 +305,10 @@ TEST_F(Ormic, TheLinesCompiledCountEachSourceOnceAndEndAsFpcCountsThem) {
     Write("Circle.spr", "program Circle;\nuses First;\nbegin\nend.\n");
     Write("First.pas", "unit First;\ninterface\nuses Second;\nimplementation\nend.\n");
     Write("Second.pas", "unit Second;\ninterface\nimplementation\nuses First;\nend.\n");
-    const TOptions options("", Folder);
-    const TSourceSet sources(Path("Circle.spr"), options, Callbacks);
-    TStage stage;
-    stage.Fill(sources);
-    TFpcOutput output(sources, stage, Callbacks);
+    TOutputOf read(*this, "Circle.spr");
+    TFpcOutput& output = read.Output;
     for (const char* file : {"Circle.spr", "First.pas", "Second.pas", "First.pas"})
-        output.ReadLine(Concat({"(3104) Compiling ", stage.RelativeName(Path(file))}));
+        output.ReadLine(Concat({"(3104) Compiling ", read.Stage.RelativeName(Path(file))}));
     EXPECT_EQ(output.TotalLines(), 4 + 5 + 5);
     EXPECT_THAT(output.OtherSources(), IsEmpty());
     output.ReadLine("(9015) Linking Circle");
@@ -314,13 +323,9 @@ TEST_F(Ormic, TheLinesCompiledCountEachSourceOnceAndEndAsFpcCountsThem) {
 
 TEST_F(Ormic, AMessageWithANegativeColumnStaysOnItsLine) {
     Write("Bad.spr", "begin end.");
-    const TOptions options("", Folder);
-    const TSourceSet sources(Path("Bad.spr"), options, Callbacks);
-    TStage stage;
-    stage.Fill(sources);
-    TFpcOutput output(sources, stage, Callbacks);
-    output.ReadLine("Bad.spr(3,-1) Warning: (4035) Mixing signed expressions");
-    output.ReadLine("Bad.spr(-2,-7) Error: (3000) Nowhere");
+    TOutputOf read(*this, "Bad.spr");
+    read.Output.ReadLine("Bad.spr(3,-1) Warning: (4035) Mixing signed expressions");
+    read.Output.ReadLine("Bad.spr(-2,-7) Error: (3000) Nowhere");
     EXPECT_THAT(Messages, ElementsAre("W Bad.spr(3,0) Mixing signed expressions", "E Bad.spr(0,0) Nowhere"));
 }
 
