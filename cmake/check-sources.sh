@@ -8,10 +8,11 @@
 # - The main thread never waits for work: no message pump (ProcessMessages, processEvents), no nested event loop
 #   (QEventLoop, TEventWait, sendPostedEvents), no sleep (Qt's and a worker's Sleep too), no serving of the debug
 #   kernel's notices alone until an answer comes (ServeUntil), and none of the calls that block until work is
-#   done (RunProcess, a shell run by system or popen, waits on signals, threads, joins, futures and std::async,
-#   conditions, semaphores, latches and timed locks, Qt's waitFor calls, a child's end waited for by its id, a file
-#   lock taken without LOCK_NB, syncs to the disk, a file saved by WriteFile, which syncs it, a settings file
-#   written by UpdateFile) outside the places listed in
+#   done (RunProcess and QProcess::execute, a shell run by system or popen, waits on signals, threads, joins,
+#   std::jthread, futures and std::async, conditions, semaphores, latches and timed locks, in the C library's
+#   spellings too, Qt's waitFor calls, a thread pool waited for and Qt's blocking concurrent calls, a child's end
+#   waited for by its id or by wait, pause, descriptors polled, a file lock taken without LOCK_NB, syncs to the disk,
+#   a file saved by WriteFile, which syncs it, a settings file written by UpdateFile) outside the places listed in
 #   cmake/main-thread-waits.txt. Each entry there names a file and a text of the line, and says why it may stay:
 #   the call runs on a worker, it is the primitive itself, or it is a wait that remains to be removed. A modal
 #   dialog that the user answers is no wait for work, and Tessel's own library (platform/tessel-qt), which
@@ -68,7 +69,7 @@ connects=$(grep -rnP --include='*.cpp' --include='*.h' '(?<![A-Za-z_])connect\s*
 Report "$connects" "Connect a signal through Connect (ui/Connect.h), not connect: it guards the handler."
 
 waits='\bProcessMessages\s*\(|\bprocessEvents\s*\(|\bQEventLoop\b|\bTEventWait\b|\bsleep_for\s*\(|\bsleep_until\s*\(|'
-waits+='\busleep\s*\(|\bnanosleep\s*\(|(?<![\w.>:])sleep\s*\(|\bRunProcess\s*\(|'
+waits+='\busleep\s*\(|\b(clock_)?nanosleep\s*\(|(?<![\w.>:])(::)?sleep\s*\(|\bRunProcess\s*\(|'
 waits+='\.(wait|wait_for|wait_until)\s*\(|\bWaitFor\s*\(|\.Wait\s*\(|\btry_lock_for\s*\(|std::(future|shared_future)\b|'
 waits+='\b(fsync|fdatasync|syncfs)\s*\(|'
 # Qt's own sleeps, pumps and blocking waits; joins, asynchronous calls whose future is waited for, semaphores,
@@ -77,7 +78,15 @@ waits+='\b(fsync|fdatasync|syncfs)\s*\(|'
 waits+='\bQThread::(m|u)?sleep\b|\bmsleep\s*\(|\bwaitFor(Finished|ReadyRead|Started|BytesWritten|Done)\s*\(|'
 waits+='\b(sendPostedEvents|qWait)\s*\(|(\.|->)join\s*\(\s*\)|\bstd::async\b|->(wait|wait_for|wait_until|Wait)\s*\(|'
 waits+='\b(std::latch|std::barrier|counting_semaphore|binary_semaphore|QSemaphore|QWaitCondition|QFuture)\b|'
-waits+='(\.|->)(acquire|arrive_and_wait)\s*\(|\b(waitpid|waitid|wait4)\s*\(|(?:\bstd::|(?<![\w.>:]))(system|popen)\s*\(|'
+waits+='(\.|->)(acquire|arrive_and_wait)\s*\(|\b(waitpid|waitid|wait4)\s*\(|(?:\bstd::|(?<![\w.>:])(::)?)(system|popen)\s*\(|'
+# The C library's own spellings of the same: a thread joined, a condition or a semaphore waited on, signals awaited, a
+# process's end or any signal awaited (wait, pause), descriptors polled with a time-out; and Qt's blocking runs: a
+# program run to its end, a pool waited for, the blocking forms of its concurrent calls, and a thread that joins as it
+# goes out of scope (std::jthread).
+waits+='\bpthread_(join|timedjoin_np|tryjoin_np|cond_wait|cond_timedwait|cond_clockwait)\s*\(|'
+waits+='\bsem_(wait|timedwait|clockwait)\s*\(|\bsig(wait|waitinfo|timedwait|suspend)\s*\(|'
+waits+='(?<![\w.>:])(::)?(wait|pause)\s*\(|(?<![\w.>:])(::)?(poll|ppoll|epoll_wait|epoll_pwait)\s*\(|'
+waits+='\bQProcess::execute\s*\(|\bwaitForDone\s*\(|\bQtConcurrent::blocking\w*|\bstd::jthread\b|'
 waits+='\bflock\s*\((?![^)]*LOCK_NB)|\bUpdateFile\s*\(\s*\)|'
 # A worker's own pause (TWorkerThread::Sleep), and the debug kernel's serving of its notices alone until an answer
 # comes (ServeUntil), which holds whatever thread calls it.
