@@ -7,16 +7,16 @@
 #   letting it cross Qt: no QObject::connect and no bare connect.
 # - The main thread never waits for work: no message pump (ProcessMessages, processEvents), no nested event loop
 #   (QEventLoop, TEventWait, sendPostedEvents), no sleep (Qt's and a worker's Sleep too), no serving of the debug
-#   kernel's notices alone until an answer comes (ServeUntil), and none of the calls that block until work is
-#   done (RunProcess and QProcess::execute, a shell run by system or popen, waits on signals, threads, joins,
-#   std::jthread, futures and std::async, conditions, semaphores, latches and timed locks, in the C library's
-#   spellings too, Qt's waitFor calls, a thread pool waited for and Qt's blocking concurrent calls, a child's end
-#   waited for by its id or by wait, pause, descriptors polled, a file lock taken without LOCK_NB, syncs to the disk,
-#   a file saved by WriteFile, which syncs it, a settings file written by UpdateFile) outside the places listed in
-#   cmake/main-thread-waits.txt. Each entry there names a file and a text of the line, and says why it may stay:
-#   the call runs on a worker, it is the primitive itself, or it is a wait that remains to be removed. A modal
-#   dialog that the user answers is no wait for work, and Tessel's own library (platform/tessel-qt), which
-#   designed programs run on, is not the IDE's code.
+#   kernel's notices alone until an answer comes (ServeUntil), and none of the calls that block until work is done
+#   (RunProcess and QProcess::execute, a shell run by system or popen, waits on signals, threads, joins, std::jthread,
+#   futures and std::async, a call queued to another thread and waited for, conditions, semaphores, latches and timed
+#   locks, in the C library's spellings too, Qt's waitFor calls, a thread pool waited for and Qt's blocking concurrent
+#   calls, a child's end waited for by its id or by wait, pause, descriptors polled, a file lock taken without LOCK_NB,
+#   syncs to the disk, a file saved by WriteFile, which syncs it, a settings file written by UpdateFile) outside the
+#   places listed in cmake/main-thread-waits.txt. Each entry there names a file and a text of the line, and says why it
+#   may stay: the call runs on a worker, it is the primitive itself, or it is a wait that remains to be removed. A modal
+#   dialog that the user answers is no wait for work, and Tessel's own library (platform/tessel-qt), which designed
+#   programs run on, is not the IDE's code.
 # - Nor does it poll: a timer that repeats (StartRepeating, a QTimer given an interval, by setInterval or as it
 #   starts, and not made single-shot) is listed in the same file with what it paints or watches. One that asks
 #   whether work has ended, to close a dialog or go on, is a wait in disguise: the work's end is posted instead.
@@ -87,6 +87,8 @@ waits+='\bpthread_(join|timedjoin_np|tryjoin_np|cond_wait|cond_timedwait|cond_cl
 waits+='\bsem_(wait|timedwait|clockwait)\s*\(|\bsig(wait|waitinfo|timedwait|suspend)\s*\(|'
 waits+='(?<![\w.>:])(::)?(wait|pause)\s*\(|(?<![\w.>:])(::)?(poll|ppoll|epoll_wait|epoll_pwait)\s*\(|'
 waits+='\bQProcess::execute\s*\(|\bwaitForDone\s*\(|\bQtConcurrent::blocking\w*|\bstd::jthread\b|'
+# A call made on another thread that its caller waits for (Qt::BlockingQueuedConnection).
+waits+='\bBlockingQueuedConnection\b|'
 waits+='\bflock\s*\((?![^)]*LOCK_NB)|\bUpdateFile\s*\(\s*\)|'
 # A worker's own pause (TWorkerThread::Sleep), and the debug kernel's serving of its notices alone until an answer
 # comes (ServeUntil), which holds whatever thread calls it.
