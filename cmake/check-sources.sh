@@ -85,7 +85,8 @@ waits+='(\.|->)(acquire|arrive_and_wait)\s*\(|\b(waitpid|waitid|wait4)\s*\(|(?:\
 # goes out of scope (std::jthread).
 waits+='\bpthread_(join|timedjoin_np|tryjoin_np|cond_wait|cond_timedwait|cond_clockwait)\s*\(|'
 waits+='\bsem_(wait|timedwait|clockwait)\s*\(|\bsig(wait|waitinfo|timedwait|suspend)\s*\(|'
-waits+='(?<![\w.>:])(::)?(wait|pause)\s*\(|(?<![\w.>:])(::)?(poll|ppoll|epoll_wait|epoll_pwait)\s*\(|'
+waits+='(?<![\w.>:])(::)?wait\s*\(\s*(nullptr|NULL|0|&)|(?<![\w.>:])(::)?pause\s*\(\s*\)|'
+waits+='(?<![\w.>:])(::)?p?poll\s*\([^,()]*,[^,]*,|\bepoll_p?wait\s*\(|'
 waits+='\bQProcess::execute\s*\(|\bwaitForDone\s*\(|\bQtConcurrent::blocking\w*|\bstd::jthread\b|'
 # A call made on another thread that its caller waits for (Qt::BlockingQueuedConnection).
 waits+='\bBlockingQueuedConnection\b|'
