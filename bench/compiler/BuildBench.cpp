@@ -7,6 +7,7 @@
 #include "base/Process.h"
 #include "base/Streams.h"
 #include "bench/compiler/GeneratedProgram.h"
+#include "bench/support/FailingAlone.h"
 #include "compiler/Compilation.h"
 #include "compiler/Ormic.h"
 #include "pellam/source-model/project/SourceOutlineReader.h"
@@ -75,7 +76,7 @@ void BuildAgainstBareFpc(benchmark::State& state) {
     }
     state.counters["times bare fpc"] = ownTime / bareTime;
 }
-BENCHMARK(BuildAgainstBareFpc)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_ALONE(BuildAgainstBareFpc)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void MakeWithNothingChanged(benchmark::State& state) {
     TGeneratedProject project;
@@ -83,7 +84,7 @@ void MakeWithNothingChanged(benchmark::State& state) {
     for (auto _ : state)
         project.Compile();
 }
-BENCHMARK(MakeWithNothingChanged)->UseRealTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK_ALONE(MakeWithNothingChanged)->UseRealTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 /// What a Make with nothing changed does before it would ask fpc: it gathers the sources of a program of 10,000 units
 /// and hashes them. The first gathering reads them all; the later ones are measured.
@@ -114,7 +115,7 @@ void GatherUnchangedSources(benchmark::State& state) {
             state.SkipWithError("The hash changed with nothing changed");
     state.counters["files read"] = static_cast<double>(reads) / static_cast<double>(state.iterations());
 }
-BENCHMARK(GatherUnchangedSources)->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_ALONE(GatherUnchangedSources)->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 /// The first Make of each new run of the IDE, with nothing changed since the last run made everything.
 void FirstMakeOfTheNextRunWithNothingChanged(benchmark::State& state) {
@@ -129,7 +130,7 @@ void FirstMakeOfTheNextRunWithNothingChanged(benchmark::State& state) {
     // The main source, whose end is reported.
     state.counters["files compiled"] = static_cast<double>(project.Compiled.size());
 }
-BENCHMARK(FirstMakeOfTheNextRunWithNothingChanged)->UseRealTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK_ALONE(FirstMakeOfTheNextRunWithNothingChanged)->UseRealTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void MakeAfterOneEdit(benchmark::State& state) {
     TGeneratedProject project;
@@ -142,7 +143,7 @@ void MakeAfterOneEdit(benchmark::State& state) {
     }
     state.counters["files compiled"] = static_cast<double>(project.Compiled.size());
 }
-BENCHMARK(MakeAfterOneEdit)->UseRealTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_ALONE(MakeAfterOneEdit)->UseRealTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 /// What File > New > Application makes: a program that creates its main form, and the form's unit and text file.
 struct TApplicationTemplate {
@@ -207,7 +208,10 @@ void BuildTheApplicationTemplateAgainstBareFpc(benchmark::State& state) {
     }
     state.counters["times bare fpc"] = ownTime / bareTime;
 }
-BENCHMARK(BuildTheApplicationTemplateAgainstBareFpc)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK_ALONE(BuildTheApplicationTemplateAgainstBareFpc)
+    ->UseManualTime()
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ormic

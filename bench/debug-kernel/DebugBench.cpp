@@ -6,6 +6,7 @@
 #include "base/Format.h"
 #include "base/Process.h"
 #include "base/Threads.h"
+#include "bench/support/FailingAlone.h"
 #include "debug-interface/Kernel.h"
 #include "debug-kernel/GdbLink.h"
 
@@ -191,10 +192,10 @@ void BareGdbStepOver(benchmark::State& state) {
     gdb.Send("kill");
 }
 
-BENCHMARK(KernelRunToFirstBreakpoint)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BareGdbRunToFirstBreakpoint)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(KernelStepOver)->Unit(benchmark::kMillisecond)->Iterations(200);
-BENCHMARK(BareGdbStepOver)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK_ALONE(KernelRunToFirstBreakpoint)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_ALONE(BareGdbRunToFirstBreakpoint)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_ALONE(KernelStepOver)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK_ALONE(BareGdbStepOver)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace
 }  // namespace vorn

@@ -4,8 +4,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <exception>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Text.h"
+#include "bench/support/FailingAlone.h"
 
 namespace bench {
 
@@ -47,17 +46,6 @@ inline std::vector<double> FiguresIn(const std::string& path, size_t count, std:
         throw Exception(Format("The IDE's result \"%s\" holds %d figures where %d belong: \"%s\"", path, figures.size(),
                                count, text));
     return figures;
-}
-
-/// Runs one benchmark's figure; what it throws skips that figure with the message.
-inline void FailingAlone(benchmark::State& state, const std::function<void()>& figure) {
-    try {
-        figure();
-    } catch (const std::exception& error) {
-        state.SkipWithError(error.what());
-    } catch (...) {
-        state.SkipWithError("The figure's run failed with an unknown error");
-    }
 }
 
 }  // namespace bench

@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "bench/support/FailingAlone.h"
 #include "tests/support/PascalServerCheck.h"
 
 // How long a small request waits for its answer while two other clients hold their connections, one sending nothing
@@ -128,13 +129,13 @@ void WebAnswersWhileOthersHold(benchmark::State& state) {
     AnswerWhileOthersHold(state, server, "GET /nothing HTTP/1.0\r\n\r\n",
                           "GET / HTTP/1.1\r\nX-Big: " + std::string(40000, 'h'), "HTTP/1.1 404");
 }
-BENCHMARK(WebAnswersWhileOthersHold)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK_ALONE(WebAnswersWhileOthersHold)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void LinkvaultAnswersWhileOthersHold(benchmark::State& state) {
     static const TServer server(LinkvaultProgram, {"pagewell", "datavell"});
     AnswerWhileOthersHold(state, server, "methods\n", "call TEcho.Echo\t" + std::string(1 << 20, 'z'), "TEcho.Echo");
 }
-BENCHMARK(LinkvaultAnswersWhileOthersHold)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK_ALONE(LinkvaultAnswersWhileOthersHold)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void WebRefusesALargeHead(benchmark::State& state) {
     static const TServer server(WebProgram, {"pagewell"});
@@ -143,7 +144,7 @@ void WebRefusesALargeHead(benchmark::State& state) {
         if (!Exchange(server.Port, head).starts_with("HTTP/1.1 431"))
             state.SkipWithError("The head was not refused");
 }
-BENCHMARK(WebRefusesALargeHead)->Unit(benchmark::kMillisecond)->Arg(2)->Arg(20)->Iterations(5);
+BENCHMARK_ALONE(WebRefusesALargeHead)->Unit(benchmark::kMillisecond)->Arg(2)->Arg(20)->Iterations(5);
 
 /// A valid head of that many kilobytes, in short fields as a client with many cookies and proxies sends them.
 void WebReadsALargeHead(benchmark::State& state) {
@@ -162,6 +163,6 @@ void WebReadsALargeHead(benchmark::State& state) {
             state.SkipWithError("The head was not read");
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(head.size()));
 }
-BENCHMARK(WebReadsALargeHead)->Unit(benchmark::kMillisecond)->Arg(4)->Arg(16)->Arg(64)->Iterations(100);
+BENCHMARK_ALONE(WebReadsALargeHead)->Unit(benchmark::kMillisecond)->Arg(4)->Arg(16)->Arg(64)->Iterations(100);
 
 }  // namespace

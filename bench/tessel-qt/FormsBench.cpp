@@ -7,6 +7,7 @@
 #include "base/Paths.h"
 #include "base/Process.h"
 #include "base/forms/FormStreams.h"
+#include "bench/support/FailingAlone.h"
 #include "bench/support/Screen.h"
 #include "compiler/Ormic.h"
 #include "pellam/source-model/project/SourceOutlineReader.h"
@@ -121,7 +122,7 @@ void ShowAFormOf200Controls(benchmark::State& state) {
     state.counters["bare_ms"] = benchmark::Counter(bare / state.iterations());
     state.counters["times"] = benchmark::Counter(own / bare);
 }
-BENCHMARK(ShowAFormOf200Controls)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_ALONE(ShowAFormOf200Controls)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 /// The program times its own CreateForm of a form of 500 controls read from its resource, offscreen.
 void LoadAFormOf500ControlsFromItsResource(benchmark::State& state) {
@@ -143,7 +144,7 @@ void LoadAFormOf500ControlsFromItsResource(benchmark::State& state) {
         state.SetIterationTime(std::stod(lines.back()) / 1e6);
     }
 }
-BENCHMARK(LoadAFormOf500ControlsFromItsResource)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_ALONE(LoadAFormOf500ControlsFromItsResource)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 /// From the mouse button's release, sent to the window, to the first line of the button's handler.
 void AClickToTheHandlersFirstLine(benchmark::State& state) {
@@ -193,6 +194,6 @@ void AClickToTheHandlersFirstLine(benchmark::State& state) {
     program.Kill();
     program.Wait();
 }
-BENCHMARK(AClickToTheHandlersFirstLine)->Iterations(50)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_ALONE(AClickToTheHandlersFirstLine)->Iterations(50)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "base/Format.h"
 #include "base/Process.h"
 #include "base/Threads.h"
+#include "bench/support/FailingAlone.h"
 #include "drossel/engine/Debugger.h"
 #include "drossel/engine/Thread.h"
 #include "tests/support/Gui.h"
@@ -124,7 +125,7 @@ void EngineStep(benchmark::State& state) {
     for (auto _ : state)
         engine.AwaitPause([&] { engine.Debugger->RunControl().Run(nullptr, TOTARunMode::StmtStepOver, {}); });
 }
-BENCHMARK(EngineStep)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK_ALONE(EngineStep)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 void BareGdbStep(benchmark::State& state) {
     const TBuiltProgram program;
@@ -134,7 +135,7 @@ void BareGdbStep(benchmark::State& state) {
     for (auto _ : state)
         gdb.Command("-exec-next", "*stopped");
 }
-BENCHMARK(BareGdbStep)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK_ALONE(BareGdbStep)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 double Median(std::vector<double> values) {
     std::ranges::sort(values);
@@ -205,7 +206,7 @@ void EngineStepAgainstBareGdb(benchmark::State& state) {
     state.counters["bare_gdb_median_ms"] = Median(theirs);
     state.counters["vs_bare_gdb"] = Median(ours) / Median(theirs);
 }
-BENCHMARK(EngineStepAgainstBareGdb)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK_ALONE(EngineStepAgainstBareGdb)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
 void EngineRunToBreakpoint(benchmark::State& state) {
     const TBuiltProgram program;
@@ -218,7 +219,7 @@ void EngineRunToBreakpoint(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(EngineRunToBreakpoint)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_ALONE(EngineRunToBreakpoint)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BareGdbRunToBreakpoint(benchmark::State& state) {
     const TBuiltProgram program;
@@ -231,7 +232,7 @@ void BareGdbRunToBreakpoint(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BareGdbRunToBreakpoint)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_ALONE(BareGdbRunToBreakpoint)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 }  // namespace drossel
