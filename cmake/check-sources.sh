@@ -78,7 +78,8 @@ waits+='\b(fsync|fdatasync|syncfs)\s*\(|'
 waits+='\bQThread::(m|u)?sleep\b|\bmsleep\s*\(|\bwaitFor(Finished|ReadyRead|Started|BytesWritten|Done)\s*\(|'
 waits+='\b(sendPostedEvents|qWait)\s*\(|(\.|->)join\s*\(\s*\)|\bstd::async\b|->(wait|wait_for|wait_until|Wait)\s*\(|'
 waits+='\b(std::latch|std::barrier|counting_semaphore|binary_semaphore|QSemaphore|QWaitCondition|QFuture)\b|'
-waits+='(\.|->)(acquire|arrive_and_wait)\s*\(|\b(waitpid|waitid|wait4)\s*\(|(?:\bstd::|(?<![\w.>:])(::)?)(system|popen)\s*\(|'
+waits+='(\.|->)(acquire|arrive_and_wait)\s*\(|\b(waitpid|waitid|wait4)\s*\(|'
+waits+='(?:\bstd::|(?<![\w.>:])(::)?)(system|popen)\s*\(|'
 # The C library's own spellings of the same: a thread joined, a condition or a semaphore waited on, signals awaited, a
 # process's end or any signal awaited (wait, pause), descriptors polled with a time-out; and Qt's blocking runs: a
 # program run to its end, a pool waited for, the blocking forms of its concurrent calls, and a thread that joins as it
