@@ -8,9 +8,11 @@
 #include "tavrin/services/packages/IDEPackages.h"
 #include "tavrin/services/packages/PakMgr.h"
 #include "ui/FontConfiguration.h"
+#include "ui/SessionBus.h"
 #include "ui/WidgetApplication.h"
 
 int main(int argc, char** argv) {
+    LeaveUnreachableSessionBusAlone();
     GiveBackLargeBlocksWhenFreed();
     ShareFewArenas();
     const TStrings arguments(argv + 1, argv + argc);
