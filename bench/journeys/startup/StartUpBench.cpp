@@ -645,10 +645,10 @@ TScreen& Screen() {
     return screen;
 }
 
-/// About 3,000 lines of Pascal.
-std::string SampleUnit() {
+/// About `lines` lines of Pascal, 3,000 by default.
+std::string SampleUnit(int lines = 3'000) {
     std::string text = "unit Sample;\ninterface\nimplementation\nuses SysUtils;\n";
-    for (int index = 0; index < 500; ++index)
+    for (int index = 0; index < lines / 6; ++index)
         text += Format(
             "function F%d(A: Integer): string;\nbegin\n  // step %d\n  Result := 'value ' + IntToStr(A * "
             "%d);\nend;\n\n",
@@ -660,18 +660,20 @@ std::string SampleUnit() {
 /// `prepare` is given the home before the first start.
 class TEditor {
 public:
-    explicit TEditor(TStrings command, const std::function<void(const std::string&)>& prepare = {})
+    explicit TEditor(TStrings command, const std::function<void(const std::string&)>& prepare = {}, int lines = 3'000)
         : FCommand(std::move(command)) {
         if (prepare)
             prepare(FHome.Path());
-        WriteFile(FHome / "Sample.pas", SampleUnit());
+        WriteFile(FHome / "Sample.pas", SampleUnit(lines));
         FCommand.push_back(FHome / "Sample.pas");
         SecondsToShow();
     }
 
     /// From the start of the program until its main window shows with the file's name in its title. With `settle`,
-    /// the program is left running a while longer, for what it reads behind once its window is up.
-    double SecondsToShow(bool settle = false) {
+    /// the program is left running a while longer, for what it reads behind once its window is up. With `insight`,
+    /// it is then asked for completion at the caret, and its peak is read once its main thread, where the editor's
+    /// code insight makes its model of the unit on that first question, has been idle for a second.
+    double SecondsToShow(bool settle = false, bool insight = false) {
         const auto start = TClock::now();
         TChildProcess editor(
             {.Arguments = FCommand, .Environment = Screen().Environment(EnvironmentBlock(), FHome.Path())});
@@ -680,6 +682,8 @@ public:
         const double seconds = TSeconds(TClock::now() - start).count();
         if (const auto exitCode = editor.Wait(TMilliseconds(0)))
             throw Exception(Format("%s ended with %d", FCommand.front(), *exitCode));
+        if (insight)
+            FInsightSeconds = AskForCompletion(editor);
         FPeakMegabytes = PeakMegabytes(editor.Id());
         FMappedFiles = ReadFile(Format("/proc/%d/maps", editor.Id()));
         if (settle) {
@@ -694,6 +698,8 @@ public:
 
     /// The most memory that the program held, up to the last time its window showed.
     double PeakMegabytes() const { return FPeakMegabytes; }
+    /// From the question for completion until the main thread was idle, the last time it was asked.
+    double InsightSeconds() const { return FInsightSeconds; }
     /// The memory that it held a few seconds after its window showed, the last time it was left to settle.
     double SettledMegabytes() const { return FSettledMegabytes; }
     /// Whether the program had a file of that name mapped when its window showed, the last time.
@@ -708,9 +714,40 @@ private:
     }
     static double PeakMegabytes(int process) { return Megabytes(process, "VmHWM:"); }
 
+    /// The processor time that the main thread has used, in clock ticks.
+    static long MainThreadTicks(int process) {
+        const std::string stat = ReadFile(Format("/proc/%d/task/%d/stat", process, process));
+        // The command's name, in parentheses, may hold spaces; the fields after it do not.
+        const TStrings fields = Split(stat.substr(stat.rfind(')') + 2), " ");
+        return std::stol(fields.at(11)) + std::stol(fields.at(12));  // utime and stime
+    }
+
+    /// Presses Ctrl+Space in the program's window once its keys reach the editor, and waits until its main thread
+    /// has used no processor time for a second; answers the seconds from the key to the last tick used.
+    double AskForCompletion(TChildProcess& editor) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));  // Keys sent before the editor has the focus are lost.
+        TChildProcess key({.Arguments = {"xdotool", "key", "ctrl+space"},
+                           .Environment = Screen().Environment(EnvironmentBlock(), FHome.Path())});
+        key.Wait();
+        const auto start = TClock::now();
+        auto lastBusy = start;
+        for (long ticks = MainThreadTicks(editor.Id()); TClock::now() - lastBusy < std::chrono::seconds(1);) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (const long now = MainThreadTicks(editor.Id()); now != ticks) {
+                ticks = now;
+                lastBusy = TClock::now();
+            }
+            if (TClock::now() - start > std::chrono::seconds(120))
+                throw Exception("The main thread was still busy two minutes after Ctrl+Space");
+        }
+        if (lastBusy == start)
+            throw Exception("Ctrl+Space had the main thread do nothing: the key did not reach the editor");
+        return TSeconds(lastBusy - start).count();
+    }
+
     TTempDirectory FHome;
     TStrings FCommand;
-    double FPeakMegabytes = 0, FSettledMegabytes = 0;
+    double FPeakMegabytes = 0, FSettledMegabytes = 0, FInsightSeconds = 0;
     std::string FMappedFiles;
 };
 
@@ -802,6 +839,22 @@ void ShowTheMainWindowWithCachedPackages(benchmark::State& state) {
     state.counters["mb"] = benchmark::Counter(cached.PeakMegabytes());
 }
 
+/// The IDE on a unit of a million lines: "mb" is its peak when its window shows, as it is for the smaller unit,
+/// "insight_mb" its peak once code insight has made its model of the unit, which it does when first asked, here by
+/// Ctrl+Space after the window shows, and "insight_s" the time that took.
+///
+/// Last measured (release; 15 cores under a load of 36 to 40; three runs): 62.7, 63.6 and 65.2 MB at the window,
+/// 104 MB in each once insight had read the unit, in 0.61 to 0.65 s of the main thread.
+void ShowALargeUnitAndAskForCompletion(benchmark::State& state) {
+    TEditor ide({BuildFile("bin/orvo"), "-NS"}, {}, 1'000'000);
+    for (auto _ : state)
+        state.SetIterationTime(ide.SecondsToShow());
+    state.counters["mb"] = benchmark::Counter(ide.PeakMegabytes());
+    ide.SecondsToShow(false, true);
+    state.counters["insight_mb"] = benchmark::Counter(ide.PeakMegabytes());
+    state.counters["insight_s"] = benchmark::Counter(ide.InsightSeconds());
+}
+
 BENCHMARK_CAPTURE(ShowTheMainWindow, WithSplash, TStrings{})
     ->Iterations(7)
     ->UseManualTime()
@@ -811,5 +864,6 @@ BENCHMARK_CAPTURE(ShowTheMainWindow, WithoutSplash, TStrings{"-NS"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(ShowTheMainWindowWithCachedPackages)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ShowALargeUnitAndAskForCompletion)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
