@@ -25,6 +25,14 @@ std::string GdbProgram() {
     return FindProgram(configured.empty() ? "gdb" : configured);
 }
 
+TStrings GdbEnvironment() {
+    // The shell that starts a program: the system's own, never the user's choice of one.
+    TStrings environment = EnvironmentBlock();
+    std::erase_if(environment, [](const std::string& entry) { return entry.starts_with("SHELL="); });
+    environment.push_back("SHELL=/bin/sh");
+    return environment;
+}
+
 TGdbLink::TGdbLink(std::function<void()> onEvents) : FOnEvents(std::move(onEvents)) {
     const std::string gdb = GdbProgram();
     if (gdb.empty())
@@ -38,10 +46,7 @@ TGdbLink::TGdbLink(std::function<void()> onEvents) : FOnEvents(std::move(onEvent
     options.PipeInput = true;
     // A crash of gdb or of the program leaves no core file in the IDE's folder.
     options.CoreDumps = false;
-    // The shell that starts a program: the system's own, never the user's choice of one.
-    options.Environment = EnvironmentBlock();
-    std::erase_if(*options.Environment, [](const std::string& entry) { return entry.starts_with("SHELL="); });
-    options.Environment->push_back("SHELL=/bin/sh");
+    options.Environment = GdbEnvironment();
     // gdb is started by the thread that reads it, which lives as long as the link, so that gdb ends with it: the
     // caller, the IDE's own thread mostly, does not wait for the system to start it.
     FReader = std::make_unique<TWorkerThread>("gdb reader", [this, gdb, options = std::move(options)](

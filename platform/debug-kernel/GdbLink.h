@@ -125,5 +125,8 @@ private:
 
 /// The gdb program to run: $LINTERA_GDB when set, else gdb from PATH; empty when there is none.
 std::string GdbProgram();
+/// The environment that gdb runs with, and hands on to the programs that it starts: the IDE's own, with the system's
+/// shell in place of the user's choice of one.
+TStrings GdbEnvironment();
 
 }  // namespace vorn

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 #include <csignal>
+#include <map>
 
 #include "base/Environment.h"
 #include "base/Format.h"
@@ -41,6 +42,24 @@ std::string_view Unquoted(std::string_view text) {
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
         text = text.substr(1, text.size() - 2);
     return text;
+}
+
+/// What makes the environment that gdb hands the program the one wanted, by name: gdb starts from its own and reads
+/// each command a byte at a time, so only what differs crosses. gdb adds the screen's size of its own to what it
+/// hands on: that is always set or unset.
+void EnvironmentCommands(const std::map<std::string, std::string, std::less<>>& wanted, TStrings& commands) {
+    std::map<std::string, std::string, std::less<>> inherited;
+    for (const std::string& entry : GdbEnvironment())
+        if (const size_t equals = entry.find('='); equals != std::string::npos)
+            inherited.insert_or_assign(entry.substr(0, equals), entry);
+    for (const char* added : {"LINES", "COLUMNS"})
+        inherited.insert_or_assign(added, std::string());
+    for (const auto& [name, entry] : inherited)
+        if (!wanted.contains(name))
+            commands.push_back("-interpreter-exec console " + mi::Quote("unset environment " + name));
+    for (const auto& [name, entry] : wanted)
+        if (const auto found = inherited.find(name); found == inherited.end() || found->second != entry)
+            commands.push_back("-gdb-set environment " + entry);
 }
 
 /// For the commands whose answers nobody reads: they are sent without waiting, and gdb answers in order, so that the
@@ -140,15 +159,16 @@ TStrings TStarting::StartCommands(const TProcessStart& start, const TStrings& ar
         commands.push_back("-exec-arguments " + Join(quoted, " "));
     commands.push_back("-gdb-set cwd " + (start.Dir.empty() ? ExtractFileDir(start.ExeName) : start.Dir));
     if (start.Env) {
-        commands.push_back("-interpreter-exec console \"unset environment\"");
         // gdb's command takes the value to the end of its line: one that spans several cannot cross.
+        std::map<std::string, std::string, std::less<>> wanted;
         for (const auto& entry : *start.Env) {
             const size_t equals = entry.find('=');
             if (entry.find_first_of("\r\n") != std::string::npos)
                 leftOut.push_back(entry.substr(0, equals));
             else if (equals != std::string::npos)
-                commands.push_back("-gdb-set environment " + entry);
+                wanted.insert_or_assign(entry.substr(0, equals), entry);
         }
+        EnvironmentCommands(wanted, commands);
     } else if (const std::string shell = GetEnvironmentVariable("SHELL"); shell.empty()) {
         // gdb itself runs with the system's shell (TGdbLink); the program has the user's environment.
         commands.push_back("-interpreter-exec console \"unset environment SHELL\"");

@@ -17,6 +17,7 @@
 #include "debug-interface/KernelHolder.h"
 #include "debug-kernel/GdbLink.h"
 #include "pellam/source-model/project/PropertyDeclReader.h"
+#include "tests/support/Undo.h"
 
 /// Every thread that this process makes, counted on its way to the system's: a thread that came and went between two
 /// looks at /proc/self/task would not show there.
@@ -1798,6 +1799,31 @@ TEST_F(GdbKernel, WithoutPythonTheFramesThatTheWalkWentOnToSayTheirValuesCannotB
     Terminal.Write("Ada\n");
     EXPECT_TRUE(WaitForOutput("hello Ada"));
     EXPECT_TRUE(WaitFor([&] { return Client->Gone; }));
+}
+
+TEST_F(GdbKernel, TheProgramGetsTheEnvironmentGivenWhateverTheIdeHoldsOfItsOwn) {
+    // gdb starts from the IDE's environment: what is given holds over it, and what is not given is not passed on.
+    struct TCase {
+        std::optional<std::string_view> Ide, Given;
+        std::string_view Printed;
+    };
+    for (const TCase& test :
+         {TCase{"Inherited", std::nullopt, "env: \n"}, TCase{"Same Value", "Same Value", "env: Same Value\n"},
+          TCase{"Inherited", "Given", "env: Given\n"}, TCase{std::nullopt, "Given", "env: Given\n"}}) {
+        SCOPED_TRACE(std::string(test.Ide.value_or("-")) + " / " + std::string(test.Given.value_or("-")));
+        const TScopedEnvironmentVariable ide("LinteraCase", test.Ide);
+        TStrings env{"PATH=/usr/bin"};
+        if (test.Given)
+            env.push_back("LinteraCase=" + std::string(*test.Given));
+        Printed.clear();
+        Client->Deleted = false;
+        const auto proc = Start("echo", "", env);
+        ASSERT_TRUE(IsOk(proc->Run())) << LastError();
+        ASSERT_TRUE(WaitForOutput("shell: ")) << Printed;
+        EXPECT_THAT(Printed, HasSubstr(test.Printed));
+        Terminal.Write("typed line\n");
+        EXPECT_TRUE(WaitFor([&] { return Client->Deleted; }));
+    }
 }
 
 TEST_F(GdbKernel, AVariableThatSpansLinesIsLeftOutOfTheEnvironmentAndTheEventLogNamesIt) {
