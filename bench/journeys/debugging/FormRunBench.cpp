@@ -104,6 +104,20 @@
 // fpc took 1.28 to 1.84 and 1.14 to 1.58 s and bare gdb's start 0.54 to 0.94 and 0.61 to 0.73 s. The mends change
 // what a build or a request waits for, not the run's own path: the two builds lie within the noise of the load, and
 // within the limit in all runs but one of before's.
+//
+// Since the program's environment crosses as what differs from gdb's own (release; 15 cores under a load of 37 to
+// 43; the debug kernel of before and after in turn, five runs each of five, the peers in the same runs): 82, 84, 41,
+// 64 and 51 ms over fpc and bare gdb before, 64 the median, against 23, 30, 59, 98 and 68 after, 59 the median; the
+// IDE's gdb, from the process to the window, 45, 59, 17, 42 and 30 ms over the bare one before (42 the median)
+// against 13, 25, 19, 62 and 25 after (25). gdb reads its commands a byte at a time and writes its answers so too:
+// the start sent some eighty environment commands, 4,000 bytes read and 1,200 answered a system call each, between
+// the program's symbols and the breakpoint on fpc's exceptions; now it sends three (here the user's shell, and the
+// screen's size that gdb adds, unset). Two runs before, under a load of 50 to 52, were 295 and 250 ms over, 214 and
+// 112 ms of it the IDE's gdb beside the bare one. What is left beside the bare run is gdb's own: under the machine
+// interface it writes its answers and notes a byte at a time, some 16,000 system calls over a start, most of them
+// the notes of the sixty or so libraries that the program maps, where a bare run's output goes through a buffer; and
+// the stop at the main program, where the engine reads the two units' line tables, the stack and the first
+// instructions before the program runs on.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -180,6 +180,9 @@ BENCHMARK_CAPTURE(FindInFilesAgainstGrep, AnyCase, false)
 // Sampled over a seventh run (a load of 29; the literal 1.20 times rg): our threads took 0.90 times the samples of
 // rg's a search, most of both in the system's reads, the literal's filter 6 % of our workers'. The literal's runs
 // above 1.2 are waits for a processor, not work.
+// Again (release; 15 cores under a load of 42 to 52; two rounds of five runs, five searches each, the peers in the
+// same runs): a literal 0.84 to 1.20 times rg, 0.94 at the median, then 0.78 to 1.09, 0.97 at the median; the word
+// 0.65 to 0.73, the regular expression 0.76 to 1.06, 0.97 at the median; 0.20 to 0.60 times grep.
 
 constexpr char FpcSources[] = "/usr/share/fpcsrc/3.2.2";
 
