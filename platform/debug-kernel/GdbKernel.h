@@ -243,6 +243,15 @@ public:
     std::optional<std::string> ReadProperty(const std::string& text, uint32_t frame, TSideEffects sideEffects,
                                             std::string& error, uint64_t* objectAddress = nullptr);
     static constexpr uint64_t NoObject = ~uint64_t{0};
+    /// ClassName, ClassType, ClassParent or InstanceSize of the class whose table is at vmt, read from the table
+    /// without calling the program: a name as a string literal, a class reference as its class's name (its table in
+    /// objectAddress, where given), a size in bytes. Nothing for any other name, or where vmt is not a class's table.
+    std::optional<std::string> ReadClassFunction(const std::string& name, std::optional<uint64_t> vmt,
+                                                 uint64_t* objectAddress);
+    /// The name of the class whose table is at vmt, as declared.
+    std::optional<std::string> ClassNameOf(uint64_t vmt);
+    /// The eight bytes of the program's memory at an address.
+    std::optional<uint64_t> ReadWord(uint64_t at);
     /// Whether an expression may be evaluated with these side effects; sets gdb up for it.
     bool PrepareEvaluation(const std::string& text, TSideEffects sideEffects, std::string& error);
     /// The count that a dynamic array (its highest index) or a string (its length) keeps just before its data.

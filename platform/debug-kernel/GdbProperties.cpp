@@ -54,6 +54,61 @@ std::string PascalLiteral(std::string_view text) {
 
 }  // namespace
 
+std::optional<uint64_t> TThread::ReadWord(uint64_t at) {
+    uint64_t value = 0;
+    uint32_t done = 0;
+    FProc.ReadMemory(GetNativeProcAddr(at), 8, reinterpret_cast<uint8_t*>(&value), done);
+    return done == 8 ? std::optional(value) : std::nullopt;
+}
+
+std::optional<std::string> TThread::ClassNameOf(uint64_t vmt) {
+    constexpr uint64_t ClassNameOffset = 24;
+    const auto shortString = ReadWord(vmt + ClassNameOffset);
+    if (!shortString || !*shortString)
+        return std::nullopt;
+    uint8_t chars[256] = {};
+    uint32_t done = 0;
+    FProc.ReadMemory(GetNativeProcAddr(*shortString), sizeof chars, chars, done);
+    if (done == 0 || chars[0] == 0 || chars[0] >= done)
+        return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(chars + 1), chars[0]);
+}
+
+std::optional<std::string> TThread::ReadClassFunction(const std::string& name, std::optional<uint64_t> vmt,
+                                                      uint64_t* objectAddress) {
+    // Only a class's own table answers: its symbol names it.
+    if (!vmt || !*vmt || !SymbolAt(*vmt).starts_with("VMT_$"))
+        return std::nullopt;
+    constexpr uint64_t InstanceSizeOffset = 0, ParentOffset = 16;
+    // A class reference reads as its class's name, as a variable that holds one reads.
+    const auto reference = [&](uint64_t table) -> std::optional<std::string> {
+        if (objectAddress)
+            *objectAddress = table;
+        if (!table)
+            return std::string("nil");
+        return ClassNameOf(table);
+    };
+    if (SameText(name, "ClassName")) {
+        const auto className = ClassNameOf(*vmt);
+        return className ? std::optional(PascalLiteral(*className)) : std::nullopt;
+    }
+    if (SameText(name, "ClassType"))
+        return reference(*vmt);
+    if (SameText(name, "ClassParent")) {
+        // TObject's table has no parent: its class parent is nil.
+        const auto parentRef = ReadWord(*vmt + ParentOffset);
+        if (!parentRef)
+            return std::nullopt;
+        const auto parent = *parentRef ? ReadWord(*parentRef) : std::optional<uint64_t>(0);
+        return parent ? reference(*parent) : std::nullopt;
+    }
+    if (SameText(name, "InstanceSize")) {
+        const auto size = ReadWord(*vmt + InstanceSizeOffset);
+        return size ? std::optional(std::to_string(static_cast<int64_t>(*size))) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> TThread::ReadProperty(const std::string& text, uint32_t frame, TSideEffects sideEffects,
                                                  std::string& error, uint64_t* objectAddress) {
     // "Object.Name": the last name after a dot outside brackets and quotes.
@@ -103,12 +158,7 @@ std::optional<std::string> TThread::ReadProperty(const std::string& text, uint32
         address = held;
         known = true;
     }
-    const auto word = [this](uint64_t at) -> std::optional<uint64_t> {
-        uint64_t value = 0;
-        uint32_t done = 0;
-        FProc.ReadMemory(GetNativeProcAddr(at), 8, reinterpret_cast<uint8_t*>(&value), done);
-        return done == 8 ? std::optional(value) : std::nullopt;
-    };
+    const auto word = [this](uint64_t at) { return ReadWord(at); };
     if (*address == 0) {
         if (!known)
             return std::nullopt;
@@ -116,23 +166,22 @@ std::optional<std::string> TThread::ReadProperty(const std::string& text, uint32
         return std::string();
     }
     // The class and its ancestors, the object's own first: a table names its class and points at its parent's.
-    constexpr uint64_t ParentOffset = 16, ClassNameOffset = 24;
+    // A class reference points at the table itself, an object at its start holds it.
+    constexpr uint64_t ParentOffset = 16;
+    const bool classReference = SymbolAt(*address).starts_with("VMT_$");
+    const auto ownTable = classReference ? std::optional(*address) : word(*address);
+    if (const auto shown = ReadClassFunction(name, ownTable, objectAddress))
+        return shown;
+    // A property reads of an object: none is read of its class alone.
+    if (classReference)
+        return std::nullopt;
     std::vector<TClassEntry> classes;
-    for (auto vmt = word(*address); vmt && *vmt && classes.size() < TEvaluator::MaxClassDepth;) {
+    for (auto vmt = ownTable; vmt && *vmt && classes.size() < TEvaluator::MaxClassDepth;) {
         const std::string symbol = SymbolAt(*vmt);
         const size_t unitEnd = symbol.find("_$$_");
         if (!symbol.starts_with("VMT_$") || unitEnd == std::string::npos)
             break;
-        std::string className;
-        if (const auto shortString = word(*vmt + ClassNameOffset)) {
-            uint8_t chars[256] = {};
-            uint32_t done = 0;
-            FProc.ReadMemory(GetNativeProcAddr(*shortString), sizeof chars, chars, done);
-            if (done > 0 && chars[0] < done)
-                className.assign(reinterpret_cast<const char*>(chars + 1), chars[0]);
-        }
-        if (className.empty())
-            className = symbol.substr(unitEnd + 4);
+        std::string className = ClassNameOf(*vmt).value_or(symbol.substr(unitEnd + 4));
         classes.push_back({symbol.substr(5, unitEnd - 5), className});
         const auto parentRef = word(*vmt + ParentOffset);
         vmt = parentRef && *parentRef ? word(*parentRef) : std::nullopt;

@@ -2833,6 +2833,9 @@ TEST_F(GdbKernelProperties, APropertyReadsItsFieldOrCallsItsMethodWhereCallsAreA
         {"Part.Wide", "'wïde wheel'"},
         {"Part.First", "'label 1'"},
         {"Part.Second", "'label 2'"},
+        {"Part.ClassName", "'TNamedPart'"},
+        {"Part.Next.ClassName", "'TPart'"},
+        {"Part.Next.ClassParent.ClassName", "'TObject'"},
     };
     // Without side effects nothing is called; a field still reads.
     EXPECT_EQ(evaluate("Part.Name", TSideEffects::None), "'wheel'");
@@ -2888,6 +2891,66 @@ TEST_F(GdbKernelProperties, WithoutAReaderOfSourcesAPropertySaysWhyItIsNotRead) 
     EXPECT_TRUE(IsOk(thread->Evaluate("Part.FName", {}, TSideEffects::None, {}, result))) << LastError();
     EXPECT_EQ(result.Result, "'wheel'");
     RunToStop([&] { return proc->Run(); });
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+// An object's class functions read from its class's table, without calling the program: its class's name, its class
+// and its parent as class references, which read on in turn, and its size; a class reference answers the same.
+TEST_F(Debuggee, AnObjectsClassFunctionsReadFromItsClassWithoutACall) {
+    const auto [proc, thread] = StartAndRunToLine("classes", 36);
+    const auto evaluate = [&](std::string_view expr) {
+        TEvalResultInfo result;
+        EXPECT_TRUE(IsOk(thread->Evaluate(expr, {}, TSideEffects::None, {}, result))) << LastError();
+        return result.ReturnCode ? "error: " + result.Result : result.Result;
+    };
+    const struct {
+        std::string expr, value;
+    } cases[] = {
+        {"Obj.ClassName", "'TDerived'"},
+        {"obj.classname", "'TDerived'"},
+        {"Obj.ClassType", "TDerived"},
+        {"Obj.ClassParent", "TBase"},
+        {"Obj.ClassParent.ClassName", "'TBase'"},
+        {"Obj.ClassType.ClassParent.ClassName", "'TBase'"},
+        {"Obj.ClassParent.ClassParent.ClassName", "'TObject'"},
+        {"Obj.ClassParent.ClassParent.ClassParent", "nil"},
+        {"Obj.InstanceSize", "32"},
+        {"Obj.ClassParent.InstanceSize", "16"},
+        {"Kind.ClassName", "'TDerived'"},
+        {"Kind.ClassParent.ClassName", "'TBase'"},
+        {"Empty.ClassName", "error: Empty is nil, so it has no ClassName"},
+        {"Obj.ClassParent.ClassParent.ClassParent.ClassName",
+         "error: Obj.ClassParent.ClassParent.ClassParent is nil, so it has no ClassName"},
+        {"Obj.FTag", "7"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(evaluate(c.expr), c.value) << c.expr;
+    EXPECT_THAT(evaluate("Obj.NoSuchName"), testing::StartsWith("error: "));
+    RunToStop([&] { return proc->Run(); });
+    EXPECT_TRUE(WaitForOutput("TDerived TDerived TRUE")) << Printed;
+}
+
+// In a handler the object that sent the event names its class, though the parameter is declared a TObject; in a
+// method the class functions read of Self without naming it.
+TEST_F(Debuggee, ASendersClassNameIsItsObjectsClassAndSelfsNeedsNoName) {
+    const auto [proc, thread] = StartAndRunToLine("classes", 21);
+    const auto evaluate = [&](std::string_view expr) {
+        TEvalResultInfo result;
+        EXPECT_TRUE(IsOk(thread->Evaluate(expr, {}, TSideEffects::None, {}, result))) << LastError();
+        return result.ReturnCode ? "error: " + result.Result : result.Result;
+    };
+    EXPECT_EQ(evaluate("Sender.ClassName"), "'TDerived'");
+    RunToLine(*proc, "classes", 16);
+    EXPECT_EQ(evaluate("ClassName"), "'TDerived'");
+    EXPECT_EQ(evaluate("ClassParent.ClassName"), "'TBase'");
+    EXPECT_EQ(evaluate("Self.InstanceSize"), "32");
+    RunToStop([&] { return proc->Run(); });
+    EXPECT_TRUE(WaitForOutput("shown")) << Printed;
 }
 
 }  // namespace
