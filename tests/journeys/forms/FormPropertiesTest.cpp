@@ -95,7 +95,8 @@ struct FormProperties : WindowedPrograms {
 };
 
 // The controls' properties are read by methods that gdb does not know: Evaluate calls them, a watch does where its
-// side effects are allowed, and a hint shows what they answered at this stop without calling anything.
+// side effects are allowed, and a hint shows what they answered at this stop without calling anything. The class
+// functions read without a call.
 TEST_F(FormProperties, StoppedInAButtonsHandlerEvaluateAWatchAndAHintShowTheControlsProperties) {
     Run({"-NS", Program}, [&] {
         OnTheDesktop();
@@ -121,8 +122,11 @@ TEST_F(FormProperties, StoppedInAButtonsHandlerEvaluateAWatchAndAHintShowTheCont
         Menu("RunEvalModItem");
         WaitFor([] { return Get<QWidget>("Expression").isEnabled(); });
         const auto result = [] { return FromQt(Get<QPlainTextEdit>("ResultLine").toPlainText()); };
-        for (const auto& [expr, value] : {std::pair("Edit1.Text", "'typed here'"), std::pair("Button1.Caption", "'Copy'"),
-                                          std::pair("Edit1.MaxLength", "0")}) {
+        // The object that sent the click names its class, though the handler declares it a TObject.
+        for (const auto& [expr, value] :
+             {std::pair("Edit1.Text", "'typed here'"), std::pair("Button1.Caption", "'Copy'"),
+              std::pair("Edit1.MaxLength", "0"), std::pair("Sender.ClassName", "'TButton'"),
+              std::pair("ClassName", "'TForm1'"), std::pair("Sender.ClassParent.ClassName", "'TCustomButton'")}) {
             const std::string before = result();
             Fill("Expression", expr);
             ASSERT_TRUE(Get<TAction>("EvalAction").Execute());
