@@ -409,6 +409,12 @@ private:
             TStrings names;
             for (int i = 0; i < sample.Count; ++i) {
                 std::string name = NameOf(sample.Frames[i], i > 0);
+                // The sampler's own handler, which a sanitized build calls from a handler of its own: what was
+                // named before it was the signal's delivery.
+                if (name.find("TStackSampler") != name.npos) {
+                    names.clear();
+                    continue;
+                }
                 // The frames of the standard library's templates that hand a call on say nothing of their own.
                 if (name.empty() || name.find("std::__invoke") != name.npos ||
                     name.starts_with("std::_Function_handler<") || name.starts_with("std::function<"))
@@ -432,7 +438,10 @@ private:
             if (!dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP))
                 return {};
             const std::string file = map && map->l_name && *map->l_name ? map->l_name : "/proc/self/exe";
-            if (file.find("libc.so") != std::string::npos || file.find("libstdc++") != std::string::npos)
+            // The C library, the standard one and a sanitizer's runtime, whose interceptors stand in for the C
+            // library's calls in a sanitized build.
+            if (file.find("libc.so") != std::string::npos || file.find("libstdc++") != std::string::npos ||
+                file.find("libasan") != std::string::npos || file.find("libubsan") != std::string::npos)
                 return {};
             const auto at = reinterpret_cast<uintptr_t>(address);
             std::string name = info.dli_sname ? info.dli_sname : "";
