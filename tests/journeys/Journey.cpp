@@ -416,7 +416,9 @@ private:
                     continue;
                 }
                 // The frames of the standard library's templates that hand a call on say nothing of their own.
-                if (name.empty() || name.find("std::__invoke") != name.npos ||
+                // A sanitizer's interceptors stand where the C library's calls stand.
+                if (name.empty() || name.find("std::__invoke") != name.npos || name.find("__interceptor_") == 0 ||
+                    name.find("___interceptor_") == 0 ||
                     name.starts_with("std::_Function_handler<") || name.starts_with("std::function<"))
                     continue;
                 // What the frames of the loop and the harness beneath the IDE's own say, each step's stack says too.
@@ -438,8 +440,7 @@ private:
             if (!dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP))
                 return {};
             const std::string file = map && map->l_name && *map->l_name ? map->l_name : "/proc/self/exe";
-            // The C library, the standard one and a sanitizer's runtime, whose interceptors stand in for the C
-            // library's calls in a sanitized build.
+            // The C library, the standard one and a sanitizer's runtime where it is a library of its own.
             if (file.find("libc.so") != std::string::npos || file.find("libstdc++") != std::string::npos ||
                 file.find("libasan") != std::string::npos || file.find("libubsan") != std::string::npos)
                 return {};
