@@ -699,4 +699,37 @@ TEST_F(SymbolBrowserTest, AFileTooLargeForTheBackgroundParserIsNotReadBehind) {
     EXPECT_FALSE(browser.ReadingAhead());
 }
 
+/// Such a file is read behind once a question needs it, rather than while the caller waits: the question is answered
+/// once the browser says that it has been read. One edited meanwhile is read again from the model of the text before.
+TEST_F(SymbolBrowserTest, AFileTooLargeForTheBackgroundParserIsReadBehindWhenAsked) {
+    std::string unit = std::string(Main);
+    while (std::ssize(unit) <= tavrin::MaxBackgroundParseSize)
+        unit += "procedure Step(N: Integer);\nbegin\n  N := N + 1;\nend;\n\n";
+    int sent = 0;
+    Browser.SourceRead.Add([&] { ++sent; });
+    const auto readBehind = [&](int reads) {
+        while (sent < reads) {
+            ProcessPostedCalls();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(KibitzAt(unit + "procedure Run(S: TShape);\nbegin\n  S.‹›\nend;\nend.\n").Kind, TKibitzKind::Error);
+    const auto answered = std::chrono::steady_clock::now();
+    EXPECT_TRUE(Browser.ReadsSource());
+    EXPECT_TRUE(Browser.AwaitsCompiledUnits());
+    // Edited during the read, which goes on: the next question waits for it, and then for the edit's.
+    const std::string edited = unit + "procedure Run(S: TShape);\nbegin\n  S.Move(1, 2);\n  S.‹›\nend;\nend.\n";
+    EXPECT_EQ(KibitzAt(edited).Kind, TKibitzKind::Error);
+    EXPECT_TRUE(Browser.ReadsSource());
+    readBehind(1);
+    EXPECT_LT(answered - asked, (std::chrono::steady_clock::now() - answered) / 4) << "the caller waited for the read";
+    EXPECT_EQ(KibitzAt(edited).Kind, TKibitzKind::Error) << "the model read is that of the text before the edit";
+    readBehind(2);
+    const auto result = KibitzAt(edited);
+    EXPECT_FALSE(Browser.ReadsSource());
+    ASSERT_EQ(result.Kind, TKibitzKind::Field);
+    EXPECT_THAT(Names(Browser.GetValidSymbols(result)), IsSupersetOf({"Move", "Secret"}));
+}
+
 }  // namespace pellam

@@ -174,6 +174,11 @@ private:
 TSymbolBrowser::TSymbolBrowser() : FReader(ReadSource), FParseFinder(EditorParseOf) {}
 
 TSymbolBrowser::~TSymbolBrowser() {
+    FAlive.reset();
+    if (FSourceReading) {
+        FSourceReading->Worker->Terminate();
+        FSourceReading.reset();
+    }
     if (!FReadAheadWorker)
         return;
     {
@@ -227,6 +232,14 @@ std::shared_ptr<const semantics::TParsedUnit> TSymbolBrowser::Parse(const std::s
     const std::optional<TUnitParse> editors = FParseFinder ? FParseFinder(fileName, *text) : std::nullopt;
     // The editor's parse may not yet have heard that a used unit declares otherwise.
     const TUnitParse* parse = editors && !editors->UnitNamesAsked.Outdated() ? &*editors : nullptr;
+    // A text too large for the background parser takes long enough to read that the window would hang meanwhile:
+    // it is read behind, and the question is asked again once it has been.
+    if (std::ssize(*text) > tavrin::MaxBackgroundParseSize) {
+        ReadLargeSource(fileName, std::move(text), hash, std::move(cached));
+        FCache.erase(fileName);
+        FReadsSource = true;
+        return nullptr;
+    }
     entry->Parsed = std::make_shared<semantics::TParsedUnit>(
         cached && cached->Parsed.use_count() == 1
             ? semantics::ParseUnitModelAfterEdit(*cached->Parsed, std::move(text), fileName, parse)
@@ -303,6 +316,7 @@ std::unique_ptr<semantics::TResolver> TSymbolBrowser::ResolverFor(const TKibitzR
 TKibitzResult TSymbolBrowser::Kibitz(const TKibitzRequest& request) {
     std::lock_guard lock(FLock);
     FAwaitsCompiled = false;
+    FReadsSource = false;
     FUnitsNotFound.clear();
     FValid.clear();
     FTypeArguments.clear();
@@ -453,6 +467,52 @@ void TSymbolBrowser::ReadBehind(const std::string& fileName, std::shared_ptr<con
         }));
 }
 
+void TSymbolBrowser::ReadLargeSource(const std::string& fileName, std::shared_ptr<const std::string> text, size_t hash,
+                                     std::shared_ptr<TCachedUnit> previous) {
+    // One is read at a time. A text of an edit ago, or another file's, is read to its end all the same: the question
+    // asked again then starts from its model, which an edit inside a routine's statements only moves.
+    if (FSourceReading && !FSourceReading->Worker->Finished())
+        return;
+    FSourceReading.reset();
+    // Only a model that nobody else holds may be moved with an edit; one that a list still shows is read again whole.
+    std::shared_ptr<const semantics::TParsedUnit> start;
+    if (previous && previous->Parsed.use_count() == 1)
+        start = std::move(previous->Parsed);
+    previous.reset();
+    FSourceReading.emplace(TSourceReading{fileName, hash, nullptr});
+    FSourceReading->Worker = std::make_unique<TWorkerThread>(
+        "Large source", [this, fileName, hash, generation = FReaderGeneration, start = std::move(start),
+                         text = std::move(text), alive = std::weak_ptr(FAlive)](TWorkerThread& worker) mutable {
+            auto entry = std::make_shared<TCachedUnit>();
+            entry->Hash = hash;
+            entry->Size = text->size();
+            try {
+                entry->Parsed = std::make_shared<semantics::TParsedUnit>(
+                    start ? semantics::ParseUnitModelAfterEdit(*start, std::move(text), fileName, nullptr)
+                          : semantics::ParseUnitModel(std::move(text), fileName, nullptr));
+            } catch (const std::exception&) {
+                entry.reset();
+            }
+            start.reset();
+            if (worker.Terminated())
+                return;
+            if (entry) {
+                std::lock_guard lock(FLock);
+                if (generation == FReaderGeneration)
+                    FCache[fileName] = std::move(entry);
+            }
+            Post(nullptr, [alive] {
+                if (const auto self = alive.lock())
+                    (*self)->SourceRead.Send();
+            });
+        });
+}
+
+bool TSymbolBrowser::ReadsSource() {
+    std::lock_guard lock(FLock);
+    return FReadsSource;
+}
+
 bool TSymbolBrowser::ReadingAhead() {
     std::lock_guard lock(FLock);
     return std::ranges::any_of(FReadingAhead, [](const auto& worker) { return !worker->Finished(); });
@@ -461,7 +521,7 @@ bool TSymbolBrowser::ReadingAhead() {
 bool TSymbolBrowser::AwaitsCompiledUnits() {
     std::lock_guard lock(FLock);
     // The locals of a routine are read as they are asked, by the last compile's resolver.
-    return FAwaitsCompiled || (FResolver && FResolver->AwaitsUnitNames());
+    return FAwaitsCompiled || FReadsSource || (FResolver && FResolver->AwaitsUnitNames());
 }
 
 std::vector<std::string> TSymbolBrowser::UnitsNotFound() {
@@ -626,6 +686,7 @@ PSymbol TSymbolBrowser::FindSymbolAt(const TKibitzRequest& request) {
     std::lock_guard lock(FLock);
     FLastRequest = request;
     FAwaitsCompiled = false;
+    FReadsSource = false;
     FUnitsNotFound.clear();
     FValid.clear();
     FTypeArguments.clear();

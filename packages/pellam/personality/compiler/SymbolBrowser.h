@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 
+#include "base/Event.h"
 #include "base/Threads.h"
 #include "compiler/insight/CodeSymbols.h"
 #include "pellam/Pellam.h"
@@ -153,6 +154,11 @@ public:
     void ReadUnitsAhead(const TKibitzRequest& request, std::vector<std::string> unitNames);
     /// Whether declarations are still being read behind.
     bool ReadingAhead();
+    /// Whether the last compile found no model of its source because a source too large for the background parser
+    /// is being read behind for it: the question is to be asked again once `SourceRead` is sent.
+    bool ReadsSource();
+    /// Sent on the main thread once a source that a compile found being read has been, or the reading gave up.
+    TEvent<> SourceRead;
     /// What is valid where the last compile stopped, innermost scope first, then the interface symbols of the
     /// result's extra units that the source does not use.
     TSymList GetValidSymbols(const TKibitzResult& result);
@@ -218,6 +224,9 @@ private:
     std::unique_ptr<semantics::TResolver> ResolverFor(const TKibitzRequest& request, int& position);
     const ormic::insight::TCodeType* TypeOf(PSymbol symbol);
     PSymbol SymbolOfType(const ormic::insight::TCodeType* type) const;
+    /// Starts reading the model of a source too large to be read while the caller waits, unless it is being read.
+    void ReadLargeSource(const std::string& fileName, std::shared_ptr<const std::string> text, size_t hash,
+                         std::shared_ptr<TCachedUnit> previous);
     /// Starts reading the declarations of the file's text on a thread of its own, for the cache.
     void ReadBehind(const std::string& fileName, std::shared_ptr<const std::string> text);
     /// Adds the units that a `uses` clause can name at the last compile's position to the valid symbols.
@@ -242,6 +251,17 @@ private:
     std::vector<std::shared_ptr<const ormic::insight::TCodeUnit>> FExtraUnits;
     /// Set when the last compile asked for a compiled unit that was still being read.
     bool FAwaitsCompiled = false;
+    /// Set when the last compile's own source was still being read (`ReadLargeSource`).
+    bool FReadsSource = false;
+    /// The large source being read, by file and hash of its text, and the thread that reads it.
+    struct TSourceReading {
+        std::string FileName;
+        size_t Hash = 0;
+        std::unique_ptr<TWorkerThread> Worker;
+    };
+    std::optional<TSourceReading> FSourceReading;
+    /// Lets a call posted by the reader know whether the browser is still there; only the main thread resets it.
+    std::shared_ptr<TSymbolBrowser*> FAlive = std::make_shared<TSymbolBrowser*>(this);
     std::vector<std::string> FUnitsNotFound;
     TKibitzRequest FLastRequest;
     TSymList FValid, FOverloads;

@@ -49,6 +49,7 @@ constexpr std::string_view PascalOptionSet = "Quorvel.EditOptions.Pascal";
 constexpr std::string_view TimerCategory = "Quorvel.CodeInsight.Pascal";
 
 constexpr std::string_view ReadingUnitsText = "Reading compiled units for code completion...";
+constexpr std::string_view ReadingSourceText = "Reading the unit for code completion...";
 
 /// What a list lacks for the units that were not found; empty when none were missed.
 std::string UnitsNotFoundText(const std::vector<std::string>& units) {
@@ -346,8 +347,13 @@ void GetPascalCompiler(const std::string& fileName, Ref<ICustomProject>& project
 bool TPascalKibitzManager::GetPascalCompiler() {
     FCurrentProject = nullptr;
     pellam::GetPascalCompiler(GetKibitzFileName(), FCurrentProject, FPascalCompiler);
-    if (FPascalCompiler)
+    if (FPascalCompiler) {
         WatchCompiledUnits(FPascalCompiler->Browser().CompiledUnits());
+        // A unit that was too large to read while the window waited has been read behind.
+        TSymbolBrowser& browser = FPascalCompiler->Browser();
+        browser.SourceRead.Remove(this);
+        browser.SourceRead.Add(this, [this] { UnitsArrived(); });
+    }
     return FPascalCompiler != nullptr;
 }
 
@@ -475,6 +481,11 @@ bool TPascalKibitzManager::InvokeCodeCompletion(TOTAInvokeType howInvoked, std::
             result = GetKibitzInfo(caret->ColNo - typed, caret->LineNo);
     }
     KeepPending(CodeInsightKey::Complete, *caret);
+    // A unit too large to read while the window waits is read behind: the list shows once it has been.
+    if (result.Kind == TKibitzKind::Error && FPascalCompiler->Browser().ReadsSource()) {
+        ShowStatus(ReadingSourceText);
+        return false;
+    }
     if (result.Kind == TKibitzKind::Error) {
         ShowStatus({});
         CCError("Unable to invoke Code Completion due to errors in source code");
@@ -667,7 +678,8 @@ void TPascalKibitzManager::UnitsArrived() {
         // here, as it does without the focus, is dropped with the wait that the status bar tells.
         DropPending(key);
         insight->Invoke(*editor, key, false);
-        if (key == CodeInsightKey::Complete && !Pending(key) && FStatus == ReadingUnitsText)
+        if (key == CodeInsightKey::Complete && !Pending(key) &&
+            (FStatus == ReadingUnitsText || FStatus == ReadingSourceText))
             ShowStatus({});
     }
 }

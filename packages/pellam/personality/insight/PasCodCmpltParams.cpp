@@ -129,6 +129,10 @@ bool TPascalKibitzManager::InvokeParameterCodeInsight(TOTAInvokeType howInvoked,
         return false;
     const TCompilerLock lock;
     const TKibitzResult result = GetKibitzInfo(caret.CharIndex + 1, caret.Line);
+    // A unit too large to read while the window waits is read behind: the hints show once it has been.
+    if (result.Kind == TKibitzKind::Error &&
+        AwaitCompiledUnits(CodeInsightKey::Parameters, TLineCol{caret.Line, caret.CharIndex + 1}))
+        return false;
     if (result.Kind == TKibitzKind::Error) {
         CCError("Unable to invoke Code Parameters due to errors in source code");
         FCodeParamError = true;
