@@ -617,6 +617,8 @@
 // at its first call.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -700,6 +702,8 @@ public:
     double PeakMegabytes() const { return FPeakMegabytes; }
     /// From the question for completion until the main thread was idle, the last time it was asked.
     double InsightSeconds() const { return FInsightSeconds; }
+    /// The longest that the main thread was busy without a break meanwhile, to the sampling's 50 ms.
+    double LongestBusySeconds() const { return FLongestBusySeconds; }
     /// The memory that it held a few seconds after its window showed, the last time it was left to settle.
     double SettledMegabytes() const { return FSettledMegabytes; }
     /// Whether the program had a file of that name mapped when its window showed, the last time.
@@ -723,7 +727,8 @@ private:
     }
 
     /// Presses Ctrl+Space in the program's window once its keys reach the editor, and waits until its main thread
-    /// has used no processor time for a second; answers the seconds from the key to the last tick used.
+    /// has used no processor time for a second; answers the seconds from the key to the last tick used. Meanwhile
+    /// it keeps the longest stretch over which the main thread was busy without a break, the window held as long.
     double AskForCompletion(TChildProcess& editor) {
         std::this_thread::sleep_for(std::chrono::seconds(1));  // Keys sent before the editor has the focus are lost.
         TChildProcess key({.Arguments = {"xdotool", "key", "ctrl+space"},
@@ -731,9 +736,18 @@ private:
         key.Wait();
         const auto start = TClock::now();
         auto lastBusy = start;
+        FLongestBusySeconds = 0;
+        const double tick = 1.0 / double(sysconf(_SC_CLK_TCK));
+        double busy = 0;
         for (long ticks = MainThreadTicks(editor.Id()); TClock::now() - lastBusy < std::chrono::seconds(1);) {
+            const auto before = TClock::now();
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (const long now = MainThreadTicks(editor.Id()); now != ticks) {
+            const double slept = TSeconds(TClock::now() - before).count();
+            const long now = MainThreadTicks(editor.Id());
+            // A sample over which the main thread ran most of the time counts to the stretch; one with a break ends it.
+            busy = double(now - ticks) * tick >= slept * 0.8 ? busy + slept : 0;
+            FLongestBusySeconds = std::max(FLongestBusySeconds, busy);
+            if (now != ticks) {
                 ticks = now;
                 lastBusy = TClock::now();
             }
@@ -747,7 +761,7 @@ private:
 
     TTempDirectory FHome;
     TStrings FCommand;
-    double FPeakMegabytes = 0, FSettledMegabytes = 0, FInsightSeconds = 0;
+    double FPeakMegabytes = 0, FSettledMegabytes = 0, FInsightSeconds = 0, FLongestBusySeconds = 0;
     std::string FMappedFiles;
 };
 
@@ -841,10 +855,13 @@ void ShowTheMainWindowWithCachedPackages(benchmark::State& state) {
 
 /// The IDE on a unit of a million lines: "mb" is its peak when its window shows, as it is for the smaller unit,
 /// "insight_mb" its peak once code insight has made its model of the unit, which it does when first asked, here by
-/// Ctrl+Space after the window shows, and "insight_s" the time that took.
+/// Ctrl+Space after the window shows, "insight_s" the time until the main thread was idle after it, and "busy_s" the
+/// longest stretch of it over which the main thread ran without a break, which holds the window as long.
 ///
 /// Last measured (release; 15 cores under a load of 36 to 40; three runs): 62.7, 63.6 and 65.2 MB at the window,
-/// 104 MB in each once insight had read the unit, in 0.61 to 0.65 s of the main thread.
+/// 104 MB in each once insight had read the unit, in 0.61 to 0.65 s of the main thread. Since the unit is read
+/// behind (load 28 to 30, two runs each): "busy_s" 0 and 0, where it was 0.55 and 0.30 while the main thread read it;
+/// "insight_s" 0.60 and 0.10 against 0.60 and 0.60, and 104 MB at the peak as before.
 void ShowALargeUnitAndAskForCompletion(benchmark::State& state) {
     TEditor ide({BuildFile("bin/orvo"), "-NS"}, {}, 1'000'000);
     for (auto _ : state)
@@ -853,6 +870,7 @@ void ShowALargeUnitAndAskForCompletion(benchmark::State& state) {
     ide.SecondsToShow(false, true);
     state.counters["insight_mb"] = benchmark::Counter(ide.PeakMegabytes());
     state.counters["insight_s"] = benchmark::Counter(ide.InsightSeconds());
+    state.counters["busy_s"] = benchmark::Counter(ide.LongestBusySeconds());
 }
 
 BENCHMARK_CAPTURE(ShowTheMainWindow, WithSplash, TStrings{})
