@@ -481,7 +481,9 @@ bool TPascalKibitzManager::InvokeCodeCompletion(TOTAInvokeType howInvoked, std::
             result = GetKibitzInfo(caret->ColNo - typed, caret->LineNo);
     }
     KeepPending(CodeInsightKey::Complete, *caret);
-    // A unit too large to read while the window waits is read behind: the list shows once it has been.
+    // A unit too large to read while the window waits is read behind: the list shows once it has been, unless a key
+    // moved the caret meanwhile.
+    // TODO(insight): Escape does not yet drop the waiting request, whose list then still comes after the read.
     if (result.Kind == TKibitzKind::Error && FPascalCompiler->Browser().ReadsSource()) {
         ShowStatus(ReadingSourceText);
         return false;
