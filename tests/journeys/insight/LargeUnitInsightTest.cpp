@@ -57,6 +57,18 @@ TEST_F(LargeUnitInsight, TheListComesOnceTheUnitIsReadAndTheWindowStaysLiveMeanw
         EXPECT_THAT(Rows(), IsSupersetOf({"Move", "Paint"}));
         EXPECT_LT(std::chrono::duration<double>(longest).count(), 0.5) << "the window held while the unit was read";
         Press("Escape");
+
+        // After an edit of the declarations the unit is read again whole, and the list comes as before.
+        Editor().Navigation().GotoLine(8);
+        Press("End");
+        Type(" ");
+        Editor().Navigation().GotoLine(line);
+        Press("End");
+        Press("Ctrl+Space");
+        WaitFor(ListShown);
+        EXPECT_THAT(Rows(), IsSupersetOf({"Move", "Paint"}));
+        Press("Escape");
+        ExpectMessage("Save changes", "NoButton");
     });
 }
 
