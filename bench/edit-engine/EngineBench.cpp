@@ -166,15 +166,20 @@ void Undo100000(benchmark::State& state) {
 }
 BENCHMARK(Undo100000)->Unit(benchmark::kMillisecond);
 
+/// A unit of one line of 100,000 words, each of which a replacement takes.
+void WriteOneLineOfWords(const TSourceFile& file) {
+    std::string line;
+    for (int word = 0; word < 100'000; ++word)
+        line += "Total ";
+    std::ofstream(file.Path, std::ios::binary) << line << "\r\n";
+}
+
 /// The same on one long line, where each step's place is measured along the line. Release, under a load of 9 on 8
 /// cores: 3,361 ms while each replacement's caret and each undone edit's caret measured the line to its end; 2,104 ms
 /// once the caret measured only as far as its place; 557 ms once an undo's caret waited at the text's start.
 void ReplaceAndUndoOnOneLine(benchmark::State& state) {
     TSourceFile file(0);
-    std::string line;
-    for (int word = 0; word < 100'000; ++word)
-        line += "Total ";
-    std::ofstream(file.Path, std::ios::binary) << line << "\r\n";
+    WriteOneLineOfWords(file);
     TEditor editor{file};
     for (auto _ : state) {
         editor.ReplaceAll();
@@ -187,10 +192,7 @@ BENCHMARK(ReplaceAndUndoOnOneLine)->Unit(benchmark::kMillisecond);
 /// 5.1 ms, where one by one, as above, they took 568 ms in the same run.
 void ReplaceAllAtOnceAndUndoOnOneLine(benchmark::State& state) {
     TSourceFile file(0);
-    std::string line;
-    for (int word = 0; word < 100'000; ++word)
-        line += "Total ";
-    std::ofstream(file.Path, std::ios::binary) << line << "\r\n";
+    WriteOneLineOfWords(file);
     TEditor editor{file};
     for (auto _ : state) {
         editor.ReplaceAllAtOnce();

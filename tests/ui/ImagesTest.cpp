@@ -87,21 +87,29 @@ TEST(Images, AnIconDrawnOnceIsWrittenToTheCacheFolderAsItsKeyAndItsPixels) {
 
 namespace {
 
+/// Ends the process that a test runs apart in, telling why.
+[[noreturn]] void Fail(const char* why) {
+    std::fputs(why, stderr);
+    std::_Exit(EXIT_FAILURE);
+}
+
+/// The folder that the drawn icons are kept in, made.
+std::string IconCacheFolder() {
+    const std::string folder = JoinPath(CacheDirectory(), "Olvanta/icons");
+    ForceDirectories(folder);
+    return folder;
+}
+
 /// In a process of its own, whose first icon reads the cache folder ahead: a picture kept at an earlier start is
 /// shown as it was kept, while its key holds, and one whose source changed since, or whose file holds another key or
 /// is cut short, is drawn again, whichever of the copy read ahead and the file answers.
 void ShowThePicturesKeptAtAnEarlierStart() {
-    auto fail = [](const char* why) {
-        std::fputs(why, stderr);
-        std::_Exit(EXIT_FAILURE);
-    };
     NeedApplication();
     const std::string source = ResourcePath("icons/lintera.svg");
     const auto info = GetFileInfo(source);
     if (!info)
-        fail("The program's own icon is missing");
-    const std::string folder = JoinPath(CacheDirectory(), "Olvanta/icons");
-    ForceDirectories(folder);
+        Fail("The program's own icon is missing");
+    const std::string folder = IconCacheFolder();
     // Named as a start names them, after their keys.
     enum class TDamage { None, OtherKey, CutShort };
     auto keep = [&](TTimeStamp modified, int pixels, TDamage damage = TDamage::None) {
@@ -123,13 +131,13 @@ void ShowThePicturesKeptAtAnEarlierStart() {
     keep(info->Modified, 48, TDamage::CutShort);
     const QIcon icon = ThemeIcon("lintera");
     if (icon.pixmap(22).toImage().pixel(11, 11) != qRgb(255, 0, 0))
-        fail("The picture kept at an earlier start was not shown");
+        Fail("The picture kept at an earlier start was not shown");
     if (icon.pixmap(32).toImage().pixel(0, 0) == qRgb(255, 0, 0))
-        fail("A picture kept before its source changed was shown");
+        Fail("A picture kept before its source changed was shown");
     if (icon.pixmap(16).toImage().pixel(0, 0) == qRgb(255, 0, 0))
-        fail("A picture kept under another key was shown");
+        Fail("A picture kept under another key was shown");
     if (icon.pixmap(48).toImage().pixel(0, 0) == qRgb(255, 0, 0))
-        fail("A picture cut short was shown");
+        Fail("A picture cut short was shown");
     std::_Exit(EXIT_SUCCESS);
 }
 
@@ -146,49 +154,39 @@ bool ThreadRuns(std::string_view name) {
 /// stops the reader and waits for it, and an icon made after that starts no reader again, which would leave idle work
 /// behind that no event loop runs.
 void EndTheEventLoopWhileTheDrawnIconsAreRead() {
-    auto fail = [](const char* why) {
-        std::fputs(why, stderr);
-        std::_Exit(EXIT_FAILURE);
-    };
     NeedApplication();
-    const std::string folder = JoinPath(CacheDirectory(), "Olvanta/icons");
-    ForceDirectories(folder);
+    const std::string folder = IconCacheFolder();
     // Written plainly: a safe write of each would wait for the disk thousands of times.
     const std::string pixels(48 * 48 * 4, '\0');
     for (int picture = 0; picture < 3'000; ++picture) {
         const std::string bytes = Format("/kept/%d.svg 1 1 48\n", picture) + pixels;
         std::FILE* file = std::fopen(JoinPath(folder, Format("%d.icon", picture)).c_str(), "wb");
         if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fclose(file) != 0)
-            fail("The cache folder could not be filled");
+            Fail("The cache folder could not be filled");
     }
     const QIcon first = ThemeIcon("document-save");
     // The reader names its thread once it runs.
     if (!WaitUntil([] { return ThreadRuns("Drawn icons"); }))
-        fail("The folder was not read ahead");
+        Fail("The folder was not read ahead");
     QTimer::singleShot(0, &Application(), &QCoreApplication::quit);
     Application().exec();
     if (ThreadRuns("Drawn icons"))
-        fail("The reader ran on after the event loop ended");
+        Fail("The reader ran on after the event loop ended");
     const QIcon later = ThemeIcon("document-open");
     if (ThreadRuns("Drawn icons") || Application().Idle.HasHandlers())
-        fail("An icon made after the event loop ended started the reader again");
+        Fail("An icon made after the event loop ended started the reader again");
     std::_Exit(EXIT_SUCCESS);
 }
 
 /// In a process of its own: a picture read ahead from the cache folder and first asked for after the program went
 /// idle, as a menu's is, comes from memory; the folder is not looked at again, here where its file went meanwhile.
 void ShowAPictureReadAheadLongAfterTheStart() {
-    auto fail = [](const char* why) {
-        std::fputs(why, stderr);
-        std::_Exit(EXIT_FAILURE);
-    };
     NeedApplication();
     const std::string source = ResourcePath("icons/lintera.svg");
     const auto info = GetFileInfo(source);
     if (!info)
-        fail("The program's own icon is missing");
-    const std::string folder = JoinPath(CacheDirectory(), "Olvanta/icons");
-    ForceDirectories(folder);
+        Fail("The program's own icon is missing");
+    const std::string folder = IconCacheFolder();
     const std::string key =
         Format("%s %s %s %d", source, std::to_string(info->Modified), std::to_string(info->Size), 22);
     std::string bytes = key + '\n';
@@ -201,13 +199,13 @@ void ShowAPictureReadAheadLongAfterTheStart() {
     // The reader may be done before it is seen.
     WaitUntil([] { return ThreadRuns("Drawn icons"); }, TMilliseconds(2'000));
     if (!WaitUntil([] { return !ThreadRuns("Drawn icons"); }))
-        fail("The folder's reader did not end");
+        Fail("The folder's reader did not end");
     // Idle, with nothing left to do then.
     if (!WaitUntil([] { return !Application().Idle.HasHandlers(); }))
-        fail("Idle work was left behind");
+        Fail("Idle work was left behind");
     DeleteFile(file);
     if (ThemeIcon("lintera").pixmap(22).toImage().pixel(11, 11) != red)
-        fail("The picture read ahead was looked for in the folder again");
+        Fail("The picture read ahead was looked for in the folder again");
     std::_Exit(EXIT_SUCCESS);
 }
 
