@@ -100,21 +100,27 @@ std::string IconCacheFolder() {
     return folder;
 }
 
+/// What the file system tells of the program's own icon, whose pictures the tests keep.
+TFileInfo OwnIconInfo(const std::string& source) {
+    const auto info = GetFileInfo(source);
+    if (!info)
+        Fail("The program's own icon is missing");
+    return *info;
+}
+
 /// In a process of its own, whose first icon reads the cache folder ahead: a picture kept at an earlier start is
 /// shown as it was kept, while its key holds, and one whose source changed since, or whose file holds another key or
 /// is cut short, is drawn again, whichever of the copy read ahead and the file answers.
 void ShowThePicturesKeptAtAnEarlierStart() {
     NeedApplication();
     const std::string source = ResourcePath("icons/lintera.svg");
-    const auto info = GetFileInfo(source);
-    if (!info)
-        Fail("The program's own icon is missing");
+    const auto info = OwnIconInfo(source);
     const std::string folder = IconCacheFolder();
     // Named as a start names them, after their keys.
     enum class TDamage { None, OtherKey, CutShort };
     auto keep = [&](TTimeStamp modified, int pixels, TDamage damage = TDamage::None) {
         const std::string key =
-            Format("%s %s %s %d", source, std::to_string(modified), std::to_string(info->Size), pixels);
+            Format("%s %s %s %d", source, std::to_string(modified), std::to_string(info.Size), pixels);
         std::string bytes = key + '\n';
         if (damage == TDamage::OtherKey)
             bytes[bytes.size() - 3] ^= 1;
@@ -125,10 +131,10 @@ void ShowThePicturesKeptAtAnEarlierStart() {
             bytes.resize(bytes.size() - 4);
         WriteFile(JoinPath(folder, IntToHex(std::hash<std::string>{}(key), 16) + ".icon"), bytes);
     };
-    keep(info->Modified, 22);
-    keep(info->Modified - 1, 32);
-    keep(info->Modified, 16, TDamage::OtherKey);
-    keep(info->Modified, 48, TDamage::CutShort);
+    keep(info.Modified, 22);
+    keep(info.Modified - 1, 32);
+    keep(info.Modified, 16, TDamage::OtherKey);
+    keep(info.Modified, 48, TDamage::CutShort);
     const QIcon icon = ThemeIcon("lintera");
     if (icon.pixmap(22).toImage().pixel(11, 11) != qRgb(255, 0, 0))
         Fail("The picture kept at an earlier start was not shown");
@@ -183,12 +189,9 @@ void EndTheEventLoopWhileTheDrawnIconsAreRead() {
 void ShowAPictureReadAheadLongAfterTheStart() {
     NeedApplication();
     const std::string source = ResourcePath("icons/lintera.svg");
-    const auto info = GetFileInfo(source);
-    if (!info)
-        Fail("The program's own icon is missing");
+    const auto info = OwnIconInfo(source);
     const std::string folder = IconCacheFolder();
-    const std::string key =
-        Format("%s %s %s %d", source, std::to_string(info->Modified), std::to_string(info->Size), 22);
+    const std::string key = Format("%s %s %s %d", source, std::to_string(info.Modified), std::to_string(info.Size), 22);
     std::string bytes = key + '\n';
     const QRgb red = qRgb(255, 0, 0);
     for (int pixel = 0; pixel < 22 * 22; ++pixel)
