@@ -3,7 +3,10 @@
 #include <chrono>
 
 #include "base/Format.h"
+#include "pellam/personality/compiler/PasNativeCompilerAdapter.h"
+#include "pellam/personality/insight/PasCodCmplt.h"
 #include "tavrin/editor/control/EditorControl.h"
+#include "tavrin/editor/control/EditorStatus.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tests/journeys/insight/CompletionWindows.h"
@@ -51,7 +54,25 @@ TEST_F(LargeUnitInsight, TheListComesOnceTheUnitIsReadAndTheWindowStaysLiveMeanw
             last = now;
         });
         ticks.start(10);
+        Ref<tavrin::ICustomProject> project;
+        Ref<pellam::IPascalCompiler> compiler;
+        pellam::GetPascalCompiler(file, project, compiler);
+        ASSERT_TRUE(compiler);
+        bool read = false;
+        const auto heard = compiler->Browser().SourceRead.Add([&] { read = true; });
         Press("Ctrl+Space");
+        // Escape while the unit is read drops the list, which then does not come once the read ends; Ctrl+Space has
+        // it at once after.
+        const auto reading = [] { return Editor().Status()->TempText() == "Reading the unit for code completion..."; };
+        WaitFor(reading);
+        Press("Escape");
+        EXPECT_FALSE(reading()) << "the status bar still says that the list waits";
+        WaitUntil([&] { return read; }, std::chrono::seconds(RunLimitSeconds));
+        compiler->Browser().SourceRead.Remove(heard);
+        Settle();
+        EXPECT_FALSE(ListShown()) << "the list dropped with Escape came once the unit was read";
+        Press("Ctrl+Space");
+        EXPECT_FALSE(reading()) << "the unit was read again for the next list";
         WaitFor(ListShown);
         ticks.stop();
         EXPECT_THAT(Rows(), IsSupersetOf({"Move", "Paint"}));

@@ -2,6 +2,8 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
 
 #include "base/Paths.h"
 #include "base/Text.h"
@@ -21,6 +23,7 @@
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/control/EditorControl.h"
+#include "tavrin/editor/control/EditorStatus.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/projects/documents/DocModule.h"
@@ -50,6 +53,32 @@ constexpr std::string_view TimerCategory = "Quorvel.CodeInsight.Pascal";
 
 constexpr std::string_view ReadingUnitsText = "Reading compiled units for code completion...";
 constexpr std::string_view ReadingSourceText = "Reading the unit for code completion...";
+
+/// Sees the keys of the editor in which a list waits for units being read: Escape drops the list, which then does
+/// not come once they are, and goes on to the editor as it would.
+class TEscapeHook final : public IEditorHook {
+public:
+    TEscapeHook(TCustomEditControl& editor, std::function<void()> escaped)
+        : FEditor(&editor), FEscaped(std::move(escaped)) {}
+
+    THookResult KeyDown(const QKeyEvent& event) override {
+        // A copy: what it calls may unhook this.
+        if (event.key() == Qt::Key_Escape && event.modifiers() == Qt::NoModifier) {
+            const std::function<void()> escaped = FEscaped;
+            escaped();
+        }
+        return THookResult::Pass;
+    }
+
+    void Unhook() {
+        if (FEditor)
+            FEditor->HookControls.Remove(this);
+    }
+
+private:
+    QPointer<TCustomEditControl> FEditor;
+    std::function<void()> FEscaped;
+};
 
 /// What a list lacks for the units that were not found; empty when none were missed.
 std::string UnitsNotFoundText(const std::vector<std::string>& units) {
@@ -150,6 +179,8 @@ TPascalKibitzManager::TPascalKibitzManager() : FSymbolList(New<TSymbolList>(*thi
 
 TPascalKibitzManager::~TPascalKibitzManager() {
     WatchCompiledUnits(nullptr);
+    if (FEscapeHook)
+        static_cast<TEscapeHook&>(*FEscapeHook).Unhook();
 }
 
 TSymbolBrowser* TPascalKibitzManager::BoundBrowser() {
@@ -482,10 +513,10 @@ bool TPascalKibitzManager::InvokeCodeCompletion(TOTAInvokeType howInvoked, std::
     }
     KeepPending(CodeInsightKey::Complete, *caret);
     // A unit too large to read while the window waits is read behind: the list shows once it has been, unless a key
-    // moved the caret meanwhile.
-    // TODO(insight): Escape does not yet drop the waiting request, whose list then still comes after the read.
+    // moved the caret meanwhile or Escape dropped it.
     if (result.Kind == TKibitzKind::Error && FPascalCompiler->Browser().ReadsSource()) {
         ShowStatus(ReadingSourceText);
+        DropWaitingListOnEscape();
         return false;
     }
     if (result.Kind == TKibitzKind::Error) {
@@ -506,6 +537,7 @@ bool TPascalKibitzManager::InvokeCodeCompletion(TOTAInvokeType howInvoked, std::
         if (AwaitCompiledUnits(CodeInsightKey::Complete, *caret)) {
             FSymbolList->Clear();
             ShowStatus(ReadingUnitsText);
+            DropWaitingListOnEscape();
             return false;
         }
         // Several may be chosen at once, each declared as it overrides.
@@ -518,6 +550,7 @@ bool TPascalKibitzManager::InvokeCodeCompletion(TOTAInvokeType howInvoked, std::
             if (timer >= 0)
                 TimerServices().StopTimer(timer);
             ShowStatus(ReadingUnitsText);
+            DropWaitingListOnEscape();
             return false;
         }
         FSymbolList->GetValidSymbols(result);
@@ -602,6 +635,26 @@ const TPascalKibitzManager::TPendingRequest* TPascalKibitzManager::Pending(char3
 
 void TPascalKibitzManager::DropPending(char32_t key) {
     std::erase_if(FPending, [key](const TPendingRequest& pending) { return pending.Key == key; });
+    if (key == CodeInsightKey::Complete && FEscapeHook)
+        static_cast<TEscapeHook&>(*FEscapeHook).Unhook();
+}
+
+void TPascalKibitzManager::DropWaitingListOnEscape() {
+    TCustomEditControl* editor = LastEditControl();
+    if (!editor || !Pending(CodeInsightKey::Complete))
+        return;
+    if (FEscapeHook)
+        static_cast<TEscapeHook&>(*FEscapeHook).Unhook();
+    // The status bar is the editor's own: no view is in front for code insight between its requests.
+    FEscapeHook = New<TEscapeHook>(*editor, [this, editor = QPointer(editor)] {
+        if (!Pending(CodeInsightKey::Complete))
+            return;
+        if (editor && editor->Status() && editor->Status()->TempText() == FStatus)
+            editor->Status()->SetTempText({});
+        FStatus.clear();
+        DropPending(CodeInsightKey::Complete);
+    });
+    editor->HookControls.Add(FEscapeHook.Get());
 }
 
 bool TPascalKibitzManager::OnlyHintsPending() const {
