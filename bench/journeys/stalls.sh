@@ -11,7 +11,9 @@
 # processor (a busy machine), its major and minor page faults, the times it waited (gave the processor up itself: a
 # lock, a file, a worker) and the times it was preempted; for a program, those of its longest. A stall far longer than
 # its CPU time was queued or waiting, not working; what is neither CPU nor queued time, it waited. Under each journey above the
-# limit stand the functions that its main thread was in some way into the stall, innermost first. BUILD names another
+# limit stands where its main thread was over the stall, sampled every few milliseconds from 30 ms on: the system call
+# it was in and the kernel function it slept in, then the call stacks seen most, innermost function first (each sample
+# of a waiting thread adds one to its waits). BUILD names another
 # build folder. The reports and each program's output are kept in OUT (a new temporary folder when unset); with
 # READ=1 the programs do not run and the figures are those of the reports that OUT holds already.
 set -euo pipefail
@@ -64,6 +66,11 @@ for program in "${programs[@]}"; do
             gsub(/&amp;/, "\\&", text)
             return text
         }
+        # The parts of where the thread was, one a line.
+        function along(text) {
+            gsub(/ \| /, "\n             ", text)
+            return text
+        }
         function spent() {
             if (cpu == "") return ""
             return sprintf("  [cpu %s ms, queued %s ms, %s major, %s minor faults, %s waits, %s preempted]", cpu,
@@ -80,7 +87,7 @@ for program in "${programs[@]}"; do
                 }
                 if (ms + 0 > limit)
                     over[++overs] = sprintf("  %8.1f ms  %s, in %s%s%s", ms, journey, unescape(step), spent(),
-                                            stack == "" ? "" : "\n             in " unescape(stack))
+                                            stack == "" ? "" : "\n             " along(unescape(stack)))
             }
             journey = ""; ms = ""; step = ""; cpu = ""; queued = ""; major = ""; minor = ""; waits = ""; preempted = ""
             stack = ""

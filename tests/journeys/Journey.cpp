@@ -4,11 +4,13 @@
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <link.h>
 #include <pthread.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QWindow>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -26,10 +29,13 @@
 #include <ctime>
 #include <filesystem>
 #include <latch>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <ranges>
 #include <thread>
+#include <unordered_map>
 
 #include <QAbstractItemView>
 #include "base/Environment.h"
@@ -38,6 +44,7 @@
 #include "base/Scope.h"
 #include "base/Utf8.h"
 #include "base/WritesAside.h"
+#include "debug-kernel/ElfImage.h"
 #include "form-designer/FormDesigner.h"
 #include "host/Host.h"
 #include "sarvik/DeclaredNames.h"
@@ -192,20 +199,116 @@ private:
     }
 };
 
-/// What the main thread is in the middle of, taken from outside it: a watcher thread sees the meter's ticks stop, and
-/// once a gap has lasted `After`, has the main thread note its own call stack in a signal's handler. A wait inside a
-/// step (a lock, a call to another thread, a file) is so named by the function that waits, where the step alone says
-/// only when it fell. One sample is taken for each gap, so that what it adds to the thread's count of waits is one.
+/// The names of the system calls that a main thread waits in, for the kernel's side of a stall.
+std::string_view SystemCallName(long number) {
+#define LINTERA_CALL(name) {SYS_##name, #name}
+    static const std::unordered_map<long, std::string_view> names = {
+        LINTERA_CALL(read),
+        LINTERA_CALL(write),
+        LINTERA_CALL(openat),
+        LINTERA_CALL(close),
+        LINTERA_CALL(pread64),
+        LINTERA_CALL(pwrite64),
+        LINTERA_CALL(readv),
+        LINTERA_CALL(writev),
+        LINTERA_CALL(fsync),
+        LINTERA_CALL(fdatasync),
+        LINTERA_CALL(sync),
+        LINTERA_CALL(syncfs),
+        LINTERA_CALL(msync),
+        LINTERA_CALL(futex),
+        LINTERA_CALL(ppoll),
+        LINTERA_CALL(pselect6),
+        LINTERA_CALL(epoll_pwait),
+        LINTERA_CALL(wait4),
+        LINTERA_CALL(waitid),
+        LINTERA_CALL(clock_nanosleep),
+        LINTERA_CALL(nanosleep),
+        LINTERA_CALL(mmap),
+        LINTERA_CALL(munmap),
+        LINTERA_CALL(mprotect),
+        LINTERA_CALL(ioctl),
+        LINTERA_CALL(fcntl),
+        LINTERA_CALL(flock),
+        LINTERA_CALL(newfstatat),
+        LINTERA_CALL(statx),
+        LINTERA_CALL(getdents64),
+        LINTERA_CALL(renameat2),
+        LINTERA_CALL(unlinkat),
+        LINTERA_CALL(mkdirat),
+        LINTERA_CALL(execve),
+        LINTERA_CALL(clone),
+        LINTERA_CALL(clone3),
+        LINTERA_CALL(connect),
+        LINTERA_CALL(accept4),
+        LINTERA_CALL(sendmsg),
+        LINTERA_CALL(recvmsg),
+        LINTERA_CALL(sendto),
+        LINTERA_CALL(recvfrom),
+        LINTERA_CALL(sched_yield),
+        LINTERA_CALL(madvise),
+        LINTERA_CALL(fallocate),
+        LINTERA_CALL(ftruncate),
+        LINTERA_CALL(copy_file_range),
+#ifdef SYS_poll
+        LINTERA_CALL(poll),
+        LINTERA_CALL(select),
+        LINTERA_CALL(epoll_wait),
+        LINTERA_CALL(open),
+        LINTERA_CALL(stat),
+        LINTERA_CALL(fstat),
+        LINTERA_CALL(lstat),
+        LINTERA_CALL(rename),
+        LINTERA_CALL(unlink),
+        LINTERA_CALL(mkdir),
+        LINTERA_CALL(fork),
+        LINTERA_CALL(vfork),
+#endif
+    };
+#undef LINTERA_CALL
+    const auto found = names.find(number);
+    return found == names.end() ? std::string_view() : found->second;
+}
+
+/// Where the main thread is over a stall, taken from outside it: a watcher thread sees the meter's ticks stop, and
+/// once a gap has lasted `After`, samples the thread every `Every` until the gap ends. A sample holds the thread's
+/// call stack, which the thread notes itself in a signal's handler, and its kernel side, which the kernel tells of
+/// any of the process's threads: the system call that it is in and the kernel function that it sleeps in. A wait
+/// inside a step (a lock, a call to another thread, a file synced, a process waited for) is so named by the function
+/// that waits and by its call, where the step alone says only when it fell; a stall of work shows the functions that
+/// work. With no stall the watcher only looks at the ticks' count, a hundred times a second. Each sample wakes a
+/// waiting thread for its handler, which adds one to the thread's count of waits.
 class TStackSampler {
 public:
-    static constexpr auto After = std::chrono::milliseconds(20);
+    static constexpr auto After = std::chrono::milliseconds(30);
+    static constexpr auto Every = std::chrono::milliseconds(4);
+    static constexpr auto Look = std::chrono::milliseconds(10);
     static constexpr int Depth = 48;
+    /// The samples kept of one gap; of a longer one, a fair choice among all that were taken.
+    static constexpr size_t Kept = 256;
     /// The innermost frames say what waits or works; those beneath, which step it serves.
     static constexpr size_t MaxNamed = 16;
-    /// The frames of a sample, innermost first.
-    using TFrames = std::vector<void*>;
+    /// The stacks told of a stall, those seen most first.
+    static constexpr size_t StacksTold = 3;
+    /// The system call of a thread that was on a processor.
+    static constexpr long Running = -2;
 
-    explicit TStackSampler(const std::atomic<uint64_t>& gap) : FGap(gap), FMainThread(pthread_self()) {
+    struct TSample {
+        /// Innermost first: the first is the instruction that the signal came at, the others return addresses.
+        std::array<void*, Depth> Frames{};
+        int Count = 0;
+        /// The number of the system call that the thread was in; -1 in none, `Running` on a processor.
+        long Call = -1;
+        /// The kernel function that it slept in, empty if it did not.
+        std::array<char, 64> Asleep{};
+    };
+    using TSamples = std::vector<TSample>;
+
+    explicit TStackSampler(const std::atomic<uint64_t>& gap)
+        : FGap(gap),
+          FMainThread(pthread_self()),
+          FCallFile(Format("/proc/self/task/%d/syscall", gettid())),
+          FAsleepFile(Format("/proc/self/task/%d/wchan", gettid())) {
         Signal = SIGRTMIN + 5;
         // The first call of backtrace loads what it unwinds with, which a signal's handler may not.
         void* warm[1];
@@ -215,6 +318,7 @@ public:
         action.sa_flags = SA_RESTART;
         sigemptyset(&action.sa_mask);
         sigaction(Signal, &action, &FPrevious);
+        FSamples.reserve(Kept);
         FWatcher = std::jthread([this](std::stop_token stop) { Watch(stop); });
     }
     ~TStackSampler() {
@@ -225,80 +329,196 @@ public:
     TStackSampler(const TStackSampler&) = delete;
     TStackSampler& operator=(const TStackSampler&) = delete;
 
-    /// The sample taken in that gap, if one was: gaps are numbered by the tick that began them.
-    TFrames SampleOf(uint64_t gap) const {
+    /// The samples taken in that gap, if any were: gaps are numbered by the tick that began them.
+    TSamples SamplesOf(uint64_t gap) const {
         const std::scoped_lock lock(FMutex);
-        return FSampledGap == gap ? FSample : TFrames{};
+        return FSampledGap == gap ? FSamples : TSamples{};
     }
     /// Not while the test works aside: what it does is not the IDE's.
     void Pause(bool paused) { FPaused = paused; }
 
-    /// Function names, innermost first, without the frames of the handler, the C library and Qt's loop beneath.
-    static std::string Describe(const TFrames& frames) {
-        TStrings names;
-        for (void* frame : frames) {
-            Dl_info info{};
-            if (!dladdr(frame, &info))
-                continue;
-            const std::string_view file = info.dli_fname ? info.dli_fname : "";
-            if (file.find("libc.so") != std::string_view::npos || file.find("libstdc++") != std::string_view::npos)
-                continue;
-            std::string name;
-            if (info.dli_sname) {
-                int status = 0;
-                char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
-                name = status == 0 ? demangled : info.dli_sname;
-                std::free(demangled);
-            } else {
-                name = Format("%s+0x%x", ExtractFileName(file),
-                              reinterpret_cast<uintptr_t>(frame) - reinterpret_cast<uintptr_t>(info.dli_fbase));
-            }
-            // What the frames of the loop and the harness beneath the IDE's own say, each step's stack says too.
-            if (name.starts_with("QCoreApplication::") || name.starts_with("QEventLoop::") ||
-                name.starts_with("Journey::"))
-                break;
-            name = LeftChars(name, 160);
-            if (names.empty() || names.back() != name)
-                names.push_back(std::move(name));
-            if (names.size() == MaxNamed)
-                break;
+    /// What the samples of a stall saw: how many there were, where in the kernel they found the thread, and the call
+    /// stacks seen most, each as function names innermost first, without the frames of the handler, the C library
+    /// and Qt's loop beneath. The parts are set apart by " | "; empty if there was no sample.
+    static std::string Describe(const TSamples& samples) {
+        if (samples.empty())
+            return {};
+        TSymbols symbols;
+        std::map<std::string, size_t> kernel, stacks;
+        for (const TSample& sample : samples) {
+            ++kernel[KernelSide(sample)];
+            ++stacks[symbols.StackOf(sample)];
         }
-        return Join(names, " < ");
+        const auto mostSeen = [](const std::map<std::string, size_t>& counts) {
+            std::vector<std::pair<size_t, std::string>> sorted;
+            for (const auto& [what, count] : counts)
+                sorted.emplace_back(count, what);
+            std::ranges::stable_sort(sorted, std::greater{}, &std::pair<size_t, std::string>::first);
+            return sorted;
+        };
+        TStrings where;
+        for (const auto& [count, what] : mostSeen(kernel))
+            where.push_back(Format("%d %s", count, what));
+        TStrings parts{
+            Format("%d samples from %d ms on: %s", samples.size(), static_cast<int>(After.count()), Join(where, ", "))};
+        for (const auto& [count, stack] : mostSeen(stacks) | std::views::take(StacksTold))
+            parts.push_back(Format("%d of %d in %s", count, samples.size(),
+                                   stack.empty() ? "no function of the IDE's" : stack.c_str()));
+        return Join(parts, " | ");
     }
 
 private:
+    /// Function names for addresses of the process: the exported ones from the loader, the others from the symbol
+    /// tables of the files, read once each.
+    class TSymbols {
+    public:
+        /// Empty for a frame that is not told: one of the C library's.
+        std::string NameOf(void* address, bool returned) {
+            if (const auto known = FNames.find(address); known != FNames.end())
+                return known->second;
+            return FNames[address] = Find(address, returned);
+        }
+        std::string StackOf(const TSample& sample) {
+            TStrings names;
+            for (int i = 0; i < sample.Count; ++i) {
+                std::string name = NameOf(sample.Frames[i], i > 0);
+                // The frames of the standard library's templates that hand a call on say nothing of their own.
+                if (name.empty() || name.starts_with("std::__invoke") || name.starts_with("std::_Function_handler<") ||
+                    name.starts_with("std::function<") || name.starts_with("std::enable_if<is_invocable"))
+                    continue;
+                // What the frames of the loop and the harness beneath the IDE's own say, each step's stack says too.
+                if (name.starts_with("QCoreApplication::") || name.starts_with("QEventLoop::") ||
+                    name.starts_with("Journey::"))
+                    break;
+                if (names.empty() || names.back() != name)
+                    names.push_back(std::move(name));
+                if (names.size() == MaxNamed)
+                    break;
+            }
+            return Join(names, " < ");
+        }
+
+    private:
+        std::string Find(void* address, bool returned) {
+            Dl_info info{};
+            link_map* map = nullptr;
+            if (!dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP))
+                return {};
+            const std::string file = map && map->l_name && *map->l_name ? map->l_name : "/proc/self/exe";
+            if (file.find("libc.so") != std::string::npos || file.find("libstdc++") != std::string::npos)
+                return {};
+            const auto at = reinterpret_cast<uintptr_t>(address);
+            std::string name = info.dli_sname ? info.dli_sname : "";
+            if (name.empty() && map) {
+                // A return address is one past its call, which may be the last instruction of its function.
+                const uint64_t offset = at - (returned ? 1 : 0) - map->l_addr;
+                const auto& functions = FunctionsOf(file);
+                const auto after =
+                    std::ranges::upper_bound(functions, offset, {}, &vorn::TElfImage::TFunction::Address);
+                if (after != functions.begin() && offset < std::prev(after)->Address + std::prev(after)->Size)
+                    name = std::prev(after)->Name;
+            }
+            if (name.empty())
+                return Format("%s+0x%x", ExtractFileName(file), at - reinterpret_cast<uintptr_t>(info.dli_fbase));
+            int status = 0;
+            char* demangled = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
+            if (status == 0)
+                name = demangled;
+            std::free(demangled);
+            return std::string(LeftChars(name, 160));
+        }
+        const std::vector<vorn::TElfImage::TFunction>& FunctionsOf(const std::string& file) {
+            auto [kept, added] = FFiles.try_emplace(file);
+            if (added) {
+                if (auto image = vorn::ReadElfImage(file))
+                    kept->second = std::move(image->Functions);
+                std::ranges::sort(kept->second, {}, &vorn::TElfImage::TFunction::Address);
+            }
+            return kept->second;
+        }
+
+        std::map<std::string, std::vector<vorn::TElfImage::TFunction>> FFiles;
+        std::unordered_map<void*, std::string> FNames;
+    };
+
+    static std::string KernelSide(const TSample& sample) {
+        if (sample.Call == Running)
+            return "running";
+        const std::string_view asleep = sample.Asleep.data();
+        std::string call = sample.Call < 0                       ? "in no system call"
+                           : SystemCallName(sample.Call).empty() ? Format("in system call %d", sample.Call)
+                                                                 : Format("in %s", SystemCallName(sample.Call));
+        return asleep.empty() ? call : Format("%s, asleep in %s", call, asleep);
+    }
+
     void Watch(const std::stop_token& stop) {
-        uint64_t sampled = 0;
         auto gapSeen = FGap.load();
         auto since = std::chrono::steady_clock::now();
+        bool sampling = false;
+        size_t taken = 0;
+        std::minstd_rand choice;
         // This thread is the harness's, not the IDE's: it may sleep.
         while (!stop.stop_requested()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(sampling ? Every : Look);
             const auto now = std::chrono::steady_clock::now();
             if (const uint64_t gap = FGap.load(); gap != gapSeen) {
                 gapSeen = gap;
                 since = now;
+                sampling = false;
                 continue;
             }
-            if (FPaused || gapSeen == sampled || gapSeen == 0 || now - since < After)
+            if (FPaused || gapSeen == 0 || now - since < After)
                 continue;
-            sampled = gapSeen;
-            Take(gapSeen);
+            if (!sampling) {
+                sampling = true;
+                taken = 0;
+                const std::scoped_lock lock(FMutex);
+                FSamples.clear();
+                FSampledGap = gapSeen;
+            }
+            TSample sample;
+            if (!Take(gapSeen, sample))
+                continue;
+            ++taken;
+            const std::scoped_lock lock(FMutex);
+            if (FSamples.size() < Kept)
+                FSamples.push_back(sample);
+            else if (const size_t replaced = choice() % taken; replaced < Kept)
+                FSamples[replaced] = sample;
         }
     }
-    void Take(uint64_t gap) {
+    bool Take(uint64_t gap, TSample& sample) {
+        // Before the signal, which wakes the thread from its wait.
+        char text[128];
+        if (ReadSmall(FCallFile, text))
+            sample.Call = std::string_view(text).starts_with("running") ? Running : std::strtol(text, nullptr, 10);
+        if (ReadSmall(FAsleepFile, text) && std::strcmp(text, "0") != 0)
+            std::strncpy(sample.Asleep.data(), text, sample.Asleep.size() - 1);
         Taken.store(-1);
         if (pthread_kill(FMainThread, Signal) != 0)
-            return;
+            return false;
         for (int i = 0; i < 500 && Taken.load(std::memory_order_acquire) < 0; ++i)
             std::this_thread::sleep_for(std::chrono::microseconds(100));
+        // The first two frames are the handler's and the signal's return. A sample that came once the gap had
+        // ended is of the thread's next turn.
         const int count = Taken.load(std::memory_order_acquire);
-        if (count <= 0)
-            return;
-        const std::scoped_lock lock(FMutex);
-        // The first two frames are the handler's and the signal's return.
-        FSample.assign(Frames + std::min(count, 2), Frames + count);
-        FSampledGap = gap;
+        if (count <= 2 || FGap.load() != gap)
+            return false;
+        sample.Count = count - 2;
+        std::copy(Frames + 2, Frames + count, sample.Frames.begin());
+        return true;
+    }
+    static bool ReadSmall(const std::string& file, char (&text)[128]) {
+        const int handle = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (handle < 0)
+            return false;
+        const ssize_t got = read(handle, text, sizeof text - 1);
+        close(handle);
+        if (got <= 0)
+            return false;
+        text[got] = 0;
+        text[std::strcspn(text, "\n")] = 0;
+        return true;
     }
 
     static inline int Signal = 0;
@@ -307,10 +527,11 @@ private:
 
     const std::atomic<uint64_t>& FGap;
     pthread_t FMainThread;
+    const std::string FCallFile, FAsleepFile;
     struct sigaction FPrevious{};
     std::atomic<bool> FPaused = false;
     mutable std::mutex FMutex;
-    TFrames FSample;
+    TSamples FSamples;
     uint64_t FSampledGap = 0;
     std::jthread FWatcher;
 };
@@ -386,8 +607,8 @@ public:
     const TThreadUsage& LongestUsage() const { return FLongestUsage; }
     /// What the user was doing when the longest stall began, and what when it ended if that was something else.
     const std::string& Where() const { return FWhere; }
-    /// The functions that the main thread was in, innermost first, some way into the longest stall; empty if it was
-    /// too short for a sample to be taken.
+    /// Where the samples of the longest stall found the main thread, as `TStackSampler::Describe` tells it; empty if
+    /// it was too short for a sample to be taken.
     std::string Stack() const { return TStackSampler::Describe(FLongestStack); }
 
 private:
@@ -407,7 +628,7 @@ private:
             FLongest = gap;
             FLongestUsage = usage - FUsageAtLast;
             FWhere = FStepAtLast == FStep ? FStep : FStepAtLast + ", until " + FStep;
-            FLongestStack = FSampler ? FSampler->SampleOf(FGap) : TStackSampler::TFrames{};
+            FLongestStack = FSampler ? FSampler->SamplesOf(FGap) : TStackSampler::TSamples{};
         }
         ++FGap;
         FLast = now;
@@ -423,7 +644,7 @@ private:
     /// The number of the gap since the last tick, for the sampler.
     std::atomic<uint64_t> FGap = 0;
     std::optional<TStackSampler> FSampler;
-    TStackSampler::TFrames FLongestStack;
+    TStackSampler::TSamples FLongestStack;
     double FLongest = 0, FClosing = 0;
     bool FBeforeFirstFrame = false, FExposed = false;
     std::optional<TExposureWatch> FExposure;
@@ -727,11 +948,12 @@ void Journey::ReportStall() {
         *longest, where.c_str(), fields[1].c_str(), fields[2].c_str(), fields[7].c_str(), fields[3].c_str(),
         fields[4].c_str(), fields[5].c_str(), fields[6].c_str());
     const std::string& stack = fields[StackField];
-    if (!stack.empty())
-        std::printf("[ STALLED  ] The main thread was in %s\n", stack.c_str());
+    for (const std::string& part : stack.empty() ? TStrings{} : Split(stack, " | "))
+        std::printf("[ STALLED  ] %s\n", part.c_str());
     std::fflush(stdout);
     if (*longest > FLongestStall) {
         FLongestStall = *longest;
+        FLongestStallStack = stack;
         FLongestStallCpu = TryStrToFloat(fields[2]).value_or(-1);
         FLongestStallQueued = TryStrToFloat(fields[7]).value_or(-1);
         FLongestStallStep = where;

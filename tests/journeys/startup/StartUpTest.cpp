@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -9,7 +10,9 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <thread>
 
@@ -123,6 +126,42 @@ TEST_F(StartUp, TheStallMeterChargesACallIntoTheIDEToTheCallAndNotToTheWaitBefor
     const testing::TestResult& report = *testing::UnitTest::GetInstance()->current_test_info()->result();
     for (int i = 0; i < report.test_property_count(); ++i)
         EXPECT_STRNE(report.GetTestProperty(i).key(), "longest_stall_ms") << "the test's own stall is in its report";
+}
+
+/// A wait of the main thread's own, out of line, for the stall meter to find it in by name.
+[[gnu::noinline]] void WaitForTheWorkersByte(int pipe) {
+    char byte = 0;
+    while (read(pipe, &byte, 1) < 0 && errno == EINTR) {
+    }
+}
+
+// Over a stall the meter samples the main thread and says where it was: the function that waits, and on the kernel's
+// side the system call that it waits in, which tells a pipe read from a lock, a sleep or a process waited for.
+TEST_F(StartUp, TheStallMeterSaysWhereTheMainThreadWaitedWhileItStalled) {
+    KeepStallsOutOfTheReport();
+    constexpr int Held = 400;
+    Run({"-NS"}, [&] {
+        int ends[2];
+        ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+        std::jthread worker([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(Held));
+            EXPECT_EQ(write(ends[1], "x", 1), 1);
+        });
+        WaitFor([] { return true; });
+        Call("the wait for a worker", [&] { WaitForTheWorkersByte(ends[0]); });
+        worker.join();
+        close(ends[0]);
+        close(ends[1]);
+    });
+    EXPECT_GE(LongestStall(), Held);
+    const TStrings parts = Split(LongestStallStack(), " | ");
+    ASSERT_GE(parts.size(), 2u) << LongestStallStack();
+    // A sample every few milliseconds from 30 ms on, each of them in the read.
+    int samples = 0, inRead = 0;
+    ASSERT_EQ(std::sscanf(parts[0].c_str(), "%d samples from 30 ms on: %d in read", &samples, &inRead), 2) << parts[0];
+    EXPECT_GE(samples, 10);
+    EXPECT_GE(inRead, samples * 9 / 10) << parts[0];
+    EXPECT_THAT(parts[1], testing::MatchesRegex("[0-9]+ of [0-9]+ in [^<]*WaitForTheWorkersByte\\(int\\) < .*"));
 }
 
 // A key goes to the window that the step is in. Another window that shows as that one is activated takes the
