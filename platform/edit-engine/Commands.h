@@ -217,8 +217,9 @@ struct TIndentArgs { int IndentAmount; };
 struct TSearchArgs { TEdSearchFlags Flags; std::string_view Str; TSearchState* State; bool* Result; };
 /// Goes on from the caret, and never finds the last match again.
 struct TSearchAgainArgs { TSearchState* State; bool* Result; };
-/// Replaces the last match, and leaves the caret on the side where the search goes on.
-struct TReplaceArgs { TSearchState* State; std::string_view Replace; };
+/// Replaces the last match, and leaves the caret on the side where the search goes on. With `ReplacedAll`, replaces
+/// every match after it in the search's scope and direction too, and counts them there.
+struct TReplaceArgs { TSearchState* State; std::string_view Replace; int* ReplacedAll = nullptr; };
 /// The view keeps its match.
 struct TEndSearchArgs { TSearchState* State; };
 struct TMoveCursorToMatchArgs { bool Start; };

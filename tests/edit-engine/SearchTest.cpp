@@ -52,6 +52,20 @@ std::string ReplaceAll(TTestEditor& editor, TEdSearchFlags flags, std::string_vi
     return editor.Text();
 }
 
+/// The same in one call, as Replace All does once nothing is asked.
+std::string ReplaceAllAtOnce(TTestEditor& editor, TEdSearchFlags flags, std::string_view pattern, std::string_view by,
+                             int* count = nullptr) {
+    TSearchState state;
+    bool found = false;
+    int replaced = 0;
+    editor.Run({TSearchArgs{flags, pattern, &state, &found}});
+    if (found)
+        editor.Run({TReplaceArgs{&state, by, &replaced}});
+    if (count)
+        *count = replaced;
+    return editor.Text();
+}
+
 TEST(Search, ReplacesEveryMatchOnce) {
     const struct {
         TEdSearchFlags flags;
@@ -87,7 +101,36 @@ TEST(Search, ReplacesEveryMatchOnce) {
         EXPECT_EQ(ReplaceAll(editor, flags, pattern, by), result) << pattern;
         editor.Run({TEdOp::Undo});
         EXPECT_EQ(editor.Text(), text);
+        TTestEditor atOnce(text);
+        EXPECT_EQ(ReplaceAllAtOnce(atOnce, flags, pattern, by), result) << pattern << ", at once";
     }
+}
+
+// Replaced one by one, each match of a long line would move the rest of the line: a line's matches go in one edit,
+// whose undo and redo take the caret to its start and its end. The matches are those that the search finds one after
+// the other, each after the replacement before it.
+TEST(Search, ReplacingAllEditsALineOfMatchesOnce) {
+    std::string line;
+    for (int word = 0; word < 1000; ++word)
+        line += "ab ";
+    const std::string text = "x " + line + "\naab\nabab";
+    TTestEditor editor(text, {TEdMode::GroupUndo});
+    const uint64_t before = editor.Buffer().Revision();
+    int count = 0;
+    const std::string replaced = ReplaceAllAtOnce(editor, Forward, "ab", "c", &count);
+    EXPECT_EQ(replaced, "x " + ReplaceStr(line, "ab", "c") + "\nac\ncc");
+    EXPECT_EQ(count, 1003);
+    EXPECT_EQ(editor.Buffer().Revision() - before, 3u);
+    EXPECT_EQ(editor.View.Cursor.LineNum, 3);
+    EXPECT_EQ(editor.View.Cursor.Col, 3);
+    editor.Run({TEdOp::Undo});
+    EXPECT_EQ(editor.Text(), text);
+    editor.Run({TEdOp::Redo});
+    EXPECT_EQ(editor.Text(), replaced);
+    // What the replacement makes is not searched again, and one that holds the pattern leaves no match behind.
+    TTestEditor growing("aaaa aa");
+    EXPECT_EQ(ReplaceAllAtOnce(growing, Forward, "aa", "aaa", &count), "aaaaaa aaa");
+    EXPECT_EQ(count, 3);
 }
 
 TEST(Search, KeepsToTheBlockAsItGrows) {
@@ -100,6 +143,12 @@ TEST(Search, KeepsToTheBlockAsItGrows) {
     EXPECT_EQ(ReplaceAll(editor, sfGoForward, "a", "bb"), "aabb\nbbaa");
     editor.Select(TBlockType::Column, {2, 1}, {4, 2});
     EXPECT_EQ(ReplaceAll(editor, sfGoForward, "a", "c"), "acbb\nbbca");
+
+    TTestEditor atOnce("aaa\naaa");
+    atOnce.Select(TBlockType::NonInclusive, {3, 1}, {2, 2});
+    EXPECT_EQ(ReplaceAllAtOnce(atOnce, sfGoForward, "a", "bb"), "aabb\nbbaa");
+    atOnce.Select(TBlockType::Column, {2, 1}, {4, 2});
+    EXPECT_EQ(ReplaceAllAtOnce(atOnce, sfGoForward, "a", "c"), "acbb\nbbca");
 }
 
 TEST(Search, OpensAFoldOnlyForAsLongAsItShowsAMatch) {

@@ -141,7 +141,72 @@ TEdResult Again(TEkView& view, const TSearchAgainArgs& args) {
     return Conclude(view, state, match, args.Result);
 }
 
+namespace {
+
+/// Replaces the last match and those after it on its line, which the search finds one after the other, in one edit:
+/// replaced one by one, each would move the rest of the line, and a long line of matches would take the square of
+/// its length. For text that is searched for as it stands, going forward, with a replacement of one line: the matches
+/// that the search would find after each replacement are those of the line as it was. Answers whether it could.
+std::optional<TEdResult> ReplaceOnTheLine(TEkView& view, TSearchState& state, std::string_view replacement,
+                                          int& replaced) {
+    TEditorBuffer& buffer = *view.Editor;
+    if (!state.Flags.Has(sfGoForward) || state.Flags.Has(sfRegExp) || state.Flags.Has(sfWord) ||
+        replacement.find_first_of("\r\n") != replacement.npos)
+        return std::nullopt;
+    const std::optional<TMarkedBlock> scope = Scope(buffer, state.Flags);
+    const TCharRange first = *state.Last;
+    if (!scope || first.Start.LineNum != first.After.LineNum || first.Start.Index >= first.After.Index)
+        return std::nullopt;
+    const std::string_view line = buffer.Text().Line(first.Start.LineNum);
+    std::string text;
+    TCharPos after = first.Start;
+    int count = 0;
+    for (std::optional<TCharRange> match = first;
+         match && match->Start.LineNum == first.Start.LineNum && match->After.LineNum == first.Start.LineNum &&
+         match->Start.Index < match->After.Index;
+         match = Find(buffer, state, *scope, match->After)) {
+        text.append(line.substr(after.Index, match->Start.Index - after.Index)).append(replacement);
+        after = match->After;
+        ++count;
+    }
+    const std::string old(line.substr(first.Start.Index, after.Index - first.Start.Index));
+    buffer.Markers.Set(TempPosMarker, first.Start);
+    buffer.Markers.Set(TempEndMarker, after);
+    if (const TEdResult result = editing::Permit(buffer, TQueryEdit::DeleteBlock, old); result != Ok)
+        return result;
+    state.Last = TCharRange{first.Start, buffer.Replace(view, {first.Start, after}, text)};
+    replaced += count;
+    return Ok;
+}
+
+TEdResult ReplaceAll(TEkView& view, const TReplaceArgs& args) {
+    TSearchState& state = *args.State;
+    int& replaced = *args.ReplacedAll;
+    for (;;) {
+        const std::optional<TEdResult> onTheLine = ReplaceOnTheLine(view, state, args.Replace, replaced);
+        if (onTheLine && *onTheLine != Ok)
+            return *onTheLine;
+        if (onTheLine) {
+            state.Replaced = true;
+            state.Revision = view.Editor->Revision();
+            view.Match.reset();
+            MoveCaret(view, state, state.Last->After);
+        } else if (const TEdResult result = Replace(view, {args.State, args.Replace}); result != Ok) {
+            return result;
+        } else {
+            ++replaced;
+        }
+        bool found = false;
+        if (const TEdResult result = Again(view, {args.State, &found}); result != Ok || !found)
+            return result;
+    }
+}
+
+}  // namespace
+
 TEdResult Replace(TEkView& view, const TReplaceArgs& args) {
+    if (args.ReplacedAll)
+        return ReplaceAll(view, args);
     TEditorBuffer& buffer = *view.Editor;
     TSearchState& state = *args.State;
     if (!state.Pattern || !state.Last || state.Replaced || state.Revision != buffer.Revision())

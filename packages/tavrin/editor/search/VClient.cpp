@@ -93,15 +93,19 @@ private:
         return Replace();
     }
 
+    /// Once nothing is asked, the rest goes in one call, which replaces a line's matches at once.
     bool Replace() {
         const TScopedEdModes keep = KeepingBlock();
-        const TEdResult result = EkEval(FView, {TReplaceArgs{&FState, FSearch.ReplaceText}});
+        int replaced = 0;
+        const bool rest = FAll && !FAsking;
+        const TEdResult result =
+            EkEval(FView, {TReplaceArgs{&FState, FSearch.ReplaceText, rest ? &replaced : nullptr}});
         if (result == TEdResult::ReadOnly) {
             TEditView* page = TEditView::Of(FView);
             throw EEditorError(Format("The edit buffer of '%s' is marked read-only", page ? page->GetFileName() : ""));
         }
-        FSearch.ReplaceCount += result == TEdResult::Ok;
-        return result == TEdResult::Ok;
+        FSearch.ReplaceCount += rest ? replaced : result == TEdResult::Ok;
+        return result == TEdResult::Ok && !rest;
     }
 
     TEkView& FView;
