@@ -383,8 +383,8 @@ private:
             for (int i = 0; i < sample.Count; ++i) {
                 std::string name = NameOf(sample.Frames[i], i > 0);
                 // The frames of the standard library's templates that hand a call on say nothing of their own.
-                if (name.empty() || name.starts_with("std::__invoke") || name.starts_with("std::_Function_handler<") ||
-                    name.starts_with("std::function<") || name.starts_with("std::enable_if<is_invocable"))
+                if (name.empty() || name.find("std::__invoke") != name.npos ||
+                    name.starts_with("std::_Function_handler<") || name.starts_with("std::function<"))
                     continue;
                 // What the frames of the loop and the harness beneath the IDE's own say, each step's stack says too.
                 if (name.starts_with("QCoreApplication::") || name.starts_with("QEventLoop::") ||
@@ -423,9 +423,37 @@ private:
             int status = 0;
             char* demangled = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
             if (status == 0)
-                name = demangled;
+                name = Shortened(demangled);
             std::free(demangled);
             return std::string(LeftChars(name, 160));
+        }
+        /// A demangled name without its template arguments and parameters, which say little of where the thread was
+        /// and can take hundreds of characters: "std::deque<>::_M_push_back_aux()", "(anonymous namespace)::Run()".
+        static std::string Shortened(std::string_view name) {
+            std::string shortened;
+            int angles = 0, parentheses = 0;
+            for (size_t at = 0; at < name.size(); ++at) {
+                const char c = name[at];
+                const bool anOperator =
+                    (shortened.ends_with("operator") || shortened.ends_with("operator<")) && !angles && !parentheses;
+                if (name.substr(at).starts_with("(anonymous namespace)") && !angles && !parentheses) {
+                    shortened += "(anonymous namespace)";
+                    at += std::string_view("(anonymous namespace)").size() - 1;
+                } else if (name.substr(at).starts_with("[abi:")) {
+                    at = std::min(name.find(']', at), name.size() - 1);
+                } else if ((c == '<' || c == '(') && !anOperator) {
+                    if (!angles && !parentheses)
+                        shortened += c;
+                    ++(c == '<' ? angles : parentheses);
+                } else if ((c == '>' && angles) || (c == ')' && parentheses)) {
+                    --(c == '>' ? angles : parentheses);
+                    if (!angles && !parentheses)
+                        shortened += c;
+                } else if (!angles && !parentheses) {
+                    shortened += c;
+                }
+            }
+            return shortened;
         }
         const std::vector<vorn::TElfImage::TFunction>& FunctionsOf(const std::string& file) {
             auto [kept, added] = FFiles.try_emplace(file);

@@ -161,7 +161,7 @@ TEST_F(StartUp, TheStallMeterSaysWhereTheMainThreadWaitedWhileItStalled) {
     ASSERT_EQ(std::sscanf(parts[0].c_str(), "%d samples from 30 ms on: %d in read", &samples, &inRead), 2) << parts[0];
     EXPECT_GE(samples, 10);
     EXPECT_GE(inRead, samples * 9 / 10) << parts[0];
-    EXPECT_THAT(parts[1], testing::MatchesRegex("[0-9]+ of [0-9]+ in [^<]*WaitForTheWorkersByte\\(int\\) < .*"));
+    EXPECT_THAT(parts[1], testing::MatchesRegex("[0-9]+ of [0-9]+ in [^<]*WaitForTheWorkersByte\\(\\) < .*"));
 }
 
 // A key goes to the window that the step is in. Another window that shows as that one is activated takes the
