@@ -38,9 +38,42 @@ TMainThreadQueue& Queue() {
     return queue;
 }
 
-void WakeEventLoop(const TLock&) {
-    if (Queue().Wake && !std::exchange(Queue().WakePending, true))
-        Queue().Wake();
+/// Telling the event loop takes Qt's locks, an allocation and a system call, so it is done once the queue's mutex is
+/// let go: a thread that the machine preempted there would hold every thread that posts or waits meanwhile, the main
+/// thread among them. This mutex keeps the waker from being replaced while it runs.
+std::mutex& WakerMutex() {
+    static auto& mutex = *new std::mutex;
+    return mutex;
+}
+
+/// Under the queue's mutex: whether the event loop is to be woken once it is let go.
+[[nodiscard]] bool WakeDue(const TLock&) {
+    return Queue().Wake && !std::exchange(Queue().WakePending, true);
+}
+
+/// Set by the main thread where another thread was waking the loop: that one wakes it once more after letting go.
+std::atomic<bool> WakeMissed = false;
+
+/// Without the queue's mutex, once WakeDue said so. The waker is replaced under both mutexes. The main thread never
+/// waits here for another thread's waking: it leaves its own to that thread.
+void WakeEventLoop() {
+    std::unique_lock lock(WakerMutex(), std::defer_lock);
+    for (;;) {
+        if (IsMainThread() && !lock.try_lock()) {
+            WakeMissed = true;
+            // Let go of between the two, it is no longer another thread's to wake.
+            if (!lock.try_lock())
+                return;
+        } else if (!IsMainThread()) {
+            lock.lock();
+        }
+        WakeMissed = false;
+        if (Queue().Wake)
+            Queue().Wake();
+        lock.unlock();
+        if (!WakeMissed.exchange(false))
+            return;
+    }
 }
 
 bool ServeOneCall(TLock& lock) {
@@ -88,11 +121,16 @@ void NameCurrentThread(std::string_view name) {
 }
 
 void Post(const TObject* receiver, std::function<void()> call) {
-    const TLock lock(Queue().Mutex);
-    auto& posted = Queue().Posted.emplace_back(++Queue().PostCount, std::nullopt, std::move(call));
+    TPostedCall posted{0, std::nullopt, std::move(call)};
     if (receiver)
         posted.Receiver = receiver;
-    WakeEventLoop(lock);
+    TLock lock(Queue().Mutex);
+    posted.Number = ++Queue().PostCount;
+    Queue().Posted.push_back(std::move(posted));
+    const bool wake = WakeDue(lock);
+    lock.unlock();
+    if (wake)
+        WakeEventLoop();
 }
 
 void Synchronize(const std::function<void()>& call) {
@@ -102,7 +140,11 @@ void Synchronize(const std::function<void()>& call) {
     TLock lock(Queue().Mutex);
     Queue().Synchronized.push_back(&request);
     Queue().Changed.notify_all();
-    WakeEventLoop(lock);
+    if (WakeDue(lock)) {
+        lock.unlock();
+        WakeEventLoop();
+        lock.lock();
+    }
     Queue().Changed.wait(lock, [&] { return request.Done; });
     if (request.Error)
         std::rethrow_exception(request.Error);
@@ -131,14 +173,19 @@ bool ProcessPostedCallsFor(TMilliseconds time) {
     for (bool ran = false; (lock.lock(), !queue.Posted.empty() && queue.Posted.front().Number <= last); ran = true) {
         if (ran && TClock::now() >= until) {
             // The rest in the loop's next turn.
-            WakeEventLoop(lock);
+            const bool wake = WakeDue(lock);
+            lock.unlock();
+            if (wake)
+                WakeEventLoop();
             return true;
         }
         const TPostedCall posted = std::move(queue.Posted.front());
         queue.Posted.pop_front();
-        if (!queue.Posted.empty())
-            WakeEventLoop(lock);  // The call may open a dialog, whose event loop must then run the rest.
+        // The call may open a dialog, whose event loop must then run the rest.
+        const bool wake = !queue.Posted.empty() && WakeDue(lock);
         lock.unlock();
+        if (wake)
+            WakeEventLoop();
         if (!posted.Receiver || *posted.Receiver)
             Guarded(posted.Call);
     }
@@ -146,10 +193,14 @@ bool ProcessPostedCallsFor(TMilliseconds time) {
 }
 
 void SetMainThreadWaker(std::function<void()> wake) {
-    const TLock lock(Queue().Mutex);
+    const std::lock_guard waking(WakerMutex());
+    TLock lock(Queue().Mutex);
     Queue().Wake = std::move(wake);
     Queue().WakePending = false;
-    WakeEventLoop(lock);
+    const bool due = WakeDue(lock);
+    lock.unlock();
+    if (due)
+        Queue().Wake();
 }
 
 void TSignal::Set() {
@@ -213,7 +264,9 @@ thread_local const TWorkerThread* CurrentWorker = nullptr;
 
 }  // namespace
 
-const TWorkerThread* TWorkerThread::Current() { return CurrentWorker; }
+const TWorkerThread* TWorkerThread::Current() {
+    return CurrentWorker;
+}
 
 TWorkerThread::TWorkerThread(std::string name, std::function<void(TWorkerThread&)> body)
     : FThread([this, name = std::move(name), body = std::move(body)]() mutable {
@@ -258,9 +311,8 @@ std::unique_ptr<TKeptJob> TKeptWorkers::Run(std::string name, std::function<void
             // The worker is made with its first piece, so that no waiting worker can take it in its place.
             TWorker& worker = FWorkers.emplace_back();
             worker.Running = piece.Job;
-            worker.Thread = std::thread([this, &worker, piece = std::move(piece)]() mutable {
-                Serve(worker, std::move(piece));
-            });
+            worker.Thread =
+                std::thread([this, &worker, piece = std::move(piece)]() mutable { Serve(worker, std::move(piece)); });
             return job;
         }
         --FIdle;

@@ -9,11 +9,13 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -214,6 +216,53 @@ TEST(Threads, PostedCallsRunForAGivenTimeLeaveTheRestInOrderAndWakeTheLoopForThe
     SetMainThreadWaker(nullptr);
 }
 
+// Waking the event loop goes through Qt, where the machine may hold a thread: a worker held there as it wakes the loop
+// holds no other thread that posts, nor the main thread as it runs the calls posted so far and sets a signal; and
+// what the main thread then leaves to the loop's next turn still wakes it, once the worker lets go.
+TEST(Threads, AThreadHeldAsItWakesTheLoopHoldsNoOtherThreadNorTheMainThread) {
+    using namespace std::chrono_literals;
+    std::atomic<bool> held = false, letGo = false, heldTooLong = false;
+    std::atomic<int> wakes = 0;
+    SetMainThreadWaker([&] {
+        ++wakes;
+        if (IsMainThread() || held.exchange(true))
+            return;
+        while (!letGo)
+            std::this_thread::sleep_for(1ms);
+    });
+    // The loop has served what woke it.
+    ProcessPostedCalls();
+    std::jthread poster([] { Post(nullptr, [] {}); });
+    while (!held)
+        std::this_thread::sleep_for(1ms);
+    std::jthread watch([&] {
+        for (int waited = 0; waited < 5000 && !letGo; ++waited)
+            std::this_thread::sleep_for(1ms);
+        heldTooLong = !letGo;
+        letGo = true;
+    });
+    std::jthread([] { Post(nullptr, [] {}); }).join();
+    std::string ran;
+    Post(nullptr, [&] { ran += 'a'; });
+    Post(nullptr, [&] {
+        ran += 'b';
+        std::this_thread::sleep_for(20ms);
+    });
+    Post(nullptr, [&] { ran += 'c'; });
+    EXPECT_TRUE(ProcessPostedCallsFor(10ms));
+    TSignal signal;
+    signal.Set();
+    EXPECT_FALSE(heldTooLong) << "the main thread waited for the held thread";
+    EXPECT_EQ(ran, "ab");
+    const int before = wakes;
+    letGo = true;
+    poster.join();
+    EXPECT_GT(wakes, before) << "the loop is to come back for the call left";
+    EXPECT_FALSE(ProcessPostedCallsFor(10s));
+    EXPECT_EQ(ran, "abc");
+    SetMainThreadWaker(nullptr);
+}
+
 TEST(Threads, KeptWorkersRunEachPieceOnAWaitingThreadAndMakeOneOnlyWhileAllAreBusy) {
     TKeptWorkers workers("kept");
     std::thread::id first, again, beside;
@@ -376,8 +425,8 @@ TEST(Process, ATimedWaitEndsWithTheChildWhereNoProcessCanBeWatchedThroughAFile) 
 // The IDE may itself have been started with a standard stream closed, so that the pipes of its children take those
 // numbers. Each case runs in a process of its own that closes them; its exit code tells what its child saw.
 TEST(Process, AChildHasAllThreeStandardStreamsWhereItsParentHasSomeClosed) {
-    const std::vector<int> cases[] = {{STDIN_FILENO}, {STDOUT_FILENO}, {STDIN_FILENO, STDOUT_FILENO},
-                                      {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}};
+    const std::vector<int> cases[] = {
+        {STDIN_FILENO}, {STDOUT_FILENO}, {STDIN_FILENO, STDOUT_FILENO}, {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}};
     enum { Heard, Unheard, Failed };
     for (const auto& closed : cases) {
         const pid_t parent = fork();
@@ -387,8 +436,8 @@ TEST(Process, AChildHasAllThreeStandardStreamsWhereItsParentHasSomeClosed) {
                 close(stream);
             int end = Failed;
             try {
-                TChildProcess child({.Arguments = {"sh", "-c", "read line; echo \"in:$line\"; echo err >&2"},
-                                     .PipeInput = true});
+                TChildProcess child(
+                    {.Arguments = {"sh", "-c", "read line; echo \"in:$line\"; echo err >&2"}, .PipeInput = true});
                 child.Write("x\n");
                 child.CloseInput();
                 std::string output;
