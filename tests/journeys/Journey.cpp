@@ -303,6 +303,15 @@ public:
         std::array<char, 64> Asleep{};
     };
     using TSamples = std::vector<TSample>;
+    /// The time that the process's other threads waited for a processor over a stall, from its first sample to its
+    /// last: a main thread that waits for a worker (or for Qt's painting threads) on a busy machine waits as long as
+    /// the worker is queued, which its own figures do not show.
+    struct TOthersQueued {
+        double Ms = 0;
+        /// The thread queued longest, by its name, and how long.
+        std::string Most;
+        double MostMs = 0;
+    };
 
     explicit TStackSampler(const std::atomic<uint64_t>& gap)
         : FGap(gap),
@@ -334,13 +343,18 @@ public:
         const std::scoped_lock lock(FMutex);
         return FSampledGap == gap ? FSamples : TSamples{};
     }
+    TOthersQueued OthersQueuedIn(uint64_t gap) const {
+        const std::scoped_lock lock(FMutex);
+        return FSampledGap == gap ? FOthers : TOthersQueued{};
+    }
     /// Not while the test works aside: what it does is not the IDE's.
     void Pause(bool paused) { FPaused = paused; }
 
-    /// What the samples of a stall saw: how many there were, where in the kernel they found the thread, and the call
-    /// stacks seen most, each as function names innermost first, without the frames of the handler, the C library
-    /// and Qt's loop beneath. The parts are set apart by " | "; empty if there was no sample.
-    static std::string Describe(const TSamples& samples) {
+    /// What the samples of a stall saw: how many there were, where in the kernel they found the thread, how long the
+    /// other threads were queued for a processor meanwhile, and the call stacks seen most, each as function names
+    /// innermost first, without the frames of the handler, the C library and Qt's loop beneath. The parts are set apart
+    /// by " | "; empty if there was no sample.
+    static std::string Describe(const TSamples& samples, const TOthersQueued& others) {
         if (samples.empty())
             return {};
         TSymbols symbols;
@@ -361,6 +375,9 @@ public:
             where.push_back(Format("%d %s", count, what));
         TStrings parts{
             Format("%d samples from %d ms on: %s", samples.size(), static_cast<int>(After.count()), Join(where, ", "))};
+        parts.push_back(Format("the other threads were queued for a processor %.1f ms meanwhile", others.Ms));
+        if (!others.Most.empty())
+            parts.back() += Format(", %s %.1f ms of it", others.Most, others.MostMs);
         for (const auto& [count, stack] : mostSeen(stacks) | std::views::take(StacksTold))
             parts.push_back(Format("%d of %d in %s", count, samples.size(),
                                    stack.empty() ? "no function of the IDE's" : stack.c_str()));
@@ -500,12 +517,20 @@ private:
             if (!sampling) {
                 sampling = true;
                 taken = 0;
+                CountOthersQueued(true);
                 const std::scoped_lock lock(FMutex);
                 FSamples.clear();
+                FOthers = {};
                 FSampledGap = gapSeen;
             }
             TSample sample;
-            if (!Take(gapSeen, sample))
+            const bool took = Take(gapSeen, sample);
+            CountOthersQueued(false);
+            if (TOthersQueued others = OthersQueued(); FGap.load() == gapSeen) {
+                const std::scoped_lock lock(FMutex);
+                FOthers = std::move(others);
+            }
+            if (!took)
                 continue;
             ++taken;
             const std::scoped_lock lock(FMutex);
@@ -515,6 +540,37 @@ private:
                 FSamples[replaced] = sample;
         }
     }
+    /// Reads how long each other thread of the process has been queued for a processor. A thread that ended keeps
+    /// what it had, and one that began is counted from nothing.
+    void CountOthersQueued(bool start) {
+        if (start)
+            FOthersSeen.clear();
+        std::error_code error;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+            const int id = std::atoi(task.path().filename().c_str());
+            char text[128];
+            unsigned long long onCpu = 0, waited = 0;
+            if (id == FMainThreadId || id == gettid() || !ReadSmall(task.path().string() + "/schedstat", text) ||
+                std::sscanf(text, "%llu %llu", &onCpu, &waited) != 2)
+                continue;
+            const double queued = static_cast<double>(waited) / 1e6;
+            auto [seen, added] = FOthersSeen.try_emplace(id, TThreadSeen{start ? queued : 0, queued, {}});
+            seen->second.Last = queued;
+            if (added && ReadSmall(task.path().string() + "/comm", text))
+                seen->second.Name = Format("\"%s\"", text);
+        }
+    }
+    TOthersQueued OthersQueued() const {
+        TOthersQueued others;
+        for (const auto& [id, seen] : FOthersSeen) {
+            const double queued = seen.Last - seen.First;
+            others.Ms += queued;
+            if (queued > others.MostMs)
+                others.MostMs = queued, others.Most = seen.Name;
+        }
+        return others;
+    }
+
     bool Take(uint64_t gap, TSample& sample) {
         // Before the signal, which wakes the thread from its wait.
         char text[128];
@@ -555,7 +611,14 @@ private:
 
     const std::atomic<uint64_t>& FGap;
     pthread_t FMainThread;
+    const int FMainThreadId = gettid();
     const std::string FCallFile, FAsleepFile;
+    struct TThreadSeen {
+        double First, Last;
+        std::string Name;
+    };
+    std::map<int, TThreadSeen> FOthersSeen;
+    TOthersQueued FOthers;
     struct sigaction FPrevious{};
     std::atomic<bool> FPaused = false;
     mutable std::mutex FMutex;
@@ -637,7 +700,7 @@ public:
     const std::string& Where() const { return FWhere; }
     /// Where the samples of the longest stall found the main thread, as `TStackSampler::Describe` tells it; empty if
     /// it was too short for a sample to be taken.
-    std::string Stack() const { return TStackSampler::Describe(FLongestStack); }
+    std::string Stack() const { return TStackSampler::Describe(FLongestStack, FLongestOthers); }
 
 private:
     void Tick() {
@@ -657,6 +720,7 @@ private:
             FLongestUsage = usage - FUsageAtLast;
             FWhere = FStepAtLast == FStep ? FStep : FStepAtLast + ", until " + FStep;
             FLongestStack = FSampler ? FSampler->SamplesOf(FGap) : TStackSampler::TSamples{};
+            FLongestOthers = FSampler ? FSampler->OthersQueuedIn(FGap) : TStackSampler::TOthersQueued{};
         }
         ++FGap;
         FLast = now;
@@ -673,6 +737,7 @@ private:
     std::atomic<uint64_t> FGap = 0;
     std::optional<TStackSampler> FSampler;
     TStackSampler::TSamples FLongestStack;
+    TStackSampler::TOthersQueued FLongestOthers;
     double FLongest = 0, FClosing = 0;
     bool FBeforeFirstFrame = false, FExposed = false;
     std::optional<TExposureWatch> FExposure;

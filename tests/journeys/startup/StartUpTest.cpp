@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -95,6 +96,7 @@ TEST_F(StartUp, TheStallMeterTellsTheTimeThatTheMainThreadWaitedForAProcessor) {
         ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
         std::atomic<bool> done = false;
         std::jthread rival([&] {
+            pthread_setname_np(pthread_self(), "rival");
             sched_setaffinity(0, sizeof one, &one);
             while (!done) {
             }
@@ -110,6 +112,17 @@ TEST_F(StartUp, TheStallMeterTellsTheTimeThatTheMainThreadWaitedForAProcessor) {
     // The two threads share the processor about equally; the machine's other work takes a part of it too.
     EXPECT_GE(LongestStallQueued(), Held / 4);
     EXPECT_LE(LongestStallCpu() + LongestStallQueued(), LongestStall() + 1);
+    // The samples tell the time that the other threads waited meanwhile, and which waited most.
+    const TStrings parts = Split(LongestStallStack(), " | ");
+    ASSERT_GE(parts.size(), 2u) << LongestStallStack();
+    double others = 0, rival = 0;
+    ASSERT_EQ(std::sscanf(parts[1].c_str(),
+                          "the other threads were queued for a processor %lf ms meanwhile, \"rival\" %lf ms of it",
+                          &others, &rival),
+              2)
+        << parts[1];
+    EXPECT_GE(rival, Held / 4);
+    EXPECT_GE(others, rival);
 }
 
 // A call that a journey makes into the IDE with no step of its own is a step, named for the stall that it causes:
@@ -155,13 +168,13 @@ TEST_F(StartUp, TheStallMeterSaysWhereTheMainThreadWaitedWhileItStalled) {
     });
     EXPECT_GE(LongestStall(), Held);
     const TStrings parts = Split(LongestStallStack(), " | ");
-    ASSERT_GE(parts.size(), 2u) << LongestStallStack();
+    ASSERT_GE(parts.size(), 3u) << LongestStallStack();
     // A sample every few milliseconds from 30 ms on, each of them in the read.
     int samples = 0, inRead = 0;
     ASSERT_EQ(std::sscanf(parts[0].c_str(), "%d samples from 30 ms on: %d in read", &samples, &inRead), 2) << parts[0];
     EXPECT_GE(samples, 10);
     EXPECT_GE(inRead, samples * 9 / 10) << parts[0];
-    EXPECT_THAT(parts[1], testing::MatchesRegex("[0-9]+ of [0-9]+ in [^<]*WaitForTheWorkersByte\\(\\) < .*"));
+    EXPECT_THAT(parts[2], testing::MatchesRegex("[0-9]+ of [0-9]+ in [^<]*WaitForTheWorkersByte\\(\\) < .*"));
 }
 
 // A key goes to the window that the step is in. Another window that shows as that one is activated takes the
