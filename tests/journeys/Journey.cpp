@@ -34,6 +34,7 @@
 #include <mutex>
 #include <random>
 #include <ranges>
+#include <set>
 #include <thread>
 #include <unordered_map>
 
@@ -311,6 +312,10 @@ public:
         /// The thread queued longest, by its name, and how long.
         std::string Most;
         double MostMs = 0;
+        /// How often each other thread was found at work as the main thread was sampled, by its name and what it
+        /// was in: on a processor or in a system call other than those that idle threads wait in. One that holds what
+        /// the main thread waits for is among them.
+        std::map<std::string, int> Busy;
     };
 
     explicit TStackSampler(const std::atomic<uint64_t>& gap)
@@ -358,16 +363,16 @@ public:
         if (samples.empty())
             return {};
         TSymbols symbols;
-        std::map<std::string, size_t> kernel, stacks;
+        std::map<std::string, int> kernel, stacks;
         for (const TSample& sample : samples) {
             ++kernel[KernelSide(sample)];
             ++stacks[symbols.StackOf(sample)];
         }
-        const auto mostSeen = [](const std::map<std::string, size_t>& counts) {
-            std::vector<std::pair<size_t, std::string>> sorted;
+        const auto mostSeen = [](const std::map<std::string, int>& counts) {
+            std::vector<std::pair<int, std::string>> sorted;
             for (const auto& [what, count] : counts)
                 sorted.emplace_back(count, what);
-            std::ranges::stable_sort(sorted, std::greater{}, &std::pair<size_t, std::string>::first);
+            std::ranges::stable_sort(sorted, std::greater{}, &std::pair<int, std::string>::first);
             return sorted;
         };
         TStrings where;
@@ -378,6 +383,11 @@ public:
         parts.push_back(Format("the other threads were queued for a processor %.1f ms meanwhile", others.Ms));
         if (!others.Most.empty())
             parts.back() += Format(", %s %.1f ms of it", others.Most, others.MostMs);
+        TStrings busy;
+        for (const auto& [count, what] : mostSeen(others.Busy) | std::views::take(StacksTold))
+            busy.push_back(Format("%s %d", what, count));
+        if (!busy.empty())
+            parts.back() += "; at work beside it: " + Join(busy, ", ");
         for (const auto& [count, stack] : mostSeen(stacks) | std::views::take(StacksTold))
             parts.push_back(Format("%d of %d in %s", count, samples.size(),
                                    stack.empty() ? "no function of the IDE's" : stack.c_str()));
@@ -543,8 +553,10 @@ private:
     /// Reads how long each other thread of the process has been queued for a processor. A thread that ended keeps
     /// what it had, and one that began is counted from nothing.
     void CountOthersQueued(bool start) {
-        if (start)
+        if (start) {
             FOthersSeen.clear();
+            FBusy.clear();
+        }
         std::error_code error;
         for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
             const int id = std::atoi(task.path().filename().c_str());
@@ -558,10 +570,29 @@ private:
             seen->second.Last = queued;
             if (added && ReadSmall(task.path().string() + "/comm", text))
                 seen->second.Name = Format("\"%s\"", text);
+            if (!start && ReadSmall(task.path().string() + "/syscall", text))
+                if (const std::string doing = BusyIn(text); !doing.empty())
+                    ++FBusy[seen->second.Name + " " + doing];
         }
+    }
+    /// What a thread's system call file says it is at, if it is not waiting as an idle thread does.
+    static std::string BusyIn(std::string_view call) {
+        if (call.starts_with("running"))
+            return "running";
+        const long number = std::strtol(std::string(call.substr(0, call.find(' '))).c_str(), nullptr, 10);
+        static const std::set<std::string_view> idle = {
+            "futex",     "ppoll",           "poll",  "epoll_wait", "epoll_pwait", "pselect6", "select",
+            "nanosleep", "clock_nanosleep", "wait4", "waitid",     "read",        "recvmsg",  "recvfrom"};
+        const std::string_view name = SystemCallName(number);
+        if (idle.contains(name))
+            return {};
+        return number < 0     ? "in no system call"
+               : name.empty() ? Format("in system call %d", number)
+                              : Format("in %s", name);
     }
     TOthersQueued OthersQueued() const {
         TOthersQueued others;
+        others.Busy = FBusy;
         for (const auto& [id, seen] : FOthersSeen) {
             const double queued = seen.Last - seen.First;
             others.Ms += queued;
@@ -618,6 +649,7 @@ private:
         std::string Name;
     };
     std::map<int, TThreadSeen> FOthersSeen;
+    std::map<std::string, int> FBusy;
     TOthersQueued FOthers;
     struct sigaction FPrevious{};
     std::atomic<bool> FPaused = false;

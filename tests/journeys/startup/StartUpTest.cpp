@@ -123,6 +123,7 @@ TEST_F(StartUp, TheStallMeterTellsTheTimeThatTheMainThreadWaitedForAProcessor) {
         << parts[1];
     EXPECT_GE(rival, Held / 4);
     EXPECT_GE(others, rival);
+    EXPECT_THAT(parts[1], testing::HasSubstr("; at work beside it: \"rival\" running "));
 }
 
 // A call that a journey makes into the IDE with no step of its own is a step, named for the stall that it causes:
