@@ -73,8 +73,10 @@ protected:
     /// The step that it fell in, as the stall meter names it: "Menu(FileSaveItem)", "the wait at File.cpp:12".
     const std::string& LongestStallStep() const { return FLongestStallStep; }
     /// Where the main thread was over that stall, from samples taken while it lasted, once it had lasted 30 ms:
-    /// "12 samples from 30 ms on: 11 in read, asleep in pipe_read, 1 running | 11 of 12 in Wait < Step | ...", the
-    /// kernel's side first, then the call stacks seen most, innermost function first; empty if it was shorter.
+    /// "12 samples from 30 ms on: 11 in read, asleep in pipe_read, 1 running | the other threads were queued for a
+    /// processor 3.1 ms meanwhile, "Parser Thread" 2.0 ms of it; at work beside it: "Parser Thread" running 4 |
+    /// 11 of 12 in Wait() < Step() | ...": the kernel's side, the other threads, then the call stacks seen most,
+    /// innermost function first; empty if it was shorter.
     const std::string& LongestStallStack() const { return FLongestStallStack; }
     /// For a test of the stall meter itself, which holds the main thread on purpose: its stalls are the test's, not
     /// the IDE's, and stay out of the test's report, from which the journeys' figures are gathered.
