@@ -208,4 +208,38 @@ TEST_F(UnitWithForm, ADropTakenBackToTheSavedFormLeavesItsUnitUnmarked) {
     });
 }
 
+/// The form renamed and the rename taken back leaves the project as saved too: its title loses the mark of unsaved
+/// changes and closing asks nothing.
+TEST_F(UnitWithForm, AFormRenameTakenBackLeavesTheProjectUnmarked) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        SaveApplication("Named");
+        ShowDesign();
+        const std::string saved = Read("Named/Project1.spr");
+        ClickForm(QPoint(50, 50));
+        WaitFor([&] { return Inspector().GetActiveComponentName() == "Form1"; });
+        Enter("Name", "MainForm");
+        WaitFor([] { return MainSource().find("{MainForm}") != std::string::npos; });
+        EXPECT_TRUE(Project().GetModified());
+
+        Overlay().setFocus();
+        Press("Ctrl+Z");
+        WaitFor([] { return ActiveDesigner()->GetRoot()->GetName() == "Form1"; });
+        EXPECT_EQ(MainSource(), saved);
+        WaitFor([] { return !Unit().GetModified(); });
+        EXPECT_FALSE(Project().GetModified()) << "the project's text is as saved";
+        Project().ShowEditor(true);
+        WaitFor([] { return FromQt(MainWindow().windowTitle()).starts_with("Project1.sproj - "); });
+
+        // Made again, the rename is to be saved again.
+        Unit().ShowEditor(true);
+        ShowDesign();
+        Overlay().setFocus();
+        Press("Ctrl+Shift+Z");
+        WaitFor([] { return ActiveDesigner()->GetRoot()->GetName() == "MainForm"; });
+        EXPECT_TRUE(Project().GetModified());
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 }  // namespace

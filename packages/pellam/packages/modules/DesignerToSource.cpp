@@ -165,6 +165,7 @@ void TPascalCodeMgrModHandler::RootUnmodified() {
             if (buffer->GetIsModified() && buffer->TextIsAsSaved())
                 buffer->SetModified(false);
         FSourceModule->UnModifySource();
+        FProjects.Unmodified();
     }
     if (FRoot)
         FileAgeCache.Remove(FRoot->GetFileName());

@@ -8,6 +8,7 @@
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/projects/source/SourceModule.h"
 
 namespace pellam {
@@ -48,6 +49,15 @@ void TUnitProjects::RenameForm(std::string_view newName) {
         if (owner && owner->FileInProject(fileName))
             if (const auto project = Supports<IProject>(owner))
                 project->RenameForm(fileName, newName);
+}
+
+void TUnitProjects::Unmodified() {
+    const std::string fileName = FHost.Module->GetFileName();
+    for (const auto& owner : FHost.Owners())
+        if (owner && owner->FileInProject(fileName))
+            if (auto* project = dynamic_cast<TBaseProject*>(FindDocModule(owner->GetFileName()));
+                project && project->GetModified())
+                project->UnModifySource();
 }
 
 }  // namespace pellam

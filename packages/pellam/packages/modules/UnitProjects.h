@@ -41,6 +41,9 @@ public:
     Ref<IProject> Add(const Ref<ICustomProject>& project);
     /// Tells the projects that list the unit that its form is named newName now.
     void RenameForm(std::string_view newName);
+    /// Undo has taken the form back to its saved state: the projects that list the unit, whose text followed its
+    /// steps, are told so too.
+    void Unmodified();
     /// The form becomes the main form of the next project that the unit joins.
     void SetMainFormPending(bool pending) { FMainFormPending = pending; }
 

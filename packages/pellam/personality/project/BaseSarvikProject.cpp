@@ -294,6 +294,36 @@ void TBaseSarvikProject::Modified() {
     SendServiceEvent(&IModuleEvents::EvModuleModified, this, FMainSource->FileName());
 }
 
+void TBaseSarvikProject::UnModifySource() {
+    // The form's steps changed the source by edits of their own, which the editor cannot tell undone.
+    if (FMainSource && FMainSource->GetIsModified() && FMainSource->TextIsAsSaved())
+        FMainSource->SetModified(false);
+    if (GetModified() && IsAsSaved())
+        SetIsModified(false);
+    TCustomProject::UnModifySource();
+}
+
+bool TBaseSarvikProject::IsAsSaved() {
+    if (IsUnnamed || !FSupportMSBuild || !FMSProjectFile || !GetFileSystemId().empty() ||
+        (FMainSource && FMainSource->GetIsModified()) || Target().GetOptionsModified())
+        return false;
+    if (const auto resource = Supports<IProjectResource>(this))
+        if (const auto file = resource->GetResourceFile(); file && file->Modified())
+            return false;
+    WriteProjectList();
+    constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+    const auto text = [&](std::string bytes) {
+        if (bytes.starts_with(ByteOrderMark))
+            bytes.erase(0, ByteOrderMark.size());
+        return bytes;
+    };
+    try {
+        return text(ReadFile(FProjectFileName)) == text(FMSProjectFile->GetXml());
+    } catch (const EOSError&) {
+        return false;
+    }
+}
+
 std::string TBaseSarvikProject::GetSaveFilter() {
     return FSupportMSBuild ? Concat({SarvikProjectFilter, "|", AnyFileFilter}) : TCustomProject::GetSaveFilter();
 }

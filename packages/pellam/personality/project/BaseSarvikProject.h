@@ -137,6 +137,9 @@ public:
     TStrings GetAssociatedFiles() override;
     TEditBuffer* GetEditorBuffer(std::string_view fileName) override;
     void Modified() override;
+    /// Undo that took the main source back to its saved text leaves nothing to save where the project file, as it
+    /// would be written now, is as on the disk too: a form renamed and the rename taken back.
+    void UnModifySource() override;
     void SaveFile() override;
     std::string GetSaveFilter() override;
     bool CheckFileDate() override;
@@ -184,6 +187,9 @@ private:
     bool SaveMainSource(std::optional<uint64_t>* written = nullptr);
     TStrings FilesToSave();
     void WriteProjectList();
+    /// Whether the main source and the project file hold what their files on the disk hold, options and resources
+    /// unchanged.
+    bool IsAsSaved();
     void SetStandardConfigurations();
 
     std::string FPersonality;
