@@ -214,11 +214,23 @@ TSourceFiles SourceFiles(const std::string& tree, const std::function<bool()>& s
             else if (extension == ".inc")
                 includes.push_back(it->path().string());
         }
-        const auto byRank = [](const std::string& a, const std::string& b) {
-            return std::pair(FolderRank(a), std::string_view(a)) < std::pair(FolderRank(b), std::string_view(b));
+        // Each path is ranked once: ranked in every comparison, the compiler's tens of thousands of files took seconds
+        // to sort, which nothing could stop, and the IDE's end waited for them.
+        if (stop && stop())
+            break;
+        const auto byRank = [](std::vector<std::string>& paths) {
+            std::vector<std::pair<size_t, std::string>> ranked;
+            ranked.reserve(paths.size());
+            for (std::string& path : paths) {
+                const size_t rank = FolderRank(path);
+                ranked.emplace_back(rank, std::move(path));
+            }
+            std::ranges::sort(ranked);
+            for (size_t index = 0; index < paths.size(); ++index)
+                paths[index] = std::move(ranked[index].second);
         };
-        std::ranges::sort(units, byRank);
-        std::ranges::sort(includes, byRank);
+        byRank(units);
+        byRank(includes);
         files.Units.insert(files.Units.end(), units.begin(), units.end());
         files.Includes.insert(files.Includes.end(), includes.begin(), includes.end());
     }
