@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -127,8 +128,9 @@ TEST_F(EditorBuffer, UndoingPastASaveModifiesItAgain) {
 }
 
 /// The colours of a long line are found again after each edit from near the edit only: they are what a scan of the
-/// whole line gives, whatever the edit opens or closes, and so is the class of the line after it. Undone, the edits
-/// leave the text as it was.
+/// whole text gives, whatever the edit opens or closes, and so are the colours of the lines after it. Two long lines
+/// are edited in turn; lines are pasted into them, large pieces taken out, so that a line shrinks below a long one and
+/// grows again. Undone, the edits leave the text as it was, in the colours it had.
 TEST_F(EditorBuffer, ALongLineKeepsTheColoursOfAWholeScanThroughEditsAndTheirUndo) {
     const struct {
         std::string_view name;
@@ -137,7 +139,8 @@ TEST_F(EditorBuffer, ALongLineKeepsTheColoursOfAWholeScanThroughEditsAndTheirUnd
         {"Unit1.pas",
          {"property P: Integer read F write G default 3; ", "{ brace } ", "(* star *) ", "'text' ", "#13#$0A ",
           "a.end ", "&begin ", "asm mov eax, $10 end; ", "1.5e3 $FF Grüße ", "x.. y "},
-         {"{", "}", "(*", "*)", "'", "asm ", " end", ";", " ", ".", "&", "x", "property ", "//", "$"}},
+         {"{", "}", "(*", "*)", "'", "asm ", " end", ";", " ", ".", "&", "x", "property ", "//", "$", "{$", "{$I a}",
+          "{$IFDEF X}"}},
         {"Main.cpp",
          {"#define X 1 ", "/* star */ ", "\"te\\\"xt\" ", "'c' ", "0x1Fu 1.5e3f 017 ", "L\"wide\" ", "a.b->c; ", "\\ ",
           "u8R\"raw\" "},
@@ -157,41 +160,90 @@ TEST_F(EditorBuffer, ALongLineKeepsTheColoursOfAWholeScanThroughEditsAndTheirUnd
         std::string line;
         for (size_t piece = 0; std::ssize(line) < 40'000; ++piece)
             line += pieces[piece % pieces.size()];
-        const std::string original = "type\n" + line + "\nx end y\n";
+        // The second long line starts elsewhere in the pieces, so that the two differ.
+        const std::string second = line.substr(pieces[0].size() + pieces[1].size()) + std::string(pieces[0]);
+        const std::string original = "type\n" + line + "\nx end y\n" + second + "\nz\n";
         TEditBuffer& buffer = Open(original, name);
         TEditorBuffer& engine = *buffer.GetEkView().Editor;
         TTokenizer& tokenizer = *engine.Classes().Tokenizer();
+        // A whole scan of each line from its class, kept for the lines that an edit left as they were.
+        std::map<std::string, std::pair<std::vector<uint8_t>, uint8_t>, std::less<>> scanned;
         const auto expectWholeScan = [&] {
-            const std::string_view text = engine.Text().Line(2), next = engine.Text().Line(3);
-            std::vector<uint8_t> whole(text.size()), after(next.size());
-            tokenizer.Tokenize(0, text, whole);
-            tokenizer.Tokenize(tokenizer.CalcLineClass(0, text), next, after);
-            const std::span<const uint8_t> codes = engine.Classes().Tokenize(2, text.size());
-            const auto differs = std::ranges::mismatch(codes, whole).in1 - codes.begin();
-            ASSERT_EQ(differs, std::ssize(whole)) << "first differs at " << differs << " of " << text.size();
-            ASSERT_TRUE(std::ranges::equal(engine.Classes().Tokenize(3, next.size()), after));
+            if (scanned.size() > 64)
+                scanned.clear();
+            uint8_t lineClass = 0;
+            for (int each = 1; each <= engine.Text().LineCount(); ++each) {
+                const std::string_view text = engine.Text().Line(each);
+                std::string key = static_cast<char>(lineClass) + std::string(text);
+                auto found = scanned.find(key);
+                if (found == scanned.end()) {
+                    std::vector<uint8_t> codes(text.size());
+                    tokenizer.Tokenize(lineClass, text, codes);
+                    found = scanned.emplace(std::move(key), std::pair(codes, tokenizer.CalcLineClass(lineClass, text)))
+                                .first;
+                }
+                const std::vector<uint8_t>& whole = found->second.first;
+                lineClass = found->second.second;
+                const std::span<const uint8_t> codes = engine.Classes().Tokenize(each, text.size());
+                const auto differs = std::ranges::mismatch(codes, whole).in1 - codes.begin();
+                ASSERT_EQ(differs, std::ssize(whole))
+                    << "line " << each << " first differs at " << differs << " of " << text.size();
+            }
         };
+        const auto lineStart = [&](int wanted) {
+            int offset = 0;
+            for (int each = 1; each < wanted; ++each)
+                offset += engine.Text().LineLength(each) + 1;
+            return offset;
+        };
+        // What is pasted: a few lines of the language's own, and a large piece of it with a line break inside.
+        const std::string lines =
+            std::string(pieces[1]) + "\n" + std::string(pieces[0]) + "\n" + std::string(pieces[2]);
+        const std::string large = line.substr(0, 4'000) + "\n" + line.substr(4'000, 13'000);
         expectWholeScan();
         ASSERT_GT(std::ranges::count(engine.Classes().Tokenize(2, 1000), scComment), 0) << "the language's colours";
 
         std::mt19937 random(7);
         const auto any = [&](size_t count) { return static_cast<int>(random() % count); };
         int steps = 0;
-        for (; steps < 200; ++steps) {
-            const int length = engine.Text().LineLength(2);
-            // Mostly near the end, where the caret of a long line often is, and anywhere else.
-            const int at = 5 + (any(2) ? length - any(200) : any(length));
-            const int taken = any(3) == 0 ? any(12) : 0;
+        for (; steps < 150; ++steps) {
+            // Now one long line, now the other, and now and then any line.
+            int target = 2;
+            for (int each = 1; each <= engine.Text().LineCount(); ++each)
+                if (engine.Text().LineLength(each) > engine.Text().LineLength(target) / 2 && any(2) == 0)
+                    target = each;
+            if (any(8) == 0)
+                target = 1 + any(engine.Text().LineCount());
+            const int start = lineStart(target), length = engine.Text().LineLength(target);
+            // Mostly near the end, where the caret of a long line often is, now and then before its first points,
+            // and anywhere else.
+            const int at = start + std::max(0, any(2)   ? length - any(200)
+                                               : any(4) ? any(length + 1)
+                                                        : any(std::min(length + 1, 12)));
+            const int total = static_cast<int>(buffer.GetText().size());
+            int to = std::min(at + (any(3) == 0 ? any(12) : 0), start + length);
+            std::string_view text = typed[any(typed.size())];
+            switch (any(24)) {
+                case 0: text = "\n"; break;
+                case 1: text = lines; break;
+                case 2: text = large; break;
+                case 3: to = std::min(at + 20'000, total); break;
+                case 4: to = std::max(at, start + length - 6'000); break;  // Below a long line, mostly.
+                default: break;
+            }
             SCOPED_TRACE(steps);
-            Replace(buffer, at, std::min(at + taken, 5 + length), typed[any(typed.size())]);
-            // Now and then only the start of the line is asked for, as a window at its start does.
+            Replace(buffer, at, to, text);
+            // Now and then only the start of a line is asked for, as a window at its start does.
             if (any(4) == 0)
-                engine.Classes().Tokenize(2, any(length));
+                engine.Classes().Tokenize(target, any(engine.Text().LineLength(target) + 1));
             expectWholeScan();
         }
         const auto source = SourceEditorOf(buffer);
-        for (; steps > 0; --steps)
+        for (; steps > 0; --steps) {
             source->Undo();
+            if (steps % 16 == 0)
+                expectWholeScan();
+        }
         EXPECT_EQ(buffer.GetText(), original);
         expectWholeScan();
     }
