@@ -44,6 +44,11 @@ std::vector<TEkSymbolTable> EkBuildTables(std::string_view text, const std::map<
     return tables;
 }
 
+std::optional<TScanPoint> TTokenizer::ScanOn(std::string_view, TScanPoint, size_t, size_t, std::span<uint8_t>,
+                                             std::vector<TScanPoint>&) {
+    return std::nullopt;
+}
+
 uint8_t TTokenizer::FindReservedSymbol(std::string_view word) const {
     for (const TEkSymbolTable& table : FSymTables) {
         if (table.Contains(word))

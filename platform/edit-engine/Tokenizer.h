@@ -4,10 +4,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "edit-engine/Types.h"
 
 namespace qvreditu {
 
@@ -63,6 +66,11 @@ public:
     virtual void Tokenize(uint8_t startClass, std::string_view text, std::span<uint8_t> codes) = 0;
     /// The class of the line after this one.
     virtual uint8_t CalcLineClass(uint8_t startClass, std::string_view text) = 0;
+    /// Goes on with the scan of a whole line from a point that a scan of it noted, giving codes to the bytes that it
+    /// passes, up to the first token that starts at or past `until`, or the line's end; on the way it notes a point
+    /// about every `spacing` bytes. Answers where it stopped, or nothing if it cannot go on from inside a line.
+    virtual std::optional<TScanPoint> ScanOn(std::string_view line, TScanPoint from, size_t until, size_t spacing,
+                                             std::span<uint8_t> codes, std::vector<TScanPoint>& points);
 
     /// The code of the first table that lists the word, else scIdentifier.
     uint8_t FindReservedSymbol(std::string_view word) const;

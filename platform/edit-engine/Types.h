@@ -1,6 +1,7 @@
 #pragma once
 
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -19,6 +20,15 @@ struct TEdPos {
     int LineNum = 0;
 
     bool operator==(const TEdPos&) const = default;
+};
+
+/// The start of a token inside a line and what the tokenizer knows there, so that a scan can go on from it as the
+/// scan of the whole line would. At the line's start the state is the line's class, at its end the next line's.
+struct TScanPoint {
+    size_t Index = 0;
+    uint32_t State = 0;
+
+    bool operator==(const TScanPoint&) const = default;
 };
 
 struct TCharPos {

@@ -20,11 +20,29 @@ struct TBraceTokenizer : TTokenizer {
     }
     uint8_t CalcLineClass(uint8_t inComment, std::string_view text) override {
         ++LinesClassed;
+        BytesRead += text.size();
         size_t last = text.find_last_of("{}");
         return last == text.npos ? inComment : text[last] == '{';
     }
+    /// Each byte is a token.
+    std::optional<TScanPoint> ScanOn(std::string_view line, TScanPoint from, size_t until, size_t spacing,
+                                     std::span<uint8_t> codes, std::vector<TScanPoint>& points) override {
+        if (!GoesOn)
+            return std::nullopt;
+        uint8_t inComment = static_cast<uint8_t>(from.State);
+        size_t at = from.Index;
+        for (size_t noted = at; at < line.size() && at < until; ++at, ++BytesRead) {
+            if (at - noted >= spacing)
+                points.push_back({noted = at, inComment});
+            Tokenize(inComment, line.substr(at, 1), codes.subspan(at, 1));
+            inComment = (inComment || line[at] == '{') && line[at] != '}';
+        }
+        return TScanPoint{at, inComment};
+    }
 
     int LinesClassed = 0;
+    bool GoesOn = false;
+    size_t BytesRead = 0;
 };
 
 struct Painting : testing::Test, TTestEditor {
@@ -85,6 +103,25 @@ TEST_F(Painting, DoesOnlyTheWorkThatAnEditCallsFor) {
     TakeDirtyRows();
     Run({ExtendBlockBeg, CursorDown, ExtendBlockEnd});
     EXPECT_THAT(TakeDirtyRows(), ElementsAre(4, 5));
+}
+
+TEST_F(Painting, AnEditOfALongLineIsTokenizedAgainFromNearIt) {
+    Tokenizer->GoesOn = true;
+    Load(std::string(1'000'000, 'x') + "\nx");
+    TLineClasses& classes = Buffer().Classes();
+    classes.Tokenize(1, 1'000'000);
+    for (const int at : {999'000, 500'000, 10}) {
+        SCOPED_TRACE(at);
+        Tokenizer->BytesRead = 0;
+        Buffer().Replace(View, {{at, 1}, {at, 1}}, "y");
+        EXPECT_EQ(classes.Tokenize(1, 1'000'001).back(), scIdentifier);
+        EXPECT_EQ(Paint(2).AttrVec[0].SyntaxCode, scIdentifier);
+        EXPECT_LT(Tokenizer->BytesRead, 20'000);
+    }
+    // What an edit opens runs on to the line's end, and into the next line.
+    Buffer().Replace(View, {{20, 1}, {20, 1}}, "{");
+    EXPECT_EQ(classes.Tokenize(1, 1'000'004).back(), scComment);
+    EXPECT_EQ(Paint(2).AttrVec[0].SyntaxCode, scComment);
 }
 
 /// Tabs, wide and combining characters, bytes that are no UTF-8, and a comment that spans most of a piece.

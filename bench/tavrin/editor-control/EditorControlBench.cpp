@@ -54,7 +54,8 @@ struct TWindowedText : tavrin::TControlTest, tavrin::IStatusWindow {
         std::chrono::steady_clock::time_point Painted;
     };
 
-    explicit TWindowedText(int lines) {
+    /// So many lines of code, or with `lineBytes` one line of so many bytes in their middle, the caret at its end.
+    explicit TWindowedText(int lines, int lineBytes = 0) {
         auto* column = new QVBoxLayout(&Window);
         column->setContentsMargins({});
         column->addWidget(Control.get());
@@ -62,15 +63,27 @@ struct TWindowedText : tavrin::TControlTest, tavrin::IStatusWindow {
         // As a page of code asks for them: the caret's place is the second.
         Bar.Configure({{.Width = 60}, {.Width = 85, .Centered = true}, {.Width = 75}, {.Width = 75}});
         Control->SetStatus(&Status);
-        std::string text;
-        for (int line = 0; line < lines / 6; ++line)
+        // The long line comes after the routines of the first half, where the caret is put.
+        const int middle = lines / 12 * 6 + 4;
+        std::string text, longLine;
+        for (int line = 0; line < lines / 6; ++line) {
+            if (line == lines / 12 && lineBytes > 0) {
+                while (std::ssize(longLine) < lineBytes)
+                    longLine += "  S := S + 'Grüße' + IntToStr(A * 7);\t";
+                text += longLine + "\n";
+            }
             text +=
                 "function F(A: Integer): string;\nbegin\n  // step\n  Result := 'value ' + IntToStr(A * 7);\nend;\n\n";
+        }
         Window.resize(1200, 900);
         Window.show();
         Show("unit Sample;\ninterface\nimplementation\n" + text + "end.\n");
         Control->setFocus();
-        Control->ShowLineCol(lines / 2, 3);
+        Control->ShowLineCol(lineBytes > 0 ? middle : lines / 2, 3);
+        if (lineBytes > 0) {
+            tavrin::CursorRightOfLine(View(), true);
+            Control->Refresh();
+        }
         QApplication::processEvents();
     }
     ~TWindowedText() override {
@@ -110,8 +123,11 @@ void Measure(benchmark::State& state, void (*step)(tavrin::TEditControl&, int si
     }
 }
 
-/// The same steps at the end of a line of so many bytes; they should cost as much as on a short line. A highlighter
-/// reads the whole line after each change of it, which plain text is spared.
+/// The same steps at the end of a line of so many bytes; they should cost as much as on a short line. After a change
+/// of the line a highlighter goes on from a point of its last scan before the change until it meets that scan again.
+// Last measured (release, offscreen, 15 cores under a load of 21 to 32), a key or its undo at the end of a Pascal line
+// of 10 MB, before and after the highlighter went on from near the change in place of scanning the line whole twice:
+// 60.1 ms -> 117 us; at 80 bytes 36 -> 38 us, plain text 44 -> 62 us at 10 MB.
 void MeasureAtLineEnd(benchmark::State& state, void (*step)(tavrin::TEditControl&, int sign), std::string_view name) {
     UseOffscreenDisplay();
     TLongLine shown(static_cast<int>(state.range()), name);
@@ -157,9 +173,11 @@ void LeftOrRight(tavrin::TEditControl& control, int sign) {
 // 95,000, of which the status bar's label was 68,000-115,000, laid out and painted with the edited line; the key's
 // handler 88,000-124,000 -> 43,000-66,000, of which the label's text was laid out in 33,000 and code insight was
 // looked up in some 11,000.
+// With a line of 10 MB in a unit of 3,000 lines and the caret at its end, the same build before and after the
+// highlighter went on from near the change (load 21 to 32): 59,660 -> 70 us; the thread's CPU 117,891 -> 143 us.
 void TypeUntilPainted(benchmark::State& state) {
     UseOffscreenDisplay();
-    TWindowedText shown(static_cast<int>(state.range()));
+    TWindowedText shown(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state) {
         const auto pressed = std::chrono::steady_clock::now();
         QTest::keyClick(shown.Control.get(), 'x');
@@ -173,8 +191,9 @@ void TypeUntilPainted(benchmark::State& state) {
 }
 
 BENCHMARK(TypeUntilPainted)
-    ->Arg(3'000)
-    ->Arg(1'000'000)
+    ->Args({3'000, 0})
+    ->Args({1'000'000, 0})
+    ->Args({3'000, 10'000'000})
     ->Iterations(1000)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);

@@ -1,5 +1,7 @@
 #include "edit-engine/text/LineClasses.h"
 
+#include <algorithm>
+
 #include "edit-engine/Tokenizer.h"
 
 namespace qvreditu {
@@ -9,22 +11,34 @@ namespace {
 constexpr int MostLinesAtOnce = 100;
 /// From this length on, a line's codes are kept.
 constexpr size_t LongLine = 16 * 1024;
+/// How far apart the points of a long line's scan lie: an edit has about twice this scanned again.
+constexpr size_t PointSpacing = 4 * 1024;
+/// How far past a token's end a tokenizer may look to end it: a point this close before an edit may have seen it.
+constexpr size_t LookAhead = 8;
 
 }  // namespace
 
 void TLineClasses::Invalidate() {
     FKnownLines = 0;
     FCodesLine = 0;
+    FLong = {};
 }
 
 void TLineClasses::SetTokenizer(std::shared_ptr<TTokenizer> tokenizer) {
     FTokenizer = std::move(tokenizer);
     FPlainCodes = {};
+    FGoesOnInLines = true;
     Invalidate();
 }
 
-uint8_t TLineClasses::ClassAfter(int line) const {
-    return line < 1 ? 0 : FTokenizer->CalcLineClass(FText.Class(line), FText.Line(line));
+uint8_t TLineClasses::ClassAfter(int line) {
+    if (line < 1)
+        return 0;
+    const std::string_view text = FText.Line(line);
+    // After an edit of the long line its scans need only go on from before the edit until they meet the old one.
+    if (line == FLong.Line && ScanLongLine(line, text.size()))
+        return static_cast<uint8_t>(FLong.Points.back().State);
+    return FTokenizer->CalcLineClass(FText.Class(line), text);
 }
 
 uint8_t TLineClasses::ClassOf(int line) {
@@ -40,6 +54,12 @@ std::span<const uint8_t> TLineClasses::Tokenize(int line, size_t length) {
             FPlainCodes.resize(text.size(), scPlainText);
         return std::span(FPlainCodes).first(text.size());
     }
+    if (FGoesOnInLines && FText.Line(line).size() >= LongLine) {
+        if (ScanLongLine(line, text.size()))
+            return std::span(FLong.Codes).first(text.size());
+        FGoesOnInLines = false;
+        FLong = {};
+    }
     // The codes of a longer start of the line are as good: better even at its end, where a word may be cut.
     if (line == FCodesLine && FCodes.size() >= text.size())
         return std::span(FCodes).first(text.size());
@@ -50,8 +70,65 @@ std::span<const uint8_t> TLineClasses::Tokenize(int line, size_t length) {
     return FCodes;
 }
 
+bool TLineClasses::ScanLongLine(int line, size_t length) {
+    const std::string_view text = FText.Line(line);
+    const uint8_t startClass = ClassOf(line);
+    if (FLong.Line != line || FLong.Points.front().State != startClass)
+        FLong = {line, std::vector<uint8_t>(text.size(), scPlainText), {{0, startClass}}, {}};
+    std::vector<TScanPoint>& points = FLong.Points;
+    std::vector<TScanPoint>& ahead = FLong.Ahead;
+    while (points.back().Index < length) {
+        const TScanPoint from = points.back();
+        ahead.erase(ahead.begin(),
+                    std::ranges::find_if(ahead, [&](const TScanPoint& point) { return point.Index > from.Index; }));
+        const size_t until = ahead.empty() ? length : std::min(length, ahead.front().Index);
+        const std::optional<TScanPoint> stop = FTokenizer->ScanOn(text, from, until, PointSpacing, FLong.Codes, points);
+        // A tokenizer that did not get on is taken as one that cannot.
+        if (!stop || stop->Index <= from.Index || stop->Index > text.size())
+            return false;
+        if (!ahead.empty() && *stop == ahead.front()) {
+            points.insert(points.end(), ahead.begin(), ahead.end());
+            ahead.clear();
+        } else if (stop->Index > points.back().Index) {
+            points.push_back(*stop);
+        }
+    }
+    return true;
+}
+
+void TLineClasses::FollowLongLine(const TTextChange& change) {
+    if (FLong.Line == 0)
+        return;
+    if (!change.WithinOneLine() || change.Start.LineNum != FLong.Line) {
+        if (change.OldEnd.LineNum < FLong.Line)
+            FLong.Line += change.LineDelta();
+        else if (change.Start.LineNum <= FLong.Line)
+            FLong = {};
+        return;
+    }
+    const size_t start = change.Start.Index, oldEnd = change.OldEnd.Index, newEnd = change.NewEnd.Index;
+    std::vector<uint8_t>& codes = FLong.Codes;
+    if (newEnd > oldEnd)
+        codes.insert(codes.begin() + static_cast<ptrdiff_t>(oldEnd), newEnd - oldEnd, scPlainText);
+    else
+        codes.erase(codes.begin() + static_cast<ptrdiff_t>(newEnd), codes.begin() + static_cast<ptrdiff_t>(oldEnd));
+    // The points past the edit are kept for the scan to meet again; those before it hold as they are, but for those
+    // that may have looked into it. The points that the scan has still to meet after an earlier edit are kept only
+    // where this one lies past the codes that are right: the codes between those points and the scan's last ones are
+    // those from before the earlier edit.
+    std::vector<TScanPoint> ahead;
+    const bool pastSure = start >= FLong.Points.back().Index;
+    for (const TScanPoint& point : pastSure ? FLong.Ahead : FLong.Points)
+        if (point.Index >= oldEnd + LookAhead)
+            ahead.push_back({point.Index + newEnd - oldEnd, point.State});
+    std::erase_if(FLong.Points,
+                  [&](const TScanPoint& point) { return point.Index > 0 && point.Index + LookAhead > start; });
+    FLong.Ahead = std::move(ahead);
+}
+
 bool TLineClasses::Follow(const TTextChange& change) {
     FCodesLine = 0;
+    FollowLongLine(change);
     int first = change.Start.LineNum, last = change.NewEnd.LineNum;
     if (FKnownLines < first)
         return FTokenizer != nullptr;

@@ -28,15 +28,33 @@ public:
     bool Follow(const TTextChange& change);
 
 private:
-    uint8_t ClassAfter(int line) const;
+    /// What the scans of the long line tokenized last have found. Its codes are those of the whole line, right up to
+    /// the last of its points.
+    struct TLongLine {
+        int Line = 0;
+        std::vector<uint8_t> Codes;
+        /// In order, the first at the line's start.
+        std::vector<TScanPoint> Points;
+        /// The points that lay after an edit, moved with the text. A scan that comes to one of them in its state has
+        /// met the scan before the edit again: from there on the codes and points are right as they stand.
+        std::vector<TScanPoint> Ahead;
+    };
+
+    uint8_t ClassAfter(int line);
     uint8_t ClassOf(int line);
+    /// Makes the long line's codes right for its first `length` bytes, going on from where its scans came to; false
+    /// when the tokenizer cannot go on from inside a line.
+    bool ScanLongLine(int line, size_t length);
+    void FollowLongLine(const TTextChange& change);
 
     TTextStore& FText;
     std::shared_ptr<TTokenizer> FTokenizer;
     int FKnownLines = 0;
     std::vector<uint8_t> FCodes;
-    /// The long line whose codes FCodes holds, else 0.
+    /// The long line whose codes FCodes holds, else 0, with a tokenizer that cannot go on from inside a line.
     int FCodesLine = 0;
+    TLongLine FLong;
+    bool FGoesOnInLines = true;
     /// Without a tokenizer, as many as the longest line asked for.
     std::vector<uint8_t> FPlainCodes;
 };

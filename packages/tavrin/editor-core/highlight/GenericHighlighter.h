@@ -37,6 +37,11 @@ public:
     uint8_t TokenizeLineClass(uint8_t startClass, std::string_view line) override;
     /// Answers for the preview interfaces, if the language has a sample.
     bool QueryDelegates(TInterfaceQuery& query) override;
+    /// As the engine's tokenizers do; nothing where the language cannot.
+    virtual std::optional<TScanPoint> ScanOn(std::string_view, TScanPoint, size_t, size_t, std::span<uint8_t>,
+                                             std::vector<TScanPoint>&) {
+        return std::nullopt;
+    }
 
 protected:
     /// Paints the whole line, and answers the class of the next.

@@ -56,6 +56,14 @@ public:
         return 0;
     }
 
+    std::optional<TScanPoint> ScanOn(std::string_view line, TScanPoint from, size_t until, size_t spacing,
+                                     std::span<uint8_t> codes, std::vector<TScanPoint>& points) override try {
+        auto* own = dynamic_cast<TGenericHighlighter*>(Highlighter.Get());
+        return own ? own->ScanOn(line, from, until, spacing, codes, points) : std::nullopt;
+    } catch (...) {
+        return std::nullopt;
+    }
+
     Ref<IOTAHighlighter> Highlighter;
     const std::string IDString;
     const uint8_t SyntaxID;

@@ -22,6 +22,9 @@ class TPascalHighlighter : public TGenericHighlighter {
 public:
     TPascalHighlighter() : TGenericHighlighter("Pascal", "Sarvik") {}
 
+    std::optional<TScanPoint> ScanOn(std::string_view line, TScanPoint from, size_t until, size_t spacing,
+                                     std::span<uint8_t> codes, std::vector<TScanPoint>& points) override;
+
 private:
     uint8_t Scan(uint8_t startClass, TLineScanner& line) override;
     TReservedWords FWords{PascalWords, TReservedWords::TCase::Ignored};

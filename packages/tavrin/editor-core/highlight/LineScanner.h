@@ -29,6 +29,9 @@ public:
     explicit TLineScanner(std::string_view text, std::span<uint8_t> codes = {}) : FText(text), FCodes(codes) {}
 
     bool AtEnd() const { return FAt == FText.size(); }
+    size_t At() const { return FAt; }
+    /// Goes on from a token's start, with the text before it as it is.
+    void StartAt(size_t index) { FStart = FAt = std::min(index, FText.size()); }
     /// 0 past the end.
     char Peek(size_t ahead = 0) const { return FAt + ahead < FText.size() ? FText[FAt + ahead] : '\0'; }
     TDecodedChar PeekChar() const { return AtEnd() ? TDecodedChar{} : DecodeUtf8(FText, FAt); }

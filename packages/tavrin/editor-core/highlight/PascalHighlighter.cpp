@@ -14,17 +14,43 @@ class TPascalLine {
 public:
     TPascalLine(uint8_t startClass, TLineScanner& line, TReservedWords& words)
         : FLine(line), FWords(words), FInside(TFlagSet<TInside>::FromBits(startClass)) {}
+    /// Going on from a point of a scan of the line.
+    TPascalLine(TScanPoint from, TLineScanner& line, TReservedWords& words)
+        : TPascalLine(static_cast<uint8_t>(from.State & ClassBits), line, words) {
+        FLineHasProperty = FLineHasProperty || (from.State & HadProperty) != 0;
+        FAfterDot = (from.State & AfterDot) != 0;
+        FLine.StartAt(from.Index);
+    }
 
     uint8_t Scan() {
+        std::vector<TScanPoint> none;
+        return static_cast<uint8_t>(ScanOn(std::string_view::npos, std::string_view::npos, none).State);
+    }
+
+    /// Stops at the first token that starts at or past `until`.
+    TScanPoint ScanOn(size_t until, size_t spacing, std::vector<TScanPoint>& points) {
         if (FInside.HasAny({BraceComment, StarComment}))
             FinishComment();
-        while (!FLine.AtEnd())
+        for (size_t noted = FLine.At(); !FLine.AtEnd();) {
+            if (const size_t at = FLine.At(); at >= until)
+                return {at, State()};
+            else if (at - noted >= spacing)
+                points.push_back({noted = at, State()});
             if (!ScanBlanksOrComment())
                 ScanToken();
-        return static_cast<uint8_t>(FInside.Bits());
+        }
+        return {FLine.At(), static_cast<uint32_t>(FInside.Bits())};
     }
 
 private:
+    /// What a point of a scan holds: the line class, and what only the line so far tells.
+    static constexpr uint32_t ClassBits = 0xFF, HadProperty = 0x100, AfterDot = 0x200;
+
+    uint32_t State() const {
+        return static_cast<uint32_t>(FInside.Bits()) | (FLineHasProperty ? HadProperty : 0) |
+               (FAfterDot ? AfterDot : 0);
+    }
+
     bool ScanBlanksOrComment() {
         if (FLine.TakeWhile([](char c) { return IsBlank(c) || c == '\x7F'; }) || FLine.Take("\u3000")) {
             FLine.Paint(scWhiteSpace);
@@ -149,6 +175,13 @@ private:
 
 uint8_t TPascalHighlighter::Scan(uint8_t startClass, TLineScanner& line) {
     return TPascalLine(startClass, line, FWords).Scan();
+}
+
+std::optional<TScanPoint> TPascalHighlighter::ScanOn(std::string_view line, TScanPoint from, size_t until,
+                                                     size_t spacing, std::span<uint8_t> codes,
+                                                     std::vector<TScanPoint>& points) {
+    TLineScanner scanner(line, codes);
+    return TPascalLine(from, scanner, FWords).ScanOn(until, spacing, points);
 }
 
 }  // namespace tavrin
