@@ -1,6 +1,7 @@
 #include "edit-engine/EditorBuffer.h"
 
 #include <algorithm>
+#include <numeric>
 #include <ranges>
 #include <span>
 #include <unordered_map>
@@ -14,6 +15,36 @@ namespace qvreditu {
 namespace {
 
 constexpr uint16_t EngineLineFlags = LineFlagSaved | LineFlagUnsaved;
+
+enum : uint8_t { FoldStarts = 1, FoldFolded = 2, FoldEnds = 4, FoldHolds = 8, FoldGoesOn = 16 };
+
+TEkView::TMemory::TFoldPicture FoldPicture(const TEkView& view) {
+    const TEditorBuffer& buffer = *view.Editor;
+    const TFoldTree& folds = buffer.Folds;
+    TEkView::TMemory::TFoldPicture picture{buffer.Revision(), view.WinTopLine};
+    const int rows = std::max(view.WinLength, 0) + 2;
+    const int topRank = folds.RankOf(view.WinTopLine);
+    bool any = false;
+    for (int row = 0; row < rows; ++row) {
+        const int line = folds.LineOfRank(topRank + row);
+        uint8_t marks = 0;
+        if (line <= buffer.LastLine()) {
+            if (!folds.StartingAt(line).empty())
+                marks |= FoldStarts | (folds.FoldedAt(line) ? FoldFolded : 0);
+            else if (folds.AnyEndsAt(line))
+                marks |= FoldEnds | (folds.AnyHolds(line + 1) && folds.StartingAt(line + 1).empty() ? FoldGoesOn : 0);
+            else if (folds.AnyHolds(line))
+                marks |= FoldHolds;
+        }
+        any = any || marks != 0 || line != view.WinTopLine + row;
+        picture.Lines.push_back(line);
+        picture.Marks.push_back(marks);
+    }
+    // Without blocks no row can show a mark, whatever scrolling or edits do after.
+    if (!any && folds.Blocks().empty())
+        return {};
+    return picture;
+}
 
 int CountLines(const TTextStore& text) {
     return text.Size() ? text.LineCount() : 0;
@@ -64,6 +95,13 @@ void FollowInView(TEkView& view, TCharPos caret, const TTextChange& change, bool
     }
     bool allBelow = recolorsBelow || change.LineDelta() != 0;
     MarkLinesDirty(view, change.Start.LineNum, allBelow ? std::numeric_limits<int>::max() : change.NewEnd.LineNum);
+    // The rows that the edit marked are painted with the fold marks that they have now, and so are those whose marks
+    // the edit changed: the picture of the marks is that of the screen again, for the next change of the folds.
+    if (TEkView::TMemory::TFoldPicture& picture = view.Memory.Folds; !picture.Lines.empty()) {
+        if (picture.TextRevision + 1 == view.Editor->Revision())
+            picture.TextRevision = view.Editor->Revision();
+        MarkChangedFolds(view);
+    }
 }
 
 /// Gives each line of the new text the frozen number of the old line that it carries on, as the shortest edit script
@@ -413,6 +451,36 @@ void MarkLinesDirty(TEkView& view, int firstLine, int lastLine, int flags) {
     const TFoldTree& folds = view.Editor->Folds;
     int top = folds.RankOf(view.LVecFirst);
     view.MarkRowsDirty(folds.RankOf(firstLine) - top, folds.RankOf(lastLine) - top, flags);
+}
+
+void MarkChangedFolds(TEkView& view) {
+    TEkView::TMemory::TFoldPicture now = FoldPicture(view);
+    TEkView::TMemory::TFoldPicture before = std::exchange(view.Memory.Folds, now);
+    const bool bare = before.Lines.empty();
+    if (bare) {
+        // Nothing showed a mark: the rows show the lines from the top one, whatever they were.
+        before.Lines.resize(now.Lines.size());
+        std::iota(before.Lines.begin(), before.Lines.end(), view.WinTopLine);
+        before.Marks.assign(now.Lines.size(), 0);
+        if (now.Lines.empty())
+            return;
+    } else if (before.TextRevision != view.Editor->Revision() || before.TopLine != view.WinTopLine) {
+        // Each edit takes the picture anew: another text here has been changed without one.
+        return view.MarkAllDirty();
+    }
+    if (now.Lines.empty()) {
+        now.Lines.resize(before.Lines.size());
+        std::iota(now.Lines.begin(), now.Lines.end(), view.WinTopLine);
+        now.Marks.assign(before.Lines.size(), 0);
+    }
+    if (before.Lines != now.Lines)
+        return view.MarkAllDirty();
+    for (size_t row = 0; row < now.Marks.size(); ++row) {
+        if (before.Marks[row] == now.Marks[row])
+            continue;
+        const bool textToo = ((before.Marks[row] ^ now.Marks[row]) & FoldFolded) != 0;
+        view.MarkRowsDirty(static_cast<int>(row), static_cast<int>(row), textToo ? RepaintAll : RepaintGutter);
+    }
 }
 
 }  // namespace qvreditu

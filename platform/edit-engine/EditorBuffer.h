@@ -143,5 +143,9 @@ private:
 /// Marks the view's rows that show those lines of its buffer, which folds may hide, for painting. Without a buffer it
 /// does nothing.
 void MarkLinesDirty(TEkView& view, int firstLine, int lastLine, int flags = RepaintAll);
+/// After a change of the folds or the text, repaints the rows whose fold marks changed, their text too where a fold
+/// opened or closed on them, and all of them where the rows show other lines. A parse that gives the same folds again
+/// repaints nothing, also after an edit.
+void MarkChangedFolds(TEkView& view);
 
 }  // namespace qvreditu

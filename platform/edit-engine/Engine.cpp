@@ -1,7 +1,6 @@
 #include "edit-engine/Engine.h"
 
 #include <algorithm>
-#include <numeric>
 
 #include "base/Scope.h"
 #include "edit-engine/Queries.h"
@@ -53,67 +52,6 @@ void MarkDifference(TEkView& view, const std::optional<TMarkedBlock>& before, co
     for (const auto& block : {before, now}) {
         if (block)
             markBetween(block->Range.Start, block->Range.After);
-    }
-}
-
-enum : uint8_t { FoldStarts = 1, FoldFolded = 2, FoldEnds = 4, FoldHolds = 8, FoldGoesOn = 16 };
-
-TEkView::TMemory::TFoldPicture FoldPicture(const TEkView& view) {
-    const TEditorBuffer& buffer = *view.Editor;
-    const TFoldTree& folds = buffer.Folds;
-    TEkView::TMemory::TFoldPicture picture{buffer.Revision(), view.WinTopLine};
-    const int rows = std::max(view.WinLength, 0) + 2;
-    const int topRank = folds.RankOf(view.WinTopLine);
-    bool any = false;
-    for (int row = 0; row < rows; ++row) {
-        const int line = folds.LineOfRank(topRank + row);
-        uint8_t marks = 0;
-        if (line <= buffer.LastLine()) {
-            if (!folds.StartingAt(line).empty())
-                marks |= FoldStarts | (folds.FoldedAt(line) ? FoldFolded : 0);
-            else if (folds.AnyEndsAt(line))
-                marks |= FoldEnds | (folds.AnyHolds(line + 1) && folds.StartingAt(line + 1).empty() ? FoldGoesOn : 0);
-            else if (folds.AnyHolds(line))
-                marks |= FoldHolds;
-        }
-        any = any || marks != 0 || line != view.WinTopLine + row;
-        picture.Lines.push_back(line);
-        picture.Marks.push_back(marks);
-    }
-    // Without blocks no row can show a mark, whatever scrolling or edits do after.
-    if (!any && folds.Blocks().empty())
-        return {};
-    return picture;
-}
-
-/// After a change of the folds, repaints the rows whose marks changed, their text too where a fold opened or closed
-/// on them, and all of them where the rows show other lines. A parse that gives the same folds again repaints nothing.
-void MarkChangedFolds(TEkView& view) {
-    TEkView::TMemory::TFoldPicture now = FoldPicture(view);
-    TEkView::TMemory::TFoldPicture before = std::exchange(view.Memory.Folds, now);
-    const bool bare = before.Lines.empty();
-    if (bare) {
-        // Nothing showed a mark: the rows show the lines from the top one, whatever they were.
-        before.Lines.resize(now.Lines.size());
-        std::iota(before.Lines.begin(), before.Lines.end(), view.WinTopLine);
-        before.Marks.assign(now.Lines.size(), 0);
-        if (now.Lines.empty())
-            return;
-    } else if (before.TextRevision != view.Editor->Revision() || before.TopLine != view.WinTopLine) {
-        return view.MarkAllDirty();
-    }
-    if (now.Lines.empty()) {
-        now.Lines.resize(before.Lines.size());
-        std::iota(now.Lines.begin(), now.Lines.end(), view.WinTopLine);
-        now.Marks.assign(before.Lines.size(), 0);
-    }
-    if (before.Lines != now.Lines)
-        return view.MarkAllDirty();
-    for (size_t row = 0; row < now.Marks.size(); ++row) {
-        if (before.Marks[row] == now.Marks[row])
-            continue;
-        const bool textToo = ((before.Marks[row] ^ now.Marks[row]) & FoldFolded) != 0;
-        view.MarkRowsDirty(static_cast<int>(row), static_cast<int>(row), textToo ? RepaintAll : RepaintGutter);
     }
 }
 

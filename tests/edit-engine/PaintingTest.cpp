@@ -250,12 +250,24 @@ TEST_F(Painting, FoldsRepaintTheGutterOfTheRowsWhoseMarksChangeAndAllRowsOnlyWhe
     Run({TGotoEdPosArgs{{2, 2}}, TElideLinesArgs{true, TElideScope::Line, {{0, 2}}}});
     EXPECT_THAT(takeFlags(), ElementsAre(RepaintAll, RepaintAll, RepaintAll, RepaintAll, RepaintAll, RepaintAll));
 
-    // After an edit the rows are no longer known to show what they showed: all are repainted.
+    // An edit repaints its row, and the fold marks are known after it as before: a change of them after the edit
+    // repaints the rows whose marks change, and a parse that gives them again none, also where a new line has moved
+    // them.
     Run({TElideLinesArgs{false, TElideScope::All}});
-    Run({TGotoEdPosArgs{{1, 6}}, TLiteralCharArgs{"x"}});
     takeFlags();
+    Run({TGotoEdPosArgs{{1, 6}}, TLiteralCharArgs{"x"}});
+    EXPECT_THAT(takeFlags(), ElementsAre(0, 0, 0, 0, 0, RepaintAll));
     Run({TElisionBlockArgs{TElisionOp::Remove, &inner}});
-    EXPECT_THAT(takeFlags(), ElementsAre(RepaintAll, RepaintAll, RepaintAll, RepaintAll, RepaintAll, RepaintAll));
+    EXPECT_THAT(takeFlags(), ElementsAre(0, 0, RepaintGutter, 0, 0, 0));
+    Run({TElisionBlockArgs{TElisionOp::ClearAll}, TElisionBlockArgs{TElisionOp::Add, &block},
+         TElisionBlockArgs{TElisionOp::ReconcileViewState}});
+    EXPECT_THAT(takeFlags(), ElementsAre(0, 0, 0, 0, 0, 0));
+    Run({TGotoEdPosArgs{{1, 1}}, TLiteralCharArgs{"\n"}});
+    takeFlags();
+    TElision moved{{{4, 3}, {3, 5}}, {0, "body"}};
+    Run({TElisionBlockArgs{TElisionOp::ClearAll}, TElisionBlockArgs{TElisionOp::Add, &moved},
+         TElisionBlockArgs{TElisionOp::ReconcileViewState}});
+    EXPECT_THAT(takeFlags(), ElementsAre(0, 0, 0, 0, 0, 0));
 }
 
 TEST_F(Painting, BracketsMatchPastCommentsAndNesting) {

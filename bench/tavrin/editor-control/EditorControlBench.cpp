@@ -190,6 +190,34 @@ void TypeUntilPainted(benchmark::State& state) {
     }
 }
 
+/// A key, and the folds that a parse of the unit gives after it, the same as before; then its undo, and the folds
+/// again. Only the key's row needs painting each time.
+// Last measured (release, offscreen, 15 cores under a load of 30 to 41), the build before and after the picture of the
+// fold marks followed each edit, where the folds of the parse after an edit repainted every row, gutter and text: at
+// 3,000 lines 2,148 -> 110 to 202 us a round, the thread's CPU 2,086 -> 81 to 84 us.
+void TypeThenFoldsAgain(benchmark::State& state) {
+    UseOffscreenDisplay();
+    const int lines = static_cast<int>(state.range());
+    TShownText shown(lines);
+    tavrin::TElisionArray blocks;
+    for (int line = 1; line + 3 <= lines; line += 6)
+        blocks.push_back({{{1, line}, {-1, line + 3}}, {}, false});
+    const auto parsed = [&] {
+        tavrin::ReplaceAllElisions(shown.View(), blocks);
+        shown.Control->EdRefresh();
+        QApplication::processEvents();
+    };
+    parsed();
+    for (auto _ : state) {
+        QTest::keyClick(shown.Control.get(), 'x');
+        QApplication::processEvents();
+        parsed();
+        shown.Control->TextCommands().Undo();
+        QApplication::processEvents();
+        parsed();
+    }
+}
+
 BENCHMARK(TypeUntilPainted)
     ->Args({3'000, 0})
     ->Args({1'000'000, 0})
@@ -197,6 +225,7 @@ BENCHMARK(TypeUntilPainted)
     ->Iterations(1000)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(TypeThenFoldsAgain)->Arg(3'000)->Iterations(300)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Measure, TypeOrUndo, TypeOrUndo)->Arg(3'000)->Arg(1'000'000)->Iterations(1000);
 BENCHMARK_CAPTURE(Measure, ScrollALine, ScrollALine)->Arg(3'000)->Iterations(300);
 BENCHMARK_CAPTURE(Measure, ScrollAPage, ScrollAPage)->Arg(3'000)->Iterations(100);

@@ -156,6 +156,8 @@ TEST_F(Painting, PaintsOnlyTheRowsThatChanged) {
     };
     EXPECT_THAT(paintedBy(parsed), ElementsAre(6, 7, 8));
     EXPECT_THAT(paintedBy(parsed), ElementsAre());
+    EXPECT_THAT(paintedBy([&] { QTest::keyClick(Control.get(), 'x'); }), ElementsAre(9));
+    EXPECT_THAT(paintedBy(parsed), ElementsAre());
 }
 
 TEST_F(Painting, TakesJunkAndHugeLines) {
