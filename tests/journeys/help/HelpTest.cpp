@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextLayout>
 
 #include "base/Paths.h"
 #include "controls/InspListBox.h"
@@ -157,8 +158,18 @@ TEST_F(Help, F1OnACompilerDirectiveOpensItsSectionOfTheProgrammersGuide) {
         // The guide's title is its file's name: the window is named by the heading it opens with.
         EXPECT_EQ(FromQt(Viewer()->windowTitle()), "Help - Free Pascal Programmer\u2019s Guide");
         WaitFor([&] { return browser.verticalScrollBar()->value() > 0; });
-        EXPECT_THAT(FromQt(browser.cursorForPosition(QPoint(1, 1)).block().text()),
-                    testing::HasSubstr("Set compiler compatibility mode"));
+        const auto shownAtTop = [&] { return FromQt(browser.cursorForPosition(QPoint(1, 1)).block().text()); };
+        EXPECT_THAT(shownAtTop(), testing::HasSubstr("Set compiler compatibility mode"));
+
+        // A narrower window lays the guide out anew from its top, a slice at a time, and then shows the section where
+        // it was.
+        const int width = browser.viewport()->width();
+        Viewer()->resize(Viewer()->width() - 250, Viewer()->height());
+        WaitFor([&] { return browser.viewport()->width() != width; });
+        EXPECT_EQ(browser.document()->lastBlock().layout()->lineCount(), 0) << "laid out whole at once";
+        const auto laidOutWhole = [&] { return browser.document()->lastBlock().layout()->lineCount() > 0; };
+        WaitFor([&] { return laidOutWhole() && browser.verticalScrollBar()->value() > 0; });
+        EXPECT_THAT(shownAtTop(), testing::HasSubstr("Set compiler compatibility mode"));
     });
 }
 

@@ -10,10 +10,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QStringDecoder>
 #include <QStringListModel>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -32,8 +34,9 @@ struct THelpViewer::TAnchors {
 /// A browser that is handed the pages it goes to, read elsewhere, in place of reading them itself.
 class THelpBrowser : public QTextBrowser {
 public:
-    /// Called once the text layout has begun the page anew at another width.
-    std::function<void()> WidthChanged;
+    /// Called as the text layout begins the page anew at another width, with the position that the view showed at its
+    /// top; answers whether the viewer lays the page out and shows that position again.
+    std::function<bool(int shownAt)> WidthChanged;
 
     /// Moves with `go` (to a source, or in the history) and shows the page in place of the one it would read.
     void GoTo(std::unique_ptr<QTextDocument> page, const std::function<void()>& go) {
@@ -49,12 +52,21 @@ public:
             before->deleteLater();
     }
 
+    /// Scrolls the line that holds the position to the top of the view. The page is laid out down to it.
+    void ShowAtTop(int position) {
+        QTextCursor cursor(document());
+        cursor.setPosition(std::clamp(position, 0, document()->characterCount() - 1));
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + cursorRect(cursor).top());
+    }
+
 protected:
     void resizeEvent(QResizeEvent* event) override {
-        QTextBrowser::resizeEvent(event);
         // As the browser lays its page out again: at another width of its viewport, which the event tells.
-        if (event->oldSize().width() != event->size().width() && WidthChanged)
-            WidthChanged();
+        // Shown where it was, the page would be laid out anew down to there at one go.
+        if (event->oldSize().width() != event->size().width() && WidthChanged &&
+            WidthChanged(cursorForPosition(QPoint(0, 0)).position()))
+            verticalScrollBar()->setValue(0);
+        QTextBrowser::resizeEvent(event);
     }
 
     QVariant loadResource(int type, const QUrl& name) override {
@@ -153,10 +165,15 @@ THelpViewer::THelpViewer(std::function<void(std::string_view keyword)> showKeywo
                       [this] { GoOnceRead(FBrowser->historyUrl(1), [this] { FBrowser->forward(); }); })),
       FLayoutHeld(std::make_unique<TTimersHeld>()) {
     SetComponentName(this, "HelpViewer");
-    // The text layout lays the page out again from its top: a slice at a time, as a page that arrives.
-    FBrowser->WidthChanged = [this] {
-        if (FPageAnchors)
-            LayOut();
+    // The text layout lays the page out again from its top: a slice at a time, as a page that arrives, and once down
+    // to what the view showed at its top, the view shows that there again, unless a move waits already.
+    FBrowser->WidthChanged = [this](int shownAt) {
+        if (!FPageAnchors)
+            return false;
+        if (!FLayoutWait && shownAt > 0)
+            WaitForLayout(FRequest, shownAt, [this, shownAt] { FBrowser->ShowAtTop(shownAt); });
+        LayOut();
+        return true;
     };
     FSearch->setPlaceholderText(ToQt("Keyword"));
     FSearch->setClearButtonEnabled(true);

@@ -16,7 +16,8 @@ class QPushButton;
 
 /// The window that shows the reference's pages: Back, Forward, and a box whose keyword is looked up as F1 does.
 /// fpc's guides are pages of most of a megabyte each: a page is read on a worker and shows once it is there, then is
-/// laid out a slice at a time, and a move to an anchor further down than the slices have come waits for them.
+/// laid out a slice at a time, and a move to an anchor further down than the slices have come waits for them. At
+/// another width the page is laid out so again, and then shows at the top what it showed there.
 namespace tavrin {
 
 class THelpBrowser;
