@@ -263,7 +263,7 @@ TEST_F(Painting, FoldsRepaintTheGutterOfTheRowsWhoseMarksChangeAndAllRowsOnlyWhe
          TElisionBlockArgs{TElisionOp::ReconcileViewState}});
     EXPECT_THAT(takeFlags(), ElementsAre(0, 0, 0, 0, 0, 0));
     Run({TGotoEdPosArgs{{1, 1}}, TLiteralCharArgs{"\n"}});
-    takeFlags();
+    EXPECT_THAT(takeFlags(), testing::Each(RepaintAll)) << "the numbers of the lines below have moved";
     TElision moved{{{4, 3}, {3, 5}}, {0, "body"}};
     Run({TElisionBlockArgs{TElisionOp::ClearAll}, TElisionBlockArgs{TElisionOp::Add, &moved},
          TElisionBlockArgs{TElisionOp::ReconcileViewState}});

@@ -127,7 +127,8 @@ void Measure(benchmark::State& state, void (*step)(tavrin::TEditControl&, int si
 /// of the line a highlighter goes on from a point of its last scan before the change until it meets that scan again.
 // Last measured (release, offscreen, 15 cores under a load of 21 to 32), a key or its undo at the end of a Pascal line
 // of 10 MB, before and after the highlighter went on from near the change in place of scanning the line whole twice:
-// 60.1 ms -> 117 us; at 80 bytes 36 -> 38 us, plain text 44 -> 62 us at 10 MB.
+// 60.1 ms -> 117 us; at 80 bytes 36 -> 38 us, plain text 44 -> 62 us at 10 MB. At the line's start (load 43): 469 us,
+// against 44 us at 80 bytes, most of it moving the line's bytes and their codes along by one.
 void MeasureAtLineEnd(benchmark::State& state, void (*step)(tavrin::TEditControl&, int sign), std::string_view name) {
     UseOffscreenDisplay();
     TLongLine shown(static_cast<int>(state.range()), name);
@@ -140,6 +141,13 @@ void MeasureAtLineEnd(benchmark::State& state, void (*step)(tavrin::TEditControl
 
 void TypeOrUndo(tavrin::TEditControl& control, int sign) {
     sign < 0 ? QTest::keyClick(&control, 'x') : control.TextCommands().Undo();
+}
+
+/// The same at the line's start, the whole line behind the key.
+void TypeOrUndoAtStart(tavrin::TEditControl& control, int sign) {
+    if (sign < 0)
+        tavrin::CursorLeftOfLine(*control.EkView(), true);
+    TypeOrUndo(control, sign);
 }
 
 void ScrollALine(tavrin::TEditControl& control, int sign) {
@@ -230,6 +238,10 @@ BENCHMARK_CAPTURE(Measure, TypeOrUndo, TypeOrUndo)->Arg(3'000)->Arg(1'000'000)->
 BENCHMARK_CAPTURE(Measure, ScrollALine, ScrollALine)->Arg(3'000)->Iterations(300);
 BENCHMARK_CAPTURE(Measure, ScrollAPage, ScrollAPage)->Arg(3'000)->Iterations(100);
 BENCHMARK_CAPTURE(MeasureAtLineEnd, TypeOrUndo, TypeOrUndo, "Unit1.pas")->Arg(80)->Arg(10'000'000)->Iterations(100);
+BENCHMARK_CAPTURE(MeasureAtLineEnd, TypeOrUndoAtStart, TypeOrUndoAtStart, "Unit1.pas")
+    ->Arg(80)
+    ->Arg(10'000'000)
+    ->Iterations(100);
 BENCHMARK_CAPTURE(MeasureAtLineEnd, TypeOrUndoInText, TypeOrUndo, "Notes.txt")
     ->Arg(80)
     ->Arg(10'000'000)
