@@ -110,61 +110,69 @@ TEST_F(EditorBuffer, UndoingPastASaveModifiesItAgain) {
     EXPECT_EQ(buffer.GetText(), "ab");
 }
 
-/// The colours of a long line of Pascal are found again after each edit from near the edit only: they are what a scan
-/// of the whole line gives, whatever the edit opens or closes, and so is the class of the line after it. Undone, the
-/// edits leave the text as it was.
+/// The colours of a long line are found again after each edit from near the edit only: they are what a scan of the
+/// whole line gives, whatever the edit opens or closes, and so is the class of the line after it. Undone, the edits
+/// leave the text as it was.
 TEST_F(EditorBuffer, ALongLineKeepsTheColoursOfAWholeScanThroughEditsAndTheirUndo) {
-    std::string line;
-    const std::string_view pieces[] = {"property P: Integer read F write G default 3; ",
-                                       "{ brace } ",
-                                       "(* star *) ",
-                                       "'text' ",
-                                       "#13#$0A ",
-                                       "a.end ",
-                                       "&begin ",
-                                       "asm mov eax, $10 end; ",
-                                       "1.5e3 $FF Grüße ",
-                                       "x.. y "};
-    for (int piece = 0; std::ssize(line) < 60'000; ++piece)
-        line += pieces[piece % std::size(pieces)];
-    const std::string original = "type\n" + line + "\nx end y\n";
-    TEditBuffer& buffer = Open(original);
-    TEditorBuffer& engine = *buffer.GetEkView().Editor;
-    TTokenizer& tokenizer = *engine.Classes().Tokenizer();
-    const auto expectWholeScan = [&] {
-        const std::string_view text = engine.Text().Line(2), next = engine.Text().Line(3);
-        std::vector<uint8_t> whole(text.size()), after(next.size());
-        tokenizer.Tokenize(0, text, whole);
-        tokenizer.Tokenize(tokenizer.CalcLineClass(0, text), next, after);
-        const std::span<const uint8_t> codes = engine.Classes().Tokenize(2, text.size());
-        const auto differs = std::ranges::mismatch(codes, whole).in1 - codes.begin();
-        ASSERT_EQ(differs, std::ssize(whole)) << "first differs at " << differs << " of " << text.size();
-        ASSERT_TRUE(std::ranges::equal(engine.Classes().Tokenize(3, next.size()), after));
+    const struct {
+        std::string_view name;
+        std::vector<std::string_view> pieces, typed;
+    } languages[] = {
+        {"Unit1.pas",
+         {"property P: Integer read F write G default 3; ", "{ brace } ", "(* star *) ", "'text' ", "#13#$0A ",
+          "a.end ", "&begin ", "asm mov eax, $10 end; ", "1.5e3 $FF Grüße ", "x.. y "},
+         {"{", "}", "(*", "*)", "'", "asm ", " end", ";", " ", ".", "&", "x", "property ", "//", "$"}},
+        {"Main.cpp",
+         {"#define X 1 ", "/* star */ ", "\"te\\\"xt\" ", "'c' ", "0x1Fu 1.5e3f 017 ", "L\"wide\" ", "a.b->c; ", "\\ ",
+          "u8R\"raw\" "},
+         {"/*", "*/", "\"", "'", "#", "\\", " ", "x", "0x", "//", "\t"}},
+        {"Page.js",
+         {"var x = 12; ", "/* star */ ", "\"text\" ", "a && b || c; ", "if (x) { y(); } "},
+         {"/*", "*/", "\"", "'", " ", "x", "//", "&&", "\\"}},
     };
-    expectWholeScan();
+    for (const auto& [name, pieces, typed] : languages) {
+        SCOPED_TRACE(name);
+        std::string line;
+        for (size_t piece = 0; std::ssize(line) < 60'000; ++piece)
+            line += pieces[piece % pieces.size()];
+        const std::string original = "type\n" + line + "\nx end y\n";
+        TEditBuffer& buffer = Open(original, name);
+        TEditorBuffer& engine = *buffer.GetEkView().Editor;
+        TTokenizer& tokenizer = *engine.Classes().Tokenizer();
+        const auto expectWholeScan = [&] {
+            const std::string_view text = engine.Text().Line(2), next = engine.Text().Line(3);
+            std::vector<uint8_t> whole(text.size()), after(next.size());
+            tokenizer.Tokenize(0, text, whole);
+            tokenizer.Tokenize(tokenizer.CalcLineClass(0, text), next, after);
+            const std::span<const uint8_t> codes = engine.Classes().Tokenize(2, text.size());
+            const auto differs = std::ranges::mismatch(codes, whole).in1 - codes.begin();
+            ASSERT_EQ(differs, std::ssize(whole)) << "first differs at " << differs << " of " << text.size();
+            ASSERT_TRUE(std::ranges::equal(engine.Classes().Tokenize(3, next.size()), after));
+        };
+        expectWholeScan();
+        ASSERT_GT(std::ranges::count(engine.Classes().Tokenize(2, 1000), scComment), 0) << "the language's colours";
 
-    const std::string_view typed[] = {"{", "}", "(*", "*)", "'",         "asm ", " end", ";",
-                                      " ", ".", "&",  "x",  "property ", "//",   "$"};
-    std::mt19937 random(7);
-    const auto any = [&](size_t count) { return static_cast<int>(random() % count); };
-    int steps = 0;
-    for (; steps < 300; ++steps) {
-        const int length = engine.Text().LineLength(2);
-        // Mostly near the end, where the caret of a long line often is, and anywhere else.
-        const int at = 5 + (any(2) ? length - any(200) : any(length));
-        const int taken = any(3) == 0 ? any(12) : 0;
-        SCOPED_TRACE(steps);
-        Replace(buffer, at, std::min(at + taken, 5 + length), typed[any(std::size(typed))]);
-        // Now and then only the start of the line is asked for, as a window at its start does.
-        if (any(4) == 0)
-            engine.Classes().Tokenize(2, any(length));
+        std::mt19937 random(7);
+        const auto any = [&](size_t count) { return static_cast<int>(random() % count); };
+        int steps = 0;
+        for (; steps < 200; ++steps) {
+            const int length = engine.Text().LineLength(2);
+            // Mostly near the end, where the caret of a long line often is, and anywhere else.
+            const int at = 5 + (any(2) ? length - any(200) : any(length));
+            const int taken = any(3) == 0 ? any(12) : 0;
+            SCOPED_TRACE(steps);
+            Replace(buffer, at, std::min(at + taken, 5 + length), typed[any(typed.size())]);
+            // Now and then only the start of the line is asked for, as a window at its start does.
+            if (any(4) == 0)
+                engine.Classes().Tokenize(2, any(length));
+            expectWholeScan();
+        }
+        const auto source = SourceEditorOf(buffer);
+        for (; steps > 0; --steps)
+            source->Undo();
+        EXPECT_EQ(buffer.GetText(), original);
         expectWholeScan();
     }
-    const auto source = SourceEditorOf(buffer);
-    for (; steps > 0; --steps)
-        source->Undo();
-    EXPECT_EQ(buffer.GetText(), original);
-    expectWholeScan();
 }
 
 /// Edits that are no undo can lead the text back to what was read or saved, as when the designer takes out the field

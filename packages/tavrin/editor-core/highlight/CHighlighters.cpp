@@ -13,6 +13,43 @@ public:
         : FDialect(dialect), FLine(line), FWords(words) {}
 
     uint8_t Scan(uint8_t startClass) {
+        std::vector<TScanPoint> none;
+        return static_cast<uint8_t>(
+            ScanOn({0, startClass}, std::string_view::npos, std::string_view::npos, none).State);
+    }
+
+    /// Goes on from a point of a scan of the line, and stops at the first token that starts at or past `until`.
+    /// Between tokens nothing is open: what a token leaves open runs to the line's end.
+    TScanPoint ScanOn(TScanPoint from, size_t until, size_t spacing, std::vector<TScanPoint>& points) {
+        if (from.Index == 0) {
+            StartLine(static_cast<uint8_t>(from.State));
+        } else {
+            FInDirective = (from.State & InDirective) != 0;
+            FOnlyBlanksSoFar = (from.State & OnlyBlanksSoFar) != 0;
+            FLine.StartAt(from.Index);
+        }
+        for (size_t noted = FLine.At(); !FLine.AtEnd();) {
+            if (const size_t at = FLine.At(); at >= until)
+                return {at, State()};
+            else if (at - noted >= spacing)
+                points.push_back({noted = at, State()});
+            if (FLine.Take("//")) {
+                FLine.TakeRest();
+                FLine.Paint(scComment);
+                return {FLine.At(), lcNone};
+            }
+            ScanToken();
+        }
+        return {FLine.At(), FOpen == lcNone && FInDirective && IsContinued() ? lcDirective : FOpen};
+    }
+
+private:
+    /// What a point of a scan inside the line holds.
+    static constexpr uint32_t InDirective = 1, OnlyBlanksSoFar = 2;
+
+    uint32_t State() const { return (FInDirective ? InDirective : 0) | (FOnlyBlanksSoFar ? OnlyBlanksSoFar : 0); }
+
+    void StartLine(uint8_t startClass) {
         FInDirective = startClass == lcDirective;
         if (startClass == lcComment)
             FinishComment();
@@ -20,19 +57,8 @@ public:
             FinishVerbatimString();
         else if (startClass == lcString || startClass == lcCharacter)
             FinishLiteral(startClass == lcString ? '"' : '\'');
-
-        while (!FLine.AtEnd()) {
-            if (FLine.Take("//")) {
-                FLine.TakeRest();
-                FLine.Paint(scComment);
-                return lcNone;
-            }
-            ScanToken();
-        }
-        return FOpen == lcNone && FInDirective && IsContinued() ? lcDirective : FOpen;
     }
 
-private:
     bool IsCSharp() const { return FDialect == TDialect::CSharp; }
     bool IsContinued() const { return !IsCSharp() && FLine.Before().ends_with('\\'); }
 
@@ -174,12 +200,27 @@ uint8_t TCppHighlighter::Scan(uint8_t startClass, TLineScanner& line) {
     return TCLine(TDialect::Cpp, line, FWords).Scan(startClass);
 }
 
+std::optional<TScanPoint> TCppHighlighter::ScanFrom(TScanPoint from, size_t until, size_t spacing,
+                                                    std::vector<TScanPoint>& points, TLineScanner& line) {
+    return TCLine(TDialect::Cpp, line, FWords).ScanOn(from, until, spacing, points);
+}
+
 uint8_t TIDLHighlighter::Scan(uint8_t startClass, TLineScanner& line) {
     return TCLine(TDialect::IDL, line, FWords).Scan(startClass);
 }
 
+std::optional<TScanPoint> TIDLHighlighter::ScanFrom(TScanPoint from, size_t until, size_t spacing,
+                                                    std::vector<TScanPoint>& points, TLineScanner& line) {
+    return TCLine(TDialect::IDL, line, FWords).ScanOn(from, until, spacing, points);
+}
+
 uint8_t TCSharpHighlighter::Scan(uint8_t startClass, TLineScanner& line) {
     return TCLine(TDialect::CSharp, line, FWords).Scan(startClass);
+}
+
+std::optional<TScanPoint> TCSharpHighlighter::ScanFrom(TScanPoint from, size_t until, size_t spacing,
+                                                       std::vector<TScanPoint>& points, TLineScanner& line) {
+    return TCLine(TDialect::CSharp, line, FWords).ScanOn(from, until, spacing, points);
 }
 
 }  // namespace tavrin

@@ -74,6 +74,13 @@ uint8_t TGenericHighlighter::TokenizeLineClass(uint8_t startClass, std::string_v
     return Scan(startClass, scanner);
 }
 
+std::optional<TScanPoint> TGenericHighlighter::ScanOn(std::string_view line, TScanPoint from, size_t until,
+                                                      size_t spacing, std::span<uint8_t> codes,
+                                                      std::vector<TScanPoint>& points) {
+    TLineScanner scanner(line, codes);
+    return ScanFrom(from, until, spacing, points, scanner);
+}
+
 bool TGenericHighlighter::QueryDelegates(TInterfaceQuery& query) {
     for (const TSample& sample : Samples())
         if (sample.Language == FLanguage)

@@ -38,14 +38,17 @@ public:
     /// Answers for the preview interfaces, if the language has a sample.
     bool QueryDelegates(TInterfaceQuery& query) override;
     /// As the engine's tokenizers do; nothing where the language cannot.
-    virtual std::optional<TScanPoint> ScanOn(std::string_view, TScanPoint, size_t, size_t, std::span<uint8_t>,
-                                             std::vector<TScanPoint>&) {
-        return std::nullopt;
-    }
+    std::optional<TScanPoint> ScanOn(std::string_view line, TScanPoint from, size_t until, size_t spacing,
+                                     std::span<uint8_t> codes, std::vector<TScanPoint>& points);
 
 protected:
     /// Paints the whole line, and answers the class of the next.
     virtual uint8_t Scan(uint8_t startClass, TLineScanner& line) = 0;
+    /// Goes on with the scan of the line from a point of it, for a language that can.
+    virtual std::optional<TScanPoint> ScanFrom(TScanPoint, size_t /*until*/, size_t /*spacing*/,
+                                               std::vector<TScanPoint>& /*points*/, TLineScanner&) {
+        return std::nullopt;
+    }
 
 private:
     std::string_view FLanguage;

@@ -22,11 +22,10 @@ class TPascalHighlighter : public TGenericHighlighter {
 public:
     TPascalHighlighter() : TGenericHighlighter("Pascal", "Sarvik") {}
 
-    std::optional<TScanPoint> ScanOn(std::string_view line, TScanPoint from, size_t until, size_t spacing,
-                                     std::span<uint8_t> codes, std::vector<TScanPoint>& points) override;
-
 private:
     uint8_t Scan(uint8_t startClass, TLineScanner& line) override;
+    std::optional<TScanPoint> ScanFrom(TScanPoint from, size_t until, size_t spacing, std::vector<TScanPoint>& points,
+                                       TLineScanner& line) override;
     TReservedWords FWords{PascalWords, TReservedWords::TCase::Ignored};
 };
 
@@ -36,6 +35,8 @@ public:
 
 private:
     uint8_t Scan(uint8_t startClass, TLineScanner& line) override;
+    std::optional<TScanPoint> ScanFrom(TScanPoint from, size_t until, size_t spacing, std::vector<TScanPoint>& points,
+                                       TLineScanner& line) override;
     TReservedWords FWords{CppWords, TReservedWords::TCase::Significant};
 };
 
@@ -45,6 +46,8 @@ public:
 
 private:
     uint8_t Scan(uint8_t startClass, TLineScanner& line) override;
+    std::optional<TScanPoint> ScanFrom(TScanPoint from, size_t until, size_t spacing, std::vector<TScanPoint>& points,
+                                       TLineScanner& line) override;
     TReservedWords FWords{IDLWords, TReservedWords::TCase::Significant};
 };
 
@@ -54,6 +57,8 @@ public:
 
 private:
     uint8_t Scan(uint8_t startClass, TLineScanner& line) override;
+    std::optional<TScanPoint> ScanFrom(TScanPoint from, size_t until, size_t spacing, std::vector<TScanPoint>& points,
+                                       TLineScanner& line) override;
     TReservedWords FWords{CSharpWords, TReservedWords::TCase::Significant};
 };
 
@@ -63,6 +68,8 @@ public:
 
 private:
     uint8_t Scan(uint8_t startClass, TLineScanner& line) override;
+    std::optional<TScanPoint> ScanFrom(TScanPoint from, size_t until, size_t spacing, std::vector<TScanPoint>& points,
+                                       TLineScanner& line) override;
     TReservedWords FWords{SQLWords, TReservedWords::TCase::Ignored};
 };
 
@@ -72,6 +79,8 @@ public:
 
 private:
     uint8_t Scan(uint8_t startClass, TLineScanner& line) override;
+    std::optional<TScanPoint> ScanFrom(TScanPoint from, size_t until, size_t spacing, std::vector<TScanPoint>& points,
+                                       TLineScanner& line) override;
     TReservedWords FWords{JavaScriptWords, TReservedWords::TCase::Significant};
 };
 
@@ -81,6 +90,8 @@ public:
 
 private:
     uint8_t Scan(uint8_t startClass, TLineScanner& line) override;
+    std::optional<TScanPoint> ScanFrom(TScanPoint from, size_t until, size_t spacing, std::vector<TScanPoint>& points,
+                                       TLineScanner& line) override;
     TReservedWords FWords{PHPWords, TReservedWords::TCase::Significant};
 };
 

@@ -177,11 +177,9 @@ uint8_t TPascalHighlighter::Scan(uint8_t startClass, TLineScanner& line) {
     return TPascalLine(startClass, line, FWords).Scan();
 }
 
-std::optional<TScanPoint> TPascalHighlighter::ScanOn(std::string_view line, TScanPoint from, size_t until,
-                                                     size_t spacing, std::span<uint8_t> codes,
-                                                     std::vector<TScanPoint>& points) {
-    TLineScanner scanner(line, codes);
-    return TPascalLine(from, scanner, FWords).ScanOn(until, spacing, points);
+std::optional<TScanPoint> TPascalHighlighter::ScanFrom(TScanPoint from, size_t until, size_t spacing,
+                                                       std::vector<TScanPoint>& points, TLineScanner& line) {
+    return TPascalLine(from, line, FWords).ScanOn(until, spacing, points);
 }
 
 }  // namespace tavrin

@@ -16,10 +16,21 @@ uint8_t Finish(uint8_t open, TLineScanner& line) {
     return closed ? uint8_t{lcNone} : open;
 }
 
-/// Scans a language with "//" and "/*" comments. `scanToken` paints any other token and answers what it leaves open.
-uint8_t ScanWithComments(uint8_t startClass, TLineScanner& line, const auto& scanToken) {
-    uint8_t open = Finish(startClass, line);
-    while (!line.AtEnd()) {
+/// Scans a language with "//" and "/*" comments from a point of a scan of the line, up to the first token that starts
+/// at or past `until`. `scanToken` paints any other token and answers what it leaves open. Between tokens nothing is
+/// open: what a token leaves open runs to the line's end.
+TScanPoint ScanWithComments(TScanPoint from, size_t until, size_t spacing, std::vector<TScanPoint>& points,
+                            TLineScanner& line, const auto& scanToken) {
+    uint8_t open = lcNone;
+    if (from.Index == 0)
+        open = Finish(static_cast<uint8_t>(from.State), line);
+    else
+        line.StartAt(from.Index);
+    for (size_t noted = line.At(); !line.AtEnd();) {
+        if (const size_t at = line.At(); at >= until)
+            return {at, lcNone};
+        else if (at - noted >= spacing)
+            points.push_back({noted = at, lcNone});
         if (line.TakeWhile(IsSpaceOrTab)) {
             line.Paint(scWhiteSpace);
         } else if (line.Take("/*")) {
@@ -31,7 +42,7 @@ uint8_t ScanWithComments(uint8_t startClass, TLineScanner& line, const auto& sca
             open = scanToken();
         }
     }
-    return open;
+    return {line.At(), open};
 }
 
 void ScanScriptToken(TLineScanner& line, TReservedWords& words, std::string_view symbols) {
@@ -58,7 +69,14 @@ void TakeSQLNumber(TLineScanner& line) {
 }  // namespace
 
 uint8_t TSQLHighlighter::Scan(uint8_t startClass, TLineScanner& line) {
-    return ScanWithComments(startClass, line, [&] {
+    std::vector<TScanPoint> none;
+    const size_t whole = std::string_view::npos;
+    return static_cast<uint8_t>(ScanFrom({0, startClass}, whole, whole, none, line)->State);
+}
+
+std::optional<TScanPoint> TSQLHighlighter::ScanFrom(TScanPoint from, size_t until, size_t spacing,
+                                                    std::vector<TScanPoint>& points, TLineScanner& line) {
+    return ScanWithComments(from, until, spacing, points, line, [&] {
         const char first = line.Peek();
         if (line.TakeOneOf("\"'")) {
             line.TakeThrough({&first, 1});
@@ -77,7 +95,14 @@ uint8_t TSQLHighlighter::Scan(uint8_t startClass, TLineScanner& line) {
 }
 
 uint8_t TJavaScriptHighlighter::Scan(uint8_t startClass, TLineScanner& line) {
-    return ScanWithComments(startClass, line, [&] {
+    std::vector<TScanPoint> none;
+    const size_t whole = std::string_view::npos;
+    return static_cast<uint8_t>(ScanFrom({0, startClass}, whole, whole, none, line)->State);
+}
+
+std::optional<TScanPoint> TJavaScriptHighlighter::ScanFrom(TScanPoint from, size_t until, size_t spacing,
+                                                           std::vector<TScanPoint>& points, TLineScanner& line) {
+    return ScanWithComments(from, until, spacing, points, line, [&] {
         if (line.Take("\""))
             Finish(lcDoubleQuoted, line);
         else
@@ -87,7 +112,14 @@ uint8_t TJavaScriptHighlighter::Scan(uint8_t startClass, TLineScanner& line) {
 }
 
 uint8_t TPHPHighlighter::Scan(uint8_t startClass, TLineScanner& line) {
-    return ScanWithComments(startClass, line, [&]() -> uint8_t {
+    std::vector<TScanPoint> none;
+    const size_t whole = std::string_view::npos;
+    return static_cast<uint8_t>(ScanFrom({0, startClass}, whole, whole, none, line)->State);
+}
+
+std::optional<TScanPoint> TPHPHighlighter::ScanFrom(TScanPoint from, size_t until, size_t spacing,
+                                                    std::vector<TScanPoint>& points, TLineScanner& line) {
+    return ScanWithComments(from, until, spacing, points, line, [&]() -> uint8_t {
         if (line.TakeOneOf("\"'"))
             return Finish(line.Token() == "'" ? lcSingleQuoted : lcDoubleQuoted, line);
         if (line.Take("$")) {
