@@ -130,7 +130,7 @@ void Measure(benchmark::State& state, void (*step)(tavrin::TEditControl&, int si
 // 60.1 ms -> 117 us; at 80 bytes 36 -> 38 us, plain text 44 -> 62 us at 10 MB. At the line's start (load 43): 469 us,
 // against 44 us at 80 bytes, most of it moving the line's bytes and their codes along by one. In JavaScript (load 56),
 // before and after its highlighter went on from inside a line too: 112.7 ms -> 119 to 559 us, the CPU 90.3 ms -> 102
-// to 179 us; C, C++, C#, IDL, SQL and PHP go on likewise, the web page and style sheet highlighters scan whole lines.
+// to 179 us; in a web page (load 46) 55.7 ms -> 96 us. C, C++, C#, IDL, SQL, PHP and style sheets go on likewise.
 void MeasureAtLineEnd(benchmark::State& state, void (*step)(tavrin::TEditControl&, int sign), std::string_view name) {
     UseOffscreenDisplay();
     TLongLine shown(static_cast<int>(state.range()), name);
@@ -245,6 +245,10 @@ BENCHMARK_CAPTURE(MeasureAtLineEnd, TypeOrUndoAtStart, TypeOrUndoAtStart, "Unit1
     ->Arg(10'000'000)
     ->Iterations(100);
 BENCHMARK_CAPTURE(MeasureAtLineEnd, TypeOrUndoInScript, TypeOrUndo, "Page.js")
+    ->Arg(80)
+    ->Arg(10'000'000)
+    ->Iterations(100);
+BENCHMARK_CAPTURE(MeasureAtLineEnd, TypeOrUndoInPage, TypeOrUndo, "Page.html")
     ->Arg(80)
     ->Arg(10'000'000)
     ->Iterations(100);

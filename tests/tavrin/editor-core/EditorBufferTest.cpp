@@ -129,11 +129,17 @@ TEST_F(EditorBuffer, ALongLineKeepsTheColoursOfAWholeScanThroughEditsAndTheirUnd
         {"Page.js",
          {"var x = 12; ", "/* star */ ", "\"text\" ", "a && b || c; ", "if (x) { y(); } "},
          {"/*", "*/", "\"", "'", " ", "x", "//", "&&", "\\"}},
+        {"Look.css",
+         {"a{color:red;background:url(x.png)} ", "/* star */ ", "'q' \"d\" ", "#fff 1.5em ", "@media x{b{c:d}} "},
+         {"{", "}", "/*", "*/", "'", "\"", ":", ";", "url(", ")", " "}},
+        {"Page.html",
+         {"<p class=\"x\">text</p> ", "<!-- mark --> ", "<style>a{b:url(c)} /* s */</style> ", "<%= s %> ", "<br/> "},
+         {"<", ">", "\"", "'", "<!--", "-->", "<style>", "</style>", "<%", "%>", "=", " ", "/", "/*", "*/"}},
     };
     for (const auto& [name, pieces, typed] : languages) {
         SCOPED_TRACE(name);
         std::string line;
-        for (size_t piece = 0; std::ssize(line) < 60'000; ++piece)
+        for (size_t piece = 0; std::ssize(line) < 40'000; ++piece)
             line += pieces[piece % pieces.size()];
         const std::string original = "type\n" + line + "\nx end y\n";
         TEditBuffer& buffer = Open(original, name);

@@ -109,6 +109,8 @@ public:
 
 private:
     uint8_t Scan(uint8_t startClass, TLineScanner& line) override;
+    std::optional<TScanPoint> ScanFrom(TScanPoint from, size_t until, size_t spacing, std::vector<TScanPoint>& points,
+                                       TLineScanner& line) override;
     TReservedWords FProperties{StyleSheetWords, TReservedWords::TCase::Ignored};
 };
 
@@ -119,6 +121,8 @@ public:
 
 private:
     uint8_t Scan(uint8_t startClass, TLineScanner& line) override;
+    std::optional<TScanPoint> ScanFrom(TScanPoint from, size_t until, size_t spacing, std::vector<TScanPoint>& points,
+                                       TLineScanner& line) override;
     TReservedWords FStyleProperties{StyleSheetWords, TReservedWords::TCase::Ignored};
 };
 

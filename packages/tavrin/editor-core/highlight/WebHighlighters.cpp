@@ -34,14 +34,28 @@ public:
 
     /// In a STYLE element it stops before the closing tag, and answers 0.
     uint8_t Scan() {
+        std::vector<TScanPoint> none;
+        size_t noted = 0;
+        return static_cast<uint8_t>(ScanOn(std::string_view::npos, std::string_view::npos, none, noted).State);
+    }
+
+    /// Goes on from where the scanner stands, a point of a scan of the line, and stops at the first token that starts
+    /// at or past `until`, or before a STYLE element's closing tag, answering 0 there. Between tokens nothing is open:
+    /// what a token leaves open runs to the line's end.
+    TScanPoint ScanOn(size_t until, size_t spacing, std::vector<TScanPoint>& points, size_t& noted) {
         if (FState.Open != TOpen::None)
             Finish(FState.Open);
         while (!FLine.AtEnd()) {
+            const size_t at = FLine.At();
             if (FState.InStyleElement && StartsText(FLine.Rest(), "</style>"))
-                return 0;
+                return {at, 0};
+            if (at >= until)
+                return {at, std::bit_cast<uint8_t>(FState)};
+            if (at - noted >= spacing)
+                points.push_back({noted = at, std::bit_cast<uint8_t>(FState)});
             ScanToken();
         }
-        return std::bit_cast<uint8_t>(FState);
+        return {FLine.At(), std::bit_cast<uint8_t>(FState)};
     }
 
 private:
@@ -110,9 +124,22 @@ public:
         : FState(std::bit_cast<THtmlState>(startClass)), FLine(line), FStyleProperties(styleProperties) {}
 
     uint8_t Scan() {
-        while (!FLine.AtEnd()) {
+        std::vector<TScanPoint> none;
+        return static_cast<uint8_t>(ScanOn(std::string_view::npos, std::string_view::npos, none).State);
+    }
+
+    /// Goes on from where the scanner stands, a point of a scan of the line, and stops at the first token that starts
+    /// at or past `until`. Inside a STYLE element the points are the style sheet's, which tell that they lie there.
+    TScanPoint ScanOn(size_t until, size_t spacing, std::vector<TScanPoint>& points) {
+        for (size_t noted = FLine.At(); !FLine.AtEnd();) {
+            const size_t at = FLine.At();
+            if (at >= until)
+                return {at, LineClass()};
+            if (at - noted >= spacing)
+                points.push_back({noted = at, LineClass()});
             if (FState.InStyleElement)
-                FState = std::bit_cast<THtmlState>(TStyleLine(LineClass(), FLine, FStyleProperties).Scan());
+                FState = std::bit_cast<THtmlState>(static_cast<uint8_t>(
+                    TStyleLine(LineClass(), FLine, FStyleProperties).ScanOn(until, spacing, points, noted).State));
             else if (FState.Open == TOpen::SingleQuoted || FState.Open == TOpen::DoubleQuoted)
                 FinishValue();
             else if (FLine.TakeWhile(IsSpaceOrTab))
@@ -124,7 +151,7 @@ public:
             else
                 ScanText();
         }
-        return LineClass();
+        return {FLine.At(), LineClass()};
     }
 
 private:
@@ -205,8 +232,23 @@ uint8_t TCSSHighlighter::Scan(uint8_t startClass, TLineScanner& line) {
     return TStyleLine(std::bit_cast<uint8_t>(state), line, FProperties).Scan();
 }
 
+std::optional<TScanPoint> TCSSHighlighter::ScanFrom(TScanPoint from, size_t until, size_t spacing,
+                                                    std::vector<TScanPoint>& points, TLineScanner& line) {
+    auto state = std::bit_cast<TStyleState>(static_cast<uint8_t>(from.State));
+    state.InStyleElement = false;
+    line.StartAt(from.Index);
+    size_t noted = from.Index;
+    return TStyleLine(std::bit_cast<uint8_t>(state), line, FProperties).ScanOn(until, spacing, points, noted);
+}
+
 uint8_t THTMLHighlighter::Scan(uint8_t startClass, TLineScanner& line) {
     return THtmlLine(startClass, line, FStyleProperties).Scan();
+}
+
+std::optional<TScanPoint> THTMLHighlighter::ScanFrom(TScanPoint from, size_t until, size_t spacing,
+                                                     std::vector<TScanPoint>& points, TLineScanner& line) {
+    line.StartAt(from.Index);
+    return THtmlLine(static_cast<uint8_t>(from.State), line, FStyleProperties).ScanOn(until, spacing, points);
 }
 
 }  // namespace tavrin
