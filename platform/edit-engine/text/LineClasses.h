@@ -21,8 +21,10 @@ public:
     void SetTokenizer(std::shared_ptr<TTokenizer> tokenizer);
     void Invalidate();
 
-    /// The syntax codes of a line's first `length` bytes, valid until the next call. Those of a long line are kept
-    /// until the text changes, so that painting it again does not read it again.
+    /// The syntax codes of a line's first `length` bytes, valid until the next call. Those of a long line are kept,
+    /// so that painting it again does not read it again; after an edit of it a tokenizer that can go on from inside a
+    /// line scans only from a little before the edit until it meets its scan from before the edit, and one that cannot
+    /// scans it again.
     std::span<const uint8_t> Tokenize(int line, size_t length);
     /// Answers whether the lines below the change may have other colours now.
     bool Follow(const TTextChange& change);
