@@ -204,12 +204,10 @@ public:
             FReadAhead = std::move(pictures);
             FReadAheadDone.store(true, std::memory_order_release);
         });
-        // What the start did not ask for is read from the disk when it is, and checked then against its source. A
-        // program that ends before it is idle leaves no idle work behind.
-        FDropHandler = Application().Idle.Add(&FReceiver, [this] {
-            if (FReadAheadDone.load(std::memory_order_acquire))
-                DropReadAhead();
-        });
+        // What the start did not ask for stays for the menus and dialogs that ask for it later: some kilobytes a
+        // picture, where a look at the folder from a paint waited 100 ms for the folder's lock while the pictures
+        // drawn anew were written there.
+        FUseReadAhead = true;
         // The reader is asked to stop and waited for as the event loop ends, as the process's other workers are: one
         // left running would read the folder while the process's statics go.
         Connect(qApp, &QCoreApplication::aboutToQuit, &FContext, [this] {
@@ -223,8 +221,9 @@ public:
         if (key.empty())
             return std::nullopt;
         std::string bytes;
-        if (FReadAheadDone.load(std::memory_order_acquire) && FDropHandler) {
-            // The folder as it was at the start: a picture that it lacked was not drawn before.
+        if (FReadAheadDone.load(std::memory_order_acquire) && FUseReadAhead) {
+            // The folder as it was at the start: a picture that it lacked was not drawn before, and one drawn since
+            // is in the pixmap cache or drawn again, without a look at the disk.
             const auto known = FReadAhead.find(key);
             if (known == FReadAhead.end())
                 return std::nullopt;
@@ -273,15 +272,11 @@ private:
 
     static size_t PictureBytes(int pixels) { return static_cast<size_t>(pixels) * pixels * 4; }
 
-    /// Once the reader is done, or the program ends.
+    /// As the program ends, once the reader is stopped.
     void DropReadAhead() {
-        if (!FDropHandler)
-            return;
-        const auto handler = std::exchange(FDropHandler, 0);
-        if (HasApplication())
-            Application().Idle.Remove(handler);
+        FUseReadAhead = false;
         if (FReadAheadDone.load(std::memory_order_acquire))
-            FReadAhead.clear();
+            TReadAhead().swap(FReadAhead);
     }
 
     /// The key and size of the picture that a file holds, if it holds a whole one: the key ends in the size.
@@ -358,7 +353,7 @@ private:
     TReadAhead FReadAhead;
     std::atomic<bool> FReadAheadDone = false;
     /// Set while what was read ahead is to be used.
-    TEventBase::THandlerId FDropHandler = 0;
+    bool FUseReadAhead = false;
     std::optional<TWorkerThread> FReader;
     bool FReadStarted = false;
 };

@@ -71,41 +71,25 @@ TEST(Images, AnIconIsDrawnAtEachPaintFromThePictureMadeOnceForItsSizeAndMode) {
     EXPECT_EQ(icon.pixmap(22).cacheKey(), larger.cacheKey());
 }
 
-TEST(Images, AnIconDrawnOnceIsReadBackFromTheCacheFolderWhileItsKeyStillHolds) {
+// Read back at the next start, which the test of the pictures kept at an earlier start shows.
+TEST(Images, AnIconDrawnOnceIsWrittenToTheCacheFolderAsItsKeyAndItsPixels) {
     NeedApplication();
-    const QImage drawn = Drawn(ThemeIcon("document-open"), QIcon::Normal);
+    const QImage drawn =
+        ThemeIcon("document-open").pixmap(22).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     // Written once the program is idle: the key, a line of its own, then the pixels.
     ASSERT_TRUE(WaitUntil([] { return !DrawnFile("/document-open.svg").empty(); }));
-    const std::string file = DrawnFile("/document-open.svg");
-    const std::string kept = ReadFile(file);
+    const std::string kept = ReadFile(DrawnFile("/document-open.svg"));
     const size_t pixels = kept.find('\n') + 1;
+    EXPECT_TRUE(kept.substr(0, pixels).ends_with(" 22\n")) << kept.substr(0, pixels);
     ASSERT_EQ(kept.size() - pixels, size_t{22 * 22 * 4});
-
-    // What the file holds is what the next start shows, without drawing it.
-    std::string red = kept;
-    for (size_t at = pixels; at < red.size(); at += 4) {
-        const QRgb pixel = qRgb(255, 0, 0);
-        std::memcpy(red.data() + at, &pixel, 4);
-    }
-    WriteFile(file, red);
-    QPixmapCache::clear();
-    EXPECT_EQ(Drawn(ThemeIcon("document-open"), QIcon::Normal).pixel(0, 0), qRgb(255, 0, 0));
-
-    // One that holds another key, or is cut short, is drawn again.
-    std::string otherKey = red;
-    otherKey[pixels - 2] ^= 1;
-    for (const std::string& bytes : {otherKey, red.substr(0, red.size() - 4), std::string("damaged")}) {
-        WriteFile(file, bytes);
-        QPixmapCache::clear();
-        EXPECT_EQ(Drawn(ThemeIcon("document-open"), QIcon::Normal), drawn);
-    }
+    EXPECT_EQ(std::memcmp(kept.data() + pixels, drawn.constBits(), 22 * 22 * 4), 0);
 }
 
 namespace {
 
 /// In a process of its own, whose first icon reads the cache folder ahead: a picture kept at an earlier start is
-/// shown as it was kept, while its key holds, and one whose source changed since is drawn again, whichever of the copy
-/// read ahead and the file answers.
+/// shown as it was kept, while its key holds, and one whose source changed since, or whose file holds another key or
+/// is cut short, is drawn again, whichever of the copy read ahead and the file answers.
 void ShowThePicturesKeptAtAnEarlierStart() {
     auto fail = [](const char* why) {
         std::fputs(why, stderr);
@@ -119,22 +103,33 @@ void ShowThePicturesKeptAtAnEarlierStart() {
     const std::string folder = JoinPath(CacheDirectory(), "Olvanta/icons");
     ForceDirectories(folder);
     // Named as a start names them, after their keys.
-    auto keep = [&](TTimeStamp modified, int pixels) {
+    enum class TDamage { None, OtherKey, CutShort };
+    auto keep = [&](TTimeStamp modified, int pixels, TDamage damage = TDamage::None) {
         const std::string key =
             Format("%s %s %s %d", source, std::to_string(modified), std::to_string(info->Size), pixels);
         std::string bytes = key + '\n';
+        if (damage == TDamage::OtherKey)
+            bytes[bytes.size() - 3] ^= 1;
         const QRgb red = qRgb(255, 0, 0);
         for (int pixel = 0; pixel < pixels * pixels; ++pixel)
             bytes.append(reinterpret_cast<const char*>(&red), sizeof red);
+        if (damage == TDamage::CutShort)
+            bytes.resize(bytes.size() - 4);
         WriteFile(JoinPath(folder, IntToHex(std::hash<std::string>{}(key), 16) + ".icon"), bytes);
     };
     keep(info->Modified, 22);
     keep(info->Modified - 1, 32);
+    keep(info->Modified, 16, TDamage::OtherKey);
+    keep(info->Modified, 48, TDamage::CutShort);
     const QIcon icon = ThemeIcon("lintera");
     if (icon.pixmap(22).toImage().pixel(11, 11) != qRgb(255, 0, 0))
         fail("The picture kept at an earlier start was not shown");
     if (icon.pixmap(32).toImage().pixel(0, 0) == qRgb(255, 0, 0))
         fail("A picture kept before its source changed was shown");
+    if (icon.pixmap(16).toImage().pixel(0, 0) == qRgb(255, 0, 0))
+        fail("A picture kept under another key was shown");
+    if (icon.pixmap(48).toImage().pixel(0, 0) == qRgb(255, 0, 0))
+        fail("A picture cut short was shown");
     std::_Exit(EXIT_SUCCESS);
 }
 
@@ -180,9 +175,50 @@ void EndTheEventLoopWhileTheDrawnIconsAreRead() {
     std::_Exit(EXIT_SUCCESS);
 }
 
+/// In a process of its own: a picture read ahead from the cache folder and first asked for after the program went
+/// idle, as a menu's is, comes from memory; the folder is not looked at again, here where its file went meanwhile.
+void ShowAPictureReadAheadLongAfterTheStart() {
+    auto fail = [](const char* why) {
+        std::fputs(why, stderr);
+        std::_Exit(EXIT_FAILURE);
+    };
+    NeedApplication();
+    const std::string source = ResourcePath("icons/lintera.svg");
+    const auto info = GetFileInfo(source);
+    if (!info)
+        fail("The program's own icon is missing");
+    const std::string folder = JoinPath(CacheDirectory(), "Olvanta/icons");
+    ForceDirectories(folder);
+    const std::string key =
+        Format("%s %s %s %d", source, std::to_string(info->Modified), std::to_string(info->Size), 22);
+    std::string bytes = key + '\n';
+    const QRgb red = qRgb(255, 0, 0);
+    for (int pixel = 0; pixel < 22 * 22; ++pixel)
+        bytes.append(reinterpret_cast<const char*>(&red), sizeof red);
+    const std::string file = JoinPath(folder, IntToHex(std::hash<std::string>{}(key), 16) + ".icon");
+    WriteFile(file, bytes);
+    const QIcon first = ThemeIcon("document-save");
+    // The reader may be done before it is seen.
+    WaitUntil([] { return ThreadRuns("Drawn icons"); }, TMilliseconds(2'000));
+    if (!WaitUntil([] { return !ThreadRuns("Drawn icons"); }))
+        fail("The folder's reader did not end");
+    // Idle, with nothing left to do then.
+    if (!WaitUntil([] { return !Application().Idle.HasHandlers(); }))
+        fail("Idle work was left behind");
+    DeleteFile(file);
+    if (ThemeIcon("lintera").pixmap(22).toImage().pixel(11, 11) != red)
+        fail("The picture read ahead was looked for in the folder again");
+    std::_Exit(EXIT_SUCCESS);
+}
+
 TEST(Images, APictureKeptAtAnEarlierStartIsShownWhileItsSourceIsAsItWas) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(ShowThePicturesKeptAtAnEarlierStart(), testing::ExitedWithCode(EXIT_SUCCESS), "");
+}
+
+TEST(Images, APictureReadAheadAndAskedForLongAfterTheStartComesFromMemory) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ShowAPictureReadAheadLongAfterTheStart(), testing::ExitedWithCode(EXIT_SUCCESS), "");
 }
 
 TEST(Images, TheEventLoopsEndStopsTheReaderOfTheDrawnIconsForGood) {
