@@ -3,7 +3,10 @@
 #include <malloc.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "base/Files.h"
 #include "base/Paths.h"
@@ -153,6 +156,54 @@ void WarmLookup(benchmark::State& state) {
         benchmark::DoNotOptimize(source.Find("Classes", {}));
 }
 BENCHMARK(WarmLookup)->Unit(benchmark::kMicrosecond);
+
+/// What giving memory back costs the other threads: one frees and allocates blocks, as the main thread does while
+/// it paints, and counts its longest wait, while another gives back every 10 ms (or never), over a heap that
+/// holds many freed blocks and some pages of them, as the IDE's does after a dump was read.
+void AllocateBesideAGiveBack(benchmark::State& state) {
+    // Every other block freed, so that they stay apart.
+    std::vector<void*> blocks(40'000);
+    for (void*& block : blocks)
+        block = std::malloc(200 + 64 * (&block - blocks.data()) % 4'000);
+    for (size_t at = 0; at < blocks.size(); at += 2)
+        std::free(std::exchange(blocks[at], nullptr));
+    for (auto _ : state) {
+        std::atomic<bool> done = false;
+        size_t gaveBack = 0;
+        std::thread giver([&] {
+            while (!done) {
+                if (state.range(0)) {
+                    malloc_trim(0);
+                    ++gaveBack;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        using TClock = std::chrono::steady_clock;
+        TClock::duration longest{};
+        const auto end = TClock::now() + std::chrono::seconds(2);
+        // Blocks of up to two pages that live a while, so that the heap always holds pages freed since the last
+        // give back.
+        std::vector<void*> living(20'000);
+        for (size_t round = 0; TClock::now() < end; ++round) {
+            void*& slot = living[round % living.size()];
+            const auto start = TClock::now();
+            std::free(slot);
+            slot = std::malloc(32 + round * 37 % 8'000);
+            longest = std::max(longest, TClock::now() - start);
+            benchmark::DoNotOptimize(slot);
+        }
+        for (void* block : living)
+            std::free(block);
+        done = true;
+        giver.join();
+        state.counters["longest ms"] = std::chrono::duration<double, std::milli>(longest).count();
+        state.counters["give backs"] = static_cast<double>(gaveBack);
+    }
+    for (void* block : blocks)
+        std::free(block);
+}
+BENCHMARK(AllocateBesideAGiveBack)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace ormic::ppu
