@@ -880,12 +880,19 @@ void TPpuUnitSource::ReadBehind(std::string unitName, std::vector<std::string> s
                 }
                 // Done before the notice, so that whoever it reaches no longer sees the unit as being read.
                 FWork.erase(next);
-                const bool batchDone = FWork.empty();
-                lock.unlock();
                 // The dumps that were read are gone, but the workers' arenas would keep their pages for the life of
-                // the IDE: they go back to the system once nothing more waits.
-                if (batchDone)
+                // the IDE: they go back to the system once nothing more waits. Only after a dump: giving back holds
+                // each arena's lock in turn while it walks it, the main thread's too, up to 17 ms on a busy machine,
+                // and a unit read from the cache folder leaves little that the next one does not reuse.
+                const size_t dumps = FDumpCount;
+                const bool giveBack = FWork.empty() && dumps != FDumpsGivenBack;
+                if (giveBack)
+                    FDumpsGivenBack = dumps;
+                lock.unlock();
+                if (giveBack) {
                     ::malloc_trim(0);
+                    ++FGiveBackCount;
+                }
                 if (name.empty())
                     NotifyUnitNamesListed();
                 else

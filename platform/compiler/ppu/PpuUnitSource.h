@@ -91,6 +91,8 @@ public:
     void ResumeAhead();
     /// How often a unit has been dumped (its two forms, each by a dumper of its own, count once).
     size_t DumpCount() const { return FDumpCount; }
+    /// How often the workers gave the system back what the units that they dumped left free.
+    size_t GiveBackCount() const { return FGiveBackCount; }
 
 private:
     struct TFileId {
@@ -218,6 +220,9 @@ private:
     /// holds back none of those asked for after it.
     std::vector<std::unique_ptr<TWorkerThread>> FWorkers;
     size_t FIdleWorkers = 0;
+    /// The dump count when the workers last gave memory back.
+    size_t FDumpsGivenBack = 0;
+    std::atomic<size_t> FGiveBackCount = 0;
 };
 
 }  // namespace ormic::ppu

@@ -721,6 +721,42 @@ TEST_F(FakeDumper, ReadsAheadOnlyWhatWouldNeedTheDumperAndLeavesWhatIsKeptToTheR
     EXPECT_EQ(source->DumpCount(), 1u);
 }
 
+// Giving memory back holds the allocator's every arena in turn, the main thread's too: it is worth it after a dump,
+// whose text and reading leave megabytes, and not after a unit read from the cache folder.
+TEST_F(FakeDumper, GivesMemoryBackOnlyOnceTheUnitsThatItDumpedAreRead) {
+    NeedApplication();
+    TPpuSourceOptions options = Options();
+    options.CacheFolder = FTemp / "cache";
+    Unit("kept", UnitText("Kept"));
+    Unit("other", UnitText("Other"));
+    const std::vector<std::string> path{FTemp.Path()};
+    {
+        TPpuUnitSource first(options);
+        ASSERT_TRUE(Find(first, "kept", path));
+        ASSERT_TRUE(Find(first, "other", path));
+    }
+    Unit("fresh", UnitText("Fresh"));
+    const auto source = std::make_unique<TPpuUnitSource>(options);
+    std::vector<std::string> read;
+    source->Notices()->UnitRead.Add([&](const std::string& name) { read.push_back(name); });
+    EXPECT_EQ(source->Find("kept", path), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return read.size() == 1; }));
+    ASSERT_TRUE(source->Find("kept", path));
+    EXPECT_EQ(source->DumpCount(), 0u);
+    EXPECT_EQ(source->GiveBackCount(), 0u) << "a unit read from the cache folder";
+
+    EXPECT_EQ(source->Find("fresh", path), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return read.size() == 2; }));
+    EXPECT_EQ(source->DumpCount(), 1u);
+    // Given back before the notice.
+    EXPECT_EQ(source->GiveBackCount(), 1u);
+    ASSERT_TRUE(source->Find("fresh", path));
+    EXPECT_EQ(source->Find("other", path), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return read.size() == 3; }));
+    EXPECT_EQ(source->DumpCount(), 1u);
+    EXPECT_EQ(source->GiveBackCount(), 1u) << "nothing was dumped since";
+}
+
 TEST_F(FakeDumper, ReadsAheadInAProcessOfItsOwnIntoTheCacheFolder) {
     NeedApplication();
     TPpuSourceOptions options = Options();
