@@ -16,9 +16,10 @@
 namespace ormic::ppu {
 namespace {
 
-/// Resident memory in megabytes, after handing back to the system what the reading left free.
-double ResidentMegabytes() {
-    malloc_trim(0);
+/// Resident memory in megabytes, after handing back to the system what the reading left free unless told not to.
+double ResidentMegabytes(bool giveBack = true) {
+    if (giveBack)
+        malloc_trim(0);
     const std::string statm = ReadFile("/proc/self/statm");
     const long pages = std::stol(statm.substr(statm.find(' ') + 1));
     return static_cast<double>(pages) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
@@ -127,7 +128,10 @@ void ReadWhatAProjectUsesInASecondSession(benchmark::State& state) {
         auto source = std::make_unique<TPpuUnitSource>(options);
         readAll(*source);
         state.counters["dumps"] = static_cast<double>(source->DumpCount());
+        // What the reading left free, which the workers no longer give back after units read from the cache folder.
+        const double kept = ResidentMegabytes(false);
         state.counters["extra MB"] = ResidentMegabytes() - before;
+        state.counters["given back MB"] = kept - ResidentMegabytes(false);
         state.PauseTiming();
         source.reset();
         state.ResumeTiming();
