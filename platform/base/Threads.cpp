@@ -3,6 +3,8 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "base/Errors.h"
 
 inline namespace tessel {
@@ -287,9 +289,58 @@ TKeptJob::~TKeptJob() {
     WaitFor();
 }
 
+namespace {
+
+/// Makes the threads that the main thread hands work to when none waits for it. Making a thread takes the system
+/// loader's lock on thread-local storage, which a worker holds for as long as it maps a library: the main thread would
+/// wait there for the mapping, and on a busy machine for as long as the mapping thread waits for its turn.
+class TThreadMaker {
+public:
+    void Make(std::function<void()> make) {
+        {
+            const std::lock_guard lock(FMutex);
+            FWaiting.push_back(std::move(make));
+        }
+        FArrived.notify_one();
+    }
+
+private:
+    [[noreturn]] void Serve() {
+        NameCurrentThread("thread maker");
+        for (;;) {
+            std::unique_lock lock(FMutex);
+            FArrived.wait(lock, [this] { return !FWaiting.empty(); });
+            auto make = std::move(FWaiting.front());
+            FWaiting.pop_front();
+            lock.unlock();
+            Guarded(make);
+        }
+    }
+
+    std::mutex FMutex;
+    std::condition_variable FArrived;
+    std::deque<std::function<void()>> FWaiting;
+    std::thread FThread{[this] { Serve(); }};
+};
+
+/// Never destroyed: its thread waits for work until the process ends. Made with the first kept workers, which the
+/// start makes before anything maps aside.
+TThreadMaker& ThreadMaker() {
+    static auto& maker = *new TThreadMaker;
+    return maker;
+}
+
+}  // namespace
+
+TKeptWorkers::TKeptWorkers(std::string name) : FName(std::move(name)) {
+    ThreadMaker();
+}
+
 TKeptWorkers::~TKeptWorkers() {
     {
-        const std::lock_guard lock(FMutex);
+        std::unique_lock lock(FMutex);
+        // A worker that the maker has not made yet is waited for, so that it can be joined.
+        FMade.wait(lock, [this] { return std::ranges::all_of(FWorkers, &TWorker::Made); });
         FEnding = true;
         for (const auto& worker : FWorkers)
             if (worker.Running)
@@ -311,8 +362,19 @@ std::unique_ptr<TKeptJob> TKeptWorkers::Run(std::string name, std::function<void
             // The worker is made with its first piece, so that no waiting worker can take it in its place.
             TWorker& worker = FWorkers.emplace_back();
             worker.Running = piece.Job;
-            worker.Thread =
-                std::thread([this, &worker, piece = std::move(piece)]() mutable { Serve(worker, std::move(piece)); });
+            auto serve = [this, &worker, piece = std::move(piece)]() mutable { Serve(worker, std::move(piece)); };
+            if (!IsMainThread()) {
+                worker.Thread = std::thread(std::move(serve));
+                worker.Made = true;
+                return job;
+            }
+            ThreadMaker().Make([this, &worker, serve = std::move(serve)]() mutable {
+                std::thread thread(std::move(serve));
+                const std::lock_guard made(FMutex);
+                worker.Thread = std::move(thread);
+                worker.Made = true;
+                FMade.notify_all();
+            });
             return job;
         }
         --FIdle;

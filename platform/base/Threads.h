@@ -134,10 +134,11 @@ private:
 /// Threads kept for work that comes again and again, so that handing a piece over makes no thread: a piece goes to a
 /// thread that waits for work, or to a new one when every thread has a piece, and a thread whose piece is done waits
 /// for the next. No piece waits behind another. Destroyed, it asks the pieces that run to stop and waits for its
-/// threads: declare it before the objects whose pieces it runs. What a body throws is reported.
+/// threads: declare it before the objects whose pieces it runs. What a body throws is reported. The main thread never
+/// makes a thread here: another one makes the new thread for a piece that it hands over.
 class TKeptWorkers {
 public:
-    explicit TKeptWorkers(std::string name) : FName(std::move(name)) {}
+    explicit TKeptWorkers(std::string name);
     TKeptWorkers(const TKeptWorkers&) = delete;
     TKeptWorkers& operator=(const TKeptWorkers&) = delete;
     ~TKeptWorkers();
@@ -157,13 +158,15 @@ private:
         std::thread Thread;
         /// The job that the worker runs; null while it waits.
         TKeptJob* Running = nullptr;
+        /// Whether its thread is made: one that the main thread asks for is made by another thread.
+        bool Made = false;
     };
 
     void Serve(TWorker& worker, TPiece piece);
 
     std::string FName;
     mutable std::mutex FMutex;
-    std::condition_variable FArrived;
+    std::condition_variable FArrived, FMade;
     /// Pieces handed to a waiting worker that it has not taken yet.
     std::deque<TPiece> FPieces;
     /// The workers that wait and have no piece promised to them: those waiting less the pieces waiting.

@@ -132,7 +132,8 @@ public:
         FWindow.SetDoing(doing);
         FWindow.Closed.Add(&FWindow, [this](TModalResult) { FCancelled = true; });
         FWindow.show();
-        FWorker.emplace("File Reader", [this](TWorkerThread& thread) { Run(thread); });
+        // A kept thread: making one in the user's step would wait for the system loader while a library maps.
+        FWorker = SharedWorkers().Run("File Reader", [this](const TKeptJob& job) { Run(job); });
     }
 
     /// `otherwise`, if any, is called in place of `then` after Cancel or a failure, but not at the IDE's end.
@@ -162,8 +163,8 @@ public:
     }
 
 private:
-    void Run(const TWorkerThread& thread) {
-        FThread = &thread;
+    void Run(const TKeptJob& job) {
+        FThread = &job;
         try {
             FWork(*this);
         } catch (...) {
@@ -197,11 +198,11 @@ private:
     std::function<void()> FThen, FOtherwise;
     int FReported = 0;
     std::atomic<bool> FCancelled = false;
-    const TWorkerThread* FThread = nullptr;
+    const TKeptJob* FThread = nullptr;
     std::exception_ptr FFailure;
     TLoadingDialog FWindow;
     // Last, so that it stops before what it uses goes.
-    std::optional<TWorkerThread> FWorker;
+    std::unique_ptr<TKeptJob> FWorker;
 };
 
 /// A form's binary stream, made on the reading thread so that the main thread only hands it to the designer. A form

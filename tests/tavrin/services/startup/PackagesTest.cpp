@@ -1,9 +1,14 @@
+#include <dlfcn.h>
+#include <unistd.h>
 #include <QtCore/QObject>
 #include <QtCore/QtGlobal>
 
 #include <atomic>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "base/Environment.h"
 #include "base/Files.h"
@@ -14,6 +19,7 @@
 #include "base/WritesAside.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/files/ReadAhead.h"
 #include "tavrin/services/packages/IDEPackages.h"
 #include "tests/plugins/Trace.h"
 #include "tests/support/Gui.h"
@@ -247,6 +253,100 @@ TEST(PackagesMappedAhead, RunNothingOfQtOrTheCoreAsTheyMap) {
     EXPECT_EQ(objects.Count, 0);
     EXPECT_THAT(messages, IsEmpty());
     EXPECT_EQ(LoadedPackages().size(), packages);
+}
+
+/// Holds the system loader's locks on a thread of its own for a while: the thread maps a copy of the LoaderLatch
+/// library, whose code that the loader runs as it binds it waits until Release. Both threads are made before it
+/// holds them, as making a thread takes one of the locks. A step that waits for the loader ends only once it lets go,
+/// after a few seconds at most, where `Released` tells it.
+class TLoaderHeld {
+public:
+    TLoaderHeld() {
+        CopyFile(TestPackage("LoaderLatch"), FLibrary);
+        int holding[2], released[2];
+        EXPECT_EQ(pipe(holding), 0);
+        EXPECT_EQ(pipe(released), 0);
+        // Where the library looks for them.
+        dup2(holding[1], 254);
+        dup2(released[0], 253);
+        FHolding = holding[0], FRelease = released[1];
+        for (const int fd : {holding[1], released[0]})
+            close(fd);
+        FWatch = std::thread([this] {
+            std::unique_lock lock(FMutex);
+            if (!FEnded.wait_for(lock, std::chrono::seconds(5), [this] { return FDone; }))
+                LetGo(lock);
+        });
+        FMapper = std::thread([this] { dlopen(FLibrary.c_str(), RTLD_NOW); });
+        char byte = 0;
+        EXPECT_EQ(read(FHolding, &byte, 1), 1);
+    }
+    ~TLoaderHeld() {
+        {
+            std::unique_lock lock(FMutex);
+            FDone = true;
+            LetGo(lock);
+        }
+        FEnded.notify_all();
+        FWatch.join();
+        FMapper.join();
+        for (const int fd : {FHolding, FRelease, 253, 254})
+            close(fd);
+    }
+    TLoaderHeld(const TLoaderHeld&) = delete;
+    TLoaderHeld& operator=(const TLoaderHeld&) = delete;
+
+    bool Released() {
+        const std::lock_guard lock(FMutex);
+        return FReleased;
+    }
+
+private:
+    void LetGo(std::unique_lock<std::mutex>&) {
+        if (!std::exchange(FReleased, true))
+            EXPECT_EQ(write(FRelease, "x", 1), 1);
+    }
+
+    TTempDirectory FFolder;
+    std::string FLibrary = FFolder / "LoaderLatch.qpl";
+    int FHolding = -1, FRelease = -1;
+    std::mutex FMutex;
+    std::condition_variable FEnded;
+    bool FDone = false, FReleased = false;
+    std::thread FWatch, FMapper;
+};
+
+// Making a thread waits for the loader, which a thread that maps a library holds for as long as it likes on a busy
+// machine: work that the main thread hands over goes to a kept thread, or to one that another thread makes.
+TEST(TheMainThreadWhileALibraryMaps, HandsWorkOverWithoutWaitingForTheLoader) {
+    TKeptWorkers workers("test workers");
+    std::atomic<int> ran = 0;
+    std::unique_ptr<TKeptJob> first, second;
+    {
+        TLoaderHeld held;
+        // Two at once: neither thread exists yet.
+        first = workers.Run("first", [&](const TKeptJob&) { ++ran; });
+        second = workers.Run("second", [&](const TKeptJob& job) { job.Sleep(TMilliseconds(10)), ++ran; });
+        EXPECT_FALSE(held.Released());
+    }
+    EXPECT_TRUE(first->WaitFor(TMilliseconds(10'000)));
+    EXPECT_TRUE(second->WaitFor(TMilliseconds(10'000)));
+    EXPECT_EQ(ran, 2);
+    EXPECT_EQ(workers.ThreadCount(), 2u);
+}
+
+// A long piece of work, such as opening a large file with its progress, starts while a library maps.
+TEST(TheMainThreadWhileALibraryMaps, StartsLongWork) {
+    NeedApplication();
+    std::atomic<bool> worked = false;
+    bool wentOn = false;
+    {
+        TLoaderHeld held;
+        WorkThenGoOn("Working", [&](const TWorkProgress&) { worked = true; }, [&] { wentOn = true; });
+        EXPECT_FALSE(held.Released());
+    }
+    EXPECT_TRUE(WaitUntil([&] { return wentOn; }));
+    EXPECT_TRUE(worked);
 }
 
 TEST(PackageList, KeepsSubKeysAndHiddenEntriesAndForgetsRemovedOnes) {
