@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -216,10 +217,76 @@ std::vector<std::pair<uintptr_t, uintptr_t>> ExceptionTablePages(const std::stri
     return {};
 }
 
+/// The library's own exported symbol, looked up in its dynamic symbol table as it lies in memory: the system's own
+/// look-up takes the loader's lock, which a thread that maps another library holds meanwhile. Null where it has no
+/// such symbol, or no hash table of the kind that linkers write by default.
+void* OwnSymbol(void* handle, std::string_view name) {
+    link_map* library = nullptr;
+    if (!handle || dlinfo(handle, RTLD_DI_LINKMAP, &library) != 0 || !library)
+        return nullptr;
+    const auto absolute = [&](uintptr_t address) {
+        return address && address < library->l_addr ? address + library->l_addr : address;
+    };
+    const Elf64_Sym* symbols = nullptr;
+    const char* names = nullptr;
+    const uint32_t* hash = nullptr;
+    for (const Elf64_Dyn* entry = library->l_ld; entry->d_tag != DT_NULL; ++entry)
+        if (entry->d_tag == DT_SYMTAB)
+            symbols = reinterpret_cast<const Elf64_Sym*>(absolute(entry->d_un.d_ptr));
+        else if (entry->d_tag == DT_STRTAB)
+            names = reinterpret_cast<const char*>(absolute(entry->d_un.d_ptr));
+        else if (entry->d_tag == DT_GNU_HASH)
+            hash = reinterpret_cast<const uint32_t*>(absolute(entry->d_un.d_ptr));
+    if (!symbols || !names || !hash || hash[0] == 0 || hash[2] == 0)
+        return nullptr;
+    uint32_t code = 5381;
+    for (const char c : name)
+        code = code * 33 + static_cast<unsigned char>(c);
+    const uint32_t buckets = hash[0], offset = hash[1], bloomWords = hash[2], shift = hash[3];
+    const auto* bloom = reinterpret_cast<const uint64_t*>(hash + 4);
+    const auto* bucket = reinterpret_cast<const uint32_t*>(bloom + bloomWords);
+    const uint32_t* chain = bucket + buckets;
+    const uint64_t word = bloom[(code / 64) % bloomWords];
+    const uint64_t mask = (uint64_t(1) << (code % 64)) | (uint64_t(1) << ((code >> shift) % 64));
+    if ((word & mask) != mask)
+        return nullptr;
+    for (uint32_t index = bucket[code % buckets]; index >= offset; ++index) {
+        const Elf64_Sym& symbol = symbols[index];
+        const uint32_t chained = chain[index - offset];
+        if ((chained | 1) == (code | 1) && symbol.st_shndx != SHN_UNDEF && names + symbol.st_name == name &&
+            ELF64_ST_TYPE(symbol.st_info) != STT_TLS) {
+            void* address = reinterpret_cast<void*>(library->l_addr + symbol.st_value);
+            if (ELF64_ST_TYPE(symbol.st_info) == STT_GNU_IFUNC)
+                address = reinterpret_cast<void* (*)()>(address)();
+            return address;
+        }
+        if (chained & 1)
+            break;
+    }
+    return nullptr;
+}
+
+/// The library's table of units, as its PackageUnits answers; empty for a library that is no package.
+std::span<const TUnit> UnitsOf(void* handle) {
+    const auto units = reinterpret_cast<const TUnit* (*)(size_t*)>(OwnSymbol(handle, "PackageUnits"));
+    if (!units)
+        return {};
+    size_t count = 0;
+    const TUnit* first = units(&count);
+    return {first, count};
+}
+
+/// What MapLibraryAhead found of a library, so that the load that follows asks the loader nothing.
+struct TMappedLibrary {
+    void* Handle = nullptr;
+    std::span<const TUnit> Units;
+};
+
 /// The files that MapLibraryAhead mapped and LoadPackage has not loaded since, by the names they were given. Asking
-/// the loader instead would have it open each file that a load maps, to compare it with those it holds.
-std::set<std::string, std::less<>>& MappedAhead() {
-    static auto& files = *new std::set<std::string, std::less<>>;
+/// the loader instead would have it open each file that a load maps, to compare it with those it holds, and wait for
+/// its lock.
+std::map<std::string, TMappedLibrary, std::less<>>& MappedAhead() {
+    static auto& files = *new std::map<std::string, TMappedLibrary, std::less<>>;
     return files;
 }
 
@@ -228,14 +295,22 @@ std::mutex& MappedAheadMutex() {
     return mutex;
 }
 
-/// Whether the file was mapped ahead; it is not, the next time it is asked.
-bool TakeMappedAhead(std::string_view fileName) {
+/// What was found of the file as it was mapped ahead, if it was; it is not, the next time it is asked.
+std::optional<TMappedLibrary> TakeMappedAhead(std::string_view fileName) {
     const std::lock_guard lock(MappedAheadMutex());
     const auto found = MappedAhead().find(fileName);
     if (found == MappedAhead().end())
-        return false;
+        return std::nullopt;
+    const TMappedLibrary library = found->second;
     MappedAhead().erase(found);
-    return true;
+    return library;
+}
+
+/// The file of a package that another requires, as LoadPackage looks for it: beside that one, or in bin/.
+std::string RequiredFile(std::string_view requiring, std::string_view name) {
+    const std::string fileName =
+        HasExtension(name, PackageExtension) ? std::string(name) : Concat({name, PackageExtension});
+    return FileSearch(fileName, ExtractFileDir(requiring) + ";" + BinDirectory());
 }
 
 std::list<TLibraryModule>& Modules() {
@@ -323,8 +398,7 @@ private:
     static void LoadRequired(TLibraryModule& module, const std::string& name) {
         const std::string fileName = HasExtension(name, PackageExtension) ? name : Concat({name, PackageExtension});
         const TLibraryModule* loaded = FindLoadedPackage(fileName);
-        const std::string path =
-            loaded ? loaded->FFileName : FileSearch(fileName, ExtractFileDir(module.FFileName) + ";" + BinDirectory());
+        const std::string path = loaded ? loaded->FFileName : RequiredFile(module.FFileName, fileName);
         if (path.empty())
             CannotLoad(module.FFileName, Format("It requires %s, which was not found", fileName));
         // A package that is loaded while the one it requires is still starting belongs to that one. Counting the
@@ -333,36 +407,65 @@ private:
             module.FRequired.push_back(&Load(path));
     }
 
-    /// Answers whether the library was new to the system's loader: it may have been mapped ahead.
+    /// Answers whether the library was new to the system's loader. One that was loaded before, or mapped ahead, is
+    /// taken as it was found, asking the loader nothing: a thread that maps another library holds its lock.
     static bool Map(TLibraryModule& module) {
-        const bool mappedBefore = module.FHandle || TakeMappedAhead(module.FFileName);
+        if (auto ahead = TakeMappedAhead(module.FFileName); ahead && !module.FHandle) {
+            module.FHandle = ahead->Handle;
+            module.FUnits = ahead->Units;
+            return false;
+        }
+        if (module.FHandle)
+            return false;
         module.FHandle = dlopen(module.FFileName.c_str(), RTLD_NOW | RTLD_NODELETE);
         if (!module.FHandle)
             CannotLoad(module.FFileName, dlerror());
-        if (auto* units = reinterpret_cast<const TUnit* (*)(size_t*)>(module.FindSymbol("PackageUnits"))) {
-            size_t count = 0;
-            const TUnit* first = units(&count);
-            module.FUnits = {first, count};
-        }
-        return !mappedBefore;
+        module.FUnits = UnitsOf(module.FHandle);
+        return true;
     }
 };
 
-void MapLibraryAhead(std::string_view fileName) {
+namespace {
+
+/// Maps the file, and the packages it requires before it, as their loads will; answers whether it mapped any.
+bool MapWithRequired(const std::string& fileName, std::set<std::string>& seen) {
+    if (!seen.insert(fileName).second)
+        return false;
+    {
+        const std::lock_guard lock(MappedAheadMutex());
+        if (MappedAhead().contains(fileName))
+            return false;
+    }
     // The system's loader would crash on a truncated library, one that a build is still writing for instance, where
     // LoadPackage reads the section table that ends the file first and reports it.
+    TPackageInformation information;
     try {
-        ReadElfSection(fileName, InformationSection);
+        information = ReadPackageInformation(fileName);
     } catch (const EPackageError&) {
-        return;
+        return false;
     }
+    bool mapped = false;
+    for (const std::string& name : information.Requires)
+        if (const std::string required = RequiredFile(fileName, name); !required.empty())
+            mapped = MapWithRequired(required, seen) || mapped;
     // Never closed, as LoadPackage's own mapping is not: the loader keeps one copy, which LoadPackage then finds.
-    if (!dlopen(std::string(fileName).c_str(), RTLD_NOW | RTLD_NODELETE))
+    void* handle = dlopen(fileName.c_str(), RTLD_NOW | RTLD_NODELETE);
+    if (!handle)
+        return mapped;
+    const TMappedLibrary library{handle, UnitsOf(handle)};
+    const std::lock_guard lock(MappedAheadMutex());
+    MappedAhead().emplace(fileName, library);
+    return true;
+}
+
+}  // namespace
+
+void MapLibraryAhead(std::string_view fileName) {
+    std::set<std::string> seen;
+    if (!MapWithRequired(std::string(fileName), seen))
         return;
     ReleaseRelocationPages();
     ReleaseSymbolTablePages();
-    const std::lock_guard lock(MappedAheadMutex());
-    MappedAhead().emplace(fileName);
 }
 
 TPackageInformation ReadPackageInformation(std::string_view fileName) {
@@ -464,8 +567,7 @@ TPackageInformation TLibraryModule::Information() const {
 }
 
 void* TLibraryModule::FindSymbol(std::string_view name) const {
-    void* symbol = dlsym(FHandle, std::string(name).c_str());  // This also looks in the libraries that it links to.
-    return symbol && Owns(symbol) ? symbol : nullptr;
+    return OwnSymbol(FHandle, name);
 }
 
 bool TLibraryModule::Owns(const void* address) const {

@@ -349,6 +349,29 @@ TEST(TheMainThreadWhileALibraryMaps, StartsLongWork) {
     EXPECT_TRUE(worked);
 }
 
+// A package that was mapped ahead, with the one it requires, loads on the main thread asking the loader nothing, while
+// another library maps: its handle and table of units are those that the mapping found.
+TEST(TheMainThreadWhileALibraryMaps, LoadsAPackageMappedAhead) {
+    const TTempDirectory folder;
+    for (const char* name : {"Alpha.qpl", "Beta.qpl"})
+        CopyFile(JoinPath(ExtractFileDir(TestPackage("Alpha")), name), folder / name);
+    const std::string beta = folder / "Beta.qpl";
+    TWorkerThread("Mapping", [&](TWorkerThread&) { MapLibraryAhead(beta); }).WaitFor();
+    TakeTrace();
+    TLibraryModule* loaded = nullptr;
+    {
+        TLoaderHeld held;
+        loaded = &LoadPackage(beta);
+        EXPECT_FALSE(held.Released());
+    }
+    EXPECT_EQ(TakeTrace(), "+Alpha +Beta");
+    EXPECT_THAT(loaded->Information().Contains, Contains(Field(&TPackageInformation::TContainedUnit::Name, "Beta")));
+    EXPECT_NE(loaded->FindSymbol("PackageUnits"), nullptr);
+    EXPECT_EQ(loaded->FindSymbol("NoSuchSymbol"), nullptr);
+    UnloadPackage(*loaded);
+    EXPECT_EQ(TakeTrace(), "-Beta -Alpha");
+}
+
 TEST(PackageList, KeepsSubKeysAndHiddenEntriesAndForgetsRemovedOnes) {
     SetEnvironmentVariable(RootMacEnv, fnRootDir());
     TRegistryIniFile& ini = InitAppIniFile();
