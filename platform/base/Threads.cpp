@@ -262,36 +262,8 @@ void TServingMutex::unlock() {
 
 namespace {
 
-thread_local const TWorkerThread* CurrentWorker = nullptr;
-
-}  // namespace
-
-const TWorkerThread* TWorkerThread::Current() {
-    return CurrentWorker;
-}
-
-TWorkerThread::TWorkerThread(std::string name, std::function<void(TWorkerThread&)> body)
-    : FThread([this, name = std::move(name), body = std::move(body)]() mutable {
-          CurrentWorker = this;
-          NameCurrentThread(name);
-          Guarded([&] { std::exchange(body, nullptr)(*this); });
-          FFinished.Set();
-      }) {}
-
-TWorkerThread::~TWorkerThread() {
-    Terminate();
-    WaitFor();
-    FThread.join();
-}
-
-TKeptJob::~TKeptJob() {
-    Terminate();
-    WaitFor();
-}
-
-namespace {
-
-/// Makes the threads that the main thread hands work to when none waits for it. Making a thread takes the system
+/// Makes the threads that the main thread starts, and those that it hands work to when none waits for it. Making a
+/// thread takes the system
 /// loader's lock on thread-local storage, which a worker holds for as long as it maps a library: the main thread would
 /// wait there for the mapping, and on a busy machine for as long as the mapping thread waits for its turn.
 class TThreadMaker {
@@ -323,14 +295,51 @@ private:
     std::thread FThread{[this] { Serve(); }};
 };
 
-/// Never destroyed: its thread waits for work until the process ends. Made with the first kept workers, which the
-/// start makes before anything maps aside.
+/// Never destroyed: its thread waits for work until the process ends. Made with the first kept workers or worker
+/// thread, which the start makes before anything maps aside.
 TThreadMaker& ThreadMaker() {
     static auto& maker = *new TThreadMaker;
     return maker;
 }
 
+thread_local const TWorkerThread* CurrentWorker = nullptr;
+
 }  // namespace
+
+const TWorkerThread* TWorkerThread::Current() {
+    return CurrentWorker;
+}
+
+TWorkerThread::TWorkerThread(std::string name, std::function<void(TWorkerThread&)> body) {
+    auto run = [this, name = std::move(name), body = std::move(body)]() mutable {
+        CurrentWorker = this;
+        NameCurrentThread(name);
+        Guarded([&] { std::exchange(body, nullptr)(*this); });
+        FFinished.Set();
+    };
+    if (!IsMainThread()) {
+        FThread = std::thread(std::move(run));
+        FMade.Set();
+        return;
+    }
+    ThreadMaker().Make([this, run = std::move(run)]() mutable {
+        FThread = std::thread(std::move(run));
+        FMade.Set();
+    });
+}
+
+TWorkerThread::~TWorkerThread() {
+    Terminate();
+    WaitFor();
+    // The body may end before the maker has handed the thread over.
+    FMade.Wait();
+    FThread.join();
+}
+
+TKeptJob::~TKeptJob() {
+    Terminate();
+    WaitFor();
+}
 
 TKeptWorkers::TKeptWorkers(std::string name) : FName(std::move(name)) {
     ThreadMaker();

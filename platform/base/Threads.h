@@ -84,7 +84,7 @@ private:
 };
 
 /// A named thread that is asked to stop, and waited for, when it is destroyed: declare it after what it uses.
-/// What its body throws is reported.
+/// What its body throws is reported. One that the main thread starts is made by another thread, as for TKeptWorkers.
 class TWorkerThread {
 public:
     TWorkerThread(std::string name, std::function<void(TWorkerThread&)> body);
@@ -104,6 +104,8 @@ public:
 private:
     TSignal FTerminated;
     TSignal FFinished;
+    /// Set once FThread holds the thread.
+    TSignal FMade;
     std::thread FThread;
 };
 

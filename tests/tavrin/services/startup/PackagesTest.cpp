@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -317,22 +318,29 @@ private:
 };
 
 // Making a thread waits for the loader, which a thread that maps a library holds for as long as it likes on a busy
-// machine: work that the main thread hands over goes to a kept thread, or to one that another thread makes.
+// machine: work that the main thread hands over goes to a kept thread, or to one that another thread makes, and a
+// worker thread that it starts is made by another thread too.
 TEST(TheMainThreadWhileALibraryMaps, HandsWorkOverWithoutWaitingForTheLoader) {
     TKeptWorkers workers("test workers");
     std::atomic<int> ran = 0;
     std::unique_ptr<TKeptJob> first, second;
+    std::optional<TWorkerThread> worker;
     {
         TLoaderHeld held;
         // Two at once: neither thread exists yet.
         first = workers.Run("first", [&](const TKeptJob&) { ++ran; });
         second = workers.Run("second", [&](const TKeptJob& job) { job.Sleep(TMilliseconds(10)), ++ran; });
+        worker.emplace("third", [&](TWorkerThread&) { ++ran; });
         EXPECT_FALSE(held.Released());
     }
     EXPECT_TRUE(first->WaitFor(TMilliseconds(10'000)));
     EXPECT_TRUE(second->WaitFor(TMilliseconds(10'000)));
-    EXPECT_EQ(ran, 2);
+    EXPECT_TRUE(worker->WaitFor(TMilliseconds(10'000)));
+    EXPECT_EQ(ran, 3);
     EXPECT_EQ(workers.ThreadCount(), 2u);
+    // One that ends before it has begun is waited for all the same.
+    for (int each = 0; each < 20; ++each)
+        TWorkerThread("short", [](TWorkerThread&) {});
 }
 
 // A long piece of work, such as opening a large file with its progress, starts while a library maps.
