@@ -29,7 +29,8 @@ struct TMainThreadQueue {
     std::deque<TSynchronizedCall*> Synchronized;
     std::deque<TPostedCall> Posted;
     uint64_t PostCount = 0;
-    std::function<void()> Wake;
+    /// Shared with the threads that are running it: one that is replaced goes on to its end on them.
+    std::shared_ptr<const std::function<void()>> Wake;
     bool WakePending = false;
 };
 
@@ -42,40 +43,22 @@ TMainThreadQueue& Queue() {
 
 /// Telling the event loop takes Qt's locks, an allocation and a system call, so it is done once the queue's mutex is
 /// let go: a thread that the machine preempted there would hold every thread that posts or waits meanwhile, the main
-/// thread among them. This mutex keeps the waker from being replaced while it runs.
-std::mutex& WakerMutex() {
-    static auto& mutex = *new std::mutex;
-    return mutex;
+/// thread among them. So the waker is taken under the mutex, shared, and run without it. Null where the loop is not to
+/// be woken.
+using TWaker = std::shared_ptr<const std::function<void()>>;
+
+/// Under the queue's mutex: the waker to run once it is let go, if the event loop is to be woken.
+[[nodiscard]] TWaker WakeDue(const TLock&) {
+    if (!Queue().Wake || std::exchange(Queue().WakePending, true))
+        return nullptr;
+    return Queue().Wake;
 }
 
-/// Under the queue's mutex: whether the event loop is to be woken once it is let go.
-[[nodiscard]] bool WakeDue(const TLock&) {
-    return Queue().Wake && !std::exchange(Queue().WakePending, true);
-}
-
-/// Set by the main thread where another thread was waking the loop: that one wakes it once more after letting go.
-std::atomic<bool> WakeMissed = false;
-
-/// Without the queue's mutex, once WakeDue said so. The waker is replaced under both mutexes. The main thread never
-/// waits here for another thread's waking: it leaves its own to that thread.
-void WakeEventLoop() {
-    std::unique_lock lock(WakerMutex(), std::defer_lock);
-    for (;;) {
-        if (IsMainThread() && !lock.try_lock()) {
-            WakeMissed = true;
-            // Let go of between the two, it is no longer another thread's to wake.
-            if (!lock.try_lock())
-                return;
-        } else if (!IsMainThread()) {
-            lock.lock();
-        }
-        WakeMissed = false;
-        if (Queue().Wake)
-            Queue().Wake();
-        lock.unlock();
-        if (!WakeMissed.exchange(false))
-            return;
-    }
+/// Without the queue's mutex, with what WakeDue gave. No thread waits here for another one's waking, the main thread
+/// least of all.
+void WakeEventLoop(const TWaker& wake) {
+    if (wake)
+        (*wake)();
 }
 
 bool ServeOneCall(TLock& lock) {
@@ -129,10 +112,9 @@ void Post(const TObject* receiver, std::function<void()> call) {
     TLock lock(Queue().Mutex);
     posted.Number = ++Queue().PostCount;
     Queue().Posted.push_back(std::move(posted));
-    const bool wake = WakeDue(lock);
+    const TWaker wake = WakeDue(lock);
     lock.unlock();
-    if (wake)
-        WakeEventLoop();
+    WakeEventLoop(wake);
 }
 
 void Synchronize(const std::function<void()>& call) {
@@ -142,9 +124,9 @@ void Synchronize(const std::function<void()>& call) {
     TLock lock(Queue().Mutex);
     Queue().Synchronized.push_back(&request);
     Queue().Changed.notify_all();
-    if (WakeDue(lock)) {
+    if (const TWaker wake = WakeDue(lock)) {
         lock.unlock();
-        WakeEventLoop();
+        WakeEventLoop(wake);
         lock.lock();
     }
     Queue().Changed.wait(lock, [&] { return request.Done; });
@@ -175,19 +157,17 @@ bool ProcessPostedCallsFor(TMilliseconds time) {
     for (bool ran = false; (lock.lock(), !queue.Posted.empty() && queue.Posted.front().Number <= last); ran = true) {
         if (ran && TClock::now() >= until) {
             // The rest in the loop's next turn.
-            const bool wake = WakeDue(lock);
+            const TWaker wake = WakeDue(lock);
             lock.unlock();
-            if (wake)
-                WakeEventLoop();
+            WakeEventLoop(wake);
             return true;
         }
         const TPostedCall posted = std::move(queue.Posted.front());
         queue.Posted.pop_front();
         // The call may open a dialog, whose event loop must then run the rest.
-        const bool wake = !queue.Posted.empty() && WakeDue(lock);
+        const TWaker wake = queue.Posted.empty() ? nullptr : WakeDue(lock);
         lock.unlock();
-        if (wake)
-            WakeEventLoop();
+        WakeEventLoop(wake);
         if (!posted.Receiver || *posted.Receiver)
             Guarded(posted.Call);
     }
@@ -195,14 +175,12 @@ bool ProcessPostedCallsFor(TMilliseconds time) {
 }
 
 void SetMainThreadWaker(std::function<void()> wake) {
-    const std::lock_guard waking(WakerMutex());
     TLock lock(Queue().Mutex);
-    Queue().Wake = std::move(wake);
+    Queue().Wake = wake ? std::make_shared<const std::function<void()>>(std::move(wake)) : nullptr;
     Queue().WakePending = false;
-    const bool due = WakeDue(lock);
+    const TWaker due = WakeDue(lock);
     lock.unlock();
-    if (due)
-        Queue().Wake();
+    WakeEventLoop(due);
 }
 
 void TSignal::Set() {

@@ -39,7 +39,9 @@ bool ProcessPostedCallsFor(TMilliseconds time);
 inline constexpr TMilliseconds PostedCallsSlice{10};
 /// Runs the waiting Synchronize calls only. For a main thread that waits for something in slices.
 void CheckSynchronize();
-/// Sets how other threads tell the event loop to call ProcessPostedCalls.
+/// Sets how other threads tell the event loop to call ProcessPostedCalls. It never waits for a thread that is waking
+/// the loop: a waker replaced may still be running there as this returns, and runs to its end, so what it reaches must
+/// outlive it. Wakers may run on several threads at once.
 void SetMainThreadWaker(std::function<void()> wake);
 
 /// A flag that threads can wait for. A wait on the main thread keeps serving Synchronize, but not posted calls.

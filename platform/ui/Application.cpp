@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <optional>
@@ -31,6 +32,18 @@ constexpr auto PostedCallsEvent = static_cast<QEvent::Type>(QEvent::User + 1);
 constexpr auto AfterPaintEvent = static_cast<QEvent::Type>(QEvent::User + 2);
 
 TApplication* Instance = nullptr;
+
+/// What other threads post to, to have the loop run the calls posted to it. Never destroyed: a worker may still be
+/// waking the loop as the application ends, and the main thread does not wait for it. Made on the main thread.
+struct TWakeTarget {
+    QObject Receiver;
+    std::atomic<bool> Pending = false;
+};
+
+TWakeTarget& WakeTarget() {
+    static auto& target = *new TWakeTarget;
+    return target;
+}
 
 /// The calls waiting for the paint that follows them; there is one application, so this is the file's.
 std::vector<std::pair<TWeak<const TObject>, std::function<void()>>> AfterPaint;
@@ -310,9 +323,11 @@ TApplication::TApplication() : QApplication(ArgumentCount, Arguments()) {
             [this] { (Active() ? Activated : Deactivated).Send(); });
 
     FPreviousReporter = SetErrorReporter([this](const std::exception& error) { ShowException(error); });
-    auto wake = [this] {
-        if (!FWakePending.exchange(true))
-            postEvent(this, new QEvent(PostedCallsEvent));
+    // An application made after another one starts with none of its events.
+    WakeTarget().Pending = false;
+    auto wake = [&target = WakeTarget()] {
+        if (!target.Pending.exchange(true))
+            postEvent(&target.Receiver, new QEvent(PostedCallsEvent));
     };
     SetMainThreadWaker(wake);
     wake();  // For what was posted before there was an event loop.
@@ -405,8 +420,8 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 void TApplication::Observe(QObject* receiver, QEvent* event) {
     if (receiver == this && event->type() == AfterPaintEvent)
         return RunAfterPaint();
-    if (receiver == this && event->type() == PostedCallsEvent) {
-        FWakePending = false;
+    if (receiver == &WakeTarget().Receiver && event->type() == PostedCallsEvent) {
+        WakeTarget().Pending = false;
         ProcessPostedCallsFor(PostedCallsSlice);
         return RequestIdle();
     }

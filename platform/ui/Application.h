@@ -76,7 +76,6 @@ private:
     QPointer<QWidget> FMainForm;
     QTimer FIdleTimer;
     TErrorReporter FPreviousReporter;
-    std::atomic<bool> FWakePending = false;
     TStrings FErrorsShowing;
 };
 

@@ -249,18 +249,54 @@ TEST(Threads, AThreadHeldAsItWakesTheLoopHoldsNoOtherThreadNorTheMainThread) {
         std::this_thread::sleep_for(20ms);
     });
     Post(nullptr, [&] { ran += 'c'; });
+    const int before = wakes;
     EXPECT_TRUE(ProcessPostedCallsFor(10ms));
     TSignal signal;
     signal.Set();
     EXPECT_FALSE(heldTooLong) << "the main thread waited for the held thread";
     EXPECT_EQ(ran, "ab");
-    const int before = wakes;
     letGo = true;
     poster.join();
     EXPECT_GT(wakes, before) << "the loop is to come back for the call left";
     EXPECT_FALSE(ProcessPostedCallsFor(10s));
     EXPECT_EQ(ran, "abc");
     SetMainThreadWaker(nullptr);
+}
+
+// The application sets its waker as it starts and takes it away as it ends, while workers may be waking the loop: the
+// main thread goes on at once, and the waker it replaced runs to its end on the worker.
+TEST(Threads, ReplacingTheWakerNeverWaitsForAThreadThatIsWaking) {
+    using namespace std::chrono_literals;
+    std::atomic<bool> held = false, letGo = false, ended = false;
+    SetMainThreadWaker([&] {
+        if (IsMainThread() || held.exchange(true))
+            return;
+        while (!letGo)
+            std::this_thread::sleep_for(1ms);
+        ended = true;
+    });
+    ProcessPostedCalls();
+    std::jthread poster([] { Post(nullptr, [] {}); });
+    while (!held)
+        std::this_thread::sleep_for(1ms);
+    std::atomic<bool> replaced = false, heldTooLong = false;
+    std::jthread watch([&] {
+        for (int waited = 0; waited < 5000 && !replaced; ++waited)
+            std::this_thread::sleep_for(1ms);
+        heldTooLong = !replaced;
+        letGo = true;
+    });
+    int newWakes = 0;
+    SetMainThreadWaker([&] { ++newWakes; });
+    EXPECT_EQ(newWakes, 1) << "the calls posted before are to be run";
+    SetMainThreadWaker(nullptr);
+    replaced = true;
+    EXPECT_FALSE(heldTooLong) << "the main thread waited for the waking thread";
+    EXPECT_FALSE(ended);
+    letGo = true;
+    poster.join();
+    EXPECT_TRUE(ended);
+    ProcessPostedCalls();
 }
 
 TEST(Threads, KeptWorkersRunEachPieceOnAWaitingThreadAndMakeOneOnlyWhileAllAreBusy) {
