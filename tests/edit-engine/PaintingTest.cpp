@@ -105,6 +105,48 @@ TEST_F(Painting, DoesOnlyTheWorkThatAnEditCallsFor) {
     EXPECT_THAT(TakeDirtyRows(), ElementsAre(4, 5));
 }
 
+// Lines far down a unit just opened are painted from a guess of what is open there, not after classing every line
+// above them; the classes above are worked out in steps, after which the lines shown have their true colours.
+TEST_F(Painting, LinesFarDownAreGuessedFirstAndRightAfterTheStepsAbove) {
+    constexpr int Lines = 200'000;
+    std::string text = "{ open\n";
+    for (int line = 2; line < Lines; ++line)
+        text += "x := 1;\n";
+    Load(text + "}");
+    TLineClasses& classes = Buffer().Classes();
+    Tokenizer->LinesClassed = 0;
+    classes.TakeLinesScanned();
+    EXPECT_EQ(Paint(Lines - 1).AttrVec[0].SyntaxCode, scIdentifier) << "the guess knows of no comment";
+    EXPECT_TRUE(classes.Guessing());
+    EXPECT_LT(Tokenizer->LinesClassed, 1'000);
+    EXPECT_EQ(classes.TakeLinesScanned(), Tokenizer->LinesClassed);
+
+    int steps = 0;
+    bool recoloured = false;
+    for (; classes.Guessing(); ++steps) {
+        recoloured = classes.ScanAhead(10'000);
+        EXPECT_LE(classes.TakeLinesScanned(), 10'000);
+    }
+    EXPECT_TRUE(recoloured);
+    EXPECT_GE(steps, Lines / 10'000 - 1);
+    EXPECT_EQ(Paint(Lines - 1).AttrVec[0].SyntaxCode, scComment);
+    EXPECT_EQ(Paint(Lines).AttrVec[0].SyntaxCode, scComment);
+    EXPECT_LT(classes.TakeLinesScanned(), 10);
+
+    // A guess that was right needs no new colours; an edit drops a guess, which the next paint makes again.
+    Run({TGotoEdPosArgs{{1, 1}}});
+    Run({DeleteChar});
+    classes.Invalidate();
+    EXPECT_EQ(Paint(Lines - 1).AttrVec[0].SyntaxCode, scIdentifier);
+    Type(" ");
+    EXPECT_FALSE(classes.Guessing());
+    Paint(Lines - 1);
+    EXPECT_TRUE(classes.Guessing());
+    while (classes.Guessing())
+        EXPECT_FALSE(classes.ScanAhead(10'000));
+    EXPECT_EQ(Paint(Lines - 1).AttrVec[0].SyntaxCode, scIdentifier);
+}
+
 TEST_F(Painting, AnEditOfALongLineIsTokenizedAgainFromNearIt) {
     Tokenizer->GoesOn = true;
     Load(std::string(1'000'000, 'x') + "\nx");

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "base/Environment.h"
+#include "edit-engine/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor/control/EditorStatus.h"
 #include "tavrin/editor/window/EditorStatusBar.h"
@@ -252,6 +253,38 @@ void EndOfUnitOrStartUntilPainted(benchmark::State& state) {
     }
 }
 
+/// The caret to the end of a unit of ordinary code of some 20 MB, as just opened: nothing of it has been coloured yet.
+/// The frame at the end should cost what its lines do; the colours of the lines above are worked out after it, in
+/// slices, and the state counter "settled" is the time until the colours at the end are right.
+// Last measured (release, offscreen, 15 cores under a load of 4 to 5), 1,300,000 lines of 20.6 MB, the build before and
+// after the lines far below the last one classed were painted from a guess: 46.4 ms -> 0.47 to 0.57 ms, with the
+// colours right 42 to 44 ms after the key, in slices of 3 ms. The case above at 1,000,000 lines starts half way down;
+// its first two rounds now wait behind a slice of that work, 3 to 6 ms, where the frame at the end had classed the half
+// below.
+void EndOfAnOpenedUnitUntilPainted(benchmark::State& state) {
+    UseOffscreenDisplay();
+    TWindowedText shown(static_cast<int>(state.range(0)), 0);
+    double settled = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        tavrin::HomeCursor(*shown.Control->EkView());
+        shown.Control->Refresh();
+        QApplication::processEvents();
+        shown.View().Editor->Classes().Invalidate();
+        state.ResumeTiming();
+        // The control is painted at once: the window's next frame may come before the control's part of it.
+        const auto start = std::chrono::steady_clock::now();
+        tavrin::EndCursor(*shown.Control->EkView());
+        shown.Control->Refresh();
+        shown.Control->viewport()->repaint();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        while (shown.View().Editor->Classes().Guessing())
+            QApplication::processEvents();
+        settled += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["settled"] = benchmark::Counter(settled / static_cast<double>(state.iterations()));
+}
+
 /// A key, and the folds that a parse of the unit gives after it, the same as before; then its undo, and the folds
 /// again. Only the key's row needs painting each time.
 // Last measured (release, offscreen, 15 cores under a load of 30 to 41), the build before and after the picture of the
@@ -294,6 +327,7 @@ BENCHMARK(EndOfUnitOrStartUntilPainted)
     ->Iterations(50)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(EndOfAnOpenedUnitUntilPainted)->Arg(1'300'000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TypeThenFoldsAgain)->Arg(3'000)->Iterations(300)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Measure, TypeOrUndo, TypeOrUndo)->Arg(3'000)->Arg(1'000'000)->Iterations(1000);
 BENCHMARK_CAPTURE(Measure, ScrollALine, ScrollALine)->Arg(3'000)->Iterations(300);

@@ -15,11 +15,18 @@ constexpr size_t LongLine = 16 * 1024;
 constexpr size_t PointSpacing = 4 * 1024;
 /// How far past a token's end a tokenizer may look to end it: a point this close before an edit may have seen it.
 constexpr size_t LookAhead = 8;
+/// A line asked for further than this below the last line whose class is known gets a guessed one: working out those
+/// between costs a few milliseconds at most.
+constexpr int MostLinesWorkedOut = 20'000;
+/// How far above the first line asked for a guess starts from nothing open: most comments and strings that are open
+/// at a line began a few lines above it.
+constexpr int GuessLead = 200;
 
 }  // namespace
 
 void TLineClasses::Invalidate() {
     FKnownLines = 0;
+    FGuess = {};
     FCodesLine = 0;
     FLong = {};
 }
@@ -42,9 +49,43 @@ uint8_t TLineClasses::ClassAfter(int line) {
 }
 
 uint8_t TLineClasses::ClassOf(int line) {
+    if (line - FKnownLines > MostLinesWorkedOut)
+        return GuessedClassOf(line);
+    FLinesScanned += std::max(0, line - FKnownLines);
     for (; FKnownLines < line; ++FKnownLines)
         FText.SetClass(FKnownLines + 1, ClassAfter(FKnownLines));
     return FText.Class(line);
+}
+
+uint8_t TLineClasses::GuessedClassOf(int line) {
+    // A guess goes on down to the line asked for, if it is near; else it starts again above it.
+    if (!Guessing() || line < FGuess.First || line > FGuess.After() + GuessLead) {
+        FGuess.First = std::max(FKnownLines + 1, line - GuessLead);
+        FGuess.Classes.assign(1, 0);
+    }
+    while (line >= FGuess.After()) {
+        const int above = FGuess.After() - 1;
+        FGuess.Classes.push_back(FTokenizer->CalcLineClass(FGuess.Classes.back(), FText.Line(above)));
+        ++FLinesScanned;
+    }
+    return FGuess.Classes[line - FGuess.First];
+}
+
+bool TLineClasses::ScanAhead(int lines) {
+    if (!Guessing())
+        return false;
+    const int until = std::min(FKnownLines + lines, FGuess.After() - 1);
+    FLinesScanned += std::max(0, until - FKnownLines);
+    for (; FKnownLines < until; ++FKnownLines)
+        FText.SetClass(FKnownLines + 1, ClassAfter(FKnownLines));
+    if (FKnownLines < FGuess.After() - 1)
+        return false;
+    // Below the guess's first line each class follows from the one above: the guess was right if its start was.
+    const bool recoloured = FText.Class(FGuess.First) != FGuess.Classes.front();
+    FGuess = {};
+    if (recoloured)
+        FCodesLine = 0;
+    return recoloured;
 }
 
 std::span<const uint8_t> TLineClasses::Tokenize(int line, size_t length) {
@@ -128,6 +169,8 @@ void TLineClasses::FollowLongLine(const TTextChange& change) {
 
 bool TLineClasses::Follow(const TTextChange& change) {
     FCodesLine = 0;
+    // The lines asked for next guess again, from the text as it is now.
+    FGuess = {};
     FollowLongLine(change);
     int first = change.Start.LineNum, last = change.NewEnd.LineNum;
     if (FKnownLines < first)

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "edit-engine/text/TextChange.h"
@@ -29,6 +30,16 @@ public:
     /// Answers whether the lines below the change may have other colours now.
     bool Follow(const TTextChange& change);
 
+    /// Whether lines far below the last one whose class is known were asked for, and got a guessed class: the classes
+    /// of all lines above them are worked out first, which for a unit of millions of lines takes seconds. The guess
+    /// starts from nothing open a little above the first line asked for; ScanAhead makes it right.
+    bool Guessing() const { return FGuess.First != 0; }
+    /// Works out the classes of up to so many more lines towards the guessed ones. Once it reaches them their guess is
+    /// dropped, and it answers whether they may have other colours now; false before that and without a guess.
+    bool ScanAhead(int lines);
+    /// The lines whose class was worked out since the last call, guesses among them: what a step cost.
+    int TakeLinesScanned() { return std::exchange(FLinesScanned, 0); }
+
 private:
     /// What the scans of the long line tokenized last have found. Its codes are those of the whole line, right up to
     /// the last of its points.
@@ -42,8 +53,18 @@ private:
         std::vector<TScanPoint> Ahead;
     };
 
+    /// Classes of lines below the last one known, each worked out from the one above, the first taken as nothing
+    /// open. Some of the lines asked for are among them.
+    struct TGuess {
+        int First = 0;
+        std::vector<uint8_t> Classes;
+
+        int After() const { return First + static_cast<int>(Classes.size()); }
+    };
+
     uint8_t ClassAfter(int line);
     uint8_t ClassOf(int line);
+    uint8_t GuessedClassOf(int line);
     /// Makes the long line's codes right for its first `length` bytes, going on from where its scans came to; false
     /// when the tokenizer cannot go on from inside a line.
     bool ScanLongLine(int line, size_t length);
@@ -52,6 +73,8 @@ private:
     TTextStore& FText;
     std::shared_ptr<TTokenizer> FTokenizer;
     int FKnownLines = 0;
+    TGuess FGuess;
+    int FLinesScanned = 0;
     std::vector<uint8_t> FCodes;
     /// The long line whose codes FCodes holds, else 0, with a tokenizer that cannot go on from inside a line.
     int FCodesLine = 0;

@@ -132,6 +132,40 @@ TEST_F(Painting, WhatIsLeftOnScreenEqualsAFullRepaint) {
     }
 }
 
+// The end of a long unit just opened is painted at once, from a guess of what is open at its lines; the lines above
+// are classed after it, a slice at a time from the event loop, and the lines shown are painted again in their right
+// colours once that is known: here those of a comment that opens at the second line.
+TEST_F(Painting, TheEndOfALongUnitShowsAtOnceAndGetsItsColoursInSlices) {
+    constexpr int Lines = 200'000;
+    std::string text = "unit Long;\n{ all that follows\n";
+    for (int line = 3; line < Lines; ++line)
+        text += "  X := 1;\n";
+    Show(text + "}\nend.\n");
+    qvreditu::TLineClasses& classes = View().Editor->Classes();
+    classes.TakeLinesScanned();
+    // Go to Line, to the last.
+    GotoLineCol(View(), Lines + 2, 1);
+    Control->Refresh();
+    Client()->repaint();
+    const QImage guessed = Control->screen()->grabWindow(Control->winId()).toImage().copy(Client()->geometry());
+    EXPECT_LT(classes.TakeLinesScanned(), 2'000) << "the jump classed the lines above";
+    ASSERT_TRUE(classes.Guessing());
+    EXPECT_EQ(classes.Tokenize(Lines - 1, 4)[2], qvreditu::scIdentifier);
+
+    int steps = 0, mostLines = 0;
+    for (; classes.Guessing(); ++steps) {
+        QApplication::processEvents();
+        mostLines = std::max(mostLines, classes.TakeLinesScanned());
+    }
+    EXPECT_GT(steps, 1);
+    EXPECT_LT(mostLines, Lines / 2) << "a step classed most of the unit";
+    EXPECT_EQ(classes.Tokenize(Lines - 1, 4)[2], qvreditu::scComment);
+    const QImage settled = OnScreen();
+    EXPECT_FALSE(settled == guessed) << "the lines shown kept their guessed colours";
+    Control->Invalidate();
+    EXPECT_TRUE(settled == OnScreen());
+}
+
 TEST_F(Painting, PaintsOnlyTheRowsThatChanged) {
     Show(NumberedLines(500));
     Click(At(5, 1));

@@ -1,7 +1,10 @@
 #include "tavrin/editor/control/EditorControl.h"
 
 #include <QScrollBar>
+#include <QTimer>
+#include <chrono>
 
+#include "edit-engine/EditorBuffer.h"
 #include "plugin-api/Services.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
 #include "tavrin/editor-core/kernel/EdProcs.h"
@@ -26,6 +29,11 @@ namespace tavrin {
 namespace {
 
 std::vector<TCustomEditControl*> Controls;
+
+/// How long a slice of working out the line classes above the lines shown may hold the window, and how many lines it
+/// works out between looks at the clock.
+constexpr std::chrono::milliseconds ClassesSlice{3};
+constexpr int ClassesPerLook = 256;
 
 TEventsSlot<IEditorControlFocus> FocusSlot;
 
@@ -327,6 +335,31 @@ void TCustomEditControl::paintEvent(QPaintEvent* event) {
     FPainter->Paint(painter, event->region());
     FPainter->PaintComposition(painter, FKeys->Composition());
     FCaret->Paint(painter);
+    if (EkView()->Editor->Classes().Guessing())
+        ScanClassesAhead();
+}
+
+void TCustomEditControl::ScanClassesAhead() {
+    if (std::exchange(FClassesScanPosted, true))
+        return;
+    // From a timer, which the loop serves after its paints and input: a posted call would come before them.
+    QTimer::singleShot(0, this, [this] {
+        FClassesScanPosted = false;
+        TEkView* view = EkView();
+        if (!view)
+            return;
+        qvreditu::TLineClasses& classes = view->Editor->Classes();
+        const auto until = std::chrono::steady_clock::now() + ClassesSlice;
+        bool recoloured = false;
+        while (classes.Guessing() && !recoloured && std::chrono::steady_clock::now() < until)
+            recoloured = classes.ScanAhead(ClassesPerLook);
+        if (recoloured) {
+            view->ForEachInRing([](TEkView& each) { each.MarkAllDirty(); });
+            EdRefresh();
+        } else if (classes.Guessing()) {
+            ScanClassesAhead();
+        }
+    });
 }
 
 void TCustomEditControl::SetReadOnly(bool value) {

@@ -75,6 +75,9 @@ public:
     void EdRefresh(bool force = false) override;
     /// This control only.
     void RefreshOne();
+    /// Where the lines painted got guessed colours, works out the classes of the lines above them in slices from the
+    /// event loop, and paints them again if their colours were not right.
+    void ScanClassesAhead();
     /// EdRefresh and UpdateStatus.
     void Refresh() override;
     void RefreshAll() override;
@@ -248,6 +251,7 @@ private:
     TEditorGeometry FGeometry{*this, *viewport(), FGutter, FCell};
     bool FReadOnly = false;
     bool FCommandPosted = false;
+    bool FClassesScanPosted = false;
 };
 
 /// The control of an edit window, which also takes the commands that need the rest of the IDE.
