@@ -13,10 +13,12 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -80,8 +82,12 @@ public:
             // Listing the folders made some 13 MB of names and paths in passing, whose pages this thread's arena would
             // keep: about 400 kB.
             GiveBackFreedMemory();
+            FListedNow();
         });
     }
+    bool Listed() const { return FListed.load(std::memory_order_acquire); }
+    /// Called on the listing's thread once it is done; set before Start.
+    std::function<void()> FListedNow = [] {};
     /// The kinds and drawn sizes, as indexes, under which the theme may have a file of the icon's name; nothing until
     /// the listing is done.
     std::optional<std::vector<std::pair<size_t, size_t>>> Places(std::string_view name) const {
@@ -110,8 +116,9 @@ private:
     std::optional<TWorkerThread> FReader;
 };
 
+/// Never destroyed: the icons' files are looked up on threads of their own, which may still run as the process ends.
 TThemeListing& ThemeListing() {
-    static TThemeListing listing;
+    static auto& listing = *new TThemeListing;
     return listing;
 }
 
@@ -121,6 +128,14 @@ struct TIconFile {
     TTimeStamp Modified = NoTime;
     int64_t Size = 0;
 };
+
+/// The indexes of the drawn sizes, the nearest to the size first.
+std::array<int, DrawnSizes.size()> NearestFirst(int size) {
+    std::array drawnOrder = {0, 1, 2, 3, 4};
+    static_assert(drawnOrder.size() == DrawnSizes.size());
+    std::ranges::stable_sort(drawnOrder, {}, [size](int drawn) { return std::abs(DrawnSizes[drawn] - size); });
+    return drawnOrder;
+}
 
 /// The file, if it is one, with what its key needs, in a single look at the disk.
 std::optional<TIconFile> IconFileAt(std::string path) {
@@ -134,9 +149,7 @@ std::optional<TIconFile> IconFileAt(std::string path) {
 /// one for a name that it has, which only tells two names of one hash apart.
 TIconFile LookUpIconFile(std::string_view name, int size) {
     // The nearest size first, and within a size the kinds in their order.
-    std::array drawnOrder = {0, 1, 2, 3, 4};
-    static_assert(drawnOrder.size() == DrawnSizes.size());
-    std::ranges::sort(drawnOrder, {}, [size](int drawn) { return std::abs(DrawnSizes[drawn] - size); });
+    const std::array drawnOrder = NearestFirst(size);
     if (!ThemeDirectory().empty()) {
         std::vector<std::pair<size_t, size_t>> candidates;
         if (const auto places = ThemeListing().Places(name)) {
@@ -158,10 +171,110 @@ TIconFile LookUpIconFile(std::string_view name, int size) {
     return IconFileAt(ResourcePath(Format("icons/%s.svg", name))).value_or(TIconFile{});
 }
 
+/// The files of icons by their names, looked up on a thread of their own as the icons are made: a menu is built, and
+/// its icons made, before it is first shown, which then asks the disk for none of them. The theme's are looked up once
+/// it is listed, which costs one look at the disk for each file that it has of the name.
+class TIconFiles {
+public:
+    /// On the main thread, as an icon of the name is made.
+    void LookAhead(std::string_view name) {
+        const std::scoped_lock lock(FMutex);
+        if (FFound.contains(name) || FWaiting.contains(name))
+            return;
+        // The threads take the folders from here: the statics that name them go as the process ends.
+        if (FOwnFolder.empty()) {
+            FThemeFolder = ThemeDirectory();
+            FOwnFolder = ResourcePath("icons");
+        }
+        FWaiting.emplace(name);
+        // Until the theme is listed, the listing's thread takes the names that wait once it is done.
+        if (FLooking || (!ThemeListing().Listed() && !ThemeDirectory().empty()))
+            return;
+        FLooking = true;
+        std::thread([this] {
+            NameCurrentThread("icon files");
+            LookUpWaiting();
+        }).detach();
+    }
+
+    /// On the listing's thread once it is done, or on a thread of its own.
+    void LookUpWaiting() {
+        for (;;) {
+            std::set<std::string, std::less<>> names;
+            {
+                const std::scoped_lock lock(FMutex);
+                if (FWaiting.empty()) {
+                    FLooking = false;
+                    return;
+                }
+                FLooking = true;
+                names.swap(FWaiting);
+            }
+            std::vector<std::pair<std::string, TFound>> found;
+            for (const std::string& name : names)
+                found.emplace_back(name, LookUp(name, FThemeFolder, FOwnFolder));
+            const std::scoped_lock lock(FMutex);
+            for (auto& [name, files] : found)
+                FFound.insert_or_assign(std::move(name), std::move(files));
+        }
+    }
+
+    /// The file to draw the icon from at the size, once it has been looked up; an empty path where it has none.
+    std::optional<TIconFile> Find(std::string_view name, int size) const {
+        const std::scoped_lock lock(FMutex);
+        const auto known = FFound.find(name);
+        if (known == FFound.end())
+            return std::nullopt;
+        for (const int drawn : NearestFirst(size))
+            if (known->second.Drawn[drawn])
+                return *known->second.Drawn[drawn];
+        return known->second.Own;
+    }
+
+private:
+    /// The theme's file of the name at each drawn size, of the first kind that has one; else our own file.
+    struct TFound {
+        std::array<std::optional<TIconFile>, DrawnSizes.size()> Drawn;
+        TIconFile Own;
+    };
+
+    static TFound LookUp(const std::string& name, const std::string& themeFolder, const std::string& ownFolder) {
+        TFound found;
+        bool inTheme = false;
+        if (const auto places = ThemeListing().Places(name); places && !themeFolder.empty()) {
+            auto sorted = *places;
+            std::ranges::sort(sorted);
+            for (const auto& [kind, drawn] : sorted)
+                if (!found.Drawn[drawn])
+                    if ((found.Drawn[drawn] = IconFileAt(
+                             Format("%s/%s/%d/%s.svg", themeFolder, IconKinds[kind], DrawnSizes[drawn], name))))
+                        inTheme = true;
+        }
+        if (!inTheme)
+            found.Own = IconFileAt(Format("%s/%s.svg", ownFolder, name)).value_or(TIconFile{});
+        return found;
+    }
+
+    mutable std::mutex FMutex;
+    /// Set on the main thread before any thread looks up.
+    std::string FThemeFolder, FOwnFolder;
+    std::set<std::string, std::less<>> FWaiting;
+    std::map<std::string, TFound, std::less<>> FFound;
+    bool FLooking = false;
+};
+
+/// Never destroyed, for the threads that look up.
+TIconFiles& IconFiles() {
+    static auto& files = *new TIconFiles;
+    return files;
+}
+
 /// The toolbars and menus ask for the same few icons, in a few sizes, again and again. The file's time and size are
 /// those of its first look: the theme does not change under a running program, and a picture drawn from it stays in
 /// the pixmap cache as long.
 TIconFile FindIconFile(std::string_view name, int size) {
+    if (auto ahead = IconFiles().Find(name, size))
+        return std::move(*ahead);
     static std::mutex mutex;
     static std::map<std::pair<std::string, int>, TIconFile, std::less<>> found;
     const std::scoped_lock lock(mutex);
@@ -459,8 +572,15 @@ private:
 
 QIcon ThemeIcon(std::string_view name) {
     if (qApp && IsMainThread()) {
+        static const bool started = [] {
+            ThemeListing().FListedNow = [] { IconFiles().LookUpWaiting(); };
+            return true;
+        }();
+        (void)started;
         ThemeListing().Start();
         DrawnIcons().ReadAhead();
+        if (!name.empty())
+            IconFiles().LookAhead(name);
     }
     return name.empty() ? QIcon() : QIcon(new TThemeIconEngine(name));
 }

@@ -212,6 +212,41 @@ void ShowAPictureReadAheadLongAfterTheStart() {
     std::_Exit(EXIT_SUCCESS);
 }
 
+/// The threads of the process.
+size_t ThreadCount() {
+    return ListDirectory("/proc/self/task").size();
+}
+
+/// In a process of its own, with a theme of its own: the files of icons made, as a menu makes its icons before it is
+/// shown, are looked up on threads of their own, so that asking for them later asks the disk nothing, here where the
+/// files went meanwhile; an icon that was never made is looked for.
+void FindTheFilesOfIconsMadeBeforeTheyAreShown() {
+    const TTempDirectory home;
+    const std::string theme = home / "data/icons/breeze";
+    for (const std::string file : {"actions/16/step-in.svg", "actions/32/step-in.svg", "places/22/step-in.svg",
+                                   "actions/22/step-over.svg", "actions/16/never-made.svg"}) {
+        ForceDirectories(ExtractFileDir(JoinPath(theme, file)));
+        WriteFile(JoinPath(theme, file), "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'/>");
+    }
+    SetProcessEnvironmentVariable("XDG_DATA_HOME", home / "data");
+    SetProcessEnvironmentVariable("XDG_CACHE_HOME", home / "cache");
+    NeedApplication();
+    const size_t threads = ThreadCount();
+    const QIcon icons[] = {ThemeIcon("step-in"), ThemeIcon("step-over")};
+    const bool lookedUp = WaitUntil([&] { return ThreadCount() <= threads; });
+    DeleteTree(theme);
+    const bool found = ThemeIconExists("step-in") && ThemeIconExists("step-over");
+    const bool neverMadeFound = ThemeIconExists("never-made");
+    DeleteTree(home.Path());
+    if (!lookedUp)
+        Fail("The icons' files were not looked up");
+    if (!found)
+        Fail("The file of an icon made before was looked for on the disk again");
+    if (neverMadeFound)
+        Fail("An icon that was never made was not looked for");
+    std::_Exit(EXIT_SUCCESS);
+}
+
 TEST(Images, APictureKeptAtAnEarlierStartIsShownWhileItsSourceIsAsItWas) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(ShowThePicturesKeptAtAnEarlierStart(), testing::ExitedWithCode(EXIT_SUCCESS), "");
@@ -225,6 +260,11 @@ TEST(Images, APictureReadAheadAndAskedForLongAfterTheStartComesFromMemory) {
 TEST(Images, TheEventLoopsEndStopsTheReaderOfTheDrawnIconsForGood) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(EndTheEventLoopWhileTheDrawnIconsAreRead(), testing::ExitedWithCode(EXIT_SUCCESS), "");
+}
+
+TEST(Images, TheFilesOfIconsMadeAreLookedUpAheadOfTheirFirstShowing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(FindTheFilesOfIconsMadeBeforeTheyAreShown(), testing::ExitedWithCode(EXIT_SUCCESS), "");
 }
 
 bool PluginMapped(std::string_view library) {
