@@ -187,6 +187,41 @@ private:
     /// The type as the sources spell it: Pascal's names ignore case, and so do those that compare them.
     std::string TypeOf(const std::string& expr) { return FThread->Respell(FThread->TypeName(expr, FFrame), FFrame); }
 
+    /// A field's type as its class declares it, from one look at the declaration of each class that the value's
+    /// fields come from, where gdb's C prints the field plainly ("ANSISTRING FCAPTION;"); nothing where it does not,
+    /// as for an array's or a routine's declarator, which gdb is then asked of the field alone.
+    std::optional<std::string> DeclaredType(const TValueParts::TPart& part,
+                                            std::map<int, TTextMap<std::string>>& declared) {
+        if (FLocals || FParts.Array)
+            return std::nullopt;
+        auto [fields, added] = declared.try_emplace(part.Ancestor);
+        if (added) {
+            const bool own = part.Ancestor < 0 || part.Ancestor >= static_cast<int>(FParts.Ancestors.size());
+            FProc->Send("-gdb-set language c");
+            const auto declaration =
+                FThread->TypeAnswer(own ? "ptype/m " + FThread->InC(FExpr, FFrame)
+                                        : "ptype/m struct " + UpperCase(FParts.Ancestors[part.Ancestor]),
+                                    FFrame);
+            FProc->Send("-gdb-set language auto");
+            const auto isName = [](std::string_view word) {
+                return !word.empty() &&
+                       std::ranges::all_of(word, [](char c) { return IsAsciiLetter(c) || IsDigit(c) || c == '_'; });
+            };
+            for (const auto& line : declaration ? Split(*declaration, "\n") : TStrings()) {
+                const std::string_view field = TrimView(line);
+                const size_t blank = field.find(' ');
+                if (blank == std::string_view::npos || !field.ends_with(';'))
+                    continue;
+                const std::string_view type = field.substr(0, blank),
+                                       name = field.substr(blank + 1, field.size() - blank - 2);
+                if (isName(type) && isName(name))
+                    fields->second.emplace(name, type);
+            }
+        }
+        const auto found = fields->second.find(part.Name);
+        return found != fields->second.end() ? std::optional(found->second) : std::nullopt;
+    }
+
     /// What the work aside read becomes what the walk shows, on the thread that asked; a walk whose reading was
     /// cut short (its program or gdb ended) shows why.
     void Arrived(bool done) {
@@ -300,10 +335,13 @@ private:
             return;
         // What a member's row shows comes with the value: nobody asks gdb for it afterwards.
         std::optional<std::string> elementType;
+        std::map<int, TTextMap<std::string>> declared;
         for (auto& part : FParts.Parts) {
             std::string type;
             if (FParts.Array && elementType)
                 type = *elementType;
+            else if (auto field = DeclaredType(part, declared))
+                type = FThread->Respell(*field, FFrame);
             else
                 type = TypeOf(MemberExpr(part.Name));
             if (FParts.Array)

@@ -209,6 +209,12 @@ public:
     /// what they stand for; error holds gdb's reason when it cannot. Fails only when gdb is gone.
     TResult EvaluateRaw(const std::string& text, uint32_t frame, std::string& value, std::string& type,
                         std::string& error);
+    /// EvaluateRaw's reading, asked of gdb.
+    TResult ReadRaw(const std::string& text, uint32_t frame, std::string& value, std::string& type, std::string& error);
+    /// What gdb's console answers a question of types ("whatis X", "ptype/m X") in a frame, in the language that gdb
+    /// reads in at the moment, without its "type = "; nothing where it tells no type. Types do not change while the
+    /// program stands, so each question is asked once a stop.
+    std::optional<std::string> TypeAnswer(const std::string& question, uint32_t frame);
     /// The type of an expression as gdb's C names it, with the program's own type names resolved, so that a dynamic
     /// array reads "T (*)[]" and a record element type its name; empty when gdb cannot tell.
     std::string CType(const std::string& text, uint32_t frame);
@@ -385,6 +391,15 @@ private:
     std::vector<std::function<void()>> FContextWaiters;
     /// Per frame and name, whether gdb's C reaches the name only as a field of the method's object.
     std::map<std::pair<uint32_t, std::string>, bool> FFieldsOfSelf;
+    /// The answers of TypeAnswer at this stop, per frame, language and question.
+    std::map<std::tuple<uint32_t, std::string, std::string>, std::optional<std::string>> FTypeAnswers;
+    /// What EvaluateRaw answered at this stop, per frame and expression, while nothing has run in the program nor
+    /// written to it since (TProc::FValuesRead counts what has).
+    struct TValueRead {
+        std::string Value, Type, Error;
+    };
+    std::map<std::pair<uint32_t, std::string>, TValueRead> FValuesRead;
+    uint64_t FValuesReadAt = 0;
     /// What the reading methods of properties answered at this stop, per frame and expression: shown again where
     /// nothing may be called, as in a hint, since the program has not moved since.
     std::map<std::pair<uint32_t, std::string>, std::string> FPropertiesRead;
@@ -487,7 +502,9 @@ public:
     /// For a spawned process, whose callbacks the client gives once its attaching has begun.
     void SetClient(Ref<IProcClient> client) { FClient = std::move(client); }
 
-    /// Sends a command; a failure answers the error and becomes the session's last error.
+    /// Sends a command; a failure answers the error and becomes the session's last error. A change of gdb's language
+    /// ("-gdb-set language c") is kept and sent only before the next command that is not one, so that a switch to C
+    /// and back around a reading costs nothing where the next reading is in C again.
     std::optional<TReply> Send(std::string_view command, TKernelError failure = TKernelError::InvalidRequest,
                                TResult* result = nullptr);
     /// Posts a command; `then` hears its answer from ProcessEvents, or nothing where gdb is not there (at once).
@@ -544,6 +561,10 @@ public:
     /// The threads, as gdb reports them.
     TThreadList& Threads() { return FThreadList; }
 
+    /// The language that gdb reads in once the changes kept back have been sent.
+    const std::string& Language() const { return FWantedLanguage; }
+    /// Counts the evaluations that may have run code of the program: what was read before one may have changed.
+    uint64_t FValuesRead = 0;
     /// The nesting of evaluations in progress; while above 0 the process counts as busy.
     int FEvaluating = 0;
     std::string FSideEffectsState;
@@ -594,6 +615,9 @@ private:
     std::unique_ptr<TGdbLink> FLink;
     /// How many commands wait for gdb's answer, one inside the other.
     int FSending = 0;
+    /// The language that gdb reads in, and the one that the last change asked for, which is sent before the next
+    /// command other than a change.
+    std::string FLanguage = "auto", FWantedLanguage = "auto";
     THowCreated FHow = THowCreated::Unknown;
     uint32_t FPid = 0;
     /// The thread group by which gdb knows the program ("i1"); its children have groups of their own.

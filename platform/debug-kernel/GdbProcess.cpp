@@ -41,6 +41,18 @@ std::string TProc::LastErrorText() {
     return info.Text;
 }
 
+namespace {
+
+/// The language that a command sets gdb to read in, if it is such a command.
+std::optional<std::string> LanguageSet(std::string_view command) {
+    constexpr std::string_view Set = "-gdb-set language ";
+    if (!command.starts_with(Set) || command.find_first_of(" \n", Set.size()) != std::string_view::npos)
+        return std::nullopt;
+    return std::string(command.substr(Set.size()));
+}
+
+}  // namespace
+
 void TProc::Post(std::string_view command, TGdbLink::TContinuation then) {
     if (FWorkAside.Elsewhere()) {
         FWorkAside.After([this, command = std::string(command), then = std::move(then)]() mutable {
@@ -52,6 +64,11 @@ void TProc::Post(std::string_view command, TGdbLink::TContinuation then) {
         then(std::nullopt);
         return;
     }
+    // A change of language kept back by Send goes first, and one posted goes at once.
+    if (const auto language = LanguageSet(command))
+        FLanguage = FWantedLanguage = *language;
+    else if (FWantedLanguage != FLanguage)
+        FLink->Post("-gdb-set language " + (FLanguage = FWantedLanguage), [](std::optional<TReply>) {});
     // gdb answers a command that runs the program before it reports the run, and the two may reach the kernel on
     // different rounds of its events: the program is known to run from the answer on, so that a pause in between
     // interrupts it rather than finding it stopped.
@@ -82,7 +99,17 @@ std::optional<TReply> TProc::Send(std::string_view command, TKernelError failure
             *result = gone;
         return std::nullopt;
     }
+    if (const auto language = LanguageSet(command)) {
+        FWantedLanguage = *language;
+        if (result)
+            *result = Ok;
+        TReply kept;
+        kept.Result.Class = "done";
+        return kept;
+    }
     ++FSending;
+    if (FWantedLanguage != FLanguage && FLink->Command("-gdb-set language " + FWantedLanguage))
+        FLanguage = FWantedLanguage;
     auto reply = FLink->Command(command);
     if (--FSending == 0 && FGone) {
         FEnding.EndLink();

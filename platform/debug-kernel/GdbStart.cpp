@@ -125,6 +125,7 @@ TResult TStarting::Create(const TProcessStart& start, uint16_t callNumber) {
     try {
         // Started ahead by the session, or now by the link's own reader: nothing here waits for the system to start it.
         FProc.FLink = FProc.FSession.TakeLink([session = &FProc.FSession] { session->EventsPending(); });
+        FProc.FLanguage = FProc.FWantedLanguage = "auto";
     } catch (const EVornError& error) {
         return FProc.Fail(TKernelError::CreateProcess, error.Message());
     }
@@ -285,6 +286,7 @@ TResult TStarting::Attach(uint32_t osProcessId, uint16_t callNumber, THowCreated
     try {
         // Started by the link's own reader, which it ends with: nothing here waits for the system to start it.
         FProc.FLink = std::make_unique<TGdbLink>([session = &FProc.FSession] { session->EventsPending(); });
+        FProc.FLanguage = FProc.FWantedLanguage = "auto";
     } catch (const EVornError& error) {
         return FProc.Fail(TKernelError::CreateProcess, error.Message());
     }

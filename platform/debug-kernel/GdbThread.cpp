@@ -129,6 +129,10 @@ void TThread::Invalidate() {
         });
     FFieldsOfSelf.clear();
     FPropertiesRead.clear();
+    FTypeAnswers.clear();
+    FValuesRead.clear();
+    // A write, a step or a run changes what every thread read.
+    ++FProc.FValuesRead;
     FContext.reset();
     FContextWaiters.clear();
     FException.reset();
@@ -155,6 +159,8 @@ void TThread::MemoryPosted() {
     }
     FFieldsOfSelf.clear();
     FPropertiesRead.clear();
+    FValuesRead.clear();
+    ++FProc.FValuesRead;
 }
 
 void TThread::ContextPosted(const TContext& context) {
@@ -755,6 +761,28 @@ TResult TThread::EvaluateRaw(const std::string& text, uint32_t frame, std::strin
     value.clear();
     type.clear();
     error.clear();
+    // Read once a stop, where nothing may have run in the program since: a hint, then the walk that gives it its
+    // expand button, then the Watches read the same value. Only by whoever may ask gdb: not meanwhile from another
+    // thread than the one that works aside.
+    const bool keeps = FProc.FSideEffectsState == "off" && FProc.Language() == "auto" && !FProc.WorkAside().Elsewhere();
+    if (FValuesReadAt != FProc.FValuesRead || !keeps) {
+        FValuesRead.clear();
+        FValuesReadAt = FProc.FValuesRead;
+    }
+    if (const auto read = FValuesRead.find({frame, text}); keeps && read != FValuesRead.end()) {
+        value = read->second.Value;
+        type = read->second.Type;
+        error = read->second.Error;
+        return Ok;
+    }
+    const TResult result = ReadRaw(text, frame, value, type, error);
+    if (keeps && IsOk(result) && FValuesReadAt == FProc.FValuesRead)
+        FValuesRead[{frame, text}] = {value, type, error};
+    return result;
+}
+
+TResult TThread::ReadRaw(const std::string& text, uint32_t frame, std::string& value, std::string& type,
+                         std::string& error) {
     ++FProc.FEvaluating;
     const auto reply = FProc.Send(EvaluationAt(text, frame), TKernelError::EvaluateFailed);
     --FProc.FEvaluating;

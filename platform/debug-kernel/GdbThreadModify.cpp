@@ -34,6 +34,9 @@ bool TThread::PrepareEvaluation(const std::string& text, TSideEffects sideEffect
     }
     // Without side effects, nothing may run inside the program either.
     const std::string calls = sideEffects == TSideEffects::None ? "off" : "on";
+    // What was read before may change under a call.
+    if (sideEffects != TSideEffects::None)
+        ++FProc.FValuesRead;
     if (FProc.FSideEffectsState != calls) {
         FProc.Send("-gdb-set may-call-functions " + calls);
         FProc.FSideEffectsState = calls;
@@ -363,6 +366,7 @@ std::string TThread::AssignString(const std::string& target, const std::string& 
                       length, *data ? header.CodePage : type == "UTF8STRING" ? 65001 : 0);
     FProc.Send("-gdb-set may-call-functions on");
     FProc.FSideEffectsState = "on";
+    ++FProc.FValuesRead;
     if (!FProc.Send(EvaluationAt(resize), TKernelError::ModifyFailed))
         return FProc.LastErrorText();
     const auto fresh = number(Format("(unsigned long long)(%s)", variable));

@@ -80,10 +80,8 @@ std::optional<std::string> TThread::ValueAsProgram(const std::string& text, uint
         }
     // Asked only of a decimal number: gdb's Pascal may die naming an unnamed array's type.
     if (IsDecimal(value)) {
-        const auto reply = FProc.Send(ConsoleAt("whatis " + text, frame));
-        if (!reply || !reply->Console.starts_with("type = "))
-            return std::nullopt;
-        return NumberAsProgram(TrimView(reply->Console.substr(7)), value);
+        const auto type = TypeAnswer("whatis " + text, frame);
+        return type ? NumberAsProgram(*type, value) : std::nullopt;
     }
     return std::nullopt;
 }
@@ -174,12 +172,12 @@ std::string TThread::ExpandHeldFields(std::string value, const std::string& text
     if (!numbers.empty()) {
         // The fields' types, from one look at the value's: "    CURRENCY PRICE;".
         FProc.Send("-gdb-set language c");
-        const auto reply = FProc.Send(ConsoleAt("ptype/m " + InC(text, frame), frame));
+        const auto reply = TypeAnswer("ptype/m " + InC(text, frame), frame);
         FProc.Send("-gdb-set language auto");
-        if (!reply || !reply->Console.starts_with("type = "))
+        if (!reply)
             return Replaced(std::move(value), replacements);
         TTextMap<std::string> types;
-        for (const auto& line : Split(reply->Console, "\n")) {
+        for (const auto& line : Split(*reply, "\n")) {
             const std::string_view field = TrimView(line);
             const size_t blank = field.rfind(' ');
             if (blank != std::string_view::npos && field.ends_with(';'))
@@ -236,11 +234,29 @@ std::string ElementType(const std::string& type) {
 
 }  // namespace
 
+std::optional<std::string> TThread::TypeAnswer(const std::string& question, uint32_t frame) {
+    // Whoever may not ask gdb now, as another thread works aside, hears the refusal.
+    if (FProc.WorkAside().Elsewhere()) {
+        FProc.Send(ConsoleAt(question, frame));
+        return std::nullopt;
+    }
+    const auto key = std::tuple(frame, FProc.Language(), question);
+    if (const auto known = FTypeAnswers.find(key); known != FTypeAnswers.end())
+        return known->second;
+    TResult result;
+    const auto reply = FProc.Send(ConsoleAt(question, frame), TKernelError::EvaluateFailed, &result);
+    std::optional<std::string> answer;
+    if (reply && reply->Console.starts_with("type = "))
+        answer = std::string(TrimView(reply->Console.substr(7)));
+    // Only what gdb answered is kept: not that the process was busy or gdb gone.
+    if (reply || result == ErrorResult(TKernelError::EvaluateFailed))
+        FTypeAnswers.emplace(key, answer);
+    return answer;
+}
+
 std::string TThread::CType(const std::string& text, uint32_t frame) {
     const auto ask = [&](std::string_view command) -> std::string {
-        const auto reply = FProc.Send(ConsoleAt(Format("%s %s", command, InC(text, frame)), frame));
-        return reply && reply->Console.starts_with("type = ") ? std::string(TrimView(reply->Console.substr(7)))
-                                                              : std::string();
+        return TypeAnswer(Format("%s %s", command, InC(text, frame)), frame).value_or(std::string());
     };
     FProc.Send("-gdb-set language c");
     std::string type = ask("whatis");
@@ -267,9 +283,7 @@ std::string TThread::CType(const std::string& text, uint32_t frame) {
 
 std::string TThread::TypeName(const std::string& text, uint32_t frame) {
     const auto whatis = [&](const std::string& expr) -> std::string {
-        const auto reply = FProc.Send(ConsoleAt("whatis " + expr, frame));
-        return reply && reply->Console.starts_with("type = ") ? std::string(TrimView(reply->Console.substr(7)))
-                                                              : std::string();
+        return TypeAnswer("whatis " + expr, frame).value_or(std::string());
     };
     // gdb's C names the type one step down, as declared, and prints no unnamed Pascal type, which gdb's Pascal
     // may die on (an element of an array of arrays). What C cannot read, such as a cast "TFoo(P)", goes to Pascal,
@@ -319,8 +333,7 @@ std::string TThread::InC(std::string_view text, uint32_t frame) {
             auto [known, added] = FFieldsOfSelf.try_emplace({frame, name}, false);
             if (added) {
                 const auto whatis = [&](const std::string& expr) {
-                    const auto reply = FProc.Send(ConsoleAt("whatis " + expr, frame));
-                    return reply && reply->Console.starts_with("type = ");
+                    return TypeAnswer("whatis " + expr, frame).has_value();
                 };
                 known->second = !whatis(name) && whatis("this." + name);
             }
@@ -371,8 +384,8 @@ std::string TThread::DynamicElements(const std::string& cExpr, const std::string
     TStrings strings;
     if (element.ends_with("STRING"))
         strings.push_back({});
-    else if (const auto fields = FProc.Send(ConsoleAt("ptype/m " + element, frame))) {
-        for (const auto& line : Split(fields->Console, "\n")) {
+    else if (const auto fields = TypeAnswer("ptype/m " + element, frame)) {
+        for (const auto& line : Split(*fields, "\n")) {
             const std::string_view field = TrimView(line);
             const size_t blank = field.rfind(' ');
             if (blank != std::string_view::npos && field.ends_with(';') && field.substr(0, blank).ends_with("STRING"))

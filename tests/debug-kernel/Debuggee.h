@@ -13,6 +13,16 @@
 
 namespace vorn {
 
+/// A pattern in which "*" stands for any text and everything else for itself.
+inline std::string Wildcard(std::string_view pattern) {
+    std::string regex;
+    for (const char c : pattern)
+        regex += c == '*'                                                               ? std::string(".*")
+                 : std::string_view("\\.[](){}+?^$|").find(c) != std::string_view::npos ? std::string{'\\', c}
+                                                                                        : std::string(1, c);
+    return regex;
+}
+
 /// The engine's side, as far as a test needs it: records what the kernel reports, and answers as told.
 class TRecorder : public ISessionClient, public IProcClient, public IThreadClient, public IEvaluatorClient {
 public:

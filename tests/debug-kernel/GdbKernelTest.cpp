@@ -2578,16 +2578,6 @@ TEST_F(GdbKernel, AMissingGdbIsAClearErrorAndTheNextStartWorks) {
 namespace vorn {
 namespace {
 
-/// A pattern in which "*" stands for any text and everything else for itself.
-std::string Wildcard(std::string_view pattern) {
-    std::string regex;
-    for (const char c : pattern)
-        regex += c == '*'                                                               ? std::string(".*")
-                 : std::string_view("\\.[](){}+?^$|").find(c) != std::string_view::npos ? std::string{'\\', c}
-                                                                                        : std::string(1, c);
-    return regex;
-}
-
 class GdbKernelValues : public Debuggee {
 protected:
     /// Evaluating and inspecting the expression both show the value, a pattern as Wildcard reads it.
