@@ -1,7 +1,10 @@
 #include <benchmark/benchmark.h>
 
+#include <sys/stat.h>
+
 #include <csignal>
 
+#include "base/EnvironmentVariables.h"
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Process.h"
@@ -27,23 +30,111 @@ begin
 end.
 )";
 
-/// The program, compiled once.
-struct TStepper {
-    TStepper() {
-        WriteFile(SourceName, Source);
+/// A program, compiled once.
+struct TProgram {
+    TProgram(std::string_view name, std::string_view source)
+        : SourceName(Folder / (std::string(name) + ".pas")), Program(Folder / std::string(name)) {
+        WriteFile(SourceName, source);
         const auto result = RunProcess({{"fpc", "-g", "-O-", "-FU" + Folder.Path(), SourceName}});
         if (result.ExitCode != 0)
             throw std::runtime_error(result.Output);
     }
     TTempDirectory Folder;
-    const std::string SourceName = Folder / "stepper.pas";
-    const std::string Program = Folder / "stepper";
+    const std::string SourceName;
+    const std::string Program;
 };
 
-TStepper& Stepper() {
-    static TStepper stepper;
+TProgram& Stepper() {
+    static TProgram stepper("stepper", Source);
     return stepper;
 }
+
+/// A form's handler, as a program with forms has one: the form and the button that sent the event are objects of
+/// classes with ancestors, fields of every kind and properties.
+constexpr uint32_t HandlerLine = 41;
+constexpr std::string_view HandlerSource = R"(program handler;
+{$mode objfpc}{$H+}
+uses Classes;
+type
+  TControl = class(TComponent)
+  private
+    FCaption: string;
+    FLeft, FTop, FWidth, FHeight: Integer;
+    FVisible, FEnabled: Boolean;
+    FOnClick: TNotifyEvent;
+    FParent: TControl;
+    FHint: string;
+    FScale: Double;
+  public
+    property Caption: string read FCaption write FCaption;
+    property Left: Integer read FLeft;
+    property OnClick: TNotifyEvent read FOnClick write FOnClick;
+  end;
+  TButton = class(TControl)
+  private
+    FDefault, FCancel: Boolean;
+    FModalResult: Integer;
+  end;
+  TLabel = class(TControl)
+  private
+    FWordWrap: Boolean;
+  end;
+  TForm1 = class(TControl)
+    Button1: TButton;
+    Label1: TLabel;
+  private
+    FClicks: Integer;
+    FCounts: array of Integer;
+    FTitle: string;
+  public
+    procedure Button1Click(Sender: TObject);
+  end;
+
+procedure TForm1.Button1Click(Sender: TObject);
+begin
+  Inc(FClicks);
+  Label1.Caption := TButton(Sender).Caption;
+end;
+
+var
+  Form1: TForm1;
+begin
+  Form1 := TForm1.Create(nil);
+  Form1.Button1 := TButton.Create(Form1);
+  Form1.Button1.Caption := 'OK';
+  Form1.Button1.Name := 'Button1';
+  Form1.Label1 := TLabel.Create(Form1);
+  Form1.FTitle := 'Title';
+  SetLength(Form1.FCounts, 3);
+  Form1.Button1.OnClick := @Form1.Button1Click;
+  while True do
+    Form1.Button1.OnClick(Form1.Button1);
+end.
+)";
+
+TProgram& Handler() {
+    static TProgram handler("handler", HandlerSource);
+    return handler;
+}
+
+/// gdb run through a script that keeps each command line sent to it.
+struct TCountedGdb {
+    TCountedGdb() {
+        WriteFile(Script, Format("#!/bin/sh\ntee -a '%s' | exec '%s' \"$@\"\n", Sent, GdbProgram()));
+        chmod(Script.c_str(), 0755);
+        SetEnvironmentVariable("LINTERA_GDB", Script);
+    }
+    ~TCountedGdb() { DeleteEnvironmentVariable("LINTERA_GDB"); }
+
+    size_t CommandsSent() const {
+        const std::string text = FileExists(Sent) ? ReadFile(Sent) : std::string();
+        return static_cast<size_t>(std::ranges::count(text, '\n'));
+    }
+
+    TTempDirectory Folder;
+    const std::string Sent = Folder / "sent";
+    const std::string Script = Folder / "gdb.sh";
+};
 
 /// gdb as a user would drive it by hand: one command, then its output until the line that says it is done.
 class TBareGdb {
@@ -73,7 +164,7 @@ private:
 /// The engine's side, as little as the measurement needs.
 class TCounter : public ISessionClient, public IProcClient, public IThreadClient, public ISrcBkPtClient {
 public:
-    void ApiComplete(TErrInfo&) override {}
+    void ApiComplete(TErrInfo&) override { ++Completions; }
     Ref<IProcClient> ProcSpawn(const Ref<IVornProc>&) override { return nullptr; }
     void ProcObjectDeleted(const Ref<IVornProc>&) override { Deleted = true; }
     void HostDisconnected(THostId) override {}
@@ -94,10 +185,13 @@ public:
     bool Ntfy1stChanceException(const TExceptionInfo&) override { return true; }
     TBkptAction WhenOccurs(const TProcAddr&, const Ref<IVornThread>&) override { return TBkptAction::Stop; }
     void OnVerified(bool, bool) override {}
-    std::string GetFn() override { return Stepper().SourceName; }
-    uint32_t GetLn() override { return LoopLine + 1; }
+    std::string GetFn() override { return File; }
+    uint32_t GetLn() override { return Line; }
 
+    std::string File = Stepper().SourceName;
+    uint32_t Line = LoopLine + 1;
     TSignal Pending;
+    int Completions = 0;
     uint32_t Thread = 0;
     int Stops = 0;
     bool Deleted = false;
@@ -114,9 +208,10 @@ void WaitUntil(IVornSession& session, TCounter& counter, const std::function<boo
 }
 
 /// Starts the program and runs it to the breakpoint in its loop; with once, the breakpoint then goes.
-Ref<IVornProc> StartToBreakpoint(IVornSession& session, const Ref<TCounter>& counter, bool once = false) {
+Ref<IVornProc> StartToBreakpoint(IVornSession& session, const Ref<TCounter>& counter, bool once = false,
+                                 const TProgram& program = Stepper()) {
     uint32_t id = 0;
-    const TResult started = session.CreateProcess(id, counter, LocalHost, {.ExeName = Stepper().Program});
+    const TResult started = session.CreateProcess(id, counter, LocalHost, {.ExeName = program.Program});
     if (!IsOk(started) && !IsDeferred(started))
         throw std::runtime_error("The program did not start");
     Ref<IVornProc> proc;
@@ -192,6 +287,59 @@ void BareGdbStepOver(benchmark::State& state) {
     gdb.Send("kill");
 }
 
+/// A hint on a value at a stop in a form's handler: its text, and the walk that gives the hint its expand button, read
+/// as the editor asks for them. The program runs on to the breakpoint again before each round, so that each round
+/// reads at a new stop; "commands" counts what each hint sent gdb, each a round trip, as gdb reads its input a byte
+/// at a time and answers each command in turn.
+///
+/// Last measured (release, 15 cores under a load of 4 to 5, three interleaved rounds of the kernel before and after,
+/// with a step over and bare gdb's beside them), a hint's time and commands: before, when each field's type was asked
+/// alone, gdb told to read in C and back around each question, and the walk read the value that the hint had just
+/// read, Self 24.7 to 25.9 ms and 172 commands, Sender 4.3 to 4.8 ms and 34, a field of Self (a button) 20.7 to
+/// 21.6 ms and 136; after, with the fields' types read a class at a time and what gdb told kept for the stop, Self
+/// 5.1 to 5.8 ms and 29, Sender 2.1 to 2.3 ms and 17, the field 4.0 to 4.3 ms and 20. A step over stayed 0.27 to
+/// 0.32 ms against bare gdb's 0.20 to 0.21 ms.
+void KernelHoverInAHandler(benchmark::State& state, std::string_view expr) {
+    Handler();
+    TCountedGdb gdb;
+    auto session = CreateKernelSession(KernelClassId(""));
+    auto counter = New<TCounter>();
+    counter->File = Handler().SourceName;
+    counter->Line = HandlerLine;
+    session->RegisterClient(counter, 1);
+    auto proc = StartToBreakpoint(*session, counter, false, Handler());
+    Ref<IVornThread> thread;
+    proc->GetThread(counter->Thread, thread);
+    size_t commands = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int stops = counter->Stops;
+        proc->Run();
+        WaitUntil(*session, *counter, [&] { return counter->Stops > stops; });
+        const size_t before = gdb.CommandsSent();
+        state.ResumeTiming();
+        TEvalResultInfo result;
+        thread->Evaluate(expr, {}, TSideEffects::None, {}, result);
+        Ref<IVornInspect> inspect;
+        if (IsDeferred(thread->Inspect(expr, {}, inspect))) {
+            const int completions = counter->Completions;
+            WaitUntil(*session, *counter, [&] { return counter->Completions > completions; });
+        }
+        if (result.ReturnCode != 0 || !inspect || inspect->GetError())
+            state.SkipWithError(("The hint on " + std::string(expr) + " failed: " + result.Result).c_str());
+        state.PauseTiming();
+        commands += gdb.CommandsSent() - before;
+        state.ResumeTiming();
+    }
+    state.counters["commands"] = benchmark::Counter(static_cast<double>(commands), benchmark::Counter::kAvgIterations);
+    proc->Terminate(-1);
+    WaitUntil(*session, *counter, [&] { return counter->Deleted; });
+    session->EndSession();
+}
+
+BENCHMARK_CAPTURE(KernelHoverInAHandler, Self, "Self")->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK_CAPTURE(KernelHoverInAHandler, Sender, "Sender")->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK_CAPTURE(KernelHoverInAHandler, AField, "Button1")->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK_ALONE(KernelRunToFirstBreakpoint)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_ALONE(BareGdbRunToFirstBreakpoint)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_ALONE(KernelStepOver)->Unit(benchmark::kMillisecond)->Iterations(200);
