@@ -57,6 +57,12 @@
 // after the key, settled after 2.4 to 2.8 ms at the median and 2.7 to 6.1 ms at the longest, the stop told after 1.4
 // to 1.6 ms; the editor and the call stack painted once a step. The main thread's longest time without serving an
 // event was 9.5 to 18.5 ms, each in a wait of the bench's own.
+//
+// Again, now that what gdb tells of types and values is kept for the stop and gdb's language is changed only where a
+// command needs it (release; 15 cores under a load of 6 to 8; three runs of 30 steps each, the debug kernel of before
+// and after in turn): the first paint 0.81 to 0.87 ms after the key, settled after 2.6 to 2.9 ms at the median and
+// 3.3 to 4.5 ms at the longest, the stop told after 1.5 to 1.6 ms; before, 0.79 to 0.94, 2.4 to 3.0, 4.8 to 9.9 and
+// 1.5 to 1.6 ms.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractScrollArea>
