@@ -1,10 +1,7 @@
 #include <benchmark/benchmark.h>
 
-#include <sys/stat.h>
-
 #include <csignal>
 
-#include "base/EnvironmentVariables.h"
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Process.h"
@@ -12,6 +9,7 @@
 #include "bench/support/FailingAlone.h"
 #include "debug-interface/Kernel.h"
 #include "debug-kernel/GdbLink.h"
+#include "tests/support/CountedGdb.h"
 
 namespace vorn {
 namespace {
@@ -116,25 +114,6 @@ TProgram& Handler() {
     static TProgram handler("handler", HandlerSource);
     return handler;
 }
-
-/// gdb run through a script that keeps each command line sent to it.
-struct TCountedGdb {
-    TCountedGdb() {
-        WriteFile(Script, Format("#!/bin/sh\ntee -a '%s' | exec '%s' \"$@\"\n", Sent, GdbProgram()));
-        chmod(Script.c_str(), 0755);
-        SetEnvironmentVariable("LINTERA_GDB", Script);
-    }
-    ~TCountedGdb() { DeleteEnvironmentVariable("LINTERA_GDB"); }
-
-    size_t CommandsSent() const {
-        const std::string text = FileExists(Sent) ? ReadFile(Sent) : std::string();
-        return static_cast<size_t>(std::ranges::count(text, '\n'));
-    }
-
-    TTempDirectory Folder;
-    const std::string Sent = Folder / "sent";
-    const std::string Script = Folder / "gdb.sh";
-};
 
 /// gdb as a user would drive it by hand: one command, then its output until the line that says it is done.
 class TBareGdb {

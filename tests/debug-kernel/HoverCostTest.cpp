@@ -1,31 +1,10 @@
-#include <sys/stat.h>
-
-#include "base/EnvironmentVariables.h"
-#include "debug-kernel/GdbLink.h"
 #include "tests/debug-kernel/Debuggee.h"
+#include "tests/support/CountedGdb.h"
 
 namespace vorn {
 namespace {
 
-/// gdb run through a script that keeps each command line sent to it, from before the session starts its first gdb.
-struct TCountedGdb {
-    TCountedGdb() {
-        WriteFile(Script, Format("#!/bin/sh\ntee -a '%s' | exec '%s' \"$@\"\n", Sent, GdbProgram()));
-        chmod(Script.c_str(), 0755);
-        SetEnvironmentVariable("LINTERA_GDB", Script);
-    }
-    ~TCountedGdb() { DeleteEnvironmentVariable("LINTERA_GDB"); }
-
-    size_t CommandsSent() const {
-        const std::string text = FileExists(Sent) ? ReadFile(Sent) : std::string();
-        return static_cast<size_t>(std::ranges::count(text, '\n'));
-    }
-
-    TTempDirectory Folder;
-    const std::string Sent = Folder / "sent";
-    const std::string Script = Folder / "gdb.sh";
-};
-
+/// Counts what the session sends gdb, from before it starts its first.
 class GdbKernelHover : protected TCountedGdb, public Debuggee {
 protected:
     /// What a hint does: the value, and the walk that gives it its expand button.
