@@ -1,6 +1,7 @@
 #include <atomic>
 #include <climits>
 #include <optional>
+#include <set>
 #include <tuple>
 
 #include "base/Format.h"
@@ -462,15 +463,22 @@ private:
             FError = FProc->LastErrorText();
             return;
         }
+        // The compiler names a function's result more than once ("result", "RESULT", "$result"): one Pascal name,
+        // listed once, without the compiler's "$".
+        std::set<std::string> listed;
         if (const mi::TValue* variables = reply->Result.Results.Find("variables"))
             for (const auto& [key, variable] : variables->Items()) {
+                const std::string name = variable.Get("name");
+                const std::string_view bare = std::string_view(name).substr(name.starts_with('$') ? 1 : 0);
+                if (!listed.insert(LowerCase(bare)).second)
+                    continue;
                 std::string value, type, error;
                 // Strings, objects and arrays show as what they stand for, as everywhere.
-                FThread->EvaluateRaw(variable.Get("name"), FFrame, value, type, error);
+                FThread->EvaluateRaw(name, FFrame, value, type, error);
                 if (!error.empty())
                     value = variable.Get("value");
-                FParts.Parts.push_back({FThread->Respell(variable.Get("name"), FFrame),
-                                        FThread->Respell(PascalValue(value), FFrame), value.starts_with("{"), -1});
+                FParts.Parts.push_back({FThread->Respell(bare, FFrame), FThread->Respell(PascalValue(value), FFrame),
+                                        value.starts_with("{"), -1});
             }
     }
 

@@ -972,6 +972,14 @@ TEST_F(GdbKernel, ReadsDynamicArraysOfEveryKindWithTheirBounds) {
         {"Low(Result)", "0"},
         {"Length(Count)", "error: LENGTH needs a dynamic array, an open array or a string"},
     });
+    // The compiler gives the result several names that differ only in case: the locals list it once.
+    Ref<IVornInspect> functionLocals;
+    ASSERT_TRUE(Read(thread->InspectLocals({}, 1, functionLocals), functionLocals));
+    TStrings names;
+    for (uint32_t index = 0; index < functionLocals->GetMemberCount(TMemberList::Data); ++index)
+        if (TInspectMember local; IsOk(functionLocals->GetMember(TMemberList::Data, index, local)))
+            names.push_back(local.Name);
+    EXPECT_EQ(Join(names, " "), "Result Count Squares Local K");
     RunToLine(*proc, "dynarrays", 36);  // a var parameter and an open array
     check({
         {"Target", "(11, 21, 31)"},
