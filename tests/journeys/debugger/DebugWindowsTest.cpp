@@ -932,6 +932,41 @@ TEST_F(DebugWindows, BreakpointsAndWatchGroupsReturnWithTheirProject) {
     });
 }
 
+// In the Watches window Delete removes the selected watch, Insert adds one and Enter edits the selected one, as the
+// menu's own keys do.
+TEST_F(DebugWindows, TheWatchesWindowTakesDeleteInsertAndEnterForItsWatches) {
+    const std::string program = WriteProgram("keyed/Keyed.spr", "Writeln(1);");
+    Run({"-NS", program}, [&] {
+        AddWatches({"Total", "Count"});
+        auto& tree = Get<TWatchWindow>("WatchWindow").Tree();
+        tree.setFocus();
+        tree.SelectOnly(tree.Child(nullptr, 0));
+        tree.SetFocusedNode(tree.Child(nullptr, 0));
+        Press("Del");
+        WaitFor([] { return WatchRows().size() == 1; });
+        EXPECT_THAT(WatchRows(), ElementsAre(testing::StartsWith("Count = ")));
+
+        ExpectDialog("Watch Properties", [](QWidget&) {
+            Fill("edExpression", "Total + 1");
+            Click("OKButton");
+        });
+        Press("Ins");
+        WaitForDialogs();
+        WaitFor([] { return WatchRows().size() == 2; });
+
+        tree.SelectOnly(tree.Child(nullptr, 0));
+        tree.SetFocusedNode(tree.Child(nullptr, 0));
+        ExpectDialog("Watch Properties", [](QWidget&) {
+            Fill("edExpression", "Count * 2");
+            Click("OKButton");
+        });
+        Press("Return");
+        WaitForDialogs();
+        WaitFor([] { return WatchRows().size() == 2 && WatchRows()[0].starts_with("Count * 2 = "); });
+        EXPECT_THAT(WatchRows(), ElementsAre(testing::StartsWith("Count * 2 = "), testing::StartsWith("Total + 1 = ")));
+    });
+}
+
 // The Watches window, opened once the project has brought its watches back, lists those of its first tab.
 TEST_F(DebugWindows, TheWatchesWindowOpenedAfterTheProjectListsTheWatchesThatCameWithIt) {
     const std::string counter = WriteProgram("listed/Listed.spr", "Writeln(1);");

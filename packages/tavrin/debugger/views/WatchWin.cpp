@@ -268,6 +268,28 @@ void TWatchWindow::BuildMenu() {
          .Shortcut = "Ctrl+D",
          .Execute = [this] { DeleteWatch(); },
          .Enabled = [idle, focused] { return idle() && focused(); }});
+    // Hidden twins that carry the list's usual keys beside the mapping's; with no state of their own, a key finds them
+    // whatever the state, and each runs only when its visible twin would.
+    const auto twin = [menu](const char* name, const char* caption, const char* key, std::function<bool()> enabled,
+                             std::function<void()> execute) {
+        menu->Add({.Name = name,
+                   .Caption = caption,
+                   .Shortcut = key,
+                   .Execute =
+                       [enabled = std::move(enabled), execute = std::move(execute)] {
+                           if (enabled())
+                               execute();
+                       }})
+            ->setVisible(false);
+    };
+    twin("AltAddWatchItem", "AddWatch", "Ins", canAdd, [this] { AddWatch(""); });
+    twin(
+        "AltRemoveWatchItem", "DeleteWatch", "Del", [idle, focused] { return idle() && focused(); },
+        [this] { DeleteWatch(); });
+    twin(
+        "AltEditWatchItem", "EditWatch", "Return",
+        [this, canAdd] { return canAdd() && FTree->SelectedCount() == 1 && !FTree->IsEditing(); },
+        [this] { EditWatch(); });
     add({.Name = "CopyWatchValue",
          .Caption = "Copy Watch &Value",
          .Execute = [this] { SetClipboardText(FTree->OnGetText(*FTree->FocusedNode(), ValueColumn)); },
