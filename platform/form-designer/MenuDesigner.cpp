@@ -65,6 +65,15 @@ protected:
             event->accept();
             return;
         }
+        // The caption's own undo has taken its keys while it has the focus; elsewhere they take back the form's last
+        // change, which the list then shows, as they do once the window is closed.
+        if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
+            const bool undo = event->matches(QKeySequence::Undo);
+            if (FDesigner->EditAction(undo ? TEditAction::Undo : TEditAction::Redo))
+                Fill(std::max(FList->currentRow(), 0));
+            event->accept();
+            return;
+        }
         TDialog::keyPressEvent(event);
     }
 

@@ -127,6 +127,36 @@ TEST_F(MenusJourney, AnItemDeletedInTheMenuDesignerTakesItsSubmenu) {
     });
 }
 
+/// Ctrl+Z in the Menu Designer takes back an item deleted there at once, its submenu with it, and the list shows them
+/// again; Ctrl+Shift+Z deletes them again.
+TEST_F(MenusJourney, AnItemDeletedInTheMenuDesignerComesBackWithCtrlZThere) {
+    Run({"-NS"}, [&] {
+        DesignNewMainMenu([](QWidget& dialog) {
+            Click("AddButton");
+            TypeCaption(dialog, "&File");
+            Click("SubmenuButton");
+            TypeCaption(dialog, "&Open");
+            auto* list = dialog.findChild<QListWidget*>("ItemList");
+            list->setCurrentRow(0);
+            list->setFocus();
+            Click("DeleteButton");
+            ASSERT_EQ(list->count(), 0);
+            Press("Ctrl+Z");
+            ASSERT_EQ(list->count(), 2);
+            EXPECT_EQ(FromQt(list->item(0)->text()), "&File");
+            EXPECT_EQ(FromQt(list->item(1)->text()), "    &Open");
+            EXPECT_TRUE(Component("File1") && Component("Open1"));
+            Press("Ctrl+Shift+Z");
+            EXPECT_EQ(list->count(), 0);
+            Press("Ctrl+Z");
+            EXPECT_EQ(list->count(), 2);
+            Click("OKButton");
+        });
+        EXPECT_EQ(ParentOf("Open1"), "File1");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 /// A main menu cut from its form and pasted back is the form's menu again, with its items and the handler of one,
 /// so the program still shows it.
 TEST_F(MenusJourney, AMainMenuCutAndPastedBackIsTheFormsMenuAgain) {
