@@ -73,6 +73,17 @@ void TPropertyEditor::Modified() {
         FDesigner->Modified();
 }
 
+void TPropertyEditor::StepToNextValue() {
+    if (GetAttributes().Has(TPropertyAttribute::ReadOnly) && FDescription.ReadOnly)
+        return;
+    const TStrings names = GetValues();
+    if (names.empty())
+        return;
+    const auto current = CommonText();
+    const int index = current ? IndexText(*current, names) : -1;
+    SetText(names[size_t(index + 1) % names.size()]);
+}
+
 void TPropertyEditor::Refuse(std::string_view value, std::string_view what) const {
     throw Exception(Format("'%s' is not %s for %s", value, what, FDescription.Name));
 }

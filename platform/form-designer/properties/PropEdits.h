@@ -102,6 +102,9 @@ protected:
     std::optional<std::string> CommonText() const;
     [[noreturn]] void Refuse(std::string_view value, std::string_view what) const;
     void Modified();
+    /// Stores the value that follows the current one among GetValues, the first after the last, or after none that
+    /// is among them; what a double click on a value of a list does.
+    void StepToNextValue();
 
 private:
     Ref<IDesigner> FDesigner;

@@ -127,14 +127,7 @@ std::string TEnumProperty::Normalize(std::string_view value) {
 }
 
 void TEnumProperty::Edit() {
-    if (GetAttributes().Has(TPropertyAttribute::ReadOnly) && PropDescription().ReadOnly)
-        return;
-    const TStrings names = GetValues();
-    if (names.empty())
-        return;
-    const auto current = CommonText();
-    const int index = current ? IndexText(*current, names) : -1;
-    SetText(names[(index + 1) % names.size()]);
+    StepToNextValue();
 }
 
 TPropertyAttributes TBoolProperty::GetAttributes() {

@@ -17,6 +17,8 @@ public:
     using TPropertyEditor::TPropertyEditor;
     TPropertyAttributes GetAttributes() override;
     TStrings GetValues() override { return PropDescription().Names; }
+    /// Steps to the next name, as an enumeration does.
+    void Edit() override { StepToNextValue(); }
 
 protected:
     std::string Normalize(std::string_view value) override;

@@ -140,6 +140,32 @@ TEST_F(InspectorJourney, ButtonsGetTheirCaptionAndFontFromTheRowsAndARefusedNumb
     });
 }
 
+/// A double click on a value chosen from a list steps to the next value, after the last to the first: that of an
+/// enumeration, and that of a number whose values have names, as a cursor's and a modal result's have.
+TEST_F(InspectorJourney, ADoubleClickOnAValueOfAListStepsToTheNextValue) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        const Ref<IDesigner> designer = FormDesigner();
+        const auto button = designer->CreateComponent("TButton", nullptr, {});
+        WaitFor([&] { return Inspector().GetActiveComponentName() == "Button1"; });
+        Press("F11");
+        for (const std::string_view path : {"Align", "Cursor", "ModalResult"}) {
+            SCOPED_TRACE(path);
+            GoTo(path);
+            const TStrings values = Inspector().PropList().CurItem()->GetValues();
+            ASSERT_GE(values.size(), 2u);
+            const std::string before = Property(button, path);
+            const int index = IndexText(before, values);
+            QLineEdit& editor = Inspector().PropList().Editor();
+            QTest::mouseDClick(&editor, Qt::LeftButton, {}, editor.rect().center());
+            Settle();
+            EXPECT_EQ(Property(button, path), values[size_t(index + 1) % values.size()]);
+            EXPECT_EQ(Typed(), Property(button, path));
+        }
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(InspectorJourney, AHiddenCategoryStaysHiddenAfterARestart) {
     std::string hidden;
     Run({"-NS"}, [&] {
