@@ -1,6 +1,11 @@
 // Resting the mouse on a value of a stopped program, over and over: in a method of a class, on each kind of value
 // that a program holds, the debug session must go on and the window must not freeze. The longest gap between two
 // ticks of a timer on the main thread is what a user would feel.
+//
+// Last measured (release; 15 cores under a load of 8 to 12; three runs each, the debug kernel of before and after in
+// turn): the whole journey, the IDE's start and the build with the 3,600 hovers, 7.1 to 8.1 s where it took 18.8 to
+// 20.2 s, now that what gdb tells of a value and its types is kept for the stop and a hint costs a few commands; the
+// longest gap 8.0 to 10.3 ms against 7.3 to 11.4 ms, the 99th percentile 2.1 to 4.7 ms against 2.0 to 2.9 ms.
 #include <benchmark/benchmark.h>
 
 #include <exception>
