@@ -159,6 +159,8 @@ void TThread::MemoryPosted() {
     }
     FFieldsOfSelf.clear();
     FPropertiesRead.clear();
+    // The frames may stand otherwise once the stack is read again: what their names' types were is asked anew.
+    FTypeAnswers.clear();
     FValuesRead.clear();
     ++FProc.FValuesRead;
 }
