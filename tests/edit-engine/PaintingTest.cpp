@@ -133,6 +133,20 @@ TEST_F(Painting, LinesFarDownAreGuessedFirstAndRightAfterTheStepsAbove) {
     EXPECT_EQ(Paint(Lines).AttrVec[0].SyntaxCode, scComment);
     EXPECT_LT(classes.TakeLinesScanned(), 10);
 
+    // Going up from the end line by line, as the look for a bracket's partner does, the guess starts again further up
+    // each time it is passed, and the lines painted before are painted again once the classes are known.
+    classes.Invalidate();
+    classes.TakeLinesScanned();
+    int guessedAsCode = 0;
+    for (int line = Lines; line > Lines - 5'000; --line)
+        guessedAsCode += classes.Tokenize(line, 1)[0] == scIdentifier;
+    EXPECT_EQ(guessedAsCode, 5'000);
+    EXPECT_LT(classes.TakeLinesScanned(), 4 * 5'000);
+    while (classes.Guessing())
+        recoloured = classes.ScanAhead(50'000);
+    EXPECT_TRUE(recoloured);
+    EXPECT_EQ(classes.Tokenize(Lines - 4'000, 1)[0], scComment);
+
     // A guess that was right needs no new colours; an edit drops a guess, which the next paint makes again.
     Run({TGotoEdPosArgs{{1, 1}}});
     Run({DeleteChar});

@@ -58,12 +58,19 @@ uint8_t TLineClasses::ClassOf(int line) {
 }
 
 uint8_t TLineClasses::GuessedClassOf(int line) {
+    int until = line;
+    const int lead = std::max(GuessLead, static_cast<int>(FGuess.Classes.size()));
     // A guess goes on down to the line asked for, if it is near; else it starts again above it.
-    if (!Guessing() || line < FGuess.First || line > FGuess.After() + GuessLead) {
-        FGuess.First = std::max(FKnownLines + 1, line - GuessLead);
-        FGuess.Classes.assign(1, 0);
+    if (!Guessing() || line > FGuess.After() + GuessLead || line < FGuess.First - lead) {
+        FGuess = {std::max(FKnownLines + 1, line - GuessLead), {0}, Guessing()};
+    } else if (line < FGuess.First) {
+        // Going up from a guess, as the look for a bracket's partner does, it starts again as far above the line as it
+        // reached below it, and down to where it reached: going up line by line costs the lines passed a few times
+        // over. The lines painted from the guess before may have other colours in this one.
+        until = FGuess.After() - 1;
+        FGuess = {std::max(FKnownLines + 1, line - lead), {0}, true};
     }
-    while (line >= FGuess.After()) {
+    while (until >= FGuess.After()) {
         const int above = FGuess.After() - 1;
         FGuess.Classes.push_back(FTokenizer->CalcLineClass(FGuess.Classes.back(), FText.Line(above)));
         ++FLinesScanned;
@@ -81,7 +88,7 @@ bool TLineClasses::ScanAhead(int lines) {
     if (FKnownLines < FGuess.After() - 1)
         return false;
     // Below the guess's first line each class follows from the one above: the guess was right if its start was.
-    const bool recoloured = FText.Class(FGuess.First) != FGuess.Classes.front();
+    const bool recoloured = FGuess.Restarted || FText.Class(FGuess.First) != FGuess.Classes.front();
     FGuess = {};
     if (recoloured)
         FCodesLine = 0;

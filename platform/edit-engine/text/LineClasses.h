@@ -58,6 +58,8 @@ private:
     struct TGuess {
         int First = 0;
         std::vector<uint8_t> Classes;
+        /// It started again further up after some lines were painted from it.
+        bool Restarted = false;
 
         int After() const { return First + static_cast<int>(Classes.size()); }
     };
