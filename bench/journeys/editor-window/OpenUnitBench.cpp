@@ -377,6 +377,64 @@ JOURNEY_BENCHMARK(OpenLargeUnit)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+/// The IDE on a large unit once it is open and parsed, as just opened: the caret to its end, back to its start, to the
+/// end again and a page up, each key until the IDE is idle, while a timer notes the longest time between its ticks.
+class TLargeUnitJumps : Journey {
+public:
+    explicit TLargeUnitJumps(int64_t bytes) : FSource(Write("Large.pas", LargeUnit(bytes))) {}
+
+    /// The longest stillness in seconds for each key, in their order.
+    std::vector<double> Measure() {
+        Tolerate("LoadingDialog");
+        Run({"-NS", FSource}, [&] {
+            WaitFor([] { return tavrin::FindTopEditView() != nullptr; });
+            if (!tavrin::ParseThread->WaitForParse(true, std::chrono::minutes(5)))
+                throw Exception("The parse did not end");
+            Settle();
+            std::string figures, lines;
+            for (const char* key : Keys) {
+                bench::TStillestGap still;
+                still.Start();
+                Press(key);
+                Settle();
+                figures += FloatToStr(Seconds(still.Stop())) + " ";
+                lines += Format("%s:%d ", key, tavrin::FindTopEditView()->EkView.Cursor.LineNum);
+            }
+            Write("figures", figures);
+            Write("lines", lines);
+        });
+        Lines = ReadFile(Path("lines"));
+        return bench::FiguresIn(Path("figures"), std::size(Keys));
+    }
+
+    /// Where the caret was after each key.
+    std::string Lines;
+    static constexpr const char* Keys[] = {"Ctrl+End", "Ctrl+Home", "Ctrl+End", "PgUp"};
+
+private:
+    void TestBody() override {}
+
+    std::string FSource;
+};
+
+void JumpsInALargeUnit(benchmark::State& state) {
+    TLargeUnitJumps jumps(state.range(0) << 20);
+    for (auto _ : state) {
+        const std::vector<double> figures = jumps.Measure();
+        state.SetIterationTime(*std::ranges::max_element(figures));
+        for (size_t key = 0; key < figures.size(); ++key)
+            state.counters[Format("%d_%s_ms", key + 1, TLargeUnitJumps::Keys[key])] = figures[key] * 1000;
+        state.SetLabel(jumps.Lines);
+    }
+}
+
+// Last measured (offscreen, 15 cores under a load of 14 to 17), a unit of 20 MB and 1,605,590 lines, the longest gap
+// of the four keys, the build before and after the lines far below the last one classed were painted from a guess:
+// release 9.7, 10.4 ms -> 9.8, 10.0 ms; debug 8.0 ms after. Each key's gap is 6.5 to 10.4 ms either way: here the IDE's
+// frames at the end cost no more than elsewhere, and the editor control's bench (EndOfAnOpenedUnitUntilPainted) holds
+// the figure of the frame that classed every line above it.
+JOURNEY_BENCHMARK(JumpsInALargeUnit)->Arg(20)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 /// The encodings that SaveLargeUnit saves a unit in: the first is the peer, whose text is stored as it is.
 constexpr TEncoding SavedEncodings[] = {TEncoding::Utf8, TEncoding::Ansi, TEncoding::Utf16LE};
 
