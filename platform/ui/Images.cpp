@@ -436,13 +436,16 @@ private:
         // Making each file beside its target, which may list the folder first, took the window's first idle moment
         // some milliseconds for the dozens of icons of the first menus and trees: the pixels are taken here, the
         // files are made aside.
-        // The thread takes what it needs with it: it may still run as the process ends and its statics go.
+        // The thread takes what it needs with it: it may still run as the process ends and its statics go. A kept
+        // one: making a thread here waited for the system loader while a package mapped.
         if (where == TWhere::Here)
             return WriteFiles(Folder(), std::move(files));
-        std::thread([folder = Folder(), files = std::move(files)]() mutable {
-            NameCurrentThread("drawn icons");
-            WriteFiles(folder, std::move(files));
-        }).detach();
+        static auto& writes = *new std::vector<std::unique_ptr<TKeptJob>>;
+        std::erase_if(writes, [](const auto& job) { return job->Finished(); });
+        writes.push_back(
+            SharedWorkers().Run("drawn icons", [folder = Folder(), files = std::move(files)](const TKeptJob&) mutable {
+                WriteFiles(folder, std::move(files));
+            }));
     }
 
     static void WriteFiles(const std::string& folder, std::vector<std::pair<std::string, std::string>> files) {
