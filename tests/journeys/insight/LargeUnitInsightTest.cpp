@@ -1,3 +1,4 @@
+#include <QCursor>
 #include <QTimer>
 
 #include <chrono>
@@ -6,6 +7,7 @@
 #include "pellam/personality/compiler/PasNativeCompilerAdapter.h"
 #include "pellam/personality/insight/PasCodCmplt.h"
 #include "tavrin/editor/control/EditorControl.h"
+#include "tavrin/editor/control/EditorPageState.h"
 #include "tavrin/editor/control/EditorStatus.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
@@ -23,19 +25,34 @@ protected:
     LargeUnitInsight() { LimitRunsTo(300); }
 
     static TCustomEditControl& Editor() { return *FindComponent<TCustomEditControl>(&GetTopEditWindow(), "Editor"); }
+
+    /// A unit just over 16 MB whose last routine uses a class of its own: a member to list after `S.`, a call, and a
+    /// method's name to go to or rest the mouse on.
+    static std::string LargeSource() {
+        std::string source =
+            "unit Large;\n\ninterface\n\ntype\n  TShape = class\n    procedure Move(DX, DY: Integer);\n"
+            "    procedure Paint;\n  end;\n\nimplementation\n\n";
+        for (int routine = 0; source.size() <= (size_t{16} << 20) + 4'096; ++routine)
+            source += Format("procedure Step%d(N: Integer);\nbegin\n  N := N + 1;\nend;\n\n", routine);
+        source += "procedure TShape.Move(DX, DY: Integer);\nbegin\nend;\n\nprocedure TShape.Paint;\nbegin\nend;\n\n";
+        return source + "procedure Run(S: TShape);\nbegin\n  Step0(1);\n  S.Paint;\n  S.\nend;\n\nend.\n";
+    }
+    /// The line of `S.` in it, counted from 1.
+    static int MemberLine(const std::string& source) { return int(std::ranges::count(source, '\n')) - 3; }
+    static pellam::TSymbolBrowser& Browser(const std::string& file) {
+        Ref<tavrin::ICustomProject> project;
+        Ref<pellam::IPascalCompiler> compiler;
+        pellam::GetPascalCompiler(file, project, compiler);
+        EXPECT_TRUE(compiler);
+        return compiler->Browser();
+    }
 };
 
 /// Ctrl+Space there has the unit read behind: the window goes on serving events meanwhile, and the list comes once
 /// the unit has been read.
 TEST_F(LargeUnitInsight, TheListComesOnceTheUnitIsReadAndTheWindowStaysLiveMeanwhile) {
-    std::string source =
-        "unit Large;\n\ninterface\n\ntype\n  TShape = class\n    procedure Move(DX, DY: Integer);\n"
-        "    procedure Paint;\n  end;\n\nimplementation\n\n";
-    for (int routine = 0; source.size() <= (size_t{16} << 20) + 4'096; ++routine)
-        source += Format("procedure Step%d(N: Integer);\nbegin\n  N := N + 1;\nend;\n\n", routine);
-    source += "procedure TShape.Move(DX, DY: Integer);\nbegin\nend;\n\nprocedure TShape.Paint;\nbegin\nend;\n\n";
-    source += "procedure Run(S: TShape);\nbegin\n  S.\nend;\n\nend.\n";
-    const int line = int(std::ranges::count(source, '\n')) - 3;
+    const std::string source = LargeSource();
+    const int line = MemberLine(source);
     if (Sanitized)
         GTEST_SKIP() << "A unit above the size that the background parser reads is too slow for the sanitized build";
     const std::string file = Write("Large.pas", source);
@@ -54,12 +71,9 @@ TEST_F(LargeUnitInsight, TheListComesOnceTheUnitIsReadAndTheWindowStaysLiveMeanw
             last = now;
         });
         ticks.start(10);
-        Ref<tavrin::ICustomProject> project;
-        Ref<pellam::IPascalCompiler> compiler;
-        pellam::GetPascalCompiler(file, project, compiler);
-        ASSERT_TRUE(compiler);
+        pellam::TSymbolBrowser& browser = Browser(file);
         bool read = false;
-        const auto heard = compiler->Browser().SourceRead.Add([&] { read = true; });
+        const auto heard = browser.SourceRead.Add([&] { read = true; });
         Press("Ctrl+Space");
         // Escape while the unit is read drops the list, which then does not come once the read ends; Ctrl+Space has
         // it at once after.
@@ -68,7 +82,7 @@ TEST_F(LargeUnitInsight, TheListComesOnceTheUnitIsReadAndTheWindowStaysLiveMeanw
         Press("Escape");
         EXPECT_FALSE(reading()) << "the status bar still says that the list waits";
         WaitUntil([&] { return read; }, std::chrono::seconds(RunLimitSeconds));
-        compiler->Browser().SourceRead.Remove(heard);
+        browser.SourceRead.Remove(heard);
         Settle();
         EXPECT_FALSE(ListShown()) << "the list dropped with Escape came once the unit was read";
         Press("Ctrl+Space");
@@ -90,6 +104,79 @@ TEST_F(LargeUnitInsight, TheListComesOnceTheUnitIsReadAndTheWindowStaysLiveMeanw
         EXPECT_THAT(Rows(), IsSupersetOf({"Move", "Paint"}));
         Press("Escape");
         ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// Escape while the unit is read drops whatever waits for it, each question as the list: none comes once the read
+/// ends, and asked again each comes at once.
+TEST_F(LargeUnitInsight, EscapeDropsEachQuestionThatWaitsForTheUnit) {
+    if (Sanitized)
+        GTEST_SKIP() << "A unit above the size that the background parser reads is too slow for the sanitized build";
+    const std::string source = LargeSource();
+    const int member = MemberLine(source);
+    const std::string file = Write("Large.pas", source);
+    // Where each question is asked: after the dot, inside the call's brackets, on the method's name.
+    const auto atMember = [member] {
+        Editor().Navigation().GotoLine(member);
+        Press("End");
+    };
+    const auto inCall = [member] {
+        Editor().Navigation().GotoLine(member - 2);
+        Press("End");
+        for (int key = 0; key < 3; ++key)
+            Press("Left");
+    };
+    const auto onPaint = [member] {
+        Editor().Navigation().GotoLine(member - 1);
+        Press("End");
+        Press("Left");
+        Press("Left");
+    };
+    const auto hover = [member] {
+        QWidget* area = Editor().viewport();
+        const QPoint point(Editor().Geometry().XFromCol(6), Editor().Geometry().LineRect(member - 1).center().y());
+        QCursor::setPos(area->mapToGlobal(point));
+        tessel::ActivateHint(area, point);
+    };
+    const auto wentToDeclaration = [member] { return Editor().PageState().CaretY() != member - 1; };
+    const struct {
+        const char* question;
+        std::function<void()> place, ask;
+        std::function<bool()> came;
+    } questions[] = {
+        {"the list", atMember, [] { Press("Ctrl+Space"); }, ListShown},
+        {"a call's hints", inCall, [] { Press("Ctrl+Shift+Space"); }, HintsShown},
+        {"the declaration", onPaint, [] { Press("Alt+Up"); }, wentToDeclaration},
+        {"the hint", onPaint, hover, [] { return ShownHint().find("Paint") != std::string::npos; }},
+    };
+    Tolerate("LoadingDialog");
+    Run({"-NS", file}, [&] {
+        WaitFor([] { return FindTopEditView() != nullptr; });
+        pellam::TSymbolBrowser& browser = Browser(file);
+        bool read = false;
+        const auto heard = browser.SourceRead.Add([&] { read = true; });
+        for (const auto& [question, place, ask, came] : questions) {
+            SCOPED_TRACE(question);
+            // Each question has the whole unit read again, as a new session's first would.
+            browser.SetSourceReader({});
+            place();
+            read = false;
+            ask();
+            // A hint is asked for once the mouse has rested a moment.
+            WaitFor([&] { return browser.ReadsSource(); });
+            Press("Escape");
+            ASSERT_FALSE(read) << "the unit was read before Escape could drop the question";
+            WaitUntil([&] { return read; }, std::chrono::seconds(RunLimitSeconds));
+            Settle();
+            EXPECT_FALSE(came()) << "the question dropped with Escape came once the unit was read";
+            tessel::CancelHint();
+            place();
+            ask();
+            WaitFor(came);
+            Press("Escape");
+            tessel::CancelHint();
+        }
+        browser.SourceRead.Remove(heard);
     });
 }
 

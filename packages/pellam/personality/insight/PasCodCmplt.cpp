@@ -54,8 +54,8 @@ constexpr std::string_view TimerCategory = "Quorvel.CodeInsight.Pascal";
 constexpr std::string_view ReadingUnitsText = "Reading compiled units for code completion...";
 constexpr std::string_view ReadingSourceText = "Reading the unit for code completion...";
 
-/// Sees the keys of the editor in which a list waits for units being read: Escape drops the list, which then does
-/// not come once they are, and goes on to the editor as it would.
+/// Sees the keys of the editor in which a question waits for units being read: Escape drops it, and it then does not
+/// come once they are; the key goes on to the editor as it would.
 class TEscapeHook final : public IEditorHook {
 public:
     TEscapeHook(TCustomEditControl& editor, std::function<void()> escaped)
@@ -516,7 +516,6 @@ bool TPascalKibitzManager::InvokeCodeCompletion(TOTAInvokeType howInvoked, std::
     // moved the caret meanwhile or Escape dropped it.
     if (result.Kind == TKibitzKind::Error && FPascalCompiler->Browser().ReadsSource()) {
         ShowStatus(ReadingSourceText);
-        DropWaitingListOnEscape();
         return false;
     }
     if (result.Kind == TKibitzKind::Error) {
@@ -537,7 +536,6 @@ bool TPascalKibitzManager::InvokeCodeCompletion(TOTAInvokeType howInvoked, std::
         if (AwaitCompiledUnits(CodeInsightKey::Complete, *caret)) {
             FSymbolList->Clear();
             ShowStatus(ReadingUnitsText);
-            DropWaitingListOnEscape();
             return false;
         }
         // Several may be chosen at once, each declared as it overrides.
@@ -550,7 +548,6 @@ bool TPascalKibitzManager::InvokeCodeCompletion(TOTAInvokeType howInvoked, std::
             if (timer >= 0)
                 TimerServices().StopTimer(timer);
             ShowStatus(ReadingUnitsText);
-            DropWaitingListOnEscape();
             return false;
         }
         FSymbolList->GetValidSymbols(result);
@@ -626,6 +623,7 @@ void TPascalKibitzManager::KeepPending(char32_t key, TLineCol at) {
     if (key != CodeInsightKey::Hint)
         DropPending(CodeInsightKey::Hint);
     FPending.push_back({key, GetKibitzFileName(), at});
+    DropWaitingOnEscape();
 }
 
 const TPascalKibitzManager::TPendingRequest* TPascalKibitzManager::Pending(char32_t key) const {
@@ -635,24 +633,29 @@ const TPascalKibitzManager::TPendingRequest* TPascalKibitzManager::Pending(char3
 
 void TPascalKibitzManager::DropPending(char32_t key) {
     std::erase_if(FPending, [key](const TPendingRequest& pending) { return pending.Key == key; });
-    if (key == CodeInsightKey::Complete && FEscapeHook)
+    if (FPending.empty() && FEscapeHook)
         static_cast<TEscapeHook&>(*FEscapeHook).Unhook();
 }
 
-void TPascalKibitzManager::DropWaitingListOnEscape() {
+void TPascalKibitzManager::DropWaitingOnEscape() {
     TCustomEditControl* editor = LastEditControl();
-    if (!editor || !Pending(CodeInsightKey::Complete))
+    if (!editor || FPending.empty())
         return;
     if (FEscapeHook)
         static_cast<TEscapeHook&>(*FEscapeHook).Unhook();
-    // The status bar is the editor's own: no view is in front for code insight between its requests.
+    // Every question that waits goes with one Escape: the list, a call's hints, a declaration to go to and the hint
+    // under the mouse. The status bar is the editor's own: no view is in front for code insight between requests.
     FEscapeHook = New<TEscapeHook>(*editor, [this, editor = QPointer(editor)] {
-        if (!Pending(CodeInsightKey::Complete))
+        if (FPending.empty())
             return;
-        if (editor && editor->Status() && editor->Status()->TempText() == FStatus)
-            editor->Status()->SetTempText({});
-        FStatus.clear();
-        DropPending(CodeInsightKey::Complete);
+        // Only a list's wait is told in the status bar.
+        if (Pending(CodeInsightKey::Complete)) {
+            if (editor && editor->Status() && editor->Status()->TempText() == FStatus)
+                editor->Status()->SetTempText({});
+            FStatus.clear();
+        }
+        while (!FPending.empty())
+            DropPending(FPending.front().Key);
     });
     editor->HookControls.Add(FEscapeHook.Get());
 }

@@ -181,9 +181,9 @@ private:
     /// The request of that key that waits; null for none.
     const TPendingRequest* Pending(char32_t key) const;
     void DropPending(char32_t key);
-    /// Lets Escape in the editor in front drop the list that waits for units being read, as a key that moves the
-    /// caret does; the read goes on for the next request.
-    void DropWaitingListOnEscape();
+    /// Lets Escape in the editor in front drop every request that waits, as a key that moves the caret drops the one
+    /// at the caret; what is being read goes on for the next request.
+    void DropWaitingOnEscape();
     /// Whether no request but a hint's waits.
     bool OnlyHintsPending() const;
     /// While a build or a read behind holds the compiler, keeps the request of that key at the caret, or at the place
@@ -238,7 +238,7 @@ private:
     /// that waits is not lost to the hints that the IDE asks for by itself as the text changes, nor those to it.
     std::vector<TPendingRequest> FPending;
     std::shared_ptr<ormic::insight::ICompiledUnitSource::TNotices> FWatchedNotices;
-    /// Sees Escape in the editor of the list that waits, while one does; null when none waits.
+    /// Sees Escape in the editor in front while a request waits.
     Ref<tavrin::IEditorHook> FEscapeHook;
 };
 
