@@ -299,6 +299,27 @@ TEST_F(PascalInsight, HintsAndListOpenAtTheCaretAndHintsStayWhileAStringIsTyped)
     });
 }
 
+// The hints go with the call they belong to, also once a list has opened and closed inside it: the list let go of the
+// editor's events as it closed, and with them of those that the hints follow, which then stayed on an empty line.
+TEST_F(PascalInsight, DeletingTheCallWhoseParametersShowTakesTheirHintsAwayAfterAListInsideIt) {
+    const std::string program =
+        Write("Gone/Gone.spr", "program Gone;\n\nuses\n  SysUtils;\n\nvar\n  S: string;\n\nbegin\n\nend.\n");
+    Run({"-NS", program}, [&] {
+        ShowEditor(*Page().GetEditBuffer(), true);
+        AtEndOf(10);
+        Type("  S := Format('%d', ");
+        WaitFor(HintsShown);
+        EXPECT_EQ(Manager().TokenWindow()->ItemIndex(), 1);
+        Type("S");
+        AskForTheList();
+        Press("Escape");
+        ASSERT_TRUE(HintsShown());
+        Press("Home Shift+End Delete Backspace");
+        WaitFor([] { return !HintsShown(); });
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(PascalInsight, OnATabIndentedLineHintsTheMouseAndTheListKeepToTheText) {
     constexpr std::string_view Calls = "program Calls;\n\nuses\n  SysUtils;\n\nvar\n  S: string;\n\nbegin\n\nend.\n";
     const std::string program = Write("Calls/Calls.spr", Calls);

@@ -291,9 +291,11 @@ void TIDEPopupListBox::SetHookEditor(bool hook) {
         return;
     FEditor->HookControls.Add(this);
     FEditorHandlers = {
-        FEditor->OnKeyPress.Add(this, [this](char32_t& key) { EditorKey(key); }),
-        FEditor->EvBufferChanged.Add(this, [this](TCustomEditControl&) { EditorChanged(); }),
-        FEditor->EvCaretColChange.Add(this, [this](TCustomEditControl&) { EditorColChanged(); }),
+        {&FEditor->OnKeyPress, FEditor->OnKeyPress.Add(this, [this](char32_t& key) { EditorKey(key); })},
+        {&FEditor->EvBufferChanged,
+         FEditor->EvBufferChanged.Add(this, [this](TCustomEditControl&) { EditorChanged(); })},
+        {&FEditor->EvCaretColChange,
+         FEditor->EvCaretColChange.Add(this, [this](TCustomEditControl&) { EditorColChanged(); })},
     };
     FEditorHooked = true;
 }
@@ -302,11 +304,8 @@ void TIDEPopupListBox::Unhook() {
     if (!std::exchange(FEditorHooked, false) || !FEditor)
         return;
     const QPointer editor = FEditor;
-    for (const TEventBase::THandlerId id : std::exchange(FEditorHandlers, {})) {
-        editor->OnKeyPress.Remove(id);
-        editor->EvBufferChanged.Remove(id);
-        editor->EvCaretColChange.Remove(id);
-    }
+    for (const auto& [event, id] : std::exchange(FEditorHandlers, {}))
+        event->Remove(id);
     editor->HookControls.Remove(this);
     // Last, as the control then tells its listeners what changed since it last did, and one may close the list and
     // let go of the editor, or free the list. A sync run lives in the block: hiding it would end the run.

@@ -164,7 +164,8 @@ private:
     QPointer<TCustomEditControl> FEditor;
     int FTokenStart = 0, FTokenEnd = 0;
     bool FEditorHooked = false;
-    std::vector<TEventBase::THandlerId> FEditorHandlers;
+    /// Each with the event it was added to: the events count their handlers apart, so an id names one only there.
+    std::vector<std::pair<TEventBase*, TEventBase::THandlerId>> FEditorHandlers;
 };
 
 /// The completion list of the code completion manager: its rows are the manager's merged symbol list, and each row's
