@@ -466,10 +466,14 @@ void TThread::TakeFrames(const TReply& reply) {
 
 TStrings TThread::TakeArguments(const mi::TValue& args) {
     TStrings arguments;
-    for (const auto& [key, arg] : args.Items())
-        // The method's own object is not one of the arguments that the source shows.
-        if (!SameText(arg.Get("name"), "this") && !SameText(arg.Get("name"), "self"))
+    std::string before;
+    for (const auto& [key, arg] : args.Items()) {
+        std::string name = arg.Get("name");
+        // Nor is the method's own object one of the arguments that the source shows.
+        if (!IsCompilerAdded(name, before) && !SameText(name, "this") && !SameText(name, "self"))
             arguments.push_back(arg.Get("value"));
+        before = std::move(name);
+    }
     return arguments;
 }
 

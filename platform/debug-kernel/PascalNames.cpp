@@ -38,10 +38,15 @@ std::optional<TLinkerName> ParseLinkerName(std::string_view symbol) {
         std::string_view nesting = owner.substr(classes + 3);
         if (nesting.ends_with("_$_"))
             nesting.remove_suffix(3);
-        std::string joined(nesting);
-        for (size_t at; (at = joined.find("_$_")) != std::string::npos;)
-            joined.replace(at, 3, ".");
-        name.Class = std::move(joined);
+        // A nested routine's owner is the routine around it, named with its parameters' types: "OUTER$LONGINT".
+        TStrings owners;
+        for (std::string_view rest = nesting; !rest.empty();) {
+            const size_t at = rest.find("_$_");
+            const std::string_view part = rest.substr(0, at);
+            owners.emplace_back(part.substr(0, part.find('$')));
+            rest = at == std::string_view::npos ? std::string_view() : rest.substr(at + 3);
+        }
+        name.Class = Join(owners, ".");
     }
     // The result's type follows "$$"; it is not part of how a call is shown.
     if (const size_t result = routine.find("$$"); result != std::string_view::npos)
@@ -52,6 +57,12 @@ std::optional<TLinkerName> ParseLinkerName(std::string_view symbol) {
     name.Routine = parts.front();
     name.Params.assign(parts.begin() + 1, parts.end());
     return name;
+}
+
+bool IsCompilerAdded(std::string_view name, std::string_view before) {
+    const bool afterObject = SameText(before, "this") || SameText(before, "self");
+    return (SameText(name, "vmt") && afterObject) || (SameText(name, "parentfp") && before.empty()) ||
+           SameText(name, "vmt_afterconstruction");
 }
 
 bool IsDataSymbol(std::string_view symbol) {

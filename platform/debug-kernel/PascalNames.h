@@ -39,6 +39,11 @@ TSourceWords IndexSourceWords(std::string_view source);
 /// strings, numbers and gdb's remarks in angle brackets stay as they are.
 std::string RespellNames(std::string_view value, const std::function<std::string(std::string_view)>& spell);
 
+/// Whether an argument or local that gdb lists is one that the compiler adds and no source declares: the class that a
+/// constructor or destructor is handed after its object, the frame that a nested routine reaches its caller's
+/// variables by, a constructor's note of whether to call AfterConstruction. `before` is the name listed before it.
+bool IsCompilerAdded(std::string_view name, std::string_view before);
+
 /// A standard unit's or type's name as Pascal spells it ("LONGINT" is "LongInt"); other names stay as they are.
 std::string StandardCase(std::string_view name);
 

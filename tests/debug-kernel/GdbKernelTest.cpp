@@ -1317,6 +1317,21 @@ TEST_F(GdbKernel, ALanguageExceptionTellsItsClassMessageAndRaisingLine) {
     EXPECT_EQ(Where(*proc, *thread, 2), "raiser.pas:8");
 }
 
+// The compiler hands a constructor its class and a nested routine its caller's frame as arguments of their own: the
+// call stack shows the arguments that the source declares, as the call passed them, and a nested routine under the
+// routine around it, by name alone.
+TEST_F(GdbKernel, ACallHeaderShowsNoArgumentThatTheCompilerAddsToConstructorsAndNestedRoutines) {
+    const auto proc = Start("hidden");
+    const auto thread = MainThread(*proc);
+    for (const auto& [line, shown] :
+         {std::pair(11u, "hidden.TThing.Create('made'), line 11"), std::pair(17u, "hidden.Outer.Inner(6), line 17")}) {
+        RunToLine(*proc, "hidden", line);
+        std::string header;
+        ASSERT_TRUE(IsOk(thread->GetCallHeader(1, header))) << LastError();
+        EXPECT_EQ(header, shown);
+    }
+}
+
 TEST_F(GdbKernel, CallsWithoutDebugInformationAreNamedAsTheLibrarySourcesDeclareThem) {
     const std::map<std::string, std::string, std::less<>> declared = {{"FPC_RAISEEXCEPTION", "fpc_RaiseException"},
                                                                       {"SYSUTILS", "SysUtils"}};

@@ -426,6 +426,7 @@ TEST(PascalNames, LinkerNamesGiveUnitClassRoutineAndParameterTypes) {
     EXPECT_EQ(text("P$BOOKS$_$TLEDGER_$__$$_ADD$DOUBLE$ANSISTRING"), "BOOKS|TLEDGER|ADD|DOUBLE,ANSISTRING");
     EXPECT_EQ(text("P$BOOKS_$$_ANNOUNCE$LONGINT"), "BOOKS||ANNOUNCE|LONGINT");
     EXPECT_EQ(text("CLASSES$_$TLIST_$_TENUM_$__$$_MOVENEXT$$BOOLEAN"), "CLASSES|TLIST.TENUM|MOVENEXT|");
+    EXPECT_EQ(text("P$HIDDEN$_$OUTER$LONGINT_$$_INNER$LONGINT"), "HIDDEN|OUTER|INNER|LONGINT");  // nested
     EXPECT_EQ(text("fpc_ansistr_setlength"), "-");
     EXPECT_EQ(text("_$$_X"), "-");
     EXPECT_TRUE(IsDataSymbol("U_$SYSTEM_$$_INPUT"));
