@@ -3,10 +3,12 @@
 #include <optional>
 #include <set>
 #include <tuple>
+#include <utility>
 
 #include "base/Format.h"
 #include "base/Text.h"
 #include "debug-kernel/GdbKernel.h"
+#include "debug-kernel/PascalNames.h"
 #include "debug-kernel/PascalValues.h"
 
 namespace vorn::gdb {
@@ -466,11 +468,16 @@ private:
         // The compiler names a function's result more than once ("result", "RESULT", "$result"): one Pascal name,
         // listed once, without the compiler's "$".
         std::set<std::string> listed;
+        std::string before;
         if (const mi::TValue* variables = reply->Result.Results.Find("variables"))
             for (const auto& [key, variable] : variables->Items()) {
                 const std::string name = variable.Get("name");
-                const std::string_view bare = std::string_view(name).substr(name.starts_with('$') ? 1 : 0);
-                if (!listed.insert(LowerCase(bare)).second)
+                const bool added = IsCompilerAdded(name, std::exchange(before, name));
+                // The method's own object is Self, whatever the compiler calls it.
+                const std::string_view bare = SameText(name, "this")  ? std::string_view("Self")
+                                              : name.starts_with('$') ? std::string_view(name).substr(1)
+                                                                      : std::string_view(name);
+                if (added || !listed.insert(LowerCase(bare)).second)
                     continue;
                 std::string value, type, error;
                 // Strings, objects and arrays show as what they stand for, as everywhere.

@@ -62,7 +62,7 @@ std::optional<TLinkerName> ParseLinkerName(std::string_view symbol) {
 bool IsCompilerAdded(std::string_view name, std::string_view before) {
     const bool afterObject = SameText(before, "this") || SameText(before, "self");
     return (SameText(name, "vmt") && afterObject) || (SameText(name, "parentfp") && before.empty()) ||
-           SameText(name, "vmt_afterconstruction");
+           LowerCase(name).starts_with("vmt_afterconstruction");
 }
 
 bool IsDataSymbol(std::string_view symbol) {

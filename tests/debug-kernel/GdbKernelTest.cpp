@@ -1319,16 +1319,24 @@ TEST_F(GdbKernel, ALanguageExceptionTellsItsClassMessageAndRaisingLine) {
 
 // The compiler hands a constructor its class and a nested routine its caller's frame as arguments of their own: the
 // call stack shows the arguments that the source declares, as the call passed them, and a nested routine under the
-// routine around it, by name alone.
+// routine around it, by name alone; View Locals shows the method's object as Self, and nothing of the compiler's own.
 TEST_F(GdbKernel, ACallHeaderShowsNoArgumentThatTheCompilerAddsToConstructorsAndNestedRoutines) {
     const auto proc = Start("hidden");
     const auto thread = MainThread(*proc);
-    for (const auto& [line, shown] :
-         {std::pair(11u, "hidden.TThing.Create('made'), line 11"), std::pair(17u, "hidden.Outer.Inner(6), line 17")}) {
+    for (const auto& [line, shown, locals] : {std::tuple(11u, "hidden.TThing.Create('made'), line 11", "Self AName"),
+                                              std::tuple(17u, "hidden.Outer.Inner(6), line 17", "J")}) {
         RunToLine(*proc, "hidden", line);
         std::string header;
         ASSERT_TRUE(IsOk(thread->GetCallHeader(1, header))) << LastError();
         EXPECT_EQ(header, shown);
+        // View Locals likewise.
+        Ref<IVornInspect> inspect;
+        ASSERT_TRUE(Read(thread->InspectLocals({}, 1, inspect), inspect));
+        TStrings names;
+        for (uint32_t index = 0; index < inspect->GetMemberCount(TMemberList::Data); ++index)
+            if (TInspectMember member; IsOk(inspect->GetMember(TMemberList::Data, index, member)))
+                names.push_back(member.Name);
+        EXPECT_EQ(Join(names, " "), locals) << line;
     }
 }
 
