@@ -148,6 +148,10 @@ void TInspListBox::Reset() {
     }
     CurrentRowChanged();
     OnAfterReset.Send();
+    // A row that the reset made current in rows that were there, such as those of another object, is brought into
+    // view instead: what is typed goes to it.
+    if (!wasEmpty && GetCurItemPath() != current)
+        return;
     if (TVirtualNode* again = wasEmpty ? First() : topPath.empty() ? nullptr : FindPath(nullptr, topPath))
         SetTopNode(again);
 }

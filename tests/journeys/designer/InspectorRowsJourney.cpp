@@ -177,6 +177,34 @@ TEST_F(InspectorRowsJourney, AValueClickedFromTheFormIsReplacedAndTheRowsStayWhe
     });
 }
 
+/// A component placed while the rows are scrolled down to another's last ones shows the row that it makes current,
+/// which is the one that what the user types goes to.
+TEST_F(InspectorRowsJourney, TheRowMadeCurrentForAComponentJustPlacedIsInSight) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ShowDesign();
+        ASSERT_TRUE(Place("TEdit", {40, 40}));
+        InspectorPage(0);
+        WaitFor([] { return Inspector().GetActiveComponentName() == "Edit1"; });
+        for (int turns = 0; turns < 30 && List().verticalScrollBar()->value() < List().verticalScrollBar()->maximum();
+             ++turns)
+            Wheel(1);
+        ASSERT_FALSE(InSight("Name"));
+
+        for (const std::string_view component : {"TListBox", "TPanel"}) {
+            SCOPED_TRACE(component);
+            const auto placed = Place(component, {240, 40});
+            ASSERT_TRUE(placed);
+            WaitFor([&] { return Inspector().GetActiveComponentName() == placed->GetName(); });
+            const std::string current = List().GetCurItemPath();
+            EXPECT_TRUE(InSight(current)) << current << " is current but out of sight";
+            EXPECT_EQ(RowUnderEditor(), current);
+        }
+        Screenshot("inspector-placed-component");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 /// The default font names no family of its own: its dialog offers the styles of the family that the desktop gives it.
 TEST_F(InspectorRowsJourney, TheFontDialogOfTheDefaultFontOffersBoldAndKeepsTheName) {
     Run({"-NS"}, [&] {
