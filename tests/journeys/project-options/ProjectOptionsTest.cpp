@@ -1,7 +1,9 @@
 #include <QApplication>
+#include <QClipboard>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTableWidget>
 #include <QTest>
 #include <csignal>
 
@@ -260,6 +262,32 @@ TEST_F(ProjectOptionsJourney, FoldersShowWithSlashesAndTheProgramHasNoExtension)
         Menu("FileSaveAllItem");
     });
     EXPECT_THAT(Read("App/App.sproj"), HasSubstr("<ORMIC_ExeOutput>out\\$(Platform)</ORMIC_ExeOutput>"));
+}
+
+/// A value of the version keys opens for editing at a click, as a row's value does on the other pages and in the Object
+/// Inspector: what is pasted then goes into it.
+TEST_F(ProjectOptionsJourney, AVersionKeysValueOpensForEditingAtAClick) {
+    TResFile().SaveToFile(Write("App/App.res", ""));
+    Run({"-NS", WriteApplication()});
+    Run({"-NS", Path("App/App.sproj")}, [&] {
+        InOptions(
+            [&](TProjectOptionsDialog& dialog) {
+                Open(dialog, "Version Info");
+                Click("cbIncludeVerInfo");
+                auto& grid = Get<QTableWidget>("ValueGrid");
+                const auto found = grid.findItems("CompanyName", Qt::MatchExactly);
+                ASSERT_EQ(found.size(), 1);
+                const QModelIndex value = grid.model()->index(found.front()->row(), 1);
+                grid.scrollTo(value);
+                QGuiApplication::clipboard()->setText("Acme");
+                QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(value).center());
+                Settle();
+                Press("Ctrl+V");
+                Press("Return");
+                EXPECT_EQ(FromQt(grid.item(value.row(), 1)->text()), "Acme");
+            },
+            "CancelButton");
+    });
 }
 
 TEST_F(ProjectOptionsJourney, ASearchPathsListShowsItsFoldersWithSlashes) {

@@ -26,6 +26,8 @@ public:
         verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
         setSelectionMode(SingleSelection);
         setTabKeyNavigation(false);
+        // A value opens for editing as soon as the user comes to it, as a row's value does on the other pages.
+        setEditTriggers(AllEditTriggers);
 
         auto* menu = new TMenu("VersionKeysMenu", {}, this);
         menu->Add({.Name = "AddKey1", .Caption = "&Add Key", .Execute = [this] { AddKey(); }});
