@@ -65,6 +65,11 @@ protected:
             event->accept();
             return;
         }
+        if (FList->hasFocus() && event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+            Delete();
+            event->accept();
+            return;
+        }
         // The caption's own undo has taken its keys while it has the focus; elsewhere they take back the form's last
         // change, which the list then shows, as they do once the window is closed.
         if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {

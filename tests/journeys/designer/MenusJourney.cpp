@@ -157,6 +157,33 @@ TEST_F(MenusJourney, AnItemDeletedInTheMenuDesignerComesBackWithCtrlZThere) {
     });
 }
 
+/// Del in the list of items deletes the current one, with its submenu, as the Delete button does.
+TEST_F(MenusJourney, DelInTheMenuDesignersListDeletesTheItem) {
+    Run({"-NS"}, [&] {
+        DesignNewMainMenu([](QWidget& dialog) {
+            Click("AddButton");
+            TypeCaption(dialog, "&File");
+            Click("AddButton");
+            TypeCaption(dialog, "&Help");
+            auto* list = dialog.findChild<QListWidget*>("ItemList");
+            list->setCurrentRow(0);
+            Click("SubmenuButton");
+            TypeCaption(dialog, "&Open");
+            ASSERT_EQ(list->count(), 3);
+            EXPECT_EQ(FromQt(list->item(1)->text()), "    &Open");
+            list->setCurrentRow(0);
+            list->setFocus();
+            Press("Delete");
+            ASSERT_EQ(list->count(), 1);
+            EXPECT_EQ(FromQt(list->item(0)->text()), "&Help");
+            Click("OKButton");
+        });
+        EXPECT_FALSE(Component("File1") || Component("Open1"));
+        EXPECT_EQ(ParentOf("Help1"), "MainMenu1");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 /// A main menu cut from its form and pasted back is the form's menu again, with its items and the handler of one,
 /// so the program still shows it.
 TEST_F(MenusJourney, AMainMenuCutAndPastedBackIsTheFormsMenuAgain) {
