@@ -480,8 +480,9 @@ private:
                 if (added || !listed.insert(LowerCase(bare)).second)
                     continue;
                 std::string value, type, error;
-                // Strings, objects and arrays show as what they stand for, as everywhere.
-                FThread->EvaluateRaw(name, FFrame, value, type, error);
+                // Strings, objects and arrays show as what they stand for, as everywhere; the object of a method is
+                // read as Self, by which its type is found, where "this" read as a bare address.
+                FThread->EvaluateRaw(bare == "Self" ? "Self" : name, FFrame, value, type, error);
                 if (!error.empty())
                     value = variable.Get("value");
                 FParts.Parts.push_back({FThread->Respell(bare, FFrame), FThread->Respell(PascalValue(value), FFrame),

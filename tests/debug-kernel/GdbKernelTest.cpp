@@ -1337,6 +1337,16 @@ TEST_F(GdbKernel, ACallHeaderShowsNoArgumentThatTheCompilerAddsToConstructorsAnd
             if (TInspectMember member; IsOk(inspect->GetMember(TMemberList::Data, index, member)))
                 names.push_back(member.Name);
         EXPECT_EQ(Join(names, " "), locals) << line;
+        if (names.front() != "Self")
+            continue;
+        // Self reads as the object, and opens on its fields.
+        TInspectMember self, field;
+        ASSERT_TRUE(IsOk(inspect->GetMember(TMemberList::Data, 0, self)));
+        EXPECT_TRUE(self.Value.starts_with("(FName: ")) << self.Value;
+        Ref<IVornInspect> object;
+        ASSERT_TRUE(Read(inspect->Inspect(TMemberList::Data, 0, object), object));
+        ASSERT_TRUE(IsOk(object->GetMember(TMemberList::Data, 0, field)));
+        EXPECT_EQ(field.Name, "FName");
     }
 }
 
