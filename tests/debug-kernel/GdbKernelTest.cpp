@@ -1342,7 +1342,7 @@ TEST_F(GdbKernel, ACallHeaderShowsNoArgumentThatTheCompilerAddsToConstructorsAnd
         // Self reads as the object, and opens on its fields.
         TInspectMember self, field;
         ASSERT_TRUE(IsOk(inspect->GetMember(TMemberList::Data, 0, self)));
-        EXPECT_TRUE(self.Value.starts_with("(FName: ")) << self.Value;
+        EXPECT_EQ(self.Value, "(FName: '')");
         Ref<IVornInspect> object;
         ASSERT_TRUE(Read(inspect->Inspect(TMemberList::Data, 0, object), object));
         ASSERT_TRUE(IsOk(object->GetMember(TMemberList::Data, 0, field)));
