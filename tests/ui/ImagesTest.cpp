@@ -147,12 +147,18 @@ void ShowThePicturesKeptAtAnEarlierStart() {
     std::_Exit(EXIT_SUCCESS);
 }
 
-/// Whether a thread of the process bears the name.
+/// Whether a thread of the process bears the name. A thread listed may end before its name is read.
 bool ThreadRuns(std::string_view name) {
-    for (const TFileInfo& task : ListDirectory("/proc/self/task"))
-        if (FileExists(Format("/proc/self/task/%s/comm", task.Name)) &&
-            Trim(ReadFile(Format("/proc/self/task/%s/comm", task.Name))) == name)
+    for (const TFileInfo& task : ListDirectory("/proc/self/task")) {
+        std::string comm;
+        try {
+            comm = ReadFile(Format("/proc/self/task/%s/comm", task.Name));
+        } catch (const EOSError&) {
+            continue;
+        }
+        if (Trim(comm) == name)
             return true;
+    }
     return false;
 }
 
