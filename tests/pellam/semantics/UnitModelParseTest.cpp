@@ -1,9 +1,12 @@
 #include <gmock/gmock.h>
 
+#include <limits>
+
 #include "base/Format.h"
 #include "base/Scope.h"
 
 #include "pellam/source-model/scanner/Conditionals.h"
+#include "pellam/source-model/scanner/PascalScanner.h"
 #include "pellam/source-model/semantics/Resolver.h"
 #include "pellam/source-model/semantics/UnitModelParse.h"
 #include "tests/pellam/semantics/ForwardClassSource.h"
@@ -116,6 +119,35 @@ TEST(UnitModelParse, ACastToAForwardDeclaredClassListsTheMembersOfItsBody) {
                     answer.Symbols.front()->Owner->Symbol);
         EXPECT_EQ(answer.Symbols.front()->Owner->Symbol->Declared.Line, 7) << "the body, not the forward declaration";
     }
+}
+
+/// A read on a thread whose scans are asked to stop ends at the first look after the ask, in whichever part of a large
+/// unit's reading it is, and looks throughout, every few hundred tokens: the IDE's end does not wait for the rest.
+TEST(UnitModelParse, ALargeUnitsReadStopsAtTheFirstLookAfterItIsAsked) {
+    std::string unit = "unit Large;\n\ninterface\n\nimplementation\n\n";
+    for (int routine = 0; unit.size() <= (size_t{4} << 20) + 4'096; ++routine)
+        unit += Format("procedure Step%d(N: Integer);\nbegin\n  N := N + 1;\nend;\n\n", routine);
+    unit += "end.\n";
+    // Each look is counted; from the look `stopAt` on, the answer is to stop. Answers whether the read ended whole.
+    const auto read = [&unit](int stopAt, int& looks) {
+        looks = 0;
+        const TStopScansWhen stop([&] { return ++looks >= stopAt; });
+        try {
+            return ParseUnitModel(unit, "Large.pas").Unit != nullptr;
+        } catch (const EParseCancelled&) {
+            return false;
+        }
+    };
+    int whole = 0;
+    ASSERT_TRUE(read(std::numeric_limits<int>::max(), whole));
+    EXPECT_GE(whole, int(unit.size() / 16'384)) << "the read looked too seldom whether to stop";
+    for (const int stopAt : {1, whole / 4, whole / 2, whole * 3 / 4, whole}) {
+        int looks = 0;
+        EXPECT_FALSE(read(stopAt, looks)) << "asked to stop at look " << stopAt << " of " << whole;
+        EXPECT_EQ(looks, stopAt) << "the read went on after it was asked to stop";
+    }
+    // Without one, nothing stops this thread's reads.
+    EXPECT_THAT(ParseUnitModel(unit, "Large.pas").Unit->Implementation.Symbols, testing::SizeIs(testing::Gt(1'000)));
 }
 
 }  // namespace

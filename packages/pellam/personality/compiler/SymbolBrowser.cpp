@@ -16,6 +16,7 @@
 #include "pellam/source-model/managers/ModuleRegions.h"
 #include "pellam/source-model/managers/UnitManager.h"
 #include "pellam/source-model/project/SourceOutlineReader.h"
+#include "pellam/source-model/scanner/PascalScanner.h"
 #include "pellam/source-model/semantics/Resolver.h"
 #include "pellam/source-model/semantics/UnitModelParse.h"
 #include "plugin-api/ModuleServices.h"
@@ -486,6 +487,9 @@ void TSymbolBrowser::ReadLargeSource(const std::string& fileName, std::shared_pt
             auto entry = std::make_shared<TCachedUnit>();
             entry->Hash = hash;
             entry->Size = text->size();
+            // The IDE's end, or the browser's, asks it to stop: it then stops within a few hundred tokens, where the
+            // whole read would hold the end for as long as it takes.
+            const TStopScansWhen stop([&worker] { return worker.Terminated(); });
             try {
                 entry->Parsed = std::make_shared<semantics::TParsedUnit>(
                     start ? semantics::ParseUnitModelAfterEdit(*start, std::move(text), fileName, nullptr)

@@ -133,10 +133,27 @@ size_t NestedCloserFrom(std::string_view text, size_t from) {
 
 /// A few microseconds of scanning.
 constexpr int TokensPerCancelCheck = 256;
+
+/// What asks the scans of this thread to stop; null when nothing does.
+thread_local std::shared_ptr<const std::function<bool()>> ScansStopWhen;
+
+/// Whether a scan is to stop, as its own `Cancelled` or its thread's `TStopScansWhen` asks.
+bool StopAsked(const std::function<bool()>& cancelled, const std::shared_ptr<const std::function<bool()>>& stopsWhen) {
+    return (cancelled && cancelled()) || (stopsWhen && *stopsWhen && (*stopsWhen)());
+}
+
 /// As the compiler, a macro is not expanded inside its own value, and a chain of them ends at this depth.
 constexpr size_t MaxMacroDepth = 16;
 
 }  // namespace
+
+TStopScansWhen::TStopScansWhen(std::function<bool()> asked) {
+    ScansStopWhen = std::make_shared<const std::function<bool()>>(std::move(asked));
+}
+
+TStopScansWhen::~TStopScansWhen() {
+    ScansStopWhen.reset();
+}
 
 void TPascalScanner::ScannerStarted() {
     ResetScan();
@@ -178,14 +195,16 @@ void TPascalScanner::ResetScan() {
     };
     FLastRegionWasFormSection = false;
     FFormSectionStartPos = FFormSectionEndPos = -1;
+    // Taken as the scan starts, so that a scan that nothing asks to stop looks at nothing per token.
+    FStopsWhen = ScansStopWhen;
     FCursorState = {};
     Blocks.Reset();
 }
 
 TToken TPascalScanner::NextToken() {
-    if (Cancelled && ++FTokensUnchecked >= TokensPerCancelCheck) {
+    if ((Cancelled || FStopsWhen) && ++FTokensUnchecked >= TokensPerCancelCheck) {
         FTokensUnchecked = 0;
-        if (Cancelled())
+        if (StopAsked(Cancelled, FStopsWhen))
             throw EParseCancelled();
     }
     FSymbolPos = FSourcePos;
@@ -246,9 +265,9 @@ void TPascalScanner::PassComments(bool (*letGo)(std::string_view comment)) {
             !letGo(text.substr(position, closer + 1 - position)))
             return;
         FSourcePos = position = static_cast<int>(closer) + 1;
-        if (Cancelled && ++FTokensUnchecked >= TokensPerCancelCheck) {
+        if ((Cancelled || FStopsWhen) && ++FTokensUnchecked >= TokensPerCancelCheck) {
             FTokensUnchecked = 0;
-            if (Cancelled())
+            if (StopAsked(Cancelled, FStopsWhen))
                 throw EParseCancelled();
         }
     }
@@ -301,9 +320,9 @@ void TPascalScanner::PassPlainCode(std::string_view word) {
         // As SetToken has it: no dot is passed here.
         using enum TReservedState;
         FReservedState = charClass != Letter ? Normal : FReservedState == IdentDot ? IdentDotIdent : Ident;
-        if (Cancelled && ++FTokensUnchecked >= TokensPerCancelCheck) {
+        if ((Cancelled || FStopsWhen) && ++FTokensUnchecked >= TokensPerCancelCheck) {
             FTokensUnchecked = 0;
-            if (Cancelled()) {
+            if (StopAsked(Cancelled, FStopsWhen)) {
                 FSourcePos = position;
                 throw EParseCancelled();
             }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -63,6 +64,17 @@ enum class TCursorState { Ignoring, MultiLineComment };
 /// Ends a scan that was asked to stop; the parse is done again later.
 struct EParseCancelled : EAbort {
     EParseCancelled() : EAbort("Parse cancelled") {}
+};
+
+/// While it lives, every scan on this thread stops as one whose `Cancelled` answers true once `asked` does: a worker
+/// that reads a large text for itself is then stopped within a few hundred tokens of being asked, in whatever part of
+/// the reading scans. A scan looks at the one that was there when it started. One at a time on a thread.
+class TStopScansWhen {
+public:
+    explicit TStopScansWhen(std::function<bool()> asked);
+    ~TStopScansWhen();
+    TStopScansWhen(const TStopScansWhen&) = delete;
+    TStopScansWhen& operator=(const TStopScansWhen&) = delete;
 };
 
 /// The tokens of the Pascal code that the compiler sees: what a condition leaves out is never answered.
@@ -164,7 +176,7 @@ public:
     std::function<void(const EParseError&)> OnStatementError;
     /// How a user is told of the token: "an identifier", "';'", "END".
     std::string TokenName(TToken token) const;
-    /// Asked every few hundred tokens whether to stop.
+    /// Asked every few hundred tokens whether to stop, as `TStopScansWhen` is.
     std::function<bool()> Cancelled;
 
     /// For a text scanned without its source, such as a part of it: the file that it stands for, whose project's
@@ -241,6 +253,9 @@ private:
     int FFormSectionStartPos = -1, FFormSectionEndPos = -1;
     TFlagSet<TCursorState> FCursorState;
     int FTokensUnchecked = 0;
+    /// What asks this scan to stop besides `Cancelled`, from the thread that started it (`TStopScansWhen`); null for
+    /// nothing.
+    std::shared_ptr<const std::function<bool()>> FStopsWhen;
     bool FLiteralUnterminated = false;
     bool FMacros = false;
     struct TSpan {
