@@ -146,6 +146,8 @@ TEST_F(SourceModule, ASaveFollowsTheOneOnItsWayAndOneThatCannotReachTheDiskLeave
         ProcessPostedCalls();
         EXPECT_TRUE(module->GetModified()) << saveAll;
         EXPECT_TRUE(module->GetMainSource()->GetIsModified()) << saveAll;
+        // Nor does a step that leads back to the text that was written find it saved.
+        EXPECT_FALSE(module->GetMainSource()->TextIsAsSaved()) << saveAll;
         EXPECT_EQ(ReadFile(Folder / "a.pas"), second) << saveAll;
         EXPECT_EQ(shown.size(), saveAll ? 2u : 1u) << testing::PrintToString(shown);
     }

@@ -289,6 +289,35 @@ TEST_F(EditorBuffer, TellsWhetherItsTextIsAsSavedWhateverEditsLedThere) {
     Close(buffer);
 }
 
+/// A save whose file reaches the disk later: the file holds the text written from the moment it is written, so edits
+/// made before the save is finished that lead back to that text find it as saved, and finishing the save leaves them
+/// modified all the same. A save that is undone puts the old file back: no text is as saved until the next save.
+TEST_F(EditorBuffer, TheTextWrittenIsTheSavedOneUntilItsSaveIsUndone) {
+    TEditBuffer& buffer = Open("abc");
+    Replace(buffer, 1, 0, "!");
+    const uint64_t revision = buffer.WriteSave();
+    EXPECT_TRUE(buffer.TextIsAsSaved());
+    Replace(buffer, 0, 0, "x");
+    EXPECT_FALSE(buffer.TextIsAsSaved());
+    Replace(buffer, 0, 1, "");
+    EXPECT_TRUE(buffer.TextIsAsSaved());
+    buffer.FinishSave(revision);
+    EXPECT_TRUE(buffer.TextIsAsSaved());
+    EXPECT_TRUE(buffer.GetIsModified());
+
+    Replace(buffer, 0, 0, "y");
+    buffer.WriteSave();
+    buffer.SaveUndone();
+    EXPECT_TRUE(buffer.GetIsModified());
+    EXPECT_FALSE(buffer.TextIsAsSaved());
+    Replace(buffer, 0, 1, "");
+    EXPECT_FALSE(buffer.TextIsAsSaved());
+    buffer.Save();
+    EXPECT_TRUE(buffer.TextIsAsSaved());
+    EXPECT_FALSE(buffer.GetIsModified());
+    Close(buffer);
+}
+
 TEST_F(EditorBuffer, ABinaryFormIsEditedAsTextKeepsItsLayoutAndAMalformedOneIsNotWritten) {
     // A resource, and the bare stream that fpc writes.
     const std::pair<std::string (*)(std::string_view), const char*> layouts[] = {{ObjectTextToResource, "Unit1.sfm"},

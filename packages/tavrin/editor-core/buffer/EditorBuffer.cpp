@@ -425,6 +425,9 @@ uint64_t TEditBuffer::WriteSave() {
     if (std::exchange(FileReadOnly, false))
         SetReadOnly(FLockedForDebugging);
     FSavedForCompile = SaveForCompile;
+    // The file holds this text from now, though its save may not have reached the disk yet: edits made meanwhile
+    // that lead back to it leave nothing to save.
+    FSavedText = RawSnapshot();
     return FEkView.Editor->Revision();
 }
 
@@ -432,13 +435,17 @@ void TEditBuffer::FinishSave(uint64_t revision) {
     // What was typed since the file was written is not in it.
     if (FEkView.Editor->Revision() == revision) {
         FEkView.Editor->ModifyFlags -= AllModifyFlags;
-        FSavedText = RawSnapshot();
         if (!EnvironmentOptions().UndoAfterSave.Value() && !FSavedForCompile)
             ClearUndoBuffer();
         ClearLineModifiedFlags(FEkView);
     }
     SendEditBufferAgeChanged(FFileName);
     NotifyFace(&IOTANotifier::AfterSave);
+}
+
+void TEditBuffer::SaveUndone() {
+    FSavedText.reset();
+    SetModified(true);
 }
 
 void TEditBuffer::Save() {
@@ -468,7 +475,8 @@ void TEditBuffer::SetModified(bool value) {
 }
 
 bool TEditBuffer::TextIsAsSaved() {
-    if (!FSavedText)
+    // Most texts that are not as saved differ in length, which is known without a look at the text.
+    if (!FSavedText || GetEditorFileSize() != FSavedText->Size)
         return false;
     const TTextSnapshot now = RawSnapshot();
     if (now.Size != FSavedText->Size)
@@ -490,6 +498,10 @@ bool TEditBuffer::TextIsAsSaved() {
             rest.remove_prefix(count);
         }
     return true;
+}
+
+uint64_t TEditBuffer::TextRevision() const {
+    return FEkView.Editor->Revision();
 }
 
 void TEditBuffer::SetReadOnly(bool value) {

@@ -103,9 +103,12 @@ public:
     /// A failure throws and leaves the buffer modified.
     void SaveFile();
     /// SaveFile in two steps, for a save whose file reaches the disk later. WriteSave writes the file and answers the
-    /// text's revision; FinishSave, once the file is there, declares that text saved, unless it has changed since.
+    /// text's revision; the text written is the saved one from then (TextIsAsSaved). FinishSave, once the file is
+    /// there, declares the buffer unmodified, unless its text has changed since. SaveUndone, once the old file is
+    /// back in its place, marks it modified, and no text is as saved until the next save or read.
     uint64_t WriteSave();
     void FinishSave(uint64_t revision);
+    void SaveUndone();
     /// Also repaints.
     void Save();
     /// Writes the text under another name and changes nothing here.
@@ -116,8 +119,10 @@ public:
     // State
     bool GetIsModified() const;
     void SetModified(bool value);
-    /// Whether the text is exactly the one last read from its file or saved to it, whatever edits led back there.
+    /// Whether the text is exactly the one last read from its file or written to it, whatever edits led back there.
     bool TextIsAsSaved();
+    /// Changes with each change of the text.
+    uint64_t TextRevision() const;
     void MarkModified() { SetModified(true); }
     bool GetReadOnly() const { return FEkView.Editor->LockRefCount > 0; }
     void SetReadOnly(bool value);
@@ -245,8 +250,8 @@ private:
     bool FLockedForDebugging = false;
     /// The last WriteSave was for a compile, whose save keeps the undo history.
     bool FSavedForCompile = false;
-    /// The text as it was last read or saved. It shares the text's pieces, so that holding it costs only those that
-    /// changed since; nothing where the text was never read or saved.
+    /// The text as it was last read or written. It shares the text's pieces, so that holding it costs only those that
+    /// changed since; nothing where the text was never read or written, or its last save was undone.
     std::optional<TTextSnapshot> FSavedText;
     /// A save whose file is converted and written aside: until it has replaced the old file, the old file's date
     /// is no change of the file, and neither is it once the save was undone.

@@ -323,16 +323,24 @@ void TSourceModule::SaveFile() {
                     buffer->UpdateViews(false);
                 }
         };
-        const auto undone = [this] {
-            for (TEditBuffer* buffer : GetSourceBuffers())
+        // The group puts the old files back, so the texts are unsaved again, and those written are no longer what
+        // their files hold.
+        const auto undone = [this, written] {
+            const std::vector<TEditBuffer*> buffers = GetSourceBuffers();
+            for (const auto& [buffer, revision] : written)
+                if (std::ranges::find(buffers, buffer) != buffers.end())
+                    buffer->SaveUndone();
+            for (TEditBuffer* buffer : buffers)
                 buffer->SetModified(true);
         };
         Saves().Finish(*together, finished, undone);
     } catch (...) {
-        // The group puts the old files back, so the texts are unsaved again.
-        if (together)
+        if (together) {
+            for (const auto& [buffer, revision] : written)
+                buffer->SaveUndone();
             for (TEditBuffer* buffer : GetSourceBuffers())
                 buffer->SetModified(true);
+        }
         throw;
     }
 }
