@@ -1,5 +1,6 @@
 #include <chrono>
 
+#include "base/WritesAside.h"
 #include "controls/TabSet.h"
 #include "plugin-api/DesignIntf.h"
 #include "tavrin/editor-core/buffer/Source.h"
@@ -8,7 +9,9 @@
 #include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/source/SourceModule.h"
+#include "tavrin/projects/xml/MSProjectFile.h"
 #include "tests/journeys/designer/DesignerUser.h"
+#include "tests/support/Undo.h"
 
 namespace {
 
@@ -204,6 +207,141 @@ TEST_F(UnitWithForm, ADropTakenBackToTheSavedFormLeavesItsUnitUnmarked) {
         As<IModule>(&Unit())->GetSource()->GetUndoableWriter()->Insert("{ typed }");
         step("Ctrl+Z", false, 1);
         EXPECT_THAT(UnitText(), testing::StartsWith("{ typed }"));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// A button and its form renamed, and the renames taken back: the unit, its form and the project are as saved again,
+/// so the project's title loses its mark and closing asks nothing. Made again, the renames are to be saved again.
+TEST_F(UnitWithForm, AFormRenameTakenBackLeavesTheProjectUnmarked) {
+    Run({"-NS"}, [&] {
+        const auto button = NewFormsButtonDoubleClicked(QPoint(40, 40));
+        SaveApplication("Named");
+        const std::string program = Read("Named/Project1.spr"), unit = Read("Named/Unit1.pas");
+        const std::string projectFile = Project().GetMSProjectFile()->GetXml();
+        ShowDesign();
+        ClickForm(Where(button));
+        WaitFor([&] { return Inspector().GetActiveComponentName() == "Button1"; });
+        Enter("Name", "OkButton");
+        WaitFor([] { return ContainsStr(UnitText(), "OkButton: TButton;"); });
+        // A click on the button takes the focus to the form, and Escape selects what holds it: the form.
+        ClickForm(Where(Component("OkButton")));
+        Press("Escape");
+        WaitFor([&] { return Inspector().GetActiveComponentName() == "Form1"; });
+        Enter("Name", "MainForm");
+        WaitFor([] { return ContainsStr(MainSource(), "{MainForm}"); });
+        EXPECT_TRUE(Project().GetModified());
+
+        // 1 marked, 0 not, -1 neither the title nor the source's tab is the project's, or they differ.
+        const auto marked = [] {
+            const std::string title = FromQt(MainWindow().windowTitle());
+            const int byTitle = title.starts_with("Project1.sproj* - ")  ? 1
+                                : title.starts_with("Project1.sproj - ") ? 0
+                                                                         : -1;
+            auto& strip = *FindComponent<TTabSet>(FindTopEditWindow(), "TabControl");
+            for (int index = 0; index < strip.Count(); ++index)
+                if (strip.Caption(index) == "Project1")
+                    return int(FromQt(strip.tabIcon(index).name()) == "document-save") == byTitle ? byTitle : -1;
+            return -1;
+        };
+        // Two steps each way: the button's rename and the form's.
+        const auto step = [&](const char* keys, std::string_view form, std::string_view buttonName, int modified) {
+            SCOPED_TRACE(keys);
+            Unit().ShowEditor(true);
+            ShowDesign();
+            for (const char* key : {keys, keys}) {
+                Overlay().setFocus();
+                Press(key);
+            }
+            WaitFor([&] { return ActiveDesigner()->GetRoot()->GetName() == form && Component(buttonName); });
+            WaitFor([&] { return Unit().GetModified() == bool(modified); });
+            EXPECT_EQ(Project().GetModified(), bool(modified));
+            Project().ShowEditor(true);
+            WaitFor([&] { return marked() == modified; });
+        };
+        step("Ctrl+Z", "Form1", "Button1", 0);
+        EXPECT_EQ(MainSource(), program);
+        EXPECT_EQ(UnitText(), unit);
+        EXPECT_EQ(Project().GetMSProjectFile()->GetXml(), projectFile);
+        step("Ctrl+Shift+Z", "MainForm", "OkButton", 1);
+        step("Ctrl+Z", "Form1", "Button1", 0);
+        // Nothing differs from the disk: closing asks nothing.
+        Menu("FileCloseAllItem");
+        WaitFor([] { return !MainProjectGroup().GetActiveProjectObject(); });
+    });
+}
+
+/// On a busy machine the files of a save may reach the disk only after the form was renamed and the rename taken
+/// back: they hold what was saved from the moment they are written, so the unit and the project are as saved at once,
+/// and stay so once the files are there.
+TEST_F(UnitWithForm, AFormRenameTakenBackBeforeItsSaveReachesTheDiskLeavesTheProjectUnmarked) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        SaveApplication("Held");
+        WaitFor([] { return !Project().GetModified() && !Unit().GetModified(); });
+        ShowDesign();
+        ClickForm(QPoint(50, 50));
+        WaitFor([&] { return Inspector().GetActiveComponentName() == "Form1"; });
+        Enter("Name", "SavedForm");
+        WaitFor([] { return ContainsStr(MainSource(), "{SavedForm}"); });
+
+        THeldWritesAside held(Path("Busy.txt"));
+        Menu("FileSaveAllItem");
+        EXPECT_THAT(Read("Held/Project1.spr"), HasSubstr("{SavedForm}"));
+        EXPECT_TRUE(Project().GetModified()) << "the saved files are not on the disk yet";
+        Unit().ShowEditor(true);
+        ShowDesign();
+        Enter("Name", "MainForm");
+        WaitFor([] { return ContainsStr(MainSource(), "{MainForm}"); });
+        Overlay().setFocus();
+        Press("Ctrl+Z");
+        WaitFor([] { return ActiveDesigner()->GetRoot()->GetName() == "SavedForm"; });
+        WaitFor([] { return !Unit().GetModified(); });
+        EXPECT_FALSE(Project().GetModified());
+
+        held.Release();
+        FinishWritesAside();
+        Settle();
+        EXPECT_FALSE(Unit().GetModified());
+        EXPECT_FALSE(Project().GetModified());
+        Menu("FileCloseAllItem");
+        WaitFor([] { return !MainProjectGroup().GetActiveProjectObject(); });
+    });
+}
+
+/// A project opened from its files is as they hold it: its form renamed and the rename taken back leaves it
+/// unmarked. A file added meanwhile, which only the project file lists, is no edit of its source that the rename
+/// could take back, and keeps it marked.
+TEST_F(UnitWithForm, AnOpenedProjectIsUnmarkedByAFormRenameTakenBackButNotByAnotherChange) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        SaveApplication("Opened");
+    });
+    const std::string notes = Write("Opened/Notes.txt", "n");
+    Run({"-NS", Path("Opened/Project1.sproj")}, [&] {
+        WaitFor([&] { return FindDocModule(Path("Opened/Unit1.pas")) != nullptr; });
+        EXPECT_FALSE(Project().GetModified());
+        const auto renamedAndTakenBack = [&] {
+            Unit().ShowEditor(true);
+            ShowDesign();
+            ClickForm(QPoint(50, 50));
+            WaitFor([&] { return Inspector().GetActiveComponentName() == "Form1"; });
+            Enter("Name", "MainForm");
+            WaitFor([] { return ContainsStr(MainSource(), "{MainForm}"); });
+            EXPECT_TRUE(Project().GetModified());
+            Overlay().setFocus();
+            Press("Ctrl+Z");
+            WaitFor([] { return ActiveDesigner()->GetRoot()->GetName() == "Form1"; });
+            WaitFor([] { return !Unit().GetModified(); });
+        };
+        renamedAndTakenBack();
+        EXPECT_FALSE(Project().GetModified());
+
+        ExpectFileDialog({notes});
+        Menu("ProjectAddItem");
+        EXPECT_TRUE(Project().GetModified());
+        renamedAndTakenBack();
+        EXPECT_TRUE(Project().GetModified());
         ExpectMessage("Save changes", "NoButton");
     });
 }

@@ -173,6 +173,8 @@ void TBaseSarvikProject::AfterConstruction() {
     if (const auto source = Supports<IInternalValidate>(this))
         Guarded([&] { source->CheckValid(); });
     FProjectCreator = nullptr;
+    if (!GetModified() && !IsUnnamed)
+        NoteSavedPoint();
     Members().AttachToModules();
     if (const auto events = Service<IModuleEvents>())
         events->EvModuleModified.Add(this, [this](TDocModule* module, const std::string&) {
@@ -294,6 +296,50 @@ void TBaseSarvikProject::Modified() {
     SendServiceEvent(&IModuleEvents::EvModuleModified, this, FMainSource->FileName());
 }
 
+void TBaseSarvikProject::SourceModified() {
+    const unsigned before = Saves().Changes();
+    TCustomProject::SourceModified();
+    if (!FSavedPoint || !FMainSource)
+        return;
+    // A mark that comes with no change of the text, as for a file that only the project file lists, is not taken
+    // back with the text.
+    if (const uint64_t revision = FMainSource->TextRevision(); revision != FSavedPoint->SourceRevision) {
+        FSavedPoint->BySource += Saves().Changes() - before;
+        FSavedPoint->SourceRevision = revision;
+    }
+    if (GetModified() && IsAsSaved()) {
+        SetIsModified(false);
+        TCustomProject::UnModifySource();
+    }
+}
+
+void TBaseSarvikProject::UnModifySource() {
+    if (GetModified() && IsAsSaved())
+        SetIsModified(false);
+    TCustomProject::UnModifySource();
+}
+
+void TBaseSarvikProject::NoteSavedPoint() {
+    FSavedPoint =
+        TSavedPoint{.Changes = Saves().Changes(), .SourceRevision = FMainSource ? FMainSource->TextRevision() : 0};
+}
+
+bool TBaseSarvikProject::IsAsSaved() {
+    if (!FSavedPoint || Saves().Changes() - FSavedPoint->Changes != FSavedPoint->BySource ||
+        Target().GetOptionsModified())
+        return false;
+    if (FMainSource && !HidesMainSource()) {
+        // The designer's steps change the source by edits of their own, which its undo cannot tell taken back.
+        if (FMainSource->GetIsModified() && FMainSource->TextIsAsSaved())
+            FMainSource->SetModified(false);
+        if (FMainSource->GetIsModified())
+            return false;
+    }
+    const auto resource = Supports<IProjectResource>(this);
+    const auto file = resource ? resource->GetResourceFile() : nullptr;
+    return !file || !file->Modified();
+}
+
 std::string TBaseSarvikProject::GetSaveFilter() {
     return FSupportMSBuild ? Concat({SarvikProjectFilter, "|", AnyFileFilter}) : TCustomProject::GetSaveFilter();
 }
@@ -331,14 +377,25 @@ void TBaseSarvikProject::SaveFile() {
         together->Expect(FilesToSave());
     }
     const bool sourceModified = FMainSource && FMainSource->GetIsModified();
+    std::optional<uint64_t> sourceWritten;
+    // The group puts the old files back, so the source is unsaved again, and where it was written, its text is no
+    // longer what its file holds; nor is it known where the project was saved.
+    const auto undo = [this, sourceModified](const std::optional<uint64_t>& written) {
+        FSavedPoint.reset();
+        if (FMainSource && written)
+            FMainSource->SaveUndone();
+        else if (FMainSource && sourceModified)
+            FMainSource->SetModified(true);
+    };
+    FSavedPoint.reset();
     try {
-        std::optional<uint64_t> sourceWritten;
         if (!HidesMainSource() && !SaveMainSource(together ? &sourceWritten : nullptr))
             return;
         WriteProjectList();
         if (const auto handler = Internal())
             handler->SaveFile();
         TCustomProject::SaveFile();
+        NoteSavedPoint();
         if (!together)
             return;
         const auto finished = [this, sourceWritten] {
@@ -347,15 +404,10 @@ void TBaseSarvikProject::SaveFile() {
                 FMainSource->UpdateViews(false);
             }
         };
-        const auto undone = [this, sourceModified] {
-            if (sourceModified && FMainSource)
-                FMainSource->SetModified(true);
-        };
-        Saves().Finish(*together, finished, undone);
+        Saves().Finish(*together, finished, [undo, sourceWritten] { undo(sourceWritten); });
     } catch (...) {
-        // The group puts the old files back, so the source is unsaved again.
-        if (together && sourceModified)
-            FMainSource->SetModified(true);
+        if (together)
+            undo(sourceWritten);
         throw;
     }
 }
@@ -411,6 +463,8 @@ void TBaseSarvikProject::ReloadFile() {
     SetIsModified(false);
     if (const auto source = Supports<IInternalValidate>(this))
         source->Validate();
+    if (!GetModified())
+        NoteSavedPoint();
     Nodes().RefreshProjectView();
 }
 

@@ -137,6 +137,10 @@ public:
     TStrings GetAssociatedFiles() override;
     TEditBuffer* GetEditorBuffer(std::string_view fileName) override;
     void Modified() override;
+    /// A change of the main source that leads its text back to the saved one, by whatever edits, leaves the project
+    /// as saved where nothing else changed since: a form renamed and the rename taken back.
+    void SourceModified() override;
+    void UnModifySource() override;
     void SaveFile() override;
     std::string GetSaveFilter() override;
     bool CheckFileDate() override;
@@ -184,6 +188,11 @@ private:
     bool SaveMainSource(std::optional<uint64_t>* written = nullptr);
     TStrings FilesToSave();
     void WriteProjectList();
+    /// The project was saved or read just now.
+    void NoteSavedPoint();
+    /// Whether nothing differs from what was last saved or read: each change since came with a change of the main
+    /// source's text, which is the saved text again, and the options and the resources are unchanged.
+    bool IsAsSaved();
     void SetStandardConfigurations();
 
     std::string FPersonality;
@@ -196,6 +205,16 @@ private:
     TWeak<IWorkspaceProject> FWorkspace;
     /// What GetCanDebugProject answered last.
     std::optional<bool> FCanDebug;
+    /// Where the project was last saved or read: the changes that it had counted then (`TModuleSaves::Changes`), how
+    /// many of those counted since came with a change of the main source's text, and the revision of that text when
+    /// the project last heard of it. None while it is not known: before a new project's first save, and once a save
+    /// was undone.
+    struct TSavedPoint {
+        unsigned Changes = 0;
+        unsigned BySource = 0;
+        uint64_t SourceRevision = 0;
+    };
+    std::optional<TSavedPoint> FSavedPoint;
 };
 
 class TBaseSarvikPackageProject : public TBaseSarvikProject {
