@@ -19,7 +19,6 @@
 #include <mutex>
 #include <optional>
 #include <set>
-#include <thread>
 #include <vector>
 
 #include "base/Environment.h"
@@ -191,13 +190,19 @@ public:
         if (FLooking || (!ThemeListing().Listed() && !ThemeDirectory().empty()))
             return;
         FLooking = true;
-        std::thread([this] {
-            NameCurrentThread("icon files");
-            LookUpWaiting();
-        }).detach();
+        // A kept thread: making one here would wait for the system loader's lock, which a worker mapping a package
+        // holds for long. Those done are let go; one whose body is still returning is kept until a later look.
+        std::erase_if(FJobs, [](const auto& job) { return job->Finished(); });
+        FJobs.push_back(SharedWorkers().Run("icon files", [this](const TKeptJob&) { LookUpWaiting(); }));
     }
 
-    /// On the listing's thread once it is done, or on a thread of its own.
+    /// Whether every name handed over has been looked up.
+    bool LookedUp() const {
+        const std::scoped_lock lock(FMutex);
+        return FWaiting.empty() && !FLooking;
+    }
+
+    /// On the listing's thread once it is done, or on a kept thread.
     void LookUpWaiting() {
         for (;;) {
             std::set<std::string, std::less<>> names;
@@ -261,6 +266,8 @@ private:
     std::set<std::string, std::less<>> FWaiting;
     std::map<std::string, TFound, std::less<>> FFound;
     bool FLooking = false;
+    /// The pieces handed to the kept threads, on the main thread only.
+    std::vector<std::unique_ptr<TKeptJob>> FJobs;
 };
 
 /// Never destroyed, for the threads that look up.
@@ -466,6 +473,8 @@ private:
     QPointer<QCoreApplication> FQuitWatched;
     std::vector<std::pair<std::string, QImage>> FPending;
     TEventBase::THandlerId FIdleHandler = 0;
+    /// The writers of the files made aside; never destroyed, as the whole is not.
+    std::vector<std::unique_ptr<TKeptJob>> FWriters;
     TReadAhead FReadAhead;
     std::atomic<bool> FReadAheadDone = false;
     /// Set while what was read ahead is to be used.
@@ -590,6 +599,10 @@ QIcon ThemeIcon(std::string_view name) {
 
 bool ThemeIconExists(std::string_view name) {
     return !FindIconFile(name, 16).Path.empty();
+}
+
+bool ThemeIconFilesLookedUp() {
+    return IconFiles().LookedUp();
 }
 
 namespace {

@@ -10,6 +10,8 @@ inline namespace tessel {
 /// it is first drawn. An empty name gives a null icon, an unknown one draws nothing.
 QIcon ThemeIcon(std::string_view name);
 bool ThemeIconExists(std::string_view name);
+/// Whether the files of every icon made so far have been looked up, as they are ahead of the icon's first showing.
+bool ThemeIconFilesLookedUp();
 
 /// Decodes a PNG, JPEG, BMP or other picture. Throws EConvertError.
 QPixmap DecodeImage(std::string_view bytes);

@@ -218,13 +218,8 @@ void ShowAPictureReadAheadLongAfterTheStart() {
     std::_Exit(EXIT_SUCCESS);
 }
 
-/// The threads of the process.
-size_t ThreadCount() {
-    return ListDirectory("/proc/self/task").size();
-}
-
 /// In a process of its own, with a theme of its own: the files of icons made, as a menu makes its icons before it is
-/// shown, are looked up on threads of their own, so that asking for them later asks the disk nothing, here where the
+/// shown, are looked up on a kept thread, so that asking for them later asks the disk nothing, here where the
 /// files went meanwhile; an icon that was never made is looked for.
 void FindTheFilesOfIconsMadeBeforeTheyAreShown() {
     const TTempDirectory home;
@@ -237,9 +232,8 @@ void FindTheFilesOfIconsMadeBeforeTheyAreShown() {
     SetProcessEnvironmentVariable("XDG_DATA_HOME", home / "data");
     SetProcessEnvironmentVariable("XDG_CACHE_HOME", home / "cache");
     NeedApplication();
-    const size_t threads = ThreadCount();
     const QIcon icons[] = {ThemeIcon("step-in"), ThemeIcon("step-over")};
-    const bool lookedUp = WaitUntil([&] { return ThreadCount() <= threads; });
+    const bool lookedUp = WaitUntil([] { return ThemeIconFilesLookedUp(); });
     DeleteTree(theme);
     const bool found = ThemeIconExists("step-in") && ThemeIconExists("step-over");
     const bool neverMadeFound = ThemeIconExists("never-made");
