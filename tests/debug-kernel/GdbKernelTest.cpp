@@ -114,7 +114,34 @@ bool IsAlive(uint32_t pid) {
     return false;
 }
 
-using GdbKernel = Debuggee;
+class GdbKernel : public Debuggee {
+protected:
+    /// Runs the program to a stop in a call: the stop comes with its details, the registers and the call stack read,
+    /// and neither it nor asking for them waits for anything.
+    void RunToAStopWithItsDetails(IVornProc& proc, IVornThread& thread) {
+        const uint64_t waits = MainThreadWaits();
+        RunToStop([&] { return proc.Run(); });
+        TContext context;
+        ASSERT_TRUE(IsOk(thread.GetContext(context)));
+        EXPECT_NE(context[TRegister::RSP], 0u);
+        EXPECT_GT(thread.GetCallCount(), 1u);
+        EXPECT_EQ(MainThreadWaits(), waits);
+    }
+
+    enum class TAfterAttach { Stay, RunOn };
+
+    /// Attaches to the running program and waits for it to stop there; to run on from that stop, if asked.
+    void Attach(uint32_t pid, Ref<IVornProc>& proc, TAfterAttach after = TAfterAttach::Stay) {
+        uint32_t id = 0;
+        ASSERT_TRUE(Started(Session->AttachProcess(id, Client, LocalHost, pid, 0))) << LastError();
+        Session->GetProcess(id, proc);
+        ASSERT_TRUE(WaitFor([&] { return Client->Stops > 0; }));
+        if (after == TAfterAttach::RunOn) {
+            ASSERT_TRUE(IsOk(proc->Run()));
+            ASSERT_TRUE(WaitFor([&] { return Client->Runs > 0; }));
+        }
+    }
+};
 
 TEST_F(GdbKernel, StopsOnTheMainProgramsFirstLineThenStepsIntoOverAndOut) {
     const auto proc = Start("values");
@@ -1287,17 +1314,7 @@ TEST_F(GdbKernel, AConditionAtAHitIsReadAsideAndItsAnswerDecidesWhetherTheProgra
 TEST_F(GdbKernel, ALanguageExceptionTellsItsClassMessageAndRaisingLine) {
     const auto proc = Start("raiser");
     const auto thread = MainThread(*proc);
-    {
-        // The stop comes with its details, the registers and the call stack read, and neither it nor asking for
-        // them waits for anything.
-        const uint64_t waits = MainThreadWaits();
-        RunToStop([&] { return proc->Run(); });
-        TContext context;
-        ASSERT_TRUE(IsOk(thread->GetContext(context)));
-        EXPECT_NE(context[TRegister::RSP], 0u);
-        EXPECT_GT(thread->GetCallCount(), 1u);
-        EXPECT_EQ(MainThreadWaits(), waits);
-    }
+    ASSERT_NO_FATAL_FAILURE(RunToAStopWithItsDetails(*proc, *thread));
     ASSERT_EQ(Client->Exceptions.size(), 1u);
     EXPECT_EQ(Client->Exceptions[0].ClassName, "EShapeError");
     EXPECT_EQ(Client->Exceptions[0].Message, "no corners");
@@ -1517,17 +1534,7 @@ TEST_F(GdbKernel, AnAddressInsideALineReadsAsThatLineAloneOrAsTheStartOfARange) 
 TEST_F(GdbKernel, ASegmentationFaultStopsAtItsLine) {
     const auto proc = Start("crash");
     const auto thread = MainThread(*proc);
-    {
-        // The stop comes with its details, the registers and the call stack read, and neither it nor asking for
-        // them waits for anything.
-        const uint64_t waits = MainThreadWaits();
-        RunToStop([&] { return proc->Run(); });
-        TContext context;
-        ASSERT_TRUE(IsOk(thread->GetContext(context)));
-        EXPECT_NE(context[TRegister::RSP], 0u);
-        EXPECT_GT(thread->GetCallCount(), 1u);
-        EXPECT_EQ(MainThreadWaits(), waits);
-    }
+    ASSERT_NO_FATAL_FAILURE(RunToAStopWithItsDetails(*proc, *thread));
     EXPECT_EQ(thread->GetStopFlags(), stop::Fault);
     EXPECT_EQ(Where(*proc, *thread), "poke.inc:3");
     EXPECT_EQ(Where(*proc, *thread, 2), "crash.pas:7");
@@ -2105,11 +2112,8 @@ TEST_F(GdbKernel, AttachesPausesAndDetachesAndTheProgramRunsOn) {
     EXPECT_TRUE(std::ranges::any_of(
         running, [](const auto& info) { return info.ProcessId == static_cast<uint32_t>(getpid()); }));
 
-    uint32_t id = 0;
-    ASSERT_TRUE(Started(Session->AttachProcess(id, Client, LocalHost, pid, 0))) << LastError();
     Ref<IVornProc> proc;
-    Session->GetProcess(id, proc);
-    ASSERT_TRUE(WaitFor([&] { return Client->Stops > 0; }));
+    ASSERT_NO_FATAL_FAILURE(Attach(pid, proc));
     EXPECT_TRUE(WaitFor([&] { return Client->Threads.size() == 2; })) << Join(Client->Events, ", ");
     EXPECT_TRUE(IsTraced(pid));
     // The system's C library came with the threads, and is reported as loaded.
@@ -2408,13 +2412,8 @@ TEST_F(GdbKernel, ARunningProcessIsDetachedAtOnceAndGoesWhenItHasStopped) {
     const std::string program = Compile("workers");
     TChildProcess child({.Arguments = {program}});
     const auto pid = static_cast<uint32_t>(child.Id());
-    uint32_t id = 0;
-    ASSERT_TRUE(Started(Session->AttachProcess(id, Client, LocalHost, pid, 0))) << LastError();
     Ref<IVornProc> proc;
-    Session->GetProcess(id, proc);
-    ASSERT_TRUE(WaitFor([&] { return Client->Stops > 0; }));
-    ASSERT_TRUE(IsOk(proc->Run()));
-    ASSERT_TRUE(WaitFor([&] { return Client->Runs > 0; }));
+    ASSERT_NO_FATAL_FAILURE(Attach(pid, proc, TAfterAttach::RunOn));
 
     ASSERT_TRUE(IsOk(proc->Detach())) << LastError();
     EXPECT_FALSE(Client->Deleted) << "the answer waits for no stop";
@@ -2428,13 +2427,8 @@ TEST_F(GdbKernel, TheSessionsEndLetsARunningProgramGoWithoutWaitingForItsStop) {
     const std::string program = Compile("workers");
     TChildProcess child({.Arguments = {program}});
     const auto pid = static_cast<uint32_t>(child.Id());
-    uint32_t id = 0;
-    ASSERT_TRUE(Started(Session->AttachProcess(id, Client, LocalHost, pid, 0))) << LastError();
     Ref<IVornProc> proc;
-    Session->GetProcess(id, proc);
-    ASSERT_TRUE(WaitFor([&] { return Client->Stops > 0; }));
-    ASSERT_TRUE(IsOk(proc->Run()));
-    ASSERT_TRUE(WaitFor([&] { return Client->Runs > 0; }));
+    ASSERT_NO_FATAL_FAILURE(Attach(pid, proc, TAfterAttach::RunOn));
 
     const uint64_t waits = MainThreadWaits();
     ASSERT_TRUE(IsOk(proc->Detach())) << LastError();
@@ -2497,11 +2491,8 @@ TEST_F(GdbKernel, AProgramRebuiltWhileItRunsIsListedByItsNameAndAttachedToWithIt
     EXPECT_EQ(listed->ExePath, program);
     EXPECT_TRUE(listed->Attachable);
 
-    uint32_t id = 0;
-    ASSERT_TRUE(Started(Session->AttachProcess(id, Client, LocalHost, pid, 0))) << LastError();
     Ref<IVornProc> proc;
-    Session->GetProcess(id, proc);
-    ASSERT_TRUE(WaitFor([&] { return Client->Stops > 0; }));
+    ASSERT_NO_FATAL_FAILURE(Attach(pid, proc));
     // Named by its own path, as the user knows it, though read from where the system still holds it.
     TLogEvent event;
     TStrings named;
