@@ -114,15 +114,20 @@ void UseOffscreenDisplay() {
     SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
 }
 
+/// Each step in turn, the sign going from one to the other, timed until its pixels are painted.
+void TakeSteps(benchmark::State& state, tavrin::TEditControl& control, void (*step)(tavrin::TEditControl&, int sign)) {
+    int sign = 1;
+    for (auto _ : state) {
+        step(control, sign = -sign);
+        QApplication::processEvents();
+    }
+}
+
 /// Each step is timed until its pixels are painted.
 void Measure(benchmark::State& state, void (*step)(tavrin::TEditControl&, int sign)) {
     UseOffscreenDisplay();
     TShownText shown(static_cast<int>(state.range()));
-    int sign = 1;
-    for (auto _ : state) {
-        step(*shown.Control, sign = -sign);
-        QApplication::processEvents();
-    }
+    TakeSteps(state, *shown.Control, step);
 }
 
 /// The same steps at the end of a line of so many bytes; they should cost as much as on a short line. After a change
@@ -136,11 +141,7 @@ void Measure(benchmark::State& state, void (*step)(tavrin::TEditControl&, int si
 void MeasureAtLineEnd(benchmark::State& state, void (*step)(tavrin::TEditControl&, int sign), std::string_view name) {
     UseOffscreenDisplay();
     TLongLine shown(static_cast<int>(state.range()), name);
-    int sign = 1;
-    for (auto _ : state) {
-        step(*shown.Control, sign = -sign);
-        QApplication::processEvents();
-    }
+    TakeSteps(state, *shown.Control, step);
 }
 
 void TypeOrUndo(tavrin::TEditControl& control, int sign) {
