@@ -120,27 +120,14 @@ public:
     /// processor time is the main thread's own, which a busy machine does not stretch.
     TMakeTimes SecondsToPrepareMakes() {
         Run({"-NS", Path(ChangeFileExt(FName, ".sproj"))}, [&] {
-            auto& project = dynamic_cast<pellam::TBaseSarvikProject&>(
-                *Supports<TCustomCodeIProject>(MainProjectGroup().GetActiveProject())->Project());
-            const auto threadSeconds = [] {
-                timespec now{};
-                clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-                return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-            };
+            auto& project = ActiveProject();
             std::string wall, cpu;
             for (int make = 0; make < 3; ++make) {
                 // The last with nothing changed comes after the project was marked modified, as a save of its
                 // options marks it.
                 if (make == 2)
                     project.Modified();
-                const auto start = std::chrono::steady_clock::now();
-                const double startCpu = threadSeconds();
-                project.UpdateProjectFile();
-                project.GetMSProjectFile()->PrepareBackgroundBuild();
-                cpu += FloatToStr(threadSeconds() - startCpu) + ";";
-                wall += FloatToStr(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-                wall += ";";
-                project.GetMSProjectFile()->ReleaseBackgroundBuild();
+                PrepareAMake(project, std::chrono::steady_clock::now(), ThreadSeconds(), wall, cpu);
             }
             Write("seconds", wall + cpu);
             ExpectMessage("Save changes to project", "NoButton");
@@ -154,13 +141,7 @@ public:
     /// key, or after the pause of a user who looks up from the keyboard, by which time the source has been read aside.
     TMakeTimes SecondsToPrepareMakeAfterAnEdit(bool atOnce) {
         Run({"-NS", Path(ChangeFileExt(FName, ".sproj"))}, [&] {
-            auto& project = dynamic_cast<pellam::TBaseSarvikProject&>(
-                *Supports<TCustomCodeIProject>(MainProjectGroup().GetActiveProject())->Project());
-            const auto threadSeconds = [] {
-                timespec now{};
-                clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-                return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-            };
+            auto& project = ActiveProject();
             // A Make with nothing changed first, so that the one timed finds the project file as it is after a Make.
             project.UpdateProjectFile();
             Menu("ProjectViewSourceItem");
@@ -176,22 +157,17 @@ public:
                 if (!atOnce)
                     WaitFor([&] { return pellam::FilesFoundAhead(Path(FName)) != nullptr; });
                 const auto start = std::chrono::steady_clock::now();
-                double startCpu = threadSeconds();
+                double startCpu = ThreadSeconds();
                 // As the build host asks before the Make's preparation: the read goes on at once, and the Make from
                 // its end. The main thread serves its event loop meanwhile, which is not counted.
                 bool read = false;
                 double held = 0;
                 if (project.WhenSourceRead([&](bool) { read = true; })) {
-                    held = threadSeconds() - startCpu;
+                    held = ThreadSeconds() - startCpu;
                     WaitFor([&] { return read; });
-                    startCpu = threadSeconds();
+                    startCpu = ThreadSeconds();
                 }
-                project.UpdateProjectFile();
-                project.GetMSProjectFile()->PrepareBackgroundBuild();
-                cpu += FloatToStr(held + threadSeconds() - startCpu) + ";";
-                wall += FloatToStr(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-                wall += ";";
-                project.GetMSProjectFile()->ReleaseBackgroundBuild();
+                PrepareAMake(project, start, startCpu - held, wall, cpu);
             }
             Write("seconds", wall + cpu);
             // The edits are let go as the IDE closes, so that each run starts from the same source.
@@ -211,8 +187,7 @@ public:
     /// three of each. The disk's part is aside, and a busy machine does not stretch the processor time.
     TSaveTimes SecondsToSave() {
         Run({"-NS", Path(ChangeFileExt(FName, ".sproj"))}, [&] {
-            auto& project = dynamic_cast<pellam::TBaseSarvikProject&>(
-                *Supports<TCustomCodeIProject>(MainProjectGroup().GetActiveProject())->Project());
+            auto& project = ActiveProject();
             double saveAll = 1e9, environment = 1e9;
             for (int round = 0; round < 3; ++round) {
                 project.SetIsModified(true);
@@ -239,6 +214,22 @@ private:
         timespec now{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
         return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    }
+
+    static pellam::TBaseSarvikProject& ActiveProject() {
+        return dynamic_cast<pellam::TBaseSarvikProject&>(
+            *Supports<TCustomCodeIProject>(MainProjectGroup().GetActiveProject())->Project());
+    }
+
+    /// Prepares a Make of the project as it goes before its build is handed to the compile thread, and adds the time
+    /// since `start` and the main thread's processor time since `startCpu` to the figures, each with a ";".
+    static void PrepareAMake(pellam::TBaseSarvikProject& project, std::chrono::steady_clock::time_point start,
+                             double startCpu, std::string& wall, std::string& cpu) {
+        project.UpdateProjectFile();
+        project.GetMSProjectFile()->PrepareBackgroundBuild();
+        cpu += FloatToStr(ThreadSeconds() - startCpu) + ";";
+        wall += FloatToStr(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()) + ";";
+        project.GetMSProjectFile()->ReleaseBackgroundBuild();
     }
 
     void TestBody() override {}
