@@ -17,29 +17,8 @@
 #include "debug-interface/KernelHolder.h"
 #include "debug-kernel/GdbLink.h"
 #include "pellam/source-model/project/PropertyDeclReader.h"
+#include "tests/support/ThreadsMade.h"
 #include "tests/support/Undo.h"
-
-/// Every thread that this process makes, counted on its way to the system's: a thread that came and went between two
-/// looks at /proc/self/task would not show there.
-std::atomic<int> ThreadsMade = 0;
-
-#ifdef LINTERA_SANITIZE
-// The address sanitizer's own pthread_create, which this one stands in front of: it has to learn of every thread, or a
-// thread of its own that starts a child fails the sanitizer's check.
-extern "C" int __interceptor_pthread_create(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
-#endif
-
-extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*body)(void*),
-                              void* argument) {
-    using TCreate = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
-#ifdef LINTERA_SANITIZE
-    static const TCreate create = __interceptor_pthread_create;
-#else
-    static const auto create = reinterpret_cast<TCreate>(dlsym(RTLD_NEXT, "pthread_create"));
-#endif
-    ++ThreadsMade;
-    return create(thread, attributes, body, argument);
-}
 
 namespace vorn {
 namespace {

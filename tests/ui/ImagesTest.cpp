@@ -18,6 +18,7 @@
 #include "base/Resources.h"
 #include "base/Text.h"
 #include "tests/support/Gui.h"
+#include "tests/support/ThreadsMade.h"
 
 namespace {
 
@@ -247,6 +248,37 @@ void FindTheFilesOfIconsMadeBeforeTheyAreShown() {
     std::_Exit(EXIT_SUCCESS);
 }
 
+/// In a process of its own, with a theme of its own: an icon made once the theme is listed has its file looked up on
+/// a kept thread, and the main thread makes none for it, as making one waits for the system loader's lock.
+void LookUpTheFileOfAnIconMadeOnceTheThemeIsListed() {
+    const TTempDirectory home;
+    const std::string theme = home / "data/icons/breeze";
+    for (const std::string file : {"actions/16/step-in.svg", "actions/22/step-over.svg"}) {
+        ForceDirectories(ExtractFileDir(JoinPath(theme, file)));
+        WriteFile(JoinPath(theme, file), "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'/>");
+    }
+    SetProcessEnvironmentVariable("XDG_DATA_HOME", home / "data");
+    SetProcessEnvironmentVariable("XDG_CACHE_HOME", home / "cache");
+    NeedApplication();
+    const QIcon first = ThemeIcon("step-in");
+    if (!WaitUntil([] { return ThemeIconFilesLookedUp(); }))
+        Fail("The theme was not listed");
+    const int made = ThreadsMadeOnTheMainThread;
+    const QIcon second = ThemeIcon("step-over");
+    const bool lookedUp = WaitUntil([] { return ThemeIconFilesLookedUp(); });
+    const int madeForIt = ThreadsMadeOnTheMainThread - made;
+    DeleteTree(theme);
+    const bool found = ThemeIconExists("step-over");
+    DeleteTree(home.Path());
+    if (!lookedUp)
+        Fail("The icon's file was not looked up");
+    if (madeForIt != 0)
+        Fail("The main thread made a thread to look the icon's file up");
+    if (!found)
+        Fail("The file of an icon made before was looked for on the disk again");
+    std::_Exit(EXIT_SUCCESS);
+}
+
 TEST(Images, APictureKeptAtAnEarlierStartIsShownWhileItsSourceIsAsItWas) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(ShowThePicturesKeptAtAnEarlierStart(), testing::ExitedWithCode(EXIT_SUCCESS), "");
@@ -265,6 +297,11 @@ TEST(Images, TheEventLoopsEndStopsTheReaderOfTheDrawnIconsForGood) {
 TEST(Images, TheFilesOfIconsMadeAreLookedUpAheadOfTheirFirstShowing) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(FindTheFilesOfIconsMadeBeforeTheyAreShown(), testing::ExitedWithCode(EXIT_SUCCESS), "");
+}
+
+TEST(Images, TheFileOfAnIconMadeOnceTheThemeIsListedIsLookedUpByAKeptThread) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(LookUpTheFileOfAnIconMadeOnceTheThemeIsListed(), testing::ExitedWithCode(EXIT_SUCCESS), "");
 }
 
 bool PluginMapped(std::string_view library) {
