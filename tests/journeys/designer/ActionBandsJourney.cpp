@@ -2,9 +2,9 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QListWidget>
-#include <QScreen>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -40,18 +40,6 @@ protected:
         return handler ? handler->GetModHandler()->GetRoot() : nullptr;
     }
 
-    static std::string RunOffscreen() {
-        TStrings lines;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        const auto run = RunProcess(
-            {{Project().GetTargetName()}},
-            [&](std::string_view line) {
-                if (!line.starts_with("This plugin does not support"))
-                    lines.emplace_back(line);
-            },
-            [&] { return std::chrono::steady_clock::now() > deadline; });
-        return Join(lines, "\n") + (run.Cancelled ? "\nstill running" : Format("\nexit code %d", run.ExitCode));
-    }
     /// The drag of a mouse that carries the data over the widget at the point, and drops it there when asked.
     static void DragOver(QWidget& target, QPoint at, const QMimeData& data, bool drop) {
         const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
