@@ -473,8 +473,6 @@ private:
     QPointer<QCoreApplication> FQuitWatched;
     std::vector<std::pair<std::string, QImage>> FPending;
     TEventBase::THandlerId FIdleHandler = 0;
-    /// The writers of the files made aside; never destroyed, as the whole is not.
-    std::vector<std::unique_ptr<TKeptJob>> FWriters;
     TReadAhead FReadAhead;
     std::atomic<bool> FReadAheadDone = false;
     /// Set while what was read ahead is to be used.
