@@ -240,13 +240,17 @@ void TServingMutex::unlock() {
 
 namespace {
 
+/// The threads handed to the maker that it has not made yet.
+std::atomic<int> ThreadsUnmade = 0;
+
 /// Makes the threads that the main thread starts, and those that it hands work to when none waits for it. Making a
-/// thread takes the system
-/// loader's lock on thread-local storage, which a worker holds for as long as it maps a library: the main thread would
-/// wait there for the mapping, and on a busy machine for as long as the mapping thread waits for its turn.
+/// thread takes the system loader's lock on thread-local storage, which a worker holds for as long as it maps a
+/// library: the main thread would wait there for the mapping, and on a busy machine for as long as the mapping thread
+/// waits for its turn.
 class TThreadMaker {
 public:
     void Make(std::function<void()> make) {
+        ++ThreadsUnmade;
         {
             const std::lock_guard lock(FMutex);
             FWaiting.push_back(std::move(make));
@@ -264,6 +268,7 @@ private:
             FWaiting.pop_front();
             lock.unlock();
             Guarded(make);
+            --ThreadsUnmade;
         }
     }
 
@@ -283,6 +288,10 @@ TThreadMaker& ThreadMaker() {
 thread_local const TWorkerThread* CurrentWorker = nullptr;
 
 }  // namespace
+
+bool ThreadsBeingMade() {
+    return ThreadsUnmade.load() > 0;
+}
 
 const TWorkerThread* TWorkerThread::Current() {
     return CurrentWorker;

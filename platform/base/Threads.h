@@ -85,6 +85,10 @@ private:
     uint64_t FNextTicket = 0;
 };
 
+/// Whether threads that the main thread started are still being made on its behalf: what counts the threads made
+/// looks once none is.
+bool ThreadsBeingMade();
+
 /// A named thread that is asked to stop, and waited for, when it is destroyed: declare it after what it uses.
 /// What its body throws is reported. One that the main thread starts is made by another thread, as for TKeptWorkers.
 class TWorkerThread {

@@ -464,16 +464,16 @@ TEST_F(GdbKernel, AStartMadeReadyRunsInTheGdbStartedAheadAndAnUnusedOneEndsWithT
 }
 
 TEST_F(GdbKernel, ASecondRunMakesNoThreadForItsStartNorForReadingItsUnitsInterfaces) {
-    const int before = ThreadsMade;
+    const int before = SettledThreadsMade();
     std::thread([] {}).join();
-    ASSERT_EQ(ThreadsMade - before, 1) << "threads are not counted";
+    ASSERT_EQ(SettledThreadsMade() - before, 1) << "threads are not counted";
     const auto run = [&] {
         // As the IDE does: the gdb of the run is started ahead, as its build begins.
         const std::vector<uint32_t> before = GdbChildren();
         Session->PrepareStart();
         EXPECT_EQ(GdbChildrenSince(before, 1).size(), 1u);
         std::atomic<bool> read = false;
-        const int made = ThreadsMade;
+        const int made = SettledThreadsMade();
         TProcessStart start{.ExeName = Compile("values"),
                             .Terminal = Terminal.SlaveName(),
                             .UnitFolders = {Folder},
@@ -482,7 +482,7 @@ TEST_F(GdbKernel, ASecondRunMakesNoThreadForItsStartNorForReadingItsUnitsInterfa
         const int stops = Client->Stops;
         EXPECT_TRUE(Started(Session->CreateProcess(id, Client, LocalHost, start))) << LastError();
         EXPECT_TRUE(WaitFor([&] { return Client->Stops > stops && read; })) << Join(Client->Events, ", ");
-        const int madeByRun = ThreadsMade - made;
+        const int madeByRun = SettledThreadsMade() - made;
         Ref<IVornProc> proc;
         Session->GetProcess(id, proc);
         Client->Gone = Client->Deleted = false;
@@ -496,7 +496,7 @@ TEST_F(GdbKernel, ASecondRunMakesNoThreadForItsStartNorForReadingItsUnitsInterfa
 
 TEST_F(GdbKernel, EvaluationsAsideAtAStopMakeNoThread) {
     const auto [proc, thread] = StartAndRunToLine("values", 42);
-    const int made = ThreadsMade;
+    const int made = SettledThreadsMade();
     TEvalResultInfo ignored;
     for (const char* expression : {"Counter + 1", "Counter + 2"}) {
         const size_t before = Client->Completions.size();
@@ -504,7 +504,7 @@ TEST_F(GdbKernel, EvaluationsAsideAtAStopMakeNoThread) {
         EXPECT_TRUE(WaitFor([&] { return Client->Completions.size() > before; }));
         EXPECT_EQ(Client->Completions.back().EvalResult.ReturnCode, 0) << Client->Completions.back().EvalResult.Result;
     }
-    EXPECT_EQ(ThreadsMade - made, 0);
+    EXPECT_EQ(SettledThreadsMade() - made, 0);
 }
 
 TEST_F(GdbKernel, EndingTheSessionLetsTheGdbThatEvaluatesWithoutAProgramEndWithoutWaitingForIt) {

@@ -7,12 +7,22 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "base/Threads.h"
 
 /// The threads made so far, and those of them that the main thread made itself.
 inline std::atomic<int> ThreadsMade = 0;
 inline std::atomic<int> ThreadsMadeOnTheMainThread = 0;
+
+/// The threads made so far, once those that the main thread started have been made on its behalf: they are made on
+/// another thread, a little later.
+inline int SettledThreadsMade() {
+    for (int round = 0; round < 500 && tessel::ThreadsBeingMade(); ++round)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return ThreadsMade;
+}
 
 #ifdef LINTERA_SANITIZE
 // The address sanitizer's own pthread_create, which this one stands in front of: it has to learn of every thread, or a
