@@ -67,8 +67,11 @@ TEST_F(ClassCompletion, CompletesTheClassAtTheCaretAndGoesBetweenDeclarationAndB
                                  "procedure TCircle.SetName(const Value: string);\nbegin\n  FName := Value;\nend;"),
                   std::string::npos)
             << completed;
-        // The caret is in the first new body, after the inherited call, ready for a statement.
+        // The caret is in the first new body, after the inherited call, ready for a statement: a block indent in,
+        // with no blanks written for it.
         EXPECT_EQ(Editor().Lines().Get(View()->GetCursorPos().Line - 2), "  inherited;");
+        EXPECT_EQ(View()->GetCursorPos().Col, 3);
+        EXPECT_EQ(CaretLineText(), "");
         Screenshot("class-completion");
 
         // From the declaration to the body, and back.

@@ -258,7 +258,7 @@ void TPasExplorerModel::SetText(const Ref<IGraphLocation>& location, std::string
         renaming->Rename(text, GetUnitUpdater());
 }
 
-TEditorPosition TPasExplorerModel::CompleteClass(ISource&, int position) {
+TEditorPosition TPasExplorerModel::CompleteClass(ISource& source, int position) {
     if (!FModule)
         return {};
     const auto completer = New<TPascalClassCompleter>(ManagerCache().GetUnitManager(FModule));
@@ -271,7 +271,13 @@ TEditorPosition TPasExplorerModel::CompleteClass(ISource&, int position) {
     if (!method || !method->Signature().IsImplemented())
         return {};
     const TMethodSignature& signature = method->Signature();
-    return {signature.BeginPos ? signature.BeginPos : signature.CodeNamePos, signature.CodePos};
+    if (!signature.BeginPos)
+        return {signature.CodeNamePos, signature.CodePos};
+    // On the empty line of a new body the caret stands where the first statement goes, a block indent in.
+    const auto buffer = Supports<IOTAEditBuffer>(&source);
+    const auto options = buffer ? buffer->GetEditOptions() : nullptr;
+    const bool empty = options && StartsBlankLine(*source.GetReader(), signature.BeginPos);
+    return {signature.BeginPos, signature.CodePos, empty ? options->GetBlockIndent() : 0};
 }
 
 std::shared_ptr<TUnitSymbol> TPasExplorerModel::CurrentUnit(int position) const {

@@ -17,23 +17,6 @@ namespace {
 constexpr int FormClassHelp = 5115, DuplicateMemberHelp = 5145;
 constexpr std::string_view InheritedBody = "\r\nbegin\r\n  inherited;\r\n\r\nend;\r\n\r\n";
 
-/// Whether `position` starts a line that holds nothing but blanks, read from that line alone.
-bool StartsBlankLine(IReader& reader, int position) {
-    constexpr int PieceSize = 256;
-    if (position > 0) {
-        const std::string before = reader.GetText(position - 1, 1);
-        if (before != "\n" && before != "\r" && !before.empty())
-            return false;
-    }
-    for (int at = position;; at += PieceSize) {
-        const std::string piece = reader.GetText(at, PieceSize);
-        if (const size_t first = piece.find_first_not_of(" \t"); first != piece.npos)
-            return piece[first] == '\r' || piece[first] == '\n';
-        if (piece.size() < PieceSize)
-            return true;
-    }
-}
-
 }  // namespace
 
 TPascalFormUpdater::TPascalFormUpdater(Ref<TPascalClassManager> classManager, std::string_view formName)

@@ -49,4 +49,20 @@ std::string_view LineBreakOf(IReader& reader) {
     return reader.GetText(static_cast<int>(lineEnd), 2) == CRLF ? CRLF : text[lineEnd] == '\n' ? "\n" : "\r";
 }
 
+bool StartsBlankLine(IReader& reader, int position) {
+    constexpr int PieceSize = 256;
+    if (position > 0) {
+        const std::string before = reader.GetText(position - 1, 1);
+        if (before != "\n" && before != "\r" && !before.empty())
+            return false;
+    }
+    for (int at = position;; at += PieceSize) {
+        const std::string piece = reader.GetText(at, PieceSize);
+        if (const size_t first = piece.find_first_not_of(" \t"); first != piece.npos)
+            return piece[first] == '\r' || piece[first] == '\n';
+        if (piece.size() < PieceSize)
+            return true;
+    }
+}
+
 }  // namespace tavrin

@@ -71,6 +71,8 @@ std::string ReadAllText(IReader& reader);
 void ReadAllText(IReader& reader, std::string& text);
 /// The line end that inserted text takes: that of the first line, or CR LF when there is only one.
 std::string_view LineBreakOf(IReader& reader);
+/// Whether `position` starts a line that holds nothing but blanks, read from that line alone.
+bool StartsBlankLine(IReader& reader, int position);
 
 struct IShowSource : virtual IInterface {
     virtual void ShowSource(int position) = 0;

@@ -26,6 +26,9 @@ struct TEditorPosition {
     int Caret = 0;
     /// The position to show on the top line.
     int Top = 0;
+    /// How many columns further along its line the caret goes, past the line's end if need be: where the first
+    /// statement of an empty body is typed.
+    int Columns = 0;
 };
 
 /// The editor of a source module, as the explorer sees it.
