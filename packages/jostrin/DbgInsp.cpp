@@ -370,6 +370,8 @@ bool TDebugInspector::SetData(Ref<IOTAExpressionInspector> inspector, std::strin
     FInstanceName = !name.empty() ? std::string(name) : kernel->GetExpression();
     if (FInstanceName.empty())
         FInstanceName = kernel->GetFullExpression();
+    if (FInstanceName.empty())
+        FInstanceName = ours->GetTitleLine();
     FInstanceType = FInspector->GetTypeName();
     FInstanceAddr = kernel->GetAddress();
     UpdateTabs();

@@ -465,8 +465,21 @@ void TDebuggerExpressionInspector::ThreadDestroyed(const Ref<IOTAThread>& thread
 std::string TDebuggerExpressionInspector::GetTitleLine() {
     if (!FVornInspect)
         return {};
+    if (FIsLocal)
+        return LocalsTitle();
     std::string title = FVornInspect->GetExpression();
     return title.empty() ? FVornInspect->GetFullExpression() : title;
+}
+
+std::string TDebuggerExpressionInspector::LocalsTitle() {
+    // The routine of the frame, as the call stack names it; its arguments and line would not follow the steps. Only a
+    // call stack that is read already is asked: the window goes on without a title rather than wait for one.
+    drossel::TThread* thread = EngineThreadOf(FThread.Lock());
+    std::string header;
+    if (!thread || FFrameNumber < 1 || !thread->VornThread().PrepareCallStack([] {}) ||
+        !vorn::IsOk(thread->VornThread().GetCallHeader(static_cast<uint32_t>(FFrameNumber), header)))
+        return {};
+    return header.substr(0, header.find_first_of("(,"));
 }
 
 TExpressionInspectorStatusFlags TDebuggerExpressionInspector::GetStatusFlags() {

@@ -184,6 +184,8 @@ private:
     /// Walks the expression again where the debugger now reads, forgetting what the old walk answered.
     TOTAEvaluateResult FollowScope();
     void CleanupVORNInspector();
+    /// What the window of a frame's locals is headed with: the frame's routine.
+    std::string LocalsTitle();
     void AttachThread(drossel::TThread& thread);
     bool EvaluatorBusy() const;
     drossel::TDebugger* Debugger() const;

@@ -271,6 +271,8 @@ TEST_F(Inspecting, TheCallStackShowsAFramesLocalsWhoseValuesFollowTheSteps) {
         WaitFor([&] { return RowTexts(window).size() >= 3; });
         EXPECT_THAT(RowTexts(window), Contains(HasSubstr("P = (X: 1; Y: ")));
         EXPECT_THAT(RowTexts(window), Contains(HasSubstr("A = (")));
+        // The window is headed with the routine whose locals it shows, as the call stack names it.
+        EXPECT_EQ(FromQt(Get<QLineEdit>("InstanceLabel").text()), "Locals.Fill");
         Screenshot("locals");
 
         // Stepping on, the same window shows the values that the steps gave them.
