@@ -191,7 +191,7 @@ void LoadBookmarks(const TCustomIniFile& state) {
 std::string DebugState() {
     TMemIniFile state;
     if (DebugStateOwner()) {
-        SaveBreakpoints(state, true);
+        SaveEditedBreakpoints(state);
         SaveWatchItems(state, true);
     }
     SaveBookmarks(state);

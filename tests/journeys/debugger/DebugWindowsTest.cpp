@@ -1,9 +1,11 @@
 #include <dlfcn.h>
 #include <QApplication>
 #include <QCheckBox>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <csignal>
 
 #include "base/Text.h"
 #include "controls/TabSet.h"
@@ -1004,6 +1006,48 @@ TEST_F(DebugWindows, BreakpointsReturnWithTheirProjectThoughTheDesktopIsNotSaved
         DebugMgr->ToggleBreakpoint(counter, LineOf(counter, "Writeln(1)"));
     });
     Run({"-NS", Path("kept/Kept.sproj")}, [&] { EXPECT_THAT(Breakpoints(), ElementsAre("Kept.spr:5", "Kept.spr:4")); });
+}
+
+// Lines typed above a breakpoint move it with its line; the text closed unsaved, the edits are gone and the breakpoint
+// stands where the saved file has it again, as the project brings it back.
+TEST_F(DebugWindows, ABreakpointThatUnsavedLinesMovedStandsOnItsSavedLineOnceTheyAreDiscarded) {
+    const std::string program = WriteProgram("moved/Moved.spr", "Writeln(1);\n  Writeln(2);");
+    const int saved = LineOf(program, "Writeln(2)");
+    Run({"-NS", program}, [&] {
+        DebugMgr->ToggleBreakpoint(program, saved);
+        TypeBefore("  Writeln(1)", "\n\n");
+        EXPECT_THAT(Breakpoints(), ElementsAre(Format("Moved.spr:%d", saved + 2)));
+        ExpectMessage("Save changes", "NoButton");
+        Menu("FileCloseAllItem");
+        WaitForDialogs();
+        ExpectFileDialog({Path("moved/Moved.sproj")});
+        Menu("FileOpenProjectItem");
+        WaitForDialogs();
+        EXPECT_THAT(Breakpoints(), ElementsAre(Format("Moved.spr:%d", saved)));
+    });
+}
+
+// Ended by a signal, the IDE keeps the typed lines in a recovery copy: the project's desktop has the breakpoint on the
+// line of the saved file, which is where the next start finds it when the copy is discarded.
+TEST_F(DebugWindows, AfterASignalEndedTheSessionADiscardedCopyLeavesTheBreakpointOnItsSavedLine) {
+    const std::string program = WriteProgram("ended/Ended.spr", "Writeln(1);\n  Writeln(2);");
+    const int saved = LineOf(program, "Writeln(2)");
+    Run({"-NS", program}, [&] {
+        DebugMgr->ToggleBreakpoint(program, saved);
+        TypeBefore("  Writeln(1)", "\n\n");
+        EXPECT_THAT(Breakpoints(), ElementsAre(Format("Ended.spr:%d", saved + 2)));
+        kill(getpid(), SIGTERM);
+        WaitFor([] { return !MainWindow().isVisible(); });
+    });
+    ExpectDialog("RecoveryDialog", [](QWidget&) {
+        auto& list = Get<QListWidget>("RecoveryList");
+        while (list.count() > 0) {
+            list.setCurrentRow(0);
+            Click("DiscardButton");
+        }
+    });
+    Run({"-NS", Path("ended/Ended.sproj")},
+        [&] { EXPECT_THAT(Breakpoints(), ElementsAre(Format("Ended.spr:%d", saved))); });
 }
 
 TEST_F(DebugWindows, AtAnExceptionWatchesReadTheRaisingFrameAndAChosenFrameIsReadAgain) {

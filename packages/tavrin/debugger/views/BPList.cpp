@@ -20,9 +20,10 @@
 #include "tavrin/debugger/BreakpointLines.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/debugger/views/DebugWindows.h"
+#include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
-#include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/editor/control/paint/GutterPainter.h"
+#include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/utils/DesktopParser.h"
 #include "ui/Components.h"
@@ -45,9 +46,22 @@ constexpr int EnableGroupHelp = 2340, DisableGroupHelp = 2341, WindowMenuHelp = 
 int FDesktopProcs = -1;
 std::optional<TObject> Listener;
 
-std::string BreakpointLine(IOTABreakpoint& breakpoint) {
-    return Format("%s,%u,%s", QuotedStr(breakpoint.GetFileName()), static_cast<unsigned>(breakpoint.GetLineNumber()),
+/// A desktop goes with the files on the disk and has a breakpoint on the line of the saved file; a copy that goes
+/// with unsaved texts has it where their edits moved it.
+std::string BreakpointLine(IOTABreakpoint& breakpoint, bool asSaved) {
+    const int line = asSaved ? SavedBreakpointLine(breakpoint) : breakpoint.GetLineNumber();
+    return Format("%s,%u,%s", QuotedStr(breakpoint.GetFileName()), static_cast<unsigned>(line),
                   BreakpointPropertiesLine(breakpoint.GetProperties(), breakpoint.GetEnabled()));
+}
+
+void WriteBreakpoints(TCustomIniFile& desktop, bool asSaved) {
+    const auto& breakpoints = DebugMgr->Breakpoints.Items();
+    desktop.WriteInteger(DesktopSection, "Count", static_cast<int>(breakpoints.size()));
+    for (size_t index = 0; index < breakpoints.size(); ++index)
+        desktop.WriteString(DesktopSection, Format("Breakpoint%d", static_cast<int>(index)),
+                            BreakpointLine(*breakpoints[index], asSaved));
+    for (const auto& debugger : DebugMgr->GetDebuggers())
+        debugger->SaveAdditionalBreakpoints(desktop);
 }
 
 void LoadBreakpointLine(std::string line) {
@@ -664,13 +678,12 @@ void TBPWindow::OpenLocalMenu() {
 void SaveBreakpoints(TCustomIniFile& desktop, bool isProjectDesktop) {
     if (!DebugMgr || (!isProjectDesktop && !DebugMgr->GetMarrowGoodies()))
         return;
-    const auto& breakpoints = DebugMgr->Breakpoints.Items();
-    desktop.WriteInteger(DesktopSection, "Count", static_cast<int>(breakpoints.size()));
-    for (size_t index = 0; index < breakpoints.size(); ++index)
-        desktop.WriteString(DesktopSection, Format("Breakpoint%d", static_cast<int>(index)),
-                            BreakpointLine(*breakpoints[index]));
-    for (const auto& debugger : DebugMgr->GetDebuggers())
-        debugger->SaveAdditionalBreakpoints(desktop);
+    WriteBreakpoints(desktop, true);
+}
+
+void SaveEditedBreakpoints(TCustomIniFile& state) {
+    if (DebugMgr)
+        WriteBreakpoints(state, false);
 }
 
 void LoadBreakpoints(const TCustomIniFile& desktop) {

@@ -95,6 +95,8 @@ private:
 
 /// Desktop procedures of the source breakpoints.
 void SaveBreakpoints(TCustomIniFile& desktop, bool isProjectDesktop);
+/// As SaveBreakpoints, but where the unsaved edits of the open texts moved them: for a copy that keeps those edits.
+void SaveEditedBreakpoints(TCustomIniFile& state);
 void LoadBreakpoints(const TCustomIniFile& desktop);
 
 void InitBreakpointWindow();

@@ -153,6 +153,9 @@ void TEditBuffer::BeforeDestruction() {
     FFaceClosed = true;
     if (FFace)
         FFace->Close();
+    // Closed unsaved, its edits are gone, and the breakpoints stand where the file has them.
+    if (GetIsModified())
+        Guarded([&] { FDebugMarks->EditsDiscarded(); });
     FDebugMarks.reset();
     Expire();
     KillEditor(FEkView);
@@ -345,6 +348,7 @@ void TEditBuffer::LoadFile() {
     FileAge = DiskAge = modified != NoTime ? modified : FFileSystem->FileAge(FFileName);
     FEkView.Editor->ModifyFlags -= AllModifyFlags;
     FSavedText = RawSnapshot();
+    FDebugMarks->TextSaved();
     GetSourceEditable();
 }
 
@@ -428,6 +432,7 @@ uint64_t TEditBuffer::WriteSave() {
     // The file holds this text from now, though its save may not have reached the disk yet: edits made meanwhile
     // that lead back to it leave nothing to save.
     FSavedText = RawSnapshot();
+    FDebugMarks->TextSaved();
     return FEkView.Editor->Revision();
 }
 

@@ -198,6 +198,35 @@ void TDebugMarks::Reset() {
     FBreakpointables.clear();
 }
 
+void TDebugMarks::TextSaved() {
+    FSavedLines.clear();
+    for (const auto& [breakpoint, line] : FTrackedLines)
+        FSavedLines.emplace(breakpoint, line);
+}
+
+void TDebugMarks::EditsDiscarded() {
+    const TScopedValue changing(FChangingBreakpoint, true);
+    for (const TBreakpoint& breakpoint : std::vector(FBreakpoints.begin(), FBreakpoints.end()))
+        if (const auto saved = FSavedLines.find(breakpoint.Get());
+            saved != FSavedLines.end() && saved->second != breakpoint->GetLineNumber())
+            breakpoint->SetLineNumber(saved->second);
+}
+
+std::optional<int> TDebugMarks::SavedLine(const IOTABreakpoint& breakpoint) const {
+    const auto* source = dynamic_cast<const IOTASourceBreakpoint*>(&breakpoint);
+    if (!source || !FHost.IsModified())
+        return std::nullopt;
+    const auto saved = FSavedLines.find(source);
+    return saved == FSavedLines.end() ? std::nullopt : std::optional(saved->second);
+}
+
+int SavedBreakpointLine(IOTABreakpoint& breakpoint) {
+    for (const TDebugMarks* marks : AllMarks)
+        if (const auto saved = marks->SavedLine(breakpoint))
+            return *saved;
+    return breakpoint.GetLineNumber();
+}
+
 void TDebugMarks::FileRenamed(std::string_view oldName) {
     {
         const TScopedValue changing(FChangingBreakpoint, true);
@@ -234,6 +263,9 @@ void TDebugMarks::Track(const TBreakpoint& breakpoint) {
     FBreakpointAt[breakpoint.Get()] = FBreakpoints.insert(FBreakpoints.end(), breakpoint);
     FBreakListTable.Add(breakpoint->GetLineNumber(), 1, breakpoint.Get());
     TrackedAt(breakpoint.Get(), breakpoint->GetLineNumber());
+    // One set on a line of edited text has no line in the file that is known here.
+    if (!FHost.IsModified())
+        FSavedLines[breakpoint.Get()] = breakpoint->GetLineNumber();
 }
 
 void TDebugMarks::TrackedAt(const IOTASourceBreakpoint* breakpoint, int line) {
@@ -255,6 +287,7 @@ bool TDebugMarks::Untrack(const TBreakpoint& breakpoint) {
         FBreakListTable.Delete(index);
     }
     TrackedAt(breakpoint.Get(), 0);
+    FSavedLines.erase(breakpoint.Get());
     const auto at = FBreakpointAt.find(breakpoint.Get());
     if (at == FBreakpointAt.end())
         return false;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -11,8 +12,9 @@
 #include "tavrin/editor-core/kernel/EdTrackr.h"
 
 inline namespace dravel {
+struct IOTABreakpoint;
 struct IOTASourceBreakpoint;
-}
+}  // namespace dravel
 
 namespace tavrin {
 
@@ -72,6 +74,14 @@ public:
 
     /// Marks everything anew from the debugger's state, as is needed when the text was replaced.
     void Reset();
+    /// The text is as its file now has it, just read or written: the breakpoints' lines are the file's.
+    void TextSaved();
+    /// The edits since the text was saved are gone, the text read again or closed unsaved: the breakpoints that
+    /// the edits moved go back to the lines that the file has them on.
+    void EditsDiscarded();
+    /// The line of a breakpoint tracked here in the file as saved, where unsaved edits moved it; none when the
+    /// text is as saved, or the breakpoint is not known here from a saved text.
+    std::optional<int> SavedLine(const IOTABreakpoint& breakpoint) const;
     /// The buffer has a new name.
     void FileRenamed(std::string_view oldName);
 
@@ -122,6 +132,8 @@ private:
     /// marks its line without looking through them all.
     std::unordered_map<const IOTASourceBreakpoint*, int> FTrackedLines;
     std::unordered_map<int, int> FBreakpointsOnLine;
+    /// The line of each tracked breakpoint in the text as last read or written, for those tracked since.
+    std::unordered_map<const IOTASourceBreakpoint*, int> FSavedLines;
     /// The data of an entry is its TCurrentSource.
     TEdTracker FPlaces;
     /// By line; empty while unknown.
@@ -136,6 +148,10 @@ using TBuiltCodeLines = std::function<std::vector<int>(std::string_view fileName
 void SetBuiltCodeLines(TBuiltCodeLines lines);
 /// A build has ended: the lines with code that it knows are marked in the texts that show.
 void BuiltCodeLinesChanged();
+
+/// The line of a source breakpoint in its file as saved: the line it had before the unsaved edits of an open text
+/// moved it, else the line it stands on. What describes the files on the disk, such as the desktop, writes this.
+int SavedBreakpointLine(IOTABreakpoint& breakpoint);
 
 void InitDebugMarks();
 void DoneDebugMarks();
