@@ -477,6 +477,27 @@ TEST_F(Inspecting, HoveringOverAnObjectOpensItsRecordFieldOnceTheFieldsOwnMember
     });
 }
 
+// An object whose string field is empty shows it as '' in a watch and beside the mouse, as the program writes it.
+TEST_F(Inspecting, AnObjectsEmptyStringFieldReadsAsAnEmptyStringInAWatchAndOnHover) {
+    const std::string source =
+        "program Named;\n\ntype\n  TThing = class\n    FName: string;\n    FSize: Integer;\n  end;\n\n"
+        "var\n  Thing: TThing;\n\nbegin\n  Thing := TThing.Create;\n  Thing.FSize := 3;\n"
+        "  Writeln(Thing.FSize);\nend.\n";
+    const std::string program = Write("named/Named.spr", source);
+    Run({"-NS", program}, [&] {
+        BuildAndStopAt(program, PlaceOf(source, "Writeln(Thing.FSize)").first);
+        tavrin::DebugMgr->AddWatchExpression.Send("Thing");
+        auto& watches = Get<TVirtualTree>("WatchTree");
+        WaitFor([&] {
+            return watches.RootNodeCount() == 1 && watches.OnGetText(*watches.Child(nullptr, 0), 1).starts_with("(");
+        });
+        EXPECT_EQ(watches.OnGetText(*watches.Child(nullptr, 0), 1), "(FName: ''; FSize: 3)");
+        auto& editor = *FindComponent<tavrin::TEditControl>(&tavrin::GetTopEditWindow(), "Editor");
+        EXPECT_EQ(HoverOver(editor, source, "  Thing: TThing;", "Thing"), "Thing = (FName: ''; FSize: 3)");
+        EndProgram();
+    });
+}
+
 TEST_F(Inspecting, AVisualizerOfAPlugInShowsInWatchesAndInspectorsAndOpensItsViewer) {
     WithSettings([](auto& settings) { settings.WriteString("Known IDE Packages", TestPackage("Viewer"), "Viewer"); });
     const std::string program = Write("shapes/Shapes.spr", ShapesProgram);
