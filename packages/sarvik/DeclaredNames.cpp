@@ -109,13 +109,56 @@ std::string IncludedName(std::string_view directive) {
     return name.empty() || name.front() == '%' ? std::string() : name;
 }
 
+/// The routines of a text that give their own name as the symbol that they are linked by ("procedure
+/// fpc_RaiseException(...); [public, alias: 'FPC_RAISEEXCEPTION'];"), under that symbol: the heading of the body is
+/// how the routine reads where it runs, and goes before a declaration of it elsewhere ("fpc_Raiseexception" in the
+/// header of the compiler's routines). The first text that aliases a symbol spells it.
+void NoteAliasedRoutines(std::string_view text, TDeclaredSpellings& aliases) {
+    const std::string lower = LowerCase(std::string(text));
+    const auto isWordChar = [](char c) { return IsAsciiLetter(c) || IsDigit(c) || c == '_'; };
+    const auto skipBlanks = [&](size_t at) {
+        while (at < lower.size() && (lower[at] == ' ' || lower[at] == '\t'))
+            ++at;
+        return at;
+    };
+    for (size_t at = lower.find("alias"); at != std::string::npos; at = lower.find("alias", at + 5)) {
+        size_t pos = skipBlanks(at + 5);
+        if ((at > 0 && isWordChar(lower[at - 1])) || pos >= lower.size() || lower[pos] != ':')
+            continue;
+        pos = skipBlanks(pos + 1);
+        if (pos >= lower.size() || lower[pos] != '\'')
+            continue;
+        const size_t end = lower.find('\'', pos + 1);
+        if (end == std::string::npos)
+            continue;
+        const std::string_view symbol = std::string_view(text).substr(pos + 1, end - pos - 1);
+        // The routine whose heading holds it: the last one that begins before it.
+        size_t heading = std::string::npos;
+        for (const std::string_view keyword : {"procedure", "function"})
+            if (const size_t found = std::string_view(lower).substr(0, at).rfind(keyword);
+                found != std::string::npos && (heading == std::string::npos || found > heading))
+                heading = found + keyword.size();
+        if (heading == std::string::npos)
+            continue;
+        size_t nameEnd = heading = skipBlanks(heading);
+        while (nameEnd < lower.size() && isWordChar(lower[nameEnd]))
+            ++nameEnd;
+        const std::string_view name = text.substr(heading, nameEnd - heading);
+        if (!name.empty() && SameText(name, symbol))
+            aliases.try_emplace(UpperCase(std::string(symbol)), name);
+    }
+}
+
 /// Reads the names that a file declares: a unit's from its interface section and the files that the section
 /// includes, qualified by the unit; an include file's on its own from all of it, alone. With `routinesBelow`, the
 /// routines of a unit's implementation too, which a call stack shows as well.
 void ReadFileNames(const TSourceFiles& files, const std::string& path, bool isUnit, std::string unit,
-                   TDeclaredSpellings& spellings, bool routinesBelow, int depth = 0) {
+                   TDeclaredSpellings& spellings, TDeclaredSpellings& aliases, bool routinesBelow, int depth = 0) {
     pellam::TPascalScanner scanner;
-    scanner.StartScannerString(WithDefines(ReadFile(path)));
+    const std::string text = ReadFile(path);
+    if (depth == 0)
+        NoteAliasedRoutines(text, aliases);
+    scanner.StartScannerString(WithDefines(text));
     bool inInterface = !isUnit;
     std::vector<std::string> included;
     if (depth < 8)
@@ -190,7 +233,7 @@ void ReadFileNames(const TSourceFiles& files, const std::string& path, bool isUn
     scanner.OnComment = nullptr;
     for (const auto& name : included)
         if (const std::string file = ResolveInclude(files, path, name); !file.empty())
-            ReadFileNames(files, file, false, unit, spellings, false, depth + 1);
+            ReadFileNames(files, file, false, unit, spellings, aliases, false, depth + 1);
 }
 
 /// The Pascal files of the library's and the packages' sources, the library's first, each part in the order of
@@ -243,8 +286,8 @@ TSourceFiles SourceFiles(const std::string& tree, const std::function<bool()>& s
 /// that noted less is read again.
 std::string TreeKey(const std::string& tree) {
     // 2: fields, variables and properties too; a class library's implementation routines. 3: a unit's name qualified
-    // by itself.
-    constexpr int Reading = 3;
+    // by itself. 4: a routine that names its own symbol, as its body's heading spells it.
+    constexpr int Reading = 4;
     std::error_code error;
     const auto time = fs::last_write_time(tree, error);
     return Format("%s\t%d\t%d", tree, error ? 0 : static_cast<int64_t>(time.time_since_epoch().count()), Reading);
@@ -305,14 +348,16 @@ void Keep(const std::string& file, const std::string& key, const TDeclaredSpelli
 
 TDeclaredSpellings ReadDeclaredSpellings(const std::string& sourceTree, const std::function<bool()>& stop,
                                          TSourceLayout layout) {
-    TDeclaredSpellings spellings;
+    TDeclaredSpellings spellings, aliases;
     const TSourceFiles files = SourceFiles(sourceTree, stop, layout);
     for (const bool isUnit : {true, false})
         for (const auto& path : isUnit ? files.Units : files.Includes) {
             if (stop && stop())
                 return spellings;
-            ReadFileNames(files, path, isUnit, {}, spellings, layout == TSourceLayout::ClassLibrary);
+            ReadFileNames(files, path, isUnit, {}, spellings, aliases, layout == TSourceLayout::ClassLibrary);
         }
+    for (auto& [symbol, name] : aliases)
+        spellings.insert_or_assign(symbol, std::move(name));
     return spellings;
 }
 

@@ -39,8 +39,13 @@ void MakeTree(const std::string& tree, std::string_view routine) {
           "implementation\nend.\n");
     Write(tree + "/packages/univint/src/Controls.pas", "unit Controls;\ninterface\nimplementation\nend.\n");
     Write(tree + "/rtl/inc/compproc.inc",
-          "procedure fpc_RaiseException(Obj: TObject); compilerproc;\n"
+          "procedure fpc_Raiseexception(Obj: TObject); compilerproc;\n"
           "// procedure fpc_Commented;\n");
+    // The body names its symbol; another routine's alias, or one of another name, spells nothing.
+    Write(tree + "/rtl/inc/except.inc",
+          "procedure fpc_RaiseException(Obj: TObject);[Public, Alias : 'FPC_RAISEEXCEPTION']; compilerproc;\n"
+          "begin\nend;\n"
+          "procedure Renamed; [public, alias: 'FPC_OTHER'];\nbegin\nend;\n");
 }
 
 TEST(DeclaredNames, InterfacesTellHowTheirNamesAreDeclared) {
@@ -66,6 +71,7 @@ TEST(DeclaredNames, InterfacesTellHowTheirNamesAreDeclared) {
     // What the library is built with is seen, whatever the feature.
     EXPECT_EQ(spelling("SYSUTILS.ANSIONLY"), "AnsiOnly");
     EXPECT_EQ(spelling("FPC_RAISEEXCEPTION"), "fpc_RaiseException");
+    EXPECT_EQ(spelling("FPC_OTHER"), "-");
     // Neither the implementation nor a comment declares.
     EXPECT_EQ(spelling("HIDDENHELPER"), "-");
     EXPECT_EQ(spelling("FPC_COMMENTED"), "-");
@@ -265,7 +271,8 @@ TEST(DeclaredNames, TheInstalledLibrarySpellsItsRoutines) {
     EXPECT_EQ(spelling("CLASSES.CLASSES"), "Classes");
     EXPECT_EQ(spelling("CLASSES.TSTRINGLIST"), "TStringList");
     EXPECT_EQ(spelling("CLASSES.FOBSERVERS"), "FObservers");
-    EXPECT_EQ(spelling("FPC_RAISEEXCEPTION"), "fpc_Raiseexception");
+    // As the routine's body spells it, where the program runs, not as the header of the compiler's routines does.
+    EXPECT_EQ(spelling("FPC_RAISEEXCEPTION"), "fpc_RaiseException");
 }
 
 }  // namespace
