@@ -1050,6 +1050,29 @@ TEST_F(DebugWindows, AfterASignalEndedTheSessionADiscardedCopyLeavesTheBreakpoin
         [&] { EXPECT_THAT(Breakpoints(), ElementsAre(Format("Ended.spr:%d", saved))); });
 }
 
+// The copy of the typed lines, opened at the next start, brings the breakpoint back on the line they moved it to.
+TEST_F(DebugWindows, AfterASignalEndedTheSessionAnOpenedCopyBringsTheBreakpointWhereTheEditsMovedIt) {
+    const std::string program = WriteProgram("opened/Opened.spr", "Writeln(1);\n  Writeln(2);");
+    const int saved = LineOf(program, "Writeln(2)");
+    Run({"-NS", program}, [&] {
+        DebugMgr->ToggleBreakpoint(program, saved);
+        TypeBefore("  Writeln(1)", "\n\n");
+        kill(getpid(), SIGTERM);
+        WaitFor([] { return !MainWindow().isVisible(); });
+    });
+    ExpectDialog("RecoveryDialog", [](QWidget&) {
+        auto& list = Get<QListWidget>("RecoveryList");
+        while (list.count() > 0) {
+            list.setCurrentRow(0);
+            Click("OpenButton");
+        }
+    });
+    Run({"-NS"}, [&] {
+        EXPECT_THAT(Breakpoints(), ElementsAre(Format("Opened.spr:%d", saved + 2)));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(DebugWindows, AtAnExceptionWatchesReadTheRaisingFrameAndAChosenFrameIsReadAgain) {
     const std::string program =
         Write("ledger/Ledger.spr",
