@@ -94,6 +94,17 @@ TEST_F(ProfileAside, APackageThatEndsTheProcessCostsOnlyItsOwnEntry) {
     EXPECT_FALSE(Store.KeyExists(JoinKey(BaseKey, "Package Cache\\DesignCrash.qpl")));
 }
 
+// A process that ends with a signal once it has written the cache whole, with no package left loading, learnt them all.
+TEST_F(ProfileAside, APackageThatEndsTheProcessOnlyAfterItsLoadIsLearnt) {
+    const std::string endsBadly = TestPackage("DesignEndsBadly"), gauges = TestPackage("DesignGauges");
+    const auto result = ProfileAsideOf({gauges, endsBadly});
+    ASSERT_TRUE(result);
+    EXPECT_THAT(result->Profiled, ElementsAre(gauges, endsBadly));
+    EXPECT_TRUE(result->Failures.empty());
+    EXPECT_TRUE(RegistersFromCache(Cache, gauges));
+    EXPECT_TRUE(RegistersFromCache(Cache, endsBadly));
+}
+
 // A run given up once the profiler is done is not left running until the process ends: its worker has ended.
 TEST_F(ProfileAside, ARunGivenUpOnceTheProfilerIsDoneEndsWithIt) {
     const auto workers = [] {

@@ -114,6 +114,12 @@ void ProfileOnWorker(TWorkerThread& worker, TProcessOptions options, const std::
                 CopyKey(written, outcome.Written, key);
         if (failure.empty() && exitCode == 0)
             return;
+        // The cache written whole, with no package left loading, and then the process ended badly as it went: every
+        // package loaded, and what they registered is in the cache; how it ended is no failure of theirs to load.
+        const bool wroteAll = failure.empty() && !written.SubKeyNames({}).empty() &&
+                              !written.KeyExists(tavrin::sPackageProfileProgressKey);
+        if (wroteAll)
+            return;
         if (failure.empty())
             failure = RunFailure(exitCode, output);
         const auto loading = written.Find(tavrin::sPackageProfileProgressKey, "Loading");
