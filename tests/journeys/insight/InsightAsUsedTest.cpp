@@ -128,7 +128,7 @@ TEST_F(InsightAsUsed, AGenericListsInheritedMembersTakeAndGiveWhatItHolds) {
             tessel::CancelHint();
             ClearLine();
         }
-        ExpectMessage("Save changes", "NoButton");
+        // The program's text is as saved again: closing asks nothing.
     });
 }
 

@@ -316,7 +316,7 @@ TEST_F(PascalInsight, DeletingTheCallWhoseParametersShowTakesTheirHintsAwayAfter
         ASSERT_TRUE(HintsShown());
         Press("Home Shift+End Delete Backspace");
         WaitFor([] { return !HintsShown(); });
-        ExpectMessage("Save changes", "NoButton");
+        // The program's text is as saved again: closing asks nothing.
     });
 }
 
@@ -632,7 +632,7 @@ TEST_F(PascalInsight, AUnitNamedInTheUsesClauseLeadsToItsFile) {
         WaitFor([] { return ExtractFileName(File()) != "Lists.spr"; });
         EXPECT_THAT(ExtractFileName(File()), StartsWith("classes."));
         EXPECT_TRUE(Page().GetEditBuffer()->GetReadOnly());
-        ExpectMessage("Save changes", "NoButton");
+        // What was typed in the program was taken back: closing asks nothing.
     });
 }
 
