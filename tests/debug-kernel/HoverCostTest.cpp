@@ -86,3 +86,23 @@ TEST_F(GdbKernelHover, AHintOnAnObjectCostsAFewCommandsAndShowsWhatTheProgramCha
 
 }  // namespace
 }  // namespace vorn
+
+namespace vorn {
+namespace {
+
+class GdbKernelKeptValues : public Debuggee {};
+
+// Once the program has been told to run, what was read at the stop before is not shown as its value: a hint that
+// comes before gdb has reported the run is asked of gdb again.
+TEST_F(GdbKernelKeptValues, AValueReadAtAStopIsNotShownOnceTheProgramIsToldToRun) {
+    const auto [proc, thread] = StartAndRunToLine("handler", 41);
+    EXPECT_EQ(Evaluate(*thread, "FClicks"), "0");
+    ASSERT_TRUE(IsOk(proc->Run())) << LastError();
+    TEvalResultInfo result;
+    thread->Evaluate("FClicks", {}, TSideEffects::None, {}, result);
+    EXPECT_FALSE(result.ReturnCode == 0 && result.Result == "0") << result.Result;
+    EXPECT_TRUE(WaitForOutput("1")) << Printed;
+}
+
+}  // namespace
+}  // namespace vorn
