@@ -104,5 +104,90 @@ TEST_F(GdbKernelKeptValues, AValueReadAtAStopIsNotShownOnceTheProgramIsToldToRun
     EXPECT_TRUE(WaitForOutput("1")) << Printed;
 }
 
+// What a hint or a watch read at a stop is read again wherever the program may have changed it: a change that the
+// user makes to an element, through a pointer, into memory or a register, a call that an expression makes, and every
+// step, run to a line, breakpoint hit and return. Each name is read twice, the second from what was kept.
+TEST_F(GdbKernelKeptValues, AValueKeptAtAStopIsReadAgainWhereverTheProgramMayHaveChangedIt) {
+    const auto [proc, thread] = StartAndRunToLine("kept", 45);
+    const auto read = [&](std::string_view expr, TSideEffects sideEffects = TSideEffects::None) {
+        TEvalResultInfo result;
+        EXPECT_TRUE(IsOk(thread->Evaluate(expr, {}, sideEffects, {}, result))) << LastError();
+        return result.ReturnCode ? "error: " + result.Result : result.Result;
+    };
+    const auto twice = [&](std::string_view expr) {
+        const std::string first = read(expr);
+        EXPECT_EQ(read(expr), first) << expr;
+        return first;
+    };
+    std::string result;
+    int32_t code = 0;
+    EXPECT_EQ(twice("I"), "1");
+    EXPECT_EQ(twice("Cells"), "(0, 0, 0)");
+    ASSERT_TRUE(IsOk(thread->Modify("Cells[1]", "7", result, code))) << LastError();
+    EXPECT_EQ(twice("Cells"), "(7, 0, 0)");
+    EXPECT_EQ(twice("Point"), "(X: 1; Y: 2)");
+    ASSERT_TRUE(IsOk(thread->Modify("Where^.X", "5", result, code))) << LastError();
+    EXPECT_EQ(twice("Point"), "(X: 5; Y: 2)");
+    EXPECT_EQ(twice("Where^.X"), "5");
+
+    // A call in a watch.
+    EXPECT_EQ(twice("Counter"), "0");
+    EXPECT_EQ(read("Next()", TSideEffects::Allowed), "1");
+    EXPECT_EQ(twice("Counter"), "1");
+
+    // Memory, written at once and without waiting, and a register.
+    const auto address = TryStrToInt64("0x" + read("@Counter").substr(1));
+    ASSERT_TRUE(address);
+    const int32_t nine = 9;
+    uint32_t done = 0;
+    ASSERT_TRUE(IsOk(proc->WriteMemory(GetNativeProcAddr(*address), 4, reinterpret_cast<const uint8_t*>(&nine), done)));
+    EXPECT_EQ(twice("Counter"), "9");
+    std::optional<TResult> posted;
+    proc->PostWriteMemory(GetNativeProcAddr(*address), {11, 0, 0, 0},
+                          [&](TResult outcome, uint32_t) { posted = outcome; });
+    EXPECT_EQ(twice("Counter"), "11");
+    ASSERT_TRUE(WaitFor([&] { return posted.has_value(); }));
+    EXPECT_TRUE(IsOk(*posted));
+    const std::string rbx = twice("$rbx");
+    TContext context;
+    ASSERT_TRUE(IsOk(thread->GetContext(context)));
+    context[TRegister::RBX] ^= 1;
+    ASSERT_TRUE(IsOk(thread->SetContext(context)));
+    EXPECT_NE(twice("$rbx"), rbx);
+    context[TRegister::RBX] ^= 1;
+    ASSERT_TRUE(IsOk(thread->SetContext(context)));
+    EXPECT_EQ(twice("$rbx"), rbx);
+
+    // The breakpoint hit again, a step, a run to a line, a return.
+    RunToStop([&] { return proc->Run(); });
+    EXPECT_EQ(twice("I"), "2");
+    RunToStop([&] { return thread->StepOver(-1); });
+    RunToStop([&] { return thread->StepOver(-1); });
+    EXPECT_EQ(twice("I"), "3");
+    RunToLine(*proc, "kept", 28);
+    RunToStop([&] { return thread->RunUntilReturn(); });
+    EXPECT_EQ(twice("Level"), "22");
+    RunToStop([&] { return thread->StepOver(-1); });
+    EXPECT_EQ(twice("Level"), "122");
+    // The same name in the frame of the call before, as the call stack shows it.
+    const auto inCall = [&](uint32_t call, std::string_view expr) {
+        TProcAddr addr;
+        TCodePos pos;
+        EXPECT_TRUE(IsOk(thread->GetCallPos(call, addr, pos))) << LastError();
+        TEvalResultInfo result;
+        EXPECT_TRUE(IsOk(thread->Evaluate(expr, {}, TSideEffects::None, pos, result))) << LastError();
+        return result.Result;
+    };
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(inCall(1, "Level"), "122");
+        EXPECT_EQ(inCall(2, "Level"), "10");
+        EXPECT_EQ(inCall(2, "Depth"), "1");
+    }
+    RunToStop([&] { return thread->RunUntilReturn(); });
+    EXPECT_EQ(twice("Level"), "10");
+    RunToStop([&] { return proc->Run(); });
+    EXPECT_TRUE(WaitForOutput("11 5 1 3")) << Printed;
+}
+
 }  // namespace
 }  // namespace vorn
