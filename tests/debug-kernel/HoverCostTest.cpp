@@ -84,6 +84,43 @@ TEST_F(GdbKernelHover, AHintOnAnObjectCostsAFewCommandsAndShowsWhatTheProgramCha
     EXPECT_TRUE(WaitForOutput("1")) << Printed;
 }
 
+// gdb is told to read in C only for the commands that need it: whatever a hint, a walk or a change that fails left
+// waiting is sent before the program runs on, so that no step or run is ever sent while gdb reads in C, which would
+// read the program's watched expressions and breakpoint conditions in C.
+TEST_F(GdbKernelHover, NoRunIsSentWhileGdbReadsInC) {
+    const auto [proc, thread] = StartAndRunToLine("handler", 41);
+    const auto hovers = [&] {
+        for (const std::string_view expr : {"Self", "Button1", "FCounts", "Sender"})
+            Hover(*thread, expr);
+    };
+    hovers();
+    std::string result;
+    int32_t code = 0;
+    ASSERT_TRUE(IsOk(thread->Modify("FCounts[1]", "'text'", result, code))) << LastError();
+    EXPECT_EQ(code, 1) << result;
+    Hover(*thread, "Self");
+    RunToStop([&] { return thread->StepOver(-1); });
+    hovers();
+    ASSERT_TRUE(IsOk(thread->Modify("Self.FTitle", "'Changed'", result, code))) << LastError();
+    EXPECT_EQ(code, 0) << result;
+    Hover(*thread, "FCounts");
+    // An object's value ends with a look at its classes in C: the switch back waits for the run.
+    EXPECT_THAT(Evaluate(*thread, "Label1"), testing::StartsWith("(FOBSERVERS: nil; FOWNER: $"));
+    RunToStop([&] { return proc->Run(); });
+    EXPECT_TRUE(WaitForOutput("1")) << Printed;
+    bool inC = false;
+    size_t runs = 0;
+    for (const auto& line : Split(ReadFile(Sent), "\n")) {
+        if (line.find("-gdb-set language ") != std::string::npos)
+            inC = line.ends_with("language c");
+        else if (line.find("-exec-") != std::string::npos) {
+            ++runs;
+            EXPECT_FALSE(inC) << line;
+        }
+    }
+    EXPECT_GE(runs, 3u);
+}
+
 }  // namespace
 }  // namespace vorn
 
@@ -187,6 +224,43 @@ TEST_F(GdbKernelKeptValues, AValueKeptAtAStopIsReadAgainWhereverTheProgramMayHav
     EXPECT_EQ(twice("Level"), "10");
     RunToStop([&] { return proc->Run(); });
     EXPECT_TRUE(WaitForOutput("11 5 1 3")) << Printed;
+}
+
+// A pause during a run reads what the program has done since the pause before, in every thread, and a new run of the
+// program after a reset reads it from its start: nothing read before is kept across runs.
+TEST_F(GdbKernelKeptValues, APauseAndANewRunReadWhatTheProgramHasDoneSince) {
+    const auto read = [&](IVornThread& thread, std::string_view expr) {
+        const std::string first = Evaluate(thread, expr);
+        EXPECT_EQ(Evaluate(thread, expr), first) << expr;
+        return first;
+    };
+    for (int run = 0; run < 2; ++run) {
+        const auto proc = Start("workers");
+        const auto thread = MainThread(*proc);
+        EXPECT_EQ(read(*thread, "Ticks"), "0") << run;
+        int64_t ticks = 0;
+        for (int pause = 0; pause < 2; ++pause) {
+            ASSERT_TRUE(IsOk(proc->Run())) << LastError();
+            // Until the other thread has counted.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+            WaitFor([&] { return std::chrono::steady_clock::now() > until; });
+            RunToStop([&] { return proc->Stop(); });
+            const auto now = TryStrToInt64(read(*thread, "Ticks"));
+            ASSERT_TRUE(now);
+            EXPECT_GT(*now, ticks) << run << " " << pause;
+            ticks = *now;
+            std::vector<uint32_t> ids;
+            ASSERT_TRUE(IsOk(proc->GetThreadIds(ids)));
+            for (const uint32_t id : ids) {
+                Ref<IVornThread> each;
+                ASSERT_TRUE(IsOk(proc->GetThread(id, each)));
+                EXPECT_EQ(read(*each, "Ticks"), Format("%d", ticks)) << id;
+            }
+        }
+        ASSERT_TRUE(IsOk(proc->Terminate(-1))) << LastError();
+        ASSERT_TRUE(WaitFor([&] { return Client->Deleted; }));
+        Client->Gone = Client->Deleted = false;
+    }
 }
 
 }  // namespace
