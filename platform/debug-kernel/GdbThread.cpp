@@ -767,12 +767,17 @@ TResult TThread::EvaluateRaw(const std::string& text, uint32_t frame, std::strin
     value.clear();
     type.clear();
     error.clear();
+    // Whoever may not ask gdb now, as another thread works aside, hears the refusal and leaves what was read alone:
+    // the thread that works aside reads and keeps values meanwhile.
+    if (FProc.WorkAside().Elsewhere()) {
+        FProc.Send(EvaluationAt(text, frame), TKernelError::EvaluateFailed);
+        error = FProc.LastErrorText();
+        return Ok;
+    }
     // Read once a stop, where nothing may have run in the program since: a hint, then the walk that gives it its
-    // expand button, then the Watches read the same value. Only by whoever may ask gdb: not meanwhile from another
-    // thread than the one that works aside, which is asked first, as that one may be changing what the rest read.
-    // Nothing is kept once the program has been told to run, before gdb has reported the run.
-    const bool keeps = !FProc.WorkAside().Elsewhere() && !FProc.RunSent() && FProc.FSideEffectsState == "off" &&
-                       FProc.Language() == "auto";
+    // expand button, then the Watches read the same value. Nothing is kept once the program has been told to run,
+    // before gdb has reported the run.
+    const bool keeps = !FProc.RunSent() && FProc.FSideEffectsState == "off" && FProc.Language() == "auto";
     if (FValuesReadAt != FProc.FValuesRead || !keeps) {
         FValuesRead.clear();
         FValuesReadAt = FProc.FValuesRead;

@@ -127,7 +127,7 @@ TEST_F(GdbKernelHover, NoRunIsSentWhileGdbReadsInC) {
 namespace vorn {
 namespace {
 
-class GdbKernelKeptValues : public Debuggee {};
+class GdbKernelKeptValues : protected TCountedGdb, public Debuggee {};
 
 // Once the program has been told to run, what was read at the stop before is not shown as its value: a hint that
 // comes before gdb has reported the run is asked of gdb again.
@@ -261,6 +261,25 @@ TEST_F(GdbKernelKeptValues, APauseAndANewRunReadWhatTheProgramHasDoneSince) {
         ASSERT_TRUE(WaitFor([&] { return Client->Deleted; }));
         Client->Gone = Client->Deleted = false;
     }
+}
+
+// What is asked while an evaluation goes on aside is refused, and leaves what was read at the stop as it was: the
+// work aside may be keeping a value of its own meanwhile, and the value read before is still read at once afterwards.
+TEST_F(GdbKernelKeptValues, WhatIsAskedWhileAnEvaluationGoesOnAsideLeavesWhatWasReadAsItWas) {
+    const auto [proc, thread] = StartAndRunToLine("kept", 45);
+    EXPECT_EQ(Evaluate(*thread, "Cells"), "(0, 0, 0)");
+    TEvalResultInfo aside, meanwhile;
+    const size_t completions = Client->Completions.size();
+    ASSERT_TRUE(IsDeferred(thread->EvaluateAside("Counter + 1", "", TSideEffects::None, {}, aside))) << LastError();
+    ASSERT_TRUE(proc->EvaluatorBusy());
+    ASSERT_TRUE(IsOk(thread->Evaluate("Point", {}, TSideEffects::None, {}, meanwhile)));
+    EXPECT_NE(meanwhile.ReturnCode, 0) << meanwhile.Result;
+    ASSERT_TRUE(WaitFor([&] { return Client->Completions.size() > completions; }));
+    EXPECT_EQ(Client->Completions.back().EvalResult.Result, "1");
+    const size_t before = CommandsSent();
+    EXPECT_EQ(Evaluate(*thread, "Cells"), "(0, 0, 0)");
+    EXPECT_EQ(Evaluate(*thread, "Counter + 1"), "1");
+    EXPECT_EQ(CommandsSent(), before);
 }
 
 }  // namespace
