@@ -566,6 +566,10 @@ public:
     const std::string& Language() const { return FWantedLanguage; }
     /// Counts the evaluations that may have run code of the program: what was read before one may have changed.
     uint64_t FValuesRead = 0;
+    /// Before gdb may call a routine of the program: what was read before may change under the call, and only the
+    /// thread that calls runs meanwhile, so that the other threads stay where the user sees them stopped and the
+    /// program does not run on behind a hint. The other threads run again with the next step or run.
+    void BeforeCalls();
     /// The nesting of evaluations in progress; while above 0 the process counts as busy.
     int FEvaluating = 0;
     std::string FSideEffectsState;
@@ -619,6 +623,8 @@ private:
     /// The language that gdb reads in, and the one that the last change asked for, which is sent before the next
     /// command other than a change.
     std::string FLanguage = "auto", FWantedLanguage = "auto";
+    /// Whether gdb runs only the thread that calls, as BeforeCalls asked.
+    bool FOthersHeld = false;
     THowCreated FHow = THowCreated::Unknown;
     uint32_t FPid = 0;
     /// The thread group by which gdb knows the program ("i1"); its children have groups of their own.

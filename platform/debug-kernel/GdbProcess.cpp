@@ -43,6 +43,13 @@ std::string TProc::LastErrorText() {
 
 namespace {
 
+/// Whether a command lets the program run: a step, a run, a return, or going on past a signal.
+bool RunsTheProgram(std::string_view command) {
+    return (command.starts_with("-exec-") && !command.starts_with("-exec-interrupt") &&
+            !command.starts_with("-exec-arguments")) ||
+           command.ends_with("console \"signal 0\"");
+}
+
 /// The language that a command sets gdb to read in, if it is such a command.
 std::optional<std::string> LanguageSet(std::string_view command) {
     constexpr std::string_view Set = "-gdb-set language ";
@@ -52,6 +59,12 @@ std::optional<std::string> LanguageSet(std::string_view command) {
 }
 
 }  // namespace
+
+void TProc::BeforeCalls() {
+    ++FValuesRead;
+    if (!FOthersHeld && Send("-gdb-set scheduler-locking on"))
+        FOthersHeld = true;
+}
 
 void TProc::Post(std::string_view command, TGdbLink::TContinuation then) {
     if (FWorkAside.Elsewhere()) {
@@ -69,6 +82,11 @@ void TProc::Post(std::string_view command, TGdbLink::TContinuation then) {
         FLanguage = FWantedLanguage = *language;
     else if (FWantedLanguage != FLanguage)
         FLink->Post("-gdb-set language " + (FLanguage = FWantedLanguage), [](std::optional<TReply>) {});
+    // The threads that a call held stay held no longer than until the program goes on.
+    if (FOthersHeld && RunsTheProgram(command)) {
+        FOthersHeld = false;
+        FLink->Post("-gdb-set scheduler-locking replay", [](std::optional<TReply>) {});
+    }
     // gdb answers a command that runs the program before it reports the run, and the two may reach the kernel on
     // different rounds of its events: the program is known to run from the answer on, so that a pause in between
     // interrupts it rather than finding it stopped.

@@ -269,7 +269,7 @@ std::optional<std::string> TThread::ReadProperty(const std::string& text, uint32
     const auto call = [&]() -> std::string {
         FProc.Send("-gdb-set may-call-functions on");
         FProc.FSideEffectsState = "on";
-        ++FProc.FValuesRead;
+        FProc.BeforeCalls();
 
         // The result's type follows the routine's last "$$"; gdb's C tells what it is.
         const std::string resultType = routine.substr(routine.rfind("$$") + 2);

@@ -126,6 +126,7 @@ TResult TStarting::Create(const TProcessStart& start, uint16_t callNumber) {
         // Started ahead by the session, or now by the link's own reader: nothing here waits for the system to start it.
         FProc.FLink = FProc.FSession.TakeLink([session = &FProc.FSession] { session->EventsPending(); });
         FProc.FLanguage = FProc.FWantedLanguage = "auto";
+        FProc.FOthersHeld = false;
     } catch (const EVornError& error) {
         return FProc.Fail(TKernelError::CreateProcess, error.Message());
     }
@@ -287,6 +288,7 @@ TResult TStarting::Attach(uint32_t osProcessId, uint16_t callNumber, THowCreated
         // Started by the link's own reader, which it ends with: nothing here waits for the system to start it.
         FProc.FLink = std::make_unique<TGdbLink>([session = &FProc.FSession] { session->EventsPending(); });
         FProc.FLanguage = FProc.FWantedLanguage = "auto";
+        FProc.FOthersHeld = false;
     } catch (const EVornError& error) {
         return FProc.Fail(TKernelError::CreateProcess, error.Message());
     }

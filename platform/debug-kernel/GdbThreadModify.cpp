@@ -36,7 +36,7 @@ bool TThread::PrepareEvaluation(const std::string& text, TSideEffects sideEffect
     const std::string calls = sideEffects == TSideEffects::None ? "off" : "on";
     // What was read before may change under a call.
     if (sideEffects != TSideEffects::None)
-        ++FProc.FValuesRead;
+        FProc.BeforeCalls();
     if (FProc.FSideEffectsState != calls) {
         FProc.Send("-gdb-set may-call-functions " + calls);
         FProc.FSideEffectsState = calls;
@@ -366,7 +366,7 @@ std::string TThread::AssignString(const std::string& target, const std::string& 
                       length, *data ? header.CodePage : type == "UTF8STRING" ? 65001 : 0);
     FProc.Send("-gdb-set may-call-functions on");
     FProc.FSideEffectsState = "on";
-    ++FProc.FValuesRead;
+    FProc.BeforeCalls();
     if (!FProc.Send(EvaluationAt(resize), TKernelError::ModifyFailed))
         return FProc.LastErrorText();
     const auto fresh = number(Format("(unsigned long long)(%s)", variable));

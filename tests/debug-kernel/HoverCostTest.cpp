@@ -1,3 +1,4 @@
+#include "pellam/source-model/project/PropertyDeclReader.h"
 #include "tests/debug-kernel/Debuggee.h"
 #include "tests/support/CountedGdb.h"
 
@@ -240,6 +241,9 @@ TEST_F(GdbKernelKeptValues, APauseAndANewRunReadWhatTheProgramHasDoneSince) {
         EXPECT_EQ(read(*thread, "Ticks"), "0") << run;
         int64_t ticks = 0;
         for (int pause = 0; pause < 2; ++pause) {
+            // A call that ran the main thread alone leaves the others held no longer than until the run.
+            TEvalResultInfo called;
+            ASSERT_TRUE(IsOk(thread->Evaluate("Ticks + 0", {}, TSideEffects::Allowed, {}, called)));
             ASSERT_TRUE(IsOk(proc->Run())) << LastError();
             // Until the other thread has counted.
             const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
@@ -280,6 +284,50 @@ TEST_F(GdbKernelKeptValues, WhatIsAskedWhileAnEvaluationGoesOnAsideLeavesWhatWas
     EXPECT_EQ(Evaluate(*thread, "Cells"), "(0, 0, 0)");
     EXPECT_EQ(Evaluate(*thread, "Counter + 1"), "1");
     EXPECT_EQ(CommandsSent(), before);
+}
+
+class GdbKernelSharedProperties : public Debuggee {
+protected:
+    GdbKernelSharedProperties() { pellam::InitPropertyDeclReader(); }
+    ~GdbKernelSharedProperties() override { pellam::DonePropertyDeclReader(); }
+};
+
+// A property that a method reads, read in another thread, runs that thread alone: the program stays where it stopped
+// rather than running on to its end behind the hint. A change made from one thread then shows in what the other reads.
+TEST_F(GdbKernelSharedProperties, AChangeFromOneThreadShowsInThePropertiesThatAnotherThreadRead) {
+    const auto [proc, thread] = StartAndRunToLine("sharing", 33);
+    std::vector<uint32_t> ids;
+    ASSERT_TRUE(IsOk(proc->GetThreadIds(ids)));
+    Ref<IVornThread> other;
+    for (const uint32_t id : ids)
+        if (id != thread->GetId())
+            proc->GetThread(id, other);
+    ASSERT_TRUE(other) << ids.size();
+    // The other thread's frame in the program's own source.
+    TCodePos work;
+    for (uint32_t call = 1; call <= other->GetCallCount() && !work.FileIndex; ++call) {
+        TProcAddr addr;
+        other->GetCallPos(call, addr, work);
+    }
+    ASSERT_TRUE(work.FileIndex);
+    const auto read = [&](IVornThread& from, const TCodePos& pos, TSideEffects sideEffects) {
+        TEvalResultInfo result;
+        EXPECT_TRUE(IsOk(from.Evaluate("Part.Text", {}, sideEffects, pos, result))) << LastError();
+        return result.ReturnCode ? "error: " + result.Result : result.Result;
+    };
+    EXPECT_EQ(read(*other, work, TSideEffects::Allowed), "'part wheel'");
+    // The call ran no other thread: the program stands where it stopped.
+    ExpectStillThere();
+    EXPECT_EQ(Where(*proc, *thread), "sharing.pas:33");
+    EXPECT_EQ(read(*other, work, TSideEffects::None), "'part wheel'");
+    std::string result;
+    int32_t code = 0;
+    ASSERT_TRUE(IsOk(thread->Modify("Part.FName", "'axle'", result, code))) << LastError();
+    ASSERT_EQ(code, 0) << result;
+    EXPECT_NE(read(*other, work, TSideEffects::None), "'part wheel'");
+    EXPECT_EQ(read(*other, work, TSideEffects::Allowed), "'part axle'");
+    RunToStop([&] { return proc->Run(); });
+    EXPECT_TRUE(WaitForOutput("part axle")) << Printed;
 }
 
 }  // namespace
