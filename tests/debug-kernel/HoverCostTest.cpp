@@ -294,7 +294,7 @@ protected:
 
 // A property that a method reads, read in another thread, runs that thread alone: the program stays where it stopped
 // rather than running on to its end behind the hint. A change made from one thread then shows in what the other reads.
-TEST_F(GdbKernelSharedProperties, AChangeFromOneThreadShowsInThePropertiesThatAnotherThreadRead) {
+TEST_F(GdbKernelSharedProperties, APropertyReadInAnotherThreadRunsThatThreadAloneAndShowsAChangeMadeFromTheFirst) {
     const auto [proc, thread] = StartAndRunToLine("sharing", 33);
     std::vector<uint32_t> ids;
     ASSERT_TRUE(IsOk(proc->GetThreadIds(ids)));
