@@ -166,11 +166,51 @@ TEST_F(Painting, LinesFarDownAreGuessedFirstAndRightAfterTheStepsAbove) {
     EXPECT_EQ(Paint(Lines).AttrVec[0].SyntaxCode, scIdentifier);
 }
 
+// Going up from a guess that started inside a comment, the guess that starts again above the comment is right, but
+// the lines painted from the first one were wrong: they are painted again once the classes are known.
+TEST_F(Painting, LinesPaintedFromAGuessThatGaveWayGoingUpArePaintedAgain) {
+    constexpr int Lines = 100'000;
+    std::string text;
+    for (int line = 1; line < Lines; ++line)
+        text += line == Lines - 300 ? "{\n" : line == Lines - 150 ? "}\n" : "x := 1;\n";
+    Load(text + "x");
+    TLineClasses& classes = Buffer().Classes();
+    classes.Tokenize(Lines - 60, 1);
+    EXPECT_EQ(classes.Tokenize(Lines - 200, 1)[0], scIdentifier) << "the guess starts inside the comment";
+    for (int line = Lines - 261; line > Lines - 2'000; --line)
+        classes.Tokenize(line, 1);
+    bool recoloured = false;
+    while (classes.Guessing())
+        recoloured = classes.ScanAhead(10'000) || recoloured;
+    EXPECT_TRUE(recoloured);
+    EXPECT_EQ(classes.Tokenize(Lines - 200, 1)[0], scComment);
+}
+
+// A few long lines count as many short ones: a line below them is guessed, not read through them, and a step reads
+// one of them at most.
+TEST_F(Painting, ALineBelowLongLinesIsGuessedAndTheyAreReadOneAStep) {
+    const std::string line(3'000'000, 'x');
+    Load("{\n" + line + "\n" + line + "\n" + line + "\nx\n}");
+    TLineClasses& classes = Buffer().Classes();
+    Tokenizer->BytesRead = 0;
+    EXPECT_EQ(Paint(5).AttrVec[0].SyntaxCode, scIdentifier);
+    EXPECT_TRUE(classes.Guessing());
+    EXPECT_LT(Tokenizer->BytesRead, 100'000);
+    int steps = 0;
+    for (; classes.Guessing(); ++steps) {
+        Tokenizer->BytesRead = 0;
+        classes.ScanAhead(1'000);
+        EXPECT_LE(Tokenizer->BytesRead, line.size() + 1);
+    }
+    EXPECT_GE(steps, 3);
+    EXPECT_EQ(Paint(5).AttrVec[0].SyntaxCode, scComment);
+}
+
 // Two views of a long text are scrolled, near and far, the text is edited above, in and below the lines that they
-// show, edits are taken back, the highlighter set again and lines read going up, while the classes above the lines
-// guessed are worked out a step at a time. Each view paints the rows that the engine marks, and all of them when a step
-// answers that the lines given out may have other colours. Once the steps end, what each view shows is what a whole
-// scan gives.
+// show, long lines are put in, edits are taken back, the highlighter set again and lines read going up, while the
+// classes above the lines guessed are worked out a step at a time. Each view paints the rows that the engine marks, and
+// all of them when a step answers that the lines given out may have other colours. Once the steps end, what each view
+// shows is what a whole scan gives.
 TEST_F(Painting, GuessedLinesShowWhatAWholeScanGivesOnceTheStepsEnd) {
     constexpr int Lines = 60'000;
     for (const unsigned seed : {1u, 2u, 3u, 4u}) {
@@ -231,6 +271,11 @@ TEST_F(Painting, GuessedLinesShowWhatAWholeScanGivesOnceTheStepsEnd) {
             [&] {
                 const int line = anyLine();
                 Buffer().Replace(View, {{0, line}, {0, line}}, any(2) ? "x {\n" : "x }\nx\n");
+            },
+            [&] {
+                // A long line: a few of them are as many bytes as the short lines of the text.
+                const int line = anyLine();
+                Buffer().Replace(View, {{0, line}, {0, line}}, "x " + std::string(200'000, any(2) ? 'y' : '{') + "\n");
             },
             [&] {
                 const int line = anyLine();
