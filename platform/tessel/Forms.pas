@@ -385,6 +385,7 @@ begin
   FPixelsPerInch := 96;
   FTextHeight := 13;
   FCanvas := TCanvas.Create;
+  ControlStyle := ControlStyle + [csSetCaption];
   SetBounds(0, 0, 320, 240);
   Screen.FForms.Add(Self);
 end;
