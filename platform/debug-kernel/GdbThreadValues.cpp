@@ -230,11 +230,7 @@ std::string TThread::ExpandArrayFields(std::string value, const std::string& tex
             continue;
         const std::string expr = Format("(%s).%s", text, field.Name);
         const std::string type = CType(expr, frame);
-        // gdb's C shows an empty string field as the null pointer that it is: written as the program would.
-        if (shown == "0x0" && type.ends_with("STRING")) {
-            replacements.push_back({field.From, field.To, "''"});
-            continue;
-        }
+        // An empty string field is nil too: ExpandHeldFields writes it as ''.
         if (!IsDynamicArrayType(type))
             continue;
         FProc.Send("-gdb-set language c");

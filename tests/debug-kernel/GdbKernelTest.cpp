@@ -1338,7 +1338,8 @@ TEST_F(GdbKernel, ACallHeaderShowsNoArgumentThatTheCompilerAddsToConstructorsAnd
         // Self reads as the object, and opens on its fields.
         TInspectMember self, field;
         ASSERT_TRUE(IsOk(inspect->GetMember(TMemberList::Data, 0, self)));
-        EXPECT_EQ(self.Value, "(FName: '')");
+        // An empty string reads as one, and a nil pointer to a string as nil.
+        EXPECT_EQ(self.Value, "(FName: ''; FText: nil)");
         Ref<IVornInspect> object;
         ASSERT_TRUE(Read(inspect->Inspect(TMemberList::Data, 0, object), object));
         ASSERT_TRUE(IsOk(object->GetMember(TMemberList::Data, 0, field)));

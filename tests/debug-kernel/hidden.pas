@@ -2,7 +2,7 @@ program hidden;
 {$mode objfpc}{$H+}
 type
   TThing = class
-    FName: string;
+    FName: string; FText: PAnsiString;
     constructor Create(const AName: string);
   end;
 
