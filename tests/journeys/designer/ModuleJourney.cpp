@@ -348,4 +348,47 @@ TEST_F(UnitWithForm, AnOpenedProjectIsUnmarkedByAFormRenameTakenBackButNotByAnot
     });
 }
 
+/// Steps taken back past the save leave the unit and the project to be saved, for the disk holds the name that the
+/// save wrote; steps made again up to it leave them as saved, and one more marks them again.
+TEST_F(UnitWithForm, RenamesTakenBackPastTheSaveAndMadeAgainMarkTheProjectOnlyAwayFromIt) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        SaveApplication("Past");
+        ShowDesign();
+        ClickForm(QPoint(50, 50));
+        WaitFor([&] { return Inspector().GetActiveComponentName() == "Form1"; });
+        Enter("Name", "SavedForm");
+        WaitFor([] { return ContainsStr(MainSource(), "{SavedForm}"); });
+        Menu("FileSaveAllItem");
+        FinishWritesAside();
+        WaitFor([] { return !Project().GetModified() && !Unit().GetModified(); });
+        const std::string program = Read("Past/Project1.spr");
+        Enter("Name", "MainForm");
+        WaitFor([] { return ContainsStr(MainSource(), "{MainForm}"); });
+        const auto step = [&](const char* key, std::string_view form, bool modified) {
+            SCOPED_TRACE(Concat({key, " to ", form}));
+            Unit().ShowEditor(true);
+            ShowDesign();
+            Overlay().setFocus();
+            Press(key);
+            WaitFor([&] { return ActiveDesigner()->GetRoot()->GetName() == form; });
+            WaitFor([&] { return Unit().GetModified() == modified; });
+            EXPECT_EQ(Project().GetModified(), modified);
+            // The caption, which was the name, goes back and forth with it.
+            const auto root = Component(form);
+            ASSERT_TRUE(root);
+            EXPECT_EQ(root->GetPropValue("Caption"), form);
+        };
+        step("Ctrl+Z", "SavedForm", false);
+        step("Ctrl+Z", "Form1", true);
+        step("Ctrl+Shift+Z", "SavedForm", false);
+        EXPECT_EQ(MainSource(), program);
+        step("Ctrl+Shift+Z", "MainForm", true);
+        step("Ctrl+Z", "SavedForm", false);
+        Menu("FileCloseAllItem");
+        WaitFor([] { return !MainProjectGroup().GetActiveProjectObject(); });
+        EXPECT_EQ(Read("Past/Project1.spr"), program);
+    });
+}
+
 }  // namespace
