@@ -17,7 +17,9 @@
 
 namespace {
 
+using testing::Contains;
 using testing::IsSupersetOf;
+using testing::Not;
 
 /// A user in a unit far larger than any that the IDE parses in the background, of more than 16 MB.
 class LargeUnitInsight : public PascalProjects, protected CompletionWindows {
@@ -93,16 +95,61 @@ TEST_F(LargeUnitInsight, TheListComesOnceTheUnitIsReadAndTheWindowStaysLiveMeanw
         EXPECT_LT(std::chrono::duration<double>(longest).count(), 0.5) << "the window held while the unit was read";
         Press("Escape");
 
-        // After an edit of the declarations the unit is read again whole, and the list comes as before.
+        // After an edit of the declarations the unit is read again whole, as it now stands: the method declared
+        // just now is listed beside the others.
         Editor().Navigation().GotoLine(8);
         Press("End");
-        Type(" ");
+        Type(" procedure Grow;");
         Editor().Navigation().GotoLine(line);
         Press("End");
         Press("Ctrl+Space");
         WaitFor(ListShown);
-        EXPECT_THAT(Rows(), IsSupersetOf({"Move", "Paint"}));
+        EXPECT_THAT(Rows(), IsSupersetOf({"Move", "Paint", "Grow"}));
         Press("Escape");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// A declaration deleted from the unit is no longer listed once it is read again, though it was deleted in another
+/// view of the unit than the one that asks.
+TEST_F(LargeUnitInsight, ADeletedDeclarationIsNoLongerListed) {
+    const std::string source = LargeSource();
+    const int line = MemberLine(source);
+    if (Sanitized)
+        GTEST_SKIP() << "A unit above the size that the background parser reads is too slow for the sanitized build";
+    const std::string file = Write("Large.pas", source);
+    Tolerate("LoadingDialog");
+    Run({"-NS", file}, [&] {
+        WaitFor([] { return FindTopEditView() != nullptr; });
+        const auto listAfterTheDot = [line] {
+            Editor().Navigation().GotoLine(line);
+            Press("End");
+            Press("Ctrl+Space");
+            WaitUntil(ListShown, std::chrono::seconds(RunLimitSeconds));
+            auto rows = Rows();
+            Press("Escape");
+            return rows;
+        };
+        EXPECT_THAT(listAfterTheDot(), IsSupersetOf({"Move", "Paint"}));
+        // `Move` goes from the class in a second window's view of the unit; its line stays, blank.
+        TEditWindow& first = GetTopEditWindow();
+        TEditWindow* second = OpenNewEditWindow();
+        ASSERT_TRUE(second);
+        Settle();
+        ASSERT_EQ(&GetTopEditWindow(), second);
+        Editor().Navigation().GotoLine(7);
+        Press("End");
+        Press("Shift+Home");
+        Press("Shift+Home");
+        Press("Delete");
+        ASSERT_EQ(Editor().PageState().CaretY(), 7);
+        // The list is asked for in the first window's view.
+        first.ActivateForm(false);
+        Settle();
+        ASSERT_EQ(&GetTopEditWindow(), &first);
+        const auto rows = listAfterTheDot();
+        EXPECT_THAT(rows, Contains("Paint"));
+        EXPECT_THAT(rows, Not(Contains("Move"))) << "the deleted method is still listed";
         ExpectMessage("Save changes", "NoButton");
     });
 }
