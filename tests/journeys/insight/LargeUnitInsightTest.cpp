@@ -11,6 +11,7 @@
 #include "tavrin/editor/control/EditorStatus.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
+#include "tavrin/services/parser/ParserThread.h"
 #include "tests/journeys/insight/CompletionWindows.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/Sanitized.h"
@@ -150,6 +151,45 @@ TEST_F(LargeUnitInsight, ADeletedDeclarationIsNoLongerListed) {
         const auto rows = listAfterTheDot();
         EXPECT_THAT(rows, Contains("Paint"));
         EXPECT_THAT(rows, Not(Contains("Move"))) << "the deleted method is still listed";
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// A unit opened from a file over 16 MB and cut below that size is read as it now stands, and behind, as it was
+/// before the cut: no parse of its own holds a model of it to start from.
+TEST_F(LargeUnitInsight, AUnitCutBelowTheSizeIsReadAsItNowStands) {
+    const std::string source = LargeSource();
+    if (Sanitized)
+        GTEST_SKIP() << "A unit above the size that the background parser reads is too slow for the sanitized build";
+    const std::string file = Write("Large.pas", source);
+    Tolerate("LoadingDialog");
+    Run({"-NS", file}, [&] {
+        WaitFor([] { return FindTopEditView() != nullptr; });
+        // Some thousand lines of routines go.
+        Editor().Navigation().GotoLine(12);
+        Press("Home");
+        for (int page = 0; page < 30; ++page)
+            Press("Shift+PgDown");
+        const int cut = Editor().PageState().CaretY() - 12;
+        Press("Delete");
+        const auto offsetOfLine = [&](int wanted) {
+            size_t at = 0;
+            for (int each = 1; each < wanted; ++each)
+                at = source.find('\n', at) + 1;
+            return at;
+        };
+        ASSERT_LT(source.size() - (offsetOfLine(12 + cut) - offsetOfLine(12)), size_t(tavrin::MaxBackgroundParseSize));
+        Editor().Navigation().GotoLine(8);
+        Press("End");
+        Type(" procedure Grow;");
+        Editor().Navigation().GotoLine(MemberLine(source) - cut);
+        Press("End");
+        Press("Ctrl+Space");
+        EXPECT_EQ(Editor().Status()->TempText(), "Reading the unit for code completion...")
+            << "the unit was read while the window waited";
+        WaitUntil(ListShown, std::chrono::seconds(RunLimitSeconds));
+        EXPECT_THAT(Rows(), IsSupersetOf({"Move", "Paint", "Grow"}));
+        Press("Escape");
         ExpectMessage("Save changes", "NoButton");
     });
 }

@@ -687,6 +687,36 @@ TEST_F(SymbolBrowserTest, ALargeFileIsReadBehindAsItOpens) {
     }
 }
 
+/// A file of several megabytes that no reading holds a model of, such as one opened above the background parser's size
+/// and cut below it since, is read behind when asked too, rather than while the caller waits; and one whose reading
+/// behind as it opened still goes on is answered once that ends.
+TEST_F(SymbolBrowserTest, ALargeFileWithoutAModelIsReadBehindWhenAsked) {
+    std::string unit = std::string(Main);
+    while (unit.size() <= (size_t{5} << 20))
+        unit += "procedure Step(N: Integer);\nbegin\n  N := N + 1;\nend;\n\n";
+    unit += "procedure Run(S: TShape);\nbegin\n  S.‹›\nend;\nend.\n";
+    for (const bool opened : {false, true}) {
+        SCOPED_TRACE(opened ? "read behind as it opened" : "asked first");
+        TSymbolBrowser browser;
+        ReadsTheFiles(browser);
+        int sent = 0;
+        browser.SourceRead.Add([&] { ++sent; });
+        KibitzAt(unit);
+        if (opened)
+            browser.ReadAhead(Request);
+        EXPECT_EQ(browser.Kibitz(Request).Kind, TKibitzKind::Error);
+        ASSERT_TRUE(browser.ReadsSource()) << "the file was read while the caller waited";
+        while (sent == 0) {
+            ProcessPostedCalls();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const auto result = browser.Kibitz(Request);
+        EXPECT_FALSE(browser.ReadsSource());
+        ASSERT_EQ(result.Kind, TKibitzKind::Field);
+        EXPECT_THAT(Names(browser.GetValidSymbols(result)), IsSupersetOf({"Move", "Secret"}));
+    }
+}
+
 TEST_F(SymbolBrowserTest, AFileTooLargeForTheBackgroundParserIsNotReadBehind) {
     std::string unit = std::string(Main);
     while (std::ssize(unit) <= tavrin::MaxBackgroundParseSize)

@@ -34,6 +34,13 @@ namespace {
 
 constexpr std::string_view UnitExtensions[] = {".pas", ".pp", ".p"};
 
+/// A text larger than this has its declarations read behind as it opens rather than by the first question.
+constexpr int64_t LargestSourceReadAhead = int64_t{1} << 20;
+/// A text larger than this is never read while a question waits: the question is asked again once it has been read
+/// behind, where an edit inside a routine's statements only moves its model. Reading one of 16 MB held the window for
+/// seconds.
+constexpr int64_t LargestSourceReadWhileWaiting = int64_t{4} << 20;
+
 Ref<IOTAModule> OpenModule(const std::string& fileName) {
     const auto modules = Service<IOTAModuleServices>();
     return modules ? modules->FindModule(fileName) : nullptr;
@@ -233,10 +240,14 @@ std::shared_ptr<const semantics::TParsedUnit> TSymbolBrowser::Parse(const std::s
     const std::optional<TUnitParse> editors = FParseFinder ? FParseFinder(fileName, *text) : std::nullopt;
     // The editor's parse may not yet have heard that a used unit declares otherwise.
     const TUnitParse* parse = editors && !editors->UnitNamesAsked.Outdated() ? &*editors : nullptr;
-    // A text too large for the background parser takes long enough to read that the window would hang meanwhile:
-    // it is read behind, and the question is asked again once it has been.
-    if (std::ssize(*text) > tavrin::MaxBackgroundParseSize) {
-        ReadLargeSource(fileName, std::move(text), hash, std::move(cached));
+    // A large text takes long enough to read that the window would hang meanwhile, as one too large for the
+    // background parser always does: it is read behind, and the question is asked again once it has been. One whose
+    // declarations are being read behind already is not read twice.
+    if (std::ssize(*text) > LargestSourceReadWhileWaiting) {
+        if (const auto behind = FReadBehind.find(fileName); behind != FReadBehind.end() && behind->second == hash)
+            FSendsWhenReadBehind = true;
+        else
+            ReadLargeSource(fileName, std::move(text), hash, std::move(cached));
         FCache.erase(fileName);
         FReadsSource = true;
         return nullptr;
@@ -368,14 +379,13 @@ void TSymbolBrowser::ReadAhead(const TKibitzRequest& request) {
         return;
     // A huge file leaves the compiler's own units to the first request. Its declarations are read behind instead,
     // which that request would otherwise do while the user waits.
-    constexpr size_t LargestSourceReadAhead = size_t{1} << 20;
-    if (const auto info = GetFileInfo(request.FileName); info && info->Size > int64_t{LargestSourceReadAhead}) {
+    if (const auto info = GetFileInfo(request.FileName); info && info->Size > LargestSourceReadAhead) {
         if (info->Size <= tavrin::MaxBackgroundParseSize)
             ReadBehind(request.FileName, FReader(request.FileName));
         return;
     }
     auto text = FReader(request.FileName);
-    if (text && text->size() > LargestSourceReadAhead)
+    if (text && std::ssize(*text) > LargestSourceReadAhead)
         return ReadBehind(request.FileName, std::move(text));
     if (!text)
         return;
@@ -453,18 +463,29 @@ void TSymbolBrowser::ReadBehind(const std::string& fileName, std::shared_ptr<con
         return;
     // Where the editor has parsed this text already, only the model is made from its parse.
     std::optional<TUnitParse> editors = FParseFinder ? FParseFinder(fileName, *text) : std::nullopt;
+    const size_t hash = std::hash<std::string>{}(*text);
+    FReadBehind[fileName] = hash;
     FReadingAhead.push_back(std::make_unique<TWorkerThread>(
-        "Declarations", [this, fileName, generation = FReaderGeneration, editors = std::move(editors),
-                         text = std::move(text)](TWorkerThread& worker) mutable {
+        "Declarations", [this, fileName, hash, generation = FReaderGeneration, editors = std::move(editors),
+                         text = std::move(text), alive = std::weak_ptr(FAlive)](TWorkerThread& worker) mutable {
             auto entry = std::make_shared<TCachedUnit>();
-            entry->Hash = std::hash<std::string>{}(*text);
+            entry->Hash = hash;
             entry->Size = text->size();
             entry->Parsed = std::make_shared<semantics::TParsedUnit>(
                 semantics::ParseUnitModel(std::move(text), fileName, editors ? &*editors : nullptr));
             std::lock_guard lock(FLock);
+            if (const auto behind = FReadBehind.find(fileName); behind != FReadBehind.end() && behind->second == hash)
+                FReadBehind.erase(behind);
+            if (worker.Terminated())
+                return;
             // A request that came first has read the file itself, perhaps edited since.
-            if (!worker.Terminated() && generation == FReaderGeneration && !FCache.contains(fileName))
+            if (generation == FReaderGeneration && !FCache.contains(fileName))
                 FCache[fileName] = std::move(entry);
+            if (std::exchange(FSendsWhenReadBehind, false))
+                Post(nullptr, [alive] {
+                    if (const auto self = alive.lock())
+                        (*self)->SourceRead.Send();
+                });
         }));
 }
 

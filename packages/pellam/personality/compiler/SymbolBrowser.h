@@ -276,6 +276,10 @@ private:
     std::mutex FReadAheadLock;
     std::condition_variable FReadAheadArrived;
     std::deque<TReadAheadJob> FReadAheadJobs;
+    /// The files whose declarations are being read behind (`ReadBehind`), by the hash of the text being read. A
+    /// question that waits for one is asked again once it has been read, as after `ReadLargeSource`.
+    std::map<std::string, size_t> FReadBehind;
+    bool FSendsWhenReadBehind = false;
     /// Counts the changes of the source reader: a parse read behind with an earlier one is dropped.
     uint64_t FReaderGeneration = 0;
     /// The parses being read behind; declared last, as they use what stands above.
