@@ -348,6 +348,9 @@ TEST(TheMainThreadWhileALibraryMaps, StartsLongWork) {
     NeedApplication();
     std::atomic<bool> worked = false;
     bool wentOn = false;
+    // As the start does, before anything maps aside: the kept workers, and the thread that makes their threads, are
+    // made first.
+    SharedWorkers();
     {
         TLoaderHeld held;
         WorkThenGoOn("Working", [&](const TWorkProgress&) { worked = true; }, [&] { wentOn = true; });
