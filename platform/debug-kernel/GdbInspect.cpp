@@ -368,6 +368,17 @@ private:
         FReadResult = FThread->EvaluateRaw(FExpr, FFrame, raw, FType, FError);
         if (!IsOk(FReadResult) && FError.empty())
             FError = FProc->LastErrorText();
+        // A nested routine reads the names of the routines around it in their frames, and so do the value's members.
+        if (const std::string missing = IsOk(FReadResult) ? MissingSymbolOf(FError) : std::string(); !missing.empty()) {
+            std::string why;
+            if (const auto outer = FThread->FrameDeclaring(missing, FFrame, why)) {
+                FFrame = *outer;
+                FExpr = FThread->IndexDynamicArrays(GdbExpression(FAsked), FFrame);
+                FReadResult = FThread->EvaluateRaw(FExpr, FFrame, raw, FType, FError);
+            } else if (!why.empty()) {
+                FError = std::move(why);
+            }
+        }
         if (!FError.empty() && IsOk(FReadResult)) {
             // A property, which gdb does not know, shows as a plain value where it can be read without a call.
             std::string propertyError;

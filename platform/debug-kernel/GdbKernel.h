@@ -297,6 +297,18 @@ public:
     /// the frames that the walk went on to, it numbers none of them, and at their numbers it reads other frames, or
     /// none.
     std::string UnreadableFrame(uint32_t frame);
+    /// The frame that declares a name that gdb does not find at `frame`: a nested routine reads the locals and
+    /// parameters of the routines around it, whose frames its hidden parent frame pointer names level by level.
+    /// Nothing where `frame` is no nested routine's or no routine around it declares the name; `why` says so where a
+    /// routine around it has no frame that can be read.
+    std::optional<uint32_t> FrameDeclaring(std::string_view name, uint32_t frame, std::string& why);
+    /// The frame of the routine around the nested routine of `frame`, the one whose frame base its parent frame pointer
+    /// holds (not merely its caller: a nested routine may be called by another, or the routine around it recur);
+    /// `nested` tells whether the frame is a nested routine's at all.
+    std::optional<uint32_t> OuterFrame(uint32_t frame, bool& nested);
+    /// The whole of Evaluate at a frame that is found.
+    TResult EvaluateAt(std::string_view expr, std::string_view formats, TSideEffects sideEffects, uint32_t frame,
+                       TEvalResultInfo& result);
 
     Ref<IVornProc> FKeep;
     TProc& FProc;
@@ -394,6 +406,10 @@ private:
     std::map<std::pair<uint32_t, std::string>, bool> FFieldsOfSelf;
     /// The answers of TypeAnswer at this stop, per frame, language and question.
     std::map<std::tuple<uint32_t, std::string, std::string>, std::optional<std::string>> FTypeAnswers;
+    /// At this stop, per frame, the frame base that gdb reads there and the outer frame that OuterFrame found (nothing
+    /// for a frame that is no nested routine's, the frame's own number where the outer one cannot be found).
+    std::map<uint32_t, uint64_t> FFrameBases;
+    std::map<uint32_t, std::optional<uint32_t>> FOuterFrames;
     /// What EvaluateRaw answered at this stop, per frame and expression, while nothing has run in the program nor
     /// written to it since (TProc::FValuesRead counts what has).
     struct TValueRead {

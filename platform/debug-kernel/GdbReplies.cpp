@@ -26,6 +26,13 @@ std::optional<uint64_t> ParseNumber(std::string_view text) {
     return value;
 }
 
+std::string MissingSymbolOf(std::string_view error) {
+    constexpr std::string_view Before = "No symbol \"", After = "\" in current context.";
+    if (!error.starts_with(Before) || !error.ends_with(After) || error.size() <= Before.size() + After.size())
+        return {};
+    return std::string(error.substr(Before.size(), error.size() - Before.size() - After.size()));
+}
+
 TSourceLine SourceLineOf(const mi::TValue& tuple) {
     std::string fullName = tuple.Get("fullname");
     const uint64_t line = ParseNumber(tuple.Get("line")).value_or(0);

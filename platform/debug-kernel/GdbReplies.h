@@ -29,6 +29,10 @@ struct TSourceLine {
 /// disassembly. None where it names no file, or line 0, which ends a routine's code.
 TSourceLine SourceLineOf(const mi::TValue& tuple);
 
+/// The name that gdb says it finds in no scope of the frame ("No symbol \"Level\" in current context."); empty for
+/// any other error.
+std::string MissingSymbolOf(std::string_view error);
+
 /// The address of the frame that a stop names; none where it names no frame or no address.
 std::optional<uint64_t> StopAddressOf(const mi::TValue& results);
 

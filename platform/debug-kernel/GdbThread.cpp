@@ -130,6 +130,8 @@ void TThread::Invalidate() {
     FFieldsOfSelf.clear();
     FPropertiesRead.clear();
     FTypeAnswers.clear();
+    FFrameBases.clear();
+    FOuterFrames.clear();
     FValuesRead.clear();
     // A write, a step or a run changes what every thread read.
     ++FProc.FValuesRead;

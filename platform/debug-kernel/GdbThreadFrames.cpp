@@ -1,11 +1,13 @@
 #include <cstring>
 
 #include "base/Format.h"
+#include "base/Text.h"
 #include "debug-kernel/GdbKernel.h"
 
 // A thread's call stack past where gdb's walk ends: fpc's run-time library keeps frame records that gdb does not
 // read, so that a program paused in a read of its console would show no caller of that read. The frames are walked
-// on by those records, from registers that gdb read and a stack that it reads.
+// on by those records, from registers that gdb read and a stack that it reads. And the frames of the routines around
+// a nested routine, where the names that it reads from them are read.
 namespace vorn::gdb {
 namespace {
 
@@ -319,6 +321,71 @@ void TThread::HandWalkToGdb(const TAsk& ask, std::function<void()> done) {
                 return done();
             hand();
         });
+}
+
+std::optional<uint32_t> TThread::OuterFrame(uint32_t frame, bool& nested) {
+    nested = false;
+    if (const auto known = FOuterFrames.find(frame); known != FOuterFrames.end()) {
+        nested = known->second.has_value();
+        return nested && *known->second != frame ? known->second : std::nullopt;
+    }
+    const auto address = [&](std::string_view expr, uint32_t at) -> std::optional<uint64_t> {
+        const auto reply = FProc.Send(EvaluationAt(expr, at));
+        if (!reply)
+            return std::nullopt;
+        const std::string value = reply->Result.Results.Get("value");
+        const size_t hex = value.find("0x");
+        return hex == std::string::npos ? std::nullopt : ParseNumber(std::string_view(value).substr(hex));
+    };
+    // The compiler passes a nested routine the frame base of the routine around it, in a parameter hidden from the
+    // source; a routine without one is nested in none.
+    const auto parent = address("parentfp", frame);
+    if (!parent) {
+        // Only what gdb answered is kept: not that the process was busy or gdb gone.
+        if (FProc.LinkAlive() && !FProc.WorkAside().Elsewhere())
+            FOuterFrames.emplace(frame, std::nullopt);
+        return std::nullopt;
+    }
+    nested = true;
+    std::optional<uint32_t> outer;
+    const auto& frames = Frames();
+    for (uint32_t level = frame + 1; level < frames.size() && !outer; ++level) {
+        if (!UnreadableFrame(level).empty())
+            break;
+        auto base = FFrameBases.find(level);
+        if (base == FFrameBases.end())
+            if (const auto read = address("$fp", level))
+                base = FFrameBases.emplace(level, *read).first;
+        if (base != FFrameBases.end() && base->second == *parent)
+            outer = level;
+    }
+    FOuterFrames.emplace(frame, outer.value_or(frame));
+    return outer;
+}
+
+std::optional<uint32_t> TThread::FrameDeclaring(std::string_view name, uint32_t frame, std::string& why) {
+    why.clear();
+    for (uint32_t inner = frame;;) {
+        bool nested = false;
+        const auto outer = OuterFrame(inner, nested);
+        if (!outer) {
+            if (nested) {
+                const auto& frames = Frames();
+                const std::string routine =
+                    inner < frames.size()
+                        ? FProc.Sources().SpellingNear(frames[inner].FullName, UpperCase(frames[inner].Func))
+                        : std::string();
+                why = Format(
+                    "No symbol \"%s\" in %s, and the frame of the routine that %s is nested in cannot be "
+                    "found on the call stack",
+                    name, routine, routine);
+            }
+            return std::nullopt;
+        }
+        if (TypeAnswer(Format("whatis %s", name), *outer))
+            return outer;
+        inner = *outer;
+    }
 }
 
 }  // namespace vorn::gdb

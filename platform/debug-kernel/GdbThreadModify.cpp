@@ -50,9 +50,27 @@ TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSide
     result.Expr = std::string(expr);
     if (FProc.Running())
         return FProc.Fail(TKernelError::AlreadyRunning, "Debug process is already running");
+    const uint32_t frame = FrameAt(place);
+    const TResult outcome = EvaluateAt(expr, formats, sideEffects, frame, result);
+    // A name that gdb does not find in a nested routine is read where a routine around it declares it, as the
+    // compiler reads it; gdb found no name, so nothing of the expression ran.
+    const std::string missing = IsOk(outcome) && result.ReturnCode ? MissingSymbolOf(result.Result) : std::string();
+    if (missing.empty())
+        return outcome;
+    std::string why;
+    if (const auto outer = FrameDeclaring(missing, frame, why))
+        return EvaluateAt(expr, formats, sideEffects, *outer, result);
+    if (!why.empty())
+        result.Result = std::move(why);
+    return outcome;
+}
+
+TResult TThread::EvaluateAt(std::string_view expr, std::string_view formats, TSideEffects sideEffects, uint32_t frame,
+                            TEvalResultInfo& result) {
+    result = {};
+    result.Expr = std::string(expr);
     std::string text = GdbExpression(expr);
     std::string value, error;
-    const uint32_t frame = FrameAt(place);
     if (std::string unreadable = UnreadableFrame(frame); !unreadable.empty()) {
         result.ReturnCode = 1;
         result.Result = std::move(unreadable);

@@ -685,6 +685,47 @@ TEST_F(GdbKernel, ShowsValuesAsPascalAndReadsMemoryAndRegisters) {
     EXPECT_THAT(symbol, HasSubstr("main+"));
 }
 
+TEST_F(GdbKernel, ANestedRoutineReadsAndChangesTheNamesOfTheRoutinesAroundItInTheirOwnFrames) {
+    // Inner, nested in Middle, nested in Outer; Middle is called by its sibling, Outer by itself.
+    const auto [proc, thread] = StartAndRunToLine("nested", 13);
+    const auto placeOf = [&](uint32_t call) {
+        TProcAddr addr;
+        TCodePos place;
+        EXPECT_TRUE(IsOk(thread->GetCallPos(call, addr, place)));
+        return place;
+    };
+    const auto evaluateAt = [&](std::string_view expr, const TCodePos& place) {
+        TEvalResultInfo result;
+        EXPECT_TRUE(IsOk(thread->Evaluate(expr, {}, TSideEffects::None, place, result))) << LastError();
+        return result.ReturnCode ? "error: " + result.Result : result.Result;
+    };
+    // The routine around is the one whose frame the hidden parent frame pointer names: the Outer of level 2, not
+    // Middle's caller nor the Outer of level 1 further out.
+    EXPECT_EQ(Evaluate(*thread, "Step"), "1020");
+    EXPECT_EQ(Evaluate(*thread, "Level"), "2");
+    EXPECT_EQ(Evaluate(*thread, "Depth + Level"), "104");
+    EXPECT_EQ(evaluateAt("Level", placeOf(2)), "2");  // in Middle, one level in
+    EXPECT_EQ(evaluateAt("Level", placeOf(3)), "2");  // in Sibling
+    EXPECT_EQ(evaluateAt("Level", placeOf(5)), "1");
+    EXPECT_EQ(Evaluate(*thread, "NoSuchName"), "error: No symbol \"NoSuchName\" in current context.");
+
+    Ref<IVornInspect> depth;
+    ASSERT_TRUE(Read(thread->Inspect("Depth", {}, depth), depth));
+    ASSERT_FALSE(depth->GetError()) << depth->GetErrorText();
+    EXPECT_EQ(depth->GetValue(), "102");
+
+    // Modify writes in the outer frame, that one alone.
+    std::string result;
+    int32_t code = 0;
+    ASSERT_TRUE(IsOk(thread->Modify("Level", "7", result, code)));
+    EXPECT_EQ(code, 0) << result;
+    EXPECT_EQ(result, "7");
+    EXPECT_EQ(evaluateAt("Level", placeOf(4)), "7");
+    EXPECT_EQ(evaluateAt("Level", placeOf(5)), "1");
+    RunToStop([&] { return thread->StepOver(-1); });
+    EXPECT_EQ(Evaluate(*thread, "Step"), "1027");
+}
+
 TEST_F(GdbKernel, AnEvaluationAsideAnswersLaterAndMeanwhileTheProcessRefusesRatherThanWaits) {
     const auto [proc, thread] = StartAndRunToLine("values", 42);
     const auto aside = [&](auto start) {

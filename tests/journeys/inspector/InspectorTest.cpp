@@ -498,6 +498,23 @@ TEST_F(Inspecting, AnObjectsEmptyStringFieldReadsAsAnEmptyStringInAWatchAndOnHov
     });
 }
 
+TEST_F(Inspecting, ANestedRoutineShowsTheVariablesOfTheRoutinesAroundItOnHoverAndInAWatch) {
+    const std::string source = ReadFile(LINTERA_SOURCE_DIR "/tests/debug-kernel/nested.pas");
+    const std::string program = Write("nested/Nested.spr", source);
+    Run({"-NS", program}, [&] {
+        BuildAndStopAt(program, PlaceOf(source, "Step := Step + Level;").first);
+        auto& editor = *FindComponent<tavrin::TEditControl>(&tavrin::GetTopEditWindow(), "Editor");
+        EXPECT_EQ(HoverOver(editor, source, "Step := Step + Level;", "Level"), "Level = 2");
+        EXPECT_EQ(HoverOver(editor, source, "Step := Step + Level;", "Step"), "Step = 1020");
+        tavrin::DebugMgr->AddWatchExpression.Send("Depth");
+        auto& watches = Get<TVirtualTree>("WatchTree");
+        WaitFor(
+            [&] { return watches.RootNodeCount() == 1 && watches.OnGetText(*watches.Child(nullptr, 0), 1) == "102"; });
+        EXPECT_EQ(watches.OnGetText(*watches.Child(nullptr, 0), 1), "102");
+        EndProgram();
+    });
+}
+
 TEST_F(Inspecting, AVisualizerOfAPlugInShowsInWatchesAndInspectorsAndOpensItsViewer) {
     WithSettings([](auto& settings) { settings.WriteString("Known IDE Packages", TestPackage("Viewer"), "Viewer"); });
     const std::string program = Write("shapes/Shapes.spr", ShapesProgram);
