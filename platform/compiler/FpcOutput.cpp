@@ -1,5 +1,7 @@
 #include "compiler/FpcOutput.h"
 
+#include <algorithm>
+
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "compiler/Stage.h"
@@ -124,9 +126,10 @@ void TFpcOutput::ReadInformation(int code, std::string_view text) {
         if (first)
             FProgress.TotalLines += FProgress.Lines;
     } else if (code == LinesCompiled) {
-        // "1234 lines compiled, 0.5 sec"
+        // "1234 lines compiled, 0.5 sec". fpc counts the line ends it read, and leaves out a source's last line that
+        // has none, which the progress has shown as the line it reached: the count stays at least that of the sources.
         if (const auto lines = TryStrToInt(text.substr(0, text.find(' '))))
-            FProgress.TotalLines = *lines;
+            FProgress.TotalLines = std::max(*lines, FProgress.TotalLines);
         return;
     } else if (code == LinkingFile || code == CompilingResources) {
         FProgress = {TProgressKind::Linking, FSources.MainSource, 0, FProgress.TotalLines};

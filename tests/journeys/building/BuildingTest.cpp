@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -180,6 +181,26 @@ TEST_F(Building, TheProgressOfABuildInTheForegroundBelongsToTheMainWindow) {
         WaitFor([] { return !BuildInProgress(); });
         EXPECT_THAT(BuildMessages(), HasSubstr("Failed"));
     });
+}
+
+/// fpc leaves a last line without a line end out of the lines it counts; the dialog's total still holds the line it
+/// showed the compile reach.
+TEST_F(Building, TheProgressCountsTheLastLineOfASourceWithoutALineEnd) {
+    SetCompiling("Show Compiler Progress", true);
+    Write("app/App.spr", "program App;\nbegin\n  WriteLn('built');\nend.");
+
+    Run({"-NS", Path("app/App.spr")}, [&] {
+        Tolerate("ProgressForm");
+        Menu("ProjectBuildItem");
+        QWidget& progress = Get("ProgressForm");
+        const auto count = [&](const char* name) { return FindComponent<QLabel>(&progress, name)->text(); };
+        WaitFor([&] { return FindComponent<QPushButton>(&progress, "CancelButton")->text() == "OK"; });
+        Screenshot("progress-at-its-end");
+        EXPECT_EQ(count("CurrLines"), "4");
+        EXPECT_EQ(count("TotalLines"), "4");
+        ClickButton(progress, "CancelButton");
+    });
+    EXPECT_EQ(RunProcess({.Arguments = {Path("app/Debug/Linux64/App")}}).Output, "built\n");
 }
 
 TEST_F(Building, CloseAllDuringABackgroundBuildStopsItAndClosesOnceItHasEnded) {
