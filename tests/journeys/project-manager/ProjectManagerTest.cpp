@@ -405,6 +405,33 @@ TEST_F(ProjectManagerWindow, RenamesAUnitAndRemovesFilesWithoutDeletingThem) {
     EXPECT_TRUE(FileExists(Path("app/Main.pas")) && FileExists(Path("app/src/Core.pas")));
 }
 
+TEST_F(ProjectManagerWindow, TheInspectorLetsGoOfARowWithNothingToShowAndOfAFileRemovedFromTheProject) {
+    /// The value of the property that the inspector shows by that name; nullopt when it shows none.
+    const auto shown = [](std::string_view name) -> std::optional<std::string> {
+        const auto selection = Service<IOTAPropInspServices>()->GetSelection();
+        for (int index = 0; selection && index < selection->GetCount(); ++index)
+            if (const auto property = selection->GetItem(index); property->GetName() == name)
+                return property->GetValue();
+        return std::nullopt;
+    };
+    Run({"-NS", Group}, [&] {
+        Select({"Words.pas"});
+        WaitFor([&] { return shown("FileName") == "Words.pas"; });
+        Select({"Build Configurations"});
+        WaitFor([&] { return !shown("FileName"); });
+
+        Select({"Words.pas"});
+        WaitFor([&] { return shown("FileName") == "Words.pas"; });
+        ExpectMessage("Remove " + Path("app/Words.pas") + "?", "YesButton");
+        Press("Delete");
+        EXPECT_THAT(Rows(), Not(HasSubstr("Words.pas")));
+        Settle();
+        EXPECT_NE(shown("FileName"), "Words.pas");
+        ExpectMessage("Save changes to project App?", "NoButton");
+        ExpectMessage("Save changes to project group All?", "NoButton");
+    });
+}
+
 TEST_F(ProjectManagerWindow, ADependencyIsBuiltFirst) {
     Run({"-NS", Group}, [&] {
         ExpectDialog("DependencyForm", [](QWidget&) {

@@ -1,5 +1,7 @@
 #include "tavrin/project-manager/window/ProjectFrm.h"
 
+#include <utility>
+
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QPainter>
@@ -154,8 +156,13 @@ void TProjectManagerForm::ShowInInspector() {
         return;
     const auto node = Supports<IContainerSelection>(FTree->GetSelectedGraphLocation());
     auto object = node ? InspectorObjectOf(node->CreateContainerSelection()) : nullptr;
-    if (!object)
+    // A row with nothing to inspect, or no row, empties the inspector of what an earlier row showed, such as a file
+    // since removed from the project.
+    if (!object) {
+        if (std::exchange(FInspected, nullptr))
+            inspector->SelectObjects({});
         return;
+    }
     FInspected = std::move(object);
     inspector->SelectObjects({FInspected});
 }
