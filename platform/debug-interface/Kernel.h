@@ -549,7 +549,10 @@ struct IVornThread : virtual IInterface {
     /// pos, when it has a file, gives the scope; else the selected frame's.
     virtual TResult Evaluate(std::string_view expr, std::string_view formats, TSideEffects sideEffects,
                              const TCodePos& pos, TEvalResultInfo& result) = 0;
-    virtual TResult Modify(std::string_view expr, std::string_view value, std::string& result, int32_t& returnCode) = 0;
+    /// Writes where Evaluate at pos reads expr: in the frame of pos, or of the routine around it that declares the
+    /// name.
+    virtual TResult Modify(std::string_view expr, std::string_view value, const TCodePos& pos, std::string& result,
+                           int32_t& returnCode) = 0;
     /// As Evaluate and Modify, for callers that must not wait: where the kernel can, it works on a thread of its own
     /// and answers deferred, and ApiComplete brings the result (EvalResult, ModifyResult) from ProcessEvents.
     /// Meanwhile the process is busy evaluating. A kernel that cannot answers at once, as Evaluate and Modify do.
@@ -557,9 +560,9 @@ struct IVornThread : virtual IInterface {
                                   const TCodePos& pos, TEvalResultInfo& result) {
         return Evaluate(expr, formats, sideEffects, pos, result);
     }
-    virtual TResult ModifyAside(std::string_view expr, std::string_view value, std::string& result,
+    virtual TResult ModifyAside(std::string_view expr, std::string_view value, const TCodePos& pos, std::string& result,
                                 int32_t& returnCode) {
-        return Modify(expr, value, result, returnCode);
+        return Modify(expr, value, pos, result, returnCode);
     }
     /// returnCode: 0 false, below 0 true, above 0 an error with its text.
     virtual TResult EvaluateCondition(std::string_view expr, std::string& error, int32_t& returnCode) = 0;

@@ -178,10 +178,11 @@ public:
     TResult Thaw() override;
     TResult Evaluate(std::string_view expr, std::string_view formats, TSideEffects sideEffects, const TCodePos& pos,
                      TEvalResultInfo& result) override;
-    TResult Modify(std::string_view expr, std::string_view value, std::string& result, int32_t& returnCode) override;
+    TResult Modify(std::string_view expr, std::string_view value, const TCodePos& pos, std::string& result,
+                   int32_t& returnCode) override;
     TResult EvaluateAside(std::string_view expr, std::string_view formats, TSideEffects sideEffects,
                           const TCodePos& pos, TEvalResultInfo& result) override;
-    TResult ModifyAside(std::string_view expr, std::string_view value, std::string& result,
+    TResult ModifyAside(std::string_view expr, std::string_view value, const TCodePos& pos, std::string& result,
                         int32_t& returnCode) override;
     /// On the IDE's thread read aside, answering deferred (EvalConditionResult); at once on any other.
     TResult EvaluateCondition(std::string_view expr, std::string& error, int32_t& returnCode) override;
@@ -230,8 +231,8 @@ public:
     /// The bytes that the value of an expression takes in memory, and as many values after it as count asks, in
     /// hexadecimal; error set where the expression names no memory.
     std::string MemoryDump(const std::string& text, uint32_t frame, int count, std::string& error);
-    /// Gives a string variable of the innermost frame these characters; answers why not when it cannot.
-    std::string AssignString(const std::string& target, const std::string& chars);
+    /// Gives a string variable, as frame reads it, these characters; answers why not when it cannot.
+    std::string AssignString(const std::string& target, const std::string& chars, uint32_t frame);
     /// Why gdb cannot call a routine of the program here; empty where it can. Asked once a process.
     std::string WhyNoCalls();
     /// The expression with every index into a dynamic array taken through its pointer ("A[i]" as "A^[i]"), which is
@@ -307,6 +308,10 @@ public:
     /// `nested` tells whether the frame is a nested routine's at all.
     std::optional<uint32_t> OuterFrame(uint32_t frame, bool& nested);
     /// The whole of Evaluate at a frame that is found.
+    /// Evaluate from a frame: at it, else where a routine around it declares a name that it lacks; frame becomes
+    /// the one where the expression was read.
+    TResult EvaluateFrom(std::string_view expr, std::string_view formats, TSideEffects sideEffects, uint32_t& frame,
+                         TEvalResultInfo& result);
     TResult EvaluateAt(std::string_view expr, std::string_view formats, TSideEffects sideEffects, uint32_t frame,
                        TEvalResultInfo& result);
 

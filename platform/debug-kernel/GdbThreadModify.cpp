@@ -50,18 +50,24 @@ TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSide
     result.Expr = std::string(expr);
     if (FProc.Running())
         return FProc.Fail(TKernelError::AlreadyRunning, "Debug process is already running");
-    const uint32_t frame = FrameAt(place);
-    const TResult outcome = EvaluateAt(expr, formats, sideEffects, frame, result);
+    uint32_t frame = FrameAt(place);
+    return EvaluateFrom(expr, formats, sideEffects, frame, result);
+}
+
+TResult TThread::EvaluateFrom(std::string_view expr, std::string_view formats, TSideEffects sideEffects,
+                              uint32_t& frame, TEvalResultInfo& result) {
+    TResult outcome = EvaluateAt(expr, formats, sideEffects, frame, result);
     // A name that gdb does not find in a nested routine is read where a routine around it declares it, as the
     // compiler reads it; gdb found no name, so nothing of the expression ran.
     const std::string missing = IsOk(outcome) && result.ReturnCode ? MissingSymbolOf(result.Result) : std::string();
-    if (missing.empty())
-        return outcome;
     std::string why;
-    if (const auto outer = FrameDeclaring(missing, frame, why))
-        return EvaluateAt(expr, formats, sideEffects, *outer, result);
-    if (!why.empty())
-        result.Result = std::move(why);
+    if (!missing.empty()) {
+        if (const auto outer = FrameDeclaring(missing, frame, why)) {
+            frame = *outer;
+            outcome = EvaluateAt(expr, formats, sideEffects, frame, result);
+        } else if (!why.empty())
+            result.Result = std::move(why);
+    }
     return outcome;
 }
 
@@ -217,20 +223,31 @@ bool IsStringType(std::string_view type) {
 
 }  // namespace
 
-TResult TThread::Modify(std::string_view expr, std::string_view value, std::string& result, int32_t& returnCode) {
+TResult TThread::Modify(std::string_view expr, std::string_view value, const TCodePos& pos, std::string& result,
+                        int32_t& returnCode) {
     if (FProc.Running())
         return FProc.Fail(TKernelError::AlreadyRunning, "Debug process is already running");
-    const std::string target = IndexDynamicArrays(GdbExpression(expr), 0);
+    // Written where Evaluate reads it: in the frame of pos, or of a routine around it that declares the name.
+    uint32_t frame = FrameAt(pos);
+    {
+        TEvalResultInfo read;
+        uint32_t found = frame;
+        if (const TResult outcome = EvaluateFrom(expr, {}, TSideEffects::None, found, read); !IsOk(outcome))
+            return outcome;
+        if (read.ReturnCode == 0)
+            frame = found;
+    }
+    const std::string target = IndexDynamicArrays(GdbExpression(expr), frame);
     const std::string source = GdbExpression(value);
     std::string error;
     // gdb's Pascal takes a quoted text of more than one character for a name, and cannot make the string that a
     // variable would then hold; nor does it assign a field of an element reached through a dynamic array's pointer.
     // Both are done in C terms, which call nothing but the program's own run-time library.
     std::optional<std::string> chars = ParsePascalString(source);
-    if (!chars && IsStringType(StringTypeName(TypeName(target, 0)))) {
+    if (!chars && IsStringType(StringTypeName(TypeName(target, frame)))) {
         // Another string's text, never its pointer: gdb would copy that without counting the new holder.
         TEvalResultInfo info;
-        if (const TResult outcome = Evaluate(value, {}, TSideEffects::None, {}, info); !IsOk(outcome))
+        if (const TResult outcome = EvaluateFrom(value, {}, TSideEffects::None, frame, info); !IsOk(outcome))
             return outcome;
         chars = info.ReturnCode == 0 ? ParsePascalString(info.Result) : std::nullopt;
         if (!chars) {
@@ -241,11 +258,11 @@ TResult TThread::Modify(std::string_view expr, std::string_view value, std::stri
         }
     }
     if (chars)
-        error = AssignString(target, *chars);
+        error = AssignString(target, *chars, frame);
     else if (target.find("^[") != std::string::npos && IsSafeInC(target) && IsSafeInC(source)) {
         FProc.Send("-gdb-set language c");
-        const std::string assignment = Format("%s = %s", InC(target, 0), InC(source, 0));
-        const auto reply = FProc.Send(EvaluationAt(assignment), TKernelError::ModifyFailed);
+        const std::string assignment = Format("%s = %s", InC(target, frame), InC(source, frame));
+        const auto reply = FProc.Send(EvaluationAt(assignment, frame), TKernelError::ModifyFailed);
         FProc.Send("-gdb-set language auto");
         if (!reply) {
             if (!FProc.LinkAlive())
@@ -255,7 +272,7 @@ TResult TThread::Modify(std::string_view expr, std::string_view value, std::stri
     } else {
         TEvalResultInfo info;
         const std::string assignment = Format("%s := %s", target, source);
-        if (const TResult outcome = Evaluate(assignment, {}, TSideEffects::Allowed, {}, info); !IsOk(outcome))
+        if (const TResult outcome = EvaluateFrom(assignment, {}, TSideEffects::Allowed, frame, info); !IsOk(outcome))
             return outcome;
         Invalidate();
         result = info.Result;
@@ -269,7 +286,7 @@ TResult TThread::Modify(std::string_view expr, std::string_view value, std::stri
         return Ok;
     }
     TEvalResultInfo info;
-    if (const TResult outcome = Evaluate(expr, {}, TSideEffects::None, {}, info); !IsOk(outcome))
+    if (const TResult outcome = EvaluateFrom(expr, {}, TSideEffects::None, frame, info); !IsOk(outcome))
         return outcome;
     result = info.Result;
     returnCode = info.ReturnCode;
@@ -299,13 +316,13 @@ std::string TThread::WhyNoCalls() {
     return *FProc.FCallRefusal;
 }
 
-std::string TThread::AssignString(const std::string& target, const std::string& chars) {
-    const std::string type = StringTypeName(TypeName(target, 0));
+std::string TThread::AssignString(const std::string& target, const std::string& chars, uint32_t frame) {
+    const std::string type = StringTypeName(TypeName(target, frame));
     FProc.Send("-gdb-set language c");
     const TFinally restore([this] { FProc.Send("-gdb-set language auto"); });
-    const std::string variable = InC(target, 0);
+    const std::string variable = InC(target, frame);
     const auto number = [&](const std::string& cExpr) -> std::optional<uint64_t> {
-        const auto reply = FProc.Send(EvaluationAt(cExpr), TKernelError::ModifyFailed);
+        const auto reply = FProc.Send(EvaluationAt(cExpr, frame), TKernelError::ModifyFailed);
         return reply ? ParseNumber(reply->Result.Results.Get("value")) : std::nullopt;
     };
     const auto write = [&](uint64_t addr, std::string_view bytes) {
@@ -385,7 +402,7 @@ std::string TThread::AssignString(const std::string& target, const std::string& 
     FProc.Send("-gdb-set may-call-functions on");
     FProc.FSideEffectsState = "on";
     FProc.BeforeCalls();
-    if (!FProc.Send(EvaluationAt(resize), TKernelError::ModifyFailed))
+    if (!FProc.Send(EvaluationAt(resize, frame), TKernelError::ModifyFailed))
         return FProc.LastErrorText();
     const auto fresh = number(Format("(unsigned long long)(%s)", variable));
     if (!fresh || !*fresh)
@@ -410,21 +427,21 @@ TResult TThread::EvaluateAside(std::string_view expr, std::string_view formats, 
                        });
 }
 
-TResult TThread::ModifyAside(std::string_view expr, std::string_view value, std::string& result,
+TResult TThread::ModifyAside(std::string_view expr, std::string_view value, const TCodePos& pos, std::string& result,
                              int32_t& returnCode) {
     if (FProc.Running() || !FProc.LinkAlive())
-        return Modify(expr, value, result, returnCode);
+        return Modify(expr, value, pos, result, returnCode);
     return FProc.WorkAside().Run(TErrInfoKind::ModifyResult, this,
-                       [this, expr = std::string(expr), value = std::string(value)](TErrInfo& info) {
-                           int32_t code = 1;
-                           const TResult outcome = Modify(expr, value, info.EvalResult.Result, code);
-                           if (!IsOk(outcome) && code == 0)
-                               code = 1;
-                           if (!IsOk(outcome) && info.EvalResult.Result.empty())
-                               info.EvalResult.Result = FProc.LastErrorText();
-                           info.EvalResult.ReturnCode = code;
-                           info.EvalResult.Expr = expr;
-                       });
+                                 [this, expr = std::string(expr), value = std::string(value), pos](TErrInfo& info) {
+                                     int32_t code = 1;
+                                     const TResult outcome = Modify(expr, value, pos, info.EvalResult.Result, code);
+                                     if (!IsOk(outcome) && code == 0)
+                                         code = 1;
+                                     if (!IsOk(outcome) && info.EvalResult.Result.empty())
+                                         info.EvalResult.Result = FProc.LastErrorText();
+                                     info.EvalResult.ReturnCode = code;
+                                     info.EvalResult.Expr = expr;
+                                 });
 }
 
 TResult TThread::EvaluateCondition(std::string_view expr, std::string& error, int32_t& returnCode) {

@@ -592,7 +592,7 @@ TEST_F(GdbKernel, ShowsValuesAsPascalAndReadsMemoryAndRegisters) {
 
     std::string result;
     int32_t code = 0;
-    ASSERT_TRUE(IsOk(thread->Modify("Counter", "20", result, code)));
+    ASSERT_TRUE(IsOk(thread->Modify("Counter", "20", {}, result, code)));
     EXPECT_EQ(code, 0) << result;
     EXPECT_EQ(Evaluate(*thread, "Counter"), "20");
 
@@ -687,7 +687,7 @@ TEST_F(GdbKernel, ShowsValuesAsPascalAndReadsMemoryAndRegisters) {
 
 TEST_F(GdbKernel, ANestedRoutineReadsAndChangesTheNamesOfTheRoutinesAroundItInTheirOwnFrames) {
     // Inner, nested in Middle, nested in Outer; Middle is called by its sibling, Outer by itself.
-    const auto [proc, thread] = StartAndRunToLine("nested", 13);
+    const auto [proc, thread] = StartAndRunToLine("nested", 24);
     const auto placeOf = [&](uint32_t call) {
         TProcAddr addr;
         TCodePos place;
@@ -717,13 +717,65 @@ TEST_F(GdbKernel, ANestedRoutineReadsAndChangesTheNamesOfTheRoutinesAroundItInTh
     // Modify writes in the outer frame, that one alone.
     std::string result;
     int32_t code = 0;
-    ASSERT_TRUE(IsOk(thread->Modify("Level", "7", result, code)));
+    ASSERT_TRUE(IsOk(thread->Modify("Level", "7", {}, result, code)));
     EXPECT_EQ(code, 0) << result;
     EXPECT_EQ(result, "7");
     EXPECT_EQ(evaluateAt("Level", placeOf(4)), "7");
     EXPECT_EQ(evaluateAt("Level", placeOf(5)), "1");
     RunToStop([&] { return thread->StepOver(-1); });
     EXPECT_EQ(Evaluate(*thread, "Step"), "1027");
+}
+
+// Every kind of value takes its new value in the frame where its name is read: from a nested routine in the routine
+// around it, and from a caller chosen on the call stack in that caller, the program going on with what was written.
+TEST_F(GdbKernel, ModifyWritesStringsWhereTheirNamesAreReadInTheRoutineAroundOrACaller) {
+    const auto [proc, thread] = StartAndRunToLine("nested", 24);
+    const auto placeOf = [&](uint32_t call) {
+        TProcAddr addr;
+        TCodePos place;
+        EXPECT_TRUE(IsOk(thread->GetCallPos(call, addr, place)));
+        return place;
+    };
+    const auto evaluateAt = [&](std::string_view expr, const TCodePos& place) {
+        TEvalResultInfo result;
+        EXPECT_TRUE(IsOk(thread->Evaluate(expr, {}, TSideEffects::None, place, result))) << LastError();
+        return result.ReturnCode ? "error: " + result.Result : result.Result;
+    };
+    const TCodePos here, outerTwo = placeOf(4), outerOne = placeOf(5);
+    const struct {
+        std::string_view target, value, shown;
+        const TCodePos& place;
+    } changes[] = {
+        {"Name", "'changed'", "'changed'", here},  // longer: a new string, made by a call into the program
+        {"Wide", "'wïde!'", "'wïde!'", here},
+        {"Short", "'much longer'", "'much longer'", here},
+        {"Tagged.Tag", "'tagtag'", "'tagtag'", here},
+        {"Tagged.Count", "Depth", "102", here},
+        {"Name", "'first'", "'first'", outerOne},
+        {"Short", "Name", "'first'", outerOne},  // the text of the Name that this frame reads
+        {"Tagged.Tag", "'one'", "'one'", outerOne},
+    };
+    for (const auto& c : changes) {
+        std::string result;
+        int32_t code = 0;
+        ASSERT_TRUE(IsOk(thread->Modify(c.target, c.value, c.place, result, code))) << LastError();
+        EXPECT_EQ(code, 0) << c.target << ": " << result;
+        EXPECT_EQ(result, c.shown) << c.target;
+        EXPECT_EQ(evaluateAt(c.target, c.place), c.shown) << c.target;
+    }
+    EXPECT_EQ(evaluateAt("Name", outerTwo), "'changed'");
+    EXPECT_EQ(evaluateAt("Short", outerTwo), "'much longer'");
+    EXPECT_EQ(evaluateAt("Tagged", outerTwo), "(Tag: 'tagtag'; Count: 102)");
+    EXPECT_EQ(evaluateAt("Name", outerOne), "'first'");
+    EXPECT_EQ(evaluateAt("Tagged", outerOne), "(Tag: 'one'; Count: 1)");
+
+    // The program reads what was written: 1022 + 7000 + 500 + 110 + 6.
+    for (int line = 0; line < 3; ++line)
+        RunToStop([&] { return thread->StepOver(-1); });
+    EXPECT_EQ(Evaluate(*thread, "Step"), "8638");
+    // TODO(debug-kernel): a character of a string is read from index 0 and takes no new character, in any frame.
+    EXPECT_EQ(Evaluate(*thread, "Letter"), "99 'c'");
+    ExpectStillThere();
 }
 
 TEST_F(GdbKernel, AnEvaluationAsideAnswersLaterAndMeanwhileTheProcessRefusesRatherThanWaits) {
@@ -760,7 +812,7 @@ TEST_F(GdbKernel, AnEvaluationAsideAnswersLaterAndMeanwhileTheProcessRefusesRath
     EXPECT_THAT(answer.EvalResult.Result, HasSubstr("NoSuchName"));
     std::string text;
     int32_t code = 1;
-    answer = aside([&] { return thread->ModifyAside("Counter", "20", text, code); });
+    answer = aside([&] { return thread->ModifyAside("Counter", "20", {}, text, code); });
     EXPECT_EQ(answer.Kind, TErrInfoKind::ModifyResult);
     EXPECT_EQ(answer.EvalResult.ReturnCode, 0) << answer.EvalResult.Result;
     EXPECT_EQ(Evaluate(*thread, "Counter"), "20");
@@ -2711,7 +2763,7 @@ TEST_F(GdbKernelValues, ReadsEveryKindOfValueInAMethodWithoutEndingTheSession) {
     for (const auto& c : changes) {
         std::string result;
         int32_t code = 0;
-        ASSERT_TRUE(IsOk(thread->Modify(c.target, c.value, result, code))) << LastError();
+        ASSERT_TRUE(IsOk(thread->Modify(c.target, c.value, {}, result, code))) << LastError();
         EXPECT_EQ(code, 0) << c.target << ": " << result;
         EXPECT_EQ(result, c.shown) << c.target;
         EXPECT_EQ(Evaluate(*thread, c.target), c.shown) << c.target;
@@ -2810,7 +2862,7 @@ TEST_F(GdbKernelTexts, ANewTextNeverOverwritesAConstantOrAnotherVariablesString)
         const std::string before = Evaluate(*thread, c.target);
         std::string result;
         int32_t code = 0;
-        ASSERT_TRUE(IsOk(thread->Modify(c.target, c.value, result, code))) << LastError();
+        ASSERT_TRUE(IsOk(thread->Modify(c.target, c.value, {}, result, code))) << LastError();
         // gdb calls into the program here, so the string that is not written in place is made by the program.
         EXPECT_EQ(code, 0) << c.target << " (" << (c.inPlace ? "in place" : "a new string") << "): " << result;
         EXPECT_EQ(result, c.shown) << c.target;
@@ -2829,7 +2881,7 @@ TEST_F(GdbKernelTexts, ANewTextNeverOverwritesAConstantOrAnotherVariablesString)
              {"Tiny", "'abcd'", "Tiny holds at most 3 characters"},
              {"Own", "Ledger", "Own takes a text"},
          }) {
-        ASSERT_TRUE(IsOk(thread->Modify(target, value, result, code)));
+        ASSERT_TRUE(IsOk(thread->Modify(target, value, {}, result, code)));
         EXPECT_EQ(code, 1) << target;
         EXPECT_THAT(result, HasSubstr(error)) << target;
     }

@@ -76,7 +76,7 @@ TEST_F(GdbKernelHover, AHintOnAnObjectCostsAFewCommandsAndShowsWhatTheProgramCha
     // A change that the user makes, and a step of the program, show at once.
     std::string result;
     int32_t code = 0;
-    ASSERT_TRUE(IsOk(thread->Modify("FTitle", "'Changed'", result, code))) << LastError();
+    ASSERT_TRUE(IsOk(thread->Modify("FTitle", "'Changed'", {}, result, code))) << LastError();
     EXPECT_THAT(Hover(*thread, "Self").first, testing::HasSubstr("FTitle: 'Changed'"));
     RunToStop([&] { return thread->StepOver(-1); });
     EXPECT_THAT(Hover(*thread, "Self").first, testing::HasSubstr("FClicks: 1;"));
@@ -97,12 +97,12 @@ TEST_F(GdbKernelHover, NoRunIsSentWhileGdbReadsInC) {
     hovers();
     std::string result;
     int32_t code = 0;
-    ASSERT_TRUE(IsOk(thread->Modify("FCounts[1]", "'text'", result, code))) << LastError();
+    ASSERT_TRUE(IsOk(thread->Modify("FCounts[1]", "'text'", {}, result, code))) << LastError();
     EXPECT_EQ(code, 1) << result;
     Hover(*thread, "Self");
     RunToStop([&] { return thread->StepOver(-1); });
     hovers();
-    ASSERT_TRUE(IsOk(thread->Modify("Self.FTitle", "'Changed'", result, code))) << LastError();
+    ASSERT_TRUE(IsOk(thread->Modify("Self.FTitle", "'Changed'", {}, result, code))) << LastError();
     EXPECT_EQ(code, 0) << result;
     Hover(*thread, "FCounts");
     // An object's value ends with a look at its classes in C: the switch back waits for the run.
@@ -161,10 +161,10 @@ TEST_F(GdbKernelKeptValues, AValueKeptAtAStopIsReadAgainWhereverTheProgramMayHav
     int32_t code = 0;
     EXPECT_EQ(twice("I"), "1");
     EXPECT_EQ(twice("Cells"), "(0, 0, 0)");
-    ASSERT_TRUE(IsOk(thread->Modify("Cells[1]", "7", result, code))) << LastError();
+    ASSERT_TRUE(IsOk(thread->Modify("Cells[1]", "7", {}, result, code))) << LastError();
     EXPECT_EQ(twice("Cells"), "(7, 0, 0)");
     EXPECT_EQ(twice("Point"), "(X: 1; Y: 2)");
-    ASSERT_TRUE(IsOk(thread->Modify("Where^.X", "5", result, code))) << LastError();
+    ASSERT_TRUE(IsOk(thread->Modify("Where^.X", "5", {}, result, code))) << LastError();
     EXPECT_EQ(twice("Point"), "(X: 5; Y: 2)");
     EXPECT_EQ(twice("Where^.X"), "5");
 
@@ -322,7 +322,7 @@ TEST_F(GdbKernelSharedProperties, APropertyReadInAnotherThreadRunsThatThreadAlon
     EXPECT_EQ(read(*other, work, TSideEffects::None), "'part wheel'");
     std::string result;
     int32_t code = 0;
-    ASSERT_TRUE(IsOk(thread->Modify("Part.FName", "'axle'", result, code))) << LastError();
+    ASSERT_TRUE(IsOk(thread->Modify("Part.FName", "'axle'", {}, result, code))) << LastError();
     ASSERT_EQ(code, 0) << result;
     EXPECT_NE(read(*other, work, TSideEffects::None), "'part wheel'");
     EXPECT_EQ(read(*other, work, TSideEffects::Allowed), "'part axle'");

@@ -1,16 +1,29 @@
 program nested;
 
+type
+  TTagged = record
+    Tag: ShortString;
+    Count: Integer;
+  end;
+
 procedure Outer(Level: Integer);
 var
   Depth: Integer;
+  Name: AnsiString;
+  Wide: UnicodeString;
+  Short: string[15];
+  Tagged: TTagged;
 
   procedure Middle;
   var
     Step: Integer;
+    Letter: Char;
 
     procedure Inner;
     begin
       Step := Step + Level;
+      Step := Step + Length(Name) * 1000 + Length(Wide) * 100 + Length(Short) * 10 + Length(Tagged.Tag);
+      Letter := Name[1];
     end;
 
   begin
@@ -25,6 +38,12 @@ var
 
 begin
   Depth := Level + 100;
+  Name := 'name';
+  UniqueString(Name);
+  Wide := 'wide';
+  Short := 'short';
+  Tagged.Tag := 'tag';
+  Tagged.Count := Level;
   if Level < 2 then
     Outer(Level + 1)
   else

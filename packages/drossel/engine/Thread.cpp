@@ -634,6 +634,7 @@ TOTAEvaluation TThread::Evaluate(const TOTAEvaluateRequest& request) {
     vorn::TEvalResultInfo info;
     info.ReturnCode = 1;
     FLastExpression = request.Expression;
+    FLastPos = pos;
     FLastNoWait = request.NoWait;
     const auto sideEffects = request.AllowSideEffects ? vorn::TSideEffects::Allowed : vorn::TSideEffects::None;
     const vorn::TResult result =
@@ -670,9 +671,9 @@ TOTAEvaluation TThread::Modify(std::string_view value) {
         evaluation.Result = TOTAEvaluateResult::Busy;
         return evaluation;
     }
-    const vorn::TResult result = FLastNoWait
-                                     ? VornThread().ModifyAside(FLastExpression, value, evaluation.Text, returnCode)
-                                     : VornThread().Modify(FLastExpression, value, evaluation.Text, returnCode);
+    const vorn::TResult result =
+        FLastNoWait ? VornThread().ModifyAside(FLastExpression, value, FLastPos, evaluation.Text, returnCode)
+                    : VornThread().Modify(FLastExpression, value, FLastPos, evaluation.Text, returnCode);
     if (vorn::IsDeferred(result)) {
         FDeferNum = vorn::DeferredApiNum(result);
         FEvalHandler = DebuggerKernel()->EvApiComplete.Add(this, &TThread::EvalComplete);

@@ -155,6 +155,8 @@ private:
     bool FValidCachedContext = false;
     vorn::TContext FCachedContext;
     std::string FLastExpression;
+    /// Where the last evaluation read its expression, where Modify writes it.
+    vorn::TCodePos FLastPos;
     /// Whether the last evaluation's caller must not wait: the Modify that follows it need not either.
     bool FLastNoWait = false;
     TEventBase::THandlerId FEvalHandler = 0;

@@ -102,7 +102,7 @@ public:
     TResult Thaw() override { return Ok; }
     TResult Evaluate(std::string_view expr, std::string_view formats, TSideEffects sideEffects, const TCodePos& pos,
                      TEvalResultInfo& result) override;
-    TResult Modify(std::string_view, std::string_view, std::string&, int32_t&) override { return Ok; }
+    TResult Modify(std::string_view, std::string_view, const TCodePos&, std::string&, int32_t&) override { return Ok; }
     TResult EvaluateCondition(std::string_view expr, std::string& error, int32_t& returnCode) override;
     /// What Inspect answers; without it, an error.
     std::function<TResult(std::string_view expr, Ref<IVornInspect>& inspect)> OnInspect;
