@@ -385,7 +385,6 @@ begin
   FPixelsPerInch := 96;
   FTextHeight := 13;
   FCanvas := TCanvas.Create;
-  ControlStyle := ControlStyle + [csSetCaption];
   SetBounds(0, 0, 320, 240);
   Screen.FForms.Add(Self);
 end;
