@@ -56,6 +56,8 @@ TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSide
 
 TResult TThread::EvaluateFrom(std::string_view expr, std::string_view formats, TSideEffects sideEffects,
                               uint32_t& frame, TEvalResultInfo& result) {
+    if (const auto outer = FrameHidingGlobal(expr, frame))
+        frame = *outer;
     TResult outcome = EvaluateAt(expr, formats, sideEffects, frame, result);
     // A name that gdb does not find in a nested routine is read where a routine around it declares it, as the
     // compiler reads it; gdb found no name, so nothing of the expression ran.
