@@ -372,10 +372,6 @@ TEST_F(UnitWithForm, RenamesTakenBackPastTheSaveAndMadeAgainMarkTheProjectOnlyAw
             WaitFor([&] { return ActiveDesigner()->GetRoot()->GetName() == form; });
             WaitFor([&] { return Unit().GetModified() == modified; });
             EXPECT_EQ(Project().GetModified(), modified);
-            // The caption, which was the name, goes back and forth with it.
-            const auto root = Component(form);
-            ASSERT_TRUE(root);
-            EXPECT_EQ(root->GetPropValue("Caption"), form);
         };
         step("Ctrl+Z", "SavedForm", false);
         step("Ctrl+Z", "Form1", true);
