@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <future>
 #include <thread>
 
 #include "base/Environment.h"
@@ -157,12 +158,18 @@ TEST_F(StartUp, TheStallMeterSaysWhereTheMainThreadWaitedWhileItStalled) {
     Run({"-NS"}, [&] {
         int ends[2];
         ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
-        std::jthread worker([&] {
+        // The worker's time counts from the call's start, where the main thread stops serving its events.
+        std::promise<void> called;
+        std::jthread worker([&, calledNow = called.get_future()] {
+            calledNow.wait();
             std::this_thread::sleep_for(std::chrono::milliseconds(Held));
             EXPECT_EQ(write(ends[1], "x", 1), 1);
         });
         WaitFor([] { return true; });
-        Call("the wait for a worker", [&] { WaitForTheWorkersByte(ends[0]); });
+        Call("the wait for a worker", [&] {
+            called.set_value();
+            WaitForTheWorkersByte(ends[0]);
+        });
         worker.join();
         close(ends[0]);
         close(ends[1]);
