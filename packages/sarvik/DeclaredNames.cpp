@@ -317,14 +317,14 @@ TDeclaredSpellings ReadDeclaredSpellings(const std::string& sourceTree, const st
 }
 
 bool CanLeaveIdlePriority() {
-    // Tried on a thread of its own, which ends either way.
+    // Tried on a thread of its own, which ends either way; one asked for on the main thread is made by the threads'
+    // maker, as making a thread there waits while a package maps.
     bool back = false;
-    std::thread probe([&back] {
+    TWorkerThread("priority probe", [&back](TWorkerThread&) {
         const sched_param parameters{};
         back =
             sched_setscheduler(0, SCHED_IDLE, &parameters) == 0 && sched_setscheduler(0, SCHED_OTHER, &parameters) == 0;
-    });
-    probe.join();
+    }).WaitFor();
     return back;
 }
 

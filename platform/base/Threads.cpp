@@ -258,6 +258,9 @@ public:
         FArrived.notify_one();
     }
 
+    /// A child forked from the process that made the maker has none of its threads: the maker's is gone there.
+    bool ServesThisProcess() const { return FProcess == getpid(); }
+
 private:
     [[noreturn]] void Serve() {
         NameCurrentThread("thread maker");
@@ -275,6 +278,7 @@ private:
     std::mutex FMutex;
     std::condition_variable FArrived;
     std::deque<std::function<void()>> FWaiting;
+    pid_t FProcess = getpid();
     std::thread FThread{[this] { Serve(); }};
 };
 
@@ -286,6 +290,11 @@ TThreadMaker& ThreadMaker() {
 }
 
 thread_local const TWorkerThread* CurrentWorker = nullptr;
+
+/// Whether a thread asked for here is made here, rather than by the maker on the main thread's behalf.
+bool MadeHere() {
+    return !IsMainThread() || !ThreadMaker().ServesThisProcess();
+}
 
 }  // namespace
 
@@ -304,7 +313,7 @@ TWorkerThread::TWorkerThread(std::string name, std::function<void(TWorkerThread&
         Guarded([&] { std::exchange(body, nullptr)(*this); });
         FFinished.Set();
     };
-    if (!IsMainThread()) {
+    if (MadeHere()) {
         FThread = std::thread(std::move(run));
         FMade.Set();
         return;
@@ -359,7 +368,7 @@ std::unique_ptr<TKeptJob> TKeptWorkers::Run(std::string name, std::function<void
             TWorker& worker = FWorkers.emplace_back();
             worker.Running = piece.Job;
             auto serve = [this, &worker, piece = std::move(piece)]() mutable { Serve(worker, std::move(piece)); };
-            if (!IsMainThread()) {
+            if (MadeHere()) {
                 worker.Thread = std::thread(std::move(serve));
                 worker.Made = true;
                 return job;

@@ -28,26 +28,18 @@ void NeedApplication() {
     std::call_once(once, [] {
         if (QCoreApplication::instance())
             return;
-        std::mutex mutex;
-        std::condition_variable made;
-        bool ready = false;
-        std::thread([&] {
+        // Never destroyed: the application lives as long as the process, and its thread only holds it. One that
+        // the main thread asks for is made by the threads' maker.
+        TSignal made;
+        new TWorkerThread("script application", [&made](TWorkerThread& thread) {
             static int argc = 1;
             static char name[] = "pagewell";
             static char* argv[] = {name, nullptr};
             static QCoreApplication application(argc, argv);
-            {
-                const std::lock_guard lock(mutex);
-                ready = true;
-            }
-            made.notify_one();
-            // The application lives as long as the process; its thread only holds it.
-            std::mutex never;
-            std::unique_lock hold(never);
-            std::condition_variable().wait(hold, [] { return false; });
-        }).detach();
-        std::unique_lock lock(mutex);
-        made.wait(lock, [&] { return ready; });
+            made.Set();
+            thread.Sleep(Forever);
+        });
+        made.Wait();
     });
 }
 

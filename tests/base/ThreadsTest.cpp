@@ -351,6 +351,26 @@ TEST(Threads, AKeptJobLetGoOfOrOutlivingItsWorkersIsAskedToStopAndWaitedFor) {
     SetErrorReporter(nullptr);
 }
 
+// A child forked without a new program has no thread but the one that forked it: the threads that it starts are made
+// all the same, where they waited for good for a maker that the parent had.
+TEST(Threads, AForkedChildMakesTheThreadsThatItStarts) {
+    TWorkerThread("before", [](TWorkerThread&) {}).WaitFor();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A thread never made is waited for as its worker goes.
+        alarm(20);
+        const bool worker = TWorkerThread("worker", [](TWorkerThread&) {}).WaitFor(std::chrono::seconds(10));
+        TKeptWorkers kept("kept");
+        const bool piece = kept.Run("piece", [](const TKeptJob&) {})->WaitFor(std::chrono::seconds(10));
+        _exit(worker && piece ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(Process, PassesArgumentsUnreadAndReportsLinesAndExitCode) {
     TStrings lines;
     const auto result = RunProcess({.Arguments = {"sh", "-c", "pwd; echo \"$1\" >&2; printf $V; exit 3", "-", "$(x) *"},

@@ -13,6 +13,7 @@
 #include "base/Text.h"
 #include "base/Threads.h"
 #include "sarvik/DeclaredNames.h"
+#include "tests/support/ThreadsMade.h"
 
 namespace {
 
@@ -153,6 +154,19 @@ TEST(DeclaredNames, AProcessWithoutTheRightToRaiseAThreadsPriorityReadsThemAtThe
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(DeclaredNames, ThePriorityIsProbedOnAThreadThatTheMainThreadDoesNotMake) {
+    // The threads' maker is there from the start's first worker on.
+    TWorkerThread("first", [](TWorkerThread&) {}).WaitFor();
+    const int made = ThreadsMadeOnTheMainThread;
+    const int before = SettledThreadsMade();
+    const bool back = CanLeaveIdlePriority();
+    EXPECT_EQ(ThreadsMadeOnTheMainThread - made, 0) << "making a thread waits while a package maps";
+    EXPECT_EQ(SettledThreadsMade() - before, 1) << "the probe leaves no thread at idle priority behind";
+    // The probe's thread ends at its own priority: this one is untouched.
+    EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
+    EXPECT_EQ(CanLeaveIdlePriority(), back);
 }
 
 TEST(DeclaredNames, TheyAreReadAtIdlePriorityAndWhatWaitsForThemHearsOfThemOnTheMainThread) {

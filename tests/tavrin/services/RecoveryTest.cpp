@@ -16,6 +16,7 @@
 #include "base/Threads.h"
 #include "base/WritesAside.h"
 #include "base/forms/FormStreams.h"
+#include "tests/support/ThreadsMade.h"
 
 namespace tavrin {
 namespace {
@@ -102,6 +103,18 @@ TEST_F(Recovery, AnEmptySnapshotRemovesAWrittenSetAndBeforeOneIsNothingToWrite) 
         std::this_thread::yield();
     EXPECT_FALSE(FileExists(keeper.Manifest()));
     EXPECT_EQ(FilesLeft(), 1u);
+}
+
+TEST_F(Recovery, TheWriterOfTheFirstSetIsNotMadeOnTheMainThread) {
+    // The threads' maker is there from the start's first worker on.
+    TWorkerThread("first", [](TWorkerThread&) {}).WaitFor();
+    const int made = ThreadsMadeOnTheMainThread;
+    TRecoveryKeeper keeper;
+    keeper.Keep({Unit});
+    while (!keeper.Idle() || ThreadsBeingMade())
+        std::this_thread::yield();
+    EXPECT_EQ(ThreadsMadeOnTheMainThread - made, 0) << "making a thread waits while a package maps";
+    EXPECT_TRUE(FileExists(keeper.Manifest()));
 }
 
 /// A session killed after a save reached the disk, before its set was written again: what the disk holds as the copy

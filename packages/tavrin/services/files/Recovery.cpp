@@ -380,8 +380,7 @@ TRecoveryKeeper::~TRecoveryKeeper() {
         FStopping = true;
     }
     FWake.notify_one();
-    if (FThread.joinable())
-        FThread.join();
+    FWriter.reset();
     if (FAlive >= 0) {
         if (!FileExists(FManifest))
             DeleteFile(JoinPath(FFolder, Concat({FSession, AliveExtension})));
@@ -392,9 +391,10 @@ TRecoveryKeeper::~TRecoveryKeeper() {
 void TRecoveryKeeper::Keep(TRecoverySnapshot snapshot) {
     // Most sessions change nothing for a while, or ever: the writer starts with the first set it has to write, and
     // an empty snapshot before it, with no set written, would remove nothing.
-    if (!FThread.joinable() && snapshot.empty() && NothingWritten())
+    if (!FWriter && snapshot.empty() && NothingWritten())
         return;
-    std::call_once(FStarted, [this] { FThread = std::thread([this] { Run(); }); });
+    std::call_once(
+        FStarted, [this] { FWriter = std::make_unique<TWorkerThread>("recovery", [this](TWorkerThread&) { Run(); }); });
     {
         const std::scoped_lock lock(FLock);
         FPending = std::move(snapshot);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/DateTime.h"
+#include "base/Threads.h"
 
 /// Copies of what was not saved when the session ended, kept in the user's data folder until the user opens,
 /// compares or discards them at a later start. The user's own files are never written here.
@@ -158,7 +159,8 @@ private:
     std::vector<std::string> FUnnamed;
 
     std::once_flag FStarted;
-    std::thread FThread;
+    /// Made at the first set to write, by the thread maker when the main thread asks for it.
+    std::unique_ptr<TWorkerThread> FWriter;
 };
 
 }  // namespace tavrin
