@@ -285,7 +285,7 @@ struct TMappedLibrary {
 /// The files that MapLibraryAhead mapped and LoadPackage has not loaded since, by the names they were given. Asking
 /// the loader instead would have it open each file that a load maps, to compare it with those it holds, and wait for
 /// its lock.
-std::map<std::string, TMappedLibrary, std::less<>>& MappedAhead() {
+std::map<std::string, TMappedLibrary, std::less<>>& MappedAheadFiles() {
     static auto& files = *new std::map<std::string, TMappedLibrary, std::less<>>;
     return files;
 }
@@ -298,11 +298,11 @@ std::mutex& MappedAheadMutex() {
 /// What was found of the file as it was mapped ahead, if it was; it is not, the next time it is asked.
 std::optional<TMappedLibrary> TakeMappedAhead(std::string_view fileName) {
     const std::lock_guard lock(MappedAheadMutex());
-    const auto found = MappedAhead().find(fileName);
-    if (found == MappedAhead().end())
+    const auto found = MappedAheadFiles().find(fileName);
+    if (found == MappedAheadFiles().end())
         return std::nullopt;
     const TMappedLibrary library = found->second;
-    MappedAhead().erase(found);
+    MappedAheadFiles().erase(found);
     return library;
 }
 
@@ -433,7 +433,7 @@ bool MapWithRequired(const std::string& fileName, std::set<std::string>& seen) {
         return false;
     {
         const std::lock_guard lock(MappedAheadMutex());
-        if (MappedAhead().contains(fileName))
+        if (MappedAheadFiles().contains(fileName))
             return false;
     }
     // The system's loader would crash on a truncated library, one that a build is still writing for instance, where
@@ -454,11 +454,16 @@ bool MapWithRequired(const std::string& fileName, std::set<std::string>& seen) {
         return mapped;
     const TMappedLibrary library{handle, UnitsOf(handle)};
     const std::lock_guard lock(MappedAheadMutex());
-    MappedAhead().emplace(fileName, library);
+    MappedAheadFiles().emplace(fileName, library);
     return true;
 }
 
 }  // namespace
+
+bool MappedAhead(std::string_view fileName) {
+    const std::lock_guard lock(MappedAheadMutex());
+    return MappedAheadFiles().contains(fileName);
+}
 
 void MapLibraryAhead(std::string_view fileName) {
     std::set<std::string> seen;

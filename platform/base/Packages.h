@@ -104,6 +104,9 @@ TLibraryModule& LoadPackage(std::string_view fileName);
 /// thread, so that the LoadPackage that follows on the main thread finds it mapped and only starts its units. The
 /// libraries it needs are mapped with it. A file that cannot be mapped is left for LoadPackage to report.
 void MapLibraryAhead(std::string_view fileName);
+/// Whether the library was mapped ahead and has not been loaded since: LoadPackage then asks the system's loader
+/// nothing for it.
+bool MappedAhead(std::string_view fileName);
 /// The last unload finalizes the units in reverse order, reporting what they throw.
 void UnloadPackage(TLibraryModule& module);
 

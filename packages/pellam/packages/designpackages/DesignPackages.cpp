@@ -417,6 +417,14 @@ void MapDesignPackageAside(const std::string& fileName, std::function<void()> th
     });
 }
 
+bool LoadMapsOnTheMainThread(const std::string& fileName) {
+    if (!MapsAside(fileName) || MappedAhead(fileName))
+        return false;
+    const bool answered = tavrin::ComponentPackageCache && RegistersFromCache(*tavrin::ComponentPackageCache, fileName);
+    auto* library = tavrin::LoadedFormDesigner();
+    return !answered || (library && !library->OpenDesigners().empty());
+}
+
 void InitDesignPackages() {
     MappingAside = std::make_unique<TMappingAside>();
     InstallDesignRegistrationHost(New<TDesignRegistrationHost>());

@@ -91,6 +91,9 @@ void RegisterNoIcon(const std::vector<TComponentClassRef>& classes);
 /// designer of the classes it names (a design library kept from before is described), has `then` wait for the form
 /// designer's library to be mapped as well.
 void MapDesignPackageAside(const std::string& fileName, std::function<void()> then);
+/// Whether loading the design package now would have the main thread map its library: it is not mapped yet, nor
+/// mapped ahead, and its load needs its code, which one that the cache answers for does not until a form is designed.
+bool LoadMapsOnTheMainThread(const std::string& fileName);
 
 /// Installs and removes the side of the design registries that puts components on the palette and records what a
 /// loading package registers.

@@ -238,14 +238,15 @@ std::string NextProjectPackage(tavrin::TOptionsPackageList& list) {
 bool LoadNextProjectPackage(tavrin::TOptionsPackageList& list) {
     // Those that the package cache answers for load nothing: they join the turn together, as one change of the
     // palette, up to the first that loads from its file. Twenty of them in twenty turns rebuilt the palette's
-    // views twenty times, over ever more items.
+    // views twenty times, over ever more items. While a form is designed they load from their files: one whose
+    // library is not mapped yet waits for a turn of its own, which maps it aside first.
     const TPaletteUpdate paletteUpdate;
     bool loaded = false;
     for (int index = 0; index < list.GetCount(); ++index) {
         const std::string file = list.GetFile(index);
         if (!WaitsToLoad(list, index))
             continue;
-        if (loaded && !AnsweredByCache(file))
+        if (loaded && (!AnsweredByCache(file) || LoadMapsOnTheMainThread(file)))
             break;
         Ref<TDesignPackage> package;
         try {
