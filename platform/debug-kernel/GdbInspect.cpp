@@ -363,6 +363,12 @@ private:
 
     void LoadValue() {
         std::string raw;
+        // A name of a routine around a nested one hides a global of that name, which gdb would read.
+        if (!FLocals)
+            if (const auto outer = FThread->FrameHidingGlobal(FAsked, FFrame)) {
+                FFrame = *outer;
+                FExpr = FThread->IndexDynamicArrays(GdbExpression(FAsked), FFrame);
+            }
         if (!FThread->PrepareEvaluation(FExpr, TSideEffects::None, FError))
             return;
         FReadResult = FThread->EvaluateRaw(FExpr, FFrame, raw, FType, FError);

@@ -306,6 +306,12 @@ public:
     /// holds (not merely its caller: a nested routine may be called by another, or the routine around it recur);
     /// `nested` tells whether the frame is a nested routine's at all.
     std::optional<uint32_t> OuterFrame(uint32_t frame, bool& nested);
+    /// The frame of a routine around the nested routine of `frame` that declares the name that `expr` begins with,
+    /// where the nested routine itself does not: gdb would read a global of that name instead, which the outer
+    /// routine's own hides. Nothing for a frame that is no nested routine's.
+    std::optional<uint32_t> FrameHidingGlobal(std::string_view expr, uint32_t frame);
+    /// Whether the locals and parameters of a frame include a name, as gdb lists them once per stop.
+    bool FrameDeclares(uint32_t frame, std::string_view name);
     /// The whole of Evaluate at a frame that is found.
     TResult EvaluateAt(std::string_view expr, std::string_view formats, TSideEffects sideEffects, uint32_t frame,
                        TEvalResultInfo& result);
@@ -410,6 +416,8 @@ private:
     /// for a frame that is no nested routine's, the frame's own number where the outer one cannot be found).
     std::map<uint32_t, uint64_t> FFrameBases;
     std::map<uint32_t, std::optional<uint32_t>> FOuterFrames;
+    /// At this stop, per frame, the lower-cased names of its locals and parameters.
+    std::map<uint32_t, std::set<std::string>> FFrameNames;
     /// What EvaluateRaw answered at this stop, per frame and expression, while nothing has run in the program nor
     /// written to it since (TProc::FValuesRead counts what has).
     struct TValueRead {

@@ -132,6 +132,7 @@ void TThread::Invalidate() {
     FTypeAnswers.clear();
     FFrameBases.clear();
     FOuterFrames.clear();
+    FFrameNames.clear();
     FValuesRead.clear();
     // A write, a step or a run changes what every thread read.
     ++FProc.FValuesRead;

@@ -1,4 +1,6 @@
+#include <cctype>
 #include <cstring>
+#include <set>
 
 #include "base/Format.h"
 #include "base/Text.h"
@@ -361,6 +363,44 @@ std::optional<uint32_t> TThread::OuterFrame(uint32_t frame, bool& nested) {
     }
     FOuterFrames.emplace(frame, outer.value_or(frame));
     return outer;
+}
+
+bool TThread::FrameDeclares(uint32_t frame, std::string_view name) {
+    auto known = FFrameNames.find(frame);
+    if (known == FFrameNames.end()) {
+        std::set<std::string> names;
+        const auto reply = FProc.Send(Format("-stack-list-variables %s --no-values", Select(frame)));
+        if (!reply)
+            return false;
+        if (const mi::TValue* variables = reply->Result.Results.Find("variables"))
+            for (const auto& [key, variable] : variables->Items())
+                names.insert(LowerCase(variable.Get("name")));
+        known = FFrameNames.emplace(frame, std::move(names)).first;
+    }
+    return known->second.contains(LowerCase(name));
+}
+
+std::optional<uint32_t> TThread::FrameHidingGlobal(std::string_view expr, uint32_t frame) {
+    const auto isStart = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; };
+    size_t start = 0;
+    while (start < expr.size() &&
+           (std::isspace(static_cast<unsigned char>(expr[start])) || expr[start] == '@' || expr[start] == '('))
+        ++start;
+    if (start >= expr.size() || !isStart(expr[start]))
+        return std::nullopt;
+    size_t end = start;
+    while (end < expr.size() && (isStart(expr[end]) || std::isdigit(static_cast<unsigned char>(expr[end]))))
+        ++end;
+    const std::string_view name = expr.substr(start, end - start);
+    bool nested = false;
+    auto outer = OuterFrame(frame, nested);
+    // A routine nested in none reads its own names and the globals, as gdb does; what it declares hides the rest.
+    if (!outer || FrameDeclares(frame, name))
+        return std::nullopt;
+    for (; outer; outer = OuterFrame(*outer, nested))
+        if (FrameDeclares(*outer, name))
+            return outer;
+    return std::nullopt;
 }
 
 std::optional<uint32_t> TThread::FrameDeclaring(std::string_view name, uint32_t frame, std::string& why) {

@@ -50,7 +50,9 @@ TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSide
     result.Expr = std::string(expr);
     if (FProc.Running())
         return FProc.Fail(TKernelError::AlreadyRunning, "Debug process is already running");
-    const uint32_t frame = FrameAt(place);
+    uint32_t frame = FrameAt(place);
+    if (const auto outer = FrameHidingGlobal(expr, frame))
+        frame = *outer;
     const TResult outcome = EvaluateAt(expr, formats, sideEffects, frame, result);
     // A name that gdb does not find in a nested routine is read where a routine around it declares it, as the
     // compiler reads it; gdb found no name, so nothing of the expression ran.

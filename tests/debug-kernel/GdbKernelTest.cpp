@@ -708,6 +708,11 @@ TEST_F(GdbKernel, ANestedRoutineReadsAndChangesTheNamesOfTheRoutinesAroundItInTh
     EXPECT_EQ(evaluateAt("Level", placeOf(3)), "2");  // in Sibling
     EXPECT_EQ(evaluateAt("Level", placeOf(5)), "1");
     EXPECT_EQ(Evaluate(*thread, "NoSuchName"), "error: No symbol \"NoSuchName\" in current context.");
+    // The program's global Depth is hidden by Outer's own, which gdb would read in its stead; the main program,
+    // nested in nothing, reads the global.
+    EXPECT_EQ(Evaluate(*thread, "Depth"), "102");
+    EXPECT_EQ(evaluateAt("Depth", placeOf(2)), "102");
+    EXPECT_EQ(evaluateAt("Depth", placeOf(6)), "5");
 
     Ref<IVornInspect> depth;
     ASSERT_TRUE(Read(thread->Inspect("Depth", {}, depth), depth));

@@ -31,6 +31,10 @@ begin
     Sibling;
 end;
 
+var
+  Depth: Integer;
+
 begin
+  Depth := 5;
   Outer(1);
 end.
