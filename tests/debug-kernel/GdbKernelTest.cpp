@@ -727,6 +727,10 @@ TEST_F(GdbKernel, ANestedRoutineReadsAndChangesTheNamesOfTheRoutinesAroundItInTh
     EXPECT_EQ(result, "7");
     EXPECT_EQ(evaluateAt("Level", placeOf(4)), "7");
     EXPECT_EQ(evaluateAt("Level", placeOf(5)), "1");
+    ASSERT_TRUE(IsOk(thread->Modify("Depth", "9", result, code)));
+    EXPECT_EQ(code, 0) << result;
+    EXPECT_EQ(Evaluate(*thread, "Depth"), "9");
+    EXPECT_EQ(evaluateAt("Depth", placeOf(6)), "5");
     RunToStop([&] { return thread->StepOver(-1); });
     EXPECT_EQ(Evaluate(*thread, "Step"), "1027");
 }
