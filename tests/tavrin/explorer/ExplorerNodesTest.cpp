@@ -14,11 +14,17 @@ class TTextNode : public TNode, public ISortString, public IPositioning {
 public:
     TTextNode(std::string text, int position) : TNode(nullptr, noPosition), FText(std::move(text)), FPos(position) {}
 
-    std::string GetString() override { return FText; }
+    std::string GetString() override {
+        ++Reads;
+        return FText;
+    }
     void GetPosition(int& top, int& position) override {
         top = 0;
         position = FPos;
     }
+
+    /// Texts read by all such nodes: how much work a sort did.
+    static inline int Reads = 0;
 
 private:
     std::string FText;
@@ -59,6 +65,31 @@ TEST(ExplorerNodes, SortsStablyInEitherOrder) {
     EXPECT_THAT(Texts(byText), ElementsAre("A", "alpha", "b", "c", "Zeta"));
     EXPECT_EQ(byText[0]->Next(), byText[2].Get());
     EXPECT_EQ(byText[4]->Next(), byText[1].Get());
+}
+
+TEST(ExplorerNodes, SortOnlyWhatIsOutOfOrder) {
+    // A large unit's parse finds its symbols by place: a list in order costs one pass, not a sort, even where every
+    // comparison has to read the texts (all at one place).
+    TNodeList inOrder;
+    for (int i = 0; i < 1000; ++i)
+        inOrder.push_back(New<TTextNode>("n" + std::to_string(10000 + i), 7));
+    TTextNode::Reads = 0;
+    SortAndLink(inOrder, noPosition);
+    EXPECT_LE(TTextNode::Reads, 2 * 999);
+    EXPECT_EQ(Texts(inOrder).front(), "n10000");
+    EXPECT_EQ(inOrder[998]->Next(), inOrder[999].Get());
+
+    // Nodes added after a sorted run are sorted among themselves and merged in, stably: "b" kept stays before the
+    // "b" added, whatever the case.
+    const auto order = [](TNodeOrder by) {
+        TNodeList list = {New<TTextNode>("a", 1), New<TTextNode>("b", 3), New<TTextNode>("d", 5),
+                          New<TTextNode>("e", 4), New<TTextNode>("B", 3), New<TTextNode>("c", 2)};
+        SortAndLink(list, by, 3);
+        EXPECT_EQ(list[4]->Next(), list[5].Get());
+        return Texts(list);
+    };
+    EXPECT_THAT(order(noPosition), ElementsAre("a", "c", "b", "B", "e", "d"));
+    EXPECT_THAT(order(noAlphabetical), ElementsAre("a", "b", "B", "c", "d", "e"));
 }
 
 TEST(ExplorerNodes, AnswerTheStructureView) {

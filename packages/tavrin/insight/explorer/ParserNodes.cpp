@@ -223,15 +223,36 @@ void LinkList(TNodeList& list) {
         list[i]->SetNext(i + 1 < list.size() ? list[i + 1].Get() : nullptr);
 }
 
-void AlphaSortList(TNodeList& list) {
-    // Each text is read once, not once for every comparison.
-    std::vector<std::pair<std::string, Ref<TNode>>> keyed;
+namespace {
+
+/// Sorts the nodes stably by their keys, the first `sorted` of them known to stand in order already: only the rest
+/// is sorted, then merged in. Nodes that come in order (as a parse finds its symbols, by place) cost one pass.
+template <class TKey, class TMakeKey, class TLess>
+void SortByKeys(TNodeList& list, size_t sorted, TMakeKey makeKey, TLess less) {
+    std::vector<std::pair<TKey, Ref<TNode>>> keyed;
     keyed.reserve(list.size());
     for (auto& node : list)
-        keyed.emplace_back(SortString(*node), std::move(node));
-    std::ranges::stable_sort(keyed, [](const auto& a, const auto& b) { return CompareText(a.first, b.first) < 0; });
+        keyed.emplace_back(makeKey(*node), std::move(node));
+    const auto mid = keyed.begin() + static_cast<std::ptrdiff_t>(std::min(sorted, keyed.size()));
+    if (!std::is_sorted(mid, keyed.end(), less))
+        std::stable_sort(mid, keyed.end(), less);
+    if (mid != keyed.begin() && mid != keyed.end() && less(*mid, *(mid - 1)))
+        std::inplace_merge(keyed.begin(), mid, keyed.end(), less);
     for (size_t i = 0; i < list.size(); ++i)
         list[i] = std::move(keyed[i].second);
+}
+
+void AlphaSort(TNodeList& list, size_t sorted) {
+    // Each text is read once, not once for every comparison.
+    SortByKeys<std::string>(
+        list, sorted, [](TNode& node) { return SortString(node); },
+        [](const auto& a, const auto& b) { return CompareText(a.first, b.first) < 0; });
+}
+
+}  // namespace
+
+void AlphaSortList(TNodeList& list) {
+    AlphaSort(list, 0);
 }
 
 bool IsSortedBy(const TNodeList& list, size_t count, TNodeOrder order) {
@@ -252,20 +273,13 @@ bool IsSortedBy(const TNodeList& list, size_t count, TNodeOrder order) {
     return true;
 }
 
-void SortAndLink(TNodeList& list, TNodeOrder order) {
-    if (order == noPosition) {
-        std::vector<std::pair<int, Ref<TNode>>> keyed;
-        keyed.reserve(list.size());
-        for (auto& node : list)
-            keyed.emplace_back(PositionOf(*node), std::move(node));
-        std::ranges::stable_sort(keyed, [](const auto& a, const auto& b) {
-            return CompareKeys(a.first, b.first, *a.second, *b.second) < 0;
-        });
-        for (size_t i = 0; i < list.size(); ++i)
-            list[i] = std::move(keyed[i].second);
-    } else {
-        AlphaSortList(list);
-    }
+void SortAndLink(TNodeList& list, TNodeOrder order, size_t sorted) {
+    if (order == noPosition)
+        SortByKeys<int>(
+            list, sorted, [](TNode& node) { return PositionOf(node); },
+            [](const auto& a, const auto& b) { return CompareKeys(a.first, b.first, *a.second, *b.second) < 0; });
+    else
+        AlphaSort(list, sorted);
     LinkList(list);
 }
 

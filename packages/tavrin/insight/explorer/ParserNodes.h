@@ -189,8 +189,9 @@ int ComparePositions(TNode& a, TNode& b);
 void LinkList(TNodeList& list);
 /// Sorts by text, stably; does not relink.
 void AlphaSortList(TNodeList& list);
-/// Sorts stably by the order and relinks.
-void SortAndLink(TNodeList& list, TNodeOrder order);
+/// Sorts stably by the order and relinks. The first `sorted` nodes are known to stand in order already, so that
+/// a few nodes added to a long list cost a merge, not a sort of all.
+void SortAndLink(TNodeList& list, TNodeOrder order, size_t sorted = 0);
 /// Whether the first `count` nodes already stand in the order, so that sorting would not move them among themselves.
 bool IsSortedBy(const TNodeList& list, size_t count, TNodeOrder order);
 

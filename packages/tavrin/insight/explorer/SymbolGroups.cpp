@@ -153,7 +153,7 @@ void UpdateChildren(TNode& parent, const TChildSources& oldSources, const TChild
     if (inOrder && children->size() == kept)
         LinkList(*children);
     else
-        SortAndLink(*children, order);
+        SortAndLink(*children, order, inOrder ? kept : 0);
 }
 
 void ClearSymbols(TNodeList& list) {
