@@ -49,6 +49,8 @@ int ShowAll(IOTAStructureNode& node) {
 /// services for each row 28, telling each row that it was not selected 17); now 141 million, the rebind 81 and the
 /// rebuild 5.7. At 3,000 lines, 48.2 million -> 36.6 (the rebind 11.6 -> 3.2, the rebuild 2.0 -> 0.24); 16.9 million
 /// of either is the input method's table of compose sequences, which Qt reads at the first key of a session.
+/// The first fill, as at open, still comes in one turn (release, a load of 17 to 23): 14 ms at 76,000 lines and 78 ms
+/// at 400,000 (144,000 nodes; 81 before the sort was spared what came in order).
 void StructureAfterTyping(benchmark::State& state) {
     auto module = New<TTextModule>(UnitOf(state.range(0)));
     auto model = New<TPasExplorerModel>();
@@ -73,7 +75,9 @@ void StructureAfterTyping(benchmark::State& state) {
         } while (model->Applying());
         return std::tuple(parsed, MillisecondsSince(applying), longestTurn, longestRun);
     };
-    pause();
+    // The first fill, as at open: every node is new.
+    const auto [firstParsed, firstApplied, firstTurn, firstRun] = pause();
+    std::ignore = firstParsed;
     const int nodes = ShowAll(*model->GetRootNode(0));
 
     double worstTotal = 0, worstMain = 0, sumMain = 0, sumApplied = 0, worstRun = 0;
@@ -93,12 +97,20 @@ void StructureAfterTyping(benchmark::State& state) {
     state.counters["mean_main_thread_ms"] = sumMain / std::max(typed, 1);
     state.counters["mean_apply_ms"] = sumApplied / std::max(typed, 1);
     state.counters["nodes"] = nodes;
+    state.counters["first_fill_ms"] = firstApplied;
+    state.counters["first_fill_main_thread_ms"] = firstTurn;
     state.counters["worst_total_ms"] = worstTotal;
     state.counters["worst_main_thread_ms"] = worstMain;
     state.counters["worst_main_thread_cpu_ms"] = worstRun;
 }
 
-BENCHMARK(StructureAfterTyping)->ArgName("lines")->Arg(3'000)->Arg(10'000)->Arg(76'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(StructureAfterTyping)
+    ->ArgName("lines")
+    ->Arg(3'000)
+    ->Arg(10'000)
+    ->Arg(76'000)
+    ->Arg(400'000)
+    ->Unit(benchmark::kMillisecond);
 
 /// An editor of one open unit, as the explorer sees it.
 class TUnitEditor : public IExplorerEditor {
