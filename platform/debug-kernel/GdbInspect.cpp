@@ -301,7 +301,7 @@ private:
             FFrame = FThread->FrameAt(*FPlace);
             FNoFrame = FThread->UnreadableFrame(FFrame);
             if (FNoFrame.empty())
-                FExpr = FThread->IndexDynamicArrays(GdbExpression(FAsked), FFrame);
+                FExpr = FThread->IndexDynamicArrays(GdbExpression(FAsked), FFrame, &FNoFrame);
             FPlace.reset();
         }
         if (FCallFrame) {
@@ -367,7 +367,9 @@ private:
         if (!FLocals)
             if (const auto outer = FThread->FrameHidingGlobal(FAsked, FFrame)) {
                 FFrame = *outer;
-                FExpr = FThread->IndexDynamicArrays(GdbExpression(FAsked), FFrame);
+                FExpr = FThread->IndexDynamicArrays(GdbExpression(FAsked), FFrame, &FError);
+                if (!FError.empty())
+                    return;
             }
         if (!FThread->PrepareEvaluation(FExpr, TSideEffects::None, FError))
             return;
@@ -379,7 +381,12 @@ private:
             std::string why;
             if (const auto outer = FThread->FrameDeclaring(missing, FFrame, why)) {
                 FFrame = *outer;
-                FExpr = FThread->IndexDynamicArrays(GdbExpression(FAsked), FFrame);
+                std::string outOfRange;
+                FExpr = FThread->IndexDynamicArrays(GdbExpression(FAsked), FFrame, &outOfRange);
+                if (!outOfRange.empty()) {
+                    FError = std::move(outOfRange);
+                    return;
+                }
                 FReadResult = FThread->EvaluateRaw(FExpr, FFrame, raw, FType, FError);
             } else if (!why.empty()) {
                 FError = std::move(why);

@@ -89,7 +89,12 @@ TResult TThread::EvaluateAt(std::string_view expr, std::string_view formats, TSi
         result.Result = error;
         return Ok;
     }
-    text = IndexDynamicArrays(text, frame);
+    text = IndexDynamicArrays(text, frame, &error);
+    if (!error.empty()) {
+        result.ReturnCode = 1;
+        result.Result = error;
+        return Ok;
+    }
     if (const auto bound = ArrayBound(text, frame, error); bound || !error.empty()) {
         result.ReturnCode = error.empty() ? 0 : 1;
         result.Result = error.empty() ? ApplyFormats(*bound, formats) : error;

@@ -421,7 +421,30 @@ std::string TThread::DynamicElements(const std::string& cExpr, const std::string
     return NullStringsAsEmpty(elements->Result.Results.Get("value"), strings);
 }
 
-std::string TThread::IndexDynamicArrays(const std::string& text, uint32_t frame) {
+std::string TThread::StringIndexOutOfRange(const std::string& operand, const std::string& index, uint32_t frame) {
+    // What gdb cannot read here it says itself once it reads the whole.
+    const auto at = FProc.Send(EvaluationAt(index, frame));
+    const auto position = at ? ParseNumber(at->Result.Results.Get("value")) : std::nullopt;
+    const auto reply = position ? FProc.Send(EvaluationAt(operand, frame)) : std::nullopt;
+    if (!reply)
+        return {};
+    // gdb's Pascal shows a string as its address and its text.
+    std::string value = reply->Result.Results.Get("value");
+    if (const size_t quote = value.find(" '"); quote != std::string::npos)
+        value.resize(quote);
+    const auto data = ParseNumber(value);
+    if (!data)
+        return {};
+    const auto length = *data ? CountBefore(*data) : std::optional<int64_t>(0);
+    if (!length)
+        return Format("The length of %s cannot be read", operand);
+    const auto wanted = static_cast<int64_t>(*position);
+    if (wanted >= 1 && wanted <= *length)
+        return {};
+    return Format("Index %d is out of range: the string holds %d characters", wanted, *length);
+}
+
+std::string TThread::IndexDynamicArrays(const std::string& text, uint32_t frame, std::string* outOfRange) {
     std::string result = text;
     bool quoted = false;
     // The element type of the last index taken through its pointer, and where that index ends: "A[i][j]" indexes
@@ -441,6 +464,22 @@ std::string TThread::IndexDynamicArrays(const std::string& text, uint32_t frame)
         const std::string operand = result.substr(start, i - start);
         const std::string type = elementEnd + 1 == i ? elementType : CType(operand, frame);
         elementEnd = std::string::npos;
+        // A long string's characters count from 1 where gdb reads them from its pointer, from 0; a ShortString's
+        // record gdb indexes as the program does.
+        if (type == "ANSISTRING" || type == "UNICODESTRING" || type == "WIDESTRING") {
+            int depth = 0;
+            for (size_t end = i; end < result.size(); ++end) {
+                depth += result[end] == '[' ? 1 : result[end] == ']' ? -1 : 0;
+                if (depth == 0) {
+                    const std::string index = result.substr(i + 1, end - i - 1);
+                    if (outOfRange && outOfRange->empty())
+                        *outOfRange = StringIndexOutOfRange(operand, index, frame);
+                    result.replace(i + 1, end - i - 1, "(" + index + ")-1");
+                    break;
+                }
+            }
+            continue;
+        }
         if (!IsDynamicArrayType(type))
             continue;
         result.insert(i, "^");

@@ -777,12 +777,40 @@ TEST_F(GdbKernel, ModifyWritesStringsWhereTheirNamesAreReadInTheRoutineAroundOrA
     EXPECT_EQ(evaluateAt("Tagged", outerTwo), "(Tag: 'tagtag'; Count: 102)");
     EXPECT_EQ(evaluateAt("Name", outerOne), "'first'");
     EXPECT_EQ(evaluateAt("Tagged", outerOne), "(Tag: 'one'; Count: 1)");
+    // A string's characters count from 1 as the program reads them.
+    const struct {
+        std::string_view expr, shown;
+        const TCodePos& place;
+    } characters[] = {
+        {"Name[1]", "99 'c'", here},
+        {"Name[7]", "100 'd'", here},
+        {"Wide[1]", "119 'w'", here},
+        {"Short[1]", "109 'm'", here},
+        {"Name[1]", "102 'f'", outerOne},
+        {"Short[2]", "105 'i'", outerOne},
+        // Rather than memory past the string.
+        {"Name[8]", "error: Index 8 is out of range: the string holds 7 characters", here},
+        {"Name[0]", "error: Index 0 is out of range: the string holds 7 characters", here},
+        {"Wide[6]", "error: Index 6 is out of range: the string holds 5 characters", here},
+        {"Name[Level]", "102 'f'", outerOne},
+        {"Name[Depth]", "error: Index 101 is out of range: the string holds 5 characters", outerOne},
+    };
+    for (const auto& c : characters) {
+        EXPECT_EQ(evaluateAt(c.expr, c.place), c.shown) << c.expr;
+        if (&c.place != &here)
+            continue;
+        // A hint and a watch read it through the inspector.
+        Ref<IVornInspect> walk;
+        ASSERT_TRUE(Read(thread->Inspect(c.expr, {}, walk), walk)) << c.expr;
+        const std::string shown = walk->GetError() ? "error: " + walk->GetErrorText() : walk->GetValue();
+        EXPECT_EQ(shown, c.shown) << c.expr;
+    }
 
     // The program reads what was written: 1022 + 7000 + 500 + 110 + 6.
     for (int line = 0; line < 3; ++line)
         RunToStop([&] { return thread->StepOver(-1); });
     EXPECT_EQ(Evaluate(*thread, "Step"), "8638");
-    // TODO(debug-kernel): a character of a string is read from index 0 and takes no new character, in any frame.
+    // TODO(debug-kernel): an index past a string's end reads memory past it, and a character takes no new value.
     EXPECT_EQ(Evaluate(*thread, "Letter"), "99 'c'");
     ExpectStillThere();
 }
