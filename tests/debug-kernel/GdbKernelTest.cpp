@@ -810,7 +810,8 @@ TEST_F(GdbKernel, ModifyWritesStringsWhereTheirNamesAreReadInTheRoutineAroundOrA
     for (int line = 0; line < 3; ++line)
         RunToStop([&] { return thread->StepOver(-1); });
     EXPECT_EQ(Evaluate(*thread, "Step"), "8638");
-    // TODO(debug-kernel): an index past a string's end reads memory past it, and a character takes no new value.
+    // TODO(debug-kernel): a character of a long string takes no new value; Modify of S[i] must first make a
+    // string that others share the variable's own.
     EXPECT_EQ(Evaluate(*thread, "Letter"), "99 'c'");
     ExpectStillThere();
 }
