@@ -9,10 +9,11 @@
 #include "base/Text.h"
 #include "base/Threads.h"
 #include "base/forms/FormStreams.h"
+#include "base/forms/FormTree.h"
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/DesignNotify.h"
-#include "form-designer/FormSurface.h"
 #include "form-designer/FormFiles.h"
+#include "form-designer/FormSurface.h"
 #include "form-designer/FormText.h"
 #include "form-designer/ProjectForms.h"
 #include "form-designer/sprigs/SprigStructure.h"
@@ -151,6 +152,16 @@ bool TDesignedComponent::CanRevertProperty(std::string_view path) {
     return std::ranges::any_of(WrittenProperties(designer->GetStream(true), FName), [&](const std::string& written) {
         return SameText(written, path) || StartsText(written, prefix);
     });
+}
+
+std::optional<bool> TDesignedComponent::IsPropertyStored(std::string_view path) {
+    auto designer = FDesigner.Lock();
+    const auto stored = designer ? designer->StoredProperties(FName) : std::nullopt;
+    if (!stored)
+        return std::nullopt;
+    const std::string prefix = std::string(path) + ".";
+    return std::ranges::any_of(
+        *stored, [&](const std::string& written) { return SameText(written, path) || StartsText(written, prefix); });
 }
 
 void TDesignedComponent::RevertToInherited(std::string_view path) {
@@ -524,6 +535,28 @@ std::string TFormDesigner::GetStream(bool asText) {
     // A root waiting for the library is written as it was read, or with nothing set.
     const std::string binary = FDesign ? FDesign->Save() : FDormantStream;
     return asText ? ObjectBinaryToText(binary) : binary;
+}
+
+std::optional<TStrings> TFormDesigner::StoredProperties(std::string_view name) {
+    if (!FDesign)
+        return std::nullopt;
+    const uint64_t changes = FDesign->Library().Changes();
+    if (FStored.Root != FDesign.get() || FStored.Changes != changes) {
+        const auto binary = FDesign->SaveUnlessWaiting();
+        if (!binary)
+            return std::nullopt;
+        FStored = {.Root = FDesign.get(), .Changes = changes, .ByName = {}};
+        const std::function<void(const forms::TFormObject&)> collect = [&](const forms::TFormObject& object) {
+            auto& written = FStored.ByName[LowerCase(object.Name)];
+            for (const forms::TFormProperty& property : object.Properties)
+                written.push_back(property.Name);
+            for (const forms::TFormObject& child : object.Children)
+                collect(child);
+        };
+        collect(forms::ReadFormText(ObjectBinaryToText(*binary)));
+    }
+    const auto found = FStored.ByName.find(LowerCase(name));
+    return found == FStored.ByName.end() ? TStrings{} : found->second;
 }
 
 std::optional<std::string> TFormDesigner::GetStreamUnlessWaiting() {

@@ -56,6 +56,7 @@ public:
     bool CanRevert() override;
     bool CanRevertProperty(std::string_view path) override;
     void RevertToInherited(std::string_view path) override;
+    std::optional<bool> IsPropertyStored(std::string_view path) override;
     TStrings GetLibraryVerbs() override;
     void ExecuteLibraryVerb(int index) override;
     std::string ChangeInLibrary(std::string_view request) override;
@@ -645,6 +646,9 @@ private:
     /// Answers whether the reading went on without something that the stream held.
     bool ReadRoot(std::string_view binary);
     TDesignedComponent* Find(std::string_view name) const;
+    /// The properties that the form file would hold for the component of that name, as the root is now; nothing
+    /// while the root waits for the library or could not be written without waiting.
+    std::optional<TStrings> StoredProperties(std::string_view name);
     TDesignedComponent& Own(const Ref<IDesignComponent>& component) const;
     void ItemsModified();
     QWidget* Host();
@@ -658,6 +662,13 @@ private:
     std::string FFileSystem;
     design::TDesignRootRef FDesign;
     std::string FDormantStream;
+    /// What the form writer wrote of each component (by its name in lower case) at the library's count of changes,
+    /// for the root it wrote: read again only after a change.
+    struct TStoredProperties {
+        const void* Root = nullptr;
+        uint64_t Changes = 0;
+        std::unordered_map<std::string, TStrings> ByName;
+    } FStored;
     std::function<void(TOptions&)> FResolveAncestor;
     std::vector<Ref<TDesignedComponent>> FComponents;
     /// FComponents by their names in lower case.

@@ -241,6 +241,15 @@ TIPropertyArray TClassProperty::GetProperties() {
     return FilteredRows(GetDesigner(), GetObjects(), GetPath(), PropDescription().Properties, AllPropertyKinds);
 }
 
+bool TClassProperty::GetIsDefault() {
+    // Its sub-properties' defaults lie in the design library (stored functions, values of the parent's font), so the
+    // form writer tells; objects it cannot tell for count as default, as the part's text always is.
+    return std::ranges::none_of(GetObjects(), [this](const Ref<IPersistentObject>& object) {
+        const auto component = Supports<IDesignComponent>(object);
+        return component && component->IsPropertyStored(GetPath()).value_or(false);
+    });
+}
+
 TPropertyAttributes TFontProperty::GetAttributes() {
     return TClassProperty::GetAttributes() | TPropertyAttribute::Dialog;
 }

@@ -120,6 +120,8 @@ public:
     TPropertyAttributes GetAttributes() override;
     std::optional<std::string> GetEditValue() override;
     TIPropertyArray GetProperties() override;
+    /// It counts as changed when the form file would hold any of its properties for one of the objects.
+    bool GetIsDefault() override;
 };
 
 /// A font: its properties below it, and the font dialog.

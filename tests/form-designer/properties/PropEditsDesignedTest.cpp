@@ -92,6 +92,23 @@ TEST_F(DesignedProperties, CaptionAndFontSizeReachTheFormFile) {
     EXPECT_THAT(text, HasSubstr("Font.Size = 14"));
 }
 
+TEST_F(DesignedProperties, AFontCountsAsChangedOnceTheFormFileWouldHoldAnyOfItsParts) {
+    const auto font = [&](const TDesignSelection& selection) { return Row(selection, "Font"); };
+    ASSERT_TRUE(font({Button1}));
+    EXPECT_TRUE(font({Button1})->GetIsDefault());
+    EXPECT_TRUE(font({Button1, Button2})->GetIsDefault());
+
+    Row({Button2}, "Font.Size")->SetValue("14");
+    EXPECT_FALSE(font({Button2})->GetIsDefault());
+    EXPECT_FALSE(font({Button1, Button2})->GetIsDefault());
+    EXPECT_TRUE(font({Button1})->GetIsDefault());
+
+    Row({Button1}, "Font.Style")->SetValue("[fsBold]");
+    EXPECT_FALSE(font({Button1})->GetIsDefault());
+    Row({Button1}, "Font.Style")->SetValue("[]");
+    EXPECT_TRUE(font({Button1})->GetIsDefault());
+}
+
 TEST_F(DesignedProperties, ABadValueIsRefusedNamingTheProperty) {
     for (const char* property : {"Width", "Align", "Anchors"}) {
         const std::string before = Button1->GetPropValue(property);
