@@ -59,6 +59,10 @@ TComponentSprig::TComponentSprig(TRootSprig& root, Ref<IPersistentObject> item)
         if (component->IsControl())
             FKind = TSprigKind::Control;
         FCaption = SprigCaption(*component);
+        const auto designers = Designers();
+        const auto classes = designers ? designers->GetClasses() : nullptr;
+        const TClassDescription* described = classes ? classes->FindClass(component->GetClassName()) : nullptr;
+        FIsMenu = described && (described->InheritsFrom("TMenu") || described->InheritsFrom("TMenuItem"));
     } else if (Item()) {
         FCaption = Item()->GetNamePath() + ": " + Item()->GetClassName();
     }

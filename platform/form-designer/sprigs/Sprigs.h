@@ -163,6 +163,11 @@ public:
     TComponentSprig(TRootSprig& root, Ref<IPersistentObject> item);
     /// "Button1: TButton", after the sprig's UniqueName.
     std::string Caption() const override;
+    /// A menu's items, and an item's submenu, stand in the order the menu shows them.
+    bool SortsChildren() const override { return !FIsMenu && TSprig::SortsChildren(); }
+
+private:
+    bool FIsMenu = false;
 };
 
 /// A sprig that stands for no component of the root (a connection that a data set only names): it has no item.

@@ -103,6 +103,34 @@ TEST_F(SprigTypes, InterfaceListsPickTheLatestThatTheClassImplementsWholeAndOrde
               "FieldC: TAdapterField))");
 }
 
+TEST_F(SprigTypes, AMenusItemsStandInTheMenusOrderWhereOtherComponentsSortByName) {
+    Classes->Classes.push_back(fake::Described("TMainMenu", "", {"TMenu", "TComponent"}, false));
+    Classes->Classes.push_back(fake::Described("TMenuItem", "", {"TComponent"}, false));
+    Designer->Add("Timer1", "TTimer", false);
+    auto menu = Designer->Add("MainMenu1", "TMainMenu", false);
+    auto file = Designer->Add("File1", "TMenuItem", false, menu);
+    for (const char* name : {"Open1", "Save1", "Exit1"})
+        Designer->Add(name, "TMenuItem", false, file);
+    Designer->Add("Help1", "TMenuItem", false, menu);
+    Designer->Add("Action1", "TAction", false);
+    NeedApplication();
+    auto context = New<TSprigStructureContext>(Designer);
+    struct TClose {
+        Ref<TSprigStructureContext> Context;
+        Ref<fake::TDesigner> Designer;
+        ~TClose() { Context->DesignerClosed(Designer, false); }
+    } close{context, Designer};
+    const auto shape = [](auto& self, IOTAStructureNode& node) -> std::string {
+        std::string result = node.GetCaption();
+        for (int i = 0; i < node.GetChildCount(); ++i)
+            result += (i ? " " : "(") + self(self, *node.GetChild(i)) + (i + 1 == node.GetChildCount() ? ")" : "");
+        return result;
+    };
+    EXPECT_EQ(shape(shape, *context->RootItemNode()),
+              "Form1: TForm1(Action1: TAction MainMenu1: TMainMenu(File1: TMenuItem(Open1: TMenuItem Save1: TMenuItem "
+              "Exit1: TMenuItem) Help1: TMenuItem) Timer1: TTimer)");
+}
+
 TEST_F(SprigTypes, ADraggedSprigDecidesWhereItMayGo) {
     auto first = Designer->Add("Adapter1", "TAdapter", false);
     auto second = Designer->Add("Adapter2", "TAdapter", false);
