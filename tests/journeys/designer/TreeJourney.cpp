@@ -242,6 +242,22 @@ TEST_F(TreeJourney, TheFormsComponentsAreSelectedFromTheTreeTheSearchAndTheStruc
         EXPECT_EQ(Selected(), "Button10");
         Screenshot("structure-expanded");
 
+        // The edit on the panel, picked in the Object TreeView and moved by its keys on the form, stays in view in the
+        // Structure window, its panel's row open and its own selected.
+        ClickRow(tree, "Edit1: TEdit");
+        ASSERT_EQ(Selected(), "Edit1");
+        EXPECT_TRUE(Row(structure, "Panel1: TPanel")->Expanded());
+        const std::string left = Component("Edit1")->GetPropValue("Left");
+        QTest::keyClick(&Overlay(), Qt::Key_Right, Qt::ControlModifier);
+        WaitFor([&] { return Component("Edit1")->GetPropValue("Left") != left; });
+        Settle();
+        ASSERT_TRUE(Row(structure, "Panel1: TPanel") && Row(structure, "Edit1: TEdit"));
+        EXPECT_TRUE(Row(structure, "Panel1: TPanel")->Expanded());
+        EXPECT_TRUE(structure.IsSelected(Row(structure, "Edit1: TEdit"))) << structure.SelectedText();
+        EXPECT_EQ(Selected(), "Edit1");
+        ClickRow(structure, "Button10: TButton");
+        ASSERT_EQ(Selected(), "Button10");
+
         // The tree's local menu prints it, here to a file.
         const QPoint panel = Center(tree, "Panel1: TPanel");
         QTest::mouseClick(tree.viewport(), Qt::RightButton, {}, panel);
