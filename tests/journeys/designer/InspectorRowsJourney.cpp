@@ -205,8 +205,9 @@ TEST_F(InspectorRowsJourney, TheRowMadeCurrentForAComponentJustPlacedIsInSight) 
     });
 }
 
-/// The default font names no family of its own: its dialog offers the styles of the family that the desktop gives it.
-TEST_F(InspectorRowsJourney, TheFontDialogOfTheDefaultFontOffersBoldAndKeepsTheName) {
+/// The default font names no family of its own: its dialog offers the styles of the family that the desktop gives it,
+/// and the font it sets shows as changed.
+TEST_F(InspectorRowsJourney, TheFontDialogOfTheDefaultFontOffersBoldKeepsTheNameAndTheRowShowsChanged) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         ShowDesign();
@@ -231,12 +232,18 @@ TEST_F(InspectorRowsJourney, TheFontDialogOfTheDefaultFontOffersBoldAndKeepsTheN
             buttons->button(QDialogButtonBox::Ok)->click();
         });
         ClickValue("Font");
+        // The row shows bold once the form file holds any of the font's parts, and plain before.
+        const auto fontShowsChanged = [] {
+            return List().SetSelectedPropertyPath("Font") && List().CurItem() && !List().CurItem()->GetIsDefault();
+        };
+        EXPECT_FALSE(fontShowsChanged());
         auto* button = List().findChild<QToolButton*>("PropButton");
         ASSERT_TRUE(button && button->isVisible());
         QTest::mouseClick(button, Qt::LeftButton);
         WaitForDialogs();
         EXPECT_THAT(label->GetPropValue("Font.Style"), testing::HasSubstr("fsBold"));
         EXPECT_EQ(label->GetPropValue("Font.Name"), name);
+        WaitFor(fontShowsChanged);
         ExpectMessage("Save changes", "NoButton");
     });
 }
