@@ -269,7 +269,8 @@ public:
     /// with its elements instead of its address.
     std::string ExpandArrayFields(std::string value, const std::string& text, uint32_t frame);
     /// As ExpandArrayFields, for each field that gdb prints unlike the program: a routine's name, as ValueAsProgram
-    /// gives it, a Currency or a Boolean wider than a byte as the program holds it.
+    /// gives it, a Currency or a Boolean wider than a byte as the program holds it, an empty string of the value's
+    /// own or of a class above it as ''.
     std::string ExpandHeldFields(std::string value, const std::string& text, uint32_t frame);
     /// What gdb prints unlike the program for the value whose text is given, as the program holds it: a procedure
     /// variable's routine (gdb shows the variable's own address), a method pointer's routine and object, a Boolean of

@@ -134,6 +134,13 @@ struct TReplacement {
     std::string Text;
 };
 
+/// A type of gdb's C that holds a string by the address of its characters, nil where the string is empty: not a
+/// pointer to a string ("PANSISTRING").
+bool IsHeldStringType(std::string_view type) {
+    return type == "ANSISTRING" || type == "RAWBYTESTRING" || type == "UTF8STRING" || type == "UNICODESTRING" ||
+           type == "WIDESTRING" || (type.ends_with("STRING") && !type.starts_with('P'));
+}
+
 /// The value with the replacements made, which stand in order and apart.
 std::string Replaced(std::string value, const std::vector<TReplacement>& replacements) {
     for (auto each = replacements.rbegin(); each != replacements.rend(); ++each)
@@ -146,49 +153,67 @@ std::string Replaced(std::string value, const std::vector<TReplacement>& replace
 std::string TThread::ExpandHeldFields(std::string value, const std::string& text, uint32_t frame) {
     if (!value.starts_with("{"))
         return value;
-    // Whole numbers among the fields, which their types may show otherwise.
-    struct TNumber {
-        std::string Name;
-        size_t From, To;
-    };
-    std::vector<TNumber> numbers;
-    std::vector<TReplacement> replacements;
-    for (const auto& field : OutermostItems(value)) {
-        if (!IsOwnField(field.Name))
-            continue;
-        const std::string_view shown = std::string_view(value).substr(field.From, field.To - field.From);
-        if (IsDecimal(shown)) {
-            numbers.push_back({field.Name, field.From, field.To});
-            continue;
-        }
-        // A routine's text goes on past its type's braces, to the address that gdb gives.
-        const bool method = shown.starts_with("{Proc = {procedure") || shown.starts_with("{Proc = {function");
-        const bool routine = shown.starts_with("{procedure ") || shown.starts_with("{function ");
-        if (!method && !routine)
-            continue;
-        if (auto held = ValueAsProgram(Format("(%s).%s", text, field.Name), frame, std::string(shown)))
-            replacements.push_back({field.From, field.To, *std::move(held)});
-    }
-    if (!numbers.empty()) {
-        // The fields' types, from one look at the value's: "    CURRENCY PRICE;".
+    // The fields' types, from one look at the declaration of the value's type or of the class above it that is
+    // named: "    CURRENCY PRICE;". The value's own is asked of its text in C, which gdb's Pascal may die naming.
+    const auto fieldTypes = [&](const std::string& ancestor) {
         FProc.Send("-gdb-set language c");
-        const auto reply = TypeAnswer("ptype/m " + InC(text, frame), frame);
+        const auto reply = TypeAnswer(
+            ancestor.empty() ? "ptype/m " + InC(text, frame) : "ptype/m struct " + UpperCase(ancestor), frame);
         FProc.Send("-gdb-set language auto");
-        if (!reply)
-            return Replaced(std::move(value), replacements);
         TTextMap<std::string> types;
-        for (const auto& line : Split(*reply, "\n")) {
+        for (const auto& line : reply ? Split(*reply, "\n") : TStrings()) {
             const std::string_view field = TrimView(line);
             const size_t blank = field.rfind(' ');
             if (blank != std::string_view::npos && field.ends_with(';'))
                 types.emplace(field.substr(blank + 1, field.size() - blank - 2), field.substr(0, blank));
         }
-        for (const auto& number : numbers)
-            if (const auto type = types.find(number.Name); type != types.end())
-                if (auto shown = NumberAsProgram(type->second, value.substr(number.From, number.To - number.From)))
-                    replacements.push_back({number.From, number.To, *std::move(shown)});
-        std::ranges::sort(replacements, {}, &TReplacement::From);
-    }
+        return types;
+    };
+    // The value's own fields, then those of each class above it, which gdb writes as a part "<TBASE> = {...}": each
+    // level's declaration is asked only where one of its fields needs its type.
+    std::vector<TReplacement> replacements;
+    const std::function<void(size_t, size_t, const std::string&)> expand = [&](size_t from, size_t to,
+                                                                               const std::string& ancestor) {
+        const std::string_view part = std::string_view(value).substr(from, to - from);
+        // Whole numbers, which their types may show otherwise, and nil, which is the empty string of a string type.
+        std::vector<TGdbItem> typed;
+        for (const auto& field : OutermostItems(part)) {
+            const std::string_view shown = part.substr(field.From, field.To - field.From);
+            if (field.Name.size() > 2 && field.Name.starts_with('<') && field.Name.ends_with('>')) {
+                expand(from + field.From, from + field.To, field.Name.substr(1, field.Name.size() - 2));
+                continue;
+            }
+            if (!IsOwnField(field.Name))
+                continue;
+            if (IsDecimal(shown) || shown == "0x0") {
+                typed.push_back(field);
+                continue;
+            }
+            // A routine's text goes on past its type's braces, to the address that gdb gives.
+            const bool method = shown.starts_with("{Proc = {procedure") || shown.starts_with("{Proc = {function");
+            const bool routine = shown.starts_with("{procedure ") || shown.starts_with("{function ");
+            if (!method && !routine)
+                continue;
+            if (auto held = ValueAsProgram(Format("(%s).%s", text, field.Name), frame, std::string(shown)))
+                replacements.push_back({from + field.From, from + field.To, *std::move(held)});
+        }
+        if (typed.empty())
+            return;
+        const TTextMap<std::string> types = fieldTypes(ancestor);
+        for (const auto& field : typed) {
+            const auto type = types.find(field.Name);
+            if (type == types.end())
+                continue;
+            const std::string shown = value.substr(from + field.From, field.To - field.From);
+            // gdb's C shows an empty string as the null pointer that it is: write it as the program would.
+            if (shown == "0x0" && IsHeldStringType(type->second))
+                replacements.push_back({from + field.From, from + field.To, "''"});
+            else if (auto number = IsDecimal(shown) ? NumberAsProgram(type->second, shown) : std::nullopt)
+                replacements.push_back({from + field.From, from + field.To, *std::move(number)});
+        }
+    };
+    expand(0, value.size(), {});
+    std::ranges::sort(replacements, {}, &TReplacement::From);
     return Replaced(std::move(value), replacements);
 }
 

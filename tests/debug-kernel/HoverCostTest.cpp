@@ -36,18 +36,28 @@ TEST_F(GdbKernelHover, AHintOnAnObjectCostsAFewCommandsAndShowsWhatTheProgramCha
         TStrings members;
     } hovers[] = {
         {"Sender", "$*", 20, {}},
+        // An empty string that a class above declares shows as one, as the value's own would, and a routine held
+        // there as the routine or nil; a nil object, class or pointer stays nil.
         {"Self",
-         "(FOBSERVERS: nil; FOWNER: nil; *; FCaption: 'Form1'; FLeft: 0; *; FOnClick: (Proc: {procedure (Pointer, "
-         "TObject)} 0x*; Self: nil); *; Button1: $*; Label1: $*; FClicks: 0; FCounts: (0, 0, 0); FTitle: 'Title')",
+         "(FOBSERVERS: nil; FOWNER: nil; FNAME: ''; *; FVCLCOMOBJECT: nil; *; FCaption: 'Form1'; FLeft: 0; *; "
+         "FOnClick: nil; FParent: nil; FHint: ''; *; Button1: $*; "
+         "Label1: $*; FClicks: 0; FCounts: (0, 0, 0); FTitle: 'Title')",
          30,
-         {"FOWNER: TComponent = nil", "FCOMPONENTSTATE: TCOMPONENTSTATE = []", "FCaption: AnsiString = 'Form1'",
-          "FVisible: Boolean = False", "FScale: Double = 0", "Button1: TButton = $*",
-          "FCounts: LongInt (*)[] = (0, 0, 0)", "FTitle: AnsiString = 'Title'"}},
-        // The classes that it shares with Self have been read.
+         {"FOWNER: TComponent = nil", "FNAME: AnsiString = ''", "FCOMPONENTSTATE: TCOMPONENTSTATE = []",
+          "FCaption: AnsiString = 'Form1'", "FVisible: Boolean = False", "FParent: TControl = nil",
+          "FHint: AnsiString = ''", "FScale: Double = 0", "Button1: TButton = $*", "FCounts: LongInt (*)[] = (0, 0, 0)",
+          "FTitle: AnsiString = 'Title'"}},
+        // The classes that it shares with Self have been read; the routine that its OnClick holds is looked up.
         {"Button1",
-         "(FOBSERVERS: nil; FOWNER: $*; FNAME: 'Button1'; *; FCaption: 'OK'; *; FModalResult: 0)",
-         16,
-         {"FNAME: AnsiString = 'Button1'", "FParent: TControl = $*", "FModalResult: LongInt = 0"}},
+         "(FOBSERVERS: nil; FOWNER: $*; FNAME: 'Button1'; *; FCaption: 'OK'; *; FOnClick: (Proc: *Button1Click; Self: "
+         "$*); FParent: $*; FHint: ''; *; FModalResult: 0)",
+         22,
+         {"FNAME: AnsiString = 'Button1'", "FParent: TControl = $*", "FHint: AnsiString = ''",
+          "FModalResult: LongInt = 0"}},
+        {"Label1",
+         "(FOBSERVERS: nil; *; FNAME: ''; *; FCaption: ''; *; FWordWrap: False)",
+         18,
+         {"FCaption: AnsiString = ''", "FOnClick: TNotifyEvent = nil", "FParent: TControl = nil"}},
         {"FTitle", "'Title'", 12, {}},
         // Read once a stop.
         {"Self", "(FOBSERVERS: nil; *; FClicks: 0; *)", 0, {"FClicks: LongInt = 0"}},
