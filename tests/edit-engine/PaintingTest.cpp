@@ -1,5 +1,9 @@
 #include <gmock/gmock.h>
 
+#include <functional>
+#include <map>
+#include <random>
+
 #include "TestEditor.h"
 #include "edit-engine/Tokenizer.h"
 
@@ -133,18 +137,123 @@ TEST_F(Painting, LinesFarDownAreGuessedFirstAndRightAfterTheStepsAbove) {
     EXPECT_EQ(Paint(Lines).AttrVec[0].SyntaxCode, scComment);
     EXPECT_LT(classes.TakeLinesScanned(), 10);
 
-    // A guess that was right needs no new colours; an edit drops a guess, which the next paint makes again.
+    // A guess that was right needs no new colours; an edit above it moves it with its lines.
     Run({TGotoEdPosArgs{{1, 1}}});
     Run({DeleteChar});
     classes.Invalidate();
     EXPECT_EQ(Paint(Lines - 1).AttrVec[0].SyntaxCode, scIdentifier);
-    Type(" ");
-    EXPECT_FALSE(classes.Guessing());
-    Paint(Lines - 1);
+    Type(" \n");
     EXPECT_TRUE(classes.Guessing());
+    EXPECT_EQ(Paint(Lines).AttrVec[0].SyntaxCode, scIdentifier);
+    EXPECT_LT(classes.TakeLinesScanned(), 1'000);
     while (classes.Guessing())
         EXPECT_FALSE(classes.ScanAhead(10'000));
-    EXPECT_EQ(Paint(Lines - 1).AttrVec[0].SyntaxCode, scIdentifier);
+    EXPECT_EQ(Paint(Lines).AttrVec[0].SyntaxCode, scIdentifier);
+}
+
+// Two views of a long text are scrolled, near and far, the text is edited above, in and below the lines that they
+// show, edits are taken back and the highlighter set again, while the classes above the lines guessed are worked out
+// a step at a time. Each view paints the rows that the engine marks, and all of them when a step answers that the
+// lines given out may have other colours. Once the steps end, what each view shows is what a whole scan gives.
+TEST_F(Painting, GuessedLinesShowWhatAWholeScanGivesOnceTheStepsEnd) {
+    constexpr int Lines = 60'000;
+    for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        const auto any = [&](int count) { return static_cast<int>(random() % static_cast<unsigned>(count)); };
+        // Every line starts with "x", so that its first code tells its class.
+        std::string text;
+        for (int line = 1; line <= Lines; ++line)
+            text += any(2500) == 0 ? "x {\n" : any(2500) == 0 ? "x }\n" : "x := 1;\n";
+        Load(text + "x");
+        TEkView other;
+        other.Attach(View);
+        other.WinLength = View.WinLength;
+        other.WinWidth = View.WinWidth;
+        TEkView* const views[] = {&View, &other};
+        // What each row shows, and the line at the top when it was painted: a window whose top moves paints all rows.
+        std::map<TEkView*, std::vector<int>> shown;
+        std::map<TEkView*, int> shownTop;
+        const auto codeOf = [&](TEkView& view, int line) {
+            Engine.EkBeginPaint(view, Context, true);
+            Engine.EkGetLineContents(view, line, Context, true);
+            return static_cast<int>(Context.AttrVec[0].SyntaxCode);
+        };
+        const auto repaint = [&] {
+            for (TEkView* view : views) {
+                std::vector<int>& rows = shown[view];
+                rows.resize(view->WinLength);
+                if (std::exchange(shownTop[view], view->WinTopLine) != view->WinTopLine)
+                    view->MarkAllDirty();
+                view->LVecFirst = view->WinTopLine;
+                for (int row = 0; row < view->WinLength; ++row)
+                    if (std::exchange(view->LVec()[row].RepaintFlags, 0))
+                        rows[row] =
+                            view->WinTopLine + row <= Buffer().LastLine() ? codeOf(*view, view->WinTopLine + row) : -1;
+            }
+        };
+        TLineClasses& classes = Buffer().Classes();
+        const auto step = [&](int lines) {
+            if (classes.ScanAhead(lines))
+                View.ForEachInRing([](TEkView& each) { each.MarkAllDirty(); });
+        };
+        const auto lineNear = [&] {
+            const TEkView& view = *views[any(2)];
+            return std::clamp(view.WinTopLine + any(60) - 30, 1, Buffer().LastLine() - 1);
+        };
+        const auto anyLine = [&] { return any(2) ? lineNear() : 1 + any(Buffer().LastLine() - 1); };
+        const std::function<void()> steps[] = {
+            [&] {
+                TEkView& view = *views[any(2)];
+                view.WinTopLine = any(4) ? std::max(1, Buffer().LastLine() - any(Buffer().LastLine())) : lineNear();
+                view.MarkAllDirty();
+            },
+            [&] {
+                const int line = anyLine();
+                Buffer().Replace(View, {{1, line}, {1, line}}, any(2) ? "{" : "}");
+            },
+            [&] {
+                const int line = anyLine();
+                Buffer().Replace(View, {{0, line}, {0, line}}, any(2) ? "x {\n" : "x }\nx\n");
+            },
+            [&] {
+                const int line = anyLine();
+                Buffer().Replace(View, {{0, line}, {0, line + 1 + any(3)}}, "");
+            },
+            [&] { Run({Undo}); },
+            [&] { step(any(30'000)); },
+            [&] { step(any(30'000)); },
+            [&] { Run({TSetHilightArgs{slPascal}}); },
+        };
+        std::string taken;
+        for (int round = 0; round < 200; ++round) {
+            const int chosen = any(std::size(steps));
+            taken += " " + std::to_string(chosen);
+            steps[chosen]();
+            repaint();
+            if (any(8) && round != 199)
+                continue;
+            while (classes.Guessing()) {
+                step(5'000);
+                repaint();
+            }
+            // The classes as a scan from the first line gives them.
+            std::vector<int> truth(Buffer().LastLine() + 2, scIdentifier);
+            uint8_t open = 0;
+            for (int line = 1; line <= Buffer().LastLine(); ++line) {
+                truth[line] = open ? scComment : scIdentifier;
+                open = Tokenizer->CalcLineClass(open, Buffer().Text().Line(line));
+            }
+            for (TEkView* view : views)
+                for (int row = 0; row < view->WinLength; ++row) {
+                    const int line = view->WinTopLine + row;
+                    if (line <= Buffer().LastLine())
+                        ASSERT_EQ(shown[view][row], truth[line])
+                            << "line " << line << ", round " << round << ", steps" << taken;
+                }
+            taken.clear();
+        }
+    }
 }
 
 TEST_F(Painting, AnEditOfALongLineIsTokenizedAgainFromNearIt) {

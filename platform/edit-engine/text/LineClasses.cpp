@@ -26,7 +26,9 @@ constexpr int GuessLead = 200;
 
 void TLineClasses::Invalidate() {
     FKnownLines = 0;
+    // All lines are painted again.
     FGuess = {};
+    FUnsureUntil = 0;
     FCodesLine = 0;
     FLong = {};
 }
@@ -58,8 +60,10 @@ uint8_t TLineClasses::ClassOf(int line) {
 }
 
 uint8_t TLineClasses::GuessedClassOf(int line) {
-    // A guess goes on down to the line asked for, if it is near; else it starts again above it.
-    if (!Guessing() || line < FGuess.First || line > FGuess.After() + GuessLead) {
+    // A guess goes on down to the line asked for, if it is near; else it starts again above it. The lines painted from
+    // the guess before stay unsure until the classes worked out reach them.
+    if (!FGuess.First || line < FGuess.First || line > FGuess.After() + GuessLead) {
+        DropGuess();
         FGuess.First = std::max(FKnownLines + 1, line - GuessLead);
         FGuess.Classes.assign(1, 0);
     }
@@ -71,21 +75,53 @@ uint8_t TLineClasses::GuessedClassOf(int line) {
     return FGuess.Classes[line - FGuess.First];
 }
 
+void TLineClasses::DropGuess() {
+    if (FGuess.First)
+        FUnsureUntil = std::max(FUnsureUntil, FGuess.After() - 1);
+    FGuess = {};
+}
+
 bool TLineClasses::ScanAhead(int lines) {
     if (!Guessing())
         return false;
-    const int until = std::min(FKnownLines + lines, FGuess.After() - 1);
+    const int until = std::min(FKnownLines + lines, std::max(FGuess.First ? FGuess.After() - 1 : 0, FUnsureUntil));
     FLinesScanned += std::max(0, until - FKnownLines);
     for (; FKnownLines < until; ++FKnownLines)
         FText.SetClass(FKnownLines + 1, ClassAfter(FKnownLines));
-    if (FKnownLines < FGuess.After() - 1)
-        return false;
-    // Below the guess's first line each class follows from the one above: the guess was right if its start was.
-    const bool recoloured = FText.Class(FGuess.First) != FGuess.Classes.front();
-    FGuess = {};
+    bool recoloured = false;
+    if (FGuess.First && FKnownLines >= FGuess.After() - 1) {
+        // Below the guess's first line each class follows from the one above: the guess was right if its start was.
+        recoloured = FText.Class(FGuess.First) != FGuess.Classes.front();
+        FGuess = {};
+    }
+    // What a guess dropped before gave is not known: those lines are painted again.
+    if (FUnsureUntil && FKnownLines >= FUnsureUntil) {
+        recoloured = true;
+        FUnsureUntil = 0;
+    }
     if (recoloured)
         FCodesLine = 0;
     return recoloured;
+}
+
+void TLineClasses::FollowGuess(const TTextChange& change) {
+    const int first = change.Start.LineNum;
+    if (FUnsureUntil >= first)
+        FUnsureUntil = FUnsureUntil > change.OldEnd.LineNum ? FUnsureUntil + change.LineDelta() : change.NewEnd.LineNum;
+    if (!FGuess.First)
+        return;
+    // A guess below the change moves with its lines, and one that the change lies in keeps the lines above it: each
+    // of its classes follows from the lines above, from its first taken as nothing open. One that the change begins
+    // above and ends in is dropped.
+    if (change.OldEnd.LineNum < FGuess.First) {
+        FGuess.First += change.LineDelta();
+    } else if (first >= FGuess.First) {
+        FGuess.Classes.resize(std::min<size_t>(FGuess.Classes.size(), first - FGuess.First + 1));
+    } else {
+        const int last = std::max(change.NewEnd.LineNum, FGuess.After() - 1 + change.LineDelta());
+        FGuess = {};
+        FUnsureUntil = std::max(FUnsureUntil, last);
+    }
 }
 
 std::span<const uint8_t> TLineClasses::Tokenize(int line, size_t length) {
@@ -169,8 +205,7 @@ void TLineClasses::FollowLongLine(const TTextChange& change) {
 
 bool TLineClasses::Follow(const TTextChange& change) {
     FCodesLine = 0;
-    // The lines asked for next guess again, from the text as it is now.
-    FGuess = {};
+    FollowGuess(change);
     FollowLongLine(change);
     int first = change.Start.LineNum, last = change.NewEnd.LineNum;
     if (FKnownLines < first)

@@ -32,10 +32,12 @@ public:
 
     /// Whether lines far below the last one whose class is known were asked for, and got a guessed class: the classes
     /// of all lines above them are worked out first, which for a unit of millions of lines takes seconds. The guess
-    /// starts from nothing open a little above the first line asked for; ScanAhead makes it right.
-    bool Guessing() const { return FGuess.First != 0; }
-    /// Works out the classes of up to so many more lines towards the guessed ones. Once it reaches them their guess is
-    /// dropped, and it answers whether they may have other colours now; false before that and without a guess.
+    /// starts from nothing open a little above the first line asked for; ScanAhead makes it right. A guess that gives
+    /// way to another (lines asked for far from it, an edit across its start) leaves its lines unsure until then.
+    bool Guessing() const { return FGuess.First != 0 || FUnsureUntil > 0; }
+    /// Works out the classes of up to so many more lines towards the guessed and the unsure ones. Once it reaches them
+    /// the guess is dropped, and it answers whether the lines given out may have other colours now; false before that
+    /// and without a guess.
     bool ScanAhead(int lines);
     /// The lines whose class was worked out since the last call, guesses among them: what a step cost.
     int TakeLinesScanned() { return std::exchange(FLinesScanned, 0); }
@@ -65,6 +67,9 @@ private:
     uint8_t ClassAfter(int line);
     uint8_t ClassOf(int line);
     uint8_t GuessedClassOf(int line);
+    /// Keeps the lines that the guess gave out as unsure.
+    void DropGuess();
+    void FollowGuess(const TTextChange& change);
     /// Makes the long line's codes right for its first `length` bytes, going on from where its scans came to; false
     /// when the tokenizer cannot go on from inside a line.
     bool ScanLongLine(int line, size_t length);
@@ -74,6 +79,8 @@ private:
     std::shared_ptr<TTokenizer> FTokenizer;
     int FKnownLines = 0;
     TGuess FGuess;
+    /// The last line that a guess dropped before its lines were worked out gave a class, else 0.
+    int FUnsureUntil = 0;
     int FLinesScanned = 0;
     std::vector<uint8_t> FCodes;
     /// The long line whose codes FCodes holds, else 0, with a tokenizer that cannot go on from inside a line.
