@@ -151,6 +151,26 @@ TEST_F(Painting, LinesFarDownAreGuessedFirstAndRightAfterTheStepsAbove) {
     EXPECT_EQ(Paint(Lines).AttrVec[0].SyntaxCode, scIdentifier);
 }
 
+// A few long lines count as many short ones: a line below them is guessed, not read through them, and a step reads
+// one of them at most.
+TEST_F(Painting, ALineBelowLongLinesIsGuessedAndTheyAreReadOneAStep) {
+    const std::string line(3'000'000, 'x');
+    Load("{\n" + line + "\n" + line + "\n" + line + "\nx\n}");
+    TLineClasses& classes = Buffer().Classes();
+    Tokenizer->BytesRead = 0;
+    EXPECT_EQ(Paint(5).AttrVec[0].SyntaxCode, scIdentifier);
+    EXPECT_TRUE(classes.Guessing());
+    EXPECT_LT(Tokenizer->BytesRead, 100'000);
+    int steps = 0;
+    for (; classes.Guessing(); ++steps) {
+        Tokenizer->BytesRead = 0;
+        classes.ScanAhead(1'000);
+        EXPECT_LE(Tokenizer->BytesRead, line.size() + 1);
+    }
+    EXPECT_GE(steps, 3);
+    EXPECT_EQ(Paint(5).AttrVec[0].SyntaxCode, scComment);
+}
+
 // Two views of a long text are scrolled, near and far, the text is edited above, in and below the lines that they
 // show, edits are taken back and the highlighter set again, while the classes above the lines guessed are worked out
 // a step at a time. Each view paints the rows that the engine marks, and all of them when a step answers that the

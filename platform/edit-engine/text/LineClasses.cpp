@@ -21,6 +21,10 @@ constexpr int MostLinesWorkedOut = 20'000;
 /// How far above the first line asked for a guess starts from nothing open: most comments and strings that are open
 /// at a line began a few lines above it.
 constexpr int GuessLead = 200;
+/// As MostLinesWorkedOut, in the bytes of the lines read on the way: a few long lines take as long as many short ones.
+constexpr int64_t MostBytesWorkedOut = 1 << 20;
+/// How many bytes of lines a step of ScanAhead reads at most, past its first line.
+constexpr int64_t MostBytesAhead = 256 << 10;
 
 }  // namespace
 
@@ -50,9 +54,18 @@ uint8_t TLineClasses::ClassAfter(int line) {
     return FTokenizer->CalcLineClass(FText.Class(line), text);
 }
 
+int64_t TLineClasses::BytesBetween(int from, int to) const {
+    return FText.OffsetOf({0, to}) - FText.OffsetOf({0, std::max(from, 1)});
+}
+
 uint8_t TLineClasses::ClassOf(int line) {
-    if (line - FKnownLines > MostLinesWorkedOut)
+    if (line - FKnownLines > MostLinesWorkedOut ||
+        (line - FKnownLines > 1 && BytesBetween(FKnownLines, line) > MostBytesWorkedOut))
         return GuessedClassOf(line);
+    return WorkedOutClassOf(line);
+}
+
+uint8_t TLineClasses::WorkedOutClassOf(int line) {
     FLinesScanned += std::max(0, line - FKnownLines);
     for (; FKnownLines < line; ++FKnownLines)
         FText.SetClass(FKnownLines + 1, ClassAfter(FKnownLines));
@@ -62,9 +75,12 @@ uint8_t TLineClasses::ClassOf(int line) {
 uint8_t TLineClasses::GuessedClassOf(int line) {
     // A guess goes on down to the line asked for, if it is near; else it starts again above it. The lines painted from
     // the guess before stay unsure until the classes worked out reach them.
-    if (!FGuess.First || line < FGuess.First || line > FGuess.After() + GuessLead) {
+    if (!FGuess.First || line < FGuess.First || line > FGuess.After() + GuessLead ||
+        (line >= FGuess.After() && BytesBetween(FGuess.After() - 1, line) > MostBytesWorkedOut)) {
         DropGuess();
         FGuess.First = std::max(FKnownLines + 1, line - GuessLead);
+        while (FGuess.First < line && BytesBetween(FGuess.First, line) > MostBytesWorkedOut)
+            ++FGuess.First;
         FGuess.Classes.assign(1, 0);
     }
     while (line >= FGuess.After()) {
@@ -85,9 +101,10 @@ bool TLineClasses::ScanAhead(int lines) {
     if (!Guessing())
         return false;
     const int until = std::min(FKnownLines + lines, std::max(FGuess.First ? FGuess.After() - 1 : 0, FUnsureUntil));
-    FLinesScanned += std::max(0, until - FKnownLines);
-    for (; FKnownLines < until; ++FKnownLines)
+    for (int64_t bytes = 0; FKnownLines < until && bytes <= MostBytesAhead; ++FKnownLines, ++FLinesScanned) {
         FText.SetClass(FKnownLines + 1, ClassAfter(FKnownLines));
+        bytes += FKnownLines > 0 ? FText.LineLength(FKnownLines) : 0;
+    }
     bool recoloured = false;
     if (FGuess.First && FKnownLines >= FGuess.After() - 1) {
         // Below the guess's first line each class follows from the one above: the guess was right if its start was.
@@ -217,7 +234,7 @@ bool TLineClasses::Follow(const TTextChange& change) {
 
     // Most edits leave the next line's class as it was, and with it all below.
     uint8_t oldClass = FText.Class(last + 1);
-    if (ClassOf(last + 1) != oldClass)
+    if (WorkedOutClassOf(last + 1) != oldClass)
         return true;
     FKnownLines = knownBefore + change.LineDelta();
     return false;

@@ -35,7 +35,8 @@ public:
     /// starts from nothing open a little above the first line asked for; ScanAhead makes it right. A guess that gives
     /// way to another (lines asked for far from it, an edit across its start) leaves its lines unsure until then.
     bool Guessing() const { return FGuess.First != 0 || FUnsureUntil > 0; }
-    /// Works out the classes of up to so many more lines towards the guessed and the unsure ones. Once it reaches them
+    /// Works out the classes of up to so many more lines, and a few hundred kilobytes of them, towards the guessed and
+    /// the unsure ones. Once it reaches them
     /// the guess is dropped, and it answers whether the lines given out may have other colours now; false before that
     /// and without a guess.
     bool ScanAhead(int lines);
@@ -65,7 +66,12 @@ private:
     };
 
     uint8_t ClassAfter(int line);
+    /// The bytes from the start of one line to that of another below it.
+    int64_t BytesBetween(int from, int to) const;
+    /// The class of a line, guessed where the lines above it that are not worked out are many or long.
     uint8_t ClassOf(int line);
+    /// The class of a line from the lines above it, worked out.
+    uint8_t WorkedOutClassOf(int line);
     uint8_t GuessedClassOf(int line);
     /// Keeps the lines that the guess gave out as unsure.
     void DropGuess();
