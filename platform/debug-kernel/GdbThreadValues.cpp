@@ -134,11 +134,11 @@ struct TReplacement {
     std::string Text;
 };
 
-/// A type of gdb's C that holds a string by the address of its characters, nil where the string is empty: not a
-/// pointer to a string ("PANSISTRING").
+/// A type of gdb's C that holds a string by the address of its characters, nil where the string is empty; not a
+/// pointer to a string ("PANSISTRING"), nor a class whose name ends so.
 bool IsHeldStringType(std::string_view type) {
     return type == "ANSISTRING" || type == "RAWBYTESTRING" || type == "UTF8STRING" || type == "UNICODESTRING" ||
-           type == "WIDESTRING" || (type.ends_with("STRING") && !type.starts_with('P'));
+           type == "WIDESTRING";
 }
 
 /// The value with the replacements made, which stand in order and apart.

@@ -57,7 +57,8 @@ TEST_F(GdbKernelHover, AHintOnAnObjectCostsAFewCommandsAndShowsWhatTheProgramCha
         {"Label1",
          "(FOBSERVERS: nil; *; FNAME: ''; *; FCaption: ''; *; FWordWrap: False)",
          18,
-         {"FCaption: AnsiString = ''", "FOnClick: TNotifyEvent = nil", "FParent: TControl = nil"}},
+         {"FCaption: AnsiString = ''", "FOnClick: TNotifyEvent = nil", "FParent: TControl = nil", "FText: * = ''",
+          "FNote: * = ''", "FLink: * = nil"}},
         {"FTitle", "'Title'", 12, {}},
         // Read once a stop.
         {"Self", "(FOBSERVERS: nil; *; FClicks: 0; *)", 0, {"FClicks: LongInt = 0"}},

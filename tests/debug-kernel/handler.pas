@@ -10,7 +10,7 @@ type
     FOnClick: TNotifyEvent;
     FParent: TControl;
     FHint: string;
-    FScale: Double;
+    FScale: Double; FText: UnicodeString; FNote: WideString; FLink: PAnsiString;
   public
     property Caption: string read FCaption write FCaption;
     property Left: Integer read FLeft;
