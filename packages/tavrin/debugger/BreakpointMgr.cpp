@@ -150,6 +150,7 @@ void TBreakpointManager::Clear() {
     while (!FBPList.empty())
         for (const TBreakpoint& breakpoint : std::exchange(FBPList, {}))
             Deleted(breakpoint);
+    EvCleared.Send();
 }
 
 void TBreakpointManager::EndBatch() {

@@ -152,6 +152,8 @@ public:
     TEvent<const Ref<IOTABreakpoint>&> EvBreakpointAdded, EvBreakpointChanged, EvBreakpointDeleted;
     /// The outermost batch ended.
     TEvent<> EvBatchEnded;
+    /// All were deleted at once, as a project group closes or a desktop brings its own.
+    TEvent<> EvCleared;
 
 private:
     friend TManagedBreakpoint;

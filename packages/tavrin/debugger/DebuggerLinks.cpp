@@ -29,6 +29,7 @@ public:
         Relay(manager.Breakpoints.EvSourceBreakpointAdded, editor.SourceBreakpointAdded);
         Relay(manager.Breakpoints.EvSourceBreakpointChanged, editor.SourceBreakpointChanged);
         Relay(manager.Breakpoints.EvSourceBreakpointDeleted, editor.SourceBreakpointDeleted);
+        manager.Breakpoints.EvCleared.Add(this, [&] { editor.SourceBreakpointsCleared.Send(); });
         Relay(manager.EvProcessCreated, editor.ProcessCreated);
         Relay(manager.EvProcessDestroyed, editor.ProcessDestroyed);
         Relay(manager.EvCurrentProcessChanged, editor.CurrentProcessChanged);
@@ -52,6 +53,11 @@ public:
         FManager.Breakpoints.Toggle(fileName, line, flag);
     }
     void DeleteBreakpoint(const TBreakpoint& breakpoint) override { FManager.Breakpoints.Delete(breakpoint); }
+    void RestoreBreakpoint(const TBreakpoint& breakpoint, int line) override {
+        // One set on that line since stands for it.
+        if (!FManager.Breakpoints.Find(breakpoint->GetFileName(), line))
+            CopyBreakpoint(breakpoint, line);
+    }
 
     TBreakpointValidity GetValidity(const TBreakpoint& breakpoint) override {
         const TProcess process = LiveProcess();

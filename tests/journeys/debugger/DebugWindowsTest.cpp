@@ -1073,6 +1073,67 @@ TEST_F(DebugWindows, AfterASignalEndedTheSessionAnOpenedCopyBringsTheBreakpointW
     });
 }
 
+// A line deleted in the text takes its breakpoint with it. The file still has the line: closed unsaved, the text
+// leaves the breakpoint there, as the project brings it back; saved, the deletion stands.
+TEST_F(DebugWindows, ABreakpointThatAnUnsavedEditDeletedWithItsLineIsBackWhenTheEditIsDiscarded) {
+    const std::string program = WriteProgram("deleted/Deleted.spr", "Writeln(1);\n  Writeln(2);");
+    const int saved = LineOf(program, "Writeln(2)");
+    const auto deleteLine = [] {
+        TypeBefore("  Writeln(2)", "");
+        Press("Shift+Down");
+        Press("Delete");
+    };
+    const auto reopen = [&] {
+        Menu("FileCloseAllItem");
+        WaitForDialogs();
+        ExpectFileDialog({Path("deleted/Deleted.sproj")});
+        Menu("FileOpenProjectItem");
+        WaitForDialogs();
+    };
+    Run({"-NS", program}, [&] {
+        DebugMgr->ToggleBreakpoint(program, saved);
+        deleteLine();
+        EXPECT_THAT(Breakpoints(), ElementsAre());
+        ExpectMessage("Save changes", "NoButton");
+        reopen();
+        EXPECT_THAT(Breakpoints(), ElementsAre(Format("Deleted.spr:%d", saved)));
+
+        ExpectFileDialog({program});
+        Menu("FileOpenItem");
+        WaitFor([] { return FindTopEditView() != nullptr; });
+        deleteLine();
+        Menu("FileSaveItem");
+        WaitForDialogs();
+        reopen();
+        EXPECT_THAT(Breakpoints(), ElementsAre());
+    });
+}
+
+// Ended by a signal with the breakpoint's line deleted, the IDE keeps the edit in a recovery copy, and the project's
+// desktop the breakpoint on the line of the saved file: discarding the copy, the next start finds it there.
+TEST_F(DebugWindows, AfterASignalEndedTheSessionADiscardedCopyBringsBackTheBreakpointThatItsEditDeleted) {
+    const std::string program = WriteProgram("gone/Gone.spr", "Writeln(1);\n  Writeln(2);");
+    const int saved = LineOf(program, "Writeln(2)");
+    Run({"-NS", program}, [&] {
+        DebugMgr->ToggleBreakpoint(program, saved);
+        TypeBefore("  Writeln(2)", "");
+        Press("Shift+Down");
+        Press("Delete");
+        EXPECT_THAT(Breakpoints(), ElementsAre());
+        kill(getpid(), SIGTERM);
+        WaitFor([] { return !MainWindow().isVisible(); });
+    });
+    ExpectDialog("RecoveryDialog", [](QWidget&) {
+        auto& list = Get<QListWidget>("RecoveryList");
+        while (list.count() > 0) {
+            list.setCurrentRow(0);
+            Click("DiscardButton");
+        }
+    });
+    Run({"-NS", Path("gone/Gone.sproj")},
+        [&] { EXPECT_THAT(Breakpoints(), ElementsAre(Format("Gone.spr:%d", saved))); });
+}
+
 TEST_F(DebugWindows, AtAnExceptionWatchesReadTheRaisingFrameAndAChosenFrameIsReadAgain) {
     const std::string program =
         Write("ledger/Ledger.spr",

@@ -57,6 +57,9 @@ struct TFakeDebugger : IEditorDebugger {
         EditorDebuggerEvents.SourceBreakpointDeleted.Send(breakpoint);
     }
     std::vector<TBreakpointRef> GetSourceBreakpoints() override { return Breakpoints; }
+    void RestoreBreakpoint(const TBreakpointRef& breakpoint, int line) override {
+        Add(breakpoint->GetFileName(), line);
+    }
     void ToggleBreakpoint(std::string_view, int, bool) override {}
     TBreakpointValidity GetValidity(const TBreakpointRef&) override { return ++Asked, Validity; }
     Ref<IInterface> GetCurrentProcess() override { return {}; }
@@ -116,6 +119,37 @@ TEST_F(DebugMarks, BreakpointsFollowTheDebuggerAReloadAndARename) {
     buffer.Rename(Folder / "New.pas");
     EXPECT_THAT(Flags(buffer), ElementsAre(lfEnabledBreak | lfInvalidBreak, 0, 0));
     EXPECT_EQ(first->FileName, Folder / "New.pas");
+}
+
+// A breakpoint that an edit deleted with its line is still on that line in the file: it comes back when the edits are
+// discarded, by a reload or by closing the text unsaved, and stays gone once the edit is saved.
+TEST_F(DebugMarks, ABreakpointThatAnUnsavedEditDeletedComesBackWhenTheEditsAreDiscarded) {
+    const auto lines = [&] {
+        std::vector<std::pair<std::string, int>> found;
+        for (const auto& breakpoint : Debugger->Breakpoints)
+            found.emplace_back(ExtractFileName(breakpoint->GetFileName()), breakpoint->GetLineNumber());
+        for (const auto& [breakpoint, line] : BreakpointsDeletedByEdits())
+            found.emplace_back("deleted", line);
+        return found;
+    };
+    using Line = std::pair<std::string, int>;
+    TEditBuffer& buffer = Open("a\nb\nc\nd");
+    Debugger->Add(buffer.FileName(), 2);
+    Debugger->Add(buffer.FileName(), 4);
+
+    Replace(buffer, 2, 4, "");
+    EXPECT_THAT(lines(), ElementsAre(Line("Unit1.pas", 3), Line("deleted", 2)));
+    buffer.ReloadFile();
+    EXPECT_THAT(lines(), ElementsAre(Line("Unit1.pas", 4), Line("Unit1.pas", 2)));
+    EXPECT_THAT(Flags(buffer), ElementsAre(0, lfEnabledBreak, 0, lfEnabledBreak));
+
+    // Saved, the deletion stands, and closing the text unsaved leaves the breakpoints where the save put them.
+    Replace(buffer, 2, 4, "");
+    buffer.SaveFile();
+    Replace(buffer, 1, 1, "\n");
+    EXPECT_THAT(lines(), ElementsAre(Line("Unit1.pas", 4)));
+    Close(buffer);
+    EXPECT_THAT(lines(), ElementsAre(Line("Unit1.pas", 3)));
 }
 
 // The debugger answers for each breakpoint of a start: each answer marks the line of its breakpoint alone, so that a

@@ -48,18 +48,23 @@ std::optional<TObject> Listener;
 
 /// A desktop goes with the files on the disk and has a breakpoint on the line of the saved file; a copy that goes
 /// with unsaved texts has it where their edits moved it.
-std::string BreakpointLine(IOTABreakpoint& breakpoint, bool asSaved) {
-    const int line = asSaved ? SavedBreakpointLine(breakpoint) : breakpoint.GetLineNumber();
+std::string BreakpointLine(IOTABreakpoint& breakpoint, int line) {
     return Format("%s,%u,%s", QuotedStr(breakpoint.GetFileName()), static_cast<unsigned>(line),
                   BreakpointPropertiesLine(breakpoint.GetProperties(), breakpoint.GetEnabled()));
 }
 
 void WriteBreakpoints(TCustomIniFile& desktop, bool asSaved) {
-    const auto& breakpoints = DebugMgr->Breakpoints.Items();
-    desktop.WriteInteger(DesktopSection, "Count", static_cast<int>(breakpoints.size()));
-    for (size_t index = 0; index < breakpoints.size(); ++index)
-        desktop.WriteString(DesktopSection, Format("Breakpoint%d", static_cast<int>(index)),
-                            BreakpointLine(*breakpoints[index], asSaved));
+    std::vector<std::string> lines;
+    for (const auto& breakpoint : DebugMgr->Breakpoints.Items())
+        lines.push_back(
+            BreakpointLine(*breakpoint, asSaved ? SavedBreakpointLine(*breakpoint) : breakpoint->GetLineNumber()));
+    // One that an unsaved edit deleted with its line is still on that line in the file.
+    if (asSaved)
+        for (const auto& [breakpoint, line] : BreakpointsDeletedByEdits())
+            lines.push_back(BreakpointLine(*breakpoint, line));
+    desktop.WriteInteger(DesktopSection, "Count", static_cast<int>(lines.size()));
+    for (size_t index = 0; index < lines.size(); ++index)
+        desktop.WriteString(DesktopSection, Format("Breakpoint%d", static_cast<int>(index)), lines[index]);
     for (const auto& debugger : DebugMgr->GetDebuggers())
         debugger->SaveAdditionalBreakpoints(desktop);
 }

@@ -153,9 +153,9 @@ void TEditBuffer::BeforeDestruction() {
     FFaceClosed = true;
     if (FFace)
         FFace->Close();
-    // Closed unsaved, its edits are gone, and the breakpoints stand where the file has them.
-    if (GetIsModified())
-        Guarded([&] { FDebugMarks->EditsDiscarded(); });
+    // Closed, its unsaved edits are gone, and the breakpoints stand where the file has them, those that the edits
+    // deleted with their lines too.
+    Guarded([&] { FDebugMarks->EditsDiscarded(); });
     FDebugMarks.reset();
     Expire();
     KillEditor(FEkView);
@@ -334,6 +334,9 @@ void TEditBuffer::StartEmpty() {
 }
 
 void TEditBuffer::LoadFile() {
+    // Read again over unsaved edits, the text is the file's and the breakpoints stand where the file has them.
+    if (GetIsModified())
+        FDebugMarks->EditsDiscarded();
     const auto stream = FFileSystem->GetFileStream(FFileName, TOpenMode::Read);
     {
         const TScopedValue writable(FEkView.Editor->LockRefCount, 0);

@@ -172,6 +172,8 @@ TDebugMarks::TDebugMarks(THost host) : FHost(std::move(host)), FBreakListTable(&
     events.SourceBreakpointAdded.Add(this, [this](const TBreakpoint& added) { BreakpointChanged(added, true); });
     events.SourceBreakpointChanged.Add(this, [this](const TBreakpoint& changed) { BreakpointChanged(changed, true); });
     events.SourceBreakpointDeleted.Add(this, [this](const TBreakpoint& deleted) { BreakpointChanged(deleted, false); });
+    // Those that edits deleted go with the rest: what stands now, such as a desktop loaded, holds them if it has them.
+    events.SourceBreakpointsCleared.Add(this, [this] { FDeletedByEdits.clear(); });
     events.ProcessStateChanged.Add(this, &TDebugMarks::CodeChanged);
     events.SourceLinesRead.Add(this, &TDebugMarks::CodeChanged);
     events.CurrentProcessChanged.Add(this, &TDebugMarks::CodeChanged);
@@ -202,14 +204,20 @@ void TDebugMarks::TextSaved() {
     FSavedLines.clear();
     for (const auto& [breakpoint, line] : FTrackedLines)
         FSavedLines.emplace(breakpoint, line);
+    FDeletedByEdits.clear();
 }
 
 void TDebugMarks::EditsDiscarded() {
-    const TScopedValue changing(FChangingBreakpoint, true);
-    for (const TBreakpoint& breakpoint : std::vector(FBreakpoints.begin(), FBreakpoints.end()))
-        if (const auto saved = FSavedLines.find(breakpoint.Get());
-            saved != FSavedLines.end() && saved->second != breakpoint->GetLineNumber())
-            breakpoint->SetLineNumber(saved->second);
+    {
+        const TScopedValue changing(FChangingBreakpoint, true);
+        for (const TBreakpoint& breakpoint : std::vector(FBreakpoints.begin(), FBreakpoints.end()))
+            if (const auto saved = FSavedLines.find(breakpoint.Get());
+                saved != FSavedLines.end() && saved->second != breakpoint->GetLineNumber())
+                breakpoint->SetLineNumber(saved->second);
+    }
+    for (const TDeletedBreakpoint& deleted : std::exchange(FDeletedByEdits, {}))
+        if (EditorDebugger)
+            EditorDebugger->RestoreBreakpoint(deleted.Breakpoint, deleted.SavedLine);
 }
 
 std::optional<int> TDebugMarks::SavedLine(const IOTABreakpoint& breakpoint) const {
@@ -225,6 +233,14 @@ int SavedBreakpointLine(IOTABreakpoint& breakpoint) {
         if (const auto saved = marks->SavedLine(breakpoint))
             return *saved;
     return breakpoint.GetLineNumber();
+}
+
+std::vector<std::pair<Ref<IOTASourceBreakpoint>, int>> BreakpointsDeletedByEdits() {
+    std::vector<std::pair<Ref<IOTASourceBreakpoint>, int>> deleted;
+    for (const TDebugMarks* marks : AllMarks)
+        for (const auto& [breakpoint, line] : marks->DeletedByEdits())
+            deleted.emplace_back(breakpoint, line);
+    return deleted;
 }
 
 void TDebugMarks::FileRenamed(std::string_view oldName) {
@@ -360,6 +376,9 @@ void TDebugMarks::BreakpointMoved(int oldLine, int newLine, IOTASourceBreakpoint
     const TScopedValue changing(FChangingBreakpoint, true);
     TrackedAt(moved, newLine);
     if (newLine < 1) {
+        // The file still has it on its line until the edit is saved.
+        if (const auto saved = FSavedLines.find(moved); saved != FSavedLines.end())
+            FDeletedByEdits.push_back({breakpoint, saved->second});
         Untrack(breakpoint);
         if (EditorDebugger)
             EditorDebugger->DeleteBreakpoint(breakpoint);

@@ -74,14 +74,22 @@ public:
 
     /// Marks everything anew from the debugger's state, as is needed when the text was replaced.
     void Reset();
-    /// The text is as its file now has it, just read or written: the breakpoints' lines are the file's.
+    /// The text is as its file now has it, just read or written: the breakpoints' lines are the file's, and those
+    /// that edits deleted with their lines are gone for good.
     void TextSaved();
     /// The edits since the text was saved are gone, the text read again or closed unsaved: the breakpoints that
-    /// the edits moved go back to the lines that the file has them on.
+    /// the edits moved go back to the lines that the file has them on, and those that they deleted with their lines
+    /// are set again there.
     void EditsDiscarded();
     /// The line of a breakpoint tracked here in the file as saved, where unsaved edits moved it; none when the
     /// text is as saved, or the breakpoint is not known here from a saved text.
     std::optional<int> SavedLine(const IOTABreakpoint& breakpoint) const;
+    /// A breakpoint that an unsaved edit deleted with its line, and the line that the file still has it on.
+    struct TDeletedBreakpoint {
+        Ref<IOTASourceBreakpoint> Breakpoint;
+        int SavedLine = 0;
+    };
+    const std::vector<TDeletedBreakpoint>& DeletedByEdits() const { return FDeletedByEdits; }
     /// The buffer has a new name.
     void FileRenamed(std::string_view oldName);
 
@@ -134,6 +142,7 @@ private:
     std::unordered_map<int, int> FBreakpointsOnLine;
     /// The line of each tracked breakpoint in the text as last read or written, for those tracked since.
     std::unordered_map<const IOTASourceBreakpoint*, int> FSavedLines;
+    std::vector<TDeletedBreakpoint> FDeletedByEdits;
     /// The data of an entry is its TCurrentSource.
     TEdTracker FPlaces;
     /// By line; empty while unknown.
@@ -152,6 +161,8 @@ void BuiltCodeLinesChanged();
 /// The line of a source breakpoint in its file as saved: the line it had before the unsaved edits of an open text
 /// moved it, else the line it stands on. What describes the files on the disk, such as the desktop, writes this.
 int SavedBreakpointLine(IOTABreakpoint& breakpoint);
+/// The source breakpoints that unsaved edits deleted with their lines, each with the line that its file has it on.
+std::vector<std::pair<Ref<IOTASourceBreakpoint>, int>> BreakpointsDeletedByEdits();
 
 void InitDebugMarks();
 void DoneDebugMarks();

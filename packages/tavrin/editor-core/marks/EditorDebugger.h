@@ -24,6 +24,8 @@ struct IEditorDebugger : virtual IInterface {
     virtual std::vector<Ref<IOTASourceBreakpoint>> GetSourceBreakpoints() = 0;
     virtual void ToggleBreakpoint(std::string_view fileName, int line, bool flag) = 0;
     virtual void DeleteBreakpoint(const Ref<IOTASourceBreakpoint>& breakpoint) = 0;
+    /// Sets a breakpoint deleted before, as it was, on the line given.
+    virtual void RestoreBreakpoint(const Ref<IOTASourceBreakpoint>& breakpoint, int line) = 0;
     virtual TBreakpointValidity GetValidity(const Ref<IOTASourceBreakpoint>& breakpoint) = 0;
 
     /// Empty while nothing is debugged.
@@ -44,6 +46,8 @@ inline Ref<IEditorDebugger> EditorDebugger;
 
 struct TEditorDebuggerEvents {
     TEvent<const Ref<IOTASourceBreakpoint>&> SourceBreakpointAdded, SourceBreakpointChanged, SourceBreakpointDeleted;
+    /// All source breakpoints were deleted at once, told after each one's SourceBreakpointDeleted.
+    TEvent<> SourceBreakpointsCleared;
     TEvent<const Ref<IInterface>&> ProcessCreated, ProcessDestroyed;
     /// Also when another debugger becomes current. The process may be empty.
     TEvent<const Ref<IInterface>&> CurrentProcessChanged;
