@@ -5,8 +5,11 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
+#include "base/Streams.h"
 #include "base/Text.h"
 #include "controls/TabSet.h"
 #include "controls/VirtualTree.h"
@@ -1132,6 +1135,33 @@ TEST_F(DebugWindows, AfterASignalEndedTheSessionADiscardedCopyBringsBackTheBreak
     });
     Run({"-NS", Path("gone/Gone.sproj")},
         [&] { EXPECT_THAT(Breakpoints(), ElementsAre(Format("Gone.spr:%d", saved))); });
+}
+
+// A save that the disk refuses leaves the old file in its place: the breakpoint that typed lines moved is still on its
+// old line there, and closing the text unsaved puts it back on that line.
+TEST_F(DebugWindows, AfterAFailedSaveABreakpointThatUnsavedLinesMovedGoesBackToTheLineOfTheFileOnTheDisk) {
+    const std::string program = WriteProgram("refused/Refused.spr", "Writeln(1);\n  Writeln(2);");
+    const int saved = LineOf(program, "Writeln(2)");
+    Run({"-NS", program}, [&] {
+        DebugMgr->ToggleBreakpoint(program, saved);
+        TypeBefore("  Writeln(1)", "\n\n");
+        {
+            const auto failing = FailSavesOf(program, TSaveStep::Sync, EIO);
+            ExpectMessage(std::strerror(EIO));
+            Menu("FileSaveItem");
+            WaitForDialogs();
+            Settle();
+        }
+        EXPECT_EQ(LineOf(program, "Writeln(2)"), saved) << "the refused save reached the disk";
+        EXPECT_THAT(Breakpoints(), ElementsAre(Format("Refused.spr:%d", saved + 2)));
+        ExpectMessage("Save changes", "NoButton");
+        Menu("FileCloseAllItem");
+        WaitForDialogs();
+        ExpectFileDialog({Path("refused/Refused.sproj")});
+        Menu("FileOpenProjectItem");
+        WaitForDialogs();
+        EXPECT_THAT(Breakpoints(), ElementsAre(Format("Refused.spr:%d", saved)));
+    });
 }
 
 TEST_F(DebugWindows, AtAnExceptionWatchesReadTheRaisingFrameAndAChosenFrameIsReadAgain) {

@@ -152,6 +152,29 @@ TEST_F(DebugMarks, ABreakpointThatAnUnsavedEditDeletedComesBackWhenTheEditsAreDi
     EXPECT_THAT(lines(), ElementsAre(Line("Unit1.pas", 3)));
 }
 
+// A save whose file is put back leaves the old file on the disk: the breakpoints' lines in it are those of before the
+// save, for one that typed lines moved as for one whose line an edit deleted.
+TEST_F(DebugMarks, AfterASaveThatWasPutBackTheBreakpointsHaveTheLinesOfTheFileBeforeIt) {
+    TEditBuffer& buffer = Open("a\nb\nc\nd");
+    const auto moved = Debugger->Add(buffer.FileName(), 4);
+    Debugger->Add(buffer.FileName(), 2);
+    Replace(buffer, 1, 1, "\n\n");
+    Replace(buffer, 4, 6, "");
+    EXPECT_EQ(moved->Line, 5);
+    buffer.WriteSave();
+    EXPECT_EQ(SavedBreakpointLine(*moved), 5);
+    EXPECT_TRUE(BreakpointsDeletedByEdits().empty());
+
+    buffer.SaveUndone();
+    EXPECT_EQ(SavedBreakpointLine(*moved), 4);
+    ASSERT_EQ(BreakpointsDeletedByEdits().size(), 1u);
+    EXPECT_EQ(BreakpointsDeletedByEdits().front().second, 2);
+    Close(buffer);
+    EXPECT_EQ(moved->Line, 4);
+    ASSERT_EQ(Debugger->Breakpoints.size(), 2u);
+    EXPECT_EQ(Debugger->Breakpoints.back()->GetLineNumber(), 2);
+}
+
 // The debugger answers for each breakpoint of a start: each answer marks the line of its breakpoint alone, so that a
 // start with a great many breakpoints does not mark every line again for each. Two on one line show as before.
 TEST_F(DebugMarks, AnAnswerForABreakpointMarksItsOwnLineAlone) {

@@ -435,7 +435,7 @@ uint64_t TEditBuffer::WriteSave() {
     // The file holds this text from now, though its save may not have reached the disk yet: edits made meanwhile
     // that lead back to it leave nothing to save.
     FSavedText = RawSnapshot();
-    FDebugMarks->TextSaved();
+    FDebugMarks->TextWritten();
     return FEkView.Editor->Revision();
 }
 
@@ -453,6 +453,7 @@ void TEditBuffer::FinishSave(uint64_t revision) {
 
 void TEditBuffer::SaveUndone() {
     FSavedText.reset();
+    FDebugMarks->WriteUndone();
     SetModified(true);
 }
 

@@ -173,7 +173,11 @@ TDebugMarks::TDebugMarks(THost host) : FHost(std::move(host)), FBreakListTable(&
     events.SourceBreakpointChanged.Add(this, [this](const TBreakpoint& changed) { BreakpointChanged(changed, true); });
     events.SourceBreakpointDeleted.Add(this, [this](const TBreakpoint& deleted) { BreakpointChanged(deleted, false); });
     // Those that edits deleted go with the rest: what stands now, such as a desktop loaded, holds them if it has them.
-    events.SourceBreakpointsCleared.Add(this, [this] { FDeletedByEdits.clear(); });
+    events.SourceBreakpointsCleared.Add(this, [this] {
+        FDeletedByEdits.clear();
+        if (FBeforeWrite)
+            FBeforeWrite->DeletedByEdits.clear();
+    });
     events.ProcessStateChanged.Add(this, &TDebugMarks::CodeChanged);
     events.SourceLinesRead.Add(this, &TDebugMarks::CodeChanged);
     events.CurrentProcessChanged.Add(this, &TDebugMarks::CodeChanged);
@@ -201,13 +205,37 @@ void TDebugMarks::Reset() {
 }
 
 void TDebugMarks::TextSaved() {
+    FBeforeWrite.reset();
     FSavedLines.clear();
     for (const auto& [breakpoint, line] : FTrackedLines)
         FSavedLines.emplace(breakpoint, line);
     FDeletedByEdits.clear();
 }
 
+void TDebugMarks::TextWritten() {
+    TBeforeWrite before{FSavedLines, FDeletedByEdits};
+    TextSaved();
+    FBeforeWrite = std::move(before);
+}
+
+void TDebugMarks::WriteUndone() {
+    if (!FBeforeWrite)
+        return;
+    TBeforeWrite before = std::move(*std::exchange(FBeforeWrite, std::nullopt));
+    // What edits deleted since the write stands in the old file where it stood before the write.
+    for (const TDeletedBreakpoint& deleted : FDeletedByEdits)
+        if (const auto saved = before.SavedLines.find(deleted.Breakpoint.Get()); saved != before.SavedLines.end())
+            before.DeletedByEdits.push_back({deleted.Breakpoint, saved->second});
+    FDeletedByEdits = std::move(before.DeletedByEdits);
+    // One set since the write has no line in the old file that is known here.
+    FSavedLines.clear();
+    for (const auto& [breakpoint, line] : before.SavedLines)
+        if (FBreakpointAt.contains(breakpoint))
+            FSavedLines.emplace(breakpoint, line);
+}
+
 void TDebugMarks::EditsDiscarded() {
+    FBeforeWrite.reset();
     {
         const TScopedValue changing(FChangingBreakpoint, true);
         for (const TBreakpoint& breakpoint : std::vector(FBreakpoints.begin(), FBreakpoints.end()))

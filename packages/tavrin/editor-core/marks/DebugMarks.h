@@ -77,6 +77,12 @@ public:
     /// The text is as its file now has it, just read or written: the breakpoints' lines are the file's, and those
     /// that edits deleted with their lines are gone for good.
     void TextSaved();
+    /// As TextSaved, for a text written to its file, which may yet be put back: WriteUndone returns to the lines of
+    /// the file as it was before.
+    void TextWritten();
+    /// The file written has been put back by the one before it: the breakpoints' lines in the file are those they
+    /// had before it was written, and those that edits deleted before then come back with discarded edits again.
+    void WriteUndone();
     /// The edits since the text was saved are gone, the text read again or closed unsaved: the breakpoints that
     /// the edits moved go back to the lines that the file has them on, and those that they deleted with their lines
     /// are set again there.
@@ -143,6 +149,12 @@ private:
     /// The line of each tracked breakpoint in the text as last read or written, for those tracked since.
     std::unordered_map<const IOTASourceBreakpoint*, int> FSavedLines;
     std::vector<TDeletedBreakpoint> FDeletedByEdits;
+    /// FSavedLines and FDeletedByEdits as they were before the last write, while it may be put back.
+    struct TBeforeWrite {
+        std::unordered_map<const IOTASourceBreakpoint*, int> SavedLines;
+        std::vector<TDeletedBreakpoint> DeletedByEdits;
+    };
+    std::optional<TBeforeWrite> FBeforeWrite;
     /// The data of an entry is its TCurrentSource.
     TEdTracker FPlaces;
     /// By line; empty while unknown.
