@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -106,7 +107,13 @@ enum class TOptionCode : uint32_t {
     QualifyMethods = 21,
     /// Whether data breakpoints use the processor's debug registers.
     HardwareWatchpoints = 100,
+    /// How long, in milliseconds, a routine of the program that an expression calls may run before it is stopped and
+    /// the expression answers that it did not return; 0 for the default, DefaultCallTimeout.
+    CallTimeout = 101,
 };
+
+/// How long a routine that an expression calls runs before it is stopped, unless TOptionCode::CallTimeout says.
+inline constexpr std::chrono::milliseconds DefaultCallTimeout{3000};
 
 /// Traced-event bits of TOptionCode::TracedEvents.
 inline constexpr uint32_t TraceWindowMessages = 0x400 | 0x800;

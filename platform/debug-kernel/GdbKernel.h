@@ -601,6 +601,13 @@ public:
     /// thread that calls runs meanwhile, so that the other threads stay where the user sees them stopped and the
     /// program does not run on behind a hint. The other threads run again with the next step or run.
     void BeforeCalls();
+    /// How an evaluation that may call into the program is stopped once the session's time for calls is up.
+    TCallWatch WatchCall(std::string_view command);
+    /// Sends SIGINT to the thread that calls, or to the process where gdb did not tell which thread that is; false
+    /// where gdb holds the thread stopped, and the call is over.
+    static bool InterruptCall(uint32_t pid, uint32_t osThread);
+    /// What an evaluation whose call was stopped answers.
+    std::string CallStoppedText() const;
     /// The nesting of evaluations in progress; while above 0 the process counts as busy.
     int FEvaluating = 0;
     std::string FSideEffectsState;
@@ -775,6 +782,8 @@ public:
     }
     int64_t Option(TOptionCode code) const;
     bool HasOption(TOptionCode code) const { return FOptions.contains(code); }
+    /// How long a routine of the program that an expression calls may run before it is stopped.
+    TMilliseconds CallTimeout() const;
     /// The threads that the processes' starts and readings aside run on, kept from one run to the next, so that
     /// starting a program makes none.
     TKeptWorkers& Workers() { return FWorkers; }

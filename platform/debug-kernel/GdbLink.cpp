@@ -319,7 +319,7 @@ void TGdbLink::CheckPostedDeadlines() {
     MarkGone("gdb did not answer in time");
 }
 
-std::optional<TReply> TGdbLink::Command(std::string_view command) {
+std::optional<TReply> TGdbLink::Command(std::string_view command, TCallWatch* watch) {
     std::lock_guard send(FSendLock);
     if (FGone)
         return std::nullopt;
@@ -332,21 +332,47 @@ std::optional<TReply> TGdbLink::Command(std::string_view command) {
         outer = std::exchange(FWaiting, token);
     }
     Write(Format("%d%s\n", token, command));
-    const auto deadline = std::chrono::steady_clock::now() + AnswerTimeout;
+    const auto sent = std::chrono::steady_clock::now();
+    const auto deadline = sent + AnswerTimeout;
+    const auto answered = [&] { return FGone || FAnswers.contains(token); };
     std::unique_lock lock(FLock);
-    if (!FAnswered.wait_until(lock, deadline, [&] { return FGone || FAnswers.contains(token); })) {
+    if (watch) {
+        // Asked again a moment later where the call could not be told to be still running.
+        constexpr TMilliseconds Retry{50};
+        for (auto due = sent + watch->After; !watch->Interrupted && due < deadline; due += Retry) {
+            if (FAnswered.wait_until(lock, due, answered))
+                break;
+            lock.unlock();
+            watch->Interrupted = watch->Interrupt();
+            lock.lock();
+        }
+    }
+    if (!FAnswered.wait_until(lock, deadline, answered)) {
         lock.unlock();
         Kill();
         MarkGone("gdb did not answer in time");
         lock.lock();
     }
     FWaiting = outer;
+    if (watch && watch->Interrupted)
+        DropCallStop();
     auto found = FAnswers.find(token);
     if (found == FAnswers.end())
         return std::nullopt;
     TReply reply = std::move(found->second);
     FAnswers.erase(found);
     return reply;
+}
+
+void TGdbLink::DropCallStop() {
+    // gdb reports the signal that stopped the call as a stop of the program, before it answers that it put the
+    // thread back: the program never left the stop that the user sees.
+    const auto stop = std::find_if(FEvents.rbegin(), FEvents.rend(), [](const mi::TRecord& record) {
+        return record.Kind == mi::TRecordKind::Exec && record.Class == "stopped" &&
+               record.Results.Get("reason") == "signal-received";
+    });
+    if (stop != FEvents.rend())
+        FEvents.erase(std::next(stop).base());
 }
 
 bool TGdbLink::AwaitStop(TMilliseconds timeout) {

@@ -29,6 +29,18 @@ struct TReply {
     std::string Error() const { return Result.Results.Get("msg"); }
 };
 
+/// A command that may call a routine of the program, and how that call is stopped when it runs too long, so that a
+/// routine that waits for what never comes (a lock that a held thread keeps) costs its thread a few seconds, not the
+/// session.
+struct TCallWatch {
+    /// How long the command may take before its call is stopped.
+    TMilliseconds After{};
+    /// Stops the call; false where it cannot yet tell that the call still runs, and is asked again a moment later.
+    std::function<bool()> Interrupt;
+    /// Set once Interrupt has stopped the call.
+    bool Interrupted = false;
+};
+
 /// One gdb, spoken to over its machine interface. A thread of its own reads what gdb prints: answers go to the
 /// command that waits for them or, for a posted command, to its continuation, which RunAnswers runs on the thread
 /// that serves the link; everything else goes to a queue. onEvents hears when either is no longer empty. Commands
@@ -51,8 +63,8 @@ public:
     void RunAnswers();
     /// Sends one command line (without a token) and waits for its answer, serving nothing meanwhile: for the threads
     /// that start a program and for the synchronous calls of the kernel's interface. Nothing when gdb has gone, or
-    /// has not answered in time, after which it is ended.
-    std::optional<TReply> Command(std::string_view command);
+    /// has not answered in time, after which it is ended. A watched command has its call stopped once its time is up.
+    std::optional<TReply> Command(std::string_view command, TCallWatch* watch = nullptr);
     /// The posted commands whose answers have not come yet.
     size_t PostedCount() const;
     /// Ends gdb from any thread; a command that waits for it returns at once.
@@ -90,6 +102,8 @@ private:
     void MarkGone(std::string reason);
     /// Tells onEvents, outside the lock.
     void Announce();
+    /// Forgets the stop that a call stopped by its watch reported; called with FLock held.
+    void DropCallStop();
     /// Ends gdb when a posted command has waited too long for its answer.
     void CheckPostedDeadlines();
 

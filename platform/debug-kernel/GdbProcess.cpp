@@ -1,4 +1,8 @@
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <fstream>
 #include <memory>
 
 #include "base/Files.h"
@@ -59,6 +63,48 @@ std::optional<std::string> LanguageSet(std::string_view command) {
 }
 
 }  // namespace
+
+TCallWatch TProc::WatchCall(std::string_view command) {
+    // The thread that calls, as the command names it; else whichever thread gdb runs, the others being held.
+    uint32_t osThread = 0;
+    constexpr std::string_view ThreadOption = "--thread ";
+    if (const size_t at = command.find(ThreadOption); at != std::string_view::npos)
+        if (const auto id = ParseNumber(command.substr(
+                at + ThreadOption.size(), command.find(' ', at + ThreadOption.size()) - at - ThreadOption.size())))
+            if (const TThread* thread = FindThread(static_cast<uint32_t>(*id)))
+                osThread = thread->FOsId;
+    return {.After = FSession.CallTimeout(),
+            .Interrupt = [pid = FPid, osThread] { return InterruptCall(pid, osThread); }};
+}
+
+bool TProc::InterruptCall(uint32_t pid, uint32_t osThread) {
+    if (!pid)
+        return true;
+    // A thread that gdb holds stopped has come back from the call, or stopped in it, and gdb answers at once: a
+    // signal now would wait for the next run and stop the program there.
+    std::ifstream stat(osThread ? Format("/proc/%d/task/%d/stat", pid, osThread) : Format("/proc/%d/stat", pid));
+    std::string line;
+    std::getline(stat, line);
+    const size_t name = line.rfind(')');
+    if (name != std::string::npos && name + 2 < line.size() && (line[name + 2] == 't' || line[name + 2] == 'T'))
+        return false;
+    // gdb takes the signal in the calling thread and, told to unwind at a signal, puts the thread back where it
+    // stood before the call.
+    if (osThread)
+        syscall(SYS_tgkill, static_cast<pid_t>(pid), static_cast<pid_t>(osThread), SIGINT);
+    else
+        kill(static_cast<pid_t>(pid), SIGINT);
+    return true;
+}
+
+std::string TProc::CallStoppedText() const {
+    const auto limit = FSession.CallTimeout().count();
+    const std::string seconds = limit % 1000 == 0 ? std::to_string(limit / 1000) : Format("%.1f", limit / 1000.0);
+    return Format(
+        "The routine that the expression calls did not return within %s s and was stopped; the program "
+        "stays where it stopped",
+        seconds);
+}
 
 void TProc::BeforeCalls() {
     ++FValuesRead;
@@ -128,13 +174,18 @@ std::optional<TReply> TProc::Send(std::string_view command, TKernelError failure
     ++FSending;
     if (FWantedLanguage != FLanguage && FLink->Command("-gdb-set language " + FWantedLanguage))
         FLanguage = FWantedLanguage;
-    auto reply = FLink->Command(command);
+    // An evaluation that may call into the program has its call stopped once the session's time for calls is up.
+    std::optional<TCallWatch> watch;
+    if (FSideEffectsState == "on" && command.starts_with("-data-evaluate-expression "))
+        watch = WatchCall(command);
+    auto reply = FLink->Command(command, watch ? &*watch : nullptr);
     if (--FSending == 0 && FGone) {
         FEnding.EndLink();
         return std::nullopt;
     }
     if (!reply || !reply->Done()) {
-        const TResult failed = Refused(reply, failure);
+        const TResult failed =
+            watch && watch->Interrupted && reply ? Fail(failure, CallStoppedText()) : Refused(reply, failure);
         if (result)
             *result = failed;
         return std::nullopt;

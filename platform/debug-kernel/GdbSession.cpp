@@ -116,6 +116,11 @@ int64_t TSession::Option(TOptionCode code) const {
     return found == FOptions.end() ? 0 : found->second;
 }
 
+TMilliseconds TSession::CallTimeout() const {
+    const int64_t limit = Option(TOptionCode::CallTimeout);
+    return limit > 0 ? TMilliseconds(limit) : DefaultCallTimeout;
+}
+
 TResult TSession::StartProcess(uint32_t& processId, Ref<IProcClient> client, THostId host,
                                const std::function<TResult(TProc&)>& start) {
     if (FEnded)
@@ -324,6 +329,10 @@ void TSession::EvaluateLater(std::string_view expr, std::string_view formats,
 }
 
 TResult TSession::GetOption(TOption& option) {
+    if (option.Code == TOptionCode::CallTimeout) {
+        option.Value = CallTimeout().count();
+        return Ok;
+    }
     const auto found = FOptions.find(option.Code);
     if (found == FOptions.end() && option.Code != TOptionCode::MonitorSpawnedProcs &&
         option.Code != TOptionCode::DebugPrivilege)
@@ -342,7 +351,8 @@ TResult TSession::SetOption(const TOption& option) {
             return Ok;
         case TOptionCode::DefaultEvaluator:
         case TOptionCode::DebugPrivilege:
-        case TOptionCode::HardwareWatchpoints: FOptions[option.Code] = option.Value; return Ok;
+        case TOptionCode::HardwareWatchpoints:
+        case TOptionCode::CallTimeout: FOptions[option.Code] = option.Value; return Ok;
         default:
             return Fail(TKernelError::InvalidOption,
                         Format("Option %d cannot be set for the session", static_cast<uint32_t>(option.Code)));

@@ -69,10 +69,12 @@ void Unanswered(std::optional<TReply>) {}
 }  // namespace
 
 void TStarting::SetUp(const TProcessStart& start) {
-    // gdb passes parameters whole only through a shell; each crosses in single quotes (QuoteParameter). What fails
-    // here shows in the commands that need it.
-    for (const char* setting : {"mi-async on", "startup-with-shell on", "disassembly-flavor intel",
-                                "breakpoint pending on", "print object on", "can-use-hw-watchpoints 0"})
+    // gdb passes parameters whole only through a shell; each crosses in single quotes (QuoteParameter). A call into
+    // the program that is stopped by a signal (TProc::WatchCall) leaves its thread where it stood before the call.
+    // What fails here shows in the commands that need it.
+    for (const char* setting :
+         {"mi-async on", "startup-with-shell on", "disassembly-flavor intel", "breakpoint pending on",
+          "print object on", "can-use-hw-watchpoints 0", "unwindonsignal on"})
         FProc.FLink->Post(Format("-gdb-set %s", setting), Unanswered);
     // The programs that the program starts are held by gdb rather than let go, so that they can be debugged too.
     if (FProc.FFollowsChildren || FProc.FSession.Option(TOptionCode::MonitorSpawnedProcs) != 0)

@@ -330,5 +330,37 @@ TEST_F(GdbKernelSharedProperties, APropertyReadInAnotherThreadRunsThatThreadAlon
     EXPECT_TRUE(WaitForOutput("part axle")) << Printed;
 }
 
+// A routine that the expression calls and that waits for a lock which a held thread keeps is stopped once the
+// session's time for calls is up: the expression says so, gdb is not given up for gone, the program stands where it
+// stopped, and it steps and runs on. A routine that returns is read as before.
+TEST_F(GdbKernelSharedProperties, ACallThatDoesNotReturnIsStoppedAndTheProgramStepsOn) {
+    ASSERT_TRUE(IsOk(Session->SetOption({.Code = TOptionCode::CallTimeout, .Value = 1000})));
+    const auto [proc, thread] = StartAndRunToLine("locked", 47);
+    const auto read = [&](std::string_view expr) {
+        TEvalResultInfo result;
+        EXPECT_TRUE(IsOk(thread->Evaluate(expr, {}, TSideEffects::Allowed, {}, result))) << LastError();
+        return result.ReturnCode ? "error: " + result.Result : result.Result;
+    };
+    const std::string stopped = "did not return within 1 s and was stopped";
+    EXPECT_THAT(read("Store.Count"), testing::HasSubstr(stopped));
+    EXPECT_THAT(read("LockedCount()"), testing::HasSubstr(stopped));
+    EXPECT_EQ(read("Store.Plain"), "42");
+    // As a watch reads it, aside.
+    TEvalResultInfo ignored;
+    const size_t before = Client->Completions.size();
+    const TResult aside = thread->EvaluateAside("Store.Count", {}, TSideEffects::Allowed, {}, ignored);
+    ASSERT_TRUE(IsDeferred(aside)) << LastError();
+    ASSERT_TRUE(WaitFor([&] { return Client->Completions.size() > before; }));
+    EXPECT_NE(Client->Completions.back().EvalResult.ReturnCode, 0);
+    EXPECT_THAT(Client->Completions.back().EvalResult.Result, testing::HasSubstr(stopped));
+    ExpectStillThere();
+    EXPECT_EQ(Where(*proc, *thread), "locked.pas:47");
+    RunToStop([&] { return thread->StepOver(-1); });
+    EXPECT_EQ(Where(*proc, *thread), "locked.pas:48") << Join(Client->Events, ", ");
+    EXPECT_EQ(read("Store.Plain"), "43");
+    RunToStop([&] { return proc->Run(); });
+    EXPECT_TRUE(WaitForOutput("43")) << Printed;
+}
+
 }  // namespace
 }  // namespace vorn
