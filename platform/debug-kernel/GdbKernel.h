@@ -233,6 +233,10 @@ public:
     std::string MemoryDump(const std::string& text, uint32_t frame, int count, std::string& error);
     /// Gives a string variable, as frame reads it, these characters; answers why not when it cannot.
     std::string AssignString(const std::string& target, const std::string& chars, uint32_t frame);
+    /// Gives a character of a string, "S[i]" as frame reads it, the character that value names, as the program would
+    /// write it: a long string that is not the variable's alone is made its own first, by the program's run-time
+    /// library. Nothing where target is no character of a string; else empty, or why it was not written.
+    std::optional<std::string> AssignCharacter(std::string_view target, std::string_view value, uint32_t frame);
     /// Why gdb cannot call a routine of the program here; empty where it can. Asked once a process.
     std::string WhyNoCalls();
     /// The expression with every index into a dynamic array taken through its pointer ("A[i]" as "A^[i]"), which is

@@ -228,6 +228,57 @@ bool IsStringType(std::string_view type) {
            type == "UTF8STRING" || type == "UNICODESTRING" || type == "WIDESTRING";
 }
 
+/// An expression that ends in an index ("A.Name[i + 1]"), split into what it indexes and the index; nothing where it
+/// ends otherwise or indexes more than one dimension at once.
+std::optional<std::pair<std::string, std::string>> SplitLastIndex(std::string_view text) {
+    const std::string_view trimmed = TrimView(text);
+    if (!trimmed.ends_with(']'))
+        return std::nullopt;
+    int depth = 0;
+    bool quoted = false;
+    size_t open = std::string_view::npos;
+    for (size_t i = 0; i < trimmed.size(); ++i) {
+        const char c = trimmed[i];
+        if (c == '\'')
+            quoted = !quoted;
+        if (quoted)
+            continue;
+        if (c == '[' && depth++ == 0)
+            open = i;
+        else if (c == ']' && --depth == 0 && i + 1 < trimmed.size())
+            open = std::string_view::npos;
+    }
+    if (open == std::string_view::npos || open == 0 || depth != 0)
+        return std::nullopt;
+    std::string index(trimmed.substr(open + 1, trimmed.size() - open - 2));
+    int nested = 0;
+    for (const char c : index) {
+        nested += c == '[' || c == '(' ? 1 : c == ']' || c == ')' ? -1 : 0;
+        if (c == ',' && nested == 0)
+            return std::nullopt;
+    }
+    return std::pair(std::string(TrimView(trimmed.substr(0, open))), std::move(index));
+}
+
+/// The code of the character that a value shows: a one-character text, or a Char as it is shown ("90 'Z'").
+std::optional<uint32_t> CharacterCode(std::string_view shown, bool wide) {
+    if (const auto chars = ParsePascalString(shown)) {
+        if (!wide)
+            return chars->size() == 1 ? std::optional<uint32_t>(static_cast<uint8_t>((*chars)[0])) : std::nullopt;
+        const std::string units = Encode(*chars, TEncoding::Utf16LE);
+        if (units.size() != 2)
+            return std::nullopt;
+        return static_cast<uint32_t>(static_cast<uint8_t>(units[0]) | static_cast<uint8_t>(units[1]) << 8);
+    }
+    const size_t blank = shown.find(" '");
+    if (blank == std::string_view::npos || !shown.ends_with('\''))
+        return std::nullopt;
+    const auto code = TryStrToInt64(shown.substr(0, blank));
+    if (!code || *code < 0 || *code > (wide ? 0xFFFF : 0xFF))
+        return std::nullopt;
+    return static_cast<uint32_t>(*code);
+}
+
 }  // namespace
 
 TResult TThread::Modify(std::string_view expr, std::string_view value, const TCodePos& pos, std::string& result,
@@ -243,10 +294,30 @@ TResult TThread::Modify(std::string_view expr, std::string_view value, const TCo
             return outcome;
         if (read.ReturnCode == 0)
             frame = found;
+        // An index that cannot be read, as one out of range, is told where the indexed value is found.
+        else if (const auto split = SplitLastIndex(GdbExpression(expr))) {
+            found = frame;
+            if (IsOk(EvaluateFrom(split->first, {}, TSideEffects::None, found, read)) && read.ReturnCode == 0)
+                frame = found;
+        }
+    }
+    std::string error;
+    if (auto written = AssignCharacter(expr, value, frame)) {
+        Invalidate();
+        if (!written->empty()) {
+            result = *std::move(written);
+            returnCode = 1;
+            return Ok;
+        }
+        TEvalResultInfo info;
+        if (const TResult outcome = EvaluateFrom(expr, {}, TSideEffects::None, frame, info); !IsOk(outcome))
+            return outcome;
+        result = info.Result;
+        returnCode = info.ReturnCode;
+        return Ok;
     }
     const std::string target = IndexDynamicArrays(GdbExpression(expr), frame);
     const std::string source = GdbExpression(value);
-    std::string error;
     // gdb's Pascal takes a quoted text of more than one character for a name, and cannot make the string that a
     // variable would then hold; nor does it assign a field of an element reached through a dynamic array's pointer.
     // Both are done in C terms, which call nothing but the program's own run-time library.
@@ -298,6 +369,122 @@ TResult TThread::Modify(std::string_view expr, std::string_view value, const TCo
     result = info.Result;
     returnCode = info.ReturnCode;
     return Ok;
+}
+
+std::optional<std::string> TThread::AssignCharacter(std::string_view target, std::string_view value, uint32_t frame) {
+    const auto split = SplitLastIndex(GdbExpression(target));
+    if (!split)
+        return std::nullopt;
+    const std::string operand = IndexDynamicArrays(split->first, frame);
+    const std::string type = StringTypeName(TypeName(operand, frame));
+    if (!IsStringType(type))
+        return std::nullopt;
+    const bool shortString = type == "SHORTSTRING" || type.starts_with("STRING[");
+    const bool wide = type == "UNICODESTRING" || type == "WIDESTRING";
+    const size_t unit = wide ? 2 : 1;
+
+    // The index and the new character, read in the frame as the program reads them; nothing of the program runs.
+    const auto at = FProc.Send(EvaluationAt(split->second, frame), TKernelError::EvaluateFailed);
+    const auto index = at ? TryStrToInt64(at->Result.Results.Get("value")) : std::nullopt;
+    if (!index)
+        return at ? Format("The index %s is no number", split->second) : FProc.LastErrorText();
+    const std::string source = GdbExpression(value);
+    std::optional<uint32_t> code = CharacterCode(source, wide);
+    const std::string oneCharacter = Format("%s takes a single character%s", target, wide ? "" : " of one byte");
+    if (!code && ParsePascalString(source))
+        return Format("%s, and %s is not one", oneCharacter, value);
+    if (!code) {
+        TEvalResultInfo info;
+        uint32_t from = frame;
+        if (!IsOk(EvaluateFrom(value, {}, TSideEffects::None, from, info)))
+            return FProc.LastErrorText();
+        if (info.ReturnCode != 0)
+            return info.Result;
+        code = CharacterCode(info.Result, wide);
+        if (!code)
+            return Format("%s, and %s is %s", oneCharacter, value, info.Result);
+    }
+    const std::string bytes(reinterpret_cast<const char*>(&*code), unit);
+
+    FProc.Send("-gdb-set language c");
+    const TFinally restore([this] { FProc.Send("-gdb-set language auto"); });
+    const std::string variable = InC(operand, frame);
+    const auto number = [&](const std::string& cExpr) -> std::optional<uint64_t> {
+        const auto reply = FProc.Send(EvaluationAt(cExpr, frame), TKernelError::ModifyFailed);
+        return reply ? ParseNumber(reply->Result.Results.Get("value")) : std::nullopt;
+    };
+    const auto write = [&](uint64_t addr) {
+        uint32_t done = 0;
+        FProc.WriteMemory(GetNativeProcAddr(addr), static_cast<uint32_t>(bytes.size()),
+                          reinterpret_cast<const uint8_t*>(bytes.data()), done);
+        return done == bytes.size() ? std::string() : FProc.LastErrorText();
+    };
+    const auto outOfRange = [&](int64_t length) {
+        return Format("Index %d is out of range: the string holds %d characters", *index, length);
+    };
+    if (shortString) {
+        // The variable's own buffer: its length byte, then the characters.
+        const auto addr = number(Format("(unsigned long long)&(%s)", variable));
+        if (!addr)
+            return FProc.LastErrorText();
+        uint8_t length = 0;
+        uint32_t done = 0;
+        FProc.ReadMemory(GetNativeProcAddr(*addr), 1, &length, done);
+        if (done != 1)
+            return FProc.LastErrorText();
+        return *index >= 1 && *index <= length ? write(*addr + static_cast<uint64_t>(*index)) : outOfRange(length);
+    }
+    constexpr uint64_t HeaderSize = 24;
+    struct {
+        uint16_t CodePage, ElementSize;
+        uint32_t Padding;
+        int64_t References, Length;
+    } header{};
+    const auto readHeader = [&](uint64_t data) {
+        uint32_t done = 0;
+        FProc.ReadMemory(GetNativeProcAddr(data - HeaderSize), HeaderSize, reinterpret_cast<uint8_t*>(&header), done);
+        return done == HeaderSize && header.ElementSize == unit && header.Length >= 0;
+    };
+    auto data = number(Format("(unsigned long long)(%s)", variable));
+    if (!data)
+        return FProc.LastErrorText();
+    if (!*data)
+        return outOfRange(0);
+    if (!readHeader(*data))
+        return Format("%s holds no string that can be read", split->first);
+    if (*index < 1 || *index > header.Length)
+        return outOfRange(header.Length);
+    uint32_t pid = 0;
+    TProcAddr base;
+    FProc.GetOsProcessInfo(pid, base);
+    const uint64_t offset = static_cast<uint64_t>(*index - 1) * unit;
+    if (header.References == 1 && InWritableHeap(pid, *data - HeaderSize, HeaderSize + (header.Length + 1) * unit))
+        return write(*data + offset);
+    // A constant, or a string that another variable holds too, keeps its text: as the program does before it writes
+    // a character, the run-time library gives the variable a copy of its own first.
+    const std::string held = header.References < 0 ? Format("%s holds a constant", split->first)
+                                                   : Format("%s shares its string with another variable", split->first);
+    if (const std::string why = WhyNoCalls(); !why.empty())
+        return Format(
+            "%s, so the character is written in a copy of its own, which only a call into the program can "
+            "make, and gdb cannot call here (%s). Nothing was changed",
+            held, why);
+    const std::string unique = wide ? "fpc_unicodestr_unique" : "fpc_ansistr_unique";
+    if (!number(Format("(unsigned long long)&%s", unique)))
+        return Format(
+            "%s, so the character is written in a copy of its own, which the program's run-time library "
+            "makes, and the program has no %s. Nothing was changed",
+            held, unique);
+    FProc.Send("-gdb-set may-call-functions on");
+    FProc.FSideEffectsState = "on";
+    FProc.BeforeCalls();
+    if (!FProc.Send(EvaluationAt(Format("((void* (*)(void*))%s)(&(%s))", unique, variable), frame),
+                    TKernelError::ModifyFailed))
+        return FProc.LastErrorText();
+    data = number(Format("(unsigned long long)(%s)", variable));
+    if (!data || !*data || !readHeader(*data) || header.References != 1 || *index > header.Length)
+        return Format("%s did not get a copy of its own. Nothing was changed", split->first);
+    return write(*data + offset);
 }
 
 std::string TThread::WhyNoCalls() {

@@ -480,6 +480,12 @@ std::string TThread::IndexDynamicArrays(const std::string& text, uint32_t frame,
             }
             continue;
         }
+        // A ShortString gdb knows as a record of its length and characters, which count from 1 as in the program.
+        if (type == "SHORTSTRING" || type == "struct SHORTSTRING") {
+            result.insert(i, ".st");
+            i += 3;
+            continue;
+        }
         if (!IsDynamicArrayType(type))
             continue;
         result.insert(i, "^");

@@ -806,13 +806,32 @@ TEST_F(GdbKernel, ModifyWritesStringsWhereTheirNamesAreReadInTheRoutineAroundOrA
         EXPECT_EQ(shown, c.shown) << c.expr;
     }
 
+    // A character takes its new value where its string is read, a constant in a copy of its own.
+    const struct {
+        std::string_view target, value, shown, string, text;
+        const TCodePos& place;
+    } letters[] = {
+        {"Name[1]", "'Z'", "90 'Z'", "Name", "'Zhanged'", here},
+        {"Short[1]", "'M'", "77 'M'", "Short", "'Much longer'", here},
+        {"Name[2]", "'I'", "73 'I'", "Name", "'fIrst'", outerOne},
+        {"Wide[1]", "'W'", "87 'W'", "Wide", "'Wide'", outerOne},
+        {"Name[8]", "'x'", "Index 8 is out of range: the string holds 7 characters", "Name", "'Zhanged'", here},
+    };
+    for (const auto& c : letters) {
+        std::string result;
+        int32_t code = 0;
+        ASSERT_TRUE(IsOk(thread->Modify(c.target, c.value, c.place, result, code))) << LastError();
+        EXPECT_EQ(result, c.shown) << c.target;
+        EXPECT_EQ(evaluateAt(c.string, c.place), c.text) << c.target;
+    }
+    EXPECT_EQ(evaluateAt("Wide", outerTwo), "'wïde!'");
+    EXPECT_EQ(evaluateAt("Short", outerOne), "'first'");
+
     // The program reads what was written: 1022 + 7000 + 500 + 110 + 6.
     for (int line = 0; line < 3; ++line)
         RunToStop([&] { return thread->StepOver(-1); });
     EXPECT_EQ(Evaluate(*thread, "Step"), "8638");
-    // TODO(debug-kernel): a character of a long string takes no new value; Modify of S[i] must first make a
-    // string that others share the variable's own.
-    EXPECT_EQ(Evaluate(*thread, "Letter"), "99 'c'");
+    EXPECT_EQ(Evaluate(*thread, "Letter"), "90 'Z'");
     ExpectStillThere();
 }
 
@@ -2925,6 +2944,59 @@ TEST_F(GdbKernelTexts, ANewTextNeverOverwritesAConstantOrAnotherVariablesString)
     }
     EXPECT_EQ(Evaluate(*thread, "Tiny"), "'ab'");
     ExpectStillThere();
+}
+
+// A character of a string is written as the program writes one: in place where the string is the variable's alone or
+// a ShortString, else in a copy that the program's run-time library makes the variable's own first, so that a
+// constant and another variable's string keep their text.
+TEST_F(GdbKernelTexts, ACharacterIsWrittenInTheVariablesOwnStringAndNeverInOneThatOthersHold) {
+    const auto [proc, thread] = StartAndRunToLine("texts", 22);
+    const struct {
+        std::string_view target, value, character, string, shown;
+    } changes[] = {
+        {"Own[1]", "'S'", "83 'S'", "Own", "'Shorter'"},         // its own: in place
+        {"Shared[2]", "'H'", "72 'H'", "Shared", "'sHortest'"},  // Sharer holds it too
+        {"Uni[1]", "'U'", "85 'U'", "Uni", "'Uni'"},             // a constant, which UniAlias holds too
+        {"UniOwn[2]", "'ñ'", "241 #241", "UniOwn", "'uñicode'"},
+        {"Wide[1]", "#87", "87 'W'", "Wide", "'Wide'"},
+        {"Short[1]", "'S'", "83 'S'", "Short", "'Short'"},
+        {"Tiny[3]", "Own[1]", "83 'S'", "Tiny", "'abS'"},                        // another character's value
+        {"FEntries[0].Name[1]", "'R'", "82 'R'", "FEntries[0].Name", "'Rent'"},  // the constant that AName holds
+    };
+    for (const auto& c : changes) {
+        std::string result;
+        int32_t code = 0;
+        ASSERT_TRUE(IsOk(thread->Modify(c.target, c.value, {}, result, code))) << LastError();
+        EXPECT_EQ(code, 0) << c.target << ": " << result;
+        EXPECT_EQ(result, c.character) << c.target;
+        EXPECT_EQ(Evaluate(*thread, c.string), c.shown) << c.target;
+    }
+    for (const auto& [expr, value] : std::initializer_list<std::pair<std::string_view, std::string_view>>{
+             {"AName", "'rent'"}, {"Sharer", "'shortest'"}, {"UniAlias", "'uni'"}}) {
+        EXPECT_EQ(Evaluate(*thread, expr), value) << expr;
+    }
+    const struct {
+        std::string_view target, value, error;
+    } refusals[] = {
+        {"Own[8]", "'x'", "Index 8 is out of range: the string holds 7 characters"},
+        {"Own[0]", "'x'", "Index 0 is out of range: the string holds 7 characters"},
+        {"Short[6]", "'x'", "Index 6 is out of range: the string holds 5 characters"},
+        {"Own[1]", "'ab'", "Own[1] takes a single character of one byte, and 'ab' is not one"},
+        {"Own[1]", "'ï'", "Own[1] takes a single character of one byte, and 'ï' is not one"},
+        {"UniOwn[1]", "'ab'", "UniOwn[1] takes a single character, and 'ab' is not one"},
+        {"Own[1]", "Ledger", "Own[1] takes a single character"},
+    };
+    for (const auto& r : refusals) {
+        std::string result;
+        int32_t code = 0;
+        ASSERT_TRUE(IsOk(thread->Modify(r.target, r.value, {}, result, code))) << LastError();
+        EXPECT_EQ(code, 1) << r.target << " := " << r.value;
+        EXPECT_THAT(result, HasSubstr(r.error)) << r.target << " := " << r.value;
+    }
+    EXPECT_EQ(Evaluate(*thread, "Own"), "'Shorter'");
+    // The program reads what was written.
+    RunToStop([&] { return proc->Run(); });
+    EXPECT_TRUE(WaitForOutput("Shorter sHortest shortest Short abS Uni uni")) << Printed;
 }
 
 }  // namespace
