@@ -103,6 +103,9 @@ Ref<IVornSession> TDebugKernel::GetVornSession() {
     if (FDefaultEvaluatorType != UnknownEvaluator)
         SetDefaultEvaluatorType(FDefaultEvaluatorType, true);
     SetMonitorSpawnedProcs(FHost->DebugSpawnedProcesses());
+    // A kernel that stops no calls keeps its own way.
+    if (const int64_t limit = FHost->CallTimeoutSetting(); limit > 0)
+        FVornSession->SetOption({.Code = TOptionCode::CallTimeout, .Value = limit});
     TOption detach{.Code = TOptionCode::NativeDetachAllowed};
     CheckRetVal(FVornSession->GetOption(detach));
     FCanNativeDetach = detach.Value != 0;

@@ -28,6 +28,9 @@ struct IKernelHost : virtual IInterface {
     virtual void PostProcessEvents() = 0;
     /// Shows the kernel's fatal error and posts the re-creation of the session. Called on the main thread.
     virtual void ReportFatalError(const std::string& message, uint64_t threadId) = 0;
+    /// How long, in milliseconds, a routine of the program that an expression calls may run before it is stopped, as
+    /// the settings say ("Debugging", "Call Timeout"); 0 for the kernel's default.
+    virtual int64_t CallTimeoutSetting() { return 0; }
     /// Prepares the connection of a remote profile; false when there is no such profile.
     virtual bool PrepareRemoteProfile(const std::string&) { return false; }
 };

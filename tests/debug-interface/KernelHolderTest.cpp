@@ -21,12 +21,14 @@ public:
     Ref<IProcClient> ProcessSpawned(const Ref<IVornProc>&) override { return nullptr; }
     void ProcessObjectDeleted(const Ref<IVornProc>&) override {}
     void PostProcessEvents() override { ++Posted; }
+    int64_t CallTimeoutSetting() override { return CallTimeout; }
     void ReportFatalError(const std::string& message, uint64_t) override {
         Reports.push_back(message + (IsMainThread() ? " (main thread)" : " (other thread)"));
     }
 
     std::string ClassSetting;
     std::optional<uint32_t> EvaluatorType = 1;
+    int64_t CallTimeout = 0;
     std::atomic<int> Posted = 0;
     TStrings Reports;
 };
@@ -91,6 +93,13 @@ TEST_F(KernelHolder, ANewSessionLearnsTheEvaluatorSpawningAndDetaching) {
     EXPECT_EQ(loaded, TKernelLoadUnload::Load);
     Holder->SetDefaultEvaluatorType(1, false);  // unchanged: nothing sent
     EXPECT_EQ(Default->Calls.size(), 4u);
+    // The settings' time for calls into the program, where they give one.
+    Holder->Release();
+    Default->Calls.clear();
+    Host->CallTimeout = 2500;
+    Holder->GetVornSession();
+    EXPECT_THAT(Default->Calls, ElementsAre("register", "set option 12 to 1", "set option 1 to -1",
+                                            "set option 101 to 2500", "get option 20"));
 }
 
 TEST_F(KernelHolder, AProgramThatIsNotFoundIsTriedOnceMoreWithoutQuotes) {

@@ -16,6 +16,10 @@ public:
         return tavrin::HasAppIniFile() ? tavrin::AppIniFile().ReadString("Debugging", "Vorn ClassId") : std::string();
     }
 
+    int64_t CallTimeoutSetting() override {
+        return tavrin::HasAppIniFile() ? tavrin::AppIniFile().ReadInteger("Debugging", "Call Timeout") : 0;
+    }
+
     std::optional<uint32_t> PersonalityEvaluatorType() override {
         // Pascal is the one language that this engine's debuggers evaluate.
         return 1;
