@@ -345,6 +345,13 @@ TEST_F(GdbKernelSharedProperties, ACallThatDoesNotReturnIsStoppedAndTheProgramSt
     EXPECT_THAT(read("Store.Count"), testing::HasSubstr(stopped));
     EXPECT_THAT(read("LockedCount()"), testing::HasSubstr(stopped));
     EXPECT_EQ(read("Store.Plain"), "42");
+    // Modify, whose value calls, writes nothing.
+    std::string result;
+    int32_t code = 0;
+    ASSERT_TRUE(IsOk(thread->Modify("Store.FCount", "LockedCount()", {}, result, code))) << LastError();
+    EXPECT_EQ(code, 1);
+    EXPECT_THAT(result, testing::HasSubstr(stopped));
+    EXPECT_EQ(read("Store.FCount"), "41");
     // As a watch reads it, aside.
     TEvalResultInfo ignored;
     const size_t before = Client->Completions.size();
@@ -356,7 +363,7 @@ TEST_F(GdbKernelSharedProperties, ACallThatDoesNotReturnIsStoppedAndTheProgramSt
     ExpectStillThere();
     EXPECT_EQ(Where(*proc, *thread), "locked.pas:47");
     RunToStop([&] { return thread->StepOver(-1); });
-    EXPECT_EQ(Where(*proc, *thread), "locked.pas:48") << Join(Client->Events, ", ");
+    EXPECT_EQ(Where(*proc, *thread), "locked.pas:48");
     EXPECT_EQ(read("Store.Plain"), "43");
     RunToStop([&] { return proc->Run(); });
     EXPECT_TRUE(WaitForOutput("43")) << Printed;
