@@ -28,10 +28,12 @@ begin
 end.
 )";
 
-/// A program, compiled once.
+/// A program, compiled once, and the arguments it runs with.
 struct TProgram {
-    TProgram(std::string_view name, std::string_view source)
-        : SourceName(Folder / (std::string(name) + ".pas")), Program(Folder / std::string(name)) {
+    TProgram(std::string_view name, std::string_view source, std::string params = {})
+        : SourceName(Folder / (std::string(name) + ".pas")),
+          Program(Folder / std::string(name)),
+          Params(std::move(params)) {
         WriteFile(SourceName, source);
         const auto result = RunProcess({{"fpc", "-g", "-O-", "-FU" + Folder.Path(), SourceName}});
         if (result.ExitCode != 0)
@@ -40,6 +42,7 @@ struct TProgram {
     TTempDirectory Folder;
     const std::string SourceName;
     const std::string Program;
+    const std::string Params;
 };
 
 TProgram& Stepper() {
@@ -48,70 +51,11 @@ TProgram& Stepper() {
 }
 
 /// A form's handler, as a program with forms has one: the form and the button that sent the event are objects of
-/// classes with ancestors, fields of every kind and properties.
+/// classes with ancestors, fields of every kind and properties. It is the tests' program, told to click on forever.
 constexpr uint32_t HandlerLine = 41;
-constexpr std::string_view HandlerSource = R"(program handler;
-{$mode objfpc}{$H+}
-uses Classes;
-type
-  TControl = class(TComponent)
-  private
-    FCaption: string;
-    FLeft, FTop, FWidth, FHeight: Integer;
-    FVisible, FEnabled: Boolean;
-    FOnClick: TNotifyEvent;
-    FParent: TControl;
-    FHint: string;
-    FScale: Double;
-  public
-    property Caption: string read FCaption write FCaption;
-    property Left: Integer read FLeft;
-    property OnClick: TNotifyEvent read FOnClick write FOnClick;
-  end;
-  TButton = class(TControl)
-  private
-    FDefault, FCancel: Boolean;
-    FModalResult: Integer;
-  end;
-  TLabel = class(TControl)
-  private
-    FWordWrap: Boolean;
-  end;
-  TForm1 = class(TControl)
-    Button1: TButton;
-    Label1: TLabel;
-  private
-    FClicks: Integer;
-    FCounts: array of Integer;
-    FTitle: string;
-  public
-    procedure Button1Click(Sender: TObject);
-  end;
-
-procedure TForm1.Button1Click(Sender: TObject);
-begin
-  Inc(FClicks);
-  Label1.Caption := TButton(Sender).Caption;
-end;
-
-var
-  Form1: TForm1;
-begin
-  Form1 := TForm1.Create(nil);
-  Form1.Button1 := TButton.Create(Form1);
-  Form1.Button1.Caption := 'OK';
-  Form1.Button1.Name := 'Button1';
-  Form1.Label1 := TLabel.Create(Form1);
-  Form1.FTitle := 'Title';
-  SetLength(Form1.FCounts, 3);
-  Form1.Button1.OnClick := @Form1.Button1Click;
-  while True do
-    Form1.Button1.OnClick(Form1.Button1);
-end.
-)";
 
 TProgram& Handler() {
-    static TProgram handler("handler", HandlerSource);
+    static TProgram handler("handler", ReadFile(LINTERA_SOURCE_DIR "/tests/debug-kernel/handler.pas"), "forever");
     return handler;
 }
 
@@ -190,7 +134,8 @@ void WaitUntil(IVornSession& session, TCounter& counter, const std::function<boo
 Ref<IVornProc> StartToBreakpoint(IVornSession& session, const Ref<TCounter>& counter, bool once = false,
                                  const TProgram& program = Stepper()) {
     uint32_t id = 0;
-    const TResult started = session.CreateProcess(id, counter, LocalHost, {.ExeName = program.Program});
+    const TResult started =
+        session.CreateProcess(id, counter, LocalHost, {.ExeName = program.Program, .Params = program.Params});
     if (!IsOk(started) && !IsDeferred(started))
         throw std::runtime_error("The program did not start");
     Ref<IVornProc> proc;

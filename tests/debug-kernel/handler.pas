@@ -44,7 +44,11 @@ end;
 
 var
   Form1: TForm1;
+  Forever: Boolean;
 begin
+  // One click; with "forever" as its argument the button is clicked until the program is ended, for a debugger that
+  // stops in the handler again and again.
+  Forever := ParamStr(1) = 'forever';
   Form1 := TForm1.Create(nil);
   Form1.Button1 := TButton.Create(Form1);
   Form1.Button1.Caption := 'OK';
@@ -55,6 +59,8 @@ begin
   Form1.FTitle := 'Title';
   SetLength(Form1.FCounts, 3);
   Form1.Button1.OnClick := @Form1.Button1Click;
-  Form1.Button1.OnClick(Form1.Button1);
+  repeat
+    Form1.Button1.OnClick(Form1.Button1);
+  until not Forever;
   WriteLn(Form1.FClicks);
 end.
