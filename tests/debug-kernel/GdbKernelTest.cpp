@@ -95,6 +95,19 @@ bool IsAlive(uint32_t pid) {
 
 class GdbKernel : public Debuggee {
 protected:
+    /// Where a call of the thread's stack stands, from 1 for the innermost.
+    TCodePos PlaceOf(IVornThread& thread, uint32_t call) {
+        TProcAddr addr;
+        TCodePos place;
+        EXPECT_TRUE(IsOk(thread.GetCallPos(call, addr, place))) << LastError();
+        return place;
+    }
+    /// The value of the expression read in the frame of the place, or "error: " and why it has none.
+    std::string EvaluateAt(IVornThread& thread, std::string_view expr, const TCodePos& place) {
+        TEvalResultInfo result;
+        EXPECT_TRUE(IsOk(thread.Evaluate(expr, {}, TSideEffects::None, place, result))) << LastError();
+        return result.ReturnCode ? "error: " + result.Result : result.Result;
+    }
     /// Runs the program to a stop in a call: the stop comes with its details, the registers and the call stack read,
     /// and neither it nor asking for them waits for anything.
     void RunToAStopWithItsDetails(IVornProc& proc, IVornThread& thread) {
@@ -688,16 +701,9 @@ TEST_F(GdbKernel, ShowsValuesAsPascalAndReadsMemoryAndRegisters) {
 TEST_F(GdbKernel, ANestedRoutineReadsAndChangesTheNamesOfTheRoutinesAroundItInTheirOwnFrames) {
     // Inner, nested in Middle, nested in Outer; Middle is called by its sibling, Outer by itself.
     const auto [proc, thread] = StartAndRunToLine("nested", 24);
-    const auto placeOf = [&](uint32_t call) {
-        TProcAddr addr;
-        TCodePos place;
-        EXPECT_TRUE(IsOk(thread->GetCallPos(call, addr, place)));
-        return place;
-    };
+    const auto placeOf = [&](uint32_t call) { return PlaceOf(*thread, call); };
     const auto evaluateAt = [&](std::string_view expr, const TCodePos& place) {
-        TEvalResultInfo result;
-        EXPECT_TRUE(IsOk(thread->Evaluate(expr, {}, TSideEffects::None, place, result))) << LastError();
-        return result.ReturnCode ? "error: " + result.Result : result.Result;
+        return EvaluateAt(*thread, expr, place);
     };
     // The routine around is the one whose frame the hidden parent frame pointer names: the Outer of level 2, not
     // Middle's caller nor the Outer of level 1 further out.
@@ -739,16 +745,9 @@ TEST_F(GdbKernel, ANestedRoutineReadsAndChangesTheNamesOfTheRoutinesAroundItInTh
 // around it, and from a caller chosen on the call stack in that caller, the program going on with what was written.
 TEST_F(GdbKernel, ModifyWritesStringsWhereTheirNamesAreReadInTheRoutineAroundOrACaller) {
     const auto [proc, thread] = StartAndRunToLine("nested", 24);
-    const auto placeOf = [&](uint32_t call) {
-        TProcAddr addr;
-        TCodePos place;
-        EXPECT_TRUE(IsOk(thread->GetCallPos(call, addr, place)));
-        return place;
-    };
+    const auto placeOf = [&](uint32_t call) { return PlaceOf(*thread, call); };
     const auto evaluateAt = [&](std::string_view expr, const TCodePos& place) {
-        TEvalResultInfo result;
-        EXPECT_TRUE(IsOk(thread->Evaluate(expr, {}, TSideEffects::None, place, result))) << LastError();
-        return result.ReturnCode ? "error: " + result.Result : result.Result;
+        return EvaluateAt(*thread, expr, place);
     };
     const TCodePos here, outerTwo = placeOf(4), outerOne = placeOf(5);
     const struct {
