@@ -182,6 +182,28 @@ protected:
         WaitFor([] { return DebugMgr->GetProcessCount() == 0; });
         WaitFor([&] { return ConsoleText().find(part) != std::string::npos; });
     }
+
+    /// Deletes the line of the text that holds the part, with its line end.
+    static void DeleteLineOf(std::string_view part) {
+        TypeBefore(part, "");
+        Press("Shift+Down");
+        Press("Delete");
+    }
+    /// Ends the IDE by a signal, as the system does at logout: it saves nothing and keeps recovery copies.
+    static void EndBySignal() {
+        kill(getpid(), SIGTERM);
+        WaitFor([] { return !MainWindow().isVisible(); });
+    }
+    /// Answers each copy that the recovery dialog of the next start offers with the button.
+    void AnswerEachRecoveryCopy(std::string button) {
+        ExpectDialog("RecoveryDialog", [button = std::move(button)](QWidget&) {
+            auto& list = Get<QListWidget>("RecoveryList");
+            while (list.count() > 0) {
+                list.setCurrentRow(0);
+                Click(button);
+            }
+        });
+    }
 };
 
 TEST_F(DebugWindows, TheBreakpointListTakesItsKeysFromTheKeyMappingBeforeAnyMenuOpens) {
@@ -1039,16 +1061,9 @@ TEST_F(DebugWindows, AfterASignalEndedTheSessionADiscardedCopyLeavesTheBreakpoin
         DebugMgr->ToggleBreakpoint(program, saved);
         TypeBefore("  Writeln(1)", "\n\n");
         EXPECT_THAT(Breakpoints(), ElementsAre(Format("Ended.spr:%d", saved + 2)));
-        kill(getpid(), SIGTERM);
-        WaitFor([] { return !MainWindow().isVisible(); });
+        EndBySignal();
     });
-    ExpectDialog("RecoveryDialog", [](QWidget&) {
-        auto& list = Get<QListWidget>("RecoveryList");
-        while (list.count() > 0) {
-            list.setCurrentRow(0);
-            Click("DiscardButton");
-        }
-    });
+    AnswerEachRecoveryCopy("DiscardButton");
     Run({"-NS", Path("ended/Ended.sproj")},
         [&] { EXPECT_THAT(Breakpoints(), ElementsAre(Format("Ended.spr:%d", saved))); });
 }
@@ -1060,16 +1075,9 @@ TEST_F(DebugWindows, AfterASignalEndedTheSessionAnOpenedCopyBringsTheBreakpointW
     Run({"-NS", program}, [&] {
         DebugMgr->ToggleBreakpoint(program, saved);
         TypeBefore("  Writeln(1)", "\n\n");
-        kill(getpid(), SIGTERM);
-        WaitFor([] { return !MainWindow().isVisible(); });
+        EndBySignal();
     });
-    ExpectDialog("RecoveryDialog", [](QWidget&) {
-        auto& list = Get<QListWidget>("RecoveryList");
-        while (list.count() > 0) {
-            list.setCurrentRow(0);
-            Click("OpenButton");
-        }
-    });
+    AnswerEachRecoveryCopy("OpenButton");
     Run({"-NS"}, [&] {
         EXPECT_THAT(Breakpoints(), ElementsAre(Format("Opened.spr:%d", saved + 2)));
         ExpectMessage("Save changes", "NoButton");
@@ -1081,11 +1089,6 @@ TEST_F(DebugWindows, AfterASignalEndedTheSessionAnOpenedCopyBringsTheBreakpointW
 TEST_F(DebugWindows, ABreakpointThatAnUnsavedEditDeletedWithItsLineIsBackWhenTheEditIsDiscarded) {
     const std::string program = WriteProgram("deleted/Deleted.spr", "Writeln(1);\n  Writeln(2);");
     const int saved = LineOf(program, "Writeln(2)");
-    const auto deleteLine = [] {
-        TypeBefore("  Writeln(2)", "");
-        Press("Shift+Down");
-        Press("Delete");
-    };
     const auto reopen = [&] {
         Menu("FileCloseAllItem");
         WaitForDialogs();
@@ -1095,7 +1098,7 @@ TEST_F(DebugWindows, ABreakpointThatAnUnsavedEditDeletedWithItsLineIsBackWhenThe
     };
     Run({"-NS", program}, [&] {
         DebugMgr->ToggleBreakpoint(program, saved);
-        deleteLine();
+        DeleteLineOf("  Writeln(2)");
         EXPECT_THAT(Breakpoints(), ElementsAre());
         ExpectMessage("Save changes", "NoButton");
         reopen();
@@ -1104,7 +1107,7 @@ TEST_F(DebugWindows, ABreakpointThatAnUnsavedEditDeletedWithItsLineIsBackWhenThe
         ExpectFileDialog({program});
         Menu("FileOpenItem");
         WaitFor([] { return FindTopEditView() != nullptr; });
-        deleteLine();
+        DeleteLineOf("  Writeln(2)");
         Menu("FileSaveItem");
         WaitForDialogs();
         reopen();
@@ -1119,20 +1122,11 @@ TEST_F(DebugWindows, AfterASignalEndedTheSessionADiscardedCopyBringsBackTheBreak
     const int saved = LineOf(program, "Writeln(2)");
     Run({"-NS", program}, [&] {
         DebugMgr->ToggleBreakpoint(program, saved);
-        TypeBefore("  Writeln(2)", "");
-        Press("Shift+Down");
-        Press("Delete");
+        DeleteLineOf("  Writeln(2)");
         EXPECT_THAT(Breakpoints(), ElementsAre());
-        kill(getpid(), SIGTERM);
-        WaitFor([] { return !MainWindow().isVisible(); });
+        EndBySignal();
     });
-    ExpectDialog("RecoveryDialog", [](QWidget&) {
-        auto& list = Get<QListWidget>("RecoveryList");
-        while (list.count() > 0) {
-            list.setCurrentRow(0);
-            Click("DiscardButton");
-        }
-    });
+    AnswerEachRecoveryCopy("DiscardButton");
     Run({"-NS", Path("gone/Gone.sproj")},
         [&] { EXPECT_THAT(Breakpoints(), ElementsAre(Format("Gone.spr:%d", saved))); });
 }
