@@ -40,6 +40,18 @@ TFreshNames& FreshNames() {
     return names;
 }
 
+/// The names of a menu's icons that no menu before had, 40 of them; none, with the benchmark told why, where the theme
+/// has too few left.
+std::vector<std::string> FreshMenuNames(benchmark::State& state) {
+    constexpr size_t MenuIcons = 40;
+    std::vector<std::string> names = FreshNames().Take(MenuIcons);
+    if (names.size() < MenuIcons) {
+        state.SkipWithError("The theme has too few icons");
+        names.clear();
+    }
+    return names;
+}
+
 void UseOffscreenDisplay() {
     static const TTempDirectory home;
     SetProcessEnvironmentVariable("XDG_CACHE_HOME", home / "cache");
@@ -65,11 +77,9 @@ void FindTheFilesOfAMenusIcons(benchmark::State& state) {
     UseOffscreenDisplay();
     for (auto _ : state) {
         state.PauseTiming();
-        const std::vector<std::string> names = FreshNames().Take(40);
-        if (names.size() < 40) {
-            state.SkipWithError("The theme has too few icons");
+        const std::vector<std::string> names = FreshMenuNames(state);
+        if (names.empty())
             break;
-        }
         const std::vector<QIcon> icons = BuildAMenu(names);
         state.ResumeTiming();
         for (const std::string& name : names)
@@ -84,11 +94,9 @@ void ShowAMenuFirst(benchmark::State& state) {
     UseOffscreenDisplay();
     for (auto _ : state) {
         state.PauseTiming();
-        const std::vector<std::string> names = FreshNames().Take(40);
-        if (names.size() < 40) {
-            state.SkipWithError("The theme has too few icons");
+        const std::vector<std::string> names = FreshMenuNames(state);
+        if (names.empty())
             break;
-        }
         QMenu menu;
         const std::vector<QIcon> icons = BuildAMenu(names);
         for (size_t item = 0; item < names.size(); ++item)
