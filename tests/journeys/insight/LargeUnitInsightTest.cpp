@@ -49,6 +49,19 @@ protected:
         EXPECT_TRUE(compiler);
         return compiler->Browser();
     }
+    /// Writes the unit as "Large.pas", starts the IDE on it and does what `opened` does once its view is shown; skipped
+    /// in the sanitized build.
+    void RunOnLargeUnit(const std::string& source, const std::function<void(const std::string& file)>& opened) {
+        if (Sanitized)
+            GTEST_SKIP()
+                << "A unit above the size that the background parser reads is too slow for the sanitized build";
+        const std::string file = Write("Large.pas", source);
+        Tolerate("LoadingDialog");
+        Run({"-NS", file}, [&] {
+            WaitFor([] { return FindTopEditView() != nullptr; });
+            opened(file);
+        });
+    }
 };
 
 /// Ctrl+Space there has the unit read behind: the window goes on serving events meanwhile, and the list comes once
@@ -56,12 +69,7 @@ protected:
 TEST_F(LargeUnitInsight, TheListComesOnceTheUnitIsReadAndTheWindowStaysLiveMeanwhile) {
     const std::string source = LargeSource();
     const int line = MemberLine(source);
-    if (Sanitized)
-        GTEST_SKIP() << "A unit above the size that the background parser reads is too slow for the sanitized build";
-    const std::string file = Write("Large.pas", source);
-    Tolerate("LoadingDialog");
-    Run({"-NS", file}, [&] {
-        WaitFor([] { return FindTopEditView() != nullptr; });
+    RunOnLargeUnit(source, [&](const std::string& file) {
         Editor().Navigation().GotoLine(line);
         Press("End");
         // The longest that the main thread went without serving a timer while the list was being waited for.
@@ -116,12 +124,7 @@ TEST_F(LargeUnitInsight, TheListComesOnceTheUnitIsReadAndTheWindowStaysLiveMeanw
 TEST_F(LargeUnitInsight, ADeletedDeclarationIsNoLongerListed) {
     const std::string source = LargeSource();
     const int line = MemberLine(source);
-    if (Sanitized)
-        GTEST_SKIP() << "A unit above the size that the background parser reads is too slow for the sanitized build";
-    const std::string file = Write("Large.pas", source);
-    Tolerate("LoadingDialog");
-    Run({"-NS", file}, [&] {
-        WaitFor([] { return FindTopEditView() != nullptr; });
+    RunOnLargeUnit(source, [&](const std::string&) {
         const auto listAfterTheDot = [line] {
             Editor().Navigation().GotoLine(line);
             Press("End");
@@ -159,12 +162,7 @@ TEST_F(LargeUnitInsight, ADeletedDeclarationIsNoLongerListed) {
 /// before the cut: no parse of its own holds a model of it to start from.
 TEST_F(LargeUnitInsight, AUnitCutBelowTheSizeIsReadAsItNowStands) {
     const std::string source = LargeSource();
-    if (Sanitized)
-        GTEST_SKIP() << "A unit above the size that the background parser reads is too slow for the sanitized build";
-    const std::string file = Write("Large.pas", source);
-    Tolerate("LoadingDialog");
-    Run({"-NS", file}, [&] {
-        WaitFor([] { return FindTopEditView() != nullptr; });
+    RunOnLargeUnit(source, [&](const std::string&) {
         // Some thousand lines of routines go.
         Editor().Navigation().GotoLine(12);
         Press("Home");
@@ -197,11 +195,8 @@ TEST_F(LargeUnitInsight, AUnitCutBelowTheSizeIsReadAsItNowStands) {
 /// Escape while the unit is read drops whatever waits for it, each question as the list: none comes once the read
 /// ends, and asked again each comes at once.
 TEST_F(LargeUnitInsight, EscapeDropsEachQuestionThatWaitsForTheUnit) {
-    if (Sanitized)
-        GTEST_SKIP() << "A unit above the size that the background parser reads is too slow for the sanitized build";
     const std::string source = LargeSource();
     const int member = MemberLine(source);
-    const std::string file = Write("Large.pas", source);
     // Where each question is asked: after the dot, inside the call's brackets, on the method's name.
     const auto atMember = [member] {
         Editor().Navigation().GotoLine(member);
@@ -236,9 +231,7 @@ TEST_F(LargeUnitInsight, EscapeDropsEachQuestionThatWaitsForTheUnit) {
         {"the declaration", onPaint, [] { Press("Alt+Up"); }, wentToDeclaration},
         {"the hint", onPaint, hover, [] { return ShownHint().find("Paint") != std::string::npos; }},
     };
-    Tolerate("LoadingDialog");
-    Run({"-NS", file}, [&] {
-        WaitFor([] { return FindTopEditView() != nullptr; });
+    RunOnLargeUnit(source, [&](const std::string& file) {
         pellam::TSymbolBrowser& browser = Browser(file);
         bool read = false;
         const auto heard = browser.SourceRead.Add([&] { read = true; });
