@@ -62,6 +62,17 @@ public:
     std::string Caption() const override { return "Container " + TComponentSprig::Caption(); }
 };
 
+/// The Structure view's context over a designer, told at the end that the designer closed, as the view tells it.
+struct TStructureOf {
+    explicit TStructureOf(Ref<fake::TDesigner> designer) : Designer(std::move(designer)) {}
+    TStructureOf(const TStructureOf&) = delete;
+    TStructureOf& operator=(const TStructureOf&) = delete;
+    ~TStructureOf() { Context->DesignerClosed(Designer, false); }
+
+    const Ref<fake::TDesigner> Designer;
+    const Ref<TSprigStructureContext> Context = New<TSprigStructureContext>(Designer);
+};
+
 struct SprigTypes : testing::Test, fake::TDesignPackageFixture {
     SprigTypes() {
         auto dataSet = fake::Described("TSQLQuery", "", {"TCustomSQLDataSet", "TDataSet", "TComponent"}, false);
@@ -114,12 +125,8 @@ TEST_F(SprigTypes, AMenusItemsStandInTheMenusOrderWhereOtherComponentsSortByName
     Designer->Add("Help1", "TMenuItem", false, menu);
     Designer->Add("Action1", "TAction", false);
     NeedApplication();
-    auto context = New<TSprigStructureContext>(Designer);
-    struct TClose {
-        Ref<TSprigStructureContext> Context;
-        Ref<fake::TDesigner> Designer;
-        ~TClose() { Context->DesignerClosed(Designer, false); }
-    } close{context, Designer};
+    const TStructureOf structure(Designer);
+    const auto& context = structure.Context;
     const auto shape = [](auto& self, IOTAStructureNode& node) -> std::string {
         std::string result = node.GetCaption();
         for (int i = 0; i < node.GetChildCount(); ++i)
@@ -183,12 +190,8 @@ TEST_F(SprigTypes, TheStructuresMenuOffersWhatASprigAddsAndItsCommandsAndDeleteG
     auto adapter = Designer->Add("Adapter1", "TAdapter", false);
     auto query = Designer->Add("Query1", "TSQLQuery", false);
     query->Values = {{"SQLConnection", ""}, {"CommandText", "select"}};
-    auto context = New<TSprigStructureContext>(Designer);
-    struct TClose {
-        Ref<TSprigStructureContext> Context;
-        Ref<fake::TDesigner> Designer;
-        ~TClose() { Context->DesignerClosed(Designer, false); }
-    } close{context, Designer};
+    const TStructureOf structure(Designer);
+    const auto& context = structure.Context;
 
     // The adapter's row alone: its add list comes first, the designer's commands next, its own last.
     const auto adapterRow = context->NodeOf(adapter);
