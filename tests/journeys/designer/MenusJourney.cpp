@@ -16,14 +16,28 @@ namespace {
 class MenusJourney : public DesignerUser {
 protected:
     static std::string UnitText() { return Page().GetEditBuffer()->GetText(); }
-    /// Types the caption of the item that the Menu Designer shows.
-    static void TypeCaption(QWidget& dialog, std::string_view caption) {
+    /// Types over the caption of the item that the Menu Designer shows, and leaves it there unstored.
+    static void StartCaption(QWidget& dialog, std::string_view caption) {
         auto* edit = dialog.findChild<QLineEdit*>("CaptionEdit");
         ASSERT_TRUE(edit);
         edit->setFocus();
         edit->selectAll();
         Type(caption);
+    }
+    /// Types the caption of the item that the Menu Designer shows, stored with Enter.
+    static void TypeCaption(QWidget& dialog, std::string_view caption) {
+        StartCaption(dialog, caption);
         Press("Return");
+    }
+    /// Adds an item after the current one in the Menu Designer, and types its caption.
+    static void AddItem(QWidget& dialog, std::string_view caption) {
+        Click("AddButton");
+        TypeCaption(dialog, caption);
+    }
+    /// Adds an item to the submenu of the current one in the Menu Designer, and types its caption.
+    static void AddSubitem(QWidget& dialog, std::string_view caption) {
+        Click("SubmenuButton");
+        TypeCaption(dialog, caption);
     }
     /// Double-clicks a main menu on a new application's form: the Menu Designer opens, and the user does there what
     /// `inDesigner` does, OK last.
@@ -44,10 +58,8 @@ protected:
 TEST_F(MenusJourney, ItemsMadeInTheMenuDesignerAreTheProgramsMenu) {
     Run({"-NS"}, [&] {
         DesignNewMainMenu([](QWidget& dialog) {
-            Click("AddButton");
-            TypeCaption(dialog, "&File");
-            Click("SubmenuButton");
-            TypeCaption(dialog, "E&xit");
+            AddItem(dialog, "&File");
+            AddSubitem(dialog, "E&xit");
             auto* list = dialog.findChild<QListWidget*>("ItemList");
             ASSERT_EQ(list->count(), 2);
             EXPECT_EQ(FromQt(list->item(0)->text()), "&File");
@@ -82,15 +94,11 @@ TEST_F(MenusJourney, ItemsMadeInTheMenuDesignerAreTheProgramsMenu) {
 TEST_F(MenusJourney, AnItemMadeInTheMenuDesignerIsNamedAfterItsCaption) {
     Run({"-NS"}, [&] {
         DesignNewMainMenu([](QWidget& dialog) {
-            Click("AddButton");
+            AddItem(dialog, "&File");
+            AddItem(dialog, "&Help");
             TypeCaption(dialog, "&File");
-            Click("AddButton");
-            TypeCaption(dialog, "&Help");
-            TypeCaption(dialog, "&File");
-            Click("SubmenuButton");
-            TypeCaption(dialog, "Save &As...");
-            Click("AddButton");
-            TypeCaption(dialog, "-");
+            AddSubitem(dialog, "Save &As...");
+            AddItem(dialog, "-");
             Click("OKButton");
         });
         EXPECT_EQ(ParentOf("File1"), "MainMenu1");
@@ -132,10 +140,8 @@ TEST_F(MenusJourney, AnItemDeletedInTheMenuDesignerTakesItsSubmenu) {
 TEST_F(MenusJourney, AnItemDeletedInTheMenuDesignerComesBackWithCtrlZThere) {
     Run({"-NS"}, [&] {
         DesignNewMainMenu([](QWidget& dialog) {
-            Click("AddButton");
-            TypeCaption(dialog, "&File");
-            Click("SubmenuButton");
-            TypeCaption(dialog, "&Open");
+            AddItem(dialog, "&File");
+            AddSubitem(dialog, "&Open");
             auto* list = dialog.findChild<QListWidget*>("ItemList");
             list->setCurrentRow(0);
             list->setFocus();
@@ -161,14 +167,11 @@ TEST_F(MenusJourney, AnItemDeletedInTheMenuDesignerComesBackWithCtrlZThere) {
 TEST_F(MenusJourney, DelInTheMenuDesignersListDeletesTheItem) {
     Run({"-NS"}, [&] {
         DesignNewMainMenu([](QWidget& dialog) {
-            Click("AddButton");
-            TypeCaption(dialog, "&File");
-            Click("AddButton");
-            TypeCaption(dialog, "&Help");
+            AddItem(dialog, "&File");
+            AddItem(dialog, "&Help");
             auto* list = dialog.findChild<QListWidget*>("ItemList");
             list->setCurrentRow(0);
-            Click("SubmenuButton");
-            TypeCaption(dialog, "&Open");
+            AddSubitem(dialog, "&Open");
             ASSERT_EQ(list->count(), 3);
             EXPECT_EQ(FromQt(list->item(1)->text()), "    &Open");
             list->setCurrentRow(0);
@@ -189,10 +192,8 @@ TEST_F(MenusJourney, DelInTheMenuDesignersListDeletesTheItem) {
 TEST_F(MenusJourney, AMainMenuCutAndPastedBackIsTheFormsMenuAgain) {
     Run({"-NS"}, [&] {
         DesignNewMainMenu([](QWidget& dialog) {
-            Click("AddButton");
-            TypeCaption(dialog, "&File");
-            Click("SubmenuButton");
-            TypeCaption(dialog, "&Open");
+            AddItem(dialog, "&File");
+            AddSubitem(dialog, "&Open");
             Click("OKButton");
         });
         const auto designer = ActiveDesigner();
@@ -251,11 +252,7 @@ TEST_F(MenusJourney, ACaptionBeingTypedAsTheSessionEndsComesBackAtTheNextStart) 
     Run({"-NS"}, [&] {
         DesignNewMainMenu([](QWidget& dialog) {
             Click("AddButton");
-            auto* edit = dialog.findChild<QLineEdit*>("CaptionEdit");
-            ASSERT_TRUE(edit);
-            edit->setFocus();
-            edit->selectAll();
-            Type("&Window");
+            StartCaption(dialog, "&Window");
             kill(getpid(), SIGTERM);
             WaitFor([&] { return !dialog.isVisible(); });
         });
