@@ -44,6 +44,13 @@ protected:
     static std::string Property(const Ref<IDesignComponent>& component, std::string_view path) {
         return component->GetPropValue(path);
     }
+    /// File > New > Application and a button on its form, once the inspector shows the button: the button.
+    static Ref<IDesignComponent> NewFormsButton() {
+        Menu("File|New|Application");
+        const auto button = FormDesigner()->CreateComponent("TButton", nullptr, {});
+        WaitFor([] { return Inspector().GetActiveComponentName() == "Button1"; });
+        return button;
+    }
 };
 
 TEST_F(InspectorJourney, TheDefaultDesktopDocksItOnTheLeftAndF11BringsItForward) {
@@ -68,10 +75,8 @@ TEST_F(InspectorJourney, TheDefaultDesktopDocksItOnTheLeftAndF11BringsItForward)
 
 TEST_F(InspectorJourney, ButtonsGetTheirCaptionAndFontFromTheRowsAndARefusedNumberStaysToBeMended) {
     Run({"-NS"}, [&] {
-        Menu("File|New|Application");
+        const auto button = NewFormsButton();
         const Ref<IDesigner> designer = FormDesigner();
-        const auto button = designer->CreateComponent("TButton", nullptr, {});
-        WaitFor([&] { return Inspector().GetActiveComponentName() == "Button1"; });
 
         Press("F11");
         Enter("Caption", "Press me");
@@ -144,10 +149,7 @@ TEST_F(InspectorJourney, ButtonsGetTheirCaptionAndFontFromTheRowsAndARefusedNumb
 /// enumeration, and that of a number whose values have names, as a cursor's and a modal result's have.
 TEST_F(InspectorJourney, ADoubleClickOnAValueOfAListStepsToTheNextValue) {
     Run({"-NS"}, [&] {
-        Menu("File|New|Application");
-        const Ref<IDesigner> designer = FormDesigner();
-        const auto button = designer->CreateComponent("TButton", nullptr, {});
-        WaitFor([&] { return Inspector().GetActiveComponentName() == "Button1"; });
+        const auto button = NewFormsButton();
         Press("F11");
         for (const std::string_view path : {"Align", "Cursor", "ModalResult"}) {
             SCOPED_TRACE(path);
@@ -169,11 +171,8 @@ TEST_F(InspectorJourney, ADoubleClickOnAValueOfAListStepsToTheNextValue) {
 TEST_F(InspectorJourney, AHiddenCategoryStaysHiddenAfterARestart) {
     std::string hidden;
     Run({"-NS"}, [&] {
-        Menu("File|New|Application");
-        const Ref<IDesigner> designer = FormDesigner();
-        designer->CreateComponent("TButton", nullptr, {});
+        NewFormsButton();
         TPropertyInspector& window = Inspector();
-        WaitFor([&] { return window.GetActiveComponentName() == "Button1"; });
         EXPECT_EQ(window.StatusText(), "All shown");
 
         window.ArrangeByCategoryCmd->trigger();
@@ -194,10 +193,8 @@ TEST_F(InspectorJourney, AHiddenCategoryStaysHiddenAfterARestart) {
         ExpectMessage("Save changes", "NoButton");
     });
     Run({"-NS"}, [&] {
-        Menu("File|New|Application");
-        FormDesigner()->CreateComponent("TButton", nullptr, {});
+        NewFormsButton();
         TPropertyInspector& window = Inspector();
-        WaitFor([&] { return window.GetActiveComponentName() == "Button1"; });
         EXPECT_THAT(window.StatusText(), testing::EndsWith(" hidden"));
         EXPECT_EQ(window.GetArrangeMode(), TInspArrangeMode::ByCategory);
         for (int index = 0; index < window.PropList().RootNodeCount(); ++index)
@@ -208,10 +205,8 @@ TEST_F(InspectorJourney, AHiddenCategoryStaysHiddenAfterARestart) {
 
 TEST_F(InspectorJourney, ArrangedByNameTheRowsComeInTheOrderOfTheirNames) {
     Run({"-NS"}, [&] {
-        Menu("File|New|Application");
-        FormDesigner()->CreateComponent("TButton", nullptr, {});
+        NewFormsButton();
         TPropertyInspector& window = Inspector();
-        WaitFor([&] { return window.GetActiveComponentName() == "Button1"; });
         EXPECT_EQ(window.GetArrangeMode(), TInspArrangeMode::ByName);
         TStrings names;
         for (int index = 0; index < window.PropList().RootNodeCount(); ++index)
