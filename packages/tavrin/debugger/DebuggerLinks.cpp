@@ -53,10 +53,13 @@ public:
         FManager.Breakpoints.Toggle(fileName, line, flag);
     }
     void DeleteBreakpoint(const TBreakpoint& breakpoint) override { FManager.Breakpoints.Delete(breakpoint); }
-    void RestoreBreakpoint(const TBreakpoint& breakpoint, int line) override {
+    TBreakpoint RestoreBreakpoint(const TBreakpoint& breakpoint, int line) override {
         // One set on that line since stands for it.
-        if (!FManager.Breakpoints.Find(breakpoint->GetFileName(), line))
-            CopyBreakpoint(breakpoint, line);
+        if (TBreakpoint standing = FManager.Breakpoints.Find(breakpoint->GetFileName(), line))
+            return standing;
+        TBreakpoint restored = FManager.Breakpoints.Add(breakpoint->GetFileName(), line, breakpoint->GetProperties());
+        restored->SetEnabled(breakpoint->GetEnabled());
+        return restored;
     }
 
     TBreakpointValidity GetValidity(const TBreakpoint& breakpoint) override {

@@ -1115,6 +1115,42 @@ TEST_F(DebugWindows, ABreakpointThatAnUnsavedEditDeletedWithItsLineIsBackWhenThe
     });
 }
 
+// Undoing the edit that deleted a breakpoint's line brings the breakpoint back on it, in the gutter and the list;
+// redoing the edit takes it away again, and saved after the undo the file keeps it.
+TEST_F(DebugWindows, UndoingTheDeletionOfABreakpointsLineBringsTheBreakpointBack) {
+    const std::string program = WriteProgram("undone/Undone.spr", "Writeln(1);\n  Writeln(2);");
+    const int line = LineOf(program, "Writeln(2)");
+    const auto marked = [&] { return Page().GetEditBuffer()->GetEkView().Editor->LineFlags(line) & lfEnabledBreak; };
+    Run({"-NS", program}, [&] {
+        TypeBefore("  Writeln(2)", "");
+        Press("F5");
+        ASSERT_THAT(Breakpoints(), ElementsAre(Format("Undone.spr:%d", line)));
+        Press("Shift+Down");
+        Press("Delete");
+        EXPECT_THAT(Breakpoints(), ElementsAre());
+
+        Press("Ctrl+Z");
+        EXPECT_THAT(Breakpoints(), ElementsAre(Format("Undone.spr:%d", line)));
+        EXPECT_TRUE(marked());
+        Press("Shift+Ctrl+Z");
+        EXPECT_THAT(Breakpoints(), ElementsAre());
+        Press("Ctrl+Z");
+        EXPECT_TRUE(marked());
+        EXPECT_THAT(Breakpoints(), ElementsAre(Format("Undone.spr:%d", line)));
+        Press("Up");
+        Press("Home");
+        Type("\n");
+        Menu("FileSaveItem");
+        WaitForDialogs();
+        Menu("FileCloseAllItem");
+        WaitForDialogs();
+        ExpectFileDialog({Path("undone/Undone.sproj")});
+        Menu("FileOpenProjectItem");
+        WaitForDialogs();
+        EXPECT_THAT(Breakpoints(), ElementsAre(Format("Undone.spr:%d", line + 1)));
+    });
+}
+
 // Ended by a signal with the breakpoint's line deleted, the IDE keeps the edit in a recovery copy, and the project's
 // desktop the breakpoint on the line of the saved file: discarding the copy, the next start finds it there.
 TEST_F(DebugWindows, AfterASignalEndedTheSessionADiscardedCopyBringsBackTheBreakpointThatItsEditDeleted) {

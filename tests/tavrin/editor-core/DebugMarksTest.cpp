@@ -57,8 +57,8 @@ struct TFakeDebugger : IEditorDebugger {
         EditorDebuggerEvents.SourceBreakpointDeleted.Send(breakpoint);
     }
     std::vector<TBreakpointRef> GetSourceBreakpoints() override { return Breakpoints; }
-    void RestoreBreakpoint(const TBreakpointRef& breakpoint, int line) override {
-        Add(breakpoint->GetFileName(), line);
+    TBreakpointRef RestoreBreakpoint(const TBreakpointRef& breakpoint, int line) override {
+        return Add(breakpoint->GetFileName(), line);
     }
     void ToggleBreakpoint(std::string_view, int, bool) override {}
     TBreakpointValidity GetValidity(const TBreakpointRef&) override { return ++Asked, Validity; }
@@ -89,7 +89,8 @@ struct DebugMarks : TBufferTest {
     Ref<TFakeDebugger> Debugger = New<TFakeDebugger>();
 };
 
-TEST_F(DebugMarks, ABreakpointMovesWithItsLineAndGoesWithIt) {
+// Undoing the edit that deleted a breakpoint's line brings the breakpoint back on it; redoing it deletes it again.
+TEST_F(DebugMarks, ABreakpointMovesWithItsLineGoesWithItAndComesBackWithIt) {
     const auto breakpoint = Debugger->Add("Unit1.pas", 2);
     Debugger->Add("Other.pas", 1);
     TEditBuffer& buffer = Open("a\nb\nc");
@@ -101,8 +102,28 @@ TEST_F(DebugMarks, ABreakpointMovesWithItsLineAndGoesWithIt) {
 
     Replace(buffer, 3, 5, "");
     EXPECT_EQ(Debugger->Breakpoints.size(), 1u);
-    SourceEditorOf(buffer)->Undo();
+    const auto editor = SourceEditorOf(buffer);
+    editor->Undo();
+    EXPECT_THAT(Flags(buffer), ElementsAre(0, 0, lfEnabledBreak, 0));
+    ASSERT_EQ(Debugger->Breakpoints.size(), 2u);
+    EXPECT_EQ(Debugger->Breakpoints.back()->GetLineNumber(), 3);
+
+    editor->Redo();
+    EXPECT_THAT(Flags(buffer), ElementsAre(0, 0, 0));
+    EXPECT_EQ(Debugger->Breakpoints.size(), 1u);
+    editor->Undo();
+    editor->Undo();
+    EXPECT_THAT(Flags(buffer), ElementsAre(0, lfEnabledBreak, 0));
+    ASSERT_EQ(Debugger->Breakpoints.size(), 2u);
+    EXPECT_EQ(Debugger->Breakpoints.back()->GetLineNumber(), 2);
+
+    // Deleted by hand once it is back, it stays deleted through a redo and an undo of the edit.
+    editor->Redo();
+    Debugger->DeleteBreakpoint(Debugger->Breakpoints.back());
+    editor->Redo();
+    editor->Undo();
     EXPECT_THAT(Flags(buffer), ElementsAre(0, 0, 0, 0));
+    EXPECT_EQ(Debugger->Breakpoints.size(), 1u);
 }
 
 TEST_F(DebugMarks, BreakpointsFollowTheDebuggerAReloadAndARename) {
@@ -138,6 +159,11 @@ TEST_F(DebugMarks, ABreakpointThatAnUnsavedEditDeletedComesBackWhenTheEditsAreDi
     Debugger->Add(buffer.FileName(), 4);
 
     Replace(buffer, 2, 4, "");
+    EXPECT_THAT(lines(), ElementsAre(Line("Unit1.pas", 3), Line("deleted", 2)));
+    // Undone, the edit deletes nothing; redone, it deletes the breakpoint again.
+    SourceEditorOf(buffer)->Undo();
+    EXPECT_THAT(lines(), ElementsAre(Line("Unit1.pas", 4), Line("Unit1.pas", 2)));
+    SourceEditorOf(buffer)->Redo();
     EXPECT_THAT(lines(), ElementsAre(Line("Unit1.pas", 3), Line("deleted", 2)));
     buffer.ReloadFile();
     EXPECT_THAT(lines(), ElementsAre(Line("Unit1.pas", 4), Line("Unit1.pas", 2)));

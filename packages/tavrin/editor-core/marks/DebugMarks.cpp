@@ -404,15 +404,69 @@ void TDebugMarks::BreakpointMoved(int oldLine, int newLine, IOTASourceBreakpoint
     const TScopedValue changing(FChangingBreakpoint, true);
     TrackedAt(moved, newLine);
     if (newLine < 1) {
-        // The file still has it on its line until the edit is saved.
-        if (const auto saved = FSavedLines.find(moved); saved != FSavedLines.end())
-            FDeletedByEdits.push_back({breakpoint, saved->second});
-        Untrack(breakpoint);
-        if (EditorDebugger)
-            EditorDebugger->DeleteBreakpoint(breakpoint);
+        DeletedWithItsLine(breakpoint);
+        // An edit of the user's leaves nothing to redo; an undo that takes a line away is not itself undone.
+        if (!FHost.Text.Editor->History.CanRedo())
+            RecordLineDeletion(breakpoint, oldLine);
     } else if (breakpoint->GetLineNumber() == oldLine) {
         breakpoint->SetLineNumber(newLine);
     }
+}
+
+void TDebugMarks::DeletedWithItsLine(const TBreakpoint& breakpoint) {
+    const TScopedValue changing(FChangingBreakpoint, true);
+    // The file still has it on its line until the edit is saved.
+    if (const auto saved = FSavedLines.find(breakpoint.Get()); saved != FSavedLines.end())
+        FDeletedByEdits.push_back({breakpoint, saved->second});
+    Untrack(breakpoint);
+    if (EditorDebugger)
+        EditorDebugger->DeleteBreakpoint(breakpoint);
+}
+
+void TDebugMarks::RecordLineDeletion(const TBreakpoint& breakpoint, int line) {
+    // The record joins the step of the edit, which the text's undo history keeps; it may outlive these marks.
+    auto deletion = std::make_shared<TLineDeletion>(TLineDeletion{breakpoint, line});
+    FHost.Text.Editor->History.RecordClient([marks = TWeak<TDebugMarks>(this), deletion](TEkExecuteOp op) {
+        TDebugMarks* self = marks.Get();
+        if (!self)
+            return;
+        if (op == TEkExecuteOp::EKExecuteOpUndo)
+            self->LineDeletionUndone(*deletion);
+        else if (op == TEkExecuteOp::EKExecuteOpRedo)
+            self->LineDeletionRedone(*deletion);
+    });
+}
+
+void TDebugMarks::LineDeletionUndone(TLineDeletion& deletion) {
+    if (!std::exchange(deletion.Gone, false) || !EditorDebugger || !FHost.Text.Editor->Text().HasLine(deletion.Line))
+        return;
+    const TBreakpoint deleted = deletion.Breakpoint;
+    deletion.Breakpoint = EditorDebugger->RestoreBreakpoint(deleted, deletion.Line);
+    if (!deletion.Breakpoint)
+        return;
+    // Back on its line, it is no longer one that the edits deleted: the file has it where it had the deleted one.
+    const auto takeBack = [&](std::vector<TDeletedBreakpoint>& deletedByEdits,
+                              std::unordered_map<const IOTASourceBreakpoint*, int>& savedLines) {
+        const auto found = std::ranges::find(deletedByEdits, deleted, &TDeletedBreakpoint::Breakpoint);
+        if (found == deletedByEdits.end())
+            return;
+        if (FBreakpointAt.contains(deletion.Breakpoint.Get()))
+            savedLines[deletion.Breakpoint.Get()] = found->SavedLine;
+        deletedByEdits.erase(found);
+    };
+    takeBack(FDeletedByEdits, FSavedLines);
+    if (FBeforeWrite)
+        takeBack(FBeforeWrite->DeletedByEdits, FBeforeWrite->SavedLines);
+}
+
+void TDebugMarks::LineDeletionRedone(TLineDeletion& deletion) {
+    // The edit has deleted the line again, which its tracked entry tells before the tracker reports it.
+    const int index = deletion.Breakpoint ? FBreakListTable.IndexOfData(deletion.Breakpoint.Get()) : -1;
+    if (index < 0 || FBreakListTable.GetLineNum(index) >= 1)
+        return;
+    TrackedAt(deletion.Breakpoint.Get(), 0);
+    DeletedWithItsLine(deletion.Breakpoint);
+    deletion.Gone = true;
 }
 
 void TDebugMarks::ToggleBreakpoint(int line, bool flag) {

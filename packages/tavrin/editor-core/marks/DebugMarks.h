@@ -131,6 +131,18 @@ private:
     void TrackedAt(const IOTASourceBreakpoint* breakpoint, int line);
     void BreakpointChanged(const TBreakpoint& breakpoint, bool exists);
     void BreakpointMoved(int oldLine, int newLine, IOTASourceBreakpoint* moved);
+    /// The breakpoint goes with its line, which an edit has deleted.
+    void DeletedWithItsLine(const TBreakpoint& breakpoint);
+    /// A breakpoint that an edit deleted with its line, and the line that it stood on before the edit: undoing the
+    /// edit brings it back there, redoing it deletes it again.
+    struct TLineDeletion {
+        TBreakpoint Breakpoint;
+        int Line = 0;
+        bool Gone = true;
+    };
+    void RecordLineDeletion(const TBreakpoint& breakpoint, int line);
+    void LineDeletionUndone(TLineDeletion& deletion);
+    void LineDeletionRedone(TLineDeletion& deletion);
     void PlaceMoved(int newLine, TCurrentSource& place);
     void ClearFlags(int line, uint16_t flags);
     void SetFlags(int line, uint16_t flags);
