@@ -78,6 +78,33 @@ TEST_F(EditorWindow, HistoryOfAProgramShowsTheProgramsVersionsAndNotTheProjectFi
     });
 }
 
+// A new unit has no file and so no history; saved under a name, it has its History tab as soon as the file is on
+// the disk, and its versions there once it is saved again.
+TEST_F(EditorWindow, ANewUnitSavedUnderANameHasItsHistoryAtOnce) {
+    const std::string program = Write("Tally.dpr", "program Tally;\nbegin\nend.\n");
+    const auto historyTab = [] {
+        TTabSet& views = *Top().StatusBar().ViewBar;
+        for (int index = 0; index < views.Count(); ++index)
+            if (views.Caption(index) == "History")
+                return index;
+        return -1;
+    };
+    Run({"-NS", program}, [&] {
+        Menu("File|New|Unit");
+        EXPECT_LT(historyTab(), 0);
+        ExpectFileDialog({Path("Kept.pas")});
+        Menu("FileSaveAsItem");
+        WaitForDialogs();
+        // Once the file is on the disk.
+        WaitFor([&] { return historyTab() >= 0; });
+        Type("{ kept }");
+        Press("Ctrl+S");
+        ClickTab(historyTab(), Qt::LeftButton, *Top().StatusBar().ViewBar);
+        EXPECT_EQ(Get<QTreeWidget>("VersionList").topLevelItemCount(), 2);
+        ExpectMessage("Save changes to project Tally?", "NoButton");
+    });
+}
+
 TEST_F(EditorWindow, RevertingAFileWithUnsavedChangesKeepsThemInItsHistory) {
     const std::string unit = Write("Draft.pas", "saved\n");
     Write("__history/Draft.pas.~1~", "old\n");

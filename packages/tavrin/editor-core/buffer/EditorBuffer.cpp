@@ -449,6 +449,8 @@ void TEditBuffer::FinishSave(uint64_t revision) {
     }
     SendEditBufferAgeChanged(FFileName);
     NotifyFace(&IOTANotifier::AfterSave);
+    // A file saved for the first time, or under a new name, may now have views that a file on the disk has.
+    UpdateEditorViews();
 }
 
 void TEditBuffer::SaveUndone() {
