@@ -405,6 +405,41 @@ TEST_F(ProjectManagerWindow, RenamesAUnitAndRemovesFilesWithoutDeletingThem) {
     EXPECT_TRUE(FileExists(Path("app/Main.pas")) && FileExists(Path("app/src/Core.pas")));
 }
 
+// A unit that both programs of the group use stays open when one of them lets it go, with what was typed in it: the
+// other still has it. Removed from that one too, it is saved and closes.
+TEST_F(ProjectManagerWindow, AUnitRemovedFromOneProjectStaysOpenForTheOtherThatHasIt) {
+    WriteProgram("tool/Tool.spr", "", "Words in '..\\app\\Words.pas'");
+    const std::string words = Path("app/Words.pas");
+    const auto shown = [&] {
+        TStrings files;
+        for (TDocModule* module : ModuleList())
+            if (SameFileName(module->GetFileName(), words))
+                files.push_back(ExtractFileName(module->GetFileName()));
+        return files;
+    };
+    Run({"-NS", Group, words}, [&] {
+        Type("{ typed }");
+        Select({"Words.pas"});
+        ExpectMessage("Remove " + words + "?", "YesButton");
+        Press("Delete");
+        EXPECT_THAT(shown(), ElementsAre("Words.pas"));
+        EXPECT_EQ(Page().GetFileName(), words);
+        EXPECT_TRUE(Page().GetEditBuffer()->GetText().starts_with("{ typed }"));
+
+        // Let go by the other too, it is saved and closed.
+        Select({"Words.pas"});
+        ExpectMessage("Remove " + words + "?", "YesButton");
+        ExpectMessage("Save changes to Words.pas?", "YesButton");
+        Press("Delete");
+        WaitForDialogs();
+        EXPECT_THAT(shown(), ElementsAre());
+        EXPECT_THAT(Read("app/Words.pas"), StartsWith("{ typed }"));
+        ExpectMessage("Save changes to project App?", "NoButton");
+        ExpectMessage("Save changes to project Tool?", "NoButton");
+        ExpectMessage("Save changes to project group All?", "NoButton");
+    });
+}
+
 TEST_F(ProjectManagerWindow, TheInspectorLetsGoOfARowWithNothingToShowAndOfAFileRemovedFromTheProject) {
     /// The value of the property that the inspector shows by that name; nullopt when it shows none.
     const auto shown = [](std::string_view name) -> std::optional<std::string> {

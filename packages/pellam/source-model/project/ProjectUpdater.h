@@ -99,8 +99,10 @@ protected:
     /// `anew`: see TUnitClause::Rewrite.
     void QueueClause(const TUnitClause& clause, std::string_view keyword,
                      const std::function<bool(const TCustomFileEntry&)>& belongs, bool anew = false);
-    /// Saves and closes the file's document, if it has one. False when that was refused.
-    static bool CloseDocument(std::string_view fileName);
+    /// Saves and closes the file's document, if it has one and no other open project has the file. False when that
+    /// was refused.
+    bool CloseDocument(std::string_view fileName) const;
+    bool ListedByAnotherProject(std::string_view fileName) const;
 
     TUsesList& List() const { return FProjectMgr->GetUsesList(); }
     /// Parses if need be.

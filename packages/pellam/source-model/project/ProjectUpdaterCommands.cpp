@@ -64,7 +64,19 @@ void TPascalProjectUpdater::RemoveProjectModule() {
     }
 }
 
-bool TPascalProjectUpdater::CloseDocument(std::string_view fileName) {
+bool TPascalProjectUpdater::ListedByAnotherProject(std::string_view fileName) const {
+    const auto ours = Supports<ICustomProject>(FProjectMgr->Project());
+    for (TDocModule* module : tavrin::GetProjectList())
+        if (const auto project = Supports<ICustomProject>(module);
+            project && project != ours && project->FileInProject(fileName))
+            return true;
+    return false;
+}
+
+bool TPascalProjectUpdater::CloseDocument(std::string_view fileName) const {
+    // Another open project that has the file keeps its document open, as closing a project leaves it.
+    if (ListedByAnotherProject(fileName))
+        return true;
     const TWeak document = FindDocModule(fileName);
     if (document && (!document->CheckLinks() || (document->GetModified() && !document->Save(false, false))))
         return false;
