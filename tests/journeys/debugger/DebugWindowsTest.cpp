@@ -1142,8 +1142,10 @@ TEST_F(DebugWindows, UndoingTheDeletionOfABreakpointsLineBringsTheBreakpointBack
         Type("\n");
         Menu("FileSaveItem");
         WaitForDialogs();
+        // Closed once the save is on the disk, the project leaves the breakpoint in its desktop.
         Menu("FileCloseAllItem");
-        WaitForDialogs();
+        WaitFor([] { return Breakpoints().empty(); });
+        EXPECT_THAT(Read("undone/Undone.dsk"), testing::HasSubstr(Format("Undone.spr',%d,", line + 1)));
         ExpectFileDialog({Path("undone/Undone.sproj")});
         Menu("FileOpenProjectItem");
         WaitForDialogs();

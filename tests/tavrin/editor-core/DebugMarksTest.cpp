@@ -124,6 +124,18 @@ TEST_F(DebugMarks, ABreakpointMovesWithItsLineGoesWithItAndComesBackWithIt) {
     editor->Undo();
     EXPECT_THAT(Flags(buffer), ElementsAre(0, 0, 0, 0));
     EXPECT_EQ(Debugger->Breakpoints.size(), 1u);
+
+    // An edit that cannot be undone deletes it for good: undoing a later one does not bring it back.
+    Debugger->Add(buffer.FileName(), 3);
+    {
+        const auto writer = buffer.CreateWriter();
+        writer->CopyTo(3);
+        writer->DeleteTo(5);
+    }
+    EXPECT_EQ(Debugger->Breakpoints.size(), 1u);
+    Replace(buffer, 0, 0, "\n");
+    editor->Undo();
+    EXPECT_EQ(Debugger->Breakpoints.size(), 1u);
 }
 
 TEST_F(DebugMarks, BreakpointsFollowTheDebuggerAReloadAndARename) {

@@ -405,8 +405,9 @@ void TDebugMarks::BreakpointMoved(int oldLine, int newLine, IOTASourceBreakpoint
     TrackedAt(moved, newLine);
     if (newLine < 1) {
         DeletedWithItsLine(breakpoint);
-        // An edit of the user's leaves nothing to redo; an undo that takes a line away is not itself undone.
-        if (!FHost.Text.Editor->History.CanRedo())
+        // An edit that can be undone leaves nothing to redo; an undo that takes a line away is not itself undone, and
+        // a quiet edit, which clears the history, none at all.
+        if (const TUndoHistory& history = FHost.Text.Editor->History; history.CanUndo() && !history.CanRedo())
             RecordLineDeletion(breakpoint, oldLine);
     } else if (breakpoint->GetLineNumber() == oldLine) {
         breakpoint->SetLineNumber(newLine);
